@@ -1,0 +1,55 @@
+#include "testsupport.h"
+
+#include <QDir>
+#include <QProcess>
+
+namespace TestSupport {
+
+QString sharedDir() { return QDir::cleanPath(QStringLiteral(TABULON_SHARED_DIR)); }
+
+QString excelCorpusDir() { return sharedDir() + QStringLiteral("/corpus/excel-made"); }
+
+QString testDataDir() { return QDir::cleanPath(QStringLiteral(TABULON_TEST_DATA_DIR)); }
+
+static ProcessResult runProcess(const QString &program, const QStringList &arguments, const QByteArray &input,
+                                int timeoutMs)
+{
+    ProcessResult result;
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000)) {
+        result.errors = QStringLiteral("cannot start %1: %2").arg(program, process.errorString());
+        return result;
+    }
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        result.errors = QStringLiteral("%1 timed out").arg(program);
+        return result;
+    }
+    result.output = QString::fromUtf8(process.readAllStandardOutput());
+    result.errors = QString::fromUtf8(process.readAllStandardError());
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return result;
+}
+
+ProcessResult runPython(const QString &script, const QStringList &args, int timeoutMs)
+{
+    // The script comes on standard input ("-"), so it needs no temporary file.
+    return runProcess(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-")} + args, script.toUtf8(),
+                      timeoutMs);
+}
+
+QString lintXlsx(const QStringList &paths)
+{
+    const ProcessResult result =
+        runProcess(sharedDir() + QStringLiteral("/tools/xlsx-lint"), paths, QByteArray(), 120000);
+    if (result.exitCode == 0)
+        return QString();
+    return QStringLiteral("xlsx-lint (exit %1): %2%3").arg(result.exitCode).arg(result.output, result.errors);
+}
+
+} // namespace TestSupport

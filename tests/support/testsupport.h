@@ -1,0 +1,44 @@
+#pragma once
+// Helpers shared by the test executables: the real programs we check our output with (Debian's python3 with
+// openpyxl, xlrd and xlwt, and the xlsx lint tool), and the folders tests read from.
+#include <QString>
+#include <QStringList>
+#include <QtTest>
+
+namespace TestSupport {
+
+// The shared folder beside the checkout (corpus/, tools/).
+QString sharedDir();
+// Workbooks written by Excel, one feature each.
+QString excelCorpusDir();
+// Small committed fixtures: tests/data.
+QString testDataDir();
+
+struct ProcessResult {
+    int exitCode = -1;
+    QString output; // standard output
+    QString errors; // standard error
+    bool ok() const { return exitCode == 0; }
+};
+
+// Runs a Python script with /usr/bin/python3 (Debian's, which has openpyxl, xlrd and xlwt; a python3 earlier on
+// PATH may lack them). The script gets `args` as sys.argv[1:]. Waits at most `timeoutMs`.
+ProcessResult runPython(const QString &script, const QStringList &args = {}, int timeoutMs = 120000);
+
+// Runs the xlsx lint tool over one or more packages; returns its report, empty when every file is clean.
+QString lintXlsx(const QStringList &paths);
+inline QString lintXlsx(const QString &path) { return lintXlsx(QStringList{path}); }
+
+} // namespace TestSupport
+
+// Fails the test with the lint report when a package we wrote would make a spreadsheet program repair it.
+#define TABULON_VERIFY_LINT(path)                                                                                  \
+    do {                                                                                                           \
+        const QString lintReport_ = TestSupport::lintXlsx(path);                                                   \
+        QVERIFY2(lintReport_.isEmpty(), qPrintable(lintReport_));                                                  \
+    } while (false)
+
+// Runs a Python oracle and fails the test when it does not exit 0; yields its standard output.
+#define TABULON_PYTHON(result, script, ...)                                                                        \
+    const TestSupport::ProcessResult result = TestSupport::runPython(script, ##__VA_ARGS__);                       \
+    QVERIFY2(result.ok(), qPrintable(QStringLiteral("python failed (%1): %2").arg(result.exitCode).arg(result.errors)))
