@@ -1,0 +1,54 @@
+#pragma once
+// The base of every task object: a page moves one worker to its own thread, sends it the task and listens to its
+// signals; the page cancels it through stop().
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <atomic>
+
+class Worker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Worker(QObject *parent = nullptr);
+    ~Worker() override;
+
+    // Ends the task with "任务完成" (and the export folder when one is given) as a log line and the closing
+    // notice. Silent once the task was cancelled.
+    void finishTask(const QString &exportPath);
+
+    // Cancels the task: the worker leaves its loop at its next check. Called directly from the GUI thread.
+    void stop();
+
+    // Emits workerComplete only when the percentage differs from the one last emitted.
+    void updateProgress(int percent);
+
+    // True when the path exists and is readable (a folder counts).
+    static bool checkRead(const QString &path);
+    // Makes an existing file writable for its owner; false when it does not exist or cannot be made writable.
+    static bool checkWrite(const QString &path);
+    // Moves a file to the trash, never deletes it; a missing path counts as removed.
+    static bool removeFile(const QString &path);
+
+    // The process-wide lock of cancels and of call-mode workbook saves.
+    static QMutex mutex;
+    // Default text codec and field separator of CSV files; the configuration file replaces them at start-up.
+    static QString csvCode;
+    static QString csvSplit;
+
+signals:
+    void workerComplete(int percent);
+    void workerMessage(const QString &text);
+    void workerShowLog(const QString &line);
+    void workerWarning(const QString &text);
+    void workerOnError(const QString &text);
+    void workerFinished(const QString &text);
+    void workerClearClipboard();
+
+public:
+    // The run flag: written under Worker::mutex by stop(), read without the lock between steps.
+    std::atomic<bool> running{true};
+    int progress = 0;
+    int lastProgress = 0;
+};
