@@ -1,0 +1,236 @@
+#pragma once
+// Reader of Excel 97-2003 workbooks (BIFF8 inside an OLE2 compound file).
+//
+// Usage: Workbook::open() reads the file, checks it and parses the workbook globals (sheet list, shared strings,
+// fonts, XF records). Workbook::worksheet() hands out one sheet, which parse() then reads. Closing is destroying:
+// a Worksheet keeps the workbook data it needs alive, so sheets and workbook may be closed in any order.
+//
+// Rows and columns count from 0 here. Texts are UTF-8. Nothing in this header depends on Qt.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Xls {
+
+// Why a workbook did not open.
+enum class OpenError {
+    None = 0,
+    FileNotReadable,   // missing, a folder, unreadable
+    NotCompoundFile,   // no OLE2 signature, or a broken header
+    CorruptContainer,  // FAT, DIFAT or directory damaged (loops, out-of-range sectors, overflowing sizes)
+    NoWorkbookStream,  // a compound file without a "Workbook" stream
+    UnsupportedFormat, // not BIFF8 (Excel 95 and older), or no workbook globals at the start of the stream
+    Encrypted,         // FILEPASS: password protected
+    CorruptWorkbook,   // records of the workbook globals are damaged
+    OutOfMemory,
+};
+
+// Result of Worksheet::parse(); the numbers are fixed.
+enum class ParseResult {
+    Ok = 0,
+    OpenError = 1,   // the sheet has no stream position, or the workbook data is gone
+    SeekError = 2,   // the sheet's position lies outside the workbook stream
+    ReadError = 3,   // a record runs past the end of the stream
+    ParseError = 4,  // no worksheet BOF at the position, or a damaged record
+    OutOfMemory = 5,
+};
+
+// BIFF8 record numbers a cell can come from.
+namespace RecordType {
+constexpr uint16_t Formula = 0x0006;
+constexpr uint16_t Blank = 0x0201;
+constexpr uint16_t Number = 0x0203;
+constexpr uint16_t Label = 0x0204;
+constexpr uint16_t BoolErr = 0x0205;
+constexpr uint16_t Rk = 0x027E;
+constexpr uint16_t MulRk = 0x00BD;
+constexpr uint16_t MulBlank = 0x00BE;
+constexpr uint16_t LabelSst = 0x00FD;
+constexpr uint16_t RString = 0x00D6;
+} // namespace RecordType
+
+// What a cell holds, whatever record it came from.
+enum class ValueType : uint8_t {
+    Empty = 0, // BLANK, MULBLANK, or a formula whose result is an empty text
+    Number,    // NUMBER, RK, MULRK, numeric formula result
+    Text,      // LABEL, LABELSST, RSTRING, text formula result
+    Boolean,   // BOOLERR or formula result; number() is 0 or 1, text() "FALSE" or "TRUE"
+    Error,     // BOOLERR or formula result; text() is the error's text ("#N/A", "#DIV/0!"...)
+};
+
+class Cell {
+public:
+    uint16_t column = 0;
+    uint16_t recordType = 0; // RecordType::* (MULRK cells report MulRk, MULBLANK cells MulBlank)
+    uint16_t xfIndex = 0;    // index into Workbook::xfs()
+    ValueType type = ValueType::Empty;
+    uint8_t errorCode = 0;   // BIFF error code when type is Error
+    double number = 0;       // numbers; booleans as 0 or 1; 0 otherwise
+
+    // A FORMULA record whose cached result is a number.
+    bool isFormulaNumeric() const { return recordType == RecordType::Formula && type == ValueType::Number; }
+    // Text of text cells, "TRUE"/"FALSE" of booleans, error texts; empty otherwise (numbers are not formatted).
+    const std::string &text() const { return m_text ? *m_text : emptyText(); }
+
+private:
+    friend class SheetParser;
+    static const std::string &emptyText();
+    const std::string *m_text = nullptr; // owned by the workbook (shared strings) or by the worksheet
+};
+
+// XF record (cell format).
+struct ExtendedFormat {
+    uint16_t fontIndex = 0;   // font numbering of the file: Workbook::font() resolves it
+    uint16_t formatIndex = 0; // number format
+    uint16_t typeAndParent = 0;
+    uint8_t alignment = 0;    // bits 0-2 horizontal, bit 3 wrap, bits 4-6 vertical
+    uint8_t rotation = 0;
+    uint8_t indentAndShrink = 0;
+    uint8_t usedAttributes = 0;
+    uint32_t borderLines = 0;
+    uint32_t borderColors = 0;
+    uint16_t fillWord = 0;    // bits 0-6 pattern (fill) colour index, bits 7-13 pattern background colour index
+
+    int horizontalAlignment() const { return alignment & 0x07; } // 0 general, 1 left, 2 centre, 3 right, 4 fill,
+                                                                  // 5 justify, 6 centre across selection
+    int verticalAlignment() const { return (alignment >> 4) & 0x07; } // 0 top, 1 centre, 2 bottom, 3 justify
+    int fillColorIndex() const { return fillWord & 0x7F; }
+    int fillBackgroundColorIndex() const { return (fillWord >> 7) & 0x7F; }
+    int fillPattern() const { return int(borderColors >> 26); }
+};
+
+// FONT record.
+struct Font {
+    uint16_t height = 0;     // twips (1/20 point)
+    uint16_t flags = 0;      // bit 1 italic, bit 3 strike-out, bit 4 outline, bit 5 shadow
+    uint16_t colorIndex = 0; // palette index; 0x7FFF is automatic
+    uint16_t weight = 400;   // 400 normal, 700 bold
+    uint16_t escapement = 0;
+    uint8_t underline = 0;   // 0 none, 1 single, 2 double, 0x21 single accounting, 0x22 double accounting
+    uint8_t family = 0;
+    uint8_t charset = 0;
+    std::string name;
+
+    bool isItalic() const { return flags & 0x02; }
+    bool isBold() const { return weight > 400; }
+};
+
+enum class SheetType : uint8_t { Worksheet = 0, MacroSheet = 1, Chart = 2, VisualBasicModule = 6 };
+enum class SheetVisibility : uint8_t { Visible = 0, Hidden = 1, VeryHidden = 2 };
+
+// BOUNDSHEET record.
+struct SheetInfo {
+    std::string name;
+    SheetType type = SheetType::Worksheet;
+    SheetVisibility visibility = SheetVisibility::Visible;
+    uint32_t streamPosition = 0; // offset of the sheet's BOF in the workbook stream
+};
+
+// ROW record.
+struct RowInfo {
+    bool present = false;     // false: the sheet has no ROW record for this row
+    uint16_t height = 0;      // twips
+    bool defaultHeight = false;
+    uint16_t options = 0;     // bit 5 hidden, bit 6 custom height, bit 7 has XF
+    uint16_t xfIndex = 0;
+    bool isHidden() const { return options & 0x20; }
+};
+
+// COLINFO record.
+struct ColumnInfo {
+    uint16_t firstColumn = 0;
+    uint16_t lastColumn = 0;
+    uint16_t width = 0; // 1/256 of the width of the digit zero
+    uint16_t xfIndex = 0;
+    uint16_t options = 0; // bit 0 hidden
+    bool isHidden() const { return options & 0x01; }
+};
+
+// MERGEDCELLS entry, inclusive.
+struct MergedRange {
+    int firstRow = 0;
+    int lastRow = 0;
+    int firstColumn = 0;
+    int lastColumn = 0;
+};
+
+struct WorkbookData;
+struct WorksheetData;
+class Worksheet;
+
+class Workbook {
+public:
+    // Reads and checks the file at `path` (bytes as the file system takes them) and parses the workbook globals.
+    // Null when it is not a BIFF8 workbook we can read; `error` then says why.
+    static std::unique_ptr<Workbook> open(const std::string &path, OpenError *error = nullptr);
+    // The same for a file already in memory.
+    static std::unique_ptr<Workbook> openFromMemory(const void *data, size_t size, OpenError *error = nullptr);
+    ~Workbook();
+
+    int sheetCount() const;
+    std::string sheetName(int index) const; // empty when out of range
+    std::vector<std::string> sheetNames() const;
+    const std::vector<SheetInfo> &sheets() const;
+
+    // An unparsed sheet; null when `index` is out of range. Call parse() before reading it.
+    std::unique_ptr<Worksheet> worksheet(int index) const;
+
+    const std::vector<ExtendedFormat> &xfs() const;
+    const ExtendedFormat *xf(int index) const; // null when out of range
+    // FONT records in file order. The file's font numbering skips 4: font(i) maps it back (null when none).
+    const std::vector<Font> &fonts() const;
+    const Font *font(int fontIndex) const;
+    const std::vector<std::string> &sharedStrings() const;
+    bool isDate1904() const;
+
+private:
+    explicit Workbook(std::shared_ptr<const WorkbookData> data);
+    std::shared_ptr<const WorkbookData> m_data;
+};
+
+class Worksheet {
+public:
+    ~Worksheet();
+    Worksheet(const Worksheet &) = delete;
+    Worksheet &operator=(const Worksheet &) = delete;
+
+    // Reads the sheet's records. A second call returns the first call's result without reading again.
+    ParseResult parse();
+
+    int index() const;
+    const std::string &name() const;
+
+    // The extent: the largest row and column named by DIMENSIONS, ROW and cell records; -1 for an empty sheet.
+    // Columns stop at 255, the format's last column.
+    int lastRow() const;
+    int lastColumn() const;
+    int rowCount() const { return lastRow() + 1; }
+    int columnCount() const { return lastColumn() + 1; }
+
+    // The cell of a record at (row, column); null when no cell record names that position.
+    const Cell *cell(int row, int column) const;
+    // The cells of one row, sorted by column; empty for rows without cell records.
+    const std::vector<Cell> &cellsInRow(int row) const;
+
+    const RowInfo &rowInfo(int row) const;     // present == false when the row has no ROW record
+    uint16_t defaultRowHeight() const;         // twips: DEFAULTROWHEIGHT, else 255
+    const std::vector<ColumnInfo> &columnInfos() const; // COLINFO records in file order
+    // Width of a column in 1/256 of a character: its COLINFO, else STANDARDWIDTH, else DEFCOLWIDTH * 256.
+    int columnWidth(int column) const;
+    int defaultColumnWidth() const;            // DEFCOLWIDTH in characters; 8 when the sheet has none
+
+    // Merged ranges sorted by top-left cell (row, then column).
+    const std::vector<MergedRange> &mergedRanges() const;
+
+private:
+    friend class Workbook;
+    Worksheet(std::shared_ptr<const WorkbookData> book, int index);
+    std::shared_ptr<const WorkbookData> m_book;
+    std::unique_ptr<WorksheetData> m_data;
+    int m_index;
+    bool m_parsed = false;
+    ParseResult m_result = ParseResult::OpenError;
+};
+
+} // namespace Xls
