@@ -1,0 +1,111 @@
+#pragma once
+
+#include "gridstore_global.h"
+
+#include <QAbstractTableModel>
+#include <QBrush>
+#include <QFont>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// One cell of a GridStore. Callers reach it through GridStore::item and may read or write its fields
+// directly; such writes are not announced to views.
+struct GRIDSTORE_EXPORT GridCell
+{
+    // A new cell: no value, solid white background, solid black text, font "Arial", no check box,
+    // unchecked, left and vertically centred. The brushes and the font share one default instance,
+    // so a fresh cell costs no allocation beyond its own.
+    GridCell();
+    explicit GridCell(bool checkable);
+
+    QVariant value;
+    QBrush background;
+    QBrush foreground;
+    QFont font;
+    bool checkable = false;
+    int checkState = Qt::Unchecked;                         // a Qt::CheckState: 0, 1 or 2
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+// The table model of the shown tables: rows of cells under one row of horizontal header texts.
+// Cell properties go by role: 0 and 2 the value, 6 the font, 7 the alignment, 8 the background,
+// 9 the text brush, 10 the check state. Views show it read-only; every change of shape is announced
+// through the standard model notifications.
+class GRIDSTORE_EXPORT GridStore : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit GridStore(QObject *parent = nullptr);
+    ~GridStore() override;
+
+    // Cells created after this call take the setting; existing cells keep their own.
+    void setCheckable(bool checkable);
+    bool isCheckable() const;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+
+    QVariant data(int row, int column, int role = Qt::DisplayRole) const;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(int row, int column, const QVariant &value, int role = Qt::EditRole);
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
+
+    QStringList headList() const;
+    QString headText(int column) const;
+    bool setHeadText(int column, const QString &text);
+    bool setHeadList(const QStringList &list);
+
+    // The cell itself, owned by the model, or null when there is no such cell.
+    GridCell *item(int row, int column) const;
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Empties header and rows in one model reset; the checkable setting stays.
+    void clear();
+
+    // Shape of the table. Rows cannot exist without columns.
+    void setRowCount(int count);
+    void setColumnCount(int count);
+    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    bool insertColumns(int column, int count, const QModelIndex &parent = QModelIndex()) override;
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    bool removeColumns(int column, int count, const QModelIndex &parent = QModelIndex()) override;
+    // The block first..last (inclusive, not a count) trades places with the rows at destination.
+    bool moveRows(const QModelIndex &sourceParent, int first, int last,
+                  const QModelIndex &destinationParent, int destination) override;
+    bool moveColumns(const QModelIndex &sourceParent, int first, int last,
+                     const QModelIndex &destinationParent, int destination) override;
+    void appendRow(const QList<QVariant> &values);
+    void swapRowItems(int a, int b);
+
+    // Whole rows move; cells keep all their properties. Rows with equal keys keep their order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    void sortByColumns(const QList<int> &columns, Qt::SortOrder order = Qt::AscendingOrder);
+
+    // The comparison the sorts use. Each decides by the type of the left value and takes the right
+    // value as that type; numbers closer than 0.00001 are equal, texts compare case-sensitively.
+    static bool variantEqual(const QVariant &left, const QVariant &right);
+    static bool variantLessThan(const QVariant &left, const QVariant &right);
+    static bool variantGreaterThan(const QVariant &left, const QVariant &right);
+
+private:
+    using Row = QVector<GridCell *>;
+
+    Row newRow() const;
+    static void deleteRow(const Row &row);
+    bool cellExists(int row, int column) const;
+    void exchangeRows(int a, int b);
+    void exchangeColumns(int a, int b);
+
+    QVector<Row> rows;
+    QStringList header;
+    bool checkable = false;
+};

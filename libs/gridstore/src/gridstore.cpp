@@ -1,0 +1,237 @@
+#include "GridStore.h"
+
+namespace {
+
+constexpr int CentredAlignment = Qt::AlignCenter;    // 0x84, for both headers
+
+// A check state from any value: the enumerator of the same number, unchecked for anything else.
+int toCheckState(const QVariant &value)
+{
+    const int state = qvariant_cast<Qt::CheckState>(value);
+    return (state == Qt::PartiallyChecked || state == Qt::Checked) ? state : Qt::Unchecked;
+}
+
+} // namespace
+
+GridStore::GridStore(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+GridStore::~GridStore()
+{
+    for (const Row &row : qAsConst(rows))
+        deleteRow(row);
+    rows.clear();
+    header.clear();
+}
+
+void GridStore::setCheckable(bool checkable)
+{
+    this->checkable = checkable;
+}
+
+bool GridStore::isCheckable() const
+{
+    return checkable;
+}
+
+// The table has no children: a valid parent has no rows, no columns and no child indexes, so that
+// views and proxies never take a cell for the root of another table.
+QModelIndex GridStore::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || !cellExists(row, column))
+        return QModelIndex();
+    return createIndex(row, column, quintptr(0));
+}
+
+int GridStore::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : rows.size();
+}
+
+int GridStore::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : header.size();
+}
+
+QVariant GridStore::data(int row, int column, int role) const
+{
+    const GridCell *cell = item(row, column);
+    if (!cell)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return cell->value;
+    case Qt::FontRole:
+        return cell->font;
+    case Qt::TextAlignmentRole:
+        return uint(cell->alignment);
+    case Qt::BackgroundRole:
+        return cell->background;
+    case Qt::ForegroundRole:
+        return cell->foreground;
+    case Qt::CheckStateRole:
+        return cell->checkable ? QVariant(cell->checkState) : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant GridStore::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    return data(index.row(), index.column(), role);
+}
+
+bool GridStore::setData(int row, int column, const QVariant &value, int role)
+{
+    GridCell *cell = item(row, column);
+    if (!cell)
+        return false;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        cell->value = value;
+        break;
+    case Qt::FontRole:
+        cell->font = qvariant_cast<QFont>(value);
+        break;
+    case Qt::TextAlignmentRole:
+        cell->alignment = Qt::Alignment(value.toInt());
+        break;
+    case Qt::BackgroundRole:
+        cell->background = qvariant_cast<QBrush>(value);
+        break;
+    case Qt::ForegroundRole:
+        cell->foreground = qvariant_cast<QBrush>(value);
+        break;
+    case Qt::CheckStateRole:
+        cell->checkState = toCheckState(value);
+        break;
+    default:
+        return false;
+    }
+    const QModelIndex changed = index(row, column);
+    emit dataChanged(changed, changed, {role});
+    return true;
+}
+
+bool GridStore::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid())
+        return false;
+    return setData(index.row(), index.column(), value, role);
+}
+
+QVariant GridStore::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return section + 1;
+        if (role == Qt::TextAlignmentRole)
+            return CentredAlignment;
+        return QVariant();
+    }
+    if (orientation != Qt::Horizontal || section < 0 || section >= header.size())
+        return QVariant();
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return header.at(section);
+    if (role == Qt::TextAlignmentRole)
+        return CentredAlignment;
+    return QVariant();
+}
+
+bool GridStore::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return false;
+    return setHeadText(section, value.toString());
+}
+
+QStringList GridStore::headList() const
+{
+    return header;
+}
+
+QString GridStore::headText(int column) const
+{
+    return header.value(column);
+}
+
+bool GridStore::setHeadText(int column, const QString &text)
+{
+    if (column < 0 || column >= header.size())
+        return false;
+    header[column] = text;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+    return true;
+}
+
+bool GridStore::setHeadList(const QStringList &list)
+{
+    const int count = list.size();
+    if (count == 0)
+        return false;
+    if (count < header.size()) {
+        // Only the leading texts change; the table keeps its width.
+        for (int i = 0; i < count; ++i)
+            setHeaderData(i, Qt::Horizontal, list.at(i), Qt::EditRole);
+    } else {
+        if (count > header.size())
+            setColumnCount(count);
+        header = list;
+    }
+    emit headerDataChanged(Qt::Horizontal, 0, count - 1);
+    return true;
+}
+
+GridCell *GridStore::item(int row, int column) const
+{
+    return cellExists(row, column) ? rows.at(row).at(column) : nullptr;
+}
+
+Qt::ItemFlags GridStore::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const GridCell *cell = item(index.row(), index.column());
+    if (!cell)
+        return Qt::NoItemFlags;
+    // Never editable: views show the table read-only and toggle check boxes through setData.
+    Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    if (cell->checkable)
+        result |= Qt::ItemIsUserCheckable;
+    return result;
+}
+
+void GridStore::clear()
+{
+    beginResetModel();
+    header.clear();
+    for (const Row &row : qAsConst(rows))
+        deleteRow(row);
+    rows.clear();
+    endResetModel();
+}
+
+GridStore::Row GridStore::newRow() const
+{
+    Row row;
+    row.reserve(header.size());
+    for (int i = 0; i < header.size(); ++i)
+        row.append(new GridCell(checkable));
+    return row;
+}
+
+void GridStore::deleteRow(const Row &row)
+{
+    qDeleteAll(row);
+}
+
+bool GridStore::cellExists(int row, int column) const
+{
+    return row >= 0 && row < rows.size() && column >= 0 && column < rows.at(row).size();
+}

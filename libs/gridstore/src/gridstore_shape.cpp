@@ -1,0 +1,235 @@
+#include "GridStore.h"
+
+void GridStore::setRowCount(int count)
+{
+    const int current = rows.size();
+    if (count < 0 || count == current || header.isEmpty())
+        return;
+    if (count == 0) {
+        beginResetModel();
+        for (const Row &row : qAsConst(rows))
+            deleteRow(row);
+        rows.clear();
+        endResetModel();
+    } else if (count > current) {
+        beginInsertRows(QModelIndex(), current, count - 1);
+        rows.reserve(count);
+        while (rows.size() < count)
+            rows.append(newRow());
+        endInsertRows();
+    } else {
+        beginRemoveRows(QModelIndex(), count, current - 1);
+        for (int r = count; r < current; ++r)
+            deleteRow(rows.at(r));
+        rows.resize(count);
+        endRemoveRows();
+    }
+}
+
+void GridStore::setColumnCount(int count)
+{
+    const int current = header.size();
+    if (count < 0 || count == current)
+        return;
+    if (count == 0) {
+        clear();
+    } else if (count < current) {
+        beginRemoveColumns(QModelIndex(), count, current - 1);
+        header.erase(header.begin() + count, header.end());
+        for (Row &row : rows) {
+            qDeleteAll(row.begin() + count, row.end());
+            row.resize(count);
+        }
+        endRemoveColumns();
+    } else {
+        beginInsertColumns(QModelIndex(), current, count - 1);
+        header.reserve(count);
+        while (header.size() < count)
+            header.append(QString());
+        for (Row &row : rows) {
+            row.reserve(count);
+            while (row.size() < count)
+                row.append(new GridCell(checkable));
+        }
+        endInsertColumns();
+    }
+}
+
+bool GridStore::insertRows(int row, int count, const QModelIndex &parent)
+{
+    if (row < 0 || count < 1 || row > rows.size() || header.isEmpty() || parent.isValid())
+        return false;
+    beginInsertRows(parent, row, row + count - 1);
+    rows.insert(row, count, Row());
+    for (int r = row; r < row + count; ++r)
+        rows[r] = newRow();
+    endInsertRows();
+    return true;
+}
+
+bool GridStore::insertColumns(int column, int count, const QModelIndex &parent)
+{
+    if (column < 0 || count < 1 || column > header.size() || parent.isValid())
+        return false;
+    beginInsertColumns(parent, column, column + count - 1);
+    // New columns are numbered from 1 within the inserted block, wherever it lies.
+    for (int i = 0; i < count; ++i)
+        header.insert(column + i, QString::number(i + 1));
+    for (Row &row : rows) {
+        row.insert(column, count, nullptr);
+        for (int c = column; c < column + count; ++c)
+            row[c] = new GridCell(checkable);
+    }
+    endInsertColumns();
+    return true;
+}
+
+bool GridStore::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (row < 0 || count < 1 || row + count > rows.size() || parent.isValid())
+        return false;
+    beginRemoveRows(parent, row, row + count - 1);
+    for (int r = row; r < row + count; ++r)
+        deleteRow(rows.at(r));
+    rows.remove(row, count);
+    endRemoveRows();
+    return true;
+}
+
+bool GridStore::removeColumns(int column, int count, const QModelIndex &parent)
+{
+    if (column < 0 || count < 1 || column + count > header.size() || parent.isValid())
+        return false;
+    beginRemoveColumns(parent, column, column + count - 1);
+    header.erase(header.begin() + column, header.begin() + column + count);
+    for (Row &row : rows) {
+        qDeleteAll(row.begin() + column, row.begin() + column + count);
+        row.remove(column, count);
+    }
+    endRemoveColumns();
+    // Rows cannot exist without columns. Their removal is announced as well, so that views and
+    // proxies do not keep rows the model no longer has.
+    if (header.isEmpty() && !rows.isEmpty()) {
+        beginRemoveRows(QModelIndex(), 0, rows.size() - 1);
+        rows.clear();
+        endRemoveRows();
+    }
+    return true;
+}
+
+namespace {
+
+// Checks shared by moveRows and moveColumns. Returns false when the move is refused; sets noChange
+// when the destination lies inside the block, which is accepted without any change.
+bool acceptMove(const QModelIndex &sourceParent, int first, int last, const QModelIndex &destinationParent,
+                int destination, int count, bool *noChange)
+{
+    *noChange = false;
+    if (sourceParent != QModelIndex() || destinationParent != QModelIndex())
+        return false;
+    if (first < 0 || last < first || last >= count || destination < 0 || destination >= count)
+        return false;
+    *noChange = destination >= first && destination <= last;
+    return true;
+}
+
+// The pairs of positions that a move exchanges, in turn. Moving down, every block row trades places
+// with the destination; moving up, the block trades places with the run of its length at the destination.
+QVector<QPair<int, int>> moveExchanges(int first, int last, int destination)
+{
+    QVector<QPair<int, int>> pairs;
+    for (int i = first; i <= last; ++i)
+        pairs.append(destination > last ? qMakePair(i, destination) : qMakePair(i, destination + (i - first)));
+    return pairs;
+}
+
+} // namespace
+
+bool GridStore::moveRows(const QModelIndex &sourceParent, int first, int last, const QModelIndex &destinationParent,
+                         int destination)
+{
+    bool noChange = false;
+    if (!acceptMove(sourceParent, first, last, destinationParent, destination, rows.size(), &noChange))
+        return false;
+    if (!noChange) {
+        for (const auto &pair : moveExchanges(first, last, destination))
+            exchangeRows(pair.first, pair.second);
+    }
+    return true;
+}
+
+bool GridStore::moveColumns(const QModelIndex &sourceParent, int first, int last,
+                            const QModelIndex &destinationParent, int destination)
+{
+    bool noChange = false;
+    if (!acceptMove(sourceParent, first, last, destinationParent, destination, header.size(), &noChange))
+        return false;
+    if (!noChange) {
+        for (const auto &pair : moveExchanges(first, last, destination))
+            exchangeColumns(pair.first, pair.second);
+    }
+    return true;
+}
+
+// An exchange of two rows told to views as what it is: the lower row's partner moves up to its place,
+// then the lower row moves down to the partner's old place. A single move notification for a whole
+// block would describe a shift, not an exchange, and views would show rows that are not there.
+void GridStore::exchangeRows(int a, int b)
+{
+    if (a == b)
+        return;
+    const int low = qMin(a, b);
+    const int high = qMax(a, b);
+    beginMoveRows(QModelIndex(), high, high, QModelIndex(), low);
+    rows.move(high, low);
+    endMoveRows();
+    if (high - low > 1) {
+        beginMoveRows(QModelIndex(), low + 1, low + 1, QModelIndex(), high + 1);
+        rows.move(low + 1, high);
+        endMoveRows();
+    }
+}
+
+void GridStore::exchangeColumns(int a, int b)
+{
+    if (a == b)
+        return;
+    const int low = qMin(a, b);
+    const int high = qMax(a, b);
+    beginMoveColumns(QModelIndex(), high, high, QModelIndex(), low);
+    header.move(high, low);
+    for (Row &row : rows)
+        row.move(high, low);
+    endMoveColumns();
+    if (high - low > 1) {
+        beginMoveColumns(QModelIndex(), low + 1, low + 1, QModelIndex(), high + 1);
+        header.move(low + 1, high);
+        for (Row &row : rows)
+            row.move(low + 1, high);
+        endMoveColumns();
+    }
+}
+
+void GridStore::appendRow(const QList<QVariant> &values)
+{
+    if (values.isEmpty() || header.isEmpty())
+        return;
+    if (values.size() > header.size())
+        setColumnCount(values.size());
+    Row row = newRow();
+    for (int i = 0; i < values.size(); ++i)
+        row.at(i)->value = values.at(i);
+    const int position = rows.size();
+    beginInsertRows(QModelIndex(), position, position);
+    rows.append(row);
+    endInsertRows();
+}
+
+void GridStore::swapRowItems(int a, int b)
+{
+    if (a < 0 || b < 0 || a == b || a >= rows.size() || b >= rows.size())
+        return;
+    rows[a].swap(rows[b]);
+    emit dataChanged(index(qMin(a, b), 0), index(qMax(a, b), header.size() - 1),
+                     {Qt::DisplayRole, Qt::CheckStateRole, Qt::TextAlignmentRole});
+}
