@@ -1,0 +1,173 @@
+#pragma once
+// SheetDoc: one workbook file (xlsx, xls or csv) behind one interface. Create it for a path, connect
+// signExcelError, open a sheet, read and write cells of the open sheet, save, delete it.
+//
+// xlsx workbooks are read and written through Xlsx::Document; xls workbooks are read only and are written by
+// converting them to xlsx (saveAs to an .xlsx path); a csv file is one sheet named after the file.
+// Rows and columns count from 1, sheet indices from 0. Cell properties travel as Qt item roles:
+// 0/2 value, 6 font, 7 alignment flags, 8 fill colour, 9 text colour.
+//
+// Every failure is reported through signExcelError; the operation then returns false, 0 or an empty value.
+// Not thread-safe: one thread at a time uses a document.
+#include "sheetdoc_global.h"
+
+#include "csvvariantdata.h"
+#include "xlsxdocument.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <array>
+
+class QAbstractItemModel;
+
+namespace Xls {
+class Workbook;
+class Worksheet;
+} // namespace Xls
+
+// One picture of a sheet: the number the document gave it, the picture, and the cell range it covers
+// (first row, first column, last row, last column), which inserting it again takes in the same order.
+struct SHEETDOC_EXPORT ImageInfo
+{
+    int index = 0;
+    QImage image;
+    std::array<int, 4> anchor{{0, 0, 0, 0}};
+};
+
+class SHEETDOC_EXPORT SheetDoc : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Finds the file's type (following symbolic links) and opens it; reports nothing by itself: a document that
+    // did not open has m_fileType 0 and says why at the first sheetCount()/sheetNames()/openSheet().
+    // csvCodec and csvSplit apply to csv files only.
+    explicit SheetDoc(const QString &path, QObject *parent = nullptr, const QString &csvCodec = QStringLiteral("UTF-8"),
+                      const QString &csvSplit = QStringLiteral(","));
+    ~SheetDoc() override;
+
+    // "xlsx", "xls", "csv" or "unknown", by m_fileType.
+    QString realSuff() const;
+
+    // Sheets.
+    int sheetCount();
+    QStringList sheetNames();
+    QString sheetName(int index);
+    QString activeSheetName() const;
+    bool sheetVisible(int index) const;
+    int visibleSheetCount();
+    int hideSheetCount();
+    Xlsx::Worksheet *currentWorksheet() const;
+    // Makes a sheet the open one and finds its used size (m_rows, m_cols).
+    bool openSheet(int index);
+    bool openSheet(const QString &name);
+    int lastValidRow() const;
+    int lastValidCol() const;
+    // xlsx: adds and selects a sheet named `name`, or `name`-n when n sheets already begin with it, and saves.
+    bool addSheetNameForCopySheet(const QString &name, QString &newName);
+    // Writes a new xlsx file holding one empty sheet per name.
+    static bool createXlsx(const QString &path, const QStringList &names);
+
+    // Cells of the open sheet, by role.
+    QVariant read(int row, int col, int role = Qt::DisplayRole) const;
+    QString readText(int row, int col) const;
+    bool write(int row, int col, const QVariant &value, int role = Qt::DisplayRole);
+    bool write(int row, int col, const QVariant &value, const Xlsx::Format &format);
+    // A format describing the cell, for writing it elsewhere.
+    Xlsx::Format getCellFormat(int row, int col) const;
+    static Xlsx::Format::HorizontalAlignment getHorAlignment(unsigned flags, const QVariant &value);
+    static Xlsx::Format::VerticalAlignment getVerAlignment(unsigned flags);
+
+    // Saving. An xls workbook is written only by saveAs to an .xlsx path, which converts it.
+    bool save();
+    bool saveAs(const QString &path);
+    bool xls_to_xlsx(const QString &path);
+
+    // Merged ranges, formulas and images.
+    bool mergeCells(const Xlsx::CellRange &range);
+    bool mergeCells(int firstRow, int firstCol, int lastRow, int lastCol);
+    bool mergeCells(const QList<Xlsx::CellRange> &ranges);
+    QList<Xlsx::CellRange> mergedCells() const;
+    bool unMergeCells(const QList<Xlsx::CellRange> &ranges, const bool &fill);
+    bool clearMergeCells(const bool &fill);
+    void clearFormula();
+    QList<ImageInfo> getImageInfoList();
+    bool copyImagesFromXlsx(SheetDoc *source, int sourceSheet, int targetSheet);
+
+    // Copies between documents and table models. In a sheet row 1 holds the titles, in a model the header does.
+    void copySheetToModel(QAbstractItemModel *model) const;
+    bool copySheetFromModel(QAbstractItemModel *model, const bool &hasHead);
+    bool copySheetfromExcel(SheetDoc *source, const QString &sheetName, const QString &newName);
+    bool copySheetfromExcel(SheetDoc *source, int sheetIndex, const QString &newName);
+    bool copyPartFromExcel(SheetDoc *source, Xlsx::CellRange range, int row, int col, bool withFormat);
+
+    // Title rows, merge-aware reads, row and column sizes.
+    bool setHead(const QStringList &texts, int row = 1);
+    bool setHead(int col, const QString &text, int row = 1);
+    QStringList headList(int row = 1) const;
+    QString headText(int col, int row = 1) const;
+    int headNumb(const QString &text, int row = 1) const;
+    QVariant readBeforeSpan(int row, int col) const;
+    QVariant readBeforeColSpan(int row, int col) const;
+    QList<QStringList> getHorHeadList(int firstRow, int lastRow, int firstCol, int lastCol) const;
+    QList<QStringList> getHorHeadList(int firstRow, int lastRow, QVector<int> cols) const;
+    double rowHeight(int row);
+    double columnWidth(int col);
+    bool setRowHeight(int row, double height);
+    bool setColumnWidth(int col, double width);
+
+    // The default Excel 97-2003 palette for colour indices 8 to 63 (56 colours).
+    static const QVector<QColor> xls_theme_colors;
+    // The ten colours of the default Office theme, each with its five tints (10 rows of 6).
+    static const QVector<QVector<QColor>> xlsx_theme_colors;
+
+signals:
+    void signExcelError(QString msg);
+
+public:
+    QString m_baseName;         // file name without its last suffix; the one sheet name of a csv document
+    QString m_fileName;         // file name with suffix
+    QString m_filePath;         // the path given, or the file's canonical path when it exists
+    QString m_suffix;           // lower-case suffix; "dir" for a folder, "emptyLink" for a dangling link
+    int m_fileType = 0;         // 0 not open, 1 xlsx, 2 xls, 3 csv
+    bool m_isNew = false;       // the file did not exist when the object was made
+    Xlsx::Format m_headFormat;  // title cells
+    Xlsx::Format m_bodyFormat;  // body cells
+    int m_sheetIndex = -1;      // the open sheet; -1 when none
+    int m_sheetCount = 0;       // sheets as last counted
+    int m_rows = 0;             // last used row of the open sheet
+    int m_cols = 0;             // last used column of the open sheet
+    Xlsx::Document *m_xlsx = nullptr;    // owned (Qt child)
+    Xls::Workbook *m_xlsBook = nullptr;  // owned
+    Xls::Worksheet *m_xlsSheet = nullptr; // owned; set while an xls sheet is open
+    Csv::VariantData m_csvData;
+    QString m_csvCodec;
+    QString m_csvSplit;
+
+private:
+    enum FileType { NotOpen = 0, XlsxType = 1, XlsType = 2, CsvType = 3 };
+
+    void openXlsx();
+    bool openXls();
+    void reportNotOpen();
+    void resetSheetState();
+    void closeXlsSheet();
+    void closeXlsBook();
+    bool openXlsxSheet(int index);
+    bool openXlsSheet(int index);
+    bool openCsvSheet();
+
+    Xlsx::Format cellFormatCopy(int row, int col) const;
+    QVariant readXlsx(int row, int col, int role) const;
+    QVariant readXls(int row, int col, int role) const;
+    Xlsx::Format xlsCellFormat(int row, int col) const;
+    QList<Xlsx::CellRange> xlsMergedCells() const;
+    QVariant readBeforeMerge(int row, int col, bool sameColumnOnly) const;
+};
