@@ -1,0 +1,392 @@
+// Cells, roles, header texts and flags of the table model, read back through the item-model interface
+// with Qt's model tester attached.
+#include "gridfixture.h"
+
+#include <QColor>
+
+class TestGridCells : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyModel();
+    void newCellDefaults_data();
+    void newCellDefaults();
+    void setDataByRole_data();
+    void setDataByRole();
+    void setDataRefused_data();
+    void setDataRefused();
+    void checkStateNeedsCheckableCell();
+    void directCellWrites();
+    void flags_data();
+    void flags();
+    void headerData_data();
+    void headerData();
+    void setHeaderData_data();
+    void setHeaderData();
+    void setHeadList_data();
+    void setHeadList();
+    void clearKeepsCheckable();
+};
+
+void TestGridCells::emptyModel()
+{
+    WatchedGrid grid;
+    QCOMPARE(grid.model.rowCount(), 0);
+    QCOMPARE(grid.model.columnCount(), 0);
+    QVERIFY(!grid.model.data(0, 0, Qt::DisplayRole).isValid());
+    QVERIFY(!grid.model.index(0, 0).isValid());
+    QCOMPARE(grid.model.item(0, 0), nullptr);
+    QCOMPARE(grid.model.headText(0), QString());
+    QVERIFY(!grid.model.isCheckable());
+}
+
+void TestGridCells::newCellDefaults_data()
+{
+    QTest::addColumn<bool>("checkable");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QVariant>("expected");
+
+    for (bool checkable : {false, true}) {
+        const char *kind = checkable ? "checkable" : "plain";
+        QTest::addRow("%s display", kind) << checkable << 0 << QVariant();
+        QTest::addRow("%s edit", kind) << checkable << 2 << QVariant();
+        QTest::addRow("%s font", kind) << checkable << 6 << QVariant(QFont(QStringLiteral("Arial")));
+        QTest::addRow("%s alignment", kind) << checkable << 7 << QVariant(0x81u);
+        QTest::addRow("%s background", kind) << checkable << 8 << QVariant(QBrush(Qt::white, Qt::SolidPattern));
+        QTest::addRow("%s foreground", kind) << checkable << 9 << QVariant(QBrush(Qt::black, Qt::SolidPattern));
+        QTest::addRow("%s tooltip", kind) << checkable << int(Qt::ToolTipRole) << QVariant();
+    }
+    QTest::newRow("plain check state") << false << 10 << QVariant();
+    QTest::newRow("checkable check state") << true << 10 << QVariant(0);
+}
+
+void TestGridCells::newCellDefaults()
+{
+    QFETCH(bool, checkable);
+    QFETCH(int, role);
+    QFETCH(QVariant, expected);
+
+    // Cells made by every way the table grows start alike.
+    WatchedGrid grid(checkable);
+    grid.model.setColumnCount(2);
+    grid.model.setRowCount(1);
+    grid.model.insertRows(0, 1);
+    grid.model.insertColumns(1, 1);
+    grid.model.appendRow({1});
+    grid.model.setColumnCount(4);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            if (r == 2 && c == 0 && role <= 2)
+                continue;   // the appended value
+            const QVariant actual = grid.model.data(grid.model.index(r, c), role);
+            QCOMPARE(actual.userType(), expected.userType());
+            QCOMPARE(actual, expected);
+        }
+    }
+    QCOMPARE(grid.model.item(0, 0)->font.family(), QStringLiteral("Arial"));
+}
+
+void TestGridCells::setDataByRole_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("text by display") << 0 << QVariant("abc") << QVariant("abc");
+    QTest::newRow("number by edit") << 2 << QVariant(1.5) << QVariant(1.5);
+    QTest::newRow("date keeps its type") << 2 << QVariant(QDate(2024, 2, 29)) << QVariant(QDate(2024, 2, 29));
+    QTest::newRow("empty value empties") << 2 << QVariant() << QVariant();
+    QFont courier(QStringLiteral("Courier"), 14);
+    courier.setBold(true);
+    QTest::newRow("font") << 6 << QVariant(courier) << QVariant(courier);
+    QTest::newRow("font from text") << 6 << QVariant(QStringLiteral("Courier,9,-1,5,50,0,0,0,0,0"))
+                                    << QVariant(QFont(QStringLiteral("Courier"), 9));
+    QTest::newRow("no font gives default") << 6 << QVariant(5) << QVariant(QFont());
+    QTest::newRow("alignment") << 7 << QVariant(0x84) << QVariant(0x84u);
+    QTest::newRow("alignment from text") << 7 << QVariant("130") << QVariant(130u);
+    QTest::newRow("alignment not a number") << 7 << QVariant("right") << QVariant(0u);
+    QTest::newRow("background brush") << 8 << QVariant(QBrush(Qt::red, Qt::Dense3Pattern))
+                                       << QVariant(QBrush(Qt::red, Qt::Dense3Pattern));
+    QTest::newRow("background from colour") << 8 << QVariant(QColor(Qt::yellow)) << QVariant(QBrush(Qt::yellow));
+    QTest::newRow("background no brush") << 8 << QVariant(QDate(2020, 1, 1)) << QVariant(QBrush());
+    QTest::newRow("foreground from colour") << 9 << QVariant(QColor(255, 0, 0)) << QVariant(QBrush(QColor(255, 0, 0)));
+    QTest::newRow("foreground no brush") << 9 << QVariant(7) << QVariant(QBrush());
+    QTest::newRow("checked") << 10 << QVariant(2) << QVariant(2);
+    QTest::newRow("partly checked enumerator") << 10 << QVariant::fromValue(Qt::PartiallyChecked) << QVariant(1);
+    QTest::newRow("check state from text") << 10 << QVariant("2") << QVariant(2);
+    QTest::newRow("check state not a state") << 10 << QVariant("yes") << QVariant(0);
+    QTest::newRow("check state out of range") << 10 << QVariant(7) << QVariant(0);
+}
+
+void TestGridCells::setDataByRole()
+{
+    QFETCH(int, role);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, expected);
+
+    WatchedGrid grid(true);
+    grid.fill({"a", "b", "c"}, {{1, 2, 3}, {4, 5, 6}});
+    // Role 10 is set to something else first, so that storing 0 shows.
+    grid.model.item(1, 2)->checkState = Qt::Checked;
+    grid.model.item(1, 2)->value = "old";
+
+    QVERIFY(grid.model.setData(grid.model.index(1, 2), value, role));
+    QCOMPARE(grid.log, QStringList{QStringLiteral("data 1,2-1,2 [%1]").arg(role)});
+    const QVariant actual = grid.model.data(1, 2, role);
+    QCOMPARE(actual.userType(), expected.userType());
+    QCOMPARE(actual, expected);
+    // Display and edit read the same value; the neighbours are untouched.
+    if (role <= 2)
+        QCOMPARE(grid.model.data(1, 2, 2 - role), expected);
+    QCOMPARE(grid.row(0), (QStringList{"1", "2", "3"}));
+    if (role > 2)
+        QCOMPARE(grid.model.data(1, 1, role), grid.model.data(0, 1, role));
+
+    // Storing the same again still announces it.
+    QVERIFY(grid.model.setData(1, 2, value, role));
+    QCOMPARE(grid.log.size(), 2);
+}
+
+void TestGridCells::setDataRefused_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("role");
+
+    QTest::newRow("size hint role") << 0 << 0 << int(Qt::SizeHintRole);
+    QTest::newRow("tooltip role") << 0 << 0 << int(Qt::ToolTipRole);
+    QTest::newRow("role past check state") << 0 << 0 << 11;
+    QTest::newRow("user role") << 0 << 0 << int(Qt::UserRole);
+    QTest::newRow("row below") << -1 << 0 << 2;
+    QTest::newRow("row past") << 2 << 0 << 2;
+    QTest::newRow("column below") << 0 << -1 << 2;
+    QTest::newRow("column past") << 1 << 2 << 2;
+}
+
+void TestGridCells::setDataRefused()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, role);
+
+    WatchedGrid grid;
+    grid.fill({"a", "b"}, {{1, 2}, {3, 4}});
+    QVERIFY(!grid.model.setData(row, column, "x", role));
+    QVERIFY(!grid.model.setData(grid.model.index(row, column), "x", role));
+    QVERIFY(grid.log.isEmpty());
+    QCOMPARE(grid.column(0) + grid.column(1), (QStringList{"1", "3", "2", "4"}));
+}
+
+void TestGridCells::checkStateNeedsCheckableCell()
+{
+    WatchedGrid grid;
+    grid.fill({"a"}, {{1}});
+    QVERIFY(grid.model.setData(0, 0, 2, Qt::CheckStateRole));
+    QCOMPARE(grid.log, QStringList{"data 0,0-0,0 [10]"});
+    QVERIFY(!grid.model.data(0, 0, Qt::CheckStateRole).isValid());
+    // Stored all the same: the cell shows it once it becomes checkable.
+    grid.model.item(0, 0)->checkable = true;
+    QCOMPARE(grid.model.data(0, 0, Qt::CheckStateRole), QVariant(2));
+}
+
+void TestGridCells::directCellWrites()
+{
+    WatchedGrid grid(true);
+    grid.fill({"a", "b"}, {{1, 2}});
+    GridCell *cell = grid.model.item(0, 1);
+    QVERIFY(cell);
+    QCOMPARE(cell->value, QVariant(2));
+    cell->checkState = Qt::Checked;
+    cell->value = "changed";
+    QVERIFY(grid.log.isEmpty());
+    QCOMPARE(grid.model.data(0, 1, Qt::CheckStateRole), QVariant(2));
+    QCOMPARE(grid.model.data(0, 1, Qt::DisplayRole), QVariant("changed"));
+    QCOMPARE(grid.model.item(0, 2), nullptr);
+    QCOMPARE(grid.model.item(1, 0), nullptr);
+    QCOMPARE(grid.model.item(-1, 0), nullptr);
+}
+
+void TestGridCells::flags_data()
+{
+    QTest::addColumn<bool>("checkableFirst");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("plain cell") << false << 0 << 0 << 0xA1;
+    QTest::newRow("checkable cell") << true << 0 << 1 << 0xB1;
+    QTest::newRow("no such row") << true << 2 << 0 << 0;
+    QTest::newRow("no such column") << true << 0 << 2 << 0;
+    QTest::newRow("negative") << true << -1 << -1 << 0;
+}
+
+void TestGridCells::flags()
+{
+    QFETCH(bool, checkableFirst);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, expected);
+
+    WatchedGrid grid(checkableFirst);
+    grid.fill({"a", "b"}, {{1, 2}, {3, 4}});
+    // Cells already made keep their own setting.
+    grid.model.setCheckable(!checkableFirst);
+    QCOMPARE(grid.model.isCheckable(), !checkableFirst);
+    const QModelIndex index = grid.model.index(row, column);
+    QCOMPARE(int(grid.model.flags(index)), expected);
+    QVERIFY(!(grid.model.flags(index) & Qt::ItemIsEditable));
+    // An index of the same place in another table is taken as a place in this one.
+    WatchedGrid other;
+    other.fill({"x", "y", "z"}, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    QCOMPARE(int(grid.model.flags(other.model.index(row, column))), expected);
+
+    // New cells take the new setting.
+    grid.model.appendRow({5});
+    QCOMPARE(int(grid.model.flags(grid.model.index(2, 0))), checkableFirst ? 0xA1 : 0xB1);
+}
+
+void TestGridCells::headerData_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("section");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("row number without rows") << 0 << 5 << int(Qt::Vertical) << 0 << QVariant(6);
+    QTest::newRow("row number by edit role") << 2 << 0 << int(Qt::Vertical) << 2 << QVariant(1);
+    QTest::newRow("row number far past") << 2 << 999 << int(Qt::Vertical) << 0 << QVariant(1000);
+    QTest::newRow("row alignment") << 0 << 3 << int(Qt::Vertical) << 7 << QVariant(0x84);
+    QTest::newRow("row font") << 2 << 0 << int(Qt::Vertical) << 6 << QVariant();
+    QTest::newRow("title") << 2 << 1 << int(Qt::Horizontal) << 0 << QVariant("b");
+    QTest::newRow("title by edit role") << 2 << 0 << int(Qt::Horizontal) << 2 << QVariant("a");
+    QTest::newRow("title alignment") << 2 << 1 << int(Qt::Horizontal) << 7 << QVariant(0x84);
+    QTest::newRow("title tooltip") << 2 << 1 << int(Qt::Horizontal) << 3 << QVariant();
+    QTest::newRow("no columns") << 0 << 0 << int(Qt::Horizontal) << 0 << QVariant();
+    QTest::newRow("past the titles") << 2 << 2 << int(Qt::Horizontal) << 7 << QVariant();
+    QTest::newRow("before the titles") << 2 << -1 << int(Qt::Horizontal) << 0 << QVariant();
+    QTest::newRow("no orientation") << 2 << 0 << 0 << 0 << QVariant();
+}
+
+void TestGridCells::headerData()
+{
+    QFETCH(int, columns);
+    QFETCH(int, section);
+    QFETCH(int, orientation);
+    QFETCH(int, role);
+    QFETCH(QVariant, expected);
+
+    WatchedGrid grid;
+    if (columns)
+        grid.fill(QStringList{"a", "b"}.mid(0, columns));
+    const QVariant actual = grid.model.headerData(section, Qt::Orientation(orientation), role);
+    QCOMPARE(actual.userType(), expected.userType());
+    QCOMPARE(actual, expected);
+}
+
+void TestGridCells::setHeaderData_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("section");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("edit role") << 3 << 1 << int(Qt::Horizontal) << 2 << true;
+    QTest::newRow("display role") << 3 << 2 << int(Qt::Horizontal) << 0 << true;
+    QTest::newRow("font role") << 3 << 1 << int(Qt::Horizontal) << 6 << false;
+    QTest::newRow("vertical") << 3 << 0 << int(Qt::Vertical) << 2 << false;
+    QTest::newRow("no columns") << 0 << 0 << int(Qt::Horizontal) << 0 << false;
+    QTest::newRow("past the titles") << 3 << 3 << int(Qt::Horizontal) << 2 << false;
+    QTest::newRow("before the titles") << 3 << -1 << int(Qt::Horizontal) << 2 << false;
+}
+
+void TestGridCells::setHeaderData()
+{
+    QFETCH(int, columns);
+    QFETCH(int, section);
+    QFETCH(int, orientation);
+    QFETCH(int, role);
+    QFETCH(bool, accepted);
+
+    WatchedGrid grid;
+    const QStringList before = QStringList{"a", "b", "c"}.mid(0, columns);
+    if (columns)
+        grid.fill(before);
+    QStringList expected = before;
+    if (accepted)
+        expected[section] = "12.5";
+    QCOMPARE(grid.model.setHeaderData(section, Qt::Orientation(orientation), 12.5, role), accepted);
+    QCOMPARE(grid.model.headList(), expected);
+    QCOMPARE(grid.log, accepted ? QStringList{QStringLiteral("header h %1-%1").arg(section)} : QStringList());
+
+    // The plain text setter follows the same bounds.
+    grid.log.clear();
+    const bool inside = section >= 0 && section < columns;
+    QCOMPARE(grid.model.setHeadText(section, "t"), inside);
+    QCOMPARE(grid.model.headText(section), inside ? QStringLiteral("t") : QString());
+    QCOMPARE(grid.log, inside ? QStringList{QStringLiteral("header h %1-%1").arg(section)} : QStringList());
+}
+
+void TestGridCells::setHeadList_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QStringList>("log");
+
+    QTest::newRow("empty list") << QStringList{"a", "b"} << QStringList() << false << QStringList{"a", "b"}
+                                << QStringList();
+    QTest::newRow("same length") << QStringList{"a", "b"} << QStringList{"x", "y"} << true
+                                 << QStringList{"x", "y"} << QStringList{"header h 0-1"};
+    QTest::newRow("shorter keeps the rest") << QStringList{"a", "b", "c"} << QStringList{"x", "y"} << true
+                                            << QStringList{"x", "y", "c"}
+                                            << QStringList{"header h 0-0", "header h 1-1", "header h 0-1"};
+    QTest::newRow("longer adds columns") << QStringList{"a"} << QStringList{"x", "y", "z"} << true
+                                         << QStringList{"x", "y", "z"}
+                                         << QStringList{"columnsInserted 1-2", "header h 0-2"};
+    QTest::newRow("on a new model") << QStringList() << QStringList{"x", "y"} << true << QStringList{"x", "y"}
+                                    << QStringList{"columnsInserted 0-1", "header h 0-1"};
+}
+
+void TestGridCells::setHeadList()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, list);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, log);
+
+    WatchedGrid grid;
+    if (!before.isEmpty())
+        grid.fill(before, {QVariantList{1}, QVariantList{2}});
+    QCOMPARE(grid.model.setHeadList(list), accepted);
+    QCOMPARE(grid.model.headList(), after);
+    QCOMPARE(grid.model.columnCount(), after.size());
+    QCOMPARE(grid.log, log);
+    // Every row has a cell under every title, and the old cells stay.
+    for (int r = 0; r < grid.model.rowCount(); ++r) {
+        for (int c = 0; c < after.size(); ++c)
+            QVERIFY(grid.model.item(r, c));
+        QCOMPARE(grid.model.data(r, 0), QVariant(r + 1));
+    }
+}
+
+void TestGridCells::clearKeepsCheckable()
+{
+    WatchedGrid grid(true);
+    grid.fill({"a", "b"}, {{1, 2}, {3, 4}});
+    grid.model.clear();
+    QCOMPARE(grid.log, QStringList{"reset"});
+    QCOMPARE(grid.model.rowCount(), 0);
+    QCOMPARE(grid.model.columnCount(), 0);
+    QVERIFY(grid.model.headList().isEmpty());
+    QVERIFY(grid.model.isCheckable());
+    grid.fill({"c"}, {{5}});
+    QCOMPARE(int(grid.model.flags(grid.model.index(0, 0))), 0xB1);
+}
+
+QTEST_GUILESS_MAIN(TestGridCells)
+#include "tst_gridcells.moc"
