@@ -1,0 +1,46 @@
+#pragma once
+#include "xlsx_global.h"
+#include "xlsxabstractsheet.h"
+#include <QStringList>
+
+namespace Xlsx {
+
+class Document;
+class Worksheet;
+class WorkbookData;
+
+// The sheets of a document in their order, the active sheet and the date system.
+class XLSX_EXPORT Workbook
+{
+public:
+    ~Workbook();
+    Workbook(const Workbook &) = delete;
+    Workbook &operator=(const Workbook &) = delete;
+
+    int sheetCount() const;
+    QStringList sheetNames() const;
+    AbstractSheet *sheet(int index) const; // null outside 0..count-1
+    AbstractSheet *sheet(const QString &name) const; // exact name; null when none
+
+    // The active sheet is kept as a sheet, so it stays right after moves and deletes. An index outside the
+    // sheets changes nothing (false). On save the active sheet is made visible-facing: a hidden one gives way to
+    // the next visible sheet, and it is the only selected tab.
+    AbstractSheet *activeSheet() const;
+    int activeSheetIndex() const; // -1 without sheets
+    bool setActiveSheet(int index);
+
+    bool isDate1904() const;
+    void setDate1904(bool date1904);
+
+    // A name is refused when empty, longer than 31 characters, holding any of /\?*[]:, starting or ending with
+    // an apostrophe, or equal to an existing name ignoring case.
+    bool isValidNewSheetName(const QString &name) const;
+
+private:
+    explicit Workbook(WorkbookData *data);
+    WorkbookData *d;
+    friend class Document;
+    friend class DocumentLoader;
+};
+
+} // namespace Xlsx

@@ -1,0 +1,87 @@
+#pragma once
+#include "xlsx_global.h"
+#include "xlsxabstractsheet.h"
+#include "xlsxcell.h"
+#include "xlsxcellformula.h"
+#include "xlsxcellrange.h"
+#include "xlsxcellreference.h"
+#include "xlsxformat.h"
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QVariant>
+
+namespace Xlsx {
+
+class WorksheetData;
+
+// A work sheet: cells, merged ranges, row and column sizes, formulas and images. Rows and columns count from 1.
+class XLSX_EXPORT Worksheet : public AbstractSheet
+{
+public:
+    ~Worksheet() override;
+
+    // Cells. write(): a string is stored as a string (never a formula, never a hyperlink); an invalid value makes a
+    // blank cell carrying the format; an invalid Format keeps the cell's existing format; a date or time gets a
+    // date/time number format when the format has none. Positions outside the sheet limits are refused.
+    bool write(int row, int column, const QVariant &value, const Format &format = Format());
+    bool write(const CellReference &ref, const QVariant &value, const Format &format = Format());
+    bool writeBlank(int row, int column, const Format &format = Format());
+    bool writeFormula(int row, int column, const CellFormula &formula, const Format &format = Format(),
+                      double result = 0);
+    bool writeFormula(const CellReference &ref, const CellFormula &formula, const Format &format = Format(),
+                      double result = 0);
+    // The value as a reader sees it (dates as QDateTime); invalid when there is no cell.
+    QVariant read(int row, int column) const;
+    QVariant read(const CellReference &ref) const;
+    Cell *cellAt(int row, int column) const; // null when there is no cell
+    Cell *cellAt(const CellReference &ref) const;
+    Format cellFormat(int row, int column) const; // invalid when there is no cell or it has the default format
+    bool hasCell(int row, int column) const;
+
+    // Rows and columns that hold cells (blank formatted cells included); invalid for a sheet without cells.
+    CellRange dimension() const;
+    // The last row / column holding a value or a formula (cells with only a format do not count); 0 when none.
+    int lastValidRow() const;
+    int lastValidCol() const;
+
+    // Merged ranges in the order the sheet keeps them: as loaded, then as added.
+    QList<CellRange> mergedCells() const;
+    // Refuses one-cell and invalid ranges and ranges overlapping an existing merge; an exact duplicate is ignored
+    // (true). The top-left cell keeps its value and takes the format; the other cells become blank with it.
+    bool mergeCells(const CellRange &range, const Format &format = Format());
+    bool unmergeCells(const CellRange &range); // only that exact range
+
+    // Row heights in points, column widths in characters; 0 when the row or column has none of its own.
+    double rowHeight(int row) const;
+    bool setRowHeight(int row, double height);
+    bool setRowHeight(int firstRow, int lastRow, double height);
+    bool isRowHidden(int row) const;
+    bool setRowHidden(int row, bool hidden);
+    bool setRowHidden(int firstRow, int lastRow, bool hidden);
+    double columnWidth(int column) const;
+    bool setColumnWidth(int column, double width);
+    bool setColumnWidth(int firstColumn, int lastColumn, double width);
+    bool isColumnHidden(int column) const;
+    bool setColumnHidden(int column, bool hidden);
+    bool setColumnHidden(int firstColumn, int lastColumn, bool hidden);
+
+    // Images, counted from 0 in the order the sheet's drawing lists them. The anchor is the cell range the
+    // picture covers (first row, first column, last row, last column).
+    int imageCount() const;
+    bool image(int index, QImage &image, CellRange &anchor) const;
+    bool getImage(int index, QImage &image, int &firstRow, int &firstColumn, int &lastRow, int &lastColumn) const;
+    // The encoded bytes (PNG, JPEG...) exactly as stored.
+    QByteArray imageData(int index) const;
+    // Inserts a picture over the range; PNG or JPEG bytes are stored as given, a QImage as PNG.
+    bool insertImage(const CellRange &anchor, const QByteArray &encoded);
+    bool insertImage(const CellRange &anchor, const QImage &image);
+    bool insertImage(int firstRow, int firstColumn, int lastRow, int lastColumn, const QImage &image);
+
+private:
+    Worksheet(Workbook *workbook, SheetData *data);
+    WorksheetData *ws() const;
+    friend class Workbook;
+};
+
+} // namespace Xlsx

@@ -1,0 +1,166 @@
+#include "xlsxnumberformat_p.h"
+#include <QHash>
+#include <cmath>
+
+namespace Xlsx::NumberFormats {
+
+namespace {
+struct BuiltIn {
+    int id;
+    const char *code;
+};
+// Codes of the built-in formats every reader agrees on.
+const BuiltIn builtIns[] = {
+    {0, "General"},
+    {1, "0"},
+    {2, "0.00"},
+    {3, "#,##0"},
+    {4, "#,##0.00"},
+    {9, "0%"},
+    {10, "0.00%"},
+    {11, "0.00E+00"},
+    {12, "# ?/?"},
+    {13, "# ?\?/??"},
+    {14, "mm-dd-yy"},
+    {15, "d-mmm-yy"},
+    {16, "d-mmm"},
+    {17, "mmm-yy"},
+    {18, "h:mm AM/PM"},
+    {19, "h:mm:ss AM/PM"},
+    {20, "h:mm"},
+    {21, "h:mm:ss"},
+    {22, "m/d/yy h:mm"},
+    {37, "#,##0 ;(#,##0)"},
+    {38, "#,##0 ;[Red](#,##0)"},
+    {39, "#,##0.00;(#,##0.00)"},
+    {40, "#,##0.00;[Red](#,##0.00)"},
+    {45, "mm:ss"},
+    {46, "[h]:mm:ss"},
+    {47, "mmss.0"},
+    {48, "##0.0E+0"},
+    {49, "@"},
+};
+
+const QHash<QString, int> &idsByCode()
+{
+    static const QHash<QString, int> table = [] {
+        QHash<QString, int> t;
+        for (const BuiltIn &b : builtIns)
+            t.insert(QString::fromLatin1(b.code), b.id);
+        return t;
+    }();
+    return table;
+}
+
+const QDate excelEpoch1900(1899, 12, 30);
+const QDate excelEpoch1904(1904, 1, 1);
+constexpr qint64 msPerDay = 86400000;
+constexpr double maxSerial = 2958466; // after 9999-12-31
+} // namespace
+
+QString builtInCode(int id)
+{
+    for (const BuiltIn &b : builtIns)
+        if (b.id == id)
+            return QString::fromLatin1(b.code);
+    return QString();
+}
+
+int builtInId(const QString &code)
+{
+    return idsByCode().value(code, -1);
+}
+
+bool isDateTimeId(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+bool isDateTimeCode(const QString &code)
+{
+    const int n = code.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar ch = code.at(i);
+        switch (ch.unicode()) {
+        case '"': { // quoted text
+            const int end = code.indexOf(QLatin1Char('"'), i + 1);
+            if (end < 0)
+                return false;
+            i = end;
+            break;
+        }
+        case '\\': // escaped character
+        case '_': // space as wide as the next character
+        case '*': // fill with the next character
+            ++i;
+            break;
+        case '[': {
+            const int end = code.indexOf(QLatin1Char(']'), i + 1);
+            if (end < 0)
+                return false;
+            const QString inside = code.mid(i + 1, end - i - 1).toLower();
+            if (!inside.isEmpty()
+                && (inside.count(QLatin1Char('h')) == inside.size() || inside.count(QLatin1Char('m')) == inside.size()
+                    || inside.count(QLatin1Char('s')) == inside.size()))
+                return true; // elapsed time
+            i = end;
+            break;
+        }
+        default: {
+            const ushort u = ch.toLower().unicode();
+            if (u == 'd' || u == 'm' || u == 'y' || u == 'h' || u == 's')
+                return true;
+        }
+        }
+    }
+    return false;
+}
+
+QDateTime serialToDateTime(double serial, bool date1904)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial >= maxSerial)
+        return QDateTime();
+    qint64 ms = qint64(std::llround(serial * double(msPerDay)));
+    qint64 days = ms / msPerDay;
+    const qint64 msOfDay = ms % msPerDay;
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(msOfDay));
+    if (days == 0) // a time of day
+        return QDateTime(QDate(1900, 1, 1), time);
+    QDate date;
+    if (date1904) {
+        date = excelEpoch1904.addDays(days);
+    } else {
+        // Serials 1..59 lie before the 29 February 1900 that the format counts but never was.
+        if (days < 60)
+            ++days;
+        date = excelEpoch1900.addDays(days);
+    }
+    return QDateTime(date, time);
+}
+
+double valueToSerial(const QVariant &value, bool date1904, bool *ok)
+{
+    *ok = true;
+    const QDate epoch = date1904 ? excelEpoch1904 : excelEpoch1900;
+    auto daysOf = [&](const QDate &date) {
+        double days = double(epoch.daysTo(date));
+        if (!date1904 && days < 61 && days >= 1)
+            days -= 1;
+        return days;
+    };
+    switch (value.userType()) {
+    case QMetaType::QDate:
+        return daysOf(value.toDate());
+    case QMetaType::QTime:
+        return value.toTime().msecsSinceStartOfDay() / double(msPerDay);
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return daysOf(dt.date()) + dt.time().msecsSinceStartOfDay() / double(msPerDay);
+    }
+    default:
+        *ok = false;
+        return 0;
+    }
+}
+
+} // namespace Xlsx::NumberFormats
