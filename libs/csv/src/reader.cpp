@@ -71,7 +71,9 @@ private:
     bool endRow()
     {
         const bool go = m_processor.processRow(m_fields);
-        m_fields.clear();
+        const int width = m_fields.size();
+        m_fields = QStringList();
+        m_fields.reserve(width); // rows tend to be as wide as the one before
         return go;
     }
 
@@ -131,7 +133,10 @@ bool Parser::feed(const QString &chunk, bool last)
                 ++j;
             }
             if (j > i) {
-                m_field.append(text.midRef(i, j - i));
+                if (m_field.isEmpty())
+                    m_field = text.mid(i, j - i); // one allocation for the common whole field
+                else
+                    m_field.append(text.midRef(i, j - i));
                 m_rowStarted = true;
                 m_state = Unquoted;
                 i = j;

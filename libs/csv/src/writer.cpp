@@ -55,23 +55,27 @@ public:
 private:
     bool needsQuotes(const QString &field) const
     {
+        const QChar first = m_separator.at(0);
         for (const QChar c : field) {
             if (c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
                 return true;
+            if (c == first && (m_separator.size() == 1 || field.contains(m_separator)))
+                return true;
         }
-        return field.contains(m_separator);
+        return false;
     }
 
     void appendQuoted(const QString &field, const QString &quote)
     {
         m_text.append(quote);
-        if (field.contains(quote)) {
-            QString doubled = field;
-            doubled.replace(quote, quote + quote);
-            m_text.append(doubled);
-        } else {
-            m_text.append(field);
+        int from = 0;
+        for (int at = field.indexOf(quote); at >= 0; at = field.indexOf(quote, from)) {
+            m_text.append(field.midRef(from, at - from));
+            m_text.append(quote); // a quote inside the field is written twice
+            m_text.append(quote);
+            from = at + quote.size();
         }
+        m_text.append(field.midRef(from));
         m_text.append(quote);
     }
 
