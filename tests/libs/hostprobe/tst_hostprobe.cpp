@@ -162,6 +162,13 @@ print(libc)
                          : QFileInfo(QStringLiteral("/bin/lscpu")).isExecutable() ? QStringLiteral("/bin/lscpu")
                                                                                  : QString();
     QCOMPARE(HostProbe::wmic, tool);
+    if (!tool.isEmpty()) {
+        // Run for real, in the C locale whatever the user's language: the labels read are the English ones.
+        qputenv("LC_ALL", "zh_CN.UTF-8");
+        const QByteArray output = HostQueries::current().runProgram(tool, {}, 10000);
+        qunsetenv("LC_ALL");
+        QVERIFY2(output.startsWith("Architecture:"), output.constData());
+    }
 }
 
 void TestHostProbe::lastErrorOfThisThread()
