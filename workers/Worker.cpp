@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 QMutex Worker::mutex;
 QString Worker::csvCode = QStringLiteral("GBK");
@@ -86,4 +87,56 @@ bool Worker::removeFile(const QString &path)
     if (!readableAndWritable(path) && !makeOwnerWritable(path))
         return false;
     return FileAccess::moveToTrash(path);
+}
+
+QList<RowTeam> Worker::splitRowTeams(int first, int last, int headCount, int tailCount, int mode, int count,
+                                     const QString &unit)
+{
+    QList<RowTeam> runs;
+    if (count < 1)
+        return runs;
+    const qint64 begin = qint64(first) + headCount;
+    const qint64 end = qint64(last) - tailCount;
+    if (mode == 1) {
+        for (qint64 start = begin; start <= end;) {
+            const qint64 stop = std::min(start + count - 1, end);
+            runs.append(RowTeam(int(start), int(stop)));
+            start = stop + 1;
+        }
+    } else {
+        const qint64 lines = (qint64(last) - first + 1) - headCount - tailCount;
+        QList<qint64> sizes;
+        qint64 total = 0;
+        for (int i = 0; i < count; ++i) {
+            sizes.append(lines / count + (i < lines % count ? 1 : 0));
+            total += sizes.last();
+        }
+        if (total != lines) {
+            emit workerWarning(QStringLiteral("分组校验失败：dataRowCount=%1 vector=%2").arg(lines).arg(total));
+            return {};
+        }
+        qint64 start = begin;
+        for (const qint64 size : sizes) {
+            runs.append(RowTeam(int(start), int(start + size - 1)));
+            start += size;
+        }
+        if (runs.last().last != end) {
+            emit workerWarning(
+                QStringLiteral("分组校验失败：dataRowEnd=%1 last=%2").arg(end).arg(runs.last().last));
+            return {};
+        }
+    }
+    emit workerShowLog(QStringLiteral("分组个数：%1").arg(runs.size()));
+    for (int i = 0; i < runs.size(); ++i) {
+        const RowTeam &run = runs[i];
+        emit workerShowLog(QStringLiteral("分组：(第%1组)(%2%3~%4%5)(共%6%7)")
+                               .arg(i + 1)
+                               .arg(run.first)
+                               .arg(unit)
+                               .arg(run.last)
+                               .arg(unit)
+                               .arg(run.count())
+                               .arg(unit));
+    }
+    return runs;
 }

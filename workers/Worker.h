@@ -1,6 +1,9 @@
 #pragma once
 // The base of every task object: a page moves one worker to its own thread, sends it the task and listens to its
 // signals; the page cancels it through stop().
+#include "workers/RowTeam.h"
+
+#include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -23,6 +26,12 @@ public:
 
     // Emits workerComplete only when the percentage differs from the one last emitted.
     void updateProgress(int percent);
+
+    // Cuts the lines first+headCount .. last-tailCount into runs and logs them: mode 1 makes runs of `count` lines
+    // (the last may be shorter), any other mode makes `count` runs whose sizes differ by at most one, larger runs
+    // first. `unit` ("行" or "列") names the lines in the log. A count below 1 gives no runs.
+    QList<RowTeam> splitRowTeams(int first, int last, int headCount, int tailCount, int mode, int count,
+                                 const QString &unit);
 
     // True when the path exists and is readable (a folder counts).
     static bool checkRead(const QString &path);

@@ -1,0 +1,180 @@
+// Column letters, name cleaning, unique names, display text of values and the character tests.
+#include "workers/TextFunctions.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QtTest>
+
+class TestTextFunctions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void columnLetters_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("1") << 1 << "A";
+        QTest::newRow("26") << 26 << "Z";
+        QTest::newRow("27") << 27 << "AA";
+        QTest::newRow("52") << 52 << "AZ";
+        QTest::newRow("53") << 53 << "BA";
+        QTest::newRow("702") << 702 << "ZZ";
+        QTest::newRow("703") << 703 << "AAA";
+        QTest::newRow("16384") << 16384 << "XFD";
+    }
+    void columnLetters()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, letters);
+        QCOMPARE(columnToLetters(column), letters);
+        QCOMPARE(lettersToColumn(letters), column);
+        QCOMPARE(lettersToColumn(letters.toLower()), column);
+    }
+
+    void lettersToColumnOddInput_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("column");
+        QTest::newRow("number") << "12" << 12;
+        QTest::newRow("mixed case") << "aB" << 28;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("zero") << "0" << -1;
+        QTest::newRow("negative") << "-5" << -1;
+        QTest::newRow("cell") << "A1" << -1;
+        QTest::newRow("dash") << "A-B" << -1;
+        QTest::newRow("umlaut") << "Ä" << -1;
+        QTest::newRow("overflow") << "ZZZZZZZZZZ" << -1;
+    }
+    void lettersToColumnOddInput()
+    {
+        QFETCH(QString, text);
+        QTEST(lettersToColumn(text), "column");
+    }
+
+    void columnToLettersBelowOne()
+    {
+        QCOMPARE(columnToLetters(0), QString());
+        QCOMPARE(columnToLetters(-3), QString());
+    }
+
+    void validNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("cleaned");
+        QTest::newRow("file: separators and reserved") << "a/b:c?.xlsx" << 1 << "a bc.xlsx";
+        QTest::newRow("sheet: separators and reserved") << "a/b:c?.xlsx" << 2 << "a bc.xlsx";
+        QTest::newRow("file: empty") << "" << 1 << "工作簿";
+        QTest::newRow("sheet: empty") << "" << 2 << "工作表";
+        QTest::newRow("file: only question marks") << "???" << 1 << "工作簿";
+        QTest::newRow("sheet: only question marks") << "？?" << 2 << "工作表";
+        QTest::newRow("sheet: brackets and full-width colon") << "[Sheet]：1" << 2 << "Sheet1";
+        QTest::newRow("invisible characters and blanks")
+            << QString::fromUtf8("  a\tb\\c\r\n d\u00A0e\u00ADf\u2028g\uFFFD ") << 3 << "abc defg";
+        QTest::newRow("file: quotes and pipes") << "x<y>|\"z'*" << 1 << "xyz";
+        QTest::newRow("sheet keeps what files drop") << "x<y>|\"z" << 2 << "x<y>|\"z";
+        QTest::newRow("file: dot-dot names the parent") << ".." << 1 << "工作簿";
+        QTest::newRow("file: slash dot-dot") << "../.." << 1 << ".. ..";
+        QTest::newRow("sheet: cut to 31") << QString(40, QLatin1Char('s')) << 2 << QString(31, QLatin1Char('s'));
+        QTest::newRow("file: cut to 230") << QString(300, QLatin1Char('f')) << 1 << QString(230, QLatin1Char('f'));
+        // Linux allows 255 bytes per name: 230 Chinese characters would be 690.
+        QTest::newRow("file: cut by UTF-8 bytes") << QString(100, QChar(0x8868)) << 1 << QString(76, QChar(0x8868));
+        QTest::newRow("sheet: no half surrogate pair")
+            << QString(30, QLatin1Char('s')) + QString::fromUtf8("😀") << 2 << QString(30, QLatin1Char('s'));
+    }
+    void validNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        QTEST(validName(name, type), "cleaned");
+    }
+
+    void uniqueNames()
+    {
+        QStringList used;
+        QCOMPARE(uniqueName("a", used), QStringLiteral("a"));
+        QCOMPARE(uniqueName("a", used), QStringLiteral("a-1"));
+        QCOMPARE(uniqueName("A", used), QStringLiteral("A-2"));
+        QCOMPARE(used, QStringList({"a", "a-1", "A-2"}));
+
+        QStringList sheets{"sheet", "SHEET-1"};
+        QCOMPARE(uniqueName("Sheet", sheets), QStringLiteral("Sheet-2"));
+        QCOMPARE(sheets.last(), QStringLiteral("Sheet-2"));
+    }
+
+    void displayText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("invalid") << QVariant() << "";
+        QTest::newRow("bool") << QVariant(true) << "true";
+        QTest::newRow("string list") << QVariant(QStringList{"a", "b"}) << "a;b";
+        QTest::newRow("date") << QVariant(QDate(2023, 5, 1)) << "2023-05-01";
+        QTest::newRow("time rounds up from .999") << QVariant(QTime(8, 29, 59, 999)) << "08:30:00";
+        QTest::newRow("time keeps .600") << QVariant(QTime(8, 29, 59, 600)) << "08:29:59";
+        QTest::newRow("date-time at midnight") << QVariant(QDateTime(QDate(2023, 5, 1), QTime(0, 0))) << "2023-05-01";
+        QTest::newRow("time on 1900-01-01") << QVariant(QDateTime(QDate(1900, 1, 1), QTime(8, 30))) << "08:30:00";
+        QTest::newRow("date-time") << QVariant(QDateTime(QDate(2023, 5, 1), QTime(23, 59, 59, 999)))
+                                   << "2023-05-02 00:00:00";
+        QTest::newRow("double") << QVariant(0.1 + 0.2) << "0.30000000000000004";
+        QTest::newRow("whole double") << QVariant(3.0) << "3";
+        QTest::newRow("integer") << QVariant(qint64(12345678901)) << "12345678901";
+        QTest::newRow("text") << QVariant(QStringLiteral("x")) << "x";
+    }
+    void displayText()
+    {
+        QFETCH(QVariant, value);
+        QTEST(variantToText(value), "text");
+    }
+
+    void blanks_data()
+    {
+        QTest::addColumn<bool>("spaces");
+        QTest::addColumn<bool>("newlines");
+        QTest::addColumn<QString>("result");
+        const QString all = QString::fromUtf8("a b\u00A0c\td\re\nf");
+        QTest::newRow("spaces") << true << false << QString::fromUtf8("abcd\re\nf");
+        QTest::newRow("newlines") << false << true << QString::fromUtf8("a b\u00A0c\tdef");
+        QTest::newRow("both") << true << true << "abcdef";
+        QTest::newRow("neither") << false << false << all;
+    }
+    void blanks()
+    {
+        QFETCH(bool, spaces);
+        QFETCH(bool, newlines);
+        QString text = QString::fromUtf8("a b\u00A0c\td\re\nf");
+        removeBlank(text, spaces, newlines);
+        QTEST(text, "result");
+    }
+
+    void characterTests()
+    {
+        QVERIFY(hasDigit("ab3"));
+        QVERIFY(!hasDigit(QString::fromUtf8("ab٣"))); // Arabic-Indic digits are not digits here
+        QVERIFY(hasChinese(QString::fromUtf8("x表")));
+        QVERIFY(!hasChinese(QString::fromUtf8("ｘ。")));
+        QVERIFY(isAllDigits("0123"));
+        QVERIFY(!isAllDigits("12\n"));
+        QVERIFY(isAllLetters("AbC"));
+        QVERIFY(!isAllLetters("A1"));
+        QVERIFY(isAllAlnum("A1b2"));
+        QVERIFY(!isAllAlnum("A 1"));
+        for (const QString &empty : {QString(), QString("")})
+            QVERIFY(!hasDigit(empty) && !hasChinese(empty) && !isAllDigits(empty) && !isAllLetters(empty)
+                    && !isAllAlnum(empty));
+    }
+
+    void punctuationTable()
+    {
+        QString text = QString::fromUtf8("（a）【b】《c》“d”‘e’，。！？：；");
+        for (const auto &pair : punctuationPairs)
+            text.replace(pair.first, pair.second);
+        QCOMPARE(text, QString::fromUtf8("(a)[b]«c»\"d\"'e',.!?:;"));
+        QCOMPARE(punctuationPairs.size(), 16);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextFunctions)
+#include "tst_textfunctions.moc"

@@ -1,0 +1,184 @@
+#include "workers/TextFunctions.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTime>
+#include <limits>
+
+const QList<QPair<QString, QString>> punctuationPairs = {
+    {QStringLiteral("（"), QStringLiteral("(")},
+    {QStringLiteral("）"), QStringLiteral(")")},
+    {QStringLiteral("【"), QStringLiteral("[")},
+    {QStringLiteral("】"), QStringLiteral("]")},
+    {QStringLiteral("《"), QStringLiteral("«")},
+    {QStringLiteral("》"), QStringLiteral("»")},
+    {QStringLiteral("“"), QStringLiteral("\"")},
+    {QStringLiteral("”"), QStringLiteral("\"")},
+    {QStringLiteral("‘"), QStringLiteral("'")},
+    {QStringLiteral("’"), QStringLiteral("'")},
+    {QStringLiteral("，"), QStringLiteral(",")},
+    {QStringLiteral("。"), QStringLiteral(".")},
+    {QStringLiteral("！"), QStringLiteral("!")},
+    {QStringLiteral("？"), QStringLiteral("?")},
+    {QStringLiteral("："), QStringLiteral(":")},
+    {QStringLiteral("；"), QStringLiteral(";")},
+};
+
+void removeBlank(QString &text, bool spaces, bool newlines)
+{
+    if (spaces) {
+        text.remove(QChar(0x00A0));
+        text.remove(QLatin1Char(' '));
+        text.remove(QLatin1Char('\t'));
+    }
+    if (newlines) {
+        text.remove(QLatin1Char('\r'));
+        text.remove(QLatin1Char('\n'));
+    }
+}
+
+bool hasDigit(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            return true;
+    }
+    return false;
+}
+
+bool hasChinese(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FEF)
+            return true;
+    }
+    return false;
+}
+
+bool isAllDigits(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("\\A[0-9]+\\z"));
+    return digits.match(text).hasMatch();
+}
+
+bool isAllLetters(const QString &text)
+{
+    static const QRegularExpression letters(QStringLiteral("\\A[A-Za-z]+\\z"));
+    return letters.match(text).hasMatch();
+}
+
+bool isAllAlnum(const QString &text)
+{
+    static const QRegularExpression alnum(QStringLiteral("\\A[A-Za-z0-9]+\\z"));
+    return alnum.match(text).hasMatch();
+}
+
+QString columnToLetters(int column)
+{
+    QString letters;
+    for (unsigned n = column < 1 ? 0u : unsigned(column); n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(QLatin1Char('A').unicode() + (n - 1) % 26));
+    return letters;
+}
+
+int lettersToColumn(const QString &text)
+{
+    if (text.isEmpty())
+        return -1;
+    bool isNumber = false;
+    const int number = text.toInt(&isNumber, 10);
+    if (isNumber && number >= 1)
+        return number;
+    qint64 column = 0;
+    for (const QChar c : text.toUpper()) {
+        if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
+            return -1;
+        column = column * 26 + (c.unicode() - 'A' + 1);
+        if (column > std::numeric_limits<int>::max())
+            return -1;
+    }
+    return int(column);
+}
+
+namespace {
+
+// Cuts to at most `maxChars` characters and `maxBytes` bytes of UTF-8 (Linux limits names to 255 bytes), never
+// inside a surrogate pair.
+QString cutName(const QString &name, int maxChars, int maxBytes)
+{
+    QString cut = name.left(maxChars);
+    while (!cut.isEmpty() && (cut.toUtf8().size() > maxBytes || cut.at(cut.size() - 1).isHighSurrogate()))
+        cut.chop(1);
+    return cut;
+}
+
+} // namespace
+
+QString validName(const QString &name, int type)
+{
+    QString text = name;
+    text.replace(QLatin1Char('/'), QLatin1Char(' '));
+    text.remove(QRegularExpression(
+        QStringLiteral("[\\\\\\r\\n\\t\\f\\x{00A0}\\x{00AD}\\x{2028}\\x{2029}\\x{FFFD}]")));
+    text = text.simplified();
+    if (type == 1) {
+        text.remove(QRegularExpression(QStringLiteral("[<>*?:\"'|]")));
+        // "." and ".." would name the folder itself or its parent.
+        if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String(".."))
+            text = QStringLiteral("工作簿");
+        text = cutName(text, 230, 230);
+    } else if (type == 2) {
+        text.remove(QRegularExpression(QStringLiteral("[\\[\\]:'：？*?]")));
+        if (text.isEmpty())
+            text = QStringLiteral("工作表");
+        text = cutName(text, 31, std::numeric_limits<int>::max());
+    }
+    return text;
+}
+
+QString uniqueName(const QString &name, QStringList &usedNames)
+{
+    QString result = name;
+    for (int n = 1; usedNames.contains(result, Qt::CaseInsensitive); ++n)
+        result = name + QStringLiteral("-%1").arg(n);
+    usedNames.append(result);
+    return result;
+}
+
+namespace {
+
+// Values a hair below the next second (a stored 08:29:59.999) read as that second.
+QTime nudged(QTime time)
+{
+    return time.msec() > 500 ? time.addMSecs(1) : time;
+}
+
+} // namespace
+
+QString variantToText(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+        return QString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::QStringList:
+        return value.toStringList().join(QLatin1Char(';'));
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return nudged(value.toTime()).toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        const QTime time = dateTime.time();
+        if (time == QTime(0, 0))
+            return dateTime.date().toString(QStringLiteral("yyyy-MM-dd"));
+        if (dateTime.date() == QDate(1900, 1, 1))
+            return nudged(time).toString(QStringLiteral("hh:mm:ss"));
+        return dateTime.addMSecs(time.msec() > 500 ? 1 : 0).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    default:
+        return value.toString();
+    }
+}

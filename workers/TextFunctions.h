@@ -1,0 +1,37 @@
+#pragma once
+// Text helpers shared by pages, dialogs and workers: blanks, character tests, column letters, file and sheet
+// names, display text of cell values, and the full-width punctuation table. All are reentrant.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Removes spaces, no-break spaces and tabs (spaces), and carriage returns and line feeds (newlines), in place.
+void removeBlank(QString &text, bool spaces, bool newlines);
+
+bool hasDigit(const QString &text);
+// A character in the CJK unified ideographs block U+4E00..U+9FEF.
+bool hasChinese(const QString &text);
+bool isAllDigits(const QString &text);
+bool isAllLetters(const QString &text);
+bool isAllAlnum(const QString &text);
+
+// 1 -> "A", 27 -> "AA", 16384 -> "XFD"; numbers below 1 give the empty text.
+QString columnToLetters(int column);
+// A whole number >= 1 as itself ("12" -> 12), else column letters in either case ("ab" -> 28); -1 otherwise.
+int lettersToColumn(const QString &text);
+
+// Cleans a name taken from user data: type 1 makes a workbook file name (never empty, "." or ".."), type 2 a sheet
+// name, any other type only drops path separators and invisible characters.
+QString validName(const QString &name, int type);
+// The name itself, or the name with "-1", "-2"... when the used list holds it (ignoring case); the result is
+// appended to the list.
+QString uniqueName(const QString &name, QStringList &usedNames);
+
+// The display text of a cell value: dates "yyyy-MM-dd", times "hh:mm:ss", date-times by what they hold.
+QString variantToText(const QVariant &value);
+
+// Full-width and typographic punctuation with the ASCII (or Latin) character that stands for it, in the order
+// the compare tools apply them.
+extern const QList<QPair<QString, QString>> punctuationPairs;
