@@ -43,7 +43,14 @@ QByteArray HostQueries::readFile(const QString &path) const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     // Files in /proc report size 0: read until the end, within a bound.
-    return file.read(maximumFileSize);
+    QByteArray content;
+    while (content.size() < maximumFileSize) {
+        const QByteArray chunk = file.read(65536);
+        if (chunk.isEmpty())
+            break;
+        content += chunk;
+    }
+    return content;
 }
 
 bool HostQueries::isSuperUser() const
