@@ -1,0 +1,12 @@
+#include "app/ToolFactory.h"
+
+#include <QWidget>
+
+QWidget *createToolPage(const AppInfo &info)
+{
+    // Each tool adds its page here when it is built: case <id>: return new <ClassName>(info, nullptr);
+    switch (info.id) {
+    default:
+        return nullptr;
+    }
+}

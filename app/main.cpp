@@ -1,0 +1,20 @@
+#include "app/AppWindow.h"
+#include "app/Startup.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    prepareApplication();
+    // The locale codec stays Qt's default (UTF-8 here): a GBK locale codec would garble Chinese file names.
+    QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(TABULON_VERSION));
+    installQtTranslations(&app);
+    app.setStyleSheet(readStyleSheet());
+
+    auto *window = new AppWindow;
+    window->show();
+    const int code = app.exec();
+    window->deleteLater();
+    return code;
+}

@@ -1,0 +1,298 @@
+// Draws the program's icons and pictures into resources/ once; the PNGs are committed, so the build never runs this.
+// Build and run from this folder:
+//   g++ -std=c++17 -fPIC make_images.cpp $(pkg-config --cflags --libs Qt5Gui) -o /tmp/make_images
+//   QT_QPA_PLATFORM=offscreen /tmp/make_images ..
+// Glyphs use the CJK font of fonts-wqy-microhei.
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <cstdio>
+
+namespace {
+
+const QColor ink("#555555");
+const QColor accent("#00A289");
+const QString glyphFamily = QStringLiteral("WenQuanYi Micro Hei");
+QDir out;
+
+QImage canvas(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+void save(const QImage &img, const QString &name)
+{
+    const QString path = out.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!img.save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+// A filled triangle pointing in one direction, centred in a w x h image.
+QImage arrow(int w, int h, char dir, const QColor &color, double size)
+{
+    QImage img = canvas(w, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    const double cx = w / 2.0, cy = h / 2.0, r = size / 2.0;
+    QPolygonF t;
+    switch (dir) {
+    case 'u': t << QPointF(cx - r, cy + r / 2) << QPointF(cx + r, cy + r / 2) << QPointF(cx, cy - r / 2); break;
+    case 'd': t << QPointF(cx - r, cy - r / 2) << QPointF(cx + r, cy - r / 2) << QPointF(cx, cy + r / 2); break;
+    case 'l': t << QPointF(cx + r / 2, cy - r) << QPointF(cx + r / 2, cy + r) << QPointF(cx - r / 2, cy); break;
+    default: t << QPointF(cx - r / 2, cy - r) << QPointF(cx - r / 2, cy + r) << QPointF(cx + r / 2, cy); break;
+    }
+    p.drawPolygon(t);
+    return img;
+}
+
+QImage checkbox(const QString &state, bool hover)
+{
+    QImage img = canvas(20, 20);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(2.5, 2.5, 15, 15);
+    const bool filled = state != QLatin1String("unchecked");
+    p.setPen(QPen(hover || filled ? accent : QColor("#888888"), 1.2));
+    p.setBrush(filled ? accent : QColor(Qt::white));
+    p.drawRoundedRect(box, 2, 2);
+    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (state == QLatin1String("checked")) {
+        QPolygonF tick;
+        tick << QPointF(6, 10.2) << QPointF(9, 13.2) << QPointF(14.2, 7);
+        p.drawPolyline(tick);
+    } else if (state == QLatin1String("indeterminate")) {
+        p.drawLine(QPointF(6.5, 10), QPointF(13.5, 10));
+    }
+    return img;
+}
+
+QImage dots(int w, int h, bool vertical)
+{
+    QImage img = canvas(w, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor("#888888"));
+    for (int i = 0; i < 4; ++i) {
+        const double along = (vertical ? h : w) / 2.0 + (i - 1.5) * 5;
+        p.drawEllipse(vertical ? QPointF(w / 2.0, along) : QPointF(along, h / 2.0), 1.2, 1.2);
+    }
+    return img;
+}
+
+QImage sizeGrip()
+{
+    QImage img = canvas(16, 16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor("#888888"));
+    for (int row = 0; row < 3; ++row)
+        for (int col = 2 - row; col < 3; ++col)
+            p.drawEllipse(QPointF(5 + col * 4, 5 + row * 4), 1.1, 1.1);
+    return img;
+}
+
+// A round badge with a white symbol drawn by `paint` in a 32 x 32 frame.
+template <typename Paint> QImage badge(const QColor &color, Paint paint, int size = 32)
+{
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QRectF(1, 1, 30, 30));
+    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::white);
+    paint(p);
+    return img;
+}
+
+// Tool icon: a rounded square in the group's colour with one white glyph.
+QImage toolIcon(const QColor &color, const QString &glyph)
+{
+    QImage img = canvas(32, 32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QLinearGradient fill(0, 0, 0, 32);
+    fill.setColorAt(0, color.lighter(118));
+    fill.setColorAt(1, color);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    QFont font(glyphFamily);
+    font.setBold(true);
+    font.setPixelSize(glyph.size() > 1 ? 14 : 21);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, 32, 31), Qt::AlignCenter, glyph);
+    return img;
+}
+
+// The program's mark: a table on the bright gradient.
+QImage logo(int size)
+{
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
+    QLinearGradient fill(0, 0, 0, 64);
+    fill.setColorAt(0, QColor("#00ADF3"));
+    fill.setColorAt(1, QColor("#00E37C"));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(13, 14, 38, 36), 3, 3);
+    p.setBrush(QColor("#00A289"));
+    p.drawRect(QRectF(13, 14, 38, 9));
+    p.setPen(QPen(QColor("#00A289"), 2));
+    for (int i = 1; i < 3; ++i)
+        p.drawLine(QPointF(13, 23 + i * 9), QPointF(51, 23 + i * 9));
+    p.drawLine(QPointF(26, 23), QPointF(26, 50));
+    p.drawLine(QPointF(38, 23), QPointF(38, 50));
+    return img;
+}
+
+QImage welcomePicture()
+{
+    QImage img(300, 300, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.drawImage(QRect(70, 36, 160, 160), logo(160));
+    QFont font(glyphFamily);
+    font.setPixelSize(34);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor("#00A289"));
+    p.drawText(QRect(0, 206, 300, 48), Qt::AlignCenter, QStringLiteral("Tabulon"));
+    font.setPixelSize(20);
+    font.setBold(false);
+    p.setFont(font);
+    p.setPen(QColor("#555555"));
+    p.drawText(QRect(0, 250, 300, 30), Qt::AlignCenter, QStringLiteral("表格批量处理程序"));
+    return img;
+}
+
+struct Tool {
+    const char *name;
+    const char *glyph;
+};
+
+struct Group {
+    const char *color;
+    QList<Tool> tools;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    out = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".."));
+
+    // Arrows of headers, scroll bars, tabs, combo boxes and spin boxes.
+    const struct { const char *name; char dir; } arrows[] = {
+        {"top", 'u'}, {"bottom", 'd'}, {"left", 'l'}, {"right", 'r'}};
+    for (const auto &a : arrows) {
+        save(arrow(12, 12, a.dir, ink, 8), QStringLiteral("images/%1.png").arg(a.name));
+        save(arrow(12, 12, a.dir, accent, 8), QStringLiteral("images/%1_hover.png").arg(a.name));
+    }
+    save(arrow(16, 16, 'd', ink, 9), QStringLiteral("images/comboBox.png"));
+    save(arrow(10, 10, 'u', ink, 7), QStringLiteral("images/up.png"));
+    save(arrow(10, 10, 'd', ink, 7), QStringLiteral("images/down.png"));
+    for (const char *state : {"unchecked", "checked", "indeterminate"}) {
+        save(checkbox(QLatin1String(state), false), QStringLiteral("images/checkbox_%1.png").arg(state));
+        save(checkbox(QLatin1String(state), true), QStringLiteral("images/checkbox_%1_hover.png").arg(state));
+    }
+    save(dots(6, 30, true), QStringLiteral("images/splitter_horizontal.png"));
+    save(dots(30, 6, false), QStringLiteral("images/splitter_vertical.png"));
+    save(sizeGrip(), QStringLiteral("images/sizegrip.png"));
+
+    // Buttons.
+    save(badge(QColor("#27AE60"), [](QPainter &p) {
+             p.setBrush(Qt::NoBrush);
+             p.drawPolyline(QPolygonF() << QPointF(9, 16.5) << QPointF(14, 21.5) << QPointF(23, 11));
+         }),
+         QStringLiteral("images/button/ok.png"));
+    save(badge(accent, [](QPainter &p) {
+             p.setPen(Qt::NoPen);
+             p.drawPolygon(QPolygonF() << QPointF(12.5, 9) << QPointF(12.5, 23) << QPointF(23.5, 16));
+         }, 64),
+         QStringLiteral("images/button/start.png"));
+    for (char dir : {'l', 'r'}) {
+        save(badge(QColor("#9A9A9A"), [dir](QPainter &p) {
+                 p.setBrush(Qt::NoBrush);
+                 const double x = dir == 'l' ? 18.5 : 13.5, tip = dir == 'l' ? 11.5 : 20.5;
+                 p.drawPolyline(QPolygonF() << QPointF(x, 9) << QPointF(tip, 16) << QPointF(x, 23));
+             }),
+             dir == 'l' ? QStringLiteral("images/button/left.png") : QStringLiteral("images/button/right.png"));
+    }
+    save(badge(QColor("#2D7DD2"), [](QPainter &p) {
+             p.setBrush(Qt::NoBrush);
+             p.drawLine(QPointF(16, 7.5), QPointF(16, 19));
+             p.drawPolyline(QPolygonF() << QPointF(11, 14.5) << QPointF(16, 19.5) << QPointF(21, 14.5));
+             p.drawLine(QPointF(9.5, 24), QPointF(22.5, 24));
+         }),
+         QStringLiteral("images/button/download.png"));
+    save(badge(QColor("#E67E22"), [](QPainter &p) {
+             p.setBrush(Qt::NoBrush);
+             p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+             p.drawEllipse(QPointF(16, 16), 5.5, 5.5);
+             for (int i = 0; i < 8; ++i) {
+                 p.save();
+                 p.translate(16, 16);
+                 p.rotate(i * 45);
+                 p.drawLine(QPointF(0, -8), QPointF(0, -10.5));
+                 p.restore();
+             }
+         }),
+         QStringLiteral("images/button/check.png"));
+
+    // Tool icons, coloured by group. The name is the icon key of the tool tree.
+    const QList<Group> groups = {
+        {"#00A289", {{"UnionBook", "簿"}, {"UnionSheet", "表"}, {"CsvUnion", "C"}}},
+        {"#E67E22", {{"SplitBook", "簿"}, {"SplitSheet", "拆"}, {"CsvSplit", "C"}}},
+        {"#2D7DD2", {{"SaveAs", "存"}, {"CsvConvert", "码"}, {"UnionRows", "并"}, {"SplitRows", "分"},
+                     {"PivotTable", "透"}, {"PivotCancel", "维"}, {"TransTable", "转"}}},
+        {"#8E44AD", {{"DataToolBox", "列"}, {"DiffColumn", "比"}, {"DiffSheet", "对"}}},
+        {"#C0392B", {{"VLookup", "引"}, {"GroupStat", "统"}}},
+        {"#16A085", {{"CreateExcel", "建"}, {"CreateWord", "W"}, {"CreateSheet", "空"}, {"CreateDir", "夹"},
+                     {"RemoveDir", "删"}}},
+        {"#34495E", {{"PrintSet", "页"}, {"PrintExcel", "印"}}},
+        {"#D35400", {{"LoseWeight", "减"}, {"RemoveEmpty", "空"}, {"ReplaceCell", "替"}, {"FormulaEdit", "式"},
+                     {"FormulaClear", "清"}, {"InsertHead", "头"}, {"AppendSum", "Σ"}, {"InsertCell", "插"},
+                     {"RemoveCell", "删"}, {"HideCell", "隐"}, {"ShowCell", "显"}, {"PasswordSetup", "密"},
+                     {"FontColor", "色"}}},
+        {"#27AE60", {{"InsertSheet", "插"}, {"RenameSheet", "名"}, {"RemoveSheet", "删"}, {"HideSheet", "隐"},
+                     {"ShowSheet", "显"}}},
+        {"#2980B9", {{"ExtrFileInfo", "文"}, {"ExtrSheetInfo", "信"}, {"ExtrPos", "位"}, {"ExtrCell", "行"},
+                     {"ExtrUnique", "唯"}, {"ExtrWordTable", "W"}}},
+        {"#7F8C8D", {{"SpanCells", "合"}, {"SpanCancel", "拆"}, {"SpanSum", "Σ"}, {"DiffColor", "间"}}},
+    };
+    for (const Group &group : groups)
+        for (const Tool &tool : group.tools)
+            save(toolIcon(QColor(group.color), QString::fromUtf8(tool.glyph)),
+                 QStringLiteral("images/app/%1.png").arg(tool.name));
+    save(toolIcon(QColor("#9A9A9A"), QStringLiteral("表")), QStringLiteral("images/app/item.png"));
+
+    save(logo(64), QStringLiteral("Tabulon.png"));
+    QImage picture = welcomePicture();
+    const QString picturePath = out.filePath(QStringLiteral("WeiXinHao.jpg"));
+    if (!picture.save(picturePath, "JPG", 85))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(picturePath));
+    return 0;
+}
