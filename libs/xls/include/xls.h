@@ -52,9 +52,9 @@ constexpr uint16_t RString = 0x00D6;
 
 // What a cell holds, whatever record it came from.
 enum class ValueType : uint8_t {
-    Empty = 0, // BLANK, MULBLANK, or a formula whose result is an empty text
+    Empty = 0, // BLANK, MULBLANK
     Number,    // NUMBER, RK, MULRK, numeric formula result
-    Text,      // LABEL, LABELSST, RSTRING, text formula result
+    Text,      // LABEL, LABELSST, RSTRING, text formula result (which may be empty)
     Boolean,   // BOOLERR or formula result; number() is 0 or 1, text() "FALSE" or "TRUE"
     Error,     // BOOLERR or formula result; text() is the error's text ("#N/A", "#DIV/0!"...)
 };
@@ -185,6 +185,7 @@ public:
     bool isDate1904() const;
 
 private:
+    static std::unique_ptr<Workbook> openFromBuffer(std::vector<uint8_t> file, OpenError *error);
     explicit Workbook(std::shared_ptr<const WorkbookData> data);
     std::shared_ptr<const WorkbookData> m_data;
 };

@@ -1,81 +1,244 @@
 #include "xls.h"
 
+#include "bytes.h"
+#include "compoundfile.h"
+#include "records.h"
+#include "workbookdata.h"
+
+#include <filesystem>
+#include <fstream>
+#include <new>
+
 namespace Xls {
 
-struct WorkbookData {
-    std::vector<SheetInfo> sheets;
-    std::vector<ExtendedFormat> xfs;
-    std::vector<Font> fonts;
-    std::vector<std::string> sharedStrings;
-    bool date1904 = false;
-};
+namespace {
 
-struct WorksheetData {
-    std::vector<std::vector<Cell>> rows;
-    std::vector<RowInfo> rowInfos;
-    std::vector<ColumnInfo> columnInfos;
-    std::vector<MergedRange> merged;
-};
-
-const std::string &Cell::emptyText()
+// Fills the workbook globals: from the BOF at the start of the stream to its EOF.
+OpenError parseGlobals(WorkbookData &book)
 {
-    static const std::string empty;
-    return empty;
+    RecordWalker walker(book.stream, 0);
+    RecordView record;
+    if (walker.next(record) != RecordWalker::Status::Ok)
+        return OpenError::CorruptWorkbook;
+    if (record.id != Record::Bof || record.size < 4 || readU16(record.data) != Biff8Version
+        || readU16(record.data + 2) != 0x0005)
+        return OpenError::UnsupportedFormat;
+
+    for (;;) {
+        const RecordWalker::Status status = walker.next(record);
+        if (status == RecordWalker::Status::End)
+            break; // no EOF: keep what the globals gave
+        if (status == RecordWalker::Status::Truncated)
+            return OpenError::CorruptWorkbook;
+        if (record.id == Record::Eof)
+            break;
+        switch (record.id) {
+        case Record::FilePass:
+            return OpenError::Encrypted;
+        case Record::DateMode:
+            if (record.size >= 2)
+                book.date1904 = readU16(record.data) == 1;
+            break;
+        case Record::Font: {
+            if (record.size < 14)
+                return OpenError::CorruptWorkbook;
+            Font font;
+            const uint8_t *d = record.data;
+            font.height = readU16(d);
+            font.flags = readU16(d + 2);
+            font.colorIndex = readU16(d + 4);
+            font.weight = readU16(d + 6);
+            font.escapement = readU16(d + 8);
+            font.underline = d[10];
+            font.family = d[11];
+            font.charset = d[12];
+            RecordReader reader(RecordView{record.id, d + 14, uint16_t(record.size - 14)});
+            reader.shortUnicodeString(font.name);
+            book.fonts.push_back(std::move(font));
+            break;
+        }
+        case Record::Xf: {
+            if (record.size < 20)
+                return OpenError::CorruptWorkbook;
+            const uint8_t *d = record.data;
+            ExtendedFormat xf;
+            xf.fontIndex = readU16(d);
+            xf.formatIndex = readU16(d + 2);
+            xf.typeAndParent = readU16(d + 4);
+            xf.alignment = d[6];
+            xf.rotation = d[7];
+            xf.indentAndShrink = d[8];
+            xf.usedAttributes = d[9];
+            xf.borderLines = readU32(d + 10);
+            xf.borderColors = readU32(d + 14);
+            xf.fillWord = readU16(d + 18);
+            book.xfs.push_back(xf);
+            break;
+        }
+        case Record::BoundSheet: {
+            if (record.size < 8)
+                return OpenError::CorruptWorkbook;
+            SheetInfo sheet;
+            sheet.streamPosition = readU32(record.data);
+            sheet.visibility = SheetVisibility(record.data[4] & 0x03);
+            sheet.type = SheetType(record.data[5]);
+            RecordReader reader(RecordView{record.id, record.data + 6, uint16_t(record.size - 6)});
+            reader.shortUnicodeString(sheet.name);
+            book.sheets.push_back(std::move(sheet));
+            break;
+        }
+        case Record::Sst: {
+            std::vector<RecordView> segments{record};
+            walker.takeContinues(segments);
+            RecordReader reader(std::move(segments));
+            reader.u32(); // total references, not needed
+            const uint32_t unique = reader.u32();
+            // The count comes from the file: never reserve more than the bytes could hold.
+            book.sharedStrings.reserve(std::min<size_t>(unique, book.stream.size() / 3));
+            for (uint32_t i = 0; i < unique && !reader.failed(); ++i) {
+                std::string text;
+                reader.unicodeString(text);
+                if (reader.failed())
+                    break; // a damaged table keeps the strings read so far
+                book.sharedStrings.push_back(std::move(text));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return OpenError::None;
 }
 
-std::unique_ptr<Workbook> Workbook::open(const std::string &, OpenError *error)
+std::unique_ptr<Workbook> fail(OpenError reason, OpenError *error)
 {
     if (error)
-        *error = OpenError::FileNotReadable;
+        *error = reason;
     return nullptr;
 }
 
-std::unique_ptr<Workbook> Workbook::openFromMemory(const void *, size_t, OpenError *error)
+} // namespace
+
+std::unique_ptr<Workbook> Workbook::open(const std::string &path, OpenError *error)
 {
-    if (error)
-        *error = OpenError::NotCompoundFile;
-    return nullptr;
+    std::vector<uint8_t> file;
+    try {
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(path, ignored))
+            return fail(OpenError::FileNotReadable, error);
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return fail(OpenError::FileNotReadable, error);
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        if (size < 0)
+            return fail(OpenError::FileNotReadable, error);
+        in.seekg(0, std::ios::beg);
+        file.resize(size_t(size));
+        if (size > 0 && !in.read(reinterpret_cast<char *>(file.data()), size))
+            return fail(OpenError::FileNotReadable, error);
+    } catch (const std::bad_alloc &) {
+        return fail(OpenError::OutOfMemory, error);
+    }
+    return openFromBuffer(std::move(file), error);
+}
+
+std::unique_ptr<Workbook> Workbook::openFromMemory(const void *data, size_t size, OpenError *error)
+{
+    try {
+        const uint8_t *bytes = static_cast<const uint8_t *>(data);
+        return openFromBuffer(std::vector<uint8_t>(bytes, bytes + size), error);
+    } catch (const std::bad_alloc &) {
+        return fail(OpenError::OutOfMemory, error);
+    }
+}
+
+std::unique_ptr<Workbook> Workbook::openFromBuffer(std::vector<uint8_t> file, OpenError *error)
+{
+    try {
+        auto book = std::make_shared<WorkbookData>();
+        {
+            const CompoundFile container(std::move(file));
+            CompoundFile::Status status = container.readRootStream("Workbook", book->stream);
+            if (status == CompoundFile::Status::StreamNotFound) {
+                // Excel 95 and older keep a "Book" stream.
+                const bool older = container.readRootStream("Book", book->stream) == CompoundFile::Status::Ok;
+                return fail(older ? OpenError::UnsupportedFormat : OpenError::NoWorkbookStream, error);
+            }
+            switch (status) {
+            case CompoundFile::Status::Ok:
+                break;
+            case CompoundFile::Status::NotCompoundFile:
+                return fail(OpenError::NotCompoundFile, error);
+            case CompoundFile::Status::OutOfMemory:
+                return fail(OpenError::OutOfMemory, error);
+            default:
+                return fail(OpenError::CorruptContainer, error);
+            }
+        }
+        const OpenError result = parseGlobals(*book);
+        if (result != OpenError::None)
+            return fail(result, error);
+        if (error)
+            *error = OpenError::None;
+        return std::unique_ptr<Workbook>(new Workbook(std::move(book)));
+    } catch (const std::bad_alloc &) {
+        return fail(OpenError::OutOfMemory, error);
+    }
 }
 
 Workbook::Workbook(std::shared_ptr<const WorkbookData> data) : m_data(std::move(data)) {}
 Workbook::~Workbook() = default;
+
 int Workbook::sheetCount() const { return int(m_data->sheets.size()); }
-std::string Workbook::sheetName(int) const { return {}; }
-std::vector<std::string> Workbook::sheetNames() const { return {}; }
+
+std::string Workbook::sheetName(int index) const
+{
+    if (index < 0 || index >= sheetCount())
+        return {};
+    return m_data->sheets[size_t(index)].name;
+}
+
+std::vector<std::string> Workbook::sheetNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(m_data->sheets.size());
+    for (const SheetInfo &sheet : m_data->sheets)
+        names.push_back(sheet.name);
+    return names;
+}
+
 const std::vector<SheetInfo> &Workbook::sheets() const { return m_data->sheets; }
-std::unique_ptr<Worksheet> Workbook::worksheet(int) const { return nullptr; }
+
+std::unique_ptr<Worksheet> Workbook::worksheet(int index) const
+{
+    if (index < 0 || index >= sheetCount())
+        return nullptr;
+    return std::unique_ptr<Worksheet>(new Worksheet(m_data, index));
+}
+
 const std::vector<ExtendedFormat> &Workbook::xfs() const { return m_data->xfs; }
-const ExtendedFormat *Workbook::xf(int) const { return nullptr; }
+
+const ExtendedFormat *Workbook::xf(int index) const
+{
+    if (index < 0 || size_t(index) >= m_data->xfs.size())
+        return nullptr;
+    return &m_data->xfs[size_t(index)];
+}
+
 const std::vector<Font> &Workbook::fonts() const { return m_data->fonts; }
-const Font *Workbook::font(int) const { return nullptr; }
+
+const Font *Workbook::font(int fontIndex) const
+{
+    // The file's numbering has no font 4.
+    if (fontIndex < 0 || fontIndex == 4)
+        return nullptr;
+    const size_t position = size_t(fontIndex < 4 ? fontIndex : fontIndex - 1);
+    return position < m_data->fonts.size() ? &m_data->fonts[position] : nullptr;
+}
+
 const std::vector<std::string> &Workbook::sharedStrings() const { return m_data->sharedStrings; }
 bool Workbook::isDate1904() const { return m_data->date1904; }
-
-Worksheet::Worksheet(std::shared_ptr<const WorkbookData> book, int index)
-    : m_book(std::move(book)), m_data(new WorksheetData), m_index(index)
-{
-}
-Worksheet::~Worksheet() = default;
-ParseResult Worksheet::parse() { return ParseResult::OpenError; }
-int Worksheet::index() const { return m_index; }
-const std::string &Worksheet::name() const { return m_book->sheets.at(m_index).name; }
-int Worksheet::lastRow() const { return -1; }
-int Worksheet::lastColumn() const { return -1; }
-const Cell *Worksheet::cell(int, int) const { return nullptr; }
-const std::vector<Cell> &Worksheet::cellsInRow(int) const
-{
-    static const std::vector<Cell> none;
-    return none;
-}
-const RowInfo &Worksheet::rowInfo(int) const
-{
-    static const RowInfo none;
-    return none;
-}
-uint16_t Worksheet::defaultRowHeight() const { return 255; }
-const std::vector<ColumnInfo> &Worksheet::columnInfos() const { return m_data->columnInfos; }
-int Worksheet::columnWidth(int) const { return 8 * 256; }
-int Worksheet::defaultColumnWidth() const { return 8; }
-const std::vector<MergedRange> &Worksheet::mergedRanges() const { return m_data->merged; }
 
 } // namespace Xls

@@ -1,0 +1,178 @@
+#include "records.h"
+
+#include "bytes.h"
+
+#include <algorithm>
+
+namespace Xls {
+
+RecordWalker::Status RecordWalker::next(RecordView &record)
+{
+    if (m_position >= m_stream.size())
+        return Status::End;
+    if (m_stream.size() - m_position < 4)
+        return Status::Truncated;
+    const uint8_t *header = m_stream.data() + m_position;
+    record.id = readU16(header);
+    record.size = readU16(header + 2);
+    if (m_stream.size() - m_position - 4 < record.size)
+        return Status::Truncated;
+    record.data = header + 4;
+    m_position += 4 + size_t(record.size);
+    return Status::Ok;
+}
+
+void RecordWalker::takeContinues(std::vector<RecordView> &segments)
+{
+    for (;;) {
+        const size_t saved = m_position;
+        RecordView record;
+        if (next(record) != Status::Ok || record.id != Record::Continue) {
+            m_position = saved;
+            return;
+        }
+        segments.push_back(record);
+    }
+}
+
+bool RecordReader::ensureData()
+{
+    while (m_segment < m_segments.size() && m_offset >= m_segments[m_segment].size) {
+        ++m_segment;
+        m_offset = 0;
+    }
+    return m_segment < m_segments.size();
+}
+
+bool RecordReader::atEnd() { return !ensureData(); }
+
+uint8_t RecordReader::u8()
+{
+    if (!ensureData()) {
+        m_failed = true;
+        return 0;
+    }
+    return m_segments[m_segment].data[m_offset++];
+}
+
+uint16_t RecordReader::u16()
+{
+    const uint8_t low = u8();
+    return uint16_t(low | (u8() << 8));
+}
+
+uint32_t RecordReader::u32()
+{
+    const uint16_t low = u16();
+    return low | (uint32_t(u16()) << 16);
+}
+
+void RecordReader::skip(size_t count)
+{
+    while (count > 0) {
+        if (!ensureData()) {
+            m_failed = true;
+            return;
+        }
+        const size_t step = std::min<size_t>(count, m_segments[m_segment].size - m_offset);
+        m_offset += step;
+        count -= step;
+    }
+}
+
+void appendUtf8(uint32_t c, std::string &out)
+{
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+void RecordReader::string(uint32_t characterCount, std::string &out)
+{
+    const uint8_t flags = u8();
+    if (m_failed)
+        return;
+    bool wide = flags & 0x01;
+    const uint16_t runCount = (flags & 0x08) ? u16() : 0;
+    const uint32_t extraSize = (flags & 0x04) ? u32() : 0;
+    out.reserve(out.size() + characterCount);
+    uint32_t pendingHigh = 0; // a high surrogate waiting for its partner
+    auto emit = [&](uint32_t unit) {
+        if (pendingHigh) {
+            if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                appendUtf8(0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00), out);
+                pendingHigh = 0;
+                return;
+            }
+            appendUtf8(0xFFFD, out);
+            pendingHigh = 0;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF)
+            pendingHigh = unit;
+        else if (unit >= 0xDC00 && unit <= 0xDFFF)
+            appendUtf8(0xFFFD, out);
+        else
+            appendUtf8(unit, out);
+    };
+    uint32_t remaining = characterCount;
+    while (remaining > 0) {
+        if (m_segment >= m_segments.size()) {
+            m_failed = true;
+            return;
+        }
+        if (m_offset >= m_segments[m_segment].size) {
+            // The characters go on in the next CONTINUE record, which starts with a fresh compression flag.
+            ++m_segment;
+            m_offset = 0;
+            if (m_segment >= m_segments.size() || m_segments[m_segment].size == 0) {
+                m_failed = true;
+                return;
+            }
+            wide = m_segments[m_segment].data[m_offset++] & 0x01;
+        }
+        const RecordView &segment = m_segments[m_segment];
+        const uint8_t *data = segment.data + m_offset;
+        const size_t available = segment.size - m_offset;
+        if (wide) {
+            const uint32_t count = uint32_t(std::min<size_t>(remaining, available / 2));
+            if (count == 0) {
+                m_failed = true; // half a character before the boundary
+                return;
+            }
+            for (uint32_t i = 0; i < count; ++i)
+                emit(readU16(data + 2 * i));
+            m_offset += 2 * size_t(count);
+            remaining -= count;
+        } else {
+            const uint32_t count = uint32_t(std::min<size_t>(remaining, available));
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint8_t c = data[i];
+                if (c < 0x80) {
+                    out.push_back(char(c));
+                } else {
+                    out.push_back(char(0xC0 | (c >> 6)));
+                    out.push_back(char(0x80 | (c & 0x3F)));
+                }
+            }
+            m_offset += count;
+            remaining -= count;
+        }
+    }
+    if (pendingHigh)
+        appendUtf8(0xFFFD, out);
+    skip(4 * size_t(runCount) + extraSize);
+}
+
+} // namespace Xls

@@ -1,0 +1,81 @@
+#pragma once
+// BIFF8 records: a walk over the records of the workbook stream, and a reader over one record's data that crosses
+// into its CONTINUE records the way the format wants (strings re-read their compression flag at each boundary).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Xls {
+
+namespace Record {
+constexpr uint16_t Eof = 0x000A;
+constexpr uint16_t FilePass = 0x002F;
+constexpr uint16_t DateMode = 0x0022;
+constexpr uint16_t Font = 0x0031;
+constexpr uint16_t Continue = 0x003C;
+constexpr uint16_t DefColWidth = 0x0055;
+constexpr uint16_t ColInfo = 0x007D;
+constexpr uint16_t BoundSheet = 0x0085;
+constexpr uint16_t StandardWidth = 0x0099;
+constexpr uint16_t Xf = 0x00E0;
+constexpr uint16_t MergedCells = 0x00E5;
+constexpr uint16_t Sst = 0x00FC;
+constexpr uint16_t Dimensions = 0x0200;
+constexpr uint16_t String = 0x0207;
+constexpr uint16_t Row = 0x0208;
+constexpr uint16_t DefaultRowHeight = 0x0225;
+constexpr uint16_t Bof = 0x0809;
+} // namespace Record
+
+constexpr uint16_t Biff8Version = 0x0600;
+
+struct RecordView {
+    uint16_t id = 0;
+    const uint8_t *data = nullptr;
+    uint16_t size = 0;
+};
+
+class RecordWalker {
+public:
+    enum class Status { Ok, End, Truncated };
+
+    RecordWalker(const std::vector<uint8_t> &stream, size_t position) : m_stream(stream), m_position(position) {}
+    Status next(RecordView &record);
+    // Appends the CONTINUE records that follow the last record returned, and moves past them.
+    void takeContinues(std::vector<RecordView> &segments);
+
+private:
+    const std::vector<uint8_t> &m_stream;
+    size_t m_position;
+};
+
+// Reads across a record and its CONTINUE records. Any read past the end sets failed() and yields zeros.
+class RecordReader {
+public:
+    explicit RecordReader(std::vector<RecordView> segments) : m_segments(std::move(segments)) {}
+    explicit RecordReader(const RecordView &record) : m_segments{record} {}
+
+    bool failed() const { return m_failed; }
+    bool atEnd();
+    uint8_t u8();
+    uint16_t u16();
+    uint32_t u32();
+    void skip(size_t count);
+
+    // XLUnicodeString (16-bit length) and ShortXLUnicodeString (8-bit length), rich text and phonetic data
+    // skipped; appended to `out` as UTF-8.
+    void unicodeString(std::string &out) { string(u16(), out); }
+    void shortUnicodeString(std::string &out) { string(u8(), out); }
+
+private:
+    void string(uint32_t characterCount, std::string &out);
+    bool ensureData(); // moves to the next segment when the current one is used up
+    std::vector<RecordView> m_segments;
+    size_t m_segment = 0;
+    size_t m_offset = 0;
+    bool m_failed = false;
+};
+
+void appendUtf8(uint32_t codePoint, std::string &out);
+
+} // namespace Xls

@@ -1,0 +1,102 @@
+# Writes the xlwt fixtures of the reader test into the folder argv[1].
+import os
+import sys
+import xlwt
+
+out = sys.argv[1]
+
+
+def formats():
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Formats")
+    styles = [
+        "font: name Arial, height 200",
+        "font: name Times New Roman, height 210, bold on, italic on, colour red, underline single; "
+        "align: horiz centre, vert top",
+        "font: name 宋体, height 280, colour blue, underline double; align: horiz right, vert centre, wrap on; "
+        "pattern: pattern solid, fore_colour yellow",
+        "font: height 180, colour 0x7FFF; align: horiz left, vert bottom; pattern: pattern solid, fore_colour 22",
+        "align: horiz filled; pattern: pattern fine_dots, fore_colour green, back_colour gray25",
+        "align: horiz justified, vert justified",
+        "align: horiz centre_across_selection, vert distributed",
+        "font: bold on, colour 63; pattern: pattern solid, fore_colour 64",
+    ]
+    for r, spec in enumerate(styles):
+        style = xlwt.easyxf(spec)
+        sheet.write(r, 0, "text %d" % r, style)
+        sheet.write(r, 1, r * 1.5, style)
+    sheet.write_merge(1, 2, 3, 6, "merged across rows and columns")
+    sheet.write_merge(9, 9, 0, 2, "merged in one row")
+    sheet.write_merge(11, 14, 1, 1, "merged in one column")
+    sheet.row(0).height_mismatch = True
+    sheet.row(0).height = 600
+    sheet.row(3).height_mismatch = True
+    sheet.row(3).height = 210
+    sheet.row(5).hidden = True
+    sheet.col(0).width = 5000
+    sheet.col(2).width = 256 * 3
+    sheet.col(4).hidden = True
+    second = book.add_sheet("第二页 Ünïcode")
+    second.write(0, 0, "ä€😀 mixed")
+    hidden = book.add_sheet("Hidden")
+    hidden.visibility = 1
+    hidden.write(0, 0, 1)
+    book.save(os.path.join(out, "formats.xls"))
+
+
+def values():
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Values")
+    numbers = [0, 1, -1, 100, 0.5, -0.25, 1e-300, 1.7976931348623157e308, 123456789, 536870911, -536870912,
+               536870912, 12.34, 0.1, 3.0, 1234.5678, -98765.4321, 1e15, 2 ** 40]
+    for r, n in enumerate(numbers):
+        sheet.write(r, 0, n)
+    texts = ["", "plain", "tab\there", "line\nbreak", 'quote " and \\', "中文字符", "x" * 300]
+    for r, t in enumerate(texts):
+        sheet.write(r, 1, t)
+    sheet.write(0, 2, True)
+    sheet.write(1, 2, False)
+    sheet.write(2, 2, xlwt.Formula("A2+A3"))
+    sheet.write(3, 2, xlwt.Formula('"a"&"b"'))
+    sheet.write(4, 4, None, xlwt.easyxf("pattern: pattern solid, fore_colour red"))
+    row = sheet.row(6)
+    for c in range(3, 9):
+        row.set_cell_blank(c, xlwt.easyxf("font: bold on"))
+    row = sheet.row(7)
+    for c in range(3, 9):
+        row.set_cell_number(c, c * 10)
+    sheet.write(40, 255, "last column")
+    book.save(os.path.join(out, "values.xls"))
+
+
+def longSst():
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Strings")
+    for r in range(3000):
+        if r % 3 == 0:
+            t = "row %d " % r + "abcdefghij" * (r % 17)
+        elif r % 3 == 1:
+            t = "行 %d " % r + "汉字" * (r % 29)
+        else:
+            t = "mixed é %d " % r + "ü" * (r % 400)
+        sheet.write(r, 0, t)
+        sheet.write(r, 1, t[::-1])
+    sheet.write(3000, 0, "y" * 9000)
+    sheet.write(3001, 0, "长" * 5000)
+    book.save(os.path.join(out, "longsst.xls"))
+
+
+def extent():
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Extent")
+    sheet.write(0, 0, "title")
+    sheet.write(0, 1, "only row 1")
+    sheet.row(65535).height_mismatch = True
+    sheet.row(65535).height = 300
+    book.save(os.path.join(out, "extent.xls"))
+
+
+formats()
+values()
+longSst()
+extent()

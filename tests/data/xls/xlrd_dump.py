@@ -1,0 +1,55 @@
+# Prints what python3-xlrd reads from an xls file, one fact a line, in the form the reader test prints ours.
+import sys
+import xlrd
+
+
+def text(s):
+    out = []
+    for ch in s.encode("utf-8"):
+        out.append("\\x%02x" % ch if ch < 0x20 or ch in (0x22, 0x5C) else chr(ch))
+    return '"' + "".join(out).encode("latin-1").decode("utf-8") + '"'
+
+
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+lines = []
+for i, xf in enumerate(book.xf_list):
+    a = xf.alignment
+    bg = xf.background
+    lines.append("xf %d font=%d align=%d,%d,%d fill=%d,%d,%d" % (
+        i, xf.font_index, a.hor_align, a.vert_align, a.text_wrapped,
+        bg.fill_pattern, bg.pattern_colour_index, bg.background_colour_index))
+    f = book.font_list[xf.font_index]
+    lines.append("font %d height=%d italic=%d colour=%d weight=%d underline=%d name=%s" % (
+        xf.font_index, f.height, f.italic, f.colour_index, f.weight, f.underline_type, text(f.name)))
+kinds = {xlrd.XL_CELL_TEXT: "s", xlrd.XL_CELL_NUMBER: "n", xlrd.XL_CELL_DATE: "n",
+         xlrd.XL_CELL_BOOLEAN: "b", xlrd.XL_CELL_ERROR: "e", xlrd.XL_CELL_BLANK: "blank"}
+for si in range(book.nsheets):
+    sh = book.sheet_by_index(si)
+    lines.append("sheet %d %s visibility=%d" % (si, text(sh.name), sh.visibility))
+    for r in range(sh.nrows):
+        for c in range(sh.row_len(r)):
+            cell = sh.cell(r, c)
+            if cell.ctype == xlrd.XL_CELL_EMPTY:
+                continue
+            kind = kinds[cell.ctype]
+            if kind == "n":
+                value = "%.17g" % cell.value
+            elif kind == "s":
+                value = text(cell.value)
+            elif kind == "b":
+                value = "TRUE" if cell.value else "FALSE"
+            elif kind == "e":
+                value = xlrd.error_text_from_code[cell.value]
+            else:
+                value = ""
+            lines.append("cell %d %d %s xf=%d %s" % (r, c, kind, cell.xf_index, value))
+    for r in sorted(sh.rowinfo_map):
+        ri = sh.rowinfo_map[r]
+        lines.append("row %d height=%d default=%d hidden=%d" % (r, ri.height, ri.has_default_height, ri.hidden))
+    for c in sorted(sh.colinfo_map):
+        ci = sh.colinfo_map[c]
+        lines.append("col %d width=%d hidden=%d" % (c, ci.width, ci.hidden))
+    lines.append("defcolwidth %s" % (sh.defcolwidth if sh.defcolwidth is not None else 8))
+    for rlo, rhi, clo, chi in sorted(sh.merged_cells):
+        lines.append("merge %d %d %d %d" % (rlo, rhi - 1, clo, chi - 1))
+print("\n".join(lines))

@@ -1,0 +1,361 @@
+// The xls reader against python3-xlrd on workbooks written by xlwt and by our fixture writer
+// (tests/data/xls/biffwriter.py), plus the files it must refuse or survive.
+#include "xls.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+Q_DECLARE_METATYPE(Xls::OpenError)
+Q_DECLARE_METATYPE(Xls::ParseResult)
+
+namespace {
+
+QString dataDir() { return TestSupport::testDataDir() + QStringLiteral("/xls"); }
+
+// Runs a Python file of tests/data/xls as a script (so it can import its neighbours).
+TestSupport::ProcessResult runScript(const QString &name, const QStringList &args)
+{
+    const QString launcher = QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
+                                            "runpy.run_path(sys.argv[0], run_name='__main__')\n");
+    return TestSupport::runPython(launcher, QStringList{dataDir() + QLatin1Char('/') + name} + args);
+}
+
+// Texts as xlrd_dump.py prints them: control characters, quotes and backslashes as \xNN.
+std::string quoted(const std::string &text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == '"' || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string format(const char *pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char *pattern, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, pattern);
+    std::vsnprintf(buffer, sizeof buffer, pattern, args);
+    va_end(args);
+    return buffer;
+}
+
+// Everything the reader gives, in the form of xlrd_dump.py.
+QStringList dump(const Xls::Workbook &book)
+{
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < book.xfs().size(); ++i) {
+        const Xls::ExtendedFormat &xf = book.xfs()[i];
+        lines.push_back(format("xf %zu font=%d align=%d,%d,%d fill=%d,%d,%d", i, xf.fontIndex,
+                               xf.horizontalAlignment(), xf.verticalAlignment(), (xf.alignment >> 3) & 1,
+                               xf.fillPattern(), xf.fillColorIndex(), xf.fillBackgroundColorIndex()));
+        const Xls::Font *font = book.font(xf.fontIndex);
+        if (!font) {
+            lines.push_back(format("font %d missing", xf.fontIndex));
+            continue;
+        }
+        lines.push_back(format("font %d height=%d italic=%d colour=%d weight=%d underline=%d name=", xf.fontIndex,
+                               font->height, font->isItalic(), font->colorIndex, font->weight, font->underline)
+                        + quoted(font->name));
+    }
+    for (int s = 0; s < book.sheetCount(); ++s) {
+        std::unique_ptr<Xls::Worksheet> sheet = book.worksheet(s);
+        if (!sheet || sheet->parse() != Xls::ParseResult::Ok)
+            return {QStringLiteral("sheet %1 does not parse").arg(s)};
+        lines.push_back(format("sheet %d ", s) + quoted(sheet->name())
+                        + format(" visibility=%d", int(book.sheets()[size_t(s)].visibility)));
+        for (int r = 0; r <= sheet->lastRow(); ++r) {
+            for (const Xls::Cell &cell : sheet->cellsInRow(r)) {
+                std::string kind, value;
+                switch (cell.type) {
+                case Xls::ValueType::Number: kind = "n"; value = format("%.17g", cell.number); break;
+                case Xls::ValueType::Text: kind = "s"; value = quoted(cell.text()); break;
+                case Xls::ValueType::Boolean: kind = "b"; value = cell.text(); break;
+                case Xls::ValueType::Error: kind = "e"; value = cell.text(); break;
+                case Xls::ValueType::Empty: kind = "blank"; break;
+                }
+                lines.push_back(format("cell %d %d %s xf=%d ", r, cell.column, kind.c_str(), cell.xfIndex) + value);
+            }
+        }
+        for (int r = 0; r < 65536; ++r) {
+            const Xls::RowInfo &row = sheet->rowInfo(r);
+            if (row.present)
+                lines.push_back(format("row %d height=%d default=%d hidden=%d", r, row.height, row.defaultHeight,
+                                       row.isHidden()));
+        }
+        for (int c = 0; c < 256; ++c) {
+            const Xls::ColumnInfo *covering = nullptr;
+            for (const Xls::ColumnInfo &info : sheet->columnInfos()) {
+                if (c >= info.firstColumn && c <= info.lastColumn)
+                    covering = &info;
+            }
+            if (covering) {
+                lines.push_back(format("col %d width=%d hidden=%d", c, covering->width, covering->isHidden()));
+                if (sheet->columnWidth(c) != covering->width)
+                    lines.push_back(format("columnWidth(%d) disagrees with its COLINFO", c));
+            }
+        }
+        lines.push_back(format("defcolwidth %d", sheet->defaultColumnWidth()));
+        std::vector<Xls::MergedRange> merged = sheet->mergedRanges();
+        std::sort(merged.begin(), merged.end(), [](const Xls::MergedRange &a, const Xls::MergedRange &b) {
+            return std::tie(a.firstRow, a.lastRow, a.firstColumn, a.lastColumn)
+                 < std::tie(b.firstRow, b.lastRow, b.firstColumn, b.lastColumn);
+        });
+        for (const Xls::MergedRange &m : merged)
+            lines.push_back(format("merge %d %d %d %d", m.firstRow, m.lastRow, m.firstColumn, m.lastColumn));
+    }
+    QStringList result;
+    for (const std::string &line : lines)
+        result << QString::fromStdString(line);
+    return result;
+}
+
+std::string local(const QString &path) { return QFile::encodeName(path).toStdString(); }
+
+} // namespace
+
+class XlsReaderTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString fixture(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        for (const QString &script : {QStringLiteral("make_xlwt.py"), QStringLiteral("make_crafted.py")}) {
+            const TestSupport::ProcessResult made = runScript(script, {m_dir.path()});
+            QVERIFY2(made.ok(), qPrintable(made.errors));
+        }
+    }
+
+    // Values, record kinds, fonts, XF alignment and fill, row heights, column widths and merges as xlrd reads
+    // them with formatting_info=True.
+    void matchesXlrd_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlwt formats, fonts, merges and sizes") << "formats.xls";
+        QTest::newRow("xlwt values of every kind") << "values.xls";
+        QTest::newRow("xlwt long shared-string table") << "longsst.xls";
+        QTest::newRow("xlwt row record at the last row") << "extent.xls";
+        QTest::newRow("workbook in the mini stream") << "ministream.xls";
+        QTest::newRow("shared strings across CONTINUE, flag changes") << "sstcontinue.xls";
+        QTest::newRow("FAT beyond the header's 109 sectors (DIFAT)") << "difat.xls";
+    }
+    void matchesXlrd()
+    {
+        QFETCH(QString, file);
+        const QString path = fixture(file);
+        const TestSupport::ProcessResult expected = runScript(QStringLiteral("xlrd_dump.py"), {path});
+        QVERIFY2(expected.ok(), qPrintable(expected.errors));
+        Xls::OpenError error = Xls::OpenError::None;
+        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(local(path), &error);
+        QVERIFY2(book, qPrintable(QStringLiteral("open error %1").arg(int(error))));
+        const QStringList ours = dump(*book);
+        const QStringList theirs = expected.output.trimmed().split(QLatin1Char('\n'));
+        for (int i = 0; i < std::min(ours.size(), theirs.size()); ++i)
+            QCOMPARE(ours[i], theirs[i]);
+        QCOMPARE(ours.size(), theirs.size());
+    }
+
+    // What the dump does not show: the record each cell came from and the formula flag.
+    void recordTypes()
+    {
+        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(local(fixture("ministream.xls")));
+        QVERIFY(book);
+        QCOMPARE(book->sheetNames(), std::vector<std::string>{"Cells"});
+        std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(0);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+        using namespace Xls::RecordType;
+        const struct {
+            int row, column;
+            uint16_t record;
+            bool formulaNumeric;
+        } expected[] = {
+            {0, 0, LabelSst, false}, {1, 0, MulRk, false},  {1, 4, Rk, false},       {2, 1, MulBlank, false},
+            {3, 0, BoolErr, false},  {3, 2, BoolErr, false}, {4, 0, Formula, true},  {4, 1, Formula, false},
+            {4, 2, Formula, false},  {4, 3, Formula, false}, {4, 4, Formula, false}, {5, 0, Label, false},
+            {5, 1, RString, false},  {5, 2, Number, false},  {5, 5, Blank, false},
+        };
+        for (const auto &e : expected) {
+            const Xls::Cell *cell = sheet->cell(e.row, e.column);
+            QVERIFY2(cell, qPrintable(QStringLiteral("no cell at %1,%2").arg(e.row).arg(e.column)));
+            QCOMPARE(cell->recordType, e.record);
+            QCOMPARE(cell->isFormulaNumeric(), e.formulaNumeric);
+        }
+        QCOMPARE(sheet->cell(3, 0)->number, 1.0); // boolean TRUE
+        QCOMPARE(sheet->cell(3, 2)->errorCode, uint8_t(0x2A));
+        QVERIFY(!sheet->cell(2, 0));  // no record there
+        QVERIFY(!sheet->cell(0, 3));
+        QVERIFY(!sheet->cell(-1, 0));
+        QVERIFY(!sheet->cell(70000, 0));
+        QVERIFY(!book->worksheet(1));
+        QVERIFY(!book->worksheet(-1));
+    }
+
+    // The extent is the largest of DIMENSIONS, ROW records and cells.
+    void extent_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("text in row 1, ROW record in row 65536") << "extent.xls" << 65536 << 2;
+        QTest::newRow("cell in the last column") << "values.xls" << 41 << 256;
+        QTest::newRow("DIMENSIONS beyond the cells") << "ministream.xls" << 6 << 6;
+    }
+    void extent()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(local(fixture(file)));
+        QVERIFY(book);
+        std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(0);
+        QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+        QCOMPARE(sheet->rowCount(), rows);
+        QCOMPARE(sheet->columnCount(), columns);
+    }
+
+    // Sizes not visible to xlrd: defaults and the width rule.
+    void sizes()
+    {
+        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(local(fixture("formats.xls")));
+        QVERIFY(book);
+        std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(0);
+        QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+        QCOMPARE(sheet->columnWidth(0), 5000);
+        QCOMPARE(sheet->columnWidth(2), 768);
+        QCOMPARE(sheet->rowInfo(0).height, uint16_t(600));
+        QVERIFY(!sheet->rowInfo(500).present);
+        QVERIFY(sheet->defaultRowHeight() > 0);
+    }
+
+    // 4096-byte sectors (version 4), which xlrd cannot read: the same content as the mini-stream workbook.
+    void largeSectors()
+    {
+        std::unique_ptr<Xls::Workbook> small = Xls::Workbook::open(local(fixture("ministream.xls")));
+        std::unique_ptr<Xls::Workbook> large = Xls::Workbook::open(local(fixture("sector4096.xls")));
+        QVERIFY(small);
+        QVERIFY(large);
+        QCOMPARE(dump(*large), dump(*small));
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Xls::OpenError>("error");
+        QTest::newRow("password protected") << "filepass.xls" << Xls::OpenError::Encrypted;
+        QTest::newRow("text file named .xls") << "text.xls" << Xls::OpenError::NotCompoundFile;
+        QTest::newRow("empty file") << "empty.xls" << Xls::OpenError::NotCompoundFile;
+        QTest::newRow("missing file") << "missing.xls" << Xls::OpenError::FileNotReadable;
+        QTest::newRow("folder") << "folder.xls" << Xls::OpenError::FileNotReadable;
+        QTest::newRow("no Workbook stream") << "nostream.xls" << Xls::OpenError::NoWorkbookStream;
+        QTest::newRow("Excel 95") << "biff5.xls" << Xls::OpenError::UnsupportedFormat;
+        QTest::newRow("FAT chain loops") << "fatloop.xls" << Xls::OpenError::CorruptContainer;
+        QTest::newRow("stream size past the file") << "hugesize.xls" << Xls::OpenError::CorruptContainer;
+        QTest::newRow("DIFAT chain loops") << "difatloop.xls" << Xls::OpenError::CorruptContainer;
+        QTest::newRow("FAT names a sector past the file") << "fatrange.xls" << Xls::OpenError::CorruptContainer;
+    }
+    void refused()
+    {
+        QFETCH(QString, file);
+        QFETCH(Xls::OpenError, error);
+        QFile text(fixture("text.xls"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("name,value\nthis is not a workbook,1\n");
+        text.close();
+        QFile empty(fixture("empty.xls"));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.xls")));
+
+        Xls::OpenError reason = Xls::OpenError::None;
+        QVERIFY(!Xls::Workbook::open(local(fixture(file)), &reason));
+        QCOMPARE(reason, error);
+    }
+
+    // Damage inside the workbook stream: the workbook opens, the sheet reports the result code.
+    void damagedSheets_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Xls::ParseResult>("result");
+        QTest::newRow("record longer than the stream") << "recordpastend.xls" << Xls::ParseResult::ReadError;
+        QTest::newRow("sheet position past the stream") << "badposition.xls" << Xls::ParseResult::SeekError;
+        QTest::newRow("no BOF at the sheet position") << "nobof.xls" << Xls::ParseResult::ParseError;
+        QTest::newRow("directory with a sibling loop") << "dirloop.xls" << Xls::ParseResult::Ok;
+    }
+    void damagedSheets()
+    {
+        QFETCH(QString, file);
+        QFETCH(Xls::ParseResult, result);
+        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(local(fixture(file)));
+        QVERIFY(book);
+        QCOMPARE(book->sheetCount(), 1);
+        std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(0);
+        QCOMPARE(sheet->parse(), result);
+        QCOMPARE(sheet->parse(), result);
+        if (result != Xls::ParseResult::Ok) {
+            QCOMPARE(sheet->lastRow(), -1);
+            QVERIFY(sheet->cellsInRow(0).empty());
+        }
+    }
+
+    // A shared-string count of four billion with two strings behind it.
+    void hugeStringCount()
+    {
+        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(local(fixture("hugesst.xls")));
+        QVERIFY(book);
+        QCOMPARE(book->sharedStrings(), (std::vector<std::string>{"a", "b"}));
+    }
+
+    // Every prefix of a real workbook either fails to open or opens and parses to a result, without crashing.
+    void truncated()
+    {
+        QFile file(fixture("formats.xls"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray whole = file.readAll();
+        int opened = 0;
+        for (int size = 0; size < whole.size(); size += 61) {
+            std::unique_ptr<Xls::Workbook> book = Xls::Workbook::openFromMemory(whole.constData(), size_t(size));
+            if (!book)
+                continue;
+            ++opened;
+            for (int s = 0; s < book->sheetCount(); ++s)
+                book->worksheet(s)->parse();
+        }
+        // The last sector of the workbook stream can be cut and still open: the last prefixes do.
+        QVERIFY(opened > 0);
+        QVERIFY(Xls::Workbook::openFromMemory(whole.constData(), size_t(whole.size())));
+    }
+
+    // A sheet keeps what it reads from the workbook after the workbook is closed.
+    void sheetOutlivesWorkbook()
+    {
+        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(local(fixture("ministream.xls")));
+        QVERIFY(book);
+        std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(0);
+        book.reset();
+        QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+        QCOMPARE(sheet->cell(0, 1)->text(), std::string("共享"));
+        QCOMPARE(sheet->name(), std::string("Cells"));
+    }
+};
+
+QTEST_GUILESS_MAIN(XlsReaderTest)
+#include "tst_xlsreader.moc"
