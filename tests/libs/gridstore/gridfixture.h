@@ -61,14 +61,15 @@ public:
                          });
     }
 
-    // A table with the given header whose cell (r, c) holds rows[r][c]; the log starts empty.
+    // A table with the given header whose cell (r, c) holds rows[r][c]; the log starts empty. Values are
+    // written into the cells directly: the model tester walks the whole table on every notification.
     void fill(const QStringList &header, const ValueRows &rows = {})
     {
         model.setHeadList(header);
         model.setRowCount(rows.size());
         for (int r = 0; r < rows.size(); ++r)
             for (int c = 0; c < rows.at(r).size(); ++c)
-                model.setData(r, c, rows.at(r).at(c), Qt::EditRole);
+                model.item(r, c)->value = rows.at(r).at(c);
         log.clear();
     }
 
