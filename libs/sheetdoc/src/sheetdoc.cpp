@@ -1,0 +1,169 @@
+// Opening a workbook: finding the file's type, the names, and the report of a document that did not open.
+#include "SheetDoc.h"
+
+#include "xls.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Links are followed at most this far; a longer chain is treated as a link without a target.
+constexpr int MaxLinkDepth = 40;
+
+Xlsx::Format baseFormat()
+{
+    Xlsx::Format format;
+    format.setFontName(QStringLiteral("宋体"));
+    format.setFontSize(11);
+    format.setVerticalAlignment(Xlsx::Format::AlignVCenter);
+    format.setBorderStyle(Xlsx::Format::BorderThin);
+    format.setPatternBackgroundColor(Qt::white);
+    format.setFontColor(Qt::black);
+    return format;
+}
+
+} // namespace
+
+SheetDoc::SheetDoc(const QString &path, QObject *parent, const QString &csvCodec, const QString &csvSplit)
+    : QObject(parent), m_filePath(path), m_csvCodec(csvCodec), m_csvSplit(csvSplit)
+{
+    m_bodyFormat = baseFormat();
+    m_headFormat = baseFormat();
+    m_headFormat.setFontBold(true);
+    m_headFormat.setHorizontalAlignment(Xlsx::Format::AlignHCenter);
+
+    QFileInfo info(path);
+    m_suffix = info.suffix().toLower();
+
+    // A link is replaced by its target; a link whose target is missing (or a loop) opens nothing.
+    for (int depth = 0; info.isSymLink(); ++depth) {
+        const QString target = info.symLinkTarget();
+        if (target.isEmpty() || !QFileInfo::exists(target) || depth >= MaxLinkDepth) {
+            m_suffix = QStringLiteral("emptyLink");
+            return;
+        }
+        info = QFileInfo(target);
+        m_suffix = info.suffix().toLower();
+    }
+    if (info.isDir()) {
+        m_suffix = QStringLiteral("dir");
+        return;
+    }
+
+    int type = NotOpen;
+    if (m_suffix == QLatin1String("xlsx"))
+        type = XlsxType;
+    else if (m_suffix == QLatin1String("xls"))
+        type = XlsType;
+    else if (m_suffix == QLatin1String("csv"))
+        type = CsvType;
+    else
+        return;
+
+    if (info.exists()) {
+        m_fileName = info.fileName();
+        m_baseName = info.completeBaseName();
+        m_filePath = info.canonicalFilePath();
+    } else {
+        m_fileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        const int dot = m_fileName.lastIndexOf(QLatin1Char('.'));
+        m_baseName = dot < 0 ? m_fileName : m_fileName.left(dot);
+        m_isNew = true;
+    }
+
+    if (type == XlsxType) {
+        openXlsx();
+        if (m_sheetCount > 0 || m_isNew)
+            m_fileType = XlsxType;
+        else if (openXls()) // an xls workbook under an .xlsx name
+            m_fileType = XlsType;
+    } else if (type == XlsType) {
+        if (openXls()) {
+            m_fileType = XlsType;
+        } else { // an xlsx workbook under an .xls name, or a new file
+            openXlsx();
+            if (m_sheetCount > 0 || m_isNew)
+                m_fileType = XlsxType;
+        }
+    } else {
+        m_sheetCount = 1;
+        m_fileType = CsvType;
+    }
+}
+
+SheetDoc::~SheetDoc()
+{
+    delete m_xlsx;
+    m_xlsx = nullptr;
+    closeXlsSheet();
+    closeXlsBook();
+    m_csvData.clear();
+}
+
+void SheetDoc::openXlsx()
+{
+    m_xlsx = new Xlsx::Document(m_filePath, this);
+    m_sheetCount = m_xlsx->sheetNames().size();
+}
+
+bool SheetDoc::openXls()
+{
+    // The reader takes the path as the file system's bytes.
+    std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(QFile::encodeName(m_filePath).toStdString());
+    if (!book)
+        return false;
+    m_xlsBook = book.release();
+    m_sheetCount = m_xlsBook->sheetCount();
+    return true;
+}
+
+void SheetDoc::closeXlsSheet()
+{
+    delete m_xlsSheet;
+    m_xlsSheet = nullptr;
+}
+
+void SheetDoc::closeXlsBook()
+{
+    delete m_xlsBook;
+    m_xlsBook = nullptr;
+}
+
+QString SheetDoc::realSuff() const
+{
+    switch (m_fileType) {
+    case XlsxType:
+        return QStringLiteral("xlsx");
+    case XlsType:
+        return QStringLiteral("xls");
+    case CsvType:
+        return QStringLiteral("csv");
+    default:
+        return QStringLiteral("unknown");
+    }
+}
+
+void SheetDoc::resetSheetState()
+{
+    m_rows = 0;
+    m_cols = 0;
+    m_sheetIndex = -1;
+}
+
+void SheetDoc::reportNotOpen()
+{
+    QString message;
+    if (m_suffix == QLatin1String("xlsx") || m_suffix == QLatin1String("xls"))
+        message = QStringLiteral("%1打开失败！\n可能的原因：\n1.文件格式与文件扩展名不符\n2.文件损坏\n3.文件有密码保护\n4.文件被其他程序占用中")
+                      .arg(m_fileName);
+    else if (m_suffix == QLatin1String("emptyLink"))
+        message = QStringLiteral("快捷方式指向的文件不存在：%1").arg(m_filePath);
+    else if (m_suffix == QLatin1String("dir"))
+        message = QStringLiteral("无法加载文件夹，请导入表格文件");
+    else
+        message = QStringLiteral("文件类型不支持：%1").arg(m_filePath);
+    emit signExcelError(message);
+    resetSheetState();
+    m_sheetCount = 0;
+}

@@ -1,0 +1,256 @@
+// Copying between documents, and between a sheet and a table model.
+#include "SheetDoc.h"
+
+#include "sheetdoc_p.h"
+
+#include <QAbstractItemModel>
+#include <QDateTime>
+#include <QFont>
+
+using namespace SheetDocPrivate;
+
+namespace {
+
+const QDate FirstSerialDay(1900, 1, 1);
+
+// The number format that shows a model's date or time value as the table showed it; empty for other values.
+QString numberFormatFor(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        if (dateTime.date() == FirstSerialDay)
+            return QStringLiteral("hh:mm:ss");
+        if (dateTime.time() == QTime(0, 0))
+            return QStringLiteral("yyyy-MM-dd");
+        return QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    }
+    case QMetaType::QDate:
+        return QStringLiteral("yyyy-MM-dd");
+    case QMetaType::QTime:
+        return QStringLiteral("hh:mm:ss");
+    default:
+        return QString();
+    }
+}
+
+QFont fontOf(const QVariant &value)
+{
+    return value.canConvert<QFont>() ? value.value<QFont>() : QFont();
+}
+
+// The format of one model cell, built from its roles.
+Xlsx::Format modelCellFormat(const QAbstractItemModel *model, const QModelIndex &index, const QVariant &value)
+{
+    Xlsx::Format format;
+    format.setBorderStyle(Xlsx::Format::BorderThin);
+    const QString numberFormat = numberFormatFor(value);
+    if (!numberFormat.isEmpty())
+        format.setNumberFormat(numberFormat);
+
+    const QFont font = fontOf(model->data(index, Qt::FontRole));
+    format.setFont(font);
+    format.setFontName(font.family());
+    format.setFontBold(font.weight() > 57);
+    format.setFontItalic(font.style() != QFont::StyleNormal);
+    const int size = qMax(font.pixelSize(), font.pointSize());
+    if (size > 0)
+        format.setFontSize(size);
+    if (font.underline())
+        format.setFontUnderline(Xlsx::Format::FontUnderlineSingle);
+
+    const QColor background = colorOf(model->data(index, Qt::BackgroundRole));
+    const QColor foreground = colorOf(model->data(index, Qt::ForegroundRole));
+    if (background == foreground) { // unreadable (or both unset): black on white
+        format.setPatternBackgroundColor(Qt::white);
+        format.setFontColor(Qt::black);
+    } else {
+        format.setPatternBackgroundColor(background);
+        format.setFontColor(foreground);
+    }
+
+    bool ok = false;
+    unsigned flags = model->data(index, Qt::TextAlignmentRole).toUInt(&ok);
+    if (!ok)
+        flags = 0;
+    format.setHorizontalAlignment(SheetDoc::getHorAlignment(flags, value));
+    format.setVerticalAlignment(SheetDoc::getVerAlignment(flags));
+    return format;
+}
+
+// The part of merged range `merged` that a copy of `copied` carries; invalid when it carries none of it.
+Xlsx::CellRange clipMergedRange(const Xlsx::CellRange &merged, const Xlsx::CellRange &copied)
+{
+    if (merged.lastRow() < copied.firstRow() || merged.firstRow() > copied.lastRow()
+        || merged.lastColumn() < copied.firstColumn() || merged.firstColumn() > copied.lastColumn())
+        return Xlsx::CellRange();
+    const int top = merged.firstRow() < copied.firstRow() && copied.firstRow() < merged.lastRow() ? copied.firstRow()
+                                                                                                  : merged.firstRow();
+    const int bottom = copied.lastRow() < merged.lastRow() && top < copied.lastRow() ? copied.lastRow()
+                                                                                     : merged.lastRow();
+    const int left = merged.firstColumn() < copied.firstColumn() && copied.firstColumn() < merged.lastColumn()
+        ? copied.firstColumn()
+        : merged.firstColumn();
+    const int right = left < copied.lastColumn() ? qMin(merged.lastColumn(), copied.lastColumn())
+                                                 : merged.lastColumn();
+    if (top < copied.firstRow() || bottom > copied.lastRow() || left < copied.firstColumn()
+        || right > copied.lastColumn())
+        return Xlsx::CellRange();
+    return Xlsx::CellRange(top, left, bottom, right);
+}
+
+} // namespace
+
+void SheetDoc::copySheetToModel(QAbstractItemModel *model) const
+{
+    if (!model)
+        return;
+    const int rows = qMin(model->rowCount(), m_rows - 1);
+    const int cols = qMin(model->columnCount(), m_cols);
+    if (m_fileType == XlsxType || m_fileType == XlsType) {
+        const QStringList titles = headList(1);
+        for (int c = 0; c < cols; ++c)
+            model->setHeaderData(c, Qt::Horizontal, titles.value(c), Qt::EditRole);
+        static const int formatRoles[] = {Qt::BackgroundRole, Qt::ForegroundRole, Qt::TextAlignmentRole,
+                                          Qt::FontRole};
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                const QModelIndex index = model->index(r, c);
+                model->setData(index, read(r + 2, c + 1, Qt::DisplayRole), Qt::EditRole);
+                for (int role : formatRoles)
+                    model->setData(index, read(r + 2, c + 1, role), role);
+            }
+        }
+    } else if (m_fileType == CsvType && m_rows > 0) {
+        for (int c = 0; c < cols; ++c)
+            model->setHeaderData(c, Qt::Horizontal, m_csvData.value(0, c), Qt::EditRole);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                model->setData(model->index(r, c), m_csvData.value(r + 1, c), Qt::EditRole);
+    }
+}
+
+bool SheetDoc::copySheetFromModel(QAbstractItemModel *model, const bool &hasHead)
+{
+    if (!model)
+        return false;
+    const int rows = model->rowCount();
+    const int cols = model->columnCount();
+    if (m_fileType == XlsxType && m_xlsx) {
+        if (hasHead) {
+            for (int c = 0; c < cols; ++c) {
+                Xlsx::Format format = m_headFormat;
+                // A header without a font of its own keeps the title font.
+                const QVariant headerFont = model->headerData(c, Qt::Horizontal, Qt::FontRole);
+                if (headerFont.canConvert<QFont>())
+                    format.setFont(headerFont.value<QFont>());
+                format.setFontBold(true);
+                format.setFontSize(11);
+                m_xlsx->write(1, c + 1, model->headerData(c, Qt::Horizontal, Qt::DisplayRole), format);
+            }
+            m_xlsx->setRowHeight(1, 20);
+        }
+        const int firstRow = hasHead ? 2 : 1;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                const QModelIndex index = model->index(r, c);
+                if (!index.isValid()) {
+                    m_xlsx->write(firstRow + r, c + 1, QVariant(), m_bodyFormat);
+                    continue;
+                }
+                const QVariant value = model->data(index, Qt::DisplayRole);
+                m_xlsx->write(firstRow + r, c + 1, value, modelCellFormat(model, index, value));
+            }
+        }
+        return save();
+    }
+    if (m_fileType == CsvType) {
+        m_csvData.clear();
+        if (hasHead) {
+            QStringList titles;
+            for (int c = 0; c < cols; ++c)
+                titles.append(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+            m_csvData.addRow(titles);
+        }
+        for (int r = 0; r < rows; ++r) {
+            QList<QVariant> values;
+            for (int c = 0; c < cols; ++c) {
+                const QModelIndex index = model->index(r, c);
+                values.append(index.isValid() ? model->data(index, Qt::DisplayRole) : QVariant());
+            }
+            m_csvData.addRow(values);
+        }
+        return save();
+    }
+    return false;
+}
+
+bool SheetDoc::copySheetfromExcel(SheetDoc *source, const QString &sheetName, const QString &newName)
+{
+    if (m_fileType != XlsxType || !source)
+        return false;
+    QString name;
+    if (!addSheetNameForCopySheet(newName, name)) {
+        emit signExcelError(QStringLiteral("<%1>添加工作表名<%2>加载失败").arg(m_fileName, newName));
+        return false;
+    }
+    if (!source->openSheet(sheetName)) {
+        emit signExcelError(QStringLiteral("<%1>的工作表<%2>加载失败").arg(source->m_filePath, sheetName));
+        return false;
+    }
+    m_rows = source->m_rows;
+    m_cols = source->m_cols;
+    for (int row = 1; row <= m_rows; ++row)
+        for (int col = 1; col <= m_cols; ++col)
+            if (!m_xlsx->write(row, col, source->read(row, col, Qt::DisplayRole), source->getCellFormat(row, col)))
+                return false;
+    mergeCells(source->mergedCells());
+    for (int row = 1; row <= source->m_rows; ++row)
+        m_xlsx->setRowHeight(row, source->rowHeight(row));
+    for (int col = 1; col <= source->m_cols; ++col)
+        m_xlsx->setColumnWidth(col, source->columnWidth(col));
+    return m_xlsx->save();
+}
+
+bool SheetDoc::copySheetfromExcel(SheetDoc *source, int sheetIndex, const QString &newName)
+{
+    if (m_fileType != XlsxType || !source || sheetIndex < 0 || sheetIndex >= source->sheetCount())
+        return false;
+    return copySheetfromExcel(source, source->sheetName(sheetIndex), newName);
+}
+
+bool SheetDoc::copyPartFromExcel(SheetDoc *source, Xlsx::CellRange range, int row, int col, bool withFormat)
+{
+    if (!m_xlsx) {
+        emit signExcelError(QStringLiteral("m_xlsx未初始化"));
+        return false;
+    }
+    if (!source)
+        return false;
+    const int rowShift = row - range.firstRow();
+    const int colShift = col - range.firstColumn();
+    for (int sr = range.firstRow(); sr <= range.lastRow(); ++sr) {
+        for (int sc = range.firstColumn(); sc <= range.lastColumn(); ++sc) {
+            const Xlsx::Format format = withFormat ? source->getCellFormat(sr, sc) : m_bodyFormat;
+            if (!m_xlsx->write(sr + rowShift, sc + colShift, source->read(sr, sc, Qt::DisplayRole), format)) {
+                emit signExcelError(QStringLiteral("write error row = %1,col = %2").arg(sr + rowShift).arg(sc + colShift));
+                return false;
+            }
+        }
+    }
+    for (int sr = range.firstRow(); sr <= range.lastRow(); ++sr)
+        m_xlsx->setRowHeight(sr + rowShift, source->rowHeight(sr));
+    if (row == 1)
+        for (int sc = range.firstColumn(); sc <= range.lastColumn(); ++sc)
+            m_xlsx->setColumnWidth(sc + colShift, source->columnWidth(sc));
+    if (withFormat) {
+        for (const Xlsx::CellRange &merged : source->mergedCells()) {
+            const Xlsx::CellRange part = clipMergedRange(merged, range);
+            if (part.firstRow() >= 1)
+                m_xlsx->mergeCells(Xlsx::CellRange(part.firstRow() + rowShift, part.firstColumn() + colShift,
+                                                   part.lastRow() + rowShift, part.lastColumn() + colShift),
+                                   Xlsx::Format());
+        }
+    }
+    return m_xlsx->save();
+}

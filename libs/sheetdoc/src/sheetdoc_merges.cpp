@@ -1,0 +1,145 @@
+// Merged ranges, replacing formulas by their values, and the pictures of xlsx sheets.
+#include "SheetDoc.h"
+
+#include "xls.h"
+
+bool SheetDoc::mergeCells(const Xlsx::CellRange &range)
+{
+    if (m_fileType != XlsxType)
+        return false;
+    const int firstRow = range.firstRow();
+    const int firstCol = range.firstColumn();
+    const int lastRow = range.lastRow();
+    const int lastCol = range.lastColumn();
+    if (firstRow < 1 || firstCol < 1 || lastRow < firstRow || lastCol < firstCol
+        || (lastRow - firstRow) + (lastCol - firstCol) < 1) {
+        emit signExcelError(QStringLiteral("mergeCells :: CellRange is inValid. firstRow=%1 firstCol=%2 lastRow=%3 lastCol=%4")
+                                .arg(firstRow)
+                                .arg(firstCol)
+                                .arg(lastRow)
+                                .arg(lastCol));
+        return true;
+    }
+    return m_xlsx->mergeCells(range, cellFormatCopy(firstRow, firstCol));
+}
+
+bool SheetDoc::mergeCells(int firstRow, int firstCol, int lastRow, int lastCol)
+{
+    return mergeCells(Xlsx::CellRange(firstRow, firstCol, lastRow, lastCol));
+}
+
+bool SheetDoc::mergeCells(const QList<Xlsx::CellRange> &ranges)
+{
+    if (!m_xlsx)
+        return false;
+    for (const Xlsx::CellRange &range : ranges)
+        mergeCells(range);
+    return true;
+}
+
+QList<Xlsx::CellRange> SheetDoc::mergedCells() const
+{
+    if (m_fileType == XlsxType)
+        return m_xlsx->mergedCells();
+    if (m_fileType == XlsType)
+        return xlsMergedCells();
+    return {};
+}
+
+QList<Xlsx::CellRange> SheetDoc::xlsMergedCells() const
+{
+    QList<Xlsx::CellRange> ranges;
+    if (!m_xlsSheet || m_rows <= 0)
+        return ranges;
+    // The reader lists them by top-left cell, row by row; those starting outside the used area are left out,
+    // and so is a "range" of a single cell, which merges nothing.
+    for (const Xls::MergedRange &merged : m_xlsSheet->mergedRanges()) {
+        const Xlsx::CellRange range(merged.firstRow + 1, merged.firstColumn + 1, merged.lastRow + 1,
+                                    merged.lastColumn + 1);
+        if (range.firstRow() > m_rows || range.firstColumn() > m_cols)
+            continue;
+        if (range.rowCount() * range.columnCount() < 2)
+            continue;
+        ranges.append(range);
+    }
+    return ranges;
+}
+
+bool SheetDoc::unMergeCells(const QList<Xlsx::CellRange> &ranges, const bool &fill)
+{
+    if (m_fileType != XlsxType)
+        return false;
+    for (const Xlsx::CellRange &range : ranges) {
+        const QVariant value = read(range.firstRow(), range.firstColumn(), Qt::DisplayRole);
+        const Xlsx::Format format = cellFormatCopy(range.firstRow(), range.firstColumn());
+        if (!m_xlsx->unmergeCells(range) || !fill)
+            continue;
+        for (int row = range.firstRow(); row <= range.lastRow(); ++row)
+            for (int col = range.firstColumn(); col <= range.lastColumn(); ++col)
+                if (row != range.firstRow() || col != range.firstColumn())
+                    m_xlsx->write(row, col, value, format);
+    }
+    return true;
+}
+
+bool SheetDoc::clearMergeCells(const bool &fill)
+{
+    return m_xlsx ? unMergeCells(mergedCells(), fill) : false;
+}
+
+void SheetDoc::clearFormula()
+{
+    if (m_fileType != XlsxType)
+        return;
+    for (int index = 0; index < sheetCount(); ++index) {
+        if (!openSheet(index))
+            return;
+        for (int row = 1; row <= m_rows; ++row) {
+            for (int col = 1; col <= m_cols; ++col) {
+                const Xlsx::Cell *cell = m_xlsx->cellAt(row, col);
+                if (cell && cell->hasFormula())
+                    write(row, col, m_xlsx->read(row, col), Qt::EditRole);
+            }
+        }
+    }
+}
+
+QList<ImageInfo> SheetDoc::getImageInfoList()
+{
+    QList<ImageInfo> images;
+    if (m_fileType != XlsxType || !m_xlsx || m_sheetIndex < 0)
+        return images;
+    // The document numbers pictures from 0; every one of them is listed.
+    const int count = m_xlsx->imageCount();
+    for (int i = 0; i < count; ++i) {
+        ImageInfo info;
+        info.index = i;
+        if (!m_xlsx->getImage(i, info.image, info.anchor[0], info.anchor[1], info.anchor[2], info.anchor[3])) {
+            emit signExcelError(QStringLiteral("获取图片失败：%1 %2").arg(m_filePath).arg(i));
+            break;
+        }
+        images.append(info);
+    }
+    return images;
+}
+
+bool SheetDoc::copyImagesFromXlsx(SheetDoc *source, int sourceSheet, int targetSheet)
+{
+    if (m_fileType != XlsxType || !m_xlsx || !source || source->m_fileType != XlsxType || !source->m_xlsx)
+        return false;
+    if (!openSheet(targetSheet) || !source->openSheet(sourceSheet))
+        return false;
+    QList<ImageInfo> images;
+    const int count = source->m_xlsx->imageCount();
+    for (int i = 0; i < count; ++i) {
+        ImageInfo info;
+        info.index = i;
+        if (!source->m_xlsx->getImage(i, info.image, info.anchor[0], info.anchor[1], info.anchor[2], info.anchor[3]))
+            return false;
+        images.append(info);
+    }
+    for (const ImageInfo &info : images)
+        if (!m_xlsx->insertImage(info.anchor[0], info.anchor[1], info.anchor[2], info.anchor[3], info.image))
+            return false;
+    return m_xlsx->save();
+}

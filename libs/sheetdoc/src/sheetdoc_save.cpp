@@ -1,0 +1,103 @@
+// Saving, saving under another path, and turning an opened xls workbook into a new xlsx file.
+#include "SheetDoc.h"
+
+#include "csvwriter.h"
+#include "xls.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCodec>
+
+bool SheetDoc::save()
+{
+    switch (m_fileType) {
+    case XlsxType:
+        return m_xlsx && m_xlsx->save();
+    case XlsType:
+        emit signExcelError(QStringLiteral("xls格式不支持保存：") + m_fileName);
+        return false;
+    case CsvType: {
+        QTextCodec *codec = QTextCodec::codecForName(m_csvCodec.toLatin1());
+        // No text delimiter: the writer still quotes a field holding the separator, a quote or a line break,
+        // so the file reads back with the same rows and fields.
+        return codec
+            && Csv::Writer::write(m_filePath, m_csvData, m_csvSplit, QString(), Csv::Writer::REWRITE, {}, {}, codec);
+    }
+    default:
+        return false;
+    }
+}
+
+bool SheetDoc::saveAs(const QString &path)
+{
+    if (m_fileType == XlsxType)
+        return m_xlsx && m_xlsx->saveAs(path);
+    // Only an xls workbook can be written elsewhere (as xlsx); anything else must not cost the file at `path`.
+    const bool convertible = m_fileType == XlsType && m_xlsBook && !m_xlsx
+        && QFileInfo(path).suffix().toLower() == QLatin1String("xlsx");
+    if (!convertible)
+        return false;
+    if (QFileInfo::exists(path) && !QFile::moveToTrash(path)) {
+        emit signExcelError(QStringLiteral("另存失败(文件已存在且被占用中)：") + m_filePath);
+        return false;
+    }
+    return xls_to_xlsx(path);
+}
+
+bool SheetDoc::xls_to_xlsx(const QString &path)
+{
+    if (m_fileType != XlsType || !m_xlsBook || m_xlsx || QFileInfo(path).suffix().toLower() != QLatin1String("xlsx"))
+        return false;
+
+    auto fail = [this](const char *step) {
+        emit signExcelError(QStringLiteral("转换格式(xls to xlsx)(%1)失败：").arg(QString::fromUtf8(step)) + m_filePath);
+        return false;
+    };
+
+    const int openIndex = m_sheetIndex;
+    m_xlsx = new Xlsx::Document(path, this);
+    const QStringList names = sheetNames();
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = sheetName(i);
+        if (!openSheet(i))
+            return fail("读取工作表");
+        if (!m_xlsx->addSheet(name))
+            return fail("添加工作表");
+        if (!m_xlsx->selectSheet(name))
+            return fail("选择工作表");
+        for (int row = 1; row <= m_rows; ++row)
+            for (int col = 1; col <= m_cols; ++col)
+                if (!m_xlsx->write(row, col, read(row, col, Qt::DisplayRole), getCellFormat(row, col)))
+                    return fail("同步数据");
+        for (const Xlsx::CellRange &range : mergedCells())
+            if (!m_xlsx->mergeCells(range, Xlsx::Format()))
+                return fail("合并单元格");
+        for (int row = 1; row <= m_rows; ++row)
+            m_xlsx->setRowHeight(row, rowHeight(row));
+        for (int col = 1; col <= m_cols; ++col)
+            m_xlsx->setColumnWidth(col, columnWidth(col));
+        if (!m_xlsx->save())
+            return fail("暂存");
+    }
+
+    if (openIndex >= 0) {
+        m_sheetIndex = openIndex;
+        if (!m_xlsx->selectSheet(names.value(openIndex)))
+            return fail("选择工作表");
+        const Xlsx::CellRange used = m_xlsx->dimension();
+        m_rows = used.isValid() ? used.rowCount() : 0;
+        m_cols = used.isValid() ? used.columnCount() : 0;
+    }
+    if (!m_xlsx->save())
+        return fail("保存");
+
+    const QFileInfo target(path);
+    m_baseName = target.completeBaseName();
+    m_fileName = m_baseName + QLatin1Char('.') + target.suffix().toLower();
+    m_filePath = path;
+    m_fileType = XlsxType;
+    m_sheetCount = m_xlsx->sheetNames().size();
+    closeXlsSheet();
+    closeXlsBook();
+    return true;
+}

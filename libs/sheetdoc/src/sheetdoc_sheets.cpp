@@ -1,0 +1,354 @@
+// Sheets of a workbook: counting, naming, opening one sheet and finding its used size, adding sheets.
+#include "SheetDoc.h"
+
+#include "csvreader.h"
+#include "xls.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCodec>
+
+namespace {
+
+// An xls sheet reported this tall or this wide may only be padded to the format's limits: its real extent is
+// found from the cells that hold text.
+constexpr int XlsTallSheetRows = 64999;
+constexpr int XlsFullWidthColumns = 256;
+
+} // namespace
+
+int SheetDoc::sheetCount()
+{
+    switch (m_fileType) {
+    case XlsxType:
+        m_sheetCount = m_xlsx->sheetNames().size();
+        return m_sheetCount;
+    case XlsType:
+        m_sheetCount = m_xlsBook->sheetCount();
+        return m_sheetCount;
+    case CsvType:
+        return 1;
+    default:
+        reportNotOpen();
+        return 0;
+    }
+}
+
+QStringList SheetDoc::sheetNames()
+{
+    switch (m_fileType) {
+    case XlsxType:
+        return m_xlsx->sheetNames();
+    case XlsType: {
+        QStringList names;
+        for (const std::string &name : m_xlsBook->sheetNames())
+            names.append(QString::fromStdString(name));
+        return names;
+    }
+    case CsvType:
+        return {m_baseName};
+    default:
+        reportNotOpen();
+        return {};
+    }
+}
+
+QString SheetDoc::sheetName(int index)
+{
+    if (index < 0 || index >= sheetCount())
+        return QString();
+    switch (m_fileType) {
+    case XlsxType:
+        return m_xlsx->sheetNames().value(index);
+    case XlsType:
+        return QString::fromStdString(m_xlsBook->sheetName(index));
+    default:
+        return m_baseName;
+    }
+}
+
+QString SheetDoc::activeSheetName() const
+{
+    switch (m_fileType) {
+    case XlsxType: {
+        const Xlsx::AbstractSheet *sheet = m_xlsx->workbook()->activeSheet();
+        return sheet ? sheet->sheetName() : QString();
+    }
+    case XlsType: // the reader knows no active sheet: only a lone sheet is certain
+        return m_xlsBook->sheetCount() == 1 ? QString::fromStdString(m_xlsBook->sheetName(0)) : QString();
+    case CsvType:
+        return m_baseName;
+    default:
+        return QString();
+    }
+}
+
+bool SheetDoc::sheetVisible(int index) const
+{
+    if (m_fileType != XlsxType)
+        return true;
+    const Xlsx::AbstractSheet *sheet = m_xlsx->workbook()->sheet(index);
+    return sheet && sheet->isVisible();
+}
+
+int SheetDoc::visibleSheetCount()
+{
+    if (m_fileType == CsvType)
+        return 1;
+    const int count = sheetCount();
+    if (m_fileType != XlsxType)
+        return count;
+    int visible = 0;
+    for (int i = 0; i < count; ++i)
+        visible += sheetVisible(i) ? 1 : 0;
+    return visible;
+}
+
+int SheetDoc::hideSheetCount()
+{
+    if (m_fileType == CsvType || m_fileType == XlsType)
+        return 0;
+    const int count = sheetCount();
+    if (m_fileType != XlsxType)
+        return count;
+    int hidden = 0;
+    for (int i = 0; i < count; ++i) {
+        const Xlsx::AbstractSheet *sheet = m_xlsx->workbook()->sheet(i);
+        hidden += sheet && sheet->isHidden() ? 1 : 0;
+    }
+    return hidden;
+}
+
+Xlsx::Worksheet *SheetDoc::currentWorksheet() const
+{
+    return m_fileType == XlsxType ? m_xlsx->currentWorksheet() : nullptr;
+}
+
+bool SheetDoc::openSheet(int index)
+{
+    bool opened = false;
+    switch (m_fileType) {
+    case XlsxType:
+        opened = openXlsxSheet(index);
+        break;
+    case XlsType:
+        opened = openXlsSheet(index);
+        break;
+    case CsvType:
+        opened = openCsvSheet();
+        break;
+    default:
+        emit signExcelError(QStringLiteral("文件类型不支持：%1  fileType = invalid").arg(m_fileName));
+        break;
+    }
+    if (!opened)
+        resetSheetState();
+    return opened;
+}
+
+bool SheetDoc::openSheet(const QString &name)
+{
+    if (m_fileType == CsvType)
+        return openSheet(0);
+    const int index = sheetNames().indexOf(name);
+    if (index < 0) {
+        emit signExcelError(QStringLiteral("打开工作表失败：未找到表名：%1 %2").arg(m_filePath, name));
+        resetSheetState();
+        return false;
+    }
+    return openSheet(index);
+}
+
+bool SheetDoc::openXlsxSheet(int index)
+{
+    const QStringList names = m_xlsx->sheetNames();
+    if (names.isEmpty()) {
+        if (!m_isNew) {
+            emit signExcelError(QStringLiteral("表格内容为空：%1").arg(m_filePath));
+            return false;
+        }
+        if (!m_xlsx->addSheet(QStringLiteral("Sheet1"))) {
+            emit signExcelError(QStringLiteral("创建默认工作表失败：%1").arg(m_filePath));
+            return false;
+        }
+        m_rows = 0;
+        m_cols = 0;
+        m_sheetIndex = 0;
+        m_sheetCount = 1;
+        return true;
+    }
+    if (index < 0 || index >= names.size()) {
+        emit signExcelError(QStringLiteral("工作表序号超范围：%1 index = %2").arg(m_filePath).arg(index));
+        return false;
+    }
+    if (!m_xlsx->selectSheet(names.at(index))) {
+        emit signExcelError(QStringLiteral("打开工作表失败：%1 %2").arg(m_filePath, names.at(index)));
+        return false;
+    }
+    const Xlsx::CellRange used = m_xlsx->dimension();
+    m_sheetIndex = index;
+    m_rows = qMax(0, used.lastRow());
+    m_cols = qMax(0, used.lastColumn());
+    m_sheetCount = names.size();
+    if (m_rows == 1) { // a single row of empty cells counts as an empty sheet
+        bool empty = true;
+        for (int col = 1; col <= m_cols && empty; ++col)
+            empty = readText(1, col).isEmpty();
+        if (empty) {
+            m_rows = 0;
+            m_cols = 0;
+        }
+    }
+    return true;
+}
+
+bool SheetDoc::openXlsSheet(int index)
+{
+    closeXlsSheet();
+    m_xlsSheet = m_xlsBook->worksheet(index).release();
+    if (!m_xlsSheet) {
+        emit signExcelError(QStringLiteral("工作表打开失败：%1").arg(m_filePath));
+        return false;
+    }
+    const Xls::ParseResult result = m_xlsSheet->parse();
+    if (result != Xls::ParseResult::Ok) {
+        QString message;
+        switch (result) {
+        case Xls::ParseResult::OpenError:
+            message = QStringLiteral("文件打开异常：%1");
+            break;
+        case Xls::ParseResult::SeekError:
+            message = QStringLiteral("文件定位异常：%1");
+            break;
+        case Xls::ParseResult::ReadError:
+            message = QStringLiteral("文件读取异常：%1");
+            break;
+        case Xls::ParseResult::ParseError:
+            message = QStringLiteral("文件解析异常：%1");
+            break;
+        default:
+            message = QStringLiteral("文件载入异常：%1");
+            break;
+        }
+        closeXlsSheet();
+        emit signExcelError(message.arg(m_filePath));
+        return false;
+    }
+    m_sheetIndex = index;
+    m_cols = m_xlsSheet->columnCount();
+    m_rows = m_xlsSheet->lastRow() + 1;
+
+    auto rowHasText = [this](int row) {
+        for (int col = 1; col <= m_cols; ++col)
+            if (!readText(row, col).isEmpty())
+                return true;
+        return false;
+    };
+    auto columnHasText = [this](int col) {
+        for (int row = 1; row <= m_rows; ++row)
+            if (!readText(row, col).isEmpty())
+                return true;
+        return false;
+    };
+    if (m_rows > XlsTallSheetRows) {
+        for (int row = m_rows; row >= 2; --row) {
+            if (rowHasText(row)) {
+                m_rows = row;
+                break;
+            }
+        }
+    }
+    if (m_cols == XlsFullWidthColumns) {
+        for (int col = m_cols; col >= 2; --col) {
+            if (columnHasText(col)) {
+                m_cols = col;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool SheetDoc::openCsvSheet()
+{
+    if (m_sheetIndex == 0) // read once; changes made since are kept
+        return true;
+    m_csvData.clear();
+    QTextCodec *codec = QTextCodec::codecForName(m_csvCodec.toLatin1());
+    if (m_isNew && !QFileInfo::exists(m_filePath)) {
+        // A csv file still to be written starts as an empty sheet.
+    } else if (!codec || !Csv::Reader::readToData(m_filePath, m_csvData, m_csvSplit, QStringLiteral("\""), codec)) {
+        return false;
+    }
+    m_sheetIndex = 0;
+    m_rows = m_csvData.rowCount();
+    m_cols = 0;
+    for (int row = 0; row < m_rows; ++row)
+        m_cols = qMax(m_cols, m_csvData.columnCount(row));
+    return true;
+}
+
+int SheetDoc::lastValidRow() const
+{
+    if (m_fileType == XlsxType) {
+        const int row = m_xlsx->lastValidRow();
+        if (row != 0)
+            return row;
+    }
+    return m_rows;
+}
+
+int SheetDoc::lastValidCol() const
+{
+    if (m_fileType == XlsxType) {
+        const int col = m_xlsx->lastValidCol();
+        if (col != 0)
+            return col;
+    }
+    return m_cols;
+}
+
+bool SheetDoc::addSheetNameForCopySheet(const QString &name, QString &newName)
+{
+    if (m_fileType != XlsxType)
+        return false;
+    if (name.isEmpty()) {
+        emit signExcelError(QStringLiteral("未获取到原文件的工作表名"));
+        return false;
+    }
+    // Sheet names are unique ignoring case, so count and compare ignoring case; step on past a number that is
+    // already taken, so the name picked is never refused as a duplicate.
+    const QStringList names = m_xlsx->sheetNames();
+    int count = 0;
+    for (const QString &existing : names)
+        count += existing.startsWith(name, Qt::CaseInsensitive) ? 1 : 0;
+    newName = name;
+    if (count > 0) {
+        newName = name + QLatin1Char('-') + QString::number(count);
+        while (names.contains(newName, Qt::CaseInsensitive))
+            newName = name + QLatin1Char('-') + QString::number(++count);
+    }
+    if (!m_xlsx->addSheet(newName)) {
+        emit signExcelError(QStringLiteral("<%1>添加工作表<%2>失败").arg(m_filePath, newName));
+        return false;
+    }
+    if (!m_xlsx->selectSheet(newName)) {
+        emit signExcelError(QStringLiteral("<%1>打开工作表<%2>失败").arg(m_filePath, newName));
+        return false;
+    }
+    return m_xlsx->save();
+}
+
+bool SheetDoc::createXlsx(const QString &path, const QStringList &names)
+{
+    if (path.isEmpty() || names.isEmpty())
+        return false;
+    // Built in memory first, so names that cannot be added leave an existing file untouched.
+    Xlsx::Document document;
+    for (const QString &name : names)
+        if (!document.addSheet(name))
+            return false;
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        return false;
+    return document.saveAs(path);
+}
