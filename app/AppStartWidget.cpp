@@ -43,7 +43,7 @@ const QString indent = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;");
 // Notes for the tools that have no example pictures, by display name.
 QString toolNotes(const QString &name)
 {
-    if (name == QLatin1String("列数据处理")) {
+    if (name == QStringLiteral("列数据处理")) {
         return QStringLiteral("<html><head/><body>") + blueHeading(QStringLiteral("身份证号相关功能"))
                + blueLine(QStringLiteral("收录1985至2022民政部公布的全国行政区划代码，根据前六位数判断，不需联网"))
                + blueHeading(QStringLiteral("提取年龄")) + blueLine(QStringLiteral("计算实岁年龄"))
@@ -60,20 +60,20 @@ QString toolNotes(const QString &name)
                                          "其余每联网查询60条左右时会受限，需分多次查询"))
                + QStringLiteral("</body></html>");
     }
-    if (name == QLatin1String("表格对比")) {
+    if (name == QStringLiteral("表格对比")) {
         return blueLines({QStringLiteral("本功能仅用于格式、数据位置完全相同的表格对比"),
                           QStringLiteral("例如找出一个文件哪些地方被修改过")});
     }
-    if (name == QLatin1String("条件引用2")) {
+    if (name == QStringLiteral("条件引用2")) {
         return blueLines({QStringLiteral("功能与条件引用1完全相同"),
                           QStringLiteral("区别一：不加载数据到窗口，所以支持更大的数据量"),
                           QStringLiteral("区别二：比对完成后调用办公软件回写数据，能完整保留原表格的样式")});
     }
-    if (name == QLatin1String("批量页面设置1")) {
+    if (name == QStringLiteral("批量页面设置1")) {
         return blueLines({QStringLiteral("本功能适用于批量设置一批格式完全相同的表格文件"),
                           QStringLiteral("做好一个模板，同步给其他文件"), QStringLiteral("本功能不支持页眉页脚图片")});
     }
-    if (name == QLatin1String("表格批量减肥")) {
+    if (name == QStringLiteral("表格批量减肥")) {
         return blueLines({QStringLiteral("当表格的某一行全部为空白时，将删除该行"),
                           QStringLiteral("当表格的某一列全部为空白时，将删除该列"), QString()})
                + blueHeading(QStringLiteral("普通模式（减肥最彻底）："))
@@ -82,7 +82,7 @@ QString toolNotes(const QString &name)
                + blueHeading(QStringLiteral("调用模式（保留样式）："))
                + blueLine(indent + QStringLiteral("保留单元格格式与工作表页面设置，清除公式、批注、图片（形状）对象等信息"));
     }
-    if (name == QLatin1String("批量删除空行")) {
+    if (name == QStringLiteral("批量删除空行")) {
         return blueHeading(QStringLiteral("本功能与批量减肥区别"))
                + blueLines({indent + QStringLiteral("批量删除空行(适合日常办公文件少量空行处理（几万行以内）)："),
                             indent + QStringLiteral("完全调用办公软件作业，只处理空行空列，不删除其他信息"),
@@ -92,42 +92,42 @@ QString toolNotes(const QString &name)
                             indent + QStringLiteral("默认普通模式，提取有数据的行、列，生成新文件，减肥最彻底"),
                             indent + QStringLiteral("会删除表格中的图像、公式、格式、链接等所有单元格数据以外的信息")});
     }
-    if (name == QLatin1String("批量隐藏行列")) {
+    if (name == QStringLiteral("批量隐藏行列")) {
         return blueLines({QStringLiteral("支持筛选只处理文件中的哪些工作表"),
                           QStringLiteral("支持按行号，或按底部多少行设置隐藏"), QStringLiteral("按行号隐藏举例："),
                           QStringLiteral("填写：1-9&nbsp;&nbsp;&nbsp;&nbsp;代表批量隐藏第1-9行"),
                           QStringLiteral("填写：1,5,7&nbsp;&nbsp;代表批量隐藏第1行、第5行、第7行"),
                           QStringLiteral("填写：1,5-7&nbsp;&nbsp;代表批量隐藏第1行、第5、6、7行")});
     }
-    if (name == QLatin1String("批量字体颜色")) {
+    if (name == QStringLiteral("批量字体颜色")) {
         return blueLines({QStringLiteral("支持筛选文件中的工作表"), QStringLiteral("支持筛选工作表中的单元格范围"),
                           QStringLiteral("1.设置字体名称"), QStringLiteral("2.设置是否粗体、斜体"),
                           QStringLiteral("3.设置文字大小"), QStringLiteral("4.设置文字颜色"),
                           QStringLiteral("5.设置单元格背景色")});
     }
-    if (name == QLatin1String("批量转换格式")) {
+    if (name == QStringLiteral("批量转换格式")) {
         return blueLines({QStringLiteral("导入支持：xlsx, xls, txt, csv, xlsm等表格软件支持的文件类型"),
                           QStringLiteral("转换支持：xlsx, xls, txt, csv"),
                           QStringLiteral("表格转csv时，自动将每个Sheet分开另存csv"),
                           QStringLiteral("csv转xlsx时，自动按文本格式读取长数字")});
     }
-    if (name == QLatin1String("批量清除公式"))
+    if (name == QStringLiteral("批量清除公式"))
         return blueLine(QStringLiteral("批量清除表格中的公式，保留值和样式"));
-    if (name == QLatin1String("批量删除工作表")) {
+    if (name == QStringLiteral("批量删除工作表")) {
         return blueLines({QStringLiteral("支持按工作表名称、关键词删除"), QStringLiteral("支持按工作表编号删除"),
                           QStringLiteral("支持按头、尾位置删除")});
     }
-    if (name == QLatin1String("批量隐藏工作表")) {
+    if (name == QStringLiteral("批量隐藏工作表")) {
         return blueLines({QStringLiteral("支持按工作表名称、关键词隐藏"), QStringLiteral("支持按工作表编号隐藏"),
                           QStringLiteral("支持按头、尾位置隐藏")});
     }
-    if (name == QLatin1String("批量取消隐藏")) {
+    if (name == QStringLiteral("批量取消隐藏")) {
         return blueLines({QStringLiteral("支持按一键取消隐藏所有工作表"), QStringLiteral("支持按工作表名称、关键词取消隐藏"),
                           QStringLiteral("支持按工作表编号取消隐藏"), QStringLiteral("支持按头、尾位置取消隐藏")});
     }
-    if (name == QLatin1String("提取Word表格"))
+    if (name == QStringLiteral("提取Word表格"))
         return blueLine(QStringLiteral("批量复制Word中的表格并粘贴到新Excel文件中，每个Word文件生成一个xlsx文件。"));
-    if (name == QLatin1String("隔行背景色")) {
+    if (name == QStringLiteral("隔行背景色")) {
         return blueLines({QStringLiteral("方法1：使用办公软件中的套用表格样式，然后任意单元格右键→表格→转换为区域。"),
                           QStringLiteral("方法2：使用本功能快速设置。")});
     }
@@ -184,7 +184,7 @@ AppStartWidget::AppStartWidget(const AppInfo &info, QWidget *parent)
     }
 
     if (imageList.isEmpty()) {
-        const bool alternateRows = appInfo.name == QLatin1String("隔行背景色");
+        const bool alternateRows = appInfo.name == QStringLiteral("隔行背景色");
         ui->labelTitle->setText(redHeading(alternateRows ? QStringLiteral("隔行背景色：") : QStringLiteral("说明：")));
         ui->labelImage->setText(toolNotes(appInfo.name));
     } else {
@@ -214,10 +214,11 @@ void AppStartWidget::addDescriptions()
 
 QString AppStartWidget::picturesFolder(const QString &programFolder)
 {
-    QDir folder(programFolder);
-    if (folder.dirName().startsWith(QLatin1String("lib"), Qt::CaseInsensitive))
-        folder.cdUp();
-    return folder.absoluteFilePath(QStringLiteral("images"));
+    QString folder = QDir::cleanPath(programFolder);
+    const QFileInfo info(folder);
+    if (info.fileName().startsWith(QLatin1String("lib"), Qt::CaseInsensitive))
+        folder = info.path();
+    return folder + QLatin1String("/images");
 }
 
 QStringList AppStartWidget::picturePaths(const QString &folder, const QString &toolName)
