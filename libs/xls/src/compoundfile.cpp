@@ -46,9 +46,8 @@ CompoundFile::Status CompoundFile::load()
 {
     if (m_file.size() < 512 || !std::equal(Signature, Signature + 8, m_file.begin()))
         return Status::NotCompoundFile;
-    const uint8_t *header = m_file.data();
-    m_sectorShift = readU16(header + 0x1E);
-    m_miniSectorShift = readU16(header + 0x20);
+    m_sectorShift = readU16(m_file.data() + 0x1E);
+    m_miniSectorShift = readU16(m_file.data() + 0x20);
     if ((m_sectorShift != 9 && m_sectorShift != 12) || m_miniSectorShift < 2 || m_miniSectorShift > m_sectorShift)
         return Status::NotCompoundFile;
     m_version4 = m_sectorShift == 12;
@@ -59,6 +58,7 @@ CompoundFile::Status CompoundFile::load()
     const size_t body = m_file.size() - sectorSize;
     m_sectorCount = uint32_t(std::min<size_t>((body + sectorSize - 1) >> m_sectorShift, MaxRegularSector));
     m_file.resize((size_t(m_sectorCount) + 1) << m_sectorShift, 0);
+    const uint8_t *header = m_file.data();
 
     const uint32_t fatSectorCount = readU32(header + 0x2C);
     const uint32_t firstDirectorySector = readU32(header + 0x30);

@@ -11,8 +11,6 @@
 
 namespace Xls {
 
-namespace {
-
 // Fills the workbook globals: from the BOF at the start of the stream to its EOF.
 OpenError parseGlobals(WorkbookData &book)
 {
@@ -110,6 +108,8 @@ OpenError parseGlobals(WorkbookData &book)
     }
     return OpenError::None;
 }
+
+namespace {
 
 std::unique_ptr<Workbook> fail(OpenError reason, OpenError *error)
 {

@@ -28,6 +28,8 @@ struct WorksheetData {
     uint16_t defaultRowHeight = 255;
 };
 
+// Parses the workbook globals at the start of `book.stream`.
+OpenError parseGlobals(WorkbookData &book);
 // Parses the sheet's records into `sheet`.
 ParseResult parseWorksheet(const WorkbookData &book, const SheetInfo &info, WorksheetData &sheet);
 
