@@ -1,0 +1,245 @@
+#include "Base/ExcelBase.h"
+
+#include "Base/DirectType.h"
+#include "Base/Prompt.h"
+#include "workers/OperType.h"
+#include "workers/RowTeam.h"
+#include "workers/Worker.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QListView>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <QVariant>
+#include <algorithm>
+
+const QString desktopPath = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+const QString linkStyle = QStringLiteral("* { background:transparent; color: blue; border: none; }");
+
+namespace {
+
+// The addresses and pictures of the help page, all in one place. They are the project's own: no third-party
+// links and no access codes.
+const QString videoAddress = QStringLiteral("https://tabulon.example/videos");
+const QString officeAddress = QStringLiteral("https://tabulon.example/download/office");
+const QString wpsAddress = QStringLiteral("https://tabulon.example/download/wps");
+const QString leftPicture = QStringLiteral(":/WeiXinHao.jpg");
+const QString rightPicture = QStringLiteral(":/Bilibili.jpg");
+
+const QString redBold = QStringLiteral("color:#E53333;font-size:14px;");
+
+QString nbsp(int count)
+{
+    return QStringLiteral("&nbsp;").repeated(count);
+}
+
+// A picture the resources do not carry is left out rather than drawn as a broken image.
+QString pictureHtml(const QString &source, const QString &alternative)
+{
+    if (!QFile::exists(source))
+        return QString();
+    return QStringLiteral("<img src=\"%1\" alt=\"%2\" />").arg(source, alternative);
+}
+
+QList<AboutInfo> callModeEntries()
+{
+    return {
+        {QStringLiteral("调用模式报错：提示未安装办公软件？打开工作簿失败？"),
+         {QStringLiteral("出错原因：调用模式需要电脑上安装了正版并已激活的Office或WPS，"
+                         "精简版、未激活的办公软件或未激活的操作系统都会导致调用失败。"),
+          QStringLiteral("1：检查操作系统是否已激活，可在主界面的“环境检测”中查看。"),
+          QStringLiteral("2：打开办公软件，检查是否弹出未激活或需要登录的提示。"),
+          QStringLiteral("3：在已安装程序列表中检查是否安装了精简版或绿色版Office，如有请卸载后安装完整版。"),
+          QStringLiteral("4：预装的Office 365到期未续费也会导致调用失败。"),
+          QStringLiteral("5：用办公软件手动打开出错的工作簿，检查文件能否正常打开。"),
+          QStringLiteral("6：使用WPS配置工具重新注册WPS组件。"),
+          QStringLiteral("7：更多排查方法请查看本程序的帮助文档。")}},
+        {QStringLiteral("Office 2007下载地址"), {officeAddress}},
+        {QStringLiteral("WPS 官方下载地址"), {wpsAddress}},
+    };
+}
+
+} // namespace
+
+double dpiScale(double dpiX, double dpiY)
+{
+    return std::min(dpiX, dpiY) / 96.0;
+}
+
+double dpiScale()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 1.0;
+    return dpiScale(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY());
+}
+
+ExcelBase::ExcelBase(const AppInfo &info, QWidget *parent)
+    : QWidget(parent)
+    , appInfo(info)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAcceptDrops(true);
+    setWindowIcon(QIcon(QStringLiteral(":/images/excel.png")));
+    setWindowTitle(appInfo.name);
+
+    checkBoxCover = new QCheckBox(QStringLiteral("覆盖原文件"), this);
+    checkBoxCover->setChecked(isCover);
+    checkBoxCover->hide();
+    connect(checkBoxCover, &QCheckBox::stateChanged, this, [this] { isCover = checkBoxCover->isChecked(); });
+
+    comboBoxMode = new QComboBox(this);
+    comboBoxMode->setEditable(false);
+    comboBoxMode->setView(new QListView(comboBoxMode));
+    comboBoxMode->addItem(QIcon(), QStringLiteral("调用模式"), true);
+    comboBoxMode->addItem(QIcon(), QStringLiteral("普通模式"), false);
+    comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
+    comboBoxMode->hide();
+    const auto followMode = [this] { isCom = comboBoxMode->currentData(Qt::UserRole).toBool(); };
+    connect(comboBoxMode, &QComboBox::currentTextChanged, this, followMode);
+    connect(comboBoxMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this, followMode);
+
+    // Types that cross threads in queued signals; the reference spellings are names of their own so that signals
+    // declared with reference parameters can be queued.
+    qRegisterMetaType<QStringList>("QStringList");
+    qRegisterMetaType<QStringList>("QStringList &");
+    qRegisterMetaType<QVector<int>>("QVector<int>");
+    qRegisterMetaType<QVector<int>>("QVector<int> &");
+    qRegisterMetaType<QList<int>>("QList<int>");
+    qRegisterMetaType<QList<int>>("QList<int> &");
+    qRegisterMetaType<QList<int> *>("QList<int> *");
+    qRegisterMetaType<QList<QVariantList>>("QList<QVariantList>");
+    qRegisterMetaType<QList<QVariantList>>("QList<QVariantList> &");
+    qRegisterMetaType<QList<QStringList>>("QList<QStringList>");
+    qRegisterMetaType<QList<QStringList>>("QList<QStringList> &");
+    qRegisterMetaType<DirectType>("DirectType");
+    qRegisterMetaType<DirectType>("DirectType &");
+    qRegisterMetaType<OperType>("OperType");
+    qRegisterMetaType<OperType>("OperType &");
+    qRegisterMetaType<RowTeam>("RowTeam");
+    qRegisterMetaType<RowTeam>("RowTeam &");
+    qRegisterMetaType<QList<RowTeam>>("QList<RowTeam>");
+    qRegisterMetaType<QList<RowTeam>>("QList<RowTeam> &");
+}
+
+ExcelBase::~ExcelBase() = default;
+
+void ExcelBase::dragEnterEvent(QDragEnterEvent *event)
+{
+    event->acceptProposedAction();
+}
+
+void ExcelBase::slotToShowExcelError(QString msg)
+{
+    Prompt::warning(this, QStringLiteral("提示"), QStringLiteral("错误消息：\n") + msg, QMessageBox::Ok);
+}
+
+void ExcelBase::getAboutList()
+{
+    aboutList.append({QStringLiteral("B站演示视频地址"), {videoAddress}});
+    const bool showCallMode = !comboBoxMode->isHidden() && (comboBoxMode->isEnabled() || isCom);
+    if (showCallMode)
+        aboutList.append(callModeEntries());
+}
+
+QString ExcelBase::aboutHtml() const
+{
+    QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"UTF-8\"></head><body>");
+    html += QStringLiteral("<p><span style=\"%1\"><b>%2左侧微信二维码，查看操作步骤及选项介绍%3右侧二维码，观看B站视频演示"
+                           "</b></span></p>")
+                .arg(redBold, nbsp(4), nbsp(12));
+    html += QStringLiteral("<p>%1%2%3%4</p>")
+                .arg(nbsp(4), pictureHtml(leftPicture, QStringLiteral("微信公众号")), nbsp(8),
+                     pictureHtml(rightPicture, QStringLiteral("B站地址")));
+    for (const AboutInfo &entry : aboutList) {
+        html += QStringLiteral("<p><span style=\"%1\"><b>%2</b></span></p>").arg(redBold, entry.title.toHtmlEscaped());
+        for (const QString &line : entry.lines) {
+            const QString escaped = line.toHtmlEscaped();
+            const QString body = line.startsWith(QLatin1String("http"))
+                                     ? QStringLiteral("<a href=\"%1\" target=\"_blank\">%1</a>").arg(escaped)
+                                     : escaped;
+            html += QStringLiteral("<p><span style=\"font-size:14px;\">%1</span></p>").arg(body);
+        }
+    }
+    html += QStringLiteral("</body></html>");
+    return html;
+}
+
+void ExcelBase::slotOnPushButtonAboutClicked()
+{
+    auto *dialog = new QDialog(this, Qt::Dialog | Qt::WindowCloseButtonHint);
+    dialog->setWindowTitle(windowTitle());
+    dialog->resize(640, 480);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *browser = new QTextBrowser(dialog);
+    browser->setObjectName(QStringLiteral("aboutBrowser"));
+    browser->setOpenLinks(false);
+    browser->setOpenExternalLinks(false);
+    browser->setHtml(aboutHtml());
+    connect(browser, &QTextBrowser::anchorClicked, dialog, [](const QUrl &url) { QDesktopServices::openUrl(url); });
+    layout->addWidget(browser);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+QString ExcelBase::suffixFilter() const
+{
+    QString filter = QStringLiteral("(");
+    for (const QString &suffix : suffixList)
+        filter += QStringLiteral("*.%1 ").arg(suffix);
+    return filter + QStringLiteral(")");
+}
+
+bool ExcelBase::acceptsSuffix(const QString &path, bool anyForStar) const
+{
+    if (anyForStar && suffixList.contains(QStringLiteral("*")))
+        return true;
+    return suffixList.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
+}
+
+void ExcelBase::logModeChoice(bool withCover) const
+{
+    qDebug().noquote() << QStringLiteral("工作模式：") + (isCom ? QStringLiteral("调用模式") : QStringLiteral("普通模式"));
+    if (withCover)
+        qDebug().noquote() << QStringLiteral("覆盖模式：") + (isCover ? QStringLiteral("覆盖") : QStringLiteral("另存"));
+}
+
+QString ExcelBase::askFilePath(const QString &filter)
+{
+    return Prompt::openFileName(this, QStringLiteral("选择文件"), desktopPath, filter);
+}
+
+bool ExcelBase::acceptTemplate(const QString &path)
+{
+    if (acceptsSuffix(path, false))
+        return true;
+    Prompt::information(this, QStringLiteral("提示"), QStringLiteral("文件类型不支持：%1").arg(QFileInfo(path).fileName()));
+    return false;
+}
+
+QLineEdit *ExcelBase::createPathEdit()
+{
+    auto *edit = new QLineEdit(this);
+    edit->setToolTip(QStringLiteral("支持拖拽文件"));
+    return edit;
+}
+
+bool ExcelBase::confirmReadable(const QString &path)
+{
+    if (Worker::checkRead(path))
+        return true;
+    Prompt::information(this, QStringLiteral("错误"),
+                        QStringLiteral("文件读取失败：\n%1\n请检查文件路径是否正确\n文件是否被其他程序占用").arg(path));
+    return false;
+}

@@ -1,0 +1,217 @@
+#include "Base/ExcelBaseMult.h"
+
+#include "Base/FileBatch.h"
+#include "Base/Prompt.h"
+#include "Base/TaskCycle.h"
+
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+ExcelBaseMult::ExcelBaseMult(const AppInfo &info, QWidget *parent)
+    : ExcelBase(info, parent)
+{
+    resize(720, 540);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAcceptDrops(true);
+
+    labelStepOne = new QLabel(QStringLiteral("第一步：选择模板文件"), this);
+    labelTemplate = new QLabel(QStringLiteral("模板文件："), this);
+    lineEditTemplate = createPathEdit();
+    pushButtonTemplate = new QPushButton(QIcon(QStringLiteral(":/images/button/xlsx.png")), QStringLiteral("浏览"), this);
+    labelStepTwo = new QLabel(QStringLiteral("第二步：选择批量处理文件"), this);
+    horizontalSpacerStepTwo = new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    pushButtonClear = new QPushButton(QIcon(QStringLiteral(":/images/button/clear.png")), QStringLiteral("清空"), this);
+
+    listWidget = FileBatch::createListWidget(this);
+    listWidget->setFixedHeight(160);
+
+    dropLabel = new QLabel(QStringLiteral("框选待处理的文件，拖入窗口"), this);
+    dropLabel->setObjectName(QStringLiteral("dropLabel"));
+    dropLabel->setAlignment(Qt::AlignCenter);
+    dropLabel->setFixedHeight(160);
+
+    labelMessage = new QLabel(QStringLiteral("日志窗口"), this);
+    labelMessage->setTextFormat(Qt::PlainText);
+    labelMessage->setStyleSheet(linkStyle);
+    progressBar = new QProgressBar(this);
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->hide();
+    horizontalSpacer = new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    pushButtonAbout = new QPushButton(style()->standardIcon(QStyle::SP_MessageBoxInformation), QStringLiteral("说明"), this);
+    pushButtonStart = new QPushButton(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("开始"), this);
+
+    textBrowserLog = new QTextBrowser(this);
+    textBrowserLog->setPlaceholderText(QStringLiteral("日志窗口"));
+    textBrowserLog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    checkBoxCover->show();
+    comboBoxMode->show();
+
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(6);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->addWidget(labelStepOne);
+    auto *templateRow = new QHBoxLayout;
+    templateRow->setSpacing(10);
+    templateRow->addWidget(labelTemplate);
+    templateRow->addWidget(lineEditTemplate);
+    templateRow->addWidget(pushButtonTemplate);
+    column->addLayout(templateRow);
+    auto *stepTwoRow = new QHBoxLayout;
+    stepTwoRow->setSpacing(10);
+    stepTwoRow->addWidget(labelStepTwo);
+    stepTwoRow->addItem(horizontalSpacerStepTwo);
+    stepTwoRow->addWidget(pushButtonClear);
+    column->addLayout(stepTwoRow);
+    auto *listColumn = new QVBoxLayout;
+    listColumn->addWidget(dropLabel);
+    listColumn->addWidget(listWidget);
+    column->addLayout(listColumn);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setSpacing(10);
+    statusRow->addWidget(labelMessage);
+    statusRow->addWidget(progressBar);
+    statusRow->addItem(horizontalSpacer);
+    statusRow->addWidget(checkBoxCover);
+    statusRow->addWidget(comboBoxMode);
+    statusRow->addWidget(pushButtonAbout);
+    statusRow->addWidget(pushButtonStart);
+    column->addLayout(statusRow);
+    column->addWidget(textBrowserLog);
+
+    taskCycle = new TaskCycle(this, pushButtonStart, QStringLiteral("开始"), {pushButtonTemplate, pushButtonClear},
+                              labelMessage, progressBar, textBrowserLog);
+
+    connect(pushButtonTemplate, &QPushButton::clicked, this, [this] { slotOnPushButtonTemplateClicked(); });
+    connect(pushButtonClear, &QPushButton::clicked, this, [this] { slotOnPushButtonClearClicked(); });
+    connect(pushButtonAbout, &QPushButton::clicked, this, [this] { slotOnPushButtonAboutClicked(); });
+    connect(pushButtonStart, &QPushButton::clicked, this, [this] { slotOnPushButtonStartClicked(); });
+    connect(listWidget, &QListWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { slotOnListWidgetMenu(pos); });
+}
+
+ExcelBaseMult::~ExcelBaseMult() = default;
+
+void ExcelBaseMult::startWorker(QObject *worker, QThread *thread)
+{
+    taskCycle->start(worker, thread);
+}
+
+void ExcelBaseMult::toggleStartButton()
+{
+    taskCycle->toggleStartButton();
+}
+
+void ExcelBaseMult::addFiles(const QStringList &paths)
+{
+    FileBatch::addFiles(this, paths, filePathList, listWidget, dropLabel, taskCycle);
+}
+
+void ExcelBaseMult::slotOnPushButtonTemplateClicked()
+{
+    if (suffixList.isEmpty())
+        return;
+    templatePath = askFilePath(suffixFilter());
+    lineEditTemplate->setText(templatePath);
+}
+
+void ExcelBaseMult::slotOnPushButtonClearClicked()
+{
+    templatePath.clear();
+    filePathList.clear();
+    lineEditTemplate->clear();
+    listWidget->clear();
+    listWidget->hide();
+    dropLabel->show();
+    labelMessage->clear();
+    progressBar->setValue(0);
+    progressBar->hide();
+    textBrowserLog->clear();
+}
+
+void ExcelBaseMult::slotOnListWidgetMenu(const QPoint &pos)
+{
+    FileBatch::showItemMenu(pos, filePathList, listWidget);
+}
+
+void ExcelBaseMult::getAboutList()
+{
+    FileBatch::appendProgressHelp(this);
+    ExcelBase::getAboutList();
+}
+
+void ExcelBaseMult::dropEvent(QDropEvent *event)
+{
+    const int y = qRound(event->posF().y());
+    const int edge = pushButtonClear->mapTo(this, QPoint(0, 0)).y() + pushButtonClear->height();
+    if (y > edge) {
+        const QStringList paths = FileBatch::droppedPaths(event->mimeData()->urls(), false);
+        if (!paths.isEmpty())
+            addFiles(paths);
+        return;
+    }
+    const QStringList paths = FileBatch::droppedPaths(event->mimeData()->urls(), true);
+    if (paths.isEmpty())
+        return;
+    const QString path = FileBatch::resolveLink(paths.first());
+    if (path.isEmpty() || !acceptTemplate(path))
+        return;
+    templatePath = path;
+    lineEditTemplate->setText(path);
+}
+
+void ExcelBaseMult::closeEvent(QCloseEvent *event)
+{
+    if (taskCycle->isRunning())
+        emit signalToQuitWorker();
+    ExcelBase::closeEvent(event);
+}
+
+bool ExcelBaseMult::checkBeforeStart(const QString &templateKind, const QString &batchKind)
+{
+    logModeChoice(true);
+    if (templatePath.isEmpty()) {
+        Prompt::information(this, QStringLiteral("提示"), QStringLiteral("请选择%1文件").arg(templateKind));
+        return false;
+    }
+    if (filePathList.isEmpty()) {
+        Prompt::information(this, QStringLiteral("提示"), QStringLiteral("请拖入%1的文件到窗口中间").arg(batchKind));
+        return false;
+    }
+    if (!isCom && isCover) {
+        Prompt::information(this, QStringLiteral("提示"), FileBatch::lossyCoverRefusal);
+        return false;
+    }
+    // Batch paths are canonical, so the template is compared in the same spelling.
+    const QString canonicalTemplate = QFileInfo(templatePath).canonicalFilePath();
+    if (filePathList.contains(templatePath) || (!canonicalTemplate.isEmpty() && filePathList.contains(canonicalTemplate))) {
+        Prompt::information(this, QStringLiteral("错误"), QStringLiteral("%1文件和%2文件重复").arg(templateKind, batchKind));
+        return false;
+    }
+    if (!confirmReadable(templatePath))
+        return false;
+    return FileBatch::checkFiles(this, filePathList);
+}
+
+bool ExcelBaseMult::chooseExportFolder(QString &directory, QStringList &exportPaths)
+{
+    return FileBatch::chooseExportFolder(this, filePathList, directory, exportPaths, false);
+}
+
+bool ExcelBaseMult::hasXlsFile() const
+{
+    return FileBatch::hasXlsFile(filePathList);
+}

@@ -1,0 +1,230 @@
+#include "Base/FileBatch.h"
+
+#include "Base/ExcelBase.h"
+#include "Base/Prompt.h"
+#include "Base/TaskCycle.h"
+#include "workers/Worker.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QSet>
+#include <QStyle>
+
+namespace FileBatch {
+
+const QString lossyCoverRefusal = QStringLiteral(
+    "普通模式对文件的操作是有损的，不能勾选覆盖原文件\n如需覆盖原文件，请勾选调用模式\n"
+    "如需另存，请不要勾选覆盖，可以选择一个空白文件夹导出");
+
+QListWidget *createListWidget(QWidget *parent)
+{
+    auto *list = new QListWidget(parent);
+    list->setMovement(QListView::Static);
+    list->setViewMode(QListView::IconMode);
+    list->setSpacing(10);
+    list->setResizeMode(QListView::Adjust);
+    list->setFlow(QListView::LeftToRight);
+    list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->hide();
+    return list;
+}
+
+QString resolveLink(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    // canonicalFilePath follows the whole chain and is empty for a dangling link or a loop.
+    return info.canonicalFilePath();
+}
+
+QStringList droppedPaths(const QList<QUrl> &urls, bool firstOnly)
+{
+    QStringList paths;
+    for (const QUrl &url : urls) {
+        const QString path = url.toLocalFile();
+        if (path.isEmpty())
+            continue;
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            const QDir folder(path);
+            const QStringList names = folder.entryList(QDir::Files, QDir::Unsorted);
+            for (const QString &name : names)
+                paths.append(QDir::cleanPath(path) + QLatin1Char('/') + name);
+        } else if (info.exists()) {
+            paths.append(path);
+        }
+        if (firstOnly)
+            break;
+    }
+    return paths;
+}
+
+void addFiles(ExcelBase *page, const QStringList &paths, QStringList &filePathList, QListWidget *listWidget,
+              QLabel *dropLabel, TaskCycle *cycle)
+{
+    QStringList repeated;
+    QStringList unsupported;
+    QSet<QString> listed;
+    for (int row = 0; row < listWidget->count(); ++row)
+        listed.insert(listWidget->item(row)->toolTip());
+
+    for (const QString &given : paths) {
+        QString path = resolveLink(given);
+        if (path.isEmpty())
+            continue;
+        const QFileInfo info(path);
+        if (info.isDir())
+            continue;
+        // One spelling per file, so the same file reached by two routes counts as already imported.
+        if (info.exists())
+            path = info.canonicalFilePath();
+        const QString name = info.fileName();
+        if (!page->acceptsSuffix(path, true)) {
+            unsupported.append(name);
+            continue;
+        }
+        if (listed.contains(path)) {
+            repeated.append(name);
+            continue;
+        }
+        auto *item = new QListWidgetItem(page->iconProvider.icon(info), name);
+        item->setToolTip(path);
+        item->setSizeHint(QSize(120, 60));
+        listWidget->addItem(item);
+        filePathList.append(path);
+        listed.insert(path);
+    }
+
+    if (!repeated.isEmpty())
+        cycle->appendRedLine(QStringLiteral("以下文件已导入：\n") + repeated.join(QLatin1Char('\n')));
+    if (!unsupported.isEmpty())
+        cycle->appendRedLine(QStringLiteral("以下文件类型不支持：\n") + unsupported.join(QLatin1Char('\n')));
+    dropLabel->hide();
+    listWidget->show();
+}
+
+void showItemMenu(const QPoint &pos, QStringList &filePathList, QListWidget *listWidget)
+{
+    if (!listWidget->itemAt(pos))
+        return;
+    auto *menu = new QMenu(listWidget);
+    QAction *remove = menu->addAction(listWidget->style()->standardIcon(QStyle::SP_DialogCancelButton),
+                                      QStringLiteral("删除"));
+    QObject::connect(remove, &QAction::triggered, listWidget, [pos, &filePathList, listWidget] {
+        QListWidgetItem *item = listWidget->itemAt(pos);
+        if (!item)
+            return;
+        filePathList.removeOne(item->toolTip());
+        delete item;
+    });
+    menu->exec(QCursor::pos());
+    menu->deleteLater();
+}
+
+bool hasXlsFile(const QStringList &filePathList)
+{
+    for (const QString &path : filePathList) {
+        if (QFileInfo(path).suffix().toLower() == QLatin1String("xls"))
+            return true;
+    }
+    return false;
+}
+
+bool checkFiles(ExcelBase *page, const QStringList &filePathList)
+{
+    QSet<QString> keys;
+    for (const QString &path : filePathList) {
+        if (!page->confirmReadable(path))
+            return false;
+        // Normal mode writes every output as .xlsx, so only the base name tells outputs apart.
+        const QFileInfo info(path);
+        const QString key = page->isCom ? info.fileName() : info.completeBaseName();
+        if (!page->isCover && keys.contains(key.toLower())) {
+            Prompt::information(page, QStringLiteral("提示"),
+                                QStringLiteral("导入的文件中存在相同文件名，无法将两个同名文件导出到同一个文件夹：\n")
+                                    + key);
+            return false;
+        }
+        keys.insert(key.toLower());
+    }
+    return true;
+}
+
+namespace {
+
+// The first name not yet taken by this batch: "name", else "name-1", "name-2"... before the suffix.
+QString freeOutputName(const QString &baseName, const QString &suffix, const QSet<QString> &taken)
+{
+    QString name = baseName + suffix;
+    for (int number = 1; taken.contains(name.toLower()); ++number)
+        name = QStringLiteral("%1-%2%3").arg(baseName).arg(number).arg(suffix);
+    return name;
+}
+
+} // namespace
+
+bool chooseExportFolder(ExcelBase *page, const QStringList &filePathList, QString &directory,
+                        QStringList &exportPaths, bool namePathInRefusal)
+{
+    if (page->isCover) {
+        for (const QString &path : filePathList)
+            exportPaths.append(QDir::toNativeSeparators(path));
+        return true;
+    }
+
+    directory = Prompt::existingFolder(page, QStringLiteral("选择位置"), desktopPath);
+    if (directory.isEmpty())
+        return false;
+
+    const QString chosen = QFileInfo(directory).canonicalFilePath();
+    for (const QString &path : filePathList) {
+        const QString folder = QFileInfo(path).canonicalPath();
+        if (folder.compare(chosen.isEmpty() ? directory : chosen, Qt::CaseInsensitive) == 0) {
+            Prompt::information(page, QStringLiteral("提示"),
+                                QStringLiteral("导出位置不能选择原文件所在的文件夹，请重新选择导出位置"));
+            return false;
+        }
+    }
+
+    // Two inputs can map to one output name in call mode (a.xlsx and a.xlsm both give a.xlsx): the later one
+    // takes a free name instead of replacing what this task writes first.
+    QSet<QString> taken;
+    for (const QString &path : filePathList) {
+        const QFileInfo info(path);
+        const bool keepName = page->isCom && info.suffix().toLower() == QLatin1String("xls");
+        const QString name = keepName
+                                 ? freeOutputName(info.completeBaseName(), QLatin1Char('.') + info.suffix(), taken)
+                                 : freeOutputName(info.completeBaseName(), QStringLiteral(".xlsx"), taken);
+        taken.insert(name.toLower());
+        const QString output = directory + QLatin1Char('/') + name;
+        if (!Worker::removeFile(output)) {
+            QString text = QStringLiteral("导出位置存在同名文件且无法删除（被占用），请重新选择一个导出位置");
+            if (namePathInRefusal)
+                text += QStringLiteral("\n\n") + output;
+            Prompt::information(page, QStringLiteral("提示"), text);
+            return false;
+        }
+        exportPaths.append(QDir::toNativeSeparators(output));
+    }
+    return true;
+}
+
+void appendProgressHelp(ExcelBase *page)
+{
+    if (page->appInfo.name.contains(QLatin1String("Word"), Qt::CaseInsensitive)
+        || page->appInfo.group == QLatin1String("工作表"))
+        return;
+    page->aboutList.append(
+        {QStringLiteral("进度条完全不动，速度慢到离谱？"),
+         {QStringLiteral("1、本功能进度条是按处理文件个数计算的，如果只导入一个表格文件，不用看进度条。"),
+          QStringLiteral("2、使用提取表格信息功能（选一样的工作模式），查看行列数量，如有大量空行或空列会导致慢到离谱。")}});
+}
+
+} // namespace FileBatch

@@ -1,0 +1,54 @@
+#pragma once
+// The batch of input files shown as icons, shared by the file-list and template-and-files pages: adding dropped or
+// imported paths, removing one, the pre-start checks of the batch and the export paths of its outputs.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class ExcelBase;
+class QLabel;
+class QListWidget;
+class QPoint;
+class QWidget;
+class TaskCycle;
+
+namespace FileBatch {
+
+// A list widget set up for the batch: icon view, static, hidden until files arrive, with a context menu.
+QListWidget *createListWidget(QWidget *parent);
+
+// The target of a symbolic link, followed to its end; the path itself when it is no link; empty for a dangling
+// link or a loop of links.
+QString resolveLink(const QString &path);
+
+// The paths a drop brings: a folder gives the files directly inside it (hidden ones excluded), a file itself when
+// it exists. With firstOnly, only the first URL is taken.
+QStringList droppedPaths(const QList<QUrl> &urls, bool firstOnly);
+
+// Adds the paths to the batch (links resolved, folders skipped, unsupported and repeated files reported in red
+// lines of the log) and shows the list.
+void addFiles(ExcelBase *page, const QStringList &paths, QStringList &filePathList, QListWidget *listWidget,
+              QLabel *dropLabel, TaskCycle *cycle);
+
+// Shows the "删除" menu for the item at `pos` (viewport coordinates) and removes that file when chosen.
+void showItemMenu(const QPoint &pos, QStringList &filePathList, QListWidget *listWidget);
+
+// True when any path has the suffix "xls" (ignoring case).
+bool hasXlsFile(const QStringList &filePathList);
+
+// Every file readable, and no two outputs of the same name in one folder (not checked when overwriting).
+bool checkFiles(ExcelBase *page, const QStringList &filePathList);
+
+// Asks for the export folder and appends the output path of every input to exportPaths (the inputs themselves
+// when overwriting). With namePathInRefusal, the refusal for an output that cannot be removed names it.
+bool chooseExportFolder(ExcelBase *page, const QStringList &filePathList, QString &directory,
+                        QStringList &exportPaths, bool namePathInRefusal);
+
+// Appends the help entry about the progress bar, unless the tool is a Word tool or a sheet tool.
+void appendProgressHelp(ExcelBase *page);
+
+// The refusal shared by the batch pages: normal mode may not overwrite its inputs.
+extern const QString lossyCoverRefusal;
+
+} // namespace FileBatch

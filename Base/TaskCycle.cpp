@@ -1,0 +1,210 @@
+#include "Base/TaskCycle.h"
+
+#include "Base/ExcelBase.h"
+#include "Base/Prompt.h"
+#include "workers/Worker.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QThread>
+#include <QTime>
+
+namespace {
+const QString cancelText = QStringLiteral("取消");
+
+QString timeStamp()
+{
+    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+}
+} // namespace
+
+// One task: its worker and thread, and a context object that carries every connection of the task, so that
+// deleting it drops them all. `ended` turns away notifications that were queued before the task ended.
+struct TaskCycle::Task
+{
+    QPointer<Worker> worker;
+    QPointer<QThread> thread;
+    QObject *link = nullptr;
+    bool ended = false;
+};
+
+TaskCycle::TaskCycle(ExcelBase *page, QPushButton *startButton, const QString &idleText,
+                     const QList<QWidget *> &inputs, QLabel *message, QProgressBar *progressBar, QTextBrowser *log)
+    : QObject(page)
+    , m_page(page)
+    , m_startButton(startButton)
+    , m_idleText(idleText)
+    , m_message(message)
+    , m_progressBar(progressBar)
+    , m_log(log)
+{
+    for (QWidget *input : inputs)
+        m_inputs.append(input);
+}
+
+TaskCycle::~TaskCycle()
+{
+    if (m_current && !m_current->ended) {
+        if (m_current->worker)
+            m_current->worker->stop();
+        endTask(*m_current);
+    }
+}
+
+bool TaskCycle::isRunning() const
+{
+    return m_startButton->text() == cancelText;
+}
+
+void TaskCycle::start(QObject *workerObject, QThread *thread)
+{
+    auto *worker = qobject_cast<Worker *>(workerObject);
+    Q_ASSERT_X(worker, "TaskCycle::start", "the task object must derive from Worker");
+    if (!worker)
+        return;
+
+    // A task still marked as current has ended already (its notices were handled); only its link remains.
+    auto task = std::make_shared<Task>();
+    task->worker = worker;
+    task->thread = thread;
+    task->link = new QObject(this);
+    m_current = task;
+
+    // The worker and the thread go away once the thread has finished, whichever way the task ends.
+    connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+
+    QObject *link = task->link;
+    connect(worker, &Worker::workerComplete, link, [this, task](int value) {
+        if (!task->ended)
+            m_progressBar->setValue(value);
+    });
+    connect(worker, &Worker::workerMessage, link, [this, task](const QString &text) {
+        if (!task->ended)
+            m_message->setText(text);
+    });
+    connect(worker, &Worker::workerShowLog, link, [this, task](const QString &text) {
+        if (!task->ended)
+            appendLog(text);
+    });
+    connect(worker, &Worker::workerWarning, link, [this, task](const QString &text) {
+        if (!task->ended)
+            appendWarning(text);
+    });
+    connect(worker, &Worker::workerOnError, link, [this, task](const QString &text) { onError(task, text); });
+    connect(worker, &Worker::workerFinished, link, [this, task](const QString &text) { onFinished(task, text); });
+    connect(m_page, &ExcelBase::signalToQuitWorker, link, [this, task] { onCancel(task); });
+
+    m_message->clear();
+    if (m_log)
+        m_log->clear();
+    m_progressBar->setValue(0);
+    m_progressBar->show();
+    toggleStartButton();
+    thread->start(QThread::InheritPriority);
+}
+
+void TaskCycle::toggleStartButton()
+{
+    const bool starting = !isRunning();
+    m_startButton->setText(starting ? cancelText : m_idleText);
+    for (const QPointer<QWidget> &input : qAsConst(m_inputs)) {
+        if (input)
+            input->setEnabled(!starting);
+    }
+}
+
+// Ends the thread and drops the task's connections; worker and thread delete themselves when the thread finishes.
+void TaskCycle::endTask(Task &task)
+{
+    task.ended = true;
+    if (task.thread) {
+        task.thread->quit();
+        task.thread->wait();
+    } else if (task.worker) {
+        task.worker->deleteLater();
+    }
+    if (task.link) {
+        task.link->deleteLater();
+        task.link = nullptr;
+    }
+}
+
+void TaskCycle::onError(const std::shared_ptr<Task> &task, const QString &text)
+{
+    if (task->ended)
+        return;
+    appendWarning(text);
+    endTask(*task);
+    Prompt::warning(m_page, QStringLiteral("提示"), text, QMessageBox::Ok);
+    toggleStartButton();
+}
+
+void TaskCycle::onFinished(const std::shared_ptr<Task> &task, const QString &text)
+{
+    if (task->ended)
+        return;
+    endTask(*task);
+    Prompt::information(m_page, QStringLiteral("提示"), text, QMessageBox::Ok);
+    resetDisplayAfterEnd();
+}
+
+void TaskCycle::onCancel(const std::shared_ptr<Task> &task)
+{
+    if (task->ended)
+        return;
+    if (task->worker)
+        task->worker->stop();
+    // Gives the worker time to reach its next check of the run flag before the thread is waited for.
+    QThread::sleep(1);
+    endTask(*task);
+    resetDisplayAfterEnd();
+}
+
+void TaskCycle::resetDisplayAfterEnd()
+{
+    m_progressBar->hide();
+    m_message->clear();
+    if (isRunning())
+        toggleStartButton();
+}
+
+QString TaskCycle::escapedLine(const QString &text)
+{
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return html;
+}
+
+void TaskCycle::appendHtml(const QString &html)
+{
+    if (m_log)
+        m_log->append(html);
+}
+
+void TaskCycle::appendLog(const QString &text)
+{
+    if (!m_log) {
+        qDebug().noquote() << timeStamp() << text;
+        return;
+    }
+    appendHtml(QStringLiteral("<span>%1 %2</span>").arg(timeStamp(), escapedLine(text)));
+}
+
+void TaskCycle::appendWarning(const QString &text)
+{
+    if (!m_log) {
+        qDebug().noquote() << timeStamp() << text;
+        return;
+    }
+    appendHtml(QStringLiteral("<font color=\"#FF0000\">%1 %2</font> ").arg(timeStamp(), escapedLine(text)));
+}
+
+void TaskCycle::appendRedLine(const QString &text)
+{
+    appendHtml(QStringLiteral("<font color=\"#FF0000\">%1</font> ").arg(escapedLine(text)));
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The page's half of a task: it connects a worker's notifications to the start button, the progress bar, the
+// status label and the log, starts the worker's thread, and ends the task in one of three ways (the worker's
+// error, its closing notice, or the user's cancel). Each page kind with a task cycle owns one, built over its own
+// widgets; "取消" on the start button is the only record that a task runs.
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class ExcelBase;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTextBrowser;
+class QThread;
+class QWidget;
+
+class TaskCycle : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `log` may be null for pages without a log (their log lines go to the debug output).
+    TaskCycle(ExcelBase *page, QPushButton *startButton, const QString &idleText, const QList<QWidget *> &inputs,
+              QLabel *message, QProgressBar *progressBar, QTextBrowser *log);
+    // A page destroyed with a task still running cancels it first, so no thread outlives its page.
+    ~TaskCycle() override;
+
+    // Starts a task. `worker` must be a Worker already moved to `thread`, which is not started yet.
+    void start(QObject *worker, QThread *thread);
+    // Switches the start button between its idle text and "取消", locking or unlocking the input buttons.
+    void toggleStartButton();
+    bool isRunning() const;
+
+    // Log lines: the time "hh:mm:ss", one space and the text; warnings in red. Texts are shown literally.
+    void appendLog(const QString &text);
+    void appendWarning(const QString &text);
+    // A red line without time stamp.
+    void appendRedLine(const QString &text);
+
+    // A text as log markup: escaped, line breaks kept.
+    static QString escapedLine(const QString &text);
+
+private:
+    struct Task;
+
+    void endTask(Task &task);
+    void onError(const std::shared_ptr<Task> &task, const QString &text);
+    void onFinished(const std::shared_ptr<Task> &task, const QString &text);
+    void onCancel(const std::shared_ptr<Task> &task);
+    void appendHtml(const QString &html);
+    void resetDisplayAfterEnd();
+
+    ExcelBase *m_page;
+    QPushButton *m_startButton;
+    QString m_idleText;
+    QList<QPointer<QWidget>> m_inputs;
+    QLabel *m_message;
+    QProgressBar *m_progressBar;
+    QTextBrowser *m_log;
+    std::shared_ptr<Task> m_current;
+};
