@@ -29,14 +29,36 @@ Relation ordered(double left, double right)
     return {std::fabs(left - right) < Tolerance, left < right - Tolerance, left > right + Tolerance};
 }
 
-// The text of a value without copying it when it already holds one: sorting compares texts millions
-// of times, and a copy would touch the shared reference count each time.
+// The type and the stored value of a variant, read inline. A sort asks for them millions of times, and
+// QVariant's own userType() and constData() are calls into the Qt library doing just this.
+inline int typeOf(const QVariant &value)
+{
+    return int(value.data_ptr().type);
+}
+
+inline const void *storageOf(const QVariant &value)
+{
+    const QVariant::Private &d = value.data_ptr();
+    return d.is_shared ? d.data.shared->ptr : static_cast<const void *>(&d.data);
+}
+
+// The text of a value without copying it when it already holds one: a copy would touch the shared
+// reference count on every comparison.
 const QString &textOf(const QVariant &value, QString &storage)
 {
-    if (value.userType() == QMetaType::QString)
-        return *static_cast<const QString *>(value.constData());
+    if (typeOf(value) == QMetaType::QString)
+        return *static_cast<const QString *>(storageOf(value));
     storage = value.toString();
     return storage;
+}
+
+// A number of the given type, read in place when the value already holds that type.
+template<typename T>
+T numberOf(const QVariant &value, T (QVariant::*convert)(bool *) const)
+{
+    if (typeOf(value) == qMetaTypeId<T>())
+        return *static_cast<const T *>(storageOf(value));
+    return (value.*convert)(nullptr);
 }
 
 Relation orderedTexts(const QString &left, const QString &right)
@@ -57,11 +79,11 @@ bool textListBefore(const QStringList &left, const QStringList &right)
 // that type. Types the table has no rule for are equal only when the variants are, and never ordered.
 Relation relate(const QVariant &left, const QVariant &right)
 {
-    switch (left.userType()) {
+    switch (typeOf(left)) {
     case QMetaType::UnknownType:
         return {!right.isValid(), false, false};
     case QMetaType::Int:
-        return ordered(left.toInt(), right.toInt());
+        return ordered(numberOf<int>(left, &QVariant::toInt), numberOf<int>(right, &QVariant::toInt));
     case QMetaType::UInt:
         return ordered(left.toUInt(), right.toUInt());
     case QMetaType::LongLong:
@@ -69,7 +91,7 @@ Relation relate(const QVariant &left, const QVariant &right)
     case QMetaType::ULongLong:
         return ordered(left.toULongLong(), right.toULongLong());
     case QMetaType::Double:
-        return ordered(left.toDouble(), right.toDouble());
+        return ordered(numberOf<double>(left, &QVariant::toDouble), numberOf<double>(right, &QVariant::toDouble));
     case QMetaType::Float: {
         const float l = left.toFloat();
         const float r = right.toFloat();
@@ -81,7 +103,7 @@ Relation relate(const QVariant &left, const QVariant &right)
         return ordered(left.toChar().unicode(), right.toChar().unicode());
     case QMetaType::QString: {
         QString storage;
-        return orderedTexts(*static_cast<const QString *>(left.constData()), textOf(right, storage));
+        return orderedTexts(*static_cast<const QString *>(storageOf(left)), textOf(right, storage));
     }
     case QMetaType::QStringList: {
         const QStringList l = left.toStringList();
@@ -100,6 +122,57 @@ Relation relate(const QVariant &left, const QVariant &right)
     default:
         return {left == right, false, false};
     }
+}
+
+// One row while it is sorted: its position and the values of its first sort columns, copied (implicitly
+// shared, so without copying any text) into one small record. The sort moves these records through
+// memory it reads in order, instead of reaching through the row list into scattered cells on every
+// comparison; columns past the first few are read from the rows. The rows themselves, and never the
+// cells, are then put into the sorted order at once.
+template<int Cached>
+struct SortRecord
+{
+    QVariant keys[Cached];
+    int row = 0;
+};
+
+using Rows = QVector<QVector<GridCell *>>;
+
+template<int Cached>
+void sortRowsBy(Rows &rows, const QVector<int> &columns, Qt::SortOrder order)
+{
+    const bool ascending = order == Qt::AscendingOrder;
+    const int cached = qMin(Cached, columns.size());
+    std::vector<SortRecord<Cached>> records(rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        records[r].row = r;
+        for (int k = 0; k < cached; ++k)
+            records[r].keys[k] = rows.at(r).at(columns.at(k))->value;
+    }
+    const auto decides = [ascending](const QVariant &left, const QVariant &right, bool *first) {
+        const Relation relation = relate(left, right);
+        *first = ascending ? relation.before : relation.after;
+        return !relation.equal;
+    };
+    // A stable sort keeps rows with equal keys in their order.
+    std::stable_sort(records.begin(), records.end(), [&](const SortRecord<Cached> &left, const SortRecord<Cached> &right) {
+        bool first = false;
+        for (int k = 0; k < cached; ++k) {
+            if (decides(left.keys[k], right.keys[k], &first))
+                return first;
+        }
+        for (int k = cached; k < columns.size(); ++k) {
+            const int column = columns.at(k);
+            if (decides(rows.at(left.row).at(column)->value, rows.at(right.row).at(column)->value, &first))
+                return first;
+        }
+        return false;
+    });
+    Rows sorted;
+    sorted.reserve(rows.size());
+    for (const SortRecord<Cached> &record : records)
+        sorted.append(std::move(rows[record.row]));
+    rows.swap(sorted);
 }
 
 } // namespace
@@ -128,18 +201,20 @@ void GridStore::sort(int column, Qt::SortOrder order)
 
 void GridStore::sortByColumns(const QList<int> &columns, Qt::SortOrder order)
 {
-    const bool ascending = order == Qt::AscendingOrder;
     const QVector<int> keys = columns.toVector();
     beginResetModel();
-    // Only the row lists move; the cells stay where they are. A stable sort keeps rows with equal
-    // keys in their order, so sorting by one column after another gives what users expect.
-    std::stable_sort(rows.begin(), rows.end(), [&keys, ascending](const Row &left, const Row &right) {
-        for (const int column : keys) {
-            const Relation relation = relate(left.at(column)->value, right.at(column)->value);
-            if (!relation.equal)
-                return ascending ? relation.before : relation.after;
-        }
-        return false;
-    });
+    switch (keys.size()) {
+    case 0:
+        break;  // every row equal: the order stays
+    case 1:
+        sortRowsBy<1>(rows, keys, order);
+        break;
+    case 2:
+        sortRowsBy<2>(rows, keys, order);
+        break;
+    default:
+        sortRowsBy<3>(rows, keys, order);
+        break;
+    }
     endResetModel();
 }

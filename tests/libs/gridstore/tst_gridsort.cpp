@@ -170,6 +170,12 @@ void TestGridSort::sortSeveralColumns_data()
                      {"r", 1, QDate(2023, 5, 1), "c"},
                      {"s", 0, QDate(2025, 1, 1), "d"}}
         << QList<int>{1, 2, 3} << int(Qt::AscendingOrder) << QStringList{"s", "r", "q", "p"};
+    QTest::newRow("fourth column decides")
+        << ValueRows{{"p", 1, "x", QDate(2024, 5, 1), 2.0},
+                     {"q", 1, "x", QDate(2024, 5, 1), 1.0},
+                     {"r", 1, "x", QDate(2024, 5, 1), 1.000001},
+                     {"s", 1, "w", QDate(2024, 5, 1), 3.0}}
+        << QList<int>{1, 2, 3, 4} << int(Qt::DescendingOrder) << QStringList{"p", "q", "r", "s"};
     QTest::newRow("later column first")
         << ValueRows{{"p", "x", 2.0}, {"q", "y", 1.0}, {"r", "x", 1.0}} << QList<int>{2, 1}
         << int(Qt::AscendingOrder) << QStringList{"r", "q", "p"};
