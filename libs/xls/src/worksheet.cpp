@@ -452,9 +452,10 @@ const std::vector<ColumnInfo> &Worksheet::columnInfos() const { return m_data->c
 
 int Worksheet::columnWidth(int column) const
 {
-    for (const ColumnInfo &info : m_data->columnInfos) {
-        if (column >= info.firstColumn && column <= info.lastColumn)
-            return info.width;
+    // Overlapping records should not occur; where they do, the later one wins.
+    for (auto info = m_data->columnInfos.rbegin(); info != m_data->columnInfos.rend(); ++info) {
+        if (column >= info->firstColumn && column <= info->lastColumn)
+            return info->width;
     }
     if (m_data->standardWidth >= 0)
         return m_data->standardWidth;

@@ -132,7 +132,14 @@ class XlsReaderTest : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    QString fixture(const QString &name) const { return m_dir.filePath(name); }
+    // Fixtures made by initTestCase, or committed ones (tests/data/xls) when not made here.
+    QString fixture(const QString &name) const
+    {
+        const QString made = m_dir.filePath(name);
+        return QFile::exists(made) || !QFile::exists(dataDir() + QLatin1Char('/') + name)
+                 ? made
+                 : dataDir() + QLatin1Char('/') + name;
+    }
 
 private slots:
     void initTestCase()
@@ -156,6 +163,7 @@ private slots:
         QTest::newRow("workbook in the mini stream") << "ministream.xls";
         QTest::newRow("shared strings across CONTINUE, flag changes") << "sstcontinue.xls";
         QTest::newRow("FAT beyond the header's 109 sectors (DIFAT)") << "difat.xls";
+        QTest::newRow("LibreOffice: formulas, booleans, errors, merges, sizes") << "lo-values.xls";
     }
     void matchesXlrd()
     {
