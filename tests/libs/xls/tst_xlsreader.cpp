@@ -332,24 +332,26 @@ private slots:
         QCOMPARE(book->sharedStrings(), (std::vector<std::string>{"a", "b"}));
     }
 
-    // Every prefix of a real workbook either fails to open or opens and parses to a result, without crashing.
+    // Every prefix of a real workbook either fails to open or opens and parses, without crashing. xlwt writes the
+    // directory into the last sector: a cut before it must fail; a cut inside it that keeps the used entries
+    // still opens, its missing tail read as zeros.
     void truncated()
     {
         QFile file(fixture("formats.xls"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray whole = file.readAll();
-        int opened = 0;
-        for (int size = 0; size < whole.size(); size += 61) {
+        const int lastSector = whole.size() - 512;
+        int openedInLastSector = 0;
+        for (int size = 0; size <= whole.size(); size += 61) {
             std::unique_ptr<Xls::Workbook> book = Xls::Workbook::openFromMemory(whole.constData(), size_t(size));
             if (!book)
                 continue;
-            ++opened;
+            QVERIFY2(size > lastSector, qPrintable(QStringLiteral("a prefix of %1 bytes opened").arg(size)));
+            ++openedInLastSector;
             for (int s = 0; s < book->sheetCount(); ++s)
-                book->worksheet(s)->parse();
+                QCOMPARE(book->worksheet(s)->parse(), Xls::ParseResult::Ok);
         }
-        // The last sector of the workbook stream can be cut and still open: the last prefixes do.
-        QVERIFY(opened > 0);
-        QVERIFY(Xls::Workbook::openFromMemory(whole.constData(), size_t(whole.size())));
+        QVERIFY(openedInLastSector > 0);
     }
 
     // A sheet keeps what it reads from the workbook after the workbook is closed.
