@@ -201,7 +201,12 @@ void GridStore::sort(int column, Qt::SortOrder order)
 
 void GridStore::sortByColumns(const QList<int> &columns, Qt::SortOrder order)
 {
-    const QVector<int> keys = columns.toVector();
+    // A column the table does not have would read past the end of every row: it is left out of the keys.
+    QVector<int> keys;
+    for (int column : columns) {
+        if (column >= 0 && column < header.size())
+            keys.append(column);
+    }
     beginResetModel();
     switch (keys.size()) {
     case 0:

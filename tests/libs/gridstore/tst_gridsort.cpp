@@ -161,6 +161,9 @@ void TestGridSort::sortSeveralColumns_data()
     QTest::newRow("text then number")
         << ValueRows{{"p", "x", 2.0}, {"q", "y", 1.0}, {"r", "x", 1.0}, {"s", "X", 9.0}} << QList<int>{1, 2}
         << int(Qt::AscendingOrder) << QStringList{"s", "r", "p", "q"};
+    QTest::newRow("columns the table lacks are left out")
+        << ValueRows{{"p", "x", 2.0}, {"q", "y", 1.0}, {"r", "x", 1.0}} << QList<int>{7, -1, 1, 2}
+        << int(Qt::AscendingOrder) << QStringList{"r", "p", "q"};
     QTest::newRow("text then number descending")
         << ValueRows{{"p", "x", 2.0}, {"q", "y", 1.0}, {"r", "x", 1.0}, {"s", "X", 9.0}} << QList<int>{1, 2}
         << int(Qt::DescendingOrder) << QStringList{"q", "p", "r", "s"};
