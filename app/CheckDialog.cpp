@@ -1,5 +1,6 @@
 #include "app/CheckDialog.h"
 
+#include "Base/Prompt.h"
 #include "HostProbe.h"
 #include "workers/Worker.h"
 #include "workers/WorkerCom.h"
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpacerItem>
@@ -271,7 +271,7 @@ CheckDialog::CheckDialog(QWidget *parent)
     connect(&buttonGroup, &QButtonGroup::idClicked, this, [this](int id) {
         if (id != 2)
             return;
-        QMessageBox::information(this, QStringLiteral("提示"),
+        Prompt::information(this, QStringLiteral("提示"),
                                  QStringLiteral("优先调用设置只是针对电脑中既能成功调用Excel，又能成功调用WPS的情况\n"
                                                 "如果您的电脑只安装了WPS，不要更改此设置（反而有可能导致WPS无法获取工作簿）"));
     });
@@ -352,22 +352,22 @@ void CheckDialog::slotOnPushButtonSaveClicked()
     Worker::csvCode = ui->groupBoxCSV->codecName();
     Worker::csvSplit = ui->groupBoxCSV->separator();
     if (WorkerCom::writeConfig())
-        QMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("保存成功"), QMessageBox::Ok);
+        Prompt::information(this, QStringLiteral("提示"), QStringLiteral("保存成功"));
     else
-        QMessageBox::warning(this, QStringLiteral("提示"), QStringLiteral("保存配置文件失败"), QMessageBox::Ok);
+        Prompt::warning(this, QStringLiteral("提示"), QStringLiteral("保存配置文件失败"));
 }
 
 void CheckDialog::slotOnPushButtonActiveClicked()
 {
-    QMessageBox::information(this, QStringLiteral("提示"),
-                             QStringLiteral("本系统没有“激活状态”可查看：Linux 操作系统无需激活。"), QMessageBox::Ok);
+    Prompt::information(this, QStringLiteral("提示"),
+                             QStringLiteral("本系统没有“激活状态”可查看：Linux 操作系统无需激活。"));
 }
 
 void CheckDialog::slotOnPushButtonSoftClicked()
 {
     HostProbe probe;
     connect(&probe, &HostProbe::signalOnError, this, [this](const QString &message) {
-        QMessageBox::information(this, QStringLiteral("提示"), message, QMessageBox::Ok);
+        Prompt::information(this, QStringLiteral("提示"), message);
     });
     probe.runSoftWindow();
 }

@@ -1,15 +1,14 @@
 // The environment check dialog, driven offscreen as a user would, on machines described by fixed host answers.
 #include "app/CheckDialog.h"
+#include "Base/Prompt.h"
 #include "HostProbe.h"
 #include "HostQueries.h"
 #include "workers/AppFolders.h"
 #include "workers/Worker.h"
 #include "workers/WorkerCom.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -17,7 +16,6 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextTable>
-#include <QTimer>
 #include <QtTest>
 
 #include <cstring>
@@ -44,34 +42,6 @@ public:
     }
     QByteArray readFile(const QString &) const override { return {}; }
     bool isExecutableFile(const QString &) const override { return false; }
-};
-
-struct ShownBox {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon;
-};
-
-// Answers every message box that comes up while it lives, as a user pressing OK, and keeps what they said.
-class MessageBoxAnswerer : public QObject
-{
-public:
-    QList<ShownBox> boxes;
-
-    MessageBoxAnswerer()
-    {
-        connect(&timer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible())
-                return;
-            boxes << ShownBox{box->windowTitle(), box->text(), box->icon()};
-            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-        });
-        timer.start(10);
-    }
-
-private:
-    QTimer timer;
 };
 
 constexpr qint64 gib = 1073741824;
@@ -190,7 +160,7 @@ void TestCheckDialog::reportDescribesTheMachine()
     host.machine = machine;
     host.memory = memory;
 
-    MessageBoxAnswerer answerer;
+    Prompt::Script prompts;
     CheckDialog dialog(nullptr);
     const QString text = reportText(dialog);
     QVERIFY2(text.startsWith(QStringLiteral("    ") + bitness + QLatin1Char('\n')), qPrintable(text));
@@ -216,7 +186,7 @@ void TestCheckDialog::reportDescribesTheMachine()
         QCOMPARE(block.blockFormat().lineHeight(), 28.0);
         QCOMPARE(block.blockFormat().lineHeightType(), int(QTextBlockFormat::FixedHeight));
     }
-    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY(prompts.requests().isEmpty());
 }
 
 void TestCheckDialog::officeChoiceShown_data()
@@ -235,18 +205,17 @@ void TestCheckDialog::officeChoiceShown()
     QFETCH(QString, office);
     QFETCH(bool, wps);
     WorkerCom::defaultOffice = office;
-    MessageBoxAnswerer answerer;
+    Prompt::Script prompts;
     CheckDialog dialog(nullptr);
     dialog.show();
     QCOMPARE(dialog.findChild<QRadioButton *>(QStringLiteral("radioButtonWPS"))->isChecked(), wps);
     QCOMPARE(dialog.findChild<QRadioButton *>(QStringLiteral("radioButtonExcel"))->isChecked(), !wps);
-    QTest::qWait(50);
-    QVERIFY(answerer.boxes.isEmpty());
+    QVERIFY(prompts.requests().isEmpty());
 }
 
 void TestCheckDialog::wpsChoiceExplainsItself()
 {
-    MessageBoxAnswerer answerer;
+    Prompt::Script prompts;
     CheckDialog dialog(nullptr);
     dialog.show();
     auto *wps = dialog.findChild<QRadioButton *>(QStringLiteral("radioButtonWPS"));
@@ -254,12 +223,10 @@ void TestCheckDialog::wpsChoiceExplainsItself()
     click(wps);
     click(wps); // already chosen: the notice comes again
     click(excel);
-    QTRY_COMPARE(answerer.boxes.size(), 2);
-    QTest::qWait(50);
-    QCOMPARE(answerer.boxes.size(), 2);
-    for (const ShownBox &box : answerer.boxes) {
+    QCOMPARE(prompts.requests().size(), 2);
+    for (const Prompt::Request &box : prompts.requests()) {
         QCOMPARE(box.title, QStringLiteral("提示"));
-        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.kind, Prompt::Kind::Information);
         QVERIFY(box.text.startsWith(QStringLiteral("优先调用设置只是针对电脑中既能成功调用Excel，又能成功调用WPS的情况\n"
                                                    "如果您的电脑只安装了WPS")));
     }
@@ -297,7 +264,7 @@ void TestCheckDialog::saveWritesTheConfiguration()
     Worker::csvCode = before.at(1);
     Worker::csvSplit = before.at(2);
 
-    MessageBoxAnswerer answerer;
+    Prompt::Script prompts;
     {
         CheckDialog dialog(nullptr);
         dialog.show();
@@ -309,12 +276,12 @@ void TestCheckDialog::saveWritesTheConfiguration()
             if (!clicks.at(i).isEmpty())
                 click(radioButton(*csvBox, clicks.at(i)));
         }
-        answerer.boxes.clear(); // the WPS notice
+        prompts.clearRequests(); // the WPS notice
         click(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonSave")));
-        QTRY_COMPARE(answerer.boxes.size(), 1);
-        QCOMPARE(answerer.boxes.at(0).title, QStringLiteral("提示"));
-        QCOMPARE(answerer.boxes.at(0).text, QStringLiteral("保存成功"));
-        QCOMPARE(answerer.boxes.at(0).icon, QMessageBox::Information);
+        QCOMPARE(prompts.requests().size(), 1);
+        QCOMPARE(prompts.requests().at(0).title, QStringLiteral("提示"));
+        QCOMPARE(prompts.requests().at(0).text, QStringLiteral("保存成功"));
+        QCOMPARE(prompts.requests().at(0).kind, Prompt::Kind::Information);
         QVERIFY(dialog.isVisible());
     }
 
@@ -354,28 +321,28 @@ void TestCheckDialog::failedSaveIsReported()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    MessageBoxAnswerer answerer;
+    Prompt::Script prompts;
     CheckDialog dialog(nullptr);
     dialog.show();
     click(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonSave")));
-    QTRY_COMPARE(answerer.boxes.size(), 1);
-    QCOMPARE(answerer.boxes.at(0).title, QStringLiteral("提示"));
-    QCOMPARE(answerer.boxes.at(0).text, QStringLiteral("保存配置文件失败"));
-    QCOMPARE(answerer.boxes.at(0).icon, QMessageBox::Warning);
+    QCOMPARE(prompts.requests().size(), 1);
+    QCOMPARE(prompts.requests().at(0).title, QStringLiteral("提示"));
+    QCOMPARE(prompts.requests().at(0).text, QStringLiteral("保存配置文件失败"));
+    QCOMPARE(prompts.requests().at(0).kind, Prompt::Kind::Warning);
 }
 
 void TestCheckDialog::systemPanelsSayTheyAreMissing()
 {
-    MessageBoxAnswerer answerer;
+    Prompt::Script prompts;
     CheckDialog dialog(nullptr);
     dialog.show();
     click(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonSoft")));
-    QTRY_COMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(prompts.requests().size(), 1);
     click(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonActive")));
-    QTRY_COMPARE(answerer.boxes.size(), 2);
-    QVERIFY(answerer.boxes.at(0).text.startsWith(QStringLiteral("打开程序列表失败：Linux 没有“程序和功能”面板")));
-    QVERIFY(answerer.boxes.at(1).text.contains(QStringLiteral("Linux 操作系统无需激活")));
-    for (const ShownBox &box : answerer.boxes)
+    QCOMPARE(prompts.requests().size(), 2);
+    QVERIFY(prompts.requests().at(0).text.startsWith(QStringLiteral("打开程序列表失败：Linux 没有“程序和功能”面板")));
+    QVERIFY(prompts.requests().at(1).text.contains(QStringLiteral("Linux 操作系统无需激活")));
+    for (const Prompt::Request &box : prompts.requests())
         QCOMPARE(box.title, QStringLiteral("提示"));
     QVERIFY(dialog.isVisible());
 }
