@@ -219,7 +219,7 @@ bool chooseExportFolder(ExcelBase *page, const QStringList &filePathList, QStrin
 void appendProgressHelp(ExcelBase *page)
 {
     if (page->appInfo.name.contains(QLatin1String("Word"), Qt::CaseInsensitive)
-        || page->appInfo.group == QLatin1String("工作表"))
+        || page->appInfo.group == QStringLiteral("工作表"))
         return;
     page->aboutList.append(
         {QStringLiteral("进度条完全不动，速度慢到离谱？"),
