@@ -45,6 +45,9 @@ struct RowTeamRange
     // "显示来源": only the extracting tool reads it.
     bool showSource = true;
 
+    // One line for the task log: the verb, the unit, the locate mode and its settings.
+    QString toString() const;
+
     bool operator==(const RowTeamRange &other) const
     {
         return action == other.action && unit == other.unit && posType == other.posType
