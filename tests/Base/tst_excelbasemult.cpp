@@ -1,1 +1,341 @@
-int main() { return 0; }
+// The template-and-files page as a user drives it: the template row and the batch below it take drops by
+// height, the pre-start refusals name the two kinds, and the task cycle locks "浏览" and "清空".
+#include "Base/ExcelBaseMult.h"
+#include "PageTestSupport.h"
+#include "workers/FileAccess.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace PageTest;
+
+namespace {
+
+class MultTool : public ExcelBaseMult
+{
+public:
+    explicit MultTool(const AppInfo &info)
+        : ExcelBaseMult(info)
+    {
+        suffixList = QStringList{QStringLiteral("xlsx"), QStringLiteral("xls")};
+    }
+
+    void slotOnPushButtonStartClicked() override
+    {
+        if (pushButtonStart->text() == QStringLiteral("取消")) {
+            emit signalToQuitWorker();
+            return;
+        }
+        if (!checkBeforeStart(QStringLiteral("表头"), QStringLiteral("待处理")))
+            return;
+        QString directory;
+        QStringList exportPaths;
+        if (!chooseExportFolder(directory, exportPaths))
+            return;
+        worker = startScriptedTask(this, false);
+    }
+
+    QPointer<ScriptedWorker> worker;
+};
+
+AppInfo toolInfo(const QString &className = QStringLiteral("InsertHead"),
+                 const QString &name = QStringLiteral("批量添加表头"), const QString &group = QStringLiteral("单元格"))
+{
+    AppInfo info;
+    info.className = className;
+    info.name = name;
+    info.group = group;
+    return info;
+}
+
+QPoint centreIn(QWidget *page, QWidget *widget)
+{
+    return widget->mapTo(page, widget->rect().center());
+}
+
+} // namespace
+
+class TestExcelBaseMult : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir root;
+    QString folder;
+
+    QString file(const QString &name) { return makeFile(folder + QLatin1Char('/') + name); }
+
+    void showPage(MultTool &page)
+    {
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+    }
+
+private slots:
+    void init()
+    {
+        static int count = 0;
+        folder = root.filePath(QString::number(++count));
+        QDir().mkpath(folder);
+        folder = QFileInfo(folder).canonicalFilePath();
+        FileAccess::setOverrides({});
+    }
+
+    void newPage()
+    {
+        MultTool page(toolInfo());
+        QCOMPARE(page.pushButtonStart->text(), QStringLiteral("开始"));
+        QCOMPARE(page.pushButtonTemplate->text(), QStringLiteral("浏览"));
+        QCOMPARE(page.lineEditTemplate->toolTip(), QStringLiteral("支持拖拽文件"));
+        QCOMPARE(page.dropLabel->text(), QStringLiteral("框选待处理的文件，拖入窗口"));
+        QCOMPARE(page.labelMessage->text(), QStringLiteral("日志窗口"));
+        QVERIFY(page.listWidget->isHidden());
+        QVERIFY(!page.dropLabel->isHidden());
+        QVERIFY(!page.checkBoxCover->isHidden());
+        QVERIFY(!page.comboBoxMode->isHidden());
+        QVERIFY(page.templatePath.isEmpty());
+    }
+
+    // A drop on the template row or the "第二步" row sets the template; one below adds to the batch.
+    void dropsByHeight()
+    {
+        Prompt::Script script;
+        MultTool page(toolInfo());
+        showPage(page);
+        const QString head = file(QStringLiteral("head.xlsx"));
+        const QString a = file(QStringLiteral("a.xlsx"));
+        const QString b = file(QStringLiteral("b.xls"));
+
+        drop(&page, {head, a}, centreIn(&page, page.lineEditTemplate));
+        QCOMPARE(page.templatePath, head);
+        QCOMPARE(page.lineEditTemplate->text(), head);
+        QVERIFY(page.filePathList.isEmpty());
+
+        drop(&page, {a, b}, centreIn(&page, page.dropLabel));
+        QCOMPARE(page.filePathList, QStringList({a, b}));
+        QCOMPARE(page.templatePath, head);
+        QVERIFY(!page.listWidget->isHidden());
+
+        drop(&page, {b}, centreIn(&page, page.pushButtonClear));
+        QCOMPARE(page.templatePath, b);
+
+        // A folder on the template row: its first file is the template.
+        const QString only = makeFile(folder + QStringLiteral("/tpl/only.xlsx"));
+        drop(&page, {folder + QStringLiteral("/tpl")}, centreIn(&page, page.labelStepOne));
+        QCOMPARE(page.templatePath, only);
+
+        // A template of a type the tool does not take.
+        const QString doc = file(QStringLiteral("c.docx"));
+        drop(&page, {doc}, centreIn(&page, page.lineEditTemplate));
+        QCOMPARE(page.templatePath, only);
+        QCOMPARE(promptTexts(script), QStringList({QStringLiteral("提示|文件类型不支持：c.docx")}));
+    }
+
+    void templateDialog()
+    {
+        Prompt::Script script;
+        MultTool page(toolInfo());
+        const QString head = file(QStringLiteral("head.xlsx"));
+        script.answerPath(head);
+        page.pushButtonTemplate->click();
+        QCOMPARE(page.templatePath, head);
+        QCOMPARE(page.lineEditTemplate->text(), head);
+        const Prompt::Request request = script.requests().first();
+        QCOMPARE(request.kind, Prompt::Kind::OpenFile);
+        QCOMPARE(request.title, QStringLiteral("选择文件"));
+        QCOMPARE(request.directory, desktopPath);
+        QCOMPARE(request.filter, QStringLiteral("(*.xlsx *.xls )"));
+        page.pushButtonTemplate->click(); // cancelled: both cleared
+        QVERIFY(page.templatePath.isEmpty());
+        QVERIFY(page.lineEditTemplate->text().isEmpty());
+    }
+
+    void checkBeforeStartRefusals_data()
+    {
+        QTest::addColumn<QString>("templateName"); // empty: none chosen; "=a.xlsx": the batch file itself
+        QTest::addColumn<QStringList>("batch");
+        QTest::addColumn<bool>("callMode");
+        QTest::addColumn<bool>("cover");
+        QTest::addColumn<QString>("unreadable");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("no template") << QString() << QStringList{"a.xlsx"} << false << false << QString()
+                                     << QStringLiteral("提示|请选择表头文件");
+        QTest::newRow("empty batch") << "head.xlsx" << QStringList() << false << false << QString()
+                                     << QStringLiteral("提示|请拖入待处理的文件到窗口中间");
+        QTest::newRow("normal mode overwrite")
+            << "head.xlsx" << QStringList{"a.xlsx"} << false << true << QString()
+            << QStringLiteral("提示|普通模式对文件的操作是有损的，不能勾选覆盖原文件\n如需覆盖原文件，请勾选调用模式\n"
+                              "如需另存，请不要勾选覆盖，可以选择一个空白文件夹导出");
+        QTest::newRow("template in batch") << "=a.xlsx" << QStringList{"a.xlsx"} << false << false << QString()
+                                           << QStringLiteral("错误|表头文件和待处理文件重复");
+        QTest::newRow("template unreadable") << "head.xlsx" << QStringList{"a.xlsx"} << false << false << "head.xlsx"
+                                             << QStringLiteral("错误|文件读取失败：\n%1/head.xlsx\n请检查文件路径是否正确\n文件是否被其他程序占用");
+        QTest::newRow("batch file unreadable") << "head.xlsx" << QStringList{"a.xlsx"} << false << false << "a.xlsx"
+                                               << QStringLiteral("错误|文件读取失败：\n%1/a.xlsx\n请检查文件路径是否正确\n文件是否被其他程序占用");
+        QTest::newRow("same base name") << "head.xlsx" << QStringList{"x/a.xlsx", "y/a.xls"} << false << false
+                                        << QString()
+                                        << QStringLiteral("提示|导入的文件中存在相同文件名，无法将两个同名文件导出到同一个文件夹：\na");
+        QTest::newRow("call mode") << "head.xlsx" << QStringList{"x/a.xlsx", "y/a.xls"} << true << true << QString()
+                                   << QString();
+    }
+    void checkBeforeStartRefusals()
+    {
+        QFETCH(QString, templateName);
+        QFETCH(QStringList, batch);
+        QFETCH(bool, callMode);
+        QFETCH(bool, cover);
+        QFETCH(QString, unreadable);
+        QFETCH(QString, prompt);
+        Prompt::Script script;
+        MultTool page(toolInfo());
+        QStringList paths;
+        for (const QString &name : batch)
+            paths.append(file(name));
+        page.addFiles(paths);
+        if (templateName.startsWith(QLatin1Char('=')))
+            page.templatePath = folder + QLatin1Char('/') + templateName.mid(1);
+        else if (!templateName.isEmpty())
+            page.templatePath = file(templateName);
+        // A typed path is not a chosen template.
+        page.lineEditTemplate->setText(file(QStringLiteral("typed.xlsx")));
+        page.comboBoxMode->setCurrentText(callMode ? QStringLiteral("调用模式") : QStringLiteral("普通模式"));
+        page.checkBoxCover->setChecked(cover);
+        if (!unreadable.isEmpty()) {
+            const QString refused = folder + QLatin1Char('/') + unreadable;
+            FileAccess::setOverrides({[refused](const QString &path) { return path != refused; }, {}, {}});
+        }
+        const bool passed = page.checkBeforeStart(QStringLiteral("表头"), QStringLiteral("待处理"));
+        FileAccess::setOverrides({});
+        QCOMPARE(passed, prompt.isEmpty());
+        const QStringList expected =
+            prompt.isEmpty() ? QStringList() : QStringList{QString(prompt).replace(QStringLiteral("%1"), folder)};
+        QCOMPARE(promptTexts(script), expected);
+    }
+
+    void exportRefusalWithoutPath()
+    {
+        Prompt::Script script;
+        MultTool page(toolInfo());
+        page.addFiles({makeFile(folder + QStringLiteral("/in/a.xlsx"))});
+        makeFile(folder + QStringLiteral("/out/a.xlsx"), "busy");
+        FileAccess::setOverrides({{}, {}, [](const QString &) { return false; }});
+        script.answerPath(folder + QStringLiteral("/out"));
+        QString directory;
+        QStringList exportPaths;
+        QVERIFY(!page.chooseExportFolder(directory, exportPaths));
+        FileAccess::setOverrides({});
+        QCOMPARE(promptTexts(script).last(),
+                 QStringLiteral("提示|导出位置存在同名文件且无法删除（被占用），请重新选择一个导出位置"));
+    }
+
+    void clearEmptiesBoth()
+    {
+        MultTool page(toolInfo());
+        page.templatePath = file(QStringLiteral("head.xlsx"));
+        page.lineEditTemplate->setText(page.templatePath);
+        page.addFiles({file(QStringLiteral("a.xlsx"))});
+        page.textBrowserLog->setPlainText(QStringLiteral("old"));
+        page.pushButtonClear->click();
+        QVERIFY(page.templatePath.isEmpty());
+        QVERIFY(page.lineEditTemplate->text().isEmpty());
+        QVERIFY(page.filePathList.isEmpty());
+        QCOMPARE(page.listWidget->count(), 0);
+        QVERIFY(page.listWidget->isHidden());
+        QVERIFY(!page.dropLabel->isHidden());
+        QCOMPARE(page.labelMessage->text(), QString());
+        QVERIFY(page.progressBar->isHidden());
+        QVERIFY(page.textBrowserLog->toPlainText().isEmpty());
+    }
+
+    void helpEntries_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("progressEntry");
+        QTest::newRow("header tool") << "InsertHead" << "批量添加表头" << "单元格" << true;
+        QTest::newRow("csv tool gets no csv entries") << "CsvHead" << "CSV表头" << "CSV" << true;
+        QTest::newRow("word tool") << "CreateWord" << "批量生成WORD" << "生成" << false;
+        QTest::newRow("sheet tool") << "InsertSheet" << "批量插入工作表" << "工作表" << false;
+    }
+    void helpEntries()
+    {
+        QFETCH(QString, className);
+        QFETCH(QString, name);
+        QFETCH(QString, group);
+        QFETCH(bool, progressEntry);
+        MultTool page(toolInfo(className, name, group));
+        page.getAboutList();
+        QStringList titles;
+        for (const AboutInfo &entry : page.aboutList)
+            titles.append(entry.title);
+        QStringList expected{QStringLiteral("B站演示视频地址"),
+                             QStringLiteral("调用模式报错：提示未安装办公软件？打开工作簿失败？"),
+                             QStringLiteral("Office 2007下载地址"), QStringLiteral("WPS 官方下载地址")};
+        if (progressEntry)
+            expected.prepend(QStringLiteral("进度条完全不动，速度慢到离谱？"));
+        QCOMPARE(titles, expected);
+    }
+
+    void taskCycleLocksTheInputs()
+    {
+        Prompt::Script script;
+        MultTool page(toolInfo());
+        page.templatePath = file(QStringLiteral("head.xlsx"));
+        page.addFiles({makeFile(folder + QStringLiteral("/in/a.xlsx"))});
+        QDir().mkpath(folder + QStringLiteral("/out"));
+        script.answerPath(folder + QStringLiteral("/out"));
+        page.pushButtonStart->click();
+        QVERIFY(page.worker);
+        QCOMPARE(page.pushButtonStart->text(), QStringLiteral("取消"));
+        QVERIFY(!page.pushButtonTemplate->isEnabled());
+        QVERIFY(!page.pushButtonClear->isEnabled());
+        QVERIFY(!page.progressBar->isHidden());
+        QTRY_COMPARE(logLines(page.textBrowserLog).size(), 2);
+        QVERIFY(isStamped(logLines(page.textBrowserLog).first(), QStringLiteral("读取 <a.xlsx> & 完成")));
+        page.worker->released = true;
+        QTRY_COMPARE(script.requests().size(), 2);
+        QCOMPARE(promptTexts(script).last(), QStringLiteral("提示|任务完成，导出位置：/导出"));
+        QCOMPARE(page.pushButtonStart->text(), QStringLiteral("开始"));
+        QVERIFY(page.pushButtonTemplate->isEnabled());
+        QVERIFY(page.pushButtonClear->isEnabled());
+        QVERIFY(page.progressBar->isHidden());
+
+        // Cancel with the same button.
+        script.clearRequests();
+        script.answerPath(folder + QStringLiteral("/out"));
+        page.pushButtonStart->click();
+        QPointer<ScriptedWorker> worker = page.worker;
+        page.pushButtonStart->click();
+        QCOMPARE(page.pushButtonStart->text(), QStringLiteral("开始"));
+        QTRY_VERIFY(!worker);
+        QTest::qWait(50);
+        QCOMPARE(script.requests().size(), 1);
+    }
+
+    void closeDuringTask()
+    {
+        Prompt::Script script;
+        auto *page = new MultTool(toolInfo());
+        QPointer<MultTool> alive(page);
+        page->show();
+        page->templatePath = file(QStringLiteral("head.xlsx"));
+        page->addFiles({makeFile(folder + QStringLiteral("/in/a.xlsx"))});
+        QDir().mkpath(folder + QStringLiteral("/out"));
+        script.answerPath(folder + QStringLiteral("/out"));
+        page->pushButtonStart->click();
+        QPointer<ScriptedWorker> worker = page->worker;
+        QVERIFY(worker);
+        QVERIFY(page->close());
+        QTRY_VERIFY(!alive);
+        QTRY_VERIFY(!worker);
+        QCOMPARE(script.requests().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestExcelBaseMult)
+#include "tst_excelbasemult.moc"
