@@ -1,0 +1,61 @@
+#pragma once
+// Helpers for the SheetDoc tests: fixtures written by Python's openpyxl and xlwt, reading our output back with
+// openpyxl, and collecting the error texts a document reports.
+#include "SheetDoc.h"
+#include "testsupport.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QStringList>
+
+namespace SheetDocTest {
+
+// Records every text a document reports through signExcelError.
+class ErrorLog
+{
+public:
+    explicit ErrorLog(SheetDoc *doc) : m_spy(doc, &SheetDoc::signExcelError) {}
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const QList<QVariant> &call : m_spy)
+            texts.append(call.value(0).toString());
+        return texts;
+    }
+
+private:
+    QSignalSpy m_spy;
+};
+
+// Runs a Python script (sys.argv[1:] = args) that prints one JSON object; a failing script gives an empty object
+// and a test failure message in `error`.
+inline QJsonObject pythonJson(const QString &script, const QStringList &args, QString *error = nullptr)
+{
+    const TestSupport::ProcessResult result = TestSupport::runPython(script, args);
+    if (!result.ok()) {
+        if (error)
+            *error = result.errors;
+        return {};
+    }
+    return QJsonDocument::fromJson(result.output.toUtf8()).object();
+}
+
+// Common head of the scripts that read our xlsx output back: opens sys.argv[1] with openpyxl.
+inline QString openpyxlReader(const QString &body)
+{
+    return QStringLiteral("import sys, json, openpyxl\n"
+                          "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                          "def rgb(c):\n"
+                          "    return None if c is None or c.rgb is None or not isinstance(c.rgb, str) else c.rgb[-6:]\n")
+        + body;
+}
+
+} // namespace SheetDocTest
+
+// Fails the test when a check that every written xlsx gets fails, or openpyxl cannot read it.
+#define SHEETDOC_READ_BACK(result, path, body)                                                                     \
+    TABULON_VERIFY_LINT(path);                                                                                     \
+    QString readBackError_;                                                                                        \
+    const QJsonObject result = SheetDocTest::pythonJson(SheetDocTest::openpyxlReader(body), {path}, &readBackError_); \
+    QVERIFY2(readBackError_.isEmpty(), qPrintable(readBackError_))

@@ -1,0 +1,362 @@
+// Copying between workbooks, and between sheets and table models.
+#include "sheetdoctest.h"
+
+#include "GridStore.h"
+
+#include <QFile>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using SheetDocTest::ErrorLog;
+
+namespace {
+
+const char *FixtureScript = R"(
+import sys, openpyxl, xlwt
+from openpyxl.styles import Font, PatternFill, Alignment
+d = sys.argv[1]
+
+wb = openpyxl.Workbook()
+g = wb.active
+g.title = "Grid"
+g.append(["H1", "H2", "H3", "H4"])
+for r in range(2, 12):
+    g.append([r * 10 + c for c in range(1, 5)])
+g["B3"] = "styled"
+g["B3"].font = Font(name="Courier New", size=13, bold=True, color="0000FF")
+g["B3"].fill = PatternFill("solid", fgColor="FFFF00")
+g["B3"].alignment = Alignment(horizontal="right", vertical="top")
+
+p = wb.create_sheet("Part")
+for r in range(1, 11):
+    for c in range(1, 4):
+        p.cell(r, c, "%s%d" % ("ABC"[c - 1], r))
+p.merge_cells("A1:B2")
+p.merge_cells("A4:A8")
+p["A1"].font = Font(name="Calibri", bold=True)
+p.row_dimensions[3].height = 30
+p.column_dimensions["B"].width = 22
+wb.save(d + "/source.xlsx")
+
+x = xlwt.Workbook()
+s = x.add_sheet("Legacy")
+s.write(0, 0, "head", xlwt.easyxf("font: bold on"))
+s.write_merge(1, 1, 0, 1, "wide")
+s.write(2, 1, 3.5)
+s.col(0).width = 256 * 15
+x.save(d + "/legacy.xls")
+
+with open(d + "/table.csv", "w", newline="") as f:
+    f.write("h1,h2,h3\r\n1,2\r\n3,4,5\r\n")
+)";
+
+} // namespace
+
+class TestSheetDocCopy : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    static QColor brushColor(const QVariant &value) { return value.value<QBrush>().color(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        TABULON_PYTHON(result, QString::fromUtf8(FixtureScript), {m_dir.path()});
+    }
+
+    void sheetToModel()
+    {
+        SheetDoc doc(path("source.xlsx"));
+        QVERIFY(doc.openSheet(0));
+        GridStore model;
+        model.setColumnCount(4);
+        model.setRowCount(10);
+        doc.copySheetToModel(&model);
+        QCOMPARE(model.headList(), QStringList({"H1", "H2", "H3", "H4"}));
+        QCOMPARE(model.data(0, 0).toDouble(), 21.0);
+        QCOMPARE(model.data(9, 3).toDouble(), 114.0);
+        QCOMPARE(model.data(1, 1).toString(), QStringLiteral("styled"));
+        QCOMPARE(brushColor(model.data(1, 1, Qt::BackgroundRole)), QColor(Qt::yellow));
+        QCOMPARE(brushColor(model.data(1, 1, Qt::ForegroundRole)), QColor(Qt::blue));
+        QCOMPARE(model.data(1, 1, Qt::TextAlignmentRole).toUInt(), unsigned(Qt::AlignRight | Qt::AlignTop));
+        const QFont font = model.data(1, 1, Qt::FontRole).value<QFont>();
+        QCOMPARE(font.family(), QStringLiteral("Courier New"));
+        QCOMPARE(font.pointSize(), 13);
+        QVERIFY(font.bold());
+    }
+
+    void largerModelKeepsItsExtraCells()
+    {
+        SheetDoc doc(path("source.xlsx"));
+        QVERIFY(doc.openSheet(0));
+        GridStore model;
+        model.setColumnCount(6);
+        model.setRowCount(12);
+        model.setData(11, 5, QStringLiteral("keep"));
+        model.setData(10, 0, QStringLiteral("keep too"));
+        model.setHeadText(5, QStringLiteral("own title"));
+        doc.copySheetToModel(&model);
+        QCOMPARE(model.data(11, 5).toString(), QStringLiteral("keep"));
+        QCOMPARE(model.data(10, 0).toString(), QStringLiteral("keep too"));
+        QCOMPARE(model.headText(5), QStringLiteral("own title"));
+        QCOMPARE(model.data(9, 0).toDouble(), 111.0);
+    }
+
+    void csvToModel()
+    {
+        SheetDoc doc(path("table.csv"));
+        QVERIFY(doc.openSheet(0));
+        GridStore model;
+        model.setColumnCount(doc.m_cols);
+        model.setRowCount(doc.m_rows - 1);
+        doc.copySheetToModel(&model);
+        QCOMPARE(model.headList(), QStringList({"h1", "h2", "h3"}));
+        QCOMPARE(model.data(0, 1).toString(), QStringLiteral("2"));
+        QVERIFY(!model.data(0, 2).isValid()); // beyond a short row
+        QCOMPARE(model.data(1, 2).toString(), QStringLiteral("5"));
+    }
+
+    void modelToSheet()
+    {
+        QStandardItemModel model(3, 2);
+        model.setHorizontalHeaderLabels({"日期", "Name"});
+        model.setData(model.index(0, 0), QDate(2023, 5, 1));
+        model.setData(model.index(0, 1), QDateTime(QDate(1900, 1, 1), QTime(10, 0)));
+        model.setData(model.index(1, 0), QStringLiteral("yellow"));
+        model.setData(model.index(1, 0), QColor(Qt::yellow), Qt::BackgroundRole);
+        model.setData(model.index(1, 1), 42);
+        QFont font(QStringLiteral("Courier New"), 14);
+        font.setBold(true);
+        font.setItalic(true);
+        font.setUnderline(true);
+        model.setData(model.index(2, 0), QDateTime(QDate(2023, 5, 1), QTime(8, 30)));
+        model.setData(model.index(2, 0), font, Qt::FontRole);
+        model.setData(model.index(2, 0), unsigned(Qt::AlignHCenter | Qt::AlignTop), Qt::TextAlignmentRole);
+        model.setData(model.index(2, 1), QStringLiteral("left text"));
+        model.setData(model.index(2, 1), QColor(Qt::red), Qt::ForegroundRole);
+        model.setData(model.index(2, 1), unsigned(Qt::AlignRight), Qt::TextAlignmentRole);
+
+        const QString out = path("from-model.xlsx");
+        {
+            SheetDoc doc(out);
+            QVERIFY(doc.openSheet(0));
+            QVERIFY(doc.copySheetFromModel(&model, true));
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "ws = wb.active\n"
+                           "def cell(ref):\n"
+                           "    c = ws[ref]\n"
+                           "    return {'value': str(c.value), 'format': c.number_format, 'fill': rgb(c.fill.fgColor),\n"
+                           "            'color': rgb(c.font.color), 'font': c.font.name, 'size': c.font.sz,\n"
+                           "            'bold': bool(c.font.b), 'italic': bool(c.font.i), 'underline': c.font.u,\n"
+                           "            'h': c.alignment.horizontal, 'v': c.alignment.vertical,\n"
+                           "            'border': c.border.left.style}\n"
+                           "print(json.dumps({'height': ws.row_dimensions[1].height,\n"
+                           " 'cells': {ref: cell(ref) for ref in ['A1', 'B1', 'A2', 'B2', 'A3', 'B3', 'A4', 'B4']}}))");
+        QCOMPARE(book.value("height").toDouble(), 20.0);
+        const QJsonObject cells = book.value("cells").toObject();
+        auto cell = [&](const char *ref) { return cells.value(QLatin1String(ref)).toObject(); };
+
+        QCOMPARE(cell("A1").value("value").toString(), QStringLiteral("日期"));
+        QCOMPARE(cell("A1").value("font").toString(), QStringLiteral("宋体"));
+        QVERIFY(cell("A1").value("bold").toBool());
+        QCOMPARE(cell("B1").value("size").toDouble(), 11.0);
+        QCOMPARE(cell("B1").value("h").toString(), QStringLiteral("center"));
+
+        QCOMPARE(cell("A2").value("format").toString(), QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(cell("A2").value("value").toString(), QStringLiteral("2023-05-01 00:00:00"));
+        QCOMPARE(cell("A2").value("h").toString(), QStringLiteral("center")); // dates are centred
+        QCOMPARE(cell("B2").value("format").toString(), QStringLiteral("hh:mm:ss"));
+        QCOMPARE(cell("A4").value("format").toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+
+        // No colours at all: black on white. A background without a text colour: the fill, and no font colour.
+        QCOMPARE(cell("B3").value("fill").toString(), QStringLiteral("FFFFFF"));
+        QCOMPARE(cell("B3").value("color").toString(), QStringLiteral("000000"));
+        QCOMPARE(cell("B3").value("h").toString(), QStringLiteral("right"));
+        QCOMPARE(cell("A3").value("fill").toString(), QStringLiteral("FFFF00"));
+        QVERIFY(cell("A3").value("color").isNull());
+        QCOMPARE(cell("A3").value("border").toString(), QStringLiteral("thin"));
+
+        QCOMPARE(cell("A4").value("font").toString(), QStringLiteral("Courier New"));
+        QCOMPARE(cell("A4").value("size").toDouble(), 14.0);
+        QVERIFY(cell("A4").value("bold").toBool());
+        QVERIFY(cell("A4").value("italic").toBool());
+        QCOMPARE(cell("A4").value("underline").toString(), QStringLiteral("single"));
+        QCOMPARE(cell("A4").value("v").toString(), QStringLiteral("top"));
+        QCOMPARE(cell("B4").value("color").toString(), QStringLiteral("FF0000"));
+        QCOMPARE(cell("B4").value("h").toString(), QStringLiteral("right"));
+    }
+
+    void modelToSheetWithoutHeader()
+    {
+        GridStore model;
+        model.setColumnCount(2);
+        model.setRowCount(2);
+        model.setData(0, 0, QStringLiteral("first"));
+        model.setData(1, 1, 7);
+        const QString out = path("no-header.xlsx");
+        {
+            SheetDoc doc(out);
+            QVERIFY(doc.openSheet(0));
+            QVERIFY(doc.copySheetFromModel(&model, false));
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "ws = wb.active\n"
+                           "print(json.dumps({'a1': ws['A1'].value, 'b2': ws['B2'].value, 'rows': ws.max_row,\n"
+                           " 'fill': rgb(ws['A1'].fill.fgColor), 'color': rgb(ws['A1'].font.color)}))");
+        QCOMPARE(book.value("a1").toString(), QStringLiteral("first"));
+        QCOMPARE(book.value("b2").toDouble(), 7.0);
+        QCOMPARE(book.value("rows").toInt(), 2);
+        QCOMPARE(book.value("fill").toString(), QStringLiteral("FFFFFF"));
+        QCOMPARE(book.value("color").toString(), QStringLiteral("000000"));
+    }
+
+    void modelToCsv()
+    {
+        GridStore model;
+        model.setColumnCount(2);
+        model.setRowCount(2);
+        model.setHeadList({"a", "b,c"});
+        model.setData(0, 0, QStringLiteral("x"));
+        model.setData(1, 1, 2.5);
+        const QString out = path("model.csv");
+        SheetDoc doc(out);
+        QVERIFY(doc.openSheet(0));
+        QVERIFY(doc.copySheetFromModel(&model, true));
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("a,\"b,c\"\r\nx,\r\n,2.5\r\n"));
+
+        SheetDoc xls(path("legacy.xls"));
+        ErrorLog errors(&xls);
+        QVERIFY(xls.openSheet(0));
+        QVERIFY(!xls.copySheetFromModel(&model, true));
+        QVERIFY(errors.messages().isEmpty());
+    }
+
+    void copyPart_data()
+    {
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<bool>("withFormat");
+        QTest::addColumn<QStringList>("merges");
+        QTest::addColumn<QString>("firstCell");
+        QTest::addColumn<QString>("firstText");
+        QTest::addColumn<bool>("widths");
+
+        QTest::newRow("values only") << "A1:C10" << 5 << 2 << false << QStringList() << "B5" << "A1" << false;
+        QTest::newRow("merge from above the range is skipped")
+            << "A2:C5" << 1 << 1 << true << QStringList{"A3:A4"} << "C1" << "C2" << true;
+        QTest::newRow("merges inside and cut at the edge")
+            << "A1:C5" << 1 << 1 << true << QStringList{"A1:B2", "A4:A5"} << "A1" << "A1" << true;
+        QTest::newRow("moved down keeps no widths")
+            << "A1:C5" << 3 << 2 << true << QStringList{"B3:C4", "B6:B7"} << "B3" << "A1" << false;
+    }
+
+    void copyPart()
+    {
+        QFETCH(QString, range);
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(bool, withFormat);
+        QFETCH(QStringList, merges);
+        QFETCH(QString, firstCell);
+        QFETCH(QString, firstText);
+        QFETCH(bool, widths);
+
+        SheetDoc source(path("source.xlsx"));
+        QVERIFY(source.openSheet(QStringLiteral("Part")));
+        const QString out = path(QStringLiteral("part-%1.xlsx").arg(QTest::currentDataTag()).replace(' ', '-'));
+        {
+            SheetDoc target(out);
+            QVERIFY(target.openSheet(0));
+            QVERIFY(target.copyPartFromExcel(&source, Xlsx::CellRange(range), row, col, withFormat));
+        }
+        const Xlsx::CellRange copied(range);
+        const int heightRow = 3 - copied.firstRow() + row; // the source's row 3 is 30 high
+        const QString widthColumn = QString(QChar('A' + 1 - copied.firstColumn() + col)); // source column B is 22
+        TABULON_VERIFY_LINT(out);
+        QString error;
+        const QJsonObject result = SheetDocTest::pythonJson(
+            SheetDocTest::openpyxlReader("ws = wb.active\n"
+                                         "r, col, first = int(sys.argv[2]), sys.argv[3], sys.argv[4]\n"
+                                         "c = ws[first]\n"
+                                         "print(json.dumps({'merges': sorted(str(m) for m in ws.merged_cells.ranges),\n"
+                                         " 'first': c.value, 'font': c.font.name, 'bold': bool(c.font.b),\n"
+                                         " 'height': ws.row_dimensions[r].height,\n"
+                                         " 'width': ws.column_dimensions[col].width}))"),
+            {out, QString::number(heightRow), widthColumn, firstCell}, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(result.value("merges").toVariant().toStringList(), merges);
+        QCOMPARE(result.value("first").toString(), firstText);
+        QCOMPARE(result.value("font").toString(), withFormat ? QStringLiteral("Calibri") : QStringLiteral("宋体"));
+        QCOMPARE(result.value("bold").toBool(), withFormat && firstText == QLatin1String("A1"));
+        QCOMPARE(result.value("height").toDouble(), 30.0);
+        if (widths)
+            QCOMPARE(result.value("width").toDouble(), 22.0);
+        else
+            QVERIFY(result.value("width").toDouble() != 22.0);
+    }
+
+    void copyPartNeedsAnXlsxTarget()
+    {
+        SheetDoc source(path("source.xlsx"));
+        QVERIFY(source.openSheet(0));
+        SheetDoc csv(path("table.csv"));
+        ErrorLog errors(&csv);
+        QVERIFY(!csv.copyPartFromExcel(&source, Xlsx::CellRange("A1:B2"), 1, 1, false));
+        QCOMPARE(errors.messages(), QStringList{"m_xlsx未初始化"});
+    }
+
+    void copyWholeSheets()
+    {
+        const QString out = path("sheets.xlsx");
+        QVERIFY(SheetDoc::createXlsx(out, {"Part"}));
+        {
+            SheetDoc source(path("source.xlsx"));
+            SheetDoc legacy(path("legacy.xls"));
+            SheetDoc target(out);
+            ErrorLog errors(&target);
+            QVERIFY(target.copySheetfromExcel(&source, QStringLiteral("Part"), QStringLiteral("Part")));
+            QCOMPARE(target.m_rows, 10);
+            QCOMPARE(target.m_cols, 3);
+            QCOMPARE(target.m_sheetIndex, -1);
+            QVERIFY(target.copySheetfromExcel(&legacy, 0, QStringLiteral("旧表")));
+            QVERIFY(!target.copySheetfromExcel(&legacy, 1, QStringLiteral("none")));
+            QVERIFY(errors.messages().isEmpty());
+
+            QVERIFY(!target.copySheetfromExcel(&source, QStringLiteral("Missing"), QStringLiteral("M")));
+            QCOMPARE(errors.messages(),
+                     QStringList{QStringLiteral("<%1>的工作表<Missing>加载失败").arg(source.m_filePath)});
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "p, o = wb['Part-1'], wb['旧表']\n"
+                           "print(json.dumps({'names': wb.sheetnames,\n"
+                           " 'merges': sorted(str(m) for m in p.merged_cells.ranges), 'a10': p['A10'].value,\n"
+                           " 'c10': p['C10'].value, 'height': p.row_dimensions[3].height,\n"
+                           " 'width': p.column_dimensions['B'].width, 'bold': bool(p['A1'].font.b),\n"
+                           " 'head': o['A1'].value, 'headBold': bool(o['A1'].font.b), 'number': o['B3'].value,\n"
+                           " 'oldMerges': [str(m) for m in o.merged_cells.ranges], 'oldWidth': o.column_dimensions['A'].width}))");
+        QCOMPARE(book.value("names").toVariant().toStringList(), QStringList({"Part", "Part-1", "旧表", "M"}));
+        QCOMPARE(book.value("merges").toVariant().toStringList(), QStringList({"A1:B2", "A4:A8"}));
+        QCOMPARE(book.value("a10").toString(), QStringLiteral("A10"));
+        QCOMPARE(book.value("c10").toString(), QStringLiteral("C10"));
+        QCOMPARE(book.value("height").toDouble(), 30.0);
+        QCOMPARE(book.value("width").toDouble(), 22.0);
+        QVERIFY(book.value("bold").toBool());
+        QCOMPARE(book.value("head").toString(), QStringLiteral("head"));
+        QVERIFY(book.value("headBold").toBool());
+        QCOMPARE(book.value("number").toDouble(), 3.5);
+        QCOMPARE(book.value("oldMerges").toVariant().toStringList(), QStringList{"A2:B2"});
+        QCOMPARE(book.value("oldWidth").toDouble(), 15.0);
+    }
+};
+
+QTEST_MAIN(TestSheetDocCopy)
+#include "tst_sheetdoc_copy.moc"

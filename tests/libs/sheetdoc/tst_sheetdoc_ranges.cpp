@@ -1,0 +1,339 @@
+// Merged ranges, formulas, images, title rows and sizes.
+#include "sheetdoctest.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using SheetDocTest::ErrorLog;
+
+namespace {
+
+const char *FixtureScript = R"(
+import sys, openpyxl, xlwt
+from openpyxl.styles import Font, PatternFill, Alignment, Border, Side
+from openpyxl.drawing.image import Image
+from PIL import Image as PilImage
+d = sys.argv[1]
+
+wb = openpyxl.Workbook()
+m = wb.active
+m.title = "Merge"
+m["B2"] = "top"
+m["B2"].font = Font(name="Courier New", bold=True)
+m["B2"].fill = PatternFill("solid", fgColor="FFFF00")
+m["B2"].alignment = Alignment(horizontal="center", vertical="center")
+thin = Side(style="thin")
+m["B2"].border = Border(left=thin, right=thin, top=thin, bottom=thin)
+m["C3"] = "inner"
+
+u = wb.create_sheet("Unmerge")
+u["B2"] = "v"
+u["B2"].font = Font(bold=True)
+u.merge_cells("B2:D4")
+u["F1"] = "w"
+u.merge_cells("F1:G1")
+
+t = wb.create_sheet("Titles")
+for c, text in enumerate(["ID", "Name", "ID", "A", "A", "A"], 1):
+    t.cell(1, c, text)
+t["B3"] = "Sales"; t.merge_cells("B3:D3")
+t["F3"] = "Q"; t.merge_cells("F3:F5")
+t["A6"] = "Q1"; t["A7"] = "Sales"
+t["B6"] = "Q1"; t["B7"] = "Sales"
+t["C6"] = "Q2"; t["C7"] = "Sales"
+t.row_dimensions[2].height = 25
+t.column_dimensions["C"].width = 18
+
+p = wb.create_sheet("Pictures")
+p["A1"] = "pictures"
+PilImage.new("RGB", (20, 10), (255, 0, 0)).save(d + "/red.png")
+PilImage.new("RGB", (8, 8), (0, 0, 255)).save(d + "/blue.png")
+p.add_image(Image(d + "/red.png"), "B2")
+p.add_image(Image(d + "/blue.png"), "E5")
+wb.create_sheet("Empty")
+wb.save(d + "/ranges.xlsx")
+
+x = xlwt.Workbook()
+s = x.add_sheet("S")
+s.write_merge(1, 2, 0, 3, "wide")
+s.write(0, 0, "head")
+s.write(5, 5, "corner")
+s.row(1).height_mismatch = True
+s.row(1).height = 600
+s.col(1).width = 256 * 20
+x.save(d + "/merged.xls")
+)";
+
+} // namespace
+
+class TestSheetDocRanges : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        TABULON_PYTHON(result, QString::fromUtf8(FixtureScript), {m_dir.path()});
+    }
+
+    void refusedRanges_data()
+    {
+        QTest::addColumn<Xlsx::CellRange>("range");
+        QTest::addColumn<QString>("numbers");
+        QTest::newRow("one cell") << Xlsx::CellRange(1, 1, 1, 1) << "firstRow=1 firstCol=1 lastRow=1 lastCol=1";
+        QTest::newRow("row 0") << Xlsx::CellRange(0, 1, 2, 2) << "firstRow=0 firstCol=1 lastRow=2 lastCol=2";
+        QTest::newRow("column 0") << Xlsx::CellRange(1, 0, 2, 2) << "firstRow=1 firstCol=0 lastRow=2 lastCol=2";
+        QTest::newRow("rows reversed") << Xlsx::CellRange(3, 1, 2, 2) << "firstRow=3 firstCol=1 lastRow=2 lastCol=2";
+        QTest::newRow("columns reversed") << Xlsx::CellRange(1, 3, 2, 2) << "firstRow=1 firstCol=3 lastRow=2 lastCol=2";
+    }
+
+    void refusedRanges()
+    {
+        QFETCH(Xlsx::CellRange, range);
+        QFETCH(QString, numbers);
+        SheetDoc doc(path("ranges.xlsx"));
+        ErrorLog errors(&doc);
+        QVERIFY(doc.openSheet(0));
+        QVERIFY(doc.mergeCells(range)); // the refusal shows only in the report
+        QCOMPARE(errors.messages(), QStringList{"mergeCells :: CellRange is inValid. " + numbers});
+        QVERIFY(doc.mergedCells().isEmpty());
+    }
+
+    void mergeKeepsTheTopLeftFormat()
+    {
+        const QString out = path("merged.xlsx");
+        {
+            SheetDoc doc(path("ranges.xlsx"));
+            ErrorLog errors(&doc);
+            QVERIFY(doc.openSheet(0));
+            QVERIFY(doc.mergeCells(2, 2, 4, 4));
+            QCOMPARE(doc.mergedCells(), QList<Xlsx::CellRange>{Xlsx::CellRange(2, 2, 4, 4)});
+            QVERIFY(!doc.mergeCells(3, 3, 5, 5)); // overlaps the first
+            QVERIFY(doc.mergeCells(QList<Xlsx::CellRange>{Xlsx::CellRange(6, 1, 6, 3), Xlsx::CellRange(6, 2, 7, 2)}));
+            QCOMPARE(doc.mergedCells().size(), 2);
+            QVERIFY(errors.messages().isEmpty());
+            QVERIFY(doc.saveAs(out));
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "ws = wb['Merge']\n"
+                           "c = ws['B2']\n"
+                           "print(json.dumps({'merges': sorted(str(r) for r in ws.merged_cells.ranges),\n"
+                           " 'value': c.value, 'font': c.font.name, 'bold': c.font.b, 'fill': rgb(c.fill.fgColor),\n"
+                           " 'h': c.alignment.horizontal, 'border': c.border.left.style}))");
+        QCOMPARE(book.value("merges").toVariant().toStringList(), QStringList({"A6:C6", "B2:D4"}));
+        QCOMPARE(book.value("value").toString(), QStringLiteral("top"));
+        QCOMPARE(book.value("font").toString(), QStringLiteral("Courier New"));
+        QVERIFY(book.value("bold").toBool());
+        QCOMPARE(book.value("fill").toString(), QStringLiteral("FFFF00"));
+        QCOMPARE(book.value("h").toString(), QStringLiteral("center"));
+        QCOMPARE(book.value("border").toString(), QStringLiteral("thin"));
+    }
+
+    void unmerge_data()
+    {
+        QTest::addColumn<bool>("fill");
+        QTest::newRow("filled") << true;
+        QTest::newRow("left empty") << false;
+    }
+
+    void unmerge()
+    {
+        QFETCH(bool, fill);
+        const QString out = path(QStringLiteral("unmerged-%1.xlsx").arg(fill));
+        {
+            SheetDoc doc(path("ranges.xlsx"));
+            QVERIFY(doc.openSheet(QStringLiteral("Unmerge")));
+            QVERIFY(doc.clearMergeCells(fill));
+            QVERIFY(doc.mergedCells().isEmpty());
+            QVERIFY(doc.saveAs(out));
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "ws = wb['Unmerge']\n"
+                           "cells = [ws.cell(r, c) for r in range(2, 5) for c in range(2, 5)] + [ws['G1']]\n"
+                           "print(json.dumps({'merges': len(ws.merged_cells.ranges),\n"
+                           " 'values': [c.value for c in cells], 'bold': [bool(c.font.b) for c in cells]}))");
+        QCOMPARE(book.value("merges").toInt(), 0);
+        const QVariantList values = book.value("values").toVariant().toList();
+        const QVariantList bold = book.value("bold").toVariant().toList();
+        QCOMPARE(values.size(), 10);
+        QCOMPARE(values.first().toString(), QStringLiteral("v"));
+        QCOMPARE(values.last().toString(), fill ? QStringLiteral("w") : QString());
+        for (int i = 1; i < 9; ++i) {
+            QCOMPARE(values.at(i).toString(), fill ? QStringLiteral("v") : QString());
+            if (fill)
+                QVERIFY(bold.at(i).toBool());
+        }
+    }
+
+    void mergesNeedAnXlsxDocument()
+    {
+        SheetDoc doc(path("merged.xls"));
+        ErrorLog errors(&doc);
+        QVERIFY(doc.openSheet(0));
+        QCOMPARE(doc.mergedCells(), QList<Xlsx::CellRange>{Xlsx::CellRange(2, 1, 3, 4)});
+        QVERIFY(!doc.mergeCells(Xlsx::CellRange(5, 1, 6, 2)));
+        QVERIFY(!doc.mergeCells(QList<Xlsx::CellRange>{Xlsx::CellRange(5, 1, 6, 2)}));
+        QVERIFY(!doc.unMergeCells(doc.mergedCells(), true));
+        QVERIFY(!doc.clearMergeCells(true));
+        QVERIFY(errors.messages().isEmpty());
+    }
+
+    void clearFormula()
+    {
+        const QString file = path("formulas.xlsx");
+        QVERIFY(SheetDoc::createXlsx(file, {"One", "Two", "Three"}));
+        {
+            SheetDoc doc(file);
+            for (int i = 0; i < 3; ++i) {
+                QVERIFY(doc.openSheet(i));
+                QVERIFY(doc.write(1, 1, 2, doc.m_bodyFormat));
+                QVERIFY(doc.m_xlsx->writeFormula(2, 1, Xlsx::CellFormula(QStringLiteral("A1*3")), doc.m_bodyFormat, 6));
+            }
+            doc.clearFormula();
+            QCOMPARE(doc.m_sheetIndex, 2); // the last sheet stays open
+            QVERIFY(doc.save());
+        }
+        SHEETDOC_READ_BACK(book, file,
+                           "print(json.dumps({'values': [ws['A2'].value for ws in wb.worksheets],\n"
+                           " 'borders': [ws['A2'].border.left.style for ws in wb.worksheets]}))");
+        QCOMPARE(book.value("values").toVariant().toList(), QVariantList({6, 6, 6}));
+        QCOMPARE(book.value("borders").toVariant().toStringList(), QStringList({"thin", "thin", "thin"}));
+    }
+
+    void images()
+    {
+        SheetDoc source(path("ranges.xlsx"));
+        QVERIFY(source.getImageInfoList().isEmpty()); // no sheet open
+        QVERIFY(source.openSheet(QStringLiteral("Pictures")));
+        const QList<ImageInfo> found = source.getImageInfoList();
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(found.at(0).image.size(), QSize(20, 10));
+        QCOMPARE(found.at(0).image.pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(found.at(0).anchor[0], 2); // from B2
+        QCOMPARE(found.at(0).anchor[1], 2);
+        QCOMPARE(found.at(1).image.size(), QSize(8, 8));
+        QCOMPARE(found.at(1).anchor[0], 5);
+        QCOMPARE(found.at(1).anchor[1], 5);
+
+        const QString out = path("pictures.xlsx");
+        QVERIFY(SheetDoc::createXlsx(out, {"A", "B"}));
+        {
+            SheetDoc target(out);
+            QVERIFY(target.copyImagesFromXlsx(&source, 3, 1));
+            QCOMPARE(target.getImageInfoList().size(), 2);
+            SheetDoc xls(path("merged.xls"));
+            QVERIFY(!target.copyImagesFromXlsx(&xls, 0, 0));
+        }
+        SHEETDOC_READ_BACK(book, out, "print(json.dumps({'counts': [len(ws._images) for ws in wb.worksheets]}))");
+        QCOMPARE(book.value("counts").toVariant().toList(), QVariantList({0, 2}));
+    }
+
+    void titles()
+    {
+        SheetDoc doc(path("ranges.xlsx"));
+        QVERIFY(doc.openSheet(QStringLiteral("Titles")));
+        QCOMPARE(doc.headList(), QStringList({"ID", "Name", "ID", "A", "A", "A"}));
+        QCOMPARE(doc.headText(2, 1), QStringLiteral("Name"));
+        QCOMPARE(doc.headNumb(QStringLiteral("ID")), 1);
+        QCOMPARE(doc.headNumb(QStringLiteral("id")), -1);
+        QCOMPARE(doc.headNumb(QStringLiteral("Sales"), 3), 2);
+        QCOMPARE(doc.getHorHeadList(1, 1, 1, 3), QList<QStringList>({{"ID"}, {"Name"}, {"ID3"}}));
+        QCOMPARE(doc.getHorHeadList(1, 1, QVector<int>{4, 5, 6}), QList<QStringList>({{"A"}, {"A3"}, {"A4"}}));
+        QCOMPARE(doc.getHorHeadList(6, 7, 1, 3),
+                 QList<QStringList>({{"Q1", "Sales"}, {"Q13", "Sales3"}, {"Q2", "Sales"}}));
+        // Merged titles repeat in every column they cover.
+        QCOMPARE(doc.getHorHeadList(3, 3, 2, 4), QList<QStringList>({{"Sales"}, {"Sales3"}, {"Sales4"}}));
+    }
+
+    void readThroughMerges_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("span");
+        QTest::addColumn<QString>("colSpan");
+        QTest::newRow("inside a row merge") << 3 << 3 << "Sales" << "";
+        QTest::newRow("top-left of a row merge") << 3 << 2 << "Sales" << "Sales";
+        QTest::newRow("inside a column merge") << 5 << 6 << "Q" << "Q";
+        QTest::newRow("outside every merge") << 9 << 9 << "" << "";
+        QTest::newRow("own text") << 1 << 2 << "Name" << "Name";
+    }
+
+    void readThroughMerges()
+    {
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(QString, span);
+        QFETCH(QString, colSpan);
+        SheetDoc doc(path("ranges.xlsx"));
+        QVERIFY(doc.openSheet(QStringLiteral("Titles")));
+        QCOMPARE(doc.readBeforeSpan(row, col).toString(), span);
+        QCOMPARE(doc.readBeforeColSpan(row, col).toString(), colSpan);
+    }
+
+    void xlsReadThroughMergesAndSizes()
+    {
+        SheetDoc doc(path("merged.xls"));
+        QVERIFY(doc.openSheet(0));
+        QCOMPARE(doc.readBeforeSpan(3, 4).toString(), QStringLiteral("wide"));
+        QCOMPARE(doc.readBeforeColSpan(3, 4).toString(), QString());
+        QCOMPARE(doc.rowHeight(2), 30.0);
+        QCOMPARE(doc.rowHeight(4), 12.75); // the sheet's default height
+        QCOMPARE(doc.columnWidth(2), 20.0);
+        QVERIFY(doc.columnWidth(1) >= 6);
+        QVERIFY(!doc.setRowHeight(2, 40));
+        QVERIFY(!doc.setColumnWidth(2, 40));
+        QVERIFY(!doc.setHead(QStringList{"x"}));
+    }
+
+    void sizes()
+    {
+        const QString out = path("sizes.xlsx");
+        {
+            SheetDoc doc(path("ranges.xlsx"));
+            QVERIFY(doc.openSheet(QStringLiteral("Titles")));
+            QCOMPARE(doc.rowHeight(2), 25.0);
+            QCOMPARE(doc.rowHeight(9), 12.0); // no height of its own
+            QCOMPARE(doc.columnWidth(3), 18.0);
+            QVERIFY(doc.columnWidth(9) >= 6.0);
+            QVERIFY(doc.setRowHeight(9, 33));
+            QVERIFY(doc.setColumnWidth(9, 3));
+            QCOMPARE(doc.columnWidth(9), 6.0); // never narrower than 6
+            QVERIFY(doc.setHead(QStringList{"x", "y", "z"}, 10));
+            QVERIFY(doc.setHead(5, QStringLiteral("w"), 10));
+            QVERIFY(doc.saveAs(out));
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "ws = wb['Titles']\n"
+                           "c = ws['A10']\n"
+                           "print(json.dumps({'height': ws.row_dimensions[9].height,\n"
+                           " 'titles': [ws.cell(10, i).value for i in range(1, 6)], 'font': c.font.name,\n"
+                           " 'bold': c.font.b, 'size': c.font.sz, 'h': c.alignment.horizontal,\n"
+                           " 'v': c.alignment.vertical, 'border': c.border.top.style}))");
+        QCOMPARE(book.value("height").toDouble(), 33.0);
+        QCOMPARE(book.value("titles").toVariant().toList(), QVariantList({"x", "y", "z", QVariant(), "w"}));
+        QCOMPARE(book.value("font").toString(), QStringLiteral("宋体"));
+        QVERIFY(book.value("bold").toBool());
+        QCOMPARE(book.value("size").toDouble(), 11.0);
+        QCOMPARE(book.value("h").toString(), QStringLiteral("center"));
+        QCOMPARE(book.value("v").toString(), QStringLiteral("center"));
+        QCOMPARE(book.value("border").toString(), QStringLiteral("thin"));
+
+        SheetDoc csv(path("sizes.csv"));
+        QCOMPARE(csv.rowHeight(1), 12.0);
+        QCOMPARE(csv.columnWidth(1), 6.0);
+        QVERIFY(!csv.setRowHeight(1, 20));
+
+        SheetDoc empty(path("ranges.xlsx"));
+        QVERIFY(empty.openSheet(QStringLiteral("Empty")));
+        QVERIFY(empty.headList().isEmpty());
+        QCOMPARE(empty.headNumb(QString()), -1);
+    }
+};
+
+QTEST_MAIN(TestSheetDocRanges)
+#include "tst_sheetdoc_ranges.moc"

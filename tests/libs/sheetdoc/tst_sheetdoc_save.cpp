@@ -1,0 +1,243 @@
+// Saving csv and xlsx documents, and converting an xls workbook to xlsx.
+#include "sheetdoctest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+using SheetDocTest::ErrorLog;
+
+namespace {
+
+const char *FixtureScript = R"(
+import sys, datetime, shutil, xlwt
+d = sys.argv[1]
+x = xlwt.Workbook()
+s = x.add_sheet("Data")
+s.write_merge(0, 0, 0, 2, "Title", xlwt.easyxf("font: bold on; align: horiz center"))
+s.write(1, 0, "名称")
+s.write(1, 1, 12.5)
+s.write(1, 2, datetime.date(2023, 5, 1), xlwt.easyxf(num_format_str="yyyy-mm-dd"))
+s.write(2, 0, "red on yellow", xlwt.easyxf("font: colour red; pattern: pattern solid, fore_colour yellow"))
+s.write_merge(3, 4, 0, 1, "m")
+s.row(1).height_mismatch = True
+s.row(1).height = 600
+s.col(1).width = 256 * 20
+t = x.add_sheet("Second")
+t.write(0, 0, "x")
+t.write(1, 1, True)
+x.save(d + "/convert.xls")
+shutil.copy(d + "/convert.xls", d + "/xlsinside.xlsx")
+)";
+
+} // namespace
+
+class TestSheetDocSave : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    static void writeFile(const QString &file, const QByteArray &bytes)
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    static QByteArray readFile(const QString &file)
+    {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        TABULON_PYTHON(result, QString::fromUtf8(FixtureScript), {m_dir.path()});
+    }
+
+    void convertXls()
+    {
+        const QString out = path("out.XLSX");
+        SheetDoc doc(path("convert.xls"));
+        ErrorLog errors(&doc);
+        QVERIFY(doc.openSheet(1));
+        QVERIFY(doc.saveAs(out));
+        QVERIFY(errors.messages().isEmpty());
+        QCOMPARE(doc.realSuff(), QStringLiteral("xlsx"));
+        QCOMPARE(doc.m_sheetIndex, 1);
+        QCOMPARE(doc.m_fileName, QStringLiteral("out.xlsx"));
+        QCOMPARE(doc.m_baseName, QStringLiteral("out"));
+        QCOMPARE(doc.m_filePath, out);
+        QCOMPARE(doc.m_sheetCount, 2);
+        QCOMPARE(doc.m_rows, 2);
+        QCOMPARE(doc.m_cols, 2);
+        QVERIFY(!doc.m_xlsBook);
+        QCOMPARE(doc.readText(2, 2), QStringLiteral("true"));
+
+        SHEETDOC_READ_BACK(book, out,
+                           "d = wb['Data']\n"
+                           "print(json.dumps({'names': wb.sheetnames, 'active': wb.active.title,\n"
+                           " 'title': d['A1'].value, 'titleBold': d['A1'].font.b, 'name': d['A2'].value,\n"
+                           " 'number': d['B2'].value, 'date': d['C2'].value, 'dateType': d['C2'].data_type,\n"
+                           " 'red': rgb(d['A3'].font.color), 'yellow': rgb(d['A3'].fill.fgColor),\n"
+                           " 'border': d['B2'].border.left.style, 'merges': sorted(str(r) for r in d.merged_cells.ranges),\n"
+                           " 'height': d.row_dimensions[2].height, 'width': d.column_dimensions['B'].width,\n"
+                           " 'second': wb['Second']['A1'].value, 'bool': wb['Second']['B2'].value}))");
+        QCOMPARE(book.value("names").toVariant().toStringList(), QStringList({"Data", "Second"}));
+        QCOMPARE(book.value("active").toString(), QStringLiteral("Second"));
+        QCOMPARE(book.value("title").toString(), QStringLiteral("Title"));
+        QVERIFY(book.value("titleBold").toBool());
+        QCOMPARE(book.value("name").toString(), QStringLiteral("名称"));
+        QCOMPARE(book.value("number").toDouble(), 12.5);
+        QCOMPARE(book.value("date").toDouble(), 45047.0); // the xls path knows no date formats
+        QCOMPARE(book.value("dateType").toString(), QStringLiteral("n"));
+        QCOMPARE(book.value("red").toString(), QStringLiteral("FF0000"));
+        QCOMPARE(book.value("yellow").toString(), QStringLiteral("FFFF00"));
+        QCOMPARE(book.value("border").toString(), QStringLiteral("thin"));
+        QCOMPARE(book.value("merges").toVariant().toStringList(), QStringList({"A1:C1", "A4:B5"}));
+        QCOMPARE(book.value("height").toDouble(), 30.0);
+        QCOMPARE(book.value("width").toDouble(), 20.0);
+        QCOMPARE(book.value("second").toString(), QStringLiteral("x"));
+        QVERIFY(book.value("bool").toBool());
+
+        // From now on the document is that xlsx file.
+        QVERIFY(doc.write(3, 3, QStringLiteral("later"), doc.m_bodyFormat));
+        QVERIFY(doc.save());
+        SheetDoc reopened(out);
+        QVERIFY(reopened.openSheet(QStringLiteral("Second")));
+        QCOMPARE(reopened.readText(3, 3), QStringLiteral("later"));
+    }
+
+    void convertWithoutOpenSheetLeavesTheLastOpen()
+    {
+        const QString out = path("last.xlsx");
+        SheetDoc doc(path("convert.xls"));
+        QVERIFY(doc.saveAs(out));
+        QCOMPARE(doc.m_sheetIndex, 1);
+        QCOMPARE(doc.m_fileType, 1);
+        TABULON_VERIFY_LINT(out);
+    }
+
+    void existingTargetGoesToTheTrash()
+    {
+        const QString out = path("taken.xlsx");
+        writeFile(out, "an older file");
+        SheetDoc doc(path("convert.xls"));
+        QVERIFY(doc.saveAs(out));
+        TABULON_VERIFY_LINT(out);
+        const QString trashed = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/taken.xlsx");
+        QCOMPARE(readFile(trashed), QByteArray("an older file"));
+    }
+
+    void trashRefusalIsReported()
+    {
+        const QString out = path("stuck.xlsx");
+        writeFile(out, "cannot be moved");
+        // An immutable file cannot be moved, not even by root.
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), out}) != 0)
+            QSKIP("this file system cannot make a file immutable");
+        SheetDoc doc(path("convert.xls"));
+        ErrorLog errors(&doc);
+        const bool saved = doc.saveAs(out);
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), out});
+        QVERIFY(!saved);
+        QCOMPARE(errors.messages(), QStringList{QStringLiteral("另存失败(文件已存在且被占用中)：") + doc.m_filePath});
+        QCOMPARE(readFile(out), QByteArray("cannot be moved"));
+        QCOMPARE(doc.m_fileType, 2);
+    }
+
+    void saveRefusals()
+    {
+        SheetDoc xls(path("convert.xls"));
+        ErrorLog xlsErrors(&xls);
+        QVERIFY(!xls.saveAs(path("converted.xls"))); // only xlsx can be written
+        QVERIFY(!QFileInfo::exists(path("converted.xls")));
+        QVERIFY(xlsErrors.messages().isEmpty());
+        QVERIFY(!xls.save());
+        QCOMPARE(xlsErrors.messages(), QStringList{"xls格式不支持保存：convert.xls"});
+
+        // An xls workbook under an xlsx name keeps its first, empty xlsx document and cannot be converted.
+        SheetDoc misnamed(path("xlsinside.xlsx"));
+        ErrorLog misnamedErrors(&misnamed);
+        QCOMPARE(misnamed.m_fileType, 2);
+        QVERIFY(!misnamed.saveAs(path("misnamed-out.xlsx")));
+        QVERIFY(misnamedErrors.messages().isEmpty());
+
+        // A csv document cannot be saved elsewhere, and that must not cost the file already there.
+        const QString kept = path("kept.xlsx");
+        writeFile(kept, "keep me");
+        SheetDoc csv(path("table.csv"));
+        QVERIFY(!csv.saveAs(kept));
+        QCOMPARE(readFile(kept), QByteArray("keep me"));
+
+        SheetDoc none(path("notes.txt"));
+        ErrorLog noneErrors(&none);
+        QVERIFY(!none.save());
+        QVERIFY(!none.saveAs(kept));
+        QCOMPARE(readFile(kept), QByteArray("keep me"));
+        QVERIFY(noneErrors.messages().isEmpty());
+    }
+
+    void csvRoundTrip_data()
+    {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QByteArray>("expectedStart");
+
+        QTest::newRow("GBK comma") << "GBK" << "," << QTextCodec::codecForName("GBK")->fromUnicode("名称,");
+        QTest::newRow("UTF-8 semicolon") << "UTF-8" << ";" << QByteArray("名称;");
+        QTest::newRow("UTF-8 tab") << "UTF-8" << "\t" << QByteArray("名称\t");
+        QTest::newRow("UTF-16LE pipe") << "UTF-16LE" << "|" << QByteArray::fromHex("0d54f0797c00"); // 名称|
+    }
+
+    // Fields holding the separator, quotes or line breaks read back as they were written.
+    void csvRoundTrip()
+    {
+        QFETCH(QString, codec);
+        QFETCH(QString, separator);
+        QFETCH(QByteArray, expectedStart);
+
+        const QList<QStringList> rows = {
+            {"名称", "a,b", "say \"hi\""},
+            {"two\nlines", " padded ", ""},
+            {"a;b", "tab\there", "pipe|here"},
+        };
+        const QString file = path(QStringLiteral("round-%1.csv").arg(QTest::currentDataTag()).replace(' ', '-'));
+        {
+            SheetDoc doc(file, nullptr, codec, separator);
+            QVERIFY(doc.openSheet(0));
+            for (const QStringList &row : rows)
+                doc.m_csvData.addRow(row);
+            QVERIFY(doc.save());
+        }
+        const QByteArray bytes = readFile(file);
+        QVERIFY2(bytes.startsWith(expectedStart), bytes.left(12).toHex().constData()); // the codec asked for, no mark
+        SheetDoc again(file, nullptr, codec, separator);
+        QVERIFY(again.openSheet(0));
+        QCOMPARE(again.m_rows, 3);
+        QCOMPARE(again.m_cols, 3);
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < 3; ++c)
+                QCOMPARE(again.readText(r + 1, c + 1), rows.at(r).at(c));
+    }
+
+    void csvUnreadable()
+    {
+        SheetDoc doc(path("convert.xls").replace(".xls", ".csv"), nullptr, "no such codec", ",");
+        ErrorLog errors(&doc);
+        writeFile(doc.m_filePath, "a,b\r\n");
+        QVERIFY(!doc.openSheet(0));
+        QCOMPARE(doc.m_sheetIndex, -1);
+        QVERIFY(errors.messages().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSheetDocSave)
+#include "tst_sheetdoc_save.moc"
