@@ -1,6 +1,8 @@
 #include "app/AppStartWidget.h"
 
 #include "app/ToolFactory.h"
+#include "Base/ExcelBase.h"
+#include "Base/Prompt.h"
 #include "ui_AppStartWidget.h"
 #include "workers/AppFolders.h"
 
@@ -8,10 +10,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPixmap>
-#include <QScreen>
-#include <QtMath>
 
 namespace {
 
@@ -134,13 +133,6 @@ QString toolNotes(const QString &name)
     return {};
 }
 
-// The screen's scale factor, by which the start icon and the pictures are drawn.
-double screenScale()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? qMin(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()) / 96.0 : 1.0;
-}
-
 } // namespace
 
 AppStartWidget::AppStartWidget(const AppInfo &info, QWidget *parent)
@@ -156,7 +148,7 @@ AppStartWidget::AppStartWidget(const AppInfo &info, QWidget *parent)
     addDescriptions();
 
     QImage startImage(QStringLiteral(":/images/button/start.png"));
-    startImage.setDevicePixelRatio(screenScale());
+    startImage.setDevicePixelRatio(dpiScale());
     ui->pushButtonStart->setIcon(QIcon(QPixmap::fromImage(startImage)));
     connect(ui->pushButtonStart, &QPushButton::clicked, this, &AppStartWidget::slotOnPushButtonStartClicked);
 
@@ -249,7 +241,7 @@ void AppStartWidget::loadPictures()
 
 void AppStartWidget::showPicture(int index)
 {
-    const double scale = screenScale();
+    const double scale = dpiScale();
     QPixmap pixmap = QPixmap::fromImage(imageList.at(index));
     pixmap.setDevicePixelRatio(scale);
     const QSize size(qRound(pixmap.width() * scale), qRound(pixmap.height() * scale));
@@ -281,8 +273,8 @@ void AppStartWidget::slotOnPushButtonStartClicked()
         return;
     QWidget *page = createToolPage(appInfo);
     if (!page) {
-        QMessageBox::information(this, QStringLiteral("提示"),
-                                 QStringLiteral("【%1】功能暂未开放，当前版本还不能使用").arg(appInfo.name));
+        Prompt::information(this, QStringLiteral("提示"),
+                            QStringLiteral("【%1】功能暂未开放，当前版本还不能使用").arg(appInfo.name));
         return;
     }
     page->show();

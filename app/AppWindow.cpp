@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/AppStartWidget.h"
 #include "app/InfoPages.h"
+#include "Base/ExcelBase.h"
 #include "ui_AppWindow.h"
 #include "workers/WorkerCom.h"
 
@@ -19,8 +20,6 @@
 #include <QtMath>
 
 namespace {
-
-const QString bottomBarStyle = QStringLiteral("* { background:transparent; color: blue; border: none; }");
 
 QPixmap scaledToHeight(const QString &resource, int height)
 {
@@ -197,12 +196,12 @@ void AppWindow::initBottomBar()
     auto *layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    bar->setStyleSheet(bottomBarStyle);
+    bar->setStyleSheet(linkStyle);
 
     const auto makeButton = [bar, layout](const QIcon &icon, const QString &text, const QString &objectName) {
         auto *button = new QPushButton(icon, text, bar);
         button->setObjectName(objectName);
-        button->setStyleSheet(bottomBarStyle);
+        button->setStyleSheet(linkStyle);
         layout->addWidget(button);
         return button;
     };

@@ -1,6 +1,7 @@
 // The start page: description lines, example pictures from the "images" folder, notes, and the start button.
 #include "app/AppInfo.h"
 #include "app/AppStartWidget.h"
+#include "Base/Prompt.h"
 #include "workers/AppFolders.h"
 
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -241,19 +241,13 @@ private slots:
     {
         AppStartWidget page(tool(1), nullptr);
         page.show();
-        QString boxTitle, boxText;
-        QTimer::singleShot(0, [&] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                boxTitle = box->windowTitle();
-                boxText = box->text();
-                box->accept();
-            }
-        });
+        Prompt::Script prompts;
         const int topLevels = QApplication::topLevelWidgets().size();
         QTest::mouseClick(child<QPushButton>(page, "pushButtonStart"), Qt::LeftButton);
-        QCOMPARE(boxTitle, QStringLiteral("提示"));
-        QVERIFY2(boxText.contains(QStringLiteral("【合并工作簿】")), qPrintable(boxText));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(prompts.requests().size(), 1);
+        QCOMPARE(prompts.requests().first().kind, Prompt::Kind::Information);
+        QCOMPARE(prompts.requests().first().title, QStringLiteral("提示"));
+        QVERIFY(prompts.requests().first().text.contains(QStringLiteral("【合并工作簿】")));
         QCOMPARE(QApplication::topLevelWidgets().size(), topLevels);
     }
 };
