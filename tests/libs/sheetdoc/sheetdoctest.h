@@ -4,10 +4,14 @@
 #include "SheetDoc.h"
 #include "testsupport.h"
 
+#include <QColor>
+#include <QDebug>
+#include <QFont>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace SheetDocTest {
 
@@ -51,7 +55,50 @@ inline QString openpyxlReader(const QString &body)
         + body;
 }
 
+// A cell property read by role, compared by the role's own type (colours as colours, alignment flags as
+// numbers).
+inline bool sameRoleValue(const QVariant &actual, const QVariant &expected)
+{
+    switch (expected.userType()) {
+    case QMetaType::QColor:
+        return actual.value<QColor>() == expected.value<QColor>();
+    case QMetaType::QFont:
+        return actual.value<QFont>() == expected.value<QFont>();
+    case QMetaType::UInt:
+        return actual.toUInt() == expected.toUInt();
+    default:
+        return actual == expected;
+    }
+}
+
+inline QString describe(const QVariant &value)
+{
+    QString text;
+    QDebug(&text) << value;
+    return text;
+}
+
+// A test case whose fixtures a Python script writes into a temporary folder (the script gets it as sys.argv[1]).
+class FixtureTestCase : public QObject
+{
+protected:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    // Empty on success, else the reason.
+    QString makeFixtures(const char *script)
+    {
+        if (!m_dir.isValid())
+            return QStringLiteral("no temporary folder");
+        const TestSupport::ProcessResult result = TestSupport::runPython(QString::fromUtf8(script), {m_dir.path()});
+        return result.ok() ? QString() : result.errors;
+    }
+};
+
 } // namespace SheetDocTest
+
+#define SHEETDOC_COMPARE_ROLE(actual, expected)                                                                    \
+    QVERIFY2(SheetDocTest::sameRoleValue(actual, expected),                                                         \
+             qPrintable(QStringLiteral("%1 != %2").arg(SheetDocTest::describe(actual), SheetDocTest::describe(expected))))
 
 // Fails the test when a check that every written xlsx gets fails, or openpyxl cannot read it.
 #define SHEETDOC_READ_BACK(result, path, body)                                                                     \

@@ -56,19 +56,17 @@ const unsigned Center = Qt::AlignCenter;
 
 } // namespace
 
-class TestSheetDocCells : public QObject
+class TestSheetDocCells : public SheetDocTest::FixtureTestCase
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString path(const QString &name) const { return m_dir.filePath(name); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        TABULON_PYTHON(result, QString::fromUtf8(FixtureScript), {m_dir.path()});
+        const QString error = makeFixtures(FixtureScript);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void readText_data()
@@ -152,15 +150,7 @@ private slots:
         SheetDoc doc(path("styled.xlsx"));
         QVERIFY(doc.openSheet(0));
         const Xlsx::CellReference ref(cell);
-        const QVariant value = doc.read(ref.row(), ref.column(), role);
-        if (expected.userType() == QMetaType::QColor)
-            QCOMPARE(value.value<QColor>(), expected.value<QColor>());
-        else if (expected.userType() == QMetaType::QFont)
-            QCOMPARE(value.value<QFont>(), expected.value<QFont>());
-        else if (expected.userType() == QMetaType::UInt)
-            QCOMPARE(value.toUInt(), expected.toUInt());
-        else
-            QCOMPARE(value, expected);
+        SHEETDOC_COMPARE_ROLE(doc.read(ref.row(), ref.column(), role), expected);
     }
 
     void readXlsxFontAndTexts()
@@ -212,15 +202,7 @@ private slots:
 
         SheetDoc doc(path("styled.xls"));
         QVERIFY(doc.openSheet(0));
-        const QVariant value = doc.read(row, 1, role);
-        if (expected.userType() == QMetaType::QColor)
-            QCOMPARE(value.value<QColor>(), expected.value<QColor>());
-        else if (expected.userType() == QMetaType::QFont)
-            QCOMPARE(value.value<QFont>(), expected.value<QFont>());
-        else if (expected.userType() == QMetaType::UInt)
-            QCOMPARE(value.toUInt(), expected.toUInt());
-        else
-            QCOMPARE(value, expected);
+        SHEETDOC_COMPARE_ROLE(doc.read(row, 1, role), expected);
     }
 
     void xlsFontAndFormat()
@@ -302,13 +284,7 @@ private slots:
         QVERIFY(doc.openSheet(0));
         const Xlsx::CellReference ref(cell);
         QVERIFY(doc.write(ref.row(), ref.column(), value, role));
-        const QVariant read = doc.read(ref.row(), ref.column(), readRole);
-        if (expected.userType() == QMetaType::QColor)
-            QCOMPARE(read.value<QColor>(), expected.value<QColor>());
-        else if (expected.userType() == QMetaType::UInt)
-            QCOMPARE(read.toUInt(), expected.toUInt());
-        else
-            QCOMPARE(read, expected);
+        SHEETDOC_COMPARE_ROLE(doc.read(ref.row(), ref.column(), readRole), expected);
         QVERIFY(errors.messages().isEmpty());
 
         const QString out = path(QStringLiteral("written-%1.xlsx").arg(QTest::currentDataTag()).replace(' ', '-'));

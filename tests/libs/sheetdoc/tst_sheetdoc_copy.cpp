@@ -53,20 +53,18 @@ with open(d + "/table.csv", "w", newline="") as f:
 
 } // namespace
 
-class TestSheetDocCopy : public QObject
+class TestSheetDocCopy : public SheetDocTest::FixtureTestCase
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString path(const QString &name) const { return m_dir.filePath(name); }
     static QColor brushColor(const QVariant &value) { return value.value<QBrush>().color(); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        TABULON_PYTHON(result, QString::fromUtf8(FixtureScript), {m_dir.path()});
+        const QString error = makeFixtures(FixtureScript);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void sheetToModel()

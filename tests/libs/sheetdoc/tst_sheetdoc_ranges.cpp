@@ -66,19 +66,17 @@ x.save(d + "/merged.xls")
 
 } // namespace
 
-class TestSheetDocRanges : public QObject
+class TestSheetDocRanges : public SheetDocTest::FixtureTestCase
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString path(const QString &name) const { return m_dir.filePath(name); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        TABULON_PYTHON(result, QString::fromUtf8(FixtureScript), {m_dir.path()});
+        const QString error = makeFixtures(FixtureScript);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void refusedRanges_data()

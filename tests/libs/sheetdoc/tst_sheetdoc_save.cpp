@@ -36,13 +36,11 @@ shutil.copy(d + "/convert.xls", d + "/xlsinside.xlsx")
 
 } // namespace
 
-class TestSheetDocSave : public QObject
+class TestSheetDocSave : public SheetDocTest::FixtureTestCase
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString path(const QString &name) const { return m_dir.filePath(name); }
     static void writeFile(const QString &file, const QByteArray &bytes)
     {
         QFile out(file);
@@ -58,8 +56,8 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        TABULON_PYTHON(result, QString::fromUtf8(FixtureScript), {m_dir.path()});
+        const QString error = makeFixtures(FixtureScript);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     void convertXls()
