@@ -1,0 +1,46 @@
+#pragma once
+// The listed workbooks of a sheet-table page: one record per workbook, one per sheet with the rows and columns a
+// task takes from it. Pages own the records; task workers only read them.
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+struct SheetInfo
+{
+    int index = 0; // 0-based position in the workbook
+    QString name;
+    bool visible = true;
+    int rowCount = 1; // last used row
+    int colCount = 1; // last used column
+    // The part of the sheet a task takes, inclusive and 1-based.
+    int firstRow = 1;
+    int lastRow = 1;
+    int firstCol = 1;
+    int lastCol = 1;
+
+    bool operator==(const SheetInfo &other) const
+    {
+        return index == other.index && name == other.name && visible == other.visible
+            && rowCount == other.rowCount && colCount == other.colCount && firstRow == other.firstRow
+            && lastRow == other.lastRow && firstCol == other.firstCol && lastCol == other.lastCol;
+    }
+    bool operator!=(const SheetInfo &other) const { return !(*this == other); }
+};
+
+struct WorkBookInfo
+{
+    // Reads the workbook at the path: every sheet with data goes to sheets, the others to emptySheets. Reading
+    // stops at the first sheet that cannot be opened; nothing is reported.
+    explicit WorkBookInfo(const QString &filePath = QString());
+
+    QString filePath;
+    QList<SheetInfo> sheets;      // rowCount and colCount both non-zero, ascending index
+    QList<SheetInfo> emptySheets; // read with no rows or no columns
+};
+
+Q_DECLARE_METATYPE(SheetInfo)
+Q_DECLARE_METATYPE(WorkBookInfo)
+Q_DECLARE_METATYPE(WorkBookInfo *)
+
+// Registers "SheetInfo", "WorkBookInfo" and "QList<WorkBookInfo*>" by name; safe to call again.
+void registerWorkBookTypes();
