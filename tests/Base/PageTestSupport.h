@@ -123,4 +123,10 @@ inline QStringList promptTexts(const Prompt::Script &script)
     return texts;
 }
 
+// Prompt lists as one text, so a failing comparison shows them.
+inline QString joined(const QStringList &texts)
+{
+    return texts.join(QStringLiteral("\n--\n"));
+}
+
 } // namespace PageTest

@@ -189,7 +189,7 @@ private slots:
         page.suffixList.clear();
         script.clearRequests();
         page.pushButtonImport->click();
-        QVERIFY(script.requests().isEmpty());
+        QCOMPARE(joined(promptTexts(script)), joined(QStringList()));
     }
 
     void removeOneAndClear()
@@ -318,7 +318,7 @@ private slots:
         FileAccess::setOverrides({});
         QCOMPARE(passed, prompt.isEmpty());
         const QStringList expected = prompt.isEmpty() ? QStringList() : QStringList{QString(prompt).replace(QStringLiteral("%1"), folder)};
-        QCOMPARE(promptTexts(script), expected);
+        QCOMPARE(joined(promptTexts(script)), joined(expected));
     }
 
     void exportPathsByMode_data()
@@ -413,7 +413,7 @@ private slots:
         exportPaths.clear();
         script.clearRequests();
         QVERIFY(page.chooseExportFolder(directory, exportPaths));
-        QVERIFY(script.requests().isEmpty());
+        QCOMPARE(joined(promptTexts(script)), joined(QStringList()));
         QCOMPARE(exportPaths, QStringList({a, b}));
     }
 

@@ -132,7 +132,7 @@ private slots:
         const QString doc = file(QStringLiteral("c.docx"));
         drop(&page, {doc}, centreIn(&page, page.lineEditTemplate));
         QCOMPARE(page.templatePath, only);
-        QCOMPARE(promptTexts(script), QStringList({QStringLiteral("提示|文件类型不支持：c.docx")}));
+        QCOMPARE(joined(promptTexts(script)), joined(QStringList({QStringLiteral("提示|文件类型不支持：c.docx")})));
     }
 
     void templateDialog()
@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(passed, prompt.isEmpty());
         const QStringList expected =
             prompt.isEmpty() ? QStringList() : QStringList{QString(prompt).replace(QStringLiteral("%1"), folder)};
-        QCOMPARE(promptTexts(script), expected);
+        QCOMPARE(joined(promptTexts(script)), joined(expected));
     }
 
     void exportRefusalWithoutPath()
