@@ -55,7 +55,8 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
     };
 
     const int openIndex = m_sheetIndex;
-    m_xlsx = new Xlsx::Document(path, this);
+    // A new, empty document: a file already at `path` is replaced by the save, never loaded into it.
+    m_xlsx = new Xlsx::Document(this);
     const QStringList names = sheetNames();
     for (int i = 0; i < names.size(); ++i) {
         const QString name = sheetName(i);
@@ -76,7 +77,7 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
             m_xlsx->setRowHeight(row, rowHeight(row));
         for (int col = 1; col <= m_cols; ++col)
             m_xlsx->setColumnWidth(col, columnWidth(col));
-        if (!m_xlsx->save())
+        if (!m_xlsx->saveAs(path))
             return fail("暂存");
     }
 
@@ -88,7 +89,7 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
         m_rows = used.isValid() ? used.rowCount() : 0;
         m_cols = used.isValid() ? used.columnCount() : 0;
     }
-    if (!m_xlsx->save())
+    if (!m_xlsx->saveAs(path)) // from here on the document belongs to `path`
         return fail("保存");
 
     const QFileInfo target(path);

@@ -116,11 +116,15 @@ private slots:
     void convertWithoutOpenSheetLeavesTheLastOpen()
     {
         const QString out = path("last.xlsx");
+        QVERIFY(SheetDoc::createXlsx(out, {"Old"})); // replaced, not added to
         SheetDoc doc(path("convert.xls"));
-        QVERIFY(doc.saveAs(out));
+        QVERIFY(!doc.xls_to_xlsx(path("last.xls")));
+        QVERIFY(doc.xls_to_xlsx(out));
         QCOMPARE(doc.m_sheetIndex, 1);
         QCOMPARE(doc.m_fileType, 1);
-        TABULON_VERIFY_LINT(out);
+        QVERIFY(!doc.xls_to_xlsx(out)); // an xlsx document now
+        SHEETDOC_READ_BACK(book, out, "print(json.dumps({'names': wb.sheetnames}))");
+        QCOMPARE(book.value("names").toVariant().toStringList(), QStringList({"Data", "Second"}));
     }
 
     void existingTargetGoesToTheTrash()
