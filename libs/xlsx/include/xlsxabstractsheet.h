@@ -36,6 +36,7 @@ protected:
     Workbook *m_workbook;
     friend class Workbook;
     friend class Document;
+    friend struct SheetAccess;
 };
 
 } // namespace Xlsx

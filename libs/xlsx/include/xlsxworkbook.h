@@ -41,6 +41,7 @@ private:
     WorkbookData *d;
     friend class Document;
     friend class DocumentLoader;
+    friend struct SheetAccess;
 };
 
 } // namespace Xlsx

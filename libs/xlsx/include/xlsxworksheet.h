@@ -82,6 +82,7 @@ private:
     Worksheet(Workbook *workbook, SheetData *data);
     WorksheetData *ws() const;
     friend class Workbook;
+    friend struct SheetAccess;
 };
 
 } // namespace Xlsx

@@ -1,0 +1,395 @@
+#include "xlsxpackage_p.h"
+#include "xlsxxml_p.h"
+#include <QBuffer>
+#include <QSaveFile>
+#include <QSet>
+#include <QUrl>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+#include <zlib.h>
+
+namespace Xlsx {
+
+namespace {
+const QString officeRelBase = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+const QString packageRelBase = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships/metadata/");
+const QString relsNamespace = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+const QString typesNamespace = QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
+
+QString folderOf(const QString &part)
+{
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : part.left(slash);
+}
+
+QString normalised(const QString &path)
+{
+    QStringList out;
+    for (const QString &piece : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (piece == QLatin1String("."))
+            continue;
+        if (piece == QLatin1String("..")) {
+            if (!out.isEmpty())
+                out.removeLast();
+            continue;
+        }
+        out.append(piece);
+    }
+    return out.join(QLatin1Char('/'));
+}
+} // namespace
+
+bool Rel::isType(const Relationship &rel, const char *name)
+{
+    const QString suffix = QLatin1Char('/') + QLatin1String(name);
+    return rel.type.endsWith(suffix);
+}
+
+QString Rel::typeUri(const char *name)
+{
+    return officeRelBase + QLatin1String(name);
+}
+
+QString Rel::package(const char *name)
+{
+    return packageRelBase + QLatin1String(name);
+}
+
+QString Rel::relsPartOf(const QString &part)
+{
+    const QString folder = folderOf(part);
+    const QString file = part.mid(folder.isEmpty() ? 0 : folder.size() + 1);
+    return (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/") + file
+        + QStringLiteral(".rels");
+}
+
+QString Rel::resolve(const QString &sourcePart, const QString &target)
+{
+    QString t = QUrl::fromPercentEncoding(target.toUtf8());
+    if (t.startsWith(QLatin1Char('/')))
+        return normalised(t);
+    const QString folder = folderOf(sourcePart);
+    return normalised(folder.isEmpty() ? t : folder + QLatin1Char('/') + t);
+}
+
+QString Rel::relativeTarget(const QString &sourcePart, const QString &part)
+{
+    const QString folder = folderOf(sourcePart);
+    if (folder.isEmpty())
+        return part;
+    if (part.startsWith(folder + QLatin1Char('/')))
+        return part.mid(folder.size() + 1);
+    return QLatin1Char('/') + part;
+}
+
+bool Rel::parse(const QByteArray &xml, const QString &sourcePart, Relationships *out)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (Xml::refuseDtd(reader))
+            break;
+        if (reader.isStartElement() && reader.name() == QLatin1String("Relationship")) {
+            const QXmlStreamAttributes a = reader.attributes();
+            Relationship rel;
+            rel.id = a.value(QLatin1String("Id")).toString();
+            rel.type = a.value(QLatin1String("Type")).toString();
+            rel.target = a.value(QLatin1String("Target")).toString();
+            rel.external = a.value(QLatin1String("TargetMode")) == QLatin1String("External");
+            if (!rel.external)
+                rel.part = resolve(sourcePart, rel.target);
+            out->append(rel);
+        }
+    }
+    return !reader.hasError();
+}
+
+QByteArray Rel::write(const Relationships &rels)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    XmlOut out(&buffer);
+    out.start(QStringLiteral("Relationships"));
+    out.attribute(QStringLiteral("xmlns"), relsNamespace);
+    for (const Relationship &rel : rels) {
+        out.start(QStringLiteral("Relationship"));
+        out.attribute(QStringLiteral("Id"), rel.id);
+        out.attribute(QStringLiteral("Type"), rel.type);
+        out.attribute(QStringLiteral("Target"), rel.target);
+        if (rel.external)
+            out.attribute(QStringLiteral("TargetMode"), QStringLiteral("External"));
+        out.end();
+    }
+    out.end();
+    out.finish();
+    return bytes;
+}
+
+QString Rel::unusedId(const Relationships &rels)
+{
+    QSet<QString> used;
+    for (const Relationship &rel : rels)
+        used.insert(rel.id);
+    for (int i = 1;; ++i) {
+        const QString id = QStringLiteral("rId%1").arg(i);
+        if (!used.contains(id))
+            return id;
+    }
+}
+
+bool ContentTypes::parse(const QByteArray &xml)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (Xml::refuseDtd(reader))
+            break;
+        if (!reader.isStartElement())
+            continue;
+        const QXmlStreamAttributes a = reader.attributes();
+        if (reader.name() == QLatin1String("Default"))
+            defaults.insert(a.value(QLatin1String("Extension")).toString().toLower(),
+                            a.value(QLatin1String("ContentType")).toString());
+        else if (reader.name() == QLatin1String("Override"))
+            overrides.insert(normalised(a.value(QLatin1String("PartName")).toString()),
+                             a.value(QLatin1String("ContentType")).toString());
+    }
+    return !reader.hasError();
+}
+
+QByteArray ContentTypes::write() const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    XmlOut out(&buffer);
+    out.start(QStringLiteral("Types"));
+    out.attribute(QStringLiteral("xmlns"), typesNamespace);
+    for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+        out.start(QStringLiteral("Default"));
+        out.attribute(QStringLiteral("Extension"), it.key());
+        out.attribute(QStringLiteral("ContentType"), it.value());
+        out.end();
+    }
+    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+        out.start(QStringLiteral("Override"));
+        out.attribute(QStringLiteral("PartName"), QLatin1Char('/') + it.key());
+        out.attribute(QStringLiteral("ContentType"), it.value());
+        out.end();
+    }
+    out.end();
+    out.finish();
+    return bytes;
+}
+
+QString ContentTypes::typeOf(const QString &part) const
+{
+    const auto it = overrides.find(part);
+    if (it != overrides.end())
+        return it.value();
+    const int dot = part.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : defaults.value(part.mid(dot + 1).toLower());
+}
+
+// Streams one zip entry, failing once it inflates beyond its allowance.
+class LimitedPartDevice : public QIODevice
+{
+public:
+    LimitedPartDevice(PackageReader *reader, QuaZip *zip, qint64 limit) : m_reader(reader), m_file(zip), m_limit(limit)
+    {
+    }
+    bool openPart() { return m_file.open(QIODevice::ReadOnly) && QIODevice::open(QIODevice::ReadOnly); }
+    ~LimitedPartDevice() override
+    {
+        if (m_file.isOpen())
+            m_file.close();
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (!m_file.isOpen())
+            return 0; // finished and checked
+        const qint64 n = m_file.read(data, maxSize);
+        if (n < 0)
+            return fail(QStringLiteral("damaged zip entry"));
+        m_done += n;
+        m_reader->m_budget -= n;
+        if (m_done > m_limit || m_reader->m_budget < 0)
+            return fail(QStringLiteral("zip entry inflates beyond its limit"));
+        if (n == 0 && m_file.isOpen() && m_file.atEnd()) {
+            m_file.close();
+            if (m_file.getZipError() != UNZ_OK)
+                return fail(QStringLiteral("damaged zip entry"));
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    qint64 fail(const QString &why)
+    {
+        if (m_reader->m_error.isEmpty())
+            m_reader->m_error = why;
+        return -1;
+    }
+    PackageReader *m_reader;
+    QuaZipFile m_file;
+    qint64 m_limit;
+    qint64 m_done = 0;
+};
+
+PackageReader::PackageReader() = default;
+PackageReader::~PackageReader() = default;
+
+bool PackageReader::open(const QString &path)
+{
+    m_zip = std::make_unique<QuaZip>(path);
+    if (!m_zip->open(QuaZip::mdUnzip)) {
+        m_error = QStringLiteral("not a zip package");
+        return false;
+    }
+    for (const QuaZipFileInfo64 &info : m_zip->getFileInfoList64()) {
+        Entry e;
+        e.name = info.name;
+        e.compressed = qint64(info.compressedSize);
+        e.inflated = qint64(info.uncompressedSize);
+        m_entries.insert(info.name.toLower(), e);
+    }
+    if (m_entries.isEmpty()) {
+        m_error = QStringLiteral("empty zip package");
+        return false;
+    }
+    return true;
+}
+
+QStringList PackageReader::partNames() const
+{
+    QStringList names;
+    for (const Entry &e : m_entries)
+        if (!e.name.endsWith(QLatin1Char('/')))
+            names.append(e.name);
+    return names;
+}
+
+bool PackageReader::contains(const QString &part) const
+{
+    return m_entries.contains(part.toLower());
+}
+
+QString PackageReader::actualName(const QString &part) const
+{
+    return m_entries.value(part.toLower()).name;
+}
+
+std::unique_ptr<QIODevice> PackageReader::openPart(const QString &part)
+{
+    const auto it = m_entries.constFind(part.toLower());
+    if (it == m_entries.constEnd() || !m_zip->setCurrentFile(it->name, QuaZip::csSensitive))
+        return nullptr;
+    const qint64 limit = qMax(smallPart, it->compressed * ratioLimit);
+    auto device = std::make_unique<LimitedPartDevice>(this, m_zip.get(), limit);
+    if (!device->openPart()) {
+        m_error = QStringLiteral("cannot open zip entry %1").arg(part);
+        return nullptr;
+    }
+    return device;
+}
+
+bool PackageReader::read(const QString &part, QByteArray *out)
+{
+    std::unique_ptr<QIODevice> device = openPart(part);
+    if (!device)
+        return false;
+    const auto it = m_entries.constFind(part.toLower());
+    if (it->inflated > 0 && it->inflated < smallPart * 64)
+        out->reserve(int(it->inflated));
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = device->read(buffer, sizeof buffer);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (out->size() + n > (qint64(1) << 30))
+            return false;
+        out->append(buffer, int(n));
+    }
+    return m_error.isEmpty();
+}
+
+struct PackageWriter::Impl {
+    QSaveFile file;
+    QuaZip zip;
+    std::unique_ptr<QuaZipFile> current;
+    bool ok = true;
+    explicit Impl(const QString &path) : file(path), zip(&file) {}
+};
+
+PackageWriter::PackageWriter(const QString &path) : d(std::make_unique<Impl>(path))
+{
+    d->zip.setAutoClose(false); // the save file must stay open until it is committed
+    d->ok = d->file.open(QIODevice::WriteOnly) && d->zip.open(QuaZip::mdCreate);
+}
+
+PackageWriter::~PackageWriter()
+{
+    if (d->zip.isOpen())
+        d->zip.close();
+    d->file.cancelWriting();
+}
+
+bool PackageWriter::isOpen() const
+{
+    return d->ok;
+}
+
+QIODevice *PackageWriter::beginPart(const QString &part, int level)
+{
+    if (!d->ok)
+        return nullptr;
+    d->current = std::make_unique<QuaZipFile>(&d->zip);
+    QuaZipNewInfo info(part);
+    info.dateTime = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    if (!d->current->open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, level)) {
+        d->ok = false;
+        return nullptr;
+    }
+    return d->current.get();
+}
+
+bool PackageWriter::endPart()
+{
+    if (!d->current)
+        return false;
+    d->current->close();
+    if (d->current->getZipError() != ZIP_OK)
+        d->ok = false;
+    d->current.reset();
+    return d->ok;
+}
+
+bool PackageWriter::writePart(const QString &part, const QByteArray &bytes)
+{
+    QIODevice *device = beginPart(part);
+    if (!device)
+        return false;
+    if (device->write(bytes) != bytes.size())
+        d->ok = false;
+    return endPart();
+}
+
+bool PackageWriter::commit()
+{
+    if (!d->ok)
+        return false;
+    d->zip.close();
+    if (d->zip.getZipError() != ZIP_OK)
+        return false;
+    return d->file.commit();
+}
+
+} // namespace Xlsx

@@ -1,0 +1,145 @@
+#pragma once
+#include "xlsxabstractsheet.h"
+#include "xlsxcell.h"
+#include "xlsxcellformula.h"
+#include "xlsxcellrange.h"
+#include "xlsxpackage_p.h"
+#include "xlsxxml_p.h"
+#include <QHash>
+#include <QVector>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace Xlsx {
+
+class WorkbookData;
+
+// A top-level element of a part: kept as written (bytes), or a slot the writer fills from the model (no bytes).
+struct XmlItem {
+    QString name;
+    QByteArray raw;
+};
+
+// What every sheet has: its entry in the workbook and its part.
+class SheetData
+{
+public:
+    virtual ~SheetData() = default;
+    QString name;
+    AbstractSheet::SheetType type = AbstractSheet::ST_WorkSheet;
+    AbstractSheet::SheetState state = AbstractSheet::SS_Visible;
+    AttributeList extraAttributes; // of the <sheet> entry, beyond name, sheetId, state and r:id
+    int sheetId = 0;
+    QString relId; // in the workbook's relationships
+    QString partName; // "xl/worksheets/sheet1.xml"
+    QString contentType;
+    Relationships rels;
+    QByteArray rawPart; // sheets we do not model (chart sheets, dialog sheets) are kept whole
+    WorkbookData *workbook = nullptr;
+};
+
+enum class CellKind : quint8 { Blank, Number, SharedString, Boolean, Error, Text };
+
+// One stored cell: 24 bytes. Texts live in the shared strings (SharedString) or in the sheet's pool (Error, the
+// text result of a formula).
+struct CellRecord {
+    double number = 0;
+    quint32 index = 0;
+    quint32 style = 0;
+    quint16 column = 0;
+    CellKind kind = CellKind::Blank;
+    quint8 flags = 0;
+    enum : quint8 { HasFormula = 1, HasExtra = 2 };
+};
+
+struct RowRecord {
+    int row = 0;
+    double height = -1; // -1: none of its own
+    quint32 style = 0;
+    quint32 extra = 0; // index into WorksheetData::attributePool, 0 for none
+    quint8 outline = 0;
+    quint8 flags = 0;
+    enum : quint8 { CustomHeight = 1, Hidden = 2, CustomFormat = 4, Collapsed = 8 };
+    std::vector<CellRecord> cells; // ordered by column
+};
+
+struct ColumnSpan {
+    int first = 0;
+    int last = 0;
+    double width = -1;
+    quint32 style = 0;
+    quint8 outline = 0;
+    quint8 flags = 0;
+    enum : quint8 { Hidden = 1, CustomWidth = 2, BestFit = 4, Collapsed = 8, HasStyle = 16 };
+    AttributeList extra;
+};
+
+struct FormulaRecord {
+    CellFormula formula;
+    AttributeList extra; // attributes of <f> we do not model (ca, aca, dt2D, r1...)
+};
+
+// Merged ranges in their order, with a coarse grid so overlap checks stay cheap.
+class MergeList
+{
+public:
+    QList<CellRange> ranges() const;
+    int count() const { return m_live; }
+    // -1: added; 0: exact duplicate (ignored); -2: overlaps another.
+    int add(const CellRange &range);
+    bool remove(const CellRange &range);
+    const CellRange *find(int row, int column) const;
+
+private:
+    static constexpr int cellSpan = 64;
+    static constexpr int maxBuckets = 256;
+    QVector<int> candidates(const CellRange &range) const;
+    std::vector<CellRange> m_ranges;
+    std::vector<bool> m_removed;
+    QHash<quint64, QVector<int>> m_grid;
+    QVector<int> m_large;
+    int m_live = 0;
+};
+
+struct ImageRecord {
+    QString mediaPart; // "xl/media/image1.png"
+    CellRange anchor;
+    QByteArray data; // for images inserted since loading
+    QString contentType;
+};
+
+class WorksheetData : public SheetData
+{
+public:
+    AttributeList rootAttributes; // of <worksheet>, namespaces included
+    QVector<XmlItem> items; // top-level children in order
+    std::vector<RowRecord> rows; // ordered by row
+    QVector<QString> texts;
+    QHash<quint64, FormulaRecord> formulas;
+    QHash<quint64, AttributeList> cellExtras; // cm, vm, ph...
+    QVector<AttributeList> attributePool{AttributeList()};
+    QHash<QString, quint32> attributePoolIndex;
+    std::vector<ColumnSpan> columns; // ordered, not overlapping
+    MergeList merges;
+    QString drawingRelId; // the sheet's drawing, when it has one
+    QString drawingPart;
+    QVector<ImageRecord> images;
+    bool imagesLoaded = false;
+    bool drawingChanged = false;
+
+    // Cell snapshots handed out by cellAt().
+    mutable std::array<Cell, 256> snapshots;
+    mutable int nextSnapshot = 0;
+
+    static quint64 key(int row, int column) { return (quint64(row) << 16) | quint64(column); }
+    RowRecord *findRow(int row);
+    const RowRecord *findRow(int row) const;
+    RowRecord &row(int row); // created when missing
+    const CellRecord *findCell(int row, int column) const;
+    CellRecord *findCell(int row, int column);
+    CellRecord &cell(int row, int column); // created (blank) when missing
+    quint32 internAttributes(const AttributeList &attributes);
+};
+
+} // namespace Xlsx

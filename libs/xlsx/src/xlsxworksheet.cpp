@@ -1,0 +1,559 @@
+#include "xlsxworksheet.h"
+#include "xlsxformat_p.h"
+#include "xlsxnumberformat_p.h"
+#include "xlsxworkbook_p.h"
+#include <algorithm>
+
+namespace Xlsx {
+
+namespace {
+// Merging a range larger than this fills only the cells that exist, not every empty position.
+constexpr qint64 maxFilledMergeCells = 1000000;
+
+bool inSheet(int row, int column)
+{
+    return row >= 1 && row <= MaxRows && column >= 1 && column <= MaxColumns;
+}
+
+bool isNumberType(int type)
+{
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString dateCodeFor(int type)
+{
+    switch (type) {
+    case QMetaType::QDate:
+        return QStringLiteral("yyyy-mm-dd");
+    case QMetaType::QTime:
+        return QStringLiteral("hh:mm:ss");
+    default:
+        return QStringLiteral("yyyy-mm-dd hh:mm:ss");
+    }
+}
+} // namespace
+
+Worksheet::Worksheet(Workbook *workbook, SheetData *data) : AbstractSheet(workbook, data) {}
+Worksheet::~Worksheet() = default;
+
+WorksheetData *Worksheet::ws() const
+{
+    return static_cast<WorksheetData *>(m_data);
+}
+
+// Removes a cell's formula so that the formulas around it stay whole: the members of a shared group lose their
+// formulas with the anchor (keeping their cached values), and an array or data table loses its formula when any
+// cell it covers is overwritten.
+static void dropFormulaAt(WorksheetData &sheet, int row, int column)
+{
+    const quint64 key = WorksheetData::key(row, column);
+    auto clearFlag = [&](quint64 k) {
+        CellRecord *c = sheet.findCell(int(k >> 16), int(k & 0xFFFF));
+        if (c)
+            c->flags &= ~CellRecord::HasFormula;
+        sheet.formulas.remove(k);
+    };
+    const auto it = sheet.formulas.constFind(key);
+    if (it != sheet.formulas.constEnd()) {
+        const CellFormula f = it->formula;
+        clearFlag(key);
+        if (f.formulaType() == CellFormula::SharedType && !f.formulaText().isEmpty() && f.sharedIndex() >= 0) {
+            QVector<quint64> members;
+            for (auto m = sheet.formulas.constBegin(); m != sheet.formulas.constEnd(); ++m)
+                if (m->formula.formulaType() == CellFormula::SharedType
+                    && m->formula.sharedIndex() == f.sharedIndex())
+                    members.append(m.key());
+            for (quint64 m : members)
+                clearFlag(m);
+        }
+        return;
+    }
+    // A cell inside an array or data table written from another anchor.
+    QVector<quint64> covering;
+    for (auto m = sheet.formulas.constBegin(); m != sheet.formulas.constEnd(); ++m) {
+        const CellFormula &f = m->formula;
+        if ((f.formulaType() == CellFormula::ArrayType || f.formulaType() == CellFormula::DataTableType)
+            && f.reference().contains(row, column))
+            covering.append(m.key());
+    }
+    for (quint64 m : covering)
+        clearFlag(m);
+}
+
+static bool hasCoveringFormulas(const WorksheetData &sheet)
+{
+    return !sheet.formulas.isEmpty();
+}
+
+// Stores a value into a cell record; false for a value that cannot be stored.
+static void storeValue(WorksheetData &sheet, WorkbookData &book, CellRecord &cell, const QVariant &value,
+                       bool *isDate)
+{
+    *isDate = false;
+    cell.kind = CellKind::Blank;
+    cell.number = 0;
+    cell.index = 0;
+    const int type = value.userType();
+    if (!value.isValid() || (value.isNull() && type != QMetaType::QString)) {
+        return;
+    }
+    if (type == QMetaType::Bool) {
+        cell.kind = CellKind::Boolean;
+        cell.number = value.toBool() ? 1 : 0;
+    } else if (isNumberType(type)) {
+        cell.kind = CellKind::Number;
+        cell.number = value.toDouble();
+    } else if (type == QMetaType::QDate || type == QMetaType::QTime || type == QMetaType::QDateTime) {
+        bool ok = false;
+        const double serial = NumberFormats::valueToSerial(value, book.date1904, &ok);
+        if (ok && serial >= 0) {
+            cell.kind = CellKind::Number;
+            cell.number = serial;
+            *isDate = true;
+        }
+    } else {
+        const QString text = type == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(';'))
+                                                             : value.toString();
+        if (!text.isEmpty()) {
+            cell.kind = CellKind::SharedString;
+            cell.index = quint32(book.strings.add(text));
+        }
+    }
+    Q_UNUSED(sheet)
+}
+
+static bool writeCell(WorksheetData &sheet, int row, int column, const QVariant &value, const Format &format,
+                      const CellFormula *formula, double result)
+{
+    if (!inSheet(row, column))
+        return false;
+    WorkbookData &book = *sheet.workbook;
+    if (hasCoveringFormulas(sheet))
+        dropFormulaAt(sheet, row, column);
+    CellRecord &cell = sheet.cell(row, column);
+    const quint32 oldStyle = cell.style;
+    const quint64 key = WorksheetData::key(row, column);
+    if (cell.flags & CellRecord::HasExtra)
+        sheet.cellExtras.remove(key);
+    cell.flags = 0;
+    bool isDate = false;
+    if (formula) {
+        cell.kind = CellKind::Number;
+        cell.number = result;
+    } else {
+        storeValue(sheet, book, cell, value, &isDate);
+    }
+    if (isDate) {
+        // A date keeps a date format: the given one, else the cell's own, else a new one.
+        Format f = format.isValid() ? format : book.styles.format(int(oldStyle));
+        if (!f.isDateTimeFormat() && !(format.isValid() && format.hasNumFmtData()))
+            f.setNumberFormat(dateCodeFor(value.userType()));
+        cell.style = quint32(book.styles.xfFor(f));
+    } else if (format.isValid()) {
+        cell.style = quint32(book.styles.xfFor(format));
+    }
+    if (formula) {
+        FormulaRecord record;
+        record.formula = *formula;
+        if ((formula->formulaType() == CellFormula::ArrayType || formula->formulaType() == CellFormula::DataTableType)
+            && !formula->reference().isValid())
+            record.formula = CellFormula(formula->formulaText(), CellRange(row, column, row, column),
+                                         formula->formulaType());
+        sheet.formulas.insert(key, record);
+        cell.flags |= CellRecord::HasFormula;
+    }
+    return true;
+}
+
+bool Worksheet::write(int row, int column, const QVariant &value, const Format &format)
+{
+    return writeCell(*ws(), row, column, value, format, nullptr, 0);
+}
+
+bool Worksheet::write(const CellReference &ref, const QVariant &value, const Format &format)
+{
+    return write(ref.row(), ref.column(), value, format);
+}
+
+bool Worksheet::writeBlank(int row, int column, const Format &format)
+{
+    return write(row, column, QVariant(), format);
+}
+
+bool Worksheet::writeFormula(int row, int column, const CellFormula &formula, const Format &format, double result)
+{
+    if (!formula.isValid())
+        return false;
+    return writeCell(*ws(), row, column, QVariant(), format, &formula, result);
+}
+
+bool Worksheet::writeFormula(const CellReference &ref, const CellFormula &formula, const Format &format,
+                             double result)
+{
+    return writeFormula(ref.row(), ref.column(), formula, format, result);
+}
+
+static QVariant rawValue(const WorksheetData &sheet, const CellRecord &c)
+{
+    switch (c.kind) {
+    case CellKind::Number:
+        return c.number;
+    case CellKind::SharedString:
+        return sheet.workbook->strings.text(int(c.index));
+    case CellKind::Boolean:
+        return c.number != 0;
+    case CellKind::Error:
+    case CellKind::Text:
+        return sheet.texts.value(int(c.index));
+    case CellKind::Blank:
+        break;
+    }
+    return QVariant();
+}
+
+QVariant Worksheet::read(int row, int column) const
+{
+    const CellRecord *c = ws()->findCell(row, column);
+    if (!c)
+        return QVariant();
+    if (c->kind == CellKind::Number && ws()->workbook->styles.isDateXf(int(c->style))) {
+        const QDateTime when = NumberFormats::serialToDateTime(c->number, ws()->workbook->date1904);
+        if (when.isValid())
+            return when;
+    }
+    return rawValue(*ws(), *c);
+}
+
+QVariant Worksheet::read(const CellReference &ref) const
+{
+    return read(ref.row(), ref.column());
+}
+
+Cell *Worksheet::cellAt(int row, int column) const
+{
+    const CellRecord *c = ws()->findCell(row, column);
+    if (!c)
+        return nullptr;
+    const WorksheetData &sheet = *ws();
+    Cell &cell = sheet.snapshots[size_t(sheet.nextSnapshot)];
+    sheet.nextSnapshot = (sheet.nextSnapshot + 1) % int(sheet.snapshots.size());
+    cell = Cell();
+    cell.m_row = row;
+    cell.m_column = column;
+    cell.m_value = rawValue(sheet, *c);
+    cell.m_format = sheet.workbook->styles.format(int(c->style));
+    cell.m_date1904 = sheet.workbook->date1904;
+    switch (c->kind) {
+    case CellKind::Number:
+        cell.m_type = Cell::NumberType;
+        break;
+    case CellKind::SharedString:
+        cell.m_type = Cell::SharedStringType;
+        cell.m_richText = !sheet.workbook->strings.at(int(c->index)).rich.isEmpty();
+        break;
+    case CellKind::Boolean:
+        cell.m_type = Cell::BooleanType;
+        break;
+    case CellKind::Error:
+        cell.m_type = Cell::ErrorType;
+        break;
+    case CellKind::Text:
+        cell.m_type = Cell::StringType;
+        break;
+    case CellKind::Blank:
+        cell.m_type = Cell::EmptyType;
+        break;
+    }
+    if (c->flags & CellRecord::HasFormula)
+        cell.m_formula = sheet.formulas.value(WorksheetData::key(row, column)).formula;
+    return &cell;
+}
+
+Cell *Worksheet::cellAt(const CellReference &ref) const
+{
+    return cellAt(ref.row(), ref.column());
+}
+
+Format Worksheet::cellFormat(int row, int column) const
+{
+    const CellRecord *c = ws()->findCell(row, column);
+    return c ? ws()->workbook->styles.format(int(c->style)) : Format();
+}
+
+bool Worksheet::hasCell(int row, int column) const
+{
+    return ws()->findCell(row, column) != nullptr;
+}
+
+CellRange Worksheet::dimension() const
+{
+    return worksheetDimension(*ws());
+}
+
+static bool holdsValue(const CellRecord &c)
+{
+    return c.kind != CellKind::Blank || (c.flags & CellRecord::HasFormula);
+}
+
+int Worksheet::lastValidRow() const
+{
+    const auto &rows = ws()->rows;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        for (const CellRecord &c : it->cells)
+            if (holdsValue(c))
+                return it->row;
+    return 0;
+}
+
+int Worksheet::lastValidCol() const
+{
+    int last = 0;
+    for (const RowRecord &row : ws()->rows)
+        for (auto it = row.cells.rbegin(); it != row.cells.rend() && it->column > last; ++it)
+            if (holdsValue(*it)) {
+                last = it->column;
+                break;
+            }
+    return last;
+}
+
+QList<CellRange> Worksheet::mergedCells() const
+{
+    return ws()->merges.ranges();
+}
+
+bool Worksheet::mergeCells(const CellRange &range, const Format &format)
+{
+    if (!range.isValid() || (range.rowCount() == 1 && range.columnCount() == 1))
+        return false;
+    WorksheetData &sheet = *ws();
+    const int added = sheet.merges.add(range);
+    if (added == -2)
+        return false;
+    if (added == 0)
+        return true;
+    WorkbookData &book = *sheet.workbook;
+    const CellRecord *topLeft = sheet.findCell(range.firstRow(), range.firstColumn());
+    const quint32 style = format.isValid() ? quint32(book.styles.xfFor(format)) : (topLeft ? topLeft->style : 0);
+    sheet.cell(range.firstRow(), range.firstColumn()).style = style;
+    auto blank = [&](int row, CellRecord &c) {
+        if (row == range.firstRow() && c.column == range.firstColumn())
+            return;
+        if (c.flags & CellRecord::HasFormula)
+            dropFormulaAt(sheet, row, c.column);
+        sheet.cellExtras.remove(WorksheetData::key(row, c.column));
+        c.kind = CellKind::Blank;
+        c.flags = 0;
+        c.style = style;
+    };
+    if (qint64(range.rowCount()) * range.columnCount() <= maxFilledMergeCells) {
+        for (int r = range.firstRow(); r <= range.lastRow(); ++r)
+            for (int col = range.firstColumn(); col <= range.lastColumn(); ++col)
+                blank(r, sheet.cell(r, col));
+        return true;
+    }
+    auto first = std::lower_bound(sheet.rows.begin(), sheet.rows.end(), range.firstRow(),
+                                  [](const RowRecord &r, int v) { return r.row < v; });
+    for (auto it = first; it != sheet.rows.end() && it->row <= range.lastRow(); ++it)
+        for (CellRecord &c : it->cells)
+            if (c.column >= range.firstColumn() && c.column <= range.lastColumn())
+                blank(it->row, c);
+    return true;
+}
+
+bool Worksheet::unmergeCells(const CellRange &range)
+{
+    return ws()->merges.remove(range);
+}
+
+double Worksheet::rowHeight(int row) const
+{
+    const RowRecord *r = ws()->findRow(row);
+    return r && r->height >= 0 ? r->height : 0;
+}
+
+bool Worksheet::setRowHeight(int row, double height)
+{
+    return setRowHeight(row, row, height);
+}
+
+bool Worksheet::setRowHeight(int firstRow, int lastRow, double height)
+{
+    if (firstRow < 1 || lastRow > MaxRows || firstRow > lastRow || height < 0 || height > 409.5)
+        return false;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        RowRecord &row = ws()->row(r);
+        row.height = height;
+        row.flags |= RowRecord::CustomHeight;
+    }
+    return true;
+}
+
+bool Worksheet::isRowHidden(int row) const
+{
+    const RowRecord *r = ws()->findRow(row);
+    return r && (r->flags & RowRecord::Hidden);
+}
+
+bool Worksheet::setRowHidden(int row, bool hidden)
+{
+    return setRowHidden(row, row, hidden);
+}
+
+bool Worksheet::setRowHidden(int firstRow, int lastRow, bool hidden)
+{
+    if (firstRow < 1 || lastRow > MaxRows || firstRow > lastRow)
+        return false;
+    WorksheetData &sheet = *ws();
+    if (!hidden) { // only rows that exist can be hidden
+        auto it = std::lower_bound(sheet.rows.begin(), sheet.rows.end(), firstRow,
+                                   [](const RowRecord &r, int v) { return r.row < v; });
+        for (; it != sheet.rows.end() && it->row <= lastRow; ++it)
+            it->flags &= ~RowRecord::Hidden;
+        return true;
+    }
+    for (int r = firstRow; r <= lastRow; ++r)
+        sheet.row(r).flags |= RowRecord::Hidden;
+    return true;
+}
+
+// Applies `change` to columns first..last, splitting the spans at the edges and joining equal neighbours after.
+template <typename F> static void changeColumns(WorksheetData &sheet, int first, int last, F change)
+{
+    std::vector<ColumnSpan> out;
+    out.reserve(sheet.columns.size() + 2);
+    int next = first; // the first column of first..last not yet covered
+    for (const ColumnSpan &span : sheet.columns) {
+        if (span.last < first || span.first > last) {
+            if (span.first > last && next <= last) {
+                ColumnSpan gap;
+                gap.first = next;
+                gap.last = last;
+                change(gap);
+                out.push_back(gap);
+                next = last + 1;
+            }
+            out.push_back(span);
+            continue;
+        }
+        if (span.first < first) {
+            ColumnSpan before = span;
+            before.last = first - 1;
+            out.push_back(before);
+        }
+        const int from = qMax(span.first, first), to = qMin(span.last, last);
+        if (from > next) {
+            ColumnSpan gap;
+            gap.first = next;
+            gap.last = from - 1;
+            change(gap);
+            out.push_back(gap);
+        }
+        ColumnSpan inside = span;
+        inside.first = from;
+        inside.last = to;
+        change(inside);
+        out.push_back(inside);
+        next = to + 1;
+        if (span.last > last) {
+            ColumnSpan after = span;
+            after.first = last + 1;
+            out.push_back(after);
+        }
+    }
+    if (next <= last) {
+        ColumnSpan gap;
+        gap.first = next;
+        gap.last = last;
+        change(gap);
+        out.push_back(gap);
+    }
+    // Join neighbours that say the same.
+    std::vector<ColumnSpan> joined;
+    for (const ColumnSpan &span : out) {
+        if (span.width < 0 && !span.flags && !span.outline && !span.style && span.extra.isEmpty())
+            continue; // says nothing
+        if (!joined.empty()) {
+            ColumnSpan &prev = joined.back();
+            if (prev.last + 1 == span.first && prev.width == span.width && prev.style == span.style
+                && prev.flags == span.flags && prev.outline == span.outline && prev.extra == span.extra) {
+                prev.last = span.last;
+                continue;
+            }
+        }
+        joined.push_back(span);
+    }
+    sheet.columns.swap(joined);
+}
+
+static const ColumnSpan *findColumn(const WorksheetData &sheet, int column)
+{
+    auto it = std::lower_bound(sheet.columns.begin(), sheet.columns.end(), column,
+                               [](const ColumnSpan &s, int v) { return s.last < v; });
+    return it != sheet.columns.end() && it->first <= column ? &*it : nullptr;
+}
+
+double Worksheet::columnWidth(int column) const
+{
+    const ColumnSpan *span = findColumn(*ws(), column);
+    return span && span->width >= 0 ? span->width : 0;
+}
+
+bool Worksheet::setColumnWidth(int column, double width)
+{
+    return setColumnWidth(column, column, width);
+}
+
+bool Worksheet::setColumnWidth(int firstColumn, int lastColumn, double width)
+{
+    if (firstColumn < 1 || lastColumn > MaxColumns || firstColumn > lastColumn || width < 0 || width > 255)
+        return false;
+    changeColumns(*ws(), firstColumn, lastColumn, [width](ColumnSpan &span) {
+        span.width = width;
+        span.flags |= ColumnSpan::CustomWidth;
+        span.flags &= ~ColumnSpan::BestFit;
+    });
+    return true;
+}
+
+bool Worksheet::isColumnHidden(int column) const
+{
+    const ColumnSpan *span = findColumn(*ws(), column);
+    return span && (span->flags & ColumnSpan::Hidden);
+}
+
+bool Worksheet::setColumnHidden(int column, bool hidden)
+{
+    return setColumnHidden(column, column, hidden);
+}
+
+bool Worksheet::setColumnHidden(int firstColumn, int lastColumn, bool hidden)
+{
+    if (firstColumn < 1 || lastColumn > MaxColumns || firstColumn > lastColumn)
+        return false;
+    changeColumns(*ws(), firstColumn, lastColumn, [hidden](ColumnSpan &span) {
+        if (hidden)
+            span.flags |= ColumnSpan::Hidden;
+        else
+            span.flags &= ~ColumnSpan::Hidden;
+    });
+    return true;
+}
+
+} // namespace Xlsx

@@ -1,0 +1,394 @@
+// Reads a worksheet part as a stream into the compact cell store; every element we do not model is kept as written.
+#include "xlsxnumberformat_p.h"
+#include "xlsxworkbook_p.h"
+
+namespace Xlsx {
+
+namespace {
+// Cells beyond this many in one workbook make loading fail, so a hostile file cannot exhaust memory.
+constexpr qint64 maxCells = 20000000;
+thread_local qint64 cellBudget = maxCells; // per load, see resetCellBudget()
+
+// "B7" -> row 7, column 2 without allocating; false when it is no reference inside the sheet.
+bool parseReference(QStringRef text, int *row, int *column)
+{
+    int i = 0, c = 0, r = 0;
+    const int n = text.size();
+    while (i < n) {
+        const ushort u = text.at(i).unicode();
+        if (u >= 'A' && u <= 'Z')
+            c = c * 26 + (u - 'A' + 1);
+        else if (u >= 'a' && u <= 'z')
+            c = c * 26 + (u - 'a' + 1);
+        else
+            break;
+        if (c > MaxColumns)
+            return false;
+        ++i;
+    }
+    if (i == 0 || i == n)
+        return false;
+    for (; i < n; ++i) {
+        const ushort u = text.at(i).unicode();
+        if (u < '0' || u > '9')
+            return false;
+        r = r * 10 + (u - '0');
+        if (r > MaxRows)
+            return false;
+    }
+    if (r < 1)
+        return false;
+    *row = r;
+    *column = c;
+    return true;
+}
+
+int rankInWorksheet(const QString &name)
+{
+    static const char *const order[] = {
+        "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr", "sheetProtection",
+        "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate", "customSheetViews",
+        "mergeCells", "phoneticPr", "conditionalFormatting", "dataValidations", "hyperlinks", "printOptions",
+        "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "colBreaks", "customProperties", "cellWatches",
+        "ignoredErrors", "smartTags", "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture",
+        "oleObjects", "controls", "webPublishItems", "tableParts", "extLst"};
+    for (int i = 0; i < int(sizeof order / sizeof *order); ++i)
+        if (name == QLatin1String(order[i]))
+            return i;
+    return -1;
+}
+
+class SheetReader
+{
+public:
+    SheetReader(QIODevice *device, WorksheetData &sheet, WorkbookData &book)
+        : r(device), sheet(sheet), book(book)
+    {
+    }
+    bool run(QString *error);
+
+private:
+    void readSheetData();
+    void readRow();
+    void readCell(int rowNumber, int &lastColumn);
+    void readColumns();
+    void readMerges();
+
+    QXmlStreamReader r;
+    WorksheetData &sheet;
+    WorkbookData &book;
+    QVector<CellRange> loadedMerges;
+};
+
+bool SheetReader::run(QString *error)
+{
+    bool seenRoot = false;
+    while (!r.atEnd() && !r.hasError()) {
+        r.readNext();
+        if (Xml::refuseDtd(r))
+            break;
+        if (!r.isStartElement())
+            continue;
+        if (!seenRoot) {
+            seenRoot = true;
+            if (r.name() != QLatin1String("worksheet") && r.name() != QLatin1String("macrosheet")) {
+                r.raiseError(QStringLiteral("not a worksheet"));
+                break;
+            }
+            sheet.rootAttributes = Xml::attributesOf(r);
+            continue;
+        }
+        const QString name = r.name().toString();
+        if (name == QLatin1String("sheetData")) {
+            readSheetData();
+            sheet.items.append({name, QByteArray()});
+        } else if (name == QLatin1String("cols")) {
+            readColumns();
+            sheet.items.append({name, QByteArray()});
+        } else if (name == QLatin1String("mergeCells")) {
+            readMerges();
+            sheet.items.append({name, QByteArray()});
+        } else if (name == QLatin1String("dimension")) {
+            r.skipCurrentElement();
+            sheet.items.append({name, QByteArray()});
+        } else {
+            if (name == QLatin1String("drawing"))
+                sheet.drawingRelId = r.attributes().value(QLatin1String("r:id")).toString();
+            sheet.items.append({name, Xml::captureElement(r)});
+        }
+    }
+    if (r.hasError() || !seenRoot) {
+        *error = r.hasError() ? r.errorString() : QStringLiteral("empty worksheet part");
+        return false;
+    }
+    return true;
+}
+
+void SheetReader::readSheetData()
+{
+    while (r.readNextStartElement()) {
+        if (r.name() == QLatin1String("row"))
+            readRow();
+        else
+            r.skipCurrentElement();
+    }
+}
+
+void SheetReader::readRow()
+{
+    const QXmlStreamAttributes attributes = r.attributes();
+    int number = sheet.rows.empty() ? 1 : sheet.rows.back().row + 1;
+    double height = -1;
+    quint32 style = 0;
+    quint8 flags = 0, outline = 0;
+    AttributeList extra;
+    for (const QXmlStreamAttribute &a : attributes) {
+        const QStringRef n = a.qualifiedName();
+        const QStringRef v = a.value();
+        if (n == QLatin1String("r"))
+            number = v.toInt();
+        else if (n == QLatin1String("ht"))
+            height = v.toDouble();
+        else if (n == QLatin1String("s"))
+            style = v.toUInt();
+        else if (n == QLatin1String("customHeight"))
+            flags |= (v == QLatin1String("1") || v == QLatin1String("true")) ? RowRecord::CustomHeight : 0;
+        else if (n == QLatin1String("hidden"))
+            flags |= (v == QLatin1String("1") || v == QLatin1String("true")) ? RowRecord::Hidden : 0;
+        else if (n == QLatin1String("customFormat"))
+            flags |= (v == QLatin1String("1") || v == QLatin1String("true")) ? RowRecord::CustomFormat : 0;
+        else if (n == QLatin1String("collapsed"))
+            flags |= (v == QLatin1String("1") || v == QLatin1String("true")) ? RowRecord::Collapsed : 0;
+        else if (n == QLatin1String("outlineLevel"))
+            outline = quint8(qBound(0, v.toInt(), 7));
+        else if (n != QLatin1String("spans"))
+            extra.append({n.toString(), v.toString()});
+    }
+    if (number < 1 || number > MaxRows) {
+        r.skipCurrentElement();
+        return;
+    }
+    RowRecord *row = &sheet.row(number);
+    row->height = height;
+    row->style = style;
+    row->flags = flags;
+    row->outline = outline;
+    row->extra = sheet.internAttributes(extra);
+    int lastColumn = row->cells.empty() ? 0 : row->cells.back().column;
+    while (r.readNextStartElement()) {
+        if (r.name() == QLatin1String("c"))
+            readCell(number, lastColumn);
+        else
+            r.skipCurrentElement();
+    }
+}
+
+void SheetReader::readCell(int rowNumber, int &lastColumn)
+{
+    if (--cellBudget < 0) {
+        r.raiseError(QStringLiteral("too many cells"));
+        return;
+    }
+    const QXmlStreamAttributes attributes = r.attributes();
+    int column = lastColumn + 1;
+    quint32 style = 0;
+    QStringRef type;
+    AttributeList extra;
+    for (const QXmlStreamAttribute &a : attributes) {
+        const QStringRef n = a.qualifiedName();
+        if (n == QLatin1String("r")) {
+            int refRow = 0, refColumn = 0;
+            if (parseReference(a.value(), &refRow, &refColumn))
+                column = refColumn;
+        } else if (n == QLatin1String("s")) {
+            style = a.value().toUInt();
+        } else if (n == QLatin1String("t")) {
+            type = a.value();
+        } else {
+            extra.append({n.toString(), a.value().toString()});
+        }
+    }
+    if (column < 1 || column > MaxColumns) {
+        r.skipCurrentElement();
+        return;
+    }
+    const QString typeText = type.toString();
+    QString valueText;
+    bool hasValue = false;
+    FormulaRecord formula;
+    bool hasFormula = false;
+    SharedStrings::Entry inlineText;
+    bool hasInline = false;
+    while (r.readNextStartElement()) {
+        const QStringRef n = r.name();
+        if (n == QLatin1String("v")) {
+            valueText = r.readElementText();
+            hasValue = true;
+        } else if (n == QLatin1String("f")) {
+            hasFormula = true;
+            CellFormula::FormulaType ftype = CellFormula::NormalType;
+            CellRange ref;
+            int si = -1;
+            for (const QXmlStreamAttribute &a : r.attributes()) {
+                const QStringRef an = a.qualifiedName();
+                if (an == QLatin1String("t")) {
+                    if (a.value() == QLatin1String("array"))
+                        ftype = CellFormula::ArrayType;
+                    else if (a.value() == QLatin1String("dataTable"))
+                        ftype = CellFormula::DataTableType;
+                    else if (a.value() == QLatin1String("shared"))
+                        ftype = CellFormula::SharedType;
+                } else if (an == QLatin1String("ref")) {
+                    ref = CellRange(a.value().toString());
+                } else if (an == QLatin1String("si")) {
+                    si = a.value().toInt();
+                } else {
+                    formula.extra.append({an.toString(), a.value().toString()});
+                }
+            }
+            const QString text = r.readElementText();
+            formula.formula = CellFormula(text, ref, ftype);
+            if (text.startsWith(QLatin1Char('='))) // kept verbatim, even a leading "="
+                formula.formula = CellFormula(QLatin1Char('=') + text, ref, ftype);
+            formula.formula.setSharedIndex(si);
+        } else if (n == QLatin1String("is")) {
+            inlineText = SharedStrings::readItem(r);
+            hasInline = true;
+        } else {
+            r.skipCurrentElement();
+        }
+    }
+    if (r.hasError())
+        return;
+    CellRecord &cell = sheet.cell(rowNumber, column);
+    lastColumn = qMax(lastColumn, column);
+    cell = CellRecord();
+    cell.column = quint16(column);
+    cell.style = style;
+    if (typeText == QLatin1String("s")) {
+        bool ok = false;
+        const uint index = valueText.toUInt(&ok);
+        if (ok && int(index) < book.strings.size()) {
+            cell.kind = CellKind::SharedString;
+            cell.index = index;
+        }
+    } else if (typeText == QLatin1String("inlineStr") || hasInline) {
+        if (hasInline) {
+            cell.kind = CellKind::SharedString;
+            cell.index = quint32(book.strings.add(inlineText.text));
+        }
+    } else if (typeText == QLatin1String("b")) {
+        if (hasValue) {
+            cell.kind = CellKind::Boolean;
+            cell.number = valueText.trimmed() == QLatin1String("1") || valueText == QLatin1String("true");
+        }
+    } else if (typeText == QLatin1String("e") || typeText == QLatin1String("str")) {
+        if (hasValue) {
+            cell.kind = typeText == QLatin1String("e") ? CellKind::Error : CellKind::Text;
+            cell.index = quint32(sheet.texts.size());
+            sheet.texts.append(Xml::decodeEscapes(valueText));
+        }
+    } else if (typeText == QLatin1String("d")) {
+        const QDateTime when = QDateTime::fromString(valueText, Qt::ISODateWithMs);
+        bool ok = false;
+        const double serial = NumberFormats::valueToSerial(when, book.date1904, &ok);
+        if (when.isValid() && ok) {
+            cell.kind = CellKind::Number;
+            cell.number = serial;
+        }
+    } else if (hasValue && !valueText.isEmpty()) {
+        bool ok = false;
+        const double number = valueText.toDouble(&ok);
+        if (ok) {
+            cell.kind = CellKind::Number;
+            cell.number = number;
+        }
+    }
+    const quint64 key = WorksheetData::key(rowNumber, column);
+    if (hasFormula && formula.formula.isValid()) {
+        cell.flags |= CellRecord::HasFormula;
+        sheet.formulas.insert(key, formula);
+    } else {
+        sheet.formulas.remove(key);
+    }
+    if (!extra.isEmpty()) {
+        cell.flags |= CellRecord::HasExtra;
+        sheet.cellExtras.insert(key, extra);
+    }
+}
+
+void SheetReader::readColumns()
+{
+    while (r.readNextStartElement()) {
+        if (r.name() != QLatin1String("col")) {
+            r.skipCurrentElement();
+            continue;
+        }
+        ColumnSpan span;
+        for (const QXmlStreamAttribute &a : r.attributes()) {
+            const QStringRef n = a.qualifiedName();
+            const QStringRef v = a.value();
+            const bool on = v == QLatin1String("1") || v == QLatin1String("true");
+            if (n == QLatin1String("min"))
+                span.first = v.toInt();
+            else if (n == QLatin1String("max"))
+                span.last = v.toInt();
+            else if (n == QLatin1String("width"))
+                span.width = v.toDouble();
+            else if (n == QLatin1String("style")) {
+                span.style = v.toUInt();
+                span.flags |= ColumnSpan::HasStyle;
+            } else if (n == QLatin1String("hidden"))
+                span.flags |= on ? ColumnSpan::Hidden : 0;
+            else if (n == QLatin1String("customWidth"))
+                span.flags |= on ? ColumnSpan::CustomWidth : 0;
+            else if (n == QLatin1String("bestFit"))
+                span.flags |= on ? ColumnSpan::BestFit : 0;
+            else if (n == QLatin1String("collapsed"))
+                span.flags |= on ? ColumnSpan::Collapsed : 0;
+            else if (n == QLatin1String("outlineLevel"))
+                span.outline = quint8(qBound(0, v.toInt(), 7));
+            else
+                span.extra.append({n.toString(), v.toString()});
+        }
+        r.skipCurrentElement();
+        span.first = qMax(1, span.first);
+        span.last = qMin(MaxColumns, span.last);
+        // Spans must rise and not overlap; a file that breaks this keeps what fits.
+        if (span.first > span.last || (!sheet.columns.empty() && sheet.columns.back().last >= span.first))
+            continue;
+        sheet.columns.push_back(span);
+    }
+}
+
+void SheetReader::readMerges()
+{
+    while (r.readNextStartElement()) {
+        if (r.name() == QLatin1String("mergeCell")) {
+            const CellRange range(r.attributes().value(QLatin1String("ref")).toString());
+            // Invalid, one-cell and overlapping ranges would make spreadsheet programs repair the file.
+            if (range.isValid() && (range.rowCount() > 1 || range.columnCount() > 1))
+                sheet.merges.add(range);
+        }
+        r.skipCurrentElement();
+    }
+}
+} // namespace
+
+void resetCellBudget()
+{
+    cellBudget = maxCells;
+}
+
+bool readWorksheet(QIODevice *device, WorksheetData &sheet, WorkbookData &book, QString *error)
+{
+    SheetReader reader(device, sheet, book);
+    return reader.run(error);
+}
+
+int worksheetElementRank(const QString &name)
+{
+    return rankInWorksheet(name);
+}
+
+} // namespace Xlsx
