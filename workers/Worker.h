@@ -9,6 +9,9 @@
 #include <QString>
 #include <atomic>
 
+class SheetDoc;
+struct RowTeamRange;
+
 class Worker : public QObject
 {
     Q_OBJECT
@@ -32,6 +35,10 @@ public:
     // first. `unit` ("行" or "列") names the lines in the log. A count below 1 gives no runs.
     QList<RowTeam> splitRowTeams(int first, int last, int headCount, int tailCount, int mode, int count,
                                  const QString &unit);
+
+    // The lines (rows or columns, by the rule's unit) of the sheet open in `doc` that the rule selects, as
+    // maximal runs. Positions and indexes beyond the sheet are cut or skipped with a warning.
+    QList<RowTeam> locateRowTeams(SheetDoc *doc, const RowTeamRange &range);
 
     // True when the path exists and is readable (a folder counts).
     static bool checkRead(const QString &path);
