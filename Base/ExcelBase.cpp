@@ -13,8 +13,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTextBrowser>
@@ -242,4 +247,63 @@ bool ExcelBase::confirmReadable(const QString &path)
     Prompt::information(this, QStringLiteral("错误"),
                         QStringLiteral("文件读取失败：\n%1\n请检查文件路径是否正确\n文件是否被其他程序占用").arg(path));
     return false;
+}
+
+QLabel *ExcelBase::createStatusLabel(const QString &text)
+{
+    auto *label = new QLabel(text, this);
+    label->setTextFormat(Qt::PlainText); // worker texts are shown literally
+    label->setStyleSheet(linkStyle);
+    return label;
+}
+
+QProgressBar *ExcelBase::createProgressBar()
+{
+    auto *bar = new QProgressBar(this);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->hide();
+    return bar;
+}
+
+QPushButton *ExcelBase::createAboutButton()
+{
+    return new QPushButton(style()->standardIcon(QStyle::SP_MessageBoxInformation), QStringLiteral("说明"), this);
+}
+
+QPushButton *ExcelBase::createStartButton(const QString &text)
+{
+    return new QPushButton(style()->standardIcon(QStyle::SP_ArrowForward), text, this);
+}
+
+QTextBrowser *ExcelBase::createLog()
+{
+    auto *log = new QTextBrowser(this);
+    log->setPlaceholderText(QStringLiteral("日志窗口"));
+    log->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    return log;
+}
+
+QPushButton *ExcelBase::createBrowseButton()
+{
+    return new QPushButton(QIcon(QStringLiteral(":/images/button/xlsx.png")), QStringLiteral("浏览"), this);
+}
+
+QHBoxLayout *ExcelBase::createRow(const QList<QWidget *> &widgets)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    for (QWidget *widget : widgets)
+        row->addWidget(widget);
+    return row;
+}
+
+QHBoxLayout *ExcelBase::createStatusRow(QLabel *label, QProgressBar *bar, QSpacerItem *spacer,
+                                        const QList<QWidget *> &widgets)
+{
+    QHBoxLayout *row = createRow({label, bar});
+    row->addItem(spacer);
+    for (QWidget *widget : widgets)
+        row->addWidget(widget);
+    return row;
 }

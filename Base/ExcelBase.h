@@ -13,6 +13,13 @@
 #include <QStringList>
 #include <QWidget>
 
+class QHBoxLayout;
+class QLabel;
+class QSpacerItem;
+class QProgressBar;
+class QPushButton;
+class QTextBrowser;
+
 // One help entry: a question and its answer lines (a line beginning with "http" is shown as a link).
 struct AboutInfo
 {
@@ -72,6 +79,20 @@ public:
     bool acceptTemplate(const QString &path);
     // Worker::checkRead, telling the user in a box ("文件读取失败：") when the file cannot be read.
     bool confirmReadable(const QString &path);
+    // The widgets every page kind with a task cycle shows, set up alike: the status label (blue on a transparent
+    // ground), the hidden progress bar (0 to 100), the "说明" button, a start button and the log.
+    QLabel *createStatusLabel(const QString &text);
+    QProgressBar *createProgressBar();
+    QPushButton *createAboutButton();
+    QPushButton *createStartButton(const QString &text);
+    QTextBrowser *createLog();
+    // A row of widgets 10 pixels apart.
+    static QHBoxLayout *createRow(const QList<QWidget *> &widgets);
+    // The status row: status label, progress bar, spacer, then the given widgets, 10 pixels apart.
+    static QHBoxLayout *createStatusRow(QLabel *label, QProgressBar *bar, QSpacerItem *spacer,
+                                        const QList<QWidget *> &widgets);
+    // The "浏览" button of a template or task row.
+    QPushButton *createBrowseButton();
     // A path field of a template or task row: it takes drops through the page and says so in its tool-tip.
     QLineEdit *createPathEdit();
     // Debug lines naming the working mode (and, with withCover, the overwrite choice) at a task's pre-start check.

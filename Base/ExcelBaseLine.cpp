@@ -32,29 +32,21 @@ ExcelBaseLine::ExcelBaseLine(const AppInfo &info, QWidget *parent)
     qRegisterMetaType<QList<TaskVarInfo>>("QList<TaskVarInfo>");
     qRegisterMetaType<QList<TaskVarInfo>>("QList<TaskVarInfo> &");
 
-    const QIcon browseIcon(QStringLiteral(":/images/button/xlsx.png"));
     labelStepOne = new QLabel(QStringLiteral("第一步：选择模板文件"), this);
     labelTemplate = new QLabel(QStringLiteral("模板文件："), this);
     lineEditTemplate = createPathEdit();
-    pushButtonTemplate = new QPushButton(browseIcon, QStringLiteral("浏览"), this);
+    pushButtonTemplate = createBrowseButton();
     labelStepTwo = new QLabel(QStringLiteral("第二步：选择任务信息表"), this);
     labelTask = new QLabel(QStringLiteral("任务信息："), this);
     lineEditTask = createPathEdit();
-    pushButtonTask = new QPushButton(browseIcon, QStringLiteral("浏览"), this);
+    pushButtonTask = createBrowseButton();
 
-    labelMessage = new QLabel(QStringLiteral("日志窗口"), this);
-    labelMessage->setTextFormat(Qt::PlainText);
-    labelMessage->setStyleSheet(linkStyle);
-    progressBar = new QProgressBar(this);
-    progressBar->setRange(0, 100);
-    progressBar->setValue(0);
-    progressBar->hide();
+    labelMessage = createStatusLabel(QStringLiteral("日志窗口"));
+    progressBar = createProgressBar();
     horizontalSpacer = new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Ignored);
-    pushButtonAbout = new QPushButton(style()->standardIcon(QStyle::SP_MessageBoxInformation), QStringLiteral("说明"), this);
-    pushButtonStart = new QPushButton(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("开始"), this);
-    textBrowserLog = new QTextBrowser(this);
-    textBrowserLog->setPlaceholderText(QStringLiteral("日志窗口"));
-    textBrowserLog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    pushButtonAbout = createAboutButton();
+    pushButtonStart = createStartButton(QStringLiteral("开始"));
+    textBrowserLog = createLog();
 
     checkBoxCover->hide();
     comboBoxMode->show();
@@ -63,29 +55,11 @@ ExcelBaseLine::ExcelBaseLine(const AppInfo &info, QWidget *parent)
     column->setSpacing(6);
     column->setContentsMargins(9, 9, 9, 9);
     column->addWidget(labelStepOne);
-    auto *templateRow = new QHBoxLayout;
-    templateRow->setSpacing(10);
-    templateRow->addWidget(labelTemplate);
-    templateRow->addWidget(lineEditTemplate);
-    templateRow->addWidget(pushButtonTemplate);
-    column->addLayout(templateRow);
+    column->addLayout(createRow({labelTemplate, lineEditTemplate, pushButtonTemplate}));
     column->addWidget(labelStepTwo);
-    auto *taskRow = new QHBoxLayout;
-    taskRow->setSpacing(10);
-    taskRow->addWidget(labelTask);
-    taskRow->addWidget(lineEditTask);
-    taskRow->addWidget(pushButtonTask);
-    column->addLayout(taskRow);
-    auto *statusRow = new QHBoxLayout;
-    statusRow->setSpacing(10);
-    statusRow->addWidget(labelMessage);
-    statusRow->addWidget(progressBar);
-    statusRow->addItem(horizontalSpacer);
-    statusRow->addWidget(checkBoxCover);
-    statusRow->addWidget(comboBoxMode);
-    statusRow->addWidget(pushButtonAbout);
-    statusRow->addWidget(pushButtonStart);
-    column->addLayout(statusRow);
+    column->addLayout(createRow({labelTask, lineEditTask, pushButtonTask}));
+    column->addLayout(createStatusRow(labelMessage, progressBar, horizontalSpacer,
+                                      {checkBoxCover, comboBoxMode, pushButtonAbout, pushButtonStart}));
     column->addWidget(textBrowserLog);
 
     taskCycle = new TaskCycle(this, pushButtonStart, QStringLiteral("开始"), {pushButtonTemplate, pushButtonTask},

@@ -31,46 +31,27 @@ ExcelBaseList::ExcelBaseList(const AppInfo &info, QWidget *parent)
     dropLabel->setAlignment(Qt::AlignCenter);
     dropLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
-    labelMessage = new QLabel(QStringLiteral("日志窗口"), this);
-    labelMessage->setTextFormat(Qt::PlainText);
-    labelMessage->setStyleSheet(linkStyle);
-
-    progressBar = new QProgressBar(this);
-    progressBar->setRange(0, 100);
-    progressBar->setValue(0);
-    progressBar->hide();
+    labelMessage = createStatusLabel(QStringLiteral("日志窗口"));
+    progressBar = createProgressBar();
 
     horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
 
     pushButtonImport = new QPushButton(QIcon(QStringLiteral(":/images/button/import.png")), QStringLiteral("导入"), this);
-    pushButtonExport = new QPushButton(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("执行"), this);
+    pushButtonExport = createStartButton(QStringLiteral("执行"));
     pushButtonClear = new QPushButton(QIcon(QStringLiteral(":/images/button/clear.png")), QStringLiteral("清空"), this);
-    pushButtonAbout = new QPushButton(style()->standardIcon(QStyle::SP_MessageBoxInformation), QStringLiteral("说明"), this);
-
-    textBrowserLog = new QTextBrowser(this);
-    textBrowserLog->setPlaceholderText(QStringLiteral("日志窗口"));
-    textBrowserLog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    pushButtonAbout = createAboutButton();
+    textBrowserLog = createLog();
 
     checkBoxCover->show();
     comboBoxMode->show();
-
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
-    row->addWidget(labelMessage);
-    row->addWidget(progressBar);
-    row->addItem(horizontalSpacer);
-    row->addWidget(checkBoxCover);
-    row->addWidget(comboBoxMode);
-    row->addWidget(pushButtonAbout);
-    row->addWidget(pushButtonClear);
-    row->addWidget(pushButtonImport);
-    row->addWidget(pushButtonExport);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
     column->addWidget(dropLabel);
     column->addWidget(listWidget);
-    column->addLayout(row);
+    column->addLayout(createStatusRow(labelMessage, progressBar, horizontalSpacer,
+                                      {checkBoxCover, comboBoxMode, pushButtonAbout, pushButtonClear, pushButtonImport,
+                                       pushButtonExport}));
     column->addWidget(textBrowserLog);
 
     taskCycle = new TaskCycle(this, pushButtonExport, QStringLiteral("执行"), {pushButtonImport, pushButtonClear},

@@ -29,7 +29,7 @@ ExcelBaseMult::ExcelBaseMult(const AppInfo &info, QWidget *parent)
     labelStepOne = new QLabel(QStringLiteral("第一步：选择模板文件"), this);
     labelTemplate = new QLabel(QStringLiteral("模板文件："), this);
     lineEditTemplate = createPathEdit();
-    pushButtonTemplate = new QPushButton(QIcon(QStringLiteral(":/images/button/xlsx.png")), QStringLiteral("浏览"), this);
+    pushButtonTemplate = createBrowseButton();
     labelStepTwo = new QLabel(QStringLiteral("第二步：选择批量处理文件"), this);
     horizontalSpacerStepTwo = new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     pushButtonClear = new QPushButton(QIcon(QStringLiteral(":/images/button/clear.png")), QStringLiteral("清空"), this);
@@ -42,20 +42,13 @@ ExcelBaseMult::ExcelBaseMult(const AppInfo &info, QWidget *parent)
     dropLabel->setAlignment(Qt::AlignCenter);
     dropLabel->setFixedHeight(160);
 
-    labelMessage = new QLabel(QStringLiteral("日志窗口"), this);
-    labelMessage->setTextFormat(Qt::PlainText);
-    labelMessage->setStyleSheet(linkStyle);
-    progressBar = new QProgressBar(this);
-    progressBar->setRange(0, 100);
-    progressBar->setValue(0);
-    progressBar->hide();
+    labelMessage = createStatusLabel(QStringLiteral("日志窗口"));
+    progressBar = createProgressBar();
     horizontalSpacer = new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    pushButtonAbout = new QPushButton(style()->standardIcon(QStyle::SP_MessageBoxInformation), QStringLiteral("说明"), this);
-    pushButtonStart = new QPushButton(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("开始"), this);
+    pushButtonAbout = createAboutButton();
+    pushButtonStart = createStartButton(QStringLiteral("开始"));
 
-    textBrowserLog = new QTextBrowser(this);
-    textBrowserLog->setPlaceholderText(QStringLiteral("日志窗口"));
-    textBrowserLog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    textBrowserLog = createLog();
 
     checkBoxCover->show();
     comboBoxMode->show();
@@ -64,15 +57,8 @@ ExcelBaseMult::ExcelBaseMult(const AppInfo &info, QWidget *parent)
     column->setSpacing(6);
     column->setContentsMargins(6, 6, 6, 6);
     column->addWidget(labelStepOne);
-    auto *templateRow = new QHBoxLayout;
-    templateRow->setSpacing(10);
-    templateRow->addWidget(labelTemplate);
-    templateRow->addWidget(lineEditTemplate);
-    templateRow->addWidget(pushButtonTemplate);
-    column->addLayout(templateRow);
-    auto *stepTwoRow = new QHBoxLayout;
-    stepTwoRow->setSpacing(10);
-    stepTwoRow->addWidget(labelStepTwo);
+    column->addLayout(createRow({labelTemplate, lineEditTemplate, pushButtonTemplate}));
+    QHBoxLayout *stepTwoRow = createRow({labelStepTwo});
     stepTwoRow->addItem(horizontalSpacerStepTwo);
     stepTwoRow->addWidget(pushButtonClear);
     column->addLayout(stepTwoRow);
@@ -80,16 +66,8 @@ ExcelBaseMult::ExcelBaseMult(const AppInfo &info, QWidget *parent)
     listColumn->addWidget(dropLabel);
     listColumn->addWidget(listWidget);
     column->addLayout(listColumn);
-    auto *statusRow = new QHBoxLayout;
-    statusRow->setSpacing(10);
-    statusRow->addWidget(labelMessage);
-    statusRow->addWidget(progressBar);
-    statusRow->addItem(horizontalSpacer);
-    statusRow->addWidget(checkBoxCover);
-    statusRow->addWidget(comboBoxMode);
-    statusRow->addWidget(pushButtonAbout);
-    statusRow->addWidget(pushButtonStart);
-    column->addLayout(statusRow);
+    column->addLayout(createStatusRow(labelMessage, progressBar, horizontalSpacer,
+                                      {checkBoxCover, comboBoxMode, pushButtonAbout, pushButtonStart}));
     column->addWidget(textBrowserLog);
 
     taskCycle = new TaskCycle(this, pushButtonStart, QStringLiteral("开始"), {pushButtonTemplate, pushButtonClear},

@@ -2,6 +2,8 @@
 // What the page tests share: a worker that reports like a tool's worker and can be held mid-task, the user's
 // drops, and small files.
 #include "Base/Prompt.h"
+#include "app/AppInfo.h"
+#include "workers/FileAccess.h"
 #include "workers/Worker.h"
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QThread>
 #include <QUrl>
@@ -122,6 +125,38 @@ inline QStringList promptTexts(const Prompt::Script &script)
         texts.append(request.title + QLatin1Char('|') + request.text);
     return texts;
 }
+
+inline AppInfo toolInfo(const QString &className, const QString &name, const QString &group)
+{
+    AppInfo info;
+    info.className = className;
+    info.name = name;
+    info.group = group;
+    return info;
+}
+
+// A fresh folder per test function (call next() in init()); it also puts the real file system back.
+class Folders
+{
+public:
+    void next()
+    {
+        path = root.filePath(QString::number(++count));
+        QDir().mkpath(path);
+        path = QFileInfo(path).canonicalFilePath();
+        FileAccess::setOverrides({});
+    }
+    QString file(const QString &name, const QByteArray &content = "data") const
+    {
+        return makeFile(path + QLatin1Char('/') + name, content);
+    }
+
+    QString path;
+
+private:
+    QTemporaryDir root;
+    int count = 0;
+};
 
 // Prompt lists as one text, so a failing comparison shows them.
 inline QString joined(const QStringList &texts)

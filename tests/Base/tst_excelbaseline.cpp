@@ -19,6 +19,11 @@ using namespace PageTest;
 
 namespace {
 
+AppInfo tool()
+{
+    return toolInfo(QStringLiteral("CreateExcel"), QStringLiteral("批量生成工作簿"), QStringLiteral("生成"));
+}
+
 class LineTool : public ExcelBaseLine
 {
 public:
@@ -42,14 +47,6 @@ public:
     QPointer<ScriptedWorker> worker;
 };
 
-AppInfo toolInfo()
-{
-    AppInfo info;
-    info.className = QStringLiteral("CreateExcel");
-    info.name = QStringLiteral("批量生成工作簿");
-    info.group = QStringLiteral("生成");
-    return info;
-}
 
 QPoint centreIn(QWidget *page, QWidget *widget)
 {
@@ -84,13 +81,10 @@ class TestExcelBaseLine : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir root;
-    QString folder;
+    Folders folders;
+    QString &folder = folders.path;
 
-    QString file(const QString &name, const QByteArray &content = "data")
-    {
-        return makeFile(folder + QLatin1Char('/') + name, content);
-    }
+    QString file(const QString &name, const QByteArray &content = "data") { return folders.file(name, content); }
 
     // A task table with the given sheets, written by openpyxl.
     QString taskTable(const QString &name, const QJsonArray &sheets)
@@ -112,18 +106,11 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        static int count = 0;
-        folder = root.filePath(QString::number(++count));
-        QDir().mkpath(folder);
-        folder = QFileInfo(folder).canonicalFilePath();
-        FileAccess::setOverrides({});
-    }
+    void init() { folders.next(); }
 
     void newPage()
     {
-        LineTool page(toolInfo());
+        LineTool page(tool());
         QCOMPARE(page.pushButtonStart->text(), QStringLiteral("开始"));
         QCOMPARE(page.labelStepTwo->text(), QStringLiteral("第二步：选择任务信息表"));
         QCOMPARE(page.lineEditTask->toolTip(), QStringLiteral("支持拖拽文件"));
@@ -139,7 +126,7 @@ private slots:
     void dropsByHeight()
     {
         Prompt::Script script;
-        LineTool page(toolInfo());
+        LineTool page(tool());
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         const QString tpl = file(QStringLiteral("tpl.xlsx"));
@@ -178,7 +165,7 @@ private slots:
     void fileDialogs()
     {
         Prompt::Script script;
-        LineTool page(toolInfo());
+        LineTool page(tool());
         const QString tpl = file(QStringLiteral("tpl.xlsx"));
         const QString task = file(QStringLiteral("task.xls"));
         script.answerPath(tpl);
@@ -247,7 +234,7 @@ private slots:
         QFETCH(QString, unreadable);
         QFETCH(QString, prompt);
         Prompt::Script script;
-        LineTool page(toolInfo());
+        LineTool page(tool());
         const QString tpl = templateName == QLatin1String("-") ? folder + QStringLiteral("/missing.xlsx")
                             : templateName.isEmpty()           ? QString()
                                                                : file(templateName);
@@ -279,7 +266,7 @@ private slots:
     void readOnlyTemplateIsMadeWritable()
     {
         Prompt::Script script;
-        LineTool page(toolInfo());
+        LineTool page(tool());
         const QString tpl = file(QStringLiteral("tpl.xlsx"));
         QVERIFY(QFile::setPermissions(tpl, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
         page.lineEditTemplate->setText(tpl);
@@ -295,7 +282,7 @@ private slots:
     void readTaskRows()
     {
         Prompt::Script script;
-        LineTool page(toolInfo());
+        LineTool page(tool());
         const QJsonArray rows{QJsonArray{"文件名", "姓名", "｛部门｝", "年龄", "", "姓名"},
                               QJsonArray{"报告:一", "张三", QJsonValue(), 30, "无标题", "李四"},
                               QJsonArray{QJsonValue(), "王五", "销售", 41, QJsonValue(), "赵六"}};
@@ -318,7 +305,7 @@ private slots:
     void rowNumbersWithoutNameColumn()
     {
         Prompt::Script script;
-        LineTool page(toolInfo());
+        LineTool page(tool());
         const QJsonArray rows{QJsonArray{"姓名"}, QJsonArray{"张三"}, QJsonArray{"李四"}};
         page.taskPath = taskTable(QStringLiteral("task.xlsx"), QJsonArray{QJsonArray{"任务", rows}});
         const QList<TaskVarInfo> list = page.readTaskVarList(2);
@@ -348,7 +335,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QString, prompt);
         Prompt::Script script;
-        LineTool page(toolInfo());
+        LineTool page(tool());
         page.taskPath = taskTable(QStringLiteral("task.xlsx"), sheets);
         QVERIFY(!page.taskPath.isEmpty());
         QVERIFY(page.readTaskVarList(mode).isEmpty());
@@ -358,7 +345,7 @@ private slots:
     void firstOfSeveralSheets()
     {
         Prompt::Script script;
-        LineTool page(toolInfo());
+        LineTool page(tool());
         const QJsonArray first{QJsonArray{"文件名"}, QJsonArray{"a"}};
         const QJsonArray second{QJsonArray{"文件名"}, QJsonArray{"b"}, QJsonArray{"c"}};
         page.taskPath = taskTable(QStringLiteral("task.xlsx"),
@@ -391,7 +378,7 @@ private slots:
         QFETCH(int, cols);
         QFETCH(QString, prompt);
         Prompt::Script script;
-        LineTool page(toolInfo());
+        LineTool page(tool());
         page.taskPath = sizedTable(rows, cols);
         QVERIFY(!page.taskPath.isEmpty());
         const QList<TaskVarInfo> list = page.readTaskVarList(1);
@@ -409,7 +396,7 @@ private slots:
     void csvTaskTable()
     {
         Prompt::Script script;
-        LineTool page(toolInfo());
+        LineTool page(tool());
         const QString savedCode = Worker::csvCode;
         const QString savedSplit = Worker::csvSplit;
         Worker::csvCode = QStringLiteral("GBK");
@@ -427,7 +414,7 @@ private slots:
     void unreadableTaskTableShowsBothBoxes()
     {
         Prompt::Script script;
-        LineTool page(toolInfo());
+        LineTool page(tool());
         page.taskPath = file(QStringLiteral("task.xlsx"), "not a workbook");
         QVERIFY(page.readTaskVarList(1).isEmpty());
         const QStringList texts = promptTexts(script);
@@ -439,7 +426,7 @@ private slots:
     void taskCycleLocksBothBrowseButtons()
     {
         Prompt::Script script;
-        auto *page = new LineTool(toolInfo());
+        auto *page = new LineTool(tool());
         QPointer<LineTool> alive(page);
         page->show();
         page->lineEditTemplate->setText(file(QStringLiteral("tpl.xlsx")));

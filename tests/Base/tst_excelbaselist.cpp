@@ -17,6 +17,11 @@ using namespace PageTest;
 
 namespace {
 
+AppInfo tool(const QString &className = QStringLiteral("UnionBook"))
+{
+    return toolInfo(className, QStringLiteral("合并工作簿"), QStringLiteral("合并"));
+}
+
 // The smallest tool: it runs the tool's half of the task cycle with a scripted worker.
 class ListTool : public ExcelBaseList
 {
@@ -49,15 +54,6 @@ public:
     QPointer<ScriptedWorker> worker;
 };
 
-AppInfo toolInfo(const QString &className = QStringLiteral("UnionBook"),
-                 const QString &name = QStringLiteral("合并工作簿"), const QString &group = QStringLiteral("合并"))
-{
-    AppInfo info;
-    info.className = className;
-    info.name = name;
-    info.group = group;
-    return info;
-}
 
 QStringList itemNames(const QListWidget *list)
 {
@@ -74,24 +70,17 @@ class TestExcelBaseList : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir root;
-    QString folder; // a fresh folder per test function
+    Folders folders;
+    QString &folder = folders.path;
 
-    QString file(const QString &name) { return makeFile(folder + QLatin1Char('/') + name); }
+    QString file(const QString &name, const QByteArray &content = "data") { return folders.file(name, content); }
 
 private slots:
-    void init()
-    {
-        static int count = 0;
-        folder = root.filePath(QString::number(++count));
-        QDir().mkpath(folder);
-        folder = QFileInfo(folder).canonicalFilePath();
-        FileAccess::setOverrides({});
-    }
+    void init() { folders.next(); }
 
     void newPage()
     {
-        ListTool page(toolInfo());
+        ListTool page(tool());
         QCOMPARE(page.pushButtonExport->text(), QStringLiteral("执行"));
         QCOMPARE(page.labelMessage->text(), QStringLiteral("日志窗口"));
         QCOMPARE(page.labelMessage->styleSheet(), linkStyle);
@@ -106,7 +95,7 @@ private slots:
 
     void dropFilesReportsUnsupportedAndRepeated()
     {
-        ListTool page(toolInfo());
+        ListTool page(tool());
         const QString a = file(QStringLiteral("a.xlsx"));
         const QString b = file(QStringLiteral("b.XLS"));
         const QString c = file(QStringLiteral("c.docx"));
@@ -130,7 +119,7 @@ private slots:
     // the target's name; dangling links and loops of links bring nothing.
     void dropFoldersAndLinks()
     {
-        ListTool page(toolInfo());
+        ListTool page(tool());
         const QString inner = folder + QStringLiteral("/in");
         const QString top = makeFile(inner + QStringLiteral("/top.xlsx"));
         makeFile(inner + QStringLiteral("/.hidden.xlsx"));
@@ -158,7 +147,7 @@ private slots:
 
     void anySuffixAndFoldersGivenDirectly()
     {
-        ListTool page(toolInfo());
+        ListTool page(tool());
         page.suffixList = QStringList{QStringLiteral("*")};
         const QString doc = file(QStringLiteral("notes.docx"));
         page.addFiles({doc, folder});
@@ -169,7 +158,7 @@ private slots:
     void importThroughTheDialog()
     {
         Prompt::Script script;
-        ListTool page(toolInfo());
+        ListTool page(tool());
         const QString a = file(QStringLiteral("a.xlsx"));
         script.answerPaths({a});
         page.pushButtonImport->click();
@@ -194,7 +183,7 @@ private slots:
 
     void removeOneAndClear()
     {
-        ListTool page(toolInfo());
+        ListTool page(tool());
         page.resize(800, 480);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -302,7 +291,7 @@ private slots:
         QFETCH(QString, unreadable);
         QFETCH(QString, prompt);
         Prompt::Script script;
-        ListTool page(toolInfo(className));
+        ListTool page(tool(className));
         QStringList paths;
         for (const QString &name : names)
             paths.append(file(name));
@@ -339,7 +328,7 @@ private slots:
         QFETCH(QStringList, inputs);
         QFETCH(QStringList, outputs);
         Prompt::Script script;
-        ListTool page(toolInfo());
+        ListTool page(tool());
         page.suffixList.append(QStringLiteral("xlsm"));
         page.comboBoxMode->setCurrentText(callMode ? QStringLiteral("调用模式") : QStringLiteral("普通模式"));
         QStringList paths;
@@ -367,7 +356,7 @@ private slots:
     void exportFolderRefusals()
     {
         Prompt::Script script;
-        ListTool page(toolInfo());
+        ListTool page(tool());
         const QString a = makeFile(folder + QStringLiteral("/one/a.xlsx"));
         const QString b = makeFile(folder + QStringLiteral("/two/b.xlsx"));
         page.addFiles({a, b});
@@ -419,7 +408,7 @@ private slots:
 
     void hasXlsFile()
     {
-        ListTool page(toolInfo());
+        ListTool page(tool());
         QVERIFY(!page.hasXlsFile());
         page.addFiles({file(QStringLiteral("a.xlsx"))});
         QVERIFY(!page.hasXlsFile());
@@ -431,7 +420,7 @@ private slots:
     void taskRunsToItsEnd()
     {
         Prompt::Script script;
-        ListTool page(toolInfo());
+        ListTool page(tool());
         page.addFiles({file(QStringLiteral("a.xlsx"))});
         script.answerPath(folder + QStringLiteral("/out"));
         QDir().mkpath(folder + QStringLiteral("/out"));
@@ -488,7 +477,7 @@ private slots:
     void taskEndsWithAnError()
     {
         Prompt::Script script;
-        ListTool page(toolInfo());
+        ListTool page(tool());
         page.failNext = true;
         page.addFiles({file(QStringLiteral("a.xlsx"))});
         QDir().mkpath(folder + QStringLiteral("/out"));
@@ -514,7 +503,7 @@ private slots:
     void cancelMidTask()
     {
         Prompt::Script script;
-        ListTool page(toolInfo());
+        ListTool page(tool());
         page.addFiles({file(QStringLiteral("a.xlsx"))});
         QDir().mkpath(folder + QStringLiteral("/out"));
         script.answerPath(folder + QStringLiteral("/out"));
@@ -547,7 +536,7 @@ private slots:
     void closeDuringTask()
     {
         Prompt::Script script;
-        auto *page = new ListTool(toolInfo());
+        auto *page = new ListTool(tool());
         QPointer<ListTool> alive(page);
         page->show();
         page->addFiles({file(QStringLiteral("a.xlsx"))});
@@ -565,7 +554,7 @@ private slots:
 
     void closeIdlePage()
     {
-        auto *page = new ListTool(toolInfo());
+        auto *page = new ListTool(tool());
         QPointer<ListTool> alive(page);
         page->show();
         QElapsedTimer clock;

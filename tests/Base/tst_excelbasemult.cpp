@@ -15,6 +15,11 @@ using namespace PageTest;
 
 namespace {
 
+AppInfo tool()
+{
+    return toolInfo(QStringLiteral("InsertHead"), QStringLiteral("批量添加表头"), QStringLiteral("单元格"));
+}
+
 class MultTool : public ExcelBaseMult
 {
 public:
@@ -42,15 +47,6 @@ public:
     QPointer<ScriptedWorker> worker;
 };
 
-AppInfo toolInfo(const QString &className = QStringLiteral("InsertHead"),
-                 const QString &name = QStringLiteral("批量添加表头"), const QString &group = QStringLiteral("单元格"))
-{
-    AppInfo info;
-    info.className = className;
-    info.name = name;
-    info.group = group;
-    return info;
-}
 
 QPoint centreIn(QWidget *page, QWidget *widget)
 {
@@ -64,10 +60,10 @@ class TestExcelBaseMult : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir root;
-    QString folder;
+    Folders folders;
+    QString &folder = folders.path;
 
-    QString file(const QString &name) { return makeFile(folder + QLatin1Char('/') + name); }
+    QString file(const QString &name, const QByteArray &content = "data") { return folders.file(name, content); }
 
     void showPage(MultTool &page)
     {
@@ -76,18 +72,11 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        static int count = 0;
-        folder = root.filePath(QString::number(++count));
-        QDir().mkpath(folder);
-        folder = QFileInfo(folder).canonicalFilePath();
-        FileAccess::setOverrides({});
-    }
+    void init() { folders.next(); }
 
     void newPage()
     {
-        MultTool page(toolInfo());
+        MultTool page(tool());
         QCOMPARE(page.pushButtonStart->text(), QStringLiteral("开始"));
         QCOMPARE(page.pushButtonTemplate->text(), QStringLiteral("浏览"));
         QCOMPARE(page.lineEditTemplate->toolTip(), QStringLiteral("支持拖拽文件"));
@@ -104,7 +93,7 @@ private slots:
     void dropsByHeight()
     {
         Prompt::Script script;
-        MultTool page(toolInfo());
+        MultTool page(tool());
         showPage(page);
         const QString head = file(QStringLiteral("head.xlsx"));
         const QString a = file(QStringLiteral("a.xlsx"));
@@ -138,7 +127,7 @@ private slots:
     void templateDialog()
     {
         Prompt::Script script;
-        MultTool page(toolInfo());
+        MultTool page(tool());
         const QString head = file(QStringLiteral("head.xlsx"));
         script.answerPath(head);
         page.pushButtonTemplate->click();
@@ -191,7 +180,7 @@ private slots:
         QFETCH(QString, unreadable);
         QFETCH(QString, prompt);
         Prompt::Script script;
-        MultTool page(toolInfo());
+        MultTool page(tool());
         QStringList paths;
         for (const QString &name : batch)
             paths.append(file(name));
@@ -219,7 +208,7 @@ private slots:
     void exportRefusalWithoutPath()
     {
         Prompt::Script script;
-        MultTool page(toolInfo());
+        MultTool page(tool());
         page.addFiles({makeFile(folder + QStringLiteral("/in/a.xlsx"))});
         makeFile(folder + QStringLiteral("/out/a.xlsx"), "busy");
         FileAccess::setOverrides({{}, {}, [](const QString &) { return false; }});
@@ -234,7 +223,7 @@ private slots:
 
     void clearEmptiesBoth()
     {
-        MultTool page(toolInfo());
+        MultTool page(tool());
         page.templatePath = file(QStringLiteral("head.xlsx"));
         page.lineEditTemplate->setText(page.templatePath);
         page.addFiles({file(QStringLiteral("a.xlsx"))});
@@ -284,7 +273,7 @@ private slots:
     void taskCycleLocksTheInputs()
     {
         Prompt::Script script;
-        MultTool page(toolInfo());
+        MultTool page(tool());
         page.templatePath = file(QStringLiteral("head.xlsx"));
         page.addFiles({makeFile(folder + QStringLiteral("/in/a.xlsx"))});
         QDir().mkpath(folder + QStringLiteral("/out"));
@@ -320,7 +309,7 @@ private slots:
     void closeDuringTask()
     {
         Prompt::Script script;
-        auto *page = new MultTool(toolInfo());
+        auto *page = new MultTool(tool());
         QPointer<MultTool> alive(page);
         page->show();
         page->templatePath = file(QStringLiteral("head.xlsx"));
