@@ -141,7 +141,12 @@ void writeWorkbookPart(XmlOut &out, WorkbookData &book)
         ensureSlot(book.items, QStringLiteral("definedNames"));
     const int active = qMax(0, book.indexOf(book.active));
     out.start(QStringLiteral("workbook"));
-    out.attributes(book.rootAttributes);
+    AttributeList root = book.rootAttributes;
+    // The sheet list names its parts with r:id; some writers declare that prefix lower down.
+    if (Xml::attribute(root, QStringLiteral("xmlns:r")).isEmpty())
+        root.append({QStringLiteral("xmlns:r"),
+                     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships")});
+    out.attributes(root);
     for (const XmlItem &item : book.items) {
         if (item.name == QLatin1String("workbookPr")) {
             AttributeList attributes = book.workbookPr;

@@ -266,7 +266,10 @@ void writeWorksheet(XmlOut &out, WorksheetData &sheet, const WorkbookData &book,
         ensureSlot(sheet, QStringLiteral("drawing"));
     SheetWriter writer(out, sheet, book);
     out.start(QStringLiteral("worksheet"));
-    out.attributes(sheet.rootAttributes);
+    AttributeList root = sheet.rootAttributes;
+    if (Xml::attribute(root, QStringLiteral("xmlns:r")).isEmpty())
+        root.append({QStringLiteral("xmlns:r"), relNamespace});
+    out.attributes(root);
     for (const XmlItem &item : sheet.items) {
         if (item.name == QLatin1String("sheetData")) {
             writer.sheetData();

@@ -1,0 +1,407 @@
+// Cells, formats, sheets and saving of our xlsx library, checked against openpyxl and the lint tool.
+#include "testsupport.h"
+#include "xlsxdocument.h"
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace Xlsx;
+
+class TestXlsxDocument : public QObject
+{
+    Q_OBJECT
+private slots:
+    void dateCodes_data();
+    void dateCodes();
+    void serialDates_data();
+    void serialDates();
+    void cellRanges_data();
+    void cellRanges();
+    void sheetNames_data();
+    void sheetNames();
+    void sheetOperations();
+    void writeSemantics();
+    void formatsRoundTrip();
+    void featuresSurviveEdit();
+    void badInput_data();
+    void badInput();
+    void mergesAndSizes();
+    void formulas();
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+};
+
+void TestXlsxDocument::dateCodes_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("isDate");
+    QTest::newRow("general") << "General" << false;
+    QTest::newRow("decimal") << "0.00" << false;
+    QTest::newRow("iso date") << "yyyy-mm-dd" << true;
+    QTest::newRow("time") << "h:mm:ss" << true;
+    QTest::newRow("elapsed hours") << "[h]:mm" << true;
+    QTest::newRow("quoted letters") << "0.00\" days\"" << false;
+    QTest::newRow("escaped d") << "0\\d" << false;
+    QTest::newRow("colour bracket") << "[Red]0.00" << false;
+    QTest::newRow("locale bracket then date") << "[$-804]yyyy\"年\"m\"月\"d\"日\"" << true;
+    QTest::newRow("text") << "@" << false;
+}
+
+void TestXlsxDocument::dateCodes()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, isDate);
+    Format f;
+    f.setNumberFormat(code);
+    QCOMPARE(f.isDateTimeFormat(), isDate);
+}
+
+void TestXlsxDocument::serialDates_data()
+{
+    QTest::addColumn<double>("serial");
+    QTest::addColumn<bool>("date1904");
+    QTest::addColumn<QDateTime>("expected");
+    QTest::newRow("first day") << 1.0 << false << QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    QTest::newRow("before leap quirk") << 59.0 << false << QDateTime(QDate(1900, 2, 28), QTime(0, 0));
+    QTest::newRow("after leap quirk") << 61.0 << false << QDateTime(QDate(1900, 3, 1), QTime(0, 0));
+    QTest::newRow("modern with time") << 45047.5 << false << QDateTime(QDate(2023, 5, 1), QTime(12, 0));
+    QTest::newRow("time only") << 0.75 << false << QDateTime(QDate(1900, 1, 1), QTime(18, 0));
+    QTest::newRow("1904 system") << 1.0 << true << QDateTime(QDate(1904, 1, 2), QTime(0, 0));
+    QTest::newRow("millisecond rounding") << 45047.0 + 0.9999999999 << false
+                                          << QDateTime(QDate(2023, 5, 2), QTime(0, 0));
+}
+
+void TestXlsxDocument::serialDates()
+{
+    QFETCH(double, serial);
+    QFETCH(bool, date1904);
+    QFETCH(QDateTime, expected);
+    Document doc;
+    doc.addSheet(QStringLiteral("S"));
+    doc.workbook()->setDate1904(date1904);
+    Format f;
+    f.setNumberFormat(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
+    QVERIFY(doc.write(1, 1, serial, f));
+    QCOMPARE(doc.read(1, 1).toDateTime(), expected);
+    // Writing the date back gives the same serial (apart from the time-only case, which falls on day 1).
+    QVERIFY(doc.write(2, 1, expected));
+    QCOMPARE(doc.read(2, 1).toDateTime(), expected);
+}
+
+void TestXlsxDocument::cellRanges_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<CellRange>("range");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("block") << "A1:B10" << CellRange(1, 1, 10, 2) << "A1:B10";
+    QTest::newRow("absolute") << "$C$3:$D$4" << CellRange(3, 3, 4, 4) << "C3:D4";
+    QTest::newRow("columns") << "A:B" << CellRange(1, 1, MaxRows, 2) << "A1:B1048576";
+    QTest::newRow("rows") << "1:5" << CellRange(1, 1, 5, MaxColumns) << "A1:XFD5";
+    QTest::newRow("one cell") << "XFD1048576" << CellRange(MaxRows, MaxColumns, MaxRows, MaxColumns) << "XFD1048576";
+    QTest::newRow("beyond columns") << "XFE1" << CellRange() << "";
+    QTest::newRow("not a range") << "hello" << CellRange() << "";
+}
+
+void TestXlsxDocument::cellRanges()
+{
+    QFETCH(QString, text);
+    QFETCH(CellRange, range);
+    QFETCH(QString, written);
+    const CellRange parsed(text);
+    QCOMPARE(parsed, range);
+    QCOMPARE(parsed.isValid(), !written.isEmpty());
+    QCOMPARE(parsed.toString(), written);
+}
+
+void TestXlsxDocument::sheetNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("plain") << "Data" << true;
+    QTest::newRow("same ignoring case") << "sheet1" << false;
+    QTest::newRow("31 characters") << QString(31, QLatin1Char('x')) << true;
+    QTest::newRow("32 characters") << QString(32, QLatin1Char('x')) << false;
+    for (const char *bad : {"a/b", "a\\b", "a?b", "a*b", "a[b", "a]b", "a:b"})
+        QTest::newRow(bad) << QString::fromLatin1(bad) << false;
+    QTest::newRow("chinese") << "数据" << true;
+}
+
+void TestXlsxDocument::sheetNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    Document added, renamed;
+    QVERIFY(added.addSheet(QStringLiteral("Sheet1")));
+    QCOMPARE(added.addSheet(name), accepted);
+    QVERIFY(renamed.addSheet(QStringLiteral("Sheet1")));
+    QVERIFY(renamed.addSheet(QStringLiteral("Other")));
+    QCOMPARE(renamed.renameSheet(QStringLiteral("Other"), name), accepted);
+}
+
+void TestXlsxDocument::sheetOperations()
+{
+    Document doc;
+    QVERIFY(doc.sheetNames().isEmpty());
+    for (const char *name : {"A", "B", "C", "D"})
+        QVERIFY(doc.addSheet(QString::fromLatin1(name)));
+    QCOMPARE(doc.currentSheet()->sheetName(), QStringLiteral("D")); // added sheets become current and active
+    QVERIFY(doc.selectSheet(QStringLiteral("B")));
+    QCOMPARE(doc.workbook()->activeSheetIndex(), 1);
+    QVERIFY(!doc.renameSheet(QStringLiteral("B"), QStringLiteral("B"))); // the same name
+    QVERIFY(!doc.moveSheet(QStringLiteral("B"), 1)); // its own place
+    QVERIFY(doc.moveSheet(QStringLiteral("B"), 99)); // past the end appends
+    QCOMPARE(doc.sheetNames(), QStringList({"A", "C", "D", "B"}));
+    QCOMPARE(doc.workbook()->activeSheetIndex(), 3); // the active sheet moved with its sheet
+    QVERIFY(doc.deleteSheet(QStringLiteral("B")));
+    QCOMPARE(doc.currentSheet()->sheetName(), QStringLiteral("D"));
+    QVERIFY(!doc.workbook()->setActiveSheet(7));
+    QCOMPARE(doc.currentSheet()->sheetName(), QStringLiteral("D"));
+    QVERIFY(doc.deleteSheet(QStringLiteral("A")));
+    QVERIFY(doc.deleteSheet(QStringLiteral("C")));
+    QVERIFY(!doc.deleteSheet(QStringLiteral("D"))); // the last sheet stays
+
+    // States, and an active sheet that is hidden on save gives way to the next visible one.
+    Document states;
+    for (const char *name : {"Vis", "Hid", "Very", "Last"})
+        states.addSheet(QString::fromLatin1(name));
+    states.sheet(QStringLiteral("Hid"))->setHidden(true);
+    states.sheet(QStringLiteral("Very"))->setSheetState(AbstractSheet::SS_VeryHidden);
+    QVERIFY(!states.sheet(QStringLiteral("Very"))->isVisible());
+    QVERIFY(!states.sheet(QStringLiteral("Very"))->isHidden());
+    states.selectSheet(QStringLiteral("Hid"));
+    const QString file = path(QStringLiteral("states.xlsx"));
+    QVERIFY(states.saveAs(file));
+    TABULON_VERIFY_LINT(file);
+    TABULON_PYTHON(result, QStringLiteral("import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1])\n"
+                                          "print(wb.active.title, [ws.sheet_state for ws in wb.worksheets])"),
+                   {file});
+    QCOMPARE(result.output.trimmed(), QStringLiteral("Last ['visible', 'hidden', 'veryHidden', 'visible']"));
+    Document reread(file);
+    QCOMPARE(reread.currentSheet()->sheetName(), QStringLiteral("Last"));
+}
+
+void TestXlsxDocument::writeSemantics()
+{
+    Document doc;
+    doc.addSheet(QStringLiteral("S"));
+    Format bold;
+    bold.setFontBold(true);
+    QVERIFY(doc.write(1, 1, QStringLiteral("=SUM(A2:A3)"))); // text, never a formula
+    QVERIFY(doc.write(1, 2, QStringLiteral("https://example.com")));
+    QVERIFY(doc.write(2, 1, 42, bold));
+    QVERIFY(doc.write(2, 1, 43)); // an invalid format keeps the cell's format
+    QVERIFY(doc.write(3, 1, QVariant(), bold)); // a blank cell with a format
+    QVERIFY(doc.write(4, 1, QDate(2024, 2, 29)));
+    QVERIFY(doc.write(5, 1, true));
+    QVERIFY(!doc.write(MaxRows + 1, 1, 1));
+    QVERIFY(!doc.write(1, MaxColumns + 1, 1));
+    QVERIFY(!doc.write(0, 1, 1));
+    QVERIFY(!doc.cellAt(1, 1)->hasFormula());
+    QVERIFY(doc.cellAt(2, 1)->format().fontBold());
+    QVERIFY(doc.cellAt(3, 1)->format().fontBold());
+    QVERIFY(!doc.read(3, 1).isValid());
+    QVERIFY(doc.cellAt(4, 1)->isDateTime());
+    QCOMPARE(doc.read(4, 1).toDateTime().date(), QDate(2024, 2, 29));
+    QCOMPARE(doc.lastValidRow(), 5);
+    const QString file = path(QStringLiteral("write.xlsx"));
+    QVERIFY(doc.saveAs(file));
+    TABULON_VERIFY_LINT(file);
+    TABULON_PYTHON(result,
+                   QStringLiteral("import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "print(repr(ws['A1'].value), ws['A1'].data_type, ws['B1'].hyperlink is None,"
+                                  " ws['A2'].value, ws['A2'].font.b, ws['A3'].value, ws['A3'].font.b,"
+                                  " ws['A4'].value.date(), ws['A4'].is_date, ws['A5'].value)"),
+                   {file});
+    QCOMPARE(result.output.trimmed(),
+             QStringLiteral("'=SUM(A2:A3)' s True 43 True None True 2024-02-29 True True"));
+}
+
+void TestXlsxDocument::formatsRoundTrip()
+{
+    Document doc;
+    doc.addSheet(QStringLiteral("F"));
+    Format f;
+    f.setFontName(QStringLiteral("宋体"));
+    f.setFontSize(10.5);
+    f.setFontItalic(true);
+    f.setFontUnderline(Format::FontUnderlineDouble);
+    f.setFontColor(QColor(Qt::red));
+    f.setPatternBackgroundColor(QColor(Qt::yellow));
+    f.setBorderStyle(Format::BorderThin);
+    f.setHorizontalAlignment(Format::AlignHCenter);
+    f.setVerticalAlignment(Format::AlignVCenter);
+    f.setTextWrap(true);
+    f.setNumberFormat(QStringLiteral("0.000"));
+    for (int row = 1; row <= 3; ++row)
+        QVERIFY(doc.write(row, 1, row * 1.5, f));
+    Format cjk;
+    cjk.setNumberFormatIndex(31); // a CJK built-in date without a code
+    QVERIFY(doc.write(4, 1, 45000, cjk));
+    const QString file = path(QStringLiteral("formats.xlsx"));
+    QVERIFY(doc.saveAs(file));
+    TABULON_VERIFY_LINT(file);
+    TABULON_PYTHON(result,
+                   QStringLiteral("import openpyxl,sys\nwb=openpyxl.load_workbook(sys.argv[1]);ws=wb.active\n"
+                                  "c=ws['A2']\nprint(c.font.name, c.font.sz, c.font.i, c.font.u, c.font.color.rgb,"
+                                  " c.fill.fill_type, c.fill.fgColor.rgb, c.border.left.style, c.alignment.horizontal,"
+                                  " c.alignment.vertical, c.alignment.wrap_text, c.number_format,"
+                                  " len(wb._cell_styles), ws['A4']._style.numFmtId)"),
+                   {file});
+    // Three equal formats share one style record (plus the default and the date one).
+    QCOMPARE(result.output.trimmed(),
+             QStringLiteral("宋体 10.5 True double FFFF0000 solid FFFFFF00 thin center center True 0.000 3 31"));
+    Document reread(file);
+    const Format back = reread.cellAt(2, 1)->format();
+    QCOMPARE(back.patternBackgroundColor(), QColor(Qt::yellow));
+    QCOMPARE(back.fontSize(), 10.5);
+    QVERIFY(reread.cellAt(4, 1)->isDateTime());
+}
+
+void TestXlsxDocument::featuresSurviveEdit()
+{
+    // A workbook made by openpyxl with many things we keep without modelling.
+    const QString source = path(QStringLiteral("features.xlsx"));
+    TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.worksheet.datavalidation import DataValidation
+from openpyxl.formatting.rule import CellIsRule
+from openpyxl.comments import Comment
+from openpyxl.styles import PatternFill
+from openpyxl.workbook.defined_name import DefinedName
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "Main"
+for r in range(1, 6):
+    ws.append([r, "t%d" % r, r * 2.5])
+dv = DataValidation(type="list", formula1='"a,b,c"'); ws.add_data_validation(dv); dv.add("B1:B5")
+ws.conditional_formatting.add("C1:C5", CellIsRule(operator="greaterThan", formula=["5"], fill=PatternFill("solid", fgColor="FF0000")))
+ws["A1"].comment = Comment("note", "me")
+ws["B2"].hyperlink = "https://example.com/x"
+ws.freeze_panes = "B2"
+ws.auto_filter.ref = "A1:C5"
+ws.page_setup.orientation = "landscape"
+h = wb.create_sheet("Hidden"); h.sheet_state = "hidden"; h["A1"] = "h"
+v = wb.create_sheet("Very"); v.sheet_state = "veryHidden"
+wb.defined_names.append(DefinedName("Total", attr_text="Main!$C$1:$C$5"))
+wb.active = 0
+wb.save(sys.argv[1])
+)PY"), {source});
+    Document doc(source);
+    QVERIFY(doc.isLoadPackage());
+    QVERIFY(doc.write(3, 3, 99.5));
+    const QString file = path(QStringLiteral("features-out.xlsx"));
+    QVERIFY(doc.saveAs(file));
+    TABULON_VERIFY_LINT(file);
+    TABULON_PYTHON(result, QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1]); ws = wb["Main"]
+print(ws["C3"].value, ws["B3"].value, [s.sheet_state for s in wb.worksheets], wb.active.title,
+      len(ws.data_validations.dataValidation), len(list(ws.conditional_formatting)), ws["A1"].comment.text,
+      ws["B2"].hyperlink.target, ws.freeze_panes, ws.auto_filter.ref, ws.page_setup.orientation,
+      [d.attr_text for d in wb.defined_names.definedName if d.name == "Total"][0])
+)PY"), {file});
+    QCOMPARE(result.output.trimmed(),
+             QStringLiteral("99.5 t3 ['visible', 'hidden', 'veryHidden'] Main 1 1 note https://example.com/x B2 "
+                            "A1:C5 landscape Main!$C$1:$C$5"));
+}
+
+void TestXlsxDocument::badInput_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("text") << QByteArray("just some text");
+    QTest::newRow("ole2 header") << QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\0');
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("zip signature only") << QByteArray("PK\x03\x04", 4) + QByteArray(40, 'x');
+}
+
+void TestXlsxDocument::badInput()
+{
+    QFETCH(QByteArray, content);
+    const QString file = path(QStringLiteral("bad.xlsx"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    Document doc(file);
+    QVERIFY(!doc.isLoadPackage());
+    QVERIFY(doc.sheetNames().isEmpty());
+    QVERIFY(!doc.loadError().isEmpty());
+}
+
+void TestXlsxDocument::mergesAndSizes()
+{
+    Document doc;
+    doc.addSheet(QStringLiteral("M"));
+    doc.write(2, 2, QStringLiteral("top"));
+    doc.write(3, 3, QStringLiteral("gone"));
+    Format f;
+    f.setFontBold(true);
+    QVERIFY(doc.mergeCells(CellRange("B2:D4"), f));
+    QVERIFY(!doc.mergeCells(CellRange("C3:E5"))); // overlaps
+    QVERIFY(doc.mergeCells(CellRange("B2:D4"))); // exact duplicate: ignored
+    QVERIFY(!doc.mergeCells(CellRange("F6:F6"))); // one cell
+    QVERIFY(doc.mergeCells(CellRange("F1:G1")));
+    QCOMPARE(doc.mergedCells(), QList<CellRange>({CellRange("B2:D4"), CellRange("F1:G1")}));
+    QCOMPARE(doc.read(2, 2).toString(), QStringLiteral("top"));
+    QVERIFY(!doc.read(3, 3).isValid());
+    QVERIFY(doc.cellAt(3, 3)->format().fontBold());
+    QVERIFY(!doc.unmergeCells(CellRange("B2:C3")));
+    QVERIFY(doc.unmergeCells(CellRange("F1:G1")));
+    QVERIFY(doc.setColumnWidth(2, 5, 20));
+    QVERIFY(doc.setColumnHidden(3, 3, true));
+    QVERIFY(doc.setRowHeight(2, 30));
+    QVERIFY(doc.setRowHidden(4, 5, true));
+    QCOMPARE(doc.columnWidth(4), 20.0);
+    QVERIFY(doc.isColumnHidden(3));
+    QVERIFY(!doc.isColumnHidden(4));
+    QCOMPARE(doc.lastValidRow(), 2); // cells with only a format do not count
+    QCOMPARE(doc.lastValidCol(), 2);
+    const QString file = path(QStringLiteral("merges.xlsx"));
+    QVERIFY(doc.saveAs(file));
+    TABULON_VERIFY_LINT(file);
+    TABULON_PYTHON(result, QStringLiteral(R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+cd = ws.column_dimensions
+print([str(r) for r in ws.merged_cells.ranges], ws["B2"].value, ws["B2"].font.b,
+      [(k, cd[k].width, cd[k].hidden) for k in sorted(cd)], ws.row_dimensions[2].height,
+      ws.row_dimensions[4].hidden, ws.row_dimensions[5].hidden)
+)PY"), {file});
+    QCOMPARE(result.output.trimmed(),
+             QStringLiteral("['B2:D4'] top True [('B', 20.0, False), ('C', 20.0, True), ('D', 20.0, False)] "
+                            "30.0 True True"));
+}
+
+void TestXlsxDocument::formulas()
+{
+    Document doc;
+    doc.addSheet(QStringLiteral("F"));
+    doc.write(1, 1, 2);
+    doc.write(2, 1, 3);
+    QVERIFY(doc.writeFormula(3, 1, CellFormula(QStringLiteral("=SUM(A1:A2)")), Format(), 5));
+    QCOMPARE(doc.cellAt(3, 1)->formula().formulaText(), QStringLiteral("SUM(A1:A2)"));
+    QCOMPARE(doc.read(3, 1).toDouble(), 5.0);
+    // A shared group whose anchor is overwritten: the others keep their values and lose the formula.
+    CellFormula anchor(QStringLiteral("A1*2"), CellRange("B1:B3"), CellFormula::SharedType);
+    anchor.setSharedIndex(0);
+    CellFormula member(QString(), CellFormula::SharedType);
+    member.setSharedIndex(0);
+    QVERIFY(doc.writeFormula(1, 2, anchor, Format(), 4));
+    QVERIFY(doc.writeFormula(2, 2, member, Format(), 6));
+    QVERIFY(doc.write(1, 2, 100));
+    QVERIFY(!doc.cellAt(2, 2)->hasFormula());
+    QCOMPARE(doc.read(2, 2).toDouble(), 6.0);
+    // An array formula partly overwritten loses its array.
+    QVERIFY(doc.writeFormula(1, 3, CellFormula(QStringLiteral("A1:A2*2"), CellRange("C1:C2"), CellFormula::ArrayType)));
+    QVERIFY(doc.write(2, 3, 7));
+    QVERIFY(!doc.cellAt(1, 3)->hasFormula());
+    const QString file = path(QStringLiteral("formulas.xlsx"));
+    QVERIFY(doc.saveAs(file));
+    TABULON_VERIFY_LINT(file);
+    TABULON_PYTHON(result, QStringLiteral("import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                          "print(ws['A3'].value, ws['B1'].value, ws['B2'].value)"),
+                   {file});
+    QCOMPARE(result.output.trimmed(), QStringLiteral("=SUM(A1:A2) 100 6"));
+}
+
+QTEST_GUILESS_MAIN(TestXlsxDocument)
+#include "tst_xlsxdocument.moc"
