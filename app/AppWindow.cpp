@@ -2,6 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "app/AppStartWidget.h"
+#include "app/CheckDialog.h"
 #include "app/InfoPages.h"
 #include "Base/ExcelBase.h"
 #include "ui_AppWindow.h"
@@ -226,5 +227,7 @@ void AppWindow::initBottomBar()
 
 void AppWindow::slotOnCheckButtonClicked()
 {
-    // Opens the environment check dialog (CheckDialog) once it is built.
+    auto *dialog = new CheckDialog(this);
+    dialog->exec();
+    dialog->deleteLater();
 }

@@ -230,6 +230,7 @@ private slots:
         QTest::newRow("download") << "下载地址" << "下载地址" << QSize(640, 420);
         QTest::newRow("questions") << "常见问题" << "常见问题" << QSize(640, 480);
         QTest::newRow("about") << "关于" << "使用开源库声明" << QSize(640, 480);
+        QTest::newRow("environment check") << "环境设置" << "环境检查" << QSize(); // its layout sets the size
     }
 
     void bottomBarOpensInformationPages()
@@ -255,7 +256,9 @@ private slots:
         });
         QTest::mouseClick(target, Qt::LeftButton);
         QTEST(shownTitle, "title");
-        QTEST(shownSize, "size");
+        QFETCH(QSize, size);
+        if (size.isValid())
+            QCOMPARE(shownSize, size);
     }
 };
 
