@@ -2,6 +2,7 @@
 
 #include "Base/Prompt.h"
 #include "HostProbe.h"
+#include "widgets/CsvGroupBox.h"
 #include "workers/Worker.h"
 #include "workers/WorkerCom.h"
 
@@ -20,82 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The codec and the separator of CSV files, each one row of exclusive radio buttons.
-class CsvGroupBox : public QGroupBox
-{
-public:
-    explicit CsvGroupBox(QWidget *parent)
-        : QGroupBox(parent)
-    {
-        struct Choice {
-            QString text;
-            QString value;
-            QString toolTip;
-        };
-        const QList<Choice> codecs = {
-            {QStringLiteral("GBK"), QStringLiteral("GBK"), QStringLiteral("Windows下默认的中文字符编码")},
-            {QStringLiteral("UTF-8"), QStringLiteral("UTF-8"), QStringLiteral("CSV文件的常见字符编码，支持多语言")},
-            {QStringLiteral("UTF-16LE"), QStringLiteral("UTF-16LE"), QStringLiteral("UTF-16 国际标准字符集，小端字节序")},
-            {QStringLiteral("UTF-16BE"), QStringLiteral("UTF-16BE"), QStringLiteral("UTF-16 国际标准字符集，大端字节序")},
-            {QStringLiteral("Big5"), QStringLiteral("Big5"), QStringLiteral("港澳台地区繁体字符编码")},
-        };
-        const QList<Choice> separators = {
-            {QStringLiteral("逗号"), QStringLiteral(","), QStringLiteral("CSV文件默认的分割符号")},
-            {QStringLiteral("制表符"), QStringLiteral("\t"), QStringLiteral("Tab键（缩进符）")},
-            {QStringLiteral("分号"), QStringLiteral(";"), QStringLiteral("英文分号")},
-            {QStringLiteral("空格"), QStringLiteral(" "), QStringLiteral("空格")},
-            {QStringLiteral("竖线"), QStringLiteral("|"), QStringLiteral("|")},
-        };
-
-        auto *grid = new QGridLayout(this);
-        grid->setContentsMargins(6, 6, 6, 6);
-        grid->setSpacing(5);
-        const auto addRow = [&](int row, const QString &label, const QList<Choice> &choices, QButtonGroup &group,
-                                QStringList &values) {
-            grid->addWidget(new QLabel(label, this), row, 0);
-            for (int id = 0; id < choices.size(); ++id) {
-                auto *button = new QRadioButton(choices.at(id).text, this);
-                button->setToolTip(choices.at(id).toolTip);
-                group.addButton(button, id);
-                grid->addWidget(button, row, id + 1);
-                values << choices.at(id).value;
-            }
-            group.button(0)->setChecked(true);
-        };
-        addRow(0, QStringLiteral("字符编码："), codecs, codecGroup, codecNames);
-        addRow(1, QStringLiteral("分割符号："), separators, separatorGroup, separatorStrings);
-    }
-
-    QString codecName() const
-    {
-        return codecNames.value(codecGroup.checkedId(), QStringLiteral("GBK"));
-    }
-
-    QString separator() const
-    {
-        return separatorStrings.value(separatorGroup.checkedId(), QStringLiteral(","));
-    }
-
-    // A value the box does not offer leaves its row as it was.
-    void setCodecAndSeparator(const QString &codec, const QString &separator)
-    {
-        int codecId = codecNames.indexOf(codec);
-        if (codecId < 0)
-            codecId = codecNames.indexOf(codec.toUpper());
-        if (codecId >= 0)
-            codecGroup.button(codecId)->setChecked(true);
-        const int separatorId = separatorStrings.indexOf(separator);
-        if (separatorId >= 0)
-            separatorGroup.button(separatorId)->setChecked(true);
-    }
-
-private:
-    QButtonGroup codecGroup;
-    QButtonGroup separatorGroup;
-    QStringList codecNames;
-    QStringList separatorStrings;
-};
 
 const QString blueText = QStringLiteral("color: rgb(0, 0, 255);");
 
