@@ -313,7 +313,7 @@ private slots:
                            " 'bold': c.font.b, 'size': c.font.sz, 'h': c.alignment.horizontal,\n"
                            " 'v': c.alignment.vertical, 'border': c.border.top.style}))");
         QCOMPARE(book.value("height").toDouble(), 33.0);
-        QCOMPARE(book.value("titles").toVariant().toList(), QVariantList({"x", "y", "z", QVariant(), "w"}));
+        QCOMPARE(book.value("titles").toVariant().toStringList(), QStringList({"x", "y", "z", "", "w"}));
         QCOMPARE(book.value("font").toString(), QStringLiteral("宋体"));
         QVERIFY(book.value("bold").toBool());
         QCOMPARE(book.value("size").toDouble(), 11.0);
