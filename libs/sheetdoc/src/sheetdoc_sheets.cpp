@@ -238,15 +238,10 @@ bool SheetDoc::openXlsSheet(int index)
     m_cols = m_xlsSheet->columnCount();
     m_rows = m_xlsSheet->lastRow() + 1;
 
+    // Only cells that have records can hold text, so both searches walk the cell records.
     auto rowHasText = [this](int row) {
-        for (int col = 1; col <= m_cols; ++col)
-            if (!readText(row, col).isEmpty())
-                return true;
-        return false;
-    };
-    auto columnHasText = [this](int col) {
-        for (int row = 1; row <= m_rows; ++row)
-            if (!readText(row, col).isEmpty())
+        for (const Xls::Cell &cell : m_xlsSheet->cellsInRow(row - 1))
+            if (cell.column < m_cols && !readText(row, cell.column + 1).isEmpty())
                 return true;
         return false;
     };
@@ -259,12 +254,13 @@ bool SheetDoc::openXlsSheet(int index)
         }
     }
     if (m_cols == XlsFullWidthColumns) {
-        for (int col = m_cols; col >= 2; --col) {
-            if (columnHasText(col)) {
-                m_cols = col;
-                break;
-            }
-        }
+        int lastColumn = 0;
+        for (int row = 1; row <= m_rows; ++row)
+            for (const Xls::Cell &cell : m_xlsSheet->cellsInRow(row - 1))
+                if (cell.column + 1 > lastColumn && !readText(row, cell.column + 1).isEmpty())
+                    lastColumn = cell.column + 1;
+        if (lastColumn >= 2)
+            m_cols = lastColumn;
     }
     return true;
 }
