@@ -97,7 +97,7 @@ struct ExtendedFormat {
     int verticalAlignment() const { return (alignment >> 4) & 0x07; } // 0 top, 1 centre, 2 bottom, 3 justify
     int fillColorIndex() const { return fillWord & 0x7F; }
     int fillBackgroundColorIndex() const { return (fillWord >> 7) & 0x7F; }
-    int fillPattern() const { return int(borderColors >> 26); }
+    int fillPattern() const { return int(borderColors >> 26); } // 0 none, 1 solid, 2-18 patterns
 };
 
 // FONT record.
