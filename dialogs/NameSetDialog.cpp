@@ -82,6 +82,12 @@ NameSetDialog::NameSetDialog(const QList<NameType> &choices, QWidget *parent, co
     if (!prompt.isEmpty())
         ui->label->setText(prompt);
 
+    ui->pushButtonAccept->setIcon(QIcon(QStringLiteral(":/images/button/ok.png")));
+    ui->pushButtonCancel->setIcon(style()->standardIcon(QStyle::SP_MessageBoxCritical));
+    // Connected before the choices are checked: a dialog shown without choices still answers its buttons.
+    connect(ui->pushButtonAccept, &QPushButton::clicked, this, &NameSetDialog::slotOnPushButtonAcceptClicked);
+    connect(ui->pushButtonCancel, &QPushButton::clicked, this, &NameSetDialog::close);
+
     if (choices.isEmpty()) {
         Prompt::warning(this, QStringLiteral("错误"), QStringLiteral("参数传递错误，请联系客服"));
         close();
@@ -95,10 +101,6 @@ NameSetDialog::NameSetDialog(const QList<NameType> &choices, QWidget *parent, co
     }
     buttonGroup.button(0)->click();
 
-    ui->pushButtonAccept->setIcon(QIcon(QStringLiteral(":/images/button/ok.png")));
-    ui->pushButtonCancel->setIcon(style()->standardIcon(QStyle::SP_MessageBoxCritical));
-    connect(ui->pushButtonAccept, &QPushButton::clicked, this, &NameSetDialog::slotOnPushButtonAcceptClicked);
-    connect(ui->pushButtonCancel, &QPushButton::clicked, this, &NameSetDialog::close);
 }
 
 NameSetDialog::~NameSetDialog()

@@ -36,6 +36,7 @@ private slots:
         NameSetDialog dialog(unionBook, nullptr, QStringLiteral("请选择合并后的工作表名"));
         QSignalSpy chosen(&dialog, &NameSetDialog::signalOnNameSetDialogAccept);
         dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QList<QRadioButton *> buttons = dialog.findChildren<QRadioButton *>();
         QCOMPARE(buttons.size(), 3);
         QCOMPARE(buttons.at(1)->text(), QStringLiteral("原文件名"));
@@ -43,7 +44,8 @@ private slots:
         QVERIFY(buttons.at(0)->isChecked());
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label"))->text(), QStringLiteral("请选择合并后的工作表名"));
         if (position >= 0)
-            QTest::mouseClick(buttons.at(position), Qt::LeftButton);
+            // On the button's circle: the rest of a wide button's row does not take clicks.
+            QTest::mouseClick(buttons.at(position), Qt::LeftButton, {}, QPoint(8, buttons.at(position)->height() / 2));
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonAccept")), Qt::LeftButton);
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen.first().at(0).value<NameType>(), expected);
