@@ -11,8 +11,6 @@ namespace {
 const char *FixtureScript = R"(
 import sys, openpyxl, xlwt
 from openpyxl.styles import Font, PatternFill, Alignment, Border, Side
-from openpyxl.drawing.image import Image
-from PIL import Image as PilImage
 d = sys.argv[1]
 
 wb = openpyxl.Workbook()
@@ -44,12 +42,6 @@ t["C6"] = "Q2"; t["C7"] = "Sales"
 t.row_dimensions[2].height = 25
 t.column_dimensions["C"].width = 18
 
-p = wb.create_sheet("Pictures")
-p["A1"] = "pictures"
-PilImage.new("RGB", (20, 10), (255, 0, 0)).save(d + "/red.png")
-PilImage.new("RGB", (8, 8), (0, 0, 255)).save(d + "/blue.png")
-p.add_image(Image(d + "/red.png"), "B2")
-p.add_image(Image(d + "/blue.png"), "E5")
 wb.create_sheet("Empty")
 wb.save(d + "/ranges.xlsx")
 
@@ -205,7 +197,7 @@ private slots:
 
     void images()
     {
-        SheetDoc source(path("ranges.xlsx"));
+        SheetDoc source(TestSupport::testDataDir() + QStringLiteral("/sheetdoc/pictures.xlsx"));
         QVERIFY(source.getImageInfoList().isEmpty()); // no sheet open
         QVERIFY(source.openSheet(QStringLiteral("Pictures")));
         const QList<ImageInfo> found = source.getImageInfoList();
@@ -222,7 +214,7 @@ private slots:
         QVERIFY(SheetDoc::createXlsx(out, {"A", "B"}));
         {
             SheetDoc target(out);
-            QVERIFY(target.copyImagesFromXlsx(&source, 3, 1));
+            QVERIFY(target.copyImagesFromXlsx(&source, 1, 1));
             QCOMPARE(target.getImageInfoList().size(), 2);
             SheetDoc xls(path("merged.xls"));
             QVERIFY(!target.copyImagesFromXlsx(&xls, 0, 0));
