@@ -68,6 +68,7 @@ public slots:
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
 
+    // What the page kinds share. Public so the batch helpers (FileBatch) can use them for a page.
 public:
     // The open-file filter built from suffixList: "(*.xlsx *.xls )".
     QString suffixFilter() const;

@@ -66,7 +66,7 @@ void TaskCycle::start(QObject *workerObject, QThread *thread)
     if (!worker)
         return;
 
-    // A task still marked as current has ended already (its notices were handled); only its link remains.
+    // The previous task, if any, has ended: its handlers ignore anything it still sends.
     auto task = std::make_shared<Task>();
     task->worker = worker;
     task->thread = thread;
@@ -140,7 +140,8 @@ void TaskCycle::onError(const std::shared_ptr<Task> &task, const QString &text)
     appendWarning(text);
     endTask(*task);
     Prompt::warning(m_page, QStringLiteral("提示"), text, QMessageBox::Ok);
-    toggleStartButton();
+    if (isRunning())
+        toggleStartButton();
 }
 
 void TaskCycle::onFinished(const std::shared_ptr<Task> &task, const QString &text)

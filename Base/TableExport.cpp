@@ -1,0 +1,158 @@
+#include "Base/TableExport.h"
+
+#include "Base/ExcelBase.h"
+#include "Base/Prompt.h"
+#include "workers/Worker.h"
+
+#include <SheetDoc.h>
+
+#include <QAbstractItemModel>
+#include <QBrush>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+
+#include <cmath>
+
+namespace TableExport {
+
+const QString dialogTitle = QStringLiteral("导出表格");
+const QString dialogFilter = QStringLiteral("Microsoft Excel 2007(*.xlsx)");
+const QString removeRefusal = QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n");
+const QString createRefusal = QStringLiteral("导出文件创建失败");
+const QString saveRefusal = QStringLiteral("导出失败，如果有同名文件已打开，请先关闭文件");
+const QString exportSucceeded = QStringLiteral("导出成功");
+
+QString askSavePath(QWidget *parent, const QString &defaultPath)
+{
+    return Prompt::saveFileName(parent, dialogTitle, defaultPath, dialogFilter);
+}
+
+namespace {
+
+bool isInput(const QString &path, const QStringList &inputs)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty())
+        return false;
+    for (const QString &input : inputs) {
+        if (!input.isEmpty() && QFileInfo(input).canonicalFilePath() == canonical)
+            return true;
+    }
+    return false;
+}
+
+// "a.xlsx" -> "a-1.xlsx", "a-2.xlsx"... the first that does not exist.
+QString firstFreePath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath() + QLatin1Char('/');
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 1;; ++n) {
+        const QString candidate = folder + base + QLatin1Char('-') + QString::number(n) + suffix;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+} // namespace
+
+QString clearTarget(QWidget *messageParent, const QString &path, const QStringList &inputs)
+{
+    if (isInput(path, inputs))
+        return firstFreePath(path);
+    if (!Worker::removeFile(path)) {
+        Prompt::information(messageParent, QStringLiteral("提示"), removeRefusal + path);
+        return QString();
+    }
+    return path;
+}
+
+SheetDoc *createWorkbook(QWidget *messageParent, const QString &path, ExcelBase *errorPage)
+{
+    auto *doc = new SheetDoc(path, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+    if (errorPage)
+        QObject::connect(doc, &SheetDoc::signExcelError, errorPage, &ExcelBase::slotToShowExcelError);
+    if (!doc->openSheet(0)) {
+        Prompt::information(messageParent, QStringLiteral("提示"), createRefusal);
+        delete doc;
+        return nullptr;
+    }
+    return doc;
+}
+
+QString numberFormatFor(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        if (dateTime.date() == QDate(1900, 1, 1))
+            return QStringLiteral("hh:mm:ss");
+        if (dateTime.time() == QTime(0, 0))
+            return QStringLiteral("yyyy-MM-dd");
+        return QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    }
+    case QMetaType::QDate:
+        return QStringLiteral("yyyy-MM-dd");
+    case QMetaType::QTime:
+        return QStringLiteral("hh:mm:ss");
+    default:
+        return QString();
+    }
+}
+
+QColor colorOf(const QVariant &value)
+{
+    if (value.userType() == QMetaType::QBrush)
+        return value.value<QBrush>().color();
+    if (value.userType() == QMetaType::QColor)
+        return value.value<QColor>();
+    return QColor();
+}
+
+namespace {
+
+QFont fontOf(const QVariant &value)
+{
+    return value.userType() == QMetaType::QFont ? value.value<QFont>() : QFont();
+}
+
+} // namespace
+
+Xlsx::Format headerFormat(Xlsx::Format format, const QVariant &headerFont)
+{
+    format.setFont(fontOf(headerFont));
+    format.setFontBold(true);
+    format.setFontSize(11);
+    return format;
+}
+
+Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, const QModelIndex &index,
+                        const QVariant &value)
+{
+    format.setNumberFormat(numberFormatFor(value));
+    const QFont font = fontOf(model->data(index, Qt::FontRole));
+    format.setFont(font);
+    // A font holds either a pixel or a point size; the other one is -1.
+    const int size = qMax(font.pixelSize(), font.pointSize());
+    format.setFontSize(size > 10 ? size : 10);
+    format.setPatternBackgroundColor(colorOf(model->data(index, Qt::BackgroundRole)));
+    format.setFontColor(colorOf(model->data(index, Qt::ForegroundRole)));
+    bool ok = false;
+    unsigned flags = model->data(index, Qt::TextAlignmentRole).toUInt(&ok);
+    if (!ok)
+        flags = 0;
+    format.setHorizontalAlignment(SheetDoc::getHorAlignment(flags, value));
+    format.setVerticalAlignment(SheetDoc::getVerAlignment(flags));
+    return format;
+}
+
+int columnWidthFromPixels(int pixels)
+{
+    const double width = pixels / 10.0;
+    return width > 8 ? int(std::ceil(width)) : 8;
+}
+
+} // namespace TableExport

@@ -1,0 +1,57 @@
+#pragma once
+// Writing a shown table into a new xlsx workbook, shared by the table pages, their loader worker and the header
+// menu's export of matching rows: the choice of the target file, the new workbook, the format of a header cell and
+// of a body cell taken from the model's roles, and the column width a view column stands for.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <xlsxformat.h>
+
+class ExcelBase;
+class QAbstractItemModel;
+class QModelIndex;
+class QWidget;
+class SheetDoc;
+
+namespace TableExport {
+
+// The shared texts of a table export.
+extern const QString dialogTitle;     // "导出表格"
+extern const QString dialogFilter;    // "Microsoft Excel 2007(*.xlsx)"
+extern const QString removeRefusal;   // "导出失败：导出位置存在同名文件且无法删除：\n"
+extern const QString createRefusal;   // "导出文件创建失败"
+extern const QString saveRefusal;     // "导出失败，如果有同名文件已打开，请先关闭文件"
+extern const QString exportSucceeded; // "导出成功"
+
+// Asks where to write, starting at defaultPath; empty when cancelled.
+QString askSavePath(QWidget *parent, const QString &defaultPath);
+
+// Makes room for an export at `path`. A file already there goes to the trash, unless it is one of `inputs` (the
+// workbook the table came from): that one is kept and the export takes the first free name with "-1", "-2"...
+// before the suffix. Returns the path to write, or the empty text after telling the user that the file could not
+// be removed.
+QString clearTarget(QWidget *messageParent, const QString &path, const QStringList &inputs = {});
+
+// A new workbook at `path` with its first sheet open, or null after telling the user it could not be made.
+// With an errorPage, the workbook's errors are shown in that page's error box.
+SheetDoc *createWorkbook(QWidget *messageParent, const QString &path, ExcelBase *errorPage);
+
+// The number format that shows a date, time or date-time value as the table shows it; empty for other values.
+QString numberFormatFor(const QVariant &value);
+
+// A colour carried by a role value (a colour or a brush); invalid for anything else.
+QColor colorOf(const QVariant &value);
+
+// `format` with the font of a header section, bold and of size 11.
+Xlsx::Format headerFormat(Xlsx::Format format, const QVariant &headerFont);
+
+// `format` with what the model cell carries: number format by the value's type, the font (at least size 10), the
+// background and text colours and the alignment.
+Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, const QModelIndex &index,
+                        const QVariant &value);
+
+// The sheet column width for a view column `pixels` wide: a tenth, rounded up, and never below 8.
+int columnWidthFromPixels(int pixels);
+
+} // namespace TableExport
