@@ -2,6 +2,7 @@
 #include "testsupport.h"
 #include "xlsxdocument.h"
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 using namespace Xlsx;
@@ -26,6 +27,8 @@ private slots:
     void badInput();
     void mergesAndSizes();
     void formulas();
+    void images();
+    void themeColours();
 
 private:
     QTemporaryDir m_dir;
@@ -401,6 +404,83 @@ void TestXlsxDocument::formulas()
                                           "print(ws['A3'].value, ws['B1'].value, ws['B2'].value)"),
                    {file});
     QCOMPARE(result.output.trimmed(), QStringLiteral("=SUM(A1:A2) 100 6"));
+}
+
+void TestXlsxDocument::images()
+{
+    // A sheet with a chart (kept) gets pictures beside it; they come back with their anchors.
+    const QString source = path(QStringLiteral("chart.xlsx"));
+    TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.chart import BarChart, Reference
+wb = openpyxl.Workbook(); ws = wb.active
+for r in range(1, 5): ws.append([r])
+chart = BarChart(); chart.add_data(Reference(ws, min_col=1, min_row=1, max_row=4)); ws.add_chart(chart, "D2")
+wb.save(sys.argv[1])
+)PY"), {source});
+    QImage red(8, 6, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    Document doc(source);
+    Worksheet *ws = doc.currentWorksheet();
+    QVERIFY(ws);
+    QCOMPARE(ws->imageCount(), 0);
+    QVERIFY(ws->insertImage(2, 1, 4, 2, red));
+    QVERIFY(ws->insertImage(CellRange("F10:H12"), red));
+    QVERIFY(!ws->insertImage(CellRange("A1"), QByteArray("not an image")));
+    const QString file = path(QStringLiteral("images.xlsx"));
+    QVERIFY(doc.saveAs(file));
+    TABULON_VERIFY_LINT(file);
+    TABULON_PYTHON(result, QStringLiteral(R"PY(
+import sys, zipfile, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+names = zipfile.ZipFile(sys.argv[1]).namelist()
+print(len(ws._images), sorted((i.anchor._from.row, i.anchor._from.col) for i in ws._images),
+      len([n for n in names if n.startswith("xl/charts/chart")]))
+)PY"), {file});
+    QCOMPARE(result.output.trimmed(), QStringLiteral("2 [(1, 0), (9, 5)] 1"));
+    Document back(file);
+    QCOMPARE(back.imageCount(), 2);
+    QImage image;
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    QVERIFY(back.getImage(0, image, r1, c1, r2, c2));
+    QCOMPARE(QList<int>({r1, c1, r2, c2}), QList<int>({2, 1, 4, 2}));
+    QCOMPARE(image.size(), QSize(8, 6));
+    QCOMPARE(image.pixelColor(0, 0), QColor(Qt::red));
+    QVERIFY(!back.getImage(2, image, r1, c1, r2, c2));
+}
+
+void TestXlsxDocument::themeColours()
+{
+    // Theme and indexed colours read as RGB, so a copied format keeps the colour a user sees.
+    const QString source = path(QStringLiteral("theme.xlsx"));
+    TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.styles import PatternFill, Font, Color
+wb = openpyxl.Workbook(); ws = wb.active
+ws["A1"] = "accent"; ws["A1"].fill = PatternFill("solid", fgColor=Color(theme=4, tint=0.3999755851924192))
+ws["A1"].font = Font(color=Color(theme=1))
+ws["A2"] = "indexed"; ws["A2"].fill = PatternFill("solid", fgColor=Color(indexed=10))
+wb.save(sys.argv[1])
+)PY"), {source});
+    Document doc(source);
+    const Format accent = doc.cellAt(1, 1)->format();
+    const QColor fill = accent.patternBackgroundColor();
+    // Accent 1 of that theme is 4F81BD; 40% lighter shows as 95B3D7.
+    QVERIFY2(qAbs(fill.red() - 0x95) <= 1 && qAbs(fill.green() - 0xB3) <= 1 && qAbs(fill.blue() - 0xD7) <= 1,
+             qPrintable(fill.name()));
+    QCOMPARE(accent.fontColor(), QColor(Qt::black));
+    QCOMPARE(doc.cellAt(2, 1)->format().patternBackgroundColor(), QColor(Qt::red));
+
+    Document copy;
+    copy.addSheet(QStringLiteral("Copy"));
+    QVERIFY(copy.write(1, 1, QStringLiteral("copied"), accent));
+    const QString file = path(QStringLiteral("theme-copy.xlsx"));
+    QVERIFY(copy.saveAs(file));
+    TABULON_VERIFY_LINT(file);
+    TABULON_PYTHON(result, QStringLiteral("import openpyxl,sys\nc=openpyxl.load_workbook(sys.argv[1]).active['A1']\n"
+                                          "print(c.fill.fill_type, c.fill.fgColor.rgb, c.font.color.rgb)"),
+                   {file});
+    QCOMPARE(result.output.trimmed(), QStringLiteral("solid FF%1 FF000000").arg(fill.name().mid(1).toUpper()));
 }
 
 QTEST_GUILESS_MAIN(TestXlsxDocument)
