@@ -1,9 +1,27 @@
 #pragma once
-// The base of the call-mode workers, which drive an office suite. For now it holds the process-wide office choice
-// and the configuration file functions; the office connection joins it with the office layer.
+// The base of the call-mode workers, which drive an office suite (Excel or WPS Spreadsheets, Word or WPS Writer)
+// through automation objects. A worker starts the suite on its own thread at the beginning of its task
+// (startExcel or startWord), works through workBooks or documents and the helpers below, and releases the suite
+// with quitExcel or quitWord before the task ends; the destructor releases whatever is still open.
+//
+// Every property write goes through setComProperty and every value read through getValue: they take the
+// Microsoft or the WPS call form by isWps. Objects a helper obtains with querySubObject are Qt children of the
+// object they came from; the helpers delete the short-lived ones as they go.
+#include "workers/RowTeam.h"
 #include "workers/Worker.h"
 
+#include <QAxObject>
+#include <xlsxcellrange.h>
+
+#include <QColor>
+#include <QFont>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+struct RowTeamRange;
 
 class WorkerCom : public Worker
 {
@@ -13,11 +31,86 @@ public:
     explicit WorkerCom(QObject *parent = nullptr);
     ~WorkerCom() override;
 
+    // Connection. startExcel/startWord report their failures through workerOnError and return false.
+    bool startExcel();
+    void quitExcel();
+    bool startWord();
+    void quitWord();
+    // Hides the application, switches its alerts off and sets isWps from its install path.
+    void detectOffice(QAxObject *application);
+    // Writes one property: Qt property (Microsoft) or a "Set<Name>(Variant)" call (WPS, always true).
+    bool setComProperty(QAxObject *object, const char *name, const QVariant &value);
+    // The "Value" of a cell or range: Qt property (Microsoft) or a dynamicCall (WPS).
+    QVariant getValue(QAxObject *range);
+
+    // Sheets, ranges and values.
+    int activeSheetIndex(QAxObject *workBook);
+    int visibleSheetCount(QAxObject *sheets);
+    int hiddenSheetCount(QAxObject *sheets);
+    void appendSheet(QAxObject *sheets);
+    QStringList getSheetNames(QAxObject *sheets);
+    // The last used row and column (absolute); with checkLast, blank trailing rows and columns are cut off.
+    void getUsedRange(QAxObject *workSheet, int &rowCount, int &colCount, bool checkLast);
+    void trimBlankTail(QAxObject *workSheet, int &rowCount, int &colCount, int step, int direction);
+    // The range object of a block; whole columns and whole rows are addressed as such. The caller deletes it.
+    QAxObject *getRange(QAxObject *workSheet, const Xlsx::CellRange &range);
+    QString getText(QAxObject *range);
+    bool setValue(QAxObject *range, const QVariant &value);
+    bool setFormula(QAxObject *range, const QString &formula, bool keepFormula);
+    // The value a cell shows: the top-left value of its merged area, if any.
+    QVariant readBeforeSpan(QAxObject *cell);
+
+    // Formats and sizes.
+    bool setBorders(QAxObject *range);
+    bool setBorder(QAxObject *borders, int index);
+    bool setFont(QAxObject *range, const QFont &font, const QColor &color);
+    bool setFontName(QAxObject *range, const QString &name);
+    bool setFontBold(QAxObject *range, bool bold);
+    bool setFontItalic(QAxObject *range, bool italic);
+    bool setFontSize(QAxObject *range, double size);
+    bool setFontColor(QAxObject *range, const QColor &color);
+    bool setInteriorColor(QAxObject *range, const QColor &color);
+    double getRowHeight(QAxObject *workSheet, int row);
+    double getColumnWidth(QAxObject *workSheet, int col);
+    bool setRowHeight(QAxObject *workSheet, int row, double height);
+    bool setColumnWidth(QAxObject *workSheet, int col, double width);
+    void setRowHeights(QAxObject *workSheet, int firstRow, const QVector<double> &heights);
+    void setColumnWidths(QAxObject *workSheet, int firstCol, const QVector<double> &widths);
+    QVector<double> getRowHeights(QAxObject *workSheet, int firstRow, int lastRow);
+    QVector<double> getColumnWidths(QAxObject *workSheet, int firstCol, int lastCol);
+
+    // Merges, copies and head lists.
+    bool mergeCells(QAxObject *workSheet, int firstRow, int firstCol, int lastRow, int lastCol);
+    bool mergeCells(QAxObject *workSheet, const Xlsx::CellRange &range);
+    // The merged areas met in the range (the empty range: the used range), row by row.
+    QList<Xlsx::CellRange> getMergedRanges(QAxObject *workSheet, const Xlsx::CellRange &range);
+    bool copyRange(QAxObject *source, QAxObject *destination, bool copyFormula);
+    // Deletes both range objects when the copy succeeded.
+    bool copyRangeWithSize(QAxObject *source, QAxObject *destination, bool copyFormula, bool copyColumnWidth,
+                           bool copyRowHeight);
+    bool copyRowTeam(QAxObject *sourceSheet, QAxObject *destinationSheet, const Xlsx::CellRange &sourceRange,
+                     const Xlsx::CellRange &destinationRange, bool copyFormula, bool copyColumnWidth,
+                     bool copyRowHeight, int group, const QString &label, const QString &unit);
+    QList<QStringList> getHorHeadList(QAxObject *workSheet, int firstRow, int lastRow, const QVector<int> &cols);
+    QList<QStringList> getHorHeadList(QAxObject *workSheet, int firstRow, int lastRow, int firstCol, int lastCol);
+    QList<QStringList> getVerHeadList(QAxObject *workSheet, int titleCols, int firstRow, int lastRow, int firstCol,
+                                      int lastCol);
+
+    // The lines (rows or columns, by the rule's unit) of a sheet that a rule selects, read through the suite;
+    // rowCount and colCount are the sheet's used size.
+    QList<RowTeam> locateRowTeamsCom(QAxObject *workSheet, const RowTeamRange &range, int rowCount, int colCount);
+
     // Fills defaultOffice, Worker::csvCode and Worker::csvSplit from "config.ini"; creates the file from the
     // current values when it is missing. False when the folder or the file cannot be used.
     static bool readConfig();
     // Saves the three settings into "config.ini"; false when the file could not be written.
     static bool writeConfig();
+
+    QAxObject *excelApp = nullptr;
+    QAxObject *workBooks = nullptr;
+    QAxObject *wordApp = nullptr;
+    QAxObject *documents = nullptr;
+    bool comInitialized = false;
 
     // The preferred spreadsheet suite: "Excel" tries Microsoft Excel first, anything else WPS first.
     static QString defaultOffice;

@@ -1,0 +1,34 @@
+#pragma once
+// Hooks for tests of call-mode code: make the office suite refuse to start, make a member fail, and record the
+// calls made. Nothing of the program's user interface reaches them; with no hook set they cost one atomic read.
+#include "office_global.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Office {
+
+// The thread set-up that COM needs on Windows. Here it has nothing to do and succeeds, unless a test made the
+// member "CoInitializeEx" fail.
+OFFICE_EXPORT bool initializeThread();
+OFFICE_EXPORT void uninitializeThread();
+
+namespace TestSeam {
+
+// The use of `member` (its name as called, ignoring case: "WorkBooks", "Item", "SetValue", "CoInitializeEx",
+// "Excel.Application" for a start) after `skip` successful ones fails once: a sub-object comes back null, a call
+// or a read gives an invalid QVariant, a write gives false; nothing is changed.
+OFFICE_EXPORT void failNext(const QString &member, int skip = 0);
+// Takes away (or gives back) the application of one ProgID, as if that suite were not installed.
+OFFICE_EXPORT void setAvailable(const QString &progId, bool available);
+
+// Records every member use from now on as "<Type>.<Member>" for reads, "<Type>.<Member>=<value>" for writes and
+// "<Type>.<Member>(<arguments>)" for calls and sub-objects.
+OFFICE_EXPORT void startTrace();
+OFFICE_EXPORT QStringList takeTrace();
+
+// Clears every pending failure, gives every suite back and stops the trace.
+OFFICE_EXPORT void reset();
+
+} // namespace TestSeam
+} // namespace Office

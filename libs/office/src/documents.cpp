@@ -1,0 +1,20 @@
+#include "documents.h"
+
+namespace Office {
+
+const Member *Documents::member(const QString &name) const
+{
+    static const Member table[] = {
+        {"Count", OFFICE_GET(Documents, count), nullptr},
+    };
+    return findMember(table, name);
+}
+
+Reply Documents::count(const QVariantList &)
+{
+    if (m_session->quit)
+        return Reply::failed();
+    return Reply(QVariant(0));
+}
+
+} // namespace Office

@@ -1,0 +1,685 @@
+#include "formula.h"
+
+#include "cells.h"
+
+#include <xlsxcellreference.h>
+#include <xlsxworkbook.h>
+#include <xlsxworksheet.h>
+
+#include <QRegularExpression>
+#include <QVector>
+
+#include <cmath>
+
+namespace Office {
+
+namespace {
+
+constexpr int maxDepth = 64;
+
+QString errorText(const char *text)
+{
+    return QString::fromLatin1(text);
+}
+
+bool isError(const QVariant &value)
+{
+    return value.userType() == QMetaType::QString && value.toString().startsWith(QLatin1Char('#'))
+        && value.toString().size() <= 8 && value.toString() != QLatin1String("#");
+}
+
+struct Token
+{
+    enum Kind { End, Number, Text, Name, Reference, Operator, Open, Close, Comma, Error } kind = End;
+    QString text;
+    double number = 0;
+};
+
+// Splits a formula into tokens; false on a character that belongs to no token.
+bool tokenize(const QString &source, QVector<Token> &tokens)
+{
+    static const QRegularExpression reference(
+        QStringLiteral("^(?:(?:'(?:[^']|'')+'|[A-Za-z_\\p{L}][\\w.\\p{L}]*)!)?\\$?[A-Za-z]{1,3}\\$?\\d+"));
+    int i = 0;
+    const int n = source.size();
+    while (i < n) {
+        const QChar c = source.at(i);
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        Token token;
+        if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && source.at(i + 1).isDigit())) {
+            static const QRegularExpression number(QStringLiteral("^\\d*\\.?\\d*(?:[eE][+-]?\\d+)?"));
+            const QString text = number.match(source.mid(i)).captured(0);
+            token.kind = Token::Number;
+            token.number = text.toDouble();
+            i += text.size();
+        } else if (c == QLatin1Char('"')) {
+            QString text;
+            ++i;
+            while (true) {
+                if (i >= n)
+                    return false;
+                if (source.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && source.at(i + 1) == QLatin1Char('"')) {
+                        text += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                text += source.at(i++);
+            }
+            token.kind = Token::Text;
+            token.text = text;
+        } else if (c == QLatin1Char('#')) {
+            static const QRegularExpression error(QStringLiteral("^#(?:NULL!|DIV/0!|VALUE!|REF!|NAME\\?|NUM!|N/A)"));
+            const QString text = error.match(source.mid(i)).captured(0);
+            if (text.isEmpty())
+                return false;
+            token.kind = Token::Error;
+            token.text = text;
+            i += text.size();
+        } else if (c == QLatin1Char('(')) {
+            token.kind = Token::Open;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            token.kind = Token::Close;
+            ++i;
+        } else if (c == QLatin1Char(',')) {
+            token.kind = Token::Comma;
+            ++i;
+        } else if (QStringLiteral("+-*/^&%:").contains(c)) {
+            token.kind = Token::Operator;
+            token.text = c;
+            ++i;
+        } else if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('=')) {
+            token.kind = Token::Operator;
+            token.text = c;
+            ++i;
+            if (i < n && c != QLatin1Char('=')
+                && (source.at(i) == QLatin1Char('=') || (c == QLatin1Char('<') && source.at(i) == QLatin1Char('>'))))
+                token.text += source.at(i++);
+        } else {
+            const QRegularExpressionMatch match = reference.match(source.mid(i));
+            const int after = i + match.capturedLength();
+            if (match.hasMatch() && (after >= n || !(source.at(after).isLetterOrNumber() || source.at(after) == '(' ||
+                                                      source.at(after) == '_'))) {
+                token.kind = Token::Reference;
+                token.text = match.captured(0);
+                i = after;
+            } else if (c.isLetter() || c == QLatin1Char('_')) {
+                int end = i;
+                while (end < n && (source.at(end).isLetterOrNumber() || source.at(end) == '_' || source.at(end) == '.'))
+                    ++end;
+                token.kind = Token::Name;
+                token.text = source.mid(i, end - i);
+                i = end;
+            } else {
+                return false;
+            }
+        }
+        tokens.append(token);
+    }
+    tokens.append(Token());
+    return true;
+}
+
+// A value while computing: a single value, or the cells of a range.
+struct Value
+{
+    QVariant single;
+    bool isRange = false;
+    int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+    const Xlsx::Worksheet *sheet = nullptr;
+};
+
+class Evaluator
+{
+public:
+    Evaluator(const QVector<Token> &tokens, const Xlsx::Worksheet *sheet, int row, int column, int depth)
+        : tokens(tokens), sheet(sheet), row(row), column(column), depth(depth)
+    {
+    }
+
+    bool failed = false;
+
+    QVariant run()
+    {
+        const Value value = comparison();
+        if (tokens.at(position).kind != Token::End)
+            failed = true;
+        return scalar(value);
+    }
+
+private:
+    const QVector<Token> &tokens;
+    const Xlsx::Worksheet *sheet;
+    int row;
+    int column;
+    int depth;
+    int position = 0;
+
+    const Token &peek() const { return tokens.at(position); }
+    bool takeOperator(const char *text)
+    {
+        if (peek().kind == Token::Operator && peek().text == QLatin1String(text)) {
+            ++position;
+            return true;
+        }
+        return false;
+    }
+
+    QVariant cell(const Xlsx::Worksheet *from, int r, int c) const
+    {
+        return cellValue(from, r, c, depth + 1, false);
+    }
+
+    // A range used where one value is wanted gives its cell in this formula's row or column, else #VALUE!.
+    QVariant scalar(const Value &value) const
+    {
+        if (!value.isRange)
+            return value.single;
+        if (value.firstRow == value.lastRow && value.firstColumn == value.lastColumn)
+            return cell(value.sheet, value.firstRow, value.firstColumn);
+        if (value.firstColumn == value.lastColumn && row >= value.firstRow && row <= value.lastRow)
+            return cell(value.sheet, row, value.firstColumn);
+        if (value.firstRow == value.lastRow && column >= value.firstColumn && column <= value.lastColumn)
+            return cell(value.sheet, value.firstRow, column);
+        return errorText("#VALUE!");
+    }
+
+    static bool number(const QVariant &value, double &result, QVariant &error)
+    {
+        if (isError(value)) {
+            error = value;
+            return false;
+        }
+        switch (value.userType()) {
+        case QMetaType::UnknownType:
+            result = 0;
+            return true;
+        case QMetaType::Bool:
+            result = value.toBool() ? 1 : 0;
+            return true;
+        case QMetaType::QString: {
+            bool ok = false;
+            result = value.toString().trimmed().toDouble(&ok);
+            if (!ok)
+                error = errorText("#VALUE!");
+            return ok;
+        }
+        case QMetaType::QDateTime:
+        case QMetaType::QDate:
+        case QMetaType::QTime:
+            result = dateToSerial(value);
+            return true;
+        default:
+            result = value.toDouble();
+            return true;
+        }
+    }
+
+    static QString text(const QVariant &value)
+    {
+        if (value.userType() == QMetaType::Double)
+            return generalNumberText(value.toDouble());
+        if (value.userType() == QMetaType::Bool)
+            return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        return value.toString();
+    }
+
+    Value comparison()
+    {
+        Value left = concatenation();
+        static const char *const operators[] = {"=", "<>", "<=", ">=", "<", ">"};
+        for (;;) {
+            const char *found = nullptr;
+            for (const char *op : operators) {
+                if (takeOperator(op)) {
+                    found = op;
+                    break;
+                }
+            }
+            if (!found)
+                return left;
+            const QVariant a = scalar(left);
+            const QVariant b = scalar(concatenation());
+            if (isError(a) || isError(b)) {
+                left = Value{isError(a) ? a : b};
+                continue;
+            }
+            int order = 0;
+            const bool aText = a.userType() == QMetaType::QString, bText = b.userType() == QMetaType::QString;
+            if (aText && bText) {
+                order = a.toString().compare(b.toString(), Qt::CaseInsensitive);
+            } else if (aText != bText) {
+                order = aText ? 1 : -1; // texts sort after numbers
+            } else {
+                double x = 0, y = 0;
+                QVariant error;
+                number(a, x, error);
+                number(b, y, error);
+                order = x < y ? -1 : (x > y ? 1 : 0);
+            }
+            const QString op = QString::fromLatin1(found);
+            const bool result = op == "=" ? order == 0 : op == "<>" ? order != 0 : op == "<=" ? order <= 0
+                : op == ">=" ? order >= 0 : op == "<" ? order < 0 : order > 0;
+            left = Value{result};
+        }
+    }
+
+    Value concatenation()
+    {
+        Value left = additive();
+        while (takeOperator("&")) {
+            const QVariant a = scalar(left), b = scalar(additive());
+            left = Value{isError(a) ? a : isError(b) ? b : QVariant(text(a) + text(b))};
+        }
+        return left;
+    }
+
+    template<typename Next, typename Apply>
+    Value binary(Next next, const char *op1, const char *op2, Apply apply)
+    {
+        Value left = (this->*next)();
+        for (;;) {
+            const bool first = takeOperator(op1);
+            if (!first && !(op2 && takeOperator(op2)))
+                return left;
+            const QVariant a = scalar(left), b = scalar((this->*next)());
+            double x = 0, y = 0;
+            QVariant error;
+            if (!number(a, x, error) || !number(b, y, error))
+                left = Value{error};
+            else
+                left = Value{apply(first, x, y)};
+        }
+    }
+
+    Value additive()
+    {
+        return binary(&Evaluator::multiplicative, "+", "-",
+                      [](bool plus, double x, double y) { return QVariant(plus ? x + y : x - y); });
+    }
+
+    Value multiplicative()
+    {
+        return binary(&Evaluator::power, "*", "/", [](bool times, double x, double y) {
+            if (!times && y == 0)
+                return QVariant(errorText("#DIV/0!"));
+            return QVariant(times ? x * y : x / y);
+        });
+    }
+
+    Value power()
+    {
+        return binary(&Evaluator::unary, "^", nullptr, [](bool, double x, double y) {
+            const double r = std::pow(x, y);
+            return std::isfinite(r) ? QVariant(r) : QVariant(errorText("#NUM!"));
+        });
+    }
+
+    Value unary()
+    {
+        if (takeOperator("-")) {
+            double x = 0;
+            QVariant error;
+            if (!number(scalar(unary()), x, error))
+                return Value{error};
+            return Value{-x};
+        }
+        if (takeOperator("+"))
+            return unary();
+        Value value = primary();
+        while (takeOperator("%")) {
+            double x = 0;
+            QVariant error;
+            value = number(scalar(value), x, error) ? Value{x / 100} : Value{error};
+        }
+        return value;
+    }
+
+    Value reference(const QString &text)
+    {
+        QString address = text;
+        const Xlsx::Worksheet *target = sheet;
+        const int bang = text.lastIndexOf(QLatin1Char('!'));
+        if (bang >= 0) {
+            QString name = text.left(bang);
+            if (name.startsWith(QLatin1Char('\'')))
+                name = name.mid(1, name.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+            target = sheet && sheet->workbook() ? dynamic_cast<const Xlsx::Worksheet *>(sheet->workbook()->sheet(name))
+                                                : nullptr;
+            address = text.mid(bang + 1);
+        }
+        const Xlsx::CellReference ref(address);
+        Value value;
+        if (!target || !ref.isValid()) {
+            value.single = errorText("#REF!");
+            return value;
+        }
+        value.isRange = true;
+        value.sheet = target;
+        value.firstRow = value.lastRow = ref.row();
+        value.firstColumn = value.lastColumn = ref.column();
+        return value;
+    }
+
+    Value primary()
+    {
+        const Token token = peek();
+        ++position;
+        switch (token.kind) {
+        case Token::Number:
+            return Value{token.number};
+        case Token::Text:
+            return Value{token.text};
+        case Token::Error:
+            return Value{token.text};
+        case Token::Open: {
+            const Value inner = comparison();
+            if (peek().kind != Token::Close)
+                failed = true;
+            else
+                ++position;
+            return inner;
+        }
+        case Token::Reference: {
+            Value value = reference(token.text);
+            if (takeOperator(":")) {
+                if (peek().kind != Token::Reference) {
+                    failed = true;
+                    return value;
+                }
+                const Value end = reference(peek().text);
+                ++position;
+                if (!value.isRange || !end.isRange) 
+                    return Value{errorText("#REF!")};
+                value.firstRow = std::min(value.firstRow, end.firstRow);
+                value.lastRow = std::max(value.lastRow, end.lastRow);
+                value.firstColumn = std::min(value.firstColumn, end.firstColumn);
+                value.lastColumn = std::max(value.lastColumn, end.lastColumn);
+            }
+            return value;
+        }
+        case Token::Name: {
+            if (peek().kind == Token::Open) {
+                ++position;
+                QVector<Value> args;
+                if (peek().kind != Token::Close) {
+                    for (;;) {
+                        args.append(comparison());
+                        if (peek().kind != Token::Comma)
+                            break;
+                        ++position;
+                    }
+                }
+                if (peek().kind != Token::Close) {
+                    failed = true;
+                    return Value{};
+                }
+                ++position;
+                return Value{call(token.text.toUpper(), args)};
+            }
+            if (token.text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+                return Value{true};
+            if (token.text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+                return Value{false};
+            return Value{errorText("#NAME?")};
+        }
+        default:
+            failed = true;
+            return Value{};
+        }
+    }
+
+    // Every value of the arguments, ranges cell by cell; `fromRange` tells the two apart, as the suites' functions
+    // count text in a range differently from text given directly.
+    template<typename Visit>
+    void eachValue(const QVector<Value> &args, Visit visit) const
+    {
+        for (const Value &arg : args) {
+            if (!arg.isRange) {
+                visit(arg.single, false);
+                continue;
+            }
+            for (int r = arg.firstRow; r <= arg.lastRow; ++r)
+                for (int c = arg.firstColumn; c <= arg.lastColumn; ++c)
+                    visit(cell(arg.sheet, r, c), true);
+        }
+    }
+
+    QVariant aggregate(const QString &name, const QVector<Value> &args) const
+    {
+        double sum = 0, product = 1, count = 0, countAll = 0;
+        double low = std::numeric_limits<double>::infinity(), high = -low;
+        QVariant error;
+        eachValue(args, [&](const QVariant &value, bool fromRange) {
+            if (!error.isNull())
+                return;
+            if (value.isValid() && !(value.userType() == QMetaType::QString && value.toString().isEmpty() && fromRange))
+                ++countAll;
+            if (isError(value)) {
+                if (name != QLatin1String("COUNT") && name != QLatin1String("COUNTA"))
+                    error = value;
+                return;
+            }
+            double x = 0;
+            QVariant ignored;
+            const bool text = value.userType() == QMetaType::QString, flag = value.userType() == QMetaType::Bool;
+            if (!value.isValid() || (fromRange && (text || flag)))
+                return;
+            if (!number(value, x, ignored)) {
+                if (name != QLatin1String("COUNT"))
+                    error = ignored;
+                return;
+            }
+            sum += x;
+            product *= x;
+            low = std::min(low, x);
+            high = std::max(high, x);
+            ++count;
+        });
+        if (name == QLatin1String("COUNT"))
+            return count;
+        if (name == QLatin1String("COUNTA"))
+            return countAll;
+        if (!error.isNull())
+            return error;
+        if (name == QLatin1String("SUM"))
+            return sum;
+        if (name == QLatin1String("PRODUCT"))
+            return count ? product : 0.0;
+        if (name == QLatin1String("AVERAGE"))
+            return count ? QVariant(sum / count) : QVariant(errorText("#DIV/0!"));
+        if (name == QLatin1String("MIN"))
+            return count ? low : 0.0;
+        return count ? high : 0.0;
+    }
+
+    QVariant call(const QString &name, const QVector<Value> &args)
+    {
+        static const QStringList aggregates = {"SUM", "PRODUCT", "AVERAGE", "MIN", "MAX", "COUNT", "COUNTA"};
+        if (aggregates.contains(name))
+            return aggregate(name, args);
+        auto arg = [&](int i) { return i < args.size() ? scalar(args.at(i)) : QVariant(); };
+        auto numberArg = [&](int i, double &x, QVariant &error) { return number(arg(i), x, error); };
+        QVariant error;
+        double x = 0, y = 0;
+        if (name == QLatin1String("ROW") || name == QLatin1String("COLUMN")) {
+            const bool rows = name == QLatin1String("ROW");
+            if (args.isEmpty())
+                return double(rows ? row : column);
+            if (!args.at(0).isRange)
+                return errorText("#VALUE!");
+            return double(rows ? args.at(0).firstRow : args.at(0).firstColumn);
+        }
+        if (name == QLatin1String("IF")) {
+            const QVariant condition = arg(0);
+            if (isError(condition))
+                return condition;
+            if (!numberArg(0, x, error))
+                return error;
+            return x != 0 ? (args.size() > 1 ? arg(1) : QVariant(true)) : (args.size() > 2 ? arg(2) : QVariant(false));
+        }
+        if (name == QLatin1String("IFERROR"))
+            return isError(arg(0)) ? arg(1) : arg(0);
+        if (name == QLatin1String("AND") || name == QLatin1String("OR")) {
+            bool all = true, any = false;
+            eachValue(args, [&](const QVariant &value, bool) {
+                double v = 0;
+                QVariant ignored;
+                if (!value.isValid() || value.userType() == QMetaType::QString)
+                    return;
+                number(value, v, ignored);
+                all = all && v != 0;
+                any = any || v != 0;
+            });
+            return name == QLatin1String("AND") ? all : any;
+        }
+        if (name == QLatin1String("NOT"))
+            return numberArg(0, x, error) ? QVariant(x == 0) : error;
+        if (name == QLatin1String("ABS") || name == QLatin1String("INT") || name == QLatin1String("SQRT")) {
+            if (!numberArg(0, x, error))
+                return error;
+            if (name == QLatin1String("ABS"))
+                return std::fabs(x);
+            if (name == QLatin1String("INT"))
+                return std::floor(x);
+            return x < 0 ? QVariant(errorText("#NUM!")) : QVariant(std::sqrt(x));
+        }
+        if (name == QLatin1String("ROUND") || name == QLatin1String("ROUNDUP") || name == QLatin1String("ROUNDDOWN")) {
+            if (!numberArg(0, x, error) || !numberArg(1, y, error))
+                return error;
+            const double scale = std::pow(10.0, std::trunc(y));
+            // Decimal rounding of binary values: nudge by a relative epsilon so 2.675 rounds as written.
+            const double scaled = x * scale * (1 + (x >= 0 ? 1 : -1) * 1e-15);
+            double rounded = name == QLatin1String("ROUND") ? std::round(scaled)
+                : name == QLatin1String("ROUNDUP")          ? (scaled >= 0 ? std::ceil(scaled - 1e-9) : std::floor(scaled + 1e-9))
+                                                            : std::trunc(scaled);
+            return rounded / scale;
+        }
+        if (name == QLatin1String("MOD")) {
+            if (!numberArg(0, x, error) || !numberArg(1, y, error))
+                return error;
+            if (y == 0)
+                return errorText("#DIV/0!");
+            return x - y * std::floor(x / y);
+        }
+        if (name == QLatin1String("POWER")) {
+            if (!numberArg(0, x, error) || !numberArg(1, y, error))
+                return error;
+            return std::pow(x, y);
+        }
+        if (name == QLatin1String("LEN"))
+            return isError(arg(0)) ? arg(0) : QVariant(double(text(arg(0)).size()));
+        if (name == QLatin1String("TRIM"))
+            return isError(arg(0)) ? arg(0) : QVariant(text(arg(0)).simplified());
+        if (name == QLatin1String("UPPER") || name == QLatin1String("LOWER"))
+            return isError(arg(0)) ? arg(0)
+                                   : QVariant(name == QLatin1String("UPPER") ? text(arg(0)).toUpper() : text(arg(0)).toLower());
+        if (name == QLatin1String("LEFT") || name == QLatin1String("RIGHT")) {
+            x = 1;
+            if (args.size() > 1 && !numberArg(1, x, error))
+                return error;
+            const QString s = text(arg(0));
+            return name == QLatin1String("LEFT") ? s.left(int(x)) : s.right(int(x));
+        }
+        if (name == QLatin1String("MID")) {
+            if (!numberArg(1, x, error) || !numberArg(2, y, error))
+                return error;
+            if (x < 1 || y < 0)
+                return errorText("#VALUE!");
+            return text(arg(0)).mid(int(x) - 1, int(y));
+        }
+        if (name == QLatin1String("CONCATENATE")) {
+            QString joined;
+            for (int i = 0; i < args.size(); ++i) {
+                if (isError(arg(i)))
+                    return arg(i);
+                joined += text(arg(i));
+            }
+            return joined;
+        }
+        return errorText("#NAME?");
+    }
+};
+
+QString stripEquals(const QString &formula)
+{
+    const QString trimmed = formula.trimmed();
+    return trimmed.startsWith(QLatin1Char('=')) ? trimmed.mid(1) : trimmed;
+}
+
+} // namespace
+
+QVariant evaluateFormula(const QString &formula, const Xlsx::Worksheet *sheet, int row, int column, int depth)
+{
+    if (depth > maxDepth)
+        return errorText("#REF!");
+    QVector<Token> tokens;
+    if (!tokenize(stripEquals(formula), tokens) || tokens.size() < 2)
+        return QVariant();
+    Evaluator evaluator(tokens, sheet, row, column, depth);
+    const QVariant result = evaluator.run();
+    if (evaluator.failed)
+        return QVariant();
+    return result.isValid() ? result : QVariant(0.0);
+}
+
+bool isValidFormula(const QString &formula)
+{
+    return evaluateFormula(formula, nullptr, 1, 1, 0).isValid();
+}
+
+QString shiftFormula(const QString &formula, int rows, int columns)
+{
+    if (rows == 0 && columns == 0)
+        return formula;
+    static const QRegularExpression cellReference(
+        QStringLiteral("(?<![\\w.$\\p{L}])(\\$?)([A-Za-z]{1,3})(\\$?)(\\d+)(?![\\w(\\p{L}])"));
+    QString result;
+    // Text in double quotes stays as it is.
+    const QStringList parts = formula.split(QLatin1Char('"'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            result += QLatin1Char('"');
+        if (i % 2 == 1) {
+            result += parts.at(i);
+            continue;
+        }
+        QString part = parts.at(i);
+        QString shifted;
+        int last = 0;
+        auto it = cellReference.globalMatch(part);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            shifted += part.midRef(last, match.capturedStart() - last);
+            last = match.capturedEnd();
+            int column = Xlsx::CellReference::columnNumber(match.captured(2));
+            int row = match.captured(4).toInt();
+            if (column == 0) {
+                shifted += match.captured(0);
+                continue;
+            }
+            if (match.captured(1).isEmpty())
+                column += columns;
+            if (match.captured(3).isEmpty())
+                row += rows;
+            if (row < 1 || row > Xlsx::MaxRows || column < 1 || column > Xlsx::MaxColumns) {
+                shifted += QStringLiteral("#REF!");
+                continue;
+            }
+            shifted += match.captured(1) + Xlsx::CellReference::columnName(column) + match.captured(3)
+                + QString::number(row);
+        }
+        shifted += part.midRef(last);
+        result += shifted;
+    }
+    return result;
+}
+
+} // namespace Office

@@ -1,0 +1,76 @@
+#include "object.h"
+
+#include <climits>
+
+namespace Office {
+
+Object::~Object() = default;
+
+bool Object::acceptsSetterCalls() const
+{
+    return false;
+}
+
+const Member *findMember(const Member *table, int count, const QString &name)
+{
+    for (int i = 0; i < count; ++i) {
+        if (name.compare(QLatin1String(table[i].name), Qt::CaseInsensitive) == 0)
+            return &table[i];
+    }
+    return nullptr;
+}
+
+ObjectPtr objectOf(const QVariant &value)
+{
+    if (value.userType() != qMetaTypeId<ObjectHandle>())
+        return nullptr;
+    return value.value<ObjectHandle>().object;
+}
+
+QVariant variantOf(const ObjectPtr &object)
+{
+    return object ? QVariant::fromValue(ObjectHandle{object}) : QVariant();
+}
+
+bool toInteger(const QVariant &value, int &number)
+{
+    switch (value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong: {
+        bool ok = false;
+        const qlonglong n = value.toLongLong(&ok);
+        if (!ok || n < INT_MIN || n > INT_MAX)
+            return false;
+        number = int(n);
+        return true;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (!(d >= INT_MIN && d <= INT_MAX))
+            return false;
+        number = int(d);
+        return true;
+    }
+    case QMetaType::QString: {
+        bool ok = false;
+        number = value.toString().trimmed().toInt(&ok);
+        return ok;
+    }
+    default:
+        return false;
+    }
+}
+
+bool isTextArgument(const QVariant &value)
+{
+    return value.userType() == QMetaType::QString || value.userType() == QMetaType::QByteArray;
+}
+
+} // namespace Office

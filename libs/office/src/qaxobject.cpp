@@ -1,0 +1,230 @@
+#include "qaxobject.h"
+
+#include "application.h"
+#include "object.h"
+#include "seam.h"
+
+#include <QDebug>
+#include <QVector>
+
+namespace {
+
+// A member text split into its name and the number of arguments its parameter list declares (-1 without a list).
+struct Signature
+{
+    QString name;
+    int parameters = -1;
+};
+
+Signature parseSignature(const char *function)
+{
+    Signature signature;
+    if (!function)
+        return signature;
+    const char *open = function;
+    while (*open && *open != '(')
+        ++open;
+    signature.name = QString::fromLatin1(function, int(open - function)).trimmed();
+    if (!*open)
+        return signature;
+    const char *close = open + 1;
+    while (*close && *close != ')')
+        ++close;
+    const QByteArray list = QByteArray(open + 1, int(close - open - 1)).trimmed();
+    signature.parameters = list.isEmpty() || list == "void" ? 0 : int(list.count(',')) + 1;
+    return signature;
+}
+
+void warnUnknown(const Office::ObjectPtr &object, const QString &name)
+{
+    qWarning().noquote() << QStringLiteral("Office: %1 has no member \"%2\"")
+                                .arg(object ? QString::fromLatin1(object->typeName()) : QStringLiteral("(no control)"),
+                                     name);
+}
+
+} // namespace
+
+QAxObject::QAxObject(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QAxObject::QAxObject(const QString &control, QObject *parent)
+    : QObject(parent)
+{
+    setControl(control);
+}
+
+QAxObject::QAxObject(const std::shared_ptr<Office::Object> &object, const QString &control, QObject *parent)
+    : QObject(parent), m_object(object), m_control(control)
+{
+}
+
+QAxObject::~QAxObject() = default;
+
+bool QAxObject::setControl(const QString &control)
+{
+    clear();
+    Office::Seam::record(Office::Seam::Use::Call, "QAxObject", QStringLiteral("setControl"), {control});
+    if (!Office::Seam::available(control) || Office::Seam::failing(control.trimmed()))
+        return false;
+    m_object = Office::Application::start(control);
+    if (!m_object)
+        return false;
+    m_control = control.trimmed();
+    return true;
+}
+
+QString QAxObject::control() const
+{
+    return m_control;
+}
+
+void QAxObject::clear()
+{
+    m_object.reset();
+    m_control.clear();
+}
+
+bool QAxObject::isNull() const
+{
+    return !m_object;
+}
+
+QVariant QAxObject::invoke(const char *function, const QVariant *vars, int given, bool wantObject, QAxObject **sub)
+{
+    const Signature signature = parseSignature(function);
+    int count = signature.parameters;
+    if (count < 0) {
+        // Without a parameter list the leading valid arguments are passed.
+        count = 0;
+        while (count < given && vars[count].isValid())
+            ++count;
+    }
+    count = std::min(count, given);
+    QVariantList args;
+    args.reserve(count);
+    for (int i = 0; i < count; ++i)
+        args.append(vars[i]);
+
+    if (!m_object) {
+        warnUnknown(m_object, signature.name);
+        return QVariant();
+    }
+    Office::Seam::record(Office::Seam::Use::Call, m_object->typeName(), signature.name, args);
+    if (Office::Seam::failing(signature.name))
+        return QVariant();
+
+    const Office::Member *member = m_object->member(signature.name);
+    if (member && member->set && args.size() == 1 && !wantObject) {
+        member->set(*m_object, args.first());
+        return QVariant();
+    }
+    if (member && member->get) {
+        const Office::Reply reply = member->get(*m_object, args);
+        if (wantObject) {
+            if (reply.object)
+                *sub = new QAxObject(reply.object, m_control, this);
+            return QVariant();
+        }
+        return reply.object ? Office::variantOf(reply.object) : reply.value;
+    }
+    // The WPS form of a property write: "Set<Name>(value)".
+    if (!wantObject && args.size() == 1 && m_object->acceptsSetterCalls()
+        && signature.name.startsWith(QLatin1String("Set"), Qt::CaseInsensitive)) {
+        const Office::Member *property = m_object->member(signature.name.mid(3));
+        if (property && property->set) {
+            property->set(*m_object, args.first());
+            return QVariant();
+        }
+    }
+    warnUnknown(m_object, signature.name);
+    return QVariant();
+}
+
+QVariant QAxObject::dynamicCall(const char *function, const QVariant &var1, const QVariant &var2,
+                                const QVariant &var3, const QVariant &var4, const QVariant &var5,
+                                const QVariant &var6, const QVariant &var7, const QVariant &var8)
+{
+    const QVariant vars[] = {var1, var2, var3, var4, var5, var6, var7, var8};
+    return invoke(function, vars, 8, false, nullptr);
+}
+
+QVariant QAxObject::dynamicCall(const char *function, QList<QVariant> &vars)
+{
+    const QVector<QVariant> values = vars.toVector();
+    return invoke(function, values.constData(), values.size(), false, nullptr);
+}
+
+QAxObject *QAxObject::querySubObject(const char *name, const QVariant &var1, const QVariant &var2,
+                                     const QVariant &var3, const QVariant &var4, const QVariant &var5,
+                                     const QVariant &var6, const QVariant &var7, const QVariant &var8)
+{
+    const QVariant vars[] = {var1, var2, var3, var4, var5, var6, var7, var8};
+    QAxObject *sub = nullptr;
+    invoke(name, vars, 8, true, &sub);
+    return sub;
+}
+
+QAxObject *QAxObject::querySubObject(const char *name, QList<QVariant> &vars)
+{
+    const QVector<QVariant> values = vars.toVector();
+    QAxObject *sub = nullptr;
+    invoke(name, values.constData(), values.size(), true, &sub);
+    return sub;
+}
+
+QVariant QAxObject::property(const char *name) const
+{
+    const QString member = QString::fromLatin1(name).trimmed();
+    if (!m_object) {
+        warnUnknown(m_object, member);
+        return QVariant();
+    }
+    Office::Seam::record(Office::Seam::Use::Read, m_object->typeName(), member, {});
+    if (Office::Seam::failing(member))
+        return QVariant();
+    const Office::Member *entry = m_object->member(member);
+    if (!entry || !entry->get) {
+        warnUnknown(m_object, member);
+        return QVariant();
+    }
+    const Office::Reply reply = entry->get(*m_object, {});
+    return reply.object ? Office::variantOf(reply.object) : reply.value;
+}
+
+bool QAxObject::setProperty(const char *name, const QVariant &value)
+{
+    const QString member = QString::fromLatin1(name).trimmed();
+    if (!m_object) {
+        warnUnknown(m_object, member);
+        return false;
+    }
+    Office::Seam::record(Office::Seam::Use::Write, m_object->typeName(), member, {value});
+    if (Office::Seam::failing(member) || !propertyWritable(name))
+        return false;
+    const Office::Member *entry = m_object->member(member);
+    if (!entry || !entry->set) {
+        warnUnknown(m_object, member);
+        return false;
+    }
+    return entry->set(*m_object, value);
+}
+
+QVariant QAxObject::asVariant() const
+{
+    return Office::variantOf(m_object);
+}
+
+bool QAxObject::propertyWritable(const char *name) const
+{
+    return !m_readOnly.contains(QString::fromLatin1(name).trimmed(), Qt::CaseInsensitive);
+}
+
+void QAxObject::setPropertyWritable(const char *name, bool writable)
+{
+    const QString member = QString::fromLatin1(name).trimmed();
+    m_readOnly.removeAll(member);
+    if (!writable)
+        m_readOnly.append(member);
+}

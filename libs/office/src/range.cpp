@@ -1,0 +1,595 @@
+#include "range.h"
+
+#include "borders.h"
+#include "cells.h"
+#include "font.h"
+#include "formula.h"
+#include "interior.h"
+
+#include <xlsxcell.h>
+#include <xlsxformat.h>
+#include <xlsxworksheet.h>
+
+#include <QVector>
+
+#include <algorithm>
+
+namespace Office {
+
+namespace {
+
+// The most cells one call reads or fills; beyond it the call fails instead of exhausting memory.
+constexpr qint64 maxCells = 4 * 1024 * 1024;
+// What a row or a column measures when the sheet gives it no size of its own.
+constexpr double defaultRowHeight = 15.0;
+constexpr double defaultColumnWidth = 8.43;
+
+qint64 cellCount(const Xlsx::CellRange &area)
+{
+    return qint64(area.rowCount()) * area.columnCount();
+}
+
+Xlsx::CellRange intersection(const Xlsx::CellRange &a, const Xlsx::CellRange &b)
+{
+    return Xlsx::CellRange(std::max(a.firstRow(), b.firstRow()), std::max(a.firstColumn(), b.firstColumn()),
+                           std::min(a.lastRow(), b.lastRow()), std::min(a.lastColumn(), b.lastColumn()));
+}
+
+bool sameArea(const QVariant &a, const QVariant &b)
+{
+    return a.userType() == b.userType() && a == b;
+}
+
+} // namespace
+
+const Member *Range::member(const QString &name) const
+{
+    static const Member table[] = {
+        {"Value", OFFICE_GET(Range, value), OFFICE_SET(Range, setValue)},
+        {"Value2", OFFICE_GET(Range, value2), OFFICE_SET(Range, setValue)},
+        {"Text", OFFICE_GET(Range, text), nullptr},
+        {"Formula", OFFICE_GET(Range, formula), OFFICE_SET(Range, setFormula)},
+        {"NumberFormat", OFFICE_GET(Range, numberFormat), OFFICE_SET(Range, setNumberFormat)},
+        {"NumberFormatLocal", OFFICE_GET(Range, numberFormat), OFFICE_SET(Range, setNumberFormat)},
+        {"Row", OFFICE_GET(Range, row), nullptr},
+        {"Column", OFFICE_GET(Range, column), nullptr},
+        {"Count", OFFICE_GET(Range, count), nullptr},
+        {"Rows", OFFICE_GET(Range, rows), nullptr},
+        {"Columns", OFFICE_GET(Range, columns), nullptr},
+        {"Cells", OFFICE_GET(Range, cells), nullptr},
+        {"Item", OFFICE_GET(Range, item), nullptr},
+        {"MergeCells", OFFICE_GET(Range, mergeCells), OFFICE_SET(Range, setMergeCells)},
+        {"MergeArea", OFFICE_GET(Range, mergeArea), nullptr},
+        {"Font", OFFICE_GET(Range, font), nullptr},
+        {"Interior", OFFICE_GET(Range, interior), nullptr},
+        {"Borders", OFFICE_GET(Range, borders), nullptr},
+        {"RowHeight", OFFICE_GET(Range, rowHeight), OFFICE_SET(Range, setRowHeight)},
+        {"ColumnWidth", OFFICE_GET(Range, columnWidth), OFFICE_SET(Range, setColumnWidth)},
+        {"Copy", OFFICE_GET(Range, copy), nullptr},
+    };
+    return findMember(table, name);
+}
+
+bool Range::wholeRows() const
+{
+    return m_area.firstColumn() == 1 && m_area.lastColumn() == Xlsx::MaxColumns;
+}
+
+bool Range::wholeColumns() const
+{
+    return m_area.firstRow() == 1 && m_area.lastRow() == Xlsx::MaxRows;
+}
+
+bool Range::forEachFormattedCell(const std::function<bool(int, int)> &visit) const
+{
+    if (!alive())
+        return false;
+    Xlsx::CellRange area = m_area;
+    if (wholeRows() || wholeColumns()) {
+        const Xlsx::CellRange used = m_sheet->dimension();
+        if (!used.isValid())
+            return true;
+        area = intersection(area, used);
+        if (!area.isValid())
+            return true;
+    }
+    if (cellCount(area) > maxCells)
+        return false;
+    for (int r = area.firstRow(); r <= area.lastRow(); ++r)
+        for (int c = area.firstColumn(); c <= area.lastColumn(); ++c)
+            if (!visit(r, c))
+                return false;
+    return true;
+}
+
+bool Range::changeFormat(const std::function<void(Xlsx::Format &, int, int)> &change) const
+{
+    return forEachFormattedCell([&](int r, int c) {
+        return changeCellFormat(m_sheet, r, c, [&](Xlsx::Format &format) { change(format, r, c); });
+    });
+}
+
+Xlsx::Format Range::topLeftFormat() const
+{
+    return alive() ? m_sheet->cellFormat(m_area.firstRow(), m_area.firstColumn()) : Xlsx::Format();
+}
+
+Reply Range::subRange(const Xlsx::CellRange &area, Kind kind) const
+{
+    if (!alive() || !area.isValid())
+        return Reply::failed();
+    return Reply(ObjectPtr(std::make_shared<Range>(m_book, m_sheet, area, kind)));
+}
+
+Reply Range::cellsValue(bool dates) const
+{
+    if (!alive())
+        return Reply::failed();
+    if (m_area.rowCount() == 1 && m_area.columnCount() == 1)
+        return Reply(cellValue(m_sheet, m_area.firstRow(), m_area.firstColumn(), 0, dates));
+    if (cellCount(m_area) > maxCells)
+        return Reply::failed();
+    const Xlsx::CellRange used = m_sheet->dimension();
+    QVariantList rows;
+    rows.reserve(m_area.rowCount());
+    for (int r = m_area.firstRow(); r <= m_area.lastRow(); ++r) {
+        QVariantList row;
+        row.reserve(m_area.columnCount());
+        const bool rowUsed = used.isValid() && r >= used.firstRow() && r <= used.lastRow();
+        for (int c = m_area.firstColumn(); c <= m_area.lastColumn(); ++c)
+            row.append(rowUsed ? cellValue(m_sheet, r, c, 0, dates) : QVariant());
+        rows.append(QVariant(row));
+    }
+    return Reply(QVariant(rows));
+}
+
+Reply Range::value(const QVariantList &)
+{
+    return cellsValue(true);
+}
+
+Reply Range::value2(const QVariantList &)
+{
+    return cellsValue(false);
+}
+
+bool Range::setValue(const QVariant &value)
+{
+    if (!alive())
+        return false;
+    if (value.userType() == QMetaType::QVariantList) {
+        QVariantList rows = value.toList();
+        // A flat list is one row.
+        if (!rows.isEmpty() && rows.first().userType() != QMetaType::QVariantList)
+            rows = QVariantList{QVariant(rows)};
+        const int rowCount = std::min(m_area.rowCount(), int(rows.size()));
+        for (int i = 0; i < rowCount; ++i) {
+            const QVariantList row = rows.at(i).toList();
+            const int columnCount = std::min(m_area.columnCount(), int(row.size()));
+            for (int j = 0; j < columnCount; ++j) {
+                if (!writeCellValue(m_sheet, m_area.firstRow() + i, m_area.firstColumn() + j, row.at(j)))
+                    return false;
+            }
+        }
+        return true;
+    }
+    if (cellCount(m_area) > maxCells)
+        return false;
+    for (int r = m_area.firstRow(); r <= m_area.lastRow(); ++r)
+        for (int c = m_area.firstColumn(); c <= m_area.lastColumn(); ++c)
+            if (!writeCellValue(m_sheet, r, c, value))
+                return false;
+    return true;
+}
+
+Reply Range::text(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    if (m_area.rowCount() == 1 && m_area.columnCount() == 1)
+        return Reply(cellText(m_sheet, m_area.firstRow(), m_area.firstColumn()));
+    // Cells outside the used part show nothing; only the used part needs reading.
+    const Xlsx::CellRange used = m_sheet->dimension();
+    const Xlsx::CellRange inside = used.isValid() ? intersection(m_area, used) : Xlsx::CellRange();
+    QString common;
+    bool first = true;
+    if (inside.isValid()) {
+        if (cellCount(inside) > maxCells)
+            return Reply::failed();
+        for (int r = inside.firstRow(); r <= inside.lastRow(); ++r) {
+            for (int c = inside.firstColumn(); c <= inside.lastColumn(); ++c) {
+                const QString shown = cellText(m_sheet, r, c);
+                if (first) {
+                    common = shown;
+                    first = false;
+                } else if (shown != common) {
+                    return Reply(QVariant());
+                }
+            }
+        }
+    }
+    if (!inside.isValid() || !inside.contains(m_area)) {
+        if (!first && !common.isEmpty())
+            return Reply(QVariant());
+        common.clear();
+    }
+    return Reply(common);
+}
+
+Reply Range::formula(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    if (m_area.rowCount() == 1 && m_area.columnCount() == 1)
+        return Reply(cellFormula(m_sheet, m_area.firstRow(), m_area.firstColumn()));
+    if (cellCount(m_area) > maxCells)
+        return Reply::failed();
+    QVariantList rows;
+    for (int r = m_area.firstRow(); r <= m_area.lastRow(); ++r) {
+        QVariantList row;
+        for (int c = m_area.firstColumn(); c <= m_area.lastColumn(); ++c)
+            row.append(cellFormula(m_sheet, r, c));
+        rows.append(QVariant(row));
+    }
+    return Reply(QVariant(rows));
+}
+
+bool Range::setFormula(const QVariant &value)
+{
+    if (!alive())
+        return false;
+    const QString text = value.toString();
+    if (!text.trimmed().startsWith(QLatin1Char('=')))
+        return setValue(value);
+    if (!isValidFormula(text) || cellCount(m_area) > maxCells)
+        return false;
+    for (int r = m_area.firstRow(); r <= m_area.lastRow(); ++r) {
+        for (int c = m_area.firstColumn(); c <= m_area.lastColumn(); ++c) {
+            const QString moved = shiftFormula(text.trimmed(), r - m_area.firstRow(), c - m_area.firstColumn());
+            if (!writeCellFormula(m_sheet, r, c, moved))
+                return false;
+        }
+    }
+    return true;
+}
+
+Reply Range::numberFormat(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    const Xlsx::Format format = m_sheet->cellFormat(m_area.firstRow(), m_area.firstColumn());
+    const QString code = format.hasNumFmtData() ? format.numberFormat() : QString();
+    return Reply(code.isEmpty() ? QStringLiteral("General") : code);
+}
+
+bool Range::setNumberFormat(const QVariant &value)
+{
+    if (!alive() || !isTextArgument(value))
+        return false;
+    const QString code = value.toString();
+    // The general format goes by its English and its Chinese name.
+    const bool general = code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0
+        || code == QStringLiteral("G/通用格式");
+    return changeFormat([&](Xlsx::Format &format, int, int) {
+        if (general)
+            format.setNumberFormatIndex(0);
+        else
+            format.setNumberFormat(code);
+    });
+}
+
+Reply Range::row(const QVariantList &)
+{
+    return alive() ? Reply(m_area.firstRow()) : Reply::failed();
+}
+
+Reply Range::column(const QVariantList &)
+{
+    return alive() ? Reply(m_area.firstColumn()) : Reply::failed();
+}
+
+Reply Range::count(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    switch (m_kind) {
+    case Rows: return Reply(m_area.rowCount());
+    case Columns: return Reply(m_area.columnCount());
+    case Cells: break;
+    }
+    return Reply(double(cellCount(m_area)));
+}
+
+Reply Range::rows(const QVariantList &args)
+{
+    const QVariant &which = argument(args, 0);
+    if (!which.isValid())
+        return subRange(m_area, Rows);
+    int index = 0;
+    if (!toInteger(which, index) || index < 1)
+        return Reply::failed();
+    const int row = m_area.firstRow() + index - 1;
+    return subRange(Xlsx::CellRange(row, m_area.firstColumn(), row, m_area.lastColumn()), Rows);
+}
+
+Reply Range::columns(const QVariantList &args)
+{
+    const QVariant &which = argument(args, 0);
+    if (!which.isValid())
+        return subRange(m_area, Columns);
+    int index = 0;
+    if (!toInteger(which, index) || index < 1)
+        return Reply::failed();
+    const int column = m_area.firstColumn() + index - 1;
+    return subRange(Xlsx::CellRange(m_area.firstRow(), column, m_area.lastRow(), column), Columns);
+}
+
+Reply Range::cells(const QVariantList &args)
+{
+    if (!argument(args, 0).isValid())
+        return subRange(m_area, Cells);
+    return item(args);
+}
+
+Reply Range::item(const QVariantList &args)
+{
+    int first = 0;
+    if (!toInteger(argument(args, 0), first))
+        return Reply::failed();
+    int second = 0;
+    if (argument(args, 1).isValid()) {
+        if (!toInteger(argument(args, 1), second))
+            return Reply::failed();
+        const int row = m_area.firstRow() + first - 1, column = m_area.firstColumn() + second - 1;
+        return subRange(Xlsx::CellRange(row, column, row, column), Cells);
+    }
+    if (first < 1)
+        return Reply::failed();
+    switch (m_kind) {
+    case Rows:
+        return rows(args);
+    case Columns:
+        return columns(args);
+    case Cells:
+        break;
+    }
+    // One index counts the cells row by row.
+    const int width = m_area.columnCount();
+    const int row = m_area.firstRow() + (first - 1) / width, column = m_area.firstColumn() + (first - 1) % width;
+    return subRange(Xlsx::CellRange(row, column, row, column), Cells);
+}
+
+Reply Range::mergeCells(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    const QList<Xlsx::CellRange> merges = m_sheet->mergedCells();
+    qint64 covered = 0;
+    for (const Xlsx::CellRange &merge : merges) {
+        if (merge.intersects(m_area))
+            covered += cellCount(intersection(merge, m_area));
+    }
+    if (covered == 0)
+        return Reply(false);
+    return covered == cellCount(m_area) ? Reply(true) : Reply(QVariant());
+}
+
+bool Range::setMergeCells(const QVariant &value)
+{
+    if (!alive() || !value.canConvert<bool>())
+        return false;
+    const QList<Xlsx::CellRange> merges = m_sheet->mergedCells();
+    if (!value.toBool()) {
+        for (const Xlsx::CellRange &merge : merges) {
+            if (merge.intersects(m_area))
+                m_sheet->unmergeCells(merge);
+        }
+        return true;
+    }
+    if (m_area.rowCount() == 1 && m_area.columnCount() == 1)
+        return true;
+    for (const Xlsx::CellRange &merge : merges) {
+        if (merge == m_area)
+            return true;
+        // An area reaching out of the block cannot be merged into it.
+        if (merge.intersects(m_area) && !m_area.contains(merge))
+            return false;
+    }
+    for (const Xlsx::CellRange &merge : merges) {
+        if (m_area.contains(merge))
+            m_sheet->unmergeCells(merge);
+    }
+    return m_sheet->mergeCells(m_area);
+}
+
+Reply Range::mergeArea(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    for (const Xlsx::CellRange &merge : m_sheet->mergedCells()) {
+        if (merge.contains(m_area.firstRow(), m_area.firstColumn()))
+            return subRange(merge, Cells);
+    }
+    return subRange(m_area, Cells);
+}
+
+Reply Range::font(const QVariantList &)
+{
+    return alive() ? Reply(ObjectPtr(std::make_shared<Font>(std::static_pointer_cast<Range>(shared_from_this()))))
+                   : Reply::failed();
+}
+
+Reply Range::interior(const QVariantList &)
+{
+    return alive()
+        ? Reply(ObjectPtr(std::make_shared<Interior>(std::static_pointer_cast<Range>(shared_from_this()))))
+        : Reply::failed();
+}
+
+Reply Range::borders(const QVariantList &)
+{
+    return alive() ? Reply(ObjectPtr(std::make_shared<Borders>(std::static_pointer_cast<Range>(shared_from_this()))))
+                   : Reply::failed();
+}
+
+Reply Range::rowHeight(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    QVariant common;
+    for (int r = m_area.firstRow(); r <= m_area.lastRow(); ++r) {
+        const double own = m_sheet->rowHeight(r);
+        const QVariant height(own > 0 ? own : defaultRowHeight);
+        if (!common.isValid())
+            common = height;
+        else if (!sameArea(common, height))
+            return Reply(QVariant());
+    }
+    return Reply(common);
+}
+
+bool Range::setRowHeight(const QVariant &value)
+{
+    bool ok = false;
+    const double height = value.toDouble(&ok);
+    constexpr int maxRows = 65536;
+    if (!alive() || !ok || m_area.rowCount() > maxRows)
+        return false;
+    return m_sheet->setRowHeight(m_area.firstRow(), m_area.lastRow(), height);
+}
+
+Reply Range::columnWidth(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    QVariant common;
+    for (int c = m_area.firstColumn(); c <= m_area.lastColumn(); ++c) {
+        const double own = m_sheet->columnWidth(c);
+        const QVariant width(own > 0 ? own : defaultColumnWidth);
+        if (!common.isValid())
+            common = width;
+        else if (!sameArea(common, width))
+            return Reply(QVariant());
+    }
+    return Reply(common);
+}
+
+bool Range::setColumnWidth(const QVariant &value)
+{
+    bool ok = false;
+    const double width = value.toDouble(&ok);
+    if (!alive() || !ok || width < 0 || width > 255)
+        return false;
+    return m_sheet->setColumnWidth(m_area.firstColumn(), m_area.lastColumn(), width);
+}
+
+Reply Range::copy(const QVariantList &args)
+{
+    const auto destination = objectAs<Range>(argument(args, 0));
+    if (!alive() || !destination || !destination->sheet())
+        return Reply::failed();
+    Xlsx::Worksheet *target = destination->sheet();
+    // Only the used part of the source holds anything to copy.
+    const Xlsx::CellRange used = m_sheet->dimension();
+    const Xlsx::CellRange source = used.isValid() ? intersection(m_area, used) : Xlsx::CellRange();
+    const int rowShift = destination->area().firstRow() - m_area.firstRow();
+    const int columnShift = destination->area().firstColumn() - m_area.firstColumn();
+    const Xlsx::CellRange landing(m_area.firstRow() + rowShift, m_area.firstColumn() + columnShift,
+                                  std::min(m_area.lastRow() + rowShift, int(Xlsx::MaxRows)),
+                                  std::min(m_area.lastColumn() + columnShift, int(Xlsx::MaxColumns)));
+    if (source.isValid() && cellCount(source) > maxCells)
+        return Reply::failed();
+
+    // Read everything first: source and destination may overlap.
+    struct Copied
+    {
+        int row, column;
+        QVariant value;
+        Xlsx::Format format;
+        Xlsx::CellFormula formula;
+        bool exists;
+    };
+    QVector<Copied> copied;
+    if (source.isValid()) {
+        copied.reserve(int(cellCount(source)));
+        for (int r = source.firstRow(); r <= source.lastRow(); ++r) {
+            for (int c = source.firstColumn(); c <= source.lastColumn(); ++c) {
+                const Xlsx::Cell *cell = m_sheet->cellAt(r, c);
+                if (!cell) {
+                    copied.append({r, c, QVariant(), Xlsx::Format(), Xlsx::CellFormula(), false});
+                    continue;
+                }
+                QVariant stored = cell->cellType() == Xlsx::Cell::EmptyType ? QVariant() : cell->value();
+                Xlsx::CellFormula formula = cell->formula();
+                if (cell->hasFormula()) {
+                    // A formula without text (a member of a shared group) is copied as its value.
+                    if (formula.formulaText().isEmpty()) {
+                        stored = cellValue(m_sheet, r, c, 0, false);
+                        formula = Xlsx::CellFormula();
+                    }
+                }
+                copied.append({r, c, stored, cell->format(), formula, true});
+            }
+        }
+    }
+    QList<Xlsx::CellRange> merges;
+    for (const Xlsx::CellRange &merge : m_sheet->mergedCells()) {
+        if (m_area.contains(merge))
+            merges.append(merge);
+    }
+    QVector<QPair<int, double>> heights, widths;
+    if (wholeRows()) {
+        for (int r = m_area.firstRow(); r <= m_area.lastRow() && r <= (used.isValid() ? used.lastRow() : 0); ++r)
+            if (m_sheet->rowHeight(r) > 0)
+                heights.append({r + rowShift, m_sheet->rowHeight(r)});
+    }
+    if (wholeColumns()) {
+        for (int c = m_area.firstColumn(); c <= m_area.lastColumn(); ++c)
+            if (m_sheet->columnWidth(c) > 0)
+                widths.append({c + columnShift, m_sheet->columnWidth(c)});
+    }
+
+    // The destination block gives up its merges and its old content.
+    for (const Xlsx::CellRange &merge : target->mergedCells()) {
+        if (merge.intersects(landing))
+            target->unmergeCells(merge);
+    }
+    const Xlsx::CellRange targetUsed = target->dimension();
+    const Xlsx::CellRange cleared = targetUsed.isValid() ? intersection(landing, targetUsed) : Xlsx::CellRange();
+    if (cleared.isValid() && cellCount(cleared) <= maxCells) {
+        for (int r = cleared.firstRow(); r <= cleared.lastRow(); ++r)
+            for (int c = cleared.firstColumn(); c <= cleared.lastColumn(); ++c)
+                if (target->hasCell(r, c) && !(source.isValid() && source.contains(r - rowShift, c - columnShift)))
+                    target->writeBlank(r, c, Xlsx::Format());
+    }
+    for (const Copied &cell : copied) {
+        const int r = cell.row + rowShift, c = cell.column + columnShift;
+        if (r > Xlsx::MaxRows || c > Xlsx::MaxColumns)
+            continue;
+        bool ok = true;
+        if (!cell.exists) {
+            if (target->hasCell(r, c))
+                ok = target->write(r, c, QVariant());
+        } else if (cell.formula.isValid()) {
+            const QString moved = shiftFormula(cell.formula.formulaText(), rowShift, columnShift);
+            ok = target->writeFormula(r, c, Xlsx::CellFormula(moved), cell.format, cell.value.toDouble());
+        } else {
+            ok = target->write(r, c, cell.value, cell.format);
+        }
+        if (!ok)
+            return Reply::failed();
+    }
+    for (const Xlsx::CellRange &merge : merges) {
+        const Xlsx::CellRange moved(merge.firstRow() + rowShift, merge.firstColumn() + columnShift,
+                                    merge.lastRow() + rowShift, merge.lastColumn() + columnShift);
+        if (moved.isValid())
+            target->mergeCells(moved);
+    }
+    for (const auto &height : heights)
+        target->setRowHeight(height.first, height.second);
+    for (const auto &width : widths)
+        target->setColumnWidth(width.first, width.second);
+    return Reply(true);
+}
+
+} // namespace Office

@@ -1,0 +1,94 @@
+#pragma once
+// A block of cells of one sheet: a cell, a block, whole rows or whole columns. Its kind says what its items and its
+// count are: cells, rows or columns (a sheet's Rows(...) gives a row range, Range.Rows the same block as rows).
+#include "object.h"
+#include "session.h"
+
+#include <xlsxcellrange.h>
+#include <xlsxworksheet.h>
+
+#include <functional>
+
+namespace Xlsx {
+class Worksheet;
+class Format;
+} // namespace Xlsx
+
+namespace Office {
+
+class Range : public Object
+{
+public:
+    enum Kind { Cells, Rows, Columns };
+
+    Range(BookPtr book, Xlsx::Worksheet *sheet, const Xlsx::CellRange &area, Kind kind)
+        : m_book(std::move(book)), m_sheet(sheet), m_area(area), m_kind(kind)
+    {
+    }
+    const char *typeName() const override { return "Range"; }
+    const Member *member(const QString &name) const override;
+    bool acceptsSetterCalls() const override { return Office::takesWpsForm(m_book); }
+
+    const BookPtr &book() const { return m_book; }
+    Xlsx::Worksheet *sheet() const { return alive() ? m_sheet : nullptr; }
+    const Xlsx::CellRange &area() const { return m_area; }
+
+    // The cells a change of format reaches: the block, or the used part of whole rows or columns. False when the
+    // range is gone or too large.
+    bool forEachFormattedCell(const std::function<bool(int row, int column)> &visit) const;
+    // Changes the format of those cells, keeping their content.
+    bool changeFormat(const std::function<void(Xlsx::Format &format, int row, int column)> &change) const;
+    // The format of the top-left cell, which the suites report for the block.
+    Xlsx::Format topLeftFormat() const;
+    bool takesWpsForm() const { return Office::takesWpsForm(m_book); }
+
+    // One value for one cell; rows of values (QVariantList of QVariantList) for a block. Dates as dates.
+    Reply value(const QVariantList &args);
+    // The same with dates as serial numbers.
+    Reply value2(const QVariantList &args);
+    // A single value fills every cell; rows of values fill the block from its top-left cell.
+    bool setValue(const QVariant &value);
+    // What the cells show: the common text of all cells, or nothing (an invalid value) when they differ.
+    Reply text(const QVariantList &args);
+    Reply formula(const QVariantList &args);
+    // A formula (with "=") is placed in every cell with its relative references moved; other texts are constants.
+    bool setFormula(const QVariant &value);
+    Reply numberFormat(const QVariantList &args);
+    bool setNumberFormat(const QVariant &value);
+    Reply row(const QVariantList &args);
+    Reply column(const QVariantList &args);
+    Reply count(const QVariantList &args);
+    Reply rows(const QVariantList &args);
+    Reply columns(const QVariantList &args);
+    Reply cells(const QVariantList &args);
+    Reply item(const QVariantList &args);
+    // Whether the block lies in merged areas: true, false, or nothing (invalid) when partly.
+    Reply mergeCells(const QVariantList &args);
+    // true merges the block (the top-left value stays, alerts are never asked); false unmerges what it touches.
+    bool setMergeCells(const QVariant &value);
+    Reply mergeArea(const QVariantList &args);
+    Reply font(const QVariantList &args);
+    Reply interior(const QVariantList &args);
+    Reply borders(const QVariantList &args);
+    Reply rowHeight(const QVariantList &args);
+    bool setRowHeight(const QVariant &value);
+    Reply columnWidth(const QVariantList &args);
+    bool setColumnWidth(const QVariant &value);
+    // Copy(destination): values, formulas (references moved), formats and merges to the destination's top-left
+    // cell, in this or another workbook; whole rows take their heights, whole columns their widths.
+    Reply copy(const QVariantList &args);
+
+private:
+    bool alive() const { return sheetAlive(m_book, m_sheet); }
+    bool wholeRows() const;
+    bool wholeColumns() const;
+    Reply cellsValue(bool dates) const;
+    Reply subRange(const Xlsx::CellRange &area, Kind kind) const;
+
+    BookPtr m_book;
+    Xlsx::Worksheet *m_sheet;
+    Xlsx::CellRange m_area;
+    Kind m_kind;
+};
+
+} // namespace Office

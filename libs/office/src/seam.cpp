@@ -1,0 +1,176 @@
+#include "seam.h"
+
+#include "object.h"
+
+#include <officetestseam.h>
+
+#include <QColor>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+#include <QStringList>
+
+#include <atomic>
+
+namespace Office {
+
+namespace {
+
+struct PendingFailure
+{
+    QString member;
+    int skip;
+};
+
+struct SeamState
+{
+    QMutex mutex;
+    QList<PendingFailure> failures;
+    QSet<QString> unavailable;
+    bool tracing = false;
+    QStringList trace;
+};
+
+SeamState &state()
+{
+    static SeamState seam;
+    return seam;
+}
+
+// Set while any hook is in place, so that untested runs never take the lock.
+std::atomic<bool> active{false};
+
+void updateActive(const SeamState &seam)
+{
+    active = !seam.failures.isEmpty() || !seam.unavailable.isEmpty() || seam.tracing;
+}
+
+QString argumentText(const QVariant &value)
+{
+    if (const ObjectPtr object = objectOf(value))
+        return QString::fromLatin1(object->typeName());
+    switch (value.userType()) {
+    case QMetaType::UnknownType: return QString();
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::QColor: return value.value<QColor>().name();
+    case QMetaType::QVariantList: return QStringLiteral("[%1]").arg(value.toList().size());
+    default: return value.toString();
+    }
+}
+
+} // namespace
+
+namespace Seam {
+
+bool failing(const QString &member)
+{
+    if (!active)
+        return false;
+    SeamState &seam = state();
+    QMutexLocker lock(&seam.mutex);
+    for (int i = 0; i < seam.failures.size(); ++i) {
+        PendingFailure &failure = seam.failures[i];
+        if (failure.member.compare(member, Qt::CaseInsensitive) != 0)
+            continue;
+        if (failure.skip-- > 0)
+            return false;
+        seam.failures.removeAt(i);
+        updateActive(seam);
+        return true;
+    }
+    return false;
+}
+
+bool available(const QString &progId)
+{
+    if (!active)
+        return true;
+    SeamState &seam = state();
+    QMutexLocker lock(&seam.mutex);
+    return !seam.unavailable.contains(progId.trimmed().toLower());
+}
+
+void record(Use use, const char *type, const QString &member, const QVariantList &args)
+{
+    if (!active)
+        return;
+    SeamState &seam = state();
+    QMutexLocker lock(&seam.mutex);
+    if (!seam.tracing)
+        return;
+    QString line = QString::fromLatin1(type) + QLatin1Char('.') + member;
+    if (use == Use::Write) {
+        line += QLatin1Char('=') + argumentText(args.value(0));
+    } else if (use == Use::Call) {
+        QStringList texts;
+        for (const QVariant &arg : args)
+            texts.append(argumentText(arg));
+        line += QLatin1Char('(') + texts.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    seam.trace.append(line);
+}
+
+} // namespace Seam
+
+bool initializeThread()
+{
+    return !Seam::failing(QStringLiteral("CoInitializeEx"));
+}
+
+void uninitializeThread()
+{
+}
+
+namespace TestSeam {
+
+void failNext(const QString &member, int skip)
+{
+    SeamState &seam = state();
+    QMutexLocker lock(&seam.mutex);
+    seam.failures.append({member, skip});
+    updateActive(seam);
+}
+
+void setAvailable(const QString &progId, bool available)
+{
+    SeamState &seam = state();
+    QMutexLocker lock(&seam.mutex);
+    if (available)
+        seam.unavailable.remove(progId.trimmed().toLower());
+    else
+        seam.unavailable.insert(progId.trimmed().toLower());
+    updateActive(seam);
+}
+
+void startTrace()
+{
+    SeamState &seam = state();
+    QMutexLocker lock(&seam.mutex);
+    seam.tracing = true;
+    seam.trace.clear();
+    updateActive(seam);
+}
+
+QStringList takeTrace()
+{
+    SeamState &seam = state();
+    QMutexLocker lock(&seam.mutex);
+    QStringList trace;
+    trace.swap(seam.trace);
+    return trace;
+}
+
+void reset()
+{
+    SeamState &seam = state();
+    QMutexLocker lock(&seam.mutex);
+    seam.failures.clear();
+    seam.unavailable.clear();
+    seam.tracing = false;
+    seam.trace.clear();
+    updateActive(seam);
+}
+
+} // namespace TestSeam
+
+} // namespace Office

@@ -1,0 +1,18 @@
+#pragma once
+// The engine side of the test hooks (officetestseam.h): asked at every member use, silent unless a test set them.
+#include <QString>
+#include <QVariantList>
+
+namespace Office {
+namespace Seam {
+
+enum class Use { Read, Write, Call };
+
+// True when a test made this use of the member fail.
+bool failing(const QString &member);
+bool available(const QString &progId);
+// Records a use in the trace when one is running.
+void record(Use use, const char *type, const QString &member, const QVariantList &args);
+
+} // namespace Seam
+} // namespace Office

@@ -1,0 +1,45 @@
+#include "session.h"
+
+#include <xlsxdocument.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Office {
+
+Book::~Book() = default;
+
+bool Book::holds(const Xlsx::AbstractSheet *sheet) const
+{
+    if (!document || !sheet)
+        return false;
+    const Xlsx::Workbook *workbook = document->workbook();
+    for (int i = 0, n = workbook->sheetCount(); i < n; ++i) {
+        if (workbook->sheet(i) == sheet)
+            return true;
+    }
+    return false;
+}
+
+bool Book::saveTo(const QString &target)
+{
+    if (closed || !document)
+        return false;
+    const QString file = QDir::fromNativeSeparators(target);
+    if (!document->saveAs(file))
+        return false;
+    path = QFileInfo(file).absoluteFilePath();
+    name = QFileInfo(file).fileName();
+    return true;
+}
+
+void Session::closeAll()
+{
+    for (const BookPtr &book : books) {
+        book->closed = true;
+        book->document.reset();
+    }
+    books.clear();
+}
+
+} // namespace Office

@@ -1,0 +1,27 @@
+#pragma once
+// A workbook's sheet collection: count, items by position (from 1) or name, adding sheets.
+#include "object.h"
+#include "session.h"
+
+namespace Office {
+
+class Sheets : public Object
+{
+public:
+    explicit Sheets(BookPtr book) : m_book(std::move(book)) {}
+    const char *typeName() const override { return "Sheets"; }
+    const Member *member(const QString &name) const override;
+    bool acceptsSetterCalls() const override { return takesWpsForm(m_book); }
+
+    Reply count(const QVariantList &args);
+    Reply item(const QVariantList &args);
+    // Add([before [, after]]): a new empty sheet "SheetN" before the given sheet (after it with the second
+    // argument; before the active sheet without either); it becomes the active sheet.
+    Reply add(const QVariantList &args);
+
+private:
+    bool open() const { return m_book && !m_book->closed; }
+    BookPtr m_book;
+};
+
+} // namespace Office

@@ -1,0 +1,102 @@
+#include "workbook.h"
+
+#include "sheets.h"
+#include "worksheet.h"
+
+#include <xlsxdocument.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace Office {
+
+const Member *Workbook::member(const QString &name) const
+{
+    static const Member table[] = {
+        {"Sheets", OFFICE_GET(Workbook, sheets), nullptr},
+        {"Worksheets", OFFICE_GET(Workbook, sheets), nullptr},
+        {"ActiveSheet", OFFICE_GET(Workbook, activeSheet), nullptr},
+        {"Name", OFFICE_GET(Workbook, name), nullptr},
+        {"FullName", OFFICE_GET(Workbook, fullName), nullptr},
+        {"Path", OFFICE_GET(Workbook, path), nullptr},
+        {"Save", OFFICE_GET(Workbook, save), nullptr},
+        {"SaveAs", OFFICE_GET(Workbook, saveAs), nullptr},
+        {"Close", OFFICE_GET(Workbook, close), nullptr},
+    };
+    return findMember(table, name);
+}
+
+Reply Workbook::sheets(const QVariantList &)
+{
+    if (!open())
+        return Reply::failed();
+    return Reply(ObjectPtr(std::make_shared<Sheets>(m_book)));
+}
+
+Reply Workbook::activeSheet(const QVariantList &)
+{
+    if (!open())
+        return Reply::failed();
+    Xlsx::AbstractSheet *sheet = m_book->document->workbook()->activeSheet();
+    if (!sheet)
+        return Reply::failed();
+    return Reply(ObjectPtr(std::make_shared<Worksheet>(m_book, sheet)));
+}
+
+Reply Workbook::name(const QVariantList &)
+{
+    return open() ? Reply(m_book->name) : Reply::failed();
+}
+
+Reply Workbook::fullName(const QVariantList &)
+{
+    if (!open())
+        return Reply::failed();
+    return Reply(m_book->path.isEmpty() ? m_book->name : QDir::toNativeSeparators(m_book->path));
+}
+
+Reply Workbook::path(const QVariantList &)
+{
+    if (!open())
+        return Reply::failed();
+    return Reply(m_book->path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(m_book->path).path()));
+}
+
+Reply Workbook::save(const QVariantList &)
+{
+    if (!open() || m_book->path.isEmpty())
+        return Reply::failed();
+    return m_book->saveTo(m_book->path) ? Reply::done() : Reply::failed();
+}
+
+Reply Workbook::saveAs(const QVariantList &args)
+{
+    if (!open() || !isTextArgument(argument(args, 0)) || argument(args, 0).toString().isEmpty())
+        return Reply::failed();
+    const QVariant &format = argument(args, 1);
+    int formatNumber = 51;
+    if (format.isValid() && !toInteger(format, formatNumber))
+        return Reply::failed();
+    constexpr int xlsxFormat = 51;
+    if (formatNumber != xlsxFormat)
+        return Reply::failed();
+    return m_book->saveTo(argument(args, 0).toString()) ? Reply::done() : Reply::failed();
+}
+
+Reply Workbook::close(const QVariantList &args)
+{
+    if (!open())
+        return Reply::failed();
+    const QVariant &saveChanges = argument(args, 0);
+    if (saveChanges.isValid() && saveChanges.toBool()) {
+        if (m_book->path.isEmpty() || !m_book->saveTo(m_book->path))
+            return Reply::failed();
+    }
+    m_book->closed = true;
+    m_book->document.reset();
+    if (const SessionPtr session = m_book->session.lock())
+        session->books.removeAll(m_book);
+    return Reply::done();
+}
+
+} // namespace Office

@@ -1,0 +1,33 @@
+#pragma once
+// One open workbook: its sheets, its active sheet, saving and closing.
+#include "object.h"
+#include "session.h"
+
+namespace Office {
+
+class Workbook : public Object
+{
+public:
+    explicit Workbook(BookPtr book) : m_book(std::move(book)) {}
+    const char *typeName() const override { return "Workbook"; }
+    const Member *member(const QString &name) const override;
+    bool acceptsSetterCalls() const override { return takesWpsForm(m_book); }
+
+    Reply sheets(const QVariantList &args);
+    Reply activeSheet(const QVariantList &args);
+    Reply name(const QVariantList &args);
+    Reply fullName(const QVariantList &args);
+    Reply path(const QVariantList &args);
+    // Save(): to the file it came from; a new workbook has none and fails.
+    Reply save(const QVariantList &args);
+    // SaveAs(path [, file format]): xlsx (51, also when no format is given); other formats fail for now.
+    Reply saveAs(const QVariantList &args);
+    // Close([save changes]): closes without saving unless the argument is true.
+    Reply close(const QVariantList &args);
+
+private:
+    bool open() const { return m_book && !m_book->closed; }
+    BookPtr m_book;
+};
+
+} // namespace Office

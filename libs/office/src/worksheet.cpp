@@ -1,0 +1,216 @@
+#include "worksheet.h"
+
+#include "range.h"
+
+#include <xlsxcellrange.h>
+#include <xlsxdocument.h>
+
+namespace Office {
+
+const Member *Worksheet::member(const QString &name) const
+{
+    static const Member table[] = {
+        {"Name", OFFICE_GET(Worksheet, name), OFFICE_SET(Worksheet, setName)},
+        {"Index", OFFICE_GET(Worksheet, index), nullptr},
+        {"Visible", OFFICE_GET(Worksheet, visible), OFFICE_SET(Worksheet, setVisible)},
+        {"UsedRange", OFFICE_GET(Worksheet, usedRange), nullptr},
+        {"Cells", OFFICE_GET(Worksheet, cells), nullptr},
+        {"Range", OFFICE_GET(Worksheet, range), nullptr},
+        {"Rows", OFFICE_GET(Worksheet, rows), nullptr},
+        {"Columns", OFFICE_GET(Worksheet, columns), nullptr},
+        {"Activate", OFFICE_GET(Worksheet, activate), nullptr},
+        {"Move", OFFICE_GET(Worksheet, move), nullptr},
+        {"FilterMode", OFFICE_GET(Worksheet, filterMode), nullptr},
+        {"ShowAllData", OFFICE_GET(Worksheet, showAllData), nullptr},
+    };
+    return findMember(table, name);
+}
+
+int Worksheet::position() const
+{
+    if (!alive())
+        return -1;
+    const Xlsx::Workbook *workbook = m_book->document->workbook();
+    for (int i = 0; i < workbook->sheetCount(); ++i) {
+        if (workbook->sheet(i) == m_sheet)
+            return i;
+    }
+    return -1;
+}
+
+Xlsx::Worksheet *Worksheet::workSheet() const
+{
+    return alive() ? dynamic_cast<Xlsx::Worksheet *>(m_sheet) : nullptr;
+}
+
+Reply Worksheet::rangeOf(const Xlsx::CellRange &area, int kind) const
+{
+    Xlsx::Worksheet *sheet = workSheet();
+    if (!sheet || !area.isValid())
+        return Reply::failed();
+    return Reply(ObjectPtr(std::make_shared<Range>(m_book, sheet, area, Range::Kind(kind))));
+}
+
+Reply Worksheet::name(const QVariantList &)
+{
+    return alive() ? Reply(m_sheet->sheetName()) : Reply::failed();
+}
+
+bool Worksheet::setName(const QVariant &value)
+{
+    if (!alive() || !isTextArgument(value))
+        return false;
+    const QString name = value.toString();
+    if (name == m_sheet->sheetName())
+        return true;
+    return m_book->document->renameSheet(m_sheet->sheetName(), name);
+}
+
+Reply Worksheet::index(const QVariantList &)
+{
+    const int at = position();
+    return at < 0 ? Reply::failed() : Reply(at + 1);
+}
+
+Reply Worksheet::visible(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    switch (m_sheet->sheetState()) {
+    case Xlsx::AbstractSheet::SS_Visible: return Reply(-1);
+    case Xlsx::AbstractSheet::SS_Hidden: return Reply(QVariant(0));
+    case Xlsx::AbstractSheet::SS_VeryHidden: return Reply(2);
+    }
+    return Reply::failed();
+}
+
+bool Worksheet::setVisible(const QVariant &value)
+{
+    if (!alive())
+        return false;
+    Xlsx::AbstractSheet::SheetState state = Xlsx::AbstractSheet::SS_Visible;
+    int number = 0;
+    if (value.userType() == QMetaType::Bool)
+        state = value.toBool() ? Xlsx::AbstractSheet::SS_Visible : Xlsx::AbstractSheet::SS_Hidden;
+    else if (!toInteger(value, number))
+        return false;
+    else if (number == 0)
+        state = Xlsx::AbstractSheet::SS_Hidden;
+    else if (number == 2)
+        state = Xlsx::AbstractSheet::SS_VeryHidden;
+    else if (number != -1 && number != 1)
+        return false;
+    if (state != Xlsx::AbstractSheet::SS_Visible && m_sheet->isVisible()) {
+        // The suites refuse to hide the last shown sheet.
+        const Xlsx::Workbook *workbook = m_book->document->workbook();
+        int shown = 0;
+        for (int i = 0; i < workbook->sheetCount(); ++i)
+            shown += workbook->sheet(i)->isVisible() ? 1 : 0;
+        if (shown <= 1)
+            return false;
+    }
+    m_sheet->setSheetState(state);
+    return true;
+}
+
+Reply Worksheet::usedRange(const QVariantList &)
+{
+    Xlsx::Worksheet *sheet = workSheet();
+    if (!sheet)
+        return Reply::failed();
+    Xlsx::CellRange area = sheet->dimension();
+    // A sheet without cells still has A1 as its used range.
+    if (!area.isValid())
+        area = Xlsx::CellRange(1, 1, 1, 1);
+    return rangeOf(area, Range::Cells);
+}
+
+Reply Worksheet::cells(const QVariantList &args)
+{
+    if (args.isEmpty() || !argument(args, 0).isValid())
+        return rangeOf(Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns), Range::Cells);
+    int row = 0, column = 0;
+    if (!toInteger(argument(args, 0), row) || !toInteger(argument(args, 1), column))
+        return Reply::failed();
+    return rangeOf(Xlsx::CellRange(row, column, row, column), Range::Cells);
+}
+
+Reply Worksheet::range(const QVariantList &args)
+{
+    if (!isTextArgument(argument(args, 0)))
+        return Reply::failed();
+    return rangeOf(Xlsx::CellRange(argument(args, 0).toString().trimmed()), Range::Cells);
+}
+
+Reply Worksheet::rows(const QVariantList &args)
+{
+    const QVariant &which = argument(args, 0);
+    int row = 0;
+    if (!which.isValid())
+        return rangeOf(Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns), Range::Rows);
+    if (isTextArgument(which)) {
+        const Xlsx::CellRange area(which.toString().trimmed());
+        if (area.firstColumn() != 1 || area.lastColumn() != Xlsx::MaxColumns)
+            return Reply::failed();
+        return rangeOf(area, Range::Rows);
+    }
+    if (!toInteger(which, row))
+        return Reply::failed();
+    return rangeOf(Xlsx::CellRange(row, 1, row, Xlsx::MaxColumns), Range::Rows);
+}
+
+Reply Worksheet::columns(const QVariantList &args)
+{
+    const QVariant &which = argument(args, 0);
+    int column = 0;
+    if (!which.isValid())
+        return rangeOf(Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns), Range::Columns);
+    if (isTextArgument(which)) {
+        const Xlsx::CellRange area(which.toString().trimmed());
+        if (area.firstRow() != 1 || area.lastRow() != Xlsx::MaxRows)
+            return Reply::failed();
+        return rangeOf(area, Range::Columns);
+    }
+    if (!toInteger(which, column))
+        return Reply::failed();
+    return rangeOf(Xlsx::CellRange(1, column, Xlsx::MaxRows, column), Range::Columns);
+}
+
+Reply Worksheet::activate(const QVariantList &)
+{
+    const int at = position();
+    if (at < 0 || !m_sheet->isVisible())
+        return Reply::failed();
+    return m_book->document->workbook()->setActiveSheet(at) ? Reply(true) : Reply::failed();
+}
+
+Reply Worksheet::move(const QVariantList &args)
+{
+    const int from = position();
+    if (from < 0)
+        return Reply::failed();
+    const auto before = objectAs<Worksheet>(argument(args, 0));
+    const auto after = objectAs<Worksheet>(argument(args, 1));
+    const Worksheet *anchor = before ? before.get() : after.get();
+    // Moving into a new workbook is not done here.
+    if (!anchor || anchor->book() != m_book || anchor->position() < 0)
+        return Reply::failed();
+    int target = anchor->position() + (before ? 0 : 1);
+    if (target > from)
+        --target;
+    if (target == from)
+        return Reply::done();
+    return m_book->document->moveSheet(m_sheet->sheetName(), target) ? Reply::done() : Reply::failed();
+}
+
+Reply Worksheet::filterMode(const QVariantList &)
+{
+    return alive() ? Reply(false) : Reply::failed();
+}
+
+Reply Worksheet::showAllData(const QVariantList &)
+{
+    return alive() ? Reply::done() : Reply::failed();
+}
+
+} // namespace Office

@@ -1,0 +1,57 @@
+#pragma once
+// One sheet of an open workbook: its name, position and visibility, its cells, rows, columns and ranges.
+#include "object.h"
+#include "session.h"
+
+namespace Xlsx {
+class AbstractSheet;
+class Worksheet;
+class CellRange;
+} // namespace Xlsx
+
+namespace Office {
+
+class Worksheet : public Object
+{
+public:
+    Worksheet(BookPtr book, Xlsx::AbstractSheet *sheet) : m_book(std::move(book)), m_sheet(sheet) {}
+    const char *typeName() const override { return "Worksheet"; }
+    const Member *member(const QString &name) const override;
+    bool acceptsSetterCalls() const override { return takesWpsForm(m_book); }
+
+    const BookPtr &book() const { return m_book; }
+    // Position in the workbook counted from 0; -1 when the sheet is gone.
+    int position() const;
+
+    Reply name(const QVariantList &args);
+    bool setName(const QVariant &value);
+    Reply index(const QVariantList &args);
+    // -1 shown, 0 hidden, 2 very hidden.
+    Reply visible(const QVariantList &args);
+    bool setVisible(const QVariant &value);
+    Reply usedRange(const QVariantList &args);
+    // Cells(row, column), or every cell without arguments.
+    Reply cells(const QVariantList &args);
+    // Range("B2:C3"), also "B2", "C:E" and "1:5".
+    Reply range(const QVariantList &args);
+    // Rows(5), Rows("2:5"), or every row without arguments; Columns likewise (Columns("C:E"), Columns(3)).
+    Reply rows(const QVariantList &args);
+    Reply columns(const QVariantList &args);
+    // Makes the sheet the workbook's active one (the one that is saved as active).
+    Reply activate(const QVariantList &args);
+    // Move(before) or Move(missing, after), within the workbook.
+    Reply move(const QVariantList &args);
+    // No filter is ever applied here, so there is no filtered data to show.
+    Reply filterMode(const QVariantList &args);
+    Reply showAllData(const QVariantList &args);
+
+private:
+    Xlsx::Worksheet *workSheet() const;
+    bool alive() const { return sheetAlive(m_book, m_sheet); }
+    Reply rangeOf(const Xlsx::CellRange &area, int kind) const;
+
+    BookPtr m_book;
+    Xlsx::AbstractSheet *m_sheet;
+};
+
+} // namespace Office

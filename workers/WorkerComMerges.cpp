@@ -1,0 +1,248 @@
+// Call mode: merging, merged areas, copies between ranges and sheets, and head lists.
+#include "workers/WorkerCom.h"
+
+#include "workers/TextFunctions.h"
+
+#include <QDebug>
+#include <QPair>
+
+#include <algorithm>
+
+namespace {
+
+// Equal lists get a running number appended ("1", "2", ...), in list order; unique lists stay as they are.
+void numberEqualLists(QList<QStringList> &lists)
+{
+    const QList<QStringList> original = lists;
+    QVector<bool> numbered(original.size(), false);
+    for (int i = 0; i < original.size(); ++i) {
+        if (numbered.at(i) || original.count(original.at(i)) < 2)
+            continue;
+        int counter = 1;
+        for (int j = i; j < original.size(); ++j) {
+            if (original.at(j) == original.at(i)) {
+                lists[j].append(QString::number(counter++));
+                numbered[j] = true;
+            }
+        }
+    }
+}
+
+// The largest sheet size the head lists read.
+constexpr int maxHeadLines = 999;
+
+} // namespace
+
+bool WorkerCom::mergeCells(QAxObject *workSheet, int firstRow, int firstCol, int lastRow, int lastCol)
+{
+    if (firstRow < 1 || firstCol < 1 || lastRow < firstRow || lastCol < firstCol
+        || (lastRow - firstRow) + (lastCol - firstCol) < 1) {
+        qWarning().noquote() << QStringLiteral("mergeCells :: CellRange is inValid. firstRow=%1 firstCol=%2 lastRow=%3 lastCol=%4")
+                                    .arg(firstRow)
+                                    .arg(firstCol)
+                                    .arg(lastRow)
+                                    .arg(lastCol);
+        return false;
+    }
+    QAxObject *range = workSheet->querySubObject(
+        "Range(Variant)", Xlsx::CellRange(firstRow, firstCol, lastRow, lastCol).toString());
+    if (!range)
+        return false;
+    const bool merged = setComProperty(range, "MergeCells", true);
+    delete range;
+    return merged;
+}
+
+bool WorkerCom::mergeCells(QAxObject *workSheet, const Xlsx::CellRange &range)
+{
+    return mergeCells(workSheet, range.firstRow(), range.firstColumn(), range.lastRow(), range.lastColumn());
+}
+
+QList<Xlsx::CellRange> WorkerCom::getMergedRanges(QAxObject *workSheet, const Xlsx::CellRange &range)
+{
+    Xlsx::CellRange area = range;
+    if (area == Xlsx::CellRange()) {
+        int rows = 0, cols = 0;
+        getUsedRange(workSheet, rows, cols, false);
+        area = Xlsx::CellRange(1, 1, rows, cols);
+    }
+    QList<Xlsx::CellRange> merged;
+    QList<QPair<int, int>> covered;
+    for (int row = area.firstRow(); row <= area.lastRow(); ++row) {
+        for (int col = area.firstColumn(); col <= area.lastColumn(); ++col) {
+            if (covered.contains(qMakePair(row, col)))
+                continue;
+            QAxObject *cell = workSheet->querySubObject("Cells(int, int)", row, col);
+            // A cell the suite does not give is passed over.
+            if (!cell)
+                continue;
+            if (cell->property("MergeCells") == QVariant(true)) {
+                QAxObject *mergeArea = cell->querySubObject("MergeArea");
+                QAxObject *areaRows = mergeArea ? mergeArea->querySubObject("Rows") : nullptr;
+                QAxObject *areaColumns = mergeArea ? mergeArea->querySubObject("Columns") : nullptr;
+                if (areaRows && areaColumns) {
+                    const int rowCount = areaRows->dynamicCall("Count").toInt();
+                    const int colCount = areaColumns->dynamicCall("Count").toInt();
+                    merged.append(Xlsx::CellRange(row, col, row + rowCount - 1, col + colCount - 1));
+                    for (int r = row + 1; r < row + rowCount; ++r)
+                        for (int c = col; c < col + colCount; ++c)
+                            covered.append(qMakePair(r, c));
+                    col += std::max(colCount, 1) - 1;
+                }
+                delete mergeArea;
+            }
+            delete cell;
+        }
+    }
+    return merged;
+}
+
+bool WorkerCom::copyRange(QAxObject *source, QAxObject *destination, bool copyFormula)
+{
+    if (!source->dynamicCall("Copy(const QVariant &)", destination->asVariant()).toBool())
+        return false;
+    if (copyFormula)
+        return true;
+    return setValue(destination, getValue(source));
+}
+
+bool WorkerCom::copyRangeWithSize(QAxObject *source, QAxObject *destination, bool copyFormula, bool copyColumnWidth,
+                                  bool copyRowHeight)
+{
+    if (!copyRange(source, destination, copyFormula))
+        return false;
+    if (copyColumnWidth) {
+        QAxObject *columns = source->querySubObject("Columns");
+        const int count = columns ? columns->dynamicCall("Count").toInt() : 0;
+        for (int i = 1; i <= count; ++i) {
+            QAxObject *from = source->querySubObject("Columns(int)", i);
+            QAxObject *to = destination->querySubObject("Columns(int)", i);
+            if (from && to)
+                setComProperty(to, "ColumnWidth", from->property("ColumnWidth"));
+        }
+    }
+    if (copyRowHeight) {
+        QAxObject *rows = source->querySubObject("Rows");
+        const int count = rows ? rows->dynamicCall("Count").toInt() : 0;
+        for (int i = 1; i <= count; ++i) {
+            QAxObject *from = source->querySubObject("Rows(int)", i);
+            QAxObject *to = destination->querySubObject("Rows(int)", i);
+            if (from && to)
+                setComProperty(to, "RowHeight", from->property("RowHeight"));
+        }
+    }
+    delete source;
+    delete destination;
+    return true;
+}
+
+bool WorkerCom::copyRowTeam(QAxObject *sourceSheet, QAxObject *destinationSheet, const Xlsx::CellRange &sourceRange,
+                            const Xlsx::CellRange &destinationRange, bool copyFormula, bool copyColumnWidth,
+                            bool copyRowHeight, int group, const QString &label, const QString &unit)
+{
+    if (!sourceSheet || !destinationSheet) {
+        emit workerWarning(QStringLiteral("pWorkSheet is nullptr"));
+        return false;
+    }
+    // An invalid block has no text to address it by.
+    const QString sourceText = sourceRange.isValid() ? sourceRange.toString() : QString();
+    const QString destinationText = destinationRange.isValid() ? destinationRange.toString() : QString();
+    const QString both = QStringLiteral("range1 = ") + sourceText + QStringLiteral("，range2 = ") + destinationText;
+    if (sourceText.isEmpty() || destinationText.isEmpty()) {
+        emit workerWarning(both);
+        return false;
+    }
+    QAxObject *source = sourceSheet->querySubObject("Range(const QString &)", sourceText);
+    QAxObject *destination = destinationSheet->querySubObject("Range(const QString &)", destinationText);
+    if (!source || !destination) {
+        delete source;
+        delete destination;
+        emit workerWarning(QStringLiteral("pRange is nullptr, ") + both);
+        return false;
+    }
+    emit workerShowLog(QStringLiteral("第%1组%2(%3)写入(%4)").arg(group).arg(label, sourceText, destinationText));
+    if (!copyRange(source, destination, copyFormula)) {
+        delete source;
+        delete destination;
+        if (unit == QStringLiteral("行"))
+            emit workerWarning(QStringLiteral("拷贝(第%1组)%2(%3行~%4行)写入(%5行~%6行)失败")
+                                   .arg(group)
+                                   .arg(label)
+                                   .arg(sourceRange.firstRow())
+                                   .arg(sourceRange.lastRow())
+                                   .arg(destinationRange.firstRow())
+                                   .arg(destinationRange.lastRow()));
+        else
+            emit workerWarning(QStringLiteral("拷贝(第%1组)%2(%3列~%4列)写入(%5列~%6列)失败")
+                                   .arg(group)
+                                   .arg(label)
+                                   .arg(sourceRange.firstColumn())
+                                   .arg(sourceRange.lastColumn())
+                                   .arg(destinationRange.firstColumn())
+                                   .arg(destinationRange.lastColumn()));
+        return false;
+    }
+    if (copyRowHeight) {
+        for (int from = sourceRange.firstRow(), to = destinationRange.firstRow();
+             from <= sourceRange.lastRow() && to <= destinationRange.lastRow(); ++from, ++to)
+            setRowHeight(destinationSheet, to, getRowHeight(sourceSheet, from));
+    }
+    if (copyColumnWidth) {
+        for (int from = sourceRange.firstColumn(), to = destinationRange.firstColumn();
+             from <= sourceRange.lastColumn() && to <= destinationRange.lastColumn(); ++from, ++to)
+            setColumnWidth(destinationSheet, to, getColumnWidth(sourceSheet, from));
+    }
+    delete source;
+    delete destination;
+    return true;
+}
+
+// The text one cell shows in a head list: the top-left value of its merged area; empty when there is no cell.
+static QString headText(WorkerCom &worker, QAxObject *workSheet, int row, int col)
+{
+    QAxObject *cell = workSheet->querySubObject("Cells(int, int)", row, col);
+    if (!cell)
+        return QString();
+    const QString text = variantToText(worker.readBeforeSpan(cell));
+    delete cell;
+    return text;
+}
+
+QList<QStringList> WorkerCom::getHorHeadList(QAxObject *workSheet, int firstRow, int lastRow, const QVector<int> &cols)
+{
+    QList<QStringList> lists;
+    for (int col : cols) {
+        QStringList list;
+        for (int row = firstRow; row <= lastRow; ++row)
+            list.append(headText(*this, workSheet, row, col));
+        lists.append(list);
+    }
+    numberEqualLists(lists);
+    return lists;
+}
+
+QList<QStringList> WorkerCom::getHorHeadList(QAxObject *workSheet, int firstRow, int lastRow, int firstCol, int lastCol)
+{
+    QVector<int> cols;
+    for (int col = firstCol; col <= lastCol; ++col)
+        cols.append(col);
+    return getHorHeadList(workSheet, firstRow, lastRow, cols);
+}
+
+QList<QStringList> WorkerCom::getVerHeadList(QAxObject *workSheet, int titleCols, int firstRow, int lastRow,
+                                             int firstCol, int lastCol)
+{
+    if (lastRow == 0 || lastCol == 0)
+        getUsedRange(workSheet, lastRow, lastCol, false);
+    lastRow = std::min(lastRow, maxHeadLines);
+    lastCol = std::min(lastCol, maxHeadLines);
+    QList<QStringList> lists;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        QStringList list;
+        for (int col = firstCol; col < firstCol + titleCols; ++col)
+            list.append(col > lastCol ? QString() : headText(*this, workSheet, row, col));
+        lists.append(list);
+    }
+    numberEqualLists(lists);
+    return lists;
+}

@@ -1,0 +1,213 @@
+// Call mode: sheets, used ranges, range objects and cell values.
+#include "workers/WorkerCom.h"
+
+#include "workers/TextFunctions.h"
+
+#include <QDebug>
+
+namespace {
+
+// The suites' Visible value of a shown sheet.
+constexpr int sheetShown = -1;
+
+// Counts the sheets whose Visible value passes `test`.
+template<typename Test>
+int countSheets(QAxObject *sheets, Test test)
+{
+    const int count = sheets->property("Count").toInt();
+    if (count < 1)
+        return 0;
+    int matching = 0;
+    for (int i = 1; i <= count; ++i) {
+        QAxObject *sheet = sheets->querySubObject("Item(int)", i);
+        // A position that gives no sheet is left out of both counts.
+        if (!sheet)
+            continue;
+        if (test(sheet->property("Visible").toInt()))
+            ++matching;
+        delete sheet;
+    }
+    return matching;
+}
+
+// The blank test of the trim: the suites give the empty text for a block only when no cell in it shows anything.
+bool isBlankText(const QVariant &text)
+{
+    return text.userType() == QMetaType::QString && text.toString().isEmpty();
+}
+
+} // namespace
+
+int WorkerCom::activeSheetIndex(QAxObject *workBook)
+{
+    QAxObject *sheet = workBook->querySubObject("ActiveSheet");
+    if (!sheet)
+        return -1;
+    const int index = sheet->property("Index").toInt();
+    delete sheet;
+    return index;
+}
+
+int WorkerCom::visibleSheetCount(QAxObject *sheets)
+{
+    return countSheets(sheets, [](int visible) { return visible == sheetShown; });
+}
+
+int WorkerCom::hiddenSheetCount(QAxObject *sheets)
+{
+    return countSheets(sheets, [](int visible) { return visible != sheetShown; });
+}
+
+void WorkerCom::appendSheet(QAxObject *sheets)
+{
+    const int count = sheets->property("Count").toInt();
+    QAxObject *lastSheet = sheets->querySubObject("Item(int)", count);
+    if (!lastSheet)
+        return;
+    QAxObject *added = sheets->querySubObject("Add(QVariant)", lastSheet->asVariant());
+    delete added;
+    QAxObject *newSheet = sheets->querySubObject("Item(int)", count);
+    if (newSheet)
+        lastSheet->dynamicCall("Move(QVariant)", newSheet->asVariant());
+    delete newSheet;
+    delete lastSheet;
+}
+
+QStringList WorkerCom::getSheetNames(QAxObject *sheets)
+{
+    QStringList names;
+    const int count = sheets->dynamicCall("Count").toInt();
+    for (int i = 1; i <= count; ++i) {
+        QAxObject *sheet = sheets->querySubObject("Item(int)", i);
+        if (!sheet) {
+            emit workerOnError(QStringLiteral("打开工作表失败"));
+            return names;
+        }
+        names.append(sheet->dynamicCall("Name").toString());
+        delete sheet;
+    }
+    return names;
+}
+
+void WorkerCom::getUsedRange(QAxObject *workSheet, int &rowCount, int &colCount, bool checkLast)
+{
+    if (workSheet->property("FilterMode").toBool()) {
+        workSheet->dynamicCall("ShowAllData");
+        qDebug() << "ShowAllData";
+    }
+    QAxObject *usedRange = workSheet->querySubObject("UsedRange");
+    if (!usedRange) {
+        rowCount = 0;
+        colCount = 0;
+        return;
+    }
+    QAxObject *rows = usedRange->querySubObject("Rows");
+    QAxObject *columns = usedRange->querySubObject("Columns");
+    rowCount = rows ? rows->dynamicCall("Count").toInt() : 0;
+    colCount = columns ? columns->dynamicCall("Count").toInt() : 0;
+    if (rowCount > 0 && colCount > 0) {
+        QAxObject *lastCell = usedRange->querySubObject("Item(const int , const int )", rowCount, colCount);
+        if (lastCell) {
+            rowCount = lastCell->property("Row").toInt();
+            colCount = lastCell->property("Column").toInt();
+            if (rowCount == 1 && colCount == 1 && isBlankText(lastCell->dynamicCall("Text"))) {
+                rowCount = 0;
+                colCount = 0;
+            }
+            delete lastCell;
+        }
+    }
+    delete usedRange;
+    if (!checkLast)
+        return;
+    qDebug() << "checkLast rowCount" << rowCount << "colCount" << colCount;
+    constexpr int manyRows = 30000;
+    constexpr int manyColumns = 5000;
+    if (rowCount > manyRows)
+        emit workerShowLog(QStringLiteral("【%1】工作表的行数超过%2，正在检测末尾是否大量空白行，可能比较耗时")
+                               .arg(workSheet->property("Name").toString())
+                               .arg(manyRows));
+    for (int step : {1000, 10, 1})
+        trimBlankTail(workSheet, rowCount, colCount, step, 1);
+    if (colCount > manyColumns)
+        emit workerShowLog(QStringLiteral("【%1】工作表的列数超过%2，正在检测末尾是否大量空白列，可能比较耗时")
+                               .arg(workSheet->property("Name").toString())
+                               .arg(manyColumns));
+    for (int step : {1000, 10, 1})
+        trimBlankTail(workSheet, rowCount, colCount, step, 2);
+}
+
+void WorkerCom::trimBlankTail(QAxObject *workSheet, int &rowCount, int &colCount, int step, int direction)
+{
+    const bool rows = direction == 1;
+    int &last = rows ? rowCount : colCount;
+    // The block objects stay children of the sheet until it is deleted.
+    if (step > 1) {
+        while (last > step) {
+            const Xlsx::CellRange block = rows ? Xlsx::CellRange(last - step, 1, last, colCount)
+                                               : Xlsx::CellRange(1, last - step, rowCount, last);
+            QAxObject *range = workSheet->querySubObject("Range(Variant)", block.toString());
+            if (!range || !isBlankText(range->dynamicCall("Text")))
+                return;
+            last -= step;
+        }
+        return;
+    }
+    while (last > 1) {
+        QAxObject *line = rows ? workSheet->querySubObject("Rows(int)", last)
+                               : workSheet->querySubObject("Columns(int)", last);
+        if (!line || !isBlankText(line->dynamicCall("Text")))
+            return;
+        --last;
+    }
+}
+
+QAxObject *WorkerCom::getRange(QAxObject *workSheet, const Xlsx::CellRange &range)
+{
+    if (range.firstRow() == 1 && range.lastRow() == Xlsx::MaxRows) {
+        const QString columns = columnToLetters(range.firstColumn()) + QLatin1Char(':')
+            + columnToLetters(range.lastColumn());
+        return workSheet->querySubObject("Columns(const QString &)", columns);
+    }
+    if (range.firstColumn() == 1 && range.lastColumn() == Xlsx::MaxColumns) {
+        const QString rows = QString::number(range.firstRow()) + QLatin1Char(':') + QString::number(range.lastRow());
+        return workSheet->querySubObject("Rows(const QString &)", rows);
+    }
+    return workSheet->querySubObject("Range(const QString &)", range.toString());
+}
+
+QString WorkerCom::getText(QAxObject *range)
+{
+    return variantToText(getValue(range));
+}
+
+bool WorkerCom::setValue(QAxObject *range, const QVariant &value)
+{
+    if (value.userType() == QMetaType::QString)
+        setComProperty(range, "NumberFormat", QStringLiteral("@"));
+    return setComProperty(range, "Value", value);
+}
+
+bool WorkerCom::setFormula(QAxObject *range, const QString &formula, bool keepFormula)
+{
+    setComProperty(range, "NumberFormat", QStringLiteral("G/通用格式"));
+    const bool written = setComProperty(range, "Formula", formula);
+    if (written && !keepFormula)
+        setValue(range, getValue(range));
+    return written;
+}
+
+QVariant WorkerCom::readBeforeSpan(QAxObject *cell)
+{
+    if (cell->property("MergeCells") == QVariant(true)) {
+        QAxObject *area = cell->querySubObject("MergeArea");
+        QAxObject *first = area ? area->querySubObject("Cells(int, int)", 1, 1) : nullptr;
+        if (first) {
+            const QVariant value = getValue(first);
+            delete area;
+            return value;
+        }
+        delete area;
+    }
+    return getValue(cell);
+}
