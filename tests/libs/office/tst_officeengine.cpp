@@ -1,0 +1,372 @@
+// The office layer and its engine: member texts, object ownership, the suites behind the ProgIDs, workbooks
+// opened, changed and saved for real, copies between workbooks, formulas and the test hooks.
+#include <QAxObject>
+#include <officetestseam.h>
+#include <xlsxdocument.h>
+
+#include "testsupport.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestOfficeEngine : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    // A workbook with two sheets: "Data" holding a few values and "Other", saved under `name`.
+    QString makeWorkbook(const QString &name)
+    {
+        Xlsx::Document document;
+        document.addSheet(QStringLiteral("Data"));
+        document.write(1, 1, 2.0);
+        document.write(1, 2, 3.0);
+        document.write(1, 3, QStringLiteral("text"));
+        document.write(2, 1, 4.0);
+        document.write(3, 1, 6.0);
+        document.addSheet(QStringLiteral("Other"));
+        document.selectSheet(0);
+        const QString file = path(name);
+        if (!document.saveAs(file))
+            return QString();
+        return file;
+    }
+
+    // Opens a workbook in a started application; the caller owns the application.
+    QAxObject *openBook(QAxObject *app, const QString &file)
+    {
+        QAxObject *books = app->querySubObject("Workbooks");
+        return books ? books->querySubObject("Open(Variant)", file) : nullptr;
+    }
+
+private slots:
+    void init() { Office::TestSeam::reset(); }
+
+    void progIdsStartTheMatchingSuite_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<QString>("pathWord");
+        QTest::addColumn<bool>("workbooks");
+        QTest::addColumn<bool>("documents");
+        QTest::newRow("excel") << "Excel.Application" << true << "Microsoft" << true << false;
+        QTest::newRow("ket") << "ket.Application" << true << "WPS" << true << false;
+        QTest::newRow("kwps") << "kwps.Application" << true << "WPS" << true << true;
+        QTest::newRow("word") << "Word.Application" << true << "Microsoft" << false << true;
+        QTest::newRow("unknown") << "Calc.Application" << false << "" << false << false;
+    }
+
+    void progIdsStartTheMatchingSuite()
+    {
+        QFETCH(QString, progId);
+        QFETCH(bool, started);
+        QFETCH(QString, pathWord);
+        QFETCH(bool, workbooks);
+        QFETCH(bool, documents);
+        QAxObject app;
+        QCOMPARE(app.setControl(progId), started);
+        QCOMPARE(app.isNull(), !started);
+        if (!started)
+            return;
+        const QString installPath = app.property("Path").toString();
+        QVERIFY2(installPath.contains(pathWord), qPrintable(installPath));
+        // The words the suites are told apart by appear only in their own flavour.
+        QCOMPARE(installPath.contains("WPS", Qt::CaseInsensitive) || installPath.contains("king", Qt::CaseInsensitive),
+                 pathWord == "WPS");
+        QAxObject *books = app.querySubObject("WorkBooks");
+        QCOMPARE(books != nullptr, workbooks);
+        QAxObject *docs = app.querySubObject("Documents");
+        QCOMPARE(docs != nullptr, documents);
+    }
+
+    void memberSpellingsReachOneMember_data()
+    {
+        QTest::addColumn<QByteArray>("member");
+        QTest::newRow("plain") << QByteArray("Cells(int, int)");
+        QTest::newRow("const") << QByteArray("Cells(const int , const int )");
+        QTest::newRow("case and blanks") << QByteArray(" cells ( int,int ) ");
+        QTest::newRow("variants") << QByteArray("Cells(QVariant, QVariant)");
+    }
+
+    void memberSpellingsReachOneMember()
+    {
+        QFETCH(QByteArray, member);
+        const QString file = makeWorkbook("spelling.xlsx");
+        QAxObject app("Excel.Application");
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QAxObject *cell = sheet->querySubObject(member.constData(), 1, 2);
+        QVERIFY(cell);
+        QCOMPARE(cell->property("Value"), QVariant(3.0));
+        QCOMPARE(cell->dynamicCall("Value"), QVariant(3.0));
+        // "Activate" and "Activate()" are one call.
+        QAxObject *other = book->querySubObject("Sheets")->querySubObject("Item(int)", 2);
+        other->dynamicCall("Activate");
+        QCOMPARE(book->querySubObject("ActiveSheet")->property("Name").toString(), QString("Other"));
+        sheet->dynamicCall("Activate()");
+        QCOMPARE(book->querySubObject("ActiveSheet")->property("Name").toString(), QString("Data"));
+    }
+
+    void subObjectsAreChildrenOfTheirSource()
+    {
+        QAxObject *app = new QAxObject("Excel.Application");
+        QPointer<QAxObject> books = app->querySubObject("Workbooks");
+        QVERIFY(books);
+        QCOMPARE(books->parent(), app);
+        QPointer<QAxObject> book = books->querySubObject("Add");
+        QVERIFY(book);
+        QCOMPARE(book->parent(), books.data());
+        delete app;
+        QVERIFY(!books);
+        QVERIFY(!book);
+    }
+
+    // The WPS form "Set<Name>(Variant)" writes only where a WPS suite answered; plain property writes work in both.
+    void setterCallsFollowTheFlavour_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<bool>("setterForm");
+        QTest::newRow("excel") << "Excel.Application" << false;
+        QTest::newRow("ket") << "ket.Application" << true;
+    }
+
+    void setterCallsFollowTheFlavour()
+    {
+        QFETCH(QString, progId);
+        QFETCH(bool, setterForm);
+        QAxObject app(progId);
+        QVERIFY(app.setProperty("DisplayAlerts", false));
+        QCOMPARE(app.property("DisplayAlerts"), QVariant(false));
+        if (!setterForm)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no member \"SetVisible\""));
+        app.dynamicCall("SetVisible(Variant)", false);
+        QCOMPARE(app.property("Visible"), QVariant(!setterForm));
+        // A property made read-only refuses writes until it is writable again.
+        app.setPropertyWritable("Visible", false);
+        QVERIFY(!app.propertyWritable("Visible"));
+        QVERIFY(!app.setProperty("Visible", true));
+        app.setPropertyWritable("Visible", true);
+        QVERIFY(app.setProperty("Visible", true));
+    }
+
+    // A workbook opens by its content whatever its suffix, the active sheet set by Activate is the one saved, and
+    // SaveAs writes xlsx (51) while refusing a format it cannot write yet.
+    void openChangeAndSave()
+    {
+        const QString source = makeWorkbook("source.dat");
+        QAxObject app("Excel.Application");
+        QAxObject *book = openBook(&app, source);
+        QVERIFY(book);
+        QAxObject *sheets = book->querySubObject("Sheets");
+        QCOMPARE(sheets->property("Count").toInt(), 2);
+        QAxObject *other = sheets->querySubObject("Item(int)", 2);
+        QAxObject *cell = other->querySubObject("Range(const QString &)", "B2");
+        QVERIFY(cell->setProperty("Value", QStringLiteral("写入")));
+        QAxObject *block = other->querySubObject("Range(const QString &)", "A4:B5");
+        QVERIFY(block->setProperty("Value", QVariantList{QVariantList{1, 2}, QVariantList{3, QStringLiteral("x")}}));
+        QCOMPARE(block->property("Value"),
+                 QVariant(QVariantList{QVariantList{1.0, 2.0}, QVariantList{3.0, QStringLiteral("x")}}));
+        other->dynamicCall("Activate()");
+
+        const QString csv = path("refused.csv");
+        book->dynamicCall("SaveAs(const QString &, const QVariant &)", csv, 6);
+        QVERIFY(!QFile::exists(csv));
+        const QString saved = path("saved.xlsx");
+        book->dynamicCall("SaveAs(const QString &, const QVariant &)", QDir::toNativeSeparators(saved), 51);
+        QVERIFY(QFile::exists(saved));
+        QCOMPARE(book->property("FullName").toString(), QDir::toNativeSeparators(saved));
+        book->dynamicCall("Close(Variant)", 0);
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(result,
+                       "import sys, openpyxl\n"
+                       "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                       "ws = wb['Other']\n"
+                       "print(wb.sheetnames, wb.active.title, ws['B2'].value, ws['A4'].value, ws['B5'].value,"
+                       " wb['Data']['C1'].value)\n",
+                       {saved});
+        QCOMPARE(result.output.trimmed(), QString("['Data', 'Other'] Other 写入 1 x text"));
+    }
+
+    void openRefusesWhatIsNoWorkbook_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("missing") << "missing.xlsx" << QByteArray();
+        QTest::newRow("text") << "plain.xlsx" << QByteArray("a,b\n1,2\n");
+        QTest::newRow("broken zip") << "broken.xlsx" << QByteArray("PK\x03\x04garbage", 11);
+    }
+
+    void openRefusesWhatIsNoWorkbook()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        const QString file = path(name);
+        if (!content.isEmpty()) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(content);
+        }
+        QAxObject app("Excel.Application");
+        QVERIFY(!openBook(&app, file));
+        QCOMPARE(app.querySubObject("Workbooks")->property("Count").toInt(), 0);
+    }
+
+    // Copy into another workbook carries values, formulas (references moved), formats and merges.
+    void copyBetweenWorkbooks()
+    {
+        Xlsx::Document source;
+        source.addSheet("S");
+        Xlsx::Format bold;
+        bold.setFontBold(true);
+        source.write(1, 1, 5.0, bold);
+        source.write(1, 2, QStringLiteral("名"));
+        source.writeFormula(2, 1, Xlsx::CellFormula("A1*2"), Xlsx::Format(), 10);
+        source.write(3, 2, QStringLiteral("merged"));
+        source.mergeCells(Xlsx::CellRange("B3:C4"));
+        const QString sourceFile = path("copy-source.xlsx");
+        QVERIFY(source.saveAs(sourceFile));
+
+        QAxObject app("ket.Application");
+        QAxObject *from = openBook(&app, sourceFile);
+        QAxObject *to = app.querySubObject("Workbooks")->querySubObject("Add");
+        QVERIFY(from && to);
+        QAxObject *fromRange = from->querySubObject("Sheets")->querySubObject("Item(int)", 1)->querySubObject(
+            "Range(const QString &)", "A1:C4");
+        QAxObject *toSheet = to->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QAxObject *toRange = toSheet->querySubObject("Range(const QString &)", "D5");
+        QVERIFY(fromRange->dynamicCall("Copy(const QVariant &)", toRange->asVariant()).toBool());
+        QCOMPARE(toSheet->querySubObject("Range(const QString &)", "D6")->property("Formula").toString(),
+                 QString("=D5*2"));
+        QCOMPARE(toSheet->querySubObject("Range(const QString &)", "D6")->property("Value"), QVariant(10.0));
+        const QString saved = path("copy-target.xlsx");
+        to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51);
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(result,
+                       "import sys, openpyxl\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "print(ws['D5'].value, ws['D5'].font.b, ws['E5'].value, ws['D6'].value, ws['E7'].value,"
+                       " [str(r) for r in ws.merged_cells.ranges])\n",
+                       {saved});
+        QCOMPARE(result.output.trimmed(), QString("5 True 名 =D5*2 merged ['E7:F8']"));
+    }
+
+    void formulasComputeTheirValue_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("sum of cells") << "=B1+C1" << QVariant(5.0);
+        QTest::newRow("sum function") << "=Sum(B1:C1, 10)" << QVariant(15.0);
+        QTest::newRow("round") << "=Round(B1*1.25, 2)" << QVariant(2.5);
+        QTest::newRow("row") << "=Row()-2" << QVariant(2.0);
+        QTest::newRow("text") << "=C1&\"x\"&LEN(\"ab\")" << QVariant(QStringLiteral("3x2"));
+        QTest::newRow("comparison") << "=IF(B1<C1, \"lt\", \"ge\")" << QVariant(QStringLiteral("lt"));
+        QTest::newRow("division by zero") << "=B1/0" << QVariant(QStringLiteral("#DIV/0!"));
+        QTest::newRow("other sheet") << "='Second'!A1*3" << QVariant(21.0);
+    }
+
+    void formulasComputeTheirValue()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QVariant, expected);
+        QAxObject app("Excel.Application");
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Add");
+        QAxObject *sheets = book->querySubObject("Sheets");
+        QAxObject *first = sheets->querySubObject("Item(int)", 1);
+        QAxObject *second = sheets->querySubObject("Add(QVariant, QVariant)", QVariant(), first->asVariant());
+        QVERIFY(second->setProperty("Name", "Second"));
+        second->querySubObject("Cells(int, int)", 1, 1)->setProperty("Value", 7);
+        first->querySubObject("Range(const QString &)", "B1:C1")->setProperty("Value", QVariantList{2, 3});
+        QAxObject *cell = first->querySubObject("Range(const QString &)", "D4");
+        QVERIFY(cell->setProperty("Formula", formula));
+        QCOMPARE(cell->property("Formula").toString(), formula);
+        QCOMPARE(cell->property("Value"), expected);
+    }
+
+    // A function the engine cannot compute keeps the result the file brought.
+    void unknownFunctionKeepsItsStoredResult()
+    {
+        Xlsx::Document document;
+        document.addSheet("S");
+        document.writeFormula(1, 1, Xlsx::CellFormula("VLOOKUPX(1,B1:C2,2,0)"), Xlsx::Format(), 42);
+        const QString file = path("stored-result.xlsx");
+        QVERIFY(document.saveAs(file));
+        QAxObject app("Excel.Application");
+        QAxObject *cell = openBook(&app, file)->querySubObject("ActiveSheet")->querySubObject("Cells(int, int)", 1, 1);
+        QCOMPARE(cell->property("Value"), QVariant(42.0));
+        QCOMPARE(cell->property("Formula").toString(), QString("=VLOOKUPX(1,B1:C2,2,0)"));
+    }
+
+    void malformedFormulaIsRefused()
+    {
+        QAxObject app("Excel.Application");
+        QAxObject *sheet = app.querySubObject("Workbooks")->querySubObject("Add")->querySubObject("ActiveSheet");
+        QAxObject *cell = sheet->querySubObject("Range(const QString &)", "A1");
+        QVERIFY(!cell->setProperty("Formula", "=1+(2"));
+        QVERIFY(!cell->property("Value").isValid());
+    }
+
+    // Text written into a cell becomes a number when it reads as one, unless the cell is formatted as text.
+    void textBecomesNumberUnlessFormattedAsText()
+    {
+        QAxObject app("Excel.Application");
+        QAxObject *sheet = app.querySubObject("Workbooks")->querySubObject("Add")->querySubObject("ActiveSheet");
+        QAxObject *general = sheet->querySubObject("Range(const QString &)", "A1");
+        QAxObject *text = sheet->querySubObject("Range(const QString &)", "A2");
+        general->setProperty("Value", "001");
+        text->setProperty("NumberFormat", "@");
+        text->setProperty("Value", "001");
+        QCOMPARE(general->property("Value"), QVariant(1.0));
+        QCOMPARE(text->property("Value"), QVariant(QStringLiteral("001")));
+        QCOMPARE(text->property("NumberFormat").toString(), QString("@"));
+    }
+
+    // Objects of a closed workbook fail instead of reaching freed memory.
+    void objectsOfAClosedWorkbookFail()
+    {
+        QAxObject app("Excel.Application");
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Add");
+        QAxObject *cell = book->querySubObject("ActiveSheet")->querySubObject("Cells(int, int)", 1, 1);
+        QVERIFY(cell->setProperty("Value", 1));
+        book->dynamicCall("Close(Variant)", 0);
+        QVERIFY(!cell->setProperty("Value", 2));
+        QVERIFY(!cell->property("Value").isValid());
+        QCOMPARE(app.querySubObject("Workbooks")->property("Count").toInt(), 0);
+    }
+
+    void seamFailsNamedMembersAndRecordsCalls()
+    {
+        QAxObject app("Excel.Application");
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Add");
+        QAxObject *sheets = book->querySubObject("Sheets");
+        Office::TestSeam::failNext("item", 1);
+        Office::TestSeam::startTrace();
+        QAxObject *first = sheets->querySubObject("Item(int)", 1);
+        QVERIFY(first);
+        QVERIFY(!sheets->querySubObject("Item(int)", 1));
+        QVERIFY(sheets->querySubObject("Item(int)", 1));
+        Office::TestSeam::failNext("Value");
+        QAxObject *cell = first->querySubObject("Cells(int, int)", 2, 3);
+        QVERIFY(!cell->setProperty("Value", 5));
+        QVERIFY(cell->setProperty("Value", 5));
+        QCOMPARE(Office::TestSeam::takeTrace(),
+                 QStringList({"Sheets.Item(1)", "Sheets.Item(1)", "Sheets.Item(1)", "Worksheet.Cells(2,3)",
+                              "Range.Value=5", "Range.Value=5"}));
+        Office::TestSeam::setAvailable("Excel.Application", false);
+        QAxObject absent;
+        QVERIFY(!absent.setControl("Excel.Application"));
+        QVERIFY(absent.setControl("ket.Application"));
+        Office::TestSeam::failNext("CoInitializeEx");
+        QVERIFY(!Office::initializeThread());
+        QVERIFY(Office::initializeThread());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOfficeEngine)
+#include "tst_officeengine.moc"
