@@ -1,0 +1,502 @@
+#include "Base/ExcelBaseView.h"
+
+#include "Base/Prompt.h"
+#include "Base/TableExport.h"
+#include "Base/TablePage.h"
+
+#include <GridStore.h>
+#include <SheetDoc.h>
+
+#include <QAbstractItemModel>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRect>
+#include <QSet>
+#include <QSpacerItem>
+#include <QStyle>
+#include <QTableView>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QVector>
+
+#include <cmath>
+
+namespace {
+
+// Merges are written back only below this many rows.
+constexpr int mergeRowLimit = 29999;
+
+// A sheet's sizes and spans as the view takes them, read where the workbook lives.
+struct SheetStyle
+{
+    QVector<int> rowHeights;
+    QVector<int> columnWidths;
+    QList<QRect> spans; // x = column, y = row, in view cells
+};
+
+// A view's sizes and spans as the sheet takes them, read where the view lives.
+struct ViewStyle
+{
+    QVector<int> rowHeights;
+    QVector<int> columnWidths;
+    QList<QRect> spans;
+};
+
+SheetStyle readSheetStyle(SheetDoc *doc, const QAbstractItemModel *model)
+{
+    SheetStyle style;
+    const int rows = qMin(doc->m_rows - 1, model->rowCount());
+    for (int r = 0; r < rows; ++r)
+        style.rowHeights.append(int(std::ceil(doc->rowHeight(r + 2))));
+    const int columns = qMin(doc->m_cols, model->columnCount());
+    for (int k = 0; k < columns; ++k)
+        style.columnWidths.append(int(std::ceil(doc->columnWidth(k + 1) * 10)));
+    // A merged range that starts in the title row has no place in the view.
+    for (const Xlsx::CellRange &range : doc->mergedCells()) {
+        if (range.firstRow() > 1)
+            style.spans.append(QRect(range.firstColumn() - 1, range.firstRow() - 2, range.columnCount(),
+                                     range.rowCount()));
+    }
+    return style;
+}
+
+void applySheetStyle(QTableView *view, const SheetStyle &style)
+{
+    for (int r = 0; r < style.rowHeights.size(); ++r)
+        view->setRowHeight(r, style.rowHeights.at(r));
+    for (int k = 0; k < style.columnWidths.size(); ++k)
+        view->setColumnWidth(k, style.columnWidths.at(k));
+    for (const QRect &span : style.spans)
+        view->setSpan(span.y(), span.x(), span.height(), span.width());
+}
+
+ViewStyle captureViewStyle(const QTableView *view, int rows, int columns)
+{
+    ViewStyle style;
+    style.rowHeights.reserve(rows);
+    for (int r = 0; r < rows; ++r)
+        style.rowHeights.append(view->rowHeight(r));
+    for (int k = 0; k < columns; ++k)
+        style.columnWidths.append(view->columnWidth(k));
+    if (rows > mergeRowLimit)
+        return style;
+    // Every cell a span covers reports the whole span; row by row, its top-left cell comes first.
+    QSet<quint64> covered;
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < columns; ++k) {
+            const int rowSpan = view->rowSpan(r, k);
+            const int columnSpan = view->columnSpan(r, k);
+            if ((rowSpan <= 1 && columnSpan <= 1) || covered.contains(quint64(r) << 32 | quint32(k)))
+                continue;
+            style.spans.append(QRect(k, r, columnSpan, rowSpan));
+            for (int dr = 0; dr < rowSpan; ++dr) {
+                for (int dk = 0; dk < columnSpan; ++dk)
+                    covered.insert(quint64(r + dr) << 32 | quint32(k + dk));
+            }
+        }
+    }
+    return style;
+}
+
+void writeViewStyle(SheetDoc *doc, const ViewStyle &style, bool hasHead)
+{
+    const int offset = hasHead ? 2 : 1;
+    for (int r = 0; r < style.rowHeights.size(); ++r)
+        doc->setRowHeight(r + offset, style.rowHeights.at(r) - 8);
+    for (int k = 0; k < style.columnWidths.size(); ++k)
+        doc->setColumnWidth(k + 1, TableExport::columnWidthFromPixels(style.columnWidths.at(k)));
+    QList<Xlsx::CellRange> ranges;
+    for (const QRect &span : style.spans)
+        ranges.append(Xlsx::CellRange(span.y() + offset, span.x() + 1, span.y() + offset + span.height() - 1,
+                                      span.x() + span.width()));
+    if (!ranges.isEmpty())
+        doc->mergeCells(ranges);
+}
+
+struct HeldStyle
+{
+    const QTableView *view;
+    ViewStyle style;
+};
+
+QMutex heldMutex;
+QList<HeldStyle> heldStyles;
+
+bool takeHeldStyle(const QTableView *view, ViewStyle &style)
+{
+    QMutexLocker locker(&heldMutex);
+    for (int i = 0; i < heldStyles.size(); ++i) {
+        if (heldStyles.at(i).view == view) {
+            style = heldStyles.takeAt(i).style;
+            return true;
+        }
+    }
+    return false;
+}
+
+int percentOf(int done, int total)
+{
+    return int(std::ceil(done * 100.0 / total));
+}
+
+} // namespace
+
+void copySheetStyleToView(SheetDoc *doc, QAbstractItemModel *model, QTableView *view)
+{
+    if (!doc || !model || !view)
+        return;
+    const SheetStyle style = readSheetStyle(doc, model);
+    if (QThread::currentThread() == view->thread()) {
+        applySheetStyle(view, style);
+        return;
+    }
+    QMetaObject::invokeMethod(view, [view, style] { applySheetStyle(view, style); }, Qt::QueuedConnection);
+}
+
+bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, const bool &hasHead)
+{
+    if (!doc || !model)
+        return false;
+    ViewStyle style;
+    if (view && QThread::currentThread() == view->thread())
+        style = captureViewStyle(view, model->rowCount(), model->columnCount());
+    else if (view && !takeHeldStyle(view, style))
+        qDebug() << "copyViewStyleToSheet: no sizes held for a view of another thread; none written";
+    writeViewStyle(doc, style, hasHead);
+    return doc->save();
+}
+
+void holdViewStyle(QTableView *view, QAbstractItemModel *model)
+{
+    HeldStyle held{view, captureViewStyle(view, model->rowCount(), model->columnCount())};
+    QMutexLocker locker(&heldMutex);
+    heldStyles.append(held);
+}
+
+void dropHeldViewStyles(QTableView *view)
+{
+    QMutexLocker locker(&heldMutex);
+    for (int i = heldStyles.size() - 1; i >= 0; --i) {
+        if (heldStyles.at(i).view == view)
+            heldStyles.removeAt(i);
+    }
+}
+
+WorkerView::WorkerView(QObject *parent) : Worker(parent)
+{
+    qRegisterMetaType<SheetDoc *>("SheetDoc*");
+    qRegisterMetaType<QAbstractItemModel *>("QAbstractItemModel*");
+    qRegisterMetaType<QTableView *>("QTableView*");
+}
+
+WorkerView::~WorkerView() = default;
+
+void WorkerView::slotToCopySheetToModel(SheetDoc *excelImport, QAbstractItemModel *model, QTableView *tableView)
+{
+    if (!excelImport || !model) {
+        delete excelImport;
+        emit importFinished();
+        return;
+    }
+    progress = lastProgress = 0;
+    const int rows = qMin(excelImport->m_rows, model->rowCount());
+    const int columns = qMin(excelImport->m_cols, model->columnCount());
+    emit workerMessage(QStringLiteral("正在加载：") + excelImport->m_fileName);
+
+    const QStringList titles = excelImport->headList(1);
+    for (int i = 0; i < titles.size(); ++i)
+        model->setHeaderData(i, Qt::Horizontal, titles.at(i), Qt::EditRole);
+
+    static const int styleRoles[] = {Qt::BackgroundRole, Qt::ForegroundRole, Qt::TextAlignmentRole, Qt::FontRole};
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < columns; ++k) {
+            const QModelIndex index = model->index(r, k);
+            model->setData(index, excelImport->read(r + 2, k + 1, Qt::DisplayRole), Qt::EditRole);
+            for (int role : styleRoles)
+                model->setData(index, excelImport->read(r + 2, k + 1, role), role);
+        }
+        updateProgress(percentOf(r + 1, rows));
+    }
+
+    if (tableView && excelImport->m_rows <= styleRowLimit) {
+        emit workerMessage(QStringLiteral("同步表格样式"));
+        copySheetStyleToView(excelImport, model, tableView);
+    }
+    delete excelImport;
+    emit importFinished();
+}
+
+void WorkerView::slotToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemModel *model, QTableView *tableView,
+                                          const bool &hasHead)
+{
+    const int rows = model ? model->rowCount() : 0;
+    const int columns = model ? model->columnCount() : 0;
+    if (!excelExport || rows < 1 || columns < 1) {
+        delete excelExport;
+        emit workerOnError(QStringLiteral("没有数据可导出"));
+        return;
+    }
+    progress = lastProgress = 0;
+    emit workerMessage(QStringLiteral("导出表格数据"));
+    const QString path = excelExport->m_filePath;
+
+    if (hasHead) {
+        for (int k = 0; k < columns; ++k) {
+            excelExport->write(1, k + 1, model->headerData(k, Qt::Horizontal, Qt::DisplayRole),
+                               TableExport::headerFormat(excelExport->m_headFormat,
+                                                         model->headerData(k, Qt::Horizontal, Qt::FontRole)));
+        }
+        excelExport->setRowHeight(1, 20);
+    }
+
+    // Large tables are written as plain cells: per-cell formats would cost more than the values.
+    const bool plain = rows >= styleRowLimit;
+    Xlsx::Format bordered;
+    bordered.setBorderStyle(Xlsx::Format::BorderThin);
+    const int offset = hasHead ? 2 : 1;
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < columns; ++k) {
+            const QModelIndex index = model->index(r, k);
+            if (!index.isValid()) {
+                excelExport->write(r + offset, k + 1, QVariant(), excelExport->m_bodyFormat);
+                continue;
+            }
+            const QVariant value = model->data(index, Qt::DisplayRole);
+            excelExport->write(r + offset, k + 1, value,
+                               plain ? excelExport->m_bodyFormat
+                                     : TableExport::cellFormat(bordered, model, index, value));
+        }
+        updateProgress(percentOf(r + 1, rows));
+    }
+
+    if (tableView && rows <= styleRowLimit) {
+        emit workerMessage(QStringLiteral("导出表格样式"));
+        copyViewStyleToSheet(excelExport, model, tableView, hasHead);
+    }
+    const bool saved = excelExport->save();
+    delete excelExport;
+    if (saved)
+        emit exportFinished();
+    else
+        emit workerOnError(QStringLiteral("保存失败：\n%1").arg(path));
+}
+
+ExcelBaseView::ExcelBaseView(const AppInfo &info, QWidget *parent) : ExcelBase(info, parent)
+{
+    resize(960, 600);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAcceptDrops(true);
+
+    model = new GridStore(this);
+    tableView = TablePage::createTableView(this, model);
+    connect(tableView->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
+            [this](const QPoint &pos) { slotOnHeadViewMenu(pos); });
+    connect(tableView, &QTableView::customContextMenuRequested, this,
+            [this](const QPoint &pos) { slotOnTableViewMenu(pos); });
+
+    dropLabel = new QLabel(QStringLiteral("将表格文件拖入窗口\n表格的第一行必须是标题行"), this);
+    dropLabel->setObjectName(QStringLiteral("dropLabel"));
+    dropLabel->setAlignment(Qt::AlignCenter);
+    labelMessage = createStatusLabel(QString());
+    progressBar = createProgressBar();
+    pushButtonImport = new QPushButton(QIcon(QStringLiteral(":/images/button/import.png")), QStringLiteral("导入"), this);
+    pushButtonExport = new QPushButton(QIcon(QStringLiteral(":/images/button/export.png")), QStringLiteral("执行"), this);
+    pushButtonAbout = createAboutButton();
+    pushButtonClear = new QPushButton(QIcon(QStringLiteral(":/images/button/clear.png")), QStringLiteral("清空"), this);
+    checkBoxCover->hide();
+    comboBoxMode->hide();
+    connect(pushButtonAbout, &QPushButton::clicked, this, [this] { slotOnPushButtonAboutClicked(); });
+    connect(pushButtonClear, &QPushButton::clicked, this, [this] { slotOnPushButtonClearClicked(); });
+    connect(pushButtonImport, &QPushButton::clicked, this, [this] { slotOnPushButtonImportClicked(); });
+    connect(pushButtonExport, &QPushButton::clicked, this, [this] { slotOnPushButtonExportClicked(); });
+
+    horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->addWidget(dropLabel);
+    column->addWidget(tableView);
+    column->addLayout(createStatusRow(labelMessage, progressBar, horizontalSpacer,
+                                      {checkBoxCover, comboBoxMode, pushButtonAbout, pushButtonClear, pushButtonImport,
+                                       pushButtonExport}));
+
+    qRegisterMetaType<Qt::Orientation>("Qt::Orientation");
+
+    worker = new WorkerView;
+    workerThread = new QThread;
+    worker->moveToThread(workerThread);
+    transferLink = new TransferLink(this, {pushButtonImport, pushButtonExport, pushButtonClear});
+    TablePage::connectLoader(this, worker, workerThread, transferLink, progressBar, labelMessage);
+    connect(worker, &WorkerView::importFinished, this, [this] {
+        transferLink->end();
+        dropLabel->hide();
+        tableView->show();
+        labelMessage->setText(QStringLiteral("加载完成"));
+        progressBar->hide();
+    });
+    workerThread->start(QThread::InheritPriority);
+}
+
+ExcelBaseView::~ExcelBaseView()
+{
+    // The loader may be copying this page's table: it finishes before the model and the view go.
+    workerThread->quit();
+    workerThread->wait();
+    delete worker;
+    delete workerThread;
+    dropHeldViewStyles(tableView);
+    model->clear();
+}
+
+bool ExcelBaseView::isTransferring() const
+{
+    return transferLink->isBusy();
+}
+
+void ExcelBaseView::startWorker(Worker *taskWorker, QThread *thread)
+{
+    const QPointer<QThread> taskThread(thread);
+    const QPointer<Worker> task(taskWorker);
+    const auto release = [this, taskThread, task] {
+        if (taskThread) {
+            taskThread->quit();
+            taskThread->wait();
+            taskThread->deleteLater();
+        }
+        if (task)
+            task->deleteLater();
+        isRunning = false;
+    };
+    connect(taskWorker, &Worker::workerComplete, progressBar, &QProgressBar::setValue);
+    connect(taskWorker, &Worker::workerShowLog, this, [](const QString &text) { qDebug().noquote() << text; });
+    connect(taskWorker, &Worker::workerOnError, this, [this, release](const QString &text) {
+        release();
+        Prompt::warning(this, QStringLiteral("提示"), text);
+    });
+    connect(taskWorker, &Worker::workerFinished, this, [this, release] {
+        release();
+        progressBar->hide();
+        labelMessage->clear();
+        Prompt::information(this, QStringLiteral("提示"), QStringLiteral("完成"));
+    });
+    progressBar->show();
+    labelMessage->setText(QStringLiteral("正在获取"));
+    thread->start(QThread::InheritPriority);
+    isRunning = true;
+}
+
+void ExcelBaseView::loadFile(const QString &path)
+{
+    if (isTransferring())
+        return;
+    const QFileInfo info(path);
+    filePath = info.canonicalFilePath();
+    fileBaseName = info.completeBaseName();
+    const QString fileName = info.fileName();
+
+    SheetDoc *doc = TablePage::openWorkbook(this, path);
+    sheetIndex = -1;
+    sheetIndex = TablePage::chooseSheet(this, doc, fileName);
+    if (sheetIndex < 0) {
+        delete doc;
+        return;
+    }
+    sheetName = doc->sheetName(sheetIndex);
+    if (!doc->openSheet(sheetIndex)) {
+        Prompt::information(this, QStringLiteral("提示"), QStringLiteral("【%1】中选择的工作表加载失败").arg(fileBaseName));
+        delete doc;
+        return;
+    }
+    sheetRowCount = doc->m_rows;
+    if (doc->m_rows < 1 || doc->m_cols < 1) {
+        Prompt::information(this, QStringLiteral("提示"),
+                            QStringLiteral("【%1】的工作表【%2】内容为空").arg(fileBaseName, sheetName));
+        delete doc;
+        return;
+    }
+    mergedRanges = doc->mergedCells();
+    TablePage::prepareModel(model, tableView, sheetRowCount, doc->m_cols);
+    if (sheetRowCount <= TablePage::guiThreadRowLimit) {
+        TablePage::copySmallSheet(doc, model, tableView);
+        dropLabel->hide();
+        tableView->show();
+        labelMessage->setText(QStringLiteral("加载完成"));
+        delete doc;
+        return;
+    }
+    progressBar->setValue(0);
+    progressBar->show();
+    emit signalToCopySheetToModel(doc, model, tableView);
+}
+
+void ExcelBaseView::slotOnPushButtonImportClicked()
+{
+    const QString path = Prompt::openFileName(this, QStringLiteral("选择文件"), desktopPath,
+                                              QStringLiteral("Excel(*.xlsx *.xls)"));
+    if (!path.isEmpty())
+        loadFile(path);
+}
+
+void ExcelBaseView::dropEvent(QDropEvent *event)
+{
+    if (isTransferring())
+        return;
+    const QString path = TablePage::droppedFile(this, event->mimeData());
+    if (!path.isEmpty())
+        loadFile(path);
+}
+
+void ExcelBaseView::slotOnPushButtonExportClicked()
+{
+    if (isTransferring() || model->rowCount() < 1 || model->columnCount() < 1)
+        return;
+    TablePage::exportTable(this, fileBaseName, sheetName, filePath, model, tableView, true);
+}
+
+void ExcelBaseView::slotOnPushButtonClearClicked()
+{
+    if (isTransferring())
+        return;
+    model->clear();
+    mergedRanges.clear();
+    dropLabel->show();
+    tableView->hide();
+    labelMessage->clear();
+    progressBar->setValue(0);
+    progressBar->hide();
+}
+
+void ExcelBaseView::getAboutList()
+{
+    TablePage::appendAboutEntries(this);
+    ExcelBase::getAboutList();
+}
+
+void ExcelBaseView::slotOnHeadViewMenu(QPoint pos)
+{
+    if (!isTransferring())
+        TablePage::showHeadMenu(this, pos, model, tableView);
+}
+
+void ExcelBaseView::slotOnTableViewMenu(QPoint pos)
+{
+    if (!isTransferring())
+        TablePage::showCellMenu(pos, model, tableView);
+}
+
+void ExcelBaseView::closeEvent(QCloseEvent *event)
+{
+    if (pushButtonImport->text() == QStringLiteral("取消"))
+        emit signalToQuitWorker();
+    ExcelBase::closeEvent(event);
+}

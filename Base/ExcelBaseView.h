@@ -1,0 +1,125 @@
+#pragma once
+// The page of tools that work on one table shown in the window: one sheet of a dropped or imported workbook is
+// loaded into a model (its first row becomes the header), the header menu offers the table commands, and "执行"
+// exports the table into a new workbook. Tools derive from it and replace the action button, the import, the
+// loading or the header menu.
+//
+// Beside it, the loader worker of both table page kinds and the two style steps of a transfer: a sheet's row
+// heights, column widths and merged ranges onto a view, and back.
+#include "Base/ExcelBase.h"
+#include "workers/Worker.h"
+
+#include <xlsxcellrange.h>
+
+#include <QList>
+#include <QString>
+
+class GridStore;
+class QAbstractItemModel;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpacerItem;
+class QTableView;
+class QThread;
+class SheetDoc;
+class TransferLink;
+
+// Sets the view's row heights (points as pixels, rounded up), column widths (ten pixels a character, rounded up)
+// and spans (merged ranges below the title row) from the sheet open in `doc`. Called off the view's thread, it
+// reads the sheet there and leaves the view calls to the view's thread.
+void copySheetStyleToView(SheetDoc *doc, QAbstractItemModel *model, QTableView *view);
+
+// Sets the sheet's row heights (pixels less 8), column widths (a tenth of the pixels, rounded up, at least 8) and,
+// up to 29999 rows, merged ranges from the view's spans; model row r is sheet row r + 2 with a header row, r + 1
+// without. Then saves the workbook and returns whether that worked. Called off the view's thread, it uses the
+// sizes held for the view by holdViewStyle.
+bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, const bool &hasHead);
+
+// Reads the view's sizes and spans now, on its thread, for the next copyViewStyleToSheet of this view that runs on
+// another thread.
+void holdViewStyle(QTableView *view, QAbstractItemModel *model);
+// Forgets what is held for the view (its page is going away).
+void dropHeldViewStyles(QTableView *view);
+
+// Copies a sheet into a page's model, or a model into a workbook, on the page's loader thread. The workbook of a
+// request is the worker's from the request on: it is deleted when the transfer ends, on every path. The model and
+// the view stay the page's, which leaves them alone until the transfer reports its end.
+class WorkerView : public Worker
+{
+    Q_OBJECT
+
+public:
+    explicit WorkerView(QObject *parent = nullptr);
+    ~WorkerView() override;
+
+    // Styles are copied only for tables up to this many rows (the sheet's rows on import, the model's on export);
+    // exports of this many rows or more write plain cells.
+    static constexpr int styleRowLimit = 30000;
+
+signals:
+    void importFinished();
+    void exportFinished();
+
+public slots:
+    void slotToCopySheetToModel(SheetDoc *excelImport, QAbstractItemModel *model, QTableView *tableView);
+    void slotToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemModel *model, QTableView *tableView,
+                                  const bool &hasHead = true);
+};
+
+class ExcelBaseView : public ExcelBase
+{
+    Q_OBJECT
+
+public:
+    ExcelBaseView(const AppInfo &info, QWidget *parent = nullptr);
+    ~ExcelBaseView() override;
+
+    // Runs a tool's task worker (already moved to `thread`, its request connected) with the progress bar.
+    virtual void startWorker(Worker *worker, QThread *thread);
+    // Loads one sheet of the workbook at `path` into the table.
+    virtual void loadFile(const QString &path);
+    // True while the loader worker holds the table; the page and its tools leave model and view alone then.
+    bool isTransferring() const;
+
+    WorkerView *worker = nullptr;
+    QThread *workerThread = nullptr;
+    GridStore *model = nullptr;
+    QList<Xlsx::CellRange> mergedRanges;
+    QString fileBaseName;
+    QString filePath;
+    QString sheetName;
+    int sheetIndex = -1;
+    int sheetRowCount = 0;
+    bool isRunning = false;
+    QLabel *dropLabel = nullptr;
+    QTableView *tableView = nullptr;
+    QLabel *labelMessage = nullptr;
+    QProgressBar *progressBar = nullptr;
+    QPushButton *pushButtonImport = nullptr;
+    QPushButton *pushButtonExport = nullptr;
+    QPushButton *pushButtonAbout = nullptr;
+    QPushButton *pushButtonClear = nullptr;
+
+signals:
+    void signalToCopySheetToModel(SheetDoc *excelImport, QAbstractItemModel *model, QTableView *tableView);
+    void signalToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemModel *model, QTableView *tableView,
+                                    bool hasHead);
+
+public slots:
+    void getAboutList() override;
+    virtual void slotOnPushButtonImportClicked();
+    virtual void slotOnPushButtonExportClicked();
+    virtual void slotOnPushButtonClearClicked();
+    virtual void slotOnHeadViewMenu(QPoint pos);
+    virtual void slotOnTableViewMenu(QPoint pos);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+    TransferLink *transferLink = nullptr;
+
+private:
+    QSpacerItem *horizontalSpacer = nullptr;
+};

@@ -1,0 +1,285 @@
+#include "Base/TablePage.h"
+
+#include "Base/ExcelBase.h"
+#include "Base/ExcelBaseView.h"
+#include "Base/FileBatch.h"
+#include "Base/Prompt.h"
+#include "Base/RowsByCondition.h"
+#include "Base/TableCleanup.h"
+#include "Base/TableExport.h"
+#include "dialogs/SelectSheetDialog.h"
+#include "widgets/DateTimeDelegate.h"
+#include "workers/TextFunctions.h"
+
+#include <GridStore.h>
+#include <SheetDoc.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDebug>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QTableView>
+#include <QThread>
+#include <QUrl>
+
+namespace TablePage {
+
+QTableView *createTableView(ExcelBase *page, QAbstractItemModel *model)
+{
+    auto *view = new QTableView(page);
+    view->setModel(model);
+    view->setAcceptDrops(true);
+    view->setDragDropMode(QAbstractItemView::DropOnly);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->setItemDelegate(new DateTimeDelegate(page));
+    view->hide();
+    return view;
+}
+
+QString droppedFile(ExcelBase *page, const QMimeData *mime)
+{
+    const QList<QUrl> urls = mime ? mime->urls() : QList<QUrl>();
+    if (urls.isEmpty())
+        return QString();
+    const QString given = urls.first().toLocalFile();
+    if (given.isEmpty())
+        return QString();
+    const QString path = FileBatch::resolveLink(given);
+    if (path.isEmpty()) {
+        // A dangling link has no canonical path of its own; name the link itself.
+        Prompt::information(page, QStringLiteral("提示"),
+                            QStringLiteral("快捷方式(%1)指向的文件不存在").arg(QFileInfo(given).absoluteFilePath()));
+        return QString();
+    }
+    const QFileInfo info(path);
+    if (info.suffix().isEmpty() || !info.exists())
+        return QString();
+    return path;
+}
+
+SheetDoc *openWorkbook(ExcelBase *page, const QString &path)
+{
+    auto *doc = new SheetDoc(path, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+    QObject::connect(doc, &SheetDoc::signExcelError, page, &ExcelBase::slotToShowExcelError);
+    return doc;
+}
+
+int chooseSheet(ExcelBase *page, SheetDoc *doc, const QString &fileName)
+{
+    QList<int> usable;
+    const int count = doc->sheetCount();
+    for (int i = 0; i < count; ++i) {
+        if (!doc->openSheet(i))
+            qDebug() << "open faild" << i;
+        else if (doc->m_rows > 0)
+            usable.append(i);
+    }
+    if (usable.isEmpty()) {
+        Prompt::information(page, QStringLiteral("提示"), fileName + QStringLiteral("表格为空"));
+        return -1;
+    }
+    if (usable.size() == 1)
+        return usable.first();
+
+    int chosen = -1;
+    auto *dialog = new SelectSheetDialog(page, doc->sheetNames());
+    QObject::connect(dialog, &SelectSheetDialog::signalOnSelectDialogAccept, page,
+                     [&chosen](int sheetIndex) { chosen = sheetIndex; });
+    dialog->exec();
+    // The dialog's report comes before exec returns; nothing may reach `chosen` afterwards.
+    QObject::disconnect(dialog, nullptr, page, nullptr);
+    dialog->deleteLater();
+    return chosen;
+}
+
+void prepareModel(GridStore *model, QTableView *view, int sheetRows, int sheetColumns)
+{
+    model->clear();
+    // Spans belong to the table shown before; the new one brings its own.
+    view->clearSpans();
+    model->setColumnCount(sheetColumns);
+    model->setRowCount(sheetRows - 1);
+}
+
+void copySmallSheet(SheetDoc *doc, GridStore *model, QTableView *view)
+{
+    doc->copySheetToModel(model);
+    copySheetStyleToView(doc, model, view);
+}
+
+QString defaultExportPath(const QString &baseName, const QString &title)
+{
+    const QString name = baseName.isEmpty() ? title : baseName + QLatin1Char('-') + title;
+    return desktopPath + QLatin1Char('/') + name + QStringLiteral(".xlsx");
+}
+
+SheetDoc *beginExport(ExcelBase *page, const QString &defaultPath, const QString &sheetName,
+                      const QStringList &inputs)
+{
+    QString path = TableExport::askSavePath(page, defaultPath);
+    if (path.isEmpty())
+        return nullptr;
+    path = TableExport::clearTarget(page, path, inputs);
+    if (path.isEmpty())
+        return nullptr;
+    SheetDoc *doc = TableExport::createWorkbook(page, path, page);
+    if (!doc)
+        return nullptr;
+    if (!sheetName.isEmpty() && doc->m_xlsx) {
+        const QString first = doc->sheetName(0);
+        // A name that xlsx refuses (a csv file's name may hold "[" or run long) is cleaned first.
+        if (first != sheetName && !doc->m_xlsx->renameSheet(first, sheetName))
+            doc->m_xlsx->renameSheet(first, validName(sheetName, 2));
+    }
+    if (!doc->save()) {
+        Prompt::warning(page, QStringLiteral("错误"), TableExport::saveRefusal);
+        delete doc;
+        return nullptr;
+    }
+    return doc;
+}
+
+bool exportSmallTable(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, bool hasHead)
+{
+    const bool written = doc->copySheetFromModel(model, hasHead);
+    const bool styled = copyViewStyleToSheet(doc, model, view, hasHead);
+    return written && styled;
+}
+
+void reportExport(ExcelBase *page, bool saved)
+{
+    if (saved)
+        Prompt::information(page, QStringLiteral("提示"), TableExport::exportSucceeded);
+    else
+        Prompt::warning(page, QStringLiteral("错误"), TableExport::saveRefusal);
+}
+
+void showHeadMenu(ExcelBase *page, const QPoint &pos, QAbstractItemModel *model, QTableView *view)
+{
+    QHeaderView *header = view->horizontalHeader();
+    const int column = header->logicalIndexAt(header->orientation() == Qt::Horizontal ? pos.x() : pos.y());
+    if (column < 0 || column >= model->columnCount())
+        return;
+    auto *menu = new QMenu(header);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addMenu(createMarkRowMenu(menu, column, model, page));
+    addClearColorAction(menu, model, page);
+    menu->addMenu(createExportRowMenu(menu, column, model, view, page));
+    menu->addMenu(createRemoveRowMenu(menu, column, model, page));
+    menu->addSeparator();
+    menu->addMenu(createRemoveDuplicateMenu(menu, column, model, page));
+    menu->addMenu(createRemoveCharMenu(menu, column, model, page));
+    addRemoveColumnAction(menu, column, model, page);
+    addRemoveEmptyRowAction(menu, model, page);
+    addRemoveEmptyColumnAction(menu, model, page);
+    menu->popup(QCursor::pos());
+}
+
+void showCellMenu(const QPoint &pos, QAbstractItemModel *model, QTableView *view)
+{
+    const QModelIndex index = view->indexAt(pos);
+    if (!index.isValid())
+        return;
+    auto *menu = new QMenu(view->horizontalHeader());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *copy = menu->addAction(QStringLiteral("复制"));
+    const QString text = model->data(index, Qt::DisplayRole).toString();
+    QObject::connect(copy, &QAction::triggered, menu, [text] { QApplication::clipboard()->setText(text); });
+    menu->popup(QCursor::pos());
+}
+
+void appendAboutEntries(ExcelBase *page)
+{
+    page->aboutList.append({QStringLiteral("表格行数不多，但导入特别卡顿？"),
+                            {QStringLiteral("可使用提取表格信息功能检查行列数，一般是大量空行或空列导致。")}});
+    page->aboutList.append(
+        {QStringLiteral("大数据量表格导入闪退？"),
+         {QStringLiteral("请确保使用的是64位版本（专为大数据量开发），32位版本仅用于兼容老版xls文件。"),
+          QStringLiteral("64位版本仍然闪退可能是内存不足原因，请点击主界面环境检查按钮查看电脑内存大小。"),
+          QStringLiteral("有一种可能：该文件虽然是xlsx格式，但存储不规范，请使用批量转换格式功能处理后再导入（批量另存为）。"),
+          QStringLiteral("如仍遇到Tabulon无法处理的表格，可在关键数据脱敏后发给客服排查。")}});
+}
+
+} // namespace TablePage
+
+TransferLink::TransferLink(QObject *parent, const QList<QWidget *> &lockedWidgets) : QObject(parent)
+{
+    for (QWidget *widget : lockedWidgets)
+        m_locked.append(widget);
+}
+
+void TransferLink::beginImport(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, QThread *workerThread)
+{
+    if (doc)
+        doc->moveToThread(workerThread);
+    if (view) {
+        // Nothing on the GUI thread may read the model while the worker fills it: the view neither paints nor
+        // has a layout pending, and the model tells nobody about each cell.
+        view->hide();
+        view->doItemsLayout();
+    }
+    if (model)
+        model->blockSignals(true);
+    m_pending.append({true, model});
+    lock();
+}
+
+void TransferLink::beginExport(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, QThread *workerThread)
+{
+    if (doc)
+        doc->moveToThread(workerThread);
+    if (model && view && model->rowCount() <= WorkerView::styleRowLimit)
+        holdViewStyle(view, model);
+    m_pending.append({false, model});
+    lock();
+}
+
+void TransferLink::end()
+{
+    if (m_pending.isEmpty())
+        return;
+    const Transfer transfer = m_pending.takeFirst();
+    if (transfer.import && transfer.model) {
+        QAbstractItemModel *model = transfer.model;
+        model->blockSignals(false);
+        // One notice for the whole table in place of one per cell.
+        const int rows = model->rowCount();
+        const int columns = model->columnCount();
+        if (columns > 0) {
+            emit model->headerDataChanged(Qt::Horizontal, 0, columns - 1);
+            if (rows > 0)
+                emit model->dataChanged(model->index(0, 0), model->index(rows - 1, columns - 1));
+        }
+    }
+    if (m_pending.isEmpty())
+        unlock();
+}
+
+void TransferLink::lock()
+{
+    if (m_pending.size() != 1)
+        return;
+    m_wasEnabled.clear();
+    for (const QPointer<QWidget> &widget : qAsConst(m_locked)) {
+        m_wasEnabled.append(widget && widget->isEnabled());
+        if (widget)
+            widget->setEnabled(false);
+    }
+}
+
+void TransferLink::unlock()
+{
+    for (int i = 0; i < m_locked.size() && i < m_wasEnabled.size(); ++i) {
+        if (m_locked.at(i))
+            m_locked.at(i)->setEnabled(m_wasEnabled.at(i));
+    }
+    m_wasEnabled.clear();
+}

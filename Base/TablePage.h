@@ -1,0 +1,164 @@
+#pragma once
+// What the two table page kinds (one table, two tables) share: the table views, loading one sheet of a dropped or
+// imported workbook into a model, exporting a model into a new workbook, the header and cell menus, their help
+// entries, and the hand-over of a table to the loader worker and back.
+#include "Base/ExcelBaseView.h"
+#include "Base/Prompt.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QList>
+#include <QObject>
+#include <QProgressBar>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class GridStore;
+class QMimeData;
+class QPoint;
+
+namespace TablePage {
+
+// Sheets of more rows than this (title row included), and models of more rows, go through the loader worker.
+constexpr int guiThreadRowLimit = 5000;
+
+// A view of a page's table: read-only, drops accepted, per-pixel scrolling, context menus on cells and header,
+// dates drawn by the date delegate. Hidden until a table is loaded.
+QTableView *createTableView(ExcelBase *page, QAbstractItemModel *model);
+
+// The file a drop brings: its first URL, a link followed to its target. Empty when nothing is to be loaded: no
+// URL, a file without suffix or that does not exist, or a dangling link (which is told to the user).
+QString droppedFile(ExcelBase *page, const QMimeData *mime);
+
+// A workbook for a table, without parent; its errors show in the page's error box.
+SheetDoc *openWorkbook(ExcelBase *page, const QString &path);
+
+// The sheet to load: the only one that opens with rows, or the one the user picks among all sheets when several
+// do. -1 when none does (the user is told: file name + "表格为空") or the user picked none.
+int chooseSheet(ExcelBase *page, SheetDoc *doc, const QString &fileName);
+
+// Empties the model and the view's spans, then gives the model the shape of a sheet of `sheetRows` rows (the first
+// is the header) and `sheetColumns` columns.
+void prepareModel(GridStore *model, QTableView *view, int sheetRows, int sheetColumns);
+
+// Copies the open sheet into the model, then its sizes and spans into the view, on the calling (GUI) thread.
+void copySmallSheet(SheetDoc *doc, GridStore *model, QTableView *view);
+
+// The offered export file: Desktop + "/" + baseName + "-" + title + ".xlsx" (without "baseName-" while empty).
+QString defaultExportPath(const QString &baseName, const QString &title);
+
+// The first steps of a table export: asks for the file, makes room for it (never trashing one of `inputs`), makes
+// the workbook (its sheet named `sheetName` when given) and saves it once. Null when the export stops; the user has
+// been told why.
+SheetDoc *beginExport(ExcelBase *page, const QString &defaultPath, const QString &sheetName,
+                      const QStringList &inputs);
+
+// Writes a table of at most guiThreadRowLimit rows on the calling thread and saves; false when saving failed.
+bool exportSmallTable(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, bool hasHead);
+
+// The end of an export the page made itself: "导出成功", or the save refusal.
+void reportExport(ExcelBase *page, bool saved);
+
+// The header menu of the column under `pos` (header viewport coordinates), shown at the cursor.
+void showHeadMenu(ExcelBase *page, const QPoint &pos, QAbstractItemModel *model, QTableView *view);
+// The "复制" menu of the cell under `pos` (viewport coordinates), shown at the cursor.
+void showCellMenu(const QPoint &pos, QAbstractItemModel *model, QTableView *view);
+
+// Appends the help entries of the table pages to the page's list.
+void appendAboutEntries(ExcelBase *page);
+
+} // namespace TablePage
+
+// Keeps the page's own code away from a table while the loader worker uses it. The page announces each request
+// just before it is queued; the worker's end of a transfer (finished, or its error) closes the oldest one. While
+// any runs, the given widgets are disabled and the page asks isBusy() before touching a table.
+// An imported table is hidden and its model silent until it comes back; an exported view's sizes and spans are
+// read on the GUI thread when the request leaves, so the worker never touches a widget.
+class TransferLink : public QObject
+{
+public:
+    TransferLink(QObject *parent, const QList<QWidget *> &lockedWidgets);
+
+    void beginImport(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, QThread *workerThread);
+    void beginExport(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, QThread *workerThread);
+    // Called for importFinished, exportFinished and the worker's error, before the page's own handling.
+    void end();
+    bool isBusy() const { return !m_pending.isEmpty(); }
+    // Widgets a tool adds that must rest while a table is away.
+    void addLockedWidget(QWidget *widget) { m_locked.append(widget); }
+
+private:
+    struct Transfer
+    {
+        bool import = false;
+        QPointer<QAbstractItemModel> model;
+    };
+
+    void lock();
+    void unlock();
+
+    QList<QPointer<QWidget>> m_locked;
+    QList<bool> m_wasEnabled;
+    QList<Transfer> m_pending;
+};
+
+namespace TablePage {
+
+// Connects a page's two copy requests to its loader worker (the hand-over runs first, on the GUI thread), and the
+// worker's progress, status, log lines, errors and the end of an export to the page.
+template <typename Page>
+void connectLoader(Page *page, WorkerView *worker, QThread *thread, TransferLink *link, QProgressBar *progressBar,
+                   QLabel *labelMessage)
+{
+    QObject::connect(
+        page, &Page::signalToCopySheetToModel, link,
+        [link, thread](SheetDoc *doc, QAbstractItemModel *model, QTableView *view) {
+            link->beginImport(doc, model, view, thread);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        page, &Page::signalToCopySheetFromModel, link,
+        [link, thread](SheetDoc *doc, QAbstractItemModel *model, QTableView *view, bool) {
+            link->beginExport(doc, model, view, thread);
+        },
+        Qt::DirectConnection);
+    QObject::connect(page, &Page::signalToCopySheetToModel, worker, &WorkerView::slotToCopySheetToModel);
+    QObject::connect(page, &Page::signalToCopySheetFromModel, worker, &WorkerView::slotToCopySheetFromModel);
+    QObject::connect(worker, &Worker::workerComplete, progressBar, &QProgressBar::setValue);
+    QObject::connect(worker, &Worker::workerMessage, labelMessage, &QLabel::setText);
+    QObject::connect(worker, &Worker::workerShowLog, page, [](const QString &text) { qDebug().noquote() << text; });
+    QObject::connect(worker, &Worker::workerOnError, page, [page, link](const QString &text) {
+        link->end();
+        Prompt::warning(page, QStringLiteral("提示"), text);
+    });
+    QObject::connect(worker, &WorkerView::exportFinished, page, [page, link, progressBar, labelMessage] {
+        link->end();
+        labelMessage->clear();
+        Prompt::information(page, QStringLiteral("提示"), QStringLiteral("导出成功"));
+        progressBar->hide();
+    });
+}
+
+// Exports a page's table into a new workbook the user names: a small one at once on the GUI thread, a large one
+// through the page's loader worker, which reports the end.
+template <typename Page>
+void exportTable(Page *page, const QString &baseName, const QString &sheetName, const QString &input,
+                 QAbstractItemModel *model, QTableView *view, bool hasHead)
+{
+    SheetDoc *doc = beginExport(page, defaultExportPath(baseName, page->windowTitle()), sheetName, {input});
+    if (!doc)
+        return;
+    if (model->rowCount() <= guiThreadRowLimit) {
+        const bool saved = exportSmallTable(doc, model, view, hasHead);
+        delete doc;
+        page->labelMessage->clear();
+        reportExport(page, saved);
+        return;
+    }
+    page->progressBar->setValue(0);
+    page->progressBar->show();
+    emit page->signalToCopySheetFromModel(doc, model, view, hasHead);
+}
+
+} // namespace TablePage

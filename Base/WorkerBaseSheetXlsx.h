@@ -1,0 +1,39 @@
+#pragma once
+// The persistent loader of a sheet-table page: on its own thread it reads the sheets and sizes of the workbooks
+// the user drops or imports and merges them into the page's workbook list, one request after another.
+#include "widgets/WorkBookInfo.h"
+#include "workers/Worker.h"
+
+#include <QList>
+#include <QMutex>
+#include <QStringList>
+
+class WorkerBaseSheetXlsx : public Worker
+{
+    Q_OBJECT
+
+public:
+    explicit WorkerBaseSheetXlsx(QObject *parent = nullptr);
+    ~WorkerBaseSheetXlsx() override;
+
+    // Forgets the progress and the paths of the last load; safe from any thread.
+    void resetLoadState();
+
+    QMutex loadMutex;
+    int queuedCount = 0;
+    QStringList pendingPaths;
+    QStringList loadedFiles;
+
+signals:
+    void workerLoadFinished(QStringList paths);
+
+public slots:
+    // Reads every path and merges what it finds into `workBookList` (the page's, owned by the page). The three
+    // report lists are emptied first: workbooks and sheets without data, unsupported suffixes, unreadable files.
+    void slotToLoadFileList(QList<WorkBookInfo *> *workBookList, QStringList filePathList, QStringList *emptyList,
+                            QStringList *unSupportList, QStringList *invalidList);
+
+private:
+    void finishPath();
+    static void mergeInto(WorkBookInfo *listed, const WorkBookInfo &fresh);
+};
