@@ -77,7 +77,7 @@ NameSetDialog::NameSetDialog(const QList<NameType> &choices, QWidget *parent, co
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("命名设置"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     qRegisterMetaType<NameType>("NameType");
     if (!prompt.isEmpty())
         ui->label->setText(prompt);

@@ -293,7 +293,7 @@ RowTeamRangeDialog::RowTeamRangeDialog(const SheetFilterInfo &sheetFilter, const
     m_set = set;
     ui->setupUi(this);
     setWindowTitle(m_set.action + QStringLiteral("行列设置"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     qRegisterMetaType<RowTeamRange>("RowTeamRange");
 
     ui->sheetWidget->setSheetFilterInfo(m_sheetFilter);

@@ -63,7 +63,7 @@ SelectSheetDialog::SelectSheetDialog(QWidget *parent, const QStringList &sheetNa
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("选择工作表"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     ui->tableWidget->setRowCount(sheetNames.size());
     for (int row = 0; row < sheetNames.size(); ++row) {

@@ -61,7 +61,7 @@ SheetFilterDialog::SheetFilterDialog(const QString &question, const SheetFilterI
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("筛选工作表"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     ui->label->setText(question);
     ui->widget->setSheetFilterInfo(sheetFilter);
     ui->pushButtonAccept->setIcon(QIcon(QStringLiteral(":/images/button/ok.png")));

@@ -124,7 +124,7 @@ SheetRangeDialog::SheetRangeDialog(const QString &filePath, const SheetInfo &she
     registerWorkBookTypes();
     ui->setupUi(this);
     setWindowTitle(detail ? QStringLiteral("工作表详情") : QStringLiteral("调整提取范围"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     ui->lineEditFileName->setText(filePath);
     ui->lineEditSheetName->setText(sheetInfo.name);

@@ -49,6 +49,9 @@ private slots:
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label"))->text(),
                  QStringLiteral("隐藏每个文件中的哪些工作表？"));
         QCOMPARE(dialog.font().pointSize(), 11);
+        // A title bar with a close button and nothing else.
+        QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(dialog.windowFlags() & (Qt::WindowContextHelpButtonHint | Qt::WindowMinMaxButtonsHint)));
 
         QTest::mouseClick(choice(dialog, QStringLiteral("工作表编号")), Qt::LeftButton);
         auto *accept = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonAccept"));
