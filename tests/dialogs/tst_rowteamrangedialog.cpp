@@ -351,6 +351,47 @@ private slots:
         QVERIFY(opened.emitted() == range);
     }
 
+    // Every list and number goes through its text form and back: shown, then read again on accept.
+    void untouchedRecordComesBack_data()
+    {
+        QTest::addColumn<RowTeamRange>("range");
+        RowTeamRange runs = startRecord(QStringLiteral("隐藏"), QStringLiteral("行"));
+        runs.positions = {RowTeam(2, 2), RowTeam(4, 900), RowTeam(1048575, 1048575)};
+        QTest::newRow("row runs") << runs;
+        RowTeamRange columnRuns = startRecord(QStringLiteral("删除"), QStringLiteral("列"));
+        columnRuns.positions = {RowTeam(1, 26), RowTeam(27, 702), RowTeam(16384, 16384)};
+        QTest::newRow("column runs in letters") << columnRuns;
+        RowTeamRange filter = startRecord(QStringLiteral("提取"), QStringLiteral("行"));
+        filter.posType = 3;
+        filter.filterIndexes = {RowTeam(1, 1), RowTeam(26, 28)};
+        filter.filterLogic = OperType::StartsWith;
+        filter.filterKeyword = QStringLiteral(" 带空格 ");
+        filter.showSource = false;
+        QTest::newRow("filter columns in letters") << filter;
+        RowTeamRange blocks = startRecord(QStringLiteral("提取"), QStringLiteral("行"));
+        blocks.posType = 4;
+        blocks.beginIndex = 703;
+        blocks.endIndex = 26;
+        blocks.beginKeyword = QStringLiteral("起");
+        blocks.endLogic = OperType::Contains;
+        blocks.endKeyword = QStringLiteral("止");
+        QTest::newRow("block columns in letters") << blocks;
+        RowTeamRange types = startRecord(QStringLiteral("取消隐藏"), QStringLiteral("列"));
+        types.posType = 5;
+        types.cellTypeIndexes = {RowTeam(3, 4), RowTeam(100, 100)};
+        types.cellType = 1;
+        QTest::newRow("cell type rows in digits") << types;
+    }
+
+    void untouchedRecordComesBack()
+    {
+        QFETCH(RowTeamRange, range);
+        Opened opened(SheetFilterInfo(), range);
+        opened.accept();
+        QCOMPARE(opened.spy.count(), 1);
+        QVERIFY2(opened.emitted() == range, qPrintable(opened.emitted().toString()));
+    }
+
     void lineKindChangesCaptions()
     {
         RowTeamRange range = startRecord(QStringLiteral("提取"), QStringLiteral("行"));
