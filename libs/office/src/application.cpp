@@ -5,7 +5,7 @@
 
 namespace Office {
 
-const Member *Application::member(const QString &name) const
+const Member *Application::member(QLatin1String name) const
 {
     static const Member table[] = {
         {"Workbooks", OFFICE_GET(Application, workbooks), nullptr},

@@ -11,7 +11,7 @@ class Application : public Object
 public:
     explicit Application(SessionPtr session) : m_session(std::move(session)) {}
     const char *typeName() const override { return "Application"; }
-    const Member *member(const QString &name) const override;
+    const Member *member(QLatin1String name) const override;
     bool acceptsSetterCalls() const override { return m_session->flavour == Flavour::Wps; }
 
     // The application a ProgID starts, or null when no suite answers it.

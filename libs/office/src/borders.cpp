@@ -60,7 +60,7 @@ int sidesOf(int index, const Xlsx::CellRange &area, int row, int column)
 
 } // namespace
 
-const Member *Borders::member(const QString &name) const
+const Member *Borders::member(QLatin1String name) const
 {
     static const Member table[] = {
         {"Item", OFFICE_GET(Borders, item), nullptr},
@@ -76,7 +76,7 @@ Reply Borders::item(const QVariantList &args)
     return Reply(ObjectPtr(std::make_shared<Border>(m_range, index)));
 }
 
-const Member *Border::member(const QString &name) const
+const Member *Border::member(QLatin1String name) const
 {
     static const Member table[] = {
         {"LineStyle", OFFICE_GET(Border, lineStyle), OFFICE_SET(Border, setLineStyle)},

@@ -15,7 +15,7 @@ class Borders : public Object
 public:
     explicit Borders(std::shared_ptr<Range> range) : m_range(std::move(range)) {}
     const char *typeName() const override { return "Borders"; }
-    const Member *member(const QString &name) const override;
+    const Member *member(QLatin1String name) const override;
     bool acceptsSetterCalls() const override { return m_range->takesWpsForm(); }
 
     Reply item(const QVariantList &args);
@@ -29,7 +29,7 @@ class Border : public Object
 public:
     Border(std::shared_ptr<Range> range, int index) : m_range(std::move(range)), m_index(index) {}
     const char *typeName() const override { return "Border"; }
-    const Member *member(const QString &name) const override;
+    const Member *member(QLatin1String name) const override;
     bool acceptsSetterCalls() const override { return m_range->takesWpsForm(); }
 
     // 1 continuous, -4142 none, -4115 dashes, -4118 dots, -4119 double, 4 dash-dot, 5 dash-dot-dot.

@@ -2,7 +2,7 @@
 
 namespace Office {
 
-const Member *Documents::member(const QString &name) const
+const Member *Documents::member(QLatin1String name) const
 {
     static const Member table[] = {
         {"Count", OFFICE_GET(Documents, count), nullptr},

@@ -11,7 +11,7 @@ class Documents : public Object
 public:
     explicit Documents(SessionPtr session) : m_session(std::move(session)) {}
     const char *typeName() const override { return "Documents"; }
-    const Member *member(const QString &name) const override;
+    const Member *member(QLatin1String name) const override;
     bool acceptsSetterCalls() const override { return m_session->flavour == Flavour::Wps; }
 
     Reply count(const QVariantList &args);

@@ -7,7 +7,7 @@
 
 namespace Office {
 
-const Member *Font::member(const QString &name) const
+const Member *Font::member(QLatin1String name) const
 {
     static const Member table[] = {
         {"Name", OFFICE_GET(Font, name), OFFICE_SET(Font, setName)},

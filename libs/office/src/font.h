@@ -14,7 +14,7 @@ class Font : public Object
 public:
     explicit Font(std::shared_ptr<Range> range) : m_range(std::move(range)) {}
     const char *typeName() const override { return "Font"; }
-    const Member *member(const QString &name) const override;
+    const Member *member(QLatin1String name) const override;
     bool acceptsSetterCalls() const override { return m_range->takesWpsForm(); }
 
     Reply name(const QVariantList &args);

@@ -7,7 +7,7 @@
 
 namespace Office {
 
-const Member *Interior::member(const QString &name) const
+const Member *Interior::member(QLatin1String name) const
 {
     static const Member table[] = {
         {"Color", OFFICE_GET(Interior, color), OFFICE_SET(Interior, setColor)},

@@ -14,7 +14,7 @@ class Interior : public Object
 public:
     explicit Interior(std::shared_ptr<Range> range) : m_range(std::move(range)) {}
     const char *typeName() const override { return "Interior"; }
-    const Member *member(const QString &name) const override;
+    const Member *member(QLatin1String name) const override;
     bool acceptsSetterCalls() const override { return m_range->takesWpsForm(); }
 
     Reply color(const QVariantList &args);

@@ -11,10 +11,14 @@ bool Object::acceptsSetterCalls() const
     return false;
 }
 
-const Member *findMember(const Member *table, int count, const QString &name)
+const Member *findMember(const Member *table, int count, QLatin1String name)
 {
     for (int i = 0; i < count; ++i) {
-        if (name.compare(QLatin1String(table[i].name), Qt::CaseInsensitive) == 0)
+        const char *entry = table[i].name;
+        // Most names differ in their first letter or their length; check those before the full comparison.
+        if (name.isEmpty() || QChar::toLower(uchar(entry[0])) != QChar::toLower(uchar(name.at(0).toLatin1())))
+            continue;
+        if (name.compare(QLatin1String(entry), Qt::CaseInsensitive) == 0)
             return &table[i];
     }
     return nullptr;

@@ -44,16 +44,16 @@ public:
     // The type name the trace shows ("Range", "Worksheet"...).
     virtual const char *typeName() const = 0;
     // The member of that name (ignoring case), or null.
-    virtual const Member *member(const QString &name) const = 0;
+    virtual const Member *member(QLatin1String name) const = 0;
     // Whether "Set<Name>(Variant)" writes a property here (the WPS form).
     virtual bool acceptsSetterCalls() const;
 };
 
 // Looks a name up in a type's table, ignoring case.
-const Member *findMember(const Member *table, int count, const QString &name);
+const Member *findMember(const Member *table, int count, QLatin1String name);
 
 template<int N>
-const Member *findMember(const Member (&table)[N], const QString &name)
+const Member *findMember(const Member (&table)[N], QLatin1String name)
 {
     return findMember(table, N, name);
 }

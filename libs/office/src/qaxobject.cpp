@@ -10,11 +10,26 @@
 namespace {
 
 // A member text split into its name and the number of arguments its parameter list declares (-1 without a list).
+// The name is a view into the text: the common path allocates nothing.
 struct Signature
 {
-    QString name;
+    QLatin1String name;
     int parameters = -1;
 };
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+QLatin1String trimmedView(const char *begin, const char *end)
+{
+    while (begin < end && isBlank(*begin))
+        ++begin;
+    while (end > begin && isBlank(end[-1]))
+        --end;
+    return QLatin1String(begin, int(end - begin));
+}
 
 Signature parseSignature(const char *function)
 {
@@ -24,18 +39,19 @@ Signature parseSignature(const char *function)
     const char *open = function;
     while (*open && *open != '(')
         ++open;
-    signature.name = QString::fromLatin1(function, int(open - function)).trimmed();
+    signature.name = trimmedView(function, open);
     if (!*open)
         return signature;
     const char *close = open + 1;
+    int commas = 0;
     while (*close && *close != ')')
-        ++close;
-    const QByteArray list = QByteArray(open + 1, int(close - open - 1)).trimmed();
-    signature.parameters = list.isEmpty() || list == "void" ? 0 : int(list.count(',')) + 1;
+        commas += *close++ == ',' ? 1 : 0;
+    const QLatin1String list = trimmedView(open + 1, close);
+    signature.parameters = list.isEmpty() || list == QLatin1String("void") ? 0 : commas + 1;
     return signature;
 }
 
-void warnUnknown(const Office::ObjectPtr &object, const QString &name)
+void warnUnknown(const Office::ObjectPtr &object, QLatin1String name)
 {
     qWarning().noquote() << QStringLiteral("Office: %1 has no member \"%2\"")
                                 .arg(object ? QString::fromLatin1(object->typeName()) : QStringLiteral("(no control)"),
@@ -65,9 +81,11 @@ QAxObject::~QAxObject() = default;
 bool QAxObject::setControl(const QString &control)
 {
     clear();
-    Office::Seam::record(Office::Seam::Use::Call, "QAxObject", QStringLiteral("setControl"), {control});
-    if (!Office::Seam::available(control) || Office::Seam::failing(control.trimmed()))
-        return false;
+    if (Office::Seam::active()) {
+        Office::Seam::record(Office::Seam::Use::Call, "QAxObject", QStringLiteral("setControl"), {control});
+        if (!Office::Seam::available(control) || Office::Seam::failing(control.trimmed()))
+            return false;
+    }
     m_object = Office::Application::start(control);
     if (!m_object)
         return false;
@@ -111,9 +129,12 @@ QVariant QAxObject::invoke(const char *function, const QVariant *vars, int given
         warnUnknown(m_object, signature.name);
         return QVariant();
     }
-    Office::Seam::record(Office::Seam::Use::Call, m_object->typeName(), signature.name, args);
-    if (Office::Seam::failing(signature.name))
-        return QVariant();
+    if (Office::Seam::active()) {
+        const QString name(signature.name);
+        Office::Seam::record(Office::Seam::Use::Call, m_object->typeName(), name, args);
+        if (Office::Seam::failing(name))
+            return QVariant();
+    }
 
     const Office::Member *member = m_object->member(signature.name);
     if (member && member->set && args.size() == 1 && !wantObject) {
@@ -176,14 +197,16 @@ QAxObject *QAxObject::querySubObject(const char *name, QList<QVariant> &vars)
 
 QVariant QAxObject::property(const char *name) const
 {
-    const QString member = QString::fromLatin1(name).trimmed();
+    const QLatin1String member = trimmedView(name, name + qstrlen(name));
     if (!m_object) {
         warnUnknown(m_object, member);
         return QVariant();
     }
-    Office::Seam::record(Office::Seam::Use::Read, m_object->typeName(), member, {});
-    if (Office::Seam::failing(member))
-        return QVariant();
+    if (Office::Seam::active()) {
+        Office::Seam::record(Office::Seam::Use::Read, m_object->typeName(), QString(member), {});
+        if (Office::Seam::failing(QString(member)))
+            return QVariant();
+    }
     const Office::Member *entry = m_object->member(member);
     if (!entry || !entry->get) {
         warnUnknown(m_object, member);
@@ -195,13 +218,17 @@ QVariant QAxObject::property(const char *name) const
 
 bool QAxObject::setProperty(const char *name, const QVariant &value)
 {
-    const QString member = QString::fromLatin1(name).trimmed();
+    const QLatin1String member = trimmedView(name, name + qstrlen(name));
     if (!m_object) {
         warnUnknown(m_object, member);
         return false;
     }
-    Office::Seam::record(Office::Seam::Use::Write, m_object->typeName(), member, {value});
-    if (Office::Seam::failing(member) || !propertyWritable(name))
+    if (Office::Seam::active()) {
+        Office::Seam::record(Office::Seam::Use::Write, m_object->typeName(), QString(member), {value});
+        if (Office::Seam::failing(QString(member)))
+            return false;
+    }
+    if (!m_readOnly.isEmpty() && !propertyWritable(name))
         return false;
     const Office::Member *entry = m_object->member(member);
     if (!entry || !entry->set) {

@@ -42,7 +42,7 @@ bool sameArea(const QVariant &a, const QVariant &b)
 
 } // namespace
 
-const Member *Range::member(const QString &name) const
+const Member *Range::member(QLatin1String name) const
 {
     static const Member table[] = {
         {"Value", OFFICE_GET(Range, value), OFFICE_SET(Range, setValue)},
@@ -125,8 +125,11 @@ Reply Range::cellsValue(bool dates) const
 {
     if (!alive())
         return Reply::failed();
+    // Without formulas the store's own read gives what the suites show, dates included.
+    const bool plain = dates && !m_book->mayHoldFormulas(m_sheet);
+    auto valueAt = [&](int r, int c) { return plain ? m_sheet->read(r, c) : cellValue(m_sheet, r, c, 0, dates); };
     if (m_area.rowCount() == 1 && m_area.columnCount() == 1)
-        return Reply(cellValue(m_sheet, m_area.firstRow(), m_area.firstColumn(), 0, dates));
+        return Reply(valueAt(m_area.firstRow(), m_area.firstColumn()));
     if (cellCount(m_area) > maxCells)
         return Reply::failed();
     const Xlsx::CellRange used = m_sheet->dimension();
@@ -137,7 +140,7 @@ Reply Range::cellsValue(bool dates) const
         row.reserve(m_area.columnCount());
         const bool rowUsed = used.isValid() && r >= used.firstRow() && r <= used.lastRow();
         for (int c = m_area.firstColumn(); c <= m_area.lastColumn(); ++c)
-            row.append(rowUsed ? cellValue(m_sheet, r, c, 0, dates) : QVariant());
+            row.append(rowUsed ? valueAt(r, c) : QVariant());
         rows.append(QVariant(row));
     }
     return Reply(QVariant(rows));
@@ -243,6 +246,7 @@ bool Range::setFormula(const QVariant &value)
         return setValue(value);
     if (!isValidFormula(text) || cellCount(m_area) > maxCells)
         return false;
+    m_book->formulasWritten(m_sheet);
     for (int r = m_area.firstRow(); r <= m_area.lastRow(); ++r) {
         for (int c = m_area.firstColumn(); c <= m_area.lastColumn(); ++c) {
             const QString moved = shiftFormula(text.trimmed(), r - m_area.firstRow(), c - m_area.firstColumn());
@@ -549,6 +553,7 @@ Reply Range::copy(const QVariantList &args)
                 widths.append({c + columnShift, m_sheet->columnWidth(c)});
     }
 
+    destination->book()->formulasWritten(target);
     // The destination block gives up its merges and its old content.
     for (const Xlsx::CellRange &merge : target->mergedCells()) {
         if (merge.intersects(landing))

@@ -26,7 +26,7 @@ public:
     {
     }
     const char *typeName() const override { return "Range"; }
-    const Member *member(const QString &name) const override;
+    const Member *member(QLatin1String name) const override;
     bool acceptsSetterCalls() const override { return Office::takesWpsForm(m_book); }
 
     const BookPtr &book() const { return m_book; }

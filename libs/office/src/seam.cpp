@@ -38,11 +38,11 @@ SeamState &state()
 }
 
 // Set while any hook is in place, so that untested runs never take the lock.
-std::atomic<bool> active{false};
+std::atomic<bool> hooksActive{false};
 
 void updateActive(const SeamState &seam)
 {
-    active = !seam.failures.isEmpty() || !seam.unavailable.isEmpty() || seam.tracing;
+    hooksActive = !seam.failures.isEmpty() || !seam.unavailable.isEmpty() || seam.tracing;
 }
 
 QString argumentText(const QVariant &value)
@@ -62,9 +62,14 @@ QString argumentText(const QVariant &value)
 
 namespace Seam {
 
+bool active()
+{
+    return hooksActive;
+}
+
 bool failing(const QString &member)
 {
-    if (!active)
+    if (!hooksActive)
         return false;
     SeamState &seam = state();
     QMutexLocker lock(&seam.mutex);
@@ -83,7 +88,7 @@ bool failing(const QString &member)
 
 bool available(const QString &progId)
 {
-    if (!active)
+    if (!hooksActive)
         return true;
     SeamState &seam = state();
     QMutexLocker lock(&seam.mutex);
@@ -92,7 +97,7 @@ bool available(const QString &progId)
 
 void record(Use use, const char *type, const QString &member, const QVariantList &args)
 {
-    if (!active)
+    if (!hooksActive)
         return;
     SeamState &seam = state();
     QMutexLocker lock(&seam.mutex);

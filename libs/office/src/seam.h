@@ -8,6 +8,9 @@ namespace Seam {
 
 enum class Use { Read, Write, Call };
 
+// Whether any hook is in place; the functions below are called only then.
+bool active();
+
 // True when a test made this use of the member fail.
 bool failing(const QString &member);
 bool available(const QString &progId);

@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <xlsxdocument.h>
+#include <xlsxworksheet.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +32,23 @@ bool Book::saveTo(const QString &target)
     path = QFileInfo(file).absoluteFilePath();
     name = QFileInfo(file).fileName();
     return true;
+}
+
+bool Book::mayHoldFormulas(const Xlsx::Worksheet *sheet)
+{
+    const auto known = formulaSheets.constFind(sheet);
+    if (known != formulaSheets.constEnd())
+        return known.value();
+    bool found = false;
+    const Xlsx::CellRange used = sheet->dimension();
+    if (used.isValid()) {
+        for (int r = used.firstRow(); r <= used.lastRow() && !found; ++r)
+            for (int c = used.firstColumn(); c <= used.lastColumn() && !found; ++c)
+                if (const Xlsx::Cell *cell = sheet->cellAt(r, c))
+                    found = cell->hasFormula();
+    }
+    formulaSheets.insert(sheet, found);
+    return found;
 }
 
 void Session::closeAll()

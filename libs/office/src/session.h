@@ -2,6 +2,7 @@
 // The state behind one started application: which suite it plays, its settings and its open workbooks.
 // Objects handed out keep what they need alive (shared pointers) and check that it is still open before use, so a
 // range kept after its workbook was closed fails instead of touching freed memory.
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -33,6 +34,14 @@ struct Book
     bool holds(const Xlsx::AbstractSheet *sheet) const;
     // Writes the workbook as xlsx; false (and nothing replaced) when it cannot.
     bool saveTo(const QString &path);
+
+    // Whether a sheet may hold formulas: values of a sheet without any are read straight from the store. Found
+    // once per sheet; the engine reports the formulas it writes.
+    bool mayHoldFormulas(const Xlsx::Worksheet *sheet);
+    void formulasWritten(const Xlsx::Worksheet *sheet) { formulaSheets.insert(sheet, true); }
+
+private:
+    QHash<const Xlsx::Worksheet *, bool> formulaSheets;
 };
 using BookPtr = std::shared_ptr<Book>;
 

@@ -6,7 +6,7 @@
 
 namespace Office {
 
-const Member *Sheets::member(const QString &name) const
+const Member *Sheets::member(QLatin1String name) const
 {
     static const Member table[] = {
         {"Count", OFFICE_GET(Sheets, count), nullptr},

@@ -10,7 +10,7 @@ class Sheets : public Object
 public:
     explicit Sheets(BookPtr book) : m_book(std::move(book)) {}
     const char *typeName() const override { return "Sheets"; }
-    const Member *member(const QString &name) const override;
+    const Member *member(QLatin1String name) const override;
     bool acceptsSetterCalls() const override { return takesWpsForm(m_book); }
 
     Reply count(const QVariantList &args);

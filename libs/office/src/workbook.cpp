@@ -10,7 +10,7 @@
 
 namespace Office {
 
-const Member *Workbook::member(const QString &name) const
+const Member *Workbook::member(QLatin1String name) const
 {
     static const Member table[] = {
         {"Sheets", OFFICE_GET(Workbook, sheets), nullptr},

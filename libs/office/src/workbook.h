@@ -10,7 +10,7 @@ class Workbook : public Object
 public:
     explicit Workbook(BookPtr book) : m_book(std::move(book)) {}
     const char *typeName() const override { return "Workbook"; }
-    const Member *member(const QString &name) const override;
+    const Member *member(QLatin1String name) const override;
     bool acceptsSetterCalls() const override { return takesWpsForm(m_book); }
 
     Reply sheets(const QVariantList &args);

@@ -10,7 +10,7 @@
 
 namespace Office {
 
-const Member *Workbooks::member(const QString &name) const
+const Member *Workbooks::member(QLatin1String name) const
 {
     static const Member table[] = {
         {"Count", OFFICE_GET(Workbooks, count), nullptr},

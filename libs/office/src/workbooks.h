@@ -10,7 +10,7 @@ class Workbooks : public Object
 public:
     explicit Workbooks(SessionPtr session) : m_session(std::move(session)) {}
     const char *typeName() const override { return "Workbooks"; }
-    const Member *member(const QString &name) const override;
+    const Member *member(QLatin1String name) const override;
     bool acceptsSetterCalls() const override { return m_session->flavour == Flavour::Wps; }
 
     Reply count(const QVariantList &args);

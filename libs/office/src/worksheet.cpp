@@ -7,7 +7,7 @@
 
 namespace Office {
 
-const Member *Worksheet::member(const QString &name) const
+const Member *Worksheet::member(QLatin1String name) const
 {
     static const Member table[] = {
         {"Name", OFFICE_GET(Worksheet, name), OFFICE_SET(Worksheet, setName)},

@@ -16,7 +16,7 @@ class Worksheet : public Object
 public:
     Worksheet(BookPtr book, Xlsx::AbstractSheet *sheet) : m_book(std::move(book)), m_sheet(sheet) {}
     const char *typeName() const override { return "Worksheet"; }
-    const Member *member(const QString &name) const override;
+    const Member *member(QLatin1String name) const override;
     bool acceptsSetterCalls() const override { return takesWpsForm(m_book); }
 
     const BookPtr &book() const { return m_book; }
