@@ -1,0 +1,221 @@
+#pragma once
+// Input workbooks of the merge tests, written by openpyxl and xlwt, and a reader of merged outputs through
+// openpyxl that reports what a user would look at: sheet names and order, the active sheet, values, formats,
+// merges, column widths and row heights.
+#include "tests/support/testsupport.h"
+#include "widgets/WorkBookInfo.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace MergeFixtures {
+
+// In `dir`:
+// - a.xlsx: "Sheet1" (A1:C1 merged title "标题" in bold on yellow, a header row, five data rows with a
+//   number formatted "0.00" in column B and a date in column C; column A 20 wide, column B 12.5; row 2 30 high)
+//   and "数据" (2 x 2 numbers);
+// - b.xls: "Sheet1" (title merged over A1:B1 in bold, rows of text and numbers; column A 5120/256 wide) and
+//   "第二页" (one cell);
+// - c.csv (GBK): three rows of two fields;
+// - same1.xlsx, same2.xlsx, same3.xlsx: one sheet "Sheet1" each, holding its file's number in A1;
+// - data.xlsx: sheets "一", "二", "三", each with one value;
+// - long.xlsx and long2.xlsx: one sheet with a 31-character name each, the same name;
+// - "weird [name].csv": a csv file whose name is no sheet name.
+inline void writeInputs(const QString &dir)
+{
+    TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, os, datetime, openpyxl, xlwt
+from openpyxl.styles import Font, PatternFill
+d = sys.argv[1]
+
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Sheet1"
+ws["A1"] = "标题"
+ws["A1"].font = Font(bold=True)
+ws["A1"].fill = PatternFill("solid", fgColor="FFFF00")
+ws.merge_cells("A1:C1")
+ws.append(["名称", "数量", "日期"])
+for i in range(1, 6):
+    ws.append(["项目%d" % i, i * 1.5, datetime.datetime(2024, 1, i)])
+    ws.cell(ws.max_row, 2).number_format = "0.00"
+    ws.cell(ws.max_row, 3).number_format = "yyyy-mm-dd"
+ws.column_dimensions["A"].width = 20
+ws.column_dimensions["B"].width = 12.5
+ws.row_dimensions[2].height = 30
+ws2 = wb.create_sheet("数据")
+ws2["A1"] = 1; ws2["B1"] = 2; ws2["A2"] = 3; ws2["B2"] = 4
+wb.save(os.path.join(d, "a.xlsx"))
+
+book = xlwt.Workbook()
+sh = book.add_sheet("Sheet1")
+bold = xlwt.easyxf("font: bold on")
+sh.write_merge(0, 0, 0, 1, "xls标题", bold)
+for r in range(1, 5):
+    sh.write(r, 0, "行%d" % r)
+    sh.write(r, 1, r * 10)
+sh.col(0).width = 5120
+sh2 = book.add_sheet("第二页")
+sh2.write(0, 0, "孤")
+book.save(os.path.join(d, "b.xls"))
+
+with open(os.path.join(d, "c.csv"), "w", encoding="gbk", newline="") as f:
+    f.write("名称,数量\r\n苹果,3\r\n梨,5\r\n")
+
+for n in (1, 2, 3):
+    w = openpyxl.Workbook()
+    w.active.title = "Sheet1"
+    w.active["A1"] = n
+    w.save(os.path.join(d, "same%d.xlsx" % n))
+
+w = openpyxl.Workbook()
+w.active.title = "一"
+w.active["A1"] = "甲"
+w.create_sheet("二")["A1"] = "乙"
+w.create_sheet("三")["A1"] = "丙"
+w.save(os.path.join(d, "data.xlsx"))
+
+for n, name in ((1, "long.xlsx"), (2, "long2.xlsx")):
+    w = openpyxl.Workbook()
+    w.active.title = "L" * 31
+    w.active["A1"] = n
+    w.save(os.path.join(d, name))
+
+with open(os.path.join(d, "weird [name].csv"), "w", encoding="gbk", newline="") as f:
+    f.write("x\r\n1\r\n")
+)"),
+                   {dir});
+}
+
+// big.xlsx in `dir`: one sheet "大表" of `rows` rows: A = the row number, B = "r" and the row number, C in bold.
+inline void writeBigInput(const QString &dir, int rows)
+{
+    TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, os, openpyxl
+from openpyxl.cell import WriteOnlyCell
+from openpyxl.styles import Font
+wb = openpyxl.Workbook(write_only=True)
+ws = wb.create_sheet("大表")
+bold = Font(bold=True)
+for r in range(1, int(sys.argv[2]) + 1):
+    c = WriteOnlyCell(ws, value="b")
+    c.font = bold
+    ws.append([r, "r%d" % r, c])
+wb.save(os.path.join(sys.argv[1], "big.xlsx"))
+)"),
+                   {dir, QString::number(rows)});
+}
+
+// What openpyxl reads from a merged output: {"sheets": [names], "active": index, "sheet": {name: {"cells":
+// {"A1": value}, "maxRow": n, "maxCol": n, "merges": ["A1:C1"], "widths": {"A": w}, "heights": {"2": h},
+// "bold": ["A1"], "fills": {"A1": "FFFFFF00"}, "formats": {"B3": "0.00"}, "fonts": {"A1": "宋体"}}}}.
+// Cells are read from the first 12 rows and the last row; dates become "yyyy-mm-ddThh:mm:ss" texts.
+inline QJsonObject describe(const QString &xlsx)
+{
+    const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"(
+import sys, json, datetime, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {"sheets": wb.sheetnames, "active": wb.index(wb.active), "sheet": {}}
+for ws in wb.worksheets:
+    d = {"cells": {}, "maxRow": ws.max_row, "maxCol": ws.max_column,
+         "merges": sorted(str(m) for m in ws.merged_cells.ranges),
+         "widths": {k: v.width for k, v in ws.column_dimensions.items() if v.customWidth},
+         "heights": {str(k): v.height for k, v in ws.row_dimensions.items() if v.height is not None},
+         "bold": [], "fills": {}, "formats": {}, "fonts": {}}
+    rows = sorted(set(list(range(1, min(ws.max_row, 12) + 1)) + [ws.max_row]))
+    for r in rows:
+        for c in range(1, ws.max_column + 1):
+            cell = ws.cell(r, c)
+            v = cell.value
+            if isinstance(v, datetime.datetime):
+                v = v.isoformat()
+            if v is not None:
+                d["cells"][cell.coordinate] = v
+            if cell.font is not None and cell.font.b:
+                d["bold"].append(cell.coordinate)
+            if cell.fill is not None and cell.fill.fill_type == "solid":
+                d["fills"][cell.coordinate] = str(cell.fill.fgColor.rgb)
+            if cell.number_format != "General":
+                d["formats"][cell.coordinate] = cell.number_format
+            if cell.font is not None and cell.font.name:
+                d["fonts"][cell.coordinate] = cell.font.name
+    out["sheet"][ws.title] = d
+print(json.dumps(out, ensure_ascii=False))
+)"),
+                   {xlsx});
+    const QJsonDocument document = QJsonDocument::fromJson(read.output.toUtf8());
+    if (!read.ok() || !document.isObject())
+        qWarning().noquote() << "openpyxl could not read" << xlsx << read.errors;
+    return document.object();
+}
+
+// The listed workbooks of a page, read the way its loader reads them.
+struct BookList
+{
+    explicit BookList(const QStringList &paths)
+    {
+        for (const QString &path : paths)
+            books.append(new WorkBookInfo(path));
+    }
+    ~BookList() { qDeleteAll(books); }
+    QList<WorkBookInfo *> books;
+};
+
+inline QStringList textsOf(const QSignalSpy &spy)
+{
+    QStringList texts;
+    for (const QList<QVariant> &arguments : spy)
+        texts.append(arguments.at(0).toString());
+    return texts;
+}
+
+// One task of a merge worker, run in the test's thread, with its notices recorded and its output in a folder of
+// its own.
+template <typename MergeWorker>
+struct TaskRun
+{
+    explicit TaskRun(const QString &fileName = QStringLiteral("合并.xlsx"))
+        : target(out.filePath(fileName))
+    {
+    }
+    void run(const BookList &list, NameType nameType) { worker.slotToUnionBook(&list.books, target, nameType); }
+    QString errorText() const { return textsOf(errors).join(QLatin1Char('\n')); }
+
+    QTemporaryDir out;
+    QString target;
+    MergeWorker worker;
+    QSignalSpy errors{&worker, &Worker::workerOnError};
+    QSignalSpy finished{&worker, &Worker::workerFinished};
+    QSignalSpy logs{&worker, &Worker::workerShowLog};
+    QSignalSpy messages{&worker, &Worker::workerMessage};
+    QSignalSpy progress{&worker, &Worker::workerComplete};
+};
+
+inline QStringList sheetNamesOf(const QJsonObject &description)
+{
+    QStringList names;
+    for (const QJsonValue &name : description.value(QStringLiteral("sheets")).toArray())
+        names.append(name.toString());
+    return names;
+}
+
+inline QJsonObject sheetOf(const QJsonObject &description, const QString &name)
+{
+    return description.value(QStringLiteral("sheet")).toObject().value(name).toObject();
+}
+
+inline QStringList stringsOf(const QJsonValue &array)
+{
+    QStringList texts;
+    for (const QJsonValue &value : array.toArray())
+        texts.append(value.toString());
+    return texts;
+}
+
+} // namespace MergeFixtures

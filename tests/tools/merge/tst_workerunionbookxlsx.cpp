@@ -1,0 +1,276 @@
+// Merging workbooks in normal mode, run as the page runs it: the listed workbooks and their ranges in, one xlsx
+// workbook out, read back by openpyxl and checked by the xlsx lint tool.
+#include "tools/merge/WorkerUnionBookXlsx.h"
+
+#include "tests/tools/merge/MergeFixtures.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+using namespace MergeFixtures;
+
+using Task = TaskRun<WorkerUnionBookXlsx>;
+
+class TestWorkerUnionBookXlsx : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString input(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        writeInputs(m_dir.path());
+    }
+
+    void namesOutputSheets_data()
+    {
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<NameType>("nameType");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString longName(31, QLatin1Char('L'));
+        QTest::newRow("same sheet names") << QStringList{"same1.xlsx", "same2.xlsx"} << NameType::SheetName
+                                          << QStringList{"Sheet1", "Sheet1-1"};
+        QTest::newRow("three same sheet names")
+            << QStringList{"same1.xlsx", "same2.xlsx", "same3.xlsx"} << NameType::SheetName
+            << QStringList{"Sheet1", "Sheet1-1", "Sheet1-2"};
+        QTest::newRow("file name of three sheets")
+            << QStringList{"data.xlsx"} << NameType::FileName << QStringList{"data", "data-1", "data-2"};
+        QTest::newRow("file and sheet name") << QStringList{"a.xlsx", "c.csv"} << NameType::FileSheetName
+                                             << QStringList{"a-Sheet1", "a-数据", "c-c"};
+        QTest::newRow("31 characters twice") << QStringList{"long.xlsx", "long2.xlsx"} << NameType::SheetName
+                                             << QStringList{longName, QString(29, QLatin1Char('L')) + "-1"};
+        QTest::newRow("file and sheet name cut to 31")
+            << QStringList{"long.xlsx", "long2.xlsx"} << NameType::FileSheetName
+            << QStringList{"long-" + QString(26, QLatin1Char('L')), "long2-" + QString(25, QLatin1Char('L'))};
+        QTest::newRow("csv name that is no sheet name")
+            << QStringList{"weird [name].csv", "c.csv"} << NameType::SheetName << QStringList{"weird name", "c"};
+    }
+
+    void namesOutputSheets()
+    {
+        QFETCH(QStringList, inputs);
+        QFETCH(NameType, nameType);
+        QFETCH(QStringList, expected);
+
+        QStringList paths;
+        for (const QString &name : inputs)
+            paths.append(input(name));
+        BookList list(paths);
+        Task task;
+        task.run(list, nameType);
+
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errorText()));
+        QCOMPARE(textsOf(task.finished), QStringList{QStringLiteral("任务完成，导出位置：") + task.target});
+        TABULON_VERIFY_LINT(task.target);
+        const QJsonObject output = describe(task.target);
+        QCOMPARE(sheetNamesOf(output), expected);
+        QCOMPARE(output.value("active").toInt(), 0);
+    }
+
+    // Every kind of input keeps what normal mode carries: values, formats, merges and sizes of xlsx and xls, the
+    // values of csv; sheets in list order, the first one active.
+    void copiesEachKindOfInput()
+    {
+        BookList list({input("a.xlsx"), input("b.xls"), input("c.csv")});
+        Task task;
+        task.run(list, NameType::SheetName);
+
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errorText()));
+        QCOMPARE(task.finished.size(), 1);
+        QCOMPARE(textsOf(task.messages).last(), QStringLiteral("工作表 5 / 5"));
+        QVERIFY(textsOf(task.logs).contains(QStringLiteral("提取：a - Sheet1")));
+        QVERIFY(textsOf(task.logs).contains(QStringLiteral("提取：b - 第二页")));
+        QCOMPARE(task.progress.last().at(0).toInt(), 100);
+        TABULON_VERIFY_LINT(task.target);
+
+        const QJsonObject output = describe(task.target);
+        QCOMPARE(sheetNamesOf(output), (QStringList{"Sheet1", "数据", "Sheet1-1", "第二页", "c"}));
+        QCOMPARE(output.value("active").toInt(), 0);
+
+        const QJsonObject a = sheetOf(output, "Sheet1");
+        const QJsonObject aCells = a.value("cells").toObject();
+        QCOMPARE(aCells.value("A1").toString(), QStringLiteral("标题"));
+        QCOMPARE(aCells.value("B2").toString(), QStringLiteral("数量"));
+        QCOMPARE(aCells.value("B3").toDouble(), 1.5);
+        QCOMPARE(aCells.value("C7").toString(), QStringLiteral("2024-01-05T00:00:00"));
+        QCOMPARE(aCells.value("A7").toString(), QStringLiteral("项目5"));
+        QCOMPARE(stringsOf(a.value("merges")), QStringList{"A1:C1"});
+        QVERIFY(stringsOf(a.value("bold")).contains("A1"));
+        QCOMPARE(a.value("fills").toObject().value("A1").toString(), QStringLiteral("FFFFFF00"));
+        QCOMPARE(a.value("formats").toObject().value("B3").toString(), QStringLiteral("0.00"));
+        QCOMPARE(a.value("widths").toObject().value("A").toDouble(), 20.0);
+        QCOMPARE(a.value("widths").toObject().value("B").toDouble(), 12.5);
+        QCOMPARE(a.value("heights").toObject().value("2").toDouble(), 30.0);
+        QCOMPARE(a.value("maxRow").toInt(), 7);
+        QCOMPARE(sheetOf(output, "数据").value("cells").toObject().value("B2").toDouble(), 4.0);
+
+        const QJsonObject b = sheetOf(output, "Sheet1-1");
+        QCOMPARE(b.value("cells").toObject().value("A1").toString(), QStringLiteral("xls标题"));
+        QCOMPARE(b.value("cells").toObject().value("B5").toDouble(), 40.0);
+        QCOMPARE(stringsOf(b.value("merges")), QStringList{"A1:B1"});
+        QVERIFY(stringsOf(b.value("bold")).contains("A1"));
+        QCOMPARE(b.value("widths").toObject().value("A").toDouble(), 20.0);
+        QCOMPARE(sheetOf(output, "第二页").value("cells").toObject().value("A1").toString(), QStringLiteral("孤"));
+
+        const QJsonObject c = sheetOf(output, "c").value("cells").toObject();
+        QCOMPARE(c.value("A1").toString(), QStringLiteral("名称"));
+        QCOMPARE(c.value("A3").toString(), QStringLiteral("梨"));
+        QCOMPARE(c.value("B2").toVariant().toString(), QStringLiteral("3"));
+    }
+
+    void copiesNarrowedRange_data()
+    {
+        QTest::addColumn<QList<int>>("range"); // first row, last row, first column, last column
+        QTest::addColumn<QString>("topLeft");
+        QTest::addColumn<QStringList>("merges");
+        QTest::addColumn<double>("widthA");
+        QTest::addColumn<int>("maxRow");
+        QTest::addColumn<int>("maxCol");
+        QTest::addColumn<QString>("tallRow"); // where source row 2 (30 points) lands, empty when outside
+
+        QTest::newRow("rows from 3") << QList<int>{3, 7, 1, 3} << "项目1" << QStringList() << 20.0 << 5 << 3 << "";
+        QTest::newRow("columns from 2, merge clipped")
+            << QList<int>{1, 4, 2, 3} << "" << QStringList{"A1:B1"} << 12.5 << 4 << 2 << "2";
+        QTest::newRow("middle block") << QList<int>{2, 5, 2, 2} << "数量" << QStringList() << 12.5 << 4 << 1 << "1";
+    }
+
+    void copiesNarrowedRange()
+    {
+        QFETCH(QList<int>, range);
+        QFETCH(QString, topLeft);
+        QFETCH(QStringList, merges);
+        QFETCH(double, widthA);
+        QFETCH(int, maxRow);
+        QFETCH(int, maxCol);
+        QFETCH(QString, tallRow);
+
+        BookList list({input("a.xlsx")});
+        list.books[0]->sheets.removeLast();
+        SheetInfo &sheet = list.books[0]->sheets[0];
+        sheet.firstRow = range.at(0);
+        sheet.lastRow = range.at(1);
+        sheet.firstCol = range.at(2);
+        sheet.lastCol = range.at(3);
+        Task task;
+        task.run(list, NameType::SheetName);
+
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errorText()));
+        TABULON_VERIFY_LINT(task.target);
+        const QJsonObject sheetOut = sheetOf(describe(task.target), "Sheet1");
+        const QJsonObject cells = sheetOut.value("cells").toObject();
+        if (topLeft.isEmpty())
+            QVERIFY(!cells.contains("A1"));
+        else
+            QCOMPARE(cells.value("A1").toString(), topLeft);
+        QCOMPARE(stringsOf(sheetOut.value("merges")), merges);
+        QCOMPARE(sheetOut.value("widths").toObject().value("A").toDouble(), widthA);
+        QCOMPARE(sheetOut.value("maxRow").toInt(), maxRow);
+        QCOMPARE(sheetOut.value("maxCol").toInt(), maxCol);
+        const QJsonObject heights = sheetOut.value("heights").toObject();
+        if (!tallRow.isEmpty())
+            QCOMPARE(heights.value(tallRow).toDouble(), 30.0);
+        for (const QString &row : heights.keys())
+            QVERIFY2(row == tallRow || heights.value(row).toDouble() != 30.0, qPrintable(row));
+    }
+
+    // More than 30000 rows: values only, in groups of 5000 with a last group of up to 5500; the large sheet
+    // being the last one, the first sheet is still made active.
+    void copiesLargeSheetInGroups()
+    {
+        QTemporaryDir bigDir;
+        writeBigInput(bigDir.path(), 30001);
+        BookList list({input("same1.xlsx"), bigDir.filePath("big.xlsx")});
+        QCOMPARE(list.books[1]->sheets.at(0).rowCount, 30001);
+        Task task;
+        task.run(list, NameType::SheetName);
+
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errorText()));
+        QCOMPARE(task.finished.size(), 1);
+        const QStringList logs = textsOf(task.logs);
+        QVERIFY(logs.contains(QStringLiteral("分组个数：6")));
+        QVERIFY(logs.contains(QStringLiteral("第1组：1 ~ 5000")));
+        QVERIFY(logs.contains(QStringLiteral("第5组：20001 ~ 25000")));
+        QVERIFY(logs.contains(QStringLiteral("第6组：25001 ~ 30001")));
+        QVERIFY(!logs.contains(QStringLiteral("第7组：30001 ~ 30001")));
+        QCOMPARE(task.progress.last().at(0).toInt(), 100);
+        TABULON_VERIFY_LINT(task.target);
+
+        const QJsonObject output = describe(task.target);
+        QCOMPARE(sheetNamesOf(output), (QStringList{"Sheet1", "大表"}));
+        QCOMPARE(output.value("active").toInt(), 0);
+        const QJsonObject big = sheetOf(output, "大表");
+        QCOMPARE(big.value("maxRow").toInt(), 30001);
+        QCOMPARE(big.value("cells").toObject().value("A30001").toDouble(), 30001.0);
+        QCOMPARE(big.value("cells").toObject().value("B12").toString(), QStringLiteral("r12"));
+        QCOMPARE(big.value("cells").toObject().value("C30001").toString(), QStringLiteral("b"));
+        QVERIFY(stringsOf(big.value("bold")).isEmpty()); // values only: the output's body format
+        QCOMPARE(big.value("fonts").toObject().value("C1").toString(), QStringLiteral("宋体"));
+    }
+
+    void cancelInTheMiddleLeavesNoOutput()
+    {
+        BookList list({input("same1.xlsx"), input("data.xlsx"), input("same2.xlsx")});
+        Task task;
+        connect(&task.worker, &Worker::workerMessage, this, [&task](const QString &text) {
+            if (text == QStringLiteral("工作表 3 / 5"))
+                task.worker.stop();
+        });
+        task.run(list, NameType::SheetName);
+
+        QVERIFY(task.errors.isEmpty());
+        QVERIFY(task.finished.isEmpty());
+        QVERIFY(!textsOf(task.messages).contains(QStringLiteral("工作表 4 / 5")));
+        QVERIFY(!QFile::exists(task.target));
+        QCOMPARE(QDir(task.out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A listed workbook that no longer opens ends the task with its file and sheet named; the output keeps the
+    // sheets copied before it, or is not written when there were none.
+    void inputThatFailsToOpen_data()
+    {
+        QTest::addColumn<bool>("brokenFirst");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("second input") << false << QStringList{"Sheet1", "数据"};
+        QTest::newRow("first input") << true << QStringList();
+    }
+
+    void inputThatFailsToOpen()
+    {
+        QFETCH(bool, brokenFirst);
+        QFETCH(QStringList, kept);
+
+        QTemporaryDir work;
+        const QString broken = work.filePath(QStringLiteral("broken.xlsx"));
+        QVERIFY(QFile::copy(input("same1.xlsx"), broken));
+        BookList list(brokenFirst ? QStringList{broken, input("a.xlsx")} : QStringList{input("a.xlsx"), broken});
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("this is no workbook any more");
+        file.close();
+
+        Task task;
+        task.run(list, NameType::SheetName);
+
+        QVERIFY(task.finished.isEmpty());
+        QVERIFY2(textsOf(task.errors).contains(QStringLiteral("打开工作表失败：\nbroken.xlsx\nSheet1")),
+                 qPrintable(textsOf(task.errors).join('|')));
+        if (kept.isEmpty()) {
+            QVERIFY(!QFile::exists(task.target));
+            return;
+        }
+        TABULON_VERIFY_LINT(task.target);
+        QCOMPARE(sheetNamesOf(describe(task.target)), kept);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkerUnionBookXlsx)
+#include "tst_workerunionbookxlsx.moc"
