@@ -1,0 +1,99 @@
+#pragma once
+// What the table page tests share: answering the modal dialogs a command opens (text input, sheet choice, range
+// dialog) as a user would, finding menu entries, workbooks written by openpyxl, and small models.
+#include <GridStore.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+namespace TablePageTest {
+
+// Runs `act` on the next modal window that opens (polled, so it works inside the window's own event loop).
+inline void onNextModal(const std::function<void(QWidget *)> &act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QPointer<QWidget> before = QApplication::activeModalWidget();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act, before] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == before)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+    });
+    timer->start();
+}
+
+// Types `text` into the next text input and accepts it; a null text cancels it instead. The label is recorded.
+inline void answerInput(const QString &text, QString *label = nullptr)
+{
+    onNextModal([text, label](QWidget *modal) {
+        auto *input = qobject_cast<QInputDialog *>(modal);
+        QVERIFY(input);
+        if (label)
+            *label = input->labelText();
+        if (text.isNull()) {
+            input->reject();
+        } else {
+            input->setTextValue(text);
+            input->accept();
+        }
+    });
+}
+
+// The entry of that text in the menu or, depth first, in its submenus.
+inline QAction *findAction(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text && !action->menu())
+            return action;
+        if (action->menu()) {
+            if (QAction *found = findAction(action->menu(), text))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+// The menu most recently opened as a child of `parent`.
+inline QMenu *openMenu(QWidget *parent)
+{
+    const QList<QMenu *> menus = parent->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
+    return menus.isEmpty() ? nullptr : menus.last();
+}
+
+// The texts of a menu's entries (submenus by title), in order.
+inline QStringList menuTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+// A model of text rows under the given titles.
+inline void fillModel(GridStore *model, const QStringList &titles, const QList<QVariantList> &rows)
+{
+    model->clear();
+    model->setColumnCount(titles.size());
+    model->setHeadList(titles);
+    for (const QVariantList &row : rows)
+        model->appendRow(row);
+}
+
+inline QStringList columnTexts(const QAbstractItemModel *model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts.append(model->data(model->index(row, column)).toString());
+    return texts;
+}
+
+} // namespace TablePageTest
