@@ -62,6 +62,16 @@ inline QAction *findAction(QMenu *menu, const QString &text)
     return nullptr;
 }
 
+// The entry of that text in the submenu of that title.
+inline QAction *findAction(QMenu *menu, const QString &submenu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->menu() && action->menu()->title() == submenu)
+            return findAction(action->menu(), text);
+    }
+    return nullptr;
+}
+
 // The menu most recently opened as a child of `parent`.
 inline QMenu *openMenu(QWidget *parent)
 {

@@ -1,0 +1,382 @@
+// The single-table page as a user drives it: workbooks dropped or imported, the sheet choice, small sheets copied on
+// the GUI thread and large ones through the loader worker, the export back into a new workbook (read by openpyxl
+// and the lint tool), the menus, clearing and refused actions while a table is away.
+#include "Base/ExcelBaseView.h"
+#include "Base/Prompt.h"
+#include "PageTestSupport.h"
+#include "TablePageTestSupport.h"
+#include "testsupport.h"
+
+#include <GridStore.h>
+
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+using namespace TablePageTest;
+
+namespace {
+
+// Builds the fixtures of this test with openpyxl: small, each showing one thing.
+const char *fixtureScript = R"(
+import sys, datetime, openpyxl
+from openpyxl.styles import Font, PatternFill, Alignment
+d = sys.argv[1]
+
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '数据'
+ws.append(['名称', '数量', '日期', '备注'])
+ws.append(['a', 1, datetime.datetime(2024, 5, 1), 'x'])
+ws.append(['b', 2.5, datetime.datetime(2024, 5, 2, 9, 30), 'y'])
+ws.append(['c', 3, None, None])
+ws.append(['d', 4, None, None])
+ws['A2'].font = Font(name='Arial', bold=True, color='FFFF0000', size=14)
+ws['B2'].fill = PatternFill('solid', fgColor='FFFFFF00')
+ws['A3'].alignment = Alignment(horizontal='center')
+ws.merge_cells('C4:D5')
+ws.merge_cells('C1:D1')
+ws.row_dimensions[3].height = 30
+ws.column_dimensions['A'].width = 20
+wb.save(d + '/styled.xlsx')
+
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '空'
+for name in ['一', '二']:
+    s = wb.create_sheet(name); s.append(['h']); s.append([name])
+wb.save(d + '/multi.xlsx')
+
+wb = openpyxl.Workbook(); wb.active.title = 'e1'; wb.create_sheet('e2')
+s = wb.create_sheet('三'); s.append(['h']); s.append([3])
+wb.save(d + '/third.xlsx')
+
+wb = openpyxl.Workbook(); ws = wb.active; ws.append(['只有', '标题'])
+wb.save(d + '/headonly.xlsx')
+
+wb = openpyxl.Workbook(); wb.save(d + '/empty.xlsx')
+
+for rows in (5000, 5001):
+    wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('大表')
+    ws.append(['序号', '文字', '数值'])
+    for i in range(1, rows):
+        ws.append([i, 't%d' % i, i * 0.5])
+    wb.save(d + '/rows%d.xlsx' % rows)
+
+open(d + '/plain.csv', 'w', encoding='utf-8').write('名称,值\n甲,1\n乙,2\n')
+)";
+
+AppInfo tool()
+{
+    return PageTest::toolInfo(QStringLiteral("DataToolBox"), QStringLiteral("单表工具"), QStringLiteral("数据"));
+}
+
+QStringList messages(const Prompt::Script &script)
+{
+    QStringList texts;
+    for (const Prompt::Request &request : script.requests()) {
+        if (request.isMessage())
+            texts.append(request.title + QLatin1Char('|') + request.text);
+    }
+    return texts;
+}
+
+// Ticks the sheet of that name in the sheet choice and accepts it; an empty name cancels.
+void chooseSheet(const QString &name, QStringList *offered = nullptr)
+{
+    onNextModal([name, offered](QWidget *modal) {
+        auto *table = modal->findChild<QTableWidget *>();
+        QVERIFY(table);
+        QStringList names;
+        for (int row = 0; row < table->rowCount(); ++row)
+            names.append(table->item(row, 1)->text());
+        if (offered)
+            *offered = names;
+        if (name.isEmpty()) {
+            modal->close();
+            return;
+        }
+        table->item(names.indexOf(name), 0)->setCheckState(Qt::Checked);
+        QMetaObject::invokeMethod(modal, "slotOnPushButtonAcceptClicked");
+    });
+}
+
+} // namespace
+
+class ExcelBaseViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(fixtures.isValid());
+        TABULON_PYTHON(made, QString::fromUtf8(fixtureScript), {fixtures.path()});
+        Q_UNUSED(made);
+    }
+    void init() { page = new ExcelBaseView(tool()); }
+    void cleanup() { delete page; }
+
+    void droppedSheetLoadsWithStyles();
+    void exportWritesValuesFormatsSizesAndMerges();
+    void sheetChoice_data();
+    void sheetChoice();
+    void headerOnlyEmptyAndCsv();
+    void dropsThatLoadNothing();
+    void sheetOf5000RowsStaysOnGuiThread();
+    void largeSheetGoesThroughWorkerAndBack();
+    void menusAndClear();
+
+private:
+    QString fixture(const QString &name) const { return fixtures.filePath(name); }
+
+    QTemporaryDir fixtures;
+    QTemporaryDir output;
+    ExcelBaseView *page = nullptr;
+};
+
+void ExcelBaseViewTest::droppedSheetLoadsWithStyles()
+{
+    Prompt::Script script;
+    PageTest::drop(page, {fixture(QStringLiteral("styled.xlsx"))});
+    GridStore *model = page->model;
+    // The title row's merge C1:D1 leaves D1 empty.
+    QCOMPARE(model->headList(), (QStringList{"名称", "数量", "日期", ""}));
+    QCOMPARE(model->rowCount(), 4);
+    QCOMPARE(model->data(0, 0).toString(), QStringLiteral("a"));
+    QCOMPARE(model->data(1, 1).toDouble(), 2.5);
+    QCOMPARE(model->data(0, 2).toDateTime(), QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
+    const QFont font = model->data(0, 0, Qt::FontRole).value<QFont>();
+    QVERIFY(font.bold());
+    QCOMPARE(font.pointSize(), 14);
+    QCOMPARE(model->data(0, 0, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    QCOMPARE(model->data(0, 1, Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::yellow));
+    QVERIFY(model->data(1, 0, Qt::TextAlignmentRole).toUInt() & Qt::AlignHCenter);
+
+    QTableView *view = page->tableView;
+    QCOMPARE(view->rowHeight(1), 30);
+    QCOMPARE(view->columnWidth(0), 200);
+    QCOMPARE(view->rowSpan(2, 2), 2);
+    QCOMPARE(view->columnSpan(2, 2), 2);
+    QCOMPARE(view->columnSpan(0, 2), 1); // the title row's merge has no place in the view
+    QVERIFY(view->isVisibleTo(page));
+    QVERIFY(!page->dropLabel->isVisibleTo(page));
+    QCOMPARE(page->labelMessage->text(), QStringLiteral("加载完成"));
+    QCOMPARE(page->sheetName, QStringLiteral("数据"));
+    QCOMPARE(page->sheetIndex, 0);
+    QCOMPARE(page->sheetRowCount, 5);
+    QCOMPARE(page->fileBaseName, QStringLiteral("styled"));
+    QCOMPARE(page->mergedRanges.size(), 2);
+    QVERIFY(messages(script).isEmpty());
+}
+
+void ExcelBaseViewTest::exportWritesValuesFormatsSizesAndMerges()
+{
+    page->loadFile(fixture(QStringLiteral("styled.xlsx")));
+    page->tableView->setRowHeight(0, 30);
+    const QString path = output.filePath(QStringLiteral("styled-out.xlsx"));
+    PageTest::makeFile(path, "an older file of that name"); // goes to the trash, the export takes its place
+    Prompt::Script script;
+    script.answerPath(path);
+    page->pushButtonExport->click();
+
+    QCOMPARE(script.requests().first().directory, desktopPath + QStringLiteral("/styled-单表工具.xlsx"));
+    QCOMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功")});
+    TABULON_VERIFY_LINT(path);
+    TABULON_PYTHON(result,
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "wb = openpyxl.load_workbook(sys.argv[1]); ws = wb.active\n"
+                                  "print(wb.sheetnames)\n"
+                                  "for row in ws.iter_rows():\n"
+                                  "    print('|'.join('' if c.value is None else str(c.value) for c in row))\n"
+                                  "print(ws['A1'].font.b, ws['A1'].font.sz)\n"
+                                  "a2 = ws['A2']\n"
+                                  "print(a2.font.b, a2.font.sz, a2.font.color.rgb, ws['B2'].fill.fgColor.rgb)\n"
+                                  "print(ws['A3'].alignment.horizontal, ws['C2'].number_format, ws['C3'].number_format)\n"
+                                  "print(sorted(str(r) for r in ws.merged_cells.ranges))\n"
+                                  "print(ws.row_dimensions[2].height, ws.row_dimensions[3].height,"
+                                  " ws.column_dimensions['A'].width)\n"),
+                   {path});
+    QCOMPARE(result.output.split(QLatin1Char('\n')).mid(0, 11),
+             (QStringList{QStringLiteral("['数据']"), QStringLiteral("名称|数量|日期|"),
+                          QStringLiteral("a|1|2024-05-01 00:00:00|x"), QStringLiteral("b|2.5|2024-05-02 09:30:00|y"),
+                          QStringLiteral("c|3||"), QStringLiteral("d|4||"),
+                          QStringLiteral("True 11.0"),
+                          QStringLiteral("True 14.0 FFFF0000 FFFFFF00"),
+                          QStringLiteral("center yyyy-MM-dd yyyy-MM-dd hh:mm:ss"), QStringLiteral("['C4:D5']"),
+                          QStringLiteral("22.0 22.0 20.0")}));
+}
+
+void ExcelBaseViewTest::sheetChoice_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<int>("sheetIndex");
+    QTest::addColumn<QString>("firstCell");
+
+    QTest::newRow("two with data: every sheet is offered")
+        << "multi.xlsx" << "二" << QStringList{"空", "一", "二"} << 2 << "二";
+    QTest::newRow("choice cancelled") << "multi.xlsx" << "" << QStringList{"空", "一", "二"} << -1 << "old";
+    QTest::newRow("only the third has data: no question") << "third.xlsx" << "" << QStringList() << 2 << "3";
+}
+
+void ExcelBaseViewTest::sheetChoice()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, choice);
+    QFETCH(QStringList, offered);
+    QFETCH(int, sheetIndex);
+    QFETCH(QString, firstCell);
+
+    TablePageTest::fillModel(page->model, {QStringLiteral("h")}, {{QStringLiteral("old")}});
+    QStringList shown;
+    if (!offered.isEmpty())
+        chooseSheet(choice, &shown);
+    page->loadFile(fixture(file));
+    QCOMPARE(shown, offered);
+    QCOMPARE(page->sheetIndex, sheetIndex);
+    QCOMPARE(page->model->data(0, 0).toString(), firstCell);
+}
+
+void ExcelBaseViewTest::headerOnlyEmptyAndCsv()
+{
+    Prompt::Script script;
+    page->loadFile(fixture(QStringLiteral("headonly.xlsx")));
+    QCOMPARE(page->model->rowCount(), 0);
+    QCOMPARE(page->model->headList(), (QStringList{"只有", "标题"}));
+    QVERIFY(page->tableView->isVisibleTo(page));
+
+    page->loadFile(fixture(QStringLiteral("empty.xlsx")));
+    QCOMPARE(messages(script), QStringList{QStringLiteral("提示|empty.xlsx表格为空")});
+    QCOMPARE(page->model->headList(), (QStringList{"只有", "标题"})); // the table shown before stays
+
+    PageTest::drop(page, {fixture(QStringLiteral("plain.csv"))});
+    QCOMPARE(page->model->headList(), (QStringList{"名称", "值"}));
+    QCOMPARE(TablePageTest::columnTexts(page->model, 0), (QStringList{"甲", "乙"}));
+    QCOMPARE(page->sheetName, QStringLiteral("plain"));
+}
+
+void ExcelBaseViewTest::dropsThatLoadNothing()
+{
+    QTemporaryDir folder;
+    const QString noSuffix = PageTest::makeFile(folder.filePath(QStringLiteral("data")));
+    const QString dangling = folder.filePath(QStringLiteral("link.xlsx"));
+    QVERIFY(QFile::link(folder.filePath(QStringLiteral("gone.xlsx")), dangling));
+    Prompt::Script script;
+    PageTest::drop(page, {noSuffix});
+    PageTest::drop(page, {folder.filePath(QStringLiteral("missing.xlsx"))});
+    PageTest::drop(page, {dangling, fixture(QStringLiteral("styled.xlsx"))});
+    QCOMPARE(messages(script), QStringList{QStringLiteral("提示|快捷方式(%1)指向的文件不存在").arg(dangling)});
+    QCOMPARE(page->model->rowCount(), 0);
+    QVERIFY(page->filePath.isEmpty());
+}
+
+void ExcelBaseViewTest::sheetOf5000RowsStaysOnGuiThread()
+{
+    QSignalSpy progress(page->worker, &Worker::workerComplete);
+    page->loadFile(fixture(QStringLiteral("rows5000.xlsx")));
+    QVERIFY(!page->isTransferring());
+    QCOMPARE(page->model->rowCount(), 4999);
+    QCOMPARE(page->model->data(4998, 1).toString(), QStringLiteral("t4999"));
+    QVERIFY(page->tableView->isVisibleTo(page));
+    QCOMPARE(progress.count(), 0);
+}
+
+void ExcelBaseViewTest::largeSheetGoesThroughWorkerAndBack()
+{
+    QSignalSpy imported(page->worker, &WorkerView::importFinished);
+    QSignalSpy progress(page->worker, &Worker::workerComplete);
+    page->loadFile(fixture(QStringLiteral("rows5001.xlsx")));
+    QVERIFY(page->isTransferring());
+    QVERIFY(page->progressBar->isVisibleTo(page));
+    QVERIFY(!page->pushButtonImport->isEnabled());
+    QVERIFY(!page->tableView->isVisibleTo(page));
+    // Clearing and the menus are refused while the worker holds the table.
+    page->slotOnPushButtonClearClicked();
+    QVERIFY(imported.wait(60000));
+    QTRY_VERIFY(!page->isTransferring());
+    QCOMPARE(page->model->rowCount(), 5000);
+    QCOMPARE(page->model->headList(), (QStringList{"序号", "文字", "数值"}));
+    QCOMPARE(page->model->data(4999, 1).toString(), QStringLiteral("t5000"));
+    QCOMPARE(page->model->data(4999, 2).toDouble(), 2500.0);
+    QVERIFY(page->tableView->isVisibleTo(page));
+    QVERIFY(!page->progressBar->isVisibleTo(page));
+    QVERIFY(page->pushButtonImport->isEnabled());
+    QCOMPARE(page->labelMessage->text(), QStringLiteral("加载完成"));
+    QVERIFY(progress.count() >= 2);
+    QCOMPARE(progress.last().first().toInt(), 100);
+
+    // One row more than the GUI thread writes itself.
+    page->model->appendRow({5001, QStringLiteral("t5001"), 2500.5});
+    const QString path = output.filePath(QStringLiteral("large.xlsx"));
+    Prompt::Script script;
+    script.answerPath(path);
+    QSignalSpy exported(page->worker, &WorkerView::exportFinished);
+    page->pushButtonExport->click();
+    QVERIFY(page->isTransferring());
+    QVERIFY(exported.wait(60000));
+    QTRY_COMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功")});
+    QVERIFY(!page->isTransferring());
+    TABULON_VERIFY_LINT(path);
+    TABULON_PYTHON(result,
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1], read_only=True).active\n"
+                                  "rows = list(ws.iter_rows(values_only=True))\n"
+                                  "print(ws.title, len(rows), rows[0], rows[1], rows[-1])\n"),
+                   {path});
+    QCOMPARE(result.output.trimmed(),
+             QStringLiteral("大表 5002 ('序号', '文字', '数值') (1, 't1', 0.5) (5001, 't5001', 2500.5)"));
+}
+
+void ExcelBaseViewTest::menusAndClear()
+{
+    page->loadFile(fixture(QStringLiteral("styled.xlsx")));
+    QHeaderView *header = page->tableView->horizontalHeader();
+    page->resize(960, 600);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+
+    page->slotOnHeadViewMenu(QPoint(header->sectionViewportPosition(1) + 5, 5));
+    QMenu *menu = openMenu(header);
+    QVERIFY(menu);
+    QCOMPARE(menuTexts(menu), (QStringList{"标记指定行", "清除颜色", "导出指定行", "删除指定行", "-", "删除重复行",
+                                           "删除字符", "删除该列", "删除空行", "删除空列"}));
+    menu->close();
+    // The commands act on the clicked column.
+    Prompt::Script script;
+    answerInput(QStringLiteral("2"));
+    page->slotOnHeadViewMenu(QPoint(header->sectionViewportPosition(1) + 5, 5));
+    findAction(openMenu(header), QStringLiteral("删除指定行"), QStringLiteral("本列数值大于"))->trigger();
+    QCOMPARE(TablePageTest::columnTexts(page->model, 0), (QStringList{"a"}));
+    QCOMPARE(messages(script), QStringList{QStringLiteral("提示|总行数4行\n删除3行\n剩余1行")});
+    QApplication::processEvents();
+
+    // Beyond the last column: no menu.
+    const int menusBefore = header->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly).size();
+    page->slotOnHeadViewMenu(QPoint(header->length() + 50, 5));
+    QCOMPARE(header->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly).size(), menusBefore);
+
+    const QRect cell = page->tableView->visualRect(page->model->index(0, 3));
+    page->slotOnTableViewMenu(cell.center());
+    QMenu *copyMenu = openMenu(header);
+    QCOMPARE(menuTexts(copyMenu), QStringList{"复制"});
+    copyMenu->actions().first()->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("x"));
+
+    page->pushButtonClear->click();
+    QCOMPARE(page->model->rowCount(), 0);
+    QVERIFY(page->mergedRanges.isEmpty());
+    QVERIFY(page->dropLabel->isVisible());
+    QVERIFY(!page->tableView->isVisible());
+    QCOMPARE(page->fileBaseName, QStringLiteral("styled")); // the next export offers the same name
+    QCOMPARE(page->sheetName, QStringLiteral("数据"));
+    script.clearRequests();
+    page->pushButtonExport->click(); // nothing to export: no dialog
+    QVERIFY(script.requests().isEmpty());
+}
+
+QTEST_MAIN(ExcelBaseViewTest)
+#include "tst_excelbaseview.moc"
