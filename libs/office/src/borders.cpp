@@ -103,17 +103,24 @@ bool Border::setLineStyle(const QVariant &value)
     Xlsx::Format::BorderStyle style = Xlsx::Format::BorderNone;
     if (!toInteger(value, lineStyle) || !styleOfLine(lineStyle, style))
         return false;
+    return changeSides([&](Xlsx::Format &format, int side) {
+        switch (side) {
+        case 1: format.setLeftBorderStyle(style); break;
+        case 2: format.setTopBorderStyle(style); break;
+        case 4: format.setRightBorderStyle(style); break;
+        default: format.setBottomBorderStyle(style); break;
+        }
+    });
+}
+
+bool Border::changeSides(const std::function<void(Xlsx::Format &, int side)> &change) const
+{
     const Xlsx::CellRange area = m_range->area();
     return m_range->changeFormat([&](Xlsx::Format &format, int row, int column) {
         const int sides = sidesOf(m_index, area, row, column);
-        if (sides & 1)
-            format.setLeftBorderStyle(style);
-        if (sides & 2)
-            format.setTopBorderStyle(style);
-        if (sides & 4)
-            format.setRightBorderStyle(style);
-        if (sides & 8)
-            format.setBottomBorderStyle(style);
+        for (int side : {1, 2, 4, 8})
+            if (sides & side)
+                change(format, side);
     });
 }
 
@@ -134,17 +141,13 @@ bool Border::setColor(const QVariant &value)
     QColor color;
     if (!colorFromVariant(value, color))
         return false;
-    const Xlsx::CellRange area = m_range->area();
-    return m_range->changeFormat([&](Xlsx::Format &format, int row, int column) {
-        const int sides = sidesOf(m_index, area, row, column);
-        if (sides & 1)
-            format.setLeftBorderColor(color);
-        if (sides & 2)
-            format.setTopBorderColor(color);
-        if (sides & 4)
-            format.setRightBorderColor(color);
-        if (sides & 8)
-            format.setBottomBorderColor(color);
+    return changeSides([&](Xlsx::Format &format, int side) {
+        switch (side) {
+        case 1: format.setLeftBorderColor(color); break;
+        case 2: format.setTopBorderColor(color); break;
+        case 4: format.setRightBorderColor(color); break;
+        default: format.setBottomBorderColor(color); break;
+        }
     });
 }
 

@@ -39,6 +39,9 @@ public:
     bool setColor(const QVariant &value);
 
 private:
+    // Applies `change` to each side (1 left, 2 top, 4 right, 8 bottom) of each cell that this border reaches.
+    bool changeSides(const std::function<void(Xlsx::Format &, int side)> &change) const;
+
     std::shared_ptr<Range> m_range;
     int m_index;
 };

@@ -35,9 +35,20 @@ Xlsx::CellRange intersection(const Xlsx::CellRange &a, const Xlsx::CellRange &b)
                            std::min(a.lastRow(), b.lastRow()), std::min(a.lastColumn(), b.lastColumn()));
 }
 
-bool sameArea(const QVariant &a, const QVariant &b)
+// The size the lines from first to last share (a line's own, else the default), or nothing when they differ.
+template<typename Size>
+Reply commonSize(int first, int last, Size sizeOf, double fallback)
 {
-    return a.userType() == b.userType() && a == b;
+    double common = -1;
+    for (int line = first; line <= last; ++line) {
+        const double own = sizeOf(line);
+        const double size = own > 0 ? own : fallback;
+        if (common < 0)
+            common = size;
+        else if (size != common)
+            return Reply(QVariant());
+    }
+    return Reply(common);
 }
 
 } // namespace
@@ -440,16 +451,8 @@ Reply Range::rowHeight(const QVariantList &)
 {
     if (!alive())
         return Reply::failed();
-    QVariant common;
-    for (int r = m_area.firstRow(); r <= m_area.lastRow(); ++r) {
-        const double own = m_sheet->rowHeight(r);
-        const QVariant height(own > 0 ? own : defaultRowHeight);
-        if (!common.isValid())
-            common = height;
-        else if (!sameArea(common, height))
-            return Reply(QVariant());
-    }
-    return Reply(common);
+    return commonSize(m_area.firstRow(), m_area.lastRow(), [&](int row) { return m_sheet->rowHeight(row); },
+                      defaultRowHeight);
 }
 
 bool Range::setRowHeight(const QVariant &value)
@@ -466,16 +469,8 @@ Reply Range::columnWidth(const QVariantList &)
 {
     if (!alive())
         return Reply::failed();
-    QVariant common;
-    for (int c = m_area.firstColumn(); c <= m_area.lastColumn(); ++c) {
-        const double own = m_sheet->columnWidth(c);
-        const QVariant width(own > 0 ? own : defaultColumnWidth);
-        if (!common.isValid())
-            common = width;
-        else if (!sameArea(common, width))
-            return Reply(QVariant());
-    }
-    return Reply(common);
+    return commonSize(m_area.firstColumn(), m_area.lastColumn(), [&](int column) { return m_sheet->columnWidth(column); },
+                      defaultColumnWidth);
 }
 
 bool Range::setColumnWidth(const QVariant &value)

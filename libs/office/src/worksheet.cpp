@@ -142,38 +142,24 @@ Reply Worksheet::range(const QVariantList &args)
     return rangeOf(Xlsx::CellRange(argument(args, 0).toString().trimmed()), Range::Cells);
 }
 
-Reply Worksheet::rows(const QVariantList &args)
+Reply Worksheet::lines(const QVariantList &args, bool rows) const
 {
     const QVariant &which = argument(args, 0);
-    int row = 0;
+    const int kind = rows ? Range::Rows : Range::Columns;
     if (!which.isValid())
-        return rangeOf(Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns), Range::Rows);
+        return rangeOf(Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns), kind);
     if (isTextArgument(which)) {
+        // "2:5" or "C:E": whole lines only.
         const Xlsx::CellRange area(which.toString().trimmed());
-        if (area.firstColumn() != 1 || area.lastColumn() != Xlsx::MaxColumns)
-            return Reply::failed();
-        return rangeOf(area, Range::Rows);
+        const bool whole = rows ? area.firstColumn() == 1 && area.lastColumn() == Xlsx::MaxColumns
+                                : area.firstRow() == 1 && area.lastRow() == Xlsx::MaxRows;
+        return whole ? rangeOf(area, kind) : Reply::failed();
     }
-    if (!toInteger(which, row))
+    int line = 0;
+    if (!toInteger(which, line))
         return Reply::failed();
-    return rangeOf(Xlsx::CellRange(row, 1, row, Xlsx::MaxColumns), Range::Rows);
-}
-
-Reply Worksheet::columns(const QVariantList &args)
-{
-    const QVariant &which = argument(args, 0);
-    int column = 0;
-    if (!which.isValid())
-        return rangeOf(Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns), Range::Columns);
-    if (isTextArgument(which)) {
-        const Xlsx::CellRange area(which.toString().trimmed());
-        if (area.firstRow() != 1 || area.lastRow() != Xlsx::MaxRows)
-            return Reply::failed();
-        return rangeOf(area, Range::Columns);
-    }
-    if (!toInteger(which, column))
-        return Reply::failed();
-    return rangeOf(Xlsx::CellRange(1, column, Xlsx::MaxRows, column), Range::Columns);
+    return rangeOf(rows ? Xlsx::CellRange(line, 1, line, Xlsx::MaxColumns) : Xlsx::CellRange(1, line, Xlsx::MaxRows, line),
+                   kind);
 }
 
 Reply Worksheet::activate(const QVariantList &)

@@ -35,8 +35,8 @@ public:
     // Range("B2:C3"), also "B2", "C:E" and "1:5".
     Reply range(const QVariantList &args);
     // Rows(5), Rows("2:5"), or every row without arguments; Columns likewise (Columns("C:E"), Columns(3)).
-    Reply rows(const QVariantList &args);
-    Reply columns(const QVariantList &args);
+    Reply rows(const QVariantList &args) { return lines(args, true); }
+    Reply columns(const QVariantList &args) { return lines(args, false); }
     // Makes the sheet the workbook's active one (the one that is saved as active).
     Reply activate(const QVariantList &args);
     // Move(before) or Move(missing, after), within the workbook.
@@ -49,6 +49,7 @@ private:
     Xlsx::Worksheet *workSheet() const;
     bool alive() const { return sheetAlive(m_book, m_sheet); }
     Reply rangeOf(const Xlsx::CellRange &area, int kind) const;
+    Reply lines(const QVariantList &args, bool rows) const;
 
     BookPtr m_book;
     Xlsx::AbstractSheet *m_sheet;
