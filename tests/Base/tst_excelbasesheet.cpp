@@ -1,0 +1,496 @@
+// The sheet-table page as a user drives it: workbooks of each format and folders dropped, the listed sheets, sizes,
+// ranges and spans, loading again, the range dialog for one sheet and for all, removing sheets by button and by
+// name, the pre-start check; and the loader's own reports.
+#include "Base/ExcelBaseSheet.h"
+#include "Base/Prompt.h"
+#include "Base/WorkerBaseSheetXlsx.h"
+#include "PageTestSupport.h"
+#include "TablePageTestSupport.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTextBrowser>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+using namespace TablePageTest;
+
+namespace {
+
+const char *fixtureScript = R"(
+import sys, openpyxl, xlwt
+d = sys.argv[1]
+
+def sheet(ws, rows, cols):
+    for r in range(1, rows + 1):
+        ws.append(['r%dc%d' % (r, c) for c in range(1, cols + 1)])
+
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S1'; sheet(ws, 3, 2)
+wb.create_sheet('空')
+h = wb.create_sheet('隐'); sheet(h, 2, 4); h.sheet_state = 'hidden'
+wb.save(d + '/in/a.xlsx')
+
+book = xlwt.Workbook(); s = book.add_sheet('表')
+for r in range(4):
+    for c in range(3):
+        s.write(r, c, 'v%d%d' % (r, c))
+book.save(d + '/in/b.xls')
+open(d + '/in/c.csv', 'w', encoding='utf-8').write('x,y\n1,2\n3,4\n')
+open(d + '/in/d.txt', 'w').write('text')
+wb = openpyxl.Workbook(); sheet(wb.active, 1, 1); wb.save(d + '/in/.hidden.xlsx')
+wb = openpyxl.Workbook(); sheet(wb.active, 2, 2); wb.save(d + '/in/UPPER.XLSX')
+
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '十'; sheet(ws, 10, 2)
+sheet(wb.create_sheet('三十'), 30, 3)
+sheet(wb.create_sheet('二十'), 20, 2)
+wb.save(d + '/ranges.xlsx')
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '三'; sheet(ws, 3, 2); wb.save(d + '/small.xlsx')
+
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Sheet1'; sheet(ws, 2, 2)
+sheet(wb.create_sheet('sheet2'), 2, 2)
+sheet(wb.create_sheet('数据'), 2, 2)
+wb.save(d + '/names.xlsx')
+wb = openpyxl.Workbook(); wb.save(d + '/blank.xlsx')
+)";
+
+class SheetTool : public ExcelBaseSheet
+{
+public:
+    SheetTool() : ExcelBaseSheet(PageTest::toolInfo("UnionSheet", QStringLiteral("合并工作表"), QStringLiteral("合并"))) {}
+    void slotOnPushButtonExportClicked() override { started = checkBeforeStart(); }
+    bool started = false;
+};
+
+QStringList messages(const Prompt::Script &script)
+{
+    QStringList texts;
+    for (const Prompt::Request &request : script.requests()) {
+        if (request.isMessage())
+            texts.append(request.title + QLatin1Char('|') + request.text);
+    }
+    return texts;
+}
+
+// One line per table row: workbook file, sheet, sizes, ranges, index.
+QStringList rows(const QTableWidget *table)
+{
+    QStringList lines;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column : {0, 1, 2, 3, 4, 5, 8})
+            cells.append(table->item(row, column)->text());
+        lines.append(cells.join(QLatin1Char(' ')));
+    }
+    return lines;
+}
+
+QStringList sheetRanges(const QList<WorkBookInfo *> &list)
+{
+    QStringList lines;
+    for (const WorkBookInfo *book : list) {
+        for (const SheetInfo &sheet : book->sheets)
+            lines.append(QStringLiteral("%1 %2~%3 %4~%5")
+                             .arg(sheet.name)
+                             .arg(sheet.firstRow)
+                             .arg(sheet.lastRow)
+                             .arg(sheet.firstCol)
+                             .arg(sheet.lastCol));
+    }
+    return lines;
+}
+
+} // namespace
+
+class ExcelBaseSheetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(QDir(fixtures.path()).mkpath(QStringLiteral("in")));
+        TABULON_PYTHON(made, QString::fromUtf8(fixtureScript), {fixtures.path()});
+        Q_UNUSED(made);
+    }
+    void init() { page = new SheetTool; }
+    void cleanup() { delete page; }
+
+    void droppedFolderListsSheetsOfEveryFormat();
+    void loadingAgainRestoresWholeRanges();
+    void rangeDialogDetailAndAdjust();
+    void batchAdjustment_data();
+    void batchAdjustment();
+    void removeByName_data();
+    void removeByName();
+    void removeButtonTakesItsSheet();
+    void preStartCheck();
+    void columnWidthsFollowTheWindow();
+    void loaderProgressAndMerging();
+
+private:
+    QString fixture(const QString &name) const { return fixtures.filePath(name); }
+    // Drops the paths and waits until the page has drawn the load.
+    void load(const QStringList &paths)
+    {
+        PageTest::drop(page, paths);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isListInUse(), 30000);
+    }
+
+    QTemporaryDir fixtures;
+    SheetTool *page = nullptr;
+};
+
+void ExcelBaseSheetTest::droppedFolderListsSheetsOfEveryFormat()
+{
+    Prompt::Script script;
+    load({fixture(QStringLiteral("in"))});
+    QTableWidget *table = page->m_tableWidget;
+    QVERIFY(table->isVisibleTo(page));
+    QVERIFY(!page->dropLabel->isVisibleTo(page));
+
+    // The folder's entries come unsorted: compare per workbook.
+    QStringList listed = rows(table);
+    listed.sort();
+    QCOMPARE(listed, (QStringList{"UPPER.XLSX Sheet 2 2 1~2 1~2 0", "a.xlsx S1 3 2 1~3 1~2 0",
+                                  "a.xlsx 隐 2 4 1~2 1~4 2", "b.xls 表 4 3 1~4 1~3 0", "c.csv c 3 2 1~3 1~2 0"}));
+    QCOMPARE(countSheets(page->workBookList), 5);
+    QCOMPARE(countRows(page->workBookList), 14);
+    QCOMPARE(countColumns(page->workBookList), 13);
+    QCOMPARE(countCsvFiles(page->workBookList), 1);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString path = table->item(row, 0)->toolTip();
+        QVERIFY(QFileInfo(path).isAbsolute());
+        QCOMPARE(QFileInfo(path).fileName(), table->item(row, 0)->text());
+        const bool hidden = table->item(row, 1)->text() == QStringLiteral("隐");
+        QCOMPARE(table->item(row, 1)->font().italic(), hidden);
+        QCOMPARE(table->item(row, 1)->toolTip(), hidden ? QStringLiteral("隐藏的工作表\n本提示只支持xlsx格式表格") : QString());
+        if (hidden)
+            QCOMPARE(table->item(row, 1)->foreground().color(), QColor(Qt::darkRed));
+        // The workbook of two listed sheets spans its first cell over both rows.
+        if (table->item(row, 1)->text() == QStringLiteral("S1"))
+            QCOMPARE(table->rowSpan(row, 0), 2);
+        QCOMPARE(static_cast<QPushButton *>(table->cellWidget(row, 6))->text(), QStringLiteral("详情"));
+    }
+    QCOMPARE(messages(script), (QStringList{"提示|以下文件扩展名不支持（已跳过）：\nd.txt",
+                                            "提示|以下工作表为空（已跳过）：\na.xlsx - 空"}));
+    QVERIFY(!page->progressBar->isVisibleTo(page));
+    QVERIFY(page->labelMessage->text().isEmpty());
+
+    // A workbook without any data is reported by name and not listed.
+    script.clearRequests();
+    load({fixture(QStringLiteral("blank.xlsx"))});
+    QCOMPARE(messages(script), QStringList{"提示|以下工作表为空（已跳过）：\nblank.xlsx"});
+    QCOMPARE(table->rowCount(), 5);
+}
+
+void ExcelBaseSheetTest::loadingAgainRestoresWholeRanges()
+{
+    load({fixture(QStringLiteral("ranges.xlsx")), fixture(QStringLiteral("small.xlsx"))});
+    SheetInfo sheet = locateSheetInfo(page->workBookList, fixture(QStringLiteral("ranges.xlsx")), QStringLiteral("三十"));
+    sheet.firstRow = 5;
+    sheet.lastRow = 9;
+    page->slotOnRangeDialogAccept(fixture(QStringLiteral("ranges.xlsx")), sheet);
+    QCOMPARE(rows(page->m_tableWidget).at(1), QStringLiteral("ranges.xlsx 三十 30 3 5~9 1~3 1"));
+    QCOMPARE(sheetRanges(page->workBookList).at(1), QStringLiteral("三十 5~9 1~3"));
+
+    // The same file twice in one drop, and again: still one workbook, its rows updated in place.
+    load({fixture(QStringLiteral("ranges.xlsx")), fixture(QStringLiteral("ranges.xlsx"))});
+    QCOMPARE(page->workBookList.size(), 2);
+    QCOMPARE(rows(page->m_tableWidget),
+             (QStringList{"ranges.xlsx 十 10 2 1~10 1~2 0", "ranges.xlsx 三十 30 3 1~30 1~3 1",
+                          "ranges.xlsx 二十 20 2 1~20 1~2 2", "small.xlsx 三 3 2 1~3 1~2 0"}));
+    QCOMPARE(page->m_tableWidget->rowSpan(0, 0), 3);
+    QCOMPARE(page->m_tableWidget->rowSpan(3, 0), 1);
+}
+
+void ExcelBaseSheetTest::rangeDialogDetailAndAdjust()
+{
+    load({fixture(QStringLiteral("ranges.xlsx"))});
+    QTableWidget *table = page->m_tableWidget;
+    QString title;
+    bool readOnly = false;
+    onNextModal([&](QWidget *modal) {
+        title = modal->windowTitle();
+        readOnly = modal->findChild<QSpinBox *>(QStringLiteral("spinBoxFirstRow"))->isReadOnly();
+        modal->close();
+    });
+    static_cast<QPushButton *>(table->cellWidget(1, 6))->click();
+    QCOMPARE(title, QStringLiteral("工作表详情"));
+    QVERIFY(readOnly);
+
+    // Editable: rows 2 to -3 (three left out at the end) of the 30-row sheet.
+    page->rangeButtonText = QStringLiteral("调整");
+    onNextModal([&](QWidget *modal) {
+        title = modal->windowTitle();
+        modal->findChild<QSpinBox *>(QStringLiteral("spinBoxFirstRow"))->setValue(2);
+        modal->findChild<QSpinBox *>(QStringLiteral("spinBoxLastRow"))->setValue(-3);
+        modal->findChild<QSpinBox *>(QStringLiteral("spinBoxLastCol"))->setValue(2);
+        modal->findChild<QPushButton *>(QStringLiteral("pushButtonAccept"))->click();
+    });
+    static_cast<QPushButton *>(table->cellWidget(1, 6))->click();
+    QCOMPARE(title, QStringLiteral("调整提取范围"));
+    QCOMPARE(rows(table).at(1), QStringLiteral("ranges.xlsx 三十 30 3 2~27 1~2 1"));
+    QCOMPARE(sheetRanges(page->workBookList).at(1), QStringLiteral("三十 2~27 1~2"));
+
+    // The same dialog in batch: two rows left out at the end of every sheet.
+    onNextModal([&](QWidget *modal) {
+        modal->findChild<QCheckBox *>(QStringLiteral("checkBoxMult"))->click();
+        modal->findChild<QSpinBox *>(QStringLiteral("spinBoxLastRow"))->setValue(-2);
+        modal->findChild<QPushButton *>(QStringLiteral("pushButtonAccept"))->click();
+    });
+    static_cast<QPushButton *>(table->cellWidget(0, 6))->click();
+    QCOMPARE(sheetRanges(page->workBookList), (QStringList{"十 1~8 1~2", "三十 2~28 1~2", "二十 1~18 1~2"}));
+    QCOMPARE(rows(table).at(2), QStringLiteral("ranges.xlsx 二十 20 2 1~18 1~2 2"));
+}
+
+void ExcelBaseSheetTest::batchAdjustment_data()
+{
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<bool>("withSmall");
+    QTest::addColumn<QStringList>("ranges");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("leave out two rows")
+        << QList<int>{0, -2, 0, 0} << false << QStringList{"十 1~8 1~2", "三十 1~28 1~3", "二十 10~18 1~2"} << "";
+    QTest::newRow("a last row beyond one sheet keeps its own")
+        << QList<int>{3, 20, 0, 0} << false << QStringList{"十 3~10 1~2", "三十 3~20 1~3", "二十 3~20 1~2"} << "";
+    QTest::newRow("lower first row with a negative end")
+        << QList<int>{5, -5, 0, 0} << false << QStringList{"十 5~5 1~2", "三十 5~25 1~3", "二十 5~15 1~2"} << "";
+    QTest::newRow("columns") << QList<int>{0, 0, 2, -1} << false
+                             << QStringList{"十 1~10 2~1", "三十 1~30 2~2", "二十 10~20 2~1"} << "refused";
+    QTest::newRow("first row beyond a small sheet is refused")
+        << QList<int>{5, 0, 0, 0} << true << QStringList{"十 1~10 1~2", "三十 1~30 1~3", "二十 10~20 1~2", "三 1~3 1~2"}
+        << "提示|批量调整设置错误：\nsmall.xlsx\n三\n起始行 5 不能大于终止行 3 ";
+}
+
+void ExcelBaseSheetTest::batchAdjustment()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(bool, withSmall);
+    QFETCH(QStringList, ranges);
+    QFETCH(QString, said);
+
+    QStringList paths{fixture(QStringLiteral("ranges.xlsx"))};
+    if (withSmall)
+        paths.append(fixture(QStringLiteral("small.xlsx")));
+    load(paths);
+    // 二十 starts at row 10.
+    SheetInfo twenty = locateSheetInfo(page->workBookList, paths.first(), QStringLiteral("二十"));
+    twenty.firstRow = 10;
+    page->slotOnRangeDialogAccept(paths.first(), twenty);
+
+    Prompt::Script script;
+    page->slotOnRangeDialogMuliAccept(values.at(0), values.at(1), values.at(2), values.at(3));
+    if (said == QLatin1String("refused")) {
+        // A first column 2 after a last column 1 on the two-column sheets: nothing changes.
+        QCOMPARE(messages(script),
+                 QStringList{"提示|批量调整设置错误：ranges.xlsx\n十\n\n起始列 2 不能大于终止列 1 "});
+        QCOMPARE(sheetRanges(page->workBookList),
+                 (QStringList{"十 1~10 1~2", "三十 1~30 1~3", "二十 10~20 1~2"}));
+        return;
+    }
+    QCOMPARE(messages(script), said.isEmpty() ? QStringList() : QStringList{said});
+    QCOMPARE(sheetRanges(page->workBookList), ranges);
+    // What is stored is what is shown.
+    QStringList shown;
+    for (int row = 0; row < page->m_tableWidget->rowCount(); ++row)
+        shown.append(page->m_tableWidget->item(row, 1)->text() + QLatin1Char(' ')
+                     + page->m_tableWidget->item(row, 4)->text() + QLatin1Char(' ')
+                     + page->m_tableWidget->item(row, 5)->text());
+    QCOMPARE(shown, ranges);
+}
+
+void ExcelBaseSheetTest::removeByName_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("contains, any case") << "删除工作表名称包含" << "sheet" << QStringList{"数据", "三"}
+                                        << "总行数4行\n删除2行\n剩余2行";
+    QTest::newRow("equals, any case") << "删除工作表名称等于" << "SHEET1" << QStringList{"sheet2", "数据", "三"}
+                                      << "总行数4行\n删除1行\n剩余3行";
+    QTest::newRow("starts with") << "删除工作表名称开头是" << "数" << QStringList{"Sheet1", "sheet2", "三"}
+                                 << "总行数4行\n删除1行\n剩余3行";
+    QTest::newRow("ends with") << "删除工作表名称结尾是" << "2" << QStringList{"Sheet1", "数据", "三"}
+                               << "总行数4行\n删除1行\n剩余3行";
+    QTest::newRow("not equal empties the page") << "删除工作表名称不等于" << "x" << QStringList()
+                                                << "总行数4行\n删除4行\n剩余0行";
+    QTest::newRow("not contains") << "删除工作表名称不包含" << "sheet" << QStringList{"Sheet1", "sheet2"}
+                                  << "总行数4行\n删除2行\n剩余2行";
+    QTest::newRow("no match") << "删除工作表名称等于" << "无" << QStringList{"Sheet1", "sheet2", "数据", "三"}
+                              << "没有匹配到符合条件的工作表";
+}
+
+void ExcelBaseSheetTest::removeByName()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, word);
+    QFETCH(QStringList, left);
+    QFETCH(QString, said);
+
+    load({fixture(QStringLiteral("names.xlsx")), fixture(QStringLiteral("small.xlsx"))});
+    QHeaderView *header = page->m_tableWidget->horizontalHeader();
+    page->resize(960, 600);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+
+    // Only the sheet-name column has the menu.
+    page->slotOnHeadViewMenu(QPoint(header->sectionViewportPosition(2) + 5, 5));
+    QVERIFY(!openMenu(header));
+    page->slotOnHeadViewMenu(QPoint(header->sectionViewportPosition(1) + 5, 5));
+    QMenu *menu = openMenu(header);
+    QVERIFY(menu);
+    QCOMPARE(menuTexts(menu), (QStringList{"删除工作表名称等于", "删除工作表名称包含", "删除工作表名称开头是",
+                                           "删除工作表名称结尾是", "删除工作表名称不等于", "删除工作表名称不包含"}));
+    Prompt::Script script;
+    QString label;
+    answerInput(word, &label);
+    findAction(menu, entry)->trigger();
+    QCOMPARE(label, QStringLiteral("请输入："));
+    QCOMPARE(messages(script), QStringList{QStringLiteral("提示|") + said});
+    QStringList shown;
+    for (int row = 0; row < page->m_tableWidget->rowCount(); ++row)
+        shown.append(page->m_tableWidget->item(row, 1)->text());
+    QCOMPARE(shown, left);
+    QStringList listed;
+    for (const QString &line : sheetRanges(page->workBookList))
+        listed.append(line.section(QLatin1Char(' '), 0, 0));
+    QCOMPARE(listed, left);
+    // A workbook left without sheets leaves the list.
+    for (const WorkBookInfo *book : page->workBookList)
+        QVERIFY(!book->sheets.isEmpty());
+}
+
+void ExcelBaseSheetTest::removeButtonTakesItsSheet()
+{
+    load({fixture(QStringLiteral("names.xlsx")), fixture(QStringLiteral("small.xlsx"))});
+    QTableWidget *table = page->m_tableWidget;
+    QCOMPARE(table->rowSpan(0, 0), 3);
+    static_cast<QPushButton *>(table->cellWidget(0, 7))->click();
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("sheet2"));
+    QCOMPARE(table->rowSpan(0, 0), 2);
+    static_cast<QPushButton *>(table->cellWidget(2, 7))->click(); // the last sheet of small.xlsx
+    QCOMPARE(page->workBookList.size(), 1);
+    QCOMPARE(countSheets(page->workBookList), table->rowCount());
+    // The range button still finds its sheet after rows moved.
+    QString shownSheet;
+    onNextModal([&](QWidget *modal) {
+        shownSheet = modal->findChild<QLineEdit *>(QStringLiteral("lineEditSheetName"))->text();
+        modal->close();
+    });
+    static_cast<QPushButton *>(table->cellWidget(1, 6))->click();
+    QCOMPARE(shownSheet, QStringLiteral("数据"));
+}
+
+void ExcelBaseSheetTest::preStartCheck()
+{
+    Prompt::Script script;
+    page->slotOnPushButtonExportClicked(); // empty: refused without a word
+    QVERIFY(!page->started);
+    QVERIFY(script.requests().isEmpty());
+
+    QTemporaryDir folder;
+    const QString moved = folder.filePath(QStringLiteral("moved.xlsx"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("small.xlsx")), moved));
+    load({moved, fixture(QStringLiteral("in/c.csv"))});
+    script.answerButton(QMessageBox::Cancel);
+    page->slotOnPushButtonExportClicked();
+    QVERIFY(!page->started);
+    QCOMPARE(script.requests().last().defaultButton, QMessageBox::Cancel);
+    QVERIFY(script.requests().last().text.startsWith(QStringLiteral("检测到您导入了csv文件，建议：")));
+    script.answerButton(QMessageBox::Ok);
+    page->slotOnPushButtonExportClicked();
+    QVERIFY(page->started);
+    QVERIFY(page->textBrowserLog->isVisibleTo(page));
+
+    QVERIFY(QFile::remove(moved));
+    script.answerButton(QMessageBox::Ok);
+    page->slotOnPushButtonExportClicked();
+    QVERIFY(!page->started);
+    QCOMPARE(messages(script).last(), QStringLiteral("错误|请检查导入的文件是否移动或删除：\n") + moved);
+
+    // More than 1000 sheets: "忽略" goes on, "清空" empties the page.
+    page->slotOnPushButtonClearClicked();
+    auto *book = new WorkBookInfo;
+    book->filePath = fixture(QStringLiteral("small.xlsx"));
+    for (int i = 0; i < 1001; ++i) {
+        SheetInfo sheet;
+        sheet.index = i;
+        sheet.name = QString::number(i);
+        book->sheets.append(sheet);
+    }
+    page->workBookList.append(book);
+    page->slotOnWorkerFinished({book->filePath});
+    QCOMPARE(page->m_tableWidget->rowCount(), 1001);
+    script.answerButton(QMessageBox::No);
+    page->slotOnPushButtonExportClicked();
+    QVERIFY(page->started);
+    script.answerButton(QMessageBox::Yes);
+    page->slotOnPushButtonExportClicked();
+    QVERIFY(!page->started);
+    QVERIFY(page->workBookList.isEmpty());
+    QCOMPARE(page->m_tableWidget->rowCount(), 0);
+    QVERIFY(page->dropLabel->isVisibleTo(page));
+}
+
+void ExcelBaseSheetTest::columnWidthsFollowTheWindow()
+{
+    page->resize(1000, 600);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    QTRY_COMPARE(page->m_tableWidget->columnWidth(0), 248);
+    QCOMPARE(page->m_tableWidget->columnWidth(1), 124);
+    QCOMPARE(page->m_tableWidget->columnWidth(2), 100);
+    QCOMPARE(page->m_tableWidget->columnWidth(6), 80);
+    QVERIFY(page->m_tableWidget->isColumnHidden(8));
+}
+
+void ExcelBaseSheetTest::loaderProgressAndMerging()
+{
+    WorkerBaseSheetXlsx loader;
+    QList<WorkBookInfo *> list;
+    QStringList empty, unsupported, invalid{QStringLiteral("from before")};
+    QSignalSpy progress(&loader, &Worker::workerComplete);
+    QSignalSpy texts(&loader, &Worker::workerMessage);
+    QSignalSpy finished(&loader, &WorkerBaseSheetXlsx::workerLoadFinished);
+
+    loader.slotToLoadFileList(&list, {}, &empty, &unsupported, &invalid);
+    QCOMPARE(texts.count(), 2);
+    QCOMPARE(finished.takeFirst().first().toStringList(), QStringList());
+    QVERIFY(invalid.isEmpty());
+
+    const QStringList paths{fixture(QStringLiteral("names.xlsx")), fixture(QStringLiteral("blank.xlsx")),
+                            fixture(QStringLiteral("small.xlsx")), fixture(QStringLiteral("ranges.xlsx"))};
+    loader.slotToLoadFileList(&list, paths, &empty, &unsupported, &invalid);
+    QList<int> percents;
+    for (const QList<QVariant> &arguments : progress)
+        percents.append(arguments.first().toInt());
+    QCOMPARE(percents, (QList<int>{25, 75, 100}));
+    QCOMPARE(empty, QStringList{"blank.xlsx"});
+    QCOMPARE(finished.takeFirst().first().toStringList(),
+             (QStringList{paths.at(0), paths.at(2), paths.at(3)}));
+    QCOMPARE(list.size(), 3);
+
+    // A listed workbook that lost a sheet record (the user removed it) gets it back in index order.
+    list.first()->sheets.removeAt(1);
+    list.first()->sheets[0].lastRow = 1;
+    loader.slotToLoadFileList(&list, {paths.at(0)}, &empty, &unsupported, &invalid);
+    QCOMPARE(sheetRanges({list.first()}), (QStringList{"Sheet1 1~2 1~2", "sheet2 1~2 1~2", "数据 1~2 1~2"}));
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(loader.queuedCount, 0);
+    QVERIFY(loader.pendingPaths.isEmpty());
+    qDeleteAll(list);
+}
+
+QTEST_MAIN(ExcelBaseSheetTest)
+#include "tst_excelbasesheet.moc"
