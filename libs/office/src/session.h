@@ -28,6 +28,9 @@ struct Book
     QString path;      // empty until a new workbook is saved
     QString name;      // "Book1" for a new one, else the file name
     bool closed = false;
+    // Read from a legacy (xls) file, which cannot be written back in its own format yet: Save fails, SaveAs to
+    // xlsx works.
+    bool legacy = false;
 
     ~Book();
     // The sheet is still one of this open workbook's sheets.

@@ -64,7 +64,7 @@ Reply Workbook::path(const QVariantList &)
 
 Reply Workbook::save(const QVariantList &)
 {
-    if (!open() || m_book->path.isEmpty())
+    if (!open() || m_book->path.isEmpty() || m_book->legacy)
         return Reply::failed();
     return m_book->saveTo(m_book->path) ? Reply::done() : Reply::failed();
 }
@@ -80,7 +80,10 @@ Reply Workbook::saveAs(const QVariantList &args)
     constexpr int xlsxFormat = 51;
     if (formatNumber != xlsxFormat)
         return Reply::failed();
-    return m_book->saveTo(argument(args, 0).toString()) ? Reply::done() : Reply::failed();
+    if (!m_book->saveTo(argument(args, 0).toString()))
+        return Reply::failed();
+    m_book->legacy = false;
+    return Reply::done();
 }
 
 Reply Workbook::close(const QVariantList &args)
@@ -89,7 +92,7 @@ Reply Workbook::close(const QVariantList &args)
         return Reply::failed();
     const QVariant &saveChanges = argument(args, 0);
     if (saveChanges.isValid() && saveChanges.toBool()) {
-        if (m_book->path.isEmpty() || !m_book->saveTo(m_book->path))
+        if (m_book->path.isEmpty() || m_book->legacy || !m_book->saveTo(m_book->path))
             return Reply::failed();
     }
     m_book->closed = true;

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <SheetDoc.h>
 
 namespace Office {
 
@@ -47,14 +50,41 @@ Reply Workbooks::item(const QVariantList &args)
     return Reply(ObjectPtr(std::make_shared<Workbook>(m_session->books.at(index - 1))));
 }
 
-// Only SpreadsheetML packages (zip) can be read so far.
-static bool looksLikePackage(const QString &path)
+namespace {
+
+enum class Content { Unknown, Package, Legacy };
+
+// What a file holds, by its first bytes: a SpreadsheetML package (zip) or a legacy workbook (compound file).
+Content contentOf(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return file.read(4) == QByteArray("PK\x03\x04", 4);
+        return Content::Unknown;
+    const QByteArray head = file.read(8);
+    if (head.startsWith(QByteArray("PK\x03\x04", 4)))
+        return Content::Package;
+    if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+        return Content::Legacy;
+    return Content::Unknown;
 }
+
+// A legacy workbook is read through SheetDoc's conversion into a package in a private temporary folder.
+std::unique_ptr<Xlsx::Document> convertLegacy(const QString &path)
+{
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("book.xls"));
+    const QString converted = folder.filePath(QStringLiteral("book.xlsx"));
+    if (!folder.isValid() || !QFile::copy(path, copy))
+        return nullptr;
+    {
+        SheetDoc legacy(copy);
+        if (legacy.m_fileType != 2 || !legacy.xls_to_xlsx(converted))
+            return nullptr;
+    }
+    return std::make_unique<Xlsx::Document>(converted);
+}
+
+} // namespace
 
 Reply Workbooks::open(const QVariantList &args)
 {
@@ -62,7 +92,8 @@ Reply Workbooks::open(const QVariantList &args)
         return Reply::failed();
     const QString path = QDir::fromNativeSeparators(argument(args, 0).toString());
     const QFileInfo info(path);
-    if (!info.isFile() || !looksLikePackage(path))
+    const Content content = info.isFile() ? contentOf(path) : Content::Unknown;
+    if (content == Content::Unknown)
         return Reply::failed();
     // A workbook already open is handed out again, as the suites do.
     const QString absolute = info.absoluteFilePath();
@@ -70,14 +101,15 @@ Reply Workbooks::open(const QVariantList &args)
         if (book->path == absolute)
             return Reply(ObjectPtr(std::make_shared<Workbook>(book)));
     }
-    auto document = std::make_unique<Xlsx::Document>(absolute);
-    if (!document->isLoadPackage() || !document->loadError().isEmpty() || document->sheetNames().isEmpty())
+    auto document = content == Content::Package ? std::make_unique<Xlsx::Document>(absolute) : convertLegacy(absolute);
+    if (!document || !document->isLoadPackage() || !document->loadError().isEmpty() || document->sheetNames().isEmpty())
         return Reply::failed();
     auto book = std::make_shared<Book>();
     book->session = m_session;
     book->document = std::move(document);
     book->path = absolute;
     book->name = info.fileName();
+    book->legacy = content == Content::Legacy;
     m_session->books.append(book);
     return Reply(ObjectPtr(std::make_shared<Workbook>(book)));
 }

@@ -15,7 +15,8 @@ public:
 
     Reply count(const QVariantList &args);
     Reply item(const QVariantList &args);
-    // Open(path [, update links, read-only]): the file is read by its content, whatever its suffix.
+    // Open(path [, update links, read-only]): the file is read by its content, whatever its suffix: an xlsx
+    // package, or a legacy xls workbook.
     Reply open(const QVariantList &args);
     // Add(): a new workbook with one sheet "Sheet1".
     Reply add(const QVariantList &args);

@@ -194,6 +194,32 @@ private slots:
         QCOMPARE(result.output.trimmed(), QString("['Data', 'Other'] Other 写入 1 x text"));
     }
 
+    // A legacy workbook opens by its content too (here under a wrong suffix); it cannot be saved back as xls, but
+    // SaveAs to xlsx writes it.
+    void legacyWorkbookOpensAndSavesAsXlsx()
+    {
+        const QString legacy = path("legacy.dat");
+        QVERIFY(QFile::copy(TestSupport::testDataDir() + "/xls/lo-values.xls", legacy));
+        QAxObject app("Excel.Application");
+        QAxObject *book = openBook(&app, legacy);
+        QVERIFY(book);
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QCOMPARE(sheet->property("Name").toString(), QString("Values"));
+        QCOMPARE(sheet->querySubObject("Range(const QString &)", "A4")->property("Value"), QVariant(-7.0));
+        book->dynamicCall("Save()");
+        const QByteArray before = [&] { QFile f(legacy); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        QVERIFY(before.startsWith("\xD0\xCF\x11\xE0"));
+        const QString saved = path("legacy.xlsx");
+        book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51);
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(result,
+                       "import sys, openpyxl\n"
+                       "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                       "print(wb.sheetnames, wb['Values']['A4'].value, wb['Values']['C4'].value)\n",
+                       {saved});
+        QCOMPARE(result.output.trimmed(), QString("['Values', '中文表', 'Empty'] -7 abcdef"));
+    }
+
     void openRefusesWhatIsNoWorkbook_data()
     {
         QTest::addColumn<QString>("name");
