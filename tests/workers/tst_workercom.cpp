@@ -118,6 +118,39 @@ private slots:
         QVERIFY(!worker.comInitialized && !worker.excelApp && !worker.workBooks);
     }
 
+    // The suite is told by its install path: any case of "kingsoft", "WPS" or "king" is WPS; a path naming neither
+    // suite is taken as Microsoft Office with a notice in the debug output.
+    void detectOfficeByPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("wps");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("kingsoft small") << "C:/Program Files/kingsoft/office6" << true << false;
+        QTest::newRow("KINGSOFT capitals") << "D:/KINGSOFT/WPS" << true << false;
+        QTest::newRow("KingSoft mixed") << "E:/KingSoft" << true << false;
+        QTest::newRow("wps") << "/opt/wps-office" << true << false;
+        QTest::newRow("microsoft") << "C:/Program Files/Microsoft Office/root/Office16" << false << false;
+        QTest::newRow("office only") << "D:/office" << false << false;
+        QTest::newRow("neither") << "D:/tools/sheets" << false << true;
+    }
+
+    void detectOfficeByPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, wps);
+        QFETCH(bool, notice);
+        Office::TestSeam::setInstallPath(path);
+        WorkerCom::isWps = !wps;
+        if (notice)
+            QTest::ignoreMessage(QtDebugMsg, "获取办公软件版本失败\n处理办法：\n1、检查电脑上是否有精简版的Office，需要卸载\n"
+                                             "2、开始菜单WPS配置工具里重新注册组件\n3、可联系客服远程协助\n"
+                                             "4、如您修改了办公软件安装路径，可忽略此提示");
+        WorkerCom worker;
+        QAxObject app(QStringLiteral("ket.Application"));
+        worker.detectOffice(&app);
+        QCOMPARE(WorkerCom::isWps, wps);
+    }
+
     void startFailuresReportAndLeaveTheirState_data()
     {
         QTest::addColumn<QString>("failure");

@@ -22,6 +22,9 @@ OFFICE_EXPORT void failNext(const QString &member, int skip = 0);
 // Takes away (or gives back) the application of one ProgID, as if that suite were not installed.
 OFFICE_EXPORT void setAvailable(const QString &progId, bool available);
 
+// Makes every application report this install path ("Path"); an empty text gives back each suite's own.
+OFFICE_EXPORT void setInstallPath(const QString &path);
+
 // Records every member use from now on as "<Type>.<Member>" for reads, "<Type>.<Member>=<value>" for writes and
 // "<Type>.<Member>(<arguments>)" for calls and sub-objects.
 OFFICE_EXPORT void startTrace();

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "documents.h"
+#include "seam.h"
 #include "workbooks.h"
 
 namespace Office {
@@ -69,6 +70,9 @@ Reply Application::path(const QVariantList &)
 {
     if (!alive())
         return Reply::failed();
+    const QString replaced = Seam::installPath();
+    if (!replaced.isEmpty())
+        return Reply(replaced);
     // Callers tell the suites apart by the install path.
     return Reply(m_session->flavour == Flavour::Wps ? QStringLiteral("/opt/tabulon/office/WPS Office")
                                                     : QStringLiteral("/opt/tabulon/office/Microsoft Office"));

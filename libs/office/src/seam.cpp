@@ -29,6 +29,7 @@ struct SeamState
     QSet<QString> unavailable;
     bool tracing = false;
     QStringList trace;
+    QString installPath;
 };
 
 SeamState &state()
@@ -42,7 +43,7 @@ std::atomic<bool> hooksActive{false};
 
 void updateActive(const SeamState &seam)
 {
-    hooksActive = !seam.failures.isEmpty() || !seam.unavailable.isEmpty() || seam.tracing;
+    hooksActive = !seam.failures.isEmpty() || !seam.unavailable.isEmpty() || seam.tracing || !seam.installPath.isEmpty();
 }
 
 QString argumentText(const QVariant &value)
@@ -93,6 +94,15 @@ bool available(const QString &progId)
     SeamState &seam = state();
     QMutexLocker lock(&seam.mutex);
     return !seam.unavailable.contains(progId.trimmed().toLower());
+}
+
+QString installPath()
+{
+    if (!hooksActive)
+        return QString();
+    SeamState &seam = state();
+    QMutexLocker lock(&seam.mutex);
+    return seam.installPath;
 }
 
 void record(Use use, const char *type, const QString &member, const QVariantList &args)
@@ -147,6 +157,14 @@ void setAvailable(const QString &progId, bool available)
     updateActive(seam);
 }
 
+void setInstallPath(const QString &path)
+{
+    SeamState &seam = state();
+    QMutexLocker lock(&seam.mutex);
+    seam.installPath = path;
+    updateActive(seam);
+}
+
 void startTrace()
 {
     SeamState &seam = state();
@@ -173,6 +191,7 @@ void reset()
     seam.unavailable.clear();
     seam.tracing = false;
     seam.trace.clear();
+    seam.installPath.clear();
     updateActive(seam);
 }
 

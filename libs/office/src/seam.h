@@ -14,6 +14,8 @@ bool active();
 // True when a test made this use of the member fail.
 bool failing(const QString &member);
 bool available(const QString &progId);
+// The install path a test put in place of the suites' own; empty when none.
+QString installPath();
 // Records a use in the trace when one is running.
 void record(Use use, const char *type, const QString &member, const QVariantList &args);
 
