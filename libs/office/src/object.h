@@ -25,7 +25,8 @@ struct Reply
     Reply(const QVariant &value) : ok(true), value(value) {}
     Reply(ObjectPtr object) : ok(object != nullptr), object(std::move(object)) {}
     static Reply failed() { return Reply(); }
-    static Reply done() { return Reply(QVariant()); }
+    // A method that succeeded answers true, so callers reading the result as a truth value see the success.
+    static Reply done() { return Reply(QVariant(true)); }
 };
 
 // One member of an object type. `get` serves property reads, method calls and sub-objects (with the arguments

@@ -176,10 +176,10 @@ private slots:
         other->dynamicCall("Activate()");
 
         const QString csv = path("refused.csv");
-        book->dynamicCall("SaveAs(const QString &, const QVariant &)", csv, 6);
+        QVERIFY(!book->dynamicCall("SaveAs(const QString &, const QVariant &)", csv, 6).toBool());
         QVERIFY(!QFile::exists(csv));
         const QString saved = path("saved.xlsx");
-        book->dynamicCall("SaveAs(const QString &, const QVariant &)", QDir::toNativeSeparators(saved), 51);
+        QVERIFY(book->dynamicCall("SaveAs(QString, QVariant)", QDir::toNativeSeparators(saved), 51).toBool());
         QVERIFY(QFile::exists(saved));
         QCOMPARE(book->property("FullName").toString(), QDir::toNativeSeparators(saved));
         book->dynamicCall("Close(Variant)", 0);
