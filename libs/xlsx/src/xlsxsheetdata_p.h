@@ -117,6 +117,7 @@ public:
     std::vector<RowRecord> rows; // ordered by row
     QVector<QString> texts;
     QHash<quint64, FormulaRecord> formulas;
+    int coveringFormulas = 0; // array and data-table formulas, which cover more than their cell
     QHash<quint64, AttributeList> cellExtras; // cm, vm, ph...
     QVector<AttributeList> attributePool{AttributeList()};
     QHash<QString, quint32> attributePoolIndex;

@@ -67,7 +67,12 @@ static void dropFormulaAt(WorksheetData &sheet, int row, int column)
         CellRecord *c = sheet.findCell(int(k >> 16), int(k & 0xFFFF));
         if (c)
             c->flags &= ~CellRecord::HasFormula;
-        sheet.formulas.remove(k);
+        const auto f = sheet.formulas.constFind(k);
+        if (f == sheet.formulas.constEnd())
+            return;
+        if (f->formula.formulaType() == CellFormula::ArrayType || f->formula.formulaType() == CellFormula::DataTableType)
+            --sheet.coveringFormulas;
+        sheet.formulas.erase(f);
     };
     const auto it = sheet.formulas.constFind(key);
     if (it != sheet.formulas.constEnd()) {
@@ -85,6 +90,8 @@ static void dropFormulaAt(WorksheetData &sheet, int row, int column)
         return;
     }
     // A cell inside an array or data table written from another anchor.
+    if (sheet.coveringFormulas <= 0)
+        return;
     QVector<quint64> covering;
     for (auto m = sheet.formulas.constBegin(); m != sheet.formulas.constEnd(); ++m) {
         const CellFormula &f = m->formula;
@@ -96,9 +103,13 @@ static void dropFormulaAt(WorksheetData &sheet, int row, int column)
         clearFlag(m);
 }
 
-static bool hasCoveringFormulas(const WorksheetData &sheet)
+// Only cells that hold a formula, or lie where an array formula may cover them, need the formula check.
+static bool mayTouchFormula(const WorksheetData &sheet, int row, int column)
 {
-    return !sheet.formulas.isEmpty();
+    if (sheet.coveringFormulas > 0)
+        return true;
+    const CellRecord *c = sheet.findCell(row, column);
+    return c && (c->flags & CellRecord::HasFormula);
 }
 
 // Stores a value into a cell record; false for a value that cannot be stored.
@@ -144,7 +155,7 @@ static bool writeCell(WorksheetData &sheet, int row, int column, const QVariant 
     if (!inSheet(row, column))
         return false;
     WorkbookData &book = *sheet.workbook;
-    if (hasCoveringFormulas(sheet))
+    if (mayTouchFormula(sheet, row, column))
         dropFormulaAt(sheet, row, column);
     CellRecord &cell = sheet.cell(row, column);
     const quint32 oldStyle = cell.style;
@@ -176,6 +187,9 @@ static bool writeCell(WorksheetData &sheet, int row, int column, const QVariant 
             record.formula = CellFormula(formula->formulaText(), CellRange(row, column, row, column),
                                          formula->formulaType());
         sheet.formulas.insert(key, record);
+        if (record.formula.formulaType() == CellFormula::ArrayType
+            || record.formula.formulaType() == CellFormula::DataTableType)
+            ++sheet.coveringFormulas;
         cell.flags |= CellRecord::HasFormula;
     }
     return true;

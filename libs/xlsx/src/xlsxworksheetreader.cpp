@@ -307,6 +307,9 @@ void SheetReader::readCell(int rowNumber, int &lastColumn)
     const quint64 key = WorksheetData::key(rowNumber, column);
     if (hasFormula && formula.formula.isValid()) {
         cell.flags |= CellRecord::HasFormula;
+        if (formula.formula.formulaType() == CellFormula::ArrayType
+            || formula.formula.formulaType() == CellFormula::DataTableType)
+            ++sheet.coveringFormulas;
         sheet.formulas.insert(key, formula);
     } else {
         sheet.formulas.remove(key);
