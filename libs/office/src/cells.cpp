@@ -112,12 +112,18 @@ QString generalNumberText(double number)
 
 QVariant cellValue(const Xlsx::Worksheet *sheet, int row, int column, int depth, bool dates)
 {
+    // Formulas that refer to ranges of other formulas can multiply the work at every level; past a budget per
+    // value read, cells give the results the file stored.
+    thread_local int budget = 0;
+    constexpr int cellsPerRead = 200000;
+    if (depth == 0)
+        budget = cellsPerRead;
     if (!sheet)
         return QVariant();
     const Xlsx::Cell *cell = sheet->cellAt(row, column);
     if (!cell)
         return QVariant();
-    if (cell->hasFormula() && !cell->formula().formulaText().isEmpty()) {
+    if (cell->hasFormula() && !cell->formula().formulaText().isEmpty() && --budget > 0) {
         const QVariant computed = evaluateFormula(cell->formula().formulaText(), sheet, row, column, depth);
         // A function the engine does not know keeps the result the file brought.
         if (computed.isValid() && computed != QVariant(QStringLiteral("#NAME?"))) {

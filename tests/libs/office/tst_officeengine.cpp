@@ -329,6 +329,23 @@ private slots:
         QCOMPARE(cell->property("Formula").toString(), QString("=VLOOKUPX(1,B1:C2,2,0)"));
     }
 
+    // Formulas summing ranges of one another would take exponential time: a read stays bounded (without the
+    // bound this test does not end) and circular references end.
+    void formulasReferringToEachOtherStayBounded()
+    {
+        Xlsx::Document document;
+        document.addSheet("S");
+        for (int r = 1; r <= 30; ++r)
+            for (int c = 1; c <= 30; ++c)
+                document.writeFormula(r, c, Xlsx::CellFormula(QStringLiteral("SUM(A1:AD30)")), Xlsx::Format(), 7);
+        const QString file = path("circular.xlsx");
+        QVERIFY(document.saveAs(file));
+        QAxObject app("Excel.Application");
+        QAxObject *sheet = openBook(&app, file)->querySubObject("ActiveSheet");
+        const QVariant value = sheet->querySubObject("Range(const QString &)", "A1")->property("Value");
+        QCOMPARE(value.userType(), int(QMetaType::Double));
+    }
+
     void malformedFormulaIsRefused()
     {
         QAxObject app("Excel.Application");
