@@ -10,6 +10,7 @@
 #include <GridStore.h>
 
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -128,6 +129,7 @@ private slots:
     void sheetOf5000RowsStaysOnGuiThread();
     void largeSheetGoesThroughWorkerAndBack();
     void menusAndClear();
+    void taskWorkerCycle();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -376,6 +378,36 @@ void ExcelBaseViewTest::menusAndClear()
     script.clearRequests();
     page->pushButtonExport->click(); // nothing to export: no dialog
     QVERIFY(script.requests().isEmpty());
+}
+
+void ExcelBaseViewTest::taskWorkerCycle()
+{
+    Prompt::Script script;
+    PageTest::ScriptedWorker *worker = PageTest::startScriptedTask(page, false);
+    QVERIFY(page->isRunning);
+    QVERIFY(page->progressBar->isVisibleTo(page));
+    QCOMPARE(page->labelMessage->text(), QStringLiteral("正在获取"));
+    worker->released = true;
+    QTRY_VERIFY(!page->isRunning);
+    QVERIFY(!page->progressBar->isVisibleTo(page));
+    QVERIFY(page->labelMessage->text().isEmpty());
+    QCOMPARE(messages(script), QStringList{QStringLiteral("提示|完成")}); // the worker's own closing text is not shown
+
+    worker = PageTest::startScriptedTask(page, true);
+    worker->released = true;
+    QTRY_VERIFY(!page->isRunning);
+    QCOMPARE(script.requests().last().kind, Prompt::Kind::Warning);
+    QCOMPARE(messages(script).last(), QStringLiteral("提示|出错了"));
+
+    // Closing while a tool's collection runs from the import button cancels it first.
+    QSignalSpy cancels(page, &ExcelBase::signalToQuitWorker);
+    QCloseEvent idle;
+    QApplication::sendEvent(page, &idle);
+    QCOMPARE(cancels.count(), 0);
+    page->pushButtonImport->setText(QStringLiteral("取消"));
+    QCloseEvent running;
+    QApplication::sendEvent(page, &running);
+    QCOMPARE(cancels.count(), 1);
 }
 
 QTEST_MAIN(ExcelBaseViewTest)
