@@ -477,6 +477,9 @@ private slots:
         QVERIFY(worker.setFontItalic(range("A2"), true));
         QVERIFY(worker.setFontSize(range("A2"), 14.5));
         QVERIFY(worker.setInteriorColor(range("B1"), QColor("#00ff00")));
+        QVERIFY(worker.setFontName(range("G1:G2"), "Courier New"));
+        QVERIFY(worker.setFontBold(range("G1:G2"), true));
+        QVERIFY(worker.setFontColor(range("G2"), QColor("#123456")));
         Office::TestSeam::startTrace();
         QVERIFY(worker.setBorders(range("B2:C3")));
         QStringList items;
@@ -508,12 +511,15 @@ private slots:
                        "a1, a2, b1 = ws['A1'].font, ws['A2'].font, ws['B1'].fill\n"
                        "print(a1.name, a1.b, a1.color.rgb[-6:], a2.name, a2.b, a2.i, a2.sz, a2.color.rgb[-6:])\n"
                        "print(b1.fill_type, b1.fgColor.rgb[-6:] if b1.fgColor.rgb != '00000000' else b1.bgColor.rgb[-6:])\n"
+                       "g1, g2 = ws['G1'].font, ws['G2'].font\n"
+                       "print(g1.name, g1.b, g2.name, g2.b, g2.color.rgb[-6:])\n"
                        "for a in ('B2', 'C2', 'B3', 'C3'):\n"
                        "    b = ws[a].border\n"
                        "    print(a, b.left.style, b.right.style, b.top.style, b.bottom.style, b.top.color.rgb[-6:])\n",
                        {saved});
         QCOMPARE(result.output.trimmed().split('\n'),
                  QStringList({"Arial True FF0000 宋体 False True 14.5 0000FF", "solid 00FF00",
+                              "Courier New True Courier New True 123456",
                               "B2 thin thin thin thin 000000", "C2 thin thin thin thin 000000",
                               "B3 thin thin thin thin 000000", "C3 thin thin thin thin 000000"}));
     }
