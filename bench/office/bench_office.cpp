@@ -56,8 +56,8 @@ int main(int argc, char **argv)
     QAxObject *sheet = books->querySubObject("Open(Variant)", source)->querySubObject("ActiveSheet");
     QAxObject *target = books->querySubObject("Add")->querySubObject("ActiveSheet");
     QVariant values;
-    const double layerRead = bestOf(5, [&] { values = sheet->querySubObject("Range(const QString &)", block)->property("Value"); });
-    const double layerWrite = bestOf(5, [&] { target->querySubObject("Range(const QString &)", block)->setProperty("Value", values); });
+    const double layerRead = bestOf(9, [&] { values = sheet->querySubObject("Range(const QString &)", block)->property("Value"); });
+    const double layerWrite = bestOf(9, [&] { target->querySubObject("Range(const QString &)", block)->setProperty("Value", values); });
 
     SheetDoc document(source);
     document.openSheet(0);
@@ -66,12 +66,12 @@ int main(int argc, char **argv)
     SheetDoc output(dir.filePath("written.xlsx"));
     output.openSheet(0);
     QVector<QVariant> cells(rowCount * columnCount);
-    const double docRead = bestOf(5, [&] {
+    const double docRead = bestOf(9, [&] {
         for (int r = 1; r <= rowCount; ++r)
             for (int c = 1; c <= columnCount; ++c)
                 cells[(r - 1) * columnCount + c - 1] = document.read(r, c, 0);
     });
-    const double docWrite = bestOf(5, [&] {
+    const double docWrite = bestOf(9, [&] {
         for (int r = 1; r <= rowCount; ++r)
             for (int c = 1; c <= columnCount; ++c)
                 output.write(r, c, cells.at((r - 1) * columnCount + c - 1));
