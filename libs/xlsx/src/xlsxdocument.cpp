@@ -14,6 +14,36 @@ QString contentType(const char *name)
     return typeBase + QLatin1String(name);
 }
 
+// Gathers the many small writes of an XML writer into large ones for the zip stream.
+class ChunkedDevice : public QIODevice
+{
+public:
+    explicit ChunkedDevice(QIODevice *inner) : m_inner(inner) { open(QIODevice::WriteOnly); }
+    bool flushChunk()
+    {
+        const bool ok = m_chunk.isEmpty() || m_inner->write(m_chunk) == m_chunk.size();
+        m_chunk.clear();
+        m_ok = m_ok && ok;
+        return m_ok;
+    }
+    bool ok() const { return m_ok; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        m_chunk.append(data, int(size));
+        if (m_chunk.size() >= (1 << 20) && !flushChunk())
+            return -1;
+        return size;
+    }
+
+private:
+    QIODevice *m_inner;
+    QByteArray m_chunk;
+    bool m_ok = true;
+};
+
 template <typename F> QByteArray xmlPart(F body)
 {
     QByteArray bytes;
@@ -431,13 +461,14 @@ bool DocumentPrivate::save(const QString &target)
         if (!ok)
             break;
         if (WorksheetData *ws = worksheets.value(part)) {
-            QIODevice *device = zip.beginPart(part, 3);
+            QIODevice *device = zip.beginPart(part, 1);
             ok = device != nullptr;
             if (ok) {
-                XmlOut out(device);
+                ChunkedDevice chunks(device);
+                XmlOut out(&chunks);
                 writeWorksheet(out, *ws, b, ws == SheetAccess::data(b.active));
                 out.finish();
-                ok = !out.hasError() && zip.endPart();
+                ok = !out.hasError() && chunks.flushChunk() && zip.endPart();
             }
         } else if (generated.contains(part)) {
             ok = zip.writePart(part, generated.value(part));

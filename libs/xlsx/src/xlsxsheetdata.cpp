@@ -5,8 +5,14 @@ namespace Xlsx {
 
 RowRecord *WorksheetData::findRow(int row)
 {
+    // Readers walk a row cell by cell: the row found last is the likeliest.
+    if (lastFoundRow < rows.size() && rows[lastFoundRow].row == row)
+        return &rows[lastFoundRow];
     auto it = std::lower_bound(rows.begin(), rows.end(), row, [](const RowRecord &r, int v) { return r.row < v; });
-    return it != rows.end() && it->row == row ? &*it : nullptr;
+    if (it == rows.end() || it->row != row)
+        return nullptr;
+    lastFoundRow = size_t(it - rows.begin());
+    return &*it;
 }
 
 const RowRecord *WorksheetData::findRow(int row) const

@@ -115,6 +115,7 @@ public:
     AttributeList rootAttributes; // of <worksheet>, namespaces included
     QVector<XmlItem> items; // top-level children in order
     std::vector<RowRecord> rows; // ordered by row
+    mutable size_t lastFoundRow = 0;
     QVector<QString> texts;
     QHash<quint64, FormulaRecord> formulas;
     int coveringFormulas = 0; // array and data-table formulas, which cover more than their cell

@@ -1,6 +1,7 @@
 // Reads a worksheet part as a stream into the compact cell store; every element we do not model is kept as written.
 #include "xlsxnumberformat_p.h"
 #include "xlsxworkbook_p.h"
+#include <QBuffer>
 
 namespace Xlsx {
 
@@ -57,6 +58,74 @@ int rankInWorksheet(const QString &name)
             return i;
     return -1;
 }
+
+} // namespace
+
+// Stores one parsed cell: its value by type, its formula and the attributes we keep.
+void storeCell(WorksheetData &sheet, WorkbookData &book, int rowNumber, int column, quint32 style,
+               const QString &typeText, const QString &valueText, bool hasValue, const FormulaRecord &formula,
+               bool hasFormula, const QString &inlineText, bool hasInline, const AttributeList &extra)
+{
+    CellRecord &cell = sheet.cell(rowNumber, column);
+    cell = CellRecord();
+    cell.column = quint16(column);
+    cell.style = style;
+    if (typeText == QLatin1String("s")) {
+        bool ok = false;
+        const uint index = valueText.toUInt(&ok);
+        if (ok && int(index) < book.strings.size()) {
+            cell.kind = CellKind::SharedString;
+            cell.index = index;
+        }
+    } else if (typeText == QLatin1String("inlineStr") || hasInline) {
+        if (hasInline) {
+            cell.kind = CellKind::SharedString;
+            cell.index = quint32(book.strings.add(inlineText));
+        }
+    } else if (typeText == QLatin1String("b")) {
+        if (hasValue) {
+            cell.kind = CellKind::Boolean;
+            cell.number = valueText.trimmed() == QLatin1String("1") || valueText == QLatin1String("true");
+        }
+    } else if (typeText == QLatin1String("e") || typeText == QLatin1String("str")) {
+        if (hasValue) {
+            cell.kind = typeText == QLatin1String("e") ? CellKind::Error : CellKind::Text;
+            cell.index = quint32(sheet.texts.size());
+            sheet.texts.append(Xml::decodeEscapes(valueText));
+        }
+    } else if (typeText == QLatin1String("d")) {
+        const QDateTime when = QDateTime::fromString(valueText, Qt::ISODateWithMs);
+        bool ok = false;
+        const double serial = NumberFormats::valueToSerial(when, book.date1904, &ok);
+        if (when.isValid() && ok) {
+            cell.kind = CellKind::Number;
+            cell.number = serial;
+        }
+    } else if (hasValue && !valueText.isEmpty()) {
+        bool ok = false;
+        const double number = valueText.toDouble(&ok);
+        if (ok) {
+            cell.kind = CellKind::Number;
+            cell.number = number;
+        }
+    }
+    const quint64 key = WorksheetData::key(rowNumber, column);
+    if (hasFormula && formula.formula.isValid()) {
+        cell.flags |= CellRecord::HasFormula;
+        if (formula.formula.formulaType() == CellFormula::ArrayType
+            || formula.formula.formulaType() == CellFormula::DataTableType)
+            ++sheet.coveringFormulas;
+        sheet.formulas.insert(key, formula);
+    } else {
+        sheet.formulas.remove(key);
+    }
+    if (!extra.isEmpty()) {
+        cell.flags |= CellRecord::HasExtra;
+        sheet.cellExtras.insert(key, extra);
+    }
+}
+
+namespace {
 
 class SheetReader
 {
@@ -260,64 +329,9 @@ void SheetReader::readCell(int rowNumber, int &lastColumn)
     }
     if (r.hasError())
         return;
-    CellRecord &cell = sheet.cell(rowNumber, column);
     lastColumn = qMax(lastColumn, column);
-    cell = CellRecord();
-    cell.column = quint16(column);
-    cell.style = style;
-    if (typeText == QLatin1String("s")) {
-        bool ok = false;
-        const uint index = valueText.toUInt(&ok);
-        if (ok && int(index) < book.strings.size()) {
-            cell.kind = CellKind::SharedString;
-            cell.index = index;
-        }
-    } else if (typeText == QLatin1String("inlineStr") || hasInline) {
-        if (hasInline) {
-            cell.kind = CellKind::SharedString;
-            cell.index = quint32(book.strings.add(inlineText.text));
-        }
-    } else if (typeText == QLatin1String("b")) {
-        if (hasValue) {
-            cell.kind = CellKind::Boolean;
-            cell.number = valueText.trimmed() == QLatin1String("1") || valueText == QLatin1String("true");
-        }
-    } else if (typeText == QLatin1String("e") || typeText == QLatin1String("str")) {
-        if (hasValue) {
-            cell.kind = typeText == QLatin1String("e") ? CellKind::Error : CellKind::Text;
-            cell.index = quint32(sheet.texts.size());
-            sheet.texts.append(Xml::decodeEscapes(valueText));
-        }
-    } else if (typeText == QLatin1String("d")) {
-        const QDateTime when = QDateTime::fromString(valueText, Qt::ISODateWithMs);
-        bool ok = false;
-        const double serial = NumberFormats::valueToSerial(when, book.date1904, &ok);
-        if (when.isValid() && ok) {
-            cell.kind = CellKind::Number;
-            cell.number = serial;
-        }
-    } else if (hasValue && !valueText.isEmpty()) {
-        bool ok = false;
-        const double number = valueText.toDouble(&ok);
-        if (ok) {
-            cell.kind = CellKind::Number;
-            cell.number = number;
-        }
-    }
-    const quint64 key = WorksheetData::key(rowNumber, column);
-    if (hasFormula && formula.formula.isValid()) {
-        cell.flags |= CellRecord::HasFormula;
-        if (formula.formula.formulaType() == CellFormula::ArrayType
-            || formula.formula.formulaType() == CellFormula::DataTableType)
-            ++sheet.coveringFormulas;
-        sheet.formulas.insert(key, formula);
-    } else {
-        sheet.formulas.remove(key);
-    }
-    if (!extra.isEmpty()) {
-        cell.flags |= CellRecord::HasExtra;
-        sheet.cellExtras.insert(key, extra);
-    }
+    storeCell(sheet, book, rowNumber, column, style, typeText, valueText, hasValue, formula, hasFormula,
+              inlineText.text, hasInline, extra);
 }
 
 void SheetReader::readColumns()
@@ -383,10 +397,54 @@ void resetCellBudget()
     cellBudget = maxCells;
 }
 
+bool takeCellFromBudget()
+{
+    return --cellBudget >= 0;
+}
+
+bool scanSheetData(const char *begin, const char *end, WorksheetData &sheet, WorkbookData &book);
+
+namespace {
+void clearSheetModel(WorksheetData &sheet)
+{
+    sheet.rootAttributes.clear();
+    sheet.items.clear();
+    sheet.rows.clear();
+    sheet.texts.clear();
+    sheet.formulas.clear();
+    sheet.coveringFormulas = 0;
+    sheet.cellExtras.clear();
+    sheet.attributePool = {AttributeList()};
+    sheet.attributePoolIndex.clear();
+    sheet.columns.clear();
+    sheet.merges = MergeList();
+    sheet.drawingRelId.clear();
+}
+} // namespace
+
 bool readWorksheet(QIODevice *device, WorksheetData &sheet, WorkbookData &book, QString *error)
 {
-    SheetReader reader(device, sheet, book);
-    return reader.run(error);
+    const QByteArray bytes = device->readAll();
+    // The rows go through the fast scanner; everything around them through the general reader.
+    const int open = bytes.indexOf("<sheetData");
+    const int tagEnd = open < 0 ? -1 : bytes.indexOf('>', open);
+    const int close = tagEnd < 0 || bytes.at(tagEnd - 1) == '/' ? -1 : bytes.indexOf("</sheetData>", tagEnd);
+    if (close > 0) {
+        QByteArray outside = bytes.left(tagEnd + 1) + bytes.mid(close);
+        QBuffer buffer(&outside);
+        buffer.open(QIODevice::ReadOnly);
+        const qint64 budget = cellBudget;
+        if (SheetReader(&buffer, sheet, book).run(error)
+            && scanSheetData(bytes.constData() + tagEnd + 1, bytes.constData() + close, sheet, book))
+            return true;
+        clearSheetModel(sheet);
+        cellBudget = budget;
+        error->clear();
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return SheetReader(&buffer, sheet, book).run(error);
 }
 
 int worksheetElementRank(const QString &name)
