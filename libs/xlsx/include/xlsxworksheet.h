@@ -36,7 +36,7 @@ public:
     QVariant read(const CellReference &ref) const;
     Cell *cellAt(int row, int column) const; // null when there is no cell
     Cell *cellAt(const CellReference &ref) const;
-    Format cellFormat(int row, int column) const; // invalid when there is no cell or it has the default format
+    Format cellFormat(int row, int column) const; // invalid when there is no cell
     bool hasCell(int row, int column) const;
 
     // Rows and columns that hold cells (blank formatted cells included); invalid for a sheet without cells.

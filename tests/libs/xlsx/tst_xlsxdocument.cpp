@@ -28,6 +28,8 @@ private slots:
     void mergesAndSizes();
     void formulas();
     void images();
+    void hostilePackages_data();
+    void hostilePackages();
     void themeColours();
 
 private:
@@ -481,6 +483,58 @@ wb.save(sys.argv[1])
                                           "print(c.fill.fill_type, c.fill.fgColor.rgb, c.font.color.rgb)"),
                    {file});
     QCOMPARE(result.output.trimmed(), QStringLiteral("solid FF%1 FF000000").arg(fill.name().mid(1).toUpper()));
+}
+
+void TestXlsxDocument::hostilePackages_data()
+{
+    // Each case rewrites one part of a small workbook made by openpyxl.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("absurd dimension") << R"(sheet = sheet.replace("<sheetData>", '<dimension ref="A1:XFD1048576"/><sheetData>', 1) if "<dimension" not in sheet else re.sub(r'<dimension ref="[^"]*"/>', '<dimension ref="A1:XFD1048576"/>', sheet))" << true;
+    QTest::newRow("million merges") << R"(sheet = sheet.replace("</sheetData>", "</sheetData><mergeCells>" + "".join('<mergeCell ref="A%d:B%d"/>' % (i, i) for i in range(1, 1000001)) + "</mergeCells>"))" << true;
+    QTest::newRow("long string") << R"(sheet = sheet.replace("<sheetData>", '<sheetData><row r="9"><c r="A9" t="inlineStr"><is><t>' + "".join(chr(0x4e00 + (i * 7919) % 20000) for i in range(3000000)) + '</t></is></c></row>', 1))" << true;
+    QTest::newRow("relationship loop") << R"(extra["xl/worksheets/_rels/sheet1.xml.rels"] = '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId9" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing" Target="../drawings/drawing1.xml"/></Relationships>'
+extra["xl/drawings/drawing1.xml"] = '<xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"/>'
+extra["xl/drawings/_rels/drawing1.xml.rels"] = '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="../worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing" Target="drawing1.xml"/></Relationships>')" << true;
+    QTest::newRow("zip bomb") << R"(sheet = sheet.replace("<sheetData>", "<sheetData>" + " " * 60000000, 1))" << false;
+    QTest::newRow("malformed xml") << R"(sheet = sheet.replace("</sheetData>", "</sheetDat>"))" << false;
+    QTest::newRow("missing sheet part") << R"(drop.append("xl/worksheets/sheet1.xml"))" << false;
+    QTest::newRow("entity expansion") << R"(sheet = '<?xml version="1.0"?><!DOCTYPE x [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]>' + sheet[sheet.index("<worksheet"):].replace("<sheetData>", '<sheetData><row r="5"><c r="A5" t="inlineStr"><is><t>&b;</t></is></c></row>', 1))" << false;
+}
+
+void TestXlsxDocument::hostilePackages()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, loads);
+    const QString file = path(QStringLiteral("hostile.xlsx"));
+    TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, re, zipfile, io, openpyxl
+wb = openpyxl.Workbook(); wb.active["A1"] = 1
+buffer = io.BytesIO(); wb.save(buffer)
+source = zipfile.ZipFile(buffer)
+sheet = source.read("xl/worksheets/sheet1.xml").decode()
+extra, drop = {}, []
+%1
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as out:
+    for name in source.namelist():
+        if name in drop or name in extra:
+            continue
+        out.writestr(name, sheet if name == "xl/worksheets/sheet1.xml" else source.read(name))
+    for name, data in extra.items():
+        out.writestr(name, data)
+)PY").arg(change), {file});
+    Document doc(file);
+    QCOMPARE(doc.isLoadPackage(), loads);
+    QCOMPARE(doc.sheetNames().size(), loads ? 1 : 0);
+    if (!loads)
+        return;
+    QCOMPARE(doc.read(1, 1).toInt(), 1);
+    QVERIFY(doc.dimension().lastColumn() <= 1);
+    if (doc.mergedCells().size() > 1000)
+        return; // the lint tool compares merges pairwise; saving so many is covered by the benchmark
+    const QString saved = path(QStringLiteral("hostile-saved.xlsx"));
+    QVERIFY(doc.saveAs(saved));
+    TABULON_VERIFY_LINT(saved);
 }
 
 QTEST_GUILESS_MAIN(TestXlsxDocument)
