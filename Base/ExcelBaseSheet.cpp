@@ -242,7 +242,9 @@ ExcelBaseSheet::ExcelBaseSheet(const AppInfo &info, QWidget *parent) : ExcelBase
 
 ExcelBaseSheet::~ExcelBaseSheet()
 {
-    // A load under way finishes before the records it writes go.
+    // A task still reading the records, and a load under way writing them, end before the records go.
+    delete taskCycle;
+    taskCycle = nullptr;
     loadThread->quit();
     loadThread->wait();
     qDeleteAll(workBookList);

@@ -133,6 +133,7 @@ private slots:
     void preStartCheck();
     void columnWidthsFollowTheWindow();
     void loaderProgressAndMerging();
+    void taskHoldsTheListUntilItEnds();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -490,6 +491,26 @@ void ExcelBaseSheetTest::loaderProgressAndMerging()
     QCOMPARE(loader.queuedCount, 0);
     QVERIFY(loader.pendingPaths.isEmpty());
     qDeleteAll(list);
+}
+
+void ExcelBaseSheetTest::taskHoldsTheListUntilItEnds()
+{
+    load({fixture(QStringLiteral("names.xlsx"))});
+    PageTest::ScriptedWorker *worker = PageTest::startScriptedTask(page, false);
+    QCOMPARE(page->pushButtonExport->text(), QStringLiteral("取消"));
+    QVERIFY(page->isListInUse());
+    QTRY_VERIFY(!page->labelMessage->text().isEmpty()); // the worker is inside its task
+    // The worker reads the list: removing, clearing and loading wait until the task ends.
+    static_cast<QPushButton *>(page->m_tableWidget->cellWidget(0, 7))->click();
+    page->slotOnPushButtonClearClicked();
+    PageTest::drop(page, {fixture(QStringLiteral("small.xlsx"))});
+    QCOMPARE(page->m_tableWidget->rowCount(), 3);
+    QCOMPARE(countSheets(page->workBookList), 3);
+
+    // Closing the page ends the task before the records go.
+    delete page;
+    page = nullptr;
+    QVERIFY(worker->leftTask);
 }
 
 QTEST_MAIN(ExcelBaseSheetTest)
