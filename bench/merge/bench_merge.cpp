@@ -2,7 +2,8 @@
 // an openpyxl script that does the same job (values and basic formats of every sheet copied into one workbook),
 // and the ratio of the two times.
 //
-// Usage: bench_merge [WORKBOOKS [ROWS]]   (defaults 50 and 5000; the inputs are generated in a temporary folder)
+// Usage: bench_merge [WORKBOOKS [ROWS [tabulon-only]]]   (defaults 50 and 5000; the inputs are generated in a
+// temporary folder; "tabulon-only" skips the openpyxl side, for profiling)
 #include "tools/merge/WorkerUnionBookXlsx.h"
 
 #include <xlsxdocument.h>
@@ -127,6 +128,8 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("Tabulon normal mode: %.2f s\n", tabulon);
+    if (argc > 3 && QByteArray(argv[3]) == "tabulon-only")
+        return 0;
 
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),

@@ -212,26 +212,40 @@ private:
     {
         const int rowShift = targetRow - range.firstRow();
         const int colShift = 1 - range.firstColumn();
-        const bool formatsOfXlsx = source.m_fileType == 1; // SheetDoc's file kinds: 1 xlsx, 2 xls, 3 csv
+        const bool xlsx = source.m_fileType == 1; // SheetDoc's file kinds: 1 xlsx, 2 xls, 3 csv
         for (int row = range.firstRow(); row <= range.lastRow(); ++row) {
             if (!m_worker->running)
                 return true;
             for (int col = range.firstColumn(); col <= range.lastColumn(); ++col) {
-                const QVariant value = source.read(row, col, Qt::DisplayRole);
+                const int toRow = row + rowShift;
+                const int toCol = col + colShift;
                 bool written = true;
-                if (!withFormat) {
-                    written = m_target->write(row + rowShift, col + colShift, value, m_output.m_bodyFormat);
-                } else if (value.isValid()) {
-                    written = m_target->write(row + rowShift, col + colShift, value, source.getCellFormat(row, col));
-                } else if (formatsOfXlsx) {
-                    // A blank xlsx cell keeps its own format (borders, fill); other kinds have none worth copying.
-                    const Xlsx::Format format = source.getCellFormat(row, col);
-                    if (format.isValid())
-                        written = m_target->writeBlank(row + rowShift, col + colShift, format);
+                if (xlsx) {
+                    // The stored value, so a date keeps its exact serial number instead of passing through the
+                    // local time zone; it keeps its date format with it. A values-only copy shows dates as dates.
+                    const Xlsx::Cell *cell = source.m_xlsx->cellAt(row, col);
+                    const QVariant value = !cell ? QVariant() : withFormat || !cell->isDateTime() ? cell->value()
+                                                                                              : cell->readValue();
+                    if (!withFormat) {
+                        written = m_target->write(toRow, toCol, value, m_output.m_bodyFormat);
+                    } else if (cell) {
+                        // A blank cell keeps its own format (borders, fill) too.
+                        const Xlsx::Format format = source.getCellFormat(row, col);
+                        if (value.isValid())
+                            written = m_target->write(toRow, toCol, value, format);
+                        else if (format.isValid())
+                            written = m_target->writeBlank(toRow, toCol, format);
+                    }
+                } else {
+                    // xls and csv cells hold no format worth copying without a value.
+                    const QVariant value = source.read(row, col, Qt::DisplayRole);
+                    if (!withFormat)
+                        written = m_target->write(toRow, toCol, value, m_output.m_bodyFormat);
+                    else if (value.isValid())
+                        written = m_target->write(toRow, toCol, value, source.getCellFormat(row, col));
                 }
                 if (!written) {
-                    emit m_worker->workerOnError(
-                        QStringLiteral("write error row = %1,col = %2").arg(row + rowShift).arg(col + colShift));
+                    emit m_worker->workerOnError(QStringLiteral("write error row = %1,col = %2").arg(toRow).arg(toCol));
                     return false;
                 }
             }

@@ -5,6 +5,7 @@
 #include "tests/support/testsupport.h"
 #include "widgets/WorkBookInfo.h"
 
+#include <QAxObject>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -186,6 +187,22 @@ struct TaskRun
     }
     void run(const BookList &list, NameType nameType) { worker.slotToUnionBook(&list.books, target, nameType); }
     QString errorText() const { return textsOf(errors).join(QLatin1Char('\n')); }
+    // The user cancels when the status line reads `message`.
+    void cancelAt(const QString &message)
+    {
+        QObject::connect(&worker, &Worker::workerMessage, &worker, [this, message](const QString &text) {
+            if (text == message)
+                worker.stop();
+        });
+    }
+    // A cancelled task reports nothing more and leaves no file behind.
+    void verifyCancelled(const QString &nextMessage) const
+    {
+        QVERIFY(errors.isEmpty());
+        QVERIFY(finished.isEmpty());
+        QVERIFY(!textsOf(messages).contains(nextMessage));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    }
 
     QTemporaryDir out;
     QString target;
@@ -196,6 +213,30 @@ struct TaskRun
     QSignalSpy messages{&worker, &Worker::workerMessage};
     QSignalSpy progress{&worker, &Worker::workerComplete};
 };
+
+// Whether the office engine can copy a sheet in front of a sheet of another workbook yet.
+inline bool engineCopiesSheets()
+{
+    QAxObject excel;
+    if (!excel.setControl(QStringLiteral("Excel.Application")))
+        return false;
+    QAxObject *books = excel.querySubObject("Workbooks");
+    QAxObject *from = books ? books->querySubObject("Add") : nullptr;
+    QAxObject *to = books ? books->querySubObject("Add") : nullptr;
+    QAxObject *toSheets = to ? to->querySubObject("Sheets") : nullptr;
+    QAxObject *source = from ? from->querySubObject("Sheets")->querySubObject("Item(int)", 1) : nullptr;
+    QAxObject *before = toSheets ? toSheets->querySubObject("Item(int)", 1) : nullptr;
+    if (source && before)
+        source->dynamicCall("Copy(const QVariant &)", before->asVariant());
+    const bool copied = toSheets && toSheets->property("Count").toInt() == 2;
+    excel.dynamicCall("Quit()");
+    return copied;
+}
+
+// Call-mode cases need the engine's sheet copies; until it has them they are skipped, saying so.
+#define SKIP_WITHOUT_SHEET_COPIES(copies)                                                                          \
+    if (!(copies))                                                                                                 \
+    QSKIP("the office engine cannot copy a sheet into another workbook yet (Worksheet \"Copy\", \"Delete\")")
 
 inline QStringList sheetNamesOf(const QJsonObject &description)
 {

@@ -220,17 +220,9 @@ private slots:
     {
         BookList list({input("same1.xlsx"), input("data.xlsx"), input("same2.xlsx")});
         Task task;
-        connect(&task.worker, &Worker::workerMessage, this, [&task](const QString &text) {
-            if (text == QStringLiteral("工作表 3 / 5"))
-                task.worker.stop();
-        });
+        task.cancelAt(QStringLiteral("工作表 3 / 5"));
         task.run(list, NameType::SheetName);
-
-        QVERIFY(task.errors.isEmpty());
-        QVERIFY(task.finished.isEmpty());
-        QVERIFY(!textsOf(task.messages).contains(QStringLiteral("工作表 4 / 5")));
-        QVERIFY(!QFile::exists(task.target));
-        QCOMPARE(QDir(task.out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        task.verifyCancelled(QStringLiteral("工作表 4 / 5"));
     }
 
     // A listed workbook that no longer opens ends the task with its file and sheet named; the output keeps the

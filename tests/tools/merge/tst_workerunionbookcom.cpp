@@ -1,0 +1,195 @@
+// Merging workbooks in call mode, in both suites' call forms (Microsoft and WPS): the office engine copies whole
+// sheets into a new workbook; every failure of the suite ends the task without "任务完成" and without output.
+#include "tools/merge/WorkerUnionBookCom.h"
+
+#include "tests/tools/merge/MergeFixtures.h"
+
+#include <officetestseam.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QtTest>
+
+using namespace MergeFixtures;
+
+namespace {
+
+using Task = TaskRun<WorkerUnionBookCom>;
+
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+}
+
+} // namespace
+
+class TestWorkerUnionBookCom : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    bool m_copies = false;
+    QString input(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        writeInputs(m_dir.path());
+        m_copies = engineCopiesSheets();
+    }
+
+    void cleanup()
+    {
+        Office::TestSeam::reset();
+        WorkerCom::defaultOffice.clear();
+    }
+
+    void mergesWholeSheets_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<bool>("narrowFirst");
+        QTest::addColumn<NameType>("nameType");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString longName(31, QLatin1Char('L'));
+        for (const QString office : {"Excel", "WPS"}) {
+            QTest::addRow("%s: three same names", qPrintable(office))
+                << office << QStringList{"same1.xlsx", "same2.xlsx", "same3.xlsx"} << false << NameType::SheetName
+                << QStringList{"Sheet1", "Sheet1-1", "Sheet1-2"};
+            QTest::addRow("%s: narrowed range, xls input", qPrintable(office))
+                << office << QStringList{"a.xlsx", "b.xls"} << true << NameType::SheetName
+                << QStringList{"Sheet1", "数据", "Sheet1-1", "第二页"};
+            QTest::addRow("%s: names at the length limit", qPrintable(office))
+                << office << QStringList{"long.xlsx", "long2.xlsx"} << false << NameType::SheetName
+                << QStringList{longName, QString(29, QLatin1Char('L')) + "-1"};
+            QTest::addRow("%s: file names", qPrintable(office))
+                << office << QStringList{"data.xlsx", "same1.xlsx"} << false << NameType::FileName
+                << QStringList{"data", "data-1", "data-2", "same1"};
+        }
+    }
+
+    void mergesWholeSheets()
+    {
+        QFETCH(QString, office);
+        QFETCH(QStringList, inputs);
+        QFETCH(bool, narrowFirst);
+        QFETCH(NameType, nameType);
+        QFETCH(QStringList, expected);
+        SKIP_WITHOUT_SHEET_COPIES(m_copies);
+
+        WorkerCom::defaultOffice = office;
+        QStringList paths;
+        QList<QByteArray> before;
+        for (const QString &name : inputs) {
+            paths.append(input(name));
+            before.append(digest(paths.last()));
+        }
+        BookList list(paths);
+        if (narrowFirst)
+            list.books[0]->sheets[0].firstRow = 3;
+        Task task;
+        task.run(list, nameType);
+
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errorText()));
+        QCOMPARE(textsOf(task.finished), QStringList{QStringLiteral("任务完成，导出位置：") + task.target});
+        QCOMPARE(WorkerCom::isWps, office == "WPS");
+        const QStringList logs = textsOf(task.logs);
+        QCOMPARE(logs.first(), office == "WPS" ? QStringLiteral("启动WPS表格成功") : QStringLiteral("启动Office Excel成功"));
+        QVERIFY(logs.contains(QStringLiteral("提取：%1 ~ %2")
+                                  .arg(QFileInfo(paths.first()).completeBaseName(), list.books[0]->sheets[0].name)));
+        QCOMPARE(textsOf(task.messages).first(), QStringLiteral("启动办公软件"));
+        QCOMPARE(textsOf(task.messages).last(), QStringLiteral("工作表 %1 / %1").arg(expected.size()));
+        QCOMPARE(task.progress.last().at(0).toInt(), 100);
+        TABULON_VERIFY_LINT(task.target);
+
+        const QJsonObject output = describe(task.target);
+        QCOMPARE(sheetNamesOf(output), expected);
+        QCOMPARE(output.value("active").toInt(), 0);
+        if (narrowFirst) { // copied whole all the same, with its formats, merges and sizes
+            const QJsonObject sheet = sheetOf(output, "Sheet1");
+            QCOMPARE(sheet.value("cells").toObject().value("A1").toString(), QStringLiteral("标题"));
+            QCOMPARE(stringsOf(sheet.value("merges")), QStringList{"A1:C1"});
+            QVERIFY(stringsOf(sheet.value("bold")).contains("A1"));
+            QCOMPARE(sheet.value("widths").toObject().value("A").toDouble(), 20.0);
+            QCOMPARE(sheet.value("heights").toObject().value("2").toDouble(), 30.0);
+            QCOMPARE(sheetOf(output, "Sheet1-1").value("cells").toObject().value("A1").toString(),
+                     QStringLiteral("xls标题"));
+        }
+        for (int i = 0; i < paths.size(); ++i)
+            QCOMPARE(digest(paths.at(i)), before.at(i));
+    }
+
+    // Each failure of the suite ends the task with its message: no "任务完成", no output file.
+    void failuresOfTheSuite_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<int>("skip");
+        QTest::addColumn<QString>("said"); // %1 the output path, %2 the native path of same1.xlsx
+
+        QTest::newRow("new workbook") << "Excel" << "Add" << 0 << "新建工作簿失败：\n%1";
+        QTest::newRow("its sheets") << "Excel" << "Sheets" << 0 << "打开工作表集合失败：\n%1";
+        QTest::newRow("opening an input") << "Excel" << "Open" << 0 << "打开工作簿失败：\nsame1.xlsx";
+        QTest::newRow("an input's sheets") << "Excel" << "Sheets" << 1 << "打开工作表集合失败：\nsame1.xlsx";
+        const QString naming = QStringLiteral(
+            "复制工作表到新文件失败，请检查工作表名，不能大于20个字符长度，且不能出现重复的工作表名：\n%2\nSheet1");
+        // The first name written is the placeholder's, the second the first copy's.
+        QTest::newRow("naming a copy, Excel") << "Excel" << "Name" << 2 << naming;
+        QTest::newRow("naming a copy, WPS") << "WPS" << "SetName" << 2 << naming;
+        const QString saving = QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n%1");
+        QTest::newRow("saving, Excel") << "Excel" << "SaveAs" << 0 << saving;
+        QTest::newRow("saving, WPS") << "WPS" << "SaveAs" << 0 << saving;
+    }
+
+    void failuresOfTheSuite()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, member);
+        QFETCH(int, skip);
+        QFETCH(QString, said);
+        if (QStringList{"Name", "SetName", "SaveAs"}.contains(member))
+            SKIP_WITHOUT_SHEET_COPIES(m_copies);
+
+        WorkerCom::defaultOffice = office;
+        BookList list({input("same1.xlsx"), input("same2.xlsx")});
+        Task task;
+        Office::TestSeam::failNext(member, skip);
+        task.run(list, NameType::SheetName);
+
+        QVERIFY(task.finished.isEmpty());
+        QCOMPARE(task.errorText(), said.arg(task.target, QDir::toNativeSeparators(input("same1.xlsx"))));
+        QVERIFY(!QFileInfo::exists(task.target));
+    }
+
+    void officeThatDoesNotStart()
+    {
+        for (const char *progId : {"Excel.Application", "ket.Application", "kwps.Application"})
+            Office::TestSeam::setAvailable(QString::fromLatin1(progId), false);
+        BookList list({input("same1.xlsx")});
+        Task task;
+        task.run(list, NameType::SheetName);
+        QVERIFY(task.finished.isEmpty());
+        QVERIFY(task.errorText().startsWith(QStringLiteral("启动办公软件失败！")));
+        QVERIFY(!QFileInfo::exists(task.target));
+    }
+
+    void cancelInTheMiddleLeavesNoOutput()
+    {
+        SKIP_WITHOUT_SHEET_COPIES(m_copies);
+        WorkerCom::defaultOffice = QStringLiteral("Excel");
+        BookList list({input("same1.xlsx"), input("same2.xlsx"), input("same3.xlsx")});
+        Task task;
+        task.cancelAt(QStringLiteral("工作表 2 / 3"));
+        task.run(list, NameType::SheetName);
+        task.verifyCancelled(QStringLiteral("工作表 3 / 3"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkerUnionBookCom)
+#include "tst_workerunionbookcom.moc"
