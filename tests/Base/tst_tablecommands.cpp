@@ -10,7 +10,9 @@
 
 #include <GridStore.h>
 
+#include <QAbstractButton>
 #include <QBrush>
+#include <QMessageBox>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
@@ -64,6 +66,7 @@ private slots:
     void exportWithoutMatchWritesHeaderOnly();
     void duplicates_data();
     void duplicates();
+    void duplicateQuestionShowsItsOwnButtons();
     void duplicatesByTypedColumns_data();
     void duplicatesByTypedColumns();
     void removeCharacters_data();
@@ -331,6 +334,30 @@ void TableCommandsTest::duplicates()
     QCOMPARE(columnTexts(model, 0), left);
     const QStringList said2 = messages(script).mid(1);
     QCOMPARE(said2, said.isEmpty() ? QStringList() : QStringList{QStringLiteral("提示|") + said});
+}
+
+void TableCommandsTest::duplicateQuestionShowsItsOwnButtons()
+{
+    // No script: the real boxes open and are answered as a user would.
+    fillModel(model, {QStringLiteral("A")}, {{"x"}, {"y"}, {"x"}});
+    QStringList buttons;
+    QString result;
+    onNextModal([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        for (QAbstractButton *button : box->buttons())
+            buttons.append(button->text());
+        onNextModal([&](QWidget *next) {
+            result = qobject_cast<QMessageBox *>(next)->text();
+            qobject_cast<QMessageBox *>(next)->accept();
+        });
+        box->button(QMessageBox::NoToAll)->click();
+    });
+    findAction(createRemoveDuplicateMenu(page, 0, model, page), QStringLiteral("判断本列"))->trigger();
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"保留一行", "都删除"}));
+    QCOMPARE(columnTexts(model, 0), QStringList{"y"});
+    QCOMPARE(result, QStringLiteral("总行数3行\n删除2行\n剩余1行"));
 }
 
 void TableCommandsTest::duplicatesByTypedColumns_data()
