@@ -39,6 +39,8 @@ QTableView *createTableView(ExcelBase *page, QAbstractItemModel *model)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Rows take the sheet's heights, which are never below 12; the style's own minimum would override them.
+    view->verticalHeader()->setMinimumSectionSize(12);
     view->setItemDelegate(new DateTimeDelegate(page));
     view->hide();
     return view;

@@ -8,6 +8,9 @@
 #include "testsupport.h"
 
 #include <GridStore.h>
+#include <SheetDoc.h>
+
+#include <cmath>
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -159,6 +162,10 @@ void ExcelBaseViewTest::droppedSheetLoadsWithStyles()
 
     QTableView *view = page->tableView;
     QCOMPARE(view->rowHeight(1), 30);
+    SheetDoc sheet(fixture(QStringLiteral("styled.xlsx")));
+    QVERIFY(sheet.openSheet(0));
+    QVERIFY(sheet.rowHeight(2) < 20); // a default row is shown at its own height, not the view's minimum
+    QCOMPARE(view->rowHeight(0), int(std::ceil(sheet.rowHeight(2))));
     QCOMPARE(view->columnWidth(0), 200);
     QCOMPARE(view->rowSpan(2, 2), 2);
     QCOMPARE(view->columnSpan(2, 2), 2);
@@ -310,9 +317,17 @@ void ExcelBaseViewTest::largeSheetGoesThroughWorkerAndBack()
     QCOMPARE(page->labelMessage->text(), QStringLiteral("加载完成"));
     QVERIFY(progress.count() >= 2);
     QCOMPARE(progress.last().first().toInt(), 100);
+    // Sizes came over from the sheet too (the view is the GUI thread's, so the worker posts them there).
+    SheetDoc sheet(fixture(QStringLiteral("rows5001.xlsx")));
+    QVERIFY(sheet.openSheet(0));
+    QCOMPARE(page->tableView->rowHeight(4998), int(std::ceil(sheet.rowHeight(5000))));
+    QCOMPARE(page->tableView->columnWidth(2), int(std::ceil(sheet.columnWidth(3) * 10)));
 
-    // One row more than the GUI thread writes itself.
+    // One row more than the GUI thread writes itself; the view's sizes and spans go along.
     page->model->appendRow({5001, QStringLiteral("t5001"), 2500.5});
+    page->tableView->setRowHeight(0, 40);
+    page->tableView->setColumnWidth(1, 125);
+    page->tableView->setSpan(1, 0, 2, 2);
     const QString path = output.filePath(QStringLiteral("large.xlsx"));
     Prompt::Script script;
     script.answerPath(path);
@@ -325,12 +340,15 @@ void ExcelBaseViewTest::largeSheetGoesThroughWorkerAndBack()
     TABULON_VERIFY_LINT(path);
     TABULON_PYTHON(result,
                    QStringLiteral("import sys, openpyxl\n"
-                                  "ws = openpyxl.load_workbook(sys.argv[1], read_only=True).active\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                                   "rows = list(ws.iter_rows(values_only=True))\n"
-                                  "print(ws.title, len(rows), rows[0], rows[1], rows[-1])\n"),
+                                  "print(ws.title, len(rows), rows[0], rows[1], rows[-1])\n"
+                                  "print(ws.row_dimensions[2].height, ws.column_dimensions['B'].width,"
+                                  " [str(r) for r in ws.merged_cells.ranges], ws['C5000'].border.left.style)\n"),
                    {path});
-    QCOMPARE(result.output.trimmed(),
-             QStringLiteral("大表 5002 ('序号', '文字', '数值') (1, 't1', 0.5) (5001, 't5001', 2500.5)"));
+    QCOMPARE(result.output.trimmed().split(QLatin1Char('\n')),
+             (QStringList{QStringLiteral("大表 5002 ('序号', '文字', '数值') (1, 't1', 0.5) (5001, 't5001', 2500.5)"),
+                          QStringLiteral("32.0 13.0 ['A3:B4'] thin")}));
 }
 
 void ExcelBaseViewTest::menusAndClear()
