@@ -273,12 +273,16 @@ void ExcelBaseSheet::loadFiles(const QStringList &paths)
     // A task reads the list on its thread; the list stays as it is until the task ends.
     if (paths.isEmpty() || taskCycle->isRunning())
         return;
+    // One request at a time: the loader writes the list and the reports until the page has read them.
+    if (pendingLoads > 0) {
+        waitingLoads.append(paths);
+        return;
+    }
+    pendingLoads = 1;
     progressBar->setValue(0);
     progressBar->show();
-    if (pendingLoads++ == 0) {
-        pushButtonExport->setEnabled(false);
-        pushButtonClear->setEnabled(false);
-    }
+    pushButtonExport->setEnabled(false);
+    pushButtonClear->setEnabled(false);
     emit signalToLoadFileList(&workBookList, paths, &emptyList, &unSupportList, &invalidList);
 }
 
@@ -325,18 +329,20 @@ void ExcelBaseSheet::onLoadFinished(const QStringList &paths)
     report(unSupportList, QStringLiteral("以下文件扩展名不支持（已跳过）：\n"));
     report(emptyList, QStringLiteral("以下工作表为空（已跳过）：\n"));
 
-    // Another load may already run on the loader's thread; its state is its own until it reports back.
-    if (--pendingLoads == 0) {
-        loadWorker->resetLoadState();
-        pushButtonExport->setEnabled(true);
-        pushButtonClear->setEnabled(!taskCycle->isRunning());
-    }
+    loadWorker->resetLoadState();
+    pendingLoads = 0;
     labelMessage->clear();
     textBrowserLog->clear();
     progressBar->hide();
     dropLabel->hide();
     textBrowserLog->hide();
     m_tableWidget->show();
+    if (!waitingLoads.isEmpty()) {
+        loadFiles(waitingLoads.takeFirst());
+        return;
+    }
+    pushButtonExport->setEnabled(true);
+    pushButtonClear->setEnabled(!taskCycle->isRunning());
 }
 
 void ExcelBaseSheet::slotOnWorkerFinished(QStringList changeList)

@@ -101,6 +101,7 @@ protected:
     int rowOfButton(int column, const QPushButton *button) const;
 
     TaskCycle *taskCycle = nullptr;
-    // Loads sent to the loader and not yet reported back.
+    // 1 while a load is with the loader; loads asked for meanwhile wait here and follow in order.
     int pendingLoads = 0;
+    QList<QStringList> waitingLoads;
 };

@@ -124,6 +124,7 @@ private slots:
 
     void droppedFolderListsSheetsOfEveryFormat();
     void loadingAgainRestoresWholeRanges();
+    void dropsDuringALoadFollowIt();
     void rangeDialogDetailAndAdjust();
     void batchAdjustment_data();
     void batchAdjustment();
@@ -209,6 +210,22 @@ void ExcelBaseSheetTest::loadingAgainRestoresWholeRanges()
                           "ranges.xlsx 二十 20 2 1~20 1~2 2", "small.xlsx 三 3 2 1~3 1~2 0"}));
     QCOMPARE(page->m_tableWidget->rowSpan(0, 0), 3);
     QCOMPARE(page->m_tableWidget->rowSpan(3, 0), 1);
+}
+
+void ExcelBaseSheetTest::dropsDuringALoadFollowIt()
+{
+    Prompt::Script script;
+    PageTest::drop(page, {fixture(QStringLiteral("names.xlsx"))});
+    PageTest::drop(page, {fixture(QStringLiteral("blank.xlsx"))});
+    PageTest::drop(page, {fixture(QStringLiteral("small.xlsx"))});
+    QVERIFY(page->isListInUse());
+    QVERIFY(!page->pushButtonClear->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isListInUse(), 30000);
+    QCOMPARE(page->workBookList.size(), 2);
+    QCOMPARE(page->m_tableWidget->rowCount(), 4);
+    QCOMPARE(page->m_tableWidget->item(3, 1)->text(), QStringLiteral("三"));
+    QCOMPARE(messages(script), QStringList{"提示|以下工作表为空（已跳过）：\nblank.xlsx"});
+    QVERIFY(page->pushButtonClear->isEnabled());
 }
 
 void ExcelBaseSheetTest::rangeDialogDetailAndAdjust()
