@@ -5,6 +5,7 @@
 #include <officetestseam.h>
 #include <xlsxdocument.h>
 
+#include "signaltexts.h"
 #include "testsupport.h"
 
 #include <QSignalSpy>
@@ -16,14 +17,6 @@ namespace {
 const QString startFailure = QStringLiteral("启动办公软件失败！本功能需电脑安装Office Excel或WPS\n"
                                             "如果您的电脑已经安装了WPS，请到公众号功能介绍合集中查看倒数第二篇文章\n"
                                             "《调用模式失败处理办法》");
-
-QStringList texts(const QSignalSpy &spy)
-{
-    QStringList list;
-    for (const QList<QVariant> &arguments : spy)
-        list.append(arguments.at(0).toString());
-    return list;
-}
 
 } // namespace
 

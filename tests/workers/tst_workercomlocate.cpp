@@ -7,6 +7,7 @@
 #include <officetestseam.h>
 #include <xlsxdocument.h>
 
+#include "signaltexts.h"
 #include "testsupport.h"
 
 #include <QSignalSpy>
@@ -69,14 +70,6 @@ RowTeamRange cellType(const QString &unit, const Runs &indexes, int type)
     range.cellTypeIndexes = indexes;
     range.cellType = type;
     return range;
-}
-
-QStringList texts(const QSignalSpy &spy)
-{
-    QStringList list;
-    for (const QList<QVariant> &arguments : spy)
-        list.append(arguments.at(0).toString());
-    return list;
 }
 
 } // namespace
