@@ -131,7 +131,7 @@ private slots:
         QTest::addColumn<QString>("office");
         QTest::addColumn<QString>("member");
         QTest::addColumn<int>("skip");
-        QTest::addColumn<QString>("said"); // %1 the output path, %2 the native path of same1.xlsx
+        QTest::addColumn<QString>("said"); // %1 the output path, %2 the native path of same2.xlsx
 
         QTest::newRow("new workbook") << "Excel" << "Add" << 0 << "新建工作簿失败：\n%1";
         QTest::newRow("its sheets") << "Excel" << "Sheets" << 0 << "打开工作表集合失败：\n%1";
@@ -139,7 +139,8 @@ private slots:
         QTest::newRow("an input's sheets") << "Excel" << "Sheets" << 1 << "打开工作表集合失败：\nsame1.xlsx";
         const QString naming = QStringLiteral(
             "复制工作表到新文件失败，请检查工作表名，不能大于20个字符长度，且不能出现重复的工作表名：\n%2\nSheet1");
-        // The first name written is the placeholder's, the second the first copy's.
+        // The names written are the placeholder's, then each copy's: the third is same2.xlsx's copy, which the
+        // suite has named otherwise, so a refusal shows under WPS too, where the call reports nothing.
         QTest::newRow("naming a copy, Excel") << "Excel" << "Name" << 2 << naming;
         QTest::newRow("naming a copy, WPS") << "WPS" << "SetName" << 2 << naming;
         const QString saving = QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n%1");
@@ -163,7 +164,7 @@ private slots:
         task.run(list, NameType::SheetName);
 
         QVERIFY(task.finished.isEmpty());
-        QCOMPARE(task.errorText(), said.arg(task.target, QDir::toNativeSeparators(input("same1.xlsx"))));
+        QCOMPARE(task.errorText(), said.arg(task.target, QDir::toNativeSeparators(input("same2.xlsx"))));
         QVERIFY(!QFileInfo::exists(task.target));
     }
 
