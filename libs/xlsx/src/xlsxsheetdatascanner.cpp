@@ -3,6 +3,7 @@
 // a file means on its own.
 #include "xlsxworkbook_p.h"
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace Xlsx {
@@ -347,6 +348,41 @@ bool Scanner::cell(int rowNumber, int &lastColumn)
     }
     if (column < 1 || column > MaxColumns)
         return false;
+    // The common case, a number or a shared string appended to its row, is stored without building texts.
+    const bool plainType = type.isEmpty() || type == QLatin1String("n") || type == QLatin1String("s");
+    RowRecord &rowRecord = sheet.rows.back();
+    if (!selfClosing && plainType && extra.isEmpty() && rowRecord.row == rowNumber
+        && (rowRecord.cells.empty() || rowRecord.cells.back().column < column) && startsWith("<v>")) {
+        const char *text = p + 3;
+        const char *lt = static_cast<const char *>(std::memchr(text, '<', size_t(e - text)));
+        if (lt && !std::memchr(text, '&', size_t(lt - text)) && size_t(e - lt) >= 8 && std::memcmp(lt, "</v></c>", 8) == 0) {
+            CellRecord c;
+            c.column = quint16(column);
+            c.style = style;
+            bool ok = false;
+            if (type == QLatin1String("s")) {
+                quint32 index = 0;
+                ok = toNumber(text, int(lt - text), &index) && int(index) < book.strings.size();
+                if (ok) {
+                    c.kind = CellKind::SharedString;
+                    c.index = index;
+                }
+            } else {
+                double number = 0;
+                ok = toNumber(text, int(lt - text), &number) && std::isfinite(number);
+                if (ok) {
+                    c.kind = CellKind::Number;
+                    c.number = number;
+                }
+            }
+            if (ok) {
+                rowRecord.cells.push_back(c);
+                lastColumn = column;
+                p = lt + 8;
+                return true;
+            }
+        }
+    }
     QString value, inlineText;
     bool hasValue = false, hasFormula = false, hasInline = false;
     FormulaRecord formula;

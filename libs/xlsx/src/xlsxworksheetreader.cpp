@@ -2,6 +2,7 @@
 #include "xlsxnumberformat_p.h"
 #include "xlsxworkbook_p.h"
 #include <QBuffer>
+#include <cmath>
 
 namespace Xlsx {
 
@@ -104,7 +105,7 @@ void storeCell(WorksheetData &sheet, WorkbookData &book, int rowNumber, int colu
     } else if (hasValue && !valueText.isEmpty()) {
         bool ok = false;
         const double number = valueText.toDouble(&ok);
-        if (ok) {
+        if (ok && std::isfinite(number)) { // "inf" and "nan" are no spreadsheet numbers
             cell.kind = CellKind::Number;
             cell.number = number;
         }
