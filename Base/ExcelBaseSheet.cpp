@@ -1,7 +1,6 @@
 #include "Base/ExcelBaseSheet.h"
 
 #include "Base/FileBatch.h"
-#include "Base/NamedButtons.h"
 #include "Base/Prompt.h"
 #include "Base/TaskCycle.h"
 #include "Base/WorkerBaseSheetXlsx.h"
@@ -17,7 +16,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -630,8 +628,7 @@ void ExcelBaseSheet::slotToRemoveBySheetName(QString removeType, int col)
     if (isListInUse())
         return;
     bool ok = false;
-    const QString word =
-        QInputDialog::getText(this, QStringLiteral("提示"), QStringLiteral("请输入："), QLineEdit::Normal, QString(), &ok);
+    const QString word = Prompt::textInput(this, QStringLiteral("提示"), QStringLiteral("请输入："), QString(), &ok);
     if (!ok || word.isEmpty())
         return;
     const int total = m_tableWidget->rowCount();
@@ -687,8 +684,8 @@ bool ExcelBaseSheet::checkBeforeStart()
         return false;
     }
     if (countCsvFiles(workBookList) > 0) {
-        const QMessageBox::StandardButton answer = NamedButtons::ask(
-            this, NamedButtons::Icon::None, QStringLiteral("提示"),
+        const QMessageBox::StandardButton answer = Prompt::choice(
+            this, QMessageBox::NoIcon, QStringLiteral("提示"),
             QStringLiteral("检测到您导入了csv文件，建议：\n1、推荐使用普通模式，并提前在主界面环境设置里选择CSV文件编码和分隔符，以防乱码和行数识别错误\n"
                            "2、调用模式也能调用办公软件读取CSV文件，但是会丢失文本型数字（身份证号）的精度"),
             {{QMessageBox::Ok, QStringLiteral("确定")}, {QMessageBox::Cancel, QStringLiteral("取消执行")}},
@@ -697,8 +694,8 @@ bool ExcelBaseSheet::checkBeforeStart()
             return false;
     }
     if (countSheets(workBookList) > 1000) {
-        const QMessageBox::StandardButton answer = NamedButtons::ask(
-            this, NamedButtons::Icon::Question, QStringLiteral("提示"),
+        const QMessageBox::StandardButton answer = Prompt::choice(
+            this, QMessageBox::Question, QStringLiteral("提示"),
             QStringLiteral("检测到超过1000个工作表合并\n本程序不限表格个数，但是会一边合并一边暂存\n"
                            "一次合并1000个表格到后面暂存一次会非常耗时\n总的来说速度不如分多批次导入合并更快"),
             {{QMessageBox::Yes, QStringLiteral("清空")}, {QMessageBox::No, QStringLiteral("忽略")}},

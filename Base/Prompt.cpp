@@ -1,5 +1,7 @@
 #include "Base/Prompt.h"
 
+#include <QAbstractButton>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace Prompt {
@@ -26,6 +28,24 @@ QMessageBox::Icon iconOf(Kind kind)
     }
 }
 
+QMessageBox::StandardButton showBox(QWidget *parent, const Request &request)
+{
+    if (currentHandler())
+        return currentHandler()(request).button;
+
+    QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    for (const auto &named : request.buttonTexts) {
+        if (QAbstractButton *shown = box.button(named.first))
+            shown->setText(named.second);
+    }
+    if (request.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(request.defaultButton);
+    const int result = box.exec();
+    return box.clickedButton() ? box.standardButton(box.clickedButton())
+                               : static_cast<QMessageBox::StandardButton>(result);
+}
+
 QMessageBox::StandardButton showMessage(QWidget *parent, Kind kind, const QString &title, const QString &text,
                                         QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton)
@@ -36,16 +56,8 @@ QMessageBox::StandardButton showMessage(QWidget *parent, Kind kind, const QStrin
     request.text = text;
     request.buttons = buttons;
     request.defaultButton = defaultButton;
-    if (currentHandler())
-        return currentHandler()(request).button;
-
-    QMessageBox box(iconOf(kind), title, text, buttons, parent);
-    box.setTextFormat(Qt::PlainText);
-    if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
-    const int result = box.exec();
-    return box.clickedButton() ? box.standardButton(box.clickedButton())
-                               : static_cast<QMessageBox::StandardButton>(result);
+    request.icon = iconOf(kind);
+    return showBox(parent, request);
 }
 
 QStringList askPaths(QWidget *parent, Kind kind, const QString &title, const QString &directory,
@@ -109,6 +121,44 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &title, cons
     return showMessage(parent, Kind::Question, title, text, buttons, defaultButton);
 }
 
+QMessageBox::StandardButton choice(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                                   const ButtonTexts &buttons, QMessageBox::StandardButton defaultButton)
+{
+    Request request;
+    request.kind = Kind::Choice;
+    request.title = title;
+    request.text = text;
+    request.icon = icon;
+    request.buttonTexts = buttons;
+    request.buttons = QMessageBox::NoButton;
+    for (const auto &named : buttons)
+        request.buttons |= named.first;
+    request.defaultButton = defaultButton;
+    return showBox(parent, request);
+}
+
+QString textInput(QWidget *parent, const QString &title, const QString &label, const QString &initialText, bool *ok)
+{
+    bool accepted = false;
+    QString text;
+    if (currentHandler()) {
+        Request request;
+        request.kind = Kind::TextInput;
+        request.title = title;
+        request.text = label;
+        request.initialText = initialText;
+        text = currentHandler()(request).text;
+        accepted = !text.isNull();
+    } else {
+        text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initialText, &accepted);
+        if (accepted && text.isNull())
+            text = QStringLiteral(""); // accepted empty stays apart from a cancel, as with a handler
+    }
+    if (ok)
+        *ok = accepted;
+    return text;
+}
+
 QString openFileName(QWidget *parent, const QString &title, const QString &directory, const QString &filter)
 {
     return firstOf(askPaths(parent, Kind::OpenFile, title, directory, filter));
@@ -156,6 +206,18 @@ void Script::answerPaths(const QStringList &paths)
     Answer queued;
     queued.paths = paths;
     m_answers.append(queued);
+}
+
+void Script::answerText(const QString &text)
+{
+    Answer queued;
+    queued.text = text.isNull() ? QStringLiteral("") : text; // a null text would read as a cancel
+    m_answers.append(queued);
+}
+
+void Script::cancelText()
+{
+    m_answers.append(Answer());
 }
 
 Answer Script::answer(const Request &request)

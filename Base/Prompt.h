@@ -1,10 +1,11 @@
 #pragma once
-// Every message box and every file or folder dialog of the pages, dialogs and tools goes through here, so a test
-// can answer them: with a handler installed nothing is shown and the handler's answer is returned instead.
+// Every message box, text input and file or folder dialog of the pages, dialogs and tools goes through here, so a
+// test can answer them: with a handler installed nothing is shown and the handler's answer is returned instead.
 // Message texts are shown as plain text: file, sheet and cell texts never turn into markup.
 #include <QFileDialog>
 #include <QList>
 #include <QMessageBox>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -16,29 +17,39 @@ enum class Kind {
     Warning,
     Critical,
     Question,
+    Choice,         // a question whose buttons show their own words
+    TextInput,      // one line of text
     OpenFile,       // one existing file
     OpenFiles,      // several existing files
     SaveFile,       // a file name to write
     ExistingFolder, // a folder
 };
 
+// The words shown on each button of a choice, in the order given; the standard button stands for it (its role
+// places it in the box and picks the button Escape presses) and is what the choice returns.
+using ButtonTexts = QList<QPair<QMessageBox::StandardButton, QString>>;
+
 struct Request
 {
     Kind kind = Kind::Information;
     QString title;
-    QString text;      // message boxes
+    QString text;      // message boxes; a text input's label
     QString directory; // dialogs: the folder (or file) they start at
     QString filter;    // file dialogs
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QMessageBox::Icon icon = QMessageBox::NoIcon; // message boxes
+    ButtonTexts buttonTexts;                      // choices
+    QString initialText;                          // text inputs
 
-    bool isMessage() const { return kind <= Kind::Question; }
+    bool isMessage() const { return kind <= Kind::Choice; }
 };
 
 struct Answer
 {
     QMessageBox::StandardButton button = QMessageBox::NoButton; // message boxes
     QStringList paths; // dialogs; empty = cancelled
+    QString text;      // text inputs; a null text = cancelled, an empty one = accepted empty
 };
 
 // Message boxes. The return value is the button pressed.
@@ -55,6 +66,17 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &title, cons
                                      QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+// A question whose buttons show the given words, with the given icon (NoIcon for none). The return value is the
+// standard button standing for the one pressed.
+QMessageBox::StandardButton choice(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                                   const ButtonTexts &buttons,
+                                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+// A line of text asked for under `label`, starting as `initialText`. On cancel it returns a null string; `ok`, when
+// given, tells an accepted empty text from a cancel.
+QString textInput(QWidget *parent, const QString &title, const QString &label, const QString &initialText = {},
+                  bool *ok = nullptr);
+
 // File and folder dialogs. An empty answer means the user cancelled.
 QString openFileName(QWidget *parent, const QString &title, const QString &directory, const QString &filter = {});
 QStringList openFileNames(QWidget *parent, const QString &title, const QString &directory,
@@ -67,8 +89,8 @@ using Handler = std::function<Answer(const Request &)>;
 void setHandler(const Handler &handler);
 
 // For tests: while it lives, prompts are recorded and answered from a queue, in order. A prompt with no queued
-// answer gets the default: a message box's default button (else its first button: Ok, Yes...), a dialog's
-// cancel.
+// answer gets the default: a message box's default button (else its first button: Ok, Yes...), a text input's or
+// a dialog's cancel.
 class Script
 {
 public:
@@ -80,6 +102,9 @@ public:
     void answerButton(QMessageBox::StandardButton button);
     void answerPaths(const QStringList &paths);
     void answerPath(const QString &path) { answerPaths(path.isEmpty() ? QStringList() : QStringList{path}); }
+    // Accepts the next text input with `text` (which may be empty).
+    void answerText(const QString &text);
+    void cancelText();
 
     // Every prompt asked so far, oldest first.
     const QList<Request> &requests() const { return m_requests; }

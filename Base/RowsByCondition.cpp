@@ -8,7 +8,6 @@
 
 #include <QAbstractItemModel>
 #include <QColor>
-#include <QInputDialog>
 #include <QMenu>
 #include <QTableView>
 
@@ -51,7 +50,7 @@ const Condition conditions[] = {
 bool askValue(ExcelBase *page, const QString &prompt, bool emptyAllowed, QString &input)
 {
     bool ok = false;
-    input = QInputDialog::getText(page, QStringLiteral("提示"), prompt, QLineEdit::Normal, QString(), &ok);
+    input = Prompt::textInput(page, QStringLiteral("提示"), prompt, QString(), &ok);
     return ok && (emptyAllowed || !input.isEmpty());
 }
 

@@ -1,7 +1,6 @@
 #include "Base/TableCleanup.h"
 
 #include "Base/ExcelBase.h"
-#include "Base/NamedButtons.h"
 #include "Base/Prompt.h"
 #include "workers/TextFunctions.h"
 
@@ -9,7 +8,6 @@
 #include <QColor>
 #include <QHash>
 #include <QSet>
-#include <QInputDialog>
 #include <QMenu>
 
 #include <functional>
@@ -40,8 +38,8 @@ void reportCounts(QWidget *parent, const QString &pattern, int before, int remov
 bool askColumns(ExcelBase *page, int column, QList<int> &columns)
 {
     bool ok = false;
-    QString input = QInputDialog::getText(page, QStringLiteral("提示"), QStringLiteral("请输入列编号：（以逗号隔开）"),
-                                          QLineEdit::Normal, QString::number(column + 1), &ok);
+    QString input = Prompt::textInput(page, QStringLiteral("提示"), QStringLiteral("请输入列编号：（以逗号隔开）"),
+                                      QString::number(column + 1), &ok);
     if (!ok || input.isEmpty())
         return false;
     input.replace(QStringLiteral("，"), QStringLiteral(","))
@@ -60,8 +58,8 @@ bool askColumns(ExcelBase *page, int column, QList<int> &columns)
 
 void removeDuplicates(QAbstractItemModel *model, const QList<int> &columns, QMessageBox::StandardButton defaultButton)
 {
-    const QMessageBox::StandardButton choice = NamedButtons::ask(
-        nullptr, NamedButtons::Icon::Question, QStringLiteral("选项"),
+    const QMessageBox::StandardButton choice = Prompt::choice(
+        nullptr, QMessageBox::Question, QStringLiteral("选项"),
         QStringLiteral("如果第1行和第2行重复，您希望删除几行？"),
         {{QMessageBox::YesToAll, QStringLiteral("保留一行")}, {QMessageBox::NoToAll, QStringLiteral("都删除")}},
         defaultButton);
@@ -138,9 +136,8 @@ const QChar noBreakSpace(0xA0);
 
 QString askCharacters(ExcelBase *page)
 {
-    return QInputDialog::getText(page, QStringLiteral("输入"),
-                                 QStringLiteral("请输入字符或词语（符号区分中英文，字母区分大小写）"),
-                                 QLineEdit::Normal, QString());
+    return Prompt::textInput(page, QStringLiteral("输入"),
+                             QStringLiteral("请输入字符或词语（符号区分中英文，字母区分大小写）"));
 }
 
 bool isEmptyLine(const QAbstractItemModel *model, int line, int crossCount, bool row)

@@ -1,11 +1,13 @@
 #pragma once
-// What the table page tests share: answering the modal dialogs a command opens (text input, sheet choice, range
-// dialog) as a user would, finding menu entries, workbooks written by openpyxl, and small models.
+// What the table page tests share: answering the modal dialogs a command opens (sheet choice, range dialog) as a
+// user would and its text inputs through the prompt script, finding menu entries, workbooks written by openpyxl,
+// and small models.
+#include "Base/Prompt.h"
+
 #include <GridStore.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QInputDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -31,21 +33,24 @@ inline void onNextModal(const std::function<void(QWidget *)> &act)
     timer->start();
 }
 
-// Types `text` into the next text input and accepts it; a null text cancels it instead. The label is recorded.
-inline void answerInput(const QString &text, QString *label = nullptr)
+// Queues the answer of the next text input: `text` accepted as typed, or a cancel for a null text.
+inline void answerInput(Prompt::Script &script, const QString &text)
 {
-    onNextModal([text, label](QWidget *modal) {
-        auto *input = qobject_cast<QInputDialog *>(modal);
-        QVERIFY(input);
-        if (label)
-            *label = input->labelText();
-        if (text.isNull()) {
-            input->reject();
-        } else {
-            input->setTextValue(text);
-            input->accept();
-        }
-    });
+    if (text.isNull())
+        script.cancelText();
+    else
+        script.answerText(text);
+}
+
+// The labels of the text inputs asked so far, oldest first.
+inline QStringList inputLabels(const Prompt::Script &script)
+{
+    QStringList labels;
+    for (const Prompt::Request &request : script.requests()) {
+        if (request.kind == Prompt::Kind::TextInput)
+            labels.append(request.text);
+    }
+    return labels;
 }
 
 // The entry of that text in the menu or, depth first, in its submenus.

@@ -370,10 +370,9 @@ void ExcelBaseSheetTest::removeByName()
     QCOMPARE(menuTexts(menu), (QStringList{"删除工作表名称等于", "删除工作表名称包含", "删除工作表名称开头是",
                                            "删除工作表名称结尾是", "删除工作表名称不等于", "删除工作表名称不包含"}));
     Prompt::Script script;
-    QString label;
-    answerInput(word, &label);
+    answerInput(script, word);
     findAction(menu, entry)->trigger();
-    QCOMPARE(label, QStringLiteral("请输入："));
+    QCOMPARE(inputLabels(script), QStringList{QStringLiteral("请输入：")});
     QCOMPARE(messages(script), QStringList{QStringLiteral("提示|") + said});
     QStringList shown;
     for (int row = 0; row < page->m_tableWidget->rowCount(); ++row)
@@ -424,8 +423,13 @@ void ExcelBaseSheetTest::preStartCheck()
     script.answerButton(QMessageBox::Cancel);
     page->slotOnPushButtonExportClicked();
     QVERIFY(!page->started);
-    QCOMPARE(script.requests().last().defaultButton, QMessageBox::Cancel);
-    QVERIFY(script.requests().last().text.startsWith(QStringLiteral("检测到您导入了csv文件，建议：")));
+    const Prompt::Request csvQuestion = script.requests().last();
+    QCOMPARE(csvQuestion.kind, Prompt::Kind::Choice);
+    QCOMPARE(csvQuestion.icon, QMessageBox::NoIcon);
+    QCOMPARE(csvQuestion.buttonTexts, (Prompt::ButtonTexts{{QMessageBox::Ok, QStringLiteral("确定")},
+                                                           {QMessageBox::Cancel, QStringLiteral("取消执行")}}));
+    QCOMPARE(csvQuestion.defaultButton, QMessageBox::Cancel);
+    QVERIFY(csvQuestion.text.startsWith(QStringLiteral("检测到您导入了csv文件，建议：")));
     script.answerButton(QMessageBox::Ok);
     page->slotOnPushButtonExportClicked();
     QVERIFY(page->started);
@@ -453,6 +457,11 @@ void ExcelBaseSheetTest::preStartCheck()
     script.answerButton(QMessageBox::No);
     page->slotOnPushButtonExportClicked();
     QVERIFY(page->started);
+    const Prompt::Request manySheets = script.requests().last();
+    QCOMPARE(manySheets.icon, QMessageBox::Question);
+    QCOMPARE(manySheets.buttonTexts, (Prompt::ButtonTexts{{QMessageBox::Yes, QStringLiteral("清空")},
+                                                          {QMessageBox::No, QStringLiteral("忽略")}}));
+    QVERIFY(manySheets.text.startsWith(QStringLiteral("检测到超过1000个工作表合并")));
     script.answerButton(QMessageBox::Yes);
     page->slotOnPushButtonExportClicked();
     QVERIFY(!page->started);

@@ -367,7 +367,7 @@ void ExcelBaseViewTest::menusAndClear()
     menu->close();
     // The commands act on the clicked column.
     Prompt::Script script;
-    answerInput(QStringLiteral("2"));
+    answerInput(script, QStringLiteral("2"));
     page->slotOnHeadViewMenu(QPoint(header->sectionViewportPosition(1) + 5, 5));
     findAction(openMenu(header), QStringLiteral("删除指定行"), QStringLiteral("本列数值大于"))->trigger();
     QCOMPARE(TablePageTest::columnTexts(page->model, 0), (QStringList{"a"}));

@@ -1,9 +1,12 @@
 // The prompt module's test answers: what a scripted prompt returns when nothing is queued, queued answers in order,
-// and real prompts again once the script ends.
+// choices and text inputs as recorded and answered, and real prompts again once the script ends.
 #include "Base/Prompt.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -58,6 +61,152 @@ private slots:
         QCOMPARE(folder.title, QStringLiteral("选择位置"));
         QCOMPARE(folder.directory, QStringLiteral("/d"));
         QCOMPARE(script.requests().at(1).filter, QStringLiteral("(*.csv )"));
+    }
+
+    void scriptedChoice()
+    {
+        Prompt::Script script;
+        const Prompt::ButtonTexts buttons{{QMessageBox::YesToAll, QStringLiteral("保留一行")},
+                                          {QMessageBox::NoToAll, QStringLiteral("都删除")}};
+        script.answerButton(QMessageBox::NoToAll);
+        QCOMPARE(Prompt::choice(nullptr, QMessageBox::Question, QStringLiteral("选项"), QStringLiteral("删几行？"),
+                                buttons),
+                 QMessageBox::NoToAll);
+        const Prompt::Request asked = script.requests().first();
+        QCOMPARE(asked.kind, Prompt::Kind::Choice);
+        QVERIFY(asked.isMessage());
+        QCOMPARE(asked.icon, QMessageBox::Question);
+        QCOMPARE(asked.title, QStringLiteral("选项"));
+        QCOMPARE(asked.text, QStringLiteral("删几行？"));
+        QCOMPARE(asked.buttonTexts, buttons);
+        QCOMPARE(asked.buttons, QMessageBox::YesToAll | QMessageBox::NoToAll);
+
+        // Nothing queued: the default button, else the first.
+        QCOMPARE(Prompt::choice(nullptr, QMessageBox::NoIcon, QStringLiteral("提示"), QStringLiteral("x"), buttons,
+                                QMessageBox::NoToAll),
+                 QMessageBox::NoToAll);
+        QCOMPARE(Prompt::choice(nullptr, QMessageBox::NoIcon, QStringLiteral("提示"), QStringLiteral("x"), buttons),
+                 QMessageBox::YesToAll);
+        QCOMPARE(script.requests().last().icon, QMessageBox::NoIcon);
+    }
+
+    void scriptedTextInput()
+    {
+        Prompt::Script script;
+        script.answerText(QStringLiteral("1,3"));
+        script.answerText(QString()); // accepted with nothing typed
+        script.cancelText();
+        bool ok = false;
+        QCOMPARE(Prompt::textInput(nullptr, QStringLiteral("提示"), QStringLiteral("请输入："), QStringLiteral("2"), &ok),
+                 QStringLiteral("1,3"));
+        QVERIFY(ok);
+        const QString empty = Prompt::textInput(nullptr, QStringLiteral("提示"), QStringLiteral("请输入："), {}, &ok);
+        QVERIFY(ok);
+        QVERIFY(empty.isEmpty() && !empty.isNull());
+        QVERIFY(Prompt::textInput(nullptr, QStringLiteral("提示"), QStringLiteral("请输入："), {}, &ok).isNull());
+        QVERIFY(!ok);
+        // Nothing queued: cancelled.
+        QVERIFY(Prompt::textInput(nullptr, QStringLiteral("输入"), QStringLiteral("字符"), {}, &ok).isNull());
+        QVERIFY(!ok);
+
+        const Prompt::Request first = script.requests().first();
+        QCOMPARE(first.kind, Prompt::Kind::TextInput);
+        QVERIFY(!first.isMessage());
+        QCOMPARE(first.title, QStringLiteral("提示"));
+        QCOMPARE(first.text, QStringLiteral("请输入："));
+        QCOMPARE(first.initialText, QStringLiteral("2"));
+        QCOMPARE(script.requests().size(), 4);
+    }
+
+    // Without a script the box shows the given words and icon, and returns the standard button of the one pressed
+    // (Escape included: it presses the button of the reject role).
+    void realChoice_data()
+    {
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("no icon, named ok") << int(QMessageBox::NoIcon) << "确定" << int(QMessageBox::Ok);
+        QTest::newRow("question, named cancel") << int(QMessageBox::Question) << "取消执行"
+                                                << int(QMessageBox::Cancel);
+        QTest::newRow("escape") << int(QMessageBox::NoIcon) << "" << int(QMessageBox::Cancel);
+    }
+    void realChoice()
+    {
+        QFETCH(int, icon);
+        QFETCH(QString, press);
+        QFETCH(int, answer);
+        QStringList words;
+        int shownIcon = -1;
+        QString defaultWord;
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shownIcon = box->icon();
+            format = box->textFormat();
+            defaultWord = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QAbstractButton *target = nullptr;
+            for (QAbstractButton *button : box->buttons()) {
+                words.append(button->text());
+                if (button->text() == press)
+                    target = button;
+            }
+            if (target)
+                target->click();
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        const auto pressed = Prompt::choice(nullptr, QMessageBox::Icon(icon), QStringLiteral("提示"),
+                                            QStringLiteral("<i>a.csv</i>"),
+                                            {{QMessageBox::Ok, QStringLiteral("确定")},
+                                             {QMessageBox::Cancel, QStringLiteral("取消执行")}},
+                                            QMessageBox::Cancel);
+        QCOMPARE(int(pressed), answer);
+        words.sort();
+        QCOMPARE(words, (QStringList{"取消执行", "确定"}));
+        QCOMPARE(shownIcon, icon);
+        QCOMPARE(defaultWord, QStringLiteral("取消执行"));
+        QCOMPARE(format, Qt::PlainText);
+    }
+
+    // Without a script a real input dialog asks; an accepted empty text still differs from a cancel.
+    void realTextInput_data()
+    {
+        QTest::addColumn<QString>("typed"); // null: cancel
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("typed") << "1，3" << true;
+        QTest::newRow("emptied") << "" << true;
+        QTest::newRow("cancelled") << QString() << false;
+    }
+    void realTextInput()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QString title;
+        QString label;
+        QString initial;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            label = dialog->labelText();
+            initial = dialog->textValue();
+            if (typed.isNull()) {
+                dialog->reject();
+            } else {
+                dialog->setTextValue(typed);
+                dialog->accept();
+            }
+        });
+        bool ok = !accepted;
+        const QString text = Prompt::textInput(nullptr, QStringLiteral("提示"),
+                                               QStringLiteral("请输入列编号：（以逗号隔开）"), QStringLiteral("2"), &ok);
+        QCOMPARE(title, QStringLiteral("提示"));
+        QCOMPARE(label, QStringLiteral("请输入列编号：（以逗号隔开）"));
+        QCOMPARE(initial, QStringLiteral("2"));
+        QCOMPARE(ok, accepted);
+        QCOMPARE(text.isNull(), !accepted);
+        QCOMPARE(text, accepted ? typed : QString());
     }
 
     // Once the script is gone, a real box is shown again, with its text as plain text.

@@ -10,7 +10,6 @@
 
 #include <GridStore.h>
 
-#include <QAbstractButton>
 #include <QBrush>
 #include <QMessageBox>
 #include <QHeaderView>
@@ -166,10 +165,9 @@ void TableCommandsTest::rangeInput()
     QMenu *menu = createRemoveRowMenu(page, 0, model, page);
     QCOMPARE(menu->title(), QStringLiteral("删除指定行"));
     QCOMPARE(menu->actions().size(), 13);
-    QString label;
-    answerInput(input, &label);
+    answerInput(script, input);
     findAction(menu, QStringLiteral("本列数值范围(包含)"))->trigger();
-    QCOMPARE(label, QStringLiteral("请输入两个数：用逗号隔开"));
+    QCOMPARE(inputLabels(script), QStringList{QStringLiteral("请输入两个数：用逗号隔开")});
     QCOMPARE(columnTexts(model, 0), left);
     QCOMPARE(messages(script), said);
 }
@@ -195,10 +193,9 @@ void TableCommandsTest::markPaintsWholeRows()
               {{QStringLiteral("apple"), 1}, {QStringLiteral("pear"), 2}, {QStringLiteral("grape"), 3}});
     Prompt::Script script;
     QMenu *menu = createMarkRowMenu(page, 0, model, page);
-    QString label;
-    answerInput(QStringLiteral("ap"), &label);
+    answerInput(script, QStringLiteral("ap"));
     findAction(menu, QStringLiteral("本列文字包含"))->trigger();
-    QCOMPARE(label, QStringLiteral("请输入："));
+    QCOMPARE(inputLabels(script), QStringList{QStringLiteral("请输入：")});
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 2; ++column) {
             const QColor expected = row == 1 ? QColor(Qt::white) : QColor(Qt::red);
@@ -208,8 +205,9 @@ void TableCommandsTest::markPaintsWholeRows()
     QCOMPARE(messages(script), QStringList{QStringLiteral("提示|匹配到2行，已标记红色背景色")});
 
     // An empty input for a condition that needs one does nothing at all.
-    answerInput(QString(""));
+    answerInput(script, QString(""));
     findAction(menu, QStringLiteral("本列文字包含"))->trigger();
+    QCOMPARE(inputLabels(script).size(), 2);
     QCOMPARE(messages(script).size(), 1);
 }
 
@@ -233,13 +231,14 @@ void TableCommandsTest::exportWritesHeaderAndMatchingRows()
     view.setColumnWidth(2, 85);
 
     Prompt::Script script;
+    answerInput(script, QStringLiteral("a")); // asked first, before the file name
     script.answerPath(path);
     QMenu *menu = createExportRowMenu(page, 0, model, &view, page);
-    answerInput(QStringLiteral("a"));
     findAction(menu, QStringLiteral("本列文字等于"))->trigger();
 
-    QCOMPARE(script.requests().first().kind, Prompt::Kind::SaveFile);
-    QCOMPARE(QFileInfo(script.requests().first().directory).fileName(), QStringLiteral("数据导出2行.xlsx"));
+    QCOMPARE(script.requests().first().kind, Prompt::Kind::TextInput);
+    QCOMPARE(script.requests().at(1).kind, Prompt::Kind::SaveFile);
+    QCOMPARE(QFileInfo(script.requests().at(1).directory).fileName(), QStringLiteral("数据导出2行.xlsx"));
     QCOMPARE(messages(script), QStringList{QStringLiteral("提示|匹配到2行，已导出")});
     QCOMPARE(model->rowCount(), 3); // an export never changes the table
     TABULON_VERIFY_LINT(path);
@@ -271,9 +270,9 @@ void TableCommandsTest::exportWithoutMatchWritesHeaderOnly()
     QTableView view;
     view.setModel(model);
     Prompt::Script script;
+    answerInput(script, QStringLiteral("9"));
     script.answerPath(path);
     QMenu *menu = createExportRowMenu(page, 0, model, &view, page);
-    answerInput(QStringLiteral("9"));
     findAction(menu, QStringLiteral("本列数值大于"))->trigger();
     QCOMPARE(messages(script), QStringList{QStringLiteral("提示|没有匹配到")});
     TABULON_VERIFY_LINT(path);
@@ -328,6 +327,8 @@ void TableCommandsTest::duplicates()
     findAction(menu, entry)->trigger();
 
     const Prompt::Request question = script.requests().first();
+    QCOMPARE(question.kind, Prompt::Kind::Choice);
+    QCOMPARE(question.icon, QMessageBox::Question);
     QCOMPARE(question.title + question.text, QStringLiteral("选项如果第1行和第2行重复，您希望删除几行？"));
     QCOMPARE(question.buttons, QMessageBox::YesToAll | QMessageBox::NoToAll);
     QCOMPARE(question.defaultButton, entry == QStringLiteral("判断本列") ? QMessageBox::NoButton : QMessageBox::YesToAll);
@@ -338,26 +339,17 @@ void TableCommandsTest::duplicates()
 
 void TableCommandsTest::duplicateQuestionShowsItsOwnButtons()
 {
-    // No script: the real boxes open and are answered as a user would.
+    // "都删除" stands for NoToAll, "保留一行" for YesToAll: pressing the first removes every copy.
     fillModel(model, {QStringLiteral("A")}, {{"x"}, {"y"}, {"x"}});
-    QStringList buttons;
-    QString result;
-    onNextModal([&](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        QVERIFY(box);
-        for (QAbstractButton *button : box->buttons())
-            buttons.append(button->text());
-        onNextModal([&](QWidget *next) {
-            result = qobject_cast<QMessageBox *>(next)->text();
-            qobject_cast<QMessageBox *>(next)->accept();
-        });
-        box->button(QMessageBox::NoToAll)->click();
-    });
+    Prompt::Script script;
+    script.answerButton(QMessageBox::NoToAll);
     findAction(createRemoveDuplicateMenu(page, 0, model, page), QStringLiteral("判断本列"))->trigger();
-    buttons.sort();
-    QCOMPARE(buttons, (QStringList{"保留一行", "都删除"}));
+    const Prompt::ButtonTexts shown = script.requests().first().buttonTexts;
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.at(0), qMakePair(QMessageBox::YesToAll, QStringLiteral("保留一行")));
+    QCOMPARE(shown.at(1), qMakePair(QMessageBox::NoToAll, QStringLiteral("都删除")));
     QCOMPARE(columnTexts(model, 0), QStringList{"y"});
-    QCOMPARE(result, QStringLiteral("总行数3行\n删除2行\n剩余1行"));
+    QCOMPARE(messages(script).last(), QStringLiteral("提示|总行数3行\n删除2行\n剩余1行"));
 }
 
 void TableCommandsTest::duplicatesByTypedColumns_data()
@@ -383,22 +375,17 @@ void TableCommandsTest::duplicatesByTypedColumns()
 
     fillModel(model, {"A", "B", "C"}, {{"a", "1", "k"}, {"b", "2", "k"}, {"a", "3", "k"}});
     Prompt::Script script;
+    answerInput(script, input);
     script.answerButton(QMessageBox::YesToAll);
     QMenu *menu = createRemoveDuplicateMenu(page, 1, model, page);
-    QString label;
-    QString shown;
-    onNextModal([&](QWidget *modal) {
-        auto *dialog = qobject_cast<QInputDialog *>(modal);
-        label = dialog->labelText();
-        shown = dialog->textValue();
-        dialog->setTextValue(input);
-        dialog->accept();
-    });
     findAction(menu, QStringLiteral("判断多列"))->trigger();
-    QCOMPARE(label, QStringLiteral("请输入列编号：（以逗号隔开）"));
-    QCOMPARE(shown, QStringLiteral("2"));
+    const Prompt::Request asked = script.requests().first();
+    QCOMPARE(asked.kind, Prompt::Kind::TextInput);
+    QCOMPARE(asked.title, QStringLiteral("提示"));
+    QCOMPARE(asked.text, QStringLiteral("请输入列编号：（以逗号隔开）"));
+    QCOMPARE(asked.initialText, QStringLiteral("2")); // the clicked column, counted from 1
     QCOMPARE(columnTexts(model, 0), left);
-    QCOMPARE(script.requests().isEmpty(), left.size() == 3);
+    QCOMPARE(messages(script).isEmpty(), left.size() == 3); // a refused input asks nothing more
 }
 
 void TableCommandsTest::removeCharacters_data()
@@ -438,12 +425,11 @@ void TableCommandsTest::removeCharacters()
     Prompt::Script script;
     QMenu *menu = createRemoveCharMenu(page, 0, model, page);
     QCOMPARE(menu->actions().size(), 8);
-    QString label;
     if (!input.isNull())
-        answerInput(input, &label);
+        answerInput(script, input);
     findAction(menu, entry)->trigger();
-    if (!input.isNull())
-        QCOMPARE(label, QStringLiteral("请输入字符或词语（符号区分中英文，字母区分大小写）"));
+    QCOMPARE(inputLabels(script), input.isNull() ? QStringList()
+                                                 : QStringList{QStringLiteral("请输入字符或词语（符号区分中英文，字母区分大小写）")});
     const QVariant after = model->data(model->index(0, 0));
     QCOMPARE(after.userType(), int(QMetaType::QString));
     QCOMPARE(after.toString(), result);
