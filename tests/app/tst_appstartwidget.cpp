@@ -237,18 +237,41 @@ private slots:
         QVERIFY(!page->isVisible());
     }
 
-    void startButtonSaysToolIsNotAvailable()
+    void startButtonOpensPageOrSaysNotAvailable_data()
     {
-        AppStartWidget page(tool(1), nullptr);
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("hasPage");
+        QTest::newRow("merge workbooks has its page") << 1 << true;
+        QTest::newRow("a tool not built yet") << 61 << false;
+    }
+
+    void startButtonOpensPageOrSaysNotAvailable()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, hasPage);
+        AppStartWidget page(tool(id), nullptr);
         page.show();
         Prompt::Script prompts;
-        const int topLevels = QApplication::topLevelWidgets().size();
+        const QWidgetList before = QApplication::topLevelWidgets();
         QTest::mouseClick(child<QPushButton>(page, "pushButtonStart"), Qt::LeftButton);
-        QCOMPARE(prompts.requests().size(), 1);
-        QCOMPARE(prompts.requests().first().kind, Prompt::Kind::Information);
-        QCOMPARE(prompts.requests().first().title, QStringLiteral("提示"));
-        QVERIFY(prompts.requests().first().text.contains(QStringLiteral("【合并工作簿】")));
-        QCOMPARE(QApplication::topLevelWidgets().size(), topLevels);
+        QWidgetList opened;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (!before.contains(widget) && widget->isVisible())
+                opened << widget;
+        }
+        if (hasPage) {
+            QVERIFY(prompts.requests().isEmpty());
+            QCOMPARE(opened.size(), 1);
+            QCOMPARE(opened.first()->windowTitle(), tool(id).name);
+            QVERIFY(opened.first()->testAttribute(Qt::WA_DeleteOnClose));
+            opened.first()->close();
+        } else {
+            QCOMPARE(prompts.requests().size(), 1);
+            QCOMPARE(prompts.requests().first().kind, Prompt::Kind::Information);
+            QCOMPARE(prompts.requests().first().title, QStringLiteral("提示"));
+            QVERIFY(prompts.requests().first().text.contains(QStringLiteral("【%1】").arg(tool(id).name)));
+            QVERIFY(opened.isEmpty());
+        }
     }
 };
 
