@@ -89,7 +89,7 @@ class SheetWriter
 {
 public:
     SheetWriter(XmlOut &out, const WorksheetData &sheet, const WorkbookData &book)
-        : out(out), w(out.w()), sheet(sheet), book(book), styleCount(book.styles.xfCount())
+        : out(out), w(out.w()), sheet(sheet), styleCount(book.styles.xfCount())
     {
     }
     void sheetData();
@@ -101,7 +101,6 @@ private:
     XmlOut &out;
     QXmlStreamWriter &w;
     const WorksheetData &sheet;
-    const WorkbookData &book;
     int styleCount;
 };
 
