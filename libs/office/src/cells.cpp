@@ -212,11 +212,12 @@ bool writeCellFormula(Xlsx::Worksheet *sheet, int row, int column, const QString
     const Xlsx::Format format = sheet->cellFormat(row, column);
     if (!sheet->writeFormula(row, column, Xlsx::CellFormula(text), format, 0))
         return false;
-    const QVariant result = evaluateFormula(text, sheet, row, column);
-    double cached = 0;
-    if (result.userType() == QMetaType::Double || result.userType() == QMetaType::Bool)
-        cached = result.toDouble();
-    return sheet->writeFormula(row, column, Xlsx::CellFormula(text), format, cached);
+    // The file keeps what the formula gives now, of whatever kind: number, bool, text or error.
+    QVariant result = evaluateFormula(text, sheet, row, column);
+    if (result.userType() != QMetaType::Double && result.userType() != QMetaType::Bool
+        && result.userType() != QMetaType::QString)
+        result = QVariant();
+    return sheet->writeFormula(row, column, Xlsx::CellFormula(text), format, result);
 }
 
 bool changeCellFormat(Xlsx::Worksheet *sheet, int row, int column, const std::function<void(Xlsx::Format &)> &change)
@@ -226,14 +227,8 @@ bool changeCellFormat(Xlsx::Worksheet *sheet, int row, int column, const std::fu
     const Xlsx::Cell *cell = sheet->cellAt(row, column);
     Xlsx::Format format = cell ? cell->format() : Xlsx::Format();
     change(format);
-    if (!cell)
-        return sheet->writeBlank(row, column, format);
-    if (cell->hasFormula()) {
-        const Xlsx::CellFormula formula = cell->formula();
-        const double cached = cell->value().toDouble();
-        return sheet->writeFormula(row, column, formula, format, cached);
-    }
-    return sheet->write(row, column, storedValue(*cell), format);
+    // A change that leaves nothing set is the default format.
+    return format.isValid() ? sheet->setCellFormat(row, column, format) : sheet->resetCellFormat(row, column);
 }
 
 } // namespace Office

@@ -10,6 +10,7 @@
 #include <xlsxformat.h>
 #include <xlsxworksheet.h>
 
+#include <QSet>
 #include <QVector>
 
 #include <algorithm>
@@ -20,9 +21,6 @@ namespace {
 
 // The most cells one call reads or fills; beyond it the call fails instead of exhausting memory.
 constexpr qint64 maxCells = 4 * 1024 * 1024;
-// What a row or a column measures when the sheet gives it no size of its own.
-constexpr double defaultRowHeight = 15.0;
-constexpr double defaultColumnWidth = 8.43;
 
 qint64 cellCount(const Xlsx::CellRange &area)
 {
@@ -452,7 +450,7 @@ Reply Range::rowHeight(const QVariantList &)
     if (!alive())
         return Reply::failed();
     return commonSize(m_area.firstRow(), m_area.lastRow(), [&](int row) { return m_sheet->rowHeight(row); },
-                      defaultRowHeight);
+                      m_sheet->defaultRowHeight());
 }
 
 bool Range::setRowHeight(const QVariant &value)
@@ -470,7 +468,7 @@ Reply Range::columnWidth(const QVariantList &)
     if (!alive())
         return Reply::failed();
     return commonSize(m_area.firstColumn(), m_area.lastColumn(), [&](int column) { return m_sheet->columnWidth(column); },
-                      defaultColumnWidth);
+                      m_sheet->defaultColumnWidth());
 }
 
 bool Range::setColumnWidth(const QVariant &value)
@@ -488,7 +486,7 @@ Reply Range::copy(const QVariantList &args)
     if (!alive() || !destination || !destination->sheet())
         return Reply::failed();
     Xlsx::Worksheet *target = destination->sheet();
-    // Only the used part of the source holds anything to copy.
+    // Only the stored cells of the source's used part are read, however large the block.
     const Xlsx::CellRange used = m_sheet->dimension();
     const Xlsx::CellRange source = used.isValid() ? intersection(m_area, used) : Xlsx::CellRange();
     const int rowShift = destination->area().firstRow() - m_area.firstRow();
@@ -496,8 +494,6 @@ Reply Range::copy(const QVariantList &args)
     const Xlsx::CellRange landing(m_area.firstRow() + rowShift, m_area.firstColumn() + columnShift,
                                   std::min(m_area.lastRow() + rowShift, int(Xlsx::MaxRows)),
                                   std::min(m_area.lastColumn() + columnShift, int(Xlsx::MaxColumns)));
-    if (source.isValid() && cellCount(source) > maxCells)
-        return Reply::failed();
 
     // Read everything first: source and destination may overlap.
     struct Copied
@@ -506,29 +502,23 @@ Reply Range::copy(const QVariantList &args)
         QVariant value;
         Xlsx::Format format;
         Xlsx::CellFormula formula;
-        bool exists;
     };
     QVector<Copied> copied;
+    QSet<quint64> copiedAt;
+    const auto positionKey = [](int r, int c) { return (quint64(r) << 16) | quint64(c); };
     if (source.isValid()) {
-        copied.reserve(int(cellCount(source)));
-        for (int r = source.firstRow(); r <= source.lastRow(); ++r) {
-            for (int c = source.firstColumn(); c <= source.lastColumn(); ++c) {
-                const Xlsx::Cell *cell = m_sheet->cellAt(r, c);
-                if (!cell) {
-                    copied.append({r, c, QVariant(), Xlsx::Format(), Xlsx::CellFormula(), false});
-                    continue;
-                }
-                QVariant stored = cell->cellType() == Xlsx::Cell::EmptyType ? QVariant() : cell->value();
-                Xlsx::CellFormula formula = cell->formula();
-                if (cell->hasFormula()) {
-                    // A formula without text (a member of a shared group) is copied as its value.
-                    if (formula.formulaText().isEmpty()) {
-                        stored = cellValue(m_sheet, r, c, 0, false);
-                        formula = Xlsx::CellFormula();
-                    }
-                }
-                copied.append({r, c, stored, cell->format(), formula, true});
+        for (const Xlsx::CellReference &at : m_sheet->storedCells(source)) {
+            const int r = at.row(), c = at.column();
+            const Xlsx::Cell *cell = m_sheet->cellAt(r, c);
+            QVariant stored = cell->cellType() == Xlsx::Cell::EmptyType ? QVariant() : cell->value();
+            Xlsx::CellFormula formula = cell->formula();
+            // A formula without text (a member of a shared group) is copied as its value.
+            if (cell->hasFormula() && formula.formulaText().isEmpty()) {
+                stored = cellValue(m_sheet, r, c, 0, false);
+                formula = Xlsx::CellFormula();
             }
+            copied.append({r, c, stored, cell->format(), formula});
+            copiedAt.insert(positionKey(r + rowShift, c + columnShift));
         }
     }
     QList<Xlsx::CellRange> merges;
@@ -554,28 +544,26 @@ Reply Range::copy(const QVariantList &args)
         if (merge.intersects(landing))
             target->unmergeCells(merge);
     }
-    const Xlsx::CellRange targetUsed = target->dimension();
-    const Xlsx::CellRange cleared = targetUsed.isValid() ? intersection(landing, targetUsed) : Xlsx::CellRange();
-    if (cleared.isValid() && cellCount(cleared) <= maxCells) {
-        for (int r = cleared.firstRow(); r <= cleared.lastRow(); ++r)
-            for (int c = cleared.firstColumn(); c <= cleared.lastColumn(); ++c)
-                if (target->hasCell(r, c) && !(source.isValid() && source.contains(r - rowShift, c - columnShift)))
-                    target->writeBlank(r, c, Xlsx::Format());
+    // Cells of the block that the source leaves empty end up empty and unformatted.
+    for (const Xlsx::CellReference &at : target->storedCells(landing)) {
+        if (!copiedAt.contains(positionKey(at.row(), at.column()))) {
+            target->write(at.row(), at.column(), QVariant());
+            target->resetCellFormat(at.row(), at.column());
+        }
     }
     for (const Copied &cell : copied) {
         const int r = cell.row + rowShift, c = cell.column + columnShift;
         if (r > Xlsx::MaxRows || c > Xlsx::MaxColumns)
             continue;
         bool ok = true;
-        if (!cell.exists) {
-            if (target->hasCell(r, c))
-                ok = target->write(r, c, QVariant());
-        } else if (cell.formula.isValid()) {
+        if (cell.formula.isValid()) {
             const QString moved = shiftFormula(cell.formula.formulaText(), rowShift, columnShift);
-            ok = target->writeFormula(r, c, Xlsx::CellFormula(moved), cell.format, cell.value.toDouble());
+            ok = target->writeFormula(r, c, Xlsx::CellFormula(moved), Xlsx::Format(), cell.value);
         } else {
-            ok = target->write(r, c, cell.value, cell.format);
+            ok = target->write(r, c, cell.value);
         }
+        // The source's default format replaces the one the destination cell had.
+        ok = ok && (cell.format.isValid() ? target->setCellFormat(r, c, cell.format) : target->resetCellFormat(r, c));
         if (!ok)
             return Reply::failed();
     }

@@ -40,12 +40,11 @@ bool Book::mayHoldFormulas(const Xlsx::Worksheet *sheet)
     if (known != formulaSheets.constEnd())
         return known.value();
     bool found = false;
-    const Xlsx::CellRange used = sheet->dimension();
-    if (used.isValid()) {
-        for (int r = used.firstRow(); r <= used.lastRow() && !found; ++r)
-            for (int c = used.firstColumn(); c <= used.lastColumn() && !found; ++c)
-                if (const Xlsx::Cell *cell = sheet->cellAt(r, c))
-                    found = cell->hasFormula();
+    for (const Xlsx::CellReference &at : sheet->storedCells()) {
+        if (sheet->cellAt(at.row(), at.column())->hasFormula()) {
+            found = true;
+            break;
+        }
     }
     formulaSheets.insert(sheet, found);
     return found;

@@ -31,6 +31,14 @@ public:
                       double result = 0);
     bool writeFormula(const CellReference &ref, const CellFormula &formula, const Format &format = Format(),
                       double result = 0);
+    // The cached result may be a number, a bool or a text; a text that is an error value ("#N/A", "#DIV/0!",
+    // "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#NULL!", "#GETTING_DATA") is cached as that error. Invalid: none.
+    bool writeFormula(int row, int column, const CellFormula &formula, const Format &format, const QVariant &result);
+    // Changes only the format: the value, its kind (rich text, error...) and the formula stay. A missing cell
+    // becomes a blank one carrying the format. An invalid Format is refused.
+    bool setCellFormat(int row, int column, const Format &format);
+    // Gives the cell the workbook's default format, keeping its value; nothing to do when there is no cell.
+    bool resetCellFormat(int row, int column);
     // The value as a reader sees it (dates as QDateTime); invalid when there is no cell.
     QVariant read(int row, int column) const;
     QVariant read(const CellReference &ref) const;
@@ -38,6 +46,9 @@ public:
     Cell *cellAt(const CellReference &ref) const;
     Format cellFormat(int row, int column) const; // invalid when there is no cell
     bool hasCell(int row, int column) const;
+    // The positions of the stored cells inside `range` (of the whole sheet when it is invalid), row by row and
+    // left to right; empty positions are never visited.
+    QList<CellReference> storedCells(const CellRange &range = CellRange()) const;
 
     // Rows and columns that hold cells (blank formatted cells included); invalid for a sheet without cells.
     CellRange dimension() const;
@@ -54,6 +65,10 @@ public:
 
     // Row heights in points, column widths in characters; 0 when the row or column has none of its own.
     double rowHeight(int row) const;
+    // The height of rows and the width of columns without their own, as the sheet states them (15 points and
+    // 8.43 characters when it states none; a base width alone gives that base plus the usual cell padding).
+    double defaultRowHeight() const;
+    double defaultColumnWidth() const;
     bool setRowHeight(int row, double height);
     bool setRowHeight(int firstRow, int lastRow, double height);
     bool isRowHidden(int row) const;

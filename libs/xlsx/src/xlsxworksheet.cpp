@@ -2,6 +2,7 @@
 #include "xlsxformat_p.h"
 #include "xlsxnumberformat_p.h"
 #include "xlsxworkbook_p.h"
+#include <QXmlStreamReader>
 #include <algorithm>
 
 namespace Xlsx {
@@ -149,8 +150,32 @@ static void storeValue(WorksheetData &sheet, WorkbookData &book, CellRecord &cel
     Q_UNUSED(sheet)
 }
 
+static bool isErrorText(const QString &text)
+{
+    static const QStringList errors{QStringLiteral("#NULL!"), QStringLiteral("#DIV/0!"), QStringLiteral("#VALUE!"),
+                                    QStringLiteral("#REF!"),  QStringLiteral("#NAME?"),   QStringLiteral("#NUM!"),
+                                    QStringLiteral("#N/A"),   QStringLiteral("#GETTING_DATA")};
+    return errors.contains(text);
+}
+
+// A formula's cached result: texts and errors live in the sheet's pool, not in the shared strings.
+static void storeResult(WorksheetData &sheet, WorkbookData &book, CellRecord &cell, const QVariant &result,
+                        bool *isDate)
+{
+    if (result.userType() != QMetaType::QString) {
+        storeValue(sheet, book, cell, result, isDate);
+        return;
+    }
+    *isDate = false;
+    const QString text = result.toString();
+    cell.number = 0;
+    cell.kind = isErrorText(text) ? CellKind::Error : CellKind::Text;
+    cell.index = quint32(sheet.texts.size());
+    sheet.texts.append(text);
+}
+
 static bool writeCell(WorksheetData &sheet, int row, int column, const QVariant &value, const Format &format,
-                      const CellFormula *formula, double result)
+                      const CellFormula *formula, const QVariant &result)
 {
     if (!inSheet(row, column))
         return false;
@@ -165,8 +190,7 @@ static bool writeCell(WorksheetData &sheet, int row, int column, const QVariant 
     cell.flags = 0;
     bool isDate = false;
     if (formula) {
-        cell.kind = CellKind::Number;
-        cell.number = result;
+        storeResult(sheet, book, cell, result, &isDate);
     } else {
         storeValue(sheet, book, cell, value, &isDate);
     }
@@ -174,7 +198,7 @@ static bool writeCell(WorksheetData &sheet, int row, int column, const QVariant 
         // A date keeps a date format: the given one, else the cell's own, else a new one.
         Format f = format.isValid() ? format : book.styles.format(int(oldStyle));
         if (!f.isDateTimeFormat() && !(format.isValid() && format.hasNumFmtData()))
-            f.setNumberFormat(dateCodeFor(value.userType()));
+            f.setNumberFormat(dateCodeFor(formula ? result.userType() : value.userType()));
         cell.style = quint32(book.styles.xfFor(f));
     } else if (format.isValid()) {
         cell.style = quint32(book.styles.xfFor(format));
@@ -197,7 +221,7 @@ static bool writeCell(WorksheetData &sheet, int row, int column, const QVariant 
 
 bool Worksheet::write(int row, int column, const QVariant &value, const Format &format)
 {
-    return writeCell(*ws(), row, column, value, format, nullptr, 0);
+    return writeCell(*ws(), row, column, value, format, nullptr, QVariant());
 }
 
 bool Worksheet::write(const CellReference &ref, const QVariant &value, const Format &format)
@@ -212,9 +236,32 @@ bool Worksheet::writeBlank(int row, int column, const Format &format)
 
 bool Worksheet::writeFormula(int row, int column, const CellFormula &formula, const Format &format, double result)
 {
+    return writeFormula(row, column, formula, format, QVariant(result));
+}
+
+bool Worksheet::writeFormula(int row, int column, const CellFormula &formula, const Format &format,
+                             const QVariant &result)
+{
     if (!formula.isValid())
         return false;
     return writeCell(*ws(), row, column, QVariant(), format, &formula, result);
+}
+
+bool Worksheet::setCellFormat(int row, int column, const Format &format)
+{
+    if (!inSheet(row, column) || !format.isValid())
+        return false;
+    ws()->cell(row, column).style = quint32(ws()->workbook->styles.xfFor(format));
+    return true;
+}
+
+bool Worksheet::resetCellFormat(int row, int column)
+{
+    if (!inSheet(row, column))
+        return false;
+    if (CellRecord *c = ws()->findCell(row, column))
+        c->style = 0;
+    return true;
 }
 
 bool Worksheet::writeFormula(const CellReference &ref, const CellFormula &formula, const Format &format,
@@ -315,6 +362,23 @@ bool Worksheet::hasCell(int row, int column) const
     return ws()->findCell(row, column) != nullptr;
 }
 
+QList<CellReference> Worksheet::storedCells(const CellRange &range) const
+{
+    QList<CellReference> found;
+    const auto &rows = ws()->rows;
+    const bool all = !range.isValid();
+    auto row = all ? rows.begin()
+                   : std::lower_bound(rows.begin(), rows.end(), range.firstRow(),
+                                      [](const RowRecord &r, int wanted) { return r.row < wanted; });
+    for (; row != rows.end() && (all || row->row <= range.lastRow()); ++row) {
+        for (const CellRecord &c : row->cells) {
+            if (all || (c.column >= range.firstColumn() && c.column <= range.lastColumn()))
+                found.append(CellReference(row->row, c.column));
+        }
+    }
+    return found;
+}
+
 CellRange Worksheet::dimension() const
 {
     return worksheetDimension(*ws());
@@ -400,6 +464,41 @@ double Worksheet::rowHeight(int row) const
 {
     const RowRecord *r = ws()->findRow(row);
     return r && r->height >= 0 ? r->height : 0;
+}
+
+// An attribute of the sheet's sheetFormatPr, which is kept as written; invalid when not stated.
+static QVariant sheetFormatAttribute(const WorksheetData &sheet, const QString &name)
+{
+    for (const XmlItem &item : sheet.items) {
+        if (item.name != QLatin1String("sheetFormatPr"))
+            continue;
+        QXmlStreamReader r(item.raw);
+        r.setNamespaceProcessing(false);
+        while (!r.atEnd()) {
+            if (r.readNext() == QXmlStreamReader::StartElement) {
+                bool ok = false;
+                const double value = r.attributes().value(name).toDouble(&ok);
+                return ok && value >= 0 ? QVariant(value) : QVariant();
+            }
+        }
+    }
+    return QVariant();
+}
+
+double Worksheet::defaultRowHeight() const
+{
+    const QVariant height = sheetFormatAttribute(*ws(), QStringLiteral("defaultRowHeight"));
+    return height.isValid() ? height.toDouble() : 15.0;
+}
+
+double Worksheet::defaultColumnWidth() const
+{
+    const QVariant width = sheetFormatAttribute(*ws(), QStringLiteral("defaultColWidth"));
+    if (width.isValid())
+        return width.toDouble();
+    // Five pixels of padding at the default font's seven-pixel digits.
+    const QVariant base = sheetFormatAttribute(*ws(), QStringLiteral("baseColWidth"));
+    return (base.isValid() ? base.toDouble() : 8.0) + 0.43;
 }
 
 bool Worksheet::setRowHeight(int row, double height)

@@ -4,6 +4,7 @@
 #include <officetestseam.h>
 #include <xlsxdocument.h>
 
+#include "../xlsx/cellkindsfixture.h"
 #include "testsupport.h"
 
 #include <QColor>
@@ -281,6 +282,164 @@ private slots:
                        " [str(r) for r in ws.merged_cells.ranges])\n",
                        {saved});
         QCOMPARE(result.output.trimmed(), QString("5 True 名 =D5*2 merged ['E7:F8']"));
+    }
+
+    // Formatting a block keeps what its cells are: rich text, errors and text results of formulas stay.
+    void formattingKeepsCellKinds()
+    {
+        const QString source = path("kinds.xlsx");
+        TABULON_PYTHON(made, cellKindsScript(), {source});
+        QAxObject app("Excel.Application");
+        QAxObject *book = openBook(&app, source);
+        QVERIFY(book);
+        QAxObject *block = book->querySubObject("ActiveSheet")->querySubObject("Range(const QString &)", "A1:A5");
+        QVERIFY(block->querySubObject("Font")->setProperty("Bold", true));
+        QVERIFY(block->querySubObject("Interior")->setProperty("Color", 0x00FFFF));
+        QVERIFY(block->setProperty("NumberFormat", "0.00"));
+        const QString saved = path("kinds-out.xlsx");
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(result, QStringLiteral(R"PY(
+import sys, zipfile, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], data_only=True).active
+print([(c.value, c.data_type, c.font.b, c.fill.fgColor.rgb[-6:], c.number_format) for c in ws["A"][:5]])
+)PY") + richA1Check(), {saved});
+        QCOMPARE(result.output.trimmed(),
+                 QString("[('rich', 's', True, 'FFFF00', '0.00'), ('#N/A', 'e', True, 'FFFF00', '0.00'), "
+                         "('ab', 's', True, 'FFFF00', '0.00'), (7, 'n', True, 'FFFF00', '0.00'), "
+                         "(None, 'n', True, 'FFFF00', '0.00')]\nTrue"));
+    }
+
+    // A copy gives every destination cell the source's format, the default one included, and empties the cells
+    // the source leaves empty.
+    void copyReplacesTheDestinationFormat()
+    {
+        Xlsx::Document document;
+        document.addSheet("S");
+        Xlsx::Format bold;
+        bold.setFontBold(true);
+        bold.setNumberFormat("0.00");
+        document.write(1, 1, 1.0);
+        document.write(3, 1, QStringLiteral("kept"), bold);
+        for (int row = 1; row <= 3; ++row)
+            document.write(row, 3, QStringLiteral("old"), bold);
+        const QString file = path("copy-format.xlsx");
+        QVERIFY(document.saveAs(file));
+
+        QAxObject app("Excel.Application");
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QAxObject *sheet = book->querySubObject("ActiveSheet");
+        QAxObject *target = sheet->querySubObject("Range(const QString &)", "C1");
+        QVERIFY(sheet->querySubObject("Range(const QString &)", "A1:A3")
+                    ->dynamicCall("Copy(const QVariant &)", target->asVariant())
+                    .toBool());
+        const QString saved = path("copy-format-out.xlsx");
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(result,
+                       "import sys, openpyxl\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "print([(c.value, c.font.b, c.number_format) for c in ws['C'][:3]])\n",
+                       {saved});
+        QCOMPARE(result.output.trimmed(),
+                 QString("[(1, False, 'General'), (None, False, 'General'), ('kept', True, '0.00')]"));
+    }
+
+    // A copy reads only the cells a block stores: a sparse sheet copies whole however far apart its cells are.
+    void copyOfASparseBlock()
+    {
+        Xlsx::Document document;
+        document.addSheet("S");
+        document.write(1, 1, 1.0);
+        document.write(300000, 26, QStringLiteral("far"));
+        const QString file = path("sparse.xlsx");
+        QVERIFY(document.saveAs(file));
+
+        QAxObject app("Excel.Application");
+        QAxObject *from = openBook(&app, file);
+        QAxObject *to = app.querySubObject("Workbooks")->querySubObject("Add");
+        QVERIFY(from && to);
+        QAxObject *toSheet = to->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QVERIFY(from->querySubObject("ActiveSheet")
+                    ->querySubObject("Range(const QString &)", "A:Z")
+                    ->dynamicCall("Copy(const QVariant &)",
+                                  toSheet->querySubObject("Range(const QString &)", "A1")->asVariant())
+                    .toBool());
+        const QString saved = path("sparse-out.xlsx");
+        QVERIFY(to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(result,
+                       "import sys, openpyxl\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1], read_only=True).active\n"
+                       "print([(c.coordinate, c.value) for row in ws.iter_rows() for c in row if c.value is not None])\n",
+                       {saved});
+        QCOMPARE(result.output.trimmed(), QString("[('A1', 1), ('Z300000', 'far')]"));
+    }
+
+    void formulaResultsAreStoredWithTheirKind_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("stored"); // as openpyxl reads the cached value: value and kind
+        QTest::newRow("text") << "=C1&\"x\"" << "3x s";
+        QTest::newRow("error") << "=B1/0" << "#DIV/0! e";
+        QTest::newRow("number") << "=B1+C1" << "5 n";
+    }
+
+    void formulaResultsAreStoredWithTheirKind()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, stored);
+        QAxObject app("Excel.Application");
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Add");
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QVERIFY(sheet->querySubObject("Range(const QString &)", "B1:C1")->setProperty("Value", QVariantList{2, 3}));
+        QVERIFY(sheet->querySubObject("Range(const QString &)", "D1")->setProperty("Formula", formula));
+        const QString saved = path("results.xlsx");
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(result,
+                       "import sys, openpyxl\n"
+                       "c = openpyxl.load_workbook(sys.argv[1], data_only=True).active['D1']\n"
+                       "print(c.value, c.data_type)\n",
+                       {saved});
+        QCOMPARE(result.output.trimmed(), stored);
+    }
+
+    void sizesDefaultToTheSheetsOwn_data()
+    {
+        QTest::addColumn<QString>("settings"); // openpyxl statements on `ws`
+        QTest::addColumn<QVariant>("height"); // of rows 1:2
+        QTest::addColumn<QVariant>("width"); // of columns A:B
+        QTest::newRow("stated") << "ws.sheet_format.defaultRowHeight = 20.25; ws.sheet_format.defaultColWidth = 12.5"
+                                << QVariant(20.25) << QVariant(12.5);
+        QTest::newRow("base width") << "ws.sheet_format.baseColWidth = 10" << QVariant(15.0) << QVariant(10.43);
+        QTest::newRow("own sizes differ") << "ws.sheet_format.defaultRowHeight = 20.25; "
+                                             "ws.row_dimensions[2].height = 30; ws.column_dimensions['B'].width = 4"
+                                          << QVariant() << QVariant();
+        QTest::newRow("own sizes equal the default")
+            << "ws.sheet_format.defaultRowHeight = 20.25; ws.row_dimensions[2].height = 20.25; "
+               "ws.sheet_format.defaultColWidth = 4; ws.column_dimensions['A'].width = 4"
+            << QVariant(20.25) << QVariant(4.0);
+    }
+
+    void sizesDefaultToTheSheetsOwn()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QVariant, height);
+        QFETCH(QVariant, width);
+        const QString file = path("sizes.xlsx");
+        TABULON_PYTHON(made,
+                       QString("import sys, openpyxl\nwb = openpyxl.Workbook(); ws = wb.active; ws['A1'] = 1\n%1\n"
+                               "wb.save(sys.argv[1])\n")
+                           .arg(settings),
+                       {file});
+        QAxObject app("Excel.Application");
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QAxObject *sheet = book->querySubObject("ActiveSheet");
+        QCOMPARE(sheet->querySubObject("Range(const QString &)", "A1:B2")->property("RowHeight"), height);
+        QCOMPARE(sheet->querySubObject("Range(const QString &)", "A1:B2")->property("ColumnWidth"), width);
     }
 
     void formulasComputeTheirValue_data()

@@ -1,5 +1,6 @@
 // Cells, formats, sheets and saving of our xlsx library, checked against openpyxl and the lint tool.
 #include "testsupport.h"
+#include "cellkindsfixture.h"
 #include "xlsxdocument.h"
 #include <QFile>
 #include <QImage>
@@ -27,6 +28,14 @@ private slots:
     void badInput();
     void mergesAndSizes();
     void formulas();
+    void formatChangeKeepsTheValue();
+    void resetFormat();
+    void formulaResults_data();
+    void formulaResults();
+    void storedCells_data();
+    void storedCells();
+    void defaultSizes_data();
+    void defaultSizes();
     void images();
     void hostilePackages_data();
     void hostilePackages();
@@ -406,6 +415,175 @@ void TestXlsxDocument::formulas()
                                           "print(ws['A3'].value, ws['B1'].value, ws['B2'].value)"),
                    {file});
     QCOMPARE(result.output.trimmed(), QStringLiteral("=SUM(A1:A2) 100 6"));
+}
+
+void TestXlsxDocument::formatChangeKeepsTheValue()
+{
+    // Cells of every kind a format change could turn into another: rich text, an error, a formula with a text
+    // result, a number, and a position without a cell.
+    const QString source = path(QStringLiteral("kinds.xlsx"));
+    TABULON_PYTHON(made, cellKindsScript(), {source});
+    Document doc(source);
+    QVERIFY(doc.isLoadPackage());
+    Worksheet *sheet = doc.currentWorksheet();
+    QVERIFY(sheet->cellAt(1, 1)->isRichString());
+    QCOMPARE(sheet->cellAt(2, 1)->cellType(), Cell::ErrorType);
+    QCOMPARE(sheet->cellAt(3, 1)->value(), QVariant(QStringLiteral("ab")));
+    Format bold;
+    bold.setFontBold(true);
+    for (int row = 1; row <= 5; ++row) {
+        const Cell *before = sheet->cellAt(row, 1);
+        const Cell kept = before ? *before : Cell();
+        QVERIFY(sheet->setCellFormat(row, 1, bold));
+        const Cell *after = sheet->cellAt(row, 1);
+        QVERIFY(after);
+        QVERIFY(after->format().fontBold());
+        QCOMPARE(after->cellType(), kept.cellType());
+        QCOMPARE(after->value(), kept.value());
+        QCOMPARE(after->isRichString(), kept.isRichString());
+        QCOMPARE(after->formula(), kept.formula());
+    }
+    QVERIFY(!sheet->setCellFormat(1, 1, Format()));
+    QVERIFY(!sheet->setCellFormat(0, 1, bold));
+    const QString file = path(QStringLiteral("kinds-out.xlsx"));
+    QVERIFY(doc.saveAs(file));
+    TABULON_VERIFY_LINT(file);
+    TABULON_PYTHON(result, QStringLiteral(R"PY(
+import sys, zipfile, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], data_only=True).active
+print([(c.value, c.data_type, c.font.b) for c in ws["A"][:5]])
+)PY") + richA1Check(), {file});
+    QCOMPARE(result.output.trimmed(),
+             QStringLiteral("[('rich', 's', True), ('#N/A', 'e', True), ('ab', 's', True), (7, 'n', True), "
+                            "(None, 'n', True)]\nTrue"));
+}
+
+void TestXlsxDocument::resetFormat()
+{
+    Document doc;
+    QVERIFY(doc.addSheet());
+    Worksheet *sheet = doc.currentWorksheet();
+    Format bold;
+    bold.setFontBold(true);
+    bold.setNumberFormat(QStringLiteral("0.00"));
+    QVERIFY(sheet->write(1, 1, 5, bold));
+    QVERIFY(sheet->writeFormula(2, 1, CellFormula(QStringLiteral("A1*2")), bold, 10));
+    QVERIFY(sheet->resetCellFormat(1, 1));
+    QVERIFY(sheet->resetCellFormat(2, 1));
+    QVERIFY(sheet->resetCellFormat(3, 1)); // nothing there: nothing to do
+    QVERIFY(!sheet->hasCell(3, 1));
+    QVERIFY(!sheet->resetCellFormat(1, 0));
+    QVERIFY(!sheet->cellFormat(1, 1).fontBold());
+    QCOMPARE(sheet->read(1, 1), QVariant(5.0));
+    QCOMPARE(sheet->cellAt(2, 1)->formula().formulaText(), QStringLiteral("A1*2"));
+    const QString file = path(QStringLiteral("reset.xlsx"));
+    QVERIFY(doc.saveAs(file));
+    TABULON_VERIFY_LINT(file);
+    TABULON_PYTHON(result, QStringLiteral("import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                          "print([(c.value, c.font.b, c.number_format) for c in ws['A'][:2]])"),
+                   {file});
+    QCOMPARE(result.output.trimmed(), QStringLiteral("[(5, False, 'General'), ('=A1*2', False, 'General')]"));
+}
+
+void TestXlsxDocument::formulaResults_data()
+{
+    QTest::addColumn<QVariant>("cached");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("seen"); // by openpyxl: the cached value and its kind
+    QTest::newRow("number") << QVariant(2.5) << int(Cell::NumberType) << "2.5 n";
+    QTest::newRow("boolean") << QVariant(true) << int(Cell::BooleanType) << "True b";
+    QTest::newRow("text") << QVariant(QStringLiteral("总计 <a&b>")) << int(Cell::StringType) << "总计 <a&b> s";
+    QTest::newRow("text that only starts like an error") << QVariant(QStringLiteral("#N/A!")) << int(Cell::StringType)
+                                                         << "#N/A! s";
+    QTest::newRow("error") << QVariant(QStringLiteral("#DIV/0!")) << int(Cell::ErrorType) << "#DIV/0! e";
+    QTest::newRow("none") << QVariant() << int(Cell::EmptyType) << "None n";
+}
+
+void TestXlsxDocument::formulaResults()
+{
+    QFETCH(QVariant, cached);
+    QFETCH(int, type);
+    QFETCH(QString, seen);
+    const QString file = path(QStringLiteral("result-%1.xlsx").arg(QTest::currentDataTag()).replace(' ', '-'));
+    {
+        Document doc;
+        QVERIFY(doc.addSheet());
+        QVERIFY(doc.currentWorksheet()->writeFormula(1, 1, CellFormula(QStringLiteral("B1")), Format(), cached));
+        QVERIFY(doc.saveAs(file));
+    }
+    TABULON_VERIFY_LINT(file);
+    Document reread(file);
+    const Cell *cell = reread.cellAt(1, 1);
+    QVERIFY(cell);
+    QCOMPARE(int(cell->cellType()), type);
+    QCOMPARE(cell->value(), cached);
+    QCOMPARE(cell->formula().formulaText(), QStringLiteral("B1"));
+    TABULON_PYTHON(result, QStringLiteral("import openpyxl,sys\nc=openpyxl.load_workbook(sys.argv[1], "
+                                          "data_only=True).active['A1']\nprint(c.value, c.data_type)"),
+                   {file});
+    QCOMPARE(result.output.trimmed(), seen);
+}
+
+void TestXlsxDocument::storedCells_data()
+{
+    QTest::addColumn<QString>("range"); // empty: the whole sheet
+    QTest::addColumn<QStringList>("cells");
+    QTest::newRow("whole sheet") << QString() << QStringList{"A1", "C1", "B3", "D5", "E100"};
+    QTest::newRow("inner block") << "B1:D5" << QStringList{"C1", "B3", "D5"};
+    QTest::newRow("one stored cell") << "E100" << QStringList{"E100"};
+    QTest::newRow("rows between") << "A6:Z99" << QStringList();
+    QTest::newRow("columns beside") << "F1:Z200" << QStringList();
+    QTest::newRow("below everything") << "A101:A200" << QStringList();
+}
+
+void TestXlsxDocument::storedCells()
+{
+    QFETCH(QString, range);
+    QFETCH(QStringList, cells);
+    Document doc;
+    QVERIFY(doc.addSheet());
+    Worksheet *sheet = doc.currentWorksheet();
+    Format bold;
+    bold.setFontBold(true);
+    sheet->write(100, 5, 1);
+    sheet->write(1, 3, QStringLiteral("c"));
+    sheet->write(1, 1, 2);
+    sheet->writeBlank(3, 2, bold);
+    sheet->writeFormula(5, 4, CellFormula(QStringLiteral("A1")));
+    QStringList found;
+    for (const CellReference &at : sheet->storedCells(range.isEmpty() ? CellRange() : CellRange(range)))
+        found.append(at.toString());
+    QCOMPARE(found, cells);
+}
+
+void TestXlsxDocument::defaultSizes_data()
+{
+    QTest::addColumn<QString>("settings"); // openpyxl statements on the sheet format of `ws`
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("width");
+    QTest::newRow("as openpyxl leaves it") << "pass" << 15.0 << 8.43;
+    QTest::newRow("both stated") << "f.defaultRowHeight = 20.25; f.defaultColWidth = 12.5" << 20.25 << 12.5;
+    QTest::newRow("base width only") << "f.defaultRowHeight = 18; f.baseColWidth = 10" << 18.0 << 10.43;
+}
+
+void TestXlsxDocument::defaultSizes()
+{
+    QFETCH(QString, settings);
+    QFETCH(double, height);
+    QFETCH(double, width);
+    const QString file = path(QStringLiteral("sizes.xlsx"));
+    TABULON_PYTHON(made,
+                   QStringLiteral("import sys, openpyxl\nwb = openpyxl.Workbook(); ws = wb.active; f = ws.sheet_format\n"
+                                  "%1\nwb.save(sys.argv[1])\n").arg(settings),
+                   {file});
+    Document doc(file);
+    QVERIFY(doc.isLoadPackage());
+    QCOMPARE(doc.currentWorksheet()->defaultRowHeight(), height);
+    QCOMPARE(doc.currentWorksheet()->defaultColumnWidth(), width);
+    // A sheet we create states the usual sizes.
+    QVERIFY(doc.addSheet(QStringLiteral("New")));
+    QCOMPARE(doc.currentWorksheet()->defaultRowHeight(), 15.0);
+    QCOMPARE(doc.currentWorksheet()->defaultColumnWidth(), 8.43);
 }
 
 void TestXlsxDocument::images()
