@@ -5,7 +5,53 @@
 #include <xlsxcellrange.h>
 #include <xlsxdocument.h>
 
+#include <QRegularExpression>
+
 namespace Office {
+
+namespace {
+
+int shownSheets(const Xlsx::Workbook *workbook)
+{
+    int shown = 0;
+    for (int i = 0; i < workbook->sheetCount(); ++i)
+        shown += workbook->sheet(i)->isVisible() ? 1 : 0;
+    return shown;
+}
+
+bool nameTaken(const QString &name, const Xlsx::Workbook *workbook)
+{
+    for (int i = 0; i < workbook->sheetCount(); ++i) {
+        if (workbook->sheet(i)->sheetName().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The name a copy of `name` takes in `workbook`: its own when free there, else "Name (2)" or the first free higher
+// number, counting on from a number the name already ends with; the base is shortened so the whole stays within
+// 31 characters.
+QString copyName(const QString &name, const Xlsx::Workbook *workbook)
+{
+    if (!nameTaken(name, workbook))
+        return name;
+    static const QRegularExpression numbered(QStringLiteral("^(.*) \\((\\d{1,9})\\)$"));
+    QString base = name;
+    int number = 2;
+    const QRegularExpressionMatch match = numbered.match(name);
+    if (match.hasMatch()) {
+        base = match.captured(1);
+        number = match.captured(2).toInt() + 1;
+    }
+    for (;; ++number) {
+        const QString suffix = QStringLiteral(" (%1)").arg(number);
+        const QString candidate = base.left(31 - suffix.size()) + suffix;
+        if (!nameTaken(candidate, workbook))
+            return candidate;
+    }
+}
+
+} // namespace
 
 const Member *Worksheet::member(QLatin1String name) const
 {
@@ -20,6 +66,8 @@ const Member *Worksheet::member(QLatin1String name) const
         {"Columns", OFFICE_GET(Worksheet, columns), nullptr},
         {"Activate", OFFICE_GET(Worksheet, activate), nullptr},
         {"Move", OFFICE_GET(Worksheet, move), nullptr},
+        {"Copy", OFFICE_GET(Worksheet, copy), nullptr},
+        {"Delete", OFFICE_GET(Worksheet, remove), nullptr},
         {"FilterMode", OFFICE_GET(Worksheet, filterMode), nullptr},
         {"ShowAllData", OFFICE_GET(Worksheet, showAllData), nullptr},
     };
@@ -100,15 +148,10 @@ bool Worksheet::setVisible(const QVariant &value)
         state = Xlsx::AbstractSheet::SS_VeryHidden;
     else if (number != -1 && number != 1)
         return false;
-    if (state != Xlsx::AbstractSheet::SS_Visible && m_sheet->isVisible()) {
-        // The suites refuse to hide the last shown sheet.
-        const Xlsx::Workbook *workbook = m_book->document->workbook();
-        int shown = 0;
-        for (int i = 0; i < workbook->sheetCount(); ++i)
-            shown += workbook->sheet(i)->isVisible() ? 1 : 0;
-        if (shown <= 1)
-            return false;
-    }
+    // The suites refuse to hide the last shown sheet.
+    if (state != Xlsx::AbstractSheet::SS_Visible && m_sheet->isVisible()
+        && shownSheets(m_book->document->workbook()) <= 1)
+        return false;
     m_sheet->setSheetState(state);
     return true;
 }
@@ -187,6 +230,69 @@ Reply Worksheet::move(const QVariantList &args)
     if (target == from)
         return Reply::done();
     return m_book->document->moveSheet(m_sheet->sheetName(), target) ? Reply::done() : Reply::failed();
+}
+
+Reply Worksheet::copy(const QVariantList &args)
+{
+    Xlsx::Worksheet *source = workSheet();
+    const auto before = objectAs<Worksheet>(argument(args, 0));
+    if (!source || !before || before->position() < 0)
+        return Reply::failed();
+    const BookPtr &target = before->book();
+    Xlsx::Document &document = *target->document;
+    const int at = before->position();
+    if (!document.insertSheet(at, copyName(m_sheet->sheetName(), document.workbook())))
+        return Reply::failed();
+    auto *copy = dynamic_cast<Xlsx::Worksheet *>(document.workbook()->sheet(at));
+    if (!copy)
+        return Reply::failed();
+    // Cells, formats, merges and sizes go as a copy of every row and column onto A1 of the new sheet.
+    const Xlsx::CellRange whole(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns);
+    const auto from = std::make_shared<Range>(m_book, source, whole, Range::Cells);
+    const QVariant onto = variantOf(std::make_shared<Range>(target, copy, Xlsx::CellRange(1, 1, 1, 1), Range::Cells));
+    bool ok = from->copy({onto}).ok;
+    const Xlsx::CellRange used = source->dimension();
+    for (int row = 1; ok && used.isValid() && row <= used.lastRow(); ++row) {
+        if (source->isRowHidden(row))
+            ok = copy->setRowHidden(row, true);
+    }
+    for (int column = 1; ok && column <= Xlsx::MaxColumns; ++column) {
+        if (source->isColumnHidden(column))
+            ok = copy->setColumnHidden(column, true);
+    }
+    for (int i = 0; ok && i < source->imageCount(); ++i) {
+        QImage picture;
+        Xlsx::CellRange anchor;
+        ok = source->image(i, picture, anchor) && copy->insertImage(anchor, source->imageData(i));
+    }
+    if (!ok) {
+        // A half-made copy is not left behind.
+        document.deleteSheet(copy->sheetName());
+        return Reply::failed();
+    }
+    document.workbook()->setActiveSheet(at);
+    return Reply::done();
+}
+
+Reply Worksheet::remove(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    if (m_sheet->isVisible() && shownSheets(m_book->document->workbook()) <= 1)
+        return Reply::failed();
+    if (!m_book->document->deleteSheet(m_sheet->sheetName()))
+        return Reply::failed();
+    // The active sheet that took over must be a shown one.
+    Xlsx::Workbook *workbook = m_book->document->workbook();
+    if (!workbook->sheet(std::max(workbook->activeSheetIndex(), 0))->isVisible()) {
+        for (int i = 0; i < workbook->sheetCount(); ++i) {
+            if (workbook->sheet(i)->isVisible()) {
+                workbook->setActiveSheet(i);
+                break;
+            }
+        }
+    }
+    return Reply::done();
 }
 
 Reply Worksheet::filterMode(const QVariantList &)

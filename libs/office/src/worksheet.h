@@ -41,6 +41,11 @@ public:
     Reply activate(const QVariantList &args);
     // Move(before) or Move(missing, after), within the workbook.
     Reply move(const QVariantList &args);
+    // Copy(before): a copy of the whole sheet in front of `before`, which may belong to another open workbook. The
+    // copy is named "Name (2)" (the first free number) and becomes its workbook's active sheet.
+    Reply copy(const QVariantList &args);
+    // Removes the sheet; the last shown sheet of a workbook stays.
+    Reply remove(const QVariantList &args);
     // No filter is ever applied here, so there is no filtered data to show.
     Reply filterMode(const QVariantList &args);
     Reply showAllData(const QVariantList &args);

@@ -568,6 +568,163 @@ print([(c.value, c.data_type, c.font.b, c.fill.fgColor.rgb[-6:], c.number_format
         QVERIFY(!Office::initializeThread());
         QVERIFY(Office::initializeThread());
     }
+    // Copying a whole sheet, within its workbook or into another one: the copy lands in front of the given sheet
+    // under the first free "Name (n)" (ignoring case, within 31 characters), becomes active and carries the cells,
+    // formula results, formats, merges, sizes, hidden lines and pictures.
+    void sheetCopyCarriesTheWholeSheet_data()
+    {
+        QTest::addColumn<QString>("sourceName");
+        QTest::addColumn<bool>("sameBook");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("copyAt");
+        QTest::newRow("same book, taken name skipped ignoring case")
+            << "Data" << true << QStringList({"Data", "Data (3)", "data (2)"}) << 1;
+        QTest::newRow("numbered name counts on") << "Data (2)" << true << QStringList({"Data (2)", "Data (4)", "data (3)"}) << 1;
+        QTest::newRow("long name shortened") << QString(31, 'L') << true
+                                             << QStringList({QString(31, 'L'), QString(27, 'L') + " (2)", "data (2)"})
+                                             << 1;
+        QTest::newRow("other book") << "Data" << false << QStringList({"Data", "Sheet1"}) << 0;
+    }
+
+    void sheetCopyCarriesTheWholeSheet()
+    {
+        QFETCH(QString, sourceName);
+        QFETCH(bool, sameBook);
+        QFETCH(QStringList, names);
+        QFETCH(int, copyAt);
+        Xlsx::Document source;
+        source.addSheet(sourceName);
+        Xlsx::Format bold;
+        bold.setFontBold(true);
+        bold.setNumberFormat("0.00");
+        source.write(1, 1, 5.0, bold);
+        source.writeFormula(2, 1, Xlsx::CellFormula("A1*2"), Xlsx::Format(), 10);
+        source.write(3, 2, QStringLiteral("merged"));
+        source.mergeCells(Xlsx::CellRange("B3:C4"));
+        source.setRowHeight(2, 30);
+        source.setColumnWidth(2, 20);
+        source.setRowHidden(4, true);
+        source.setColumnHidden(4, true);
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        source.insertImage(5, 1, 7, 2, picture);
+        // The other sheet takes, in other case, the number the copy would try first.
+        source.addSheet(sourceName == "Data (2)" ? "data (3)" : "data (2)");
+        source.selectSheet(1);
+        const QString file = path("sheet-copy.xlsx");
+        QVERIFY(source.saveAs(file));
+
+        QAxObject app("Excel.Application");
+        QAxObject *from = openBook(&app, file);
+        QVERIFY(from);
+        QAxObject *to = sameBook ? from : app.querySubObject("Workbooks")->querySubObject("Add");
+        QVERIFY(to);
+        QAxObject *sheet = from->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QAxObject *before = to->querySubObject("Sheets")->querySubObject("Item(int)", copyAt + 1);
+        QVERIFY(sheet->dynamicCall("Copy(const QVariant &)", before->asVariant()).toBool());
+        QCOMPARE(to->querySubObject("ActiveSheet")->property("Name").toString(), names.at(copyAt));
+        // The source stays as it was.
+        QCOMPARE(sheet->querySubObject("Range(const QString &)", "A2")->property("Formula").toString(), QString("=A1*2"));
+
+        const QString saved = path("sheet-copy-out.xlsx");
+        QVERIFY(to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(result, QStringLiteral(R"PY(
+import sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+values = openpyxl.load_workbook(sys.argv[1], data_only=True)
+ws = book.active
+print(book.sheetnames)
+print(ws.title, ws['A1'].value, ws['A1'].font.b, ws['A1'].number_format, ws['A2'].value,
+      values[ws.title]['A2'].value, ws['B3'].value, [str(r) for r in ws.merged_cells.ranges])
+print(ws.row_dimensions[2].height, ws.column_dimensions['B'].width, ws.row_dimensions[4].hidden,
+      ws.column_dimensions['D'].hidden, ws.row_dimensions[3].hidden, ws.column_dimensions['C'].hidden)
+)PY"), {saved});
+        QCOMPARE(result.output.trimmed().split('\n').value(0), QString("['%1']").arg(names.join("', '")));
+        QCOMPARE(result.output.trimmed().split('\n').mid(1),
+                 QStringList({names.at(copyAt) + " 5 True 0.00 =A1*2 10 merged ['B3:C4']",
+                              "30.0 20.0 True True False False"}));
+
+        Xlsx::Document check(saved);
+        QVERIFY(check.selectSheet(copyAt));
+        QImage copied;
+        int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+        QVERIFY(check.getImage(0, copied, firstRow, firstColumn, lastRow, lastColumn));
+        QCOMPARE(QList<int>({firstRow, firstColumn, lastRow, lastColumn}), QList<int>({5, 1, 7, 2}));
+        QCOMPARE(copied.pixelColor(3, 3), QColor(Qt::red));
+    }
+
+    // Copy needs a sheet to land in front of.
+    void sheetCopyNeedsASheet()
+    {
+        const QString file = makeWorkbook("copy-refused.xlsx");
+        QAxObject app("Excel.Application");
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QAxObject *range = sheet->querySubObject("Range(const QString &)", "A1");
+        QVERIFY(!sheet->dynamicCall("Copy(const QVariant &)", range->asVariant()).toBool());
+        QVERIFY(!sheet->dynamicCall("Copy(const QVariant &)", QVariant()).toBool());
+        QCOMPARE(book->querySubObject("Sheets")->property("Count").toInt(), 2);
+    }
+
+    // Delete removes a sheet but never the last shown one.
+    void deleteKeepsTheLastShownSheet_data()
+    {
+        QTest::addColumn<QStringList>("sheets");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<int>("deleted");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QString>("active");
+        QTest::newRow("active one of two") << QStringList({"A", "B"}) << QStringList() << 1 << true
+                                           << QStringList({"B"}) << "B";
+        QTest::newRow("shown next to a hidden one") << QStringList({"A", "B", "C"}) << QStringList({"B"}) << 1 << true
+                                                    << QStringList({"B", "C"}) << "C";
+        QTest::newRow("hidden sheet") << QStringList({"A", "B"}) << QStringList({"B"}) << 2 << true
+                                      << QStringList({"A"}) << "A";
+        QTest::newRow("last shown refused") << QStringList({"A", "B"}) << QStringList({"B"}) << 1 << false
+                                            << QStringList({"A", "B"}) << "A";
+        QTest::newRow("only sheet refused") << QStringList({"A"}) << QStringList() << 1 << false
+                                            << QStringList({"A"}) << "A";
+    }
+
+    void deleteKeepsTheLastShownSheet()
+    {
+        QFETCH(QStringList, sheets);
+        QFETCH(QStringList, hidden);
+        QFETCH(int, deleted);
+        QFETCH(bool, done);
+        QFETCH(QStringList, left);
+        QFETCH(QString, active);
+        Xlsx::Document document;
+        for (const QString &name : sheets) {
+            document.addSheet(name);
+            document.write(1, 1, name);
+        }
+        for (const QString &name : hidden)
+            document.sheet(name)->setSheetState(Xlsx::AbstractSheet::SS_Hidden);
+        document.workbook()->setActiveSheet(0);
+        const QString file = path("delete.xlsx");
+        QVERIFY(document.saveAs(file));
+
+        QAxObject app("Excel.Application");
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", deleted);
+        QCOMPARE(sheet->dynamicCall("Delete()").toBool(), done);
+        // A deleted sheet's object fails from then on.
+        QCOMPARE(sheet->property("Name").isValid(), !done);
+        const QString saved = path("delete-out.xlsx");
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(result,
+                       "import sys, openpyxl\n"
+                       "book = openpyxl.load_workbook(sys.argv[1])\n"
+                       "print(book.sheetnames, book.active.title, [ws['A1'].value for ws in book])\n",
+                       {saved});
+        QCOMPARE(result.output.trimmed(), QString("['%1'] %2 ['%1']").arg(left.join("', '"), active));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestOfficeEngine)
