@@ -214,30 +214,6 @@ struct TaskRun
     QSignalSpy progress{&worker, &Worker::workerComplete};
 };
 
-// Whether the office engine can copy a sheet in front of a sheet of another workbook yet.
-inline bool engineCopiesSheets()
-{
-    QAxObject excel;
-    if (!excel.setControl(QStringLiteral("Excel.Application")))
-        return false;
-    QAxObject *books = excel.querySubObject("Workbooks");
-    QAxObject *from = books ? books->querySubObject("Add") : nullptr;
-    QAxObject *to = books ? books->querySubObject("Add") : nullptr;
-    QAxObject *toSheets = to ? to->querySubObject("Sheets") : nullptr;
-    QAxObject *source = from ? from->querySubObject("Sheets")->querySubObject("Item(int)", 1) : nullptr;
-    QAxObject *before = toSheets ? toSheets->querySubObject("Item(int)", 1) : nullptr;
-    if (source && before)
-        source->dynamicCall("Copy(const QVariant &)", before->asVariant());
-    const bool copied = toSheets && toSheets->property("Count").toInt() == 2;
-    excel.dynamicCall("Quit()");
-    return copied;
-}
-
-// Call-mode cases need the engine's sheet copies; until it has them they are skipped, saying so.
-#define SKIP_WITHOUT_SHEET_COPIES(copies)                                                                          \
-    if (!(copies))                                                                                                 \
-    QSKIP("the office engine cannot copy a sheet into another workbook yet (Worksheet \"Copy\", \"Delete\")")
-
 inline QStringList sheetNamesOf(const QJsonObject &description)
 {
     QStringList names;

@@ -192,7 +192,6 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QString, firstA1);
 
-        SKIP_WITHOUT_SHEET_COPIES(mode != CallMode || engineCopiesSheets());
         WorkerCom::defaultOffice = office;
         QStringList paths;
         for (const QString &name : inputs)
@@ -256,7 +255,6 @@ private slots:
     void cancelInTheMiddle()
     {
         QFETCH(QString, mode);
-        SKIP_WITHOUT_SHEET_COPIES(mode != CallMode || engineCopiesSheets());
         WorkerCom::defaultOffice = QStringLiteral("Excel");
         load({input("same1.xlsx"), input("data.xlsx")});
         page->comboBoxMode->setCurrentText(mode);

@@ -32,7 +32,6 @@ class TestWorkerUnionBookCom : public QObject
 
 private:
     QTemporaryDir m_dir;
-    bool m_copies = false;
     QString input(const QString &name) const { return m_dir.filePath(name); }
 
 private slots:
@@ -40,7 +39,6 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         writeInputs(m_dir.path());
-        m_copies = engineCopiesSheets();
     }
 
     void cleanup()
@@ -81,7 +79,6 @@ private slots:
         QFETCH(bool, narrowFirst);
         QFETCH(NameType, nameType);
         QFETCH(QStringList, expected);
-        SKIP_WITHOUT_SHEET_COPIES(m_copies);
 
         WorkerCom::defaultOffice = office;
         QStringList paths;
@@ -139,9 +136,11 @@ private slots:
         QTest::newRow("an input's sheets") << "Excel" << "Sheets" << 1 << "打开工作表集合失败：\nsame1.xlsx";
         const QString naming = QStringLiteral(
             "复制工作表到新文件失败，请检查工作表名，不能大于20个字符长度，且不能出现重复的工作表名：\n%2\nSheet1");
-        // The names written are the placeholder's, then each copy's: the third is same2.xlsx's copy, which the
-        // suite has named otherwise, so a refusal shows under WPS too, where the call reports nothing.
-        QTest::newRow("naming a copy, Excel") << "Excel" << "Name" << 2 << naming;
+        // The names set are the placeholder's, then each copy's, and every name set is read back: under Excel
+        // reads and writes are one member ("Name"), so same2.xlsx's copy is its fourth use; under WPS the writes are
+        // "SetName" alone, so it is the third. The read-back makes a refusal show under WPS too, where the call
+        // reports nothing.
+        QTest::newRow("naming a copy, Excel") << "Excel" << "Name" << 3 << naming;
         QTest::newRow("naming a copy, WPS") << "WPS" << "SetName" << 2 << naming;
         const QString saving = QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n%1");
         QTest::newRow("saving, Excel") << "Excel" << "SaveAs" << 0 << saving;
@@ -154,8 +153,6 @@ private slots:
         QFETCH(QString, member);
         QFETCH(int, skip);
         QFETCH(QString, said);
-        if (QStringList{"Name", "SetName", "SaveAs"}.contains(member))
-            SKIP_WITHOUT_SHEET_COPIES(m_copies);
 
         WorkerCom::defaultOffice = office;
         BookList list({input("same1.xlsx"), input("same2.xlsx")});
@@ -164,7 +161,11 @@ private slots:
         task.run(list, NameType::SheetName);
 
         QVERIFY(task.finished.isEmpty());
-        QCOMPARE(task.errorText(), said.arg(task.target, QDir::toNativeSeparators(input("same2.xlsx"))));
+        // Filled by hand: QString::arg would put the first value into whichever placeholder is lowest.
+        QString expected = said;
+        expected.replace(QLatin1String("%1"), task.target)
+            .replace(QLatin1String("%2"), QDir::toNativeSeparators(input("same2.xlsx")));
+        QCOMPARE(task.errorText(), expected);
         QVERIFY(!QFileInfo::exists(task.target));
     }
 
@@ -182,7 +183,6 @@ private slots:
 
     void cancelInTheMiddleLeavesNoOutput()
     {
-        SKIP_WITHOUT_SHEET_COPIES(m_copies);
         WorkerCom::defaultOffice = QStringLiteral("Excel");
         BookList list({input("same1.xlsx"), input("same2.xlsx"), input("same3.xlsx")});
         Task task;
