@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QtTest>
 #include <atomic>
+#include <memory>
 
 namespace PageTest {
 
@@ -31,7 +32,8 @@ class ScriptedWorker : public Worker
 public:
     bool fail = false;
     std::atomic<bool> released{false};
-    std::atomic<bool> leftTask{false};
+    // Outlives the worker, which deletes itself once its thread has finished.
+    std::shared_ptr<std::atomic<bool>> leftTask = std::make_shared<std::atomic<bool>>(false);
 
     void run()
     {
@@ -44,7 +46,7 @@ public:
         if (!running) {
             emit workerShowLog(QStringLiteral("取消后的消息"));
             emit workerFinished(QStringLiteral("取消后的结束"));
-            leftTask = true;
+            *leftTask = true;
             return;
         }
         updateProgress(50);
@@ -54,7 +56,7 @@ public:
             emit workerOnError(QStringLiteral("出错了"));
         else
             finishTask(QStringLiteral("/导出"));
-        leftTask = true;
+        *leftTask = true;
     }
 };
 

@@ -534,9 +534,10 @@ void ExcelBaseSheetTest::taskHoldsTheListUntilItEnds()
     QCOMPARE(countSheets(page->workBookList), 3);
 
     // Closing the page ends the task before the records go.
+    const std::shared_ptr<std::atomic<bool>> leftTask = worker->leftTask;
     delete page;
     page = nullptr;
-    QVERIFY(worker->leftTask);
+    QVERIFY(*leftTask);
 }
 
 QTEST_MAIN(ExcelBaseSheetTest)
