@@ -7,7 +7,10 @@ constexpr int CentredAlignment = Qt::AlignCenter;    // 0x84, for both headers
 // A check state from any value: the enumerator of the same number, unchecked for anything else.
 int toCheckState(const QVariant &value)
 {
-    const int state = qvariant_cast<Qt::CheckState>(value);
+    // Read as a number unless the value holds the enumerator itself: a number out of the enumerator's range
+    // must never be loaded as a Qt::CheckState.
+    const int state = value.userType() == qMetaTypeId<Qt::CheckState>() ? int(value.value<Qt::CheckState>())
+                                                                         : value.toInt();
     return (state == Qt::PartiallyChecked || state == Qt::Checked) ? state : Qt::Unchecked;
 }
 
