@@ -8,7 +8,6 @@
 
 #include <QAbstractItemModel>
 #include <QBrush>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -83,26 +82,6 @@ SheetDoc *createWorkbook(QWidget *messageParent, const QString &path, ExcelBase 
     return doc;
 }
 
-QString numberFormatFor(const QVariant &value)
-{
-    switch (value.userType()) {
-    case QMetaType::QDateTime: {
-        const QDateTime dateTime = value.toDateTime();
-        if (dateTime.date() == QDate(1900, 1, 1))
-            return QStringLiteral("hh:mm:ss");
-        if (dateTime.time() == QTime(0, 0))
-            return QStringLiteral("yyyy-MM-dd");
-        return QStringLiteral("yyyy-MM-dd hh:mm:ss");
-    }
-    case QMetaType::QDate:
-        return QStringLiteral("yyyy-MM-dd");
-    case QMetaType::QTime:
-        return QStringLiteral("hh:mm:ss");
-    default:
-        return QString();
-    }
-}
-
 QColor colorOf(const QVariant &value)
 {
     if (value.userType() == QMetaType::QBrush)
@@ -132,7 +111,7 @@ Xlsx::Format headerFormat(Xlsx::Format format, const QVariant &headerFont)
 Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, const QModelIndex &index,
                         const QVariant &value)
 {
-    format.setNumberFormat(numberFormatFor(value));
+    format.setNumberFormat(SheetDoc::numberFormatFor(value));
     const QFont font = fontOf(model->data(index, Qt::FontRole));
     format.setFont(font);
     // A font holds either a pixel or a point size; the other one is -1.

@@ -37,9 +37,6 @@ QString clearTarget(QWidget *messageParent, const QString &path, const QStringLi
 // With an errorPage, the workbook's errors are shown in that page's error box.
 SheetDoc *createWorkbook(QWidget *messageParent, const QString &path, ExcelBase *errorPage);
 
-// The number format that shows a date, time or date-time value as the table shows it; empty for other values.
-QString numberFormatFor(const QVariant &value);
-
 // A colour carried by a role value (a colour or a brush); invalid for anything else.
 QColor colorOf(const QVariant &value);
 

@@ -1,9 +1,8 @@
 #include "workers/TextFunctions.h"
 
-#include <QDate>
-#include <QDateTime>
+#include "SheetDoc.h"
+
 #include <QRegularExpression>
-#include <QTime>
 #include <limits>
 
 const QList<QPair<QString, QString>> punctuationPairs = {
@@ -146,39 +145,7 @@ QString uniqueName(const QString &name, QStringList &usedNames)
     return result;
 }
 
-namespace {
-
-// Values a hair below the next second (a stored 08:29:59.999) read as that second.
-QTime nudged(QTime time)
-{
-    return time.msec() > 500 ? time.addMSecs(1) : time;
-}
-
-} // namespace
-
 QString variantToText(const QVariant &value)
 {
-    switch (value.userType()) {
-    case QMetaType::UnknownType:
-        return QString();
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QMetaType::QStringList:
-        return value.toStringList().join(QLatin1Char(';'));
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime:
-        return nudged(value.toTime()).toString(QStringLiteral("hh:mm:ss"));
-    case QMetaType::QDateTime: {
-        const QDateTime dateTime = value.toDateTime();
-        const QTime time = dateTime.time();
-        if (time == QTime(0, 0))
-            return dateTime.date().toString(QStringLiteral("yyyy-MM-dd"));
-        if (dateTime.date() == QDate(1900, 1, 1))
-            return nudged(time).toString(QStringLiteral("hh:mm:ss"));
-        return dateTime.addMSecs(time.msec() > 500 ? 1 : 0).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    }
-    default:
-        return value.toString();
-    }
+    return SheetDoc::valueText(value);
 }

@@ -78,6 +78,10 @@ public:
     // Cells of the open sheet, by role.
     QVariant read(int row, int col, int role = Qt::DisplayRole) const;
     QString readText(int row, int col) const;
+    // A value as text: dates as yyyy-MM-dd, times as hh:mm:ss, booleans as true/false, lists joined by ';'.
+    static QString valueText(const QVariant &value);
+    // The number format that shows a date, time or date-time value as a table shows it; empty for other values.
+    static QString numberFormatFor(const QVariant &value);
     bool write(int row, int col, const QVariant &value, int role = Qt::DisplayRole);
     bool write(int row, int col, const QVariant &value, const Xlsx::Format &format);
     // A format describing the cell, for writing it elsewhere.

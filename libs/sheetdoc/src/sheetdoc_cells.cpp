@@ -40,33 +40,6 @@ QTime roundedUp(const QTime &time)
 
 namespace SheetDocPrivate {
 
-QString textOf(const QVariant &value)
-{
-    switch (value.userType()) {
-    case QMetaType::UnknownType:
-        return QString();
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QMetaType::QStringList:
-        return value.toStringList().join(QLatin1Char(';'));
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime:
-        return roundedUp(value.toTime()).toString(QStringLiteral("hh:mm:ss"));
-    case QMetaType::QDateTime: {
-        const QDateTime dateTime = value.toDateTime();
-        if (dateTime.time() == QTime(0, 0))
-            return dateTime.date().toString(QStringLiteral("yyyy-MM-dd"));
-        if (dateTime.date() == FirstSerialDay)
-            return roundedUp(dateTime.time()).toString(QStringLiteral("hh:mm:ss"));
-        const QDateTime shown = dateTime.time().msec() > 500 ? dateTime.addMSecs(1) : dateTime;
-        return shown.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    }
-    default:
-        return value.toString();
-    }
-}
-
 QColor colorOf(const QVariant &value)
 {
     if (value.userType() == QMetaType::QColor)
@@ -110,6 +83,33 @@ QColor xlsPaletteColor(int index, const QColor &fallback)
 }
 
 } // namespace SheetDocPrivate
+
+QString SheetDoc::valueText(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+        return QString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::QStringList:
+        return value.toStringList().join(QLatin1Char(';'));
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return roundedUp(value.toTime()).toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        if (dateTime.time() == QTime(0, 0))
+            return dateTime.date().toString(QStringLiteral("yyyy-MM-dd"));
+        if (dateTime.date() == FirstSerialDay)
+            return roundedUp(dateTime.time()).toString(QStringLiteral("hh:mm:ss"));
+        const QDateTime shown = dateTime.time().msec() > 500 ? dateTime.addMSecs(1) : dateTime;
+        return shown.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    default:
+        return value.toString();
+    }
+}
 
 QVariant SheetDoc::read(int row, int col, int role) const
 {
@@ -259,7 +259,7 @@ QVariant SheetDoc::readXls(int row, int col, int role) const
 
 QString SheetDoc::readText(int row, int col) const
 {
-    return textOf(read(row, col, Qt::DisplayRole));
+    return valueText(read(row, col, Qt::DisplayRole));
 }
 
 bool SheetDoc::write(int row, int col, const QVariant &value, int role)

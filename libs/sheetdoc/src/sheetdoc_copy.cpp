@@ -13,27 +13,6 @@ namespace {
 
 const QDate FirstSerialDay(1900, 1, 1);
 
-// The number format that shows a model's date or time value as the table showed it; empty for other values.
-QString numberFormatFor(const QVariant &value)
-{
-    switch (value.userType()) {
-    case QMetaType::QDateTime: {
-        const QDateTime dateTime = value.toDateTime();
-        if (dateTime.date() == FirstSerialDay)
-            return QStringLiteral("hh:mm:ss");
-        if (dateTime.time() == QTime(0, 0))
-            return QStringLiteral("yyyy-MM-dd");
-        return QStringLiteral("yyyy-MM-dd hh:mm:ss");
-    }
-    case QMetaType::QDate:
-        return QStringLiteral("yyyy-MM-dd");
-    case QMetaType::QTime:
-        return QStringLiteral("hh:mm:ss");
-    default:
-        return QString();
-    }
-}
-
 QFont fontOf(const QVariant &value)
 {
     return value.canConvert<QFont>() ? value.value<QFont>() : QFont();
@@ -44,7 +23,7 @@ Xlsx::Format modelCellFormat(const QAbstractItemModel *model, const QModelIndex 
 {
     Xlsx::Format format;
     format.setBorderStyle(Xlsx::Format::BorderThin);
-    const QString numberFormat = numberFormatFor(value);
+    const QString numberFormat = SheetDoc::numberFormatFor(value);
     if (!numberFormat.isEmpty())
         format.setNumberFormat(numberFormat);
 
@@ -100,6 +79,26 @@ Xlsx::CellRange clipMergedRange(const Xlsx::CellRange &merged, const Xlsx::CellR
 }
 
 } // namespace
+
+QString SheetDoc::numberFormatFor(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        if (dateTime.date() == FirstSerialDay)
+            return QStringLiteral("hh:mm:ss");
+        if (dateTime.time() == QTime(0, 0))
+            return QStringLiteral("yyyy-MM-dd");
+        return QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    }
+    case QMetaType::QDate:
+        return QStringLiteral("yyyy-MM-dd");
+    case QMetaType::QTime:
+        return QStringLiteral("hh:mm:ss");
+    default:
+        return QString();
+    }
+}
 
 void SheetDoc::copySheetToModel(QAbstractItemModel *model) const
 {

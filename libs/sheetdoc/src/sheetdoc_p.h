@@ -7,7 +7,6 @@
 namespace SheetDocPrivate {
 
 // The text a cell value shows (what readText gives).
-QString textOf(const QVariant &value);
 // A colour from a QColor, a solid QBrush or anything that converts to a colour; invalid otherwise.
 QColor colorOf(const QVariant &value);
 // Integers of every width and floating-point numbers.

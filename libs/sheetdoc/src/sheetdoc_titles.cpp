@@ -69,7 +69,7 @@ int SheetDoc::headNumb(const QString &text, int row) const
 QVariant SheetDoc::readBeforeMerge(int row, int col, bool sameColumnOnly) const
 {
     const QVariant value = read(row, col, Qt::DisplayRole);
-    if (!textOf(value).isEmpty())
+    if (!SheetDoc::valueText(value).isEmpty())
         return value;
     for (const Xlsx::CellRange &range : mergedCells()) {
         if (sameColumnOnly && (range.firstColumn() != col || range.lastColumn() != col))
@@ -105,7 +105,7 @@ QList<QStringList> SheetDoc::getHorHeadList(int firstRow, int lastRow, QVector<i
     for (int col : cols) {
         QStringList texts;
         for (int row = firstRow; row <= lastRow; ++row)
-            texts.append(textOf(readBeforeSpan(row, col)));
+            texts.append(SheetDoc::valueText(readBeforeSpan(row, col)));
         heads.append(texts);
     }
     // Equal titles are told apart from the back: the first of a group stays as it is.
