@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTextDocument>
 
 namespace Prompt {
 
@@ -35,6 +36,11 @@ QMessageBox::StandardButton showBox(QWidget *parent, const Request &request)
 
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
     box.setTextFormat(Qt::PlainText);
+    // The informative line has no format of its own: text that could pass for markup is shown escaped.
+    if (!request.informativeText.isEmpty())
+        box.setInformativeText(Qt::mightBeRichText(request.informativeText)
+                                   ? Qt::convertFromPlainText(request.informativeText)
+                                   : request.informativeText);
     for (const auto &named : request.buttonTexts) {
         if (QAbstractButton *shown = box.button(named.first))
             shown->setText(named.second);
@@ -122,12 +128,14 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &title, cons
 }
 
 QMessageBox::StandardButton choice(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-                                   const ButtonTexts &buttons, QMessageBox::StandardButton defaultButton)
+                                   const ButtonTexts &buttons, QMessageBox::StandardButton defaultButton,
+                                   const QString &informativeText)
 {
     Request request;
     request.kind = Kind::Choice;
     request.title = title;
     request.text = text;
+    request.informativeText = informativeText;
     request.icon = icon;
     request.buttonTexts = buttons;
     request.buttons = QMessageBox::NoButton;

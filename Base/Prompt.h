@@ -34,6 +34,7 @@ struct Request
     Kind kind = Kind::Information;
     QString title;
     QString text;      // message boxes; a text input's label
+    QString informativeText; // choices: the line under the text
     QString directory; // dialogs: the folder (or file) they start at
     QString filter;    // file dialogs
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
@@ -70,7 +71,8 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &title, cons
 // standard button standing for the one pressed.
 QMessageBox::StandardButton choice(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
                                    const ButtonTexts &buttons,
-                                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+                                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                   const QString &informativeText = {});
 
 // A line of text asked for under `label`, starting as `initialText`. On cancel it returns a null string; `ok`, when
 // given, tells an accepted empty text from a cancel.

@@ -172,6 +172,12 @@ void showHeadMenu(ExcelBase *page, const QPoint &pos, QAbstractItemModel *model,
         return;
     auto *menu = new QMenu(header);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    addHeadMenuEntries(menu, page, column, model, view);
+    menu->popup(QCursor::pos());
+}
+
+void addHeadMenuEntries(QMenu *menu, ExcelBase *page, int column, QAbstractItemModel *model, QTableView *view)
+{
     menu->addMenu(createMarkRowMenu(menu, column, model, page));
     addClearColorAction(menu, model, page);
     menu->addMenu(createExportRowMenu(menu, column, model, view, page));
@@ -182,7 +188,6 @@ void showHeadMenu(ExcelBase *page, const QPoint &pos, QAbstractItemModel *model,
     addRemoveColumnAction(menu, column, model, page);
     addRemoveEmptyRowAction(menu, model, page);
     addRemoveEmptyColumnAction(menu, model, page);
-    menu->popup(QCursor::pos());
 }
 
 void showCellMenu(const QPoint &pos, QAbstractItemModel *model, QTableView *view)

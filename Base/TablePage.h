@@ -15,6 +15,7 @@
 #include <QStringList>
 
 class GridStore;
+class QMenu;
 class QMimeData;
 class QPoint;
 
@@ -62,6 +63,8 @@ void reportExport(ExcelBase *page, bool saved);
 
 // The header menu of the column under `pos` (header viewport coordinates), shown at the cursor.
 void showHeadMenu(ExcelBase *page, const QPoint &pos, QAbstractItemModel *model, QTableView *view);
+// The page kind's shared header entries for `column`, appended to `menu` in their order.
+void addHeadMenuEntries(QMenu *menu, ExcelBase *page, int column, QAbstractItemModel *model, QTableView *view);
 // The "复制" menu of the cell under `pos` (viewport coordinates), shown at the cursor.
 void showCellMenu(const QPoint &pos, QAbstractItemModel *model, QTableView *view);
 

@@ -1,6 +1,8 @@
 #include "app/ToolFactory.h"
 
 #include "tools/merge/UnionBook.h"
+#include "tools/merge/UnionRows.h"
+#include "tools/split/SplitRows.h"
 
 #include <QWidget>
 
@@ -10,6 +12,10 @@ QWidget *createToolPage(const AppInfo &info)
     switch (info.id) {
     case 1:
         return new UnionBook(info, nullptr);
+    case 15:
+        return new UnionRows(info, nullptr);
+    case 16:
+        return new SplitRows(info, nullptr);
     default:
         return nullptr;
     }

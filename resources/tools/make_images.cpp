@@ -261,6 +261,14 @@ int main(int argc, char **argv)
              }
          }),
          QStringLiteral("images/button/check.png"));
+    save(badge(QColor("#2D7DD2"), [](QPainter &p) {
+             p.setBrush(Qt::NoBrush);
+             p.drawLine(QPointF(9, 12), QPointF(22, 12));
+             p.drawPolyline(QPolygonF() << QPointF(18.5, 8.5) << QPointF(22, 12) << QPointF(18.5, 15.5));
+             p.drawLine(QPointF(23, 20), QPointF(10, 20));
+             p.drawPolyline(QPolygonF() << QPointF(13.5, 16.5) << QPointF(10, 20) << QPointF(13.5, 23.5));
+         }),
+         QStringLiteral("images/button/trans.png"));
 
     // Tool icons, coloured by group. The name is the icon key of the tool tree.
     const QList<Group> groups = {

@@ -1,0 +1,196 @@
+// The row-split page as a user drives it, offscreen: a workbook dropped, "拆分该列" chosen in the header menu, the
+// separator typed, the table exported and read back by openpyxl.
+#include "tools/split/SplitRows.h"
+
+#include "app/AppInfo.h"
+#include "tests/Base/PageTestSupport.h"
+#include "tests/Base/TablePageTestSupport.h"
+#include "testsupport.h"
+
+#include <GridStore.h>
+
+#include <QBrush>
+#include <QFont>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace TablePageTest;
+
+namespace {
+
+const char *fixtureScript = R"(
+import sys, openpyxl
+from openpyxl.styles import Font, PatternFill, Alignment
+d = sys.argv[1]
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '名单'
+ws.append(['名称', '人员', '金额'])
+ws.append(['甲', 'a,b', 1])
+ws.append(['乙', 'c', 2])
+ws.append(['丙', 'd,e,f', 3])
+ws['A2'].font = Font(bold=True, color='FF0000')
+ws['A2'].fill = PatternFill('solid', fgColor='FFFF00')
+ws['A2'].alignment = Alignment(horizontal='center')
+wb.save(d + '/rows.xlsx')
+wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('大')
+ws.append(['n', 'text'])
+for i in range(6000):
+    ws.append([i, 'x;y'])
+wb.save(d + '/large.xlsx')
+)";
+
+} // namespace
+
+class SplitRowsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TABULON_PYTHON(made, QString::fromUtf8(fixtureScript), {fixtures.path()});
+        Q_UNUSED(made);
+    }
+    void init()
+    {
+        page = new SplitRows(appInfoList.at(15));
+        page->resize(960, 600);
+    }
+    void cleanup() { delete page; }
+
+    void headerMenu();
+    void separators_data();
+    void separators();
+    void rowsRepeatTheirCellsAndStyles();
+    void largeTableWaitsAndExport();
+
+private:
+    QMenu *menuOn(int column)
+    {
+        QHeaderView *header = page->tableView->horizontalHeader();
+        page->slotOnHeadViewMenu(QPoint(header->sectionViewportPosition(column) + 3, 5));
+        return openMenu(header);
+    }
+    void splitWith(int column, const QString &typed)
+    {
+        Prompt::Script script;
+        answerInput(script, typed);
+        QMenu *menu = menuOn(column);
+        QVERIFY(menu);
+        findAction(menu, QStringLiteral("拆分该列"))->trigger();
+        delete menu;
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().first().title, QStringLiteral("输入"));
+        QCOMPARE(script.requests().first().text,
+                 QStringLiteral("请输入分隔符(请注意中英文符号不同)\n如需按单元格内换行符拆分，请输入\\n"));
+    }
+
+    QTemporaryDir fixtures;
+    QTemporaryDir output;
+    SplitRows *page = nullptr;
+};
+
+void SplitRowsTest::headerMenu()
+{
+    QCOMPARE(page->pushButtonExport->text(), QStringLiteral("导出"));
+    QCOMPARE(page->aboutList.first().title, QStringLiteral("功能说明"));
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("rows.xlsx"))});
+    QMenu *menu = menuOn(1);
+    QVERIFY(menu);
+    QCOMPARE(menuTexts(menu), (QStringList{"拆分该列", "-", "标记指定行", "清除颜色", "导出指定行", "删除指定行", "-",
+                                          "删除重复行", "删除字符", "删除该列", "删除空行", "删除空列"}));
+    delete menu;
+    QHeaderView *header = page->tableView->horizontalHeader();
+    const QList<QMenu *> before = header->findChildren<QMenu *>();
+    page->slotOnHeadViewMenu(QPoint(header->length() + 50, 5));
+    QCOMPARE(header->findChildren<QMenu *>().size(), before.size()); // beyond the last column: no menu
+}
+
+void SplitRowsTest::separators_data()
+{
+    QTest::addColumn<QVariant>("cell");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("pieces");
+
+    QTest::newRow("empty pieces dropped") << QVariant(",a,,b,") << "," << QStringList{"a", "b"};
+    QTest::newRow("backslash n is a line break") << QVariant("x\ny") << "\\n" << QStringList{"x", "y"};
+    QTest::newRow("other backslashes as typed") << QVariant("p\\r\\nq") << "\\r\\n" << QStringList{"p", "q"};
+    QTest::newRow("a word") << QVariant("甲公司乙") << "公司" << QStringList{"甲", "乙"};
+    QTest::newRow("case-sensitive") << QVariant("1ab2") << "AB" << QStringList{"1ab2"};
+    QTest::newRow("a number becomes its text") << QVariant(12.0) << "," << QStringList{"12"};
+    QTest::newRow("separators only") << QVariant(",,") << "," << QStringList{",,"};
+    QTest::newRow("empty cell") << QVariant() << "," << QStringList{QString()};
+    QTest::newRow("empty answer") << QVariant("a,b") << "" << QStringList{"a,b"};
+    QTest::newRow("cancelled") << QVariant("a,b") << QString() << QStringList{"a,b"};
+}
+
+void SplitRowsTest::separators()
+{
+    QFETCH(QVariant, cell);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, pieces);
+
+    fillModel(page->model, {"k", "v"}, {{QStringLiteral("key"), cell}});
+    page->tableView->show();
+    splitWith(1, typed);
+    QCOMPARE(columnTexts(page->model, 1), pieces);
+    QStringList keys;
+    for (int i = 0; i < pieces.size(); ++i)
+        keys.append(QStringLiteral("key"));
+    QCOMPARE(columnTexts(page->model, 0), keys);
+    if (pieces.size() == 1 && cell.type() == QVariant::Double && typed == QStringLiteral(","))
+        QCOMPARE(page->model->data(0, 1, Qt::EditRole).type(), QVariant::String);
+}
+
+void SplitRowsTest::rowsRepeatTheirCellsAndStyles()
+{
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("rows.xlsx"))});
+    splitWith(1, QStringLiteral(","));
+    QCOMPARE(columnTexts(page->model, 1), (QStringList{"a", "b", "c", "d", "e", "f"}));
+    QCOMPARE(columnTexts(page->model, 0), (QStringList{"甲", "甲", "乙", "丙", "丙", "丙"}));
+    QCOMPARE(columnTexts(page->model, 2), (QStringList{"1", "1", "2", "3", "3", "3"}));
+    for (int row : {0, 1}) {
+        QCOMPARE(page->model->data(row, 0, Qt::BackgroundRole).value<QBrush>().color(), QColor(0xFF, 0xFF, 0x00));
+        QCOMPARE(page->model->data(row, 0, Qt::ForegroundRole).value<QBrush>().color(), QColor(0xFF, 0x00, 0x00));
+        QVERIFY(page->model->data(row, 0, Qt::FontRole).value<QFont>().bold());
+        QCOMPARE(page->model->data(row, 0, Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignHCenter));
+    }
+    QVERIFY(!page->model->data(2, 0, Qt::FontRole).value<QFont>().bold());
+
+    const QString path = output.filePath(QStringLiteral("split.xlsx"));
+    Prompt::Script script;
+    script.answerPath(path);
+    page->pushButtonExport->click();
+    TABULON_VERIFY_LINT(path);
+    TABULON_PYTHON(result,
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "print(ws.title, ws['A3'].font.b, ws['A3'].fill.fgColor.rgb)\n"
+                                  "for row in ws.iter_rows(values_only=True):\n"
+                                  "    print('|'.join(str(v) for v in row))\n"),
+                   {path});
+    QCOMPARE(result.output.split(QLatin1Char('\n')).mid(0, 8),
+             (QStringList{"名单 True FFFFFF00", "名称|人员|金额", "甲|a|1", "甲|b|1", "乙|c|2", "丙|d|3", "丙|e|3",
+                          "丙|f|3"}));
+}
+
+void SplitRowsTest::largeTableWaitsAndExport()
+{
+    QSignalSpy imported(page->worker, &WorkerView::importFinished);
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("large.xlsx"))});
+    QVERIFY(page->isTransferring());
+    QVERIFY(!menuOn(1)); // the table is still the loader's
+    QVERIFY(imported.wait(60000));
+    QTRY_VERIFY(!page->isTransferring());
+    splitWith(1, QStringLiteral(";"));
+    QCOMPARE(page->model->rowCount(), 12000);
+    QCOMPARE(page->model->data(11999, 1).toString(), QStringLiteral("y"));
+    QCOMPARE(page->model->data(11999, 0).toString(), QStringLiteral("5999"));
+}
+
+QTEST_MAIN(SplitRowsTest)
+#include "tst_splitrows.moc"
