@@ -2,6 +2,7 @@
 
 #include "tools/merge/UnionBook.h"
 #include "tools/merge/UnionRows.h"
+#include "tools/format/DiffColor.h"
 #include "tools/split/SplitRows.h"
 
 #include <QWidget>
@@ -16,6 +17,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new UnionRows(info, nullptr);
     case 16:
         return new SplitRows(info, nullptr);
+    case 61:
+        return new DiffColor(info, nullptr);
     default:
         return nullptr;
     }

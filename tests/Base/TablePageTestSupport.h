@@ -42,6 +42,17 @@ inline void answerInput(Prompt::Script &script, const QString &text)
         script.answerText(text);
 }
 
+// The message boxes asked so far, oldest first, each as "title|text".
+inline QStringList messages(const Prompt::Script &script)
+{
+    QStringList texts;
+    for (const Prompt::Request &request : script.requests()) {
+        if (request.isMessage())
+            texts.append(request.title + QLatin1Char('|') + request.text);
+    }
+    return texts;
+}
+
 // The labels of the text inputs asked so far, oldest first.
 inline QStringList inputLabels(const Prompt::Script &script)
 {

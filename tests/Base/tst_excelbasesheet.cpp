@@ -68,16 +68,6 @@ public:
     bool started = false;
 };
 
-QStringList messages(const Prompt::Script &script)
-{
-    QStringList texts;
-    for (const Prompt::Request &request : script.requests()) {
-        if (request.isMessage())
-            texts.append(request.title + QLatin1Char('|') + request.text);
-    }
-    return texts;
-}
-
 // One line per table row: workbook file, sheet, sizes, ranges, index.
 QStringList rows(const QTableWidget *table)
 {

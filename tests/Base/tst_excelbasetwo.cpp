@@ -53,16 +53,6 @@ public:
     TwoTool() : ExcelBaseTwo(PageTest::toolInfo("TwoTool", QStringLiteral("T"), QStringLiteral("对比"))) {}
 };
 
-QStringList messages(const Prompt::Script &script)
-{
-    QStringList texts;
-    for (const Prompt::Request &request : script.requests()) {
-        if (request.isMessage())
-            texts.append(request.title + QLatin1Char('|') + request.text);
-    }
-    return texts;
-}
-
 int selectedRow(const QTableView *view)
 {
     const QModelIndexList rows = view->selectionModel()->selectedRows();

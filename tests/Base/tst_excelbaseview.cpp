@@ -77,16 +77,6 @@ AppInfo tool()
     return PageTest::toolInfo(QStringLiteral("DataToolBox"), QStringLiteral("单表工具"), QStringLiteral("数据"));
 }
 
-QStringList messages(const Prompt::Script &script)
-{
-    QStringList texts;
-    for (const Prompt::Request &request : script.requests()) {
-        if (request.isMessage())
-            texts.append(request.title + QLatin1Char('|') + request.text);
-    }
-    return texts;
-}
-
 // Ticks the sheet of that name in the sheet choice and accepts it; an empty name cancels.
 void chooseSheet(const QString &name, QStringList *offered = nullptr)
 {

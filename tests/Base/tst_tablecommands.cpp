@@ -31,16 +31,6 @@ QString runsText(const QList<RowTeam> &runs)
     return parts.join(QLatin1Char(','));
 }
 
-QStringList messages(const Prompt::Script &script)
-{
-    QStringList texts;
-    for (const Prompt::Request &request : script.requests()) {
-        if (request.isMessage())
-            texts.append(request.title + QLatin1Char('|') + request.text);
-    }
-    return texts;
-}
-
 } // namespace
 
 class TableCommandsTest : public QObject

@@ -49,16 +49,6 @@ for i in range(6000):
 wb.save(d + '/large.xlsx')
 )";
 
-QStringList messages(const Prompt::Script &script)
-{
-    QStringList texts;
-    for (const Prompt::Request &request : script.requests()) {
-        if (request.isMessage())
-            texts.append(request.title + QLatin1Char('|') + request.text);
-    }
-    return texts;
-}
-
 QList<QVariantList> rowsOf(const GridStore *model)
 {
     QList<QVariantList> rows;

@@ -1,0 +1,397 @@
+// The alternate-row colouring page as a user drives it, offscreen: a workbook dropped, a sheet picked, options
+// changed and the preview's colours read; "导出" run in normal mode and in call mode (both suites' call forms),
+// with and without "覆盖原文件"; the coloured files read back by openpyxl and checked by the xlsx lint tool.
+#include "tools/format/DiffColor.h"
+
+#include "app/AppInfo.h"
+#include "tests/Base/PageTestSupport.h"
+#include "tests/Base/TablePageTestSupport.h"
+#include "testsupport.h"
+#include "workers/WorkerCom.h"
+
+#include <GridStore.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+using TablePageTest::messages;
+using TablePageTest::onNextModal;
+
+namespace {
+
+const char *fixtureScript = R"(
+import sys, openpyxl
+from openpyxl.styles import Font
+d = sys.argv[1]
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '数据'
+for r in range(1, 1001):
+    ws.append(['r%d' % r, r, r * 2])
+wb.save(d + '/long.xlsx')
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '宽'
+ws.append(['c%d' % c for c in range(1, 31)])
+wb.save(d + '/wide.xlsx')
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+rows = [['标题', '数量', '组'], ['a', 1, 'x'], ['b', 2, 'y'], ['c', 3, None], ['d', 4, 'z'], ['e', 5, 'w']]
+for row in rows:
+    ws.append(row)
+ws.merge_cells('C3:C4')
+ws['A2'].font = Font(name='Arial', size=14, bold=True)
+ws['D2'] = '=B2*2'
+ws['D3'] = '=B3*2'
+ws['D4'] = '=B4*2'
+ws['B6'].number_format = '0.00'
+wb.save(d + '/groups.xlsx')
+wb = openpyxl.Workbook(); wb.active.title = '空1'; wb.create_sheet('空2'); s = wb.create_sheet('第三')
+s.append(['h']); s.append(['v'])
+wb.save(d + '/third.xlsx')
+wb = openpyxl.Workbook(); wb.active.title = 'Sheet1'; wb.create_sheet('Sheet2')
+wb.save(d + '/norows.xlsx')
+wb = openpyxl.Workbook(); a = wb.active; a.title = 'Sheet1'; a.append(['x']); b = wb.create_sheet('Sheet2')
+c = wb.create_sheet('Sheet3'); c.append(['y'])
+wb.save(d + '/a.xlsx')
+wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('大')
+for r in range(40000):
+    ws.append(['t%d' % r, r, r, r, r])
+wb.save(d + '/large.xlsx')
+)";
+
+// openpyxl's view of a coloured sheet: per row, the first cell's fill and font colour, then the cells' values.
+const char *readScript = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for row in ws.iter_rows():
+    c = row[0]
+    border = c.border.left.style
+    print(c.fill.fill_type, c.fill.fgColor.rgb, c.font.color.rgb if c.font.color else None, border,
+          '|'.join('' if x.value is None else str(x.value) for x in row))
+)";
+
+QColor backOf(const GridStore *model, int row, int column = 0)
+{
+    return model->data(row, column, Qt::BackgroundRole).value<QBrush>().color();
+}
+
+QColor fontOf(const GridStore *model, int row, int column = 0)
+{
+    return model->data(row, column, Qt::ForegroundRole).value<QBrush>().color();
+}
+
+const QColor OliveHead(112, 173, 71);
+const QColor OliveBand(226, 239, 218);
+const QColor White(255, 255, 255);
+
+} // namespace
+
+class DiffColorTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TABULON_PYTHON(made, QString::fromUtf8(fixtureScript), {fixtures.path()});
+        Q_UNUSED(made);
+    }
+    void init()
+    {
+        WorkerCom::defaultOffice = QStringLiteral("Excel");
+        page = new DiffColor(appInfoList.at(60));
+    }
+    void cleanup() { delete page; }
+
+    void pageAsBuilt();
+    void previewRowsAndColours();
+    void groupMode();
+    void loads();
+    void rowGroups_data();
+    void rowGroups();
+    void exportNormalMode();
+    void exportCallMode_data();
+    void exportCallMode();
+    void exportChecks();
+    void closingDuringATaskStopsIt();
+
+private:
+    QString fixture(const QString &name) const { return fixtures.filePath(name); }
+    // Copies a fixture to the output folder, so a task may change it.
+    QString workCopy(const QString &name)
+    {
+        const QString path = output.filePath(name);
+        QFile::remove(path);
+        QFile::copy(fixture(name), path);
+        return path;
+    }
+    // Runs an export that asks for `target` (none with "覆盖原文件") and waits for its end.
+    void runExport(Prompt::Script &script, const QString &target)
+    {
+        if (!target.isEmpty())
+            script.answerPath(target);
+        page->pushButtonExport->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning, 60000);
+    }
+
+    QTemporaryDir fixtures;
+    QTemporaryDir output;
+    DiffColor *page = nullptr;
+};
+
+void DiffColorTest::pageAsBuilt()
+{
+    QCOMPARE(page->size(), QSize(600, 600));
+    QVERIFY(page->labelMessage->isHidden());
+    QVERIFY(page->progressBar->isHidden());
+    QVERIFY(page->pushButtonClear->isHidden());
+    QVERIFY(!page->checkBoxCover->isHidden());
+    QCOMPARE(page->comboBoxMode->currentText(), QStringLiteral("调用模式"));
+    QCOMPARE(page->pushButtonExport->text(), QStringLiteral("导出"));
+    QCOMPARE(page->dropLabel->text(), QStringLiteral("将表格文件拖入窗口预览效果"));
+    QCOMPARE(page->aboutList.at(0).title, QStringLiteral("选项说明"));
+    QCOMPARE(page->aboutList.at(1).title, QStringLiteral("普通模式和调用模式有何区别？"));
+    emit page->tableView->horizontalHeader()->customContextMenuRequested(QPoint(5, 5));
+    QVERIFY(page->tableView->horizontalHeader()->findChildren<QMenu *>().isEmpty());
+
+    const QStringList names{"橄榄", "水绿", "浅蓝", "深蓝", "橙色", "金色", "紫色", "粉色", "红色", "灰白"};
+    QCOMPARE(page->comboBoxStyle->count(), 10);
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(page->comboBoxStyle->itemText(i), names.at(i));
+        QCOMPARE(page->comboBoxStyle->itemData(i).value<QColor>(), page->tableStyles.at(i).headBack);
+        const QImage swatch = page->comboBoxStyle->itemIcon(i).pixmap(16, 16).toImage();
+        QCOMPARE(QColor(swatch.pixel(8, 8)), page->tableStyles.at(i).headBack);
+    }
+    QCOMPARE(page->tableStyles.at(3).headBack, QColor(68, 114, 196));
+    QCOMPARE(page->tableStyles.at(9).dataBack1, QColor(237, 237, 237));
+    QCOMPARE(page->headBack, OliveHead);
+}
+
+void DiffColorTest::previewRowsAndColours()
+{
+    page->spinBoxHeadRows->setValue(2);
+    PageTest::drop(page, {fixture(QStringLiteral("long.xlsx"))});
+    QCOMPARE(page->model->rowCount(), 52);
+    QCOMPARE(page->sheetRowCount, 1000);
+    page->spinBoxHeadRows->setValue(1); // recolours, loads nothing
+    QCOMPARE(page->model->rowCount(), 52);
+    QCOMPARE(backOf(page->model, 0), OliveHead);
+    QCOMPARE(fontOf(page->model, 0), White);
+    QCOMPARE(backOf(page->model, 1, 2), OliveBand);
+    QCOMPARE(fontOf(page->model, 1), QColor(Qt::black));
+    QCOMPARE(backOf(page->model, 2), White);
+    QCOMPARE(backOf(page->model, 3), OliveBand);
+
+    QPushButton *swap = nullptr;
+    for (QPushButton *button : page->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("奇偶互换"))
+            swap = button;
+    swap->click();
+    QCOMPARE(backOf(page->model, 1), White);
+    QCOMPARE(backOf(page->model, 2), OliveBand);
+
+    // Choosing the selected scheme again applies nothing; another scheme replaces every colour.
+    page->comboBoxStyle->setCurrentIndex(0);
+    QCOMPARE(backOf(page->model, 1), White);
+    page->comboBoxStyle->setCurrentIndex(3);
+    QCOMPARE(backOf(page->model, 0), QColor(68, 114, 196));
+    QCOMPARE(backOf(page->model, 1), QColor(217, 225, 242));
+
+    PageTest::drop(page, {fixture(QStringLiteral("wide.xlsx"))});
+    QCOMPARE(page->model->columnCount(), 30);
+    QCOMPARE(page->model->headerData(25, Qt::Horizontal).toString(), QStringLiteral("Z"));
+    QCOMPARE(page->model->headerData(29, Qt::Horizontal).toString(), QStringLiteral("AD"));
+}
+
+void DiffColorTest::groupMode()
+{
+    PageTest::drop(page, {fixture(QStringLiteral("groups.xlsx"))});
+    QCOMPARE(page->tableView->rowSpan(2, 2), 2);
+    page->checkBoxSpan->setChecked(true);
+    QVERIFY(page->spinBoxSpanColumn->isEnabled());
+    page->spinBoxSpanColumn->setValue(3);
+    QCOMPARE(backOf(page->model, 0), OliveHead);
+    QCOMPARE(backOf(page->model, 1), OliveBand);
+    QCOMPARE(backOf(page->model, 2), White);
+    QCOMPARE(backOf(page->model, 3), White);
+    QCOMPARE(backOf(page->model, 4), OliveBand);
+    QCOMPARE(backOf(page->model, 5), White);
+    // A column without merges colours like the row mode.
+    page->spinBoxSpanColumn->setValue(1);
+    for (int row = 1; row < 6; ++row)
+        QCOMPARE(backOf(page->model, row), row % 2 == 1 ? OliveBand : White);
+}
+
+void DiffColorTest::loads()
+{
+    Prompt::Script script;
+    PageTest::drop(page, {fixture(QStringLiteral("third.xlsx"))});
+    QCOMPARE(page->sheetName, QStringLiteral("第三"));
+    QCOMPARE(page->sheetIndex, 2);
+    QVERIFY(script.requests().isEmpty());
+
+    PageTest::drop(page, {fixture(QStringLiteral("norows.xlsx"))});
+    // The chosen sheet of a workbook with two sheets of data is empty: Sheet2.
+    onNextModal([](QWidget *modal) {
+        auto *table = modal->findChild<QTableWidget *>();
+        table->item(1, 0)->setCheckState(Qt::Checked);
+        QMetaObject::invokeMethod(modal, "slotOnPushButtonAcceptClicked");
+    });
+    PageTest::drop(page, {fixture(QStringLiteral("a.xlsx"))});
+    QCOMPARE(messages(script), (QStringList{"错误|打开表格失败", "提示|【a.xlsx】的工作表【Sheet2】为空"}));
+    // Both failed loads leave the page on the last good file.
+    QCOMPARE(page->sheetName, QStringLiteral("第三"));
+    QCOMPARE(page->sheetIndex, 2);
+    QVERIFY(page->filePath.endsWith(QStringLiteral("third.xlsx")));
+    QCOMPARE(page->model->data(1, 0).toString(), QStringLiteral("v"));
+
+    // Closing the sheet choice keeps the table.
+    onNextModal([](QWidget *modal) { modal->close(); });
+    PageTest::drop(page, {fixture(QStringLiteral("a.xlsx"))});
+    QCOMPARE(page->sheetName, QStringLiteral("第三"));
+}
+
+void DiffColorTest::rowGroups_data()
+{
+    QTest::addColumn<int>("headRows");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<QList<Xlsx::CellRange>>("merges");
+    QTest::addColumn<QList<RowTeam>>("groups");
+
+    const QList<RowTeam> expected{{2, 2}, {3, 4}, {5, 5}, {6, 8}};
+    QTest::newRow("in order") << 1 << 8 << QList<Xlsx::CellRange>{{3, 3, 4, 3}, {6, 3, 8, 3}} << expected;
+    QTest::newRow("out of order") << 1 << 8 << QList<Xlsx::CellRange>{{6, 3, 8, 3}, {3, 3, 4, 3}} << expected;
+    QTest::newRow("crossing the title rows") << 2 << 8 << QList<Xlsx::CellRange>{{1, 3, 3, 3}}
+                                             << QList<RowTeam>{{3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}};
+    QTest::newRow("other columns ignored, wide ones count")
+        << 1 << 5 << QList<Xlsx::CellRange>{{2, 1, 3, 2}, {4, 2, 5, 4}}
+        << QList<RowTeam>{{2, 2}, {3, 3}, {4, 5}};
+}
+
+void DiffColorTest::rowGroups()
+{
+    QFETCH(int, headRows);
+    QFETCH(int, rowCount);
+    QFETCH(QList<Xlsx::CellRange>, merges);
+    QFETCH(QList<RowTeam>, groups);
+    QCOMPARE(::rowGroups(merges, headRows, 3, rowCount), groups);
+}
+
+void DiffColorTest::exportNormalMode()
+{
+    const QString input = workCopy(QStringLiteral("groups.xlsx"));
+    PageTest::drop(page, {input});
+    page->comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
+    Prompt::Script script;
+    const QString target = output.filePath(QStringLiteral("normal.xlsx"));
+    runExport(script, target);
+    QCOMPARE(script.requests().first().directory,
+             desktopPath + QStringLiteral("/groups-隔行背景色.xlsx"));
+    TABULON_VERIFY_LINT(target);
+    TABULON_PYTHON(result, QString::fromUtf8(readScript), {target});
+    const QStringList lines = result.output.split(QLatin1Char('\n'));
+    QCOMPARE(lines.mid(0, 3), (QStringList{"solid FF70AD47 FFFFFFFF thin 标题|数量|组|",
+                                           "solid FFE2EFDA FF000000 thin a|1|x|=B2*2",
+                                           "solid FFFFFFFF FF000000 thin b|2|y|=B3*2"}));
+    TABULON_PYTHON(kept,
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "print(ws['A2'].font.name, ws['A2'].font.sz, ws['A2'].font.b, ws['B6'].number_format,"
+                                  " ws.merged_cells.ranges[0].coord, ws['D6'].border.left.style, ws['D6'].fill.fgColor.rgb)\n"),
+                   {target});
+    QCOMPARE(kept.output.trimmed(), QStringLiteral("Arial 14.0 True 0.00 C3:C4 thin FFE2EFDA"));
+
+    // With "覆盖原文件" the loaded file itself is coloured, without a save dialog.
+    page->checkBoxCover->setChecked(true);
+    script.clearRequests();
+    runExport(script, QString());
+    QVERIFY(messages(script).contains(QStringLiteral("提示|完成")));
+    for (const Prompt::Request &request : script.requests())
+        QVERIFY(request.kind != Prompt::Kind::SaveFile);
+    TABULON_PYTHON(covered, QString::fromUtf8(readScript), {input});
+    QVERIFY(covered.output.startsWith(QStringLiteral("solid FF70AD47")));
+}
+
+void DiffColorTest::exportCallMode_data()
+{
+    QTest::addColumn<QString>("office");
+    QTest::newRow("Excel") << QStringLiteral("Excel");
+    QTest::newRow("WPS") << QStringLiteral("WPS");
+}
+
+void DiffColorTest::exportCallMode()
+{
+    QFETCH(QString, office);
+    WorkerCom::defaultOffice = office;
+    PageTest::drop(page, {fixture(QStringLiteral("groups.xlsx"))});
+    Prompt::Script script;
+    // The loaded file chosen as target is kept: the output takes the first free "-1" name.
+    runExport(script, fixture(QStringLiteral("groups.xlsx")));
+    const QString target = fixtures.filePath(QStringLiteral("groups-1.xlsx"));
+    QVERIFY(QFile::exists(target));
+    TABULON_VERIFY_LINT(target);
+    TABULON_PYTHON(result, QString::fromUtf8(readScript), {target});
+    const QStringList lines = result.output.split(QLatin1Char('\n'));
+    // Call mode changes only colours: no borders, values and formulas as they were.
+    QCOMPARE(lines.mid(0, 3), (QStringList{"solid FF70AD47 FFFFFFFF None 标题|数量|组|",
+                                           "solid FFE2EFDA FF000000 None a|1|x|=B2*2",
+                                           "solid FFFFFFFF FF000000 None b|2|y|=B3*2"}));
+    TABULON_PYTHON(original, QString::fromUtf8(readScript), {fixture(QStringLiteral("groups.xlsx"))});
+    QVERIFY(original.output.startsWith(QStringLiteral("None 00000000")));
+    QFile::remove(target);
+}
+
+void DiffColorTest::exportChecks()
+{
+    Prompt::Script script;
+    page->pushButtonExport->click();
+    const QString input = workCopy(QStringLiteral("third.xlsx"));
+    PageTest::drop(page, {input});
+    QFile::remove(input);
+    page->pushButtonExport->click();
+    QCOMPARE(messages(script),
+             (QStringList{"错误|请先导入（拖入）待处理文件",
+                          QStringLiteral("错误|文件不存在：\n%1\n请检查文件是否移动或删除").arg(input)}));
+}
+
+void DiffColorTest::closingDuringATaskStopsIt()
+{
+    const QString input = workCopy(QStringLiteral("large.xlsx"));
+    PageTest::drop(page, {input});
+    page->comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
+    page->checkBoxCover->setChecked(true);
+    const QByteArray before = [&] {
+        QFile file(input);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    Prompt::Script script;
+    page->pushButtonExport->click();
+    QVERIFY(page->isRunning);
+    page->close(); // deletes the page
+    page = nullptr;
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+
+    // Without "覆盖原文件" the prepared copy goes again.
+    page = new DiffColor(appInfoList.at(60));
+    PageTest::drop(page, {input});
+    page->comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
+    const QString target = output.filePath(QStringLiteral("stopped.xlsx"));
+    script.answerPath(target);
+    page->pushButtonExport->click();
+    page->close();
+    page = nullptr;
+    QVERIFY(!QFile::exists(target));
+}
+
+QTEST_MAIN(DiffColorTest)
+#include "tst_diffcolor.moc"

@@ -1,0 +1,474 @@
+#include "tools/format/DiffColor.h"
+
+#include "Base/Prompt.h"
+#include "Base/TableExport.h"
+#include "dialogs/SelectSheetDialog.h"
+#include "tools/format/WorkerDiffColorCom.h"
+#include "tools/format/WorkerDiffColorXlsx.h"
+#include "workers/FileAccess.h"
+#include "workers/TextFunctions.h"
+
+#include <GridStore.h>
+#include <SheetDoc.h>
+
+#include <QBrush>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QThread>
+#include <QVBoxLayout>
+#include <cmath>
+
+DiffColor::DiffColor(const AppInfo &info, QWidget *parent) : ExcelBaseView(info, parent)
+{
+    tableStyles = TableStyle::presets();
+    applyStyle(tableStyles.first());
+
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(600, 600);
+    qRegisterMetaType<TableStyle>("TableStyle");
+    qRegisterMetaType<QList<RowTeam>>("QList<RowTeam>");
+
+    if (auto *column = qobject_cast<QVBoxLayout *>(layout())) {
+        column->insertWidget(0, createColorGroupBox());
+        column->insertLayout(1, createStyleBar());
+    }
+
+    labelMessage->hide();
+    progressBar->hide();
+    pushButtonClear->hide();
+    dropLabel->setText(QStringLiteral("将表格文件拖入窗口预览效果"));
+    checkBoxCover->show();
+    comboBoxMode->show();
+    comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    pushButtonExport->setText(QStringLiteral("导出"));
+    disconnect(tableView->horizontalHeader(), &QHeaderView::customContextMenuRequested, nullptr, nullptr);
+
+    aboutList.append({QStringLiteral("选项说明"),
+                      {QStringLiteral("标题行数量：顶部表头+标题所在行。"),
+                       QStringLiteral("合并所在列：从该列判断合并单元格，每一组更换一次颜色。")}});
+    aboutList.append(
+        {QStringLiteral("普通模式和调用模式有何区别？"),
+         {QStringLiteral("调用模式（推荐）：后台调用办公软件批量设置颜色，速度较慢，但不会丢失表格的任何信息。"),
+          QStringLiteral("普通模式：不依赖办公软件，速度快，但只适合没有公式、超链接、没有调整打印设置的简单表格。普通模式对xlsx文件支持比较好，xls格式支持比较差。")}});
+    ExcelBaseView::getAboutList();
+}
+
+DiffColor::~DiffColor()
+{
+    stopTask();
+    tableStyles.clear();
+}
+
+QGroupBox *DiffColor::createColorGroupBox()
+{
+    auto *box = new QGroupBox(this);
+    auto *left = new QGridLayout;
+    left->setSpacing(10);
+    const struct
+    {
+        const char *label;
+        void (DiffColor::*font)();
+        void (DiffColor::*back)();
+    } rows[] = {
+        {"标题行", &DiffColor::slotOnHeadFontColorBtnClicked, &DiffColor::slotOnHeadBackGroundColorBtnClicked},
+        {"奇数行", &DiffColor::slotOnDataFontColorBtn1Clicked, &DiffColor::slotOnDataBackGroundColorBtn1Clicked},
+        {"偶数行", &DiffColor::slotOnDataFontColorBtn2Clicked, &DiffColor::slotOnDataBackGroundColorBtn2Clicked},
+    };
+    int row = 0;
+    for (const auto &line : rows) {
+        auto *label = new QLabel(QString::fromUtf8(line.label), box);
+        label->setAlignment(Qt::AlignCenter);
+        auto *fontButton = new QPushButton(QStringLiteral("文字颜色"), box);
+        auto *backButton = new QPushButton(QStringLiteral("背景颜色"), box);
+        connect(fontButton, &QPushButton::clicked, this, line.font);
+        connect(backButton, &QPushButton::clicked, this, line.back);
+        left->addWidget(label, row, 0);
+        left->addWidget(fontButton, row, 1);
+        left->addWidget(backButton, row, 2);
+        ++row;
+    }
+
+    auto *right = new QGridLayout;
+    right->setSpacing(10);
+    auto *headLabel = new QLabel(QStringLiteral("标题行数量："), box);
+    headLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    headLabel->setToolTip(QStringLiteral("含表头在内"));
+    spinBoxHeadRows = new QSpinBox(box);
+    spinBoxHeadRows->setRange(1, 99);
+    spinBoxHeadRows->setValue(1);
+    spinBoxHeadRows->setToolTip(QStringLiteral("含表头在内"));
+    checkBoxSpan = new QCheckBox(QStringLiteral("合并所在列："), box);
+    checkBoxSpan->setToolTip(QStringLiteral("指定用于判断合并单元格的列"));
+    spinBoxSpanColumn = new QSpinBox(box);
+    spinBoxSpanColumn->setRange(1, 99);
+    spinBoxSpanColumn->setValue(1);
+    spinBoxSpanColumn->setToolTip(QStringLiteral("指定用于判断合并单元格的列"));
+    spinBoxSpanColumn->setEnabled(false);
+    right->addWidget(headLabel, 0, 0);
+    right->addWidget(spinBoxHeadRows, 0, 1);
+    right->addWidget(checkBoxSpan, 1, 0, Qt::AlignRight);
+    right->addWidget(spinBoxSpanColumn, 1, 1);
+
+    auto *line = new QHBoxLayout(box);
+    line->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    line->addLayout(left);
+    line->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    line->addLayout(right);
+    line->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    box->setMaximumHeight(3 * (headLabel->height() - 1) + 33);
+
+    connect(spinBoxHeadRows, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+        headRows = value;
+        updatePreviewColors();
+    });
+    connect(checkBoxSpan, &QCheckBox::stateChanged, this, [this] {
+        isSpan = checkBoxSpan->isChecked();
+        spinBoxSpanColumn->setEnabled(isSpan);
+        spanColumn = spinBoxSpanColumn->value();
+        headRows = spinBoxHeadRows->value();
+        updatePreviewColors();
+    });
+    connect(spinBoxSpanColumn, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+        spanColumn = value;
+        updatePreviewColors();
+    });
+    return box;
+}
+
+QHBoxLayout *DiffColor::createStyleBar()
+{
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("预览(前50行)"), this));
+    bar->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    bar->addWidget(new QLabel(QStringLiteral("预设方案"), this));
+    comboBoxStyle = new QComboBox(this);
+    comboBoxStyle->setView(new QListView(comboBoxStyle));
+    comboBoxStyle->setMinimumWidth(100);
+    for (const TableStyle &style : qAsConst(tableStyles)) {
+        comboBoxStyle->addItem(style.name, style.headBack);
+        const int item = comboBoxStyle->count() - 1;
+        QPixmap swatch(16, 16);
+        swatch.fill(comboBoxStyle->itemData(item, Qt::UserRole).value<QColor>());
+        comboBoxStyle->setItemIcon(item, QIcon(swatch));
+    }
+    comboBoxStyle->setCurrentIndex(0);
+    connect(comboBoxStyle, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &DiffColor::slotOnComboBoxIndexChanged);
+    bar->addWidget(comboBoxStyle);
+    auto *swap = new QPushButton(QStringLiteral("奇偶互换"), this);
+    connect(swap, &QPushButton::clicked, this, [this] {
+        std::swap(dataFont1, dataFont2);
+        std::swap(dataBack1, dataBack2);
+        updatePreviewColors();
+    });
+    bar->addWidget(swap);
+    return bar;
+}
+
+QColor DiffColor::chooseColor(QColor current)
+{
+    return QColorDialog::getColor(current, this, QStringLiteral("选择颜色"));
+}
+
+void DiffColor::pickColor(QColor &color)
+{
+    const QColor chosen = chooseColor(color);
+    if (!chosen.isValid())
+        return;
+    color = chosen;
+    updatePreviewColors();
+}
+
+void DiffColor::slotOnHeadFontColorBtnClicked() { pickColor(headFont); }
+void DiffColor::slotOnHeadBackGroundColorBtnClicked() { pickColor(headBack); }
+void DiffColor::slotOnDataFontColorBtn1Clicked() { pickColor(dataFont1); }
+void DiffColor::slotOnDataBackGroundColorBtn1Clicked() { pickColor(dataBack1); }
+void DiffColor::slotOnDataFontColorBtn2Clicked() { pickColor(dataFont2); }
+void DiffColor::slotOnDataBackGroundColorBtn2Clicked() { pickColor(dataBack2); }
+
+void DiffColor::slotOnComboBoxIndexChanged(int index)
+{
+    if (index < 0 || index >= tableStyles.size())
+        return;
+    applyStyle(tableStyles.at(index));
+    updatePreviewColors();
+}
+
+void DiffColor::slotOnPushButtonImportClicked()
+{
+    ExcelBaseView::slotOnPushButtonImportClicked();
+    updatePreviewColors();
+}
+
+void DiffColor::dropEvent(QDropEvent *event)
+{
+    ExcelBaseView::dropEvent(event);
+    updatePreviewColors();
+}
+
+void DiffColor::loadFile(const QString &path)
+{
+    // Every value of the page changes only once the new sheet has loaded: a load that stops keeps the old file's.
+    const QFileInfo info(path);
+    const QString newPath = info.canonicalFilePath();
+    const QString newBaseName = info.completeBaseName();
+    const QString fileName = info.fileName();
+
+    SheetDoc doc(path, this, QStringLiteral("UTF-8"), QStringLiteral(","));
+    connect(&doc, &SheetDoc::signExcelError, this, &ExcelBase::slotToShowExcelError);
+    QList<int> usable;
+    for (int i = 0; i < doc.sheetCount(); ++i) {
+        if (doc.openSheet(i) && doc.m_rows >= 1)
+            usable.append(i);
+    }
+    if (usable.isEmpty()) {
+        Prompt::warning(this, QStringLiteral("错误"), QStringLiteral("打开表格失败"));
+        return;
+    }
+    int index = -1;
+    if (usable.size() > 1) {
+        auto *dialog = new SelectSheetDialog(this, doc.sheetNames());
+        connect(dialog, &SelectSheetDialog::signalOnSelectDialogAccept, this, [&index](int chosen) { index = chosen; });
+        dialog->exec();
+        dialog->deleteLater();
+    } else {
+        index = usable.first();
+    }
+    if (index < 0)
+        return;
+    const QString newSheetName = doc.sheetName(index);
+    if (!doc.openSheet(index)) {
+        Prompt::information(this, QStringLiteral("提示"), fileName + QStringLiteral("中选择的工作表加载失败"));
+        return;
+    }
+    const int rowCount = doc.m_rows;
+    const int shownRows = qMin(rowCount, headRows + 50);
+    const int columns = doc.m_cols;
+    if (shownRows < 1 || columns < 1) {
+        Prompt::information(this, QStringLiteral("提示"),
+                            QStringLiteral("【%1】的工作表【%2】为空").arg(fileName, newSheetName));
+        return;
+    }
+
+    filePath = newPath;
+    fileBaseName = newBaseName;
+    sheetIndex = index;
+    sheetName = newSheetName;
+    sheetRowCount = rowCount;
+    mergedRanges = doc.mergedCells();
+
+    model->clear();
+    model->setColumnCount(columns);
+    model->setRowCount(shownRows);
+    tableView->clearSpans();
+    dropLabel->hide();
+    tableView->show();
+    tableView->horizontalHeader()->setFixedHeight(30);
+    tableView->verticalHeader()->setFixedWidth(30);
+    for (int j = 1; j <= columns; ++j)
+        model->setHeaderData(j - 1, Qt::Horizontal, columnToLetters(j), Qt::DisplayRole);
+    for (int r = 1; r <= shownRows; ++r) {
+        const ColorPair pair = rowColors(currentStyle(), r, headRows);
+        for (int j = 1; j <= columns; ++j) {
+            const QModelIndex cell = model->index(r - 1, j - 1);
+            model->setData(cell, doc.read(r, j, 0), Qt::DisplayRole);
+            model->setData(cell, doc.read(r, j, 7), Qt::TextAlignmentRole);
+            model->setData(cell, doc.read(r, j, 6), Qt::FontRole);
+            model->setData(cell, QBrush(pair.back), Qt::BackgroundRole);
+            model->setData(cell, QBrush(pair.font), Qt::ForegroundRole);
+        }
+    }
+    for (int k = 0; k < shownRows; ++k)
+        tableView->setRowHeight(k, int(std::ceil(doc.rowHeight(k + 1))));
+    for (int k = 0; k < columns; ++k)
+        tableView->setColumnWidth(k, int(doc.columnWidth(k + 1) * 10));
+    for (const Xlsx::CellRange &range : qAsConst(mergedRanges)) {
+        if (range.firstRow() > shownRows)
+            continue;
+        tableView->setSpan(range.firstRow() - 1, range.firstColumn() - 1, range.rowCount(), range.columnCount());
+    }
+}
+
+void DiffColor::applyStyle(const TableStyle &style)
+{
+    headFont = style.headFont;
+    headBack = style.headBack;
+    dataFont1 = style.dataFont1;
+    dataBack1 = style.dataBack1;
+    dataFont2 = style.dataFont2;
+    dataBack2 = style.dataBack2;
+}
+
+TableStyle DiffColor::currentStyle() const
+{
+    return {QString(), headFont, headBack, dataFont1, dataBack1, dataFont2, dataBack2};
+}
+
+void DiffColor::setRowColors(int row, const ColorPair &pair)
+{
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QModelIndex cell = model->index(row, c);
+        model->setData(cell, QBrush(pair.back), Qt::BackgroundRole);
+        model->setData(cell, QBrush(pair.font), Qt::ForegroundRole);
+    }
+}
+
+void DiffColor::updatePreviewColors()
+{
+    const TableStyle style = currentStyle();
+    const int rows = model->rowCount();
+    if (!isSpan) {
+        for (int r = 0; r < rows; ++r)
+            setRowColors(r, rowColors(style, r + 1, headRows));
+        return;
+    }
+    for (int r = 0; r < qMin(headRows, rows); ++r)
+        setRowColors(r, {style.headFont, style.headBack});
+    int group = 0;
+    for (int g = headRows; g < rows; ++group) {
+        const int n = qMax(1, tableView->rowSpan(g, spanColumn - 1));
+        for (int r = g; r < qMin(g + n, rows); ++r)
+            setRowColors(r, groupColors(style, group));
+        g += n;
+    }
+}
+
+bool DiffColor::checkBeforeExport(const bool &checkWritable)
+{
+    const bool callMode = isCom;
+    const bool cover = checkBoxCover->isChecked();
+    qDebug().noquote() << QStringLiteral("工作模式：") + (callMode ? QStringLiteral("调用模式") : QStringLiteral("普通模式"));
+    qDebug().noquote() << QStringLiteral("覆盖模式：") + (cover ? QStringLiteral("覆盖") : QStringLiteral("另存"));
+    if (model->rowCount() < 1 || filePath.isEmpty()) {
+        Prompt::information(this, QStringLiteral("错误"), QStringLiteral("请先导入（拖入）待处理文件"));
+        return false;
+    }
+    const QFileInfo info(filePath);
+    if (!info.exists()) {
+        Prompt::information(this, QStringLiteral("错误"),
+                            QStringLiteral("文件不存在：\n%1\n请检查文件是否移动或删除").arg(filePath));
+        return false;
+    }
+    if (!FileAccess::isReadable(filePath)) {
+        Prompt::information(this, QStringLiteral("错误"),
+                            QStringLiteral("文件读取失败：\n%1\n请检查文件是否被其他程序占用").arg(filePath));
+        return false;
+    }
+    if (cover && checkWritable && !Worker::checkWrite(filePath)) {
+        Prompt::information(this, QStringLiteral("提示"),
+                            QStringLiteral("文件无写入权限，请检查是否占用，或是否只读：\n%1").arg(info.fileName()));
+        return false;
+    }
+    return true;
+}
+
+bool DiffColor::chooseExportFile(QString &outPath, bool copyFile)
+{
+    preparedFile.clear();
+    if (checkBoxCover->isChecked()) {
+        outPath = QDir::toNativeSeparators(filePath);
+        return true;
+    }
+    const QString chosen = TableExport::askSavePath(
+        this, desktopPath + QLatin1Char('/') + fileBaseName + QLatin1Char('-') + windowTitle() + QStringLiteral(".xlsx"));
+    if (chosen.isEmpty())
+        return false;
+    // The loaded file itself is never trashed to make room: the output takes the first free "-1" name.
+    outPath = TableExport::clearTarget(this, QDir::toNativeSeparators(chosen), {filePath});
+    if (outPath.isEmpty())
+        return false;
+    const QString source = QDir::toNativeSeparators(filePath);
+    const QString suffix = QFileInfo(filePath).suffix().toLower();
+    const bool callMode = isCom;
+    if (copyFile && (callMode || suffix == QStringLiteral("xlsx"))) {
+        QFile file(source);
+        if (!file.copy(outPath)) {
+            Prompt::information(this, QStringLiteral("提示"),
+                                QStringLiteral("复制文件失败：\n%1\n%2").arg(file.errorString(), outPath));
+            return false;
+        }
+        preparedFile = outPath;
+    } else if (!callMode && suffix == QStringLiteral("xls")) {
+        SheetDoc doc(source, this, QStringLiteral("UTF-8"), QStringLiteral(","));
+        connect(&doc, &SheetDoc::signExcelError, this, &ExcelBase::slotToShowExcelError);
+        doc.clearFormula();
+        if (!doc.saveAs(outPath)) {
+            Prompt::information(this, QStringLiteral("提示"),
+                                QStringLiteral("文件提取至导出位置失败：\n%1").arg(outPath));
+            return false;
+        }
+        preparedFile = outPath;
+    }
+    qDebug().noquote() << QStringLiteral("输入：") + source;
+    qDebug().noquote() << QStringLiteral("输出：") + outPath;
+    return true;
+}
+
+void DiffColor::slotOnPushButtonExportClicked()
+{
+    // One colouring at a time: two workers never colour one file.
+    if (isRunning || isTransferring())
+        return;
+    if (!checkBeforeExport(true))
+        return;
+    QString outPath;
+    if (!chooseExportFile(outPath, true))
+        return;
+    const QList<RowTeam> groups = rowGroups(mergedRanges, headRows, spanColumn, sheetRowCount);
+    const TableStyle style = currentStyle();
+
+    Worker *worker = nullptr;
+    if (isCom) {
+        auto *com = new WorkerDiffColorCom;
+        connect(this, &DiffColor::signalToDiffColor, com, &WorkerDiffColorCom::slotToDiffColor);
+        worker = com;
+    } else {
+        auto *xlsx = new WorkerDiffColorXlsx;
+        connect(this, &DiffColor::signalToDiffColor, xlsx, &WorkerDiffColorXlsx::slotToDiffColor);
+        worker = xlsx;
+    }
+    auto *thread = new QThread;
+    worker->moveToThread(thread);
+    task = worker;
+    connect(worker, &Worker::workerFinished, this, [this] { preparedFile.clear(); });
+    startWorker(worker, thread);
+    emit signalToDiffColor(outPath, sheetIndex, headRows, isSpan, groups, style);
+}
+
+void DiffColor::stopTask()
+{
+    if (!task || !isRunning)
+        return;
+    Worker *worker = task;
+    QThread *thread = worker->thread();
+    worker->stop();
+    thread->quit();
+    thread->wait();
+    delete worker;
+    delete thread;
+    isRunning = false;
+    if (!preparedFile.isEmpty() && !checkBoxCover->isChecked())
+        QFile::remove(preparedFile);
+    preparedFile.clear();
+}
+
+void DiffColor::closeEvent(QCloseEvent *event)
+{
+    stopTask();
+    ExcelBaseView::closeEvent(event);
+}
