@@ -3,6 +3,7 @@
 #include "tools/merge/UnionBook.h"
 #include "tools/merge/UnionRows.h"
 #include "tools/format/DiffColor.h"
+#include "tools/format/SpanCells.h"
 #include "tools/split/SplitRows.h"
 
 #include <QWidget>
@@ -17,6 +18,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new UnionRows(info, nullptr);
     case 16:
         return new SplitRows(info, nullptr);
+    case 58:
+        return new SpanCells(info, nullptr);
     case 61:
         return new DiffColor(info, nullptr);
     default:

@@ -1,0 +1,272 @@
+#include "tools/format/SpanCells.h"
+
+#include "Base/Prompt.h"
+#include "Base/TableExport.h"
+#include "Base/TablePage.h"
+
+#include <GridStore.h>
+#include <SheetDoc.h>
+
+#include <QAction>
+#include <QCursor>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QTableView>
+
+namespace {
+
+const QString StatusTitle = QStringLiteral("合并单元格的列：");
+constexpr int CentredAlignment = Qt::AlignCenter;                // 0x84
+constexpr int ResetAlignment = Qt::AlignLeft | Qt::AlignCenter; // 0x85
+// Up to this many rows the page kind's export writes the view's spans itself.
+constexpr int FrameworkMergeRows = 29999;
+
+} // namespace
+
+SpanCells::SpanCells(const AppInfo &info, QWidget *parent) : ExcelBaseView(info, parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    pushButtonExport->setText(QStringLiteral("导出"));
+    connect(pushButtonClear, &QPushButton::clicked, this, [this] {
+        referenceRuns.clear();
+        mergedColumns.clear();
+    });
+    aboutList.append({QStringLiteral("功能说明"),
+                      {QStringLiteral("1、导入表格的第一行必须是标题行。"),
+                       QStringLiteral("2、导入成功后在标题栏区域右键操作合并单元格。"),
+                       QStringLiteral("3、合并好一列后，其他列可选参照合并。")}});
+    ExcelBaseView::getAboutList();
+}
+
+SpanCells::~SpanCells()
+{
+    referenceRuns.clear();
+    mergedColumns.clear();
+}
+
+QVariant SpanCells::valueAt(int row, int column) const
+{
+    return model->data(model->index(row, column), Qt::DisplayRole);
+}
+
+QString SpanCells::titleOf(int column) const
+{
+    return model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+void SpanCells::setColumnAlignment(int column, int alignment)
+{
+    for (int row = 0; row < model->rowCount(); ++row)
+        model->setData(model->index(row, column), alignment, Qt::TextAlignmentRole);
+}
+
+void SpanCells::span(int firstRow, int column, int rows)
+{
+    tableView->setSpan(firstRow, column, rows, 1);
+}
+
+void SpanCells::slotOnHeadViewMenu(QPoint pos)
+{
+    if (isTransferring() || model->rowCount() < 1 || model->columnCount() < 1)
+        return;
+    QHeaderView *header = tableView->horizontalHeader();
+    const int column = header->logicalIndexAt(header->orientation() == Qt::Horizontal ? pos.x() : pos.y());
+    if (column < 0 || column >= model->columnCount())
+        return;
+    auto *menu = new QMenu(header);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const int rows = model->rowCount();
+    if (mergedColumns.isEmpty()) {
+        QAction *merge = menu->addAction(QStringLiteral("合并相同单元格"));
+        connect(merge, &QAction::triggered, this, [this, column, rows] {
+            if (rows != model->rowCount())
+                return;
+            mergedColumns.append(column);
+            checkColumnSorted(column);
+            mergeReferenceColumn();
+            setColumnAlignment(column, CentredAlignment);
+            labelMessage->setText(StatusTitle + titleOf(column));
+        });
+    } else {
+        if (!mergedColumns.contains(column)) {
+            QAction *follow =
+                menu->addAction(QStringLiteral("本列参照%1合并").arg(titleOf(mergedColumns.first())));
+            connect(follow, &QAction::triggered, this, [this, column, rows] {
+                if (rows != model->rowCount())
+                    return;
+                mergedColumns.append(column);
+                mergeByReference(column);
+                setColumnAlignment(column, CentredAlignment);
+                labelMessage->setText(labelMessage->text() + QStringLiteral("、") + titleOf(column));
+            });
+        }
+        menu->addSeparator();
+        QAction *reset = menu->addAction(QStringLiteral("重新设置"));
+        connect(reset, &QAction::triggered, this, [this] {
+            for (int listed : qAsConst(mergedColumns))
+                setColumnAlignment(listed, ResetAlignment);
+            referenceRuns.clear();
+            mergedColumns.clear();
+            tableView->clearSpans();
+            labelMessage->setText(StatusTitle);
+        });
+    }
+    menu->popup(QCursor::pos());
+}
+
+void SpanCells::checkColumnSorted(int column)
+{
+    const int rows = model->rowCount();
+    if (rows < 2)
+        return;
+    QList<QVariant> known{valueAt(0, column)};
+    QVariant previous = known.first();
+    for (int row = 1; row < rows; ++row) {
+        const QVariant value = valueAt(row, column);
+        if (value == previous)
+            continue;
+        previous = value;
+        if (!known.contains(value)) {
+            known.append(value);
+            continue;
+        }
+        const QString title = titleOf(column);
+        const QMessageBox::StandardButton answer = Prompt::choice(
+            this, QMessageBox::NoIcon, QStringLiteral("提示"), QStringLiteral("表格的%1没有排序").arg(title),
+            {{QMessageBox::Ok, QStringLiteral("按") + title + QStringLiteral("排序")},
+             {QMessageBox::Cancel, QStringLiteral("不用排序")}},
+            QMessageBox::Ok, QStringLiteral("是否先按") + title + QStringLiteral("排序，再合并值相同的单元格?"));
+        if (answer == QMessageBox::Ok) {
+            // Sorting is on for this one call, so a click on a column title never sorts.
+            tableView->setSortingEnabled(true);
+            tableView->sortByColumn(column, Qt::AscendingOrder);
+            tableView->setSortingEnabled(false);
+        }
+        return;
+    }
+}
+
+void SpanCells::mergeReferenceColumn()
+{
+    if (mergedColumns.isEmpty())
+        return;
+    const int column = mergedColumns.first();
+    const int rows = model->rowCount();
+    if (rows < 1)
+        return;
+    int runStart = 0;
+    QVariant runValue = valueAt(0, column);
+    for (int i = 1; i < rows; ++i) {
+        const QVariant value = valueAt(i, column);
+        if (value == runValue)
+            continue;
+        if (runStart < i - 1)
+            span(runStart, column, i - runStart);
+        referenceRuns.append({runStart, i - 1});
+        runValue = value;
+        runStart = i;
+    }
+    if (rows >= 2 && runStart < rows - 1)
+        span(runStart, column, rows - runStart);
+    referenceRuns.append({runStart, rows - 1});
+}
+
+void SpanCells::mergeByReference(int column)
+{
+    const QList<QVector<int>> runs = referenceRuns;
+    bool asked = false;
+    for (const QVector<int> &run : runs) {
+        const int first = run.at(0);
+        const int last = run.at(1);
+        int runStart = first;
+        QVariant runValue = valueAt(first, column);
+        for (int i = first + 1; i <= last; ++i) {
+            const QVariant value = valueAt(i, column);
+            if (value == runValue)
+                continue;
+            if (!asked) {
+                tableView->selectRow(i);
+                const QMessageBox::StandardButton answer = Prompt::choice(
+                    this, QMessageBox::Information, QStringLiteral("提示"),
+                    QStringLiteral("本列第%1行至%2行中发现不同值：\n%3 \n%4")
+                        .arg(QString::number(runStart + 1), QString::number(i + 1), runValue.toString(),
+                             value.toString()),
+                    {{QMessageBox::Ok, QStringLiteral("继续合并")}, {QMessageBox::Cancel, QStringLiteral("停止合并")}},
+                    QMessageBox::Ok, QStringLiteral("是否继续合并?"));
+                if (answer != QMessageBox::Ok) {
+                    mergedColumns.removeOne(column);
+                    return;
+                }
+                asked = true;
+            }
+            if (runStart < i - 1)
+                span(runStart, column, i - runStart);
+            runValue = value;
+            runStart = i;
+        }
+        if (runStart < last)
+            span(runStart, column, last - runStart + 1);
+    }
+}
+
+void SpanCells::forgetMerges()
+{
+    mergedColumns.clear();
+    referenceRuns.clear();
+    labelMessage->setText(StatusTitle);
+}
+
+void SpanCells::slotOnPushButtonImportClicked()
+{
+    ExcelBaseView::slotOnPushButtonImportClicked();
+    forgetMerges();
+}
+
+void SpanCells::dropEvent(QDropEvent *event)
+{
+    ExcelBaseView::dropEvent(event);
+    forgetMerges();
+}
+
+void SpanCells::slotOnPushButtonExportClicked()
+{
+    if (isTransferring() || model->rowCount() < 1 || model->columnCount() < 1)
+        return;
+    // The page kind leaves out the merged ranges of large tables; here they are the whole result.
+    if (model->rowCount() < FrameworkMergeRows) {
+        ExcelBaseView::slotOnPushButtonExportClicked();
+        return;
+    }
+    exportWithAllSpans();
+}
+
+void SpanCells::exportWithAllSpans()
+{
+    SheetDoc *doc = TablePage::beginExport(this, TablePage::defaultExportPath(fileBaseName, windowTitle()),
+                                           sheetName, {filePath});
+    if (!doc)
+        return;
+    bool written = doc->copySheetFromModel(model, true);
+    QSet<quint64> covered;
+    const int rows = model->rowCount();
+    const int columns = model->columnCount();
+    for (int c = 0; c < columns && written; ++c) {
+        for (int r = 0; r < rows; ++r) {
+            const int height = tableView->rowSpan(r, c);
+            const int width = tableView->columnSpan(r, c);
+            if ((height < 2 && width < 2) || covered.contains(quint64(r) << 32 | quint32(c)))
+                continue;
+            for (int dr = 0; dr < height; ++dr)
+                for (int dc = 0; dc < width; ++dc)
+                    covered.insert(quint64(r + dr) << 32 | quint32(c + dc));
+            written = doc->mergeCells(Xlsx::CellRange(r + 2, c + 1, r + height + 1, c + width));
+            r += height - 1;
+        }
+    }
+    const bool saved = written && doc->save();
+    delete doc;
+    TablePage::reportExport(this, saved);
+}
