@@ -2,6 +2,7 @@
 
 #include "tools/merge/UnionBook.h"
 #include "tools/merge/UnionRows.h"
+#include "tools/cells/TransTable.h"
 #include "tools/format/DiffColor.h"
 #include "tools/format/SpanCells.h"
 #include "tools/split/SplitRows.h"
@@ -18,6 +19,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new UnionRows(info, nullptr);
     case 16:
         return new SplitRows(info, nullptr);
+    case 19:
+        return new TransTable(info, nullptr);
     case 58:
         return new SpanCells(info, nullptr);
     case 61:

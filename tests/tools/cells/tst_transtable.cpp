@@ -1,0 +1,200 @@
+// The transpose page as a user drives it, offscreen, in normal mode: workbooks dropped, "执行" pressed, the sheet
+// choice accepted, the export folder picked; the outputs read back by openpyxl and checked by the xlsx lint tool.
+#include "tools/cells/TransTable.h"
+
+#include "app/AppInfo.h"
+#include "tests/Base/PageTestSupport.h"
+#include "tests/Base/TablePageTestSupport.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+using TablePageTest::messages;
+using TablePageTest::onNextModal;
+
+namespace {
+
+const char *fixtureScript = R"(
+import sys, openpyxl, xlwt
+d = sys.argv[1]
+wb = openpyxl.Workbook(); a = wb.active; a.title = '表1'
+a['A1'] = 'a1'; a['B2'] = 'b2'
+a['C5'] = 1; a['D5'] = 2; a['C6'] = 3; a['D6'] = 4
+b = wb.create_sheet('表2'); b['A1'] = 'x'; b['B2'] = 'm'; b.merge_cells('B2:D2')
+c = wb.create_sheet('表3'); c['A1'] = 'keep'
+wb.save(d + '/t.xlsx')
+wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('长')
+for r in range(20000):
+    ws.append([r + 1, 'x', r * 2])
+wb.save(d + '/long.xlsx')
+book = xlwt.Workbook(); s = book.add_sheet('旧'); s.write(0, 0, 'h'); s.write(0, 1, 5)
+book.save(d + '/old.xls')
+)";
+
+const char *readScript = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+for ws in wb.worksheets:
+    cells = sorted((c.coordinate, c.value) for row in ws.iter_rows() for c in row if c.value is not None)
+    print(ws.title, ws.max_row, ws.max_column, [str(r) for r in ws.merged_cells.ranges], cells[:6])
+)";
+
+} // namespace
+
+class TransTableTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TABULON_PYTHON(made, QString::fromUtf8(fixtureScript), {fixtures.path()});
+        Q_UNUSED(made);
+    }
+    void init()
+    {
+        page = new TransTable(appInfoList.at(18));
+        page->comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
+        out.reset(new QTemporaryDir);
+    }
+    void cleanup() { delete page; }
+
+    void pageAsBuilt();
+    void transposesTheChosenSheets_data();
+    void transposesTheChosenSheets();
+    void longSheetAndXls();
+    void refusals();
+
+private:
+    // Presses "执行", accepts the sheet choice as it stands and answers the folder dialog.
+    void run(Prompt::Script &script, const QString &folder)
+    {
+        script.answerPath(folder);
+        onNextModal([](QWidget *modal) {
+            QMetaObject::invokeMethod(modal, "slotOnPushButtonAcceptClicked", Qt::DirectConnection);
+        });
+        page->pushButtonExport->click();
+        QTRY_VERIFY_WITH_TIMEOUT(page->pushButtonExport->text() != QStringLiteral("取消"), 120000);
+    }
+    // openpyxl's view of a written workbook, sheet by sheet.
+    void read(const QString &path, QString &text)
+    {
+        TABULON_VERIFY_LINT(path);
+        TABULON_PYTHON(result, QString::fromUtf8(readScript), {path});
+        text = result.output.trimmed();
+    }
+
+    QTemporaryDir fixtures;
+    std::unique_ptr<QTemporaryDir> out;
+    TransTable *page = nullptr;
+};
+
+void TransTableTest::pageAsBuilt()
+{
+    QVERIFY(page->checkBoxCover->isHidden());
+    page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    QVERIFY(page->checkBoxCover->isHidden());
+    QCOMPARE(page->suffixList, (QStringList{"xlsx", "xls"}));
+    QCOMPARE(page->aboutList.first().title, QStringLiteral("普通模式和调用模式有何区别？"));
+}
+
+void TransTableTest::transposesTheChosenSheets_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVector<int>>("numbers");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QStringList>("sheets");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QString first = "表1 4 6 [] [('A1', 'a1'), ('B2', 'b2'), ('E3', 1), ('E4', 2), ('F3', 3), ('F4', 4)]";
+    const QString firstKept = "表1 6 4 [] [('A1', 'a1'), ('B2', 'b2'), ('C5', 1), ('C6', 3), ('D5', 2), ('D6', 4)]";
+    const QString second = "表2 4 2 ['B2:B4'] [('A1', 'x'), ('B2', 'm')]";
+    const QString secondKept = "表2 2 4 ['B2:D2'] [('A1', 'x'), ('B2', 'm')]";
+    const QString third = "表3 1 1 [] [('A1', 'keep')]";
+    QTest::newRow("every sheet") << int(SheetFilterType::AllSheets) << QVector<int>{} << QString()
+                                 << QStringList{first, second, third} << QStringList{};
+    QTest::newRow("numbers 2 and 9") << int(SheetFilterType::SheetNumber) << QVector<int>{2, 9} << QString()
+                                     << QStringList{firstKept, second, third}
+                                     << QStringList{"输入的工作表编号：9，大于当前文件的工作表个数：3"};
+    QTest::newRow("names matching nothing") << int(SheetFilterType::SheetName) << QVector<int>{} << "无此表"
+                                            << QStringList{} << QStringList{"【t.xlsx】没有匹配到满足条件的工作表，跳过该文件"};
+    Q_UNUSED(secondKept);
+}
+
+void TransTableTest::transposesTheChosenSheets()
+{
+    QFETCH(int, type);
+    QFETCH(QVector<int>, numbers);
+    QFETCH(QString, keyword);
+    QFETCH(QStringList, sheets);
+    QFETCH(QStringList, warnings);
+
+    page->sheetFilter.type = SheetFilterType(type);
+    page->sheetFilter.sheetNumbers = numbers;
+    page->sheetFilter.keyword = keyword;
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("t.xlsx"))});
+    Prompt::Script script;
+    run(script, out->path());
+    const QString output = out->filePath(QStringLiteral("t.xlsx"));
+    if (sheets.isEmpty()) {
+        QVERIFY(!QFile::exists(output));
+    } else {
+        QString text;
+        read(output, text);
+        QCOMPARE(text.split(QLatin1Char('\n')), sheets);
+    }
+    const QStringList log = PageTest::logLines(page->textBrowserLog);
+    for (const QString &warning : warnings)
+        QVERIFY2(std::any_of(log.begin(), log.end(), [&](const QString &line) { return line.contains(warning); }),
+                 qPrintable(log.join('\n')));
+}
+
+void TransTableTest::longSheetAndXls()
+{
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("long.xlsx")), fixtures.filePath(QStringLiteral("old.xls"))});
+    Prompt::Script script;
+    run(script, out->path());
+    QString text;
+    read(out->filePath(QStringLiteral("long.xlsx")), text);
+    QCOMPARE(text, QStringLiteral("长 3 16384 [] [('A1', 1), ('A2', 'x'), ('A3', 0), ('AA1', 27), ('AA2', 'x'), ('AA3', 52)]"));
+    read(out->filePath(QStringLiteral("old.xlsx")), text);
+    QCOMPARE(text, QStringLiteral("旧 2 1 [] [('A1', 'h'), ('A2', 5)]"));
+    const QStringList log = PageTest::logLines(page->textBrowserLog);
+    QVERIFY(std::any_of(log.begin(), log.end(), [](const QString &line) {
+        return line.contains(QStringLiteral("【long.xlsx】【长】超过16384行，第16385行起的数据无法转置"));
+    }));
+}
+
+void TransTableTest::refusals()
+{
+    // A folder differing from a source folder only in letter case is that folder; a subfolder is accepted.
+    QTemporaryDir lower;
+    const QString upper = lower.path() + QStringLiteral("/Src");
+    QDir().mkpath(upper);
+    QFile::copy(fixtures.filePath(QStringLiteral("t.xlsx")), upper + QStringLiteral("/t.xlsx"));
+    PageTest::drop(page, {upper + QStringLiteral("/t.xlsx")});
+    Prompt::Script script;
+    run(script, lower.path() + QStringLiteral("/SRC"));
+    QVERIFY(messages(script).contains(QStringLiteral("提示|导出位置不能选择原文件所在的文件夹，请重新选择导出位置")));
+    const QString sub = upper + QStringLiteral("/out");
+    QDir().mkpath(sub);
+    run(script, sub);
+    QVERIFY(QFile::exists(sub + QStringLiteral("/t.xlsx")));
+
+    // Normal mode, the active sheet and an xls in the list: refused, the choice kept for the next dialog.
+    page->sheetFilter.type = SheetFilterType::ActiveSheet;
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("old.xls"))});
+    script.clearRequests();
+    run(script, out->path());
+    QCOMPARE(messages(script).value(0),
+             QStringLiteral("提示|Tabulon使用普通模式时，无法获取xls格式文件的活动工作表，建议您使用调用模式，或者先使用批量转换格式功能另存为xlsx格式"));
+    QCOMPARE(page->sheetFilter.type, SheetFilterType::ActiveSheet);
+}
+
+QTEST_MAIN(TransTableTest)
+#include "tst_transtable.moc"

@@ -1,0 +1,128 @@
+#include "tools/cells/WorkerTransTableXlsx.h"
+
+#include <SheetDoc.h>
+#include <xlsxcellrange.h>
+#include <xlsxdocument.h>
+#include <xlsxworksheet.h>
+
+#include <QFileInfo>
+#include <memory>
+
+namespace {
+
+// The last row and column an xlsx sheet can hold.
+constexpr int LastRow = 1048576;
+constexpr int LastColumn = 16384;
+
+} // namespace
+
+WorkerTransTableXlsx::WorkerTransTableXlsx(QObject *parent) : Worker(parent) {}
+
+void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QString directory,
+                                            SheetFilterInfo sheetFilter)
+{
+    emit workerMessage(QStringLiteral("批量作业"));
+    const int n = filePathListImport.size();
+    if (n < 1 || !running) {
+        finishTask(directory);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const QFileInfo info(filePathListImport.at(i));
+        const QString fileName = info.fileName();
+        const QString outPath = directory + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xlsx");
+        if (!removeFile(outPath)) {
+            emit workerOnError(QStringLiteral("导出位置存在同名文件且无法删除（被占用），请重新选择一个导出位置\n") + outPath);
+            return;
+        }
+        std::unique_ptr<SheetDoc> input(new SheetDoc(info.filePath(), nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
+        std::unique_ptr<SheetDoc> output(new SheetDoc(outPath, nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
+        connect(input.get(), &SheetDoc::signExcelError, this, &Worker::workerOnError);
+        connect(output.get(), &SheetDoc::signExcelError, this, &Worker::workerOnError);
+        emit workerShowLog(QStringLiteral("打开：") + fileName);
+        const QStringList names = input->sheetNames();
+        const int count = names.size();
+
+        // The chosen positions, 0-based; empty when the input is skipped.
+        QVector<int> chosen;
+        if (sheetFilter.type == SheetFilterType::ActiveSheet) {
+            const QString active = input->activeSheetName();
+            if (active.isEmpty())
+                emit workerWarning(QStringLiteral("【%1】未获取到活动工作表（普通模式下仅支持xlsx格式），跳过该文件").arg(fileName));
+            else if (!names.contains(active))
+                emit workerWarning(QStringLiteral("【%1】定位活动工作表失败，跳过该文件").arg(fileName));
+            else
+                chosen.append(names.indexOf(active));
+        } else {
+            for (int number : sheetFilter.selectSheets(names)) {
+                if (number > count)
+                    emit workerWarning(QStringLiteral("输入的工作表编号：%1，大于当前文件的工作表个数：%2")
+                                           .arg(QString::number(number), QString::number(count)));
+                else
+                    chosen.append(number - 1);
+            }
+            if (chosen.isEmpty())
+                emit workerWarning(QStringLiteral("【%1】没有匹配到满足条件的工作表，跳过该文件").arg(fileName));
+        }
+
+        if (!chosen.isEmpty()) {
+            for (int j = 0; j < count && running; ++j) {
+                const QString sheetName = names.at(j);
+                if (!chosen.contains(j)) {
+                    if (!output->copySheetfromExcel(input.get(), j, sheetName)) {
+                        emit workerOnError(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(fileName, sheetName));
+                        return;
+                    }
+                    continue;
+                }
+                if (!input->openSheet(j)) {
+                    emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n%2").arg(fileName, sheetName));
+                    return;
+                }
+                if (!output->m_xlsx || !output->m_xlsx->addSheet(sheetName)) {
+                    emit workerOnError(QStringLiteral("创建工作表失败：\n%1\n%2").arg(fileName, sheetName));
+                    return;
+                }
+                const int rows = input->m_rows;
+                const int columns = input->m_cols;
+                if (rows > LastColumn)
+                    emit workerWarning(QStringLiteral("【%1】【%2】超过16384行，第16385行起的数据无法转置").arg(fileName, sheetName));
+                const auto transpose = [&](int r, int c) {
+                    if (r > LastColumn || c > LastRow)
+                        return;
+                    const QVariant value = input->read(r, c, 0);
+                    const Xlsx::Format format = input->getCellFormat(r, c);
+                    if (!value.isValid() && !format.isValid())
+                        return;
+                    output->write(c, r, value, format);
+                };
+                // A sparse xlsx sheet is walked by its stored cells, never by its whole rectangle.
+                if (Xlsx::Worksheet *sheet = input->m_xlsx ? input->currentWorksheet() : nullptr) {
+                    for (const Xlsx::CellReference &ref : sheet->storedCells())
+                        transpose(ref.row(), ref.column());
+                } else {
+                    for (int r = 1; r <= rows; ++r)
+                        for (int c = 1; c <= columns; ++c)
+                            transpose(r, c);
+                }
+                for (const Xlsx::CellRange &range : input->mergedCells()) {
+                    const Xlsx::CellRange mirrored(range.firstColumn(), range.firstRow(), range.lastColumn(),
+                                                   range.lastRow());
+                    if (mirrored.lastRow() > LastRow || mirrored.lastColumn() > LastColumn)
+                        continue;
+                    output->m_xlsx->mergeCells(mirrored, input->getCellFormat(range.firstRow(), range.firstColumn()));
+                }
+            }
+            if (!output->save()) {
+                emit workerOnError(QStringLiteral("保存失败：\n%1").arg(outPath));
+                return;
+            }
+        }
+        updateProgress((i + 1) * 100 / n);
+        emit workerShowLog(QStringLiteral("关闭：") + fileName + QLatin1Char('\n'));
+        if (i + 1 == n || !running) {
+            finishTask(directory);
+            return;
+        }
+    }
+}
