@@ -96,6 +96,11 @@ public:
     QList<QStringList> getVerHeadList(QAxObject *workSheet, int titleCols, int firstRow, int lastRow, int firstCol,
                                       int lastCol);
 
+    // Saves a workbook as an xlsx workbook ("SaveAs" with the file format 51) under `path`. Done only when a file
+    // was written there and, in the Microsoft form, the call reported success; otherwise workerOnError says
+    // "保存失败，请检查导出位置是否有同名文件且被占用：" with the path, and the result is false.
+    bool saveAsXlsx(QAxObject *workBook, const QString &path);
+
     // The lines (rows or columns, by the rule's unit) of a sheet that a rule selects, read through the suite;
     // rowCount and colCount are the sheet's used size.
     QList<RowTeam> locateRowTeamsCom(QAxObject *workSheet, const RowTeamRange &range, int rowCount, int colCount);

@@ -7,6 +7,7 @@
 #include "interior.h"
 
 #include <xlsxcell.h>
+#include <xlsxdocument.h>
 #include <xlsxformat.h>
 #include <xlsxworksheet.h>
 
@@ -75,6 +76,8 @@ const Member *Range::member(QLatin1String name) const
         {"RowHeight", OFFICE_GET(Range, rowHeight), OFFICE_SET(Range, setRowHeight)},
         {"ColumnWidth", OFFICE_GET(Range, columnWidth), OFFICE_SET(Range, setColumnWidth)},
         {"Copy", OFFICE_GET(Range, copy), nullptr},
+        {"Select", OFFICE_GET(Range, select), nullptr},
+        {"Activate", OFFICE_GET(Range, activate), nullptr},
     };
     return findMember(table, name);
 }
@@ -578,6 +581,29 @@ Reply Range::copy(const QVariantList &args)
     for (const auto &width : widths)
         target->setColumnWidth(width.first, width.second);
     return Reply(true);
+}
+
+bool Range::onActiveSheet() const
+{
+    return alive() && m_book->document->workbook()->activeSheet() == m_sheet;
+}
+
+Reply Range::select(const QVariantList &)
+{
+    if (!onActiveSheet())
+        return Reply::failed();
+    return m_sheet->setSelection(m_area, m_area.topLeft()) ? Reply(true) : Reply::failed();
+}
+
+Reply Range::activate(const QVariantList &)
+{
+    if (!onActiveSheet())
+        return Reply::failed();
+    const Xlsx::CellReference cell = m_area.topLeft();
+    const Xlsx::CellRange selected = m_sheet->selection();
+    // A cell inside the selection only moves the active cell; anything else becomes the selection.
+    const bool inside = m_area.rowCount() == 1 && m_area.columnCount() == 1 && selected.contains(cell.row(), cell.column());
+    return m_sheet->setSelection(inside ? selected : m_area, cell) ? Reply(true) : Reply::failed();
 }
 
 } // namespace Office

@@ -77,11 +77,17 @@ public:
     // Copy(destination): values, formulas (references moved), formats and merges to the destination's top-left
     // cell, in this or another workbook; whole rows take their heights, whole columns their widths.
     Reply copy(const QVariantList &args);
+    // The block becomes the sheet's selection with its top-left cell active. Only on the active sheet.
+    Reply select(const QVariantList &args);
+    // A cell inside the selection becomes its active cell; any other block becomes the selection, as by Select.
+    // Only on the active sheet.
+    Reply activate(const QVariantList &args);
 
 private:
     bool alive() const { return sheetAlive(m_book, m_sheet); }
     bool wholeRows() const;
     bool wholeColumns() const;
+    bool onActiveSheet() const;
     Reply cellsValue(bool dates) const;
     Reply subRange(const Xlsx::CellRange &area, Kind kind) const;
 

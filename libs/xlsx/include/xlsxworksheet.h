@@ -81,6 +81,12 @@ public:
     bool setColumnHidden(int column, bool hidden);
     bool setColumnHidden(int firstColumn, int lastColumn, bool hidden);
 
+    // The selection the sheet opens with, in its first view's active pane: the selected block and its active
+    // cell (A1 and A1 when the file states none). setSelection refuses an active cell outside the block.
+    CellRange selection() const;
+    CellReference activeCell() const;
+    bool setSelection(const CellRange &selected, const CellReference &activeCell);
+
     // Images, counted from 0 in the order the sheet's drawing lists them. The anchor is the cell range the
     // picture covers (first row, first column, last row, last column).
     int imageCount() const;

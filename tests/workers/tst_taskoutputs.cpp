@@ -1,0 +1,217 @@
+// What the split and merge-sheets tasks share about their outputs: where a named output lands and what happens to
+// a file already there, the progress rule over counted lines, and the checked save of call mode in both flavours.
+#include "workers/TaskOutputs.h"
+#include "workers/TaskProgress.h"
+#include "workers/FileAccess.h"
+#include "workers/WorkerCom.h"
+
+#include <officetestseam.h>
+
+#include "signaltexts.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void makeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString trashed(const QString &name)
+{
+    return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/") + name;
+}
+
+} // namespace
+
+class TestTaskOutputs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        FileAccess::setOverrides({});
+        Office::TestSeam::reset();
+        WorkerCom::defaultOffice.clear();
+    }
+
+    // Named outputs in a folder holding the task's input, an unrelated file and a file the task already wrote.
+    void claim_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<QString>("expected"); // relative to the export folder; empty: refused
+        QTest::addColumn<QString>("error");
+        QTest::newRow("free name") << QStringList() << "book-A-1" << "book-A-1.xlsx" << "";
+        QTest::newRow("an input keeps its place") << QStringList() << "book" << "book-2.xlsx" << "";
+        QTest::newRow("a file of this task") << QStringList() << "done" << "done-1.xlsx" << "";
+        QTest::newRow("an unrelated file goes to the trash") << QStringList() << "other" << "other.xlsx" << "";
+        QTest::newRow("a part leading up stays inside") << QStringList() << "../x" << ".. x.xlsx" << "";
+        QTest::newRow("sheet name with bar") << QStringList{"book"} << "a|b-1" << "book/ab-1.xlsx" << "";
+        QTest::newRow("sub-folder climbing up") << QStringList{".."} << "x" << "工作簿/x.xlsx" << "";
+        QTest::newRow("sub-folder through a link out") << QStringList{"out"} << "x" << "" << "导出失败：创建文件夹失败\n";
+        QTest::newRow("sub-folder where a file is") << QStringList{"plain"} << "x" << "" << "导出失败：创建文件夹失败\n";
+        QTest::newRow("stuck in place") << QStringList() << "stuck" << "" << "导出失败：导出位置存在同名文件且无法删除：\n";
+    }
+
+    void claim()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QString, stem);
+        QFETCH(QString, expected);
+        QFETCH(QString, error);
+        QTemporaryDir root;
+        const QString folder = root.filePath(QStringLiteral("export"));
+        const QString outside = root.filePath(QStringLiteral("outside"));
+        QDir().mkpath(outside);
+        makeFile(folder + "/book.xlsx", "input");
+        makeFile(folder + "/book-1.xlsx", "unrelated numbered");
+        makeFile(folder + "/done.xlsx", "written by the task");
+        makeFile(folder + "/other.xlsx", "unrelated");
+        makeFile(folder + "/stuck.xlsx", "cannot move");
+        makeFile(folder + "/plain", "a file");
+        QVERIFY(QFile::link(outside, folder + "/out"));
+        FileAccess::setOverrides({{}, {}, [](const QString &path) {
+                                      return !path.endsWith(QLatin1String("stuck.xlsx")) && QFile::moveToTrash(path);
+                                  }});
+
+        QFile::remove(trashed("other.xlsx")); // from an earlier row
+        TaskOutputs outputs(folder, {folder + "/book.xlsx"});
+        outputs.recordCreated(folder + "/done.xlsx");
+        QString said;
+        const QString path = outputs.claim(folders, stem, QStringLiteral(".xlsx"), &said);
+        if (expected.isEmpty()) {
+            QVERIFY(path.isEmpty());
+            QVERIFY2(said.startsWith(error), qPrintable(said));
+            QCOMPARE(QDir(outside).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+        } else {
+            QCOMPARE(path, folder + QLatin1Char('/') + expected);
+            QVERIFY(QDir(QFileInfo(path).absolutePath()).exists());
+            QVERIFY(!QFileInfo::exists(path));
+        }
+        // Inputs and the task's own files are never touched.
+        QCOMPARE(contentOf(folder + "/book.xlsx"), QByteArray("input"));
+        QCOMPARE(contentOf(folder + "/done.xlsx"), QByteArray("written by the task"));
+        QCOMPARE(contentOf(folder + "/book-1.xlsx"), QByteArray("unrelated numbered"));
+        QCOMPARE(contentOf(trashed("other.xlsx")), stem == "other" ? QByteArray("unrelated") : QByteArray("<missing>"));
+    }
+
+    // A cancel deletes what the task recorded (under its last name) and nothing else.
+    void cancelRemovesExactlyTheCreated()
+    {
+        QTemporaryDir folder;
+        TaskOutputs outputs(folder.path(), {});
+        QString said;
+        const QString first = outputs.claim({}, QStringLiteral("a"), QStringLiteral(".xlsx"), &said);
+        makeFile(first, "1");
+        outputs.recordCreated(first);
+        const QString kept = outputs.claim({QStringLiteral("sub")}, QStringLiteral("b"), QStringLiteral(".xlsx"), &said);
+        makeFile(kept, "2");
+        outputs.recordCreated(kept, false);
+        const QString moved = outputs.claim({}, QStringLiteral("c-拆分"), QStringLiteral(".xlsx"), &said);
+        makeFile(moved, "3");
+        outputs.recordCreated(moved);
+        QVERIFY(QFile::rename(moved, folder.filePath("c.xlsx")));
+        outputs.recordRenamed(moved, folder.filePath("c.xlsx"));
+        makeFile(folder.filePath("c-拆分.xlsx"), "not the task's");
+        makeFile(folder.filePath("user.xlsx"), "user");
+        outputs.removeCreated();
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files),
+                 (QStringList{"c-拆分.xlsx", "user.xlsx"}));
+        QVERIFY(QFileInfo::exists(kept));
+    }
+
+    void progressRule_data()
+    {
+        QTest::addColumn<QList<int>>("steps"); // lines done after each step
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QList<int>>("sent");
+        QTest::newRow("11 of 1000 send 2") << QList<int>{11} << 1000 << QList<int>{2};
+        QTest::newRow("only a grown whole percent") << QList<int>{5, 9, 10, 19, 20, 1000} << 1000
+                                                    << QList<int>{1, 2, 100};
+        QTest::newRow("a small task") << QList<int>{1, 2, 3} << 3 << QList<int>{34, 67, 100};
+        QTest::newRow("no lines") << QList<int>{0} << 0 << QList<int>{};
+    }
+
+    void progressRule()
+    {
+        QFETCH(QList<int>, steps);
+        QFETCH(int, total);
+        QFETCH(QList<int>, sent);
+        Worker worker;
+        QSignalSpy spy(&worker, &Worker::workerComplete);
+        for (const int done : steps) {
+            worker.progress = done;
+            reportLineProgress(&worker, total);
+        }
+        QList<int> values;
+        for (const QList<QVariant> &arguments : spy)
+            values.append(arguments.at(0).toInt());
+        QCOMPARE(values, sent);
+    }
+
+    // The save counts only when a file was written and, in the Microsoft form, the call said so.
+    void checkedSave_data()
+    {
+        QTest::addColumn<QString>("flavour");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("earlierFile");
+        QTest::addColumn<bool>("saved");
+        for (const QString flavour : {"Excel", "WPS"}) {
+            QTest::addRow("%s, saved", qPrintable(flavour)) << flavour << false << false << true;
+            QTest::addRow("%s, saved over a file", qPrintable(flavour)) << flavour << false << true << true;
+            QTest::addRow("%s, refused", qPrintable(flavour)) << flavour << true << false << false;
+            QTest::addRow("%s, refused, a file there", qPrintable(flavour)) << flavour << true << true << false;
+        }
+    }
+
+    void checkedSave()
+    {
+        QFETCH(QString, flavour);
+        QFETCH(bool, refused);
+        QFETCH(bool, earlierFile);
+        QFETCH(bool, saved);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("输出.xlsx"));
+        if (earlierFile)
+            makeFile(path, "earlier");
+        WorkerCom worker;
+        WorkerCom::defaultOffice = flavour;
+        QVERIFY(worker.startExcel());
+        QCOMPARE(WorkerCom::isWps, flavour == "WPS");
+        QSignalSpy errors(&worker, &Worker::workerOnError);
+        QAxObject *book = worker.workBooks->querySubObject("Add");
+        QVERIFY(book);
+        if (refused)
+            Office::TestSeam::failNext(QStringLiteral("SaveAs"));
+        QCOMPARE(worker.saveAsXlsx(book, path), saved);
+        book->dynamicCall("Close(Variant)", 0);
+        worker.quitExcel();
+        if (saved) {
+            QVERIFY(errors.isEmpty());
+            TABULON_VERIFY_LINT(path);
+        } else {
+            QCOMPARE(texts(errors), QStringList{QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n") + path});
+            QCOMPARE(contentOf(path), earlierFile ? QByteArray("earlier") : QByteArray("<missing>"));
+        }
+    }
+};
+
+QTEST_MAIN(TestTaskOutputs)
+#include "tst_taskoutputs.moc"

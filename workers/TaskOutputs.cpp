@@ -1,0 +1,103 @@
+#include "workers/TaskOutputs.h"
+
+#include "workers/SafePath.h"
+#include "workers/TextFunctions.h"
+#include "workers/Worker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The forms a path is compared by: as written (made absolute) and, when it exists, with links resolved.
+QStringList pathForms(const QString &path)
+{
+    const QFileInfo info(path);
+    QStringList forms{QDir::cleanPath(info.absoluteFilePath())};
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty() && canonical != forms.first())
+        forms.append(canonical);
+    return forms;
+}
+
+bool occupied(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+TaskOutputs::TaskOutputs(const QString &folder, const QStringList &inputs)
+    : m_folder(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
+{
+    for (const QString &input : inputs)
+        for (const QString &form : pathForms(input))
+            m_inputs.insert(form);
+}
+
+bool TaskOutputs::isTaken(const QString &path) const
+{
+    for (const QString &form : pathForms(path))
+        if (m_inputs.contains(form) || m_createdForms.contains(form))
+            return true;
+    return false;
+}
+
+QString TaskOutputs::claim(const QStringList &folders, const QString &stem, const QString &suffix, QString *error)
+{
+    QString dir = m_folder;
+    for (const QString &folder : folders)
+        dir += QLatin1Char('/') + validName(folder, 1);
+    // The cleaned parts hold no separators, so only a link inside the export folder can lead outside it.
+    if (dir != m_folder && !isInsideFolder(dir, m_folder)) {
+        *error = QStringLiteral("导出失败：创建文件夹失败\n") + dir;
+        return QString();
+    }
+    if (!QDir(dir).exists() && !QDir().mkpath(dir)) {
+        *error = QStringLiteral("导出失败：创建文件夹失败\n") + dir;
+        return QString();
+    }
+    const QString base = dir + QLatin1Char('/') + validName(stem, 1);
+    QString path = base + suffix;
+    if (isTaken(path)) {
+        // The first numbered name that is neither taken nor occupied by anything else.
+        int n = 1;
+        const auto numbered = [&] { return base + QStringLiteral("-%1").arg(n) + suffix; };
+        for (path = numbered(); isTaken(path) || occupied(path); path = numbered())
+            ++n;
+    }
+    if (occupied(path) && !Worker::removeFile(path)) {
+        *error = QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n") + path;
+        return QString();
+    }
+    return path;
+}
+
+void TaskOutputs::recordCreated(const QString &path, bool removeOnCancel)
+{
+    const QStringList forms = pathForms(path);
+    if (!m_createdForms.contains(forms.first()))
+        m_created.append(path);
+    for (const QString &form : forms)
+        m_createdForms.insert(form);
+    if (!removeOnCancel)
+        m_keptOnCancel.insert(path);
+}
+
+void TaskOutputs::recordRenamed(const QString &from, const QString &to)
+{
+    const bool kept = m_keptOnCancel.remove(from);
+    m_created.removeAll(from);
+    // The old name is free again: nothing of the task lives there any more.
+    m_createdForms.remove(QDir::cleanPath(QFileInfo(from).absoluteFilePath()));
+    recordCreated(to, !kept);
+}
+
+void TaskOutputs::removeCreated()
+{
+    for (const QString &path : qAsConst(m_created))
+        if (!m_keptOnCancel.contains(path) && QFileInfo(path).isFile())
+            QFile::remove(path);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The files one task writes under the export folder the user chose. Names made from file, sheet or cell texts are
+// cleaned and must resolve inside that folder; missing sub-folders are made. An input of the task, or a file the
+// task itself wrote, is never replaced: the new output takes the first free name with "-1", "-2"... before its
+// suffix. Any other file of the output's name goes to the trash first. A cancelled task deletes exactly what it
+// recorded as created.
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class TaskOutputs
+{
+public:
+    TaskOutputs(const QString &folder, const QStringList &inputs);
+
+    // The path of an output named by `stem` and `suffix` (".xlsx"), inside the sub-folders `folders` of the export
+    // folder, ready to be written: each of `folders` and `stem` is cleaned as a file name. Empty on failure, with
+    // the user's message in `error` ("导出失败：创建文件夹失败\n" + folder, or "导出失败：导出位置存在同名文件且无法删除：\n"
+    // + path).
+    QString claim(const QStringList &folders, const QString &stem, const QString &suffix, QString *error);
+
+    // An output written under `path`; with removeOnCancel false a cancel keeps it.
+    void recordCreated(const QString &path, bool removeOnCancel = true);
+    // A recorded output now lives under another name.
+    void recordRenamed(const QString &from, const QString &to);
+    // Deletes (not to the trash) every recorded output that a cancel removes and that still exists.
+    void removeCreated();
+    QStringList created() const { return m_created; }
+
+    // True when the path names an input of the task or an output it recorded.
+    bool isTaken(const QString &path) const;
+
+private:
+    QString m_folder;
+    QSet<QString> m_inputs;
+    QStringList m_created;
+    QSet<QString> m_createdForms;
+    QSet<QString> m_keptOnCancel;
+};
