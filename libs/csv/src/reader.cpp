@@ -1,9 +1,11 @@
 #include "csvreader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextCodec>
 #include <QTextDecoder>
 
+#include <cstring>
 #include <memory>
 
 namespace Csv {
@@ -41,6 +43,89 @@ QTextCodec *codecFromByteOrderMark(const QByteArray &head, int *markLength)
     }
     *markLength = 0;
     return nullptr;
+}
+
+bool isUtf8(const QTextCodec *codec) { return codec->mibEnum() == 106; }
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no sequence cut at the end.
+bool validUtf8(const char *text, qint64 length, bool *hasNonAscii)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    const auto *end = p + length;
+    *hasNonAscii = false;
+    while (p < end) {
+        if (end - p >= 8) { // runs of ASCII go eight bytes at a time
+            quint64 word;
+            memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        *hasNonAscii = true;
+        int extra;
+        unsigned char low = 0x80, high = 0xBF; // the allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= extra || p[1] < low || p[1] > high)
+            return false;
+        for (int k = 2; k <= extra; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+        }
+        p += extra + 1;
+    }
+    return true;
+}
+
+// Whether the codec decodes the bytes without a replacement character; stops at the first chunk that has one.
+bool decodesCleanly(QTextCodec *codec, const char *bytes, qint64 length)
+{
+    constexpr qint64 Step = 1 << 16;
+    std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder(QTextCodec::IgnoreHeader));
+    for (qint64 at = 0; at < length; at += Step) {
+        const QString text = decoder->toUnicode(bytes + at, int(qMin(Step, length - at)));
+        if (decoder->hasFailure() || text.contains(QChar(QChar::ReplacementCharacter)))
+            return false;
+    }
+    return true;
+}
+
+// The codec to read with instead of the configured one, or null to keep it: a file that is not clean in the
+// configured codec but is valid UTF-8 is read as UTF-8; under UTF-8, a file that is clean GBK is read as GBK.
+QTextCodec *betterCodec(QTextCodec *configured, const char *bytes, qint64 length)
+{
+    bool nonAscii = false;
+    const bool utf8 = validUtf8(bytes, length, &nonAscii);
+    if (isUtf8(configured)) {
+        if (utf8)
+            return nullptr;
+        QTextCodec *gbk = QTextCodec::codecForName("GBK");
+        return gbk && decodesCleanly(gbk, bytes, length) ? gbk : nullptr;
+    }
+    if (!utf8 || !nonAscii || decodesCleanly(configured, bytes, length))
+        return nullptr;
+    return QTextCodec::codecForName("UTF-8");
 }
 
 // A state machine over decoded text; text arrives in chunks, so every state survives a chunk boundary.
@@ -231,48 +316,68 @@ public:
 } // namespace
 
 bool Reader::readToProcessor(const QString &filePath, RowProcessor &processor, const QString &separator,
-                             const QString &textDelimiter, QTextCodec *codec)
+                             const QString &textDelimiter, QTextCodec *codec, ReadReport *report)
 {
     if (separator.isEmpty() || codec == nullptr)
+        return false;
+    // A folder, a pipe or a device is no csv file (a pipe would block the read for ever).
+    if (!QFileInfo(filePath).isFile())
         return false;
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
+    const qint64 size = file.size();
+    QByteArray whole;
+    const char *bytes = nullptr;
+    if (size > 0) {
+        bytes = reinterpret_cast<const char *>(file.map(0, size));
+        if (bytes == nullptr) {
+            whole = file.readAll();
+            if (file.error() != QFileDevice::NoError || whole.size() != size)
+                return false;
+            bytes = whole.constData();
+        }
+    }
+    const qint64 length = bytes ? size : 0;
 
-    QByteArray chunk = file.read(ChunkBytes);
     int markLength = 0;
-    if (QTextCodec *marked = codecFromByteOrderMark(chunk, &markLength))
+    ReadReport found;
+    if (QTextCodec *marked = codecFromByteOrderMark(QByteArray::fromRawData(bytes, int(qMin<qint64>(length, 4))),
+                                                    &markLength)) {
         codec = marked;
+        found.byteOrderMark = true;
+    } else if (QTextCodec *better = betterCodec(codec, bytes, length)) {
+        codec = better;
+        found.fellBack = true;
+    }
+    found.codecName = codec->name();
+    if (report)
+        *report = found;
+
     std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder(QTextCodec::IgnoreHeader));
     Parser parser(separator, textDelimiter, processor);
-    int offset = markLength;
-    while (!chunk.isEmpty()) {
-        const QString text = decoder->toUnicode(chunk.constData() + offset, chunk.size() - offset);
-        if (!parser.feed(text))
+    for (qint64 at = markLength; at < length; at += ChunkBytes) {
+        if (!parser.feed(decoder->toUnicode(bytes + at, int(qMin<qint64>(ChunkBytes, length - at)))))
             return false;
-        offset = 0;
-        chunk = file.read(ChunkBytes);
     }
-    if (file.error() != QFileDevice::NoError)
-        return false;
     return parser.finish();
 }
 
 bool Reader::readToData(const QString &filePath, VariantData &data, const QString &separator,
-                        const QString &textDelimiter, QTextCodec *codec)
+                        const QString &textDelimiter, QTextCodec *codec, ReadReport *report)
 {
     DataCollector collector;
-    if (!readToProcessor(filePath, collector, separator, textDelimiter, codec))
+    if (!readToProcessor(filePath, collector, separator, textDelimiter, codec, report))
         return false;
     data.append(std::move(collector.data));
     return true;
 }
 
 QList<QStringList> Reader::readToList(const QString &filePath, const QString &separator,
-                                      const QString &textDelimiter, QTextCodec *codec)
+                                      const QString &textDelimiter, QTextCodec *codec, ReadReport *report)
 {
     ListCollector collector;
-    if (!readToProcessor(filePath, collector, separator, textDelimiter, codec))
+    if (!readToProcessor(filePath, collector, separator, textDelimiter, codec, report))
         return {};
     return collector.rows;
 }

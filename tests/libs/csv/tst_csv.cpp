@@ -64,10 +64,16 @@ private slots:
     void read();
     void readFailuresLeaveDataAlone();
     void matchesPythonOnLargeFile();
+    void codecChoice_data();
+    void codecChoice();
     void writeQuotesOnlyWhatNeedsIt_data();
     void writeQuotesOnlyWhatNeedsIt();
     void writeRoundTrip_data();
     void writeRoundTrip();
+    void multiCharacterSeparatorBoundaries_data();
+    void multiCharacterSeparatorBoundaries();
+    void byteOrderMarkAndUnencodableText_data();
+    void byteOrderMarkAndUnencodableText();
     void appendAndFailures();
     void dataRows();
 };
@@ -176,6 +182,56 @@ void TestCsv::matchesPythonOnLargeFile()
     QCOMPARE(rowsOf(fromUtf8), want);
 }
 
+void TestCsv::codecChoice_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("configured");
+    QTest::addColumn<QString>("text");  // what the file must read as (one field per line)
+    QTest::addColumn<QString>("used");  // the codec the report names
+    QTest::addColumn<bool>("mark");
+    QTest::addColumn<bool>("fellBack");
+
+    const QString orders = QString::fromUtf8("订单号,金额");
+    const QByteArray bothClean = QString::fromUtf8("订单").toUtf8(); // also two clean GBK characters and a third
+    const QString bothCleanAsGbk = QTextCodec::codecForName("GBK")->toUnicode(bothClean);
+    QTest::newRow("UTF-8 under GBK") << orders.toUtf8() << "GBK" << orders << "UTF-8" << false << true;
+    QTest::newRow("GBK under UTF-8") << encode("GBK", orders) << "UTF-8" << orders << "GBK" << false << true;
+    QTest::newRow("GBK under GBK") << encode("GBK", orders) << "GBK" << orders << "GBK" << false << false;
+    QTest::newRow("UTF-8 under UTF-8") << orders.toUtf8() << "UTF-8" << orders << "UTF-8" << false << false;
+    QTest::newRow("clean in the configured codec stays") << bothClean << "GBK" << bothCleanAsGbk << "GBK" << false
+                                                         << false;
+    QTest::newRow("ASCII under GBK") << QByteArray("a,b") << "GBK" << "a,b" << "GBK" << false << false;
+    QTest::newRow("clean in neither stays") << QByteArray("\xC3(,x") << "UTF-8" << QString::fromUtf8("\xEF\xBF\xBD(,x")
+                                            << "UTF-8" << false << false;
+    QTest::newRow("mark under GBK") << QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("café 😀 €").toUtf8() << "GBK"
+                                    << QString::fromUtf8("café 😀 €") << "UTF-8" << true << false;
+    QTest::newRow("UTF-8 under Big5") << orders.toUtf8() << "Big5" << orders << "UTF-8" << false << true;
+    QTest::newRow("empty file") << QByteArray() << "GBK" << "" << "GBK" << false << false;
+}
+
+void TestCsv::codecChoice()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, configured);
+    QFETCH(QString, text);
+    QFETCH(QString, used);
+    QFETCH(bool, mark);
+    QFETCH(bool, fellBack);
+    QTemporaryDir dir;
+    // The decision is taken on the whole file: the telling bytes come after a long clean start.
+    const QByteArray head = QByteArray("plain,ascii\n").repeated(200000);
+    const QString path = writeBytes(dir, "in.csv", bytes.isEmpty() || bytes.startsWith("\xEF\xBB\xBF") ? bytes : head + bytes);
+    Csv::ReadReport report;
+    report.fellBack = !fellBack;
+    const Rows rows = Csv::Reader::readToList(path, "\t", "\"", QTextCodec::codecForName(configured.toLatin1()),
+                                              &report);
+    const QStringList last = rows.isEmpty() ? QStringList() : rows.last();
+    QCOMPARE(last.join(QString()), text);
+    QCOMPARE(report.codecName, QTextCodec::codecForName(used.toLatin1())->name());
+    QCOMPARE(report.byteOrderMark, mark);
+    QCOMPARE(report.fellBack, fellBack);
+}
+
 void TestCsv::writeQuotesOnlyWhatNeedsIt_data()
 {
     QTest::addColumn<QString>("separator");
@@ -189,6 +245,10 @@ void TestCsv::writeQuotesOnlyWhatNeedsIt_data()
     QTest::newRow("line break") << ";" << "" << QStringList{"x\ny", "z"} << QByteArray("\"x\ny\";z\r\n");
     QTest::newRow("comma is plain under tab") << "\t" << "" << QStringList{"a,b", "c"} << QByteArray("a,b\tc\r\n");
     QTest::newRow("delimiter asked for") << "," << "'" << QStringList{"it's", "b"} << QByteArray("'it''s','b'\r\n");
+    QTest::newRow("field running into a two-character separator") << "||" << "" << QStringList{"a|", "b", "|c"}
+                                                                   << QByteArray("\"a|\"||b|||c\r\n");
+    QTest::newRow("separator inside a field") << ";;" << "" << QStringList{"x;;y", ";z"}
+                                              << QByteArray("\"x;;y\";;;z\r\n");
 }
 
 void TestCsv::writeQuotesOnlyWhatNeedsIt()
@@ -236,6 +296,105 @@ void TestCsv::writeRoundTrip()
     Csv::VariantData back;
     QVERIFY(Csv::Reader::readToData(path, back, separator, "\"", textCodec));
     QCOMPARE(rowsOf(back), rows);
+}
+
+void TestCsv::multiCharacterSeparatorBoundaries_data()
+{
+    QTest::addColumn<QString>("separator");
+    for (const char *separator : {"||", ";;", "::", "ab", "|;|"})
+        QTest::newRow(separator) << separator;
+}
+
+void TestCsv::multiCharacterSeparatorBoundaries()
+{
+    // Every field that starts or ends with a piece of the separator, or is made of pieces of it, next to every
+    // other: written and read back, the row must come back field for field.
+    QFETCH(QString, separator);
+    QStringList pieces{"", "x"};
+    for (int k = 1; k < separator.size(); ++k) {
+        pieces << separator.left(k) << separator.mid(k) << "x" + separator.left(k) << separator.mid(k) + "x";
+    }
+    pieces << separator << separator + separator.left(1) << separator.right(1) + separator;
+    Rows rows;
+    for (const QString &first : pieces) {
+        for (const QString &second : pieces)
+            rows.append(QStringList{first, second, first});
+    }
+    Csv::VariantData data;
+    for (const QStringList &row : rows)
+        data.addRow(row);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pieces.csv");
+    QVERIFY(Csv::Writer::write(path, data, separator, ""));
+    Csv::VariantData back;
+    QVERIFY(Csv::Reader::readToData(path, back, separator, "\"", QTextCodec::codecForName("UTF-8")));
+    QCOMPARE(rowsOf(back), rows);
+}
+
+void TestCsv::byteOrderMarkAndUnencodableText_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<bool>("mark");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("start"); // the first bytes written, or empty when the write must fail
+    QTest::addColumn<QString>("culprit");  // what the failure names
+
+    const QString mixed = QString::fromUtf8("café 😀 €");
+    QTest::newRow("UTF-8 with mark") << "UTF-8" << true << mixed << QByteArray("\xEF\xBB\xBF" "caf") << "";
+    QTest::newRow("UTF-8 without mark") << "UTF-8" << false << mixed << QByteArray("caf") << "";
+    QTest::newRow("UTF-16LE with mark") << "UTF-16LE" << true << mixed << QByteArray("\xFF\xFE" "c\0a\0", 6) << "";
+    QTest::newRow("UTF-16BE with mark") << "UTF-16BE" << true << mixed << QByteArray("\xFE\xFF" "\0c\0a", 6) << "";
+    QTest::newRow("GBK has no mark") << "GBK" << true << QString::fromUtf8("名称 €") << encode("GBK", "名称") << "";
+    QTest::newRow("emoji in GBK") << "GBK" << false << mixed << QByteArray() << QString::fromUtf8("😀");
+    QTest::newRow("emoji in GBK with mark") << "GBK" << true << mixed << QByteArray() << QString::fromUtf8("😀");
+    QTest::newRow("Hangul in Big5") << "Big5" << false << QString::fromUtf8("臺한") << QByteArray() << "한";
+    QTest::newRow("lone surrogate in UTF-8") << "UTF-8" << false << QString(QChar(0xD800)) << QByteArray() << "";
+}
+
+void TestCsv::byteOrderMarkAndUnencodableText()
+{
+    QFETCH(QString, codec);
+    QFETCH(bool, mark);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, start);
+    QFETCH(QString, culprit);
+    QTextCodec *textCodec = QTextCodec::codecForName(codec.toLatin1());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.csv");
+    Csv::VariantData data;
+    data.addRow(QStringList{text, "1"});
+    // Enough rows before the text that it is not in the first piece written.
+    for (int i = 0; i < 40000; ++i)
+        data.addRow(QStringList{"row", QString::number(i)});
+    data.addRow(QStringList{"last", text});
+
+    for (const auto mode : {Csv::Writer::REWRITE, Csv::Writer::APPEND}) {
+        writeBytes(dir, "out.csv", "old,file\r\n");
+        QString error = "stale";
+        const bool written = Csv::Writer::write(path, data, ",", "", mode, {}, {}, textCodec, mark, &error);
+        const QByteArray bytes = readBytes(path);
+        if (start.isEmpty()) {
+            QVERIFY(!written);
+            QVERIFY2(error.contains(culprit) && error.contains(textCodec->name()), qPrintable(error));
+            QCOMPARE(bytes, QByteArray("old,file\r\n")); // untouched, never a "?"
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.csv"});
+            continue;
+        }
+        QVERIFY2(written, qPrintable(error));
+        QVERIFY(error.isEmpty());
+        if (mode == Csv::Writer::APPEND) {
+            const int markSize = mark && codec != "GBK" ? (codec == "UTF-8" ? 3 : 2) : 0;
+            QVERIFY(bytes.startsWith(QByteArray("old,file\r\n") + start.mid(markSize)));
+            continue; // a mark belongs at the start of a file only
+        }
+        QVERIFY2(bytes.startsWith(start), bytes.left(8).toHex().constData());
+        Csv::ReadReport report;
+        Csv::VariantData back;
+        QVERIFY(Csv::Reader::readToData(path, back, ",", "\"", textCodec, &report));
+        QCOMPARE(back.rowValues(0), (QStringList{text, "1"}));
+        QCOMPARE(back.rowValues(back.rowCount() - 1), (QStringList{"last", text}));
+        QCOMPARE(report.byteOrderMark, mark && codec != "GBK");
+    }
 }
 
 void TestCsv::appendAndFailures()
