@@ -242,7 +242,7 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<bool>("hasPage");
         QTest::newRow("merge workbooks has its page") << 1 << true;
-        QTest::newRow("a tool not built yet") << 61 << false;
+        QTest::newRow("a tool not built yet") << 33 << false;
     }
 
     void startButtonOpensPageOrSaysNotAvailable()

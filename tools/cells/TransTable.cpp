@@ -2,6 +2,7 @@
 
 #include "Base/Prompt.h"
 #include "dialogs/SheetFilterDialog.h"
+#include "tools/cells/WorkerTransTableCom.h"
 #include "tools/cells/WorkerTransTableXlsx.h"
 
 #include <QCheckBox>
@@ -63,13 +64,14 @@ void TransTable::slotOnDialogAccept(SheetFilterInfo info)
     }
     Worker *worker = nullptr;
     if (isCom) {
-        // Call mode joins with the office engine's transposing paste.
-        Prompt::information(this, QStringLiteral("提示"), QStringLiteral("调用模式暂未开放，请使用普通模式"));
-        return;
+        auto *com = new WorkerTransTableCom;
+        connect(this, &TransTable::signalToTransTable, com, &WorkerTransTableCom::slotToTransTable);
+        worker = com;
+    } else {
+        auto *xlsx = new WorkerTransTableXlsx;
+        connect(this, &TransTable::signalToTransTable, xlsx, &WorkerTransTableXlsx::slotToTransTable);
+        worker = xlsx;
     }
-    auto *xlsx = new WorkerTransTableXlsx;
-    connect(this, &TransTable::signalToTransTable, xlsx, &WorkerTransTableXlsx::slotToTransTable);
-    worker = xlsx;
     auto *thread = new QThread;
     worker->moveToThread(thread);
     startWorker(worker, thread);

@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <cmath>
+#include <functional>
 
 namespace Office {
 
@@ -635,10 +636,13 @@ bool isValidFormula(const QString &formula)
     return evaluateFormula(formula, nullptr, 1, 1, 0).isValid();
 }
 
-QString shiftFormula(const QString &formula, int rows, int columns)
+namespace {
+
+// Rewrites every cell reference outside quoted text by `move` (row, column, row absolute, column absolute) ->
+// (row, column); a result off the sheet becomes #REF!.
+QString rewriteReferences(const QString &formula,
+                          const std::function<QPair<int, int>(int, int, bool, bool)> &move)
 {
-    if (rows == 0 && columns == 0)
-        return formula;
     static const QRegularExpression cellReference(
         QStringLiteral("(?<![\\w.$\\p{L}])(\\$?)([A-Za-z]{1,3})(\\$?)(\\d+)(?![\\w(\\p{L}])"));
     QString result;
@@ -651,35 +655,52 @@ QString shiftFormula(const QString &formula, int rows, int columns)
             result += parts.at(i);
             continue;
         }
-        QString part = parts.at(i);
-        QString shifted;
+        const QString &part = parts.at(i);
+        QString moved;
         int last = 0;
         auto it = cellReference.globalMatch(part);
         while (it.hasNext()) {
             const QRegularExpressionMatch match = it.next();
-            shifted += part.midRef(last, match.capturedStart() - last);
+            moved += part.midRef(last, match.capturedStart() - last);
             last = match.capturedEnd();
-            int column = Xlsx::CellReference::columnNumber(match.captured(2));
-            int row = match.captured(4).toInt();
+            const int column = Xlsx::CellReference::columnNumber(match.captured(2));
             if (column == 0) {
-                shifted += match.captured(0);
+                moved += match.captured(0);
                 continue;
             }
-            if (match.captured(1).isEmpty())
-                column += columns;
-            if (match.captured(3).isEmpty())
-                row += rows;
-            if (row < 1 || row > Xlsx::MaxRows || column < 1 || column > Xlsx::MaxColumns) {
-                shifted += QStringLiteral("#REF!");
+            const QPair<int, int> to = move(match.captured(4).toInt(), column, !match.captured(3).isEmpty(),
+                                            !match.captured(1).isEmpty());
+            if (to.first < 1 || to.first > Xlsx::MaxRows || to.second < 1 || to.second > Xlsx::MaxColumns) {
+                moved += QStringLiteral("#REF!");
                 continue;
             }
-            shifted += match.captured(1) + Xlsx::CellReference::columnName(column) + match.captured(3)
-                + QString::number(row);
+            moved += match.captured(1) + Xlsx::CellReference::columnName(to.second) + match.captured(3)
+                + QString::number(to.first);
         }
-        shifted += part.midRef(last);
-        result += shifted;
+        moved += part.midRef(last);
+        result += moved;
     }
     return result;
+}
+
+} // namespace
+
+QString shiftFormula(const QString &formula, int rows, int columns)
+{
+    if (rows == 0 && columns == 0)
+        return formula;
+    return rewriteReferences(formula, [rows, columns](int row, int column, bool rowFixed, bool columnFixed) {
+        return qMakePair(rowFixed ? row : row + rows, columnFixed ? column : column + columns);
+    });
+}
+
+QString transposeFormula(const QString &formula, int fromRow, int fromColumn, int toRow, int toColumn)
+{
+    return rewriteReferences(formula, [=](int row, int column, bool rowFixed, bool columnFixed) {
+        if (!rowFixed && !columnFixed)
+            return qMakePair(toRow + (column - fromColumn), toColumn + (row - fromRow));
+        return qMakePair(rowFixed ? row : row + toRow - fromRow, columnFixed ? column : column + toColumn - fromColumn);
+    });
 }
 
 } // namespace Office

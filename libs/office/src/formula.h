@@ -20,5 +20,9 @@ bool isValidFormula(const QString &formula);
 // The formula with its relative cell references moved by rows and columns; a reference moved off the sheet
 // becomes "#REF!".
 QString shiftFormula(const QString &formula, int rows, int columns);
+// The formula of cell (fromRow, fromColumn) pasted transposed at (toRow, toColumn): a reference relative in both
+// directions keeps its offset with rows and columns exchanged; a partly or wholly absolute one moves as a plain
+// paste moves it.
+QString transposeFormula(const QString &formula, int fromRow, int fromColumn, int toRow, int toColumn);
 
 } // namespace Office

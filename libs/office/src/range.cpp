@@ -78,6 +78,8 @@ const Member *Range::member(QLatin1String name) const
         {"Copy", OFFICE_GET(Range, copy), nullptr},
         {"Select", OFFICE_GET(Range, select), nullptr},
         {"Activate", OFFICE_GET(Range, activate), nullptr},
+        {"Clear", OFFICE_GET(Range, clear), nullptr},
+        {"PasteSpecial", OFFICE_GET(Range, pasteSpecial), nullptr},
     };
     return findMember(table, name);
 }
@@ -485,6 +487,8 @@ bool Range::setColumnWidth(const QVariant &value)
 
 Reply Range::copy(const QVariantList &args)
 {
+    if (args.isEmpty())
+        return copyToClipboard();
     const auto destination = objectAs<Range>(argument(args, 0));
     if (!alive() || !destination || !destination->sheet())
         return Reply::failed();
@@ -604,6 +608,138 @@ Reply Range::activate(const QVariantList &)
     // A cell inside the selection only moves the active cell; anything else becomes the selection.
     const bool inside = m_area.rowCount() == 1 && m_area.columnCount() == 1 && selected.contains(cell.row(), cell.column());
     return m_sheet->setSelection(inside ? selected : m_area, cell) ? Reply(true) : Reply::failed();
+}
+
+Reply Range::copyToClipboard()
+{
+    const SessionPtr session = alive() ? m_book->session.lock() : nullptr;
+    if (!session)
+        return Reply::failed();
+    session->clipboardBook = m_book;
+    session->clipboardSheet = m_sheet;
+    session->clipboardArea[0] = m_area.firstRow();
+    session->clipboardArea[1] = m_area.firstColumn();
+    session->clipboardArea[2] = m_area.lastRow();
+    session->clipboardArea[3] = m_area.lastColumn();
+    return Reply(true);
+}
+
+Reply Range::clear(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    const Xlsx::CellRange used = m_sheet->dimension();
+    if (!used.isValid())
+        return Reply(true);
+    const Xlsx::CellRange area = intersection(m_area, used);
+    if (!area.isValid())
+        return Reply(true);
+    for (const Xlsx::CellRange &merge : m_sheet->mergedCells()) {
+        if (area.contains(merge))
+            m_sheet->unmergeCells(merge);
+    }
+    for (const Xlsx::CellReference &at : m_sheet->storedCells(area)) {
+        m_sheet->write(at.row(), at.column(), QVariant());
+        m_sheet->resetCellFormat(at.row(), at.column());
+    }
+    return Reply(true);
+}
+
+Reply Range::pasteSpecial(const QVariantList &args)
+{
+    constexpr int PasteAll = -4104;
+    constexpr int NoOperation = -4142;
+    const SessionPtr session = alive() ? m_book->session.lock() : nullptr;
+    if (!session)
+        return Reply::failed();
+    const BookPtr sourceBook = session->clipboardBook.lock();
+    Xlsx::Worksheet *source = const_cast<Xlsx::Worksheet *>(session->clipboardSheet);
+    if (!sourceBook || !sheetAlive(sourceBook, source))
+        return Reply(false);
+    const QVariant paste = argument(args, 0), operation = argument(args, 1);
+    if ((paste.isValid() && paste.toInt() != PasteAll) || (operation.isValid() && operation.toInt() != NoOperation)
+        || argument(args, 2).toBool())
+        return Reply(false);
+    const bool transpose = argument(args, 3).toBool();
+    Xlsx::CellRange block(session->clipboardArea[0], session->clipboardArea[1], session->clipboardArea[2],
+                          session->clipboardArea[3]);
+    // A merged area the block reaches into travels whole, as the suites' used range holds it whole.
+    for (const Xlsx::CellRange &merge : source->mergedCells()) {
+        if (merge.intersects(block))
+            block = Xlsx::CellRange(std::min(block.firstRow(), merge.firstRow()),
+                                    std::min(block.firstColumn(), merge.firstColumn()),
+                                    std::max(block.lastRow(), merge.lastRow()),
+                                    std::max(block.lastColumn(), merge.lastColumn()));
+    }
+    const int top = m_area.firstRow(), left = m_area.firstColumn();
+    // Where a source cell lands.
+    const auto landing = [&](int r, int c) {
+        const int dr = r - block.firstRow(), dc = c - block.firstColumn();
+        return transpose ? qMakePair(top + dc, left + dr) : qMakePair(top + dr, left + dc);
+    };
+    const QPair<int, int> farthest = landing(block.lastRow(), block.lastColumn());
+    if (farthest.first > Xlsx::MaxRows || farthest.second > Xlsx::MaxColumns)
+        return Reply(false);
+
+    // Read everything first: the clipboard's block may lie on this very sheet.
+    struct Copied
+    {
+        int row, column;
+        QVariant value;
+        Xlsx::Format format;
+        QString formula;
+    };
+    QVector<Copied> copied;
+    const Xlsx::CellRange used = source->dimension();
+    const Xlsx::CellRange area = used.isValid() ? intersection(block, used) : Xlsx::CellRange();
+    if (area.isValid()) {
+        for (const Xlsx::CellReference &at : source->storedCells(area)) {
+            const Xlsx::Cell *cell = source->cellAt(at.row(), at.column());
+            QVariant stored = cell->cellType() == Xlsx::Cell::EmptyType ? QVariant() : cell->value();
+            QString formula = cell->hasFormula() ? cell->formula().formulaText() : QString();
+            // A formula without text (a member of a shared group) is pasted as its value.
+            if (cell->hasFormula() && formula.isEmpty())
+                stored = cellValue(source, at.row(), at.column(), 0, false);
+            copied.append({at.row(), at.column(), stored, cell->format(), formula});
+        }
+    }
+    QList<Xlsx::CellRange> merges;
+    for (const Xlsx::CellRange &merge : source->mergedCells()) {
+        if (block.contains(merge))
+            merges.append(merge);
+    }
+
+    const Xlsx::CellRange target(top, left, farthest.first, farthest.second);
+    for (const Xlsx::CellRange &merge : m_sheet->mergedCells()) {
+        if (merge.intersects(target))
+            m_sheet->unmergeCells(merge);
+    }
+    for (const Xlsx::CellReference &at : m_sheet->storedCells(target)) {
+        m_sheet->write(at.row(), at.column(), QVariant());
+        m_sheet->resetCellFormat(at.row(), at.column());
+    }
+    m_book->formulasWritten(m_sheet);
+    for (const Copied &cell : copied) {
+        const QPair<int, int> to = landing(cell.row, cell.column);
+        bool ok = true;
+        if (!cell.formula.isEmpty()) {
+            const QString moved = transpose ? transposeFormula(cell.formula, cell.row, cell.column, to.first, to.second)
+                                            : shiftFormula(cell.formula, to.first - cell.row, to.second - cell.column);
+            ok = m_sheet->writeFormula(to.first, to.second, Xlsx::CellFormula(moved), Xlsx::Format(), cell.value);
+        } else {
+            ok = m_sheet->write(to.first, to.second, cell.value);
+        }
+        ok = ok && (cell.format.isValid() ? m_sheet->setCellFormat(to.first, to.second, cell.format)
+                                          : m_sheet->resetCellFormat(to.first, to.second));
+        if (!ok)
+            return Reply(false);
+    }
+    for (const Xlsx::CellRange &merge : merges) {
+        const QPair<int, int> first = landing(merge.firstRow(), merge.firstColumn());
+        const QPair<int, int> last = landing(merge.lastRow(), merge.lastColumn());
+        m_sheet->mergeCells(Xlsx::CellRange(first.first, first.second, last.first, last.second));
+    }
+    return Reply(true);
 }
 
 } // namespace Office

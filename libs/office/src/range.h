@@ -76,12 +76,20 @@ public:
     bool setColumnWidth(const QVariant &value);
     // Copy(destination): values, formulas (references moved), formats and merges to the destination's top-left
     // cell, in this or another workbook; whole rows take their heights, whole columns their widths.
+    // Copy() without a destination puts the block on the application's clipboard.
     Reply copy(const QVariantList &args);
     // The block becomes the sheet's selection with its top-left cell active. Only on the active sheet.
     Reply select(const QVariantList &args);
     // A cell inside the selection becomes its active cell; any other block becomes the selection, as by Select.
     // Only on the active sheet.
     Reply activate(const QVariantList &args);
+    // Clear: values, formulas, formats and merges of the block (its used part) go.
+    Reply clear(const QVariantList &args);
+    // PasteSpecial(paste, operation, skipBlanks, transpose) of the clipboard's block at this range's top-left cell:
+    // everything (-4104) without arithmetic (-4142), not skipping blanks; values, formulas, formats and merges,
+    // mirrored at the diagonal when transpose is true. False when nothing can be pasted (no block on the
+    // clipboard, its workbook closed, the result past the sheet's edge, options not supported).
+    Reply pasteSpecial(const QVariantList &args);
 
 private:
     bool alive() const { return sheetAlive(m_book, m_sheet); }
@@ -90,6 +98,7 @@ private:
     bool onActiveSheet() const;
     Reply cellsValue(bool dates) const;
     Reply subRange(const Xlsx::CellRange &area, Kind kind) const;
+    Reply copyToClipboard();
 
     BookPtr m_book;
     Xlsx::Worksheet *m_sheet;

@@ -59,6 +59,11 @@ struct Session
     bool screenUpdating = true;
     int newBookCount = 0;
     QList<BookPtr> books;
+    // What Range.Copy() without a destination put on this application's own clipboard, for PasteSpecial: no other
+    // task and not the user can come between the copy and the paste.
+    std::weak_ptr<Book> clipboardBook;
+    const Xlsx::Worksheet *clipboardSheet = nullptr;
+    int clipboardArea[4] = {0, 0, 0, 0}; // first row, first column, last row, last column
 
     // Closes every workbook without saving.
     void closeAll();

@@ -6,6 +6,7 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "testsupport.h"
+#include "workers/WorkerCom.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,9 @@ wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('长')
 for r in range(20000):
     ws.append([r + 1, 'x', r * 2])
 wb.save(d + '/long.xlsx')
+wb = openpyxl.Workbook(); a = wb.active; a.title = '角'
+a['C5'] = 1; a['D5'] = 2; a['C6'] = 3; a['D6'] = 4; a['E5'] = '=C5+D5'
+wb.save(d + '/c5.xlsx')
 book = xlwt.Workbook(); s = book.add_sheet('旧'); s.write(0, 0, 'h'); s.write(0, 1, 5)
 book.save(d + '/old.xls')
 )";
@@ -40,8 +44,11 @@ const char *readScript = R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 for ws in wb.worksheets:
-    cells = sorted((c.coordinate, c.value) for row in ws.iter_rows() for c in row if c.value is not None)
-    print(ws.title, ws.max_row, ws.max_column, [str(r) for r in ws.merged_cells.ranges], cells[:6])
+    filled = [c for row in ws.iter_rows() for c in row if c.value is not None]
+    cells = sorted((c.coordinate, c.value) for c in filled)
+    rows = max([c.row for c in filled], default=0)
+    columns = max([c.column for c in filled], default=0)
+    print(ws.title, rows, columns, [str(r) for r in ws.merged_cells.ranges], cells[:6])
 )";
 
 } // namespace
@@ -69,6 +76,8 @@ private slots:
     void transposesTheChosenSheets();
     void longSheetAndXls();
     void refusals();
+    void callMode_data();
+    void callMode();
 
 private:
     // Presses "执行", accepts the sheet choice as it stands and answers the folder dialog.
@@ -113,8 +122,7 @@ void TransTableTest::transposesTheChosenSheets_data()
 
     const QString first = "表1 4 6 [] [('A1', 'a1'), ('B2', 'b2'), ('E3', 1), ('E4', 2), ('F3', 3), ('F4', 4)]";
     const QString firstKept = "表1 6 4 [] [('A1', 'a1'), ('B2', 'b2'), ('C5', 1), ('C6', 3), ('D5', 2), ('D6', 4)]";
-    const QString second = "表2 4 2 ['B2:B4'] [('A1', 'x'), ('B2', 'm')]";
-    const QString secondKept = "表2 2 4 ['B2:D2'] [('A1', 'x'), ('B2', 'm')]";
+    const QString second = "表2 2 2 ['B2:B4'] [('A1', 'x'), ('B2', 'm')]";
     const QString third = "表3 1 1 [] [('A1', 'keep')]";
     QTest::newRow("every sheet") << int(SheetFilterType::AllSheets) << QVector<int>{} << QString()
                                  << QStringList{first, second, third} << QStringList{};
@@ -123,7 +131,6 @@ void TransTableTest::transposesTheChosenSheets_data()
                                      << QStringList{"输入的工作表编号：9，大于当前文件的工作表个数：3"};
     QTest::newRow("names matching nothing") << int(SheetFilterType::SheetName) << QVector<int>{} << "无此表"
                                             << QStringList{} << QStringList{"【t.xlsx】没有匹配到满足条件的工作表，跳过该文件"};
-    Q_UNUSED(secondKept);
 }
 
 void TransTableTest::transposesTheChosenSheets()
@@ -194,6 +201,47 @@ void TransTableTest::refusals()
     QCOMPARE(messages(script).value(0),
              QStringLiteral("提示|Tabulon使用普通模式时，无法获取xls格式文件的活动工作表，建议您使用调用模式，或者先使用批量转换格式功能另存为xlsx格式"));
     QCOMPARE(page->sheetFilter.type, SheetFilterType::ActiveSheet);
+}
+
+void TransTableTest::callMode_data()
+{
+    QTest::addColumn<QString>("office");
+    QTest::newRow("Excel") << QStringLiteral("Excel");
+    QTest::newRow("WPS") << QStringLiteral("WPS");
+}
+
+void TransTableTest::callMode()
+{
+    QFETCH(QString, office);
+    WorkerCom::defaultOffice = office;
+    page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    // Older files of both names in the folder go to the trash first.
+    PageTest::makeFile(out->filePath(QStringLiteral("行列互换-t.xlsx")));
+    PageTest::makeFile(out->filePath(QStringLiteral("t.xlsx")));
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("t.xlsx")), fixtures.filePath(QStringLiteral("c5.xlsx")),
+                          fixtures.filePath(QStringLiteral("long.xlsx"))});
+    Prompt::Script script;
+    run(script, out->path());
+    QString text;
+    read(out->filePath(QStringLiteral("t.xlsx")), text);
+    QCOMPARE(text.split(QLatin1Char('\n')),
+             (QStringList{"表1 4 6 [] [('A1', 'a1'), ('B2', 'b2'), ('E3', 1), ('E4', 2), ('F3', 3), ('F4', 4)]",
+                          "表2 2 2 ['B2:B4'] [('A1', 'x'), ('B2', 'm')]", "表3 1 1 [] [('A1', 'keep')]"}));
+    read(out->filePath(QStringLiteral("c5.xlsx")), text);
+    // A used range from C5 lands at A1; a formula's relative references are transposed with it.
+    QCOMPARE(text, QStringLiteral("角 3 2 [] [('A1', 1), ('A2', 2), ('A3', '=A1+A2'), ('B1', 3), ('B2', 4)]"));
+    // Too long to fit transposed: left as it was.
+    read(out->filePath(QStringLiteral("long.xlsx")), text);
+    QVERIFY(text.startsWith(QStringLiteral("长 20000 3 ")));
+    QVERIFY(!QFile::exists(out->filePath(QStringLiteral("行列互换-t.xlsx"))));
+    const QStringList log = PageTest::logLines(page->textBrowserLog);
+    for (const QString &line : {QStringLiteral("本功能调用模式后台作业期间会有复制粘贴操作，任务执行期间请不要复制粘贴，以免影响后台作业"),
+                                QStringLiteral("【long.xlsx】工作表编号：1转置后超出表格范围，跳过")})
+        QVERIFY2(std::any_of(log.begin(), log.end(), [&](const QString &entry) { return entry.contains(line); }),
+                 qPrintable(log.join('\n')));
+    QDir trash(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files"));
+    QVERIFY(trash.entryList(QDir::Files).size() >= 2);
+    WorkerCom::defaultOffice = QStringLiteral("Excel");
 }
 
 QTEST_MAIN(TransTableTest)

@@ -1,0 +1,199 @@
+#include "tools/cells/WorkerTransTableCom.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <memory>
+
+namespace {
+
+constexpr int PasteAll = -4104;
+constexpr int NoOperation = -4142;
+// The last row and column a sheet can hold.
+constexpr int LastRow = 1048576;
+constexpr int LastColumn = 16384;
+
+} // namespace
+
+WorkerTransTableCom::WorkerTransTableCom(QObject *parent) : WorkerCom(parent) {}
+
+void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QString directory,
+                                           SheetFilterInfo sheetFilter)
+{
+    QStringList temporaryPaths;
+    QStringList finalPaths;
+    // The copies take their final names, the task reports its end, and a cancelled task removes what it moved.
+    const auto end = [&] {
+        QStringList moved;
+        for (int i = 0; i < temporaryPaths.size(); ++i) {
+            if (!QFile::exists(temporaryPaths.at(i)))
+                continue;
+            if (QFile::rename(temporaryPaths.at(i), finalPaths.at(i)))
+                moved.append(finalPaths.at(i));
+            else
+                emit workerWarning(QStringLiteral("重命名失败：\n") + temporaryPaths.at(i) + QLatin1Char('\n')
+                                   + finalPaths.at(i));
+        }
+        finishTask(directory);
+        quitExcel();
+        if (!running) {
+            for (const QString &path : qAsConst(moved))
+                QFile::remove(path);
+        }
+    };
+
+    emit workerMessage(QStringLiteral("启动办公软件"));
+    if (!startExcel()) {
+        quitExcel();
+        return;
+    }
+    emit workerMessage(QStringLiteral("批量作业"));
+    emit workerShowLog(QStringLiteral("本功能调用模式后台作业期间会有复制粘贴操作，任务执行期间请不要复制粘贴，以免影响后台作业"));
+    const int n = filePathListImport.size();
+    if (n < 1 || !running) {
+        end();
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const QString source = QDir::toNativeSeparators(filePathListImport.at(i));
+        const QString fileName = QFileInfo(source).fileName();
+        const QString folder = QDir::toNativeSeparators(directory) + QDir::separator();
+        const QString temporary = folder + QStringLiteral("行列互换-") + fileName;
+        const QString finalPath = folder + fileName;
+        temporaryPaths.append(temporary);
+        finalPaths.append(finalPath);
+        // A leftover copy and an older output of the final name go to the trash first.
+        for (const QString &path : {temporary, finalPath}) {
+            if (!removeFile(path)) {
+                emit workerOnError(QStringLiteral("导出位置存在同名文件且无法删除（被占用），请重新选择一个导出位置\n\n") + path);
+                quitExcel();
+                return;
+            }
+        }
+        QFile file(source);
+        if (!file.copy(temporary)) {
+            emit workerOnError(QStringLiteral("拷贝文件失败：\n原文件：%1\n拷贝至：%2\n失败原因：%3")
+                                   .arg(source, temporary, file.errorString()));
+            quitExcel();
+            return;
+        }
+        if (!checkWrite(temporary)) {
+            emit workerOnError(QStringLiteral("文件无写入权限，请检查是否占用，或是否只读：\n%1").arg(fileName));
+            quitExcel();
+            return;
+        }
+        std::unique_ptr<QAxObject> input(workBooks->querySubObject("Open(Variant)", source));
+        std::unique_ptr<QAxObject> copy(input ? workBooks->querySubObject("Open(Variant)", temporary) : nullptr);
+        if (!input || !copy) {
+            emit workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName);
+            quitExcel();
+            return;
+        }
+        emit workerShowLog(QStringLiteral("打开：") + fileName);
+        std::unique_ptr<QAxObject> inputSheets(input->querySubObject("Sheets"));
+        std::unique_ptr<QAxObject> copySheets(copy->querySubObject("Sheets"));
+        if (!inputSheets || !copySheets) {
+            emit workerOnError(QStringLiteral("打开工作表集合失败：\n") + fileName);
+            quitExcel();
+            return;
+        }
+        const QStringList names = getSheetNames(inputSheets.get());
+        const int count = names.size();
+        QVector<int> chosen;
+        if (sheetFilter.type == SheetFilterType::ActiveSheet) {
+            const int active = activeSheetIndex(input.get());
+            if (active > 0)
+                chosen.append(active);
+            else
+                emit workerWarning(QStringLiteral("【%1】定位活动工作表失败，跳过该文件").arg(fileName));
+        } else {
+            chosen = sheetFilter.selectSheets(names);
+            if (chosen.isEmpty())
+                emit workerWarning(QStringLiteral("【%1】没有匹配到满足条件的工作表，跳过该文件").arg(fileName));
+        }
+
+        if (!chosen.isEmpty()) {
+            for (int k : qAsConst(chosen)) {
+                if (!running)
+                    break;
+                if (k > count) {
+                    emit workerWarning(QStringLiteral("输入的工作表编号：%1，大于当前文件的工作表个数：%2")
+                                           .arg(QString::number(k), QString::number(count)));
+                    continue;
+                }
+                const QString tail = fileName + QStringLiteral("\n工作表编号：") + QString::number(k);
+                std::unique_ptr<QAxObject> from(inputSheets->querySubObject("Item(int)", k));
+                std::unique_ptr<QAxObject> to(copySheets->querySubObject("Item(int)", k));
+                if (!from || !to) {
+                    emit workerOnError(QStringLiteral("打开工作表失败：\n") + tail);
+                    quitExcel();
+                    return;
+                }
+                if (from->property("FilterMode").toBool())
+                    from->dynamicCall("ShowAllData");
+                std::unique_ptr<QAxObject> used(from->querySubObject("UsedRange"));
+                int rows = 0;
+                int columns = 0;
+                if (used) {
+                    std::unique_ptr<QAxObject> usedRows(used->querySubObject("Rows"));
+                    std::unique_ptr<QAxObject> usedColumns(used->querySubObject("Columns"));
+                    rows = usedRows ? usedRows->property("Count").toInt() : 0;
+                    columns = usedColumns ? usedColumns->property("Count").toInt() : 0;
+                }
+                // A paste that cannot happen must not leave the sheet cleared.
+                if (rows > LastColumn || columns > LastRow) {
+                    emit workerWarning(QStringLiteral("【%1】工作表编号：%2转置后超出表格范围，跳过").arg(fileName).arg(k));
+                    continue;
+                }
+                std::unique_ptr<QAxObject> target(to->querySubObject("UsedRange"));
+                if (!target || !target->dynamicCall("Clear").toBool()) {
+                    emit workerOnError(QStringLiteral("清空工作表失败：\n") + tail);
+                    quitExcel();
+                    return;
+                }
+                if (!used || !used->dynamicCall("Copy").toBool()) {
+                    emit workerOnError(QStringLiteral("复制工作表失败：\n") + tail);
+                    quitExcel();
+                    return;
+                }
+                std::unique_ptr<QAxObject> corner(to->querySubObject("Range(const QString &)", QStringLiteral("A1")));
+                if (!corner) {
+                    emit workerOnError(QStringLiteral("选取A1单元格失败：\n") + tail);
+                    quitExcel();
+                    return;
+                }
+                const QVariant pasted = corner->dynamicCall("PasteSpecial(Variant,Variant,Variant,Variant)", PasteAll,
+                                                            NoOperation, false, true);
+                if ((!isWps && !pasted.toBool()) || (isWps && pasted.isValid() && !pasted.toBool())) {
+                    emit workerOnError(QStringLiteral("粘贴工作表失败：\n") + tail);
+                    quitExcel();
+                    return;
+                }
+            }
+            QVariant saved;
+            {
+                QMutexLocker lock(&mutex);
+                if (chosen.first() <= count) {
+                    std::unique_ptr<QAxObject> first(copySheets->querySubObject("Item(int)", chosen.first()));
+                    if (first)
+                        first->dynamicCall("Activate()");
+                }
+                saved = copy->dynamicCall("Save()");
+            }
+            // The WPS form answers nothing; the Microsoft form answers whether the save worked.
+            if (!isWps && !saved.toBool()) {
+                emit workerOnError(QStringLiteral("保存失败：\n%1").arg(temporary));
+                quitExcel();
+                return;
+            }
+        }
+        input->dynamicCall("Close(Variant)", 0);
+        copy->dynamicCall("Close(Variant)", 0);
+        updateProgress((i + 1) * 100 / n);
+        emit workerShowLog(QStringLiteral("关闭：") + fileName + QLatin1Char('\n'));
+        if (i + 1 == n || !running)
+            break;
+    }
+    end();
+}
