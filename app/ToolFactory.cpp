@@ -6,6 +6,8 @@
 #include "tools/format/DiffColor.h"
 #include "tools/format/SpanCells.h"
 #include "tools/split/SplitRows.h"
+#include "tools/split/SplitSheetFile.h"
+#include "tools/split/SplitSheetRow.h"
 
 #include <QWidget>
 
@@ -15,6 +17,10 @@ QWidget *createToolPage(const AppInfo &info)
     switch (info.id) {
     case 1:
         return new UnionBook(info, nullptr);
+    case 7:
+        return new SplitSheetRow(info, nullptr);
+    case 8:
+        return new SplitSheetFile(info, nullptr);
     case 15:
         return new UnionRows(info, nullptr);
     case 16:

@@ -1,0 +1,109 @@
+// The page side, the sheet walk and the sheet checks shared by the row-count and part-count splits.
+#include "tools/split/SplitPieces.h"
+
+#include "Base/ExcelBaseSheet.h"
+#include "Base/Prompt.h"
+#include "tools/split/SplitSheetDialog.h"
+#include "workers/Worker.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QPushButton>
+
+namespace SplitPieces {
+
+void setUpPage(ExcelBaseSheet *page, SplitInfo &splitInfo, int mode)
+{
+    qRegisterMetaType<SplitInfo>("SplitInfo");
+    qRegisterMetaType<const QList<WorkBookInfo *> *>("const QList<WorkBookInfo*>*");
+    splitInfo.mode = mode;
+    splitInfo.exportMode = 1;
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
+    page->rangeButtonText = QStringLiteral("调整");
+    page->aboutList.append(
+        {QStringLiteral("普通模式和调用模式有何区别？"),
+         {QStringLiteral("普通模式：不依赖办公软件，仅提取单元格数据，字体、颜色。不支持公式、链接等。速度快，适合大数据量表格。"),
+          QStringLiteral("调用模式：后台调用您电脑的办公软件完成拆分，能提取单元格数据、字体、颜色、行高、列宽、公式。速度慢。")}});
+    page->ExcelBaseSheet::getAboutList();
+}
+
+void startClicked(ExcelBaseSheet *page, const SplitInfo &splitInfo,
+                  const std::function<void(const SplitInfo &)> &onAccept)
+{
+    if (page->pushButtonExport->text() == QStringLiteral("取消")) {
+        emit page->signalToQuitWorker();
+        return;
+    }
+    const QList<WorkBookInfo *> &books = page->workBookList;
+    if (!page->checkBeforeStart() || books.isEmpty() || books.first()->sheets.isEmpty())
+        return;
+    auto *dialog = new SplitSheetDialog(books.first()->sheets.first(), splitInfo, page->isCom, page);
+    QObject::connect(dialog, &SplitSheetDialog::signalOnDialogAccept, page, onAccept);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+QString acceptSettings(ExcelBaseSheet *page, SplitInfo &splitInfo, const SplitInfo &accepted)
+{
+    splitInfo = accepted;
+    qDebug().noquote() << splitInfo.toString();
+    return Prompt::existingFolder(page, QStringLiteral("请选择一个空文件夹"), desktopPath);
+}
+
+bool longEnough(Worker *worker, const SheetInfo &sheet, const SplitInfo &info, int count)
+{
+    const int rows = sheet.lastRow - sheet.firstRow + 1;
+    const int covered = info.headRows + info.tailRows;
+    if (rows <= covered) {
+        emit worker->workerWarning(QStringLiteral("【%1】提取总行数：%2，小于等于表头+表尾行数：%3，跳过")
+                                       .arg(sheet.name).arg(rows).arg(covered));
+    } else if (rows - covered < count) {
+        emit worker->workerWarning(
+            QStringLiteral("【%1】数据行数：%2，不足以拆分，跳过").arg(sheet.name).arg(rows - covered));
+    } else {
+        return true;
+    }
+    worker->progress += rows;
+    return false;
+}
+
+bool forEachSheet(Worker *worker, const QList<WorkBookInfo *> &books, const BookStep &openBook,
+                  const SheetStep &eachSheet, const BookStep &closeBook)
+{
+    const int total = countSheets(books);
+    int ordinal = 0;
+    for (const WorkBookInfo *book : books) {
+        if (!worker->running)
+            return true;
+        if (book->sheets.isEmpty())
+            continue;
+        if (!openBook(*book)) {
+            closeBook(*book);
+            return false;
+        }
+        bool ok = true;
+        for (const SheetInfo &sheet : book->sheets) {
+            if (!worker->running)
+                break;
+            emit worker->workerMessage(QStringLiteral("工作表 %1 / %2").arg(++ordinal).arg(total));
+            if (!eachSheet(*book, sheet)) {
+                ok = false;
+                break;
+            }
+        }
+        if (!closeBook(*book) || !ok)
+            return false;
+    }
+    return true;
+}
+
+QStringList inputPaths(const QList<WorkBookInfo *> &books)
+{
+    QStringList paths;
+    for (const WorkBookInfo *book : books)
+        paths.append(book->filePath);
+    return paths;
+}
+
+} // namespace SplitPieces
