@@ -155,6 +155,9 @@ struct MergedRange {
     int lastColumn = 0;
 };
 
+// The 56 colours of the standard palette (0xRRGGBB), for colour indices 8 to 63.
+const std::vector<uint32_t> &defaultPalette();
+
 struct WorkbookData;
 struct WorksheetData;
 class Worksheet;
@@ -183,6 +186,14 @@ public:
     const Font *font(int fontIndex) const;
     const std::vector<std::string> &sharedStrings() const;
     bool isDate1904() const;
+    // Colours of indices 8 to 63 (0xRRGGBB): the file's PALETTE, else the standard palette.
+    const std::vector<uint32_t> &palette() const;
+    // The sheet shown when the file opens (WINDOW1); 0 when the file does not say or names no sheet.
+    int activeSheet() const;
+    // The globals announce drawings (pictures, charts, shapes, the boxes of notes) or chart sheets.
+    bool hasDrawings() const;
+    // The file holds a VBA project, macro sheets or modules.
+    bool hasMacros() const;
 
 private:
     static std::unique_ptr<Workbook> openFromBuffer(std::vector<uint8_t> file, OpenError *error);
@@ -223,6 +234,8 @@ public:
 
     // Merged ranges sorted by top-left cell (row, then column).
     const std::vector<MergedRange> &mergedRanges() const;
+    // The sheet holds notes, drawing objects or embedded charts.
+    bool hasObjects() const;
 
 private:
     friend class Workbook;

@@ -11,6 +11,13 @@ namespace Record {
 constexpr uint16_t Eof = 0x000A;
 constexpr uint16_t FilePass = 0x002F;
 constexpr uint16_t DateMode = 0x0022;
+constexpr uint16_t Window1 = 0x003D;
+constexpr uint16_t Palette = 0x0092;
+constexpr uint16_t Note = 0x001C;
+constexpr uint16_t Obj = 0x005D;
+constexpr uint16_t ObProj = 0x00D3;
+constexpr uint16_t MsoDrawingGroup = 0x00EB;
+constexpr uint16_t MsoDrawing = 0x00EC;
 constexpr uint16_t Font = 0x0031;
 constexpr uint16_t Continue = 0x003C;
 constexpr uint16_t DefColWidth = 0x0055;

@@ -5,6 +5,7 @@
 #include "records.h"
 #include "workbookdata.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -36,6 +37,25 @@ OpenError parseGlobals(WorkbookData &book)
         case Record::DateMode:
             if (record.size >= 2)
                 book.date1904 = readU16(record.data) == 1;
+            break;
+        case Record::Window1:
+            if (record.size >= 12)
+                book.activeSheet = readU16(record.data + 10);
+            break;
+        case Record::MsoDrawingGroup:
+            book.drawings = true;
+            break;
+        case Record::ObProj:
+            book.macros = true;
+            break;
+        case Record::Palette:
+            if (record.size >= 2) {
+                const size_t count = std::min<size_t>({readU16(record.data), size_t(record.size - 2) / 4, 56});
+                for (size_t i = 0; i < count; ++i) {
+                    const uint8_t *rgb = record.data + 2 + 4 * i;
+                    book.palette[i] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+                }
+            }
             break;
         case Record::Font: {
             if (record.size < 14)
@@ -82,6 +102,10 @@ OpenError parseGlobals(WorkbookData &book)
             sheet.type = SheetType(record.data[5]);
             RecordReader reader(RecordView{record.id, record.data + 6, uint16_t(record.size - 6)});
             reader.shortUnicodeString(sheet.name);
+            if (sheet.type == SheetType::Chart)
+                book.drawings = true;
+            else if (sheet.type != SheetType::Worksheet)
+                book.macros = true;
             book.sheets.push_back(std::move(sheet));
             break;
         }
@@ -240,5 +264,13 @@ const Font *Workbook::font(int fontIndex) const
 
 const std::vector<std::string> &Workbook::sharedStrings() const { return m_data->sharedStrings; }
 bool Workbook::isDate1904() const { return m_data->date1904; }
+const std::vector<uint32_t> &Workbook::palette() const { return m_data->palette; }
+bool Workbook::hasDrawings() const { return m_data->drawings; }
+bool Workbook::hasMacros() const { return m_data->macros; }
+
+int Workbook::activeSheet() const
+{
+    return m_data->activeSheet < sheetCount() ? m_data->activeSheet : 0;
+}
 
 } // namespace Xls

@@ -13,6 +13,10 @@ struct WorkbookData {
     std::vector<Font> fonts;
     std::vector<std::string> sharedStrings;
     bool date1904 = false;
+    std::vector<uint32_t> palette = defaultPalette();
+    int activeSheet = 0;
+    bool drawings = false;
+    bool macros = false;
 };
 
 struct WorksheetData {
@@ -26,6 +30,7 @@ struct WorksheetData {
     int defaultColumnWidth = 8;
     int standardWidth = -1;
     uint16_t defaultRowHeight = 255;
+    bool objects = false;
 };
 
 // Parses the workbook globals at the start of `book.stream`.

@@ -35,17 +35,6 @@ const std::string &errorText(uint8_t code)
     }
 }
 
-double decodeRk(uint32_t rk)
-{
-    double value;
-    if (rk & 0x02) {
-        value = double(int32_t(rk) >> 2);
-    } else {
-        const uint64_t bits = uint64_t(rk & 0xFFFFFFFC) << 32;
-        std::memcpy(&value, &bits, sizeof value);
-    }
-    return (rk & 0x01) ? value / 100 : value;
-}
 } // namespace
 
 const std::string &Cell::emptyText()
@@ -359,8 +348,11 @@ ParseResult SheetParser::run(uint32_t position)
             return ParseResult::ReadError;
         if (record.id == Record::Bof) {
             ++nesting;
+            m_sheet.objects = true; // an embedded chart
             continue;
         }
+        if (record.id == Record::Note || record.id == Record::Obj || record.id == Record::MsoDrawing)
+            m_sheet.objects = true;
         if (record.id == Record::Eof) {
             if (nesting == 0)
                 break;
@@ -464,5 +456,6 @@ int Worksheet::columnWidth(int column) const
 
 int Worksheet::defaultColumnWidth() const { return m_data->defaultColumnWidth; }
 const std::vector<MergedRange> &Worksheet::mergedRanges() const { return m_data->merged; }
+bool Worksheet::hasObjects() const { return m_data->objects; }
 
 } // namespace Xls

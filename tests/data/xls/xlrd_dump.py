@@ -1,6 +1,11 @@
 # Prints what python3-xlrd reads from an xls file, one fact a line, in the form the reader test prints ours.
+# With --formats (before the file) it prints each cell's resolved format instead of the XF table, as the writer
+# test prints its model.
 import sys
 import xlrd
+
+resolved = len(sys.argv) > 2 and sys.argv[1] == "--formats"
+path = sys.argv[-1]
 
 
 def text(s):
@@ -10,9 +15,36 @@ def text(s):
     return '"' + "".join(out).encode("latin-1").decode("utf-8") + '"'
 
 
-book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+book = xlrd.open_workbook(path, formatting_info=True)
 lines = []
-for i, xf in enumerate(book.xf_list):
+
+
+def colour(index):
+    rgb = book.colour_map.get(index)
+    return "auto" if rgb is None else "%02X%02X%02X" % tuple(rgb)
+
+
+def cell_format(xf_index):
+    xf = book.xf_list[xf_index]
+    f = book.font_list[xf.font_index]
+    b = xf.border
+    a = xf.alignment
+    bg = xf.background
+    sides = []
+    for side in ("left", "right", "top", "bottom"):
+        style = getattr(b, side + "_line_style")
+        sides.append("%d:%s" % (style, colour(getattr(b, side + "_colour_index"))) if style else "0")
+    fill = colour(bg.pattern_colour_index) if bg.fill_pattern == 1 else ("none" if bg.fill_pattern == 0 else
+                                                                         "pattern%d" % bg.fill_pattern)
+    return "font=%s,%d,b%d,i%d,u%d,s%d,%s fill=%s border=%s align=%d,%d,%d,%d numfmt=%s" % (
+        text(f.name), f.height, f.weight > 400, f.italic, f.underline_type, f.struck_out, colour(f.colour_index),
+        fill, "/".join(sides), a.hor_align, a.vert_align, a.text_wrapped, a.indent_level,
+        text(book.format_map[xf.format_key].format_str))
+
+
+if resolved:
+    lines.append("datemode %d" % book.datemode)
+for i, xf in enumerate([] if resolved else book.xf_list):
     a = xf.alignment
     bg = xf.background
     lines.append("xf %d font=%d align=%d,%d,%d fill=%d,%d,%d" % (
@@ -26,6 +58,8 @@ kinds = {xlrd.XL_CELL_TEXT: "s", xlrd.XL_CELL_NUMBER: "n", xlrd.XL_CELL_DATE: "n
 for si in range(book.nsheets):
     sh = book.sheet_by_index(si)
     lines.append("sheet %d %s visibility=%d" % (si, text(sh.name), sh.visibility))
+    if resolved:
+        lines.append("window selected=%d shown=%d" % (sh.sheet_selected, sh.sheet_visible))
     for r in range(sh.nrows):
         for c in range(sh.row_len(r)):
             cell = sh.cell(r, c)
@@ -42,7 +76,10 @@ for si in range(book.nsheets):
                 value = xlrd.error_text_from_code[cell.value]
             else:
                 value = ""
-            lines.append("cell %d %d %s xf=%d %s" % (r, c, kind, cell.xf_index, value))
+            if resolved:
+                lines.append("cell %d %d %s %s %s" % (r, c, kind, value, cell_format(cell.xf_index)))
+            else:
+                lines.append("cell %d %d %s xf=%d %s" % (r, c, kind, cell.xf_index, value))
     for r in sorted(sh.rowinfo_map):
         ri = sh.rowinfo_map[r]
         lines.append("row %d height=%d default=%d hidden=%d" % (r, ri.height, ri.has_default_height, ri.hidden))

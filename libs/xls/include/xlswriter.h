@@ -1,0 +1,184 @@
+#pragma once
+// Writer of Excel 97-2003 workbooks (BIFF8 inside an OLE2 compound file).
+//
+// Usage: fill a Writer with sheets, cells and formats, then save(). The model holds what the format carries and
+// nothing else: cell values (no formulas), formats, merges, row heights, column widths, hidden rows and columns,
+// sheet states, the active sheet and the date system. Limits of the format are refused at save, never cut: the
+// target file is then left as it was.
+//
+// Rows and columns count from 0, as in the reader. Texts are UTF-8. Nothing in this header depends on Qt.
+#include "xls.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Xls {
+
+// Colours are 0xRRGGBB; this value means "automatic" (the suite's own default: black text, no border colour).
+constexpr uint32_t AutomaticColor = 0xFF000000u;
+
+// One side of a cell's border. Styles are the format's own numbers: 0 none, 1 thin, 2 medium, 3 dashed,
+// 4 dotted, 5 thick, 6 double, 7 hair, 8 medium dashed, 9 dash-dot, 10 medium dash-dot, 11 dash-dot-dot,
+// 12 medium dash-dot-dot, 13 slanted dash-dot.
+struct BorderLine {
+    uint8_t style = 0;
+    uint32_t color = AutomaticColor;
+    bool operator==(const BorderLine &other) const { return style == other.style && color == other.color; }
+};
+
+// Everything a cell's look is made of.
+struct CellFormat {
+    std::string fontName = "Arial";
+    uint16_t fontHeight = 200;   // twips (1/20 point)
+    bool bold = false;
+    bool italic = false;
+    bool strikeOut = false;
+    uint8_t underline = 0;       // 0 none, 1 single, 2 double, 0x21 single accounting, 0x22 double accounting
+    uint32_t fontColor = AutomaticColor;
+    uint32_t fillColor = AutomaticColor; // a solid fill of this colour; automatic: no fill
+    BorderLine left, right, top, bottom;
+    uint8_t horizontal = 0;      // 0 general, 1 left, 2 centre, 3 right, 4 fill, 5 justify, 6 centre across
+                                 // selection, 7 distributed
+    uint8_t vertical = 2;        // 0 top, 1 centre, 2 bottom, 3 justify, 4 distributed
+    bool wrap = false;
+    bool shrink = false;
+    uint8_t indent = 0;          // 0 to 15
+    uint8_t rotation = 0;        // 0-90 up, 91-180 down, 255 stacked
+    uint16_t numberFormatId = 0; // a built-in number format, used while numberFormat is empty
+    std::string numberFormat;    // a format code of the workbook's own ("yyyy-mm-dd hh:mm:ss")
+
+    bool operator==(const CellFormat &other) const;
+    bool operator!=(const CellFormat &other) const { return !(*this == other); }
+};
+
+enum class CellKind : uint8_t { Blank, Number, Text, Boolean, Error };
+
+// Error codes of error cells.
+namespace ErrorCode {
+constexpr uint8_t Null = 0x00, Div0 = 0x07, Value = 0x0F, Ref = 0x17, Name = 0x1D, Num = 0x24, NA = 0x2A;
+} // namespace ErrorCode
+
+// Why a save failed.
+enum class WriteError {
+    None = 0,
+    NoSheets,          // a workbook needs one sheet at least
+    BadSheetName,      // empty, over 31 characters, one of []:*?/\ or the name of another sheet (ignoring case)
+    NoVisibleSheet,    // every sheet hidden
+    CellOutOfRange,    // a cell, merge, row or column past row 65,536 or column 256
+    TextTooLong,       // a text over 32,767 characters
+    TooManyFormats,    // more than 4,000 distinct cell formats
+    BadText,           // a text or name that is not UTF-8
+    FileNotWritable,   // the temporary file could not be written or renamed over the target
+    OutOfMemory,
+};
+
+// Where a failed save found its problem: the sheet, and the cell for cell problems (-1 when none).
+struct WriteProblem {
+    int sheet = -1;
+    int64_t row = -1;
+    int64_t column = -1;
+};
+
+class WriterSheet {
+public:
+    explicit WriterSheet(std::string name) : m_name(std::move(name)) {}
+
+    const std::string &name() const { return m_name; }
+    void setName(std::string name) { m_name = std::move(name); }
+    SheetVisibility visibility() const { return m_visibility; }
+    void setVisibility(SheetVisibility visibility) { m_visibility = visibility; }
+
+    // Cells; a later write to the same cell replaces the earlier one. `format` is an id from Writer::addFormat
+    // (0, the default format, when none).
+    void setNumber(uint32_t row, uint32_t column, double value, int format = 0);
+    void setText(uint32_t row, uint32_t column, std::string text, int format = 0);
+    void setBoolean(uint32_t row, uint32_t column, bool value, int format = 0);
+    void setError(uint32_t row, uint32_t column, uint8_t code, int format = 0);
+    void setBlank(uint32_t row, uint32_t column, int format = 0);
+
+    // An inclusive range.
+    void merge(uint32_t firstRow, uint32_t firstColumn, uint32_t lastRow, uint32_t lastColumn);
+
+    void setRowHeight(uint32_t row, uint16_t twips);  // 0: the default height
+    void setRowHidden(uint32_t row, bool hidden);
+    void setColumnWidth(uint32_t column, uint16_t width); // 1/256 of a character; 0: the default width
+    void setColumnHidden(uint32_t column, bool hidden);
+
+    struct Cell {
+        uint32_t row = 0;
+        uint32_t column = 0;
+        CellKind kind = CellKind::Blank;
+        uint8_t error = 0;   // Error cells; Boolean cells keep 0 or 1 in number
+        int format = 0;
+        double number = 0;
+        uint32_t text = 0;   // index into texts()
+    };
+    struct Line {
+        uint16_t size = 0; // twips for rows, 1/256 character for columns; 0 default
+        bool hidden = false;
+    };
+    struct Range {
+        uint32_t firstRow, firstColumn, lastRow, lastColumn;
+    };
+
+    // What was set, in the order it was set.
+    const std::vector<Cell> &cells() const { return m_cells; }
+    const std::vector<std::string> &texts() const { return m_texts; }
+    const std::vector<Range> &merges() const { return m_merges; }
+    const std::map<uint32_t, Line> &rows() const { return m_rows; }
+    const std::map<uint32_t, Line> &columns() const { return m_columns; }
+
+private:
+    Cell &add(uint32_t row, uint32_t column, CellKind kind, int format);
+    std::string m_name;
+    SheetVisibility m_visibility = SheetVisibility::Visible;
+    std::vector<Cell> m_cells;
+    std::vector<std::string> m_texts;
+    std::vector<Range> m_merges;
+    std::map<uint32_t, Line> m_rows;
+    std::map<uint32_t, Line> m_columns;
+};
+
+class Writer {
+public:
+    Writer();
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    // The format of cells without one (id 0): its font is the workbook's default font. Set it before adding
+    // formats.
+    void setDefaultFormat(const CellFormat &format);
+    // The id of a format; equal formats share one id. Id 0 is the default format.
+    int addFormat(const CellFormat &format);
+    const CellFormat &format(int id) const; // the default format for unknown ids
+    int formatCount() const;                // the default format included
+
+    WriterSheet &addSheet(const std::string &name);
+    int sheetCount() const;
+    WriterSheet &sheet(int index);
+    const WriterSheet &sheet(int index) const;
+
+    void setActiveSheet(int index) { m_activeSheet = index; }
+    int activeSheet() const { return m_activeSheet; }
+    void setDate1904(bool on) { m_date1904 = on; }
+    bool isDate1904() const { return m_date1904; }
+
+    // The whole file in memory.
+    WriteError write(std::vector<uint8_t> &file, WriteProblem *problem = nullptr) const;
+    // Writes a temporary file in the target's folder and renames it over `path` (bytes as the file system takes
+    // them). On failure the target is untouched.
+    WriteError save(const std::string &path, WriteProblem *problem = nullptr) const;
+
+private:
+    struct Formats;
+    std::unique_ptr<Formats> m_formats;
+    std::vector<std::unique_ptr<WriterSheet>> m_sheets;
+    int m_activeSheet = 0;
+    bool m_date1904 = false;
+};
+
+} // namespace Xls

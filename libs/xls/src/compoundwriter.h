@@ -1,0 +1,26 @@
+#pragma once
+// Writes an OLE2 compound file whose root storage holds the streams given: 512-byte sectors, the FAT (with DIFAT
+// sectors once the header's 109 FAT entries are not enough), the directory, and a mini stream for streams under
+// 4096 bytes. It knows nothing of what the streams hold.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Xls {
+
+class CompoundFileWriter {
+public:
+    // `name` is ASCII, at most 31 characters; the bytes are not copied, so they must outlive build().
+    void addStream(const std::string &name, const std::vector<uint8_t> &data);
+    // The whole file.
+    std::vector<uint8_t> build() const;
+
+private:
+    struct Stream {
+        std::string name;
+        const std::vector<uint8_t> *data;
+    };
+    std::vector<Stream> m_streams;
+};
+
+} // namespace Xls

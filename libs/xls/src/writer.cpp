@@ -1,0 +1,406 @@
+// The writer's model, the checks made before writing, and the file written in one piece.
+#include "xlswriter.h"
+
+#include "bytewriter.h"
+#include "compoundwriter.h"
+#include "writerdata.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <unistd.h>
+
+namespace Xls {
+
+bool CellFormat::operator==(const CellFormat &o) const
+{
+    return fontName == o.fontName && fontHeight == o.fontHeight && bold == o.bold && italic == o.italic
+        && strikeOut == o.strikeOut && underline == o.underline && fontColor == o.fontColor
+        && fillColor == o.fillColor && left == o.left && right == o.right && top == o.top && bottom == o.bottom
+        && horizontal == o.horizontal && vertical == o.vertical && wrap == o.wrap && shrink == o.shrink
+        && indent == o.indent && rotation == o.rotation && numberFormatId == o.numberFormatId
+        && numberFormat == o.numberFormat;
+}
+
+bool toUtf16(const std::string &text, Utf16 &out)
+{
+    out.clear();
+    out.reserve(text.size());
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *end = p + text.size();
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            out.push_back(char16_t(lead));
+            ++p;
+            continue;
+        }
+        int extra;
+        uint32_t c;
+        if ((lead & 0xE0) == 0xC0) {
+            extra = 1;
+            c = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2;
+            c = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            extra = 3;
+            c = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= extra)
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (p[k] & 0x3F);
+        }
+        static const uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+        if (c < smallest[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        if (c >= 0x10000) {
+            out.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(char16_t(c));
+        }
+        p += extra + 1;
+    }
+    return true;
+}
+
+// ---- sheets
+
+WriterSheet::Cell &WriterSheet::add(uint32_t row, uint32_t column, CellKind kind, int format)
+{
+    Cell &cell = m_cells.emplace_back();
+    cell.row = row;
+    cell.column = column;
+    cell.kind = kind;
+    cell.format = format;
+    return cell;
+}
+
+void WriterSheet::setNumber(uint32_t row, uint32_t column, double value, int format)
+{
+    add(row, column, CellKind::Number, format).number = value;
+}
+
+void WriterSheet::setText(uint32_t row, uint32_t column, std::string text, int format)
+{
+    add(row, column, CellKind::Text, format).text = uint32_t(m_texts.size());
+    m_texts.push_back(std::move(text));
+}
+
+void WriterSheet::setBoolean(uint32_t row, uint32_t column, bool value, int format)
+{
+    add(row, column, CellKind::Boolean, format).number = value ? 1 : 0;
+}
+
+void WriterSheet::setError(uint32_t row, uint32_t column, uint8_t code, int format)
+{
+    add(row, column, CellKind::Error, format).error = code;
+}
+
+void WriterSheet::setBlank(uint32_t row, uint32_t column, int format) { add(row, column, CellKind::Blank, format); }
+
+void WriterSheet::merge(uint32_t firstRow, uint32_t firstColumn, uint32_t lastRow, uint32_t lastColumn)
+{
+    m_merges.push_back(Range{firstRow, firstColumn, lastRow, lastColumn});
+}
+
+void WriterSheet::setRowHeight(uint32_t row, uint16_t twips) { m_rows[row].size = twips; }
+void WriterSheet::setRowHidden(uint32_t row, bool hidden) { m_rows[row].hidden = hidden; }
+void WriterSheet::setColumnWidth(uint32_t column, uint16_t width) { m_columns[column].size = width; }
+void WriterSheet::setColumnHidden(uint32_t column, bool hidden) { m_columns[column].hidden = hidden; }
+
+// ---- the workbook
+
+struct Writer::Formats {
+    std::vector<CellFormat> list{CellFormat()};
+    std::unordered_map<std::string, int> byKey;
+
+    static std::string key(const CellFormat &f)
+    {
+        std::string k = f.fontName;
+        k.push_back('\0');
+        k += f.numberFormat;
+        k.push_back('\0');
+        auto add = [&k](uint32_t v) { k.append(reinterpret_cast<const char *>(&v), sizeof v); };
+        add(f.fontHeight);
+        add(uint32_t(f.bold) | uint32_t(f.italic) << 1 | uint32_t(f.strikeOut) << 2 | uint32_t(f.wrap) << 3
+            | uint32_t(f.shrink) << 4 | uint32_t(f.underline) << 8 | uint32_t(f.horizontal) << 16
+            | uint32_t(f.vertical) << 24);
+        add(f.fontColor);
+        add(f.fillColor);
+        for (const BorderLine *line : {&f.left, &f.right, &f.top, &f.bottom}) {
+            add(line->style);
+            add(line->color);
+        }
+        add(uint32_t(f.indent) | uint32_t(f.rotation) << 8 | uint32_t(f.numberFormatId) << 16);
+        return k;
+    }
+};
+
+Writer::Writer() : m_formats(new Formats)
+{
+    m_formats->byKey.emplace(Formats::key(CellFormat()), 0);
+}
+
+Writer::~Writer() = default;
+
+void Writer::setDefaultFormat(const CellFormat &format)
+{
+    m_formats->byKey.erase(Formats::key(m_formats->list.front()));
+    m_formats->list.front() = format;
+    m_formats->byKey[Formats::key(format)] = 0;
+}
+
+int Writer::addFormat(const CellFormat &format)
+{
+    auto [at, added] = m_formats->byKey.emplace(Formats::key(format), int(m_formats->list.size()));
+    if (added)
+        m_formats->list.push_back(format);
+    return at->second;
+}
+
+const CellFormat &Writer::format(int id) const
+{
+    if (id < 0 || size_t(id) >= m_formats->list.size())
+        return m_formats->list.front();
+    return m_formats->list[size_t(id)];
+}
+
+int Writer::formatCount() const { return int(m_formats->list.size()); }
+
+WriterSheet &Writer::addSheet(const std::string &name)
+{
+    m_sheets.push_back(std::make_unique<WriterSheet>(name));
+    return *m_sheets.back();
+}
+
+int Writer::sheetCount() const { return int(m_sheets.size()); }
+WriterSheet &Writer::sheet(int index) { return *m_sheets.at(size_t(index)); }
+const WriterSheet &Writer::sheet(int index) const { return *m_sheets.at(size_t(index)); }
+
+namespace {
+
+bool equalIgnoringCase(const Utf16 &a, const Utf16 &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char16_t c) { return c >= 'A' && c <= 'Z' ? char16_t(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+WriteError checkSheetName(const std::string &name, const std::vector<Utf16> &before, Utf16 &out)
+{
+    if (!toUtf16(name, out))
+        return WriteError::BadText;
+    if (out.empty() || out.size() > 31 || out.find_first_of(u"[]:*?/\\") != Utf16::npos)
+        return WriteError::BadSheetName;
+    for (const Utf16 &other : before) {
+        if (equalIgnoringCase(other, out))
+            return WriteError::BadSheetName;
+    }
+    return WriteError::None;
+}
+
+// Sorts the cells by position and keeps the last write of each; checks positions and texts.
+WriteError resolveCells(const WriterSheet &sheet, ResolvedSheet &out, WriteProblem &problem)
+{
+    const std::vector<WriterSheet::Cell> &cells = sheet.cells();
+    out.sheet = &sheet;
+    out.order.resize(cells.size());
+    for (uint32_t i = 0; i < cells.size(); ++i)
+        out.order[i] = i;
+    const auto before = [&cells](uint32_t a, uint32_t b) {
+        return cells[a].row != cells[b].row ? cells[a].row < cells[b].row : cells[a].column < cells[b].column;
+    };
+    // Cells are mostly written in order: sorting is needed only when they were not.
+    if (!std::is_sorted(out.order.begin(), out.order.end(), before))
+        std::stable_sort(out.order.begin(), out.order.end(), before);
+    size_t kept = 0;
+    for (size_t i = 0; i < out.order.size(); ++i) {
+        const WriterSheet::Cell &cell = cells[out.order[i]];
+        if (cell.row >= WriteLimit::Rows || cell.column >= WriteLimit::Columns) {
+            problem.row = cell.row;
+            problem.column = cell.column;
+            return WriteError::CellOutOfRange;
+        }
+        if (kept > 0) {
+            const WriterSheet::Cell &previous = cells[out.order[kept - 1]];
+            if (previous.row == cell.row && previous.column == cell.column) {
+                out.order[kept - 1] = out.order[i];
+                continue;
+            }
+        }
+        out.order[kept++] = out.order[i];
+    }
+    out.order.resize(kept);
+    for (const WriterSheet::Range &range : sheet.merges()) {
+        if (range.lastRow >= WriteLimit::Rows || range.lastColumn >= WriteLimit::Columns
+            || range.firstRow > range.lastRow || range.firstColumn > range.lastColumn) {
+            problem.row = range.lastRow;
+            problem.column = range.lastColumn;
+            return WriteError::CellOutOfRange;
+        }
+    }
+    if (!sheet.rows().empty() && sheet.rows().rbegin()->first >= WriteLimit::Rows) {
+        problem.row = sheet.rows().rbegin()->first;
+        return WriteError::CellOutOfRange;
+    }
+    if (!sheet.columns().empty() && sheet.columns().rbegin()->first >= WriteLimit::Columns) {
+        problem.column = sheet.columns().rbegin()->first;
+        return WriteError::CellOutOfRange;
+    }
+    return WriteError::None;
+}
+
+// Numbers the texts of the kept cells in the shared string table, equal texts once.
+WriteError resolveTexts(ResolvedSheet &sheet, ResolvedBook &book, std::unordered_map<std::string, uint32_t> &index,
+                        WriteProblem &problem)
+{
+    const std::vector<WriterSheet::Cell> &cells = sheet.sheet->cells();
+    const std::vector<std::string> &texts = sheet.sheet->texts();
+    sheet.textIndex.assign(texts.size(), 0);
+    Utf16 units;
+    for (uint32_t i : sheet.order) {
+        const WriterSheet::Cell &cell = cells[i];
+        if (cell.kind != CellKind::Text)
+            continue;
+        const std::string &text = texts[cell.text];
+        auto at = index.find(text);
+        if (at == index.end()) {
+            at = index.emplace(text, uint32_t(book.sharedStrings.size())).first;
+            const bool valid = toUtf16(text, units);
+            if (!valid || units.size() > WriteLimit::TextUnits) {
+                problem.row = cell.row;
+                problem.column = cell.column;
+                return valid ? WriteError::TextTooLong : WriteError::BadText;
+            }
+            book.sharedStrings.push_back(units);
+        }
+        sheet.textIndex[cell.text] = at->second;
+        ++book.sharedStringUses;
+    }
+    return WriteError::None;
+}
+
+WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &formats, std::vector<uint8_t> &file,
+                     WriteProblem &problem)
+{
+    if (writer.sheetCount() == 0)
+        return WriteError::NoSheets;
+    ResolvedBook book;
+    std::vector<ResolvedSheet> sheets(size_t(writer.sheetCount()));
+    std::vector<const WriterSheet *> sheetList;
+    std::unordered_map<std::string, uint32_t> textIndex;
+    std::vector<bool> used(formats.size(), false);
+    for (int s = 0; s < writer.sheetCount(); ++s) {
+        problem.sheet = s;
+        const WriterSheet &sheet = writer.sheet(s);
+        Utf16 name;
+        if (WriteError e = checkSheetName(sheet.name(), book.sheetNames, name); e != WriteError::None)
+            return e;
+        book.sheetNames.push_back(std::move(name));
+        if (WriteError e = resolveCells(sheet, sheets[size_t(s)], problem); e != WriteError::None)
+            return e;
+        if (WriteError e = resolveTexts(sheets[size_t(s)], book, textIndex, problem); e != WriteError::None)
+            return e;
+        for (uint32_t i : sheets[size_t(s)].order) {
+            const int format = sheet.cells()[i].format;
+            used[format > 0 && size_t(format) < formats.size() ? size_t(format) : 0] = true;
+        }
+        sheetList.push_back(&sheet);
+    }
+    problem = WriteProblem();
+    textIndex.clear();
+
+    // The active sheet is shown: a hidden one gives way to the first visible sheet.
+    const int wanted = writer.activeSheet();
+    book.activeSheet = -1;
+    if (wanted >= 0 && wanted < writer.sheetCount() && writer.sheet(wanted).visibility() == SheetVisibility::Visible)
+        book.activeSheet = wanted;
+    for (int s = 0; s < writer.sheetCount() && book.activeSheet < 0; ++s) {
+        if (writer.sheet(s).visibility() == SheetVisibility::Visible)
+            book.activeSheet = s;
+    }
+    if (book.activeSheet < 0)
+        return WriteError::NoVisibleSheet;
+
+    if (WriteError e = resolveFormats(formats, used, book); e != WriteError::None)
+        return e;
+
+    std::vector<uint8_t> stream;
+    std::vector<size_t> positionFields;
+    writeGlobals(book, sheetList, writer.isDate1904(), stream, positionFields);
+    for (size_t s = 0; s < sheets.size(); ++s) {
+        setU32(stream.data() + positionFields[s], uint32_t(stream.size()));
+        writeSheet(sheets[s], book, int(s) == book.activeSheet, stream);
+    }
+    CompoundFileWriter container;
+    container.addStream("Workbook", stream);
+    file = container.build();
+    return WriteError::None;
+}
+
+} // namespace
+
+WriteError Writer::write(std::vector<uint8_t> &file, WriteProblem *problem) const
+{
+    WriteProblem where;
+    WriteError result;
+    try {
+        result = buildFile(*this, m_formats->list, file, where);
+    } catch (const std::bad_alloc &) {
+        result = WriteError::OutOfMemory;
+    }
+    if (result != WriteError::None)
+        file.clear();
+    if (problem)
+        *problem = result == WriteError::None ? WriteProblem() : where;
+    return result;
+}
+
+WriteError Writer::save(const std::string &path, WriteProblem *problem) const
+{
+    std::vector<uint8_t> file;
+    if (WriteError e = write(file, problem); e != WriteError::None)
+        return e;
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0)
+        return WriteError::FileNotWritable;
+    FILE *out = fdopen(descriptor, "wb");
+    bool written = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    if (out)
+        written = std::fflush(out) == 0 && fsync(descriptor) == 0 && written;
+    if (out ? std::fclose(out) != 0 : ::close(descriptor) != 0)
+        written = false;
+    // A new file gets the usual permissions (mkstemp makes it private); a replaced file keeps its own.
+    if (written) {
+        const fs::perms perms = fs::exists(target, ignored) ? fs::status(target, ignored).permissions()
+                                                             : (fs::perms::owner_read | fs::perms::owner_write
+                                                                | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(temporary, perms, ignored);
+        written = std::rename(temporary.c_str(), path.c_str()) == 0;
+    }
+    if (!written) {
+        fs::remove(temporary, ignored);
+        return WriteError::FileNotWritable;
+    }
+    return WriteError::None;
+}
+
+} // namespace Xls

@@ -1,0 +1,65 @@
+#pragma once
+// What the writer's parts hand each other: the workbook checked and resolved (cells sorted, texts numbered in the
+// shared string table, formats turned into XF indices) before any record is written.
+#include "xlswriter.h"
+
+#include <unordered_map>
+
+namespace Xls {
+
+namespace WriteLimit {
+constexpr uint32_t Rows = 65536;
+constexpr uint32_t Columns = 256;
+constexpr size_t TextUnits = 32767;
+constexpr size_t Formats = 4000;
+constexpr uint32_t RecordData = 8224; // data bytes of one record; more goes on in CONTINUE records
+} // namespace WriteLimit
+
+// Built-in XFs: 15 style XFs, the default cell XF, 5 more style XFs; the workbook's own formats follow.
+constexpr uint16_t DefaultCellXf = 15;
+constexpr uint16_t FirstOwnXf = 21;
+
+// A text as UTF-16 code units.
+using Utf16 = std::u16string;
+// False for text that is not UTF-8.
+bool toUtf16(const std::string &text, Utf16 &out);
+
+struct ResolvedSheet {
+    const WriterSheet *sheet = nullptr;
+    std::vector<uint32_t> order;     // indices into sheet->cells(), sorted by row and column, the last write kept
+    std::vector<uint32_t> textIndex; // the shared-string index of each of sheet->texts()
+};
+
+struct ResolvedBook {
+    std::vector<uint32_t> palette;          // colours of indices 8 to 63
+    bool customPalette = false;
+    std::vector<std::vector<uint8_t>> fonts;   // FONT record payloads, in file order (the file's index 4 skipped)
+    std::vector<std::pair<uint16_t, Utf16>> numberFormats; // custom FORMAT records
+    std::vector<std::vector<uint8_t>> xfs;     // XF record payloads of the workbook's own formats
+    std::vector<uint16_t> xfOfFormat;          // XF index by format id; 0 for formats no cell uses
+    std::vector<Utf16> sharedStrings;
+    uint32_t sharedStringUses = 0;
+    std::vector<Utf16> sheetNames;
+    int activeSheet = 0;
+};
+
+// Writes the record header and returns where its size goes; endRecord() fills the size in.
+size_t beginRecord(std::vector<uint8_t> &out, uint16_t id);
+void endRecord(std::vector<uint8_t> &out, size_t at);
+// BOF of the globals (type 0x0005) or of a worksheet (0x0010).
+void putBof(std::vector<uint8_t> &out, uint16_t type);
+// XLUnicodeString (16-bit length) or ShortXLUnicodeString (8-bit length) in one record: compressed when every
+// character fits a byte.
+void putUnicodeString(std::vector<uint8_t> &out, const Utf16 &text, bool shortLength);
+
+// Fills the palette, fonts, number formats and XFs of the formats the cells use.
+WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vector<bool> &used, ResolvedBook &book);
+
+// The workbook globals. `positionFields` receives where the BOUNDSHEET records keep each sheet's stream position,
+// to be set once the sheets' sizes are known.
+void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet *> &sheets, bool date1904,
+                  std::vector<uint8_t> &out, std::vector<size_t> &positionFields);
+// One sheet's substream.
+void writeSheet(const ResolvedSheet &sheet, const ResolvedBook &book, bool active, std::vector<uint8_t> &out);
+
+} // namespace Xls

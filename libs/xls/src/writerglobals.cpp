@@ -1,0 +1,383 @@
+// The workbook globals: BOF, CODEPAGE, WINDOW1, DATEMODE, FONT, FORMAT, XF, STYLE, PALETTE, BOUNDSHEET,
+// SST with EXTSST, EOF; and the palette, fonts and XFs the workbook's formats turn into.
+#include "writerdata.h"
+
+#include "bytewriter.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace Xls {
+
+namespace {
+namespace Id {
+constexpr uint16_t Bof = 0x0809, Eof = 0x000A, CodePage = 0x0042, Window1 = 0x003D, DateMode = 0x0022;
+constexpr uint16_t Font = 0x0031, Format = 0x041E, Xf = 0x00E0, Style = 0x0293, Palette = 0x0092;
+constexpr uint16_t BoundSheet = 0x0085, Sst = 0x00FC, ExtSst = 0x00FF, Continue = 0x003C;
+} // namespace Id
+
+constexpr uint16_t AutomaticFontColor = 0x7FFF;
+constexpr uint16_t AutomaticLineColor = 64;
+constexpr uint16_t NoFillWord = 64 | (65 << 7); // pattern colour: window text; background: window
+constexpr uint16_t FirstCustomNumberFormat = 164;
+
+std::vector<uint8_t> fontRecord(const CellFormat &format, uint16_t colorIndex)
+{
+    std::vector<uint8_t> out;
+    putU16(out, format.fontHeight);
+    putU16(out, uint16_t((format.italic ? 0x02 : 0) | (format.strikeOut ? 0x08 : 0)));
+    putU16(out, colorIndex);
+    putU16(out, format.bold ? 700 : 400);
+    putU16(out, 0); // no super- or subscript
+    putU8(out, format.underline);
+    putU8(out, 0); // family
+    Utf16 name;
+    toUtf16(format.fontName, name);
+    if (name.size() > 255)
+        name.resize(255);
+    // Fonts with CJK names carry the GB 2312 character set, as the suites write them.
+    const bool wide = std::any_of(name.begin(), name.end(), [](char16_t c) { return c >= 0x100; });
+    putU8(out, wide ? 134 : 0);
+    putU8(out, 0);
+    putUnicodeString(out, name, true);
+    return out;
+}
+
+// The colours of the formats: exact through a palette of their own while they fit its 56 entries, else the
+// nearest colour of the standard palette.
+class PaletteBuilder {
+public:
+    void collect(const CellFormat &format)
+    {
+        add(format.fontColor);
+        add(format.fillColor);
+        for (const BorderLine *line : {&format.left, &format.right, &format.top, &format.bottom}) {
+            if (line->style != 0)
+                add(line->color);
+        }
+    }
+
+    void build(ResolvedBook &book)
+    {
+        const std::vector<uint32_t> &standard = defaultPalette();
+        book.palette = standard;
+        if (m_colors.size() <= standard.size()) {
+            std::vector<bool> taken(standard.size(), false);
+            std::vector<uint32_t> missing;
+            for (uint32_t color : m_colors) {
+                auto at = std::find(standard.begin(), standard.end(), color);
+                if (at == standard.end()) {
+                    missing.push_back(color);
+                    continue;
+                }
+                taken[size_t(at - standard.begin())] = true;
+                m_index[color] = uint16_t(8 + (at - standard.begin()));
+            }
+            size_t slot = 0;
+            for (uint32_t color : missing) {
+                while (taken[slot])
+                    ++slot;
+                taken[slot] = true;
+                book.palette[slot] = color;
+                m_index[color] = uint16_t(8 + slot);
+            }
+            book.customPalette = !missing.empty();
+            return;
+        }
+        for (uint32_t color : m_colors) {
+            size_t best = 0;
+            int64_t bestDistance = INT64_MAX;
+            for (size_t i = 0; i < standard.size(); ++i) {
+                const int64_t dr = int64_t(color >> 16 & 0xFF) - int64_t(standard[i] >> 16 & 0xFF);
+                const int64_t dg = int64_t(color >> 8 & 0xFF) - int64_t(standard[i] >> 8 & 0xFF);
+                const int64_t db = int64_t(color & 0xFF) - int64_t(standard[i] & 0xFF);
+                const int64_t distance = dr * dr + dg * dg + db * db;
+                if (distance < bestDistance) {
+                    bestDistance = distance;
+                    best = i;
+                }
+            }
+            m_index[color] = uint16_t(8 + best);
+        }
+    }
+
+    uint16_t index(uint32_t color, uint16_t automatic) const
+    {
+        if (color == AutomaticColor)
+            return automatic;
+        auto at = m_index.find(color & 0xFFFFFF);
+        return at == m_index.end() ? automatic : at->second;
+    }
+
+private:
+    void add(uint32_t color)
+    {
+        if (color != AutomaticColor && m_seen.insert(color & 0xFFFFFF).second)
+            m_colors.push_back(color & 0xFFFFFF);
+    }
+    std::vector<uint32_t> m_colors; // in order of first use
+    std::unordered_set<uint32_t> m_seen;
+    std::unordered_map<uint32_t, uint16_t> m_index;
+};
+
+std::vector<uint8_t> xfRecord(uint16_t font, uint16_t numberFormat, uint16_t typeAndParent, uint8_t alignment,
+                              uint8_t rotation, uint8_t indent, uint8_t used, uint32_t lines, uint32_t colors,
+                              uint16_t fill)
+{
+    std::vector<uint8_t> out;
+    out.reserve(20);
+    putU16(out, font);
+    putU16(out, numberFormat);
+    putU16(out, typeAndParent);
+    putU8(out, alignment);
+    putU8(out, rotation);
+    putU8(out, indent);
+    putU8(out, used);
+    putU32(out, lines);
+    putU32(out, colors);
+    putU16(out, fill);
+    return out;
+}
+
+void putRecord(std::vector<uint8_t> &out, uint16_t id, const std::vector<uint8_t> &payload)
+{
+    putU16(out, id);
+    putU16(out, uint16_t(payload.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+
+// The shared strings, going on in CONTINUE records where one record is full. A string's length and flags never
+// split; where its characters do, the CONTINUE record starts with the flags again. EXTSST indexes every
+// `perBucket`-th string by its stream position.
+void putSharedStrings(const ResolvedBook &book, std::vector<uint8_t> &out)
+{
+    const uint32_t count = uint32_t(book.sharedStrings.size());
+    const uint32_t perBucket = std::max<uint32_t>(8, (count + 127) / 128);
+    std::vector<std::pair<uint32_t, uint16_t>> buckets;
+
+    size_t record = beginRecord(out, Id::Sst);
+    putU32(out, book.sharedStringUses);
+    putU32(out, count);
+    auto room = [&]() { return size_t(WriteLimit::RecordData) - (out.size() - (record + 2)); };
+    auto nextRecord = [&]() {
+        endRecord(out, record);
+        record = beginRecord(out, Id::Continue);
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        const Utf16 &text = book.sharedStrings[i];
+        const bool wide = std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x100; });
+        const size_t unit = wide ? 2 : 1;
+        if (room() < 3 + (text.empty() ? 0 : unit))
+            nextRecord();
+        if (i % perBucket == 0)
+            buckets.emplace_back(uint32_t(out.size()), uint16_t(out.size() - (record - 2)));
+        putU16(out, uint16_t(text.size()));
+        putU8(out, wide ? 1 : 0);
+        size_t done = 0;
+        while (done < text.size()) {
+            if (room() < unit) {
+                nextRecord();
+                putU8(out, wide ? 1 : 0);
+            }
+            const size_t take = std::min(text.size() - done, room() / unit);
+            for (size_t k = done; k < done + take; ++k) {
+                if (wide)
+                    putU16(out, uint16_t(text[k]));
+                else
+                    putU8(out, uint8_t(text[k]));
+            }
+            done += take;
+        }
+    }
+    endRecord(out, record);
+
+    const size_t extsst = beginRecord(out, Id::ExtSst);
+    putU16(out, uint16_t(perBucket));
+    for (const auto &[position, offset] : buckets) {
+        putU32(out, position);
+        putU16(out, offset);
+        putU16(out, 0);
+    }
+    endRecord(out, extsst);
+}
+
+} // namespace
+
+void putBof(std::vector<uint8_t> &out, uint16_t type)
+{
+    const size_t at = beginRecord(out, 0x0809);
+    putU16(out, 0x0600);
+    putU16(out, type);
+    putU16(out, 0x0DBB); // build
+    putU16(out, 0x07CC); // year
+    putU32(out, 0);
+    putU32(out, 0x00000006); // lowest version that can read the file: BIFF8
+    endRecord(out, at);
+}
+
+size_t beginRecord(std::vector<uint8_t> &out, uint16_t id)
+{
+    putU16(out, id);
+    putU16(out, 0);
+    return out.size() - 2;
+}
+
+void endRecord(std::vector<uint8_t> &out, size_t at) { setU16(out.data() + at, uint16_t(out.size() - at - 2)); }
+
+void putUnicodeString(std::vector<uint8_t> &out, const Utf16 &text, bool shortLength)
+{
+    const bool wide = std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x100; });
+    if (shortLength)
+        putU8(out, uint8_t(text.size()));
+    else
+        putU16(out, uint16_t(text.size()));
+    putU8(out, wide ? 1 : 0);
+    for (char16_t c : text) {
+        if (wide)
+            putU16(out, uint16_t(c));
+        else
+            putU8(out, uint8_t(c));
+    }
+}
+
+WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vector<bool> &used, ResolvedBook &book)
+{
+    size_t ownCount = 0;
+    PaletteBuilder palette;
+    palette.collect(formats.front());
+    for (size_t id = 1; id < formats.size(); ++id) {
+        if (used[id]) {
+            ++ownCount;
+            palette.collect(formats[id]);
+        }
+    }
+    if (ownCount > WriteLimit::Formats)
+        return WriteError::TooManyFormats;
+    palette.build(book);
+
+    // Fonts 0 to 3 are the default format's font, as the suites expect; the file's numbering skips 4.
+    const std::vector<uint8_t> defaultFont =
+        fontRecord(formats.front(), palette.index(formats.front().fontColor, AutomaticFontColor));
+    book.fonts.assign(4, defaultFont);
+    std::unordered_map<std::string, uint16_t> fontIndex;
+    fontIndex.emplace(std::string(defaultFont.begin(), defaultFont.end()), 0);
+    std::unordered_map<std::string, uint16_t> formatIndex;
+
+    book.xfOfFormat.assign(formats.size(), 0);
+    book.xfOfFormat[0] = DefaultCellXf;
+    for (size_t id = 1; id < formats.size(); ++id) {
+        if (!used[id])
+            continue;
+        const CellFormat &format = formats[id];
+        const std::vector<uint8_t> font = fontRecord(format, palette.index(format.fontColor, AutomaticFontColor));
+        auto [fontAt, newFont] = fontIndex.emplace(std::string(font.begin(), font.end()),
+                                                   uint16_t(book.fonts.size() + 1));
+        if (newFont)
+            book.fonts.push_back(font);
+
+        uint16_t numberFormat = format.numberFormatId;
+        if (!format.numberFormat.empty()) {
+            auto [at, added] = formatIndex.emplace(format.numberFormat,
+                                                   uint16_t(FirstCustomNumberFormat + book.numberFormats.size()));
+            if (added) {
+                Utf16 code;
+                toUtf16(format.numberFormat, code);
+                if (code.size() > 255)
+                    code.resize(255);
+                book.numberFormats.emplace_back(at->second, code);
+            }
+            numberFormat = at->second;
+        }
+
+        auto lineColor = [&](const BorderLine &line) -> uint32_t {
+            return line.style ? palette.index(line.color, AutomaticLineColor) : 0;
+        };
+        const uint32_t lines = uint32_t(format.left.style & 0x0F) | uint32_t(format.right.style & 0x0F) << 4
+            | uint32_t(format.top.style & 0x0F) << 8 | uint32_t(format.bottom.style & 0x0F) << 12
+            | lineColor(format.left) << 16 | lineColor(format.right) << 23;
+        const bool filled = format.fillColor != AutomaticColor;
+        const uint32_t colors = lineColor(format.top) | lineColor(format.bottom) << 7 | uint32_t(filled ? 1 : 0) << 26;
+        const uint16_t fill = filled ? uint16_t(palette.index(format.fillColor, 64) | (65 << 7)) : NoFillWord;
+        const uint8_t alignment = uint8_t((format.horizontal & 0x07) | (format.wrap ? 0x08 : 0)
+                                          | (format.vertical & 0x07) << 4);
+        const uint8_t indent = uint8_t((format.indent & 0x0F) | (format.shrink ? 0x10 : 0));
+        book.xfOfFormat[id] = uint16_t(FirstOwnXf + book.xfs.size());
+        book.xfs.push_back(xfRecord(fontAt->second, numberFormat, 0x0001, alignment, format.rotation, indent, 0xFC,
+                                    lines, colors, fill));
+    }
+    return WriteError::None;
+}
+
+void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet *> &sheets, bool date1904,
+                  std::vector<uint8_t> &out, std::vector<size_t> &positionFields)
+{
+    putBof(out, 0x0005);
+    putRecord(out, Id::CodePage, {0xB0, 0x04}); // 1200: texts are UTF-16
+
+    size_t at = beginRecord(out, Id::Window1);
+    putU16(out, 0x0168);
+    putU16(out, 0x001E);
+    putU16(out, 0x4000);
+    putU16(out, 0x2000);
+    putU16(out, 0x0038); // scroll bars and sheet tabs shown
+    putU16(out, uint16_t(book.activeSheet));
+    putU16(out, uint16_t(book.activeSheet)); // first tab shown
+    putU16(out, 1);                          // selected tabs
+    putU16(out, 600);
+    endRecord(out, at);
+    putRecord(out, Id::DateMode, {uint8_t(date1904 ? 1 : 0), 0});
+
+    for (const std::vector<uint8_t> &font : book.fonts)
+        putRecord(out, Id::Font, font);
+    for (const auto &[index, code] : book.numberFormats) {
+        at = beginRecord(out, Id::Format);
+        putU16(out, index);
+        putUnicodeString(out, code, false);
+        endRecord(out, at);
+    }
+
+    // Style XFs 0-14 (the Normal style and its levels), the default cell XF 15, style XFs 16-20 (Comma, Comma [0],
+    // Currency, Currency [0], Percent).
+    for (uint16_t i = 0; i < 15; ++i) {
+        const uint16_t font = i == 1 || i == 2 ? 1 : i == 3 || i == 4 ? 2 : 0;
+        putRecord(out, Id::Xf, xfRecord(font, 0, 0xFFF5, 0x20, 0, 0, i == 0 ? 0 : 0xF4, 0, 0, NoFillWord));
+    }
+    putRecord(out, Id::Xf, xfRecord(0, 0, 0x0001, 0x20, 0, 0, 0, 0, 0, NoFillWord));
+    const uint16_t styleFormats[] = {0x2B, 0x29, 0x2C, 0x2A, 0x09};
+    for (uint16_t numberFormat : styleFormats)
+        putRecord(out, Id::Xf, xfRecord(1, numberFormat, 0xFFF5, 0x20, 0, 0, 0xF8, 0, 0, NoFillWord));
+    for (const std::vector<uint8_t> &xf : book.xfs)
+        putRecord(out, Id::Xf, xf);
+
+    const uint8_t styles[][4] = {{0x10, 0x80, 0x03, 0xFF}, {0x11, 0x80, 0x06, 0xFF}, {0x12, 0x80, 0x04, 0xFF},
+                                 {0x13, 0x80, 0x07, 0xFF}, {0x00, 0x80, 0x00, 0xFF}, {0x14, 0x80, 0x05, 0xFF}};
+    for (const auto &style : styles)
+        putRecord(out, Id::Style, {style[0], style[1], style[2], style[3]});
+
+    if (book.customPalette) {
+        at = beginRecord(out, Id::Palette);
+        putU16(out, uint16_t(book.palette.size()));
+        for (uint32_t color : book.palette) {
+            putU8(out, uint8_t(color >> 16));
+            putU8(out, uint8_t(color >> 8));
+            putU8(out, uint8_t(color));
+            putU8(out, 0);
+        }
+        endRecord(out, at);
+    }
+
+    for (size_t s = 0; s < sheets.size(); ++s) {
+        at = beginRecord(out, Id::BoundSheet);
+        positionFields.push_back(out.size());
+        putU32(out, 0);
+        putU8(out, uint8_t(sheets[s]->visibility()));
+        putU8(out, 0); // worksheet
+        putUnicodeString(out, book.sheetNames[s], true);
+        endRecord(out, at);
+    }
+    putSharedStrings(book, out);
+    putRecord(out, Id::Eof, {});
+}
+
+} // namespace Xls

@@ -1,0 +1,637 @@
+// The xls writer: each workbook it writes is read by python3-xlrd and by our own reader, and both must show what
+// the model holds (values, resolved formats, sizes, merges, sheet states, the active sheet, the date system).
+#include "xls.h"
+#include "xlswriter.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <tuple>
+
+Q_DECLARE_METATYPE(Xls::WriteError)
+
+namespace {
+
+using Xls::CellFormat;
+using Xls::Writer;
+using Xls::WriterSheet;
+
+QString dataDir() { return TestSupport::testDataDir() + QStringLiteral("/xls"); }
+std::string local(const QString &path) { return QFile::encodeName(path).toStdString(); }
+
+// Short lines only: texts are appended, never formatted.
+std::string format(const char *pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char *pattern, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, pattern);
+    std::vsnprintf(buffer, sizeof buffer, pattern, args);
+    va_end(args);
+    return buffer;
+}
+
+// Texts as xlrd_dump.py prints them.
+std::string quoted(const std::string &text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text)
+        out += c < 0x20 || c == '"' || c == '\\' ? format("\\x%02x", c) : std::string(1, char(c));
+    return out + "\"";
+}
+
+std::string colorText(uint32_t color) { return color == Xls::AutomaticColor ? "auto" : format("%06X", color); }
+
+// xlrd's texts of the built-in number formats the cases use.
+std::string builtinFormat(int id)
+{
+    static const std::map<int, std::string> texts = {{0, "General"}, {1, "0"}, {2, "0.00"}, {9, "0%"},
+                                                     {14, "m/d/yy"}, {20, "h:mm"}, {22, "m/d/yy h:mm"}, {49, "@"}};
+    auto at = texts.find(id);
+    return at == texts.end() ? format("builtin %d", id) : at->second;
+}
+
+// A resolved format in the form of xlrd_dump.py --formats.
+std::string formatText(const std::string &font, int height, bool bold, bool italic, int underline, bool struck,
+                       const std::string &fontColor, const std::string &fill, const std::string borders[4],
+                       int horizontal, int vertical, bool wrap, int indent, const std::string &numberFormat)
+{
+    return "font=" + quoted(font) + format(",%d,b%d,i%d,u%d,s%d,", height, bold, italic, underline, struck)
+        + fontColor + " fill=" + fill + " border=" + borders[0] + "/" + borders[1] + "/" + borders[2] + "/"
+        + borders[3] + format(" align=%d,%d,%d,%d numfmt=", horizontal, vertical, wrap, indent) + quoted(numberFormat);
+}
+
+std::string errorText(uint8_t code)
+{
+    switch (code) {
+    case Xls::ErrorCode::Null: return "#NULL!";
+    case Xls::ErrorCode::Div0: return "#DIV/0!";
+    case Xls::ErrorCode::Value: return "#VALUE!";
+    case Xls::ErrorCode::Ref: return "#REF!";
+    case Xls::ErrorCode::Name: return "#NAME?";
+    case Xls::ErrorCode::Num: return "#NUM!";
+    default: return "#N/A";
+    }
+}
+
+// What a reader must show for the model: the form of xlrd_dump.py --formats.
+QStringList modelDump(const Writer &writer)
+{
+    std::vector<std::string> lines{format("datemode %d", writer.isDate1904())};
+    for (int s = 0; s < writer.sheetCount(); ++s) {
+        const WriterSheet &sheet = writer.sheet(s);
+        lines.push_back(format("sheet %d ", s) + quoted(sheet.name())
+                        + format(" visibility=%d", int(sheet.visibility())));
+        const bool active = s == writer.activeSheet();
+        lines.push_back(format("window selected=%d shown=%d", active, active));
+        std::map<std::pair<uint32_t, uint32_t>, const WriterSheet::Cell *> cells;
+        for (const WriterSheet::Cell &cell : sheet.cells())
+            cells[{cell.row, cell.column}] = &cell;
+        std::map<uint32_t, WriterSheet::Line> rows;
+        for (const auto &[position, cell] : cells) {
+            rows[position.first];
+            const CellFormat &f = writer.format(cell->format);
+            std::string kind, value;
+            switch (cell->kind) {
+            case Xls::CellKind::Number: kind = "n"; value = format("%.17g", cell->number); break;
+            case Xls::CellKind::Text: kind = "s"; value = quoted(sheet.texts()[cell->text]); break;
+            case Xls::CellKind::Boolean: kind = "b"; value = cell->number ? "TRUE" : "FALSE"; break;
+            case Xls::CellKind::Error: kind = "e"; value = errorText(cell->error); break;
+            case Xls::CellKind::Blank: kind = "blank"; break;
+            }
+            std::string borders[4];
+            const Xls::BorderLine *sides[] = {&f.left, &f.right, &f.top, &f.bottom};
+            for (int k = 0; k < 4; ++k)
+                borders[k] = sides[k]->style ? format("%d:", sides[k]->style) + colorText(sides[k]->color) : "0";
+            const std::string fill = f.fillColor == Xls::AutomaticColor ? "none" : colorText(f.fillColor);
+            lines.push_back(format("cell %u %u %s ", position.first, position.second, kind.c_str()) + value + " "
+                            + formatText(f.fontName, f.fontHeight, f.bold, f.italic, f.underline, f.strikeOut,
+                                         colorText(f.fontColor), fill, borders, f.horizontal, f.vertical, f.wrap,
+                                         f.indent, f.numberFormat.empty() ? builtinFormat(f.numberFormatId)
+                                                                          : f.numberFormat));
+        }
+        for (const auto &[row, line] : sheet.rows()) {
+            if (line.size || line.hidden)
+                rows[row] = line;
+        }
+        for (const auto &[row, line] : rows)
+            lines.push_back(format("row %u height=%d default=0 hidden=%d", row, line.size ? line.size : 255,
+                                   line.hidden));
+        for (const auto &[column, line] : sheet.columns()) {
+            if (line.size || line.hidden)
+                lines.push_back(format("col %u width=%d hidden=%d", column, line.size ? line.size : 2048,
+                                       line.hidden));
+        }
+        lines.push_back("defcolwidth 8");
+        std::vector<WriterSheet::Range> merges = sheet.merges();
+        std::sort(merges.begin(), merges.end(), [](const WriterSheet::Range &a, const WriterSheet::Range &b) {
+            return std::tie(a.firstRow, a.lastRow, a.firstColumn, a.lastColumn)
+                 < std::tie(b.firstRow, b.lastRow, b.firstColumn, b.lastColumn);
+        });
+        for (const WriterSheet::Range &m : merges)
+            lines.push_back(format("merge %u %u %u %u", m.firstRow, m.lastRow, m.firstColumn, m.lastColumn));
+    }
+    QStringList result;
+    for (const std::string &line : lines)
+        result << QString::fromStdString(line);
+    return result;
+}
+
+// The same from our own reader. Number formats are shown by their built-in text, custom ones as "custom".
+QStringList readerDump(const Xls::Workbook &book)
+{
+    auto color = [&book](int index) -> std::string {
+        if (index >= 8 && index < 64)
+            return format("%06X", book.palette()[size_t(index - 8)]);
+        static const uint32_t fixed[] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF};
+        return index >= 0 && index < 8 ? format("%06X", fixed[index]) : "auto";
+    };
+    std::vector<std::string> lines{format("datemode %d", book.isDate1904())};
+    for (int s = 0; s < book.sheetCount(); ++s) {
+        std::unique_ptr<Xls::Worksheet> sheet = book.worksheet(s);
+        if (!sheet || sheet->parse() != Xls::ParseResult::Ok)
+            return {QStringLiteral("sheet %1 does not parse").arg(s)};
+        lines.push_back(format("sheet %d ", s) + quoted(sheet->name())
+                        + format(" visibility=%d", int(book.sheets()[size_t(s)].visibility)));
+        const bool active = s == book.activeSheet();
+        lines.push_back(format("window selected=%d shown=%d", active, active));
+        for (int r = 0; r <= sheet->lastRow(); ++r) {
+            for (const Xls::Cell &cell : sheet->cellsInRow(r)) {
+                std::string kind, value;
+                switch (cell.type) {
+                case Xls::ValueType::Number: kind = "n"; value = format("%.17g", cell.number); break;
+                case Xls::ValueType::Text: kind = "s"; value = quoted(cell.text()); break;
+                case Xls::ValueType::Boolean: kind = "b"; value = cell.text(); break;
+                case Xls::ValueType::Error: kind = "e"; value = cell.text(); break;
+                case Xls::ValueType::Empty: kind = "blank"; break;
+                }
+                const Xls::ExtendedFormat *xf = book.xf(cell.xfIndex);
+                const Xls::Font *font = xf ? book.font(xf->fontIndex) : nullptr;
+                if (!font) {
+                    lines.push_back(format("cell %d %d without its format", r, cell.column));
+                    continue;
+                }
+                std::string borders[4];
+                const int styles[] = {int(xf->borderLines & 0x0F), int(xf->borderLines >> 4 & 0x0F),
+                                      int(xf->borderLines >> 8 & 0x0F), int(xf->borderLines >> 12 & 0x0F)};
+                const int colors[] = {int(xf->borderLines >> 16 & 0x7F), int(xf->borderLines >> 23 & 0x7F),
+                                      int(xf->borderColors & 0x7F), int(xf->borderColors >> 7 & 0x7F)};
+                for (int k = 0; k < 4; ++k)
+                    borders[k] = styles[k] ? format("%d:", styles[k]) + color(colors[k]) : "0";
+                const std::string fill = xf->fillPattern() == 0 ? "none"
+                    : xf->fillPattern() == 1                     ? color(xf->fillColorIndex())
+                                                                 : format("pattern%d", xf->fillPattern());
+                lines.push_back(format("cell %d %d %s ", r, cell.column, kind.c_str()) + value + " "
+                                + formatText(font->name, font->height, font->isBold(), font->isItalic(),
+                                             font->underline, font->flags & 0x08, color(font->colorIndex), fill,
+                                             borders, xf->horizontalAlignment(), xf->verticalAlignment(),
+                                             (xf->alignment >> 3) & 1, xf->indentAndShrink & 0x0F,
+                                             xf->formatIndex >= 164 ? "custom" : builtinFormat(xf->formatIndex)));
+            }
+        }
+        for (int r = 0; r < 65536; ++r) {
+            const Xls::RowInfo &row = sheet->rowInfo(r);
+            if (row.present)
+                lines.push_back(format("row %d height=%d default=%d hidden=%d", r, row.height, row.defaultHeight,
+                                       row.isHidden()));
+        }
+        for (int c = 0; c < 256; ++c) {
+            for (const Xls::ColumnInfo &info : sheet->columnInfos()) {
+                if (c >= info.firstColumn && c <= info.lastColumn)
+                    lines.push_back(format("col %d width=%d hidden=%d", c, info.width, info.isHidden()));
+            }
+        }
+        lines.push_back(format("defcolwidth %d", sheet->defaultColumnWidth()));
+        std::vector<Xls::MergedRange> merged = sheet->mergedRanges();
+        std::sort(merged.begin(), merged.end(), [](const Xls::MergedRange &a, const Xls::MergedRange &b) {
+            return std::tie(a.firstRow, a.lastRow, a.firstColumn, a.lastColumn)
+                 < std::tie(b.firstRow, b.lastRow, b.firstColumn, b.lastColumn);
+        });
+        for (const Xls::MergedRange &m : merged)
+            lines.push_back(format("merge %d %d %d %d", m.firstRow, m.lastRow, m.firstColumn, m.lastColumn));
+    }
+    QStringList result;
+    for (const std::string &line : lines)
+        result << QString::fromStdString(line);
+    return result;
+}
+
+QStringList xlrdDump(const QString &path, QString &errors)
+{
+    const QString launcher = QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
+                                            "runpy.run_path(sys.argv[0], run_name='__main__')\n");
+    const TestSupport::ProcessResult result = TestSupport::runPython(
+        launcher, {dataDir() + QStringLiteral("/xlrd_dump.py"), QStringLiteral("--formats"), path}, 600000);
+    errors = result.errors;
+    if (!result.ok())
+        return {};
+    return result.output.trimmed().split(QLatin1Char('\n'));
+}
+
+// Compares line by line, so a failure names the first line that differs.
+#define COMPARE_LINES(actual, expected)                                                                           \
+    do {                                                                                                           \
+        const QStringList a_ = (actual), e_ = (expected);                                                          \
+        for (int i_ = 0; i_ < std::min(a_.size(), e_.size()); ++i_)                                               \
+            QCOMPARE(a_[i_], e_[i_]);                                                                              \
+        QCOMPARE(a_.size(), e_.size());                                                                            \
+    } while (false)
+
+// Custom number format codes are named by our reader only as "custom".
+QStringList withoutCustomFormats(QStringList lines, const QStringList &reference)
+{
+    static const QRegularExpression numberFormat(QStringLiteral(" numfmt=(.*)$"));
+    for (int i = 0; i < lines.size() && i < reference.size(); ++i) {
+        if (lines[i].endsWith(QLatin1String("numfmt=\"custom\"")))
+            lines[i].replace(numberFormat, numberFormat.match(reference[i]).captured(0));
+    }
+    return lines;
+}
+
+CellFormat withFont(const std::string &name, uint16_t height)
+{
+    CellFormat f;
+    f.fontName = name;
+    f.fontHeight = height;
+    return f;
+}
+
+// ---- the cases, each a workbook built in the model
+
+void values(Writer &w)
+{
+    WriterSheet &s = w.addSheet("Values");
+    const double numbers[] = {0, 1, -1, 100, 536870911, -536870912, 536870912, 0.1, -1e300, 1.5, 12.34, -98765.4321,
+                              1e15, 1099511627776.0, 1.7976931348623157e308, 5e-324, 0.25, 123456.789};
+    for (size_t i = 0; i < std::size(numbers); ++i)
+        s.setNumber(uint32_t(i), 0, numbers[i]);
+    const char *texts[] = {"", "plain", "中文字符", "line\nbreak", "quote \" and \\", "ä€😀 mixed", "x"};
+    for (size_t i = 0; i < std::size(texts); ++i)
+        s.setText(uint32_t(i), 1, texts[i]);
+    s.setBoolean(0, 2, true);
+    s.setBoolean(1, 2, false);
+    s.setError(2, 2, Xls::ErrorCode::NA);
+    s.setError(3, 2, Xls::ErrorCode::Div0);
+    s.setError(4, 2, Xls::ErrorCode::Value);
+    CellFormat filled;
+    filled.fillColor = 0xFFFF00;
+    s.setBlank(5, 2, w.addFormat(filled));
+    // Runs of neighbouring integers and blanks, and a cell written twice (the later write counts).
+    for (uint32_t c = 3; c < 9; ++c) {
+        s.setNumber(6, c, c * 10);
+        s.setBlank(7, c, w.addFormat(filled));
+    }
+    s.setNumber(6, 5, 0.5);
+    s.setText(0, 1, "replaced");
+}
+
+void dates(Writer &w)
+{
+    w.setDate1904(true);
+    WriterSheet &s = w.addSheet("Dates");
+    CellFormat date;
+    date.numberFormatId = 14;
+    CellFormat dateTime;
+    dateTime.numberFormat = "yyyy-mm-dd hh:mm:ss";
+    s.setNumber(0, 0, 45413 - 1462, w.addFormat(date));       // 2024-05-01 in the 1904 system
+    s.setNumber(1, 0, 45413.75 - 1462, w.addFormat(dateTime)); // 18:00 that day
+    CellFormat percent;
+    percent.numberFormatId = 9;
+    s.setNumber(2, 0, 0.125, w.addFormat(percent));
+    CellFormat chinese;
+    chinese.numberFormat = "yyyy\"年\"m\"月\"d\"日\"";
+    s.setNumber(3, 0, 45413 - 1462, w.addFormat(chinese));
+}
+
+void formats(Writer &w)
+{
+    WriterSheet &s = w.addSheet("Formats");
+    CellFormat song = withFont("宋体", 220);
+    song.bold = true;
+    CellFormat arial = withFont("Arial", 180);
+    arial.italic = true;
+    arial.underline = 1;
+    arial.fontColor = 0xFF0000;
+    CellFormat fills = withFont("Calibri", 220);
+    fills.fillColor = 0xCCFFCC;
+    fills.strikeOut = true;
+    fills.underline = 2;
+    CellFormat borders;
+    borders.left = {1, 0x0000FF};
+    borders.right = {2, 0xFF0000};
+    borders.top = {3, 0x008000};
+    borders.bottom = {1, Xls::AutomaticColor};
+    CellFormat aligned;
+    aligned.horizontal = 2;
+    aligned.vertical = 0;
+    aligned.wrap = true;
+    CellFormat right;
+    right.horizontal = 3;
+    right.vertical = 1;
+    right.indent = 2;
+    right.fillColor = 0x123456; // not in the standard palette
+    right.fontColor = 0xABCDEF;
+    const CellFormat all[] = {song, arial, fills, borders, aligned, right};
+    for (uint32_t i = 0; i < std::size(all); ++i) {
+        const int id = w.addFormat(all[i]);
+        s.setText(i, 0, "格式 " + std::to_string(i), id);
+        s.setNumber(i, 1, i * 1.5, id);
+    }
+    QCOMPARE(w.addFormat(song), w.addFormat(all[0])); // equal formats share one id
+}
+
+void merges(Writer &w)
+{
+    WriterSheet &s = w.addSheet("Merges");
+    s.setText(0, 0, "A1:C3");
+    s.merge(0, 0, 2, 2);
+    for (uint32_t r = 10; r < 2010; ++r) {
+        s.setNumber(r, 0, r);
+        s.merge(r, 0, r, 1);
+    }
+}
+
+void sizes(Writer &w)
+{
+    WriterSheet &s = w.addSheet("Sizes");
+    for (uint32_t r = 0; r < 8; ++r)
+        s.setNumber(r, 0, r);
+    s.setRowHeight(4, 600);       // row 5, 30 pt
+    s.setRowHidden(6, true);      // row 7
+    s.setRowHeight(20, 400);      // a row with no cells
+    s.setColumnWidth(2, 20 * 256); // column C, 20 characters
+    s.setColumnHidden(3, true);   // column D
+    s.setColumnWidth(5, 3000);
+    s.setColumnWidth(6, 3000);
+    s.setColumnHidden(6, true);
+}
+
+void sheets(Writer &w)
+{
+    w.addSheet("一月").setNumber(0, 0, 1);
+    WriterSheet &hidden = w.addSheet("二月");
+    hidden.setVisibility(Xls::SheetVisibility::Hidden);
+    hidden.setNumber(0, 0, 2);
+    WriterSheet &veryHidden = w.addSheet("三月");
+    veryHidden.setVisibility(Xls::SheetVisibility::VeryHidden);
+    veryHidden.setText(0, 0, "三");
+    std::string longName;
+    for (int i = 0; i < 31; ++i)
+        longName += "表";
+    w.addSheet(longName);
+    w.addSheet("Empty");
+    w.setActiveSheet(0);
+}
+
+void activeLater(Writer &w)
+{
+    w.addSheet("First").setNumber(0, 0, 1);
+    w.addSheet("Second").setNumber(0, 0, 2);
+    w.setActiveSheet(1);
+}
+
+void extremes(Writer &w)
+{
+    WriterSheet &s = w.addSheet("Edges");
+    s.setText(65535, 255, "last cell");
+    s.setNumber(0, 255, 1);
+    s.setNumber(65535, 0, 2);
+    s.setText(1, 0, std::string(32767, 'x'));
+    std::string wide;
+    for (int i = 0; i < 32767; ++i)
+        wide += "字";
+    s.setText(2, 0, wide);
+}
+
+// 10,000 distinct strings, Chinese and Latin; long ones cross the 8,224-byte record boundaries at every offset.
+void manyStrings(Writer &w)
+{
+    WriterSheet &s = w.addSheet("Strings");
+    for (uint32_t i = 0; i < 10000; ++i) {
+        std::string text;
+        if (i % 3 == 0)
+            text = "row " + std::to_string(i) + std::string(i % 700, char('a' + i % 26));
+        else if (i % 3 == 1)
+            for (uint32_t k = 0; k < i % 500 + 1; ++k)
+                text += k % 2 ? "汉" : "字";
+        else
+            text = "mixé " + std::to_string(i) + std::string(i % 300, 'z');
+        s.setText(i, 0, text + "#" + std::to_string(i));
+    }
+}
+
+// 4,000 distinct formats, which with the 21 built-in XFs fill 4,021.
+void manyFormats(Writer &w)
+{
+    WriterSheet &s = w.addSheet("Formats");
+    for (uint32_t i = 0; i < 4000; ++i) {
+        CellFormat f;
+        f.left.style = uint8_t(i % 14);
+        f.right.style = uint8_t(i / 14 % 14);
+        f.horizontal = uint8_t(i / 196 % 8);
+        f.vertical = uint8_t(i / 1568 % 3);
+        f.numberFormatId = 2;
+        s.setNumber(i, 0, i, w.addFormat(f));
+    }
+}
+
+struct Case {
+    const char *name;
+    void (*build)(Writer &);
+};
+const Case cases[] = {
+    {"numbers, RK integers, texts, booleans, errors, a formatted blank", values},
+    {"dates with built-in and custom formats, 1904 system", dates},
+    {"fonts, fills, borders, alignment, colours off the palette", formats},
+    {"A1:C3 and 2,000 one-row merges", merges},
+    {"row heights, column widths, hidden rows and columns", sizes},
+    {"visible, hidden and very hidden sheets, a 31-character name", sheets},
+    {"active sheet other than the first", activeLater},
+    {"the last row and column, 32,767-character texts", extremes},
+    {"10,000 distinct strings across CONTINUE records", manyStrings},
+    {"4,000 distinct formats", manyFormats},
+};
+
+} // namespace
+
+class XlsWriterTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void readBack_data()
+    {
+        QTest::addColumn<int>("index");
+        for (size_t i = 0; i < std::size(cases); ++i)
+            QTest::newRow(cases[i].name) << int(i);
+    }
+    void readBack()
+    {
+        QFETCH(int, index);
+        Writer writer;
+        cases[index].build(writer);
+        const QString path = m_dir.filePath(QStringLiteral("case%1.xls").arg(index));
+        Xls::WriteProblem problem;
+        QCOMPARE(writer.save(local(path), &problem), Xls::WriteError::None);
+        const QStringList expected = modelDump(writer);
+
+        QString errors;
+        const QStringList theirs = xlrdDump(path, errors);
+        QVERIFY2(!theirs.isEmpty(), qPrintable(errors));
+        COMPARE_LINES(theirs, expected);
+
+        Xls::OpenError error = Xls::OpenError::None;
+        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(local(path), &error);
+        QVERIFY2(book, qPrintable(QStringLiteral("open error %1").arg(int(error))));
+        COMPARE_LINES(withoutCustomFormats(readerDump(*book), expected), expected);
+    }
+
+    // More than 56 colours: each is written as the nearest colour of the standard palette.
+    void nearestColours()
+    {
+        Writer writer;
+        WriterSheet &sheet = writer.addSheet("Colours");
+        std::vector<uint32_t> colors;
+        for (uint32_t i = 0; i < 70; ++i) {
+            CellFormat f;
+            f.fontColor = (i * 0x030507 + 0x102030) & 0xFFFFFF;
+            colors.push_back(f.fontColor);
+            sheet.setNumber(i, 0, i, writer.addFormat(f));
+        }
+        std::vector<uint8_t> file;
+        QCOMPARE(writer.write(file), Xls::WriteError::None);
+        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::openFromMemory(file.data(), file.size());
+        QVERIFY(book);
+        QVERIFY(book->palette() == Xls::defaultPalette());
+        std::unique_ptr<Xls::Worksheet> read = book->worksheet(0);
+        QCOMPARE(read->parse(), Xls::ParseResult::Ok);
+        auto distance = [](uint32_t a, uint32_t b) {
+            const int dr = int(a >> 16 & 0xFF) - int(b >> 16 & 0xFF);
+            const int dg = int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF);
+            const int db = int(a & 0xFF) - int(b & 0xFF);
+            return dr * dr + dg * dg + db * db;
+        };
+        for (uint32_t i = 0; i < colors.size(); ++i) {
+            const Xls::Font *font = book->font(book->xf(read->cell(int(i), 0)->xfIndex)->fontIndex);
+            QVERIFY(font->colorIndex >= 8 && font->colorIndex < 64);
+            const uint32_t got = Xls::defaultPalette()[font->colorIndex - 8];
+            for (uint32_t candidate : Xls::defaultPalette())
+                QVERIFY(distance(colors[i], got) <= distance(colors[i], candidate));
+        }
+    }
+
+    // Limits are refused, never cut, and a refused save leaves the target as it was.
+    void refused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<Xls::WriteError>("error");
+        QTest::addColumn<qint64>("row");
+        QTest::addColumn<qint64>("column");
+        QTest::newRow("row 65,537") << 0 << Xls::WriteError::CellOutOfRange << qint64(65536) << qint64(0);
+        QTest::newRow("column 257") << 1 << Xls::WriteError::CellOutOfRange << qint64(3) << qint64(256);
+        QTest::newRow("32,768 characters") << 2 << Xls::WriteError::TextTooLong << qint64(1) << qint64(1);
+        QTest::newRow("4,001 formats") << 3 << Xls::WriteError::TooManyFormats << qint64(-1) << qint64(-1);
+        QTest::newRow("merge past the last row") << 4 << Xls::WriteError::CellOutOfRange << qint64(65536) << qint64(1);
+        QTest::newRow("height of row 65,537") << 5 << Xls::WriteError::CellOutOfRange << qint64(65536) << qint64(-1);
+        QTest::newRow("sheet names equal ignoring case") << 6 << Xls::WriteError::BadSheetName << qint64(-1) << qint64(-1);
+        QTest::newRow("sheet name of 32 characters") << 7 << Xls::WriteError::BadSheetName << qint64(-1) << qint64(-1);
+        QTest::newRow("sheet name with a colon") << 8 << Xls::WriteError::BadSheetName << qint64(-1) << qint64(-1);
+        QTest::newRow("no sheet") << 9 << Xls::WriteError::NoSheets << qint64(-1) << qint64(-1);
+        QTest::newRow("every sheet hidden") << 10 << Xls::WriteError::NoVisibleSheet << qint64(-1) << qint64(-1);
+        QTest::newRow("text that is not UTF-8") << 11 << Xls::WriteError::BadText << qint64(2) << qint64(0);
+    }
+    void refused()
+    {
+        QFETCH(int, kind);
+        QFETCH(Xls::WriteError, error);
+        QFETCH(qint64, row);
+        QFETCH(qint64, column);
+        Writer writer;
+        if (kind != 9) {
+            WriterSheet &sheet = writer.addSheet("Data");
+            sheet.setNumber(0, 0, 1);
+            switch (kind) {
+            case 0: sheet.setNumber(65536, 0, 1); break;
+            case 1: sheet.setText(3, 256, "x"); break;
+            case 2: sheet.setText(1, 1, std::string(32768, 'y')); break;
+            case 3:
+                for (uint32_t i = 0; i < 4001; ++i)
+                    sheet.setNumber(i, 1, i, writer.addFormat(withFont("Arial", uint16_t(300 + i))));
+                break;
+            case 4: sheet.merge(65535, 0, 65536, 1); break;
+            case 5: sheet.setRowHeight(65536, 300); break;
+            case 6: writer.addSheet("DATA"); break;
+            case 7: writer.addSheet(std::string(32, 'n')); break;
+            case 8: writer.addSheet("a:b"); break;
+            case 10: sheet.setVisibility(Xls::SheetVisibility::Hidden); break;
+            case 11: sheet.setText(2, 0, "bad \xC3("); break;
+            }
+        }
+        const QString path = m_dir.filePath(QStringLiteral("refused.xls"));
+        QFile target(path);
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write("the file that was here");
+        target.close();
+        Xls::WriteProblem problem;
+        QCOMPARE(writer.save(local(path), &problem), error);
+        QCOMPARE(problem.row, row);
+        QCOMPARE(problem.column, column);
+        QVERIFY(target.open(QIODevice::ReadOnly));
+        QCOMPARE(target.readAll(), QByteArray("the file that was here"));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("refused")),
+                 QStringList{QStringLiteral("refused.xls")});
+    }
+
+    // A save that cannot write its temporary file fails and leaves nothing behind.
+    void unwritableFolder()
+    {
+        Writer writer;
+        writer.addSheet("Data").setNumber(0, 0, 1);
+        QCOMPARE(writer.save(local(m_dir.filePath(QStringLiteral("no-such-folder/out.xls")))),
+                 Xls::WriteError::FileNotWritable);
+    }
+
+    // A workbook stream over 7 MB needs more than 109 FAT sectors, so the file has DIFAT sectors.
+    void largeWorkbook()
+    {
+        Writer writer;
+        WriterSheet &sheet = writer.addSheet("Big");
+        for (uint32_t r = 0; r < 30000; ++r)
+            for (uint32_t c = 0; c < 14; ++c)
+                sheet.setNumber(r, c, r + c / 16.0 + 0.0123456789);
+        const QString path = m_dir.filePath(QStringLiteral("big.xls"));
+        QCOMPARE(writer.save(local(path)), Xls::WriteError::None);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.size() > 7 * 1024 * 1024);
+        const QByteArray header = file.read(512);
+        QVERIFY(qFromLittleEndian<quint32>(header.constData() + 0x48) > 0); // DIFAT sectors
+        TABULON_PYTHON(read,
+                       QStringLiteral("import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\ns = b.sheet_by_index(0)\n"
+                                      "print(s.nrows, s.ncols, '%.17g' % s.cell_value(29999, 13), '%.17g' % s.cell_value(0, 0))"),
+                       {path});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("30000 14 %1 %2")
+                                            .arg(QString::number(29999 + 13 / 16.0 + 0.0123456789, 'g', 17),
+                                                 QString::number(0.0123456789, 'g', 17)));
+        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(local(path));
+        QVERIFY(book);
+        std::unique_ptr<Xls::Worksheet> read2 = book->worksheet(0);
+        QCOMPARE(read2->parse(), Xls::ParseResult::Ok);
+        QCOMPARE(read2->cell(29999, 13)->number, 29999 + 13 / 16.0 + 0.0123456789);
+    }
+};
+
+QTEST_GUILESS_MAIN(XlsWriterTest)
+#include "tst_xlswriter.moc"
