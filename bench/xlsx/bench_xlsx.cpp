@@ -1,5 +1,6 @@
-// Generates one workbook of 100,000 rows x 10 columns (Chinese texts, numbers, dates) and times our load and
-// iteration against SheetJS, our load plus save against openpyxl, and merges and formulas for linear growth.
+// Generates one workbook of 100,000 rows x 10 columns (Chinese texts, numbers, dates) with our library and the same
+// with openpyxl's write-only mode, and times our load and iteration of each against SheetJS's read (whole processes),
+// our load plus save against openpyxl, and merges and formulas for linear growth.
 // Each measured phase runs in its own process so its peak memory is its own.
 #include "xlsxdocument.h"
 #include <QCoreApplication>
@@ -73,12 +74,53 @@ int phase(const QString &mode, const QString &path)
     return 0;
 }
 
-QStringList run(const QString &program, const QStringList &args)
+QStringList run(const QString &program, const QStringList &args, double *seconds = nullptr)
 {
     QProcess p;
+    QElapsedTimer timer;
+    timer.start();
     p.start(program, args);
     p.waitForFinished(-1);
+    if (seconds)
+        *seconds = timer.elapsed() / 1000.0;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+}
+
+// The same shape written the way streaming writers do (openpyxl's write-only mode, as pandas and many scripts use
+// it): every text an inline string, Chinese as numeric character references.
+bool generateStreaming(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QStringLiteral(R"PY(
+import sys, datetime, openpyxl
+wb = openpyxl.Workbook(write_only=True)
+ws = wb.create_sheet("数据")
+base = datetime.date(2020, 1, 1)
+for r in range(1, %1 + 1):
+    row = []
+    for c in range(1, %2 + 1):
+        if c % 3 == 0: row.append("文本%d-%d text" % (r % 5000, c))
+        elif c % 3 == 1: row.append(r * 1.25 + c)
+        else: row.append(base + datetime.timedelta(days=r % 3000))
+    ws.append(row)
+wb.save(sys.argv[1])
+)PY").arg(rows).arg(columns), path});
+    p.waitForFinished(-1);
+    return p.exitCode() == 0;
+}
+
+// Our load and iteration against SheetJS's read, each a whole fresh process timed from outside.
+void compareReads(const QString &self, const QString &label, const QString &file)
+{
+    double ours = 0, js = 0;
+    const QStringList load = run(self, {QStringLiteral("load"), file}, &ours);
+    const QStringList sheetjs = run(QStringLiteral("node"), {QStringLiteral(BENCH_DIR "/sheetjs_read.js"), file}, &js);
+    std::printf("%s: load + iterate, whole processes: ours %.3f s (inside %.3f s, peak %s MB, %s cells), "
+                "SheetJS %.3f s (inside %s s, %s cells): %.1fx\n",
+                qPrintable(label), ours, load.value(0).toDouble(), qPrintable(load.value(1)),
+                qPrintable(load.value(2)), js, qPrintable(sheetjs.value(0)), qPrintable(sheetjs.value(1)),
+                ours > 0 ? js / ours : 0);
 }
 } // namespace
 
@@ -98,19 +140,23 @@ int main(int argc, char **argv)
     std::printf("generated %d x %d in %.2f s: %s\n", rows, columns, timer.elapsed() / 1000.0, qPrintable(file));
 
     const QString self = app.applicationFilePath();
-    const QStringList load = run(self, {QStringLiteral("load"), file});
+    const QString streaming = dir + QStringLiteral("/streaming.xlsx");
+    timer.restart();
+    if (!generateStreaming(streaming))
+        std::printf("generate: openpyxl write-only failed\n");
+    std::printf("generated %d x %d with openpyxl write-only in %.2f s: %s\n", rows, columns, timer.elapsed() / 1000.0,
+                qPrintable(streaming));
+    compareReads(self, QStringLiteral("ours (shared strings)"), file);
+    compareReads(self, QStringLiteral("streaming writer (inline strings)"), streaming);
+
     const QStringList loadSave = run(self, {QStringLiteral("loadsave"), file});
-    const QStringList sheetjs = run(QStringLiteral("node"), {QStringLiteral(BENCH_DIR "/sheetjs_read.js"), file});
     const QStringList openpyxl = run(QStringLiteral("/usr/bin/python3"),
                                      {QStringLiteral("-c"),
                                       QStringLiteral("import sys,time,openpyxl\nt=time.time()\n"
                                                      "wb=openpyxl.load_workbook(sys.argv[1])\nwb.save(sys.argv[1]+'.py.xlsx')\n"
                                                      "print('%.3f'%(time.time()-t))"),
                                       file});
-    const double ours = load.value(0).toDouble(), oursSave = loadSave.value(0).toDouble();
-    const double js = sheetjs.value(0).toDouble(), py = openpyxl.value(0).toDouble();
-    std::printf("load + iterate: ours %.3f s (peak %s MB, %s cells), SheetJS %.3f s: %.1fx\n", ours,
-                qPrintable(load.value(1)), qPrintable(load.value(2)), js, ours > 0 ? js / ours : 0);
+    const double oursSave = loadSave.value(0).toDouble(), py = openpyxl.value(0).toDouble();
     std::printf("load + save:    ours %.3f s (peak %s MB), openpyxl %.3f s: %.1fx\n", oursSave,
                 qPrintable(loadSave.value(1)), py, oursSave > 0 ? py / oursSave : 0);
     for (const char *mode : {"merges", "formulas"}) {

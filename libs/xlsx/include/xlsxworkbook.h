@@ -1,7 +1,9 @@
 #pragma once
 #include "xlsx_global.h"
 #include "xlsxabstractsheet.h"
+#include <QDateTime>
 #include <QStringList>
+#include <QVariant>
 
 namespace Xlsx {
 
@@ -31,6 +33,14 @@ public:
 
     bool isDate1904() const;
     void setDate1904(bool date1904);
+    // The serial number a date, time or date-time stands for in this workbook's date system, as Worksheet::write
+    // stores it: a time of day (a QTime, or a QDateTime on 1900-01-01) is below 1 in either system, and a date read
+    // from a cell comes back as its exact serial. `ok` false for other values, invalid ones and dates the system
+    // cannot hold (before 1900-01-01, before 1904-01-01 in the 1904 system, after 9999-12-31).
+    double serialFromDateTime(const QVariant &value, bool *ok = nullptr) const;
+    // The date-time a serial number stands for, as Worksheet::read gives it: serials below 1 are times of day on
+    // 1900-01-01; invalid for negative serials and those after 9999-12-31.
+    QDateTime dateTimeFromSerial(double serial) const;
 
     // A name is refused when empty, longer than 31 characters, holding any of /\?*[]:, starting or ending with
     // an apostrophe, or equal to an existing name ignoring case.

@@ -23,7 +23,9 @@ public:
 
     // Cells. write(): a string is stored as a string (never a formula, never a hyperlink); an invalid value makes a
     // blank cell carrying the format; an invalid Format keeps the cell's existing format; a date or time gets a
-    // date/time number format when the format has none. Positions outside the sheet limits are refused.
+    // date/time number format when the format has none. Positions outside the sheet limits are refused, and so is
+    // a date the workbook's date system cannot hold (see Workbook::serialFromDateTime): the cell then stays as it
+    // was. A time of day (a QTime, or a QDateTime on 1900-01-01 as read() gives it) is stored below 1.
     bool write(int row, int column, const QVariant &value, const Format &format = Format());
     bool write(const CellReference &ref, const QVariant &value, const Format &format = Format());
     bool writeBlank(int row, int column, const Format &format = Format());

@@ -90,7 +90,11 @@ bool DocumentPrivate::load(const QString &filePath)
         return false;
     }
     bytes.clear();
-    if (!zip.read(QStringLiteral("_rels/.rels"), &bytes) || !Rel::parse(bytes, QString(), &b.rootRels)) {
+    if (zip.read(QStringLiteral("_rels/.rels"), &bytes) && PackageReader::isStrict(bytes)) {
+        zip.setStrict(true);
+        bytes = PackageReader::transitional(bytes);
+    }
+    if (bytes.isEmpty() || !Rel::parse(bytes, QString(), &b.rootRels)) {
         error = QStringLiteral("no package relationships");
         return false;
     }
@@ -274,6 +278,16 @@ void DocumentPrivate::prepareForSave()
             b.active->setVisible(true);
         else
             b.active = visible;
+    }
+    // Part names must differ in more than case; a package may have come with two that do not.
+    QSet<QString> taken;
+    for (const auto &sheet : b.sheets) {
+        SheetData *d = SheetAccess::data(sheet.get());
+        if (taken.contains(d->partName.toLower())) {
+            const int slash = d->partName.lastIndexOf(QLatin1Char('/'));
+            d->partName = b.unusedPartName(d->partName.left(slash + 1) + QStringLiteral("sheet%1.xml"));
+        }
+        taken.insert(d->partName.toLower());
     }
     if (b.stylesPart.isEmpty())
         b.stylesPart = QStringLiteral("xl/styles.xml");

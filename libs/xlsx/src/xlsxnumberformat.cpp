@@ -54,6 +54,8 @@ const QHash<QString, int> &idsByCode()
 
 const QDate excelEpoch1900(1899, 12, 30);
 const QDate excelEpoch1904(1904, 1, 1);
+const QDate lastDate(9999, 12, 31);
+const QDate timeOfDayDate(1900, 1, 1); // the day times of day (serials below 1) fall on
 constexpr qint64 msPerDay = 86400000;
 constexpr double maxSerial = 2958466; // after 9999-12-31
 } // namespace
@@ -125,7 +127,7 @@ QDateTime serialToDateTime(double serial, bool date1904)
     const qint64 msOfDay = ms % msPerDay;
     const QTime time = QTime::fromMSecsSinceStartOfDay(int(msOfDay));
     if (days == 0) // a time of day
-        return QDateTime(QDate(1900, 1, 1), time);
+        return QDateTime(timeOfDayDate, time);
     QDate date;
     if (date1904) {
         date = excelEpoch1904.addDays(days);
@@ -135,32 +137,52 @@ QDateTime serialToDateTime(double serial, bool date1904)
             ++days;
         date = excelEpoch1900.addDays(days);
     }
+    if (date > lastDate)
+        return QDateTime();
     return QDateTime(date, time);
 }
 
 double valueToSerial(const QVariant &value, bool date1904, bool *ok)
 {
-    *ok = true;
-    const QDate epoch = date1904 ? excelEpoch1904 : excelEpoch1900;
-    auto daysOf = [&](const QDate &date) {
-        double days = double(epoch.daysTo(date));
-        if (!date1904 && days < 61 && days >= 1)
-            days -= 1;
-        return days;
-    };
+    *ok = false;
+    QDate date;
+    QTime time(0, 0);
+    bool timeOfDay = false;
     switch (value.userType()) {
     case QMetaType::QDate:
-        return daysOf(value.toDate());
+        date = value.toDate();
+        break;
     case QMetaType::QTime:
-        return value.toTime().msecsSinceStartOfDay() / double(msPerDay);
+        time = value.toTime();
+        timeOfDay = true;
+        break;
     case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        return daysOf(dt.date()) + dt.time().msecsSinceStartOfDay() / double(msPerDay);
+        const QDateTime when = value.toDateTime();
+        date = when.date();
+        time = when.time();
+        timeOfDay = date == timeOfDayDate; // as serialToDateTime gives times of day, in either system
+        break;
     }
     default:
-        *ok = false;
         return 0;
     }
+    if (!time.isValid() || (!timeOfDay && !date.isValid()))
+        return 0;
+    qint64 days = 0;
+    if (!timeOfDay) {
+        if (date1904) {
+            days = excelEpoch1904.daysTo(date);
+        } else {
+            days = excelEpoch1900.daysTo(date);
+            if (days < 61) // before the 29 February 1900 the format counts
+                --days;
+        }
+        if (days < (date1904 ? 0 : 1) || date > lastDate)
+            return 0; // before the first day or after the last the system holds
+    }
+    *ok = true;
+    // One division of whole milliseconds: a serial read as a date comes back as the same double.
+    return double(days * msPerDay + time.msecsSinceStartOfDay()) / double(msPerDay);
 }
 
 } // namespace Xlsx::NumberFormats

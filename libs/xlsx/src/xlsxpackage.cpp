@@ -257,7 +257,9 @@ bool PackageReader::open(const QString &path)
         e.name = info.name;
         e.compressed = qint64(info.compressedSize);
         e.inflated = qint64(info.uncompressedSize);
-        m_entries.insert(info.name.toLower(), e);
+        m_entries.insert(info.name, e);
+        if (!m_lowerNames.contains(info.name.toLower()))
+            m_lowerNames.insert(info.name.toLower(), info.name);
     }
     if (m_entries.isEmpty()) {
         m_error = QStringLiteral("empty zip package");
@@ -275,38 +277,52 @@ QStringList PackageReader::partNames() const
     return names;
 }
 
+const PackageReader::Entry *PackageReader::entry(const QString &part) const
+{
+    auto it = m_entries.constFind(part);
+    if (it == m_entries.constEnd())
+        it = m_entries.constFind(m_lowerNames.value(part.toLower()));
+    return it == m_entries.constEnd() ? nullptr : &*it;
+}
+
 bool PackageReader::contains(const QString &part) const
 {
-    return m_entries.contains(part.toLower());
+    return entry(part) != nullptr;
 }
 
 QString PackageReader::actualName(const QString &part) const
 {
-    return m_entries.value(part.toLower()).name;
+    const Entry *e = entry(part);
+    return e ? e->name : QString();
 }
 
 std::unique_ptr<QIODevice> PackageReader::openPart(const QString &part)
 {
-    const auto it = m_entries.constFind(part.toLower());
-    if (it == m_entries.constEnd() || !m_zip->setCurrentFile(it->name, QuaZip::csSensitive))
+    const Entry *e = entry(part);
+    if (!e || !m_zip->setCurrentFile(e->name, QuaZip::csSensitive))
         return nullptr;
-    const qint64 limit = qMax(smallPart, it->compressed * ratioLimit);
+    const qint64 limit = qMax(smallPart, e->compressed * ratioLimit);
     auto device = std::make_unique<LimitedPartDevice>(this, m_zip.get(), limit);
     if (!device->openPart()) {
         m_error = QStringLiteral("cannot open zip entry %1").arg(part);
         return nullptr;
     }
-    return device;
+    if (!m_strict || !isXmlPart(e->name))
+        return device;
+    // Converted whole: the caller reads it as it would the part itself.
+    QByteArray bytes;
+    if (!readAll(device.get(), e->inflated, &bytes))
+        return nullptr;
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(transitional(bytes));
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
 }
 
-bool PackageReader::read(const QString &part, QByteArray *out)
+bool PackageReader::readAll(QIODevice *device, qint64 expected, QByteArray *out)
 {
-    std::unique_ptr<QIODevice> device = openPart(part);
-    if (!device)
-        return false;
-    const auto it = m_entries.constFind(part.toLower());
-    if (it->inflated > 0 && it->inflated < smallPart * 64)
-        out->reserve(int(it->inflated));
+    if (expected > 0 && expected < smallPart * 64)
+        out->reserve(int(expected));
     char buffer[65536];
     for (;;) {
         const qint64 n = device->read(buffer, sizeof buffer);
@@ -319,6 +335,74 @@ bool PackageReader::read(const QString &part, QByteArray *out)
         out->append(buffer, int(n));
     }
     return m_error.isEmpty();
+}
+
+bool PackageReader::read(const QString &part, QByteArray *out)
+{
+    std::unique_ptr<QIODevice> device = openPart(part);
+    if (!device)
+        return false;
+    return readAll(device.get(), entry(part)->inflated, out);
+}
+
+namespace {
+const char strictRelationships[] = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+
+// Strict namespaces and relationship types with their transitional names, longer ones first where one begins
+// another.
+const char *const strictNames[][2] = {
+    {"http://purl.oclc.org/ooxml/officeDocument/relationships/extendedProperties",
+     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties"},
+    {"http://purl.oclc.org/ooxml/officeDocument/relationships/customProperties",
+     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties"},
+    {strictRelationships, "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    {"http://purl.oclc.org/ooxml/spreadsheetml/main", "http://schemas.openxmlformats.org/spreadsheetml/2006/main"},
+    {"http://purl.oclc.org/ooxml/drawingml/main", "http://schemas.openxmlformats.org/drawingml/2006/main"},
+    {"http://purl.oclc.org/ooxml/drawingml/spreadsheetDrawing",
+     "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"},
+    {"http://purl.oclc.org/ooxml/drawingml/chartDrawing", "http://schemas.openxmlformats.org/drawingml/2006/chartDrawing"},
+    {"http://purl.oclc.org/ooxml/drawingml/chart", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
+    {"http://purl.oclc.org/ooxml/drawingml/picture", "http://schemas.openxmlformats.org/drawingml/2006/picture"},
+    {"http://purl.oclc.org/ooxml/drawingml/diagram", "http://schemas.openxmlformats.org/drawingml/2006/diagram"},
+    {"http://purl.oclc.org/ooxml/drawingml/lockedCanvas", "http://schemas.openxmlformats.org/drawingml/2006/lockedCanvas"},
+    {"http://purl.oclc.org/ooxml/drawingml/compatibility",
+     "http://schemas.openxmlformats.org/drawingml/2006/compatibility"},
+    {"http://purl.oclc.org/ooxml/officeDocument/extendedProperties",
+     "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"},
+    {"http://purl.oclc.org/ooxml/officeDocument/customProperties",
+     "http://schemas.openxmlformats.org/officeDocument/2006/custom-properties"},
+    {"http://purl.oclc.org/ooxml/officeDocument/docPropsVTypes",
+     "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"},
+    {"http://purl.oclc.org/ooxml/officeDocument/sharedTypes",
+     "http://schemas.openxmlformats.org/officeDocument/2006/sharedTypes"},
+    {"http://purl.oclc.org/ooxml/officeDocument/math", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
+    {"http://purl.oclc.org/ooxml/officeDocument/bibliography",
+     "http://schemas.openxmlformats.org/officeDocument/2006/bibliography"},
+    {"http://purl.oclc.org/ooxml/officeDocument/customXml",
+     "http://schemas.openxmlformats.org/officeDocument/2006/customXml"},
+    {"http://purl.oclc.org/ooxml/schemaLibrary/main", "http://schemas.openxmlformats.org/schemaLibrary/2006/main"},
+};
+} // namespace
+
+bool PackageReader::isXmlPart(const QString &name)
+{
+    return name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)
+        || name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive);
+}
+
+bool PackageReader::isStrict(const QByteArray &packageRels)
+{
+    return packageRels.contains(QByteArray(strictRelationships) + "/officeDocument");
+}
+
+QByteArray PackageReader::transitional(const QByteArray &xml)
+{
+    if (!xml.contains("http://purl.oclc.org/ooxml/"))
+        return xml;
+    QByteArray out = xml;
+    for (const auto &names : strictNames)
+        out.replace(names[0], names[1]);
+    return out;
 }
 
 struct PackageWriter::Impl {

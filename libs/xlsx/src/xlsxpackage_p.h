@@ -56,11 +56,17 @@ public:
     bool open(const QString &path);
     QString errorString() const { return m_error; }
     QStringList partNames() const;
+    // Part names are looked up as given first, then ignoring case (two names may differ only in case).
     bool contains(const QString &part) const;
-    QString actualName(const QString &part) const; // names match ignoring case
+    QString actualName(const QString &part) const; // empty when there is no such part
     bool read(const QString &part, QByteArray *out);
     // A sequential device over one part; it fails (read error) when the part breaks the limits or is damaged.
     std::unique_ptr<QIODevice> openPart(const QString &part);
+    // A strict package is read as the transitional one it stands for: from then on the XML parts and relationships
+    // read carry the transitional namespaces and relationship types, so everything written is transitional.
+    void setStrict(bool strict) { m_strict = strict; }
+    static bool isStrict(const QByteArray &packageRels);
+    static QByteArray transitional(const QByteArray &xml);
 
     static constexpr qint64 totalLimit = qint64(1) << 30;
     static constexpr qint64 ratioLimit = 1000;
@@ -72,8 +78,13 @@ private:
         qint64 compressed = 0;
         qint64 inflated = 0;
     };
+    const Entry *entry(const QString &part) const;
+    bool readAll(QIODevice *device, qint64 expected, QByteArray *out);
+    static bool isXmlPart(const QString &name);
     std::unique_ptr<QuaZip> m_zip;
-    QHash<QString, Entry> m_entries; // lower-case name -> entry
+    QHash<QString, Entry> m_entries; // name -> entry
+    QHash<QString, QString> m_lowerNames; // lower-case name -> a name
+    bool m_strict = false;
     qint64 m_budget = totalLimit;
     QString m_error;
     friend class LimitedPartDevice;

@@ -2,6 +2,7 @@
 // take; on anything else it gives up and the sheet is read again by the general reader, so it never decides what
 // a file means on its own.
 #include "xlsxworkbook_p.h"
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,14 @@ void storeCell(WorksheetData &sheet, WorkbookData &book, int rowNumber, int colu
 bool takeCellFromBudget();
 
 namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The value types a cell's t attribute names.
+enum class CellType { Number, Shared, Inline, Boolean, Other };
 
 struct Attribute {
     const char *name = nullptr;
@@ -29,6 +38,7 @@ public:
     Scanner(const char *begin, const char *end, WorksheetData &sheet, WorkbookData &book)
         : p(begin), e(end), sheet(sheet), book(book)
     {
+        m_text.reserve(256);
     }
     bool run();
 
@@ -40,7 +50,7 @@ private:
     }
     void skipSpace()
     {
-        while (p < e && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+        while (p < e && isSpace(*p))
             ++p;
     }
     // After "<name": reads attributes up to ">" or "/>"; `selfClosing` tells which.
@@ -51,12 +61,14 @@ private:
     bool row();
     bool cell(int rowNumber, int &lastColumn);
     bool inlineString(QString *text);
-    static QString decoded(const Attribute &a);
+    bool fastCell(RowRecord &row, int column, quint32 style, CellType type);
+    static bool decoded(const Attribute &a, QString *value);
 
     const char *p;
     const char *e;
     WorksheetData &sheet;
     WorkbookData &book;
+    QByteArray m_text; // decoded text, its room kept from cell to cell
 };
 
 bool Scanner::readAttributes(QVarLengthArray<Attribute, 8> &attributes, bool *selfClosing)
@@ -79,7 +91,7 @@ bool Scanner::readAttributes(QVarLengthArray<Attribute, 8> &attributes, bool *se
         }
         Attribute a;
         a.name = p;
-        while (p < e && *p != '=' && *p != ' ' && *p != '>' && *p != '/')
+        while (p < e && *p != '=' && *p != '>' && *p != '/' && !isSpace(*p))
             ++p;
         a.nameSize = int(p - a.name);
         skipSpace();
@@ -119,34 +131,70 @@ void appendUtf8(QByteArray *out, uint code)
     }
 }
 
-// Decodes the five named entities and character references; false for anything else.
-bool decodeInto(const char *from, const char *to, QByteArray *out)
+// A character reference's code ("#32534", "#x7F16"); 0 when it is none XML allows.
+uint characterReference(const char *from, const char *to)
 {
-    while (from < to) {
-        const char *amp = static_cast<const char *>(std::memchr(from, '&', size_t(to - from)));
-        if (!amp) {
-            out->append(from, int(to - from));
+    uint code = 0;
+    const bool hex = from < to && *from == 'x';
+    if (hex)
+        ++from;
+    if (from == to || to - from > 8)
+        return 0;
+    for (; from < to; ++from) {
+        const char c = *from;
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return 0;
+        code = code * (hex ? 16 : 10) + uint(digit);
+    }
+    const bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
+        || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+    return allowed ? code : 0;
+}
+
+// Decodes text as an XML reader hands it over: the five named entities and character references, and line ends
+// normalised ("\r\n" and a lone "\r" become "\n"; in an attribute value a tab, line end or CR becomes a space).
+// False for anything else, which the general reader then decides on.
+bool decodeInto(const char *from, const char *to, QByteArray *out, bool attribute = false)
+{
+    for (;;) {
+        const char *stop = from;
+        while (stop < to && *stop != '&' && *stop != '\r' && (!attribute || (*stop != '\n' && *stop != '\t')))
+            ++stop;
+        out->append(from, int(stop - from));
+        if (stop == to)
             return true;
+        from = stop + 1;
+        if (*stop != '&') {
+            out->append(attribute ? ' ' : '\n');
+            if (*stop == '\r' && from < to && *from == '\n')
+                ++from;
+            continue;
         }
-        out->append(from, int(amp - from));
-        const char *semi = static_cast<const char *>(std::memchr(amp, ';', size_t(to - amp)));
-        if (!semi || semi - amp > 10)
+        const char *semi = static_cast<const char *>(std::memchr(from, ';', size_t(qMin<ptrdiff_t>(to - from, 12))));
+        if (!semi)
             return false;
-        const QByteArray name(amp + 1, int(semi - amp - 1));
-        if (name == "amp")
+        const int n = int(semi - from);
+        auto is = [&](const char *name) { return int(std::strlen(name)) == n && std::memcmp(from, name, size_t(n)) == 0; };
+        if (is("amp"))
             out->append('&');
-        else if (name == "lt")
+        else if (is("lt"))
             out->append('<');
-        else if (name == "gt")
+        else if (is("gt"))
             out->append('>');
-        else if (name == "quot")
+        else if (is("quot"))
             out->append('"');
-        else if (name == "apos")
+        else if (is("apos"))
             out->append('\'');
-        else if (name.startsWith('#')) {
-            bool ok = false;
-            const uint code = name.startsWith("#x") ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
-            if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        else if (n > 1 && *from == '#') {
+            const uint code = characterReference(from + 1, semi);
+            if (!code)
                 return false;
             appendUtf8(out, code);
         } else {
@@ -154,17 +202,20 @@ bool decodeInto(const char *from, const char *to, QByteArray *out)
         }
         from = semi + 1;
     }
-    return true;
 }
 
-QString Scanner::decoded(const Attribute &a)
+bool Scanner::decoded(const Attribute &a, QString *value)
 {
-    if (!std::memchr(a.value, '&', size_t(a.valueSize)))
-        return QString::fromUtf8(a.value, a.valueSize);
+    const char *end = a.value + a.valueSize;
+    if (std::find_if(a.value, end, [](char c) { return c == '&' || isSpace(c); }) == end) {
+        *value = QString::fromUtf8(a.value, a.valueSize);
+        return true;
+    }
     QByteArray out;
-    if (!decodeInto(a.value, a.value + a.valueSize, &out))
-        return QString();
-    return QString::fromUtf8(out);
+    if (!decodeInto(a.value, end, &out, true))
+        return false;
+    *value = QString::fromUtf8(out);
+    return true;
 }
 
 bool Scanner::readText(QByteArray *out)
@@ -205,7 +256,7 @@ bool Scanner::run()
         skipSpace();
         if (p >= e)
             return true;
-        if (startsWith("<row") && p + 4 < e && (p[4] == ' ' || p[4] == '>' || p[4] == '/' || p[4] == '\n' || p[4] == '\t' || p[4] == '\r')) {
+        if (startsWith("<row") && p + 4 < e && (isSpace(p[4]) || p[4] == '>' || p[4] == '/')) {
             p += 4;
             if (!row())
                 return false;
@@ -251,7 +302,10 @@ bool Scanner::row()
                 return false;
             outline = quint8(qBound(0, level, 7));
         } else if (!a.is("spans")) {
-            extra.append({QString::fromUtf8(a.name, a.nameSize), decoded(a)});
+            QString value;
+            if (!decoded(a, &value))
+                return false;
+            extra.append({QString::fromUtf8(a.name, a.nameSize), value});
         }
     }
     if (number < 1 || number > MaxRows)
@@ -267,7 +321,7 @@ bool Scanner::row()
     int lastColumn = record.cells.empty() ? 0 : record.cells.back().column;
     for (;;) {
         skipSpace();
-        if (startsWith("<c") && p + 2 < e && (p[2] == ' ' || p[2] == '>' || p[2] == '/')) {
+        if (startsWith("<c") && p + 2 < e && (isSpace(p[2]) || p[2] == '>' || p[2] == '/')) {
             p += 2;
             if (!cell(number, lastColumn))
                 return false;
@@ -279,42 +333,118 @@ bool Scanner::row()
 
 bool Scanner::inlineString(QString *text)
 {
-    // <is> holds <t>, or runs <r> of <rPr> and <t>, and phonetic parts we do not show.
-    QByteArray out;
-    int depth = 0;
+    // <is> holds <t>, or runs <r> of <rPr> and <t>, and phonetic parts we do not show. Each <t> is decoded as the
+    // shared strings are (_xHHHH_ escapes).
+    QString out;
     bool inPhonetic = false;
+    m_text.resize(0);
     for (;;) {
         if (p >= e)
             return false;
         if (*p != '<') {
-            QByteArray chars;
-            if (!readText(&chars))
+            if (!readText(&m_text))
                 return false;
-            if (depth > 0 && !inPhonetic)
-                out += chars;
             continue;
         }
         if (startsWith("</is>")) {
             p += 5;
-            *text = QString::fromUtf8(out);
+            *text = out;
             return true;
         }
         const bool closing = startsWith("</");
         const char *nameStart = p + (closing ? 2 : 1);
         const char *nameEnd = nameStart;
-        while (nameEnd < e && *nameEnd != '>' && *nameEnd != ' ' && *nameEnd != '/')
+        while (nameEnd < e && *nameEnd != '>' && *nameEnd != '/' && !isSpace(*nameEnd))
             ++nameEnd;
-        const QByteArray name(nameStart, int(nameEnd - nameStart));
         const char *close = static_cast<const char *>(std::memchr(nameEnd, '>', size_t(e - nameEnd)));
-        if (!close)
-            return false;
+        if (!close || std::memchr(nameStart, ':', size_t(nameEnd - nameStart)) || *nameStart == '!'
+            || *nameStart == '?')
+            return false; // prefixed names, comments, CDATA: the general reader
         const bool selfClosing = close[-1] == '/';
+        const int n = int(nameEnd - nameStart);
         p = close + 1;
-        if (name == "rPh")
+        if (n == 3 && std::memcmp(nameStart, "rPh", 3) == 0)
             inPhonetic = !closing && !selfClosing;
-        if (name == "t" && !selfClosing)
-            depth += closing ? -1 : 1;
+        if (n == 1 && *nameStart == 't' && !selfClosing) {
+            if (closing && !inPhonetic)
+                out += Xml::decodeEscapes(QString::fromUtf8(m_text));
+            m_text.resize(0);
+        }
     }
+}
+
+CellType cellTypeOf(const char *t, int n)
+{
+    if (!t || (n == 1 && *t == 'n'))
+        return CellType::Number;
+    if (n == 1 && *t == 's')
+        return CellType::Shared;
+    if (n == 1 && *t == 'b')
+        return CellType::Boolean;
+    if (n == 9 && std::memcmp(t, "inlineStr", 9) == 0)
+        return CellType::Inline;
+    return CellType::Other;
+}
+
+bool Scanner::fastCell(RowRecord &row, int column, quint32 style, CellType type)
+{
+    // A value alone, appended to its row: stored without building texts for the general path.
+    CellRecord c;
+    c.column = quint16(column);
+    c.style = style;
+    const char *end = nullptr;
+    if (type == CellType::Inline) {
+        const char *q = p;
+        if (!startsWith("<is><t"))
+            return false;
+        q += 6;
+        static const char preserve[] = " xml:space=\"preserve\">";
+        if (*q == '>')
+            ++q;
+        else if (size_t(e - q) > sizeof preserve && std::memcmp(q, preserve, sizeof preserve - 1) == 0)
+            q += sizeof preserve - 1;
+        else
+            return false;
+        const char *lt = static_cast<const char *>(std::memchr(q, '<', size_t(e - q)));
+        if (!lt || size_t(e - lt) < 13 || std::memcmp(lt, "</t></is></c>", 13) != 0)
+            return false;
+        m_text.resize(0);
+        if (!decodeInto(q, lt, &m_text))
+            return false;
+        c.kind = CellKind::SharedString;
+        c.index = quint32(book.strings.add(Xml::decodeEscapes(QString::fromUtf8(m_text))));
+        end = lt + 13;
+    } else {
+        if (!startsWith("<v>"))
+            return false;
+        const char *text = p + 3;
+        const char *lt = static_cast<const char *>(std::memchr(text, '<', size_t(e - text)));
+        if (!lt || size_t(e - lt) < 8 || std::memcmp(lt, "</v></c>", 8) != 0)
+            return false;
+        const int n = int(lt - text);
+        if (type == CellType::Shared) {
+            quint32 index = 0;
+            if (!toNumber(text, n, &index) || int(index) >= book.strings.size())
+                return false;
+            c.kind = CellKind::SharedString;
+            c.index = index;
+        } else if (type == CellType::Boolean) {
+            if (n != 1 || (*text != '0' && *text != '1'))
+                return false;
+            c.kind = CellKind::Boolean;
+            c.number = *text == '1';
+        } else {
+            double number = 0;
+            if (!toNumber(text, n, &number) || !std::isfinite(number))
+                return false;
+            c.kind = CellKind::Number;
+            c.number = number;
+        }
+        end = lt + 8;
+    }
+    row.cells.push_back(c);
+    p = end;
+    return true;
 }
 
 bool Scanner::cell(int rowNumber, int &lastColumn)
@@ -327,7 +457,8 @@ bool Scanner::cell(int rowNumber, int &lastColumn)
         return false;
     int column = lastColumn + 1;
     quint32 style = 0;
-    QString type;
+    const char *typeText = nullptr;
+    int typeSize = 0;
     AttributeList extra;
     for (const Attribute &a : attributes) {
         if (a.is("r")) {
@@ -341,47 +472,24 @@ bool Scanner::cell(int rowNumber, int &lastColumn)
             if (!toNumber(a.value, a.valueSize, &style))
                 return false;
         } else if (a.is("t")) {
-            type = QString::fromLatin1(a.value, a.valueSize);
+            typeText = a.value;
+            typeSize = a.valueSize;
         } else {
-            extra.append({QString::fromUtf8(a.name, a.nameSize), decoded(a)});
+            QString value;
+            if (!decoded(a, &value))
+                return false;
+            extra.append({QString::fromUtf8(a.name, a.nameSize), value});
         }
     }
     if (column < 1 || column > MaxColumns)
         return false;
-    // The common case, a number or a shared string appended to its row, is stored without building texts.
-    const bool plainType = type.isEmpty() || type == QLatin1String("n") || type == QLatin1String("s");
     RowRecord &rowRecord = sheet.rows.back();
-    if (!selfClosing && plainType && extra.isEmpty() && rowRecord.row == rowNumber
-        && (rowRecord.cells.empty() || rowRecord.cells.back().column < column) && startsWith("<v>")) {
-        const char *text = p + 3;
-        const char *lt = static_cast<const char *>(std::memchr(text, '<', size_t(e - text)));
-        if (lt && !std::memchr(text, '&', size_t(lt - text)) && size_t(e - lt) >= 8 && std::memcmp(lt, "</v></c>", 8) == 0) {
-            CellRecord c;
-            c.column = quint16(column);
-            c.style = style;
-            bool ok = false;
-            if (type == QLatin1String("s")) {
-                quint32 index = 0;
-                ok = toNumber(text, int(lt - text), &index) && int(index) < book.strings.size();
-                if (ok) {
-                    c.kind = CellKind::SharedString;
-                    c.index = index;
-                }
-            } else {
-                double number = 0;
-                ok = toNumber(text, int(lt - text), &number) && std::isfinite(number);
-                if (ok) {
-                    c.kind = CellKind::Number;
-                    c.number = number;
-                }
-            }
-            if (ok) {
-                rowRecord.cells.push_back(c);
-                lastColumn = column;
-                p = lt + 8;
-                return true;
-            }
-        }
+    const CellType type = cellTypeOf(typeText, typeSize);
+    if (!selfClosing && type != CellType::Other && extra.isEmpty() && rowRecord.row == rowNumber
+        && (rowRecord.cells.empty() || rowRecord.cells.back().column < column)
+        && fastCell(rowRecord, column, style, type)) {
+        lastColumn = column;
+        return true;
     }
     QString value, inlineText;
     bool hasValue = false, hasFormula = false, hasInline = false;
@@ -397,7 +505,7 @@ bool Scanner::cell(int rowNumber, int &lastColumn)
             hasValue = true;
         } else if (startsWith("<v/>")) {
             p += 4;
-        } else if (startsWith("<f") && p + 2 < e && (p[2] == ' ' || p[2] == '>' || p[2] == '/')) {
+        } else if (startsWith("<f") && p + 2 < e && (isSpace(p[2]) || p[2] == '>' || p[2] == '/')) {
             p += 2;
             QVarLengthArray<Attribute, 8> fa;
             bool fSelfClosing = false;
@@ -419,7 +527,10 @@ bool Scanner::cell(int rowNumber, int &lastColumn)
                     if (!toNumber(a.value, a.valueSize, &si))
                         return false;
                 } else {
-                    formula.extra.append({QString::fromUtf8(a.name, a.nameSize), decoded(a)});
+                    QString attributeValue;
+                    if (!decoded(a, &attributeValue))
+                        return false;
+                    formula.extra.append({QString::fromUtf8(a.name, a.nameSize), attributeValue});
                 }
             }
             QByteArray text;
@@ -442,8 +553,8 @@ bool Scanner::cell(int rowNumber, int &lastColumn)
         }
     }
     lastColumn = qMax(lastColumn, column);
-    storeCell(sheet, book, rowNumber, column, style, type, value, hasValue, formula, hasFormula, inlineText,
-              hasInline, extra);
+    storeCell(sheet, book, rowNumber, column, style, QString::fromLatin1(typeText, typeSize), value, hasValue,
+              formula, hasFormula, inlineText, hasInline, extra);
     return true;
 }
 } // namespace

@@ -252,7 +252,7 @@ bool StyleTable::read(const QByteArray &xml, const ColorContext &colors)
             continue;
         if (!seenRoot) {
             seenRoot = true;
-            m_rootAttributes = Xml::attributesOf(r);
+            m_rootAttributes = Xml::rootAttributesOf(r);
             continue;
         }
         const QString name = r.name().toString();
@@ -289,7 +289,7 @@ bool StyleTable::read(const QByteArray &xml, const ColorContext &colors)
                 }
             }
         } else {
-            const QByteArray raw = Xml::captureElement(r);
+            const QByteArray raw = Xml::captureElement(r); // read alone below (colors)
             if (name == QLatin1String("colors")) { // a palette of the workbook's own
                 QVector<QColor> palette;
                 forEachElement(raw, [&](QXmlStreamReader &x) {

@@ -1,4 +1,5 @@
 #include "xlsxworkbook.h"
+#include "xlsxnumberformat_p.h"
 #include "xlsxworkbook_p.h"
 #include <QRegularExpression>
 #include <QSet>
@@ -220,6 +221,20 @@ bool Workbook::isDate1904() const
 void Workbook::setDate1904(bool date1904)
 {
     d->date1904 = date1904;
+}
+
+double Workbook::serialFromDateTime(const QVariant &value, bool *ok) const
+{
+    bool held = false;
+    const double serial = NumberFormats::valueToSerial(value, d->date1904, &held);
+    if (ok)
+        *ok = held;
+    return held ? serial : 0;
+}
+
+QDateTime Workbook::dateTimeFromSerial(double serial) const
+{
+    return NumberFormats::serialToDateTime(serial, d->date1904);
 }
 
 bool Workbook::isValidNewSheetName(const QString &name) const

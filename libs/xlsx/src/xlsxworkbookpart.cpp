@@ -71,32 +71,36 @@ bool readWorkbookPart(const QByteArray &xml, WorkbookData &book, QVector<SheetEn
             continue;
         if (!seenRoot) {
             seenRoot = true;
-            book.rootAttributes = Xml::attributesOf(r);
+            book.rootAttributes = Xml::rootAttributesOf(r);
+            // Read as transitional and written so (see PackageReader::setStrict).
+            if (Xml::attribute(book.rootAttributes, QStringLiteral("conformance")) == QLatin1String("strict"))
+                Xml::removeAttribute(book.rootAttributes, QStringLiteral("conformance"));
             continue;
         }
         const QString name = r.name().toString();
         if (name == QLatin1String("workbookPr")) {
-            book.workbookPr = Xml::attributesOf(r, false);
+            book.workbookPr = Xml::attributesOf(r);
             book.date1904 = isOn(Xml::attribute(book.workbookPr, QStringLiteral("date1904")));
             r.skipCurrentElement();
             book.items.append({name, QByteArray()});
         } else if (name == QLatin1String("calcPr")) {
-            book.calcPr = Xml::attributesOf(r, false);
+            book.calcPr = Xml::attributesOf(r);
             r.skipCurrentElement();
             book.items.append({name, QByteArray()});
         } else if (name == QLatin1String("sheets")) {
             while (r.readNextStartElement()) {
                 if (r.name() == QLatin1String("sheet")) {
                     SheetEntry e;
-                    for (const auto &a : Xml::attributesOf(r, false)) {
+                    for (const auto &a : Xml::attributesOf(r)) {
                         if (a.first == QLatin1String("name"))
                             e.name = a.second;
                         else if (a.first == QLatin1String("sheetId"))
                             e.sheetId = a.second.toInt();
                         else if (a.first == QLatin1String("state"))
                             e.state = a.second;
-                        else if (a.first.endsWith(QLatin1String(":id")) || a.first == QLatin1String("id"))
-                            e.relId = a.second;
+                        else if ((a.first.endsWith(QLatin1String(":id")) && !a.first.startsWith(QLatin1String("xmlns:")))
+                                 || a.first == QLatin1String("id"))
+                            e.relId = a.second; // r:id, whatever the prefix
                         else
                             e.extra.append(a);
                     }
@@ -119,7 +123,7 @@ bool readWorkbookPart(const QByteArray &xml, WorkbookData &book, QVector<SheetEn
             }
             book.items.append({name, QByteArray()});
         } else {
-            const QByteArray raw = Xml::captureElement(r);
+            const QByteArray raw = Xml::captureElement(r, book.rootAttributes);
             if (name == QLatin1String("bookViews")) {
                 static const QRegularExpression tab(QStringLiteral("activeTab=\"(\\d+)\""));
                 const QRegularExpressionMatch m = tab.match(QString::fromUtf8(raw));

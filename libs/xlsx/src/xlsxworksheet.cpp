@@ -37,17 +37,6 @@ bool isNumberType(int type)
     }
 }
 
-QString dateCodeFor(int type)
-{
-    switch (type) {
-    case QMetaType::QDate:
-        return QStringLiteral("yyyy-mm-dd");
-    case QMetaType::QTime:
-        return QStringLiteral("hh:mm:ss");
-    default:
-        return QStringLiteral("yyyy-mm-dd hh:mm:ss");
-    }
-}
 } // namespace
 
 Worksheet::Worksheet(Workbook *workbook, SheetData *data) : AbstractSheet(workbook, data) {}
@@ -113,18 +102,16 @@ static bool mayTouchFormula(const WorksheetData &sheet, int row, int column)
     return c && (c->flags & CellRecord::HasFormula);
 }
 
-// Stores a value into a cell record; false for a value that cannot be stored.
-static void storeValue(WorksheetData &sheet, WorkbookData &book, CellRecord &cell, const QVariant &value,
-                       bool *isDate)
+// The kind and content a value is stored as; false for a date the workbook's date system cannot hold.
+static bool storeValue(WorkbookData &book, CellRecord &cell, const QVariant &value, bool *isDate)
 {
     *isDate = false;
     cell.kind = CellKind::Blank;
     cell.number = 0;
     cell.index = 0;
     const int type = value.userType();
-    if (!value.isValid() || (value.isNull() && type != QMetaType::QString)) {
-        return;
-    }
+    if (!value.isValid() || (value.isNull() && type != QMetaType::QString)) // an invalid date included
+        return true;
     if (type == QMetaType::Bool) {
         cell.kind = CellKind::Boolean;
         cell.number = value.toBool() ? 1 : 0;
@@ -134,11 +121,11 @@ static void storeValue(WorksheetData &sheet, WorkbookData &book, CellRecord &cel
     } else if (type == QMetaType::QDate || type == QMetaType::QTime || type == QMetaType::QDateTime) {
         bool ok = false;
         const double serial = NumberFormats::valueToSerial(value, book.date1904, &ok);
-        if (ok && serial >= 0) {
-            cell.kind = CellKind::Number;
-            cell.number = serial;
-            *isDate = true;
-        }
+        if (!ok)
+            return false;
+        cell.kind = CellKind::Number;
+        cell.number = serial;
+        *isDate = true;
     } else {
         const QString text = type == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(';'))
                                                              : value.toString();
@@ -147,7 +134,7 @@ static void storeValue(WorksheetData &sheet, WorkbookData &book, CellRecord &cel
             cell.index = quint32(book.strings.add(text));
         }
     }
-    Q_UNUSED(sheet)
+    return true;
 }
 
 static bool isErrorText(const QString &text)
@@ -159,27 +146,66 @@ static bool isErrorText(const QString &text)
 }
 
 // A formula's cached result: texts and errors live in the sheet's pool, not in the shared strings.
-static void storeResult(WorksheetData &sheet, WorkbookData &book, CellRecord &cell, const QVariant &result,
+static bool storeResult(WorksheetData &sheet, WorkbookData &book, CellRecord &cell, const QVariant &result,
                         bool *isDate)
 {
-    if (result.userType() != QMetaType::QString) {
-        storeValue(sheet, book, cell, result, isDate);
-        return;
-    }
+    if (result.userType() != QMetaType::QString)
+        return storeValue(book, cell, result, isDate);
     *isDate = false;
     const QString text = result.toString();
     cell.number = 0;
     cell.kind = isErrorText(text) ? CellKind::Error : CellKind::Text;
     cell.index = quint32(sheet.texts.size());
     sheet.texts.append(text);
+    return true;
 }
 
+// The number format a date or time written without one gets.
+static QString dateCodeFor(const QVariant &value)
+{
+    if (value.userType() == QMetaType::QTime)
+        return QStringLiteral("hh:mm:ss");
+    if (value.userType() == QMetaType::QDate)
+        return QStringLiteral("yyyy-mm-dd");
+    bool ok = false;
+    if (NumberFormats::valueToSerial(value, false, &ok) < 1 && ok)
+        return QStringLiteral("hh:mm:ss"); // a time of day
+    return QStringLiteral("yyyy-mm-dd hh:mm:ss");
+}
+
+// Whether a serial reads as the date, time or date-time `value` (to the millisecond).
+static bool readsAs(double serial, const QVariant &value, bool date1904)
+{
+    const QDateTime when = NumberFormats::serialToDateTime(serial, date1904);
+    if (!when.isValid())
+        return false;
+    switch (value.userType()) {
+    case QMetaType::QDate:
+        return serial >= 1 && when == QDateTime(value.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return serial < 1 && when.time() == value.toTime();
+    default:
+        return when == value.toDateTime();
+    }
+}
+
+// Nothing changes when the value cannot be stored: the cell keeps what it had. A date written over a number that
+// reads as that date keeps the number, to the last digit (a value read and written back stays as it was).
 static bool writeCell(WorksheetData &sheet, int row, int column, const QVariant &value, const Format &format,
                       const CellFormula *formula, const QVariant &result)
 {
     if (!inSheet(row, column))
         return false;
     WorkbookData &book = *sheet.workbook;
+    CellRecord stored;
+    bool isDate = false;
+    if (!(formula ? storeResult(sheet, book, stored, result, &isDate) : storeValue(book, stored, value, &isDate)))
+        return false;
+    if (isDate) {
+        const CellRecord *old = sheet.findCell(row, column);
+        if (old && old->kind == CellKind::Number && readsAs(old->number, formula ? result : value, book.date1904))
+            stored.number = old->number;
+    }
     if (mayTouchFormula(sheet, row, column))
         dropFormulaAt(sheet, row, column);
     CellRecord &cell = sheet.cell(row, column);
@@ -188,17 +214,14 @@ static bool writeCell(WorksheetData &sheet, int row, int column, const QVariant 
     if (cell.flags & CellRecord::HasExtra)
         sheet.cellExtras.remove(key);
     cell.flags = 0;
-    bool isDate = false;
-    if (formula) {
-        storeResult(sheet, book, cell, result, &isDate);
-    } else {
-        storeValue(sheet, book, cell, value, &isDate);
-    }
+    cell.kind = stored.kind;
+    cell.number = stored.number;
+    cell.index = stored.index;
     if (isDate) {
         // A date keeps a date format: the given one, else the cell's own, else a new one.
         Format f = format.isValid() ? format : book.styles.format(int(oldStyle));
         if (!f.isDateTimeFormat() && !(format.isValid() && format.hasNumFmtData()))
-            f.setNumberFormat(dateCodeFor(formula ? result.userType() : value.userType()));
+            f.setNumberFormat(dateCodeFor(formula ? result : value));
         cell.style = quint32(book.styles.xfFor(f));
     } else if (format.isValid()) {
         cell.style = quint32(book.styles.xfFor(format));

@@ -45,6 +45,16 @@ bool parseReference(QStringRef text, int *row, int *column)
     return true;
 }
 
+// Namespace declarations of the reader's element, as attributes to write back.
+AttributeList namespacesOf(const QXmlStreamReader &r)
+{
+    if (r.namespaceDeclarations().isEmpty())
+        return AttributeList();
+    AttributeList list = Xml::attributesOf(r);
+    list.resize(r.namespaceDeclarations().size());
+    return list;
+}
+
 int rankInWorksheet(const QString &name)
 {
     static const char *const order[] = {
@@ -165,7 +175,7 @@ bool SheetReader::run(QString *error)
                 r.raiseError(QStringLiteral("not a worksheet"));
                 break;
             }
-            sheet.rootAttributes = Xml::attributesOf(r);
+            sheet.rootAttributes = Xml::rootAttributesOf(r);
             continue;
         }
         const QString name = r.name().toString();
@@ -183,8 +193,10 @@ bool SheetReader::run(QString *error)
             sheet.items.append({name, QByteArray()});
         } else {
             if (name == QLatin1String("drawing"))
-                sheet.drawingRelId = r.attributes().value(QLatin1String("r:id")).toString();
-            sheet.items.append({name, Xml::captureElement(r)});
+                for (const QXmlStreamAttribute &a : r.attributes())
+                    if (a.name() == QLatin1String("id") && a.namespaceUri().endsWith(QLatin1String("/relationships")))
+                        sheet.drawingRelId = a.value().toString();
+            sheet.items.append({name, Xml::captureElement(r, sheet.rootAttributes)});
         }
     }
     if (r.hasError() || !seenRoot) {
@@ -211,7 +223,7 @@ void SheetReader::readRow()
     double height = -1;
     quint32 style = 0;
     quint8 flags = 0, outline = 0;
-    AttributeList extra;
+    AttributeList extra = namespacesOf(r); // declared here for an attribute of the row
     for (const QXmlStreamAttribute &a : attributes) {
         const QStringRef n = a.qualifiedName();
         const QStringRef v = a.value();
@@ -263,7 +275,7 @@ void SheetReader::readCell(int rowNumber, int &lastColumn)
     int column = lastColumn + 1;
     quint32 style = 0;
     QStringRef type;
-    AttributeList extra;
+    AttributeList extra = namespacesOf(r);
     for (const QXmlStreamAttribute &a : attributes) {
         const QStringRef n = a.qualifiedName();
         if (n == QLatin1String("r")) {

@@ -1,6 +1,7 @@
 #include "xlsxxml_p.h"
 #include <QBuffer>
 #include <QLocale>
+#include <cmath>
 
 namespace Xlsx {
 
@@ -21,23 +22,63 @@ AttributeList attributesOf(const QXmlStreamReader &reader, bool withNamespaces)
     return list;
 }
 
-QByteArray captureElement(QXmlStreamReader &reader)
+AttributeList rootAttributesOf(const QXmlStreamReader &reader)
+{
+    AttributeList list = attributesOf(reader);
+    setAttribute(list, QStringLiteral("xmlns"), mainNamespace());
+    return list;
+}
+
+QString mainNamespace()
+{
+    return QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+}
+
+QByteArray captureElement(QXmlStreamReader &reader, const AttributeList &inScope)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QXmlStreamWriter writer(&buffer);
     int depth = 0;
+    // The namespaces the fragment uses without declaring them, declared on its first element so that it reads
+    // alone and written anywhere (unless `inScope` declares them the same).
+    QVector<QStringList> declared; // prefixes declared by each open element ("" for the default namespace)
+    QMap<QString, QString> needed;
+    int firstTagEnd = -1;
+    auto use = [&](const QStringRef &prefixRef, const QStringRef &uri, bool element) {
+        const QString prefix = prefixRef.toString();
+        if (prefix == QLatin1String("xml") || (!element && prefix.isEmpty()) || needed.contains(prefix))
+            return;
+        for (const QStringList &level : declared)
+            if (level.contains(prefix))
+                return;
+        const QString name = prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix;
+        const QString scoped = attribute(inScope, name, prefix.isEmpty() ? QString() : QStringLiteral("\n"));
+        if (scoped != uri)
+            needed.insert(prefix, uri.toString());
+    };
     do {
         switch (reader.tokenType()) {
-        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::StartElement: {
             writer.writeStartElement(reader.qualifiedName().toString());
+            QStringList own;
+            for (const QXmlStreamNamespaceDeclaration &ns : reader.namespaceDeclarations())
+                own.append(ns.prefix().toString());
+            declared.append(own);
+            use(reader.prefix(), reader.namespaceUri(), true);
+            for (const QXmlStreamAttribute &a : reader.attributes())
+                use(a.prefix(), a.namespaceUri(), false);
             for (const auto &a : attributesOf(reader))
                 writer.writeAttribute(a.first, a.second);
+            if (depth == 0)
+                firstTagEnd = bytes.size();
             ++depth;
             break;
+        }
         case QXmlStreamReader::EndElement:
             writer.writeEndElement();
+            declared.removeLast();
             --depth;
             break;
         case QXmlStreamReader::Characters:
@@ -57,6 +98,14 @@ QByteArray captureElement(QXmlStreamReader &reader)
             break;
         reader.readNext();
     } while (!reader.atEnd() && !reader.hasError());
+    if (!needed.isEmpty() && firstTagEnd > 0) {
+        QString declarations;
+        for (auto it = needed.constBegin(); it != needed.constEnd(); ++it)
+            declarations += (it.key().isEmpty() ? QStringLiteral(" xmlns=\"") : QStringLiteral(" xmlns:") + it.key()
+                                 + QStringLiteral("=\""))
+                + it.value().toHtmlEscaped() + QLatin1Char('"');
+        bytes.insert(firstTagEnd, declarations.toUtf8());
+    }
     return bytes;
 }
 
@@ -168,6 +217,9 @@ QString encodeEscapes(const QString &text)
 
 QString number(double value)
 {
+    // Whole numbers in plain digits, so that readers take them for integers ("10000000", not "1e+07").
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 

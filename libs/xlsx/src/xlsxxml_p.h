@@ -15,8 +15,17 @@ using AttributeList = QVector<QPair<QString, QString>>;
 namespace Xml {
 // Attributes of the reader's current start element (namespace declarations first), for writing them back.
 AttributeList attributesOf(const QXmlStreamReader &reader, bool withNamespaces = true);
-// Serialises the reader's current element, with everything inside it, and leaves the reader on its end.
-QByteArray captureElement(QXmlStreamReader &reader);
+// The SpreadsheetML namespace, which our parts write as their default namespace.
+QString mainNamespace();
+// Attributes of a part's root element to write it back: its namespace declarations and attributes, with the main
+// namespace as the default one, since we write our own elements without a prefix.
+AttributeList rootAttributesOf(const QXmlStreamReader &reader);
+// Serialises the reader's current element, with everything inside it, and leaves the reader on its end. Namespaces
+// it uses but declares higher up are declared on its first element, unless `inScope` (the attributes of the element
+// it will be written under) declares them the same: the fragment reads alone and keeps its meaning.
+QByteArray captureElement(QXmlStreamReader &reader,
+                          const AttributeList &inScope = {{QStringLiteral("xmlns"),
+                                                           QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main")}});
 // Value of one attribute in a list; `fallback` when missing.
 QString attribute(const AttributeList &attributes, const QString &name, const QString &fallback = QString());
 void setAttribute(AttributeList &attributes, const QString &name, const QString &value);
@@ -26,7 +35,7 @@ bool refuseDtd(QXmlStreamReader &reader);
 // Strings in SpreadsheetML escape characters XML cannot hold as _xHHHH_.
 QString decodeEscapes(const QString &text);
 QString encodeEscapes(const QString &text);
-// Shortest text that reads back as the same double.
+// Shortest text that reads back as the same double; whole numbers below 1e15 without exponent.
 QString number(double value);
 } // namespace Xml
 

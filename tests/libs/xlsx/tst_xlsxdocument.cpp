@@ -8,6 +8,12 @@
 
 using namespace Xlsx;
 
+// A double as text with every digit, for comparisons QCOMPARE would make fuzzy.
+static QString exactly(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
 class TestXlsxDocument : public QObject
 {
     Q_OBJECT
@@ -16,6 +22,9 @@ private slots:
     void dateCodes();
     void serialDates_data();
     void serialDates();
+    void datesTheSystemHolds_data();
+    void datesTheSystemHolds();
+    void datesWrittenBack();
     void cellRanges_data();
     void cellRanges();
     void sheetNames_data();
@@ -29,6 +38,9 @@ private slots:
     void mergesAndSizes();
     void formulas();
     void formatChangeKeepsTheValue();
+    void formatChangeKeepsFormulaAndFill();
+    void wholeNumbers_data();
+    void wholeNumbers();
     void resetFormat();
     void formulaResults_data();
     void formulaResults();
@@ -76,14 +88,29 @@ void TestXlsxDocument::serialDates_data()
     QTest::addColumn<double>("serial");
     QTest::addColumn<bool>("date1904");
     QTest::addColumn<QDateTime>("expected");
-    QTest::newRow("first day") << 1.0 << false << QDateTime(QDate(1900, 1, 1), QTime(0, 0));
-    QTest::newRow("before leap quirk") << 59.0 << false << QDateTime(QDate(1900, 2, 28), QTime(0, 0));
-    QTest::newRow("after leap quirk") << 61.0 << false << QDateTime(QDate(1900, 3, 1), QTime(0, 0));
-    QTest::newRow("modern with time") << 45047.5 << false << QDateTime(QDate(2023, 5, 1), QTime(12, 0));
-    QTest::newRow("time only") << 0.75 << false << QDateTime(QDate(1900, 1, 1), QTime(18, 0));
-    QTest::newRow("1904 system") << 1.0 << true << QDateTime(QDate(1904, 1, 2), QTime(0, 0));
+    QTest::addColumn<double>("valueSerial"); // the serial of the value read, written to a new cell
+    const double eightThirty = 8.5 / 24;
+    QTest::newRow("time of day") << eightThirty << false << QDateTime(QDate(1900, 1, 1), QTime(8, 30)) << eightThirty;
+    QTest::newRow("time of day, 1904") << eightThirty << true << QDateTime(QDate(1900, 1, 1), QTime(8, 30))
+                                       << eightThirty;
+    QTest::newRow("midnight") << 0.0 << false << QDateTime(QDate(1900, 1, 1), QTime(0, 0)) << 0.0;
+    QTest::newRow("date and time") << 45352 + eightThirty << false << QDateTime(QDate(2024, 3, 1), QTime(8, 30))
+                                   << 45352 + eightThirty;
+    QTest::newRow("date and time, 1904") << 43890 + eightThirty << true
+                                         << QDateTime(QDate(2024, 3, 1), QTime(8, 30)) << 43890 + eightThirty;
+    QTest::newRow("an ulp off") << 45352.354166666657 << false << QDateTime(QDate(2024, 3, 1), QTime(8, 30))
+                                << 45352 + eightThirty;
+    QTest::newRow("below a millisecond") << 45047.123456 << false
+                                         << QDateTime(QDate(2023, 5, 1), QTime(2, 57, 46, 598))
+                                         << 3892071466598.0 / 86400000; // a date-time holds whole milliseconds
+    QTest::newRow("before leap quirk") << 59.0 << false << QDateTime(QDate(1900, 2, 28), QTime(0, 0)) << 59.0;
+    QTest::newRow("after leap quirk") << 61.0 << false << QDateTime(QDate(1900, 3, 1), QTime(0, 0)) << 61.0;
+    QTest::newRow("1904 system") << 1.0 << true << QDateTime(QDate(1904, 1, 2), QTime(0, 0)) << 1.0;
+    QTest::newRow("last day") << 2958465.0 << false << QDateTime(QDate(9999, 12, 31), QTime(0, 0)) << 2958465.0;
     QTest::newRow("millisecond rounding") << 45047.0 + 0.9999999999 << false
-                                          << QDateTime(QDate(2023, 5, 2), QTime(0, 0));
+                                          << QDateTime(QDate(2023, 5, 2), QTime(0, 0)) << 45048.0;
+    // 1900-01-01 in the 1900 system reads like a time of day: only the cell it came from can tell them apart.
+    QTest::newRow("first day") << 1.5 << false << QDateTime(QDate(1900, 1, 1), QTime(12, 0)) << 0.5;
 }
 
 void TestXlsxDocument::serialDates()
@@ -91,6 +118,7 @@ void TestXlsxDocument::serialDates()
     QFETCH(double, serial);
     QFETCH(bool, date1904);
     QFETCH(QDateTime, expected);
+    QFETCH(double, valueSerial);
     Document doc;
     doc.addSheet(QStringLiteral("S"));
     doc.workbook()->setDate1904(date1904);
@@ -98,9 +126,106 @@ void TestXlsxDocument::serialDates()
     f.setNumberFormat(QStringLiteral("yyyy-mm-dd hh:mm:ss"));
     QVERIFY(doc.write(1, 1, serial, f));
     QCOMPARE(doc.read(1, 1).toDateTime(), expected);
-    // Writing the date back gives the same serial (apart from the time-only case, which falls on day 1).
-    QVERIFY(doc.write(2, 1, expected));
-    QCOMPARE(doc.read(2, 1).toDateTime(), expected);
+    QCOMPARE(doc.workbook()->dateTimeFromSerial(serial), expected);
+    // Written back in place, the value keeps its serial to the last bit; elsewhere it gets the value's own.
+    QVERIFY(doc.write(1, 1, doc.read(1, 1)));
+    QVERIFY(doc.write(1, 2, doc.read(1, 1)));
+    QCOMPARE(exactly(doc.cellAt(1, 1)->value().toDouble()), exactly(serial));
+    QCOMPARE(exactly(doc.cellAt(1, 2)->value().toDouble()), exactly(valueSerial));
+    QVERIFY(doc.cellAt(1, 2)->isDateTime());
+    bool ok = false;
+    QCOMPARE(exactly(doc.workbook()->serialFromDateTime(expected, &ok)), exactly(valueSerial));
+    QVERIFY(ok);
+}
+
+void TestXlsxDocument::datesTheSystemHolds_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("date1904");
+    QTest::addColumn<QVariant>("stored"); // the serial, or invalid when the write is refused
+    const double eightThirty = 8.5 / 24;
+    for (bool date1904 : {false, true}) {
+        const char *system = date1904 ? ", 1904" : "";
+        QTest::addRow("time%s", system) << QVariant(QTime(8, 30)) << date1904 << QVariant(eightThirty);
+        QTest::addRow("time of day read%s", system)
+            << QVariant(QDateTime(QDate(1900, 1, 1), QTime(8, 30))) << date1904 << QVariant(eightThirty);
+        QTest::addRow("before 1900%s", system) << QVariant(QDate(1899, 12, 31)) << date1904 << QVariant();
+        QTest::addRow("date-time before 1900%s", system)
+            << QVariant(QDateTime(QDate(1899, 12, 31), QTime(12, 0))) << date1904 << QVariant();
+        QTest::addRow("after 9999%s", system) << QVariant(QDate(10000, 1, 1)) << date1904 << QVariant();
+    }
+    QTest::newRow("first day") << QVariant(QDate(1900, 1, 1)) << false << QVariant(1.0);
+    QTest::newRow("first day, 1904") << QVariant(QDate(1900, 1, 1)) << true << QVariant();
+    QTest::newRow("before 1904, 1904") << QVariant(QDate(1903, 12, 31)) << true << QVariant();
+    QTest::newRow("1904 epoch, 1904") << QVariant(QDateTime(QDate(1904, 1, 1), QTime(6, 0))) << true
+                                      << QVariant(0.25);
+}
+
+void TestXlsxDocument::datesTheSystemHolds()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, date1904);
+    QFETCH(QVariant, stored);
+    Document doc;
+    doc.addSheet(QStringLiteral("S"));
+    doc.workbook()->setDate1904(date1904);
+    Worksheet *sheet = doc.currentWorksheet();
+    QVERIFY(sheet->writeFormula(1, 1, CellFormula(QStringLiteral("B1")), Format(), 7.0));
+    bool ok = false;
+    const double serial = doc.workbook()->serialFromDateTime(value, &ok);
+    QCOMPARE(ok, stored.isValid());
+    QCOMPARE(sheet->write(1, 1, value), stored.isValid());
+    QCOMPARE(sheet->writeFormula(2, 1, CellFormula(QStringLiteral("B2")), Format(), value), stored.isValid());
+    if (stored.isValid()) {
+        QCOMPARE(exactly(serial), exactly(stored.toDouble()));
+        QCOMPARE(sheet->cellAt(1, 1)->value(), stored);
+        QVERIFY(sheet->cellAt(1, 1)->isDateTime());
+        QVERIFY(!sheet->cellAt(1, 1)->hasFormula());
+        QCOMPARE(sheet->cellAt(2, 1)->value(), stored);
+    } else { // refused: the cell keeps what it had
+        QCOMPARE(sheet->cellAt(1, 1)->value(), QVariant(7.0));
+        QCOMPARE(sheet->cellAt(1, 1)->formula().formulaText(), QStringLiteral("B1"));
+        QVERIFY(!sheet->hasCell(2, 1));
+    }
+}
+
+void TestXlsxDocument::datesWrittenBack()
+{
+    // Times, dates and date-times of an openpyxl workbook in each date system, read and written back in place.
+    for (const bool date1904 : {false, true}) {
+        const QString source = path(QStringLiteral("dates-%1.xlsx").arg(date1904 ? 1904 : 1900));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, datetime, openpyxl
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+wb = openpyxl.Workbook(); ws = wb.active
+if sys.argv[2] == "1": wb.epoch = CALENDAR_MAC_1904
+ws["A1"] = datetime.time(8, 30)
+ws["A2"] = datetime.datetime(2024, 3, 1, 8, 30)
+ws["A3"] = datetime.date(1999, 12, 31)
+ws["A4"] = datetime.time(23, 59, 59)
+wb.save(sys.argv[1])
+)PY"), {source, date1904 ? QStringLiteral("1") : QStringLiteral("0")});
+        Document doc(source);
+        QVERIFY(doc.isLoadPackage());
+        QCOMPARE(doc.workbook()->isDate1904(), date1904);
+        QVector<double> serials;
+        for (int row = 1; row <= 4; ++row) {
+            serials.append(doc.cellAt(row, 1)->value().toDouble());
+            QVERIFY(doc.write(row, 1, doc.read(row, 1)));
+        }
+        QVERIFY(serials.at(0) < 1 && serials.at(3) < 1);
+        const QString file = path(QStringLiteral("dates-out-%1.xlsx").arg(date1904 ? 1904 : 1900));
+        QVERIFY(doc.saveAs(file));
+        TABULON_VERIFY_LINT(file);
+        Document reread(file);
+        for (int row = 1; row <= 4; ++row)
+            QCOMPARE(exactly(reread.cellAt(row, 1)->value().toDouble()), exactly(serials.at(row - 1)));
+        TABULON_PYTHON(result, QStringLiteral("import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                              "print([str(c.value) for c in ws['A']])"),
+                       {file});
+        QCOMPARE(result.output.trimmed(), QStringLiteral("['08:30:00', '2024-03-01 08:30:00', "
+                                                         "'1999-12-31 00:00:00', '23:59:59']"));
+    }
 }
 
 void TestXlsxDocument::cellRanges_data()
@@ -456,6 +581,77 @@ print([(c.value, c.data_type, c.font.b) for c in ws["A"][:5]])
     QCOMPARE(result.output.trimmed(),
              QStringLiteral("[('rich', 's', True), ('#N/A', 'e', True), ('ab', 's', True), (7, 'n', True), "
                             "(None, 'n', True)]\nTrue"));
+}
+
+void TestXlsxDocument::formatChangeKeepsFormulaAndFill()
+{
+    // openpyxl writes formulas without a cached result; a patterned fill has two colours.
+    const QString source = path(QStringLiteral("pattern.xlsx"));
+    TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.styles import PatternFill
+wb = openpyxl.Workbook(); ws = wb.active
+ws["A1"] = "=B1*2"; ws["B1"] = 3
+ws["B1"].fill = PatternFill("darkGrid", fgColor="FF0000", bgColor="0000FF")
+ws["B2"] = "x"; ws["B2"].fill = PatternFill("darkGrid", fgColor="FF0000", bgColor="0000FF")
+wb.save(sys.argv[1])
+)PY"), {source});
+    Document doc(source);
+    Worksheet *sheet = doc.currentWorksheet();
+    QVERIFY(sheet->cellAt(1, 1)->hasFormula());
+    QVERIFY(!sheet->cellAt(1, 1)->value().isValid());
+    for (const QString &at : {QStringLiteral("A1"), QStringLiteral("B1")}) {
+        const CellReference ref(at);
+        Format f = sheet->cellFormat(ref.row(), ref.column());
+        f.setFontBold(true);
+        QVERIFY(sheet->setCellFormat(ref.row(), ref.column(), f));
+    }
+    Format green = sheet->cellFormat(2, 2);
+    QCOMPARE(green.fillPattern(), Format::PatternDarkGrid);
+    green.setPatternForegroundColor(QColor(0, 128, 0));
+    QVERIFY(sheet->setCellFormat(2, 2, green));
+    QVERIFY(!sheet->cellAt(1, 1)->value().isValid());
+    QCOMPARE(sheet->cellAt(1, 1)->formula().formulaText(), QStringLiteral("B1*2"));
+    const QString file = path(QStringLiteral("pattern-out.xlsx"));
+    QVERIFY(doc.saveAs(file));
+    TABULON_VERIFY_LINT(file);
+    TABULON_PYTHON(result, QStringLiteral(R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for c in (ws["A1"], ws["B1"], ws["B2"]):
+    print(c.value, c.font.b, c.fill.patternType, c.fill.fgColor.rgb[-6:], c.fill.bgColor.rgb[-6:])
+)PY"), {file});
+    QCOMPARE(result.output.trimmed(), QStringLiteral("=B1*2 True None 000000 000000\n"
+                                                     "3 True darkGrid FF0000 0000FF\n"
+                                                     "x False darkGrid 008000 0000FF"));
+}
+
+void TestXlsxDocument::wholeNumbers_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("seen"); // by openpyxl
+    QTest::newRow("ten million") << 1e7 << "10000000 int";
+    QTest::newRow("negative") << -2500000.0 << "-2500000 int";
+    QTest::newRow("largest plain") << 999999999999999.0 << "999999999999999 int";
+    QTest::newRow("fraction") << 0.1 << "0.1 float";
+    QTest::newRow("large fraction") << 123456789.25 << "123456789.25 float";
+    QTest::newRow("beyond plain digits") << 1e20 << "1e+20 float";
+}
+
+void TestXlsxDocument::wholeNumbers()
+{
+    QFETCH(double, number);
+    QFETCH(QString, seen);
+    const QString file = path(QStringLiteral("number.xlsx"));
+    Document doc;
+    doc.addSheet();
+    QVERIFY(doc.write(1, 1, number));
+    QVERIFY(doc.saveAs(file));
+    QCOMPARE(Document(file).read(1, 1), QVariant(number));
+    TABULON_PYTHON(result, QStringLiteral("import openpyxl,sys\nv=openpyxl.load_workbook(sys.argv[1]).active['A1']"
+                                          ".value\nprint(v, type(v).__name__)"),
+                   {file});
+    QCOMPARE(result.output.trimmed(), seen);
 }
 
 void TestXlsxDocument::resetFormat()

@@ -1,0 +1,188 @@
+// Packages written by hand in the shapes other producers give them (prefixed namespaces, declarations on inner
+// elements, inline strings with escapes and line ends, part names differing in case, strict namespaces): each is
+// read, saved and read back by openpyxl with the same cells, every part of what we write well-formed.
+#include "testsupport.h"
+#include "xlsxdocument.h"
+#include <QTemporaryDir>
+
+using namespace Xlsx;
+
+class TestXlsxPackages : public QObject
+{
+    Q_OBJECT
+private slots:
+    void handWritten_data();
+    void handWritten();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace {
+// Builds the package in sys.argv[1] from `parts`, a minimal one-sheet workbook that the case's Python lines change.
+// SHEET and MAIN stand for the sheet part and the main namespace; cells() wraps cell XML into a sheet part.
+const char *const packageScript = R"PY(
+import sys, zipfile
+MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
+TYPE = "application/vnd.openxmlformats-officedocument."
+def sheet_part(cells, prefix=""):
+    p = prefix + ":" if prefix else ""
+    ns = ' xmlns%s="%s"' % (":" + prefix if prefix else "", MAIN)
+    return '<%sworksheet%s xmlns:r="%s"><%ssheetData>%s</%ssheetData></%sworksheet>' % (p, ns, REL, p, cells, p, p)
+def rels(*items):
+    return '<Relationships xmlns="%s">%s</Relationships>' % (PKG, "".join(
+        '<Relationship Id="%s" Type="%s" Target="%s"/>' % item for item in items))
+parts = {
+    "[Content_Types].xml": '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+        '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+        '<Default Extension="xml" ContentType="application/xml"/>'
+        '<Override PartName="/xl/workbook.xml" ContentType="' + TYPE + 'spreadsheetml.sheet.main+xml"/>'
+        '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="' + TYPE + 'spreadsheetml.worksheet+xml"/>'
+        '<Override PartName="/xl/sharedStrings.xml" ContentType="' + TYPE + 'spreadsheetml.sharedStrings+xml"/>'
+        '</Types>',
+    "_rels/.rels": rels(("rId1", REL + "/officeDocument", "xl/workbook.xml")),
+    "xl/workbook.xml": '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="S" sheetId="1" r:id="rId1"/>'
+        '</sheets></workbook>' % (MAIN, REL),
+    "xl/_rels/workbook.xml.rels": rels(("rId1", REL + "/worksheet", "worksheets/sheet1.xml"),
+                                       ("rId2", REL + "/sharedStrings", "sharedStrings.xml")),
+    "xl/sharedStrings.xml": '<sst xmlns="%s"><si><t>shared</t></si></sst>' % MAIN,
+    "xl/worksheets/sheet1.xml": sheet_part('<row r="1"><c r="A1" t="s"><v>0</v></c></row>'),
+}
+%1
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as out:
+    for name, data in parts.items():
+        out.writestr(name, data.encode("utf-8") if isinstance(data, str) else data)
+)PY";
+
+// Every XML part of the package in sys.argv[1] parsed (unbound prefixes fail), no part named twice by the package
+// relationships, no strict namespace left; then the cells of each sheet as openpyxl reads them.
+const char *const readBackScript = R"PY(
+import sys, zipfile, openpyxl
+import xml.etree.ElementTree as ET
+z = zipfile.ZipFile(sys.argv[1])
+for name in z.namelist():
+    if name.endswith(".xml") or name.endswith(".rels"):
+        data = z.read(name)
+        ET.fromstring(data)
+        assert b"purl.oclc.org/ooxml" not in data, name
+targets = [r.get("Target").lstrip("/").lower() for r in ET.fromstring(z.read("_rels/.rels"))]
+assert len(targets) == len(set(targets)), targets
+wb = openpyxl.load_workbook(sys.argv[1])
+for ws in wb:
+    print(ws.title, [(c.coordinate, c.value) for row in ws.iter_rows() for c in row if c.value is not None])
+)PY";
+} // namespace
+
+void TestXlsxPackages::handWritten_data()
+{
+    QTest::addColumn<QString>("change"); // Python lines changing `parts`
+    QTest::addColumn<QStringList>("texts"); // column A of the first sheet as our library reads it
+    QTest::addColumn<QString>("seen"); // the sheets as openpyxl reads our saved copy
+
+    // Inline strings decoded as shared strings are, and line ends as an XML reader hands them over; the same cells
+    // through the fast row scanner and through the general reader (a comment in the rows sends them there).
+    const QString inlineCells = QStringLiteral(R"PY(
+cells = ['<c r="%s1" t="inlineStr"><is>%s</is></c>' % ("ABCDEFG"[i], t) for i, t in enumerate([
+    '<t>_x005F_x000a_</t>', '<t>a\r\nb</t>', '<t>tab_x0009_end</t>', '<t>&#32534;&#x53F7; &amp; &lt;</t>',
+    '<r><t>ri</t></r><r><rPr><b/></rPr><t>_x0041_ch</t></r>', '<t>lone\rCR</t>', '<t xml:space="preserve"> x&#13;&#10;y </t>'])]
+cells.append('<c r="H1" t="str"><v>c\r\nd</v></c>')
+cells.append('<c r="I1" t="inlineStr"><is><t>&#x1F600;</t><rPh sb="0" eb="1"><t>ignored</t></rPh></is></c>')
+parts["xl/worksheets/sheet1.xml"] = sheet_part('%1<row r="1">' + "".join(cells) + '</row>')
+)PY");
+    const QStringList inlineTexts = {QStringLiteral("_x000a_"), QStringLiteral("a\nb"), QStringLiteral("tab\tend"),
+                                     QStringLiteral("编号 & <"), QStringLiteral("riAch"),
+                                     QStringLiteral("lone\nCR"), QStringLiteral(" x\r\ny "), QStringLiteral("c\nd"),
+                                     QStringLiteral("😀")};
+    // openpyxl leaves _x000D_ undecoded (spreadsheet programs decode it).
+    const QString inlineSeen = QStringLiteral("S [('A1', '_x000a_'), ('B1', 'a\\nb'), ('C1', 'tab\\tend'), "
+                                              "('D1', '编号 & <'), ('E1', 'riAch'), ('F1', 'lone\\nCR'), "
+                                              "('G1', ' x_x000D_\\ny '), ('H1', 'c\\nd'), ('I1', '😀')]");
+    QTest::newRow("inline strings, fast scanner") << inlineCells.arg(QString()) << inlineTexts << inlineSeen;
+    QTest::newRow("inline strings, general reader") << inlineCells.arg(QStringLiteral("<!-- rows -->")) << inlineTexts
+                                                    << inlineSeen;
+
+    // Every part with a prefix for the main namespace, rich text runs included, and a namespace declared on
+    // calcPr and on a sheet entry for their own attributes.
+    QTest::newRow("prefixed parts") << QStringLiteral(R"PY(
+parts["xl/workbook.xml"] = ('<x:workbook xmlns:x="%s" xmlns:r="%s"><x:workbookPr/><x:sheets>'
+    '<x:sheet xmlns:q="urn:q" q:note="kept" name="S" sheetId="1" r:id="rId1"/></x:sheets>'
+    '<x:calcPr xmlns:xcalcf="http://schemas.microsoft.com/office/spreadsheetml/2018/calcfeatures" calcId="191029" '
+    'xcalcf:extra="1"/></x:workbook>' % (MAIN, REL))
+parts["xl/sharedStrings.xml"] = ('<x:sst xmlns:x="%s"><x:si><x:t>plain</x:t></x:si><x:si><x:r><x:rPr><x:b/></x:rPr>'
+    '<x:t>Bo</x:t></x:r><x:r><x:t>ld</x:t></x:r></x:si></x:sst>' % MAIN)
+parts["xl/worksheets/sheet1.xml"] = sheet_part('<x:row r="1"><x:c r="A1" t="s"><x:v>0</x:v></x:c></x:row>'
+    '<x:row r="2"><x:c r="A2" t="s"><x:v>1</x:v></x:c></x:row><x:row r="3"><x:c r="A3"><x:v>12345</x:v></x:c>'
+    '</x:row><x:row r="4"><x:c r="A4" t="inlineStr"><x:is><x:t>in</x:t></x:is></x:c></x:row>', "x").replace(
+    "<x:sheetData>", '<x:sheetFormatPr defaultRowHeight="15"/><x:sheetData>')
+)PY") << QStringList{QStringLiteral("plain"), QStringLiteral("Bold"), QStringLiteral("12345"),
+                     QStringLiteral("in")}
+                                    << QStringLiteral("S [('A1', 'plain'), ('A2', 'Bold'), ('A3', 12345), "
+                                                      "('A4', 'in')]");
+
+    // Two sheet parts whose names differ only in case, each named by its own relationship.
+    QTest::newRow("part names differing in case") << QStringLiteral(R"PY(
+parts["xl/workbook.xml"] = ('<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="Upper" sheetId="1" r:id="rId1"/>'
+    '<sheet name="Lower" sheetId="2" r:id="rId3"/></sheets></workbook>' % (MAIN, REL))
+parts["xl/_rels/workbook.xml.rels"] = rels(("rId1", REL + "/worksheet", "worksheets/Sheet1.xml"),
+                                           ("rId2", REL + "/sharedStrings", "sharedStrings.xml"),
+                                           ("rId3", REL + "/worksheet", "worksheets/sheet1.xml"))
+parts["xl/sharedStrings.xml"] = '<sst xmlns="%s"><si><t>upper</t></si><si><t>lower</t></si></sst>' % MAIN
+parts["xl/worksheets/Sheet1.xml"] = sheet_part('<row r="1"><c r="A1" t="s"><v>0</v></c></row>')
+parts["xl/worksheets/sheet1.xml"] = sheet_part('<row r="1"><c r="A1" t="s"><v>1</v></c></row>')
+parts["[Content_Types].xml"] = parts["[Content_Types].xml"].replace("</Types>",
+    '<Override PartName="/xl/worksheets/Sheet1.xml" ContentType="' + TYPE + 'spreadsheetml.worksheet+xml"/></Types>')
+)PY") << QStringList{QStringLiteral("upper")}
+                                                  << QStringLiteral("Upper [('A1', 'upper')]\nLower [('A1', 'lower')]");
+
+    // The ISO strict namespaces and relationship types throughout, properties included.
+    QTest::newRow("strict package") << QStringLiteral(R"PY(
+SMAIN = "http://purl.oclc.org/ooxml/spreadsheetml/main"
+SREL = "http://purl.oclc.org/ooxml/officeDocument/relationships"
+parts["_rels/.rels"] = rels(("rId1", SREL + "/officeDocument", "xl/workbook.xml"),
+                            ("rId2", SREL + "/extendedProperties", "docProps/app.xml"))
+parts["docProps/app.xml"] = ('<Properties xmlns="http://purl.oclc.org/ooxml/officeDocument/extendedProperties">'
+    '<Application>Microsoft Excel</Application></Properties>')
+parts["[Content_Types].xml"] = parts["[Content_Types].xml"].replace("</Types>",
+    '<Override PartName="/docProps/app.xml" ContentType="' + TYPE + 'extended-properties+xml"/></Types>')
+parts["xl/workbook.xml"] = ('<workbook xmlns="%s" xmlns:r="%s" conformance="strict"><workbookPr/>'
+    '<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets><calcPr calcId="191029"/></workbook>' % (SMAIN, SREL))
+parts["xl/_rels/workbook.xml.rels"] = rels(("rId1", SREL + "/worksheet", "worksheets/sheet1.xml"),
+                                           ("rId2", SREL + "/sharedStrings", "sharedStrings.xml"))
+parts["xl/sharedStrings.xml"] = '<sst xmlns="%s"><si><t>strict</t></si></sst>' % SMAIN
+parts["xl/worksheets/sheet1.xml"] = sheet_part('<row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1"><v>2.5</v></c>'
+    '<c r="C1" t="d"><v>2024-03-01T08:30:00</v></c></row>').replace(MAIN, SMAIN).replace(REL, SREL)
+)PY") << QStringList{QStringLiteral("strict")}
+                                    << QStringLiteral("S [('A1', 'strict'), ('B1', 2.5), ('C1', 45352.354166666664)]");
+}
+
+void TestXlsxPackages::handWritten()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, seen);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QString source = m_dir.filePath(tag + QStringLiteral(".xlsx"));
+    TABULON_PYTHON(made, QString::fromUtf8(packageScript).arg(change), {source});
+    Document doc(source);
+    QVERIFY2(doc.isLoadPackage(), qPrintable(doc.loadError()));
+    QVERIFY(doc.selectSheet(0));
+    QStringList read;
+    const bool inRow = texts.size() > 1 && doc.read(1, 2).isValid(); // the inline cases hold one row
+    for (int i = 1; i <= texts.size(); ++i)
+        read.append(doc.read(inRow ? 1 : i, inRow ? i : 1).toString());
+    QCOMPARE(read, texts);
+    const QString saved = m_dir.filePath(tag + QStringLiteral("-saved.xlsx"));
+    QVERIFY(doc.saveAs(saved));
+    TABULON_VERIFY_LINT(saved);
+    Document reread(saved);
+    QVERIFY(reread.selectSheet(0));
+    for (int i = 1; i <= texts.size(); ++i)
+        QCOMPARE(reread.read(inRow ? 1 : i, inRow ? i : 1).toString(), texts.at(i - 1));
+    TABULON_PYTHON(result, QString::fromUtf8(readBackScript), {saved});
+    QCOMPARE(result.output.trimmed(), seen);
+}
+
+QTEST_GUILESS_MAIN(TestXlsxPackages)
+#include "tst_xlsxpackages.moc"
