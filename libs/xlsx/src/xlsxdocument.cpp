@@ -182,9 +182,10 @@ bool DocumentPrivate::load(const QString &filePath)
         if (Rel::isType(*rel, "worksheet")) {
             auto ws = std::make_unique<WorksheetData>();
             ws->workbook = &b;
-            std::unique_ptr<QIODevice> device = zip.openPart(part);
+            QByteArray sheetBytes;
             QString why;
-            if (!device || !readWorksheet(device.get(), *ws, b, &why) || !zip.errorString().isEmpty()) {
+            if (!zip.read(part, &sheetBytes) || !readWorksheet(sheetBytes, *ws, b, &why)
+                || !zip.errorString().isEmpty()) {
                 error = QStringLiteral("damaged sheet %1: %2").arg(e.name, why.isEmpty() ? zip.errorString() : why);
                 return false;
             }

@@ -118,14 +118,11 @@ bool isDateTimeCode(const QString &code)
     return false;
 }
 
-QDateTime serialToDateTime(double serial, bool date1904)
+namespace {
+QDateTime dateTimeOf(qint64 ms, bool date1904)
 {
-    if (!std::isfinite(serial) || serial < 0 || serial >= maxSerial)
-        return QDateTime();
-    qint64 ms = qint64(std::llround(serial * double(msPerDay)));
     qint64 days = ms / msPerDay;
-    const qint64 msOfDay = ms % msPerDay;
-    const QTime time = QTime::fromMSecsSinceStartOfDay(int(msOfDay));
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms % msPerDay));
     if (days == 0) // a time of day
         return QDateTime(timeOfDayDate, time);
     QDate date;
@@ -140,6 +137,25 @@ QDateTime serialToDateTime(double serial, bool date1904)
     if (date > lastDate)
         return QDateTime();
     return QDateTime(date, time);
+}
+} // namespace
+
+QDateTime serialToDateTime(double serial, bool date1904)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial >= maxSerial)
+        return QDateTime();
+    const qint64 ms = qint64(std::llround(serial * double(msPerDay)));
+    // A local date-time costs a time-zone lookup, and columns of dates repeat: the ones made last are kept.
+    thread_local QHash<qint64, QDateTime> made;
+    const qint64 key = date1904 ? -1 - ms : ms;
+    const auto it = made.constFind(key);
+    if (it != made.constEnd())
+        return it.value();
+    if (made.size() >= 65536)
+        made.clear();
+    const QDateTime when = dateTimeOf(ms, date1904);
+    made.insert(key, when);
+    return when;
 }
 
 double valueToSerial(const QVariant &value, bool date1904, bool *ok)

@@ -69,6 +69,7 @@ private:
     WorksheetData &sheet;
     WorkbookData &book;
     QByteArray m_text; // decoded text, its room kept from cell to cell
+    int m_rowWidth = 4; // cells of the last row
 };
 
 bool Scanner::readAttributes(QVarLengthArray<Attribute, 8> &attributes, bool *selfClosing)
@@ -318,6 +319,8 @@ bool Scanner::row()
     record.extra = sheet.internAttributes(extra);
     if (selfClosing)
         return true;
+    if (record.cells.empty())
+        record.cells.reserve(m_rowWidth); // rows tend to be alike: one allocation instead of several
     int lastColumn = record.cells.empty() ? 0 : record.cells.back().column;
     for (;;) {
         skipSpace();
@@ -326,6 +329,7 @@ bool Scanner::row()
             if (!cell(number, lastColumn))
                 return false;
         } else {
+            m_rowWidth = qMax(int(record.cells.size()), 4);
             return expectEnd("row");
         }
     }
@@ -545,8 +549,9 @@ bool Scanner::cell(int rowNumber, int &lastColumn)
             if (!inlineString(&inlineText))
                 return false;
             hasInline = true;
-        } else if (startsWith("</c>")) {
-            p += 4;
+        } else if (startsWith("</c") && p + 3 < e && (p[3] == '>' || isSpace(p[3]))) {
+            if (!expectEnd("c"))
+                return false;
             break;
         } else {
             return false;

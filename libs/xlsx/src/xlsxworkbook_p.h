@@ -62,7 +62,7 @@ public:
 };
 
 // Sheet part reading and writing.
-bool readWorksheet(QIODevice *device, WorksheetData &sheet, WorkbookData &book, QString *error);
+bool readWorksheet(const QByteArray &part, WorksheetData &sheet, WorkbookData &book, QString *error);
 void writeWorksheet(XmlOut &out, WorksheetData &sheet, const WorkbookData &book, bool selected);
 void prepareNewWorksheet(WorksheetData &sheet);
 CellRange worksheetDimension(const WorksheetData &sheet); // rows and columns holding cells

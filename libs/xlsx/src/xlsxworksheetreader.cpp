@@ -435,9 +435,8 @@ void clearSheetModel(WorksheetData &sheet)
 }
 } // namespace
 
-bool readWorksheet(QIODevice *device, WorksheetData &sheet, WorkbookData &book, QString *error)
+bool readWorksheet(const QByteArray &bytes, WorksheetData &sheet, WorkbookData &book, QString *error)
 {
-    const QByteArray bytes = device->readAll();
     // The rows go through the fast scanner; everything around them through the general reader.
     const int open = bytes.indexOf("<sheetData");
     const int tagEnd = open < 0 ? -1 : bytes.indexOf('>', open);
