@@ -5,6 +5,8 @@
 #include "tools/cells/TransTable.h"
 #include "tools/format/DiffColor.h"
 #include "tools/format/SpanCells.h"
+#include "tools/sheets/HideSheet.h"
+#include "tools/sheets/ShowSheet.h"
 #include "tools/split/SplitRows.h"
 #include "tools/split/SplitSheetFile.h"
 #include "tools/split/SplitSheetRow.h"
@@ -27,6 +29,10 @@ QWidget *createToolPage(const AppInfo &info)
         return new SplitRows(info, nullptr);
     case 19:
         return new TransTable(info, nullptr);
+    case 50:
+        return new HideSheet(info, nullptr);
+    case 51:
+        return new ShowSheet(info, nullptr);
     case 58:
         return new SpanCells(info, nullptr);
     case 61:

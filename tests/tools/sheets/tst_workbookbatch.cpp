@@ -1,0 +1,291 @@
+// The per-workbook loop's variations, which later tools pick: status, open and close lines, skipped workbooks
+// without a close line, the order of close line and progress, steps before and after the loop, the run flag
+// between sheets, and the activation of the first chosen sheet before the save; in both modes.
+#include "tools/sheets/WorkbookBatch.h"
+
+#include "tests/tools/sheets/SheetFixtures.h"
+
+#include <officetestseam.h>
+
+#include <QAxObject>
+
+using namespace SheetFixtures;
+using WorkbookBatch::Verdict;
+
+namespace {
+
+// A worker whose test sets up the loop. One class serves both loops (a WorkerCom is a Worker).
+class BatchWorker : public WorkerCom
+{
+public:
+    // The notices in the order they came, as "kind:text".
+    QStringList events;
+
+    BatchWorker()
+    {
+        connect(this, &Worker::workerShowLog, this, [this](const QString &text) { events << "log:" + text; });
+        connect(this, &Worker::workerComplete, this, [this](int percent) { events << QString("progress:%1").arg(percent); });
+        connect(this, &Worker::workerMessage, this, [this](const QString &text) { events << "status:" + text; });
+        connect(this, &Worker::workerWarning, this, [this](const QString &text) { events << "warning:" + text; });
+        connect(this, &Worker::workerOnError, this, [this](const QString &text) { events << "error:" + text; });
+        connect(this, &Worker::workerFinished, this, [this](const QString &text) { events << "finished:" + text; });
+    }
+
+    // Runs the loop of the mode: "normal" or a suite ("Excel", "WPS"). `setUp` gets the loop's variation and the
+    // generic hooks; `comSetUp`/`xlsxSetUp` the mode's own.
+    void run(const QString &mode, const WorkbookBatch::Request &request,
+             const std::function<void(WorkbookBatch::LoopBase &)> &setUp,
+             const std::function<void(WorkbookBatch::ComLoop &)> &comSetUp = {},
+             const std::function<void(WorkbookBatch::XlsxLoop &)> &xlsxSetUp = {})
+    {
+        if (mode == "normal") {
+            WorkbookBatch::XlsxLoop loop(this, request);
+            setUp(loop);
+            if (xlsxSetUp)
+                xlsxSetUp(loop);
+            loop.run();
+            return;
+        }
+        WorkerCom::defaultOffice = mode;
+        WorkbookBatch::ComLoop loop(this, request);
+        setUp(loop);
+        if (comSetUp)
+            comSetUp(loop);
+        loop.run();
+    }
+
+    QStringList eventsWithout(const QString &kind) const
+    {
+        QStringList kept;
+        for (const QString &event : events) {
+            if (!event.startsWith(kind + ":"))
+                kept << event;
+        }
+        return kept;
+    }
+};
+
+const QStringList Modes{"normal", "Excel", "WPS"};
+const QStringList ThreeShown{"S1", "S2", "S3"};
+
+} // namespace
+
+class TestWorkbookBatch : public QObject
+{
+    Q_OBJECT
+
+private:
+    TaskFolders m_folders;
+    QString m_in;
+    QString m_out;
+
+    // a.xlsx and b.xlsx, three shown sheets each, and the request for them.
+    WorkbookBatch::Request twoBooks(const SheetFilterInfo &filter = ofType(SheetFilterType::AllSheets))
+    {
+        const QString a = m_in + "/a.xlsx";
+        const QString b = m_in + "/b.xlsx";
+        writeBooks({{a, ThreeShown}, {b, ThreeShown}});
+        return {{a, b}, {m_out + "/a.xlsx", m_out + "/b.xlsx"}, m_out, false, filter};
+    }
+
+private slots:
+    void init()
+    {
+        m_folders.next();
+        m_in = m_folders.in;
+        m_out = m_folders.out;
+    }
+
+    void cleanup()
+    {
+        Office::TestSeam::reset();
+        WorkerCom::defaultOffice.clear();
+    }
+
+    void modes_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const QString &mode : Modes)
+            QTest::newRow(qPrintable(mode)) << mode;
+    }
+
+    // A tool with its own status and open and close labels, whose skipped workbooks get no close line and no
+    // progress, and whose close line comes before the progress.
+    void ownTextsAndSkippedWorkbooks_data() { modes_data(); }
+
+    void ownTextsAndSkippedWorkbooks()
+    {
+        QFETCH(QString, mode);
+        BatchWorker worker;
+        worker.run(mode, twoBooks(), [](WorkbookBatch::LoopBase &loop) {
+            loop.variation.status = "批量替换";
+            loop.variation.openLabel = "打开文件：";
+            loop.variation.closeLabel = "关闭文件：";
+            loop.variation.skippedGetsClose = false;
+            loop.variation.closeLineFirst = true;
+        }, [&worker](WorkbookBatch::ComLoop &loop) {
+            loop.preCheck = [&worker](WorkbookBatch::ComBook &book) {
+                if (book.name != "a.xlsx")
+                    return Verdict::Go;
+                emit worker.workerWarning("跳过" + book.name);
+                return Verdict::Skip;
+            };
+        }, [&worker](WorkbookBatch::XlsxLoop &loop) {
+            loop.preCheck = [&worker](WorkbookBatch::XlsxBook &book) {
+                if (book.name != "a.xlsx")
+                    return Verdict::Go;
+                emit worker.workerWarning("跳过" + book.name);
+                return Verdict::Skip;
+            };
+        });
+
+        QStringList expected;
+        if (mode != "normal")
+            expected << "status:启动办公软件" << (mode == "WPS" ? "log:启动WPS表格成功" : "log:启动Office Excel成功");
+        expected << "status:批量替换"
+                 << "log:打开文件：a.xlsx"
+                 << "warning:跳过a.xlsx"
+                 << "log:打开文件：b.xlsx"
+                 << "log:关闭文件：b.xlsx\n"
+                 << "progress:100"
+                 << "log:任务完成，导出位置：" + m_out
+                 << "finished:任务完成，导出位置：" + m_out;
+        QCOMPARE(worker.events, expected);
+    }
+
+    // The open line after "Sheets": a workbook whose sheet collection is missing is never logged as opened.
+    void openLineAfterSheets_data()
+    {
+        QTest::addColumn<bool>("afterOpen");
+        QTest::newRow("after Open") << true;
+        QTest::newRow("after Sheets") << false;
+    }
+
+    void openLineAfterSheets()
+    {
+        QFETCH(bool, afterOpen);
+        Office::TestSeam::failNext("Sheets");
+        BatchWorker worker;
+        worker.run("Excel", twoBooks(), [afterOpen](WorkbookBatch::LoopBase &loop) {
+            loop.variation.openLineAfterOpen = afterOpen;
+        });
+        QCOMPARE(worker.events.contains("log:打开：a.xlsx"), afterOpen);
+        QCOMPARE(worker.events.last(), QString("error:打开工作表集合失败：\na.xlsx"));
+    }
+
+    // Steps around the loop: a refusal before it ends the task without its status line and notice; the step at
+    // the end runs on every way out, the step after the loop only before the closing notice.
+    void stepsAroundTheLoop_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("refuse");
+        for (const QString &mode : Modes) {
+            QTest::addRow("%s, going on", qPrintable(mode)) << mode << false;
+            QTest::addRow("%s, refused", qPrintable(mode)) << mode << true;
+        }
+    }
+
+    void stepsAroundTheLoop()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, refuse);
+        BatchWorker worker;
+        worker.run(mode, twoBooks(byName("S2")), [&worker, refuse](WorkbookBatch::LoopBase &loop) {
+            loop.beforeLoop = [&worker, refuse] {
+                worker.events << "before";
+                if (refuse)
+                    emit worker.workerOnError("模板打不开");
+                return !refuse;
+            };
+            loop.afterLoop = [&worker] { worker.events << "after"; };
+            loop.atEnd = [&worker] { worker.events << "end"; };
+        });
+        QStringList kept = worker.eventsWithout("log");
+        kept.removeAll("status:启动办公软件");
+        if (refuse) {
+            QCOMPARE(kept, (QStringList{"before", "error:模板打不开", "end"}));
+            QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
+        } else {
+            QCOMPARE(kept, (QStringList{"before", "status:批量作业", "progress:50", "progress:100", "after",
+                                        "finished:任务完成，导出位置：" + m_out, "end"}));
+        }
+    }
+
+    // A cancel during the sheets of a workbook: with the flag tested between sheets the rest are left, without it
+    // every chosen sheet is done; either way the workbook in hand is saved before the loop ends.
+    void runFlagBetweenSheets_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("perSheet");
+        for (const QString &mode : Modes) {
+            QTest::addRow("%s, tested per sheet", qPrintable(mode)) << mode << true;
+            QTest::addRow("%s, between workbooks only", qPrintable(mode)) << mode << false;
+        }
+    }
+
+    void runFlagBetweenSheets()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, perSheet);
+        BatchWorker worker;
+        QList<int> worked;
+        int begun = 0;
+        worker.run(mode, twoBooks(), [perSheet](WorkbookBatch::LoopBase &loop) {
+            loop.variation.runFlagPerSheet = perSheet;
+        }, [&](WorkbookBatch::ComLoop &loop) {
+            loop.workOnSheet = [&](WorkbookBatch::ComBook &, QAxObject *, int number) {
+                worked << number;
+                worker.stop();
+                return Verdict::Go;
+            };
+            loop.checkChosen = [&](WorkbookBatch::ComBook &) { ++begun; return Verdict::Go; };
+        }, [&](WorkbookBatch::XlsxLoop &loop) {
+            loop.workOnSheet = [&](WorkbookBatch::XlsxBook &, int index) {
+                worked << index + 1;
+                worker.stop();
+                return Verdict::Go;
+            };
+            loop.checkChosen = [&](WorkbookBatch::XlsxBook &) { ++begun; return Verdict::Go; };
+        });
+        QCOMPARE(worked, perSheet ? QList<int>{1} : (QList<int>{1, 2, 3}));
+        QCOMPARE(begun, 1);
+        QVERIFY(worker.events.contains("log:关闭：a.xlsx\n"));
+        QVERIFY(!worker.events.contains("log:打开：b.xlsx"));
+        // The cancel clean-up removed the copy the task had made.
+        QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
+    }
+
+    // The first chosen sheet becomes the active one before the save; a first number beyond the workbook changes
+    // nothing.
+    void activatesFirstChosen_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QVector<int>>("numbers");
+        QTest::addColumn<int>("active");
+        for (const QString &mode : Modes) {
+            QTest::addRow("%s, 3 then 1", qPrintable(mode)) << mode << QVector<int>{3, 1} << 2;
+            QTest::addRow("%s, 7 then 2", qPrintable(mode)) << mode << QVector<int>{7, 2} << 0;
+        }
+    }
+
+    void activatesFirstChosen()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QVector<int>, numbers);
+        QFETCH(int, active);
+        BatchWorker worker;
+        const WorkbookBatch::Request request = twoBooks(byNumbers(numbers));
+        worker.run(mode, request, [](WorkbookBatch::LoopBase &loop) {
+            loop.variation.activateFirstChosen = true;
+            loop.variation.saveLock = WorkbookBatch::SaveLock::SaveAndClose;
+        });
+        QVERIFY(worker.events.contains("finished:任务完成，导出位置：" + m_out));
+        for (const QString &target : request.filePathListExport) {
+            TABULON_VERIFY_LINT(target);
+            QCOMPARE(readBook(target).active, active);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWorkbookBatch)
+#include "tst_workbookbatch.moc"

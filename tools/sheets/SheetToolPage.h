@@ -1,0 +1,58 @@
+#pragma once
+// What the file-list pages of the sheet tools share: the page fixed to call mode over workbooks, the start
+// button that cancels a running task or asks the sheet question, and the launch of the worker of the page's mode.
+#include "Base/ExcelBaseList.h"
+#include "dialogs/SheetFilterDialog.h"
+#include "workers/Worker.h"
+
+#include <QPushButton>
+
+#include <QThread>
+
+namespace SheetToolPage {
+
+// Call mode, which the user cannot change, and the workbook suffixes "xlsm", "xlsx" and "xls".
+void fixCallMode(ExcelBaseList *page);
+
+// "取消" cancels the running task; otherwise the inputs are checked and the sheet dialog asks `question`, preset
+// with `sheetFilter`; its accepted choice goes to the page's `accept` slot.
+template <typename Page>
+void startOrCancel(Page *page, const QString &question, const SheetFilterInfo &sheetFilter,
+                   void (Page::*accept)(SheetFilterInfo))
+{
+    if (page->pushButtonExport->text() == QStringLiteral("取消")) {
+        emit page->signalToQuitWorker();
+        return;
+    }
+    if (!page->checkBeforeStart())
+        return;
+    auto *dialog = new SheetFilterDialog(question, sheetFilter, page);
+    QObject::connect(dialog, &SheetFilterDialog::signalOnDialogAccept, page, accept);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+// Creates the worker of the page's mode on a new thread, connects the page's request to its slot, starts it and
+// sends the request. One task, one receiver: a worker of an earlier task never gets this request.
+template <typename ComWorker, typename XlsxWorker, typename Page, typename... Args, typename... Values>
+void launch(Page *page, void (Page::*request)(Args...), void (ComWorker::*comSlot)(Args...),
+            void (XlsxWorker::*xlsxSlot)(Args...), Values &&...values)
+{
+    QObject::disconnect(page, request, nullptr, nullptr);
+    auto *thread = new QThread;
+    Worker *worker = nullptr;
+    if (page->isCom) {
+        auto *comWorker = new ComWorker;
+        QObject::connect(page, request, comWorker, comSlot);
+        worker = comWorker;
+    } else {
+        auto *xlsxWorker = new XlsxWorker;
+        QObject::connect(page, request, xlsxWorker, xlsxSlot);
+        worker = xlsxWorker;
+    }
+    worker->moveToThread(thread);
+    page->startWorker(worker, thread);
+    emit(page->*request)(std::forward<Values>(values)...);
+}
+
+} // namespace SheetToolPage

@@ -1,0 +1,457 @@
+#include "tools/sheets/WorkbookBatch.h"
+
+#include "workers/WorkerCom.h"
+
+#include <SheetDoc.h>
+#include <xlsxworkbook.h>
+
+#include <QAxObject>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QThread>
+
+namespace WorkbookBatch {
+
+namespace {
+
+QDateTime modifiedAt(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.lastModified() : QDateTime();
+}
+
+// A save is recognised by the file's modification time moving on. File times follow a coarse clock, so a save
+// made within a few milliseconds of the copy could carry the copy's time: wait until the clock is clearly past it.
+void waitPast(const QDateTime &modified)
+{
+    if (!modified.isValid())
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 clearlyPast = modified.toMSecsSinceEpoch() + 20;
+    if (now >= modified.toMSecsSinceEpoch() && now < clearlyPast)
+        QThread::msleep(static_cast<unsigned long>(clearlyPast - now));
+}
+
+bool rewritten(const QString &path, const QDateTime &before)
+{
+    const QDateTime after = modifiedAt(path);
+    return after.isValid() && after != before;
+}
+
+QString activeNotFoundWarning(const QString &name)
+{
+    return QStringLiteral("【%1】定位活动工作表失败，跳过该文件").arg(name);
+}
+
+// The steps of one workbook after the sheet names, in order; stops at the first that does not go on.
+template <typename Book, typename Loop>
+Verdict toolSteps(Loop &loop, Book &book)
+{
+    Verdict verdict = loop.preCheck ? loop.preCheck(book) : Verdict::Go;
+    if (verdict == Verdict::Go)
+        verdict = loop.choose ? loop.choose(book) : loop.chooseSheets(book);
+    if (verdict == Verdict::Go && loop.checkChosen)
+        verdict = loop.checkChosen(book);
+    if (verdict == Verdict::Go)
+        verdict = loop.work ? loop.work(book) : loop.workSheetBySheet(book);
+    return verdict;
+}
+
+} // namespace
+
+// ---- LoopBase ----
+
+LoopBase::LoopBase(Worker *worker, const Request &request)
+    : m_worker(worker)
+    , m_request(request)
+{
+    m_errorWatch = QObject::connect(
+        worker, &Worker::workerOnError, worker, [this] { m_errorReported = true; }, Qt::DirectConnection);
+}
+
+LoopBase::~LoopBase()
+{
+    QObject::disconnect(m_errorWatch);
+}
+
+bool LoopBase::running() const
+{
+    return m_worker->running;
+}
+
+void LoopBase::reportProgress(int percent)
+{
+    m_worker->updateProgress(percent);
+}
+
+void LoopBase::warn(const QString &text)
+{
+    emit m_worker->workerWarning(text);
+}
+
+void LoopBase::fail(const QString &text)
+{
+    emit m_worker->workerOnError(text);
+}
+
+bool LoopBase::copyInput(const QString &source, const QString &target)
+{
+    QFile file(source);
+    const bool copied = file.copy(target);
+    if (QFileInfo::exists(target) && copied)
+        noteCopy(target);
+    if (!copied) {
+        fail(QStringLiteral("拷贝文件失败：\n原文件：%1\n拷贝至：%2\n失败原因：%3").arg(source, target, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool LoopBase::checkWritable(const QString &target, const QString &name)
+{
+    if (Worker::checkWrite(target))
+        return true;
+    fail(QStringLiteral("文件无写入权限，请检查是否占用，或是否只读：\n") + name);
+    return false;
+}
+
+void LoopBase::closeWorkbook(const QString &name, bool skipped)
+{
+    ++m_done;
+    if (skipped && !variation.skippedGetsClose)
+        return;
+    const auto progressStep = [this] {
+        if (variation.progressPerWorkbook)
+            reportProgress(m_done * 100 / inputCount());
+    };
+    if (!variation.closeLineFirst)
+        progressStep();
+    emit m_worker->workerShowLog(variation.closeLabel + name + QLatin1Char('\n'));
+    if (variation.closeLineFirst)
+        progressStep();
+}
+
+void LoopBase::walk(bool started, const std::function<Verdict(int)> &runBookAt, const std::function<void()> &quit)
+{
+    bool ended = !started || (beforeLoop && !beforeLoop());
+    if (!ended) {
+        emit m_worker->workerMessage(variation.status);
+        for (int i = 0; i < inputCount() && mayGoOn(); ++i) {
+            if (runBookAt(i) == Verdict::Stop) {
+                ended = true;
+                break;
+            }
+        }
+    }
+    if (!ended && !errorReported()) {
+        if (afterLoop)
+            afterLoop();
+        m_worker->finishTask(m_request.directory);
+    }
+    if (atEnd)
+        atEnd();
+    if (quit)
+        quit();
+    removeCopiesIfCancelled();
+}
+
+bool LoopBase::chooseByFilter(const QStringList &sheetNames, int first, const QString &name, QVector<int> &chosen)
+{
+    chosen.clear();
+    for (const int number : m_request.sheetFilter.selectSheets(sheetNames))
+        chosen.append(number - 1 + first);
+    if (!chosen.isEmpty())
+        return true;
+    warn(QStringLiteral("【%1】没有匹配到满足条件的工作表，跳过该文件").arg(name));
+    return false;
+}
+
+template <typename Work>
+Verdict LoopBase::eachChosenSheet(const QVector<int> &chosen, int sheetCount, int first, Work work)
+{
+    for (const int position : chosen) {
+        if (variation.runFlagPerSheet && !running())
+            break;
+        const int number = position - first + 1;
+        if (number > sheetCount || number < 1) {
+            warn(QStringLiteral("输入的工作表编号：%1，大于当前文件的工作表个数：%2").arg(number).arg(sheetCount));
+            continue;
+        }
+        const Verdict verdict = work(position);
+        if (verdict != Verdict::Go)
+            return verdict;
+    }
+    return Verdict::Go;
+}
+
+void LoopBase::removeCopiesIfCancelled()
+{
+    if (running() || m_request.isCover)
+        return;
+    for (const QString &copy : qAsConst(m_copies))
+        QFile::remove(copy);
+    m_copies.clear();
+}
+
+// ---- ComLoop ----
+
+ComLoop::ComLoop(WorkerCom *worker, const Request &request)
+    : LoopBase(worker, request)
+    , m_com(worker)
+{
+}
+
+void ComLoop::run()
+{
+    emit m_worker->workerMessage(QStringLiteral("启动办公软件"));
+    const bool started = m_com->startExcel();
+    walk(
+        started,
+        [this](int i) {
+            ComBook book;
+            book.ordinal = i;
+            return runBook(book);
+        },
+        [this] { m_com->quitExcel(); });
+}
+
+bool ComLoop::readSheetNames(ComBook &book)
+{
+    book.sheetNames = m_com->getSheetNames(book.sheets);
+    return !errorReported();
+}
+
+Verdict ComLoop::runBook(ComBook &book)
+{
+    const int i = book.ordinal;
+    book.source = QDir::toNativeSeparators(m_request.filePathListImport.at(i));
+    book.target = m_request.isCover ? book.source
+                                    : QDir::toNativeSeparators(m_request.filePathListExport.value(i));
+    book.name = QFileInfo(book.source).fileName();
+    if (!m_request.isCover && !copyInput(book.source, book.target))
+        return Verdict::Stop;
+    if (!checkWritable(book.target, book.name))
+        return Verdict::Stop;
+
+    // On a stop the workbook stays open: quitting the suite closes it.
+    book.workBook = m_com->workBooks->querySubObject("Open(Variant)", book.target);
+    if (!book.workBook) {
+        fail(QStringLiteral("打开工作簿失败：\n") + book.name);
+        return Verdict::Stop;
+    }
+    const QString openLine = variation.openLabel + book.name;
+    if (variation.openLineAfterOpen)
+        emit m_worker->workerShowLog(openLine);
+    book.sheets = book.workBook->querySubObject("Sheets");
+    if (!book.sheets) {
+        fail(QStringLiteral("打开工作表集合失败：\n") + book.name);
+        return Verdict::Stop;
+    }
+    if (!variation.openLineAfterOpen)
+        emit m_worker->workerShowLog(openLine);
+    if (variation.readSheetNames && !readSheetNames(book))
+        return Verdict::Stop;
+
+    Verdict verdict = toolSteps(*this, book);
+    if (verdict == Verdict::Go && errorReported())
+        verdict = Verdict::Stop;
+    if (verdict == Verdict::Stop)
+        return verdict;
+    if (verdict == Verdict::Go)
+        return save(book) ? Verdict::Go : Verdict::Stop;
+
+    book.workBook->dynamicCall("Close(Variant)", 0);
+    release(book);
+    closeWorkbook(book.name, true);
+    return Verdict::Skip;
+}
+
+Verdict ComLoop::chooseSheets(ComBook &book)
+{
+    const SheetFilterInfo &filter = m_request.sheetFilter;
+    if (filter.type == SheetFilterType::ActiveSheet) {
+        const int number = m_com->activeSheetIndex(book.workBook);
+        if (number <= 0) {
+            warn(activeNotFoundWarning(book.name));
+            return Verdict::Skip;
+        }
+        book.chosen = {number};
+        return Verdict::Go;
+    }
+    return chooseByFilter(book.sheetNames, 1, book.name, book.chosen) ? Verdict::Go : Verdict::Skip;
+}
+
+Verdict ComLoop::workSheetBySheet(ComBook &book)
+{
+    return eachChosenSheet(book.chosen, book.sheetNames.size(), 1, [this, &book](int number) {
+        QAxObject *sheet = book.sheets->querySubObject("Item(int)", number);
+        if (!sheet) {
+            fail(QStringLiteral("打开工作表失败：\n") + book.name);
+            return Verdict::Stop;
+        }
+        const Verdict verdict = workOnSheet ? workOnSheet(book, sheet, number) : Verdict::Go;
+        delete sheet;
+        return verdict;
+    });
+}
+
+void ComLoop::activateFirstChosen(ComBook &book)
+{
+    if (book.chosen.isEmpty())
+        return;
+    // A first number beyond the workbook gives no sheet, and then nothing is activated.
+    if (QAxObject *sheet = book.sheets->querySubObject("Item(int)", book.chosen.first())) {
+        sheet->dynamicCall("Activate()");
+        delete sheet;
+    }
+}
+
+void ComLoop::release(ComBook &book)
+{
+    delete book.sheets;
+    book.sheets = nullptr;
+    delete book.workBook;
+    book.workBook = nullptr;
+}
+
+// The suites differ in what a failed save tells: Excel's call reports it, the WPS call form reports nothing. A
+// save counts when the call reported no failure and the file was rewritten.
+bool ComLoop::save(ComBook &book)
+{
+    const QDateTime before = modifiedAt(book.target);
+    waitPast(before);
+    const SaveLock lock = variation.saveLock;
+    const bool lockStep = lock == SaveLock::SaveStep || lock == SaveLock::SaveAndClose;
+    bool saved = false;
+    {
+        QMutexLocker stepLocker(lockStep ? &Worker::mutex : nullptr);
+        if (variation.activateFirstChosen)
+            activateFirstChosen(book);
+        QVariant result;
+        {
+            QMutexLocker saveLocker(lock == SaveLock::Save ? &Worker::mutex : nullptr);
+            result = book.workBook->dynamicCall("Save()");
+        }
+        saved = (WorkerCom::isWps || result.toBool()) && rewritten(book.target, before);
+        if (saved && lock == SaveLock::SaveAndClose) {
+            book.workBook->dynamicCall("Close(Variant)", 0);
+            release(book);
+        }
+    }
+    if (!saved) {
+        fail(QStringLiteral("保存失败：\n") + book.target);
+        return false;
+    }
+    if (book.workBook) {
+        book.workBook->dynamicCall("Close(Variant)", 0);
+        release(book);
+    }
+    closeWorkbook(book.name, false);
+    return true;
+}
+
+// ---- XlsxLoop ----
+
+XlsxLoop::XlsxLoop(Worker *worker, const Request &request)
+    : LoopBase(worker, request)
+{
+}
+
+void XlsxLoop::run()
+{
+    walk(
+        true,
+        [this](int i) {
+            XlsxBook book;
+            book.ordinal = i;
+            const Verdict verdict = runBook(book);
+            delete book.doc;
+            return verdict;
+        },
+        {});
+}
+
+bool XlsxLoop::makeWorkingCopy(XlsxBook &book)
+{
+    if (QFileInfo(book.source).suffix().toLower() == QLatin1String("xlsx"))
+        return copyInput(book.source, book.target);
+    // Any other input becomes an xlsx working copy.
+    SheetDoc converter(book.source, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+    const bool converted = converter.saveAs(book.target);
+    if (QFileInfo::exists(book.target))
+        noteCopy(book.target);
+    if (!converted) {
+        fail(QStringLiteral("转换文件失败：\n%1普通模式下转换为xlsx格式失败，请使用批量转换格式功能另存为xlsx后再导入")
+                 .arg(book.name));
+        return false;
+    }
+    return true;
+}
+
+Verdict XlsxLoop::runBook(XlsxBook &book)
+{
+    const int i = book.ordinal;
+    book.source = m_request.filePathListImport.at(i);
+    book.target = m_request.isCover ? book.source : m_request.filePathListExport.value(i);
+    book.name = QFileInfo(book.source).fileName();
+    if (!m_request.isCover && !makeWorkingCopy(book))
+        return Verdict::Stop;
+    if (!checkWritable(book.target, book.name))
+        return Verdict::Stop;
+
+    book.doc = new SheetDoc(book.target, m_worker, QStringLiteral("UTF-8"), QStringLiteral(","));
+    QObject::connect(book.doc, &SheetDoc::signExcelError, m_worker, &Worker::workerOnError);
+    book.name = book.doc->m_fileName;
+    emit m_worker->workerShowLog(variation.openLabel + book.name);
+    if (variation.readSheetNames)
+        book.sheetNames = book.doc->sheetNames();
+
+    // A document failure has gone to the page as an error, which ends the task there: nothing more is written.
+    Verdict verdict = errorReported() ? Verdict::Stop : toolSteps(*this, book);
+    if (verdict == Verdict::Go && errorReported())
+        verdict = Verdict::Stop;
+    if (verdict == Verdict::Stop)
+        return verdict;
+    if (verdict == Verdict::Go) {
+        if (variation.activateFirstChosen && book.doc->m_xlsx && !book.chosen.isEmpty())
+            book.doc->m_xlsx->workbook()->setActiveSheet(book.chosen.first());
+        if (!book.doc->save()) {
+            fail(QStringLiteral("保存失败：\n") + book.target);
+            return Verdict::Stop;
+        }
+    }
+    closeWorkbook(book.name, verdict == Verdict::Skip);
+    return verdict;
+}
+
+Verdict XlsxLoop::chooseSheets(XlsxBook &book)
+{
+    const SheetFilterInfo &filter = m_request.sheetFilter;
+    if (filter.type == SheetFilterType::ActiveSheet) {
+        const QString active = book.doc->activeSheetName();
+        if (active.isEmpty()) {
+            warn(QStringLiteral("【%1】未获取到活动工作表（普通模式下仅支持xlsx格式），跳过该文件").arg(book.name));
+            return Verdict::Skip;
+        }
+        const int index = book.sheetNames.indexOf(active);
+        if (index < 0) {
+            warn(activeNotFoundWarning(book.name));
+            return Verdict::Skip;
+        }
+        book.chosen = {index};
+        return Verdict::Go;
+    }
+    return chooseByFilter(book.sheetNames, 0, book.name, book.chosen) ? Verdict::Go : Verdict::Skip;
+}
+
+Verdict XlsxLoop::workSheetBySheet(XlsxBook &book)
+{
+    return eachChosenSheet(book.chosen, book.sheetNames.size(), 0, [this, &book](int index) {
+        return workOnSheet ? workOnSheet(book, index) : Verdict::Go;
+    });
+}
+
+} // namespace WorkbookBatch

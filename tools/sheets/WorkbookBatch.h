@@ -1,0 +1,218 @@
+#pragma once
+// The loop of the file-list tools that change many workbooks one by one: a working copy of each input in the
+// export folder (unless the inputs are overwritten), a write check, open, the sheet choice, the tool's work, a
+// checked save, close, progress, and at the end the closing notice, or the removal of this task's copies after a
+// cancel. ComLoop walks the inputs through the office suite of a WorkerCom, XlsxLoop through SheetDoc.
+//
+// A worker builds one loop in its work slot, picks the variations it needs and plugs in its steps:
+//     WorkbookBatch::ComLoop loop(this, {imports, exports, directory, isCover, sheetFilter});
+//     loop.variation.saveLock = WorkbookBatch::SaveLock::Save;
+//     loop.checkChosen = [&](WorkbookBatch::ComBook &book) { ... };
+//     loop.workOnSheet = [&](WorkbookBatch::ComBook &book, QAxObject *sheet, int number) { ... };
+//     loop.run();
+// A step that skips a workbook reports its warning itself and returns Skip; one that stops the task reports the
+// error itself and returns Stop. Any workerOnError of the worker during the loop (a SheetDoc failure included)
+// stops it at the next step.
+#include "widgets/SheetFilterInfo.h"
+
+#include <QMetaObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+class QAxObject;
+class SheetDoc;
+class Worker;
+class WorkerCom;
+
+namespace WorkbookBatch {
+
+// What a page sends to every worker on the loop, in the order of its request.
+struct Request
+{
+    QStringList filePathListImport;
+    QStringList filePathListExport; // one target per input; the inputs themselves when overwriting
+    QString directory;              // the export folder, empty when overwriting
+    bool isCover = false;
+    SheetFilterInfo sheetFilter;
+};
+
+// The outcome of one step for the workbook in hand.
+enum class Verdict {
+    Go,   // on to the next step
+    Skip, // the step has warned; the workbook is closed unsaved and counts as done
+    Stop, // the step has reported an error; the task ends without its closing notice
+};
+
+// What Worker::mutex covers around the save of a workbook in call mode.
+enum class SaveLock {
+    None,
+    Save,         // "Save()" alone
+    SaveStep,     // the activation of the first chosen sheet and "Save()"
+    SaveAndClose, // the activation, "Save()", "Close(Variant)" and the release of the workbook's objects
+};
+
+// The differences between the tools on the loop.
+struct Variation
+{
+    QString status = QStringLiteral("批量作业");
+    QString openLabel = QStringLiteral("打开：");
+    // Call mode: the open line follows "Open(Variant)", or, with false, "Sheets".
+    bool openLineAfterOpen = true;
+    QString closeLabel = QStringLiteral("关闭：");
+    // A skipped workbook gets its close line and its progress step too.
+    bool skippedGetsClose = true;
+    // The close line comes before the progress step.
+    bool closeLineFirst = false;
+    // Progress i x 100 / n after each workbook; tools that count their own items report progress themselves.
+    bool progressPerWorkbook = true;
+    // Read the sheet names on opening; tools that need them only sometimes read them in their own step.
+    bool readSheetNames = true;
+    // The run flag is also tested between the chosen sheets, not only between workbooks.
+    bool runFlagPerSheet = true;
+    // The first chosen sheet becomes the active one before the save.
+    bool activateFirstChosen = false;
+    SaveLock saveLock = SaveLock::None;
+};
+
+// The workbook in hand in call mode.
+struct ComBook
+{
+    int ordinal = 0;       // 0-based position among the inputs
+    QString source;        // native separators
+    QString target;        // native separators; the source when overwriting
+    QString name;          // the source's file name
+    QAxObject *workBook = nullptr;
+    QAxObject *sheets = nullptr;
+    QStringList sheetNames;
+    QVector<int> chosen;   // 1-based sheet numbers
+};
+
+// The workbook in hand in normal mode.
+struct XlsxBook
+{
+    int ordinal = 0;
+    QString source;
+    QString target;
+    QString name;          // the source's file name, then the opened document's
+    SheetDoc *doc = nullptr;
+    QStringList sheetNames;
+    QVector<int> chosen;   // 0-based sheet indexes
+};
+
+// Shared by both loops: the request, the counters, the cancel clean-up and the error watch.
+class LoopBase
+{
+public:
+    LoopBase(Worker *worker, const Request &request);
+    ~LoopBase();
+    LoopBase(const LoopBase &) = delete;
+    LoopBase &operator=(const LoopBase &) = delete;
+
+    Variation variation;
+    // Before the loop (after the office suite has started): opening a template and the like; false stops.
+    std::function<bool()> beforeLoop;
+    // After the last workbook, before the closing notice.
+    std::function<void()> afterLoop;
+    // On every way out, before the office suite is quit (clearing the clipboard and the like).
+    std::function<void()> atEnd;
+
+    const Request &request() const { return m_request; }
+    int inputCount() const { return m_request.filePathListImport.size(); }
+    // Reports a percentage (emitted when it changes).
+    void reportProgress(int percent);
+    bool errorReported() const { return m_errorReported; }
+
+protected:
+    // Both loops: the step before, the status line, each workbook while the task may go on, the step after and
+    // the closing notice (unless stopped), the step at the end, `quit`, and the clean-up after a cancel.
+    void walk(bool started, const std::function<Verdict(int)> &runBookAt, const std::function<void()> &quit);
+    bool running() const;
+    bool mayGoOn() const { return running() && !m_errorReported; }
+    // Copies source to target (counted among this task's copies); reports the failure.
+    bool copyInput(const QString &source, const QString &target);
+    bool checkWritable(const QString &target, const QString &name);
+    void noteCopy(const QString &target) { m_copies.append(target); }
+    // The close line and the progress step of a finished workbook, in the variation's order.
+    void closeWorkbook(const QString &name, bool skipped);
+    // After a cancel: removes the working copies this task made. Overwritten inputs are never touched.
+    void removeCopiesIfCancelled();
+    void warn(const QString &text);
+    void fail(const QString &text);
+    // The sheets `sheetFilter` picks among the names (any type but the active sheet), counted from `first`;
+    // warns and gives false when none.
+    bool chooseByFilter(const QStringList &sheetNames, int first, const QString &name, QVector<int> &chosen);
+    // The per-sheet loop: `work` for each chosen sheet, in order; a position beyond the workbook is reported and
+    // passed over. Positions count from `first`.
+    template <typename Work>
+    Verdict eachChosenSheet(const QVector<int> &chosen, int sheetCount, int first, Work work);
+
+    Worker *m_worker;
+    Request m_request;
+    int m_done = 0;
+
+private:
+    QStringList m_copies;
+    bool m_errorReported = false;
+    QMetaObject::Connection m_errorWatch;
+};
+
+// The loop in call mode, over the office suite of a WorkerCom.
+class ComLoop : public LoopBase
+{
+public:
+    ComLoop(WorkerCom *worker, const Request &request);
+
+    // Reasons to skip the whole workbook before the sheet choice.
+    std::function<Verdict(ComBook &)> preCheck;
+    // The sheet choice; chooseSheets when not set. A tool that replaces it fills book.chosen (or does its work).
+    std::function<Verdict(ComBook &)> choose;
+    // Checks on the chosen list.
+    std::function<Verdict(ComBook &)> checkChosen;
+    // The work on the workbook; workSheetBySheet when not set.
+    std::function<Verdict(ComBook &)> work;
+    // The work on one fetched sheet of the per-sheet loop.
+    std::function<Verdict(ComBook &, QAxObject *sheet, int number)> workOnSheet;
+
+    // Runs the whole task; returns when it has ended.
+    void run();
+
+    // The standard steps, for tools that wrap them.
+    Verdict chooseSheets(ComBook &book);
+    Verdict workSheetBySheet(ComBook &book);
+    bool readSheetNames(ComBook &book);
+    WorkerCom *worker() const { return m_com; }
+
+private:
+    Verdict runBook(ComBook &book);
+    bool save(ComBook &book);
+    void activateFirstChosen(ComBook &book);
+    void release(ComBook &book);
+
+    WorkerCom *m_com;
+};
+
+// The loop in normal mode, over one SheetDoc per workbook.
+class XlsxLoop : public LoopBase
+{
+public:
+    XlsxLoop(Worker *worker, const Request &request);
+
+    std::function<Verdict(XlsxBook &)> preCheck;
+    std::function<Verdict(XlsxBook &)> choose;
+    std::function<Verdict(XlsxBook &)> checkChosen;
+    std::function<Verdict(XlsxBook &)> work;
+    std::function<Verdict(XlsxBook &, int index)> workOnSheet;
+
+    void run();
+
+    Verdict chooseSheets(XlsxBook &book);
+    Verdict workSheetBySheet(XlsxBook &book);
+
+private:
+    Verdict runBook(XlsxBook &book);
+    bool makeWorkingCopy(XlsxBook &book);
+};
+
+} // namespace WorkbookBatch
