@@ -14,17 +14,24 @@ namespace SheetToolPage {
 // Call mode, which the user cannot change, and the workbook suffixes "xlsm", "xlsx" and "xls".
 void fixCallMode(ExcelBaseList *page);
 
+// Call mode to start with (the user may switch), the suffixes "xlsx" and "xls", and the help entry on the two
+// modes before the page kind's own.
+void startInCallMode(ExcelBaseList *page);
+
+// "取消" cancels the running task (false); otherwise the page's pre-start checks decide.
+bool cancelOrCheck(ExcelBaseList *page);
+
+// Normal mode cannot find the active sheet of an xls workbook: with that choice and an xls input the page says so
+// and starts nothing (true).
+bool refusesXlsActiveSheet(ExcelBaseList *page, SheetFilterType type);
+
 // "取消" cancels the running task; otherwise the inputs are checked and the sheet dialog asks `question`, preset
 // with `sheetFilter`; its accepted choice goes to the page's `accept` slot.
 template <typename Page>
 void startOrCancel(Page *page, const QString &question, const SheetFilterInfo &sheetFilter,
                    void (Page::*accept)(SheetFilterInfo))
 {
-    if (page->pushButtonExport->text() == QStringLiteral("取消")) {
-        emit page->signalToQuitWorker();
-        return;
-    }
-    if (!page->checkBeforeStart())
+    if (!cancelOrCheck(page))
         return;
     auto *dialog = new SheetFilterDialog(question, sheetFilter, page);
     QObject::connect(dialog, &SheetFilterDialog::signalOnDialogAccept, page, accept);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,6 +67,37 @@ for i in range(0, len(a), 3):
 )"),
                    args);
 }
+
+// Workbooks written once per test run and copied where a test wants them: rows that share an input pay for one
+// python start between them.
+class BookCache
+{
+public:
+    // Puts a workbook like `book` at book.path.
+    bool placeOne(const Book &book)
+    {
+        const QString key = QFileInfo(book.path).suffix() + QLatin1Char(':') + book.sheets.join(QLatin1Char('|'))
+            + QLatin1Char('@') + QString::number(book.active);
+        QString made = m_made.value(key);
+        if (made.isEmpty()) {
+            made = m_folder.filePath(QString::number(m_made.size()) + QLatin1Char('.') + QFileInfo(book.path).suffix());
+            writeBooks({{made, book.sheets, book.active}});
+            m_made.insert(key, made);
+        }
+        QFile::remove(book.path);
+        return QFile::copy(made, book.path);
+    }
+
+    void place(const QList<Book> &books)
+    {
+        for (const Book &book : books)
+            QVERIFY(placeOne(book));
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QHash<QString, QString> m_made;
+};
 
 // What a user would see of a workbook: the sheet names with the same marks, the active sheet (xlsx only; -1 for
 // xls) and the A1 text of each sheet.

@@ -100,6 +100,7 @@ class TestSheetVisibilityPages : public QObject
     Q_OBJECT
 
 private:
+    BookCache m_books;
     PageTest::Folders m_in;
     QTemporaryDir m_root;
     int m_count = 0;
@@ -180,7 +181,7 @@ private slots:
         WorkerCom::defaultOffice = office;
         const QString a = m_in.path + "/a.xlsx";
         const QString b = m_in.path + "/b.xlsx";
-        writeBooks({{a, sheets}, {b, sheets}});
+        m_books.place({{a, sheets}, {b, sheets}});
         std::unique_ptr<ExcelBaseList> page(static_cast<ExcelBaseList *>(createToolPage(toolRecord(id))));
         PageTest::drop(page.get(), {a, b});
         QCOMPARE(page->filePathList.size(), 2);
@@ -218,7 +219,7 @@ private slots:
     void cancelledFolderKeepsChoice()
     {
         const QString a = m_in.path + "/a.xlsx";
-        writeBooks({{a, {"S1", "S2"}}});
+        m_books.place({{a, {"S1", "S2"}}});
         HideSheet page(toolRecord(50));
         PageTest::drop(&page, {a});
         Prompt::Script script; // the folder dialog is cancelled
@@ -241,7 +242,7 @@ private slots:
         WorkerCom::defaultOffice = "Excel";
         const QString a = m_in.path + "/a.xlsx";
         const QString b = m_in.path + "/b.xlsx";
-        writeBooks({{a, {"S1", "~H"}}, {b, {"S1", "~H"}}});
+        m_books.place({{a, {"S1", "~H"}}, {b, {"S1", "~H"}}});
         HeldPage<ShowSheet> page(51);
         page.hold = true;
         PageTest::drop(&page, {a, b});

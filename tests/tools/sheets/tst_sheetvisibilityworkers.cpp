@@ -76,6 +76,7 @@ class TestSheetVisibilityWorkers : public QObject
     Q_OBJECT
 
 private:
+    BookCache m_books;
     TaskFolders m_folders;
     QString m_in;
     QString m_out;
@@ -173,7 +174,7 @@ private slots:
         QFETCH(QStringList, warnings);
 
         const QString path = input(QStringLiteral("a.xlsx"));
-        writeBooks({{path, sheets, active}});
+        m_books.place({{path, sheets, active}});
         const Outcome outcome = runTool(tool, mode, m_out, {path}, filter);
 
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
@@ -210,7 +211,7 @@ private slots:
         QStringList paths;
         for (const QString name : {"a.xlsx", "b.xlsx", "c.xlsx"})
             paths.append(input(name));
-        writeBooks({{paths[0], ThreeShown}, {paths[1], {"S1"}}, {paths[2], ThreeShown}});
+        m_books.place({{paths[0], ThreeShown}, {paths[1], {"S1"}}, {paths[2], ThreeShown}});
         const Outcome outcome = runTool(Tool::Hide, mode, m_out, paths, byName("data"));
 
         QVERIFY(outcome.errors.isEmpty());
@@ -235,7 +236,7 @@ private slots:
     {
         QFETCH(QString, mode);
         const QString path = input(QStringLiteral("a.xlsx"));
-        writeBooks({{path, ThreeShown}});
+        m_books.place({{path, ThreeShown}});
         const Outcome outcome = runTool(Tool::Hide, mode, m_out, {path}, byNumbers({3}), true);
 
         QVERIFY(outcome.errors.isEmpty());
@@ -280,7 +281,7 @@ private slots:
         QFETCH(bool, cover);
         const QString a = input(QStringLiteral("a.xlsx"));
         const QString b = input(QStringLiteral("b.xlsx"));
-        writeBooks({{a, ThreeShown}, {b, ThreeShown}});
+        m_books.place({{a, ThreeShown}, {b, ThreeShown}});
         // A file of an input's name that was in the export folder before the task is not this task's to remove.
         const QString foreign = m_out + QStringLiteral("/foreign.xlsx");
         QFile::copy(a, foreign);
@@ -325,7 +326,7 @@ private slots:
         QFETCH(QString, said);
         const QString a = input(QStringLiteral("a.xlsx"));
         const QString b = input(QStringLiteral("b.xlsx"));
-        writeBooks({{a, ThreeShown}, {b, ThreeShown}});
+        m_books.place({{a, ThreeShown}, {b, ThreeShown}});
         const bool cover = failing.isEmpty();
         if (cover)
             QVERIFY(QFile::remove(a));
@@ -348,7 +349,7 @@ private slots:
     {
         QFETCH(QString, mode);
         const QString a = input(QStringLiteral("a.xlsx"));
-        writeBooks({{a, ThreeShown}});
+        m_books.place({{a, ThreeShown}});
         const QString target = m_out + "/a.xlsx";
         QFile::copy(a, target);
         const Outcome outcome = runTool(Tool::Hide, mode, m_out, {a}, byName("data"));
@@ -365,7 +366,7 @@ private slots:
     void normalModeConvertsXls()
     {
         const QString good = input(QStringLiteral("a.xls"));
-        writeBooks({{good, ThreeShown}});
+        m_books.place({{good, ThreeShown}});
         const Outcome outcome = runTool(Tool::Hide, "normal", m_out, {good}, byName("data"));
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
         QCOMPARE(outcome.targets, QStringList{m_out + "/a.xlsx"});
@@ -394,7 +395,7 @@ private slots:
         QFETCH(QString, mode);
         const QString bad = input(QStringLiteral("bad.xlsx"));
         const QString b = input(QStringLiteral("b.xlsx"));
-        writeBooks({{b, ThreeShown}});
+        m_books.place({{b, ThreeShown}});
         QFile file(bad);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("no workbook");
@@ -420,7 +421,7 @@ private slots:
     {
         QFETCH(QString, mode);
         const QString path = input(QStringLiteral("a.xls"));
-        writeBooks({{path, ThreeShown}});
+        m_books.place({{path, ThreeShown}});
         const Outcome outcome = runTool(Tool::Hide, mode, m_out, {path}, byName("data"));
         if (outcome.errors == QStringList{"保存失败：\n" + m_out + "/a.xls"})
             QSKIP("the office engine does not save xls workbooks yet");

@@ -75,6 +75,7 @@ class TestWorkbookBatch : public QObject
     Q_OBJECT
 
 private:
+    BookCache m_books;
     TaskFolders m_folders;
     QString m_in;
     QString m_out;
@@ -84,7 +85,7 @@ private:
     {
         const QString a = m_in + "/a.xlsx";
         const QString b = m_in + "/b.xlsx";
-        writeBooks({{a, ThreeShown}, {b, ThreeShown}});
+        m_books.place({{a, ThreeShown}, {b, ThreeShown}});
         return {{a, b}, {m_out + "/a.xlsx", m_out + "/b.xlsx"}, m_out, false, filter};
     }
 
