@@ -37,8 +37,17 @@ namespace {
 const QString videoAddress = QStringLiteral("https://tabulon.example/videos");
 const QString officeAddress = QStringLiteral("https://tabulon.example/download/office");
 const QString wpsAddress = QStringLiteral("https://tabulon.example/download/wps");
-const QString leftPicture = QStringLiteral(":/WeiXinHao.jpg");
-const QString rightPicture = QStringLiteral(":/Bilibili.jpg");
+// The pictures the help page may show, each with what its caption says; the header names only those shown.
+struct HelpPicture
+{
+    const char *source;
+    const char *alternative;
+    const char *caption;
+};
+const HelpPicture helpPictures[] = {
+    {":/WeiXinHao.jpg", "微信公众号", "微信二维码，查看操作步骤及选项介绍"},
+    {":/Bilibili.jpg", "视频演示", "二维码，观看视频演示"},
+};
 
 const QString redBold = QStringLiteral("color:#E53333;font-size:14px;");
 
@@ -47,27 +56,41 @@ QString nbsp(int count)
     return QStringLiteral("&nbsp;").repeated(count);
 }
 
-// A picture the resources do not carry is left out rather than drawn as a broken image.
-QString pictureHtml(const QString &source, const QString &alternative)
+// The header and the picture row of the help page. A picture the resources do not carry is left out rather than
+// drawn as a broken image, and so is its caption: the header never points at a picture the page does not show.
+QPair<QString, QString> pictureHtml()
 {
-    if (!QFile::exists(source))
-        return QString();
-    return QStringLiteral("<img src=\"%1\" alt=\"%2\" />").arg(source, alternative);
+    QList<const HelpPicture *> shown;
+    for (const HelpPicture &picture : helpPictures) {
+        if (QFile::exists(QString::fromUtf8(picture.source)))
+            shown.append(&picture);
+    }
+    const QStringList places = shown.size() == 1 ? QStringList{QStringLiteral("下方")}
+                                                 : QStringList{QStringLiteral("左侧"), QStringLiteral("右侧")};
+    QString captions;
+    QString pictures;
+    for (int i = 0; i < shown.size() && i < places.size(); ++i) {
+        captions += nbsp(i == 0 ? 4 : 12) + places.at(i) + QString::fromUtf8(shown.at(i)->caption);
+        pictures += nbsp(i == 0 ? 4 : 8)
+                    + QStringLiteral("<img src=\"%1\" alt=\"%2\" />")
+                          .arg(QString::fromUtf8(shown.at(i)->source), QString::fromUtf8(shown.at(i)->alternative));
+    }
+    return {captions, pictures};
 }
 
 QList<AboutInfo> callModeEntries()
 {
     return {
         {QStringLiteral("调用模式报错：提示未安装办公软件？打开工作簿失败？"),
-         {QStringLiteral("出错原因：调用模式需要电脑上安装了正版并已激活的Office或WPS，"
-                         "精简版、未激活的办公软件或未激活的操作系统都会导致调用失败。"),
-          QStringLiteral("1：检查操作系统是否已激活，可在主界面的“环境检测”中查看。"),
-          QStringLiteral("2：打开办公软件，检查是否弹出未激活或需要登录的提示。"),
-          QStringLiteral("3：在已安装程序列表中检查是否安装了精简版或绿色版Office，如有请卸载后安装完整版。"),
-          QStringLiteral("4：预装的Office 365到期未续费也会导致调用失败。"),
-          QStringLiteral("5：用办公软件手动打开出错的工作簿，检查文件能否正常打开。"),
-          QStringLiteral("6：使用WPS配置工具重新注册WPS组件。"),
-          QStringLiteral("7：更多排查方法请查看本程序的帮助文档。")}},
+         {QStringLiteral("出错原因：本程序的调用模式由程序内置的办公组件完成，不需要另外安装Office或WPS，"
+                         "报错多半出在文件本身。"),
+          QStringLiteral("1：用办公软件手动打开出错的工作簿，检查文件能否正常打开。"),
+          QStringLiteral("2：检查表格是否设置了打开密码，加密的表格需要先取消密码。"),
+          QStringLiteral("3：检查文件是否正被其他程序写入或占用。"),
+          QStringLiteral("4：检查文件扩展名与实际格式是否一致，可先用批量转换格式功能另存一次。"),
+          QStringLiteral("5：检查导出位置能否写入，磁盘空间是否足够。"),
+          QStringLiteral("6：在主界面的“环境设置”中查看本机环境，选择按Excel或WPS的方式调用。"),
+          QStringLiteral("7：仍不能解决时，可改用普通模式处理。")}},
         {QStringLiteral("Office 2007下载地址"), {officeAddress}},
         {QStringLiteral("WPS 官方下载地址"), {wpsAddress}},
     };
@@ -159,12 +182,9 @@ void ExcelBase::getAboutList()
 QString ExcelBase::aboutHtml() const
 {
     QString html = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"UTF-8\"></head><body>");
-    html += QStringLiteral("<p><span style=\"%1\"><b>%2左侧微信二维码，查看操作步骤及选项介绍%3右侧二维码，观看B站视频演示"
-                           "</b></span></p>")
-                .arg(redBold, nbsp(4), nbsp(12));
-    html += QStringLiteral("<p>%1%2%3%4</p>")
-                .arg(nbsp(4), pictureHtml(leftPicture, QStringLiteral("微信公众号")), nbsp(8),
-                     pictureHtml(rightPicture, QStringLiteral("B站地址")));
+    const QPair<QString, QString> pictures = pictureHtml();
+    html += QStringLiteral("<p><span style=\"%1\"><b>%2</b></span></p>").arg(redBold, pictures.first);
+    html += QStringLiteral("<p>%1</p>").arg(pictures.second);
     for (const AboutInfo &entry : aboutList) {
         html += QStringLiteral("<p><span style=\"%1\"><b>%2</b></span></p>").arg(redBold, entry.title.toHtmlEscaped());
         for (const QString &line : entry.lines) {

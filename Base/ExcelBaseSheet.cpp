@@ -286,8 +286,7 @@ void ExcelBaseSheet::loadFiles(const QStringList &paths)
 
 void ExcelBaseSheet::slotOnPushButtonImportClicked()
 {
-    loadFiles(Prompt::openFileNames(this, QStringLiteral("选择文件"), desktopPath,
-                                    QStringLiteral("Excel(*.xlsx *.xls)")));
+    loadFiles(Prompt::openFileNames(this, QStringLiteral("选择文件"), desktopPath, FileBatch::workbookFilter));
 }
 
 void ExcelBaseSheet::dropEvent(QDropEvent *event)
@@ -302,9 +301,7 @@ void ExcelBaseSheet::dropEvent(QDropEvent *event)
             continue;
         const QFileInfo info(path);
         if (info.isDir()) {
-            const QString folder = QDir::cleanPath(path);
-            for (const QString &name : QDir(path).entryList(QDir::Files, QDir::Unsorted))
-                paths.append(folder + QLatin1Char('/') + name);
+            paths.append(FileBatch::folderFiles(path));
         } else if (info.exists()) {
             paths.append(path);
         }
@@ -315,25 +312,24 @@ void ExcelBaseSheet::dropEvent(QDropEvent *event)
 void ExcelBaseSheet::onLoadFinished(const QStringList &paths)
 {
     slotOnWorkerFinished(paths);
-    const auto report = [this](const QStringList &list, const QString &heading) {
+    const auto report = [this](const QStringList &list, const QString &heading, const QString &separator) {
         if (!list.isEmpty())
-            Prompt::information(this, QStringLiteral("提示"), heading + list.join(QLatin1Char('\n')));
+            Prompt::information(this, QStringLiteral("提示"), heading + list.join(separator));
     };
-    if (!invalidList.isEmpty()) {
-        textBrowserLog->show();
-        textBrowserLog->setPlainText(QStringLiteral("以下文件读取失败（已跳过）：\n") + invalidList.join(QLatin1Char('\n')));
-    }
-    report(invalidList, QStringLiteral("以下文件读取失败（已跳过）：\n"));
-    report(unSupportList, QStringLiteral("以下文件扩展名不支持（已跳过）：\n"));
-    report(emptyList, QStringLiteral("以下工作表为空（已跳过）：\n"));
+    // Files that could not be read are told apart from empty sheets, in a box and in the log, each with its reason.
+    textBrowserLog->clear();
+    for (const QString &entry : qAsConst(invalidList))
+        taskCycle->appendWarning(QStringLiteral("无法读取（已跳过）：") + entry);
+    textBrowserLog->setVisible(!invalidList.isEmpty());
+    report(invalidList, QStringLiteral("以下文件无法读取（已跳过）：\n"), QStringLiteral("\n\n"));
+    report(unSupportList, QStringLiteral("以下文件扩展名不支持（已跳过）：\n"), QStringLiteral("\n"));
+    report(emptyList, QStringLiteral("以下工作表为空（已跳过）：\n"), QStringLiteral("\n"));
 
     loadWorker->resetLoadState();
     pendingLoads = 0;
     labelMessage->clear();
-    textBrowserLog->clear();
     progressBar->hide();
     dropLabel->hide();
-    textBrowserLog->hide();
     m_tableWidget->show();
     if (!waitingLoads.isEmpty()) {
         loadFiles(waitingLoads.takeFirst());
@@ -628,7 +624,9 @@ void ExcelBaseSheet::slotToRemoveBySheetName(QString removeType, int col)
     if (isListInUse())
         return;
     bool ok = false;
-    const QString word = Prompt::textInput(this, QStringLiteral("提示"), QStringLiteral("请输入："), QString(), &ok);
+    // The label names the rule chosen in the menu, so the user knows what the word is matched against.
+    const QString word = Prompt::textInput(this, QStringLiteral("提示"),
+                                           QStringLiteral("工作表名称%1：").arg(removeType), QString(), &ok);
     if (!ok || word.isEmpty())
         return;
     const int total = m_tableWidget->rowCount();
@@ -728,7 +726,8 @@ void ExcelBaseSheet::getAboutList()
                       {QStringLiteral("在窗口顶部标题位置（右键）批量删除")}});
     aboutList.append(
         {QStringLiteral("表格导入失败？"),
-         {QStringLiteral("1、检查是否xls类型的表格，64位版本很多功能都不支持xls格式，32位才支持，开发64位版本是为了能处理几十万行的大表格（内存也要够大哦）。"),
+         {QStringLiteral("1、检查是否xls类型的表格：本程序能读取xls表格，普通模式导出时保存为xlsx格式，调用模式保留xls格式；"
+                         "导入失败的xls表格可先用批量转换格式功能转为xlsx。"),
           QStringLiteral("2、某些第三方程序或网站导出的表格，虽然文件扩展名也是显示xls或xlsx，但存储格式不太规范，这类导入失败有个简单的办法，使用批量转换格式功能，就是批量另存为一次，再导入其他功能的窗口处理。"),
           QStringLiteral("3、检查表格是不是设置了打开密码，本程序不具备破解密码功能，所以不支持直接导入加密的表格文件。"),
           QStringLiteral("4、文件过大(使用提取表格信息功能检查)：比如一百多万行的表格，或上百兆的大文件表格，很容易内存不足。")}});

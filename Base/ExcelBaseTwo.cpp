@@ -1,6 +1,7 @@
 #include "Base/ExcelBaseTwo.h"
 
 #include "Base/ExcelBaseView.h"
+#include "Base/FileBatch.h"
 #include "Base/Prompt.h"
 #include "Base/TableExport.h"
 #include "Base/TablePage.h"
@@ -235,7 +236,7 @@ void ExcelBaseTwo::slotOnPushButtonImport_1_Clicked()
 {
     importFailed1 = false;
     const QString path = Prompt::openFileName(this, QStringLiteral("选择文件"), desktopPath,
-                                              QStringLiteral("Excel(*.xlsx *.xls)"));
+                                              FileBatch::workbookFilter);
     if (path.isEmpty())
         importFailed1 = true;
     else
@@ -248,7 +249,7 @@ void ExcelBaseTwo::slotOnPushButtonImport_2_Clicked()
         return;
     importFailed2 = false;
     const QString path = Prompt::openFileName(this, QStringLiteral("选择文件"), desktopPath,
-                                              QStringLiteral("Excel(*.xlsx *.xls)"));
+                                              FileBatch::workbookFilter);
     if (path.isEmpty())
         importFailed2 = true;
     else

@@ -1,5 +1,6 @@
 #include "Base/ExcelBaseView.h"
 
+#include "Base/FileBatch.h"
 #include "Base/Prompt.h"
 #include "Base/TableExport.h"
 #include "Base/TablePage.h"
@@ -442,7 +443,7 @@ void ExcelBaseView::loadFile(const QString &path)
 void ExcelBaseView::slotOnPushButtonImportClicked()
 {
     const QString path = Prompt::openFileName(this, QStringLiteral("选择文件"), desktopPath,
-                                              QStringLiteral("Excel(*.xlsx *.xls)"));
+                                              FileBatch::workbookFilter);
     if (!path.isEmpty())
         loadFile(path);
 }

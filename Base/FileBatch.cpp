@@ -15,11 +15,15 @@
 #include <QSet>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace FileBatch {
 
 const QString lossyCoverRefusal = QStringLiteral(
     "普通模式对文件的操作是有损的，不能勾选覆盖原文件\n如需覆盖原文件，请勾选调用模式\n"
     "如需另存，请不要勾选覆盖，可以选择一个空白文件夹导出");
+
+const QString workbookFilter = QStringLiteral("表格文件(*.xlsx *.xls *.csv)");
 
 QListWidget *createListWidget(QWidget *parent)
 {
@@ -53,10 +57,7 @@ QStringList droppedPaths(const QList<QUrl> &urls, bool firstOnly)
             continue;
         const QFileInfo info(path);
         if (info.isDir()) {
-            const QDir folder(path);
-            const QStringList names = folder.entryList(QDir::Files, QDir::Unsorted);
-            for (const QString &name : names)
-                paths.append(QDir::cleanPath(path) + QLatin1Char('/') + name);
+            paths.append(folderFiles(path));
         } else if (info.exists()) {
             paths.append(path);
         }
@@ -64,6 +65,74 @@ QStringList droppedPaths(const QList<QUrl> &urls, bool firstOnly)
             break;
     }
     return paths;
+}
+
+namespace {
+
+// The length of the run of digits starting at `from`.
+int digitRun(const QString &text, int from)
+{
+    int end = from;
+    while (end < text.size() && text.at(end).isDigit())
+        ++end;
+    return end - from;
+}
+
+// Compares two runs of digits by value, without converting them (runs may be longer than any integer).
+int compareNumbers(const QStringRef &left, const QStringRef &right)
+{
+    int l = 0, r = 0;
+    while (l < left.size() - 1 && left.at(l) == QLatin1Char('0'))
+        ++l;
+    while (r < right.size() - 1 && right.at(r) == QLatin1Char('0'))
+        ++r;
+    const int lengths = (left.size() - l) - (right.size() - r);
+    if (lengths != 0)
+        return lengths;
+    for (; l < left.size(); ++l, ++r) {
+        const int digits = left.at(l).digitValue() - right.at(r).digitValue();
+        if (digits != 0)
+            return digits;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool naturalLess(const QString &left, const QString &right)
+{
+    int l = 0, r = 0;
+    while (l < left.size() && r < right.size()) {
+        const int leftDigits = digitRun(left, l);
+        const int rightDigits = digitRun(right, r);
+        if (leftDigits > 0 && rightDigits > 0) {
+            const int order = compareNumbers(left.midRef(l, leftDigits), right.midRef(r, rightDigits));
+            if (order != 0)
+                return order < 0;
+            l += leftDigits;
+            r += rightDigits;
+            continue;
+        }
+        const QChar a = left.at(l).toCaseFolded();
+        const QChar b = right.at(r).toCaseFolded();
+        if (a != b)
+            return a < b;
+        ++l;
+        ++r;
+    }
+    if ((left.size() - l) != (right.size() - r))
+        return (left.size() - l) < (right.size() - r);
+    return left < right;
+}
+
+QStringList folderFiles(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files, QDir::Unsorted);
+    std::sort(names.begin(), names.end(), naturalLess);
+    const QString base = QDir::cleanPath(folder) + QLatin1Char('/');
+    for (QString &name : names)
+        name.prepend(base);
+    return names;
 }
 
 void addFiles(ExcelBase *page, const QStringList &paths, QStringList &filePathList, QListWidget *listWidget,

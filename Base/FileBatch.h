@@ -26,6 +26,16 @@ QString resolveLink(const QString &path);
 // it exists. With firstOnly, only the first URL is taken.
 QStringList droppedPaths(const QList<QUrl> &urls, bool firstOnly);
 
+// The files directly inside a folder (hidden ones excluded), as paths, in natural name order.
+QStringList folderFiles(const QString &folder);
+
+// Name order as a file manager shows it: runs of digits compare by their value ("分公司2" before "分公司10"),
+// other text ignoring case; names equal that way fall back to plain comparison.
+bool naturalLess(const QString &left, const QString &right);
+
+// The open-file filter of pages that take workbooks and csv files.
+extern const QString workbookFilter;
+
 // Adds the paths to the batch (links resolved, folders skipped, unsupported and repeated files reported in red
 // lines of the log) and shows the list.
 void addFiles(ExcelBase *page, const QStringList &paths, QStringList &filePathList, QListWidget *listWidget,

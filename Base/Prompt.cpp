@@ -1,6 +1,11 @@
 #include "Base/Prompt.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTextDocument>
@@ -77,22 +82,26 @@ QStringList askPaths(QWidget *parent, Kind kind, const QString &title, const QSt
     if (currentHandler())
         return currentHandler()(request).paths;
 
-    switch (kind) {
-    case Kind::OpenFile: {
-        const QString path = QFileDialog::getOpenFileName(parent, title, directory, filter);
-        return path.isEmpty() ? QStringList() : QStringList{path};
+    QFileDialog *dialog = createFileDialog(parent, kind, title, directory, filter);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const QStringList paths = accepted ? dialog->selectedFiles() : QStringList();
+    delete dialog;
+    if (kind == Kind::OpenFiles || paths.isEmpty())
+        return paths;
+    return QStringList{paths.first()};
+}
+
+// The nearest folder at or above `path` that exists; the home folder when none does.
+QString existingFolderOf(const QString &path)
+{
+    QString folder = QDir::cleanPath(path.isEmpty() ? QDir::homePath() : path);
+    while (!QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            return QDir::homePath();
+        folder = parent;
     }
-    case Kind::OpenFiles:
-        return QFileDialog::getOpenFileNames(parent, title, directory, filter);
-    case Kind::SaveFile: {
-        const QString path = QFileDialog::getSaveFileName(parent, title, directory, filter);
-        return path.isEmpty() ? QStringList() : QStringList{path};
-    }
-    default: {
-        const QString path = QFileDialog::getExistingDirectory(parent, title, directory, QFileDialog::ShowDirsOnly);
-        return path.isEmpty() ? QStringList() : QStringList{path};
-    }
-    }
+    return folder;
 }
 
 QString firstOf(const QStringList &paths)
@@ -101,6 +110,56 @@ QString firstOf(const QStringList &paths)
 }
 
 } // namespace
+
+QFileDialog *createFileDialog(QWidget *parent, Kind kind, const QString &title, const QString &directory,
+                              const QString &filter)
+{
+    // Starts in the given folder; a missing one (a user without a Desktop folder) gives way to the nearest folder
+    // above it, and never turns into a file name. Only a save dialog proposes a name: the last part of a path that
+    // is not a folder.
+    const QFileInfo given(directory);
+    const bool isFolder = directory.isEmpty() || given.isDir();
+    auto *dialog = new QFileDialog(parent, title, existingFolderOf(isFolder ? directory : given.path()), filter);
+    switch (kind) {
+    case Kind::OpenFile:
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        break;
+    case Kind::OpenFiles:
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        break;
+    case Kind::SaveFile:
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        if (!isFolder)
+            dialog->selectFile(given.fileName());
+        break;
+    default:
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    // Names are listed in one column as wide as the longest of them, and the detail view opens with readable
+    // columns: the list is never a row of "…".
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->resize(dialog->size().expandedTo(QSize(900, 520)));
+    if (auto *details = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = details->header();
+        header->setMinimumSectionSize(60);
+        header->setStretchLastSection(false);
+        const auto fit = [details] {
+            for (int column = 0; column < details->header()->count(); ++column) {
+                details->resizeColumnToContents(column);
+                if (column == 0)
+                    details->setColumnWidth(0, qMax(details->columnWidth(0), 320));
+            }
+        };
+        // The folder is read in the background: the columns take their widths once its entries are known.
+        if (auto *model = qobject_cast<QFileSystemModel *>(details->model()))
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, details, fit);
+        fit();
+    }
+    return dialog;
+}
 
 QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
                                         QMessageBox::StandardButtons buttons,

@@ -86,6 +86,11 @@ QStringList openFileNames(QWidget *parent, const QString &title, const QString &
 QString saveFileName(QWidget *parent, const QString &title, const QString &directory, const QString &filter = {});
 QString existingFolder(QWidget *parent, const QString &title, const QString &directory);
 
+// The dialog the file and folder prompts show (not yet run): it starts in `directory`, or in the nearest folder
+// above it that exists; a save dialog given a file path proposes that file's name.
+QFileDialog *createFileDialog(QWidget *parent, Kind kind, const QString &title, const QString &directory,
+                              const QString &filter);
+
 // Answers every prompt instead of showing it; an empty handler shows real boxes and dialogs again.
 using Handler = std::function<Answer(const Request &)>;
 void setHandler(const Handler &handler);

@@ -14,6 +14,7 @@
 
 namespace {
 const QString cancelText = QStringLiteral("取消");
+const QString cancellingText = QStringLiteral("正在取消…");
 
 QString timeStamp()
 {
@@ -22,13 +23,15 @@ QString timeStamp()
 } // namespace
 
 // One task: its worker and thread, and a context object that carries every connection of the task, so that
-// deleting it drops them all. `ended` turns away notifications that were queued before the task ended.
+// deleting it drops them all. `ended` turns away notifications that were queued before the task ended;
+// `cancelling` marks a cancel waiting for the worker to leave its task: only log lines still count then.
 struct TaskCycle::Task
 {
     QPointer<Worker> worker;
     QPointer<QThread> thread;
     QObject *link = nullptr;
     bool ended = false;
+    bool cancelling = false;
 };
 
 TaskCycle::TaskCycle(ExcelBase *page, QPushButton *startButton, const QString &idleText,
@@ -56,7 +59,7 @@ TaskCycle::~TaskCycle()
 
 bool TaskCycle::isRunning() const
 {
-    return m_startButton->text() == cancelText;
+    return m_startButton->text() == cancelText || (m_current && m_current->cancelling && !m_current->ended);
 }
 
 void TaskCycle::start(QObject *workerObject, QThread *thread)
@@ -78,12 +81,14 @@ void TaskCycle::start(QObject *workerObject, QThread *thread)
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
 
     QObject *link = task->link;
+    // While a cancel waits for the worker, the bar and the status stay as they are; log lines still come through,
+    // so what the worker undoes on its way out (an unfinished output it removes) is on record.
     connect(worker, &Worker::workerComplete, link, [this, task](int value) {
-        if (!task->ended)
+        if (!task->ended && !task->cancelling)
             m_progressBar->setValue(value);
     });
     connect(worker, &Worker::workerMessage, link, [this, task](const QString &text) {
-        if (!task->ended)
+        if (!task->ended && !task->cancelling)
             m_message->setText(text);
     });
     connect(worker, &Worker::workerShowLog, link, [this, task](const QString &text) {
@@ -109,11 +114,16 @@ void TaskCycle::start(QObject *workerObject, QThread *thread)
 
 void TaskCycle::toggleStartButton()
 {
-    const bool starting = !isRunning();
-    m_startButton->setText(starting ? cancelText : m_idleText);
+    showRunning(m_startButton->text() != cancelText && m_startButton->text() != cancellingText);
+}
+
+void TaskCycle::showRunning(bool running)
+{
+    m_startButton->setText(running ? cancelText : m_idleText);
+    m_startButton->setEnabled(true);
     for (const QPointer<QWidget> &input : qAsConst(m_inputs)) {
         if (input)
-            input->setEnabled(!starting);
+            input->setEnabled(!running);
     }
 }
 
@@ -135,42 +145,60 @@ void TaskCycle::endTask(Task &task)
 
 void TaskCycle::onError(const std::shared_ptr<Task> &task, const QString &text)
 {
-    if (task->ended)
+    if (task->ended || task->cancelling)
         return;
     appendWarning(text);
     endTask(*task);
     Prompt::warning(m_page, QStringLiteral("提示"), text, QMessageBox::Ok);
-    if (isRunning())
-        toggleStartButton();
+    resetDisplayAfterEnd();
 }
 
 void TaskCycle::onFinished(const std::shared_ptr<Task> &task, const QString &text)
 {
-    if (task->ended)
+    if (task->ended || task->cancelling)
         return;
     endTask(*task);
     Prompt::information(m_page, QStringLiteral("提示"), text, QMessageBox::Ok);
     resetDisplayAfterEnd();
 }
 
+// The cancel does not block the window: the worker is told to stop, the button says at once that the cancel is
+// under way and cannot be pressed again, and the task ends when the worker has left it (a save under way first
+// completes).
 void TaskCycle::onCancel(const std::shared_ptr<Task> &task)
+{
+    if (task->ended || task->cancelling)
+        return;
+    task->cancelling = true;
+    if (task->worker)
+        task->worker->stop();
+    m_startButton->setText(cancellingText);
+    m_startButton->setEnabled(false);
+    if (!task->thread) {
+        finishCancel(task);
+        return;
+    }
+    connect(task->thread, &QThread::finished, task->link, [this, task] { finishCancel(task); });
+    task->thread->quit();
+    if (task->thread->isFinished())
+        finishCancel(task);
+}
+
+void TaskCycle::finishCancel(const std::shared_ptr<Task> &task)
 {
     if (task->ended)
         return;
-    if (task->worker)
-        task->worker->stop();
-    // Gives the worker time to reach its next check of the run flag before the thread is waited for.
-    QThread::sleep(1);
     endTask(*task);
+    appendLog(QStringLiteral("任务已取消"));
     resetDisplayAfterEnd();
 }
 
+// Back to the idle look, whichever way the task ended: no bar, no status of the task, the idle button.
 void TaskCycle::resetDisplayAfterEnd()
 {
     m_progressBar->hide();
     m_message->clear();
-    if (isRunning())
-        toggleStartButton();
+    showRunning(false);
 }
 
 QString TaskCycle::escapedLine(const QString &text)

@@ -2,7 +2,8 @@
 // The page's half of a task: it connects a worker's notifications to the start button, the progress bar, the
 // status label and the log, starts the worker's thread, and ends the task in one of three ways (the worker's
 // error, its closing notice, or the user's cancel). Each page kind with a task cycle owns one, built over its own
-// widgets; "取消" on the start button is the only record that a task runs.
+// widgets; "取消" on the start button is the record that a task runs. A cancel ends the task once its worker has
+// left it, with a line in the log; every end leaves the page idle (no bar, no status).
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -32,6 +33,7 @@ public:
     void start(QObject *worker, QThread *thread);
     // Switches the start button between its idle text and "取消", locking or unlocking the input buttons.
     void toggleStartButton();
+    // True while a task runs, and while a cancel waits for its worker to leave the task.
     bool isRunning() const;
 
     // Log lines: the time "hh:mm:ss", one space and the text; warnings in red. Texts are shown literally.
@@ -50,6 +52,8 @@ private:
     void onError(const std::shared_ptr<Task> &task, const QString &text);
     void onFinished(const std::shared_ptr<Task> &task, const QString &text);
     void onCancel(const std::shared_ptr<Task> &task);
+    void finishCancel(const std::shared_ptr<Task> &task);
+    void showRunning(bool running);
     void appendHtml(const QString &html);
     void resetDisplayAfterEnd();
 

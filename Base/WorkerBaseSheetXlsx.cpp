@@ -41,17 +41,20 @@ void WorkerBaseSheetXlsx::slotToLoadFileList(QList<WorkBookInfo *> *workBookList
             pendingPaths.removeFirst();
             continue;
         }
-        // A file that cannot be read at all is no empty workbook: it is reported as unreadable.
+        // A file that cannot be read at all is no empty workbook: it is reported as unreadable, with the reason.
         if (!checkRead(path)) {
-            invalidList->append(fileName);
+            invalidList->append(QStringLiteral("%1：没有读取权限，或被其他程序占用").arg(fileName));
             QMutexLocker locker(&loadMutex);
             pendingPaths.removeFirst();
             continue;
         }
         auto *fresh = new WorkBookInfo(path);
         if (fresh->sheets.isEmpty()) {
+            if (fresh->readError.isEmpty())
+                emptyList->append(fileName);
+            else
+                invalidList->append(fresh->readError);
             delete fresh;
-            emptyList->append(fileName);
             QMutexLocker locker(&loadMutex);
             pendingPaths.removeFirst();
             continue;

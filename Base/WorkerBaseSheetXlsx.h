@@ -29,7 +29,8 @@ signals:
 
 public slots:
     // Reads every path and merges what it finds into `workBookList` (the page's, owned by the page). The three
-    // report lists are emptied first: workbooks and sheets without data, unsupported suffixes, unreadable files.
+    // report lists are emptied first: workbooks and sheets without data, unsupported suffixes, and files that could
+    // not be read (one entry each: the reason, which names the file).
     void slotToLoadFileList(QList<WorkBookInfo *> *workBookList, QStringList filePathList, QStringList *emptyList,
                             QStringList *unSupportList, QStringList *invalidList);
 

@@ -277,5 +277,6 @@ void AppStartWidget::slotOnPushButtonStartClicked()
                             QStringLiteral("【%1】功能暂未开放，当前版本还不能使用").arg(appInfo.name));
         return;
     }
+    placeToolPage(page, window());
     page->show();
 }

@@ -66,6 +66,13 @@ AppWindow::AppWindow(QWidget *parent)
     initToolTree();
 
     QTabBar *tabBar = ui->tabWidget->tabBar();
+    // The welcome tab never closes, so it shows no close button.
+    for (const QTabBar::ButtonPosition side : {QTabBar::LeftSide, QTabBar::RightSide}) {
+        if (QWidget *button = tabBar->tabButton(0, side)) {
+            tabBar->setTabButton(0, side, nullptr);
+            button->deleteLater();
+        }
+    }
     tabBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tabBar, &QTabBar::customContextMenuRequested, this, &AppWindow::slotToShowMenuOnTabBar);
     connect(ui->treeWidget, &QTreeWidget::itemClicked, this, &AppWindow::slotToShowAppStartWidget);

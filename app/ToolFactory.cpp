@@ -11,6 +11,8 @@
 #include "tools/split/SplitSheetFile.h"
 #include "tools/split/SplitSheetRow.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 QWidget *createToolPage(const AppInfo &info)
@@ -40,4 +42,22 @@ QWidget *createToolPage(const AppInfo &info)
     default:
         return nullptr;
     }
+}
+
+void placeToolPage(QWidget *page, const QWidget *near)
+{
+    QScreen *screen = near ? near->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!page || !screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The frame the window system adds is not known before the page is shown: leave room for a usual one.
+    const QSize frame(16, 40);
+    const QSize room = (available.size() - frame).expandedTo(QSize(1, 1));
+    const QSize size = page->size().boundedTo(room).expandedTo(page->minimumSize().boundedTo(room));
+    page->resize(size);
+    const QSize outer = size + frame;
+    page->move(available.x() + (available.width() - outer.width()) / 2,
+               available.y() + (available.height() - outer.height()) / 2);
 }

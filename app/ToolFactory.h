@@ -7,3 +7,9 @@ class QWidget;
 // The page of the tool `info` describes, without a parent: a window of its own that deletes itself when closed.
 // nullptr when that tool is not part of the program yet, or the id is no tool.
 QWidget *createToolPage(const AppInfo &info);
+
+class QWidget;
+
+// Sizes and places a new tool page within the available area of the screen that shows `near` (the start page's
+// window; the primary screen when null): never larger than that area, centred on it.
+void placeToolPage(QWidget *page, const QWidget *near);

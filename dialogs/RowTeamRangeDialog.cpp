@@ -366,14 +366,12 @@ RowTeamRangeDialog::RowTeamRangeDialog(const SheetFilterInfo &sheetFilter, const
                 slotToSetEndTypeWidget();
             } else {
                 Prompt::critical(this, QStringLiteral("错误"),
-                                 QStringLiteral("获取结束%1定位方式失败！m_set.endType = %2")
-                                     .arg(m_set.unit)
-                                     .arg(m_set.endType));
+                                 QStringLiteral("获取结束%1定位方式失败！").arg(m_set.unit));
             }
         }
     } else {
         Prompt::critical(this, QStringLiteral("错误"),
-                         QStringLiteral("获取定位方式失败！m_set.posType = %1").arg(m_set.posType));
+                         QStringLiteral("获取定位方式失败！"));
     }
 
     ui->checkBoxSource->setVisible(m_set.action == QStringLiteral("提取"));

@@ -147,6 +147,9 @@ SheetRangeDialog::SheetRangeDialog(const QString &filePath, const SheetInfo &she
             showBatchState();
         else
             showSheetState();
+        // The batch hint has a second line: the dialog grows to show it whole rather than cut it off.
+        layout()->activate();
+        resize(size().expandedTo(sizeHint()));
     });
 }
 

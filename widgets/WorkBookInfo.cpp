@@ -4,11 +4,18 @@
 
 #include <SheetDoc.h>
 
+#include <QFileInfo>
+
 WorkBookInfo::WorkBookInfo(const QString &filePath) : filePath(filePath)
 {
     if (filePath.isEmpty())
         return;
     SheetDoc doc(filePath, nullptr, Worker::csvCode, Worker::csvSplit);
+    QString firstError;
+    QObject::connect(&doc, &SheetDoc::signExcelError, [&firstError](const QString &message) {
+        if (firstError.isEmpty())
+            firstError = message;
+    });
     const int count = doc.sheetCount();
     for (int i = 0; i < count; ++i) {
         if (!doc.openSheet(i))
@@ -28,6 +35,10 @@ WorkBookInfo::WorkBookInfo(const QString &filePath) : filePath(filePath)
         else
             emptySheets.append(sheet);
     }
+    // A workbook of which nothing could be read is no empty workbook: keep why.
+    if (sheets.isEmpty() && emptySheets.isEmpty())
+        readError = firstError.isEmpty() ? QStringLiteral("%1 没有可读取的工作表").arg(QFileInfo(filePath).fileName())
+                                         : firstError;
 }
 
 void registerWorkBookTypes()

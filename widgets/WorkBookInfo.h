@@ -30,12 +30,14 @@ struct SheetInfo
 struct WorkBookInfo
 {
     // Reads the workbook at the path: every sheet with data goes to sheets, the others to emptySheets. Reading
-    // stops at the first sheet that cannot be opened; nothing is reported.
+    // stops at the first sheet that cannot be opened; nothing is reported, but when no sheet could be read at all
+    // readError keeps the reason the spreadsheet library gave.
     explicit WorkBookInfo(const QString &filePath = QString());
 
     QString filePath;
     QList<SheetInfo> sheets;      // rowCount and colCount both non-zero, ascending index
     QList<SheetInfo> emptySheets; // read with no rows or no columns
+    QString readError;            // why the workbook could not be read; empty when it was
 };
 
 Q_DECLARE_METATYPE(SheetInfo)

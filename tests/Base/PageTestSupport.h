@@ -25,8 +25,8 @@ namespace PageTest {
 
 // Reports progress 0, a status text, a log line and a warning, then waits until released (or cancelled), then
 // reports 50 and 100 and ends with its closing notice, or with an error when told to fail. A cancelled worker
-// still sends a log line and a closing notice, as notices queued just before a cancel would arrive: the page must
-// ignore them.
+// still sends a log line (what it undid on its way out: the page logs it) and a closing notice, as a notice queued
+// just before a cancel would arrive (the page must ignore it).
 class ScriptedWorker : public Worker
 {
 public:

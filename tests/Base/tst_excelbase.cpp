@@ -202,7 +202,9 @@ private slots:
         });
         page->slotOnPushButtonAboutClicked();
         QCOMPARE(title, QStringLiteral("合并工作簿"));
-        QVERIFY(text.contains(QStringLiteral("左侧微信二维码，查看操作步骤及选项介绍")));
+        // The header names only the picture the page shows.
+        QVERIFY(text.contains(QStringLiteral("下方微信二维码，查看操作步骤及选项介绍")));
+        QVERIFY(!text.contains(QStringLiteral("左侧")) && !text.contains(QStringLiteral("右侧")));
         QVERIFY(text.indexOf(QStringLiteral("第一问")) < text.indexOf(QStringLiteral("答案")));
         delete page;
     }

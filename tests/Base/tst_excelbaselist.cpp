@@ -4,6 +4,7 @@
 #include "PageTestSupport.h"
 #include "workers/FileAccess.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -143,6 +144,25 @@ private slots:
         QCOMPARE(page.filePathList.size(), 2);
         QCOMPARE(logLines(page.textBrowserLog),
                  QStringList({QStringLiteral("以下文件已导入："), QStringLiteral("top.xlsx"), QStringLiteral("target.xls")}));
+    }
+
+    // A dropped folder lists its files the way a file manager shows them, whatever order the file system keeps:
+    // numbers by value, letters in any case.
+    void dropFolderListsInNaturalOrder()
+    {
+        ListTool page(tool());
+        const QString branches = folder + QStringLiteral("/branches");
+        QStringList expected;
+        for (int number : {5, 12, 1, 10, 3, 9, 2, 11, 7, 4, 8, 6})
+            makeFile(branches + QStringLiteral("/分公司%1.xlsx").arg(number));
+        for (int number = 1; number <= 12; ++number)
+            expected.append(QStringLiteral("分公司%1.xlsx").arg(number));
+        makeFile(branches + QStringLiteral("/Zhang.xlsx"));
+        makeFile(branches + QStringLiteral("/an.xlsx"));
+        expected.prepend(QStringLiteral("an.xlsx"));
+        expected.insert(1, QStringLiteral("Zhang.xlsx"));
+        drop(&page, {branches});
+        QCOMPARE(itemNames(page.listWidget), expected);
     }
 
     void anySuffixAndFoldersGivenDirectly()
@@ -490,39 +510,52 @@ private slots:
         QCOMPARE(box.title, QStringLiteral("提示"));
         QCOMPARE(box.text, QStringLiteral("出错了"));
         QVERIFY(isStamped(logLines(page.textBrowserLog).last(), QStringLiteral("出错了")));
-        // Where the task stopped stays in view.
-        QVERIFY(!page.progressBar->isHidden());
-        QCOMPARE(page.progressBar->value(), 100);
-        QCOMPARE(page.labelMessage->text(), QStringLiteral("第2个"));
+        // The page is idle again: the failed task's status and bar are gone (the log keeps what happened).
+        QVERIFY(page.progressBar->isHidden());
+        QCOMPARE(page.labelMessage->text(), QString());
         QCOMPARE(page.pushButtonExport->text(), QStringLiteral("执行"));
         QVERIFY(page.pushButtonImport->isEnabled());
         QTRY_VERIFY(!page.worker);
     }
 
-    // Pressing "取消": the worker stops, no box, and the notices it still sends are ignored.
+    // Pressing "取消": the button says at once that the cancel is under way and takes no second press; the window
+    // does not wait. When the worker has left its task the page is idle, the log says the task was cancelled (after
+    // the lines the worker wrote on its way out) and the worker's late closing notice shows no box.
     void cancelMidTask()
     {
         Prompt::Script script;
         ListTool page(tool());
+        QSignalSpy cancels(&page, &ExcelBase::signalToQuitWorker);
         page.addFiles({file(QStringLiteral("a.xlsx"))});
         QDir().mkpath(folder + QStringLiteral("/out"));
         script.answerPath(folder + QStringLiteral("/out"));
         page.pushButtonExport->click();
         QPointer<ScriptedWorker> worker = page.worker;
         QTRY_COMPARE(logLines(page.textBrowserLog).size(), 2);
+        QVERIFY(!page.progressBar->isHidden());
 
         QElapsedTimer clock;
         clock.start();
         page.pushButtonExport->click();
-        QVERIFY(clock.elapsed() >= 1000);
-        QCOMPARE(page.pushButtonExport->text(), QStringLiteral("执行"));
+        QVERIFY(clock.elapsed() < 500);
+        QCOMPARE(page.pushButtonExport->text(), QStringLiteral("正在取消…"));
+        QVERIFY(!page.pushButtonExport->isEnabled());
+        QVERIFY(!page.pushButtonImport->isEnabled());
+        page.pushButtonExport->click(); // a disabled button takes no press
+        QCOMPARE(cancels.count(), 1);
+
+        QTRY_COMPARE(page.pushButtonExport->text(), QStringLiteral("执行"));
+        QVERIFY(page.pushButtonExport->isEnabled());
         QVERIFY(page.pushButtonImport->isEnabled());
         QVERIFY(page.progressBar->isHidden());
         QCOMPARE(page.labelMessage->text(), QString());
         QTRY_VERIFY(!worker);
         QTest::qWait(50);
         QCOMPARE(script.requests().size(), 1); // only the folder dialog
-        QCOMPARE(logLines(page.textBrowserLog).size(), 2);
+        const QStringList lines = logLines(page.textBrowserLog);
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(isStamped(lines.at(2), QStringLiteral("取消后的消息")), qPrintable(lines.at(2)));
+        QVERIFY2(isStamped(lines.at(3), QStringLiteral("任务已取消")), qPrintable(lines.at(3)));
 
         // The page still works: a new task runs to its end.
         script.clearRequests();

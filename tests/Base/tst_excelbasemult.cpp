@@ -300,7 +300,10 @@ private slots:
         page.pushButtonStart->click();
         QPointer<ScriptedWorker> worker = page.worker;
         page.pushButtonStart->click();
-        QCOMPARE(page.pushButtonStart->text(), QStringLiteral("开始"));
+        QCOMPARE(page.pushButtonStart->text(), QStringLiteral("正在取消…"));
+        QTRY_COMPARE(page.pushButtonStart->text(), QStringLiteral("开始"));
+        QVERIFY(page.pushButtonTemplate->isEnabled());
+        QVERIFY(isStamped(logLines(page.textBrowserLog).last(), QStringLiteral("任务已取消")));
         QTRY_VERIFY(!worker);
         QTest::qWait(50);
         QCOMPARE(script.requests().size(), 1);

@@ -125,6 +125,9 @@ private slots:
     void columnWidthsFollowTheWindow();
     void loaderProgressAndMerging();
     void taskHoldsTheListUntilItEnds();
+    void unreadableInputsAreToldApart();
+    void folderOfBranchesInNaturalOrder();
+    void importOffersWhatThePageTakes();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -147,11 +150,9 @@ void ExcelBaseSheetTest::droppedFolderListsSheetsOfEveryFormat()
     QVERIFY(table->isVisibleTo(page));
     QVERIFY(!page->dropLabel->isVisibleTo(page));
 
-    // The folder's entries come unsorted: compare per workbook.
-    QStringList listed = rows(table);
-    listed.sort();
-    QCOMPARE(listed, (QStringList{"UPPER.XLSX Sheet 2 2 1~2 1~2 0", "a.xlsx S1 3 2 1~3 1~2 0",
-                                  "a.xlsx 隐 2 4 1~2 1~4 2", "b.xls 表 4 3 1~4 1~3 0", "c.csv c 3 2 1~3 1~2 0"}));
+    // The folder's files in the order a file manager shows them.
+    QCOMPARE(rows(table), (QStringList{"a.xlsx S1 3 2 1~3 1~2 0", "a.xlsx 隐 2 4 1~2 1~4 2", "b.xls 表 4 3 1~4 1~3 0",
+                                       "c.csv c 3 2 1~3 1~2 0", "UPPER.XLSX Sheet 2 2 1~2 1~2 0"}));
     QCOMPARE(countSheets(page->workBookList), 5);
     QCOMPARE(countRows(page->workBookList), 14);
     QCOMPARE(countColumns(page->workBookList), 13);
@@ -362,7 +363,8 @@ void ExcelBaseSheetTest::removeByName()
     Prompt::Script script;
     answerInput(script, word);
     findAction(menu, entry)->trigger();
-    QCOMPARE(inputLabels(script), QStringList{QStringLiteral("请输入：")});
+    // The question names the rule chosen: "工作表名称包含：" for "删除工作表名称包含".
+    QCOMPARE(inputLabels(script), QStringList{entry.mid(2) + QStringLiteral("：")});
     QCOMPARE(messages(script), QStringList{QStringLiteral("提示|") + said});
     QStringList shown;
     for (int row = 0; row < page->m_tableWidget->rowCount(); ++row)
@@ -528,6 +530,75 @@ void ExcelBaseSheetTest::taskHoldsTheListUntilItEnds()
     delete page;
     page = nullptr;
     QVERIFY(*leftTask);
+}
+
+// Inputs that cannot be read (not a workbook under a workbook's name, an empty file, a cut-off package) get a box
+// and log lines of their own with the reason, apart from workbooks whose sheets are empty; readable ones are listed.
+void ExcelBaseSheetTest::unreadableInputsAreToldApart()
+{
+    QTemporaryDir folder;
+    const auto write = [&folder](const QString &name, const QByteArray &content) {
+        return PageTest::makeFile(folder.filePath(name), content);
+    };
+    QFile whole(fixture(QStringLiteral("small.xlsx")));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray package = whole.readAll();
+    const QStringList unreadable{write(QStringLiteral("文本.xlsx"), "name,age\n张三,20\n"),
+                                 write(QStringLiteral("空文件.xlsx"), QByteArray()),
+                                 write(QStringLiteral("截断.xlsx"), package.left(package.size() / 2)),
+                                 write(QStringLiteral("乱码.xls"), QByteArray(600, '\x07'))};
+    Prompt::Script script;
+    load(QStringList(unreadable) << fixture(QStringLiteral("blank.xlsx")) << fixture(QStringLiteral("small.xlsx")));
+
+    QCOMPARE(page->m_tableWidget->rowCount(), 1);
+    const QStringList said = messages(script);
+    QCOMPARE(said.size(), 2);
+    const QString heading = QStringLiteral("提示|以下文件无法读取（已跳过）：\n");
+    QVERIFY2(said.at(0).startsWith(heading), qPrintable(said.at(0)));
+    for (const QString &path : unreadable) {
+        const QString name = QFileInfo(path).fileName();
+        QVERIFY2(said.at(0).contains(name + QStringLiteral("打开失败！")), qPrintable(name + '\n' + said.at(0)));
+    }
+    QVERIFY(!said.at(0).contains(QStringLiteral("blank.xlsx")));
+    QCOMPARE(said.at(1), QStringLiteral("提示|以下工作表为空（已跳过）：\nblank.xlsx"));
+    // The log keeps one stamped red line per unreadable file, in view after the load.
+    QVERIFY(page->textBrowserLog->isVisibleTo(page));
+    const QString log = page->textBrowserLog->toPlainText();
+    for (const QString &path : unreadable)
+        QVERIFY2(log.contains(QStringLiteral("无法读取（已跳过）：") + QFileInfo(path).fileName()), qPrintable(log));
+    QVERIFY(page->textBrowserLog->toHtml().contains(QStringLiteral("#ff0000"), Qt::CaseInsensitive));
+    QVERIFY(!log.contains(QStringLiteral("fileType")));
+
+    // A load with nothing unreadable clears those lines away again.
+    load({fixture(QStringLiteral("ranges.xlsx"))});
+    QVERIFY(!page->textBrowserLog->isVisibleTo(page));
+    QCOMPARE(page->textBrowserLog->toPlainText(), QString());
+}
+
+void ExcelBaseSheetTest::folderOfBranchesInNaturalOrder()
+{
+    QTemporaryDir folder;
+    for (int number : {5, 12, 1, 10, 3, 9, 2, 11, 7, 4, 8, 6})
+        QVERIFY(QFile::copy(fixture(QStringLiteral("small.xlsx")), folder.filePath(QStringLiteral("分公司%1.xlsx").arg(number))));
+    load({folder.path()});
+    QStringList shown;
+    QStringList expected;
+    for (int row = 0; row < page->m_tableWidget->rowCount(); ++row)
+        shown.append(page->m_tableWidget->item(row, 0)->text());
+    for (int number = 1; number <= 12; ++number)
+        expected.append(QStringLiteral("分公司%1.xlsx").arg(number));
+    QCOMPARE(shown, expected);
+}
+
+// The import dialog offers exactly what the drop hint promises.
+void ExcelBaseSheetTest::importOffersWhatThePageTakes()
+{
+    Prompt::Script script;
+    page->pushButtonImport->click();
+    QCOMPARE(script.requests().size(), 1);
+    QCOMPARE(script.requests().first().kind, Prompt::Kind::OpenFiles);
+    QCOMPARE(script.requests().first().filter, QStringLiteral("表格文件(*.xlsx *.xls *.csv)"));
+    QVERIFY(page->dropLabel->text().contains(QStringLiteral("(xlsx,xls,csv)")));
 }
 
 QTEST_MAIN(ExcelBaseSheetTest)

@@ -135,6 +135,8 @@ void ExcelBaseTwoTest::importsReportWhatFailed()
     Prompt::Script script;
     page->pushButtonImport_1->click(); // cancelled
     QVERIFY(page->importFailed1);
+    // The dialog offers every kind of file a drop loads.
+    QCOMPARE(script.requests().last().filter, QStringLiteral("表格文件(*.xlsx *.xls *.csv)"));
 
     // A chosen sheet without rows.
     script.answerPath(fixture(QStringLiteral("choice.xlsx")));

@@ -256,6 +256,12 @@ void ExcelBaseViewTest::headerOnlyEmptyAndCsv()
     QCOMPARE(page->model->headList(), (QStringList{"名称", "值"}));
     QCOMPARE(TablePageTest::columnTexts(page->model, 0), (QStringList{"甲", "乙"}));
     QCOMPARE(page->sheetName, QStringLiteral("plain"));
+
+    // What a drop loads, the import dialog offers: csv files included.
+    script.clearRequests();
+    page->slotOnPushButtonImportClicked();
+    QCOMPARE(script.requests().size(), 1);
+    QCOMPARE(script.requests().first().filter, QStringLiteral("表格文件(*.xlsx *.xls *.csv)"));
 }
 
 void ExcelBaseViewTest::dropsThatLoadNothing()

@@ -158,10 +158,9 @@ private slots:
         openTools(window, {QStringLiteral("合并工作簿"), QStringLiteral("数据透视")});
         QTabBar *bar = tabs(window)->tabBar();
 
-        // The welcome tab shows a close button that does nothing.
-        QWidget *welcomeClose = bar->tabButton(0, QTabBar::RightSide);
-        QVERIFY(welcomeClose);
-        QTest::mouseClick(welcomeClose, Qt::LeftButton);
+        // The welcome tab never closes and offers no close button; a close request for it changes nothing.
+        QVERIFY(!bar->tabButton(0, QTabBar::RightSide) && !bar->tabButton(0, QTabBar::LeftSide));
+        emit tabs(window)->tabCloseRequested(0);
         QCOMPARE(tabs(window)->count(), 3);
 
         // Closing a start page's tab deletes the page at once.

@@ -540,7 +540,7 @@ private slots:
             QCOMPARE(script.requests().size(), 1);
             QCOMPARE(script.requests().at(0).kind, Prompt::Kind::Critical);
             QCOMPARE(script.requests().at(0).title, QStringLiteral("错误"));
-            QCOMPARE(script.requests().at(0).text, QStringLiteral("获取定位方式失败！m_set.posType = 9"));
+            QCOMPARE(script.requests().at(0).text, QStringLiteral("获取定位方式失败！"));
             for (int mode = 1; mode <= 5; ++mode) {
                 QVERIFY(child<QGroupBox>(opened.dialog, QStringLiteral("groupBoxPos%1").arg(mode))->isEnabled());
                 QVERIFY(!child<QRadioButton>(opened.dialog, QStringLiteral("radioButtonPos%1").arg(mode))->isChecked());
@@ -551,7 +551,7 @@ private slots:
         badEnd.endType = 7;
         Opened opened(SheetFilterInfo(), badEnd);
         QCOMPARE(script.requests().size(), 2);
-        QCOMPARE(script.requests().at(1).text, QStringLiteral("获取结束列定位方式失败！m_set.endType = 7"));
+        QCOMPARE(script.requests().at(1).text, QStringLiteral("获取结束列定位方式失败！"));
         QVERIFY(opened.dialog.isVisible());
     }
 

@@ -66,8 +66,8 @@ public:
     // A cancelled task removes the output only if it wrote it.
     void removeWrittenOutput()
     {
-        if (m_written)
-            QFile::remove(m_exportPath);
+        if (m_written && QFile::remove(m_exportPath))
+            emit m_worker->workerShowLog(QStringLiteral("已删除未完成的输出文件：") + m_exportPath);
     }
 
 private:

@@ -94,8 +94,8 @@ public:
     // A cancelled task removes the output only if it wrote it.
     void removeWrittenOutput()
     {
-        if (m_written)
-            QFile::remove(m_exportPath);
+        if (m_written && QFile::remove(m_exportPath))
+            emit m_worker->workerShowLog(QStringLiteral("已删除未完成的输出文件：") + m_exportPath);
     }
 
 private:
@@ -245,7 +245,7 @@ private:
                         written = m_target->write(toRow, toCol, value, source.getCellFormat(row, col));
                 }
                 if (!written) {
-                    emit m_worker->workerOnError(QStringLiteral("write error row = %1,col = %2").arg(toRow).arg(toCol));
+                    emit m_worker->workerOnError(QStringLiteral("写入单元格失败：第%1行第%2列").arg(toRow).arg(toCol));
                     return false;
                 }
             }

@@ -232,7 +232,7 @@ bool SheetDoc::copyPartFromExcel(SheetDoc *source, Xlsx::CellRange range, int ro
         for (int sc = range.firstColumn(); sc <= range.lastColumn(); ++sc) {
             const Xlsx::Format format = withFormat ? source->getCellFormat(sr, sc) : m_bodyFormat;
             if (!m_xlsx->write(sr + rowShift, sc + colShift, source->read(sr, sc, Qt::DisplayRole), format)) {
-                emit signExcelError(QStringLiteral("write error row = %1,col = %2").arg(sr + rowShift).arg(sc + colShift));
+                emit signExcelError(QStringLiteral("写入单元格失败：第%1行第%2列").arg(sr + rowShift).arg(sc + colShift));
                 return false;
             }
         }

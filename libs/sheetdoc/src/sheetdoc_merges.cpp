@@ -13,7 +13,7 @@ bool SheetDoc::mergeCells(const Xlsx::CellRange &range)
     const int lastCol = range.lastColumn();
     if (firstRow < 1 || firstCol < 1 || lastRow < firstRow || lastCol < firstCol
         || (lastRow - firstRow) + (lastCol - firstCol) < 1) {
-        emit signExcelError(QStringLiteral("mergeCells :: CellRange is inValid. firstRow=%1 firstCol=%2 lastRow=%3 lastCol=%4")
+        emit signExcelError(QStringLiteral("合并单元格的范围无效：第%1行第%2列至第%3行第%4列")
                                 .arg(firstRow)
                                 .arg(firstCol)
                                 .arg(lastRow)

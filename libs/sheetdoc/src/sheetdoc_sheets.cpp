@@ -138,7 +138,7 @@ bool SheetDoc::openSheet(int index)
         opened = openCsvSheet();
         break;
     default:
-        emit signExcelError(QStringLiteral("文件类型不支持：%1  fileType = invalid").arg(m_fileName));
+        emit signExcelError(QStringLiteral("文件类型不支持：%1").arg(m_fileName));
         break;
     }
     if (!opened)
@@ -178,7 +178,7 @@ bool SheetDoc::openXlsxSheet(int index)
         return true;
     }
     if (index < 0 || index >= names.size()) {
-        emit signExcelError(QStringLiteral("工作表序号超范围：%1 index = %2").arg(m_filePath).arg(index));
+        emit signExcelError(QStringLiteral("工作表序号超范围：%1 没有第%2个工作表").arg(m_filePath).arg(index + 1));
         return false;
     }
     if (!m_xlsx->selectSheet(names.at(index))) {

@@ -192,9 +192,9 @@ private slots:
         QTest::newRow("xlsx sheet without cells") << "book.xlsx" << 3 << true << 0 << 0 << "";
         QTest::newRow("xlsx only row holds empty cells") << "book.xlsx" << 4 << true << 0 << 0 << "";
         QTest::newRow("xlsx index past the end") << "book.xlsx" << 6 << false << 0 << 0
-                                                 << "工作表序号超范围：{dir}/book.xlsx index = 6";
+                                                 << "工作表序号超范围：{dir}/book.xlsx 没有第7个工作表";
         QTest::newRow("xlsx index -1") << "book.xlsx" << -1 << false << 0 << 0
-                                       << "工作表序号超范围：{dir}/book.xlsx index = -1";
+                                       << "工作表序号超范围：{dir}/book.xlsx 没有第0个工作表";
         QTest::newRow("xls") << "book.xls" << 0 << true << 2 << 2 << "";
         QTest::newRow("xls index past the end") << "book.xls" << 2 << false << 0 << 0 << "工作表打开失败：{dir}/book.xls";
         QTest::newRow("xls tall extent ends at the last text") << "tall.xls" << 0 << true << 120 << 1 << "";
@@ -202,7 +202,7 @@ private slots:
         QTest::newRow("xls full width ends at the last text") << "tall.xls" << 2 << true << 4 << 10 << "";
         QTest::newRow("csv rows of 3, 5 and 4 fields, any index") << "data.csv" << 7 << true << 3 << 5 << "";
         QTest::newRow("new csv starts empty") << "new.csv" << 0 << true << 0 << 0 << "";
-        QTest::newRow("not open") << "notes.txt" << 0 << false << 0 << 0 << "文件类型不支持：  fileType = invalid";
+        QTest::newRow("not open") << "notes.txt" << 0 << false << 0 << 0 << "文件类型不支持：";
     }
 
     void openSheetByIndex()

@@ -75,11 +75,11 @@ private slots:
     {
         QTest::addColumn<Xlsx::CellRange>("range");
         QTest::addColumn<QString>("numbers");
-        QTest::newRow("one cell") << Xlsx::CellRange(1, 1, 1, 1) << "firstRow=1 firstCol=1 lastRow=1 lastCol=1";
-        QTest::newRow("row 0") << Xlsx::CellRange(0, 1, 2, 2) << "firstRow=0 firstCol=1 lastRow=2 lastCol=2";
-        QTest::newRow("column 0") << Xlsx::CellRange(1, 0, 2, 2) << "firstRow=1 firstCol=0 lastRow=2 lastCol=2";
-        QTest::newRow("rows reversed") << Xlsx::CellRange(3, 1, 2, 2) << "firstRow=3 firstCol=1 lastRow=2 lastCol=2";
-        QTest::newRow("columns reversed") << Xlsx::CellRange(1, 3, 2, 2) << "firstRow=1 firstCol=3 lastRow=2 lastCol=2";
+        QTest::newRow("one cell") << Xlsx::CellRange(1, 1, 1, 1) << "第1行第1列至第1行第1列";
+        QTest::newRow("row 0") << Xlsx::CellRange(0, 1, 2, 2) << "第0行第1列至第2行第2列";
+        QTest::newRow("column 0") << Xlsx::CellRange(1, 0, 2, 2) << "第1行第0列至第2行第2列";
+        QTest::newRow("rows reversed") << Xlsx::CellRange(3, 1, 2, 2) << "第3行第1列至第2行第2列";
+        QTest::newRow("columns reversed") << Xlsx::CellRange(1, 3, 2, 2) << "第1行第3列至第2行第2列";
     }
 
     void refusedRanges()
@@ -90,7 +90,7 @@ private slots:
         ErrorLog errors(&doc);
         QVERIFY(doc.openSheet(0));
         QVERIFY(doc.mergeCells(range)); // the refusal shows only in the report
-        QCOMPARE(errors.messages(), QStringList{"mergeCells :: CellRange is inValid. " + numbers});
+        QCOMPARE(errors.messages(), QStringList{"合并单元格的范围无效：" + numbers});
         QVERIFY(doc.mergedCells().isEmpty());
     }
 

@@ -271,7 +271,7 @@ private slots:
         prompts.clearRequests();
         page->pushButtonExport->click();
 
-        QCOMPARE(page->pushButtonExport->text(), QStringLiteral("执行"));
+        QTRY_COMPARE(page->pushButtonExport->text(), QStringLiteral("执行"));
         QVERIFY(prompts.requests().isEmpty()); // no dialog, no box
         QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
