@@ -7,7 +7,6 @@
 #include <SheetDoc.h>
 
 #include <QAbstractItemModel>
-#include <QBrush>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -82,27 +81,9 @@ SheetDoc *createWorkbook(QWidget *messageParent, const QString &path, ExcelBase 
     return doc;
 }
 
-QColor colorOf(const QVariant &value)
-{
-    if (value.userType() == QMetaType::QBrush)
-        return value.value<QBrush>().color();
-    if (value.userType() == QMetaType::QColor)
-        return value.value<QColor>();
-    return QColor();
-}
-
-namespace {
-
-QFont fontOf(const QVariant &value)
-{
-    return value.userType() == QMetaType::QFont ? value.value<QFont>() : QFont();
-}
-
-} // namespace
-
 Xlsx::Format headerFormat(Xlsx::Format format, const QVariant &headerFont)
 {
-    format.setFont(fontOf(headerFont));
+    format.setFont(SheetDoc::fontOf(headerFont));
     format.setFontBold(true);
     format.setFontSize(11);
     return format;
@@ -112,13 +93,13 @@ Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, co
                         const QVariant &value)
 {
     format.setNumberFormat(SheetDoc::numberFormatFor(value));
-    const QFont font = fontOf(model->data(index, Qt::FontRole));
+    const QFont font = SheetDoc::fontOf(model->data(index, Qt::FontRole));
     format.setFont(font);
     // A font holds either a pixel or a point size; the other one is -1.
     const int size = qMax(font.pixelSize(), font.pointSize());
     format.setFontSize(size > 10 ? size : 10);
-    format.setPatternBackgroundColor(colorOf(model->data(index, Qt::BackgroundRole)));
-    format.setFontColor(colorOf(model->data(index, Qt::ForegroundRole)));
+    format.setPatternBackgroundColor(SheetDoc::colorOf(model->data(index, Qt::BackgroundRole)));
+    format.setFontColor(SheetDoc::colorOf(model->data(index, Qt::ForegroundRole)));
     bool ok = false;
     unsigned flags = model->data(index, Qt::TextAlignmentRole).toUInt(&ok);
     if (!ok)

@@ -37,9 +37,6 @@ QString clearTarget(QWidget *messageParent, const QString &path, const QStringLi
 // With an errorPage, the workbook's errors are shown in that page's error box.
 SheetDoc *createWorkbook(QWidget *messageParent, const QString &path, ExcelBase *errorPage);
 
-// A colour carried by a role value (a colour or a brush); invalid for anything else.
-QColor colorOf(const QVariant &value);
-
 // `format` with the font of a header section, bold and of size 11.
 Xlsx::Format headerFormat(Xlsx::Format format, const QVariant &headerFont);
 

@@ -31,7 +31,7 @@ public:
     // Only an xlsx file keeps the number format that makes a number a date.
     bool numberIsDate(int row, int column, const QVariant &) override
     {
-        if (doc.m_fileType != 1 || !doc.m_xlsx)
+        if (doc.m_fileType != SheetDoc::XlsxType || !doc.m_xlsx)
             return false;
         const Xlsx::Cell *cell = doc.m_xlsx->cellAt(row, column);
         return cell && cell->isDateTime();

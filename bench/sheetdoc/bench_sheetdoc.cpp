@@ -1,13 +1,17 @@
 // Reading every cell of a 100,000 x 10 workbook through SheetDoc::read and through Xlsx::Document::read directly,
 // in one run, so the cost SheetDoc adds over the xlsx library shows as one ratio.
+// With "xls": converting an xls workbook of 25 sheets of 2,000 x 10 to xlsx against one of a single 65,536 x 10
+// sheet, so a cost paid per sheet (a save per sheet) shows as a ratio per cell.
 //
 // Usage: bench_sheetdoc [WORKBOOK.xlsx]   (without a workbook one is generated in a temporary folder)
+//        bench_sheetdoc xls               (both xls workbooks are written by python3-xlwt in a temporary folder)
 #include "SheetDoc.h"
 #include "xlsxdocument.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -59,11 +63,78 @@ struct Checksum
     }
 };
 
+// Writes `sheets` sheets of `rows` x 10 (texts, numbers and dates) with xlwt.
+bool generateXls(const QString &path, int sheets, int rows)
+{
+    const QString script = QStringLiteral(
+        "import sys, datetime, xlwt\n"
+        "path, sheets, rows = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])\n"
+        "book = xlwt.Workbook(encoding='utf-8')\n"
+        "date = xlwt.easyxf(num_format_str='yyyy-mm-dd')\n"
+        "day = datetime.date(2024, 1, 31)\n"
+        "for s in range(sheets):\n"
+        "    sheet = book.add_sheet('S%d' % s)\n"
+        "    for r in range(rows):\n"
+        "        row = sheet.row(r)\n"
+        "        for c in range(10):\n"
+        "            if c % 3 == 0: row.write(c, '北京 %d' % (r % 97))\n"
+        "            elif c % 3 == 1: row.write(c, r * 1.5 + c)\n"
+        "            else: row.write(c, day, date)\n"
+        "        if r % 1000 == 0: sheet.flush_row_data()\n"
+        "book.save(path)\n");
+    return QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                             {QStringLiteral("-c"), script, path, QString::number(sheets), QString::number(rows)})
+        == 0;
+}
+
+// Seconds to convert the xls workbook at `path` to xlsx through SheetDoc; negative on failure.
+double convert(const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    SheetDoc doc(path);
+    if (doc.m_fileType != SheetDoc::XlsType || !doc.saveAs(path + QStringLiteral(".xlsx")))
+        return -1;
+    return timer.elapsed() / 1000.0;
+}
+
+int benchXlsConversion()
+{
+    QTemporaryDir dir;
+    const QString many = dir.filePath(QStringLiteral("many.xls"));
+    const QString one = dir.filePath(QStringLiteral("one.xls"));
+    if (!generateXls(many, 25, 2000) || !generateXls(one, 1, 65536)) {
+        std::fprintf(stderr, "could not write the xls workbooks (python3-xlwt)\n");
+        return 1;
+    }
+    double manyBest = 1e9;
+    double oneBest = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const double manyTime = convert(many);
+        const double oneTime = convert(one);
+        if (manyTime < 0 || oneTime < 0) {
+            std::fprintf(stderr, "a conversion failed\n");
+            return 1;
+        }
+        manyBest = qMin(manyBest, manyTime);
+        oneBest = qMin(oneBest, oneTime);
+    }
+    const double manyCells = 25.0 * 2000 * 10;
+    const double oneCells = 65536.0 * 10;
+    std::printf("xls to xlsx: 25 sheets of 2,000 x 10 in %.2f s, one sheet of 65,536 x 10 in %.2f s\n", manyBest,
+                oneBest);
+    std::printf("time per cell, 25 sheets / one sheet: %.2fx (the same work per cell gives about 1x)\n",
+                (manyBest / manyCells) / (oneBest / oneCells));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "xls")
+        return benchXlsConversion();
     QTemporaryDir dir;
     QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("bench.xlsx"));
     if (argc <= 1) {

@@ -23,6 +23,15 @@ private slots:
         QCOMPARE(result.output.trimmed(), QStringLiteral("ok"));
     }
 
+    // A fresh machine has only what tabulon.sh installs: every module a test or benchmark imports must be in it.
+    void importedModulesAreInstalledByTheScript()
+    {
+        const TestSupport::ProcessResult result = TestSupport::runPython(
+            QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\nrunpy.run_path(sys.argv[0], run_name='__main__')\n"),
+            {QStringLiteral(TABULON_SOURCE_DIR "/tests/support/python_packages.py"), QStringLiteral(TABULON_SOURCE_DIR)});
+        QVERIFY2(result.ok(), qPrintable(result.output + result.errors));
+    }
+
     void lintTellsCleanFromBroken()
     {
         QTemporaryDir dir;

@@ -212,7 +212,7 @@ private:
     {
         const int rowShift = targetRow - range.firstRow();
         const int colShift = 1 - range.firstColumn();
-        const bool xlsx = source.m_fileType == 1; // SheetDoc's file kinds: 1 xlsx, 2 xls, 3 csv
+        const bool xlsx = source.m_fileType == SheetDoc::XlsxType;
         for (int row = range.firstRow(); row <= range.lastRow(); ++row) {
             if (!m_worker->running)
                 return true;
@@ -258,9 +258,9 @@ private:
     // csv file has none.
     void copySizes(SheetDoc &source, const Xlsx::CellRange &range, int targetRow)
     {
-        if (source.m_fileType == 3)
+        if (source.m_fileType == SheetDoc::CsvType)
             return;
-        const bool xlsx = source.m_fileType == 1;
+        const bool xlsx = source.m_fileType == SheetDoc::XlsxType;
         const int rowShift = targetRow - range.firstRow();
         for (int row = range.firstRow(); row <= range.lastRow(); ++row)
             if (!xlsx || source.m_xlsx->rowHeight(row) > 0)

@@ -78,7 +78,7 @@ std::unique_ptr<Xlsx::Document> convertLegacy(const QString &path)
         return nullptr;
     {
         SheetDoc legacy(copy);
-        if (legacy.m_fileType != 2 || !legacy.xls_to_xlsx(converted))
+        if (legacy.m_fileType != SheetDoc::XlsType || !legacy.xls_to_xlsx(converted))
             return nullptr;
     }
     return std::make_unique<Xlsx::Document>(converted);

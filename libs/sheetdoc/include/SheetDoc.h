@@ -15,6 +15,7 @@
 #include "xlsxdocument.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -46,6 +47,9 @@ class SHEETDOC_EXPORT SheetDoc : public QObject
     Q_OBJECT
 
 public:
+    // The kinds of file a document holds (m_fileType).
+    enum FileType { NotOpen = 0, XlsxType = 1, XlsType = 2, CsvType = 3 };
+
     // Finds the file's type (following symbolic links) and opens it; reports nothing by itself: a document that
     // did not open has m_fileType 0 and says why at the first sheetCount()/sheetNames()/openSheet().
     // csvCodec and csvSplit apply to csv files only.
@@ -82,6 +86,11 @@ public:
     static QString valueText(const QVariant &value);
     // The number format that shows a date, time or date-time value as a table shows it; empty for other values.
     static QString numberFormatFor(const QVariant &value);
+    // The colour a role value carries: a QColor, a brush with a style (an empty brush is no colour), or anything
+    // that converts to a colour; invalid otherwise.
+    static QColor colorOf(const QVariant &value);
+    // The font a role value carries; a default QFont when it carries none.
+    static QFont fontOf(const QVariant &value);
     bool write(int row, int col, const QVariant &value, int role = Qt::DisplayRole);
     bool write(int row, int col, const QVariant &value, const Xlsx::Format &format);
     // A format describing the cell, for writing it elsewhere.
@@ -140,7 +149,7 @@ public:
     QString m_fileName;         // file name with suffix
     QString m_filePath;         // the path given, or the file's canonical path when it exists
     QString m_suffix;           // lower-case suffix; "dir" for a folder, "emptyLink" for a dangling link
-    int m_fileType = 0;         // 0 not open, 1 xlsx, 2 xls, 3 csv
+    int m_fileType = NotOpen;   // a FileType: 0 not open, 1 xlsx, 2 xls, 3 csv
     bool m_isNew = false;       // the file did not exist when the object was made
     Xlsx::Format m_headFormat;  // title cells
     Xlsx::Format m_bodyFormat;  // body cells
@@ -156,8 +165,6 @@ public:
     QString m_csvSplit;
 
 private:
-    enum FileType { NotOpen = 0, XlsxType = 1, XlsType = 2, CsvType = 3 };
-
     void openXlsx();
     bool openXls();
     void reportNotOpen();
@@ -172,6 +179,15 @@ private:
     QVariant readXlsx(int row, int col, int role) const;
     QVariant readXls(int row, int col, int role) const;
     Xlsx::Format xlsCellFormat(int row, int col) const;
+    QVariant xlsStoredValue(int row, int col) const;
     QList<Xlsx::CellRange> xlsMergedCells() const;
     QVariant readBeforeMerge(int row, int col, bool sameColumnOnly) const;
+
+    // The number format of each XF of the open xls workbook, and whether it shows a date or a time.
+    struct XlsNumberFormat
+    {
+        Xlsx::Format format;
+        bool isDateTime = false;
+    };
+    QVector<XlsNumberFormat> m_xlsNumberFormats;
 };

@@ -50,6 +50,11 @@ SheetDoc::SheetDoc(const QString &path, QObject *parent, const QString &csvCodec
         m_suffix = QStringLiteral("dir");
         return;
     }
+    // Only regular files are read: opening a named pipe or a device would wait for a writer that never comes.
+    if (info.exists() && !info.isFile()) {
+        m_suffix.clear();
+        return;
+    }
 
     int type = NotOpen;
     if (m_suffix == QLatin1String("xlsx"))
@@ -115,6 +120,18 @@ bool SheetDoc::openXls()
         return false;
     m_xlsBook = book.release();
     m_sheetCount = m_xlsBook->sheetCount();
+    // A format code the workbook gives wins over the built-in one of its index (locales restate those).
+    m_xlsNumberFormats.clear();
+    m_xlsNumberFormats.reserve(int(m_xlsBook->xfs().size()));
+    for (const Xls::ExtendedFormat &xf : m_xlsBook->xfs()) {
+        XlsNumberFormat number;
+        if (const std::string *code = m_xlsBook->numberFormat(xf.formatIndex))
+            number.format.setNumberFormat(QString::fromStdString(*code));
+        else if (xf.formatIndex != 0)
+            number.format.setNumberFormatIndex(xf.formatIndex);
+        number.isDateTime = number.format.isDateTimeFormat();
+        m_xlsNumberFormats.append(number);
+    }
     return true;
 }
 
@@ -128,6 +145,7 @@ void SheetDoc::closeXlsBook()
 {
     delete m_xlsBook;
     m_xlsBook = nullptr;
+    m_xlsNumberFormats.clear();
 }
 
 QString SheetDoc::realSuff() const

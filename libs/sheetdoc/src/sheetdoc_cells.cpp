@@ -8,11 +8,11 @@
 #include <QDateTime>
 #include <QFont>
 
+#include <cmath>
+
 using namespace SheetDocPrivate;
 
 namespace {
-
-const QDate FirstSerialDay(1900, 1, 1);
 
 QVariant roleDefault(int role)
 {
@@ -30,6 +30,26 @@ QVariant roleDefault(int role)
     }
 }
 
+// The date-time a serial number of an xls workbook stands for, as the xlsx reader gives those of xlsx workbooks:
+// rounded to the millisecond, serials below 1 as times of day on 1900-01-01; invalid outside the format's days.
+QDateTime dateTimeOfSerial(double serial, bool date1904)
+{
+    constexpr qint64 msPerDay = 86400000;
+    constexpr double afterLastDay = 2958466; // 9999-12-31 is the last day a workbook holds
+    if (!std::isfinite(serial) || serial < 0 || serial >= afterLastDay)
+        return QDateTime();
+    const qint64 ms = std::llround(serial * double(msPerDay));
+    qint64 days = ms / msPerDay;
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms % msPerDay));
+    if (days == 0)
+        return QDateTime(FirstSerialDay, time);
+    if (date1904)
+        return QDateTime(QDate(1904, 1, 1).addDays(days), time);
+    if (days < 60) // the format counts a 29 February 1900 that never was
+        ++days;
+    return QDateTime(QDate(1899, 12, 30).addDays(days), time);
+}
+
 // A value a hair below a whole second (as computed from a serial number) shows that second.
 QTime roundedUp(const QTime &time)
 {
@@ -40,16 +60,7 @@ QTime roundedUp(const QTime &time)
 
 namespace SheetDocPrivate {
 
-QColor colorOf(const QVariant &value)
-{
-    if (value.userType() == QMetaType::QColor)
-        return value.value<QColor>();
-    if (value.userType() == QMetaType::QBrush)
-        return value.value<QBrush>().color();
-    if (value.canConvert<QColor>())
-        return value.value<QColor>();
-    return QColor();
-}
+const QDate FirstSerialDay(1900, 1, 1);
 
 bool isNumberValue(const QVariant &value)
 {
@@ -83,6 +94,34 @@ QColor xlsPaletteColor(int index, const QColor &fallback)
 }
 
 } // namespace SheetDocPrivate
+
+QColor SheetDoc::colorOf(const QVariant &value)
+{
+    if (value.userType() == QMetaType::QColor)
+        return value.value<QColor>();
+    if (value.userType() == QMetaType::QBrush) {
+        // A cleared background is an empty brush; a gradient or a picture has no one colour.
+        const QBrush brush = value.value<QBrush>();
+        switch (brush.style()) {
+        case Qt::NoBrush:
+        case Qt::LinearGradientPattern:
+        case Qt::RadialGradientPattern:
+        case Qt::ConicalGradientPattern:
+        case Qt::TexturePattern:
+            return QColor();
+        default:
+            return brush.color();
+        }
+    }
+    if (value.canConvert<QColor>())
+        return value.value<QColor>();
+    return QColor();
+}
+
+QFont SheetDoc::fontOf(const QVariant &value)
+{
+    return value.canConvert<QFont>() ? value.value<QFont>() : QFont();
+}
 
 QString SheetDoc::valueText(const QVariant &value)
 {
@@ -195,8 +234,15 @@ QVariant SheetDoc::readXls(int row, int col, int role) const
         return roleDefault(role);
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         switch (cell->type) {
-        case Xls::ValueType::Number:
+        case Xls::ValueType::Number: {
+            // A number shown as a date or a time is read as one, as in xlsx workbooks.
+            if (cell->xfIndex < m_xlsNumberFormats.size() && m_xlsNumberFormats.at(cell->xfIndex).isDateTime) {
+                const QDateTime when = dateTimeOfSerial(cell->number, m_xlsBook->isDate1904());
+                if (when.isValid())
+                    return when;
+            }
             return cell->number;
+        }
         case Xls::ValueType::Boolean:
             return cell->number != 0;
         case Xls::ValueType::Text:
@@ -248,8 +294,8 @@ QVariant SheetDoc::readXls(int row, int col, int role) const
         }
         return flags;
     }
-    case Qt::BackgroundRole:
-        return xf ? xlsPaletteColor(xf->fillColorIndex(), Qt::white) : QColor(Qt::white);
+    case Qt::BackgroundRole: // a cell without a fill pattern shows no fill colour
+        return xf && xf->fillPattern() != 0 ? xlsPaletteColor(xf->fillColorIndex(), Qt::white) : QColor(Qt::white);
     case Qt::ForegroundRole:
         return font ? xlsPaletteColor(font->colorIndex, Qt::black) : QColor(Qt::black);
     default:
@@ -268,11 +314,16 @@ bool SheetDoc::write(int row, int col, const QVariant &value, int role)
         emit signExcelError(QStringLiteral("当前文件类型(%1)不支持write方法").arg(m_suffix));
         return false;
     }
+    // A value keeps the cell's whole format (an empty format leaves it as it is).
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_xlsx->write(row, col, value, cellFormatCopy(row, col));
+        return m_xlsx->write(row, col, value, Xlsx::Format());
 
-    Xlsx::Format format = cellFormatCopy(row, col);
-    const QVariant current = m_xlsx->read(row, col);
+    // A property changes that one part of the cell's format and nothing else: the value, its kind and the
+    // formula stay, and so do the other parts of the format (a patterned fill keeps its pattern).
+    Xlsx::Worksheet *sheet = m_xlsx->currentWorksheet();
+    if (!sheet)
+        return false;
+    Xlsx::Format format = sheet->cellFormat(row, col);
     switch (role) {
     case Qt::BackgroundRole:
         format.setPatternBackgroundColor(colorOf(value));
@@ -285,17 +336,17 @@ bool SheetDoc::write(int row, int col, const QVariant &value, int role)
         unsigned flags = value.toUInt(&ok);
         if (!ok)
             flags = 0;
-        format.setHorizontalAlignment(getHorAlignment(flags, current));
+        format.setHorizontalAlignment(getHorAlignment(flags, m_xlsx->read(row, col)));
         format.setVerticalAlignment(getVerAlignment(flags));
         break;
     }
     case Qt::FontRole:
-        format.setFont(value.canConvert<QFont>() ? value.value<QFont>() : QFont());
+        format.setFont(fontOf(value));
         break;
     default:
         return false;
     }
-    return m_xlsx->write(row, col, current, format);
+    return sheet->setCellFormat(row, col, format);
 }
 
 bool SheetDoc::write(int row, int col, const QVariant &value, const Xlsx::Format &format)
@@ -352,26 +403,74 @@ Xlsx::Format SheetDoc::xlsCellFormat(int row, int col) const
     const Xls::ExtendedFormat *xf = cell ? m_xlsBook->xf(cell->xfIndex) : nullptr;
     const Xls::Font *font = xf && xf->fontIndex != 0 ? m_xlsBook->font(xf->fontIndex) : nullptr;
 
+    // What the cell's XF holds, and nothing it does not: a cell without borders or a fill gets none, a general
+    // alignment stays general (numbers stay right-aligned), and the number format comes along.
     Xlsx::Format format;
-    format.setBorderStyle(Xlsx::Format::BorderThin);
-    switch (xf ? xf->horizontalAlignment() : 0) {
-    case 2:
-        format.setHorizontalAlignment(Xlsx::Format::AlignHCenter);
-        break;
-    case 3:
-        format.setHorizontalAlignment(Xlsx::Format::AlignRight);
-        break;
-    default:
-        format.setHorizontalAlignment(Xlsx::Format::AlignLeft);
-        break;
+    if (cell && cell->xfIndex < m_xlsNumberFormats.size())
+        format = m_xlsNumberFormats.at(cell->xfIndex).format;
+
+    static const Xlsx::Format::HorizontalAlignment horizontal[] = {
+        Xlsx::Format::AlignHGeneral, Xlsx::Format::AlignLeft,    Xlsx::Format::AlignHCenter,
+        Xlsx::Format::AlignRight,    Xlsx::Format::AlignHFill,   Xlsx::Format::AlignHJustify,
+        Xlsx::Format::AlignHMerge,   Xlsx::Format::AlignHDistributed};
+    static const Xlsx::Format::VerticalAlignment vertical[] = {
+        Xlsx::Format::AlignTop, Xlsx::Format::AlignVCenter, Xlsx::Format::AlignBottom, Xlsx::Format::AlignVJustify,
+        Xlsx::Format::AlignVDistributed};
+    if (xf) {
+        format.setHorizontalAlignment(horizontal[xf->horizontalAlignment()]);
+        const int v = xf->verticalAlignment();
+        format.setVerticalAlignment(v < 5 ? vertical[v] : Xlsx::Format::AlignBottom);
+        format.setTextWrap(xf->alignment & 0x08);
+        if (xf->rotation != 0)
+            format.setRotation(xf->rotation);
+        if (xf->indentAndShrink & 0x0F)
+            format.setIndent(xf->indentAndShrink & 0x0F);
+        if (xf->indentAndShrink & 0x10)
+            format.setShrinkToFit(true);
+
+        // Line styles share their numbering with the xlsx ones; colour 64 is the automatic colour.
+        auto side = [this](int style, int colorIndex, void (Xlsx::Format::*setStyle)(Xlsx::Format::BorderStyle),
+                           void (Xlsx::Format::*setColor)(const QColor &), Xlsx::Format &target) {
+            if (style <= 0 || style > Xlsx::Format::BorderSlantDashDot)
+                return;
+            (target.*setStyle)(Xlsx::Format::BorderStyle(style));
+            const QColor color = xlsPaletteColor(colorIndex, QColor());
+            if (color.isValid())
+                (target.*setColor)(color);
+        };
+        const uint32_t lines = xf->borderLines;
+        const uint32_t colors = xf->borderColors;
+        side(lines & 0x0F, (lines >> 16) & 0x7F, &Xlsx::Format::setLeftBorderStyle, &Xlsx::Format::setLeftBorderColor,
+             format);
+        side((lines >> 4) & 0x0F, (lines >> 23) & 0x7F, &Xlsx::Format::setRightBorderStyle,
+             &Xlsx::Format::setRightBorderColor, format);
+        side((lines >> 8) & 0x0F, colors & 0x7F, &Xlsx::Format::setTopBorderStyle, &Xlsx::Format::setTopBorderColor,
+             format);
+        side((lines >> 12) & 0x0F, (colors >> 7) & 0x7F, &Xlsx::Format::setBottomBorderStyle,
+             &Xlsx::Format::setBottomBorderColor, format);
     }
-    format.setVerticalAlignment(getVerAlignment(read(row, col, Qt::TextAlignmentRole).toUInt()));
+
     if (font) {
         format.setFontName(QString::fromStdString(font->name));
         format.setFontBold(font->isBold());
         format.setFontItalic(font->isItalic());
-        format.setFontUnderline(font->underline != 0 ? Xlsx::Format::FontUnderlineSingle
-                                                     : Xlsx::Format::FontUnderlineNone);
+        format.setFontStrikeOut(font->flags & 0x08);
+        switch (font->underline) {
+        case 0:
+            break;
+        case 2:
+            format.setFontUnderline(Xlsx::Format::FontUnderlineDouble);
+            break;
+        case 0x21:
+            format.setFontUnderline(Xlsx::Format::FontUnderlineSingleAccounting);
+            break;
+        case 0x22:
+            format.setFontUnderline(Xlsx::Format::FontUnderlineDoubleAccounting);
+            break;
+        default:
+            format.setFontUnderline(Xlsx::Format::FontUnderlineSingle);
+            break;
+        }
         format.setFontSize(font->height / 20.0);
     } else {
         format.setFontName(QStringLiteral("Arial"));
@@ -379,18 +478,40 @@ Xlsx::Format SheetDoc::xlsCellFormat(int row, int col) const
         format.setFontItalic(false);
         format.setFontSize(11);
     }
-    const QColor fill = read(row, col, Qt::BackgroundRole).value<QColor>();
-    const QColor text = read(row, col, Qt::ForegroundRole).value<QColor>();
-    if (fill == text) { // unreadable: show black on white
+
+    const QColor text = font ? xlsPaletteColor(font->colorIndex, QColor()) : QColor();
+    const int pattern = xf ? xf->fillPattern() : 0;
+    if (pattern == 0 || pattern > Xlsx::Format::PatternGray0625) {
+        if (text.isValid())
+            format.setFontColor(text);
+        return format;
+    }
+    const QColor fill = xlsPaletteColor(xf->fillColorIndex(), Qt::white);
+    if (pattern == 1 && fill == (text.isValid() ? text : QColor(Qt::black))) {
+        // Text in the colour of its fill could not be read: show it black on white.
         format.setFontColor(Qt::black);
-        format.setPatternForegroundColor(Qt::black);
         format.setPatternBackgroundColor(Qt::white);
-    } else {
+        return format;
+    }
+    if (text.isValid())
         format.setFontColor(text);
-        format.setPatternForegroundColor(text);
+    if (pattern == 1) { // solid: the fill's colour is the one a user sees
         format.setPatternBackgroundColor(fill);
+    } else {
+        format.setFillPattern(Xlsx::Format::FillPattern(pattern));
+        format.setPatternForegroundColor(fill);
+        format.setPatternBackgroundColor(xlsPaletteColor(xf->fillBackgroundColorIndex(), Qt::white));
     }
     return format;
+}
+
+QVariant SheetDoc::xlsStoredValue(int row, int col) const
+{
+    // A number as the cell stores it (a date keeps its serial number, which its date format shows).
+    const Xls::Cell *cell = m_xlsSheet ? m_xlsSheet->cell(row - 1, col - 1) : nullptr;
+    if (cell && cell->type == Xls::ValueType::Number)
+        return cell->number;
+    return read(row, col, Qt::DisplayRole);
 }
 
 Xlsx::Format SheetDoc::cellFormatCopy(int row, int col) const

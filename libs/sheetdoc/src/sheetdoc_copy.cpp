@@ -11,13 +11,6 @@ using namespace SheetDocPrivate;
 
 namespace {
 
-const QDate FirstSerialDay(1900, 1, 1);
-
-QFont fontOf(const QVariant &value)
-{
-    return value.canConvert<QFont>() ? value.value<QFont>() : QFont();
-}
-
 // The format of one model cell, built from its roles.
 Xlsx::Format modelCellFormat(const QAbstractItemModel *model, const QModelIndex &index, const QVariant &value)
 {
@@ -27,7 +20,7 @@ Xlsx::Format modelCellFormat(const QAbstractItemModel *model, const QModelIndex 
     if (!numberFormat.isEmpty())
         format.setNumberFormat(numberFormat);
 
-    const QFont font = fontOf(model->data(index, Qt::FontRole));
+    const QFont font = SheetDoc::fontOf(model->data(index, Qt::FontRole));
     format.setFont(font);
     format.setFontName(font.family());
     format.setFontBold(font.weight() > 57);
@@ -38,8 +31,8 @@ Xlsx::Format modelCellFormat(const QAbstractItemModel *model, const QModelIndex 
     if (font.underline())
         format.setFontUnderline(Xlsx::Format::FontUnderlineSingle);
 
-    const QColor background = colorOf(model->data(index, Qt::BackgroundRole));
-    const QColor foreground = colorOf(model->data(index, Qt::ForegroundRole));
+    const QColor background = SheetDoc::colorOf(model->data(index, Qt::BackgroundRole));
+    const QColor foreground = SheetDoc::colorOf(model->data(index, Qt::ForegroundRole));
     if (background == foreground) { // unreadable (or both unset): black on white
         format.setPatternBackgroundColor(Qt::white);
         format.setFontColor(Qt::black);

@@ -69,15 +69,23 @@ bool SheetDoc::unMergeCells(const QList<Xlsx::CellRange> &ranges, const bool &fi
 {
     if (m_fileType != XlsxType)
         return false;
+    Xlsx::Worksheet *sheet = m_xlsx->currentWorksheet();
     for (const Xlsx::CellRange &range : ranges) {
-        const QVariant value = read(range.firstRow(), range.firstColumn(), Qt::DisplayRole);
-        const Xlsx::Format format = cellFormatCopy(range.firstRow(), range.firstColumn());
+        // The value as the cell stores it (a date stays its serial number) and its whole format.
+        const Xlsx::Cell *first = m_xlsx->cellAt(range.firstRow(), range.firstColumn());
+        const QVariant value = first ? first->value() : QVariant();
+        const Xlsx::Format format = first ? first->format() : Xlsx::Format();
         if (!m_xlsx->unmergeCells(range) || !fill)
             continue;
-        for (int row = range.firstRow(); row <= range.lastRow(); ++row)
-            for (int col = range.firstColumn(); col <= range.lastColumn(); ++col)
-                if (row != range.firstRow() || col != range.firstColumn())
-                    m_xlsx->write(row, col, value, format);
+        for (int row = range.firstRow(); row <= range.lastRow(); ++row) {
+            for (int col = range.firstColumn(); col <= range.lastColumn(); ++col) {
+                if (row == range.firstRow() && col == range.firstColumn())
+                    continue;
+                m_xlsx->write(row, col, value, format);
+                if (!format.isValid() && sheet) // the first cell has the default format: so do the others
+                    sheet->resetCellFormat(row, col);
+            }
+        }
     }
     return true;
 }
@@ -94,12 +102,14 @@ void SheetDoc::clearFormula()
     for (int index = 0; index < sheetCount(); ++index) {
         if (!openSheet(index))
             return;
-        for (int row = 1; row <= m_rows; ++row) {
-            for (int col = 1; col <= m_cols; ++col) {
-                const Xlsx::Cell *cell = m_xlsx->cellAt(row, col);
-                if (cell && cell->hasFormula())
-                    write(row, col, m_xlsx->read(row, col), Qt::EditRole);
-            }
+        // The cached result is written as the cell stores it (a date stays its serial number), and an empty
+        // format leaves the cell's own format as it is.
+        for (const Xlsx::CellReference &ref : m_xlsx->currentWorksheet()->storedCells()) {
+            if (ref.row() > m_rows || ref.column() > m_cols)
+                continue;
+            const Xlsx::Cell *cell = m_xlsx->cellAt(ref);
+            if (cell && cell->hasFormula())
+                m_xlsx->write(ref.row(), ref.column(), cell->value(), Xlsx::Format());
         }
     }
 }
@@ -115,7 +125,7 @@ QList<ImageInfo> SheetDoc::getImageInfoList()
         ImageInfo info;
         info.index = i;
         if (!m_xlsx->getImage(i, info.image, info.anchor[0], info.anchor[1], info.anchor[2], info.anchor[3])) {
-            emit signExcelError(QStringLiteral("获取图片失败：%1 %2").arg(m_filePath).arg(i));
+            emit signExcelError(QStringLiteral("获取图片失败：%1 %2").arg(m_filePath, QString::number(i)));
             break;
         }
         images.append(info);

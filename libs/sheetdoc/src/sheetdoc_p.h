@@ -1,14 +1,14 @@
 #pragma once
 // Helpers shared by the source files of the library.
 #include <QColor>
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
 namespace SheetDocPrivate {
 
-// The text a cell value shows (what readText gives).
-// A colour from a QColor, a solid QBrush or anything that converts to a colour; invalid otherwise.
-QColor colorOf(const QVariant &value);
+// The day a time of day falls on when it is read as a date-time (serials below 1).
+extern const QDate FirstSerialDay;
 // Integers of every width and floating-point numbers.
 bool isNumberValue(const QVariant &value);
 // An entry of the Excel 97-2003 palette by colour index (0-7 and 8-63); `fallback` for any other index.

@@ -55,8 +55,10 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
     };
 
     const int openIndex = m_sheetIndex;
-    // A new, empty document: a file already at `path` is replaced by the save, never loaded into it.
+    // A new, empty document: a file already at `path` is replaced by the save, never loaded into it. It counts
+    // dates as the xls workbook does, so every number keeps its serial and every date its day.
     m_xlsx = new Xlsx::Document(this);
+    m_xlsx->workbook()->setDate1904(m_xlsBook->isDate1904());
     const QStringList names = sheetNames();
     for (int i = 0; i < names.size(); ++i) {
         const QString name = sheetName(i);
@@ -66,9 +68,12 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
             return fail("添加工作表");
         if (!m_xlsx->selectSheet(name))
             return fail("选择工作表");
+        // Only cells with records can hold anything: a sparse sheet is not walked cell by cell.
         for (int row = 1; row <= m_rows; ++row)
-            for (int col = 1; col <= m_cols; ++col)
-                if (!m_xlsx->write(row, col, read(row, col, Qt::DisplayRole), getCellFormat(row, col)))
+            for (const Xls::Cell &cell : m_xlsSheet->cellsInRow(row - 1))
+                if (cell.column < m_cols
+                    && !m_xlsx->write(row, cell.column + 1, xlsStoredValue(row, cell.column + 1),
+                                      getCellFormat(row, cell.column + 1)))
                     return fail("同步数据");
         for (const Xlsx::CellRange &range : mergedCells())
             if (!m_xlsx->mergeCells(range, Xlsx::Format()))
@@ -77,8 +82,8 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
             m_xlsx->setRowHeight(row, rowHeight(row));
         for (int col = 1; col <= m_cols; ++col)
             m_xlsx->setColumnWidth(col, columnWidth(col));
-        if (!m_xlsx->saveAs(path))
-            return fail("暂存");
+        // The whole workbook is written once, at the end: a staging save per sheet would change nothing a user
+        // sees and cost one whole write per sheet.
     }
 
     if (openIndex >= 0) {

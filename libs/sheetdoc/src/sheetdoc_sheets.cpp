@@ -4,7 +4,6 @@
 #include "csvreader.h"
 #include "xls.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
 
@@ -178,7 +177,7 @@ bool SheetDoc::openXlsxSheet(int index)
         return true;
     }
     if (index < 0 || index >= names.size()) {
-        emit signExcelError(QStringLiteral("工作表序号超范围：%1 没有第%2个工作表").arg(m_filePath).arg(index + 1));
+        emit signExcelError(QStringLiteral("工作表序号超范围：%1 没有第%2个工作表").arg(m_filePath, QString::number(index + 1)));
         return false;
     }
     if (!m_xlsx->selectSheet(names.at(index))) {
@@ -344,7 +343,7 @@ bool SheetDoc::createXlsx(const QString &path, const QStringList &names)
     for (const QString &name : names)
         if (!document.addSheet(name))
             return false;
-    if (QFileInfo::exists(path) && !QFile::remove(path))
-        return false;
+    // The save replaces a file already there in one step, and only once the new one is complete: a failed save
+    // leaves it as it was.
     return document.saveAs(path);
 }

@@ -123,7 +123,11 @@ double SheetDoc::rowHeight(int row)
 {
     double height = MinRowHeight;
     if (m_fileType == XlsxType) {
+        // A row without a height of its own has the sheet's default one.
         height = m_xlsx->rowHeight(row);
+        const Xlsx::Worksheet *sheet = m_xlsx->currentWorksheet();
+        if (height <= 0 && sheet)
+            height = sheet->defaultRowHeight();
     } else if (m_fileType == XlsType && m_xlsSheet && row >= 1) {
         const Xls::RowInfo &info = m_xlsSheet->rowInfo(row - 1);
         height = (info.present ? info.height : m_xlsSheet->defaultRowHeight()) / 20.0;
@@ -134,10 +138,14 @@ double SheetDoc::rowHeight(int row)
 double SheetDoc::columnWidth(int col)
 {
     double width = MinColumnWidth;
-    if (m_fileType == XlsxType)
+    if (m_fileType == XlsxType) {
         width = m_xlsx->columnWidth(col);
-    else if (m_fileType == XlsType && m_xlsSheet && col >= 1)
+        const Xlsx::Worksheet *sheet = m_xlsx->currentWorksheet();
+        if (width <= 0 && sheet)
+            width = sheet->defaultColumnWidth();
+    } else if (m_fileType == XlsType && m_xlsSheet && col >= 1) {
         width = m_xlsSheet->columnWidth(col - 1) / 256.0;
+    }
     return qMax(width, MinColumnWidth);
 }
 

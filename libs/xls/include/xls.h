@@ -21,10 +21,15 @@ enum class OpenError {
     CorruptContainer,  // FAT, DIFAT or directory damaged (loops, out-of-range sectors, overflowing sizes)
     NoWorkbookStream,  // a compound file without a "Workbook" stream
     UnsupportedFormat, // not BIFF8 (Excel 95 and older), or no workbook globals at the start of the stream
+    TooLarge,          // the file is larger than MaxFileSize
     Encrypted,         // FILEPASS: password protected
     CorruptWorkbook,   // records of the workbook globals are damaged
     OutOfMemory,
 };
+
+// The largest file open() reads (512 MiB): the whole file is read into memory, and a full BIFF8 sheet of numbers
+// takes under 250 MiB. A larger file is refused with OpenError::TooLarge before anything is read.
+constexpr uint64_t MaxFileSize = uint64_t(512) << 20;
 
 // Result of Worksheet::parse(); the numbers are fixed.
 enum class ParseResult {
@@ -38,7 +43,7 @@ enum class ParseResult {
 
 // BIFF8 record numbers a cell can come from.
 namespace RecordType {
-constexpr uint16_t Formula = 0x0006;
+constexpr uint16_t Formula = 0x0006; // also read under its older number 0x0406, and reported as 0x0006
 constexpr uint16_t Blank = 0x0201;
 constexpr uint16_t Number = 0x0203;
 constexpr uint16_t Label = 0x0204;
@@ -100,6 +105,13 @@ struct ExtendedFormat {
     int fillPattern() const { return int(borderColors >> 26); } // 0 none, 1 solid, 2-18 patterns
 };
 
+// FORMAT record: the code of a number format the workbook defines (its own codes from 164 on, and built-in ones it
+// restates in its locale). An XF's formatIndex names one; an index without a record is a built-in format.
+struct NumberFormat {
+    uint16_t index = 0;
+    std::string code;
+};
+
 // FONT record.
 struct Font {
     uint16_t height = 0;     // twips (1/20 point)
@@ -119,7 +131,7 @@ struct Font {
 enum class SheetType : uint8_t { Worksheet = 0, MacroSheet = 1, Chart = 2, VisualBasicModule = 6 };
 enum class SheetVisibility : uint8_t { Visible = 0, Hidden = 1, VeryHidden = 2 };
 
-// BOUNDSHEET record.
+// BOUNDSHEET record. Chart sheets are not listed: they hold no cells of their own.
 struct SheetInfo {
     std::string name;
     SheetType type = SheetType::Worksheet;
@@ -165,7 +177,8 @@ class Worksheet;
 class Workbook {
 public:
     // Reads and checks the file at `path` (bytes as the file system takes them) and parses the workbook globals.
-    // Null when it is not a BIFF8 workbook we can read; `error` then says why.
+    // Null when it is not a BIFF8 workbook we can read; `error` then says why. Only regular files (or links to
+    // them) of at most MaxFileSize are read: a pipe or a device never blocks the caller.
     static std::unique_ptr<Workbook> open(const std::string &path, OpenError *error = nullptr);
     // The same for a file already in memory.
     static std::unique_ptr<Workbook> openFromMemory(const void *data, size_t size, OpenError *error = nullptr);
@@ -185,6 +198,9 @@ public:
     const std::vector<Font> &fonts() const;
     const Font *font(int fontIndex) const;
     const std::vector<std::string> &sharedStrings() const;
+    // FORMAT records in file order; numberFormat() gives the code of an index, null when the workbook gives none.
+    const std::vector<NumberFormat> &numberFormats() const;
+    const std::string *numberFormat(int index) const;
     bool isDate1904() const;
     // Colours of indices 8 to 63 (0xRRGGBB): the file's PALETTE, else the standard palette.
     const std::vector<uint32_t> &palette() const;

@@ -100,6 +100,8 @@ OpenError parseGlobals(WorkbookData &book)
             sheet.streamPosition = readU32(record.data);
             sheet.visibility = SheetVisibility(record.data[4] & 0x03);
             sheet.type = SheetType(record.data[5]);
+            if (sheet.type == SheetType::Chart)
+                break; // a chart's substream holds only the cached values of its series
             RecordReader reader(RecordView{record.id, record.data + 6, uint16_t(record.size - 6)});
             reader.shortUnicodeString(sheet.name);
             if (sheet.type == SheetType::Chart)
@@ -107,6 +109,20 @@ OpenError parseGlobals(WorkbookData &book)
             else if (sheet.type != SheetType::Worksheet)
                 book.macros = true;
             book.sheets.push_back(std::move(sheet));
+            break;
+        }
+        case Record::Format: {
+            if (record.size < 5)
+                return OpenError::CorruptWorkbook;
+            std::vector<RecordView> segments{RecordView{record.id, record.data + 2, uint16_t(record.size - 2)}};
+            walker.takeContinues(segments);
+            NumberFormat format;
+            format.index = readU16(record.data);
+            RecordReader reader(std::move(segments));
+            reader.unicodeString(format.code);
+            if (reader.failed())
+                return OpenError::CorruptWorkbook;
+            book.numberFormats.push_back(std::move(format));
             break;
         }
         case Record::Sst: {
@@ -151,6 +167,11 @@ std::unique_ptr<Workbook> Workbook::open(const std::string &path, OpenError *err
         std::error_code ignored;
         if (!std::filesystem::is_regular_file(path, ignored))
             return fail(OpenError::FileNotReadable, error);
+        const uintmax_t declared = std::filesystem::file_size(path, ignored);
+        if (declared == uintmax_t(-1))
+            return fail(OpenError::FileNotReadable, error);
+        if (declared > MaxFileSize)
+            return fail(OpenError::TooLarge, error);
         std::ifstream in(path, std::ios::binary);
         if (!in)
             return fail(OpenError::FileNotReadable, error);
@@ -158,6 +179,8 @@ std::unique_ptr<Workbook> Workbook::open(const std::string &path, OpenError *err
         const std::streamoff size = in.tellg();
         if (size < 0)
             return fail(OpenError::FileNotReadable, error);
+        if (uint64_t(size) > MaxFileSize) // grown since it was looked at
+            return fail(OpenError::TooLarge, error);
         in.seekg(0, std::ios::beg);
         file.resize(size_t(size));
         if (size > 0 && !in.read(reinterpret_cast<char *>(file.data()), size))
@@ -170,6 +193,8 @@ std::unique_ptr<Workbook> Workbook::open(const std::string &path, OpenError *err
 
 std::unique_ptr<Workbook> Workbook::openFromMemory(const void *data, size_t size, OpenError *error)
 {
+    if (uint64_t(size) > MaxFileSize)
+        return fail(OpenError::TooLarge, error);
     try {
         const uint8_t *bytes = static_cast<const uint8_t *>(data);
         return openFromBuffer(std::vector<uint8_t>(bytes, bytes + size), error);
@@ -186,9 +211,11 @@ std::unique_ptr<Workbook> Workbook::openFromBuffer(std::vector<uint8_t> file, Op
             const CompoundFile container(std::move(file));
             CompoundFile::Status status = container.readRootStream("Workbook", book->stream);
             if (status == CompoundFile::Status::StreamNotFound) {
-                // Excel 95 and older keep a "Book" stream.
-                const bool older = container.readRootStream("Book", book->stream) == CompoundFile::Status::Ok;
-                return fail(older ? OpenError::UnsupportedFormat : OpenError::NoWorkbookStream, error);
+                // Excel 95 and older keep a "Book" stream, and so do some writers of BIFF8: the version in the
+                // stream's first BOF decides (parseGlobals).
+                status = container.readRootStream("Book", book->stream);
+                if (status == CompoundFile::Status::StreamNotFound)
+                    return fail(OpenError::NoWorkbookStream, error);
             }
             switch (status) {
             case CompoundFile::Status::Ok:
@@ -263,6 +290,16 @@ const Font *Workbook::font(int fontIndex) const
 }
 
 const std::vector<std::string> &Workbook::sharedStrings() const { return m_data->sharedStrings; }
+const std::vector<NumberFormat> &Workbook::numberFormats() const { return m_data->numberFormats; }
+
+const std::string *Workbook::numberFormat(int index) const
+{
+    // A workbook restating a code keeps the last one it gives.
+    for (auto format = m_data->numberFormats.rbegin(); format != m_data->numberFormats.rend(); ++format)
+        if (format->index == index)
+            return &format->code;
+    return nullptr;
+}
 bool Workbook::isDate1904() const { return m_data->date1904; }
 const std::vector<uint32_t> &Workbook::palette() const { return m_data->palette; }
 bool Workbook::hasDrawings() const { return m_data->drawings; }

@@ -12,6 +12,7 @@ struct WorkbookData {
     std::vector<ExtendedFormat> xfs;
     std::vector<Font> fonts;
     std::vector<std::string> sharedStrings;
+    std::vector<NumberFormat> numberFormats;
     bool date1904 = false;
     std::vector<uint32_t> palette = defaultPalette();
     int activeSheet = 0;

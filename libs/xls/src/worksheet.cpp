@@ -194,6 +194,7 @@ bool SheetParser::cellRecord(const RecordView &record, RecordWalker &walker)
         }
         return true;
     case CellFormula:
+    case Record::OldFormula:
         if (size < 20)
             return false;
         formula(record);
@@ -227,7 +228,7 @@ void SheetParser::formula(const RecordView &record)
     const uint8_t *d = record.data;
     const uint16_t row = readU16(d);
     const uint16_t column = readU16(d + 2);
-    Cell *cell = addCell(row, column, record.id, readU16(d + 4));
+    Cell *cell = addCell(row, column, CellFormula, readU16(d + 4));
     m_pendingRow = m_pendingColumn = -1;
     if (!cell)
         return;
@@ -361,7 +362,8 @@ ParseResult SheetParser::run(uint32_t position)
         }
         if (nesting > 0)
             continue;
-        if (record.id != Record::String && record.id != CellFormula && record.id != Record::Continue) {
+        if (record.id != Record::String && record.id != CellFormula && record.id != Record::OldFormula
+            && record.id != Record::Continue) {
             // Anything but the SHRFMLA/ARRAY/TABLE records that may sit between a FORMULA and its STRING
             // ends the wait for the text.
             if (record.id != 0x04BC && record.id != 0x0221 && record.id != 0x0236)

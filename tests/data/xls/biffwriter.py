@@ -144,15 +144,16 @@ def boolerr(r, c, value, is_error, xf_index=15):
 FORMULA_TOKENS = b"\x1e\x01\x00"
 
 
-def formula_number(r, c, v, xf_index=15):
-    return rec(0x0006, cell_header(r, c, xf_index) + struct.pack("<dHI", v, 0, 0)
+def formula_number(r, c, v, xf_index=15, rid=0x0006):
+    """rid: 0x0006, or 0x0406, the number older writers give FORMULA."""
+    return rec(rid, cell_header(r, c, xf_index) + struct.pack("<dHI", v, 0, 0)
                + struct.pack("<H", len(FORMULA_TOKENS)) + FORMULA_TOKENS)
 
 
-def formula_special(r, c, kind, value=0, xf_index=15):
+def formula_special(r, c, kind, value=0, xf_index=15, rid=0x0006):
     """kind 0 text (a STRING record follows), 1 boolean, 2 error, 3 empty text."""
     result = struct.pack("<BBBBHH", kind, 0, value, 0, 0, 0xFFFF)
-    return rec(0x0006, cell_header(r, c, xf_index) + result + struct.pack("<HI", 0, 0)
+    return rec(rid, cell_header(r, c, xf_index) + result + struct.pack("<HI", 0, 0)
                + struct.pack("<H", len(FORMULA_TOKENS)) + FORMULA_TOKENS)
 
 
@@ -190,8 +191,12 @@ def default_xfs():
     return [xf(style=True) for _ in range(15)] + [xf()]
 
 
+CHART_SHEET = 2
+
+
 def workbook(sheets, fonts=None, xfs=None, strings=None, sst_limit=8224, filepass=False, extra_globals=b""):
-    """sheets: (name, body bytes between the sheet's BOF and EOF). Returns the Workbook stream."""
+    """sheets: (name, body bytes between the sheet's BOF and EOF[, BOUNDSHEET type, e.g. CHART_SHEET]).
+    Returns the Workbook stream."""
     fonts = default_fonts() if fonts is None else fonts
     xfs = default_xfs() if xfs is None else xfs
     head = bof(0x0005)
@@ -199,13 +204,15 @@ def workbook(sheets, fonts=None, xfs=None, strings=None, sst_limit=8224, filepas
         head += rec(0x002F, struct.pack("<HHH", 1, 1, 1) + b"\0" * 48)
     head += rec(0x0042, struct.pack("<H", 1200)) + b"".join(fonts) + b"".join(xfs)
     tail = (sst(strings, sst_limit) if strings is not None else b"") + extra_globals + eof()
-    bounds_len = sum(len(rec(0x0085, b"\0" * 6 + short_ustr(n))) for n, _ in sheets)
+    bounds_len = sum(len(rec(0x0085, b"\0" * 6 + short_ustr(sheet[0]))) for sheet in sheets)
     pos = len(head) + bounds_len + len(tail)
     bounds = b""
     bodies = b""
-    for name, body in sheets:
-        bounds += rec(0x0085, struct.pack("<IBB", pos, 0, 0) + short_ustr(name))
-        substream = bof(0x0010) + body + eof()
+    for sheet in sheets:
+        name, body = sheet[0], sheet[1]
+        kind = sheet[2] if len(sheet) > 2 else 0
+        bounds += rec(0x0085, struct.pack("<IBB", pos, 0, kind) + short_ustr(name))
+        substream = bof(0x0020 if kind == CHART_SHEET else 0x0010) + body + eof()
         bodies += substream
         pos += len(substream)
     return head + bounds + tail + bodies

@@ -117,3 +117,19 @@ save("nobof.xls", compound({"Workbook": bad_pos[:pos] + struct.pack("<I", 4) + b
 
 # Excel 95: a "Book" stream with a BIFF5 BOF.
 save("biff5.xls", compound({"Book": rec(0x0809, struct.pack("<HHHH", 0x0500, 5, 0, 0)) + eof()}))
+
+# BIFF8 in a stream named "Book", as some writers save it: the BOF's version decides, not the stream's name.
+save("bookbiff8.xls", compound({"Book": workbook([("Book", dimensions(0, 1, 0, 2) + label(0, 0, "in Book")
+                                                            + number(0, 1, 7))])}))
+
+# FORMULA records under the number 0x0406, with a number and a text result.
+save("formula0406.xls", compound({"Workbook": workbook([("Old", dimensions(0, 1, 0, 2)
+                                                              + formula_number(0, 0, 42.5, rid=0x0406)
+                                                              + formula_special(0, 1, 0, rid=0x0406)
+                                                              + string("old text"))])}))
+
+# A chart sheet between two worksheets: its substream holds the chart's cached series values as cells.
+save("chartsheet.xls", compound({"Workbook": workbook([
+    ("First", dimensions(0, 1, 0, 1) + number(0, 0, 1)),
+    ("Chart", number(0, 0, 5) + number(1, 0, 6) + label(0, 1, "series"), CHART_SHEET),
+    ("Last", dimensions(0, 1, 0, 1) + label(0, 0, "last"))])}))

@@ -1,4 +1,5 @@
 # Writes the xlwt fixtures of the reader test into the folder argv[1].
+import datetime
 import os
 import sys
 import xlwt
@@ -96,7 +97,33 @@ def extent():
     book.save(os.path.join(out, "extent.xls"))
 
 
+def numfmt():
+    # Number formats of every kind: custom codes, built-in ids and a CJK date id (which xlwt knows no code for:
+    # the XF names the id and no FORMAT record is written, as Excel does), in both date systems.
+    for name, mac in (("numfmt.xls", False), ("numfmt1904.xls", True)):
+        book = xlwt.Workbook(encoding="utf-8")
+        book.dates_1904 = mac
+        book._Workbook__styles._num_formats["CJK long date"] = 31
+        sheet = book.add_sheet("Formats")
+        cases = [
+            (datetime.date(2024, 3, 1), "yyyy-mm-dd"),
+            (datetime.datetime(2024, 3, 1, 8, 30), "yyyy-mm-dd hh:mm"),
+            (datetime.time(8, 30), "h:mm:ss"),
+            (datetime.date(2024, 3, 1), "M/D/YY"),
+            (0.125, "0.00%"),
+            (1234.5, "#,##0.00"),
+            (12.5, '"Total "0.0'),
+            (datetime.date(2024, 3, 1), "CJK long date"),
+            (3, "general"),
+        ]
+        for r, (value, code) in enumerate(cases):
+            sheet.write(r, 0, value, xlwt.easyxf(num_format_str=code))
+        sheet.write(0, 1, "plain text")
+        book.save(os.path.join(out, name))
+
+
 formats()
+numfmt()
 values()
 longSst()
 extent()

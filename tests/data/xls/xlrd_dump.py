@@ -1,6 +1,6 @@
 # Prints what python3-xlrd reads from an xls file, one fact a line, in the form the reader test prints ours.
 # With --formats (before the file) it prints each cell's resolved format instead of the XF table, as the writer
-# test prints its model.
+# test prints its model. With --number-formats first: the number format of every cell of the first sheet instead.
 import sys
 import xlrd
 
@@ -14,6 +14,19 @@ def text(s):
         out.append("\\x%02x" % ch if ch < 0x20 or ch in (0x22, 0x5C) else chr(ch))
     return '"' + "".join(out).encode("latin-1").decode("utf-8") + '"'
 
+
+if sys.argv[1] == "--number-formats":
+    # The number format of every cell: "row column format-index code", the code of the workbook's FORMAT record
+    # for that index, or "-" for an index without one (a built-in format).
+    book = xlrd.open_workbook(path, formatting_info=True)
+    records = {f.format_key: f.format_str for f in book.format_list}
+    sheet = book.sheet_by_index(0)
+    for r in range(sheet.nrows):
+        for c in range(sheet.row_len(r)):
+            if sheet.cell(r, c).ctype != xlrd.XL_CELL_EMPTY:
+                key = book.xf_list[sheet.cell(r, c).xf_index].format_key
+                print("%d %d %d %s" % (r, c, key, text(records[key]) if key in records else "-"))
+    sys.exit(0)
 
 book = xlrd.open_workbook(path, formatting_info=True)
 lines = []

@@ -186,7 +186,8 @@ private slots:
         QTest::newRow("system fill colour") << 1 << 8 << QVariant(QColor(Qt::white));
         QTest::newRow("number") << 2 << 0 << QVariant(12.5);
         QTest::newRow("formula result") << 8 << 0 << QVariant(QString("")); // xlwt stores an empty text result
-        QTest::newRow("date is its serial number") << 10 << 0 << QVariant(45047.0);
+        QTest::newRow("a number with a date format is a date")
+            << 10 << 0 << QVariant(QDateTime(QDate(2023, 5, 1), QTime(0, 0)));
         QTest::newRow("text") << 1 << 2 << QVariant(QStringLiteral("text"));
         QTest::newRow("boolean") << 9 << 0 << QVariant(true);
         QTest::newRow("row without cells: value") << 30 << 0 << QVariant();
@@ -223,9 +224,11 @@ private slots:
         QVERIFY(styled.fontItalic());
         QCOMPARE(styled.fontUnderline(), Xlsx::Format::FontUnderlineSingle);
         QCOMPARE(styled.fontColor(), QColor(Qt::red));
-        QCOMPARE(styled.leftBorderStyle(), Xlsx::Format::BorderThin);
-        QCOMPARE(styled.bottomBorderStyle(), Xlsx::Format::BorderThin);
-        QCOMPARE(styled.horizontalAlignment(), Xlsx::Format::AlignLeft);
+        // What the XF does not hold stays unset: no borders, no fill, a general alignment.
+        QCOMPARE(styled.leftBorderStyle(), Xlsx::Format::BorderNone);
+        QCOMPARE(styled.bottomBorderStyle(), Xlsx::Format::BorderNone);
+        QCOMPARE(styled.fillPattern(), Xlsx::Format::PatternNone);
+        QCOMPARE(styled.horizontalAlignment(), Xlsx::Format::AlignHGeneral);
         QCOMPARE(styled.verticalAlignment(), Xlsx::Format::AlignBottom);
 
         const Xlsx::Format centred = doc.getCellFormat(3, 1);
@@ -235,7 +238,7 @@ private slots:
 
         const Xlsx::Format yellow = doc.getCellFormat(5, 1);
         QCOMPARE(yellow.patternBackgroundColor(), QColor(Qt::yellow));
-        QCOMPARE(yellow.fontColor(), QColor(Qt::black));
+        QVERIFY(!yellow.fontColor().isValid()); // the automatic colour, shown black
 
         // Text in the colour of its fill could not be read: it becomes black on white.
         const Xlsx::Format unreadable = doc.getCellFormat(6, 1);
@@ -303,7 +306,7 @@ private slots:
             QVERIFY(doc.write(2, 1, font, Qt::FontRole));
             QVERIFY(doc.write(1, 2, QColor(Qt::blue), Qt::BackgroundRole));
             QVERIFY(doc.write(3, 1, QStringLiteral("=not a formula"), Qt::EditRole));
-            // A property written to a formula cell keeps its shown value and drops the formula.
+            // A property written to a formula cell changes its format only: the formula stays.
             QVERIFY(doc.m_xlsx->writeFormula(1, 5, Xlsx::CellFormula(QStringLiteral("A1*2")), Xlsx::Format(), 84));
             QVERIFY(doc.write(1, 5, QColor(Qt::yellow), Qt::BackgroundRole));
             QVERIFY(!doc.write(1, 1, 1, 42)); // not a role of a cell
@@ -324,7 +327,7 @@ private slots:
         QCOMPARE(book.value("fontColor").toString(), QStringLiteral("FF0000"));
         QCOMPARE(book.value("text").toString(), QStringLiteral("=not a formula"));
         QCOMPARE(book.value("type").toString(), QStringLiteral("s"));
-        QCOMPARE(book.value("formula").toDouble(), 84.0);
+        QCOMPARE(book.value("formula").toString(), QStringLiteral("=A1*2"));
         QCOMPARE(book.value("formulaFill").toString(), QStringLiteral("FFFF00"));
     }
 

@@ -2,9 +2,18 @@
 #include "sheetdoctest.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 
 using SheetDocTest::ErrorLog;
 
@@ -67,6 +76,10 @@ os.symlink("link.xlsx", d + "/linktolink.lnk")
 os.symlink(d + "/missing.xlsx", d + "/dangling.xlsx")
 os.symlink(d + "/loopB.xlsx", d + "/loopA.xlsx")
 os.symlink(d + "/loopA.xlsx", d + "/loopB.xlsx")
+shutil.copy(d + "/book.xlsx", d + "/r%2x.xlsx")
+for name in ("pipe.xlsx", "pipe.xls", "pipe.csv"):
+    os.mkfifo(d + "/" + name)
+os.symlink(d + "/pipe.xlsx", d + "/linktopipe.xlsx")
 )";
 
 const QString NotOpenText = QStringLiteral(
@@ -169,6 +182,55 @@ private slots:
         }
     }
 
+    // A named pipe never holds a workbook: it is refused at once as not supported, never opened (reading it would
+    // wait for a writer for ever).
+    void namedPipesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("xlsx") << "pipe.xlsx";
+        QTest::newRow("xls") << "pipe.xls";
+        QTest::newRow("csv") << "pipe.csv";
+        QTest::newRow("link to a pipe") << "linktopipe.xlsx";
+    }
+
+    void namedPipesAreRefusedAtOnce()
+    {
+        QFETCH(QString, name);
+        // Should the document wait on the pipe after all, a writer that opens and closes it ends the wait, so the
+        // test fails instead of hanging.
+        std::atomic<bool> done{false};
+        std::thread watchdog([&done, pipe = QFile::encodeName(path(name.startsWith("link") ? "pipe.xlsx" : name))] {
+            for (int i = 0; i < 100 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            while (!done) {
+                const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        QElapsedTimer timer;
+        timer.start();
+        QStringList messages;
+        int fileType = -1;
+        bool opened = true;
+        {
+            SheetDoc doc(path(name));
+            ErrorLog errors(&doc);
+            fileType = doc.m_fileType;
+            opened = doc.openSheet(0);
+            doc.sheetCount();
+            messages = errors.messages();
+        }
+        const qint64 elapsed = timer.elapsed();
+        done = true;
+        watchdog.join();
+        QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("waited %1 ms on the pipe").arg(elapsed)));
+        QCOMPARE(fileType, 0);
+        QVERIFY(!opened);
+        QCOMPARE(messages.value(1), expand(QStringLiteral("文件类型不支持：{dir}/")) + name);
+    }
+
     void newDocumentNames()
     {
         SheetDoc doc(path("new.data.xlsx"));
@@ -195,6 +257,8 @@ private slots:
                                                  << "工作表序号超范围：{dir}/book.xlsx 没有第7个工作表";
         QTest::newRow("xlsx index -1") << "book.xlsx" << -1 << false << 0 << 0
                                        << "工作表序号超范围：{dir}/book.xlsx 没有第0个工作表";
+        QTest::newRow("xlsx index past the end, %2 in the name") << "r%2x.xlsx" << 6 << false << 0 << 0
+                                                                 << "工作表序号超范围：{dir}/r%2x.xlsx 没有第7个工作表";
         QTest::newRow("xls") << "book.xls" << 0 << true << 2 << 2 << "";
         QTest::newRow("xls index past the end") << "book.xls" << 2 << false << 0 << 0 << "工作表打开失败：{dir}/book.xls";
         QTest::newRow("xls tall extent ends at the last text") << "tall.xls" << 0 << true << 120 << 1 << "";
@@ -219,7 +283,7 @@ private slots:
         QCOMPARE(doc.openSheet(index), opened);
         QCOMPARE(doc.m_rows, rows);
         QCOMPARE(doc.m_cols, cols);
-        QCOMPARE(doc.m_sheetIndex, opened ? (doc.m_fileType == 3 ? 0 : index) : -1);
+        QCOMPARE(doc.m_sheetIndex, opened ? (doc.m_fileType == SheetDoc::CsvType ? 0 : index) : -1);
         QCOMPARE(errors.messages(), message.isEmpty() ? QStringList() : QStringList{expand(message)});
     }
 
@@ -377,6 +441,19 @@ private slots:
         QVERIFY(!SheetDoc::createXlsx(file, {"A", "a"}));
         SheetDoc kept(file);
         QCOMPARE(kept.sheetNames(), QStringList({"甲", "B", "C"}));
+
+        // A save that fails (here a file size limit lets no workbook be written) leaves the file that was there.
+        struct rlimit limit;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const struct rlimit tiny = {256, limit.rlim_max};
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        const bool created = SheetDoc::createXlsx(file, {"New"});
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!created);
+        SheetDoc survivor(file);
+        QCOMPARE(survivor.sheetNames(), QStringList({"甲", "B", "C"}));
     }
 };
 

@@ -43,6 +43,13 @@ t.row_dimensions[2].height = 25
 t.column_dimensions["C"].width = 18
 
 wb.create_sheet("Empty")
+z = wb.create_sheet("Sized")
+z["A1"] = 1
+z.sheet_format.defaultRowHeight = 21
+z.sheet_format.customHeight = True
+z.sheet_format.defaultColWidth = 13.5
+z.row_dimensions[2].height = 30
+z.column_dimensions["B"].width = 4
 wb.save(d + "/ranges.xlsx")
 
 x = xlwt.Workbook()
@@ -280,6 +287,31 @@ private slots:
         QVERIFY(!doc.setHead(QStringList{"x"}));
     }
 
+    // Rows and columns without a size of their own have the sheet's default size; sizes of their own are kept,
+    // but never below 12 points and 6 characters.
+    void defaultSizes_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("width");
+        QTest::newRow("sheet defaults") << "Sized" << 20 << 21.0 << 13.5;
+        QTest::newRow("sizes of their own") << "Sized" << 2 << 30.0 << 6.0;
+        QTest::newRow("no defaults stated") << "Empty" << 3 << 15.0 << 8.43;
+    }
+
+    void defaultSizes()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(int, index);
+        QFETCH(double, height);
+        QFETCH(double, width);
+        SheetDoc doc(path("ranges.xlsx"));
+        QVERIFY(doc.openSheet(sheet));
+        QCOMPARE(doc.rowHeight(index), height);
+        QCOMPARE(doc.columnWidth(index), width);
+    }
+
     void sizes()
     {
         const QString out = path("sizes.xlsx");
@@ -287,7 +319,7 @@ private slots:
             SheetDoc doc(path("ranges.xlsx"));
             QVERIFY(doc.openSheet(QStringLiteral("Titles")));
             QCOMPARE(doc.rowHeight(2), 25.0);
-            QCOMPARE(doc.rowHeight(9), 12.0); // no height of its own
+            QCOMPARE(doc.rowHeight(9), 15.0); // no height of its own: the sheet's default
             QCOMPARE(doc.columnWidth(3), 18.0);
             QVERIFY(doc.columnWidth(9) >= 6.0);
             QVERIFY(doc.setRowHeight(9, 33));

@@ -58,6 +58,11 @@ private slots:
     {
         const QString error = makeFixtures(FixtureScript);
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        // The xls reader's xlwt fixtures: numfmt.xls and numfmt1904.xls.
+        TABULON_PYTHON(made,
+                       QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
+                                      "runpy.run_path(sys.argv[0], run_name='__main__')\n"),
+                       {TestSupport::testDataDir() + QStringLiteral("/xls/make_xlwt.py"), m_dir.path()});
     }
 
     void convertXls()
@@ -83,9 +88,10 @@ private slots:
                            "d = wb['Data']\n"
                            "print(json.dumps({'names': wb.sheetnames, 'active': wb.active.title,\n"
                            " 'title': d['A1'].value, 'titleBold': d['A1'].font.b, 'name': d['A2'].value,\n"
-                           " 'number': d['B2'].value, 'date': d['C2'].value, 'dateType': d['C2'].data_type,\n"
+                           " 'number': d['B2'].value, 'date': str(d['C2'].value), 'dateType': d['C2'].data_type,\n"
                            " 'red': rgb(d['A3'].font.color), 'yellow': rgb(d['A3'].fill.fgColor),\n"
-                           " 'border': d['B2'].border.left.style, 'merges': sorted(str(r) for r in d.merged_cells.ranges),\n"
+                           " 'border': d['B2'].border.left.style, 'dateFormat': d['C2'].number_format,\n"
+                           " 'merges': sorted(str(r) for r in d.merged_cells.ranges),\n"
                            " 'height': d.row_dimensions[2].height, 'width': d.column_dimensions['B'].width,\n"
                            " 'second': wb['Second']['A1'].value, 'bool': wb['Second']['B2'].value}))");
         QCOMPARE(book.value("names").toVariant().toStringList(), QStringList({"Data", "Second"}));
@@ -94,11 +100,12 @@ private slots:
         QVERIFY(book.value("titleBold").toBool());
         QCOMPARE(book.value("name").toString(), QStringLiteral("名称"));
         QCOMPARE(book.value("number").toDouble(), 12.5);
-        QCOMPARE(book.value("date").toDouble(), 45047.0); // the xls path knows no date formats
-        QCOMPARE(book.value("dateType").toString(), QStringLiteral("n"));
+        QCOMPARE(book.value("date").toString(), QStringLiteral("2023-05-01 00:00:00"));
+        QCOMPARE(book.value("dateType").toString(), QStringLiteral("d"));
+        QCOMPARE(book.value("dateFormat").toString(), QStringLiteral("yyyy-mm-dd"));
         QCOMPARE(book.value("red").toString(), QStringLiteral("FF0000"));
         QCOMPARE(book.value("yellow").toString(), QStringLiteral("FFFF00"));
-        QCOMPARE(book.value("border").toString(), QStringLiteral("thin"));
+        QVERIFY(book.value("border").isNull()); // the cell's XF has no border
         QCOMPARE(book.value("merges").toVariant().toStringList(), QStringList({"A1:C1", "A4:B5"}));
         QCOMPARE(book.value("height").toDouble(), 30.0);
         QCOMPARE(book.value("width").toDouble(), 20.0);
@@ -111,6 +118,70 @@ private slots:
         SheetDoc reopened(out);
         QVERIFY(reopened.openSheet(QStringLiteral("Second")));
         QCOMPARE(reopened.readText(3, 3), QStringLiteral("later"));
+    }
+
+    // Numbers with a date or time format read as dates, as in xlsx; every number format, the built-in ids
+    // included, comes along into the converted workbook; cells without borders or fills get none, and numbers
+    // keep their general (right) alignment.
+    void xlsNumberFormats_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("1900") << "numfmt.xls";
+        QTest::newRow("1904") << "numfmt1904.xls";
+    }
+
+    void xlsNumberFormats()
+    {
+        QFETCH(QString, file);
+        SheetDoc doc(path(file));
+        QVERIFY(doc.openSheet(0));
+        const QDateTime day(QDate(2024, 3, 1), QTime(0, 0));
+        const QVariantList expected = {day,
+                                       QDateTime(QDate(2024, 3, 1), QTime(8, 30)),
+                                       QDateTime(QDate(1900, 1, 1), QTime(8, 30)),
+                                       day,
+                                       0.125,
+                                       1234.5,
+                                       12.5,
+                                       day,
+                                       3.0};
+        for (int row = 1; row <= expected.size(); ++row)
+            QCOMPARE(doc.read(row, 1, Qt::DisplayRole), expected.at(row - 1));
+        QCOMPARE(doc.readText(3, 1), QStringLiteral("08:30:00"));
+        SHEETDOC_COMPARE_ROLE(doc.read(5, 1, Qt::TextAlignmentRole), QVariant(unsigned(Qt::AlignRight | Qt::AlignBottom)));
+
+        const QString out = path(file + QStringLiteral(".xlsx"));
+        QVERIFY(doc.saveAs(out));
+        SHEETDOC_READ_BACK(book, out,
+                           "import datetime\n"
+                           "from openpyxl.utils.datetime import to_excel\n"
+                           "ws = wb.active\n"
+                           "def shown(v):\n"
+                           "    return v.isoformat() if isinstance(v, (datetime.datetime, datetime.time)) else v\n"
+                           "cells = [ws.cell(r, 1) for r in range(1, 10)]\n"
+                           "print(json.dumps({'values': [shown(c.value) for c in cells],\n"
+                           " 'formats': [c.number_format for c in cells], 'ids': [c._style.numFmtId for c in cells],\n"
+                           " 'borders': [c.border.left.style for c in cells] + [ws['B1'].border.left.style],\n"
+                           " 'fills': [c.fill.patternType for c in cells] + [ws['B1'].fill.patternType],\n"
+                           " 'h': [c.alignment.horizontal for c in cells], 'epoch': wb.epoch.year}))");
+        QCOMPARE(book.value("values").toVariant().toList(),
+                 QVariantList({"2024-03-01T00:00:00", "2024-03-01T08:30:00", "08:30:00", "2024-03-01T00:00:00", 0.125,
+                               1234.5, 12.5, file.contains(QLatin1String("1904")) ? 43890 : 45352, 3}));
+        const QStringList formats = book.value("formats").toVariant().toStringList();
+        QCOMPARE(formats.mid(0, 3), QStringList({"yyyy-mm-dd", "yyyy-mm-dd hh:mm", "h:mm:ss"}));
+        QCOMPARE(formats.mid(4, 3), QStringList({"0.00%", "#,##0.00", "\"Total \"0.0"}));
+        const QVariantList ids = book.value("ids").toVariant().toList();
+        QCOMPARE(ids.at(3).toInt(), 14);
+        QCOMPARE(ids.at(7).toInt(), 31); // the CJK long date, known by its id
+        QCOMPARE(ids.at(8).toInt(), 0);
+        for (const QVariant &border : book.value("borders").toVariant().toList())
+            QVERIFY(border.isNull());
+        for (const QVariant &fill : book.value("fills").toVariant().toList())
+            QVERIFY(fill.isNull());
+        for (const QVariant &horizontal : book.value("h").toVariant().toList())
+            QVERIFY2(horizontal.isNull() || horizontal.toString() == QLatin1String("general"),
+                     qPrintable(horizontal.toString()));
+        QCOMPARE(book.value("epoch").toInt(), file.contains(QLatin1String("1904")) ? 1904 : 1899);
     }
 
     void convertWithoutOpenSheetLeavesTheLastOpen()

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 #include <tuple>
 
 Q_DECLARE_METATYPE(Xls::OpenError)
@@ -164,6 +165,9 @@ private slots:
         QTest::newRow("shared strings across CONTINUE, flag changes") << "sstcontinue.xls";
         QTest::newRow("FAT beyond the header's 109 sectors (DIFAT)") << "difat.xls";
         QTest::newRow("LibreOffice: formulas, booleans, errors, merges, sizes") << "lo-values.xls";
+        QTest::newRow("BIFF8 in a stream named Book") << "bookbiff8.xls";
+        QTest::newRow("FORMULA records numbered 0x0406") << "formula0406.xls";
+        QTest::newRow("a chart sheet is no data sheet") << "chartsheet.xls";
     }
     void matchesXlrd()
     {
@@ -279,6 +283,8 @@ private slots:
         QTest::newRow("stream size past the file") << "hugesize.xls" << Xls::OpenError::CorruptContainer;
         QTest::newRow("DIFAT chain loops") << "difatloop.xls" << Xls::OpenError::CorruptContainer;
         QTest::newRow("FAT names a sector past the file") << "fatrange.xls" << Xls::OpenError::CorruptContainer;
+        QTest::newRow("larger than the cap") << "huge.xls" << Xls::OpenError::TooLarge;
+        QTest::newRow("named pipe") << "pipe.xls" << Xls::OpenError::FileNotReadable;
     }
     void refused()
     {
@@ -292,6 +298,12 @@ private slots:
         QVERIFY(empty.open(QIODevice::WriteOnly));
         empty.close();
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.xls")));
+        QFile huge(fixture("huge.xls")); // sparse: it takes no room on the disk
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(Xls::MaxFileSize) + 1));
+        huge.close();
+        if (!QFile::exists(fixture("pipe.xls")))
+            QCOMPARE(::mkfifo(QFile::encodeName(fixture("pipe.xls")).constData(), 0600), 0);
 
         Xls::OpenError reason = Xls::OpenError::None;
         QVERIFY(!Xls::Workbook::open(local(fixture(file)), &reason));
@@ -352,6 +364,29 @@ private slots:
                 QCOMPARE(book->worksheet(s)->parse(), Xls::ParseResult::Ok);
         }
         QVERIFY(openedInLastSector > 0);
+    }
+
+    // FORMAT records give the codes of the workbook's own number formats; an XF names one by index, and an index
+    // without a record is a built-in format.
+    void numberFormats()
+    {
+        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(local(fixture("numfmt.xls")));
+        QVERIFY(book);
+        std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(0);
+        QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+        const TestSupport::ProcessResult expected = runScript(QStringLiteral("xlrd_dump.py"),
+                                                                {QStringLiteral("--number-formats"), fixture("numfmt.xls")});
+        QVERIFY2(expected.ok(), qPrintable(expected.errors));
+        QStringList ours;
+        for (int r = 0; r <= sheet->lastRow(); ++r) {
+            for (const Xls::Cell &cell : sheet->cellsInRow(r)) {
+                const int index = book->xf(cell.xfIndex)->formatIndex;
+                const std::string *code = book->numberFormat(index);
+                ours << QString::fromStdString(format("%d %d %d ", r, cell.column, index) + (code ? quoted(*code) : "-"));
+            }
+        }
+        QCOMPARE(ours, expected.output.trimmed().split(QLatin1Char('\n')));
+        QVERIFY(!book->numberFormat(14)); // built in: no record
     }
 
     // A sheet keeps what it reads from the workbook after the workbook is closed.
