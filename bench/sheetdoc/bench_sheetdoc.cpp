@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -90,10 +91,12 @@ bool generateXls(const QString &path, int sheets, int rows)
 // Seconds to convert the xls workbook at `path` to xlsx through SheetDoc; negative on failure.
 double convert(const QString &path)
 {
+    const QString target = path + QStringLiteral(".xlsx");
+    QFile::remove(target); // the previous round's: saveAs would move it to the trash
     QElapsedTimer timer;
     timer.start();
     SheetDoc doc(path);
-    if (doc.m_fileType != SheetDoc::XlsType || !doc.saveAs(path + QStringLiteral(".xlsx")))
+    if (doc.m_fileType != SheetDoc::XlsType || !doc.saveAs(target))
         return -1;
     return timer.elapsed() / 1000.0;
 }
