@@ -3,6 +3,8 @@
 // accepted suffixes, the help entries and help dialog, the cancel signal of a running task and the error box of the
 // spreadsheet library. Each page kind creates its own widgets and places the two choice widgets in its layout.
 #include "app/AppInfo.h"
+#include "workers/TaskGuard.h"
+#include "workers/Worker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -98,4 +101,35 @@ public:
     QLineEdit *createPathEdit();
     // Debug lines naming the working mode (and, with withCover, the overwrite choice) at a task's pre-start check.
     void logModeChoice(bool withCover) const;
+
+    // Starts a task: a worker of the current mode's class (CallWorker in call mode, NormalWorker otherwise) on a
+    // thread of its own, reporting to this page through the page kind's startWorker, then the request signal
+    // emitted with `args`. Only this task's worker receives the request; an exception escaping the worker's
+    // slot ends the task with an error (runGuarded). Called from a page as
+    //     launchTask(&Page::signalToX, &WorkerXXlsx::slotToX, &WorkerXCom::slotToX, args...);
+    template <class Page, class NormalWorker, class CallWorker, class... Params, class... Args>
+    void launchTask(void (Page::*request)(Params...), void (NormalWorker::*normalSlot)(Params...),
+                    void (CallWorker::*callSlot)(Params...), Args &&...args)
+    {
+        if (isCom)
+            launchWorker(request, callSlot, std::forward<Args>(args)...);
+        else
+            launchWorker(request, normalSlot, std::forward<Args>(args)...);
+    }
+
+    // The same for a tool with one worker class, whatever the mode.
+    template <class Page, class TaskWorker, class... Params, class... Args>
+    void launchWorker(void (Page::*request)(Params...), void (TaskWorker::*slot)(Params...), Args &&...args)
+    {
+        auto *page = static_cast<Page *>(this);
+        QObject::disconnect(page, request, nullptr, nullptr);
+        auto *worker = new TaskWorker;
+        auto *thread = new QThread;
+        QObject::connect(page, request, worker, [worker, slot](Params... values) {
+            runGuarded(worker, [&] { (worker->*slot)(values...); });
+        });
+        worker->moveToThread(thread);
+        page->startWorker(worker, thread);
+        emit(page->*request)(std::forward<Args>(args)...);
+    }
 };

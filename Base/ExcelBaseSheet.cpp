@@ -132,6 +132,14 @@ int countCsvFiles(const QList<WorkBookInfo *> &list)
     return count;
 }
 
+QStringList listedFilePaths(const QList<WorkBookInfo *> &list)
+{
+    QStringList paths;
+    for (const WorkBookInfo *book : list)
+        paths.append(book->filePath);
+    return paths;
+}
+
 SheetInfo locateSheetInfo(const QList<WorkBookInfo *> &list, const QString &filePath, const QString &sheetName,
                           bool *found)
 {
@@ -269,7 +277,7 @@ bool ExcelBaseSheet::isListInUse() const
 void ExcelBaseSheet::loadFiles(const QStringList &paths)
 {
     // A task reads the list on its thread; the list stays as it is until the task ends.
-    if (paths.isEmpty() || taskCycle->isRunning())
+    if (paths.isEmpty() || taskCycle->refuseNewFiles())
         return;
     // One request at a time: the loader writes the list and the reports until the page has read them.
     if (pendingLoads > 0) {

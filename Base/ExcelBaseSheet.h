@@ -5,8 +5,8 @@
 // address of workBookList to its worker.
 //
 // A tool derives from it, implements slotOnPushButtonExportClicked (cancel when the button reads "取消", else
-// checkBeforeStart, its dialog, its worker through startWorker), may set rangeButtonText to "调整" so the range
-// dialog edits, and fills its help entries before calling getAboutList.
+// checkBeforeStart, its dialog, then launchTask with its two worker classes), may set rangeButtonText to "调整"
+// so the range dialog edits, and fills its help entries before calling getAboutList.
 #include "Base/ExcelBase.h"
 #include "widgets/WorkBookInfo.h"
 
@@ -30,6 +30,8 @@ int countSheets(const QList<WorkBookInfo *> &list);
 int countRows(const QList<WorkBookInfo *> &list);
 int countColumns(const QList<WorkBookInfo *> &list);
 int countCsvFiles(const QList<WorkBookInfo *> &list);
+// The paths of the listed workbooks, in list order.
+QStringList listedFilePaths(const QList<WorkBookInfo *> &list);
 // A copy of the listed sheet of that name in the workbook of that path. When there is none, `found` (when given)
 // turns false, the result is a default record and, on the GUI thread, the user is told ("定位失败：").
 SheetInfo locateSheetInfo(const QList<WorkBookInfo *> &list, const QString &filePath, const QString &sheetName,
@@ -48,7 +50,9 @@ public:
     void toggleStartButton();
     // The list matches the table, is not too large or is accepted so, and every workbook can still be read.
     bool checkBeforeStart();
-    // True while a load or a task uses workBookList; commands that change it wait until it is free.
+    // True while a load or a task uses workBookList. Commands that change the list do nothing then; files
+    // dropped or imported while a task runs are refused with a status text, those of a second load wait for the
+    // first and follow it.
     bool isListInUse() const;
 
     QList<WorkBookInfo *> workBookList;

@@ -138,6 +138,9 @@ QStringList folderFiles(const QString &folder)
 void addFiles(ExcelBase *page, const QStringList &paths, QStringList &filePathList, QListWidget *listWidget,
               QLabel *dropLabel, TaskCycle *cycle)
 {
+    // The task reads the list: it stays as it is until the task ends.
+    if (cycle->refuseNewFiles())
+        return;
     QStringList repeated;
     QStringList unsupported;
     QSet<QString> listed;
@@ -262,12 +265,15 @@ bool chooseExportFolder(ExcelBase *page, const QStringList &filePathList, QStrin
         }
     }
 
-    // Two inputs can map to one output name in call mode (a.xlsx and a.xlsm both give a.xlsx): the later one
+    // Two inputs can map to one output name in call mode (a.xlsx and a.csv both give a.xlsx): the later one
     // takes a free name instead of replacing what this task writes first.
     QSet<QString> taken;
     for (const QString &path : filePathList) {
         const QFileInfo info(path);
-        const bool keepName = page->isCom && info.suffix().toLower() == QLatin1String("xls");
+        // A suite's working copy keeps its input's format: it refuses a macro workbook named .xlsx, and a file
+        // whose suffix belies its content is one it will not open later.
+        const QString suffix = info.suffix().toLower();
+        const bool keepName = page->isCom && (suffix == QLatin1String("xls") || suffix == QLatin1String("xlsm"));
         const QString name = keepName
                                  ? freeOutputName(info.completeBaseName(), QLatin1Char('.') + info.suffix(), taken)
                                  : freeOutputName(info.completeBaseName(), QStringLiteral(".xlsx"), taken);

@@ -37,7 +37,7 @@ bool naturalLess(const QString &left, const QString &right);
 extern const QString workbookFilter;
 
 // Adds the paths to the batch (links resolved, folders skipped, unsupported and repeated files reported in red
-// lines of the log) and shows the list.
+// lines of the log) and shows the list. Refused while a task runs (TaskCycle::refuseNewFiles).
 void addFiles(ExcelBase *page, const QStringList &paths, QStringList &filePathList, QListWidget *listWidget,
               QLabel *dropLabel, TaskCycle *cycle);
 
@@ -51,7 +51,7 @@ bool hasXlsFile(const QStringList &filePathList);
 bool checkFiles(ExcelBase *page, const QStringList &filePathList);
 
 // Asks for the export folder and appends the output path of every input to exportPaths (the inputs themselves
-// when overwriting). With namePathInRefusal, the refusal for an output that cannot be removed names it.
+// when overwriting). An output is "<base>.xlsx", except in call mode, where xls and xlsm inputs keep their suffix. With namePathInRefusal, the refusal for an output that cannot be removed names it.
 bool chooseExportFolder(ExcelBase *page, const QStringList &filePathList, QString &directory,
                         QStringList &exportPaths, bool namePathInRefusal);
 

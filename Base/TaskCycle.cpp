@@ -112,6 +112,16 @@ void TaskCycle::start(QObject *workerObject, QThread *thread)
     thread->start(QThread::InheritPriority);
 }
 
+bool TaskCycle::refuseNewFiles()
+{
+    if (!isRunning())
+        return false;
+    const QString text = QStringLiteral("任务进行中，不能添加文件，请等任务结束后再添加");
+    m_message->setText(text);
+    appendWarning(text);
+    return true;
+}
+
 void TaskCycle::toggleStartButton()
 {
     showRunning(m_startButton->text() != cancelText && m_startButton->text() != cancellingText);

@@ -35,6 +35,9 @@ public:
     void toggleStartButton();
     // True while a task runs, and while a cancel waits for its worker to leave the task.
     bool isRunning() const;
+    // While a task runs, files dropped or imported are refused: the status line and a log line say so, and the
+    // result is true. False (nothing shown) when no task runs.
+    bool refuseNewFiles();
 
     // Log lines: the time "hh:mm:ss", one space and the text; warnings in red. Texts are shown literally.
     void appendLog(const QString &text);

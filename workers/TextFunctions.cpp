@@ -140,7 +140,7 @@ QString uniqueName(const QString &name, QStringList &usedNames)
 {
     QString result = name;
     for (int n = 1; usedNames.contains(result, Qt::CaseInsensitive); ++n)
-        result = name + QStringLiteral("-%1").arg(n);
+        result = SheetDoc::sheetNameWithSuffix(name, QStringLiteral("-%1").arg(n));
     usedNames.append(result);
     return result;
 }

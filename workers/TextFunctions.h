@@ -25,8 +25,8 @@ int lettersToColumn(const QString &text);
 // Cleans a name taken from user data: type 1 makes a workbook file name (never empty, "." or ".."), type 2 a sheet
 // name, any other type only drops path separators and invisible characters.
 QString validName(const QString &name, int type);
-// The name itself, or the name with "-1", "-2"... when the used list holds it (ignoring case); the result is
-// appended to the list.
+// The name itself, or the name with "-1", "-2"... when the used list holds it (ignoring case), the name shortened
+// so the whole stays within a sheet name's 31 characters; the result is appended to the list.
 QString uniqueName(const QString &name, QStringList &usedNames);
 
 // The display text of a cell value: dates "yyyy-MM-dd", times "hh:mm:ss", date-times by what they hold.

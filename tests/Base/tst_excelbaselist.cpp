@@ -337,10 +337,12 @@ private slots:
         QTest::addColumn<QStringList>("outputs");
         QTest::newRow("normal") << false << QStringList{"b.xls", "c.xlsm", "d.e.xlsx"}
                                 << QStringList{"b.xlsx", "c.xlsx", "d.e.xlsx"};
-        QTest::newRow("call") << true << QStringList{"b.xls", "c.xlsm", "d.XLS"} << QStringList{"b.xls", "c.xlsx", "d.XLS"};
+        // A suite's working copy keeps the format of an xls or a macro workbook.
+        QTest::newRow("call") << true << QStringList{"b.xls", "c.xlsm", "d.XLS", "e.XLSM", "f.csv"}
+                              << QStringList{"b.xls", "c.xlsm", "d.XLS", "e.XLSM", "f.xlsx"};
         // Two inputs that map to one output name: the later one takes the next free name.
-        QTest::newRow("call, one output name") << true << QStringList{"a.xlsx", "a.xlsm", "A.xlsx"}
-                                               << QStringList{"a.xlsx", "a-1.xlsx", "A-2.xlsx"};
+        QTest::newRow("call, one output name") << true << QStringList{"a.xlsx", "a.csv", "A.xlsx", "a.xlsm"}
+                                               << QStringList{"a.xlsx", "a-1.xlsx", "A-2.xlsx", "a.xlsm"};
     }
     void exportPathsByMode()
     {
@@ -349,7 +351,7 @@ private slots:
         QFETCH(QStringList, outputs);
         Prompt::Script script;
         ListTool page(tool());
-        page.suffixList.append(QStringLiteral("xlsm"));
+        page.suffixList.append({QStringLiteral("xlsm"), QStringLiteral("csv")});
         page.comboBoxMode->setCurrentText(callMode ? QStringLiteral("调用模式") : QStringLiteral("普通模式"));
         QStringList paths;
         for (int i = 0; i < inputs.size(); ++i)
@@ -468,6 +470,14 @@ private slots:
         QVERIFY2(isStamped(lines.at(1), QStringLiteral("第2行为空")), qPrintable(lines.at(1)));
         QVERIFY(page.textBrowserLog->toHtml().contains(QStringLiteral("color:#ff0000"), Qt::CaseInsensitive));
         QVERIFY(script.requests().size() == 1);
+
+        // The task reads the file list: a drop now is refused where the user sees it, and the list stays.
+        PageTest::drop(&page, {file(QStringLiteral("b.xlsx"))});
+        const QString refusal = QStringLiteral("任务进行中，不能添加文件，请等任务结束后再添加");
+        QCOMPARE(page.filePathList.size(), 1);
+        QCOMPARE(page.listWidget->count(), 1);
+        QCOMPARE(page.labelMessage->text(), refusal);
+        QVERIFY(isStamped(logLines(page.textBrowserLog).last(), refusal));
 
         page.worker->released = true;
         QTRY_COMPARE(script.requests().size(), 2);

@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <new>
 
 using namespace TablePageTest;
 
@@ -59,6 +60,32 @@ sheet(wb.create_sheet('数据'), 2, 2)
 wb.save(d + '/names.xlsx')
 wb = openpyxl.Workbook(); wb.save(d + '/blank.xlsx')
 )";
+
+// Workers of a tool's two modes: the normal one runs out of memory, the call one finishes.
+class StarvedWorker : public Worker
+{
+public:
+    void slotToRun(const QString &) { throw std::bad_alloc(); }
+};
+class FinishingWorker : public Worker
+{
+public:
+    void slotToRun(const QString &exportPath) { finishTask(exportPath); }
+};
+
+class LaunchingTool : public ExcelBaseSheet
+{
+    Q_OBJECT
+public:
+    LaunchingTool() : ExcelBaseSheet(PageTest::toolInfo("UnionSheet", QStringLiteral("合并工作表"), QStringLiteral("合并"))) {}
+    void slotOnPushButtonExportClicked() override
+    {
+        launchTask(&LaunchingTool::signalToRun, &StarvedWorker::slotToRun, &FinishingWorker::slotToRun,
+                   QStringLiteral("/导出"));
+    }
+signals:
+    void signalToRun(const QString &exportPath);
+};
 
 class SheetTool : public ExcelBaseSheet
 {
@@ -128,6 +155,7 @@ private slots:
     void unreadableInputsAreToldApart();
     void folderOfBranchesInNaturalOrder();
     void importOffersWhatThePageTakes();
+    void launchedWorkerThatThrowsEndsItsTask();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -518,12 +546,17 @@ void ExcelBaseSheetTest::taskHoldsTheListUntilItEnds()
     QCOMPARE(page->pushButtonExport->text(), QStringLiteral("取消"));
     QVERIFY(page->isListInUse());
     QTRY_VERIFY(!page->labelMessage->text().isEmpty()); // the worker is inside its task
-    // The worker reads the list: removing, clearing and loading wait until the task ends.
+    // The worker reads the list: removing and clearing do nothing until the task ends, and a drop is refused
+    // where the user sees it.
     static_cast<QPushButton *>(page->m_tableWidget->cellWidget(0, 7))->click();
     page->slotOnPushButtonClearClicked();
     PageTest::drop(page, {fixture(QStringLiteral("small.xlsx"))});
     QCOMPARE(page->m_tableWidget->rowCount(), 3);
     QCOMPARE(countSheets(page->workBookList), 3);
+    const QString refusal = QStringLiteral("任务进行中，不能添加文件，请等任务结束后再添加");
+    QCOMPARE(page->labelMessage->text(), refusal);
+    QVERIFY(PageTest::isStamped(PageTest::logLines(page->textBrowserLog).last(), refusal));
+    QVERIFY(!page->progressBar->isHidden());
 
     // Closing the page ends the task before the records go.
     const std::shared_ptr<std::atomic<bool>> leftTask = worker->leftTask;
@@ -599,6 +632,25 @@ void ExcelBaseSheetTest::importOffersWhatThePageTakes()
     QCOMPARE(script.requests().first().kind, Prompt::Kind::OpenFiles);
     QCOMPARE(script.requests().first().filter, QStringLiteral("表格文件(*.xlsx *.xls *.csv)"));
     QVERIFY(page->dropLabel->text().contains(QStringLiteral("(xlsx,xls,csv)")));
+}
+
+// An exception escaping a worker's slot ends that task with an error the user sees; the page takes the next one.
+void ExcelBaseSheetTest::launchedWorkerThatThrowsEndsItsTask()
+{
+    LaunchingTool tool;
+    Prompt::Script script;
+    tool.comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
+    tool.pushButtonExport->click();
+    QTRY_COMPARE_WITH_TIMEOUT(tool.pushButtonExport->text(), QStringLiteral("执行"), 10000);
+    QCOMPARE(messages(script), QStringList{"提示|任务异常结束：std::bad_alloc"});
+    QVERIFY(PageTest::isStamped(PageTest::logLines(tool.textBrowserLog).last(), QStringLiteral("任务异常结束：std::bad_alloc")));
+    QVERIFY(tool.pushButtonImport->isEnabled());
+
+    script.clearRequests();
+    tool.comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    tool.pushButtonExport->click();
+    QTRY_COMPARE_WITH_TIMEOUT(tool.pushButtonExport->text(), QStringLiteral("执行"), 10000);
+    QCOMPARE(messages(script), QStringList{"提示|任务完成，导出位置：/导出"});
 }
 
 QTEST_MAIN(ExcelBaseSheetTest)

@@ -102,6 +102,13 @@ private slots:
         QStringList sheets{"sheet", "SHEET-1"};
         QCOMPARE(uniqueName("Sheet", sheets), QStringLiteral("Sheet-2"));
         QCOMPARE(sheets.last(), QStringLiteral("Sheet-2"));
+
+        // Sheet names stay within 31 characters: the stem gives way to the number, never half a surrogate pair.
+        const QString full(31, QLatin1Char('L'));
+        QStringList longNames{full};
+        QCOMPARE(uniqueName(full, longNames), QString(29, QLatin1Char('L')) + "-1");
+        QStringList wide{QString(28, QLatin1Char('x')) + QStringLiteral("😀")};
+        QCOMPARE(uniqueName(wide.first(), wide), QString(28, QLatin1Char('x')) + "-1");
     }
 
     void displayText_data()

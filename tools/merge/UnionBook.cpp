@@ -1,16 +1,13 @@
 #include "tools/merge/UnionBook.h"
 
-#include "Base/Prompt.h"
+#include "Base/OutputFile.h"
 #include "dialogs/NameSetDialog.h"
 #include "tools/merge/WorkerUnionBookCom.h"
 #include "tools/merge/WorkerUnionBookXlsx.h"
 
 #include <QComboBox>
-#include <QDate>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QThread>
 
 namespace {
 constexpr int RangeButtonColumn = 6;
@@ -60,64 +57,11 @@ void UnionBook::slotOnPushButtonExportClicked()
     dialog->deleteLater();
 }
 
-QString UnionBook::outputPathFor(const QString &chosen) const
-{
-    QString path = chosen;
-    // The save dialog does not add the suffix everywhere; the output is always an xlsx workbook.
-    if (QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0)
-        path += QStringLiteral(".xlsx");
-    const auto isInput = [this](const QString &candidate) {
-        const QFileInfo info(candidate);
-        for (const WorkBookInfo *book : workBookList) {
-            const QFileInfo input(book->filePath);
-            if (input == info || (info.exists() && input.canonicalFilePath() == info.canonicalFilePath()))
-                return true;
-        }
-        return false;
-    };
-    if (!isInput(path))
-        return path;
-    // A listed workbook is never trashed to make room: the output takes the first free name beside it.
-    const QFileInfo info(path);
-    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
-    QString candidate;
-    for (int n = 1;; ++n) {
-        candidate = stem + QStringLiteral("-%1.").arg(n) + info.suffix();
-        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink() && !isInput(candidate))
-            return candidate;
-    }
-}
-
 void UnionBook::slotOnDialogAccept(NameType nameType)
 {
-    const QString proposed = desktopPath + QLatin1Char('/') + windowTitle() + QLatin1Char('-')
-        + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx");
-    const QString chosen = Prompt::saveFileName(this, QStringLiteral("选择位置"), proposed,
-                                                QStringLiteral("Microsoft Excel 2007(*.xlsx)"));
-    if (chosen.isEmpty())
+    const QString filePathExport = OutputFile::choose(this, listedFilePaths(workBookList));
+    if (filePathExport.isEmpty())
         return;
-    const QString filePathExport = outputPathFor(chosen);
-    if (!Worker::removeFile(filePathExport)) {
-        Prompt::information(this, QStringLiteral("提示"),
-                            QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n") + filePathExport,
-                            QMessageBox::Ok);
-        return;
-    }
-
-    // One task, one receiver: a worker of an earlier task never gets this request.
-    disconnect(this, &UnionBook::signalToUnionBook, nullptr, nullptr);
-    QThread *thread = new QThread;
-    Worker *worker = nullptr;
-    if (isCom) {
-        auto *comWorker = new WorkerUnionBookCom;
-        connect(this, &UnionBook::signalToUnionBook, comWorker, &WorkerUnionBookCom::slotToUnionBook);
-        worker = comWorker;
-    } else {
-        auto *xlsxWorker = new WorkerUnionBookXlsx;
-        connect(this, &UnionBook::signalToUnionBook, xlsxWorker, &WorkerUnionBookXlsx::slotToUnionBook);
-        worker = xlsxWorker;
-    }
-    worker->moveToThread(thread);
-    startWorker(worker, thread);
-    emit signalToUnionBook(&workBookList, filePathExport, nameType);
+    launchTask(&UnionBook::signalToUnionBook, &WorkerUnionBookXlsx::slotToUnionBook,
+               &WorkerUnionBookCom::slotToUnionBook, &workBookList, filePathExport, nameType);
 }

@@ -24,6 +24,4 @@ public slots:
 private:
     // The range buttons read "详情" (look only) in call mode and "调整" in normal mode.
     void relabelRangeButtons();
-    // The chosen output path, ending in ".xlsx", and never one of the listed workbooks.
-    QString outputPathFor(const QString &chosen) const;
 };

@@ -31,36 +31,4 @@ QString wantedName(NameType nameType, const QString &baseName, const QString &sh
     }
 }
 
-QString withSuffix(const QString &stem, const QString &suffix)
-{
-    QString head = stem.left(MaxSheetName - suffix.size());
-    // Never cut a surrogate pair in two.
-    if (head.size() < stem.size() && !head.isEmpty() && head.at(head.size() - 1).isHighSurrogate())
-        head.chop(1);
-    return head + suffix;
-}
-
-QString numberedName(const QString &wanted, const QStringList &existing)
-{
-    int count = 0;
-    for (const QString &name : existing)
-        count += name.startsWith(wanted, Qt::CaseInsensitive) ? 1 : 0;
-    if (count == 0)
-        return wanted;
-    QString name;
-    do
-        name = withSuffix(wanted, QStringLiteral("-%1").arg(count++));
-    while (existing.contains(name, Qt::CaseInsensitive));
-    return name;
-}
-
-QString uniqueName(const QString &wanted, QStringList &used)
-{
-    QString name = wanted;
-    for (int n = 1; used.contains(name, Qt::CaseInsensitive); ++n)
-        name = withSuffix(wanted, QStringLiteral("-%1").arg(n));
-    used.append(name);
-    return name;
-}
-
 } // namespace UnionBookNames

@@ -1,6 +1,6 @@
 #pragma once
-// The names the merge-workbooks task gives its output sheets. Both working modes use them, so an output sheet
-// name is always a name a workbook accepts: at most 31 characters, unique ignoring case.
+// The name the merge-workbooks task wants for an output sheet, in both working modes. Making it unique is the
+// shared rules' work: SheetDoc::copySheetName in normal mode, uniqueName in call mode.
 #include "dialogs/NameType.h"
 
 #include <QString>
@@ -15,16 +15,5 @@ constexpr int MaxSheetName = 31;
 // both joined with "-", cleaned as a sheet name. A sheet name that a workbook would refuse (a csv file's name
 // standing for its sheet may be long or hold "[") is cleaned too. Empty for a rule this tool does not offer.
 QString wantedName(NameType nameType, const QString &baseName, const QString &sheetName);
-
-// Normal mode: the wanted name while no existing name begins with it; otherwise the wanted name, "-" and the
-// number of existing names that begin with it (ignoring case), moved on past numbers already taken.
-QString numberedName(const QString &wanted, const QStringList &existing);
-
-// Call mode: the wanted name while `used` lacks it (ignoring case), else the wanted name with "-1", "-2"...
-// the first one `used` lacks; the result is appended to `used`.
-QString uniqueName(const QString &wanted, QStringList &used);
-
-// `stem` followed by `suffix`, the stem shortened so the whole stays within MaxSheetName characters.
-QString withSuffix(const QString &stem, const QString &suffix);
 
 } // namespace UnionBookNames

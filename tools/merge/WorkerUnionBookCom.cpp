@@ -1,6 +1,8 @@
 #include "tools/merge/WorkerUnionBookCom.h"
 
 #include "tools/merge/UnionBookNames.h"
+#include "workers/SheetListLoop.h"
+#include "workers/TextFunctions.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -9,7 +11,7 @@
 
 namespace {
 
-// The name the placeholder sheet of the new workbook carries until it is deleted.
+// The name the placeholder sheet of the new workbook carries until it is deleted, unless an output sheet wants it.
 const QString PlaceholderName = QStringLiteral("NNNNNN");
 // The suites' file format number of an xlsx workbook.
 constexpr int XlsxFileFormat = 51;
@@ -22,15 +24,11 @@ public:
                      NameType nameType)
         : m_worker(worker)
         , m_books(books)
+        , m_loop(worker, books)
         , m_exportPath(exportPath)
         , m_nativeExportPath(QDir::toNativeSeparators(exportPath))
         , m_nameType(nameType)
     {
-        for (const WorkBookInfo *book : books) {
-            m_totalSheets += book->sheets.size();
-            for (const SheetInfo &sheet : book->sheets)
-                m_totalRows += qint64(sheet.lastRow) - sheet.firstRow + 1;
-        }
     }
 
     // Builds and saves the new workbook; false after a reported failure. A cancelled task saves nothing.
@@ -49,12 +47,44 @@ public:
         }
         keepOneSheet(sheets);
 
-        for (int i = 0; i < m_books.size() && m_worker->running; ++i) {
-            if (!copyWorkbook(*m_books.at(i), sheets, i == m_books.size() - 1))
-                return false;
+        QAxObject *input = nullptr;
+        QAxObject *inputSheets = nullptr;
+        const bool walked = m_loop.run(
+            [&](const WorkBookInfo &book, const SheetInfo &sheet) { return copySheet(book, inputSheets, sheets, sheet); },
+            [&](const WorkBookInfo &book) {
+                const QString fileName = QFileInfo(book.filePath).fileName();
+                input = m_worker->workBooks->querySubObject("Open(Variant, Variant, Variant)",
+                                                           QDir::toNativeSeparators(book.filePath), false, true);
+                if (!input) {
+                    emit m_worker->workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName);
+                    return false;
+                }
+                inputSheets = input->querySubObject("Sheets");
+                if (!inputSheets) {
+                    emit m_worker->workerOnError(QStringLiteral("打开工作表集合失败：\n") + fileName);
+                    delete input;
+                    input = nullptr;
+                    return false;
+                }
+                return true;
+            },
+            [&](const WorkBookInfo &) {
+                input->dynamicCall("Close(Variant)", 0);
+                delete input;
+                input = nullptr;
+                inputSheets = nullptr;
+                return true;
+            });
+        if (!walked || !m_worker->running)
+            return walked;
+        if (QAxObject *placeholder = sheets->querySubObject("Item(int)", count(sheets))) {
+            placeholder->dynamicCall("Delete()");
+            delete placeholder;
         }
-        if (!m_worker->running)
-            return true;
+        if (QAxObject *first = sheets->querySubObject("Item(int)", 1)) {
+            first->dynamicCall("Activate()");
+            delete first;
+        }
         if (!save(newBook))
             return false;
         newBook->dynamicCall("Close(Variant)", 0);
@@ -78,6 +108,20 @@ private:
         return (WorkerCom::isWps ? sheet->dynamicCall("Name") : sheet->property("Name")).toString();
     }
 
+    // A placeholder name no output sheet wants (ignoring case); every name given later ends in "-n" or is wanted.
+    QString placeholderName() const
+    {
+        QStringList wanted;
+        for (const WorkBookInfo *book : m_books)
+            for (const SheetInfo &sheet : book->sheets)
+                wanted.append(UnionBookNames::wantedName(m_nameType, QFileInfo(book->filePath).completeBaseName(),
+                                                         sheet.name));
+        QString name = PlaceholderName;
+        for (int n = 1; wanted.contains(name, Qt::CaseInsensitive); ++n)
+            name = PlaceholderName + QString::number(n);
+        return name;
+    }
+
     // The new workbook keeps one sheet, the placeholder in front of which every copy is inserted.
     void keepOneSheet(QAxObject *sheets)
     {
@@ -92,57 +136,17 @@ private:
             left = now;
         }
         if (QAxObject *first = sheets->querySubObject("Item(int)", 1)) {
-            m_worker->setComProperty(first, "Name", PlaceholderName);
+            m_worker->setComProperty(first, "Name", placeholderName());
             delete first;
         }
     }
 
-    bool copyWorkbook(const WorkBookInfo &book, QAxObject *sheets, bool last)
+    bool copySheet(const WorkBookInfo &book, QAxObject *inputSheets, QAxObject *sheets, const SheetInfo &sheet)
     {
         const QString nativePath = QDir::toNativeSeparators(book.filePath);
         const QFileInfo info(book.filePath);
         const QString fileName = info.fileName();
         const QString baseName = info.completeBaseName();
-        QAxObject *input = m_worker->workBooks->querySubObject("Open(Variant, Variant, Variant)", nativePath, false,
-                                                               true);
-        if (!input) {
-            emit m_worker->workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName);
-            return false;
-        }
-        QAxObject *inputSheets = input->querySubObject("Sheets");
-        if (!inputSheets) {
-            emit m_worker->workerOnError(QStringLiteral("打开工作表集合失败：\n") + fileName);
-            delete input;
-            return false;
-        }
-        for (const SheetInfo &sheet : book.sheets) {
-            if (!m_worker->running)
-                break;
-            if (!copySheet(inputSheets, sheets, sheet, nativePath, fileName, baseName)) {
-                delete input;
-                return false;
-            }
-        }
-        if (last) {
-            if (QAxObject *placeholder = sheets->querySubObject("Item(int)", count(sheets))) {
-                placeholder->dynamicCall("Delete()");
-                delete placeholder;
-            }
-            if (QAxObject *first = sheets->querySubObject("Item(int)", 1)) {
-                first->dynamicCall("Activate()");
-                delete first;
-            }
-        }
-        input->dynamicCall("Close(Variant)", 0);
-        delete input;
-        return true;
-    }
-
-    bool copySheet(QAxObject *inputSheets, QAxObject *sheets, const SheetInfo &sheet, const QString &nativePath,
-                   const QString &fileName, const QString &baseName)
-    {
-        ++m_ordinal;
-        emit m_worker->workerMessage(QStringLiteral("工作表 %1 / %2").arg(m_ordinal).arg(m_totalSheets));
         const QString wanted = UnionBookNames::wantedName(m_nameType, baseName, sheet.name);
         emit m_worker->workerShowLog(QStringLiteral("提取：%1 ~ %2").arg(baseName, sheet.name));
 
@@ -164,7 +168,7 @@ private:
             return false;
         }
 
-        const QString name = UnionBookNames::uniqueName(wanted, m_usedNames);
+        const QString name = wanted.isEmpty() ? QString() : uniqueName(wanted, m_usedNames);
         // Read back, since the WPS call form reports no result.
         const bool named = !name.isEmpty() && m_worker->setComProperty(copy, "Name", name) && nameOf(copy) == name;
         delete copy;
@@ -174,10 +178,7 @@ private:
                 + nativePath + QLatin1Char('\n') + wanted);
             return false;
         }
-
-        m_rowsCopied += sheet.rowCount;
-        const qint64 total = qMax<qint64>(m_totalRows, 1);
-        m_worker->updateProgress(int(qMin<qint64>(100, (m_rowsCopied * 100 + total - 1) / total)));
+        m_loop.addRowsDone(sheet.rowCount);
         return true;
     }
 
@@ -199,13 +200,10 @@ private:
 
     WorkerUnionBookCom *m_worker;
     const QList<WorkBookInfo *> &m_books;
+    SheetListLoop m_loop;
     QString m_exportPath;
     QString m_nativeExportPath;
     NameType m_nameType;
-    int m_totalSheets = 0;
-    qint64 m_totalRows = 0;
-    qint64 m_rowsCopied = 0;
-    int m_ordinal = 0;
     QStringList m_usedNames;
     bool m_written = false;
 };

@@ -74,8 +74,17 @@ public:
     bool openSheet(const QString &name);
     int lastValidRow() const;
     int lastValidCol() const;
-    // xlsx: adds and selects a sheet named `name`, or `name`-n when n sheets already begin with it, and saves.
+    // xlsx: adds and selects a sheet named copySheetName(`name`, the sheet names), and saves.
     bool addSheetNameForCopySheet(const QString &name, QString &newName);
+    // The same without the save.
+    bool addSheetForCopy(const QString &name, QString &newName);
+    // The name of a sheet copied in as `wanted` beside sheets named `existing`: `wanted` when no sheet has it
+    // (ignoring case); otherwise `wanted`-n, n the number of names beginning with `wanted` (ignoring case), raised
+    // until no sheet has it. Always within a sheet name's 31 characters.
+    static QString copySheetName(const QString &wanted, const QStringList &existing);
+    // `stem` followed by `suffix`, the stem shortened (never inside a surrogate pair) so the whole fits 31
+    // characters.
+    static QString sheetNameWithSuffix(const QString &stem, const QString &suffix);
     // Writes a new xlsx file holding one empty sheet per name.
     static bool createXlsx(const QString &path, const QStringList &names);
 
@@ -120,6 +129,14 @@ public:
     bool copySheetfromExcel(SheetDoc *source, const QString &sheetName, const QString &newName);
     bool copySheetfromExcel(SheetDoc *source, int sheetIndex, const QString &newName);
     bool copyPartFromExcel(SheetDoc *source, Xlsx::CellRange range, int row, int col, bool withFormat);
+    // The two copies above without their saves, for a caller that copies many sheets and saves once. A copy
+    // writes only the source cells that hold a value or a format of their own, and only the row heights and
+    // column widths the source sets itself. addSheetCopy gives the new sheet's name in `givenName`; when it fails,
+    // the sheet it added is removed again.
+    bool addSheetCopy(SheetDoc *source, int sheetIndex, const QString &newName, QString *givenName = nullptr);
+    bool addSheetCopy(SheetDoc *source, const QString &sheetName, const QString &newName,
+                      QString *givenName = nullptr);
+    bool writeRangeCopy(SheetDoc *source, const Xlsx::CellRange &range, int row, int col, bool withFormat);
 
     // Title rows, merge-aware reads, row and column sizes.
     bool setHead(const QStringList &texts, int row = 1);
@@ -182,6 +199,10 @@ private:
     QVariant xlsStoredValue(int row, int col) const;
     QList<Xlsx::CellRange> xlsMergedCells() const;
     QVariant readBeforeMerge(int row, int col, bool sameColumnOnly) const;
+    bool copyOpenSheetFrom(SheetDoc *source);
+    bool writeCellsFrom(const SheetDoc *source, const Xlsx::CellRange &range, int row, int col, bool withFormat,
+                        bool reportFailure);
+    void writeSizesFrom(const SheetDoc *source, const Xlsx::CellRange &range, int row, int col, bool withWidths);
 
     // The number format of each XF of the open xls workbook, and whether it shows a date or a time.
     struct XlsNumberFormat

@@ -3,6 +3,8 @@
 
 #include "sheetdoc_p.h"
 
+#include "xls.h"
+
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QFont>
@@ -179,29 +181,7 @@ bool SheetDoc::copySheetFromModel(QAbstractItemModel *model, const bool &hasHead
 
 bool SheetDoc::copySheetfromExcel(SheetDoc *source, const QString &sheetName, const QString &newName)
 {
-    if (m_fileType != XlsxType || !source)
-        return false;
-    QString name;
-    if (!addSheetNameForCopySheet(newName, name)) {
-        emit signExcelError(QStringLiteral("<%1>添加工作表名<%2>加载失败").arg(m_fileName, newName));
-        return false;
-    }
-    if (!source->openSheet(sheetName)) {
-        emit signExcelError(QStringLiteral("<%1>的工作表<%2>加载失败").arg(source->m_filePath, sheetName));
-        return false;
-    }
-    m_rows = source->m_rows;
-    m_cols = source->m_cols;
-    for (int row = 1; row <= m_rows; ++row)
-        for (int col = 1; col <= m_cols; ++col)
-            if (!m_xlsx->write(row, col, source->read(row, col, Qt::DisplayRole), source->getCellFormat(row, col)))
-                return false;
-    mergeCells(source->mergedCells());
-    for (int row = 1; row <= source->m_rows; ++row)
-        m_xlsx->setRowHeight(row, source->rowHeight(row));
-    for (int col = 1; col <= source->m_cols; ++col)
-        m_xlsx->setColumnWidth(col, source->columnWidth(col));
-    return m_xlsx->save();
+    return addSheetCopy(source, sheetName, newName) && m_xlsx->save();
 }
 
 bool SheetDoc::copySheetfromExcel(SheetDoc *source, int sheetIndex, const QString &newName)
@@ -213,36 +193,179 @@ bool SheetDoc::copySheetfromExcel(SheetDoc *source, int sheetIndex, const QStrin
 
 bool SheetDoc::copyPartFromExcel(SheetDoc *source, Xlsx::CellRange range, int row, int col, bool withFormat)
 {
+    return writeRangeCopy(source, range, row, col, withFormat) && m_xlsx->save();
+}
+
+bool SheetDoc::addSheetCopy(SheetDoc *source, int sheetIndex, const QString &newName, QString *givenName)
+{
+    if (m_fileType != XlsxType || !source || sheetIndex < 0 || sheetIndex >= source->sheetCount())
+        return false;
+    return addSheetCopy(source, source->sheetName(sheetIndex), newName, givenName);
+}
+
+bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QString &newName, QString *givenName)
+{
+    if (m_fileType != XlsxType || !source)
+        return false;
+    QString name;
+    if (!addSheetForCopy(newName, name)) {
+        emit signExcelError(QStringLiteral("<%1>添加工作表名<%2>加载失败").arg(m_fileName, newName));
+        return false;
+    }
+    // The sheet already open in the source is not opened again.
+    const bool open = source->m_sheetIndex >= 0 && source->sheetName(source->m_sheetIndex) == sheetName;
+    if (!open && !source->openSheet(sheetName)) {
+        emit signExcelError(QStringLiteral("<%1>的工作表<%2>加载失败").arg(source->m_filePath, sheetName));
+        m_xlsx->deleteSheet(name);
+        return false;
+    }
+    if (!copyOpenSheetFrom(source)) {
+        m_xlsx->deleteSheet(name);
+        return false;
+    }
+    if (givenName)
+        *givenName = name;
+    return true;
+}
+
+bool SheetDoc::copyOpenSheetFrom(SheetDoc *source)
+{
+    m_rows = source->m_rows;
+    m_cols = source->m_cols;
+    if (m_rows < 1 || m_cols < 1)
+        return true;
+    const Xlsx::CellRange whole(1, 1, m_rows, m_cols);
+    if (!writeCellsFrom(source, whole, 1, 1, true, false))
+        return false;
+    mergeCells(source->mergedCells());
+    writeSizesFrom(source, whole, 1, 1, true);
+    return true;
+}
+
+bool SheetDoc::writeRangeCopy(SheetDoc *source, const Xlsx::CellRange &range, int row, int col, bool withFormat)
+{
     if (!m_xlsx) {
         emit signExcelError(QStringLiteral("m_xlsx未初始化"));
         return false;
     }
-    if (!source)
+    if (!source || !range.isValid())
         return false;
-    const int rowShift = row - range.firstRow();
-    const int colShift = col - range.firstColumn();
-    for (int sr = range.firstRow(); sr <= range.lastRow(); ++sr) {
-        for (int sc = range.firstColumn(); sc <= range.lastColumn(); ++sc) {
-            const Xlsx::Format format = withFormat ? source->getCellFormat(sr, sc) : m_bodyFormat;
-            if (!m_xlsx->write(sr + rowShift, sc + colShift, source->read(sr, sc, Qt::DisplayRole), format)) {
-                emit signExcelError(QStringLiteral("写入单元格失败：第%1行第%2列").arg(sr + rowShift).arg(sc + colShift));
-                return false;
-            }
-        }
-    }
-    for (int sr = range.firstRow(); sr <= range.lastRow(); ++sr)
-        m_xlsx->setRowHeight(sr + rowShift, source->rowHeight(sr));
-    if (row == 1)
-        for (int sc = range.firstColumn(); sc <= range.lastColumn(); ++sc)
-            m_xlsx->setColumnWidth(sc + colShift, source->columnWidth(sc));
+    if (!writeCellsFrom(source, range, row, col, withFormat, true))
+        return false;
+    writeSizesFrom(source, range, row, col, row == 1);
     if (withFormat) {
+        const int rowShift = row - range.firstRow();
+        const int colShift = col - range.firstColumn();
         for (const Xlsx::CellRange &merged : source->mergedCells()) {
             const Xlsx::CellRange part = clipMergedRange(merged, range);
-            if (part.firstRow() >= 1)
+            if (part.isValid())
                 m_xlsx->mergeCells(Xlsx::CellRange(part.firstRow() + rowShift, part.firstColumn() + colShift,
                                                    part.lastRow() + rowShift, part.lastColumn() + colShift),
                                    Xlsx::Format());
         }
     }
-    return m_xlsx->save();
+    return true;
+}
+
+// Walks the stored cells only: a sheet with one stray cell far to the right costs what its cells cost, not what
+// the rectangle up to that cell would.
+bool SheetDoc::writeCellsFrom(const SheetDoc *source, const Xlsx::CellRange &range, int row, int col,
+                              bool withFormat, bool reportFailure)
+{
+    Xlsx::Worksheet *target = m_xlsx ? m_xlsx->currentWorksheet() : nullptr;
+    if (!target)
+        return false;
+    const int rowShift = row - range.firstRow();
+    const int colShift = col - range.firstColumn();
+    const auto written = [&](bool ok, int sr, int sc) {
+        if (!ok && reportFailure)
+            emit signExcelError(QStringLiteral("写入单元格失败：第%1行第%2列").arg(sr + rowShift).arg(sc + colShift));
+        return ok;
+    };
+    if (source->m_fileType == XlsxType) {
+        const Xlsx::Worksheet *sheet = source->m_xlsx->currentWorksheet();
+        if (!sheet)
+            return true;
+        for (const Xlsx::CellReference &ref : sheet->storedCells(range)) {
+            const Xlsx::Cell *cell = sheet->cellAt(ref.row(), ref.column());
+            if (!cell)
+                continue;
+            // The stored value, so a date keeps its exact serial number and goes with its date format; a
+            // values-only copy shows dates as dates.
+            const QVariant value = withFormat || !cell->isDateTime() ? cell->value() : cell->readValue();
+            bool ok = true;
+            if (!withFormat) {
+                if (value.isValid())
+                    ok = target->write(ref.row() + rowShift, ref.column() + colShift, value, m_bodyFormat);
+            } else {
+                // A blank cell keeps its own format (borders, fill) too.
+                const Xlsx::Format format = source->getCellFormat(ref.row(), ref.column());
+                if (value.isValid())
+                    ok = target->write(ref.row() + rowShift, ref.column() + colShift, value, format);
+                else if (format.isValid())
+                    ok = target->writeBlank(ref.row() + rowShift, ref.column() + colShift, format);
+            }
+            if (!written(ok, ref.row(), ref.column()))
+                return false;
+        }
+        return true;
+    }
+    // xls and csv cells hold no format worth copying without a value.
+    const int lastRow = qMin(range.lastRow(), source->m_rows);
+    const int lastCol = qMin(range.lastColumn(), source->m_cols);
+    for (int sr = range.firstRow(); sr <= lastRow; ++sr) {
+        for (int sc = range.firstColumn(); sc <= lastCol; ++sc) {
+            const QVariant value = source->read(sr, sc, Qt::DisplayRole);
+            if (!value.isValid())
+                continue;
+            const Xlsx::Format format = withFormat ? source->getCellFormat(sr, sc) : m_bodyFormat;
+            if (!written(target->write(sr + rowShift, sc + colShift, value, format), sr, sc))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Only the sizes the source sets itself: a row or column of the default size stays default in the copy.
+void SheetDoc::writeSizesFrom(const SheetDoc *source, const Xlsx::CellRange &range, int row, int col,
+                              bool withWidths)
+{
+    const int rowShift = row - range.firstRow();
+    const int colShift = col - range.firstColumn();
+    const auto ownHeight = [source](int sr) -> double {
+        if (source->m_fileType == XlsxType)
+            return source->m_xlsx->rowHeight(sr);
+        if (source->m_fileType == XlsType && source->m_xlsSheet) {
+            const Xls::RowInfo &info = source->m_xlsSheet->rowInfo(sr - 1);
+            constexpr uint16_t CustomHeight = 0x40; // the row's height was set, not fitted to its contents
+            return info.present && (info.options & CustomHeight) ? info.height / 20.0 : 0;
+        }
+        return 0;
+    };
+    const auto ownWidth = [source](int sc) -> double {
+        if (source->m_fileType == XlsxType)
+            return source->m_xlsx->columnWidth(sc);
+        if (source->m_fileType == XlsType && source->m_xlsSheet) {
+            for (const Xls::ColumnInfo &info : source->m_xlsSheet->columnInfos())
+                if (sc - 1 >= info.firstColumn && sc - 1 <= info.lastColumn)
+                    return source->m_xlsSheet->columnWidth(sc - 1) / 256.0;
+        }
+        return 0;
+    };
+    if (source->m_fileType == CsvType)
+        return;
+    const int lastRow = qMin(range.lastRow(), qMax(source->m_rows, 1));
+    for (int sr = range.firstRow(); sr <= lastRow; ++sr) {
+        const double height = ownHeight(sr);
+        if (height > 0)
+            m_xlsx->setRowHeight(sr + rowShift, height);
+    }
+    if (!withWidths)
+        return;
+    const int lastCol = qMin(range.lastColumn(), qMax(source->m_cols, 1));
+    for (int sc = range.firstColumn(); sc <= lastCol; ++sc) {
+        const double width = ownWidth(sc);
+        if (width > 0)
+            m_xlsx->setColumnWidth(sc + colShift, width);
+    }
 }

@@ -303,7 +303,30 @@ int SheetDoc::lastValidCol() const
     return m_cols;
 }
 
-bool SheetDoc::addSheetNameForCopySheet(const QString &name, QString &newName)
+QString SheetDoc::sheetNameWithSuffix(const QString &stem, const QString &suffix)
+{
+    constexpr int MaxSheetName = 31;
+    QString head = stem.left(qMax(0, MaxSheetName - suffix.size()));
+    if (head.size() < stem.size() && !head.isEmpty() && head.at(head.size() - 1).isHighSurrogate())
+        head.chop(1);
+    return head + suffix;
+}
+
+QString SheetDoc::copySheetName(const QString &wanted, const QStringList &existing)
+{
+    if (!existing.contains(wanted, Qt::CaseInsensitive))
+        return wanted;
+    int number = 0;
+    for (const QString &name : existing)
+        number += name.startsWith(wanted, Qt::CaseInsensitive) ? 1 : 0;
+    QString name;
+    do
+        name = sheetNameWithSuffix(wanted, QLatin1Char('-') + QString::number(number++));
+    while (existing.contains(name, Qt::CaseInsensitive));
+    return name;
+}
+
+bool SheetDoc::addSheetForCopy(const QString &name, QString &newName)
 {
     if (m_fileType != XlsxType)
         return false;
@@ -311,18 +334,7 @@ bool SheetDoc::addSheetNameForCopySheet(const QString &name, QString &newName)
         emit signExcelError(QStringLiteral("未获取到原文件的工作表名"));
         return false;
     }
-    // Sheet names are unique ignoring case, so count and compare ignoring case; step on past a number that is
-    // already taken, so the name picked is never refused as a duplicate.
-    const QStringList names = m_xlsx->sheetNames();
-    int count = 0;
-    for (const QString &existing : names)
-        count += existing.startsWith(name, Qt::CaseInsensitive) ? 1 : 0;
-    newName = name;
-    if (count > 0) {
-        newName = name + QLatin1Char('-') + QString::number(count);
-        while (names.contains(newName, Qt::CaseInsensitive))
-            newName = name + QLatin1Char('-') + QString::number(++count);
-    }
+    newName = copySheetName(name, m_xlsx->sheetNames());
     if (!m_xlsx->addSheet(newName)) {
         emit signExcelError(QStringLiteral("<%1>添加工作表<%2>失败").arg(m_filePath, newName));
         return false;
@@ -331,7 +343,12 @@ bool SheetDoc::addSheetNameForCopySheet(const QString &name, QString &newName)
         emit signExcelError(QStringLiteral("<%1>打开工作表<%2>失败").arg(m_filePath, newName));
         return false;
     }
-    return m_xlsx->save();
+    return true;
+}
+
+bool SheetDoc::addSheetNameForCopySheet(const QString &name, QString &newName)
+{
+    return addSheetForCopy(name, newName) && m_xlsx->save();
 }
 
 bool SheetDoc::createXlsx(const QString &path, const QStringList &names)

@@ -329,9 +329,11 @@ private slots:
             QVERIFY(!target.copySheetfromExcel(&legacy, 1, QStringLiteral("none")));
             QVERIFY(errors.messages().isEmpty());
 
+            // A failed copy leaves no sheet behind, in the document or in its file.
             QVERIFY(!target.copySheetfromExcel(&source, QStringLiteral("Missing"), QStringLiteral("M")));
             QCOMPARE(errors.messages(),
                      QStringList{QStringLiteral("<%1>的工作表<Missing>加载失败").arg(source.m_filePath)});
+            QCOMPARE(target.sheetNames(), QStringList({"Part", "Part-1", "旧表"}));
         }
         SHEETDOC_READ_BACK(book, out,
                            "p, o = wb['Part-1'], wb['旧表']\n"
@@ -340,8 +342,15 @@ private slots:
                            " 'c10': p['C10'].value, 'height': p.row_dimensions[3].height,\n"
                            " 'width': p.column_dimensions['B'].width, 'bold': bool(p['A1'].font.b),\n"
                            " 'head': o['A1'].value, 'headBold': bool(o['A1'].font.b), 'number': o['B3'].value,\n"
-                           " 'oldMerges': [str(m) for m in o.merged_cells.ranges], 'oldWidth': o.column_dimensions['A'].width}))");
-        QCOMPARE(book.value("names").toVariant().toStringList(), QStringList({"Part", "Part-1", "旧表", "M"}));
+                           " 'oldMerges': [str(m) for m in o.merged_cells.ranges], 'oldWidth': o.column_dimensions['A'].width,\n"
+                           " 'sized': [r for r in range(1, 11) if p.row_dimensions[r].height is not None],\n"
+                           " 'widened': sorted(k for k, d in p.column_dimensions.items() if d.customWidth),\n"
+                           " 'oldSized': [r for r in range(1, 4) if o.row_dimensions[r].height is not None]}))");
+        QCOMPARE(book.value("names").toVariant().toStringList(), QStringList({"Part", "Part-1", "旧表"}));
+        // Only the sizes the source sets itself are copied; the other rows and columns keep the default.
+        QCOMPARE(book.value("sized").toVariant().toList(), QVariantList{3});
+        QCOMPARE(book.value("widened").toVariant().toStringList(), QStringList{"B"});
+        QCOMPARE(book.value("oldSized").toVariant().toList(), QVariantList());
         QCOMPARE(book.value("merges").toVariant().toStringList(), QStringList({"A1:B2", "A4:A8"}));
         QCOMPARE(book.value("a10").toString(), QStringLiteral("A10"));
         QCOMPARE(book.value("c10").toString(), QStringLiteral("C10"));

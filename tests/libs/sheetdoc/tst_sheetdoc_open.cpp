@@ -382,6 +382,13 @@ private slots:
         QTest::newRow("longer name beginning with it") << QStringList{"Data", "Database"} << "Data" << "Data-2";
         QTest::newRow("counted ignoring case") << QStringList{"data"} << "Data" << "Data-1";
         QTest::newRow("number already taken") << QStringList{"Data", "Data-2"} << "Data" << "Data-3";
+        QTest::newRow("Sheet1 next to Sheet10") << QStringList{"Sheet10"} << "Sheet1" << "Sheet1";
+        QTest::newRow("Sheet1 next to sheet1") << QStringList{"sheet1"} << "Sheet1" << "Sheet1-1";
+        QTest::newRow("Sheet1-1 taken") << QStringList{"Sheet1", "Sheet1-1"} << "Sheet1" << "Sheet1-2";
+        QTest::newRow("31 characters twice")
+            << QStringList{QString(31, 'L')} << QString(31, 'l') << QString(29, 'l') + "-1";
+        QTest::newRow("31 characters, number taken")
+            << QStringList{QString(31, 'L'), QString(29, 'L') + "-1"} << QString(31, 'L') << QString(29, 'L') + "-2";
     }
 
     void addSheetForCopy()

@@ -27,7 +27,8 @@ namespace MergeFixtures {
 // - same1.xlsx, same2.xlsx, same3.xlsx: one sheet "Sheet1" each, holding its file's number in A1;
 // - data.xlsx: sheets "一", "二", "三", each with one value;
 // - long.xlsx and long2.xlsx: one sheet with a 31-character name each, the same name;
-// - "weird [name].csv": a csv file whose name is no sheet name.
+// - "weird [name].csv": a csv file whose name is no sheet name;
+// - nnnnnn.xlsx: one sheet "nnnnnn", named like the call-mode worker's placeholder in another case.
 inline void writeInputs(const QString &dir)
 {
     TABULON_PYTHON(made, QStringLiteral(R"(
@@ -90,6 +91,11 @@ for n, name in ((1, "long.xlsx"), (2, "long2.xlsx")):
 
 with open(os.path.join(d, "weird [name].csv"), "w", encoding="gbk", newline="") as f:
     f.write("x\r\n1\r\n")
+
+w = openpyxl.Workbook()
+w.active.title = "nnnnnn"
+w.active["A1"] = "占位"
+w.save(os.path.join(d, "nnnnnn.xlsx"))
 )"),
                    {dir});
 }
@@ -111,6 +117,52 @@ for r in range(1, int(sys.argv[2]) + 1):
 wb.save(os.path.join(sys.argv[1], "big.xlsx"))
 )"),
                    {dir, QString::number(rows)});
+}
+
+// In `dir`: sparse.xlsx, one sheet "稀疏" with numbers in A1:A30001 and one stray text in XFD1 (a sheet whose
+// rectangle is 491 million cells); merged.xlsx, one sheet "合并" of 10 x 3 texts ("A1".."C10") with A1:B2 and
+// A4:A8 merged.
+inline void writeSparseAndMergedInputs(const QString &dir)
+{
+    TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, os, openpyxl
+d = sys.argv[1]
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "稀疏"
+for r in range(1, 30002):
+    ws.cell(r, 1, r)
+ws["XFD1"] = "远"
+wb.save(os.path.join(d, "sparse.xlsx"))
+
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "合并"
+for r in range(1, 11):
+    for c in range(1, 4):
+        ws.cell(r, c, "%s%d" % ("ABC"[c - 1], r))
+ws.merge_cells("A1:B2")
+ws.merge_cells("A4:A8")
+wb.save(os.path.join(d, "merged.xlsx"))
+)"),
+                   {dir});
+}
+
+// The stored cells of every sheet of two workbooks, compared by openpyxl: empty when they hold the same values
+// at the same places, else what differs.
+inline QString cellDifferences(const QString &first, const QString &second)
+{
+    const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"(
+import sys, openpyxl
+def cells(path):
+    wb = openpyxl.load_workbook(path)
+    return [{c.coordinate: c.value for c in ws._cells.values() if c.value is not None} for ws in wb.worksheets]
+a, b = cells(sys.argv[1]), cells(sys.argv[2])
+if a != b:
+    print(len(a), len(b), [(len(x), sorted(x)[:5]) for x in a], [(len(x), sorted(x)[:5]) for x in b])
+)"),
+                   {first, second});
+    return read.ok() ? read.output.trimmed() : read.errors;
 }
 
 // What openpyxl reads from a merged output: {"sheets": [names], "active": index, "sheet": {name: {"cells":

@@ -311,14 +311,17 @@ private slots:
         QVERIFY(PageTest::logLines(page->textBrowserLog).join('\n').contains(said));
     }
 
-    // A file at the chosen path goes to the trash first; one that cannot is reported and no task starts; a
-    // listed workbook chosen as the output is never touched: the output takes the next free name.
+    // A file at the chosen path goes to the trash first; one that cannot, or a folder that takes no file, is
+    // reported and no task starts; a listed workbook chosen as the output is never touched: the output takes the
+    // next free name; a name without the suffix gets it.
     void existingTarget_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("another file") << "other";
         QTest::newRow("cannot be moved to the trash") << "stuck";
+        QTest::newRow("folder cannot be written") << "unwritable";
         QTest::newRow("a listed workbook") << "input";
+        QTest::newRow("no suffix") << "bare";
     }
 
     void existingTarget()
@@ -331,18 +334,24 @@ private slots:
         page->comboBoxMode->setCurrentText(NormalMode);
 
         const QString target = kind == "input" ? listed : work.filePath(QStringLiteral("结果-%1.xlsx").arg(kind));
-        if (kind != "input")
+        if (kind != "input" && kind != "bare")
             PageTest::makeFile(target, "an earlier file");
         if (kind == "stuck")
             FileAccess::setOverrides({{}, {}, [](const QString &) { return false; }});
+        const QString folder = QFileInfo(work.path()).absoluteFilePath();
+        if (kind == "unwritable")
+            FileAccess::setOverrides({{}, [folder](const QString &path) { return path != folder; }, {}});
         Prompt::Script prompts;
-        prompts.answerPath(target);
+        prompts.answerPath(kind == "bare" ? target.chopped(5) : target);
         runTask(0);
 
         const QString trashed = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/结果-%1.xlsx").arg(kind);
-        if (kind == "stuck") {
-            QCOMPARE(prompts.requests().last().title + '|' + prompts.requests().last().text,
-                     QStringLiteral("提示|导出失败：导出位置存在同名文件且无法删除：\n") + target);
+        const QMap<QString, QString> refusals{
+            {"stuck", QStringLiteral("提示|导出失败：导出位置存在同名文件且无法删除：\n") + target},
+            {"unwritable", QStringLiteral("提示|文件无写入权限，请检查是否占用，或是否只读：\n") + target}};
+        if (refusals.contains(kind)) {
+            QCOMPARE(prompts.requests().last().title + '|' + prompts.requests().last().text, refusals.value(kind));
+            QCOMPARE(page->pushButtonExport->text(), QStringLiteral("执行"));
             QFile kept(target);
             QVERIFY(kept.open(QIODevice::ReadOnly));
             QCOMPARE(kept.readAll(), QByteArray("an earlier file"));
@@ -353,6 +362,8 @@ private slots:
         QCOMPARE(prompts.requests().last().text, QStringLiteral("任务完成，导出位置：") + written);
         TABULON_VERIFY_LINT(written);
         QCOMPARE(sheetNamesOf(describe(written)), (QStringList{"Sheet1", "数据", "Sheet1-1"}));
+        if (kind == "bare")
+            return;
         if (kind == "other") {
             QFile earlier(trashed);
             QVERIFY(earlier.open(QIODevice::ReadOnly));

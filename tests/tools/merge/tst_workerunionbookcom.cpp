@@ -69,6 +69,9 @@ private slots:
             QTest::addRow("%s: file names", qPrintable(office))
                 << office << QStringList{"data.xlsx", "same1.xlsx"} << false << NameType::FileName
                 << QStringList{"data", "data-1", "data-2", "same1"};
+            QTest::addRow("%s: a sheet named like the placeholder", qPrintable(office))
+                << office << QStringList{"nnnnnn.xlsx", "same1.xlsx"} << false << NameType::SheetName
+                << QStringList{"nnnnnn", "Sheet1"};
         }
     }
 

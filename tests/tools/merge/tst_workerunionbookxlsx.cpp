@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace MergeFixtures;
 
@@ -23,11 +24,75 @@ private:
 
     QString input(const QString &name) const { return m_dir.filePath(name); }
 
+    // Merges the first sheet of an input narrowed to `range` (first row, last row, first column, last column)
+    // and reads that output sheet back.
+    void mergeNarrowed(const QString &name, const QList<int> &range, QJsonObject &sheetOut)
+    {
+        BookList list({input(name)});
+        list.books[0]->sheets = {list.books[0]->sheets.first()};
+        SheetInfo &sheet = list.books[0]->sheets[0];
+        sheet.firstRow = range.at(0);
+        sheet.lastRow = range.at(1);
+        sheet.firstCol = range.at(2);
+        sheet.lastCol = range.at(3);
+        Task task;
+        task.run(list, NameType::SheetName);
+
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errorText()));
+        TABULON_VERIFY_LINT(task.target);
+        sheetOut = sheetOf(describe(task.target), sheet.name);
+    }
+
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         writeInputs(m_dir.path());
+        writeSparseAndMergedInputs(m_dir.path());
+    }
+
+    // Values in A1:A30001 and one cell in XFD1: the copy walks the stored cells, not the 491 million of the
+    // rectangle. First of the cases, so the process's peak memory is this task's.
+    void copiesSparseSheetByItsCells()
+    {
+        BookList list({input("sparse.xlsx")});
+        QCOMPARE(list.books[0]->sheets.at(0).colCount, 16384);
+        Task task;
+        task.run(list, NameType::SheetName);
+
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errorText()));
+        QCOMPARE(task.finished.size(), 1);
+        struct rusage usage;
+        QCOMPARE(getrusage(RUSAGE_SELF, &usage), 0);
+        QVERIFY2(usage.ru_maxrss < 300 * 1024, qPrintable(QString::number(usage.ru_maxrss / 1024) + " MB"));
+        TABULON_VERIFY_LINT(task.target);
+        QCOMPARE(cellDifferences(input("sparse.xlsx"), task.target), QString());
+    }
+
+    // A merged range follows the copied range by one rule in every copy: kept when inside, cut at an edge it
+    // crosses, and left out when all it brings is the range's first row or column.
+    void mergedRangesFollowTheCopiedRange_data()
+    {
+        QTest::addColumn<QList<int>>("range"); // first row, last row, first column, last column
+        QTest::addColumn<QStringList>("merges");
+        QTest::newRow("whole") << QList<int>{1, 10, 1, 3} << QStringList{"A1:B2", "A4:A8"};
+        QTest::newRow("first five rows") << QList<int>{1, 5, 1, 3} << QStringList{"A1:B2", "A4:A5"};
+        QTest::newRow("from row 2 on") << QList<int>{2, 10, 1, 3} << QStringList{"A3:A7"};
+        QTest::newRow("from column 2 on") << QList<int>{1, 10, 2, 3} << QStringList();
+    }
+
+    void mergedRangesFollowTheCopiedRange()
+    {
+        QFETCH(QList<int>, range);
+        QFETCH(QStringList, merges);
+        QJsonObject sheetOut;
+        mergeNarrowed("merged.xlsx", range, sheetOut);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(stringsOf(sheetOut.value("merges")), merges);
+        // The range's last cell in column C lands at its place.
+        const QString last = QStringLiteral("%1%2").arg(QChar('A' + 3 - range.at(2))).arg(range.at(1) - range.at(0) + 1);
+        QCOMPARE(sheetOut.value("cells").toObject().value(last).toString(), QStringLiteral("C%1").arg(range.at(1)));
     }
 
     void namesOutputSheets_data()
@@ -153,19 +218,10 @@ private slots:
         QFETCH(int, maxCol);
         QFETCH(QString, tallRow);
 
-        BookList list({input("a.xlsx")});
-        list.books[0]->sheets.removeLast();
-        SheetInfo &sheet = list.books[0]->sheets[0];
-        sheet.firstRow = range.at(0);
-        sheet.lastRow = range.at(1);
-        sheet.firstCol = range.at(2);
-        sheet.lastCol = range.at(3);
-        Task task;
-        task.run(list, NameType::SheetName);
-
-        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errorText()));
-        TABULON_VERIFY_LINT(task.target);
-        const QJsonObject sheetOut = sheetOf(describe(task.target), "Sheet1");
+        QJsonObject sheetOut;
+        mergeNarrowed("a.xlsx", range, sheetOut);
+        if (QTest::currentTestFailed())
+            return;
         const QJsonObject cells = sheetOut.value("cells").toObject();
         if (topLeft.isEmpty())
             QVERIFY(!cells.contains("A1"));

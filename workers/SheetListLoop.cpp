@@ -1,0 +1,49 @@
+#include "workers/SheetListLoop.h"
+
+#include "workers/Worker.h"
+
+SheetListLoop::SheetListLoop(Worker *worker, const QList<WorkBookInfo *> &books)
+    : m_worker(worker)
+    , m_books(books)
+{
+    for (const WorkBookInfo *book : books) {
+        m_totalSheets += book->sheets.size();
+        for (const SheetInfo &sheet : book->sheets)
+            m_totalRows += qint64(sheet.lastRow) - sheet.firstRow + 1;
+    }
+}
+
+bool SheetListLoop::run(const SheetStep &eachSheet, const BookStep &openBook, const BookStep &closeBook)
+{
+    for (const WorkBookInfo *book : m_books) {
+        if (!m_worker->running)
+            return true;
+        if (book->sheets.isEmpty())
+            continue;
+        if (openBook && !openBook(*book))
+            return false;
+        bool ok = true;
+        for (const SheetInfo &sheet : book->sheets) {
+            if (!m_worker->running)
+                break;
+            ++m_ordinal;
+            emit m_worker->workerMessage(QStringLiteral("工作表 %1 / %2").arg(m_ordinal).arg(m_totalSheets));
+            if (!eachSheet(*book, sheet)) {
+                ok = false;
+                break;
+            }
+        }
+        if (closeBook)
+            ok = closeBook(*book) && ok;
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+void SheetListLoop::addRowsDone(qint64 rows)
+{
+    m_rowsDone += rows;
+    const qint64 total = qMax<qint64>(m_totalRows, 1);
+    m_worker->updateProgress(int(qMin<qint64>(100, (m_rowsDone * 100 + total - 1) / total)));
+}
