@@ -39,27 +39,12 @@ void startOrCancel(Page *page, const QString &question, const SheetFilterInfo &s
     dialog->deleteLater();
 }
 
-// Creates the worker of the page's mode on a new thread, connects the page's request to its slot, starts it and
-// sends the request. One task, one receiver: a worker of an earlier task never gets this request.
+// The page kind's task launch, with the call-mode slot first as the sheet tools list them.
 template <typename ComWorker, typename XlsxWorker, typename Page, typename... Args, typename... Values>
 void launch(Page *page, void (Page::*request)(Args...), void (ComWorker::*comSlot)(Args...),
             void (XlsxWorker::*xlsxSlot)(Args...), Values &&...values)
 {
-    QObject::disconnect(page, request, nullptr, nullptr);
-    auto *thread = new QThread;
-    Worker *worker = nullptr;
-    if (page->isCom) {
-        auto *comWorker = new ComWorker;
-        QObject::connect(page, request, comWorker, comSlot);
-        worker = comWorker;
-    } else {
-        auto *xlsxWorker = new XlsxWorker;
-        QObject::connect(page, request, xlsxWorker, xlsxSlot);
-        worker = xlsxWorker;
-    }
-    worker->moveToThread(thread);
-    page->startWorker(worker, thread);
-    emit(page->*request)(std::forward<Values>(values)...);
+    page->launchTask(request, xlsxSlot, comSlot, std::forward<Values>(values)...);
 }
 
 } // namespace SheetToolPage

@@ -37,21 +37,7 @@ template <class NormalWorker, class CallWorker, class Page>
 void launch(Page *page, Request Page::*request, Request NormalWorker::*normalSlot, Request CallWorker::*callSlot,
             const QString &directory)
 {
-    QObject::disconnect(page, request, nullptr, nullptr);
-    auto *thread = new QThread;
-    Worker *worker = nullptr;
-    if (page->isCom) {
-        auto *callWorker = new CallWorker;
-        QObject::connect(page, request, callWorker, callSlot);
-        worker = callWorker;
-    } else {
-        auto *normalWorker = new NormalWorker;
-        QObject::connect(page, request, normalWorker, normalSlot);
-        worker = normalWorker;
-    }
-    worker->moveToThread(thread);
-    page->startWorker(worker, thread);
-    emit(page->*request)(&page->workBookList, directory, page->splitInfo);
+    page->launchTask(request, normalSlot, callSlot, &page->workBookList, directory, page->splitInfo);
 }
 
 // The walk over the listed sheets: workbooks in list order, each one's sheets in order, "工作表 n / total" for each
