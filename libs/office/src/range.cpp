@@ -184,6 +184,7 @@ bool Range::setValue(const QVariant &value)
             const QVariantList row = rows.at(i).toList();
             const int columnCount = std::min(m_area.columnCount(), int(row.size()));
             for (int j = 0; j < columnCount; ++j) {
+                m_book->cellWritten(m_sheet, m_area.firstRow() + i, m_area.firstColumn() + j);
                 if (!writeCellValue(m_sheet, m_area.firstRow() + i, m_area.firstColumn() + j, row.at(j)))
                     return false;
             }
@@ -192,10 +193,13 @@ bool Range::setValue(const QVariant &value)
     }
     if (cellCount(m_area) > maxCells)
         return false;
-    for (int r = m_area.firstRow(); r <= m_area.lastRow(); ++r)
-        for (int c = m_area.firstColumn(); c <= m_area.lastColumn(); ++c)
+    for (int r = m_area.firstRow(); r <= m_area.lastRow(); ++r) {
+        for (int c = m_area.firstColumn(); c <= m_area.lastColumn(); ++c) {
+            m_book->cellWritten(m_sheet, r, c);
             if (!writeCellValue(m_sheet, r, c, value))
                 return false;
+        }
+    }
     return true;
 }
 
@@ -264,6 +268,7 @@ bool Range::setFormula(const QVariant &value)
     for (int r = m_area.firstRow(); r <= m_area.lastRow(); ++r) {
         for (int c = m_area.firstColumn(); c <= m_area.lastColumn(); ++c) {
             const QString moved = shiftFormula(text.trimmed(), r - m_area.firstRow(), c - m_area.firstColumn());
+            m_book->cellWritten(m_sheet, r, c);
             if (!writeCellFormula(m_sheet, r, c, moved))
                 return false;
         }
@@ -417,7 +422,14 @@ bool Range::setMergeCells(const QVariant &value)
         if (m_area.contains(merge))
             m_sheet->unmergeCells(merge);
     }
-    return m_sheet->mergeCells(m_area);
+    if (!m_sheet->mergeCells(m_area))
+        return false;
+    // The covered cells were emptied.
+    for (const Xlsx::CellReference &at : m_sheet->storedCells(m_area)) {
+        if (at.row() != m_area.firstRow() || at.column() != m_area.firstColumn())
+            m_book->cellWritten(m_sheet, at.row(), at.column());
+    }
+    return true;
 }
 
 Reply Range::mergeArea(const QVariantList &)
@@ -509,6 +521,7 @@ Reply Range::copy(const QVariantList &args)
         QVariant value;
         Xlsx::Format format;
         Xlsx::CellFormula formula;
+        int xlsMarks;
     };
     QVector<Copied> copied;
     QSet<quint64> copiedAt;
@@ -524,7 +537,7 @@ Reply Range::copy(const QVariantList &args)
                 stored = cellValue(m_sheet, r, c, 0, false);
                 formula = Xlsx::CellFormula();
             }
-            copied.append({r, c, stored, cell->format(), formula});
+            copied.append({r, c, stored, cell->format(), formula, m_book->xlsMarks(m_sheet, r, c)});
             copiedAt.insert(positionKey(r + rowShift, c + columnShift));
         }
     }
@@ -554,6 +567,7 @@ Reply Range::copy(const QVariantList &args)
     // Cells of the block that the source leaves empty end up empty and unformatted.
     for (const Xlsx::CellReference &at : target->storedCells(landing)) {
         if (!copiedAt.contains(positionKey(at.row(), at.column()))) {
+            destination->book()->cellWritten(target, at.row(), at.column());
             target->write(at.row(), at.column(), QVariant());
             target->resetCellFormat(at.row(), at.column());
         }
@@ -563,6 +577,7 @@ Reply Range::copy(const QVariantList &args)
         if (r > Xlsx::MaxRows || c > Xlsx::MaxColumns)
             continue;
         bool ok = true;
+        destination->book()->setXlsMarks(target, r, c, cell.xlsMarks);
         if (cell.formula.isValid()) {
             const QString moved = shiftFormula(cell.formula.formulaText(), rowShift, columnShift);
             ok = target->writeFormula(r, c, Xlsx::CellFormula(moved), Xlsx::Format(), cell.value);
@@ -639,6 +654,7 @@ Reply Range::clear(const QVariantList &)
             m_sheet->unmergeCells(merge);
     }
     for (const Xlsx::CellReference &at : m_sheet->storedCells(area)) {
+        m_book->cellWritten(m_sheet, at.row(), at.column());
         m_sheet->write(at.row(), at.column(), QVariant());
         m_sheet->resetCellFormat(at.row(), at.column());
     }
@@ -688,6 +704,7 @@ Reply Range::pasteSpecial(const QVariantList &args)
         QVariant value;
         Xlsx::Format format;
         QString formula;
+        int xlsMarks;
     };
     QVector<Copied> copied;
     const Xlsx::CellRange used = source->dimension();
@@ -700,7 +717,8 @@ Reply Range::pasteSpecial(const QVariantList &args)
             // A formula without text (a member of a shared group) is pasted as its value.
             if (cell->hasFormula() && formula.isEmpty())
                 stored = cellValue(source, at.row(), at.column(), 0, false);
-            copied.append({at.row(), at.column(), stored, cell->format(), formula});
+            copied.append({at.row(), at.column(), stored, cell->format(), formula,
+                           sourceBook->xlsMarks(source, at.row(), at.column())});
         }
     }
     QList<Xlsx::CellRange> merges;
@@ -715,6 +733,7 @@ Reply Range::pasteSpecial(const QVariantList &args)
             m_sheet->unmergeCells(merge);
     }
     for (const Xlsx::CellReference &at : m_sheet->storedCells(target)) {
+        m_book->cellWritten(m_sheet, at.row(), at.column());
         m_sheet->write(at.row(), at.column(), QVariant());
         m_sheet->resetCellFormat(at.row(), at.column());
     }
@@ -722,6 +741,7 @@ Reply Range::pasteSpecial(const QVariantList &args)
     for (const Copied &cell : copied) {
         const QPair<int, int> to = landing(cell.row, cell.column);
         bool ok = true;
+        m_book->setXlsMarks(m_sheet, to.first, to.second, cell.xlsMarks);
         if (!cell.formula.isEmpty()) {
             const QString moved = transpose ? transposeFormula(cell.formula, cell.row, cell.column, to.first, to.second)
                                             : shiftFormula(cell.formula, to.first - cell.row, to.second - cell.column);

@@ -1,7 +1,10 @@
 #include "session.h"
 
 #include <xlsxdocument.h>
+#include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
+
+#include <sheetdoc_xls.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,13 +25,28 @@ bool Book::holds(const Xlsx::AbstractSheet *sheet) const
     return false;
 }
 
-bool Book::saveTo(const QString &target)
+bool Book::saveTo(const QString &target, bool xls)
 {
     if (closed || !document)
         return false;
     const QString file = QDir::fromNativeSeparators(target);
-    if (!document->saveAs(file))
+    if (xls) {
+        if (xlsObjects)
+            return false;
+        const Xlsx::Workbook *workbook = document->workbook();
+        QHash<int, QSet<qint64>> errors;
+        for (int i = 0, n = workbook->sheetCount(); i < n; ++i) {
+            if (!xlsFormulas.value(workbook->sheet(i)).isEmpty())
+                return false;
+            const QSet<qint64> sheetErrors = xlsErrors.value(workbook->sheet(i));
+            if (!sheetErrors.isEmpty())
+                errors.insert(i, sheetErrors);
+        }
+        if (!SheetDocXls::xlsx_to_xls(*document, file, nullptr, errors))
+            return false;
+    } else if (!document->saveAs(file)) {
         return false;
+    }
     path = QFileInfo(file).absoluteFilePath();
     name = QFileInfo(file).fileName();
     return true;
@@ -48,6 +66,30 @@ bool Book::mayHoldFormulas(const Xlsx::Worksheet *sheet)
     }
     formulaSheets.insert(sheet, found);
     return found;
+}
+
+int Book::xlsMarks(const Xlsx::AbstractSheet *sheet, int row, int column) const
+{
+    const qint64 key = SheetDocXls::cellKey(row, column);
+    const auto has = [&](const QHash<const Xlsx::AbstractSheet *, QSet<qint64>> &positions) {
+        const auto at = positions.constFind(sheet);
+        return at != positions.constEnd() && at.value().contains(key);
+    };
+    return (has(xlsFormulas) ? XlsFormula : 0) | (has(xlsErrors) ? XlsError : 0);
+}
+
+void Book::setXlsMarks(const Xlsx::AbstractSheet *sheet, int row, int column, int marks)
+{
+    const qint64 key = SheetDocXls::cellKey(row, column);
+    const auto set = [&](QHash<const Xlsx::AbstractSheet *, QSet<qint64>> &positions, bool on) {
+        if (on) {
+            positions[sheet].insert(key);
+        } else if (const auto at = positions.find(sheet); at != positions.end()) {
+            at.value().remove(key);
+        }
+    };
+    set(xlsFormulas, marks & XlsFormula);
+    set(xlsErrors, marks & XlsError);
 }
 
 void Session::closeAll()

@@ -4,6 +4,7 @@
 // range kept after its workbook was closed fails instead of touching freed memory.
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -28,15 +29,33 @@ struct Book
     QString path;      // empty until a new workbook is saved
     QString name;      // "Book1" for a new one, else the file name
     bool closed = false;
-    // Read from a legacy (xls) file, which cannot be written back in its own format yet: Save fails, SaveAs to
-    // xlsx works.
-    bool legacy = false;
+    // Opened from an xls file or saved as one (SaveAs 56): Save writes xls.
+    bool xls = false;
+    // What the xls file held beyond the model's cells, by sheet: the positions (SheetDocXls::cellKey) of its
+    // formula cells, whose cached results the model holds, and of its error cells, which the model holds as texts.
+    // A position leaves once a tool writes the cell. Drawings, notes or macros of the file are only remembered.
+    QHash<const Xlsx::AbstractSheet *, QSet<qint64>> xlsFormulas;
+    QHash<const Xlsx::AbstractSheet *, QSet<qint64>> xlsErrors;
+    bool xlsObjects = false;
 
     ~Book();
     // The sheet is still one of this open workbook's sheets.
     bool holds(const Xlsx::AbstractSheet *sheet) const;
-    // Writes the workbook as xlsx; false (and nothing replaced) when it cannot.
-    bool saveTo(const QString &path);
+    // Writes the workbook as xlsx, or as xls when `xls` is set; false (and nothing replaced) when it cannot. An
+    // xls file carries no formulas, pictures, comments, charts or macros: a workbook still holding any (from the
+    // xls file it was read from, or written since) is refused.
+    bool saveTo(const QString &path, bool xls);
+    // Whether the xls file's cell at (row, column) (1-based) is still a formula (XlsFormula) or an error
+    // (XlsError); a cell copied elsewhere takes its marks along.
+    enum XlsMark { XlsFormula = 1, XlsError = 2 };
+    int xlsMarks(const Xlsx::AbstractSheet *sheet, int row, int column) const;
+    void setXlsMarks(const Xlsx::AbstractSheet *sheet, int row, int column, int marks);
+    // A tool writes the cell: what the xls file had there is gone.
+    void cellWritten(const Xlsx::AbstractSheet *sheet, int row, int column)
+    {
+        if (!xlsFormulas.isEmpty() || !xlsErrors.isEmpty())
+            setXlsMarks(sheet, row, column, 0);
+    }
 
     // Whether a sheet may hold formulas: values of a sheet without any are read straight from the store. Found
     // once per sheet; the engine reports the formulas it writes.

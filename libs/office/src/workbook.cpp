@@ -19,6 +19,7 @@ const Member *Workbook::member(QLatin1String name) const
         {"Name", OFFICE_GET(Workbook, name), nullptr},
         {"FullName", OFFICE_GET(Workbook, fullName), nullptr},
         {"Path", OFFICE_GET(Workbook, path), nullptr},
+        {"FileFormat", OFFICE_GET(Workbook, fileFormat), nullptr},
         {"Save", OFFICE_GET(Workbook, save), nullptr},
         {"SaveAs", OFFICE_GET(Workbook, saveAs), nullptr},
         {"Close", OFFICE_GET(Workbook, close), nullptr},
@@ -62,11 +63,19 @@ Reply Workbook::path(const QVariantList &)
     return Reply(m_book->path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(m_book->path).path()));
 }
 
+Reply Workbook::fileFormat(const QVariantList &)
+{
+    if (!open())
+        return Reply::failed();
+    constexpr int xlsxFormat = 51, xlsFormat = 56;
+    return Reply(QVariant(m_book->xls ? xlsFormat : xlsxFormat));
+}
+
 Reply Workbook::save(const QVariantList &)
 {
-    if (!open() || m_book->path.isEmpty() || m_book->legacy)
+    if (!open() || m_book->path.isEmpty())
         return Reply::failed();
-    return m_book->saveTo(m_book->path) ? Reply::done() : Reply::failed();
+    return m_book->saveTo(m_book->path, m_book->xls) ? Reply::done() : Reply::failed();
 }
 
 Reply Workbook::saveAs(const QVariantList &args)
@@ -78,11 +87,12 @@ Reply Workbook::saveAs(const QVariantList &args)
     if (format.isValid() && !toInteger(format, formatNumber))
         return Reply::failed();
     constexpr int xlsxFormat = 51;
-    if (formatNumber != xlsxFormat)
+    constexpr int xlsFormat = 56;
+    if (formatNumber != xlsxFormat && formatNumber != xlsFormat)
         return Reply::failed();
-    if (!m_book->saveTo(argument(args, 0).toString()))
+    if (!m_book->saveTo(argument(args, 0).toString(), formatNumber == xlsFormat))
         return Reply::failed();
-    m_book->legacy = false;
+    m_book->xls = formatNumber == xlsFormat;
     return Reply::done();
 }
 
@@ -92,7 +102,7 @@ Reply Workbook::close(const QVariantList &args)
         return Reply::failed();
     const QVariant &saveChanges = argument(args, 0);
     if (saveChanges.isValid() && saveChanges.toBool()) {
-        if (m_book->path.isEmpty() || m_book->legacy || !m_book->saveTo(m_book->path))
+        if (m_book->path.isEmpty() || !m_book->saveTo(m_book->path, m_book->xls))
             return Reply::failed();
     }
     m_book->closed = true;

@@ -18,9 +18,12 @@ public:
     Reply name(const QVariantList &args);
     Reply fullName(const QVariantList &args);
     Reply path(const QVariantList &args);
-    // Save(): to the file it came from; a new workbook has none and fails.
+    // FileFormat: 56 for a workbook read from or saved as xls, else 51.
+    Reply fileFormat(const QVariantList &args);
+    // Save(): to the file it came from, in its format (xls for a workbook read from or saved as xls); a new
+    // workbook has none and fails.
     Reply save(const QVariantList &args);
-    // SaveAs(path [, file format]): xlsx (51, also when no format is given); other formats fail for now.
+    // SaveAs(path [, file format]): xlsx (51, also when no format is given) or xls (56); other formats fail.
     Reply saveAs(const QVariantList &args);
     // Close([save changes]): closes without saving unless the argument is true.
     Reply close(const QVariantList &args);

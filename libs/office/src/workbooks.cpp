@@ -3,13 +3,13 @@
 #include "workbook.h"
 
 #include <xlsxdocument.h>
+#include <xlsxworkbook.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
-#include <SheetDoc.h>
+#include <sheetdoc_xls.h>
 
 namespace Office {
 
@@ -68,20 +68,24 @@ Content contentOf(const QString &path)
     return Content::Unknown;
 }
 
-// A legacy workbook is read through SheetDoc's conversion into a package in a private temporary folder.
-std::unique_ptr<Xlsx::Document> convertLegacy(const QString &path)
+// A legacy workbook is read with everything its cells carry; what the model cannot hold is remembered with the
+// book, so that a save in xls refuses to drop it.
+std::unique_ptr<Xlsx::Document> readLegacy(const QString &path, Book &book)
 {
-    QTemporaryDir folder;
-    const QString copy = folder.filePath(QStringLiteral("book.xls"));
-    const QString converted = folder.filePath(QStringLiteral("book.xlsx"));
-    if (!folder.isValid() || !QFile::copy(path, copy))
+    auto document = std::make_unique<Xlsx::Document>();
+    SheetDocXls::Extras extras;
+    if (!SheetDocXls::xls_to_document(path, *document, extras))
         return nullptr;
-    {
-        SheetDoc legacy(copy);
-        if (legacy.m_fileType != SheetDoc::XlsType || !legacy.xls_to_xlsx(converted))
-            return nullptr;
+    const Xlsx::Workbook *workbook = document->workbook();
+    for (int i = 0; i < workbook->sheetCount(); ++i) {
+        if (!extras.formulaCells.value(i).isEmpty())
+            book.xlsFormulas.insert(workbook->sheet(i), extras.formulaCells.at(i));
+        if (!extras.errorCells.value(i).isEmpty())
+            book.xlsErrors.insert(workbook->sheet(i), extras.errorCells.at(i));
     }
-    return std::make_unique<Xlsx::Document>(converted);
+    book.xlsObjects = extras.objects;
+    book.xls = true;
+    return document;
 }
 
 } // namespace
@@ -101,15 +105,21 @@ Reply Workbooks::open(const QVariantList &args)
         if (book->path == absolute)
             return Reply(ObjectPtr(std::make_shared<Workbook>(book)));
     }
-    auto document = content == Content::Package ? std::make_unique<Xlsx::Document>(absolute) : convertLegacy(absolute);
-    if (!document || !document->isLoadPackage() || !document->loadError().isEmpty() || document->sheetNames().isEmpty())
-        return Reply::failed();
     auto book = std::make_shared<Book>();
+    std::unique_ptr<Xlsx::Document> document;
+    if (content == Content::Package) {
+        document = std::make_unique<Xlsx::Document>(absolute);
+        if (!document->isLoadPackage() || !document->loadError().isEmpty())
+            return Reply::failed();
+    } else {
+        document = readLegacy(absolute, *book);
+    }
+    if (!document || document->sheetNames().isEmpty())
+        return Reply::failed();
     book->session = m_session;
     book->document = std::move(document);
     book->path = absolute;
     book->name = info.fileName();
-    book->legacy = content == Content::Legacy;
     m_session->books.append(book);
     return Reply(ObjectPtr(std::make_shared<Workbook>(book)));
 }

@@ -38,7 +38,9 @@ struct CellFormat {
     bool strikeOut = false;
     uint8_t underline = 0;       // 0 none, 1 single, 2 double, 0x21 single accounting, 0x22 double accounting
     uint32_t fontColor = AutomaticColor;
-    uint32_t fillColor = AutomaticColor; // a solid fill of this colour; automatic: no fill
+    uint32_t fillColor = AutomaticColor; // the fill's (pattern) colour; automatic: no fill
+    uint8_t fillPattern = 1;             // with a fill colour: 1 solid, 2-18 the format's patterns
+    uint32_t fillBackground = AutomaticColor; // the colour between a pattern's dots and lines
     BorderLine left, right, top, bottom;
     uint8_t horizontal = 0;      // 0 general, 1 left, 2 centre, 3 right, 4 fill, 5 justify, 6 centre across
                                  // selection, 7 distributed

@@ -17,7 +17,7 @@ bool CellFormat::operator==(const CellFormat &o) const
 {
     return fontName == o.fontName && fontHeight == o.fontHeight && bold == o.bold && italic == o.italic
         && strikeOut == o.strikeOut && underline == o.underline && fontColor == o.fontColor
-        && fillColor == o.fillColor && left == o.left && right == o.right && top == o.top && bottom == o.bottom
+        && fillColor == o.fillColor && fillPattern == o.fillPattern && fillBackground == o.fillBackground && left == o.left && right == o.right && top == o.top && bottom == o.bottom
         && horizontal == o.horizontal && vertical == o.vertical && wrap == o.wrap && shrink == o.shrink
         && indent == o.indent && rotation == o.rotation && numberFormatId == o.numberFormatId
         && numberFormat == o.numberFormat;
@@ -135,6 +135,7 @@ struct Writer::Formats {
             | uint32_t(f.vertical) << 24);
         add(f.fontColor);
         add(f.fillColor);
+        add(f.fillBackground | uint32_t(f.fillPattern) << 24);
         for (const BorderLine *line : {&f.left, &f.right, &f.top, &f.bottom}) {
             add(line->style);
             add(line->color);

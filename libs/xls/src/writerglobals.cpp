@@ -52,6 +52,8 @@ public:
     {
         add(format.fontColor);
         add(format.fillColor);
+        if (format.fillColor != AutomaticColor && format.fillBackground != AutomaticColor)
+            add(format.fillBackground);
         for (const BorderLine *line : {&format.left, &format.right, &format.top, &format.bottom}) {
             if (line->style != 0)
                 add(line->color);
@@ -297,8 +299,10 @@ WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vec
             | uint32_t(format.top.style & 0x0F) << 8 | uint32_t(format.bottom.style & 0x0F) << 12
             | lineColor(format.left) << 16 | lineColor(format.right) << 23;
         const bool filled = format.fillColor != AutomaticColor;
-        const uint32_t colors = lineColor(format.top) | lineColor(format.bottom) << 7 | uint32_t(filled ? 1 : 0) << 26;
-        const uint16_t fill = filled ? uint16_t(palette.index(format.fillColor, 64) | (65 << 7)) : NoFillWord;
+        const uint32_t pattern = filled ? std::clamp<uint32_t>(format.fillPattern, 1, 18) : 0;
+        const uint32_t colors = lineColor(format.top) | lineColor(format.bottom) << 7 | pattern << 26;
+        const uint32_t background = format.fillBackground == AutomaticColor ? 65 : palette.index(format.fillBackground, 65);
+        const uint16_t fill = filled ? uint16_t(palette.index(format.fillColor, 64) | background << 7) : NoFillWord;
         const uint8_t alignment = uint8_t((format.horizontal & 0x07) | (format.wrap ? 0x08 : 0)
                                           | (format.vertical & 0x07) << 4);
         const uint8_t indent = uint8_t((format.indent & 0x0F) | (format.shrink ? 0x10 : 0));

@@ -122,8 +122,51 @@ def numfmt():
         book.save(os.path.join(out, name))
 
 
+def engine():
+    # What the office engine must keep through a save in xls: values, formats, sizes, merges and sheet states.
+    book = xlwt.Workbook(encoding="utf-8")
+    first = book.add_sheet("一月")
+    first.write(0, 0, "标题", xlwt.easyxf("font: name 宋体, height 220, bold on; align: horiz centre, vert top; "
+                                        "pattern: pattern solid, fore_colour light_green"))
+    first.write(0, 1, "note", xlwt.easyxf("font: name Arial, height 180, italic on, underline single, colour red; "
+                                        "align: horiz right, wrap on"))
+    first.write(1, 0, 12.5, xlwt.easyxf("borders: left thin, right medium, top dashed, bottom thin, "
+                                        "left_colour blue, right_colour red, top_colour green; "
+                                        "pattern: pattern solid, fore_colour yellow", num_format_str="0.00"))
+    first.write(1, 1, 45413, xlwt.easyxf(num_format_str="M/D/YY"))
+    first.write(2, 0, 45413.75, xlwt.easyxf(num_format_str="yyyy-mm-dd hh:mm:ss"))
+    first.write(2, 1, True)
+    first.write(3, 0, 7)
+    first.write(3, 1, "中文 text")
+    first.write_merge(4, 5, 0, 2, "merged")
+    first.write(6, 0, 123456789)
+    first.row(7).set_cell_error(0, 0x2A, xlwt.easyxf("font: bold on"))
+    first.row(7).set_cell_error(1, 0x07)
+    first.row(4).height_mismatch = True
+    first.row(4).height = 600
+    first.row(6).hidden = True
+    first.col(2).width = 20 * 256
+    first.col(3).hidden = True
+    second = book.add_sheet("二月")
+    second.write(0, 0, 2)
+    second.visibility = 1
+    third = book.add_sheet("三月")
+    third.write(0, 0, "三")
+    third.visibility = 2
+    book.save(os.path.join(out, "engine.xls"))
+
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Sums")
+    sheet.write(0, 0, 2)
+    sheet.write(1, 0, 3)
+    sheet.write(2, 0, xlwt.Formula("A1+A2"))
+    sheet.write(3, 0, "after")
+    book.save(os.path.join(out, "formula.xls"))
+
+
 formats()
 numfmt()
 values()
 longSst()
 extent()
+engine()

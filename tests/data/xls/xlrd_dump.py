@@ -48,7 +48,8 @@ def cell_format(xf_index):
         style = getattr(b, side + "_line_style")
         sides.append("%d:%s" % (style, colour(getattr(b, side + "_colour_index"))) if style else "0")
     fill = colour(bg.pattern_colour_index) if bg.fill_pattern == 1 else ("none" if bg.fill_pattern == 0 else
-                                                                         "pattern%d" % bg.fill_pattern)
+                                                                         "pattern%d:%s:%s" % (
+        bg.fill_pattern, colour(bg.pattern_colour_index), colour(bg.background_colour_index)))
     return "font=%s,%d,b%d,i%d,u%d,s%d,%s fill=%s border=%s align=%d,%d,%d,%d numfmt=%s" % (
         text(f.name), f.height, f.weight > 400, f.italic, f.underline_type, f.struck_out, colour(f.colour_index),
         fill, "/".join(sides), a.hor_align, a.vert_align, a.text_wrapped, a.indent_level,

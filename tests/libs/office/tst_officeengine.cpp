@@ -8,7 +8,9 @@
 #include "testsupport.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,6 +46,56 @@ private:
     {
         QAxObject *books = app->querySubObject("Workbooks");
         return books ? books->querySubObject("Open(Variant)", file) : nullptr;
+    }
+
+    // Runs a Python file of tests/data/xls as a script, so it can import its neighbours.
+    static TestSupport::ProcessResult runXlsScript(const QString &name, const QStringList &args)
+    {
+        const QString launcher = QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
+                                                "runpy.run_path(sys.argv[0], run_name='__main__')\n");
+        return TestSupport::runPython(launcher, QStringList{TestSupport::testDataDir() + "/xls/" + name} + args);
+    }
+
+    // What python3-xlrd reads from an xls file: values with their resolved formats, sheet states, sizes and
+    // merges; row and column lines of the default size, and how the default is marked, left out.
+    static QStringList xlrdView(const QString &file)
+    {
+        const TestSupport::ProcessResult dump = runXlsScript(QStringLiteral("xlrd_dump.py"), {"--formats", file});
+        if (!dump.ok())
+            return {QStringLiteral("xlrd failed: ") + dump.errors};
+        QStringList lines;
+        static const QRegularExpression defaultRow(QStringLiteral("^row \\d+ height=255 default=\\d hidden=0$"));
+        static const QRegularExpression defaultColumn(QStringLiteral("^col \\d+ width=2048 hidden=0$"));
+        for (QString line : dump.output.trimmed().split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("window")) || line.startsWith(QLatin1String("defcolwidth"))
+                || defaultRow.match(line).hasMatch() || defaultColumn.match(line).hasMatch())
+                continue;
+            line.replace(QRegularExpression(QStringLiteral(" default=\\d")), QString());
+            lines << line;
+        }
+        return lines;
+    }
+
+    // One row for each suite.
+    static void bothFlavours()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::newRow("excel") << "Excel.Application";
+        QTest::newRow("wps") << "ket.Application";
+    }
+
+    static QByteArray fileBytes(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Writes a cell's value the way the flavour's tools do.
+    static bool setValue(QAxObject *range, const QString &progId, const QVariant &value)
+    {
+        if (progId.startsWith(QLatin1String("ket")))
+            return range->dynamicCall("SetValue(Variant)", value).isValid() || range->property("Value") == value;
+        return range->setProperty("Value", value);
     }
 
 private slots:
@@ -195,8 +247,173 @@ private slots:
         QCOMPARE(result.output.trimmed(), QString("['Data', 'Other'] Other 写入 1 x text"));
     }
 
-    // A legacy workbook opens by its content too (here under a wrong suffix); it cannot be saved back as xls, but
-    // SaveAs to xlsx writes it.
+
+    // SaveAs with 56 writes an xls file that shows openpyxl's values and formats.
+    void saveAsXlsFromXlsx()
+    {
+        const QString source = path(QStringLiteral("styled.xlsx"));
+        TABULON_PYTHON(made,
+                       "import sys, datetime, openpyxl\n"
+                       "from openpyxl.styles import Font, PatternFill, Border, Side, Alignment\n"
+                       "wb = openpyxl.Workbook(); ws = wb.active; ws.title = '数据'\n"
+                       "ws['A1'] = '标题'; ws['A1'].font = Font(name='宋体', size=11, bold=True)\n"
+                       "ws['A1'].alignment = Alignment(horizontal='center', vertical='top', wrap_text=True)\n"
+                       "ws['B1'] = 1.5; ws['B1'].number_format = '0.00'\n"
+                       "ws['B1'].fill = PatternFill('solid', fgColor='FFFFFF00')\n"
+                       "ws['C1'] = datetime.datetime(2024, 5, 1, 18, 0); ws['C1'].number_format = 'yyyy-mm-dd hh:mm:ss'\n"
+                       "ws['A2'] = 'red'; ws['A2'].font = Font(name='Arial', size=9, italic=True, underline='single',"
+                       " color='FFFF0000')\n"
+                       "ws['B2'] = True; ws['C2'] = -1e300\n"
+                       "ws['A3'] = 42; ws['A3'].border = Border(left=Side('thin', color='FF0000FF'),"
+                       " right=Side('medium', color='FFFF0000'), top=Side('dashed', color='FF008000'))\n"
+                       "ws.merge_cells('A4:C5'); ws['A4'] = 'merged'\n"
+                       "ws.row_dimensions[6].height = 30; ws.column_dimensions['C'].width = 20\n"
+                       "other = wb.create_sheet('Hidden'); other['A1'] = 'h'; other.sheet_state = 'hidden'\n"
+                       "wb.save(sys.argv[1])\n",
+                       {source});
+        QAxObject app("Excel.Application");
+        QAxObject *book = openBook(&app, source);
+        QVERIFY(book);
+        QCOMPARE(book->property("FileFormat").toInt(), 51);
+        const QString saved = path(QStringLiteral("styled.xls"));
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 56).toBool());
+        QCOMPARE(book->property("FullName").toString(), QDir::toNativeSeparators(saved));
+        QCOMPARE(book->property("FileFormat").toInt(), 56);
+        book->dynamicCall("Close(Variant)", false);
+        TABULON_PYTHON(compared,
+                       "import sys, openpyxl, xlrd\n"
+                       "wb = openpyxl.load_workbook(sys.argv[1]); xb = xlrd.open_workbook(sys.argv[2], formatting_info=True)\n"
+                       "halign = {None: 0, 'general': 0, 'left': 1, 'center': 2, 'right': 3}\n"
+                       "valign = {None: 2, 'top': 0, 'center': 1, 'bottom': 2}\n"
+                       "lines = {None: 0, 'thin': 1, 'medium': 2, 'dashed': 3}\n"
+                       "def auto(v): return 'auto' if v in ('000000', None) else v\n"
+                       "def rgb(c): return auto(c.rgb[2:] if c is not None and c.type == 'rgb' else None)\n"
+                       "def xrgb(i): v = xb.colour_map.get(i); return auto(None if v is None else '%02X%02X%02X' % v)\n"
+                       "for ws in wb.worksheets:\n"
+                       "    xs = xb.sheet_by_name(ws.title)\n"
+                       "    print(ws.title, ws.sheet_state, xs.visibility)\n"
+                       "    for row in ws.iter_rows():\n"
+                       "        for c in row:\n"
+                       "            if c.value is None: continue\n"
+                       "            x = xs.cell(c.row - 1, c.column - 1); xf = xb.xf_list[x.xf_index]; f = xb.font_list[xf.font_index]\n"
+                       "            v = c.value\n"
+                       "            if hasattr(v, 'year'): v = (v - __import__('datetime').datetime(1899, 12, 30)).total_seconds() / 86400\n"
+                       "            mine = (v, c.font.name, c.font.sz * 20, bool(c.font.b), bool(c.font.i), c.font.u == 'single',"
+                       " rgb(c.font.color), rgb(c.fill.fgColor) if c.fill.fill_type == 'solid' else 'none',"
+                       " [lines[s.style] for s in (c.border.left, c.border.right, c.border.top)],"
+                       " halign[c.alignment.horizontal], valign[c.alignment.vertical], bool(c.alignment.wrap_text), c.number_format)\n"
+                       "            theirs = (x.value if x.ctype != xlrd.XL_CELL_BOOLEAN else bool(x.value), f.name, f.height, f.weight > 400,"
+                       " bool(f.italic), f.underline_type == 1, xrgb(f.colour_index),"
+                       " xrgb(xf.background.pattern_colour_index) if xf.background.fill_pattern == 1 else 'none',"
+                       " [xf.border.left_line_style, xf.border.right_line_style, xf.border.top_line_style],"
+                       " xf.alignment.hor_align, xf.alignment.vert_align, bool(xf.alignment.text_wrapped),"
+                       " xb.format_map[xf.format_key].format_str)\n"
+                       "            if mine != theirs: print('differs', c.coordinate, mine, theirs)\n"
+                       "    if xs.visibility == 0: print(sorted((a, b - 1, c, d - 1) for a, b, c, d in xs.merged_cells),"
+                       " xs.rowinfo_map[5].height, xs.colinfo_map[2].width)\n",
+                       {source, saved});
+        QCOMPARE(compared.output.trimmed(),
+                 QStringLiteral("数据 visible 0\n[(3, 4, 0, 2)] 600 5120\nHidden hidden 1"));
+    }
+
+    void xlsSavesInXls_data() { bothFlavours(); }
+
+    // Save() of a workbook opened from xls writes xls in its place, with what a tool changed and everything else
+    // the file held: values, errors, resolved formats, sizes, hidden lines, merges and sheet states.
+    void xlsSavesInXls()
+    {
+        QFETCH(QString, progId);
+        const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_xlwt.py"), {dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString file = path(QStringLiteral("engine.xls"));
+        QStringList expected = xlrdView(file);
+        const int changed = expected.indexOf(QRegularExpression(QStringLiteral("^cell 3 1 s .*")));
+        QVERIFY(changed > 0);
+        expected[changed].replace(QStringLiteral("\"中文 text\""), QStringLiteral("\"改过 ✓\""));
+
+        QAxObject app(progId);
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QCOMPARE(book->property("FileFormat").toInt(), 56);
+        QAxObject *cell = book->querySubObject("Sheets")->querySubObject("Item(int)", 1)->querySubObject(
+            "Range(const QString &)", "B4");
+        QVERIFY(setValue(cell, progId, QStringLiteral("改过 ✓")));
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        book->dynamicCall("Close(Variant)", false);
+        QVERIFY(fileBytes(file).startsWith("\xD0\xCF\x11\xE0"));
+        const QStringList saved = xlrdView(file);
+        for (int i = 0; i < std::min(saved.size(), expected.size()); ++i)
+            QCOMPARE(saved[i], expected[i]);
+        QCOMPARE(saved.size(), expected.size());
+    }
+
+    void xlsSaveRefusesWhatItWouldDrop_data() { bothFlavours(); }
+
+    // A formula of the xls file cannot be written back: Save() fails and leaves the file as it was, until a tool
+    // writes over that cell and every copy of it. A save the test hooks make fail leaves the file as it was too. A
+    // formula written by a tool and a picture are refused as well.
+    void xlsSaveRefusesWhatItWouldDrop()
+    {
+        QFETCH(QString, progId);
+        const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_xlwt.py"), {dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString file = path(QStringLiteral("formula.xls"));
+        const QByteArray original = fileBytes(file);
+        QAxObject app(progId);
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QVERIFY(setValue(sheet->querySubObject("Range(const QString &)", "A4"), progId, QStringLiteral("changed")));
+        QVERIFY(!book->dynamicCall("Save()").toBool());
+        QCOMPARE(fileBytes(file), original);
+        const QString copy = path(QStringLiteral("formula-copy.xls"));
+        QVERIFY(!book->dynamicCall("SaveAs(const QString &, const QVariant &)", copy, 56).toBool());
+        QVERIFY(!QFile::exists(copy));
+
+        QAxObject *formulaCell = sheet->querySubObject("Range(const QString &)", "A3");
+        QVERIFY(formulaCell->dynamicCall("Copy(const QVariant &)",
+                                         sheet->querySubObject("Range(const QString &)", "C1")->asVariant())
+                    .toBool());
+        QVERIFY(setValue(formulaCell, progId, 5.0)); // xlwt stores no result: the tool's value goes in
+        QVERIFY(!book->dynamicCall("Save()").toBool()); // the copy in C1 is still a formula
+        QVERIFY(setValue(sheet->querySubObject("Range(const QString &)", "C1"), progId, QStringLiteral("c")));
+        Office::TestSeam::failNext("Save");
+        QVERIFY(!book->dynamicCall("Save()").toBool());
+        QCOMPARE(fileBytes(file), original);
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        book->dynamicCall("Close(Variant)", false);
+        TABULON_PYTHON(read,
+                       "import sys, xlrd\ns = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                       "print([(s.cell(r, 0).ctype, s.cell(r, 0).value) for r in range(s.nrows)], s.cell_value(0, 2))\n",
+                       {file});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("[(2, 2.0), (2, 3.0), (2, 5.0), (1, 'changed')] c"));
+
+        QAxObject *again = openBook(&app, file);
+        QVERIFY(again);
+        QAxObject *first = again->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QVERIFY(first->querySubObject("Range(const QString &)", "B1")->setProperty("Formula", "=A1*2"));
+        const QByteArray valuesOnly = fileBytes(file);
+        QVERIFY(!again->dynamicCall("Save()").toBool());
+        QCOMPARE(fileBytes(file), valuesOnly);
+        again->dynamicCall("Close(Variant)", false);
+
+        Xlsx::Document pictured;
+        pictured.addSheet(QStringLiteral("Pictured"));
+        pictured.write(1, 1, 1.0);
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(pictured.insertImage(2, 2, 4, 4, image));
+        const QString picturedFile = path(QStringLiteral("pictured.xlsx"));
+        QVERIFY(pictured.saveAs(picturedFile));
+        QAxObject *withPicture = openBook(&app, picturedFile);
+        QVERIFY(withPicture);
+        const QString refused = path(QStringLiteral("pictured.xls"));
+        QVERIFY(!withPicture->dynamicCall("SaveAs(const QString &, const QVariant &)", refused, 56).toBool());
+        QVERIFY(!QFile::exists(refused));
+        withPicture->dynamicCall("Close(Variant)", false);
+    }
+
+    // A legacy workbook opens by its content too (here under a wrong suffix), and SaveAs to xlsx writes it.
     void legacyWorkbookOpensAndSavesAsXlsx()
     {
         const QString legacy = path("legacy.dat");
@@ -207,9 +424,6 @@ private slots:
         QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
         QCOMPARE(sheet->property("Name").toString(), QString("Values"));
         QCOMPARE(sheet->querySubObject("Range(const QString &)", "A4")->property("Value"), QVariant(-7.0));
-        book->dynamicCall("Save()");
-        const QByteArray before = [&] { QFile f(legacy); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-        QVERIFY(before.startsWith("\xD0\xCF\x11\xE0"));
         const QString saved = path("legacy.xlsx");
         book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51);
         TABULON_VERIFY_LINT(saved);

@@ -111,7 +111,10 @@ QStringList modelDump(const Writer &writer)
             const Xls::BorderLine *sides[] = {&f.left, &f.right, &f.top, &f.bottom};
             for (int k = 0; k < 4; ++k)
                 borders[k] = sides[k]->style ? format("%d:", sides[k]->style) + colorText(sides[k]->color) : "0";
-            const std::string fill = f.fillColor == Xls::AutomaticColor ? "none" : colorText(f.fillColor);
+            const std::string fill = f.fillColor == Xls::AutomaticColor ? "none"
+                : f.fillPattern == 1 ? colorText(f.fillColor)
+                                     : format("pattern%d:", f.fillPattern) + colorText(f.fillColor) + ":"
+                        + colorText(f.fillBackground);
             lines.push_back(format("cell %u %u %s ", position.first, position.second, kind.c_str()) + value + " "
                             + formatText(f.fontName, f.fontHeight, f.bold, f.italic, f.underline, f.strikeOut,
                                          colorText(f.fontColor), fill, borders, f.horizontal, f.vertical, f.wrap,
@@ -188,7 +191,8 @@ QStringList readerDump(const Xls::Workbook &book)
                     borders[k] = styles[k] ? format("%d:", styles[k]) + color(colors[k]) : "0";
                 const std::string fill = xf->fillPattern() == 0 ? "none"
                     : xf->fillPattern() == 1                     ? color(xf->fillColorIndex())
-                                                                 : format("pattern%d", xf->fillPattern());
+                    : format("pattern%d:", xf->fillPattern()) + color(xf->fillColorIndex()) + ":"
+                        + color(xf->fillBackgroundColorIndex());
                 lines.push_back(format("cell %d %d %s ", r, cell.column, kind.c_str()) + value + " "
                                 + formatText(font->name, font->height, font->isBold(), font->isItalic(),
                                              font->underline, font->flags & 0x08, color(font->colorIndex), fill,
@@ -339,7 +343,11 @@ void formats(Writer &w)
     right.indent = 2;
     right.fillColor = 0x123456; // not in the standard palette
     right.fontColor = 0xABCDEF;
-    const CellFormat all[] = {song, arial, fills, borders, aligned, right};
+    CellFormat dotted;
+    dotted.fillColor = 0x008000;
+    dotted.fillPattern = 17;
+    dotted.fillBackground = 0xC0C0C0;
+    const CellFormat all[] = {song, arial, fills, borders, aligned, right, dotted};
     for (uint32_t i = 0; i < std::size(all); ++i) {
         const int id = w.addFormat(all[i]);
         s.setText(i, 0, "格式 " + std::to_string(i), id);

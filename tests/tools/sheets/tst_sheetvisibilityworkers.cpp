@@ -423,8 +423,6 @@ private slots:
         const QString path = input(QStringLiteral("a.xls"));
         m_books.place({{path, ThreeShown}});
         const Outcome outcome = runTool(Tool::Hide, mode, m_out, {path}, byName("data"));
-        if (outcome.errors == QStringList{"保存失败：\n" + m_out + "/a.xls"})
-            QSKIP("the office engine does not save xls workbooks yet");
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
         QCOMPARE(outcome.targets, QStringList{m_out + "/a.xls"});
         QCOMPARE(readBook(outcome.targets.first()).sheets, (QStringList{"Sheet1", "~data", "Sheet3"}));

@@ -1,0 +1,230 @@
+// Writing a workbook model as an Excel 97-2003 file: what the xls writer carries is handed over, and what it cannot
+// carry (formulas, pictures, comments, charts, macros) refuses the save, so nothing is lost without a word.
+#include "sheetdoc_xls.h"
+
+#include "xlsxparts.h"
+#include "xlswriter.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+uint32_t rgbOf(const QColor &color)
+{
+    return color.isValid() ? uint32_t(color.rgb() & 0xFFFFFF) : Xls::AutomaticColor;
+}
+
+// A black line is written in the automatic colour, which shows black: the model keeps no difference between them.
+Xls::BorderLine borderOf(Xlsx::Format::BorderStyle style, const QColor &color)
+{
+    Xls::BorderLine line;
+    line.style = uint8_t(style);
+    line.color = rgbOf(color);
+    if (line.color == 0)
+        line.color = Xls::AutomaticColor;
+    return line;
+}
+
+// The default look of cells without a format of their own, as spreadsheet programs show an xlsx workbook.
+Xls::CellFormat defaultCellFormat()
+{
+    Xls::CellFormat format;
+    format.fontName = "Calibri";
+    format.fontHeight = 220;
+    return format;
+}
+
+Xls::CellFormat cellFormatOf(const Xlsx::Format &format, const Xls::CellFormat &base)
+{
+    Xls::CellFormat out = base;
+    if (format.hasFontData()) {
+        if (!format.fontName().isEmpty())
+            out.fontName = format.fontName().toStdString();
+        if (format.fontSize() > 0)
+            out.fontHeight = uint16_t(std::lround(std::min(format.fontSize(), 409.0) * 20));
+        out.bold = format.fontBold();
+        out.italic = format.fontItalic();
+        out.strikeOut = format.fontStrikeOut();
+        static const uint8_t underlines[] = {0, 1, 2, 0x21, 0x22};
+        out.underline = underlines[format.fontUnderline()];
+        out.fontColor = rgbOf(format.fontColor());
+    }
+    if (format.hasFillData() && format.fillPattern() != Xlsx::Format::PatternNone) {
+        out.fillPattern = uint8_t(format.fillPattern());
+        if (format.fillPattern() == Xlsx::Format::PatternSolid) {
+            const QColor color = format.patternForegroundColor().isValid() ? format.patternForegroundColor()
+                                                                           : format.patternBackgroundColor();
+            out.fillColor = color.isValid() ? rgbOf(color) : 0;
+        } else {
+            out.fillColor = format.patternForegroundColor().isValid() ? rgbOf(format.patternForegroundColor()) : 0;
+            out.fillBackground = rgbOf(format.patternBackgroundColor());
+        }
+    }
+    if (format.hasBorderData()) {
+        out.left = borderOf(format.leftBorderStyle(), format.leftBorderColor());
+        out.right = borderOf(format.rightBorderStyle(), format.rightBorderColor());
+        out.top = borderOf(format.topBorderStyle(), format.topBorderColor());
+        out.bottom = borderOf(format.bottomBorderStyle(), format.bottomBorderColor());
+    }
+    if (format.hasAlignmentData()) {
+        out.horizontal = uint8_t(format.horizontalAlignment());
+        out.vertical = uint8_t(format.verticalAlignment());
+        out.wrap = format.textWrap();
+        out.shrink = format.shrinkToFit();
+        out.indent = uint8_t(std::clamp(format.indent(), 0, 15));
+        out.rotation = uint8_t(std::clamp(format.rotation(), 0, 255));
+    }
+    if (format.hasNumFmtData()) {
+        const int index = format.numberFormatIndex();
+        if (index >= 0 && index < 164) {
+            out.numberFormatId = uint16_t(index);
+        } else {
+            out.numberFormat = format.numberFormat().toStdString();
+        }
+    }
+    return out;
+}
+
+const struct {
+    const char *text;
+    uint8_t code;
+} errorTexts[] = {{"#NULL!", Xls::ErrorCode::Null}, {"#DIV/0!", Xls::ErrorCode::Div0}, {"#VALUE!", Xls::ErrorCode::Value},
+                  {"#REF!", Xls::ErrorCode::Ref},   {"#NAME?", Xls::ErrorCode::Name},  {"#NUM!", Xls::ErrorCode::Num},
+                  {"#N/A", Xls::ErrorCode::NA}};
+
+bool isErrorText(const QString &text)
+{
+    return std::any_of(std::begin(errorTexts), std::end(errorTexts),
+                       [&text](const auto &error) { return text == QLatin1String(error.text); });
+}
+
+uint8_t errorCodeOf(const QString &text)
+{
+    for (const auto &error : errorTexts) {
+        if (text == QLatin1String(error.text))
+            return error.code;
+    }
+    return Xls::ErrorCode::NA;
+}
+
+QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, const QStringList &names)
+{
+    const QString sheet = names.value(problem.sheet);
+    const QString cell = QStringLiteral("%1!R%2C%3").arg(sheet).arg(problem.row + 1).arg(problem.column + 1);
+    switch (error) {
+    case Xls::WriteError::CellOutOfRange: return QStringLiteral("beyond 65536 rows or 256 columns: ") + cell;
+    case Xls::WriteError::TextTooLong: return QStringLiteral("text over 32767 characters: ") + cell;
+    case Xls::WriteError::TooManyFormats: return QStringLiteral("more than 4000 cell formats");
+    case Xls::WriteError::BadSheetName: return QStringLiteral("sheet name not allowed: ") + sheet;
+    case Xls::WriteError::NoVisibleSheet: return QStringLiteral("no visible sheet");
+    case Xls::WriteError::FileNotWritable: return QStringLiteral("file not writable");
+    case Xls::WriteError::OutOfMemory: return QStringLiteral("out of memory");
+    default: return QStringLiteral("cannot write");
+    }
+}
+
+} // namespace
+
+bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &path, QString *reason,
+                              const QHash<int, QSet<qint64>> &errorCells)
+{
+    auto refuse = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    for (const QString &part : Xlsx::keptPartNames(*document.workbook())) {
+        if (part.startsWith(QLatin1String("xl/comments")) || part.startsWith(QLatin1String("xl/threadedComments")))
+            return refuse(QStringLiteral("comments"));
+        if (part.startsWith(QLatin1String("xl/charts/")) || part.startsWith(QLatin1String("xl/chartsheets/")))
+            return refuse(QStringLiteral("charts"));
+        if (part.contains(QLatin1String("vbaProject")))
+            return refuse(QStringLiteral("macros"));
+        if (part.startsWith(QLatin1String("xl/drawings/")) || part.startsWith(QLatin1String("xl/embeddings/")))
+            return refuse(QStringLiteral("drawings"));
+    }
+
+    Xls::Writer writer;
+    const Xls::CellFormat base = defaultCellFormat();
+    writer.setDefaultFormat(base);
+    const Xlsx::Workbook *book = document.workbook();
+    const QStringList names = book->sheetNames();
+    for (int s = 0; s < book->sheetCount(); ++s) {
+        const Xlsx::AbstractSheet *abstract = book->sheet(s);
+        if (abstract->sheetType() != Xlsx::AbstractSheet::ST_WorkSheet)
+            return refuse(QStringLiteral("chart sheet: ") + names.value(s));
+        const auto *sheet = static_cast<const Xlsx::Worksheet *>(abstract);
+        if (sheet->imageCount() > 0)
+            return refuse(QStringLiteral("pictures: ") + names.value(s));
+        Xls::WriterSheet &out = writer.addSheet(names.value(s).toStdString());
+        out.setVisibility(abstract->sheetState() == Xlsx::AbstractSheet::SS_VeryHidden ? Xls::SheetVisibility::VeryHidden
+                          : abstract->sheetState() == Xlsx::AbstractSheet::SS_Hidden ? Xls::SheetVisibility::Hidden
+                                                                                      : Xls::SheetVisibility::Visible);
+
+        const auto errorsAt = errorCells.constFind(s);
+        const QSet<qint64> *errors = errorsAt == errorCells.constEnd() ? nullptr : &errorsAt.value();
+        // Neighbouring cells mostly share their format: a few recent ones are remembered.
+        QVector<QPair<Xlsx::Format, int>> recent;
+        auto formatId = [&](const Xlsx::Format &format) {
+            for (const auto &known : recent) {
+                if (known.first == format)
+                    return known.second;
+            }
+            const int id = format.isValid() ? writer.addFormat(cellFormatOf(format, base)) : 0;
+            if (recent.size() == 16)
+                recent.removeFirst();
+            recent.append({format, id});
+            return id;
+        };
+        for (const Xlsx::CellReference &at : sheet->storedCells()) {
+            const Xlsx::Cell *cell = sheet->cellAt(at.row(), at.column());
+            if (!cell)
+                continue;
+            if (cell->hasFormula())
+                return refuse(QStringLiteral("formulas: %1!R%2C%3").arg(names.value(s)).arg(at.row()).arg(at.column()));
+            const uint32_t row = uint32_t(at.row() - 1), column = uint32_t(at.column() - 1);
+            const int format = formatId(cell->format());
+            const QVariant value = cell->value();
+            switch (cell->cellType()) {
+            case Xlsx::Cell::BooleanType: out.setBoolean(row, column, value.toBool(), format); break;
+            case Xlsx::Cell::NumberType: out.setNumber(row, column, value.toDouble(), format); break;
+            case Xlsx::Cell::ErrorType: out.setError(row, column, errorCodeOf(value.toString()), format); break;
+            case Xlsx::Cell::EmptyType: out.setBlank(row, column, format); break;
+            default:
+                if (errors && errors->contains(cellKey(at.row(), at.column())) && isErrorText(value.toString()))
+                    out.setError(row, column, errorCodeOf(value.toString()), format);
+                else
+                    out.setText(row, column, value.toString().toStdString(), format);
+                break;
+            }
+        }
+        for (const Xlsx::CellRange &range : sheet->mergedCells())
+            out.merge(uint32_t(range.firstRow() - 1), uint32_t(range.firstColumn() - 1), uint32_t(range.lastRow() - 1),
+                      uint32_t(range.lastColumn() - 1));
+        // Sizes and hidden lines within the format's 65,536 rows and 256 columns.
+        for (int r = 1; r <= 65536; ++r) {
+            if (const double height = sheet->rowHeight(r); height > 0)
+                out.setRowHeight(uint32_t(r - 1), uint16_t(std::lround(std::min(height, 409.0) * 20)));
+            if (sheet->isRowHidden(r))
+                out.setRowHidden(uint32_t(r - 1), true);
+        }
+        for (int c = 1; c <= 256; ++c) {
+            if (const double width = sheet->columnWidth(c); width > 0)
+                out.setColumnWidth(uint32_t(c - 1), uint16_t(std::lround(std::min(width, 255.0) * 256)));
+            if (sheet->isColumnHidden(c))
+                out.setColumnHidden(uint32_t(c - 1), true);
+        }
+    }
+    writer.setActiveSheet(book->activeSheetIndex());
+    writer.setDate1904(book->isDate1904());
+
+    Xls::WriteProblem problem;
+    const Xls::WriteError error = writer.save(QFile::encodeName(path).toStdString(), &problem);
+    if (error != Xls::WriteError::None)
+        return refuse(problemText(error, problem, names));
+    return true;
+}
+

@@ -1,0 +1,171 @@
+// Reading an Excel 97-2003 file into a workbook model for the office engine: unlike the display-oriented
+// conversion of SheetDoc, every format field of each cell, sheet states, hidden rows and columns, the active sheet
+// and the date system are kept, so that a save in xls writes back what was read.
+#include "sheetdoc_xls.h"
+
+#include "xls.h"
+#include "xlsxworkbook.h"
+#include "xlsxworksheet.h"
+
+#include <QColor>
+#include <QFile>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// A palette index as a colour; automatic (64 and up) is an invalid colour.
+QColor paletteColor(const Xls::Workbook &book, int index)
+{
+    static const uint32_t fixed[] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF};
+    if (index >= 0 && index < 8)
+        return QColor(QRgb(fixed[index]));
+    if (index >= 8 && index < 64)
+        return QColor(QRgb(book.palette()[size_t(index - 8)]));
+    return QColor();
+}
+
+// Everything an XF says, as the workbook model holds it.
+Xlsx::Format formatOfXf(const Xls::Workbook &book, int xfIndex)
+{
+    Xlsx::Format format;
+    const Xls::ExtendedFormat *xf = book.xf(xfIndex);
+    if (!xf)
+        return format;
+    if (const Xls::Font *font = book.font(xf->fontIndex)) {
+        format.setFontName(QString::fromStdString(font->name));
+        format.setFontSize(font->height / 20.0);
+        format.setFontBold(font->isBold());
+        format.setFontItalic(font->isItalic());
+        format.setFontStrikeOut(font->flags & 0x08);
+        switch (font->underline) {
+        case 1: format.setFontUnderline(Xlsx::Format::FontUnderlineSingle); break;
+        case 2: format.setFontUnderline(Xlsx::Format::FontUnderlineDouble); break;
+        case 0x21: format.setFontUnderline(Xlsx::Format::FontUnderlineSingleAccounting); break;
+        case 0x22: format.setFontUnderline(Xlsx::Format::FontUnderlineDoubleAccounting); break;
+        default: format.setFontUnderline(Xlsx::Format::FontUnderlineNone); break;
+        }
+        const QColor color = paletteColor(book, font->colorIndex);
+        if (color.isValid())
+            format.setFontColor(color);
+    }
+    if (const int pattern = xf->fillPattern(); pattern > 0 && pattern <= Xlsx::Format::PatternGray0625) {
+        format.setFillPattern(Xlsx::Format::FillPattern(pattern));
+        const QColor foreground = paletteColor(book, xf->fillColorIndex());
+        if (foreground.isValid())
+            format.setPatternForegroundColor(foreground);
+        const QColor background = paletteColor(book, xf->fillBackgroundColorIndex());
+        if (pattern != Xlsx::Format::PatternSolid && background.isValid())
+            format.setPatternBackgroundColor(background);
+    }
+    const int styles[] = {int(xf->borderLines & 0x0F), int(xf->borderLines >> 4 & 0x0F),
+                          int(xf->borderLines >> 8 & 0x0F), int(xf->borderLines >> 12 & 0x0F)};
+    const int colors[] = {int(xf->borderLines >> 16 & 0x7F), int(xf->borderLines >> 23 & 0x7F),
+                          int(xf->borderColors & 0x7F), int(xf->borderColors >> 7 & 0x7F)};
+    if (styles[0] || styles[1] || styles[2] || styles[3]) {
+        using Style = Xlsx::Format::BorderStyle;
+        format.setLeftBorderStyle(Style(std::min(styles[0], 13)));
+        format.setRightBorderStyle(Style(std::min(styles[1], 13)));
+        format.setTopBorderStyle(Style(std::min(styles[2], 13)));
+        format.setBottomBorderStyle(Style(std::min(styles[3], 13)));
+        void (Xlsx::Format::*setColor[])(const QColor &) = {&Xlsx::Format::setLeftBorderColor,
+                                                           &Xlsx::Format::setRightBorderColor,
+                                                           &Xlsx::Format::setTopBorderColor,
+                                                           &Xlsx::Format::setBottomBorderColor};
+        for (int side = 0; side < 4; ++side) {
+            const QColor color = paletteColor(book, colors[side]);
+            if (styles[side] && color.isValid())
+                (format.*setColor[side])(color);
+        }
+    }
+    format.setHorizontalAlignment(Xlsx::Format::HorizontalAlignment(std::min(xf->horizontalAlignment(), 7)));
+    format.setVerticalAlignment(Xlsx::Format::VerticalAlignment(std::min(xf->verticalAlignment(), 4)));
+    format.setTextWrap(xf->alignment & 0x08);
+    format.setIndent(xf->indentAndShrink & 0x0F);
+    format.setShrinkToFit(xf->indentAndShrink & 0x10);
+    format.setRotation(xf->rotation);
+    const std::string *code = book.numberFormat(xf->formatIndex);
+    if (code && xf->formatIndex >= 164)
+        format.setNumberFormat(QString::fromStdString(*code));
+    else
+        format.setNumberFormatIndex(xf->formatIndex);
+    return format;
+}
+
+} // namespace
+
+bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document, Extras &extras)
+{
+    extras = Extras();
+    std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(QFile::encodeName(path).toStdString());
+    if (!book || book->sheetCount() == 0)
+        return false;
+    extras.objects = book->hasDrawings() || book->hasMacros();
+    document.workbook()->setDate1904(book->isDate1904());
+    QHash<int, Xlsx::Format> formats;
+    auto formatOf = [&](int xf) {
+        auto at = formats.find(xf);
+        if (at == formats.end())
+            at = formats.insert(xf, formatOfXf(*book, xf));
+        return at.value();
+    };
+    for (int s = 0; s < book->sheetCount(); ++s) {
+        std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(s);
+        if (sheet->parse() != Xls::ParseResult::Ok || !document.addSheet(QString::fromStdString(sheet->name())))
+            return false;
+        extras.objects = extras.objects || sheet->hasObjects();
+        Xlsx::Worksheet *out = document.currentWorksheet();
+        const Xls::SheetVisibility visibility = book->sheets()[size_t(s)].visibility;
+        out->setSheetState(visibility == Xls::SheetVisibility::VeryHidden ? Xlsx::AbstractSheet::SS_VeryHidden
+                           : visibility == Xls::SheetVisibility::Hidden   ? Xlsx::AbstractSheet::SS_Hidden
+                                                                          : Xlsx::AbstractSheet::SS_Visible);
+        // Merges first: merging blanks the covered cells, whose own values and formats are written after.
+        for (const Xls::MergedRange &m : sheet->mergedRanges()) {
+            if (m.firstRow != m.lastRow || m.firstColumn != m.lastColumn)
+                out->mergeCells(Xlsx::CellRange(m.firstRow + 1, m.firstColumn + 1, m.lastRow + 1, m.lastColumn + 1));
+        }
+        QSet<qint64> formulas, errors;
+        for (int r = 0; r <= sheet->lastRow(); ++r) {
+            for (const Xls::Cell &cell : sheet->cellsInRow(r)) {
+                const int row = r + 1, column = cell.column + 1;
+                if (cell.recordType == Xls::RecordType::Formula)
+                    formulas.insert(cellKey(row, column));
+                else if (cell.type == Xls::ValueType::Error)
+                    errors.insert(cellKey(row, column));
+                const Xlsx::Format format = formatOf(cell.xfIndex);
+                QVariant value;
+                switch (cell.type) {
+                case Xls::ValueType::Number: value = cell.number; break;
+                case Xls::ValueType::Boolean: value = cell.number != 0; break;
+                case Xls::ValueType::Text:
+                case Xls::ValueType::Error: value = QString::fromStdString(cell.text()); break;
+                case Xls::ValueType::Empty: break;
+                }
+                if (!(value.isValid() ? out->write(row, column, value, format) : out->writeBlank(row, column, format)))
+                    return false;
+            }
+        }
+        extras.formulaCells.append(formulas);
+        extras.errorCells.append(errors);
+        for (int r = 0; r <= sheet->lastRow(); ++r) {
+            const Xls::RowInfo &info = sheet->rowInfo(r);
+            if (!info.present)
+                continue;
+            if ((info.options & 0x40) || info.height != sheet->defaultRowHeight())
+                out->setRowHeight(r + 1, info.height / 20.0);
+            if (info.isHidden())
+                out->setRowHidden(r + 1, true);
+        }
+        for (const Xls::ColumnInfo &info : sheet->columnInfos()) {
+            const int first = info.firstColumn + 1, last = std::min<int>(info.lastColumn, 255) + 1;
+            if (first > last)
+                continue;
+            out->setColumnWidth(first, last, info.width / 256.0);
+            if (info.isHidden())
+                out->setColumnHidden(first, last, true);
+        }
+    }
+    document.workbook()->setActiveSheet(book->activeSheet());
+    return true;
+}
