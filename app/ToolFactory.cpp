@@ -6,6 +6,8 @@
 #include "tools/format/DiffColor.h"
 #include "tools/format/SpanCells.h"
 #include "tools/sheets/HideSheet.h"
+#include "tools/sheets/RemoveSheet.h"
+#include "tools/sheets/RenameSheet.h"
 #include "tools/sheets/ShowSheet.h"
 #include "tools/split/SplitRows.h"
 #include "tools/split/SplitSheetFile.h"
@@ -31,6 +33,10 @@ QWidget *createToolPage(const AppInfo &info)
         return new SplitRows(info, nullptr);
     case 19:
         return new TransTable(info, nullptr);
+    case 48:
+        return new RenameSheet(info, nullptr);
+    case 49:
+        return new RemoveSheet(info, nullptr);
     case 50:
         return new HideSheet(info, nullptr);
     case 51:

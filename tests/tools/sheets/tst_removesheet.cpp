@@ -1,0 +1,285 @@
+// The remove-sheets tool: its workers in normal mode and in call mode under both suites' call forms, and its page
+// and dialog as a user drives them offscreen; the files written read back by openpyxl and checked by the lint.
+#include "tools/sheets/RemoveSheet.h"
+
+#include "app/AppInfo.h"
+#include "app/ToolFactory.h"
+#include "tests/Base/PageTestSupport.h"
+#include "tests/Base/TablePageTestSupport.h"
+#include "tests/tools/sheets/SheetFixtures.h"
+#include "widgets/SheetFilterWidget.h"
+
+#include <officetestseam.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace SheetFixtures;
+using TablePageTest::onNextModal;
+
+namespace {
+
+const QStringList Modes{"normal", "Excel", "WPS"};
+
+struct Outcome
+{
+    QStringList errors;
+    QStringList warnings;
+    QStringList finished;
+    QString target;
+    // The item number fetched before each "Delete()" in call mode.
+    QList<int> deletedItems;
+};
+
+template <typename Task>
+Outcome runTask(typename Run<Task>::Slot slot, const QString &mode, const QString &folder, const QString &input,
+                const SheetFilterInfo &filter)
+{
+    const bool callMode = mode != "normal";
+    WorkerCom::defaultOffice = callMode ? mode : QString();
+    Run<Task> run(folder);
+    Office::TestSeam::startTrace();
+    run.run(slot, {input}, filter, callMode);
+    Outcome outcome{textsOf(run.errors), textsOf(run.warnings), textsOf(run.finished), run.targets.first(), {}};
+    int lastItem = 0;
+    for (const QString &call : Office::TestSeam::takeTrace()) {
+        if (call.startsWith("Sheets.Item("))
+            lastItem = call.mid(12).chopped(1).toInt();
+        else if (call.contains(".Delete"))
+            outcome.deletedItems << lastItem;
+    }
+    return outcome;
+}
+
+Outcome removeSheets(const QString &mode, const QString &folder, const QString &input, const SheetFilterInfo &filter)
+{
+    return mode == "normal" ? runTask<WorkerRemoveSheetXlsx>(&WorkerRemoveSheetXlsx::slotToRemoveSheet, mode, folder,
+                                                             input, filter)
+                            : runTask<WorkerRemoveSheetCom>(&WorkerRemoveSheetCom::slotToRemoveSheet, mode, folder,
+                                                            input, filter);
+}
+
+const AppInfo &removeRecord()
+{
+    for (const AppInfo &info : appInfoList) {
+        if (info.id == 49)
+            return info;
+    }
+    return appInfoList.first();
+}
+
+QString checkedChoice(QWidget *dialog)
+{
+    for (QRadioButton *button : dialog->findChildren<QRadioButton *>()) {
+        if (button->isChecked())
+            return button->text();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestRemoveSheet : public QObject
+{
+    Q_OBJECT
+
+private:
+    BookCache m_books;
+    TaskFolders m_folders;
+
+private slots:
+    void init() { m_folders.next(); }
+
+    void cleanup()
+    {
+        Office::TestSeam::reset();
+        WorkerCom::defaultOffice.clear();
+    }
+
+    void removesChosenSheets_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("sheets");
+        QTest::addColumn<int>("active");
+        QTest::addColumn<SheetFilterInfo>("filter");
+        QTest::addColumn<QStringList>("expected"); // empty: the copy is the input byte for byte
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QList<int>>("items"); // call mode: the items deleted, in order
+
+        const QStringList abc{"A", "B", "C"};
+        const QString allChosen = "【a.xlsx】中的所有工作表都满足匹配条件，无法删除全部工作表，跳过该文件";
+        for (const QString &mode : Modes) {
+            const auto row = [&mode](const char *name) -> QTestData & {
+                return QTest::addRow("%s: %s", qPrintable(mode), name);
+            };
+            row("numbers 1 and 3") << mode << abc << 0 << byNumbers({1, 3}) << QStringList{"B"} << QStringList()
+                                   << "" << QList<int>{1, 2};
+            row("numbers beyond the workbook dropped first")
+                << mode << abc << 0 << byNumbers({2, 4, 9}) << QStringList{"A", "C"}
+                << QStringList{"输入的工作表编号：4，大于当前文件的工作表个数：3", "输入的工作表编号：9，大于当前文件的工作表个数：3"}
+                << "" << QList<int>{2};
+            row("every number") << mode << abc << 0 << byNumbers({1, 2, 3}) << QStringList()
+                                << QStringList{allChosen} << "" << QList<int>();
+            row("every name contains the keyword")
+                << mode << QStringList{"月报1", "月报2"} << 0 << byName("月报", 2) << QStringList()
+                << QStringList{allChosen} << "" << QList<int>();
+            row("one sheet") << mode << QStringList{"A"} << 0 << byName("zz") << QStringList()
+                             << QStringList{"【a.xlsx】仅有一个工作表，跳过该文件"} << "" << QList<int>();
+            row("the active sheet") << mode << QStringList{"A", "B"} << 1 << ofType(SheetFilterType::ActiveSheet)
+                                    << QStringList{"A"} << QStringList() << "" << QList<int>{2};
+        }
+        // The last shown sheet beside a hidden one: the suites refuse to delete it; normal mode deletes it and the
+        // saved workbook shows the sheet that is left.
+        QTest::newRow("normal: the last shown sheet")
+            << "normal" << QStringList{"A", "~B"} << 0 << byNumbers({1}) << QStringList{"B"} << QStringList() << ""
+            << QList<int>();
+        for (const QString office : {"Excel", "WPS"}) {
+            QTest::addRow("%s: the last shown sheet", qPrintable(office))
+                << office << QStringList{"A", "~B"} << 0 << byNumbers({1}) << QStringList() << QStringList()
+                << "【a.xlsx】删除工作表【A】失败！" << QList<int>{1};
+        }
+    }
+
+    void removesChosenSheets()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, sheets);
+        QFETCH(int, active);
+        QFETCH(SheetFilterInfo, filter);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, warnings);
+        QFETCH(QString, error);
+        QFETCH(QList<int>, items);
+
+        const QString input = m_folders.in + "/a.xlsx";
+        m_books.place({{input, sheets, active}});
+        const Outcome outcome = removeSheets(mode, m_folders.out, input, filter);
+
+        QCOMPARE(outcome.warnings, warnings);
+        if (mode != "normal")
+            QCOMPARE(outcome.deletedItems, items);
+        if (!error.isEmpty()) {
+            QCOMPARE(outcome.errors, QStringList{error});
+            QVERIFY(outcome.finished.isEmpty());
+            return;
+        }
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.finished, QStringList{"任务完成，导出位置：" + m_folders.out});
+        if (expected.isEmpty()) {
+            QCOMPARE(digest(outcome.target), digest(input));
+            return;
+        }
+        TABULON_VERIFY_LINT(outcome.target);
+        const Seen seen = readBook(outcome.target);
+        QCOMPARE(seen.sheets, expected);
+        QCOMPARE(seen.firstCells, expected);
+    }
+
+    // The dialog: no "所有工作表", opens on 工作表名称 with 等于 and no keyword, refuses an empty keyword and stays
+    // open; the accepted choice runs the task in call mode.
+    void dialogAndCallModeTask()
+    {
+        WorkerCom::defaultOffice = "Excel";
+        const QString a = m_folders.in + "/a.xlsx";
+        m_books.place({{a, {"A", "B", "C"}}});
+        std::unique_ptr<ExcelBaseList> page(static_cast<ExcelBaseList *>(createToolPage(removeRecord())));
+        QVERIFY(qobject_cast<RemoveSheet *>(page.get()));
+        QCOMPARE(page->comboBoxMode->currentText(), QStringLiteral("调用模式"));
+        QVERIFY(page->comboBoxMode->isEnabled());
+        QCOMPARE(page->suffixList, (QStringList{"xlsx", "xls"}));
+        QCOMPARE(page->aboutList.first().title, QStringLiteral("普通模式和调用模式有何区别？"));
+        PageTest::drop(page.get(), {a});
+
+        // Answers are taken in order by whatever is asked: the folder answer is queued only once the refusal box
+        // has been answered with its default.
+        Prompt::Script script;
+        QString title, question, checked, logic, keyword;
+        bool allOffered = true;
+        QStringList refusals;
+        onNextModal([&](QWidget *modal) {
+            title = modal->windowTitle();
+            question = modal->findChild<QLabel *>("label")->text();
+            checked = checkedChoice(modal);
+            logic = modal->findChild<QComboBox *>()->currentText();
+            keyword = modal->findChildren<QLineEdit *>().first()->text();
+            for (QRadioButton *button : modal->findChildren<QRadioButton *>()) {
+                if (button->text() == "所有工作表")
+                    allOffered = !button->isHidden();
+            }
+            auto *accept = modal->findChild<QPushButton *>("pushButtonAccept");
+            accept->click();
+            refusals = PageTest::promptTexts(script);
+            QVERIFY(modal->isVisible());
+            modal->findChild<SheetFilterWidget *>()->setSheetFilterInfo(byNumbers({1, 3}));
+            script.answerPath(m_folders.out);
+            accept->click();
+        });
+        page->pushButtonExport->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonExport->text(), QStringLiteral("执行"), 60000);
+
+        QCOMPARE(title, QStringLiteral("选项设置"));
+        QCOMPARE(question, QStringLiteral("从每个文件中删除哪些工作表？"));
+        QCOMPARE(checked, QStringLiteral("工作表名称"));
+        QCOMPARE(logic, QStringLiteral("等于"));
+        QCOMPARE(keyword, QString());
+        QVERIFY(!allOffered);
+        QCOMPARE(refusals, QStringList{"提示|未填写工作表名关键词"});
+        QCOMPARE(PageTest::promptTexts(script).last(), "提示|任务完成，导出位置：" + m_folders.out);
+        QCOMPARE(readBook(m_folders.out + "/a.xlsx").sheets, QStringList{"B"});
+    }
+
+    // Normal mode, 活动工作表 and an xls among the inputs: refused before the folder is asked; in call mode the
+    // same choice starts. Closing the dialog starts nothing.
+    void activeSheetWithXls_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("normal") << "普通模式" << true;
+        QTest::newRow("call") << "调用模式" << false;
+    }
+
+    void activeSheetWithXls()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, refused);
+        WorkerCom::defaultOffice = "Excel";
+        const QString a = m_folders.in + "/a.xlsx";
+        const QString b = m_folders.in + "/b.xls";
+        m_books.place({{a, {"A", "B"}, 1}, {b, {"A", "B"}}});
+        RemoveSheet page(removeRecord());
+        page.comboBoxMode->setCurrentText(mode);
+        PageTest::drop(&page, {a, b});
+
+        Prompt::Script script;
+        script.answerPath(m_folders.out);
+        onNextModal([](QWidget *modal) {
+            modal->findChild<SheetFilterWidget *>()->setSheetFilterInfo(ofType(SheetFilterType::ActiveSheet));
+            modal->findChild<QPushButton *>("pushButtonAccept")->click();
+        });
+        page.pushButtonExport->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page.pushButtonExport->text(), QStringLiteral("执行"), 60000);
+        const QStringList prompts = PageTest::promptTexts(script);
+        if (refused) {
+            QCOMPARE(prompts, QStringList{"提示|Tabulon使用普通模式时，无法获取xls格式文件的活动工作表，建议您使用调用模式，"
+                                          "或者先使用批量转换格式功能另存为xlsx格式"});
+            return;
+        }
+        QVERIFY2(prompts.size() >= 2, qPrintable(PageTest::joined(prompts)));
+        QCOMPARE(prompts.first(), QStringLiteral("选择位置|"));
+        QCOMPARE(readBook(m_folders.out + "/a.xlsx").sheets, QStringList{"A"});
+
+        // Closed unanswered: nothing asked, nothing started.
+        script.clearRequests();
+        onNextModal([](QWidget *modal) { modal->close(); });
+        page.pushButtonExport->click();
+        QVERIFY(script.requests().isEmpty());
+        QCOMPARE(page.pushButtonExport->text(), QStringLiteral("执行"));
+    }
+};
+
+QTEST_MAIN(TestRemoveSheet)
+#include "tst_removesheet.moc"
