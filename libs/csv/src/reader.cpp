@@ -1,5 +1,7 @@
 #include "csvreader.h"
 
+#include "fastcodec.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
@@ -291,6 +293,141 @@ bool Parser::finish()
     return true;
 }
 
+// The parser over the file's bytes, for codecs in which the separator's and the delimiter's bytes never occur
+// inside a multi-byte character (UTF-8; GBK when they are all below 0x40, where no second byte lies). It cuts the
+// fields out of the mapped file and decodes each once; the rules are those of the text parser above.
+class ByteParser
+{
+public:
+    using Decode = QString (*)(const char *, int);
+
+    ByteParser(const QByteArray &separator, const QByteArray &delimiter, Decode decode, RowProcessor &processor)
+        : m_separator(separator), m_delimiter(delimiter), m_decode(decode), m_processor(processor)
+    {
+        m_special['\n'] = m_special['\r'] = true;
+        m_special[quint8(separator.at(0))] = true;
+    }
+
+    // Whether the separator and delimiter can be found byte by byte in text of this codec.
+    static bool suits(Internal::FastCodec codec, const QString &separator, const QString &delimiter)
+    {
+        if (codec == Internal::FastCodec::None)
+            return false;
+        const ushort limit = codec == Internal::FastCodec::Utf8 ? 0x80 : 0x40;
+        for (const QString &token : {separator, delimiter}) {
+            for (const QChar c : token) {
+                if (c.unicode() >= limit || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    bool parse(const char *p, const char *end)
+    {
+        const int separatorSize = m_separator.size();
+        const int delimiterSize = m_delimiter.size();
+        const char delimiter0 = delimiterSize ? m_delimiter.at(0) : 0;
+        QStringList fields;
+        QString field;
+        bool rowStarted = false;
+        bool openQuote = false;
+        while (p < end) {
+            // At the start of a field.
+            if (delimiterSize && *p == delimiter0 && startsWith(p, end, m_delimiter)) {
+                rowStarted = true;
+                p += delimiterSize;
+                const char *piece = p;
+                m_buffer.clear();
+                openQuote = true;
+                while (p < end) {
+                    const char *at = static_cast<const char *>(memchr(p, delimiter0, size_t(end - p)));
+                    if (!at) {
+                        p = end;
+                        break;
+                    }
+                    if (!startsWith(at, end, m_delimiter)) {
+                        p = at + 1;
+                        continue;
+                    }
+                    if (startsWith(at + delimiterSize, end, m_delimiter)) { // doubled: one literal delimiter
+                        m_buffer.append(piece, int(at + delimiterSize - piece));
+                        p = piece = at + 2 * delimiterSize;
+                        continue;
+                    }
+                    m_buffer.append(piece, int(at - piece));
+                    p = at + delimiterSize;
+                    piece = nullptr;
+                    openQuote = false;
+                    break;
+                }
+                if (piece) // the quote runs to the end of the file
+                    m_buffer.append(piece, int(end - piece));
+                // Whatever follows the closing delimiter up to the separator belongs to the field.
+                const char *tail = scan(p, end);
+                m_buffer.append(p, int(tail - p));
+                p = tail;
+                field = m_decode(m_buffer.constData(), m_buffer.size());
+            } else {
+                const char *stop = scan(p, end);
+                if (stop > p) {
+                    rowStarted = true;
+                    field = m_decode(p, int(stop - p));
+                    p = stop;
+                }
+            }
+            if (p >= end)
+                break;
+            if (*p == '\n' || *p == '\r') {
+                if (rowStarted || !fields.isEmpty())
+                    fields.append(field);
+                field = QString();
+                const int width = fields.size();
+                if (!m_processor.processRow(fields))
+                    return false;
+                fields = QStringList();
+                fields.reserve(width); // rows tend to be as wide as the one before
+                rowStarted = false;
+                p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+            } else { // the separator
+                fields.append(field);
+                field = QString();
+                rowStarted = true;
+                p += separatorSize;
+            }
+        }
+        if (openQuote || rowStarted || !fields.isEmpty()) {
+            fields.append(field);
+            return m_processor.processRow(fields);
+        }
+        return true;
+    }
+
+private:
+    static bool startsWith(const char *p, const char *end, const QByteArray &token)
+    {
+        return end - p >= token.size() && memcmp(p, token.constData(), size_t(token.size())) == 0;
+    }
+
+    // The first line end or separator at or after p.
+    const char *scan(const char *p, const char *end) const
+    {
+        for (;; ++p) {
+            while (p < end && !m_special[quint8(*p)])
+                ++p;
+            if (p >= end || *p == '\n' || *p == '\r' || m_separator.size() == 1 || startsWith(p, end, m_separator))
+                return p;
+        }
+    }
+
+    const QByteArray m_separator;
+    const QByteArray m_delimiter;
+    const Decode m_decode;
+    RowProcessor &m_processor;
+    bool m_special[256] = {};
+    QByteArray m_buffer;
+};
+
 class DataCollector : public RowProcessor
 {
 public:
@@ -354,6 +491,12 @@ bool Reader::readToProcessor(const QString &filePath, RowProcessor &processor, c
     if (report)
         *report = found;
 
+    const Internal::FastCodec fast = Internal::fastCodecOf(codec);
+    if (ByteParser::suits(fast, separator, textDelimiter)) {
+        ByteParser parser(separator.toLatin1(), textDelimiter.toLatin1(),
+                          fast == Internal::FastCodec::Utf8 ? &Internal::decodeUtf8 : &Internal::decodeGbk, processor);
+        return parser.parse(bytes + markLength, bytes + length);
+    }
     std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder(QTextCodec::IgnoreHeader));
     Parser parser(separator, textDelimiter, processor);
     for (qint64 at = markLength; at < length; at += ChunkBytes) {

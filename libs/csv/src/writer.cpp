@@ -1,5 +1,7 @@
 #include "csvwriter.h"
 
+#include "fastcodec.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QTextCodec>
@@ -18,7 +20,7 @@ class Output
 public:
     Output(QIODevice &device, QTextCodec *codec, const QString &separator, const QString &delimiter, QString *error)
         : m_device(device), m_codec(codec), m_encoder(codec->makeEncoder(QTextCodec::IgnoreHeader)),
-          m_separator(separator), m_delimiter(delimiter), m_error(error)
+          m_fast(Internal::fastCodecOf(codec)), m_separator(separator), m_delimiter(delimiter), m_error(error)
     {
         m_text.reserve(FlushChars + 4096);
     }
@@ -47,11 +49,22 @@ public:
 
     bool flush()
     {
-        const QByteArray bytes = m_encoder->fromUnicode(m_text);
-        if (m_encoder->hasFailure()) {
-            reportUnencodable();
-            return false;
+        if (m_fast != Internal::FastCodec::None) {
+            m_bytes.clear();
+            int failedAt = 0;
+            if (!(m_fast == Internal::FastCodec::Utf8 ? Internal::encodeUtf8(m_text.constData(), m_text.size(), m_bytes, &failedAt)
+                                                      : Internal::encodeGbk(m_text.constData(), m_text.size(), m_bytes, &failedAt))) {
+                reportUnencodable();
+                return false;
+            }
+        } else {
+            m_bytes = m_encoder->fromUnicode(m_text);
+            if (m_encoder->hasFailure()) {
+                reportUnencodable();
+                return false;
+            }
         }
+        const QByteArray &bytes = m_bytes;
         m_text.clear();
         if (m_device.write(bytes) == bytes.size())
             return true;
@@ -126,10 +139,12 @@ private:
     QIODevice &m_device;
     QTextCodec *m_codec;
     std::unique_ptr<QTextEncoder> m_encoder;
+    const Internal::FastCodec m_fast;
     const QString m_separator;
     const QString m_delimiter;
     QString *m_error;
     QString m_text;
+    QByteArray m_bytes;
 };
 
 // The byte-order mark of a Unicode codec (UTF-8, UTF-16, UTF-32, GB18030); other codecs have none.
