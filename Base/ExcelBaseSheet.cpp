@@ -564,9 +564,7 @@ void ExcelBaseSheet::slotOnRangeDialogMuliAccept(int firstRow, int lastRow, int 
             if (first > last) {
                 Prompt::information(this, QStringLiteral("提示"),
                                     QStringLiteral("批量调整设置错误：\n%1\n%2\n起始行 %3 不能大于终止行 %4 ")
-                                        .arg(fileName, sheet.name)
-                                        .arg(first)
-                                        .arg(last));
+                                        .arg(fileName, sheet.name, QString::number(first), QString::number(last)));
                 return;
             }
             const int firstC = SheetRangeDialog::resolveFirst(firstCol, sheet.firstCol);
@@ -574,9 +572,7 @@ void ExcelBaseSheet::slotOnRangeDialogMuliAccept(int firstRow, int lastRow, int 
             if (firstC > lastC) {
                 Prompt::information(this, QStringLiteral("提示"),
                                     QStringLiteral("批量调整设置错误：%1\n%2\n\n起始列 %3 不能大于终止列 %4 ")
-                                        .arg(fileName, sheet.name)
-                                        .arg(firstC)
-                                        .arg(lastC));
+                                        .arg(fileName, sheet.name, QString::number(firstC), QString::number(lastC)));
                 return;
             }
         }

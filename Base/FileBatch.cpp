@@ -236,7 +236,7 @@ QString freeOutputName(const QString &baseName, const QString &suffix, const QSe
 {
     QString name = baseName + suffix;
     for (int number = 1; taken.contains(name.toLower()); ++number)
-        name = QStringLiteral("%1-%2%3").arg(baseName).arg(number).arg(suffix);
+        name = QStringLiteral("%1-%2%3").arg(baseName, QString::number(number), suffix);
     return name;
 }
 

@@ -79,8 +79,8 @@ bool Worker::checkWrite(const QString &path)
 
 bool Worker::removeFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    // A link whose target is gone counts as missing too: nothing is touched.
+    if (!QFileInfo::exists(path))
         return true;
     if (FileAccess::moveToTrash(path))
         return true;
@@ -105,7 +105,14 @@ QList<RowTeam> Worker::splitRowTeams(int first, int last, int headCount, int tai
         }
     } else {
         const qint64 lines = (qint64(last) - first + 1) - headCount - tailCount;
+        // One entry per group is made before any check: a count beyond the lines any sheet holds is refused.
+        constexpr int mostLines = 1048576;
+        if (count > mostLines) {
+            emit workerWarning(QStringLiteral("分组个数%1超过表格最大行数%2").arg(count).arg(mostLines));
+            return {};
+        }
         QList<qint64> sizes;
+        sizes.reserve(count);
         qint64 total = 0;
         for (int i = 0; i < count; ++i) {
             sizes.append(lines / count + (i < lines % count ? 1 : 0));
@@ -129,14 +136,9 @@ QList<RowTeam> Worker::splitRowTeams(int first, int last, int headCount, int tai
     emit workerShowLog(QStringLiteral("分组个数：%1").arg(runs.size()));
     for (int i = 0; i < runs.size(); ++i) {
         const RowTeam &run = runs[i];
-        emit workerShowLog(QStringLiteral("分组：(第%1组)(%2%3~%4%5)(共%6%7)")
-                               .arg(i + 1)
-                               .arg(run.first)
-                               .arg(unit)
-                               .arg(run.last)
-                               .arg(unit)
-                               .arg(run.count())
-                               .arg(unit));
+        emit workerShowLog(QStringLiteral("分组：(第%1组)(%2%3~%4%3)(共%5%3)")
+                               .arg(QString::number(i + 1), QString::number(run.first), unit,
+                                    QString::number(run.last), QString::number(run.count())));
     }
     return runs;
 }

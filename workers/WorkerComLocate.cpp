@@ -6,12 +6,10 @@
 
 #include <QRegularExpression>
 
-namespace {
+// Defined with the sheet helpers.
+bool isBlankText(const QVariant &text);
 
-bool isBlankText(const QVariant &text)
-{
-    return text.userType() == QMetaType::QString && text.toString().isEmpty();
-}
+namespace {
 
 class ComCellReader : public LocateCellReader
 {

@@ -166,20 +166,16 @@ bool WorkerCom::copyRowTeam(QAxObject *sourceSheet, QAxObject *destinationSheet,
         delete destination;
         if (unit == QStringLiteral("行"))
             emit workerWarning(QStringLiteral("拷贝(第%1组)%2(%3行~%4行)写入(%5行~%6行)失败")
-                                   .arg(group)
-                                   .arg(label)
-                                   .arg(sourceRange.firstRow())
-                                   .arg(sourceRange.lastRow())
-                                   .arg(destinationRange.firstRow())
-                                   .arg(destinationRange.lastRow()));
+                                   .arg(QString::number(group), label, QString::number(sourceRange.firstRow()),
+                                        QString::number(sourceRange.lastRow()),
+                                        QString::number(destinationRange.firstRow()),
+                                        QString::number(destinationRange.lastRow())));
         else
             emit workerWarning(QStringLiteral("拷贝(第%1组)%2(%3列~%4列)写入(%5列~%6列)失败")
-                                   .arg(group)
-                                   .arg(label)
-                                   .arg(sourceRange.firstColumn())
-                                   .arg(sourceRange.lastColumn())
-                                   .arg(destinationRange.firstColumn())
-                                   .arg(destinationRange.lastColumn()));
+                                   .arg(QString::number(group), label, QString::number(sourceRange.firstColumn()),
+                                        QString::number(sourceRange.lastColumn()),
+                                        QString::number(destinationRange.firstColumn()),
+                                        QString::number(destinationRange.lastColumn())));
         return false;
     }
     if (copyRowHeight) {

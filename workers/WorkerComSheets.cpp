@@ -30,13 +30,14 @@ int countSheets(QAxObject *sheets, Test test)
     return matching;
 }
 
-// The blank test of the trim: the suites give the empty text for a block only when no cell in it shows anything.
+} // namespace
+
+// Whether a "Text" read says nothing is shown: the suites give the empty text for a block only when no cell in it
+// shows anything. The locate rules use it too.
 bool isBlankText(const QVariant &text)
 {
     return text.userType() == QMetaType::QString && text.toString().isEmpty();
 }
-
-} // namespace
 
 int WorkerCom::activeSheetIndex(QAxObject *workBook)
 {
@@ -125,14 +126,12 @@ void WorkerCom::getUsedRange(QAxObject *workSheet, int &rowCount, int &colCount,
     constexpr int manyColumns = 5000;
     if (rowCount > manyRows)
         emit workerShowLog(QStringLiteral("【%1】工作表的行数超过%2，正在检测末尾是否大量空白行，可能比较耗时")
-                               .arg(workSheet->property("Name").toString())
-                               .arg(manyRows));
+                               .arg(workSheet->property("Name").toString(), QString::number(manyRows)));
     for (int step : {1000, 10, 1})
         trimBlankTail(workSheet, rowCount, colCount, step, 1);
     if (colCount > manyColumns)
         emit workerShowLog(QStringLiteral("【%1】工作表的列数超过%2，正在检测末尾是否大量空白列，可能比较耗时")
-                               .arg(workSheet->property("Name").toString())
-                               .arg(manyColumns));
+                               .arg(workSheet->property("Name").toString(), QString::number(manyColumns)));
     for (int step : {1000, 10, 1})
         trimBlankTail(workSheet, rowCount, colCount, step, 2);
 }

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <limits>
 
 using Runs = QList<RowTeam>;
 
@@ -183,6 +184,60 @@ private slots:
         QVERIFY(Worker::removeFile(folder.filePath(QStringLiteral("never-there.xlsx"))));
     }
 
+    void removeFileMakesTheHomeTrashOrRefuses_data()
+    {
+        QTest::addColumn<QString>("dataHome"); // relative to a fresh folder; "file" is a plain file there
+        QTest::addColumn<bool>("trashed");
+        QTest::newRow("data folder still to be made") << "new/share" << true;
+        QTest::newRow("data folder without a trash") << "." << true;
+        QTest::newRow("data folder is a file") << "file" << false;
+        QTest::newRow("data folder below a file") << "file/share" << false;
+    }
+
+    void removeFileMakesTheHomeTrashOrRefuses()
+    {
+        QFETCH(QString, dataHome);
+        QFETCH(bool, trashed);
+        QTemporaryDir fresh;
+        QFile plain(fresh.filePath(QStringLiteral("file")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        const QString home = QDir::cleanPath(fresh.filePath(dataHome));
+        const QByteArray savedHome = qgetenv("XDG_DATA_HOME");
+        const QString savedFolder = QDir::currentPath();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home));
+        QVERIFY(QDir::setCurrent(folder.path())); // the folder a wrong trash would land in
+        const QString file = makeFile(QStringLiteral("replaced.xlsx"), "old");
+        const bool removed = Worker::removeFile(file);
+        QDir::setCurrent(savedFolder);
+        qputenv("XDG_DATA_HOME", savedHome);
+
+        QCOMPARE(removed, trashed);
+        QCOMPARE(QFileInfo::exists(file), !trashed);
+        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("files"))));
+        QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("info"))));
+        if (!trashed)
+            return;
+        QVERIFY(QFileInfo::exists(home + QStringLiteral("/Trash/files/replaced.xlsx")));
+        for (const char *made : {"/Trash", "/Trash/files", "/Trash/info"}) {
+            const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+            QVERIFY2(!(QFile::permissions(home + made) & others), made);
+        }
+    }
+
+    void removeFileLeavesDanglingLinks()
+    {
+        const QString target = makeFile(QStringLiteral("gone.xlsx"));
+        const QString link = folder.filePath(QStringLiteral("link.xlsx"));
+        QVERIFY(QFile::link(target, link));
+        QVERIFY(QFile::remove(target));
+        QVERIFY(Worker::removeFile(link));
+        QVERIFY(QFileInfo(link).isSymLink()); // nothing touched
+        QVERIFY(!QFileInfo::exists(trashFilesFolder() + QStringLiteral("/link.xlsx")));
+        QVERIFY(QFile::remove(link));
+    }
+
     void removeFileRetriesAfterMakingWritable()
     {
         const QString file = makeFile(QStringLiteral("stubborn.xlsx"));
@@ -223,6 +278,7 @@ private slots:
         QTest::newRow("more groups than lines")
             << 1 << 3 << 0 << 0 << 2 << 5 << Runs{{1, 1}, {2, 2}, {3, 3}, {4, 3}, {4, 3}};
         QTest::newRow("nothing left") << 1 << 3 << 2 << 2 << 1 << 4 << Runs{};
+        QTest::newRow("absurd group count") << 1 << 3 << 0 << 0 << 2 << std::numeric_limits<int>::max() << Runs{};
         QTest::newRow("zero count") << 1 << 10 << 0 << 0 << 1 << 0 << Runs{};
         QTest::newRow("zero groups") << 1 << 10 << 0 << 0 << 2 << 0 << Runs{};
         QTest::newRow("one group") << 1 << 10 << 0 << 0 << 2 << 1 << Runs{{1, 10}};
