@@ -1,36 +1,63 @@
-// Reads a CSV file whole and writes it back, printing MB/s for each: bench_csv FILE CODEC
+// One side of the CSV benchmark, run as a fresh process per measurement:
+//   bench_csv read FILE CODEC        reads the file, prints the seconds taken and a digest of the rows read
+//   bench_csv write FILE CODEC OUT   reads the file (not timed), writes its rows to OUT, prints the seconds taken
+// The digest is SHA-1 over every field's UTF-8 followed by 0x1F, and 0x1E after every row; run.sh computes the
+// same over the rows Python's csv module reads.
 #include "csvreader.h"
 #include "csvwriter.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTextCodec>
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+QByteArray digestOf(const Csv::VariantData &data)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int row = 0; row < data.rowCount(); ++row) {
+        for (const QString &field : data.rowValues(row)) {
+            hash.addData(field.toUtf8());
+            hash.addData("\x1f", 1);
+        }
+        hash.addData("\x1e", 1);
+    }
+    return hash.result().toHex();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_csv FILE CODEC\n");
+    const bool reading = argc == 4 && std::strcmp(argv[1], "read") == 0;
+    const bool writing = argc == 5 && std::strcmp(argv[1], "write") == 0;
+    if (!reading && !writing) {
+        std::fprintf(stderr, "usage: bench_csv read FILE CODEC | bench_csv write FILE CODEC OUT\n");
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[1]);
-    QTextCodec *codec = QTextCodec::codecForName(argv[2]);
-    const double megabytes = QFileInfo(path).size() / 1e6;
-
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    QTextCodec *codec = QTextCodec::codecForName(argv[3]);
     QElapsedTimer timer;
     timer.start();
     Csv::VariantData data;
     if (!Csv::Reader::readToData(path, data, ",", "\"", codec))
         return 1;
     const double readSeconds = timer.nsecsElapsed() / 1e9;
-
+    if (reading) {
+        std::printf("%.3f %d %s\n", readSeconds, data.rowCount(), digestOf(data).constData());
+        return 0;
+    }
     timer.restart();
-    if (!Csv::Writer::write(path + ".out", data, ",", "", Csv::Writer::REWRITE, {}, {}, codec))
+    QString error;
+    if (!Csv::Writer::write(QString::fromLocal8Bit(argv[4]), data, ",", "", Csv::Writer::REWRITE, {}, {}, codec,
+                            false, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
-    const double writeSeconds = timer.nsecsElapsed() / 1e9;
-    std::printf("rows %d read %.3f s %.1f MB/s write %.3f s %.1f MB/s\n", data.rowCount(), readSeconds,
-                megabytes / readSeconds, writeSeconds, megabytes / writeSeconds);
+    }
+    std::printf("%.3f\n", timer.nsecsElapsed() / 1e9);
     return 0;
 }
