@@ -9,7 +9,11 @@
 #include <QRegularExpression>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace Office {
@@ -27,6 +31,72 @@ bool isError(const QVariant &value)
 {
     return value.userType() == QMetaType::QString && value.toString().startsWith(QLatin1Char('#'))
         && value.toString().size() <= 8 && value.toString() != QLatin1String("#");
+}
+
+// TRIM as the suites define it: spaces (U+0020 only) go from both ends and runs of them inside become one; line
+// breaks, tabs and other blanks stay.
+QString trimSpaces(const QString &text)
+{
+    QString trimmed;
+    trimmed.reserve(text.size());
+    bool space = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ')) {
+            space = !trimmed.isEmpty();
+            continue;
+        }
+        if (space)
+            trimmed += QLatin1Char(' ');
+        space = false;
+        trimmed += c;
+    }
+    return trimmed;
+}
+
+enum class Rounding { Nearest, Up, Down };
+
+// ROUND, ROUNDUP and ROUNDDOWN: decimal rounding of the number as the suites hold it (15 significant digits), so
+// 2.675 rounds as written; halves and ROUNDUP go away from zero, ROUNDDOWN toward it.
+double roundDecimal(double x, double places, Rounding mode)
+{
+    if (x == 0 || !std::isfinite(x) || !std::isfinite(places))
+        return x;
+    const int digits = int(std::trunc(std::max(-400.0, std::min(400.0, places))));
+    char written[40];
+    std::snprintf(written, sizeof written, "%.14e", std::fabs(x)); // d.dddddddddddddde+XX
+    char significant[16];
+    significant[0] = written[0];
+    std::memcpy(significant + 1, written + 2, 14);
+    significant[15] = 0;
+    const int exponent = std::atoi(std::strchr(written, 'e') + 1);
+    const int keep = exponent + 1 + digits; // significant digits that stay
+    if (keep >= 15)
+        return x;
+    qint64 kept = 0;
+    for (int i = 0; i < keep; ++i)
+        kept = kept * 10 + (significant[i] - '0');
+    bool up = false;
+    if (mode == Rounding::Nearest)
+        up = keep >= 0 && significant[keep] >= '5';
+    else if (mode == Rounding::Up)
+        up = std::strspn(significant + std::max(keep, 0), "0") < size_t(15 - std::max(keep, 0));
+    if (up)
+        ++kept;
+    const double magnitude = std::strtod(QByteArray::number(kept).append('e').append(QByteArray::number(-digits)).constData(), nullptr);
+    return magnitude == 0 ? 0.0 : (x < 0 ? -magnitude : magnitude);
+}
+
+// How the suites order values of different kinds in a comparison: numbers, then texts, then logical values.
+int kindRank(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::QString:
+        return 1;
+    case QMetaType::Bool:
+        return 2;
+    default:
+        return 0;
+    }
 }
 
 struct Token
@@ -253,16 +323,24 @@ private:
                 continue;
             }
             int order = 0;
-            const bool aText = a.userType() == QMetaType::QString, bText = b.userType() == QMetaType::QString;
-            if (aText && bText) {
-                order = a.toString().compare(b.toString(), Qt::CaseInsensitive);
-            } else if (aText != bText) {
-                order = aText ? 1 : -1; // texts sort after numbers
+            // A blank cell compares as the empty text, 0 or FALSE, whichever the other side is.
+            const QVariant blankAs = b.userType() == QMetaType::QString ? QVariant(QString())
+                : b.userType() == QMetaType::Bool                      ? QVariant(false)
+                                                                        : QVariant(0.0);
+            const QVariant x0 = a.isValid() ? a : blankAs;
+            const QVariant y0 = b.isValid() ? b : (x0.userType() == QMetaType::QString ? QVariant(QString())
+                                                   : x0.userType() == QMetaType::Bool  ? QVariant(false)
+                                                                                       : QVariant(0.0));
+            const int aRank = kindRank(x0), bRank = kindRank(y0);
+            if (aRank != bRank) {
+                order = aRank < bRank ? -1 : 1;
+            } else if (aRank == 1) {
+                order = x0.toString().compare(y0.toString(), Qt::CaseInsensitive);
             } else {
                 double x = 0, y = 0;
                 QVariant error;
-                number(a, x, error);
-                number(b, y, error);
+                number(x0, x, error);
+                number(y0, y, error);
                 order = x < y ? -1 : (x > y ? 1 : 0);
             }
             const QString op = QString::fromLatin1(found);
@@ -555,13 +633,9 @@ private:
         if (name == QLatin1String("ROUND") || name == QLatin1String("ROUNDUP") || name == QLatin1String("ROUNDDOWN")) {
             if (!numberArg(0, x, error) || !numberArg(1, y, error))
                 return error;
-            const double scale = std::pow(10.0, std::trunc(y));
-            // Decimal rounding of binary values: nudge by a relative epsilon so 2.675 rounds as written.
-            const double scaled = x * scale * (1 + (x >= 0 ? 1 : -1) * 1e-15);
-            double rounded = name == QLatin1String("ROUND") ? std::round(scaled)
-                : name == QLatin1String("ROUNDUP")          ? (scaled >= 0 ? std::ceil(scaled - 1e-9) : std::floor(scaled + 1e-9))
-                                                            : std::trunc(scaled);
-            return rounded / scale;
+            return roundDecimal(x, y, name == QLatin1String("ROUND") ? Rounding::Nearest
+                                      : name == QLatin1String("ROUNDUP") ? Rounding::Up
+                                                                         : Rounding::Down);
         }
         if (name == QLatin1String("MOD")) {
             if (!numberArg(0, x, error) || !numberArg(1, y, error))
@@ -578,23 +652,35 @@ private:
         if (name == QLatin1String("LEN"))
             return isError(arg(0)) ? arg(0) : QVariant(double(text(arg(0)).size()));
         if (name == QLatin1String("TRIM"))
-            return isError(arg(0)) ? arg(0) : QVariant(text(arg(0)).simplified());
+            return isError(arg(0)) ? arg(0) : QVariant(trimSpaces(text(arg(0))));
         if (name == QLatin1String("UPPER") || name == QLatin1String("LOWER"))
             return isError(arg(0)) ? arg(0)
                                    : QVariant(name == QLatin1String("UPPER") ? text(arg(0)).toUpper() : text(arg(0)).toLower());
         if (name == QLatin1String("LEFT") || name == QLatin1String("RIGHT")) {
+            // Lengths count UTF-16 code units, as the suites count them (a character beyond the BMP is two).
             x = 1;
             if (args.size() > 1 && !numberArg(1, x, error))
                 return error;
+            if (isError(arg(0)))
+                return arg(0);
+            if (x < 0)
+                return errorText("#VALUE!");
             const QString s = text(arg(0));
-            return name == QLatin1String("LEFT") ? s.left(int(x)) : s.right(int(x));
+            const int count = x >= s.size() ? s.size() : int(x);
+            return name == QLatin1String("LEFT") ? s.left(count) : s.right(count);
         }
         if (name == QLatin1String("MID")) {
             if (!numberArg(1, x, error) || !numberArg(2, y, error))
                 return error;
+            if (isError(arg(0)))
+                return arg(0);
             if (x < 1 || y < 0)
                 return errorText("#VALUE!");
-            return text(arg(0)).mid(int(x) - 1, int(y));
+            const QString s = text(arg(0));
+            if (x > s.size())
+                return QString();
+            const int start = int(x) - 1;
+            return s.mid(start, y >= s.size() - start ? -1 : int(y));
         }
         if (name == QLatin1String("CONCATENATE")) {
             QString joined;
