@@ -2,6 +2,7 @@
 
 #include "tools/merge/UnionBook.h"
 #include "tools/merge/UnionRows.h"
+#include "tools/merge/UnionSheet.h"
 #include "tools/cells/TransTable.h"
 #include "tools/format/DiffColor.h"
 #include "tools/format/SpanCells.h"
@@ -23,6 +24,8 @@ QWidget *createToolPage(const AppInfo &info)
     switch (info.id) {
     case 1:
         return new UnionBook(info, nullptr);
+    case 2:
+        return new UnionSheet(info, nullptr);
     case 7:
         return new SplitSheetRow(info, nullptr);
     case 8:

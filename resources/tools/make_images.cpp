@@ -187,6 +187,118 @@ QImage welcomePicture()
     return img;
 }
 
+
+// A small sheet of rows x cols cells at (x, y), its cells `cell` wide and 12 high, filled in `color`.
+void drawGrid(QPainter &p, double x, double y, int rows, int cols, const QColor &color, double cell = 16)
+{
+    p.setPen(QPen(color.darker(130), 1));
+    p.setBrush(color.lighter(150));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            p.drawRect(QRectF(x + c * cell, y + r * 12, cell, 12));
+}
+
+void drawArrow(QPainter &p, double x1, double y1, double x2, double y2)
+{
+    p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+    const QLineF line(QPointF(x2, y2), QPointF(x1, y1));
+    QLineF wing = line;
+    wing.setLength(6);
+    for (double angle : {30.0, -30.0}) {
+        QLineF side = wing;
+        side.setAngle(line.angle() + angle);
+        p.drawLine(side);
+    }
+}
+
+// Merging pictures of the merge-sheets dialog: two sheets turned into one, stacked or side by side.
+QImage mergeDirection(bool stacked)
+{
+    QImage img = canvas(150, 60);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor a("#5DADE2"), b("#F5B041");
+    drawGrid(p, 4, 4, 2, 2, a);
+    drawGrid(p, 4, 34, 2, 2, b);
+    drawArrow(p, 44, 30, 68, 30);
+    if (stacked) {
+        drawGrid(p, 80, 6, 2, 2, a);
+        drawGrid(p, 80, 30, 2, 2, b);
+    } else {
+        drawGrid(p, 80, 18, 2, 2, a);
+        drawGrid(p, 112, 18, 2, 2, b);
+    }
+    return img;
+}
+
+// Merge modes: 1 all sheets into one sheet, 2 one sheet per name in one workbook, 3 one workbook per name.
+QImage mergeMode(int mode)
+{
+    QImage img = canvas(220, 40);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor a("#5DADE2"), b("#F5B041");
+    drawGrid(p, 4, 2, 1, 2, a, 12);
+    drawGrid(p, 4, 22, 1, 2, b, 12);
+    drawGrid(p, 36, 2, 1, 2, a, 12);
+    drawGrid(p, 36, 22, 1, 2, b, 12);
+    drawArrow(p, 72, 20, 100, 20);
+    if (mode == 1) {
+        drawGrid(p, 112, 2, 3, 2, a, 12);
+    } else {
+        drawGrid(p, 112, 4, 2, 2, a, 12);
+        drawGrid(p, 150, 4, 2, 2, b, 12);
+        p.setPen(QPen(ink, 1, mode == 2 ? Qt::SolidLine : Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        if (mode == 2)
+            p.drawRoundedRect(QRectF(108, 1, 74, 34), 4, 4);
+        else
+            for (double x : {108.0, 146.0})
+                p.drawRoundedRect(QRectF(x, 1, 34, 34), 4, 4);
+    }
+    return img;
+}
+
+// How titles of several rows are matched: the texts of a column's title cells form its key; equal keys share
+// an output column whatever their order.
+QImage autoHeadPicture()
+{
+    QImage img(770, 360, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font(glyphFamily);
+    font.setPixelSize(16);
+    p.setFont(font);
+    const auto table = [&](double x, double y, const QStringList &heads, const QColor &color) {
+        for (int c = 0; c < heads.size(); ++c) {
+            const QStringList parts = heads.at(c).split('/');
+            for (int r = 0; r < 2; ++r) {
+                const QRectF cell(x + c * 70, y + r * 30, 70, 30);
+                p.setPen(QPen(color.darker(140), 1));
+                p.setBrush(r < 2 ? color.lighter(160) : Qt::white);
+                p.drawRect(cell);
+                p.setPen(ink);
+                p.drawText(cell, Qt::AlignCenter, parts.value(r));
+            }
+            for (int r = 2; r < 4; ++r) {
+                p.setPen(QPen(color.darker(140), 1));
+                p.setBrush(Qt::white);
+                p.drawRect(QRectF(x + c * 70, y + r * 30, 70, 30));
+            }
+        }
+    };
+    table(30, 60, {"姓名/甲", "金额/乙", "日期/丙"}, QColor("#5DADE2"));
+    table(30, 220, {"日期/丙", "姓名/甲", "备注/丁"}, QColor("#F5B041"));
+    drawArrow(p, 270, 180, 340, 180);
+    table(370, 140, {"姓名/甲", "金额/乙", "日期/丙", "备注/丁"}, QColor("#58D68D"));
+    p.setPen(ink);
+    p.drawText(QRectF(30, 20, 720, 30), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("标题区域每列的文字组成关键字，关键字相同的列合并到同一列"));
+    return img;
+}
+
 struct Tool {
     const char *name;
     const char *glyph;
@@ -296,6 +408,14 @@ int main(int argc, char **argv)
             save(toolIcon(QColor(group.color), QString::fromUtf8(tool.glyph)),
                  QStringLiteral("images/app/%1.png").arg(tool.name));
     save(toolIcon(QColor("#9A9A9A"), QStringLiteral("表")), QStringLiteral("images/app/item.png"));
+
+
+    // Pictures of the merge-sheets dialog.
+    save(mergeDirection(true), QStringLiteral("images/desc/vertical.png"));
+    save(mergeDirection(false), QStringLiteral("images/desc/horizontal.png"));
+    for (int mode = 1; mode <= 3; ++mode)
+        save(mergeMode(mode), QStringLiteral("images/desc/unionType%1.png").arg(mode));
+    save(autoHeadPicture(), QStringLiteral("images/desc/AutoHead.png"));
 
     save(logo(64), QStringLiteral("Tabulon.png"));
     QImage picture = welcomePicture();

@@ -2,8 +2,11 @@
 // Input workbooks of the merge tests, written by openpyxl and xlwt, and a reader of merged outputs through
 // openpyxl that reports what a user would look at: sheet names and order, the active sheet, values, formats,
 // merges, column widths and row heights.
+#include "app/AppInfo.h"
+#include "dialogs/NameType.h"
 #include "tests/support/testsupport.h"
 #include "widgets/WorkBookInfo.h"
+#include "workers/Worker.h"
 
 #include <QAxObject>
 #include <QDir>
@@ -13,7 +16,10 @@
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 namespace MergeFixtures {
 
@@ -167,7 +173,8 @@ if a != b:
 
 // What openpyxl reads from a merged output: {"sheets": [names], "active": index, "sheet": {name: {"cells":
 // {"A1": value}, "maxRow": n, "maxCol": n, "merges": ["A1:C1"], "widths": {"A": w}, "heights": {"2": h},
-// "bold": ["A1"], "fills": {"A1": "FFFFFF00"}, "formats": {"B3": "0.00"}, "fonts": {"A1": "宋体"}}}}.
+// "bold": ["A1"], "fills": {"A1": "FFFFFF00"}, "formats": {"B3": "0.00"}, "fonts": {"A1": "宋体"},
+// "colors": {"A1": "FF7030A0"} (font colours), "borders": ["A1"] (a thin left border)}}}.
 // Cells are read from the first 12 rows and the last row; dates become "yyyy-mm-ddThh:mm:ss" texts.
 inline QJsonObject describe(const QString &xlsx)
 {
@@ -180,7 +187,7 @@ for ws in wb.worksheets:
          "merges": sorted(str(m) for m in ws.merged_cells.ranges),
          "widths": {k: v.width for k, v in ws.column_dimensions.items() if v.customWidth},
          "heights": {str(k): v.height for k, v in ws.row_dimensions.items() if v.height is not None},
-         "bold": [], "fills": {}, "formats": {}, "fonts": {}}
+         "bold": [], "fills": {}, "formats": {}, "fonts": {}, "colors": {}, "borders": []}
     rows = sorted(set(list(range(1, min(ws.max_row, 12) + 1)) + [ws.max_row]))
     for r in rows:
         for c in range(1, ws.max_column + 1):
@@ -198,6 +205,10 @@ for ws in wb.worksheets:
                 d["formats"][cell.coordinate] = cell.number_format
             if cell.font is not None and cell.font.name:
                 d["fonts"][cell.coordinate] = cell.font.name
+            if cell.font is not None and cell.font.color is not None and cell.font.color.rgb:
+                d["colors"][cell.coordinate] = str(cell.font.color.rgb)
+            if cell.border is not None and cell.border.left is not None and cell.border.left.style == "thin":
+                d["borders"].append(cell.coordinate)
     out["sheet"][ws.title] = d
 print(json.dumps(out, ensure_ascii=False))
 )"),
@@ -264,6 +275,39 @@ struct TaskRun
     QSignalSpy logs{&worker, &Worker::workerShowLog};
     QSignalSpy messages{&worker, &Worker::workerMessage};
     QSignalSpy progress{&worker, &Worker::workerComplete};
+};
+
+// A merge page as the factory makes it (tool `index` of the catalogue), which can also hold the task's worker at
+// one of its status lines until the user has pressed "取消".
+template <class Page>
+class HeldPage : public Page
+{
+public:
+    explicit HeldPage(int index)
+        : Page(appInfoList.at(index))
+    {
+    }
+
+    void startWorker(QObject *worker, QThread *thread) override
+    {
+        auto *task = static_cast<Worker *>(worker);
+        if (!holdAt.isEmpty()) {
+            QObject::connect(
+                task, &Worker::workerMessage, task,
+                [this, task](const QString &text) {
+                    if (text != holdAt)
+                        return;
+                    held = true;
+                    while (task->running)
+                        QThread::msleep(5);
+                },
+                Qt::DirectConnection);
+        }
+        Page::startWorker(worker, thread);
+    }
+
+    QString holdAt;
+    std::atomic<bool> held{false};
 };
 
 inline QStringList sheetNamesOf(const QJsonObject &description)

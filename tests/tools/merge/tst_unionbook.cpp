@@ -29,37 +29,7 @@ namespace {
 const QString NormalMode = QStringLiteral("普通模式");
 const QString CallMode = QStringLiteral("调用模式");
 
-// The page as the factory makes it, which also lets a test hold the task's worker at one of its status lines
-// until the user has pressed "取消".
-class HeldUnionBook : public UnionBook
-{
-public:
-    HeldUnionBook()
-        : UnionBook(appInfoList.at(0))
-    {
-    }
-
-    void startWorker(QObject *worker, QThread *thread) override
-    {
-        auto *task = static_cast<Worker *>(worker);
-        if (!holdAt.isEmpty()) {
-            QObject::connect(
-                task, &Worker::workerMessage, task,
-                [this, task](const QString &text) {
-                    if (text != holdAt)
-                        return;
-                    held = true;
-                    while (task->running)
-                        QThread::msleep(5);
-                },
-                Qt::DirectConnection);
-        }
-        UnionBook::startWorker(worker, thread);
-    }
-
-    QString holdAt;
-    std::atomic<bool> held{false};
-};
+using HeldUnionBook = HeldPage<UnionBook>;
 
 QPushButton *rangeButton(UnionBook *page, int row)
 {
@@ -111,7 +81,7 @@ private slots:
         writeInputs(m_inputs.path());
     }
 
-    void init() { page = new HeldUnionBook; }
+    void init() { page = new HeldUnionBook(0); }
 
     void cleanup()
     {

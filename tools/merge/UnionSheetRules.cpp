@@ -1,0 +1,100 @@
+#include "tools/merge/UnionSheetRules.h"
+
+#include <algorithm>
+
+namespace UnionSheetRules {
+
+SheetLines sheetLines(const SheetInfo &sheet, int direction)
+{
+    if (direction == SideBySide)
+        return {sheet.firstCol, sheet.lastCol, sheet.firstRow, sheet.lastRow};
+    return {sheet.firstRow, sheet.lastRow, sheet.firstCol, sheet.lastCol};
+}
+
+QString skipWarning(int direction, const QString &name, const SheetLines &lines, int threshold)
+{
+    if (lines.alongLast - lines.alongFirst >= threshold)
+        return QString();
+    const QString text = direction == SideBySide
+        ? QStringLiteral("【%1】提取的列范围（%2~%3）小于等于标题列数：%4，跳过")
+        : QStringLiteral("【%1】提取的行范围（%2~%3）小于等于标题行数：%4，跳过");
+    return text.arg(name).arg(lines.alongFirst).arg(lines.alongLast).arg(threshold);
+}
+
+QList<QColor> sourceColors()
+{
+    return {QColor(0, 176, 240), QColor(112, 48, 160)};
+}
+
+QStringList numberedKey(const QStringList &texts, QList<QStringList> &sheetKeys)
+{
+    QStringList key = texts;
+    key.append(QStringLiteral("0"));
+    while (sheetKeys.contains(key))
+        key.last() = QString::number(key.last().toInt() + 1);
+    sheetKeys.append(key);
+    return key;
+}
+
+void mapMergedRanges(const QList<Xlsx::CellRange> &merged, QList<Xlsx::CellRange> &outRanges,
+                     QList<CellOrigin> &origins, int direction, int offset, const Xlsx::CellRange &taken,
+                     const QMap<int, int> &indexMap)
+{
+    const bool sideBySide = direction == SideBySide;
+    for (const Xlsx::CellRange &area : merged) {
+        const int r1 = qMax(area.firstRow(), taken.firstRow());
+        const int r2 = qMin(area.lastRow(), taken.lastRow());
+        const int c1 = qMax(area.firstColumn(), taken.firstColumn());
+        const int c2 = qMin(area.lastColumn(), taken.lastColumn());
+        if (r1 > r2 || c1 > c2 || (r2 - r1) + (c2 - c1) <= 0)
+            continue;
+        const CellOrigin topLeft(area.firstRow(), area.firstColumn());
+        const bool cut = r1 != area.firstRow() || c1 != area.firstColumn();
+
+        // Along lines follow the copy; cross lines go through the map.
+        const int along1 = sideBySide ? c1 : r1;
+        const int along2 = sideBySide ? c2 : r2;
+        const int alongStart = sideBySide ? taken.firstColumn() : taken.firstRow();
+        const int out1 = offset + 1 + (along1 - alongStart);
+        const int out2 = offset + 1 + (along2 - alongStart);
+        const int cross1 = sideBySide ? r1 : c1;
+        const int cross2 = sideBySide ? r2 : c2;
+        const auto range = [&](int crossFrom, int crossTo) {
+            return sideBySide ? Xlsx::CellRange(crossFrom, out1, crossTo, out2)
+                              : Xlsx::CellRange(out1, crossFrom, out2, crossTo);
+        };
+
+        QList<int> mapped;
+        bool adjacent = true;
+        for (int line = cross1; line <= cross2; ++line) {
+            const int value = indexMap.value(line, 0);
+            if (value < 1 || (!mapped.isEmpty() && value != mapped.last() + 1))
+                adjacent = false;
+            mapped.append(value);
+        }
+        if (adjacent) {
+            outRanges.append(range(mapped.first(), mapped.last()));
+            origins.append(cut ? topLeft : CellOrigin(0, 0));
+            continue;
+        }
+        // The lines land apart: each run of adjacent output lines is merged on its own.
+        std::sort(mapped.begin(), mapped.end());
+        int runStart = -1;
+        for (int i = 0; i < mapped.size(); ++i) {
+            if (mapped.at(i) < 1)
+                continue;
+            if (runStart < 0)
+                runStart = i;
+            const bool runEnds = i + 1 == mapped.size() || mapped.at(i + 1) != mapped.at(i) + 1;
+            if (!runEnds)
+                continue;
+            if (i > runStart) {
+                outRanges.append(range(mapped.at(runStart), mapped.at(i)));
+                origins.append(topLeft);
+            }
+            runStart = -1;
+        }
+    }
+}
+
+} // namespace UnionSheetRules
