@@ -1,5 +1,6 @@
 #include "workers/WorkerCom.h"
 
+#include <officecsv.h>
 #include <officetestseam.h>
 
 #include <QDebug>
@@ -35,6 +36,7 @@ bool WorkerCom::startExcel()
     excelApp = new QAxObject(this);
     if (defaultOffice.isEmpty())
         readConfig();
+    Office::setCsvFormat(Worker::csvCode, Worker::csvSplit);
     const QStringList progIds = defaultOffice == QLatin1String("Excel")
         ? QStringList{QStringLiteral("Excel.Application"), QStringLiteral("kwps.Application"),
                       QStringLiteral("ket.Application")}

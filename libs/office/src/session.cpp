@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "csvbook.h"
+
 #include <xlsxdocument.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
@@ -25,12 +27,15 @@ bool Book::holds(const Xlsx::AbstractSheet *sheet) const
     return false;
 }
 
-bool Book::saveTo(const QString &target, bool xls)
+bool Book::saveTo(const QString &target, Kind format)
 {
     if (closed || !document)
         return false;
     const QString file = QDir::fromNativeSeparators(target);
-    if (xls) {
+    if (format == Kind::Csv) {
+        if (!writeCsvBook(*this, file))
+            return false;
+    } else if (format == Kind::Xls) {
         if (xlsObjects)
             return false;
         const Xlsx::Workbook *workbook = document->workbook();

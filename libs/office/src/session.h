@@ -29,8 +29,14 @@ struct Book
     QString path;      // empty until a new workbook is saved
     QString name;      // "Book1" for a new one, else the file name
     bool closed = false;
-    // Opened from an xls file or saved as one (SaveAs 56): Save writes xls.
-    bool xls = false;
+    // The format Save writes: the one the file was opened from or last saved as.
+    enum class Kind { Xlsx, Xls, Csv };
+    Kind kind = Kind::Xlsx;
+    // A workbook read from csv is written back with the codec, the byte-order mark and the separator it was read
+    // with.
+    QByteArray csvCodec;
+    bool csvByteOrderMark = false;
+    QString csvSeparator;
     // What the xls file held beyond the model's cells, by sheet: the positions (SheetDocXls::cellKey) of its
     // formula cells, whose cached results the model holds, and of its error cells, which the model holds as texts.
     // A position leaves once a tool writes the cell. Drawings, notes or macros of the file are only remembered.
@@ -41,10 +47,10 @@ struct Book
     ~Book();
     // The sheet is still one of this open workbook's sheets.
     bool holds(const Xlsx::AbstractSheet *sheet) const;
-    // Writes the workbook as xlsx, or as xls when `xls` is set; false (and nothing replaced) when it cannot. An
-    // xls file carries no formulas, pictures, comments, charts or macros: a workbook still holding any (from the
-    // xls file it was read from, or written since) is refused.
-    bool saveTo(const QString &path, bool xls);
+    // Writes the workbook in the format `kind` (a csv file holds the active sheet); false (and nothing replaced)
+    // when it cannot. An xls file carries no formulas, pictures, comments, charts or macros: a workbook still
+    // holding any (from the xls file it was read from, or written since) is refused.
+    bool saveTo(const QString &path, Kind kind);
     // Whether the xls file's cell at (row, column) (1-based) is still a formula (XlsFormula) or an error
     // (XlsError); a cell copied elsewhere takes its marks along.
     enum XlsMark { XlsFormula = 1, XlsError = 2 };

@@ -67,15 +67,19 @@ Reply Workbook::fileFormat(const QVariantList &)
 {
     if (!open())
         return Reply::failed();
-    constexpr int xlsxFormat = 51, xlsFormat = 56;
-    return Reply(QVariant(m_book->xls ? xlsFormat : xlsxFormat));
+    constexpr int csvFormat = 6, xlsxFormat = 51, xlsFormat = 56;
+    switch (m_book->kind) {
+    case Book::Kind::Csv: return Reply(QVariant(csvFormat));
+    case Book::Kind::Xls: return Reply(QVariant(xlsFormat));
+    default: return Reply(QVariant(xlsxFormat));
+    }
 }
 
 Reply Workbook::save(const QVariantList &)
 {
     if (!open() || m_book->path.isEmpty())
         return Reply::failed();
-    return m_book->saveTo(m_book->path, m_book->xls) ? Reply::done() : Reply::failed();
+    return m_book->saveTo(m_book->path, m_book->kind) ? Reply::done() : Reply::failed();
 }
 
 Reply Workbook::saveAs(const QVariantList &args)
@@ -90,9 +94,10 @@ Reply Workbook::saveAs(const QVariantList &args)
     constexpr int xlsFormat = 56;
     if (formatNumber != xlsxFormat && formatNumber != xlsFormat)
         return Reply::failed();
-    if (!m_book->saveTo(argument(args, 0).toString(), formatNumber == xlsFormat))
+    const Book::Kind kind = formatNumber == xlsFormat ? Book::Kind::Xls : Book::Kind::Xlsx;
+    if (!m_book->saveTo(argument(args, 0).toString(), kind))
         return Reply::failed();
-    m_book->xls = formatNumber == xlsFormat;
+    m_book->kind = kind;
     return Reply::done();
 }
 
@@ -102,7 +107,7 @@ Reply Workbook::close(const QVariantList &args)
         return Reply::failed();
     const QVariant &saveChanges = argument(args, 0);
     if (saveChanges.isValid() && saveChanges.toBool()) {
-        if (m_book->path.isEmpty() || !m_book->saveTo(m_book->path, m_book->xls))
+        if (m_book->path.isEmpty() || !m_book->saveTo(m_book->path, m_book->kind))
             return Reply::failed();
     }
     m_book->closed = true;

@@ -18,10 +18,10 @@ public:
     Reply name(const QVariantList &args);
     Reply fullName(const QVariantList &args);
     Reply path(const QVariantList &args);
-    // FileFormat: 56 for a workbook read from or saved as xls, else 51.
+    // FileFormat: 56 for a workbook read from or saved as xls, 6 for one read from csv, else 51.
     Reply fileFormat(const QVariantList &args);
-    // Save(): to the file it came from, in its format (xls for a workbook read from or saved as xls); a new
-    // workbook has none and fails.
+    // Save(): to the file it came from, in its format (xls for a workbook read from or saved as xls, csv of the
+    // active sheet for one read from csv); a new workbook has none and fails.
     Reply save(const QVariantList &args);
     // SaveAs(path [, file format]): xlsx (51, also when no format is given) or xls (56); other formats fail.
     Reply saveAs(const QVariantList &args);

@@ -1,5 +1,6 @@
 #include "workbooks.h"
 
+#include "csvbook.h"
 #include "workbook.h"
 
 #include <xlsxdocument.h>
@@ -52,9 +53,10 @@ Reply Workbooks::item(const QVariantList &args)
 
 namespace {
 
-enum class Content { Unknown, Package, Legacy };
+enum class Content { Unknown, Package, Legacy, Text };
 
-// What a file holds, by its first bytes: a SpreadsheetML package (zip) or a legacy workbook (compound file).
+// What a file holds, by its first bytes: a SpreadsheetML package (zip) or a legacy workbook (compound file); else
+// a file named as text (.csv, .txt) is read as csv text, and anything else is no workbook.
 Content contentOf(const QString &path)
 {
     QFile file(path);
@@ -65,6 +67,9 @@ Content contentOf(const QString &path)
         return Content::Package;
     if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
         return Content::Legacy;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))
+        return Content::Text;
     return Content::Unknown;
 }
 
@@ -84,7 +89,7 @@ std::unique_ptr<Xlsx::Document> readLegacy(const QString &path, Book &book)
             book.xlsErrors.insert(workbook->sheet(i), extras.errorCells.at(i));
     }
     book.xlsObjects = extras.objects;
-    book.xls = true;
+    book.kind = Book::Kind::Xls;
     return document;
 }
 
@@ -111,8 +116,10 @@ Reply Workbooks::open(const QVariantList &args)
         document = std::make_unique<Xlsx::Document>(absolute);
         if (!document->isLoadPackage() || !document->loadError().isEmpty())
             return Reply::failed();
-    } else {
+    } else if (content == Content::Legacy) {
         document = readLegacy(absolute, *book);
+    } else {
+        document = readCsvBook(absolute, *book);
     }
     if (!document || document->sheetNames().isEmpty())
         return Reply::failed();

@@ -1,6 +1,7 @@
 // The office layer and its engine: member texts, object ownership, the suites behind the ProgIDs, workbooks
 // opened, changed and saved for real, copies between workbooks, formulas and the test hooks.
 #include <QAxObject>
+#include <officecsv.h>
 #include <officetestseam.h>
 #include <xlsxdocument.h>
 
@@ -99,7 +100,11 @@ private:
     }
 
 private slots:
-    void init() { Office::TestSeam::reset(); }
+    void init()
+    {
+        Office::TestSeam::reset();
+        Office::setCsvFormat(QStringLiteral("GBK"), QStringLiteral(","));
+    }
 
     void progIdsStartTheMatchingSuite_data()
     {
@@ -433,6 +438,78 @@ private slots:
                        "print(wb.sheetnames, wb['Values']['A4'].value, wb['Values']['C4'].value)\n",
                        {saved});
         QCOMPARE(result.output.trimmed(), QString("['Values', '中文表', 'Empty'] -7 abcdef"));
+    }
+
+    void csvOpensAsOneSheet_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QByteArray>("bytes");
+        const QList<QStringList> rows = {{"名称", "编号", "身份证", "金额", "备注"},
+                                         {"订单", "00123", "110101199001011234", "12.5", "含,逗号;"},
+                                         {"合计", "1e5", "1,234", "0.10", "-3"}};
+        const auto csv = [&rows](const QString &separator) {
+            QString text;
+            for (const QStringList &row : rows) {
+                QStringList fields;
+                for (const QString &field : row)
+                    fields << (field.contains(separator) ? '"' + field + '"' : field);
+                text += fields.join(separator) + "\r\n";
+            }
+            return text;
+        };
+        QTest::newRow("UTF-8 under a GBK setting") << "Excel.Application" << "GBK" << "," << csv(",").toUtf8();
+        QTest::newRow("UTF-8 with a mark") << "ket.Application" << "GBK" << "," << "\xEF\xBB\xBF" + csv(",").toUtf8();
+        QTest::newRow("GBK") << "Excel.Application" << "GBK" << ","
+                             << QTextCodec::codecForName("GBK")->fromUnicode(csv(","));
+        QTest::newRow("semicolons, UTF-8 setting") << "ket.Application" << "UTF-8" << ";" << csv(";").toUtf8();
+    }
+
+    // A csv file opens as one sheet named after the file, its fields typed without losing any text; Save() writes
+    // it back in its codec and with its separator, with only the changed cell different.
+    void csvOpensAsOneSheet()
+    {
+        QFETCH(QString, progId);
+        QFETCH(QString, codec);
+        QFETCH(QString, separator);
+        QFETCH(QByteArray, bytes);
+        Office::setCsvFormat(codec, separator);
+        const QString file = path(QStringLiteral("订单_%1.csv").arg(QTest::currentDataTag()));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        QAxObject app(progId);
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QCOMPARE(book->property("FileFormat").toInt(), 6);
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QCOMPARE(sheet->property("Name").toString(), QFileInfo(file).completeBaseName());
+        const auto value = [&](const char *cell) {
+            return sheet->querySubObject("Range(const QString &)", cell)->property("Value");
+        };
+        QCOMPARE(value("A2"), QVariant(QStringLiteral("订单")));
+        QCOMPARE(value("B2"), QVariant(QStringLiteral("00123")));
+        QCOMPARE(value("C2"), QVariant(QStringLiteral("110101199001011234")));
+        QCOMPARE(value("D2"), QVariant(12.5));
+        QCOMPARE(value("E2"), QVariant(QStringLiteral("含,逗号;")));
+        QCOMPARE(value("B3"), QVariant(QStringLiteral("1e5")));
+        QCOMPARE(value("C3"), QVariant(QStringLiteral("1,234")));
+        QCOMPARE(value("D3"), QVariant(QStringLiteral("0.10")));
+        QCOMPARE(value("E3"), QVariant(-3.0));
+
+        QVERIFY(setValue(sheet->querySubObject("Range(const QString &)", "A3"), progId, QStringLiteral("总计")));
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        book->dynamicCall("Close(Variant)", false);
+        // In the file's own codec, whichever of the two it is.
+        QByteArray expected = bytes;
+        for (const char *name : {"UTF-8", "GBK"}) {
+            QTextCodec *written = QTextCodec::codecForName(name);
+            expected.replace(written->fromUnicode(QStringLiteral("\n合计")), written->fromUnicode(QStringLiteral("\n总计")));
+        }
+        QVERIFY(expected != bytes);
+        QCOMPARE(fileBytes(file), expected);
     }
 
     void openRefusesWhatIsNoWorkbook_data()

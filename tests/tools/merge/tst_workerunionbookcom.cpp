@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QTextCodec>
 #include <QtTest>
 
 using namespace MergeFixtures;
@@ -39,6 +40,10 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         writeInputs(m_dir.path());
+        // A csv input in the configured codec (GBK).
+        QFile csv(input(QStringLiteral("订单.csv")));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write(QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("名称,编号\r\n订单,00123\r\n")));
     }
 
     void cleanup()
@@ -63,6 +68,9 @@ private slots:
             QTest::addRow("%s: narrowed range, xls input", qPrintable(office))
                 << office << QStringList{"a.xlsx", "b.xls"} << true << NameType::SheetName
                 << QStringList{"Sheet1", "数据", "Sheet1-1", "第二页"};
+            QTest::addRow("%s: a csv input", qPrintable(office))
+                << office << QStringList{"a.xlsx", "订单.csv"} << false << NameType::SheetName
+                << QStringList{"Sheet1", "数据", "订单"};
             QTest::addRow("%s: names at the length limit", qPrintable(office))
                 << office << QStringList{"long.xlsx", "long2.xlsx"} << false << NameType::SheetName
                 << QStringList{longName, QString(29, QLatin1Char('L')) + "-1"};
@@ -120,6 +128,11 @@ private slots:
             QCOMPARE(sheet.value("heights").toObject().value("2").toDouble(), 30.0);
             QCOMPARE(sheetOf(output, "Sheet1-1").value("cells").toObject().value("A1").toString(),
                      QStringLiteral("xls标题"));
+        }
+        if (inputs.contains("订单.csv")) { // read in its codec, "00123" kept as text
+            const QJsonObject cells = sheetOf(output, "订单").value("cells").toObject();
+            QCOMPARE(cells.value("A2").toString(), QStringLiteral("订单"));
+            QCOMPARE(cells.value("B2").toString(), QStringLiteral("00123"));
         }
         for (int i = 0; i < paths.size(); ++i)
             QCOMPARE(digest(paths.at(i)), before.at(i));
