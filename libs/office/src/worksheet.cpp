@@ -2,6 +2,7 @@
 
 #include "range.h"
 
+#include <xlsxsheetcopy.h>
 #include <xlsxcellrange.h>
 #include <xlsxdocument.h>
 
@@ -265,6 +266,8 @@ Reply Worksheet::copy(const QVariantList &args)
         Xlsx::CellRange anchor;
         ok = source->image(i, picture, anchor) && copy->insertImage(anchor, source->imageData(i));
     }
+    if (ok)
+        Xlsx::copyKeptSheetItems(*source, *copy);
     if (!ok) {
         // A half-made copy is not left behind.
         document.deleteSheet(copy->sheetName());

@@ -945,6 +945,71 @@ print(ws.row_dimensions[2].height, ws.column_dimensions['B'].width, ws.row_dimen
         QCOMPARE(copied.pixelColor(3, 3), QColor(Qt::red));
     }
 
+    void sheetCopyKeepsPageSetupAndViews_data()
+    {
+        QTest::addColumn<bool>("sameBook");
+        QTest::newRow("same book") << true;
+        QTest::newRow("other book") << false;
+    }
+
+    // Page setup, margins, header and footer, panes and zoom, tab colour, autofilter, validations and (within one
+    // workbook) conditional formats travel with a sheet copy.
+    void sheetCopyKeepsPageSetupAndViews()
+    {
+        QFETCH(bool, sameBook);
+        const QString file = path(QStringLiteral("report.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.worksheet.datavalidation import DataValidation
+from openpyxl.formatting.rule import CellIsRule
+from openpyxl.styles import Font
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '报表'
+for r in range(1, 6):
+    ws.append([r, r * 2, 'x%d' % r])
+ws.page_setup.orientation = 'landscape'; ws.page_setup.paperSize = 9; ws.page_setup.scale = 80
+ws.page_margins.left = 1.1; ws.page_margins.top = 0.9
+ws.print_options.gridLines = True; ws.print_options.horizontalCentered = True
+ws.oddHeader.center.text = '月报'; ws.oddFooter.right.text = '第 &P 页'
+ws.freeze_panes = 'B2'; ws.sheet_view.zoomScale = 85
+ws.sheet_properties.tabColor = 'FF0000'
+ws.auto_filter.ref = 'A1:C5'
+dv = DataValidation(type='list', formula1='"是,否"'); ws.add_data_validation(dv); dv.add('D2:D5')
+ws.conditional_formatting.add('A1:A5', CellIsRule(operator='greaterThan', formula=['2'], font=Font(bold=True)))
+wb.create_sheet('其他')
+wb.save(sys.argv[1])
+)PY"), {file});
+        QAxObject app("Excel.Application");
+        QAxObject *from = openBook(&app, file);
+        QVERIFY(from);
+        QAxObject *to = sameBook ? from : app.querySubObject("Workbooks")->querySubObject("Add");
+        QVERIFY(to);
+        QAxObject *sheet = from->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QVERIFY(sheet->dynamicCall("Copy(const QVariant &)",
+                                   to->querySubObject("Sheets")->querySubObject("Item(int)", 1)->asVariant())
+                    .toBool());
+        const QString saved = path(QStringLiteral("report-copy.xlsx"));
+        QVERIFY(to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        const QString features = QStringLiteral(R"PY(
+import sys, openpyxl
+def features(ws):
+    p = ws.page_setup
+    return [p.orientation, p.paperSize, p.scale, ws.page_margins.left, ws.page_margins.top,
+            ws.print_options.gridLines, ws.print_options.horizontalCentered, ws.oddHeader.center.text,
+            ws.oddFooter.right.text, ws.freeze_panes, ws.sheet_view.zoomScale, ws.sheet_properties.tabColor.rgb,
+            ws.auto_filter.ref, [(v.type, v.formula1, str(v.sqref)) for v in ws.data_validations.dataValidation]]
+source = openpyxl.load_workbook(sys.argv[1])['报表']
+copy = openpyxl.load_workbook(sys.argv[2])
+sheet = copy[copy.sheetnames[0]]
+print(features(sheet) == features(source), features(sheet))
+print([str(r.sqref) for r in sheet.conditional_formatting], sum(bool(w.sheet_view.tabSelected) for w in copy))
+)PY");
+        TABULON_PYTHON(result, features, {file, saved});
+        const QStringList lines = result.output.trimmed().split('\n');
+        QVERIFY2(lines.value(0).startsWith("True "), qPrintable(lines.value(0)));
+        QCOMPARE(lines.value(1), sameBook ? QStringLiteral("['A1:A5'] 1") : QStringLiteral("[] 1"));
+    }
+
     // Copy needs a sheet to land in front of.
     void sheetCopyNeedsASheet()
     {
