@@ -11,8 +11,10 @@
 #include "tools/sheets/RenameSheet.h"
 #include "tools/sheets/ShowSheet.h"
 #include "tools/split/SplitRows.h"
+#include "tools/split/SplitSheetCol.h"
 #include "tools/split/SplitSheetFile.h"
 #include "tools/split/SplitSheetRow.h"
+#include "tools/split/SplitSheetTotal.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -30,6 +32,10 @@ QWidget *createToolPage(const AppInfo &info)
         return new SplitSheetRow(info, nullptr);
     case 8:
         return new SplitSheetFile(info, nullptr);
+    case 9:
+        return new SplitSheetCol(info, nullptr);
+    case 10:
+        return new SplitSheetTotal(info, nullptr);
     case 15:
         return new UnionRows(info, nullptr);
     case 16:

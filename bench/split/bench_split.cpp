@@ -5,7 +5,7 @@
 // openpyxl side)
 #include "tools/split/SplitSheetRow.h"
 
-#include <xlsxdocument.h>
+#include "bench/split/BenchInput.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,27 +18,6 @@
 namespace {
 
 constexpr int Columns = 10;
-
-bool generate(const QString &path, int rows)
-{
-    Xlsx::Document document;
-    if (!document.addSheet(QStringLiteral("数据")))
-        return false;
-    Xlsx::Format head;
-    head.setFontBold(true);
-    Xlsx::Format number;
-    number.setNumberFormat(QStringLiteral("0.00"));
-    for (int col = 1; col <= Columns; ++col)
-        document.write(1, col, QStringLiteral("列%1").arg(col), head);
-    for (int row = 2; row <= rows; ++row)
-        for (int col = 1; col <= Columns; ++col) {
-            const bool written = col % 2 ? document.write(row, col, row * 1.5 + col, number)
-                                         : document.write(row, col, QStringLiteral("文本%1").arg(row % 97));
-            if (!written)
-                return false;
-        }
-    return document.saveAs(path);
-}
 
 const char *openpyxlScript = R"(
 import sys, os, time, copy, openpyxl
@@ -89,7 +68,7 @@ int main(int argc, char **argv)
     const int pieceRows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000;
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("book.xlsx"));
-    if (rows < 2 || pieceRows < 1 || !generate(input, rows)) {
+    if (rows < 2 || pieceRows < 1 || !BenchInput::generate(input, rows, Columns)) {
         std::fprintf(stderr, "could not write the input\n");
         return 1;
     }

@@ -18,13 +18,24 @@ void setUpPage(ExcelBaseSheet *page, SplitInfo &splitInfo, int mode)
     qRegisterMetaType<const QList<WorkBookInfo *> *>("const QList<WorkBookInfo*>*");
     splitInfo.mode = mode;
     splitInfo.exportMode = 1;
+    if (mode == 3)
+        splitInfo.partSize = 1;
     page->setAttribute(Qt::WA_DeleteOnClose);
     page->comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
+    // The totalled split works in normal mode only.
+    page->comboBoxMode->setEnabled(mode != 4);
     page->rangeButtonText = QStringLiteral("调整");
-    page->aboutList.append(
-        {QStringLiteral("普通模式和调用模式有何区别？"),
-         {QStringLiteral("普通模式：不依赖办公软件，仅提取单元格数据，字体、颜色。不支持公式、链接等。速度快，适合大数据量表格。"),
-          QStringLiteral("调用模式：后台调用您电脑的办公软件完成拆分，能提取单元格数据、字体、颜色、行高、列宽、公式。速度慢。")}});
+    if (mode == 3) {
+        page->aboutList.append(
+            {QStringLiteral("普通模式和调用模式有何区别？"),
+             {QStringLiteral("普通模式：不依赖办公软件，仅提取单元格数据，字体、颜色，不支持公式、链接等。速度快，适合大数据量表格。"),
+              QStringLiteral("调用模式：后台调用您电脑的办公软件完成拆分，能提取单元格数据、字体、颜色、行高、列宽、公式，速度慢。")}});
+    } else if (mode != 4) {
+        page->aboutList.append(
+            {QStringLiteral("普通模式和调用模式有何区别？"),
+             {QStringLiteral("普通模式：不依赖办公软件，仅提取单元格数据，字体、颜色。不支持公式、链接等。速度快，适合大数据量表格。"),
+              QStringLiteral("调用模式：后台调用您电脑的办公软件完成拆分，能提取单元格数据、字体、颜色、行高、列宽、公式。速度慢。")}});
+    }
     page->ExcelBaseSheet::getAboutList();
 }
 
@@ -51,21 +62,61 @@ QString acceptSettings(ExcelBaseSheet *page, SplitInfo &splitInfo, const SplitIn
     return Prompt::existingFolder(page, QStringLiteral("请选择一个空文件夹"), desktopPath);
 }
 
-bool longEnough(Worker *worker, const SheetInfo &sheet, const SplitInfo &info, int count)
+QString unitText(const Cut &cut)
 {
-    const int rows = sheet.lastRow - sheet.firstRow + 1;
+    return cut.columns ? QStringLiteral("列") : QStringLiteral("行");
+}
+
+bool longEnough(Worker *worker, const SheetInfo &sheet, const SplitInfo &info, const Cut &cut)
+{
+    const int lines = cut.columns ? sheet.lastCol - sheet.firstCol + 1 : sheet.lastRow - sheet.firstRow + 1;
     const int covered = info.headRows + info.tailRows;
-    if (rows <= covered) {
-        emit worker->workerWarning(QStringLiteral("【%1】提取总行数：%2，小于等于表头+表尾行数：%3，跳过")
-                                       .arg(sheet.name).arg(rows).arg(covered));
-    } else if (rows - covered < count) {
+    const int count = cut.grouping == 1 ? info.partSize : info.partCount;
+    const QString unit = unitText(cut);
+    if (lines <= covered) {
+        emit worker->workerWarning(QStringLiteral("【%1】提取总%2数：%3，小于等于表头+表尾%2数：%4，跳过")
+                                       .arg(sheet.name, unit, QString::number(lines), QString::number(covered)));
+    } else if (lines - covered < count) {
         emit worker->workerWarning(
-            QStringLiteral("【%1】数据行数：%2，不足以拆分，跳过").arg(sheet.name).arg(rows - covered));
+            QStringLiteral("【%1】数据%2数：%3，不足以拆分，跳过").arg(sheet.name, unit, QString::number(lines - covered)));
     } else {
         return true;
     }
-    worker->progress += rows;
+    worker->progress += lines;
     return false;
+}
+
+QList<RowTeam> cutGroups(Worker *worker, const SheetInfo &sheet, const SplitInfo &info, const Cut &cut)
+{
+    const int count = cut.grouping == 1 ? info.partSize : info.partCount;
+    return cut.columns ? worker->splitRowTeams(sheet.firstCol, sheet.lastCol, info.headRows, info.tailRows,
+                                               cut.grouping, count, unitText(cut))
+                       : worker->splitRowTeams(sheet.firstRow, sheet.lastRow, info.headRows, info.tailRows,
+                                               cut.grouping, count, unitText(cut));
+}
+
+qint64 totalLines(const QList<WorkBookInfo *> &books, const Cut &cut)
+{
+    return cut.columns ? countColumns(books) : countRows(books);
+}
+
+Xlsx::CellRange lineBlock(const SheetInfo &sheet, const Cut &cut, int first, int last)
+{
+    return cut.columns ? Xlsx::CellRange(sheet.firstRow, first, sheet.lastRow, last)
+                       : Xlsx::CellRange(first, sheet.firstCol, last, sheet.lastCol);
+}
+
+Xlsx::CellRange placedBlock(const Xlsx::CellRange &block, const Cut &cut, int at)
+{
+    return cut.columns ? Xlsx::CellRange(1, at, block.rowCount(), at + block.columnCount() - 1)
+                       : Xlsx::CellRange(at, 1, at + block.rowCount() - 1, block.columnCount());
+}
+
+QString blockFailure(const Xlsx::CellRange &block, const Cut &cut, int group, const QString &part)
+{
+    const int first = cut.columns ? block.firstColumn() : block.firstRow();
+    const int last = cut.columns ? block.lastColumn() : block.lastRow();
+    return QStringLiteral("导出(第%1组)%2(%3%5~%4%5)失败").arg(group).arg(part).arg(first).arg(last).arg(unitText(cut));
 }
 
 bool forEachSheet(Worker *worker, const QList<WorkBookInfo *> &books, const BookStep &openBook,
@@ -87,6 +138,9 @@ bool forEachSheet(Worker *worker, const QList<WorkBookInfo *> &books, const Book
             if (!worker->running)
                 break;
             emit worker->workerMessage(QStringLiteral("工作表 %1 / %2").arg(++ordinal).arg(total));
+            // A cancel made while the status line went out starts no output for this sheet.
+            if (!worker->running)
+                break;
             if (!eachSheet(*book, sheet)) {
                 ok = false;
                 break;

@@ -1,12 +1,16 @@
 #pragma once
-// What the row-count split (SplitSheetRow) and the part-count split (SplitSheetFile) share: the page set-up and
-// start, and the task of each working mode. The two differ only in how the data rows of a sheet are cut into
-// groups: grouping 1 makes groups of `partSize` rows (the last one shorter), grouping 2 makes `partCount` groups
-// whose sizes differ by at most one.
+// What the row-count split (SplitSheetRow), the part-count split (SplitSheetFile) and the column-count split
+// (SplitSheetCol) share: the page set-up and start, and the task of each working mode. They differ only in how a
+// sheet is cut (the Cut): grouping 1 makes groups of `partSize` lines (the last one shorter), grouping 2 makes
+// `partCount` groups whose sizes differ by at most one; the lines are rows, or columns for the column-count split,
+// whose head and tail are columns at the left and right and whose pieces keep every row of the range.
 #include "Base/ExcelBaseSheet.h"
 #include "tools/split/SplitInfo.h"
 #include "widgets/WorkBookInfo.h"
+#include "workers/RowTeam.h"
 #include "workers/Worker.h"
+
+#include <xlsxcellrange.h>
 
 #include <QList>
 #include <QString>
@@ -17,10 +21,16 @@ class WorkerCom;
 
 namespace SplitPieces {
 
-constexpr int ByRowCount = 1;
-constexpr int ByPartCount = 2;
+struct Cut
+{
+    int grouping;
+    bool columns;
+};
+constexpr Cut ByRowCount{1, false};
+constexpr Cut ByPartCount{2, false};
+constexpr Cut ByColumnCount{1, true};
 
-// The page's presets, range button and help entries.
+// The page's presets, range button and help entries, for the settings mode `mode` (1 to 4).
 void setUpPage(ExcelBaseSheet *page, SplitInfo &splitInfo, int mode);
 // The start button: cancels a running task, or checks the list and opens the settings dialog for the page's first
 // sheet; the accepted record reaches `onAccept` while the dialog is still open.
@@ -50,14 +60,26 @@ bool forEachSheet(Worker *worker, const QList<WorkBookInfo *> &books, const Book
 // The paths of the listed workbooks.
 QStringList inputPaths(const QList<WorkBookInfo *> &books);
 
-// The checks before a sheet is cut into groups of `count` rows (grouping 1) or `count` groups: a sheet whose head
-// and tail rows cover it, or with too few data rows, is passed over with a warning and its rows count as done.
-bool longEnough(Worker *worker, const SheetInfo &sheet, const SplitInfo &info, int count);
+// The checks before a sheet is cut: a sheet whose head and tail lines cover it, or with too few data lines for
+// the settings, is passed over with a warning and its lines count as done.
+bool longEnough(Worker *worker, const SheetInfo &sheet, const SplitInfo &info, const Cut &cut);
+// The groups of a sheet's data lines (logged by Worker::splitRowTeams).
+QList<RowTeam> cutGroups(Worker *worker, const SheetInfo &sheet, const SplitInfo &info, const Cut &cut);
+// The lines of the listed ranges, the task's total for the progress.
+qint64 totalLines(const QList<WorkBookInfo *> &books, const Cut &cut);
+// "行" or "列".
+QString unitText(const Cut &cut);
+// The block of the sheet's range between the lines first..last (its whole other extent), and where a block lands in
+// a piece when it starts at line `at` there (from row 1, column 1 on the other axis).
+Xlsx::CellRange lineBlock(const SheetInfo &sheet, const Cut &cut, int first, int last);
+Xlsx::CellRange placedBlock(const Xlsx::CellRange &block, const Cut &cut, int at);
+// "导出(第g组)表头(a行~b行)失败" for a block that could not be written.
+QString blockFailure(const Xlsx::CellRange &block, const Cut &cut, int group, const QString &part);
 
 // The tasks, run on the worker's thread.
 void runXlsx(Worker *worker, const QList<WorkBookInfo *> *books, const QString &directory, const SplitInfo &info,
-             int grouping);
+             const Cut &cut);
 void runCom(WorkerCom *worker, const QList<WorkBookInfo *> *books, const QString &directory, const SplitInfo &info,
-            int grouping);
+            const Cut &cut);
 
 } // namespace SplitPieces

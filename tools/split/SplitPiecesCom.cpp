@@ -26,14 +26,13 @@ class ComTask
 {
 public:
     ComTask(WorkerCom *worker, const QList<WorkBookInfo *> &books, const QString &directory, const SplitInfo &info,
-            int grouping)
+            const Cut &cut)
         : m_worker(worker)
         , m_books(books)
-        , m_totalRows(countRows(books))
+        , m_totalLines(totalLines(books, cut))
         , m_outputs(directory, inputPaths(books))
         , m_info(info)
-        , m_grouping(grouping)
-        , m_count(grouping == ByRowCount ? info.partSize : info.partCount)
+        , m_cut(cut)
     {
     }
     ~ComTask() { releaseAll(); }
@@ -95,17 +94,14 @@ private:
     {
         const int rows = sheet.lastRow - sheet.firstRow + 1;
         const int columns = sheet.lastCol - sheet.firstCol + 1;
-        const int head = m_info.headRows;
-        const int tail = m_info.tailRows;
-        if (!longEnough(m_worker, sheet, m_info, m_count))
+        if (!longEnough(m_worker, sheet, m_info, m_cut))
             return true;
         emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
                                          .arg(m_baseName, sheet.name).arg(rows).arg(columns));
         m_source = m_inputSheets->querySubObject("Item(int)", sheet.index + 1);
         if (!m_source)
             return fail(QStringLiteral("打开工作表失败：\n") + m_baseName + QLatin1Char('\n') + sheet.name);
-        const QList<RowTeam> groups =
-            m_worker->splitRowTeams(sheet.firstRow, sheet.lastRow, head, tail, m_grouping, m_count, QStringLiteral("行"));
+        const QList<RowTeam> groups = cutGroups(m_worker, sheet, m_info, m_cut);
         if (groups.isEmpty())
             return fail(QStringLiteral("分组校验失败：\n%1\n%2").arg(m_baseName, sheet.name));
 
@@ -183,41 +179,46 @@ private:
         return true;
     }
 
-    bool copyBlock(const Xlsx::CellRange &from, int toRow, bool widths, int group, const QString &part)
+    // Copies a block of the source sheet into the piece from line `at` on. The sizes across the cut (column widths
+    // of a row cut, row heights of a column cut) come with every block; those along it only with `alongSizes`.
+    bool copyBlock(const Xlsx::CellRange &from, int at, bool alongSizes, int group, const QString &part)
     {
-        const Xlsx::CellRange to(toRow, 1, toRow + from.rowCount() - 1, from.columnCount());
-        if (m_worker->copyRowTeam(m_source, m_outputSheet, from, to, m_info.copyFormula, widths, true, group, part,
-                                  QStringLiteral("行")))
+        const Xlsx::CellRange to = placedBlock(from, m_cut, at);
+        const bool widths = m_cut.columns || alongSizes;
+        const bool heights = !m_cut.columns || alongSizes;
+        if (m_worker->copyRowTeam(m_source, m_outputSheet, from, to, m_info.copyFormula, widths, heights, group, part,
+                                  unitText(m_cut)))
             return true;
         // The copy has said what failed; the task ends with the block it could not write.
-        return fail(QStringLiteral("导出(第%1组)%2(%3行~%4行)失败").arg(group).arg(part).arg(from.firstRow()).arg(from.lastRow()));
+        return fail(blockFailure(from, m_cut, group, part));
     }
 
     bool writeGroup(const SheetInfo &sheet, const RowTeam &group, int i)
     {
         const int head = m_info.headRows;
         const int tail = m_info.tailRows;
+        const int first = m_cut.columns ? sheet.firstCol : sheet.firstRow;
+        const int last = m_cut.columns ? sheet.lastCol : sheet.lastRow;
         if (head > 0) {
-            const Xlsx::CellRange from(sheet.firstRow, sheet.firstCol, sheet.firstRow + head - 1, sheet.lastCol);
-            if (!copyBlock(from, 1, true, i, QStringLiteral("表头")))
+            if (!copyBlock(lineBlock(sheet, m_cut, first, first + head - 1), 1, true, i, QStringLiteral("表头")))
                 return false;
             if (i == 1)
                 m_worker->progress += head;
         }
         if (m_worker->running) {
-            const Xlsx::CellRange from(group.first, sheet.firstCol, group.last, sheet.lastCol);
-            if (!copyBlock(from, head + 1, head == 0, i, QStringLiteral("数据")))
+            if (!copyBlock(lineBlock(sheet, m_cut, group.first, group.last), head + 1, head == 0, i,
+                           QStringLiteral("数据")))
                 return false;
             m_worker->progress += group.count();
         }
         if (tail > 0) {
-            const Xlsx::CellRange from(sheet.lastRow - tail + 1, sheet.firstCol, sheet.lastRow, sheet.lastCol);
-            if (!copyBlock(from, head + group.count() + 1, false, i, QStringLiteral("表尾")))
+            if (!copyBlock(lineBlock(sheet, m_cut, last - tail + 1, last), head + group.count() + 1, false, i,
+                           QStringLiteral("表尾")))
                 return false;
             if (i == 1)
                 m_worker->progress += tail;
         }
-        reportLineProgress(m_worker, m_totalRows);
+        reportLineProgress(m_worker, m_totalLines);
         return true;
     }
 
@@ -258,11 +259,10 @@ private:
 
     WorkerCom *m_worker;
     const QList<WorkBookInfo *> &m_books;
-    qint64 m_totalRows;
+    qint64 m_totalLines;
     TaskOutputs m_outputs;
     SplitInfo m_info;
-    int m_grouping;
-    int m_count;
+    Cut m_cut;
     QString m_baseName;
     QAxObject *m_inputBook = nullptr;
     QAxObject *m_inputSheets = nullptr;
@@ -275,11 +275,11 @@ private:
 } // namespace
 
 void runCom(WorkerCom *worker, const QList<WorkBookInfo *> *books, const QString &directory, const SplitInfo &info,
-            int grouping)
+            const Cut &cut)
 {
     emit worker->workerMessage(QStringLiteral("启动办公软件"));
     const QList<WorkBookInfo *> none;
-    ComTask task(worker, books ? *books : none, directory, info, grouping);
+    ComTask task(worker, books ? *books : none, directory, info, cut);
     if (worker->startExcel() && task.run())
         worker->finishTask(directory);
     task.releaseAll();

@@ -23,14 +23,13 @@ class XlsxTask
 {
 public:
     XlsxTask(Worker *worker, const QList<WorkBookInfo *> &books, const QString &directory, const SplitInfo &info,
-             int grouping)
+             const Cut &cut)
         : m_worker(worker)
         , m_books(books)
-        , m_totalRows(countRows(books))
+        , m_totalLines(totalLines(books, cut))
         , m_outputs(directory, inputPaths(books))
         , m_info(info)
-        , m_grouping(grouping)
-        , m_count(grouping == ByRowCount ? info.partSize : info.partCount)
+        , m_cut(cut)
     {
     }
 
@@ -73,16 +72,13 @@ private:
     {
         const int rows = sheet.lastRow - sheet.firstRow + 1;
         const int columns = sheet.lastCol - sheet.firstCol + 1;
-        const int head = m_info.headRows;
-        const int tail = m_info.tailRows;
-        if (!longEnough(m_worker, sheet, m_info, m_count))
+        if (!longEnough(m_worker, sheet, m_info, m_cut))
             return true;
         if (!m_source->openSheet(sheet.index))
             return fail(QStringLiteral("打开工作表失败：\n%1\n%2").arg(m_source->m_fileName, sheet.name));
         emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
                                          .arg(m_source->m_fileName, sheet.name).arg(rows).arg(columns));
-        const QList<RowTeam> groups =
-            m_worker->splitRowTeams(sheet.firstRow, sheet.lastRow, head, tail, m_grouping, m_count, QStringLiteral("行"));
+        const QList<RowTeam> groups = cutGroups(m_worker, sheet, m_info, m_cut);
         if (groups.isEmpty())
             return fail(QStringLiteral("分组校验失败：\n%1\n%2").arg(m_source->m_baseName, sheet.name));
 
@@ -146,62 +142,62 @@ private:
         return target.m_xlsx->addSheet(name) || target.m_xlsx->addSheet(validName(name, 2));
     }
 
-    bool copyBlock(SheetDoc &target, const Xlsx::CellRange &block, int targetRow, int group, const QString &part)
+    // Writes a block of the source sheet into the piece from line `at` on.
+    bool copyBlock(SheetDoc &target, const Xlsx::CellRange &block, int at, int group, const QString &part)
     {
-        const Xlsx::CellRange written(targetRow, 1, targetRow + block.rowCount() - 1, block.columnCount());
+        const Xlsx::CellRange written = placedBlock(block, m_cut, at);
         emit m_worker->workerShowLog(
-            QStringLiteral("(第%1组)%2(%3)写入(%4)").arg(group).arg(part, block.toString(), written.toString()));
-        if (target.copyPartFromExcel(m_source.get(), block, targetRow, 1, true))
+            QStringLiteral("(第%1组)%2(%3)写入(%4)").arg(QString::number(group), part, block.toString(), written.toString()));
+        if (target.copyPartFromExcel(m_source.get(), block, written.firstRow(), written.firstColumn(), true))
             return true;
-        return fail(QStringLiteral("导出(第%1组)%2(%3行~%4行)失败")
-                        .arg(group).arg(part).arg(block.firstRow()).arg(block.lastRow()));
+        return fail(blockFailure(block, m_cut, group, part));
     }
 
     bool writeGroup(SheetDoc &target, const SheetInfo &sheet, const RowTeam &group, int g)
     {
         const int head = m_info.headRows;
         const int tail = m_info.tailRows;
+        const int first = m_cut.columns ? sheet.firstCol : sheet.firstRow;
+        const int last = m_cut.columns ? sheet.lastCol : sheet.lastRow;
         if (head > 0) {
-            const Xlsx::CellRange block(sheet.firstRow, sheet.firstCol, sheet.firstRow + head - 1, sheet.lastCol);
-            if (!copyBlock(target, block, 1, g + 1, QStringLiteral("表头")))
+            if (!copyBlock(target, lineBlock(sheet, m_cut, first, first + head - 1), 1, g + 1, QStringLiteral("表头")))
                 return false;
             if (g == 0)
                 m_worker->progress += head;
         }
         if (m_worker->running) {
-            const Xlsx::CellRange block(group.first, sheet.firstCol, group.last, sheet.lastCol);
-            if (!copyBlock(target, block, head + 1, g + 1, QStringLiteral("数据")))
+            if (!copyBlock(target, lineBlock(sheet, m_cut, group.first, group.last), head + 1, g + 1,
+                           QStringLiteral("数据")))
                 return false;
             m_worker->progress += group.count();
         }
         if (tail > 0) {
-            const Xlsx::CellRange block(sheet.lastRow - tail + 1, sheet.firstCol, sheet.lastRow, sheet.lastCol);
-            if (!copyBlock(target, block, head + group.count() + 1, g + 1, QStringLiteral("表尾")))
+            if (!copyBlock(target, lineBlock(sheet, m_cut, last - tail + 1, last), head + group.count() + 1, g + 1,
+                           QStringLiteral("表尾")))
                 return false;
             if (g == 0)
                 m_worker->progress += tail;
         }
-        reportLineProgress(m_worker, m_totalRows);
+        reportLineProgress(m_worker, m_totalLines);
         return true;
     }
 
     Worker *m_worker;
     const QList<WorkBookInfo *> &m_books;
-    qint64 m_totalRows;
+    qint64 m_totalLines;
     TaskOutputs m_outputs;
     SplitInfo m_info;
-    int m_grouping;
-    int m_count;
+    Cut m_cut;
     std::unique_ptr<SheetDoc> m_source;
 };
 
 } // namespace
 
 void runXlsx(Worker *worker, const QList<WorkBookInfo *> *books, const QString &directory, const SplitInfo &info,
-             int grouping)
+             const Cut &cut)
 {
     const QList<WorkBookInfo *> none;
-    XlsxTask task(worker, books ? *books : none, directory, info, grouping);
+    XlsxTask task(worker, books ? *books : none, directory, info, cut);
     if (task.run())
         worker->finishTask(directory);
     if (!worker->running)

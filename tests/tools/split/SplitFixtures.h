@@ -91,6 +91,101 @@ wb.save(os.path.join(d, "formula.xlsx"))
                    {dir});
 }
 
+// In `dir`, for the column-count split:
+// - cols.xlsx: sheet "S", 20 rows x 25 columns of "R<r>C<c>", a bold first row, column A 20 wide, row 2 25 high,
+//   L5:O6 merged;
+// - st.xlsx: sheets "s" (3 rows x 5 columns) and "t" (3 rows x 9 columns) of "R<r>C<c>".
+inline void writeColumnInputs(const QString &dir)
+{
+    TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, os, openpyxl
+from openpyxl.styles import Font
+d = sys.argv[1]
+
+def grid(ws, rows, cols):
+    for r in range(1, rows + 1):
+        ws.append(["R%dC%d" % (r, c) for c in range(1, cols + 1)])
+
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "S"
+grid(ws, 20, 25)
+for c in range(1, 26):
+    ws.cell(1, c).font = Font(bold=True)
+ws.column_dimensions["A"].width = 20
+ws.row_dimensions[2].height = 25
+ws.merge_cells("L5:O6")
+wb.save(os.path.join(d, "cols.xlsx"))
+
+wb = openpyxl.Workbook()
+wb.active.title = "s"
+grid(wb.active, 3, 5)
+grid(wb.create_sheet("t"), 3, 9)
+wb.save(os.path.join(d, "st.xlsx"))
+)"),
+                   {dir});
+}
+
+// In `dir`, for the totalled split; every sheet has the head row "名称", "数" and data rows "<sheet>-<n>", n:
+// - t1.xlsx: sheets "one" (150 data rows; head row 30 high, bold, column A 18 wide) and "two" (70 data rows);
+// - t2.xlsx: sheet "three" (30 data rows; row 3 bold and filled, A5:B5 merged, row 6 40 high);
+// - headonly.xlsx: sheet "h", the head row "X", "Y" only;
+// - big.xlsx: sheet "big", 400 data rows;
+// - m1.xlsx: sheet "m", rows "h1".."h6" in A and "x1".."x6" in B, A2:A3 merged;
+// - m2.xlsx: the same rows with A1:A2 merged.
+inline void writeTotalInputs(const QString &dir)
+{
+    TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, os, openpyxl
+from openpyxl.styles import Font, PatternFill
+d = sys.argv[1]
+
+def sheet(wb, title, rows):
+    ws = wb.create_sheet(title)
+    ws.append(["名称", "数"])
+    for n in range(1, rows + 1):
+        ws.append(["%s-%d" % (title, n), n])
+    return ws
+
+def book(name, sheets):
+    wb = openpyxl.Workbook()
+    wb.remove(wb.active)
+    made = [sheet(wb, title, rows) for title, rows in sheets]
+    return wb, made
+
+wb, (one, two) = book("t1.xlsx", [("one", 150), ("two", 70)])
+one.row_dimensions[1].height = 30
+one.column_dimensions["A"].width = 18
+one["A1"].font = Font(bold=True)
+wb.save(os.path.join(d, "t1.xlsx"))
+
+wb, (three,) = book("t2.xlsx", [("three", 30)])
+three["A3"].font = Font(bold=True)
+three["A3"].fill = PatternFill("solid", fgColor="FFFF00")
+three.merge_cells("A5:B5")
+three.row_dimensions[6].height = 40
+wb.save(os.path.join(d, "t2.xlsx"))
+
+wb = openpyxl.Workbook()
+wb.active.title = "h"
+wb.active.append(["X", "Y"])
+wb.save(os.path.join(d, "headonly.xlsx"))
+
+wb, _ = book("big.xlsx", [("big", 400)])
+wb.save(os.path.join(d, "big.xlsx"))
+
+for name, merged in (("m1.xlsx", "A2:A3"), ("m2.xlsx", "A1:A2")):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "m"
+    for r in range(1, 7):
+        ws.append(["h%d" % r, "x%d" % r])
+    ws.merge_cells(merged)
+    wb.save(os.path.join(d, name))
+)"),
+                   {dir});
+}
+
 // Every xlsx under `folder` by its path relative to it: {"sheets": [...], "active": i, "sheet": {name: {"cells":
 // {"A1": v}, "maxRow": n, "maxCol": n, "merges": [...], "widths": {"A": w}, "heights": {"2": h}, "bold": [...],
 // "formats": {"B2": "0.00"}, "selection": "A1 A1"}}}.
