@@ -119,45 +119,4 @@ QString blockFailure(const Xlsx::CellRange &block, const Cut &cut, int group, co
     return QStringLiteral("导出(第%1组)%2(%3%5~%4%5)失败").arg(group).arg(part).arg(first).arg(last).arg(unitText(cut));
 }
 
-bool forEachSheet(Worker *worker, const QList<WorkBookInfo *> &books, const BookStep &openBook,
-                  const SheetStep &eachSheet, const BookStep &closeBook)
-{
-    const int total = countSheets(books);
-    int ordinal = 0;
-    for (const WorkBookInfo *book : books) {
-        if (!worker->running)
-            return true;
-        if (book->sheets.isEmpty())
-            continue;
-        if (!openBook(*book)) {
-            closeBook(*book);
-            return false;
-        }
-        bool ok = true;
-        for (const SheetInfo &sheet : book->sheets) {
-            if (!worker->running)
-                break;
-            emit worker->workerMessage(QStringLiteral("工作表 %1 / %2").arg(++ordinal).arg(total));
-            // A cancel made while the status line went out starts no output for this sheet.
-            if (!worker->running)
-                break;
-            if (!eachSheet(*book, sheet)) {
-                ok = false;
-                break;
-            }
-        }
-        if (!closeBook(*book) || !ok)
-            return false;
-    }
-    return true;
-}
-
-QStringList inputPaths(const QList<WorkBookInfo *> &books)
-{
-    QStringList paths;
-    for (const WorkBookInfo *book : books)
-        paths.append(book->filePath);
-    return paths;
-}
-
 } // namespace SplitPieces

@@ -50,16 +50,6 @@ void launch(Page *page, Request Page::*request, Request NormalWorker::*normalSlo
     page->launchTask(request, normalSlot, callSlot, &page->workBookList, directory, page->splitInfo);
 }
 
-// The walk over the listed sheets: workbooks in list order, each one's sheets in order, "工作表 n / total" for each
-// sheet, the run flag tested before each workbook and each sheet. openBook runs before a workbook's sheets,
-// closeBook after them, also after a failed sheet or a cancel. False after a failed step, which has reported.
-using BookStep = std::function<bool(const WorkBookInfo &book)>;
-using SheetStep = std::function<bool(const WorkBookInfo &book, const SheetInfo &sheet)>;
-bool forEachSheet(Worker *worker, const QList<WorkBookInfo *> &books, const BookStep &openBook,
-                  const SheetStep &eachSheet, const BookStep &closeBook);
-// The paths of the listed workbooks.
-QStringList inputPaths(const QList<WorkBookInfo *> &books);
-
 // The checks before a sheet is cut: a sheet whose head and tail lines cover it, or with too few data lines for
 // the settings, is passed over with a warning and its lines count as done.
 bool longEnough(Worker *worker, const SheetInfo &sheet, const SplitInfo &info, const Cut &cut);

@@ -5,6 +5,7 @@
 #include "tools/split/SplitPieces.h"
 
 #include "Base/ExcelBaseSheet.h"
+#include "workers/SheetListLoop.h"
 #include "workers/TaskOutputs.h"
 #include "workers/TaskProgress.h"
 #include "workers/TextFunctions.h"
@@ -30,7 +31,7 @@ public:
         : m_worker(worker)
         , m_books(books)
         , m_totalLines(totalLines(books, cut))
-        , m_outputs(directory, inputPaths(books))
+        , m_outputs(directory, listedFilePaths(books))
         , m_info(info)
         , m_cut(cut)
     {
@@ -41,15 +42,15 @@ public:
     bool run()
     {
         emit m_worker->workerMessage(QStringLiteral("批量作业"));
-        return forEachSheet(
-            m_worker, m_books, [this](const WorkBookInfo &book) { return openBook(book); },
-            [this](const WorkBookInfo &book, const SheetInfo &sheet) { return splitSheet(book, sheet); },
-                          [this](const WorkBookInfo &) {
-                              if (m_inputBook)
-                                  m_inputBook->dynamicCall("Close(Variant)", 0);
-                              releaseAll();
-                              return true;
-                          });
+        SheetListLoop loop(m_worker, m_books);
+        return loop.run([this](const WorkBookInfo &book, const SheetInfo &sheet) { return splitSheet(book, sheet); },
+                        [this](const WorkBookInfo &book) { return openBook(book); },
+                        [this](const WorkBookInfo &) {
+                            if (m_inputBook)
+                                m_inputBook->dynamicCall("Close(Variant)", 0);
+                            releaseAll();
+                            return true;
+                        });
     }
 
     TaskOutputs &outputs() { return m_outputs; }
@@ -94,7 +95,8 @@ private:
     {
         const int rows = sheet.lastRow - sheet.firstRow + 1;
         const int columns = sheet.lastCol - sheet.firstCol + 1;
-        if (!longEnough(m_worker, sheet, m_info, m_cut))
+        // A cancel made while the sheet's status line went out starts no output for it.
+        if (!m_worker->running || !longEnough(m_worker, sheet, m_info, m_cut))
             return true;
         emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
                                          .arg(m_baseName, sheet.name).arg(rows).arg(columns));

@@ -4,6 +4,7 @@
 #include "tools/split/SplitPieces.h"
 
 #include "Base/ExcelBaseSheet.h"
+#include "workers/SheetListLoop.h"
 #include "workers/TaskOutputs.h"
 #include "workers/TaskProgress.h"
 #include "workers/TextFunctions.h"
@@ -27,7 +28,7 @@ public:
         : m_worker(worker)
         , m_books(books)
         , m_totalLines(totalLines(books, cut))
-        , m_outputs(directory, inputPaths(books))
+        , m_outputs(directory, listedFilePaths(books))
         , m_info(info)
         , m_cut(cut)
     {
@@ -37,13 +38,13 @@ public:
     bool run()
     {
         emit m_worker->workerMessage(QStringLiteral("批量作业"));
-        return forEachSheet(
-            m_worker, m_books, [this](const WorkBookInfo &book) { return openBook(book); },
-            [this](const WorkBookInfo &book, const SheetInfo &sheet) { return splitSheet(book, sheet); },
-                          [this](const WorkBookInfo &) {
-                              m_source.reset();
-                              return true;
-                          });
+        SheetListLoop loop(m_worker, m_books);
+        return loop.run([this](const WorkBookInfo &book, const SheetInfo &sheet) { return splitSheet(book, sheet); },
+                        [this](const WorkBookInfo &book) { return openBook(book); },
+                        [this](const WorkBookInfo &) {
+                            m_source.reset();
+                            return true;
+                        });
     }
 
     TaskOutputs &outputs() { return m_outputs; }
@@ -72,7 +73,8 @@ private:
     {
         const int rows = sheet.lastRow - sheet.firstRow + 1;
         const int columns = sheet.lastCol - sheet.firstCol + 1;
-        if (!longEnough(m_worker, sheet, m_info, m_cut))
+        // A cancel made while the sheet's status line went out starts no output for it.
+        if (!m_worker->running || !longEnough(m_worker, sheet, m_info, m_cut))
             return true;
         if (!m_source->openSheet(sheet.index))
             return fail(QStringLiteral("打开工作表失败：\n%1\n%2").arg(m_source->m_fileName, sheet.name));
@@ -148,7 +150,7 @@ private:
         const Xlsx::CellRange written = placedBlock(block, m_cut, at);
         emit m_worker->workerShowLog(
             QStringLiteral("(第%1组)%2(%3)写入(%4)").arg(QString::number(group), part, block.toString(), written.toString()));
-        if (target.copyPartFromExcel(m_source.get(), block, written.firstRow(), written.firstColumn(), true))
+        if (target.writeRangeCopy(m_source.get(), block, written.firstRow(), written.firstColumn(), true))
             return true;
         return fail(blockFailure(block, m_cut, group, part));
     }

@@ -36,9 +36,8 @@ void SplitSheetTotal::slotOnDialogAccept(SplitInfo spInfo)
                                               QStringLiteral("Microsoft Excel 2007(*.xlsx)"));
     if (file.isEmpty())
         return;
-    SplitPieces::launch(this, &SplitSheetTotal::signalToSplitSheetTotal,
-                        &WorkerSplitSheetTotalXlsx::slotToSplitSheetTotal,
-                        &WorkerSplitSheetTotalXlsx::slotToSplitSheetTotal, file);
+    launchWorker(&SplitSheetTotal::signalToSplitSheetTotal, &WorkerSplitSheetTotalXlsx::slotToSplitSheetTotal,
+                 &workBookList, file, splitInfo);
 }
 
 namespace {
@@ -77,7 +76,7 @@ public:
         , m_info(info)
         , m_folder(outputFolder(exportPath))
         , m_baseName(QFileInfo(exportPath).completeBaseName())
-        , m_outputs(m_folder, SplitPieces::inputPaths(books))
+        , m_outputs(m_folder, listedFilePaths(books))
     {
     }
 
@@ -252,7 +251,7 @@ private:
             if (!doc)
                 return false;
             const Xlsx::CellRange range(segment.first, segment.sheet.firstCol, segment.last, segment.sheet.lastCol);
-            if (!target.copyPartFromExcel(doc, range, q, 1, false))
+            if (!target.writeRangeCopy(doc, range, q, 1, false))
                 return fail(QStringLiteral("(%1)(%2行~%3行)处理失败")
                                 .arg(QFileInfo(segment.book->filePath).fileName())
                                 .arg(segment.first)

@@ -287,7 +287,7 @@ private slots:
         m_page->pushButtonExport->click();
         QTRY_VERIFY_WITH_TIMEOUT(m_page->held, 60000);
         if (exportMode == 1)
-            QVERIFY(filesUnder(out.path()).contains("B-1.xlsx"));
+            QCOMPARE(filesUnder(out.path()), QStringList{"B-1.xlsx"});
         prompts.clearRequests();
         m_page->pushButtonExport->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_page->pushButtonExport->text(), QStringLiteral("执行"), 30000);
