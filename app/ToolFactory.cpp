@@ -5,6 +5,8 @@
 #include "tools/merge/UnionSheet.h"
 #include "tools/cells/TransTable.h"
 #include "tools/format/DiffColor.h"
+#include "tools/format/FontColor.h"
+#include "tools/format/FormulaClear.h"
 #include "tools/format/SpanCells.h"
 #include "tools/sheets/HideSheet.h"
 #include "tools/sheets/RemoveSheet.h"
@@ -42,6 +44,10 @@ QWidget *createToolPage(const AppInfo &info)
         return new SplitRows(info, nullptr);
     case 19:
         return new TransTable(info, nullptr);
+    case 38:
+        return new FormulaClear(info, nullptr);
+    case 46:
+        return new FontColor(info, nullptr);
     case 48:
         return new RenameSheet(info, nullptr);
     case 49:

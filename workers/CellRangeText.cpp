@@ -26,6 +26,10 @@ QString rangeToString(int firstRow, int firstColumn, int lastRow, int lastColumn
         return QStringLiteral("%1:%2").arg(firstRow).arg(lastRow);
     if (firstRow == lastRow && firstColumn == lastColumn)
         return Xlsx::CellReference(firstRow, firstColumn).toString();
+    // Corners in the wrong order are shown as they are, so a message can name the range that is wrong.
+    if (firstRow > lastRow || firstColumn > lastColumn)
+        return Xlsx::CellReference(firstRow, firstColumn).toString() + QLatin1Char(':')
+            + Xlsx::CellReference(lastRow, lastColumn).toString();
     return Xlsx::CellRange(firstRow, firstColumn, lastRow, lastColumn).toString();
 }
 

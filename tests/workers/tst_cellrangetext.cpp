@@ -80,6 +80,7 @@ private slots:
         QCOMPARE(rangeListToString(ranges), QStringLiteral("C:E;B2:D4;1:3"));
         QCOMPARE(parseRangeList(rangeListToString(ranges)), ranges);
         QCOMPARE(rangeListToString({wholeSheetRange, Range(1, 1, 1, 1)}), QStringLiteral(";A1"));
+        QCOMPARE(rangeListToString({Range(1, 1, 1, 1), Range(2, 2, 1, 1)}), QStringLiteral("A1;B2:A1"));
     }
 };
 

@@ -1,0 +1,92 @@
+// The range tools as fresh processes, for run.sh:
+//   bench_format make-values FILE    writes a 100,000 x 10 sheet of numbers and texts
+//   bench_format make-sums FILE      writes a 100,000 x 10 sheet of SUM formulas with their stored results
+//   bench_format fonts FILE          red font and yellow background on every used cell, in place (normal mode)
+//   bench_format clear FILE          every formula turned into its value, in place (call mode, office engine)
+// Each exits 0 when the job (and its save) worked.
+#include "tools/format/FormulaClear.h"
+#include "tools/format/WorkerFontColor.h"
+#include "workers/CellRangeText.h"
+
+#include <xlsxcellformula.h>
+#include <xlsxdocument.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int Rows = 100000;
+constexpr int Columns = 10;
+
+bool makeValues(const QString &path)
+{
+    Xlsx::Document document;
+    document.addSheet(QStringLiteral("数据"));
+    for (int row = 1; row <= Rows; ++row) {
+        for (int column = 1; column <= Columns; ++column) {
+            if (column % 3 == 0)
+                document.write(row, column, QStringLiteral("北京市%1").arg(row % 97));
+            else
+                document.write(row, column, row * 1.5 + column);
+        }
+    }
+    return document.saveAs(path);
+}
+
+bool makeSums(const QString &path)
+{
+    Xlsx::Document document;
+    document.addSheet(QStringLiteral("数据"));
+    for (int row = 1; row <= Rows; ++row) {
+        for (int column = 1; column <= Columns; ++column)
+            document.writeFormula(row, column, Xlsx::CellFormula(QStringLiteral("SUM(%1,%2)").arg(row).arg(column)),
+                                  Xlsx::Format(), row + column);
+    }
+    return document.saveAs(path);
+}
+
+template <typename Task>
+bool watch(Task &worker, bool &finished)
+{
+    QObject::connect(&worker, &Worker::workerFinished, [&finished] { finished = true; });
+    QObject::connect(&worker, &Worker::workerOnError,
+                     [](const QString &text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QByteArray job = argc > 2 ? QByteArray(argv[1]) : QByteArray();
+    const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    bool finished = false;
+    if (job == "make-values")
+        return makeValues(path) ? 0 : 1;
+    if (job == "make-sums")
+        return makeSums(path) ? 0 : 1;
+    if (job == "fonts") {
+        WorkerFontColorXlsx worker;
+        watch(worker, finished);
+        FontColorInfo info;
+        info.ranges = {wholeSheetRange};
+        info.setFontColor = info.setBackgroundColor = true;
+        info.fontColor = QColor(Qt::red);
+        info.backgroundColor = QColor(Qt::yellow);
+        worker.slotToFontColor({path}, {path}, QString(), true, info);
+        return finished ? 0 : 1;
+    }
+    if (job == "clear") {
+        WorkerCom::defaultOffice = QStringLiteral("Excel");
+        WorkerFormulaClearCom worker;
+        watch(worker, finished);
+        SheetFilterInfo filter;
+        worker.slotToFormulaClear({path}, {path}, QString(), true, filter, {wholeSheetRange});
+        return finished ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: bench_format make-values|make-sums|fonts|clear FILE\n");
+    return 2;
+}

@@ -1,0 +1,518 @@
+// The font and colour workers in normal mode and in call mode under both suites' call forms, and the formula
+// clearing worker under both: which cells each range reaches, what else of a cell stays, what the per-workbook
+// loop does around them. Outputs are read back by openpyxl and checked by the xlsx lint tool.
+#include "tools/format/FontColor.h"
+#include "tools/format/FormulaClear.h"
+#include "tools/format/WorkerFontColor.h"
+
+#include "tests/tools/format/RangeToolFixtures.h"
+
+#include <officetestseam.h>
+
+#include <QTemporaryDir>
+
+using namespace RangeFixtures;
+
+namespace {
+
+const QStringList Modes{QStringLiteral("normal"), QStringLiteral("Excel"), QStringLiteral("WPS")};
+
+const QString Red = QStringLiteral("FF0000");
+
+FontColorInfo onlyRed(const QList<Xlsx::CellRange> &ranges)
+{
+    FontColorInfo info;
+    info.ranges = ranges;
+    info.setFontColor = true;
+    info.fontColor = QColor(Qt::red);
+    return info;
+}
+
+// One font task; `mode` "normal" runs the normal-mode worker, "Excel" or "WPS" the call-mode one.
+struct FontTask
+{
+    QStringList errors, warnings, finished, logs;
+    QList<int> progress;
+    QStringList targets;
+    QStringList left;
+};
+
+FontTask runFonts(const QString &mode, const QString &folder, const QStringList &inputs, const FontColorInfo &info,
+                  const QString &cancelAfter = QString(), bool cover = false)
+{
+    const auto collect = [](auto &run) {
+        return FontTask{textsOf(run.errors), textsOf(run.warnings), textsOf(run.finished), textsOf(run.logs),
+                        numbersOf(run.progress), run.targets, run.filesLeft()};
+    };
+    if (mode == QLatin1String("normal")) {
+        Run<WorkerFontColorXlsx> run(folder, QString());
+        if (!cancelAfter.isEmpty())
+            run.cancelAfterLog(cancelAfter);
+        run.start(inputs, cover, [&](WorkerFontColorXlsx &w, QStringList in, QStringList out, QString dir, bool c) {
+            w.slotToFontColor(in, out, dir, c, info);
+        });
+        return collect(run);
+    }
+    Run<WorkerFontColorCom> run(folder, mode);
+    if (!cancelAfter.isEmpty())
+        run.cancelAfterLog(cancelAfter);
+    run.start(inputs, cover, [&](WorkerFontColorCom &w, QStringList in, QStringList out, QString dir, bool c) {
+        w.slotToFontColor(in, out, dir, c, info);
+    });
+    return collect(run);
+}
+
+FontTask runClear(const QString &office, const QString &folder, const QStringList &inputs,
+                  const SheetFilterInfo &filter, const QList<Xlsx::CellRange> &ranges,
+                  const QString &cancelAfter = QString())
+{
+    Run<WorkerFormulaClearCom> run(folder, office);
+    if (!cancelAfter.isEmpty())
+        run.cancelAfterLog(cancelAfter);
+    run.start(inputs, false, [&](WorkerFormulaClearCom &w, QStringList in, QStringList out, QString dir, bool c) {
+        w.slotToFormulaClear(in, out, dir, c, filter, ranges);
+    });
+    return FontTask{textsOf(run.errors), textsOf(run.warnings), textsOf(run.finished), textsOf(run.logs),
+                    numbersOf(run.progress), run.targets, run.filesLeft()};
+}
+
+// The ranges a range box with this text sends.
+QList<Xlsx::CellRange> rangesOf(const QString &text)
+{
+    return text.isEmpty() ? QList<Xlsx::CellRange>{wholeSheetRange} : parseRangeList(text);
+}
+
+// The trace entries that fetch a range object of a sheet, as the range texts in order.
+QStringList rangesFetched(const QStringList &trace)
+{
+    QStringList texts;
+    for (const QString &entry : trace) {
+        if (entry.startsWith(QLatin1String("Worksheet.Range(")))
+            texts.append(entry.mid(16, entry.size() - 17));
+    }
+    return texts;
+}
+
+// A tool and its mode: "font normal", "font Excel", "font WPS", "clear Excel", "clear WPS".
+FontTask runTool(const QString &tool, const QString &folder, const QStringList &inputs, const SheetFilterInfo &filter,
+                 const QString &cancelAfter = QString())
+{
+    const QString mode = tool.section(QLatin1Char(' '), 1);
+    if (tool.startsWith(QLatin1String("clear")))
+        return runClear(mode, folder, inputs, filter, {wholeSheetRange}, cancelAfter);
+    FontColorInfo info = onlyRed({wholeSheetRange});
+    info.sheetFilter = filter;
+    return runFonts(mode, folder, inputs, info, cancelAfter);
+}
+
+const QStringList Tools{"font normal", "font Excel", "font WPS", "clear Excel", "clear WPS"};
+
+// Five sheets S1..S5 of 3 x 3 numbers and a formula =A1+1 in D1 (stored result included); `blank` is empty.
+QList<SheetSpec> fiveSheets(const QString &blank = QString())
+{
+    QList<SheetSpec> sheets;
+    for (int i = 1; i <= 5; ++i) {
+        const QString name = QStringLiteral("S%1").arg(i);
+        if (name == blank) {
+            sheets.append({name});
+            continue;
+        }
+        sheets.append({name, 3, 3, [](Xlsx::Worksheet *sheet) {
+                           sheet->writeFormula(1, 4, Xlsx::CellFormula(QStringLiteral("A1+1")), Xlsx::Format(), 102);
+                       }});
+    }
+    return sheets;
+}
+
+} // namespace
+
+class TestRangeToolWorkers : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    int m_count = 0;
+    QString m_in;
+    QString m_out;
+
+    QString input(const QString &name) const { return m_in + QLatin1Char('/') + name; }
+
+private slots:
+    void init()
+    {
+        ++m_count;
+        m_in = m_root.filePath(QStringLiteral("in%1").arg(m_count));
+        m_out = m_root.filePath(QStringLiteral("out%1").arg(m_count));
+        QDir().mkpath(m_in);
+        QDir().mkpath(m_out);
+    }
+
+    void cleanup()
+    {
+        Office::TestSeam::reset();
+        WorkerCom::defaultOffice.clear();
+    }
+
+    // Each range reaches the cells of the sheet's used area it covers, empty ones included, and nothing beyond;
+    // call mode fetches one range object per range that is left after bounding and sets the colour once on it.
+    void rangesAreBoundedToTheUsedArea_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<QString>("ranges");
+        QTest::addColumn<QString>("reached");
+        QTest::addColumn<QStringList>("fetched");
+        for (const QString &mode : Modes) {
+            const QByteArray name = mode.toUtf8();
+            const char *m = name.constData();
+            QTest::addRow("%s, whole sheet", m) << mode << 20 << 6 << "" << "A1:F20" << QStringList{"A1:F20"};
+            QTest::addRow("%s, columns", m) << mode << 200 << 8 << "F:G" << "F1:G200" << QStringList{"F1:G200"};
+            QTest::addRow("%s, columns right of the used area", m) << mode << 200 << 4 << "F:G" << "" << QStringList{};
+            QTest::addRow("%s, rows below the used area", m) << mode << 200 << 4 << "300:400" << "" << QStringList{};
+            QTest::addRow("%s, two ranges", m)
+                << mode << 20 << 6 << "A1:B10;;D5" << "A1:B10;D5" << QStringList{"A1:B10", "D5"};
+        }
+    }
+
+    void rangesAreBoundedToTheUsedArea()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, rows);
+        QFETCH(int, cols);
+        QFETCH(QString, ranges);
+        QFETCH(QString, reached);
+        QFETCH(QStringList, fetched);
+
+        const QString a = input(QStringLiteral("a.xlsx"));
+        writeBook(a, {{QStringLiteral("Sheet1"), rows, cols}});
+        const QList<Xlsx::CellRange> list = rangesOf(ranges);
+        Office::TestSeam::startTrace();
+        const FontTask task = runFonts(mode, m_out, {a}, onlyRed(list));
+        const QStringList trace = Office::TestSeam::takeTrace();
+
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errors.join('\n')));
+        QCOMPARE(task.finished.size(), 1);
+        const QString target = task.targets.first();
+        TABULON_VERIFY_LINT(target);
+        const QJsonObject cells = cellsOf(describe(target), QStringLiteral("Sheet1"));
+        QCOMPARE(cellsWhere(cells, QStringLiteral("fc"), Red), cellsOfRanges(reached));
+        if (mode == QLatin1String("normal"))
+            return;
+        QCOMPARE(rangesFetched(trace), fetched);
+        // The colour goes to the suite as a colour (the automation layer passes it on as the OLE colour 255).
+        const QString write = mode == QLatin1String("WPS") ? QStringLiteral("Font.SetColor(#ff0000)")
+                                                           : QStringLiteral("Font.Color=#ff0000");
+        QStringList writes;
+        for (int i = 0; i < fetched.size(); ++i)
+            writes << QStringLiteral("Range.Font()") << write;
+        QCOMPARE(trace.filter(QStringLiteral("Font")), writes);
+        QCOMPARE(task.logs.filter(QStringLiteral("总行数")),
+                 QStringList{QStringLiteral("【Sheet1】总行数：%1，总列数：%2").arg(rows).arg(cols)});
+    }
+
+    // Only the ticked properties change: a cell keeps its value, number format, border, alignment and fill (or
+    // gets the new fill), a formula its text and stored result, a text that looks like a formula stays a text.
+    void onlyTickedPropertiesChange_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("all");
+        for (const QString &mode : Modes) {
+            QTest::addRow("%s, colour only", qPrintable(mode)) << mode << false;
+            QTest::addRow("%s, all five", qPrintable(mode)) << mode << true;
+        }
+    }
+
+    void onlyTickedPropertiesChange()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, all);
+
+        const QString a = input(QStringLiteral("a.xlsx"));
+        writeBook(a, {{QStringLiteral("Sheet1"), 0, 0, [](Xlsx::Worksheet *sheet) {
+                           Xlsx::Format format;
+                           format.setNumberFormat(QStringLiteral("0.00"));
+                           format.setLeftBorderStyle(Xlsx::Format::BorderThin);
+                           format.setHorizontalAlignment(Xlsx::Format::AlignHCenter);
+                           format.setFillPattern(Xlsx::Format::PatternSolid);
+                           format.setPatternBackgroundColor(QColor(Qt::yellow));
+                           format.setFontName(QStringLiteral("Courier New"));
+                           sheet->write(1, 1, 5, format);
+                           sheet->writeFormula(1, 2, Xlsx::CellFormula(QStringLiteral("A1*2")), Xlsx::Format(), 10);
+                           sheet->write(1, 3, QStringLiteral("=1+1"));
+                       }}});
+        FontColorInfo info = onlyRed({wholeSheetRange});
+        if (all) {
+            info.setFont = info.setFontStyle = info.setFontSize = info.setBackgroundColor = true;
+            info.font = QFont(QStringLiteral("Arial"));
+            info.bold = true;
+            info.italic = true;
+            info.fontSize = 14;
+            info.backgroundColor = QColor(0x00, 0x80, 0xff);
+        }
+        const FontTask task = runFonts(mode, m_out, {a}, info);
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errors.join('\n')));
+        TABULON_VERIFY_LINT(task.targets.first());
+        const QJsonObject cells = cellsOf(describe(task.targets.first()), QStringLiteral("Sheet1"));
+
+        const QJsonObject a1 = cells.value("A1").toObject();
+        QCOMPARE(a1.value("v").toDouble(), 5.0);
+        QCOMPARE(a1.value("nf").toString(), QStringLiteral("0.00"));
+        QCOMPARE(a1.value("bd").toString(), QStringLiteral("thin"));
+        QCOMPARE(a1.value("ha").toString(), QStringLiteral("center"));
+        QCOMPARE(a1.value("bg").toString(), all ? QStringLiteral("0080FF") : QStringLiteral("FFFF00"));
+        QCOMPARE(a1.value("fn").toString(), all ? QStringLiteral("Arial") : QStringLiteral("Courier New"));
+        const QJsonObject b1 = cells.value("B1").toObject();
+        QCOMPARE(b1.value("v").toString(), QStringLiteral("=A1*2"));
+        QCOMPARE(b1.value("d").toDouble(), 10.0);
+        const QJsonObject c1 = cells.value("C1").toObject();
+        QCOMPARE(c1.value("v").toString(), QStringLiteral("=1+1"));
+        QCOMPARE(c1.value("t").toString(), QStringLiteral("s"));
+        for (const QString coordinate : {"A1", "B1", "C1"}) {
+            const QJsonObject cell = cells.value(coordinate).toObject();
+            QCOMPARE(cell.value("fc").toString(), Red);
+            QCOMPARE(cell.value("b").toBool(), all);
+            QCOMPARE(cell.value("i").toBool(), all);
+            if (all) {
+                QCOMPARE(cell.value("sz").toDouble(), 14.0);
+                QCOMPARE(cell.value("fn").toString(), QStringLiteral("Arial"));
+                QCOMPARE(cell.value("bg").toString(), QStringLiteral("0080FF"));
+            }
+        }
+    }
+    // Around the work: sheet numbers beyond the workbook are reported, a blank sheet is skipped and its workbook
+    // still saved, the first chosen sheet is active in the saved file, an xls input in normal mode becomes an xlsx
+    // copy named so in the log, progress after each of three files.
+    void loopAroundTheWork_data()
+    {
+        QTest::addColumn<QString>("tool");
+        for (const QString &tool : Tools)
+            QTest::newRow(tool.toUtf8().constData()) << tool;
+    }
+
+    void loopAroundTheWork()
+    {
+        QFETCH(QString, tool);
+        const bool normal = tool.endsWith(QLatin1String("normal"));
+        const QString a = input(QStringLiteral("a.xlsx"));
+        const QString b = input(QStringLiteral("b.xlsx"));
+        const QString c = input(normal ? QStringLiteral("c.xls") : QStringLiteral("c.xlsx"));
+        writeBook(a, fiveSheets());
+        writeBook(b, fiveSheets(QStringLiteral("S2")));
+        if (normal)
+            SheetFixtures::writeBooks({{c, {"S1", "S2", "S3", "S4", "S5"}}});
+        else
+            writeBook(c, fiveSheets());
+
+        const FontTask task = runTool(tool, m_out, {a, b, c}, byNumbers({2, 7}));
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errors.join('\n')));
+        QCOMPARE(task.finished.size(), 1);
+        const QString beyond = QStringLiteral("输入的工作表编号：7，大于当前文件的工作表个数：5");
+        QCOMPARE(task.warnings, (QStringList{beyond, QStringLiteral("跳过空白的工作表【S2】"), beyond, beyond}));
+        QCOMPARE(task.progress, (QList<int>{33, 66, 100}));
+        QCOMPARE(task.logs.filter(QStringLiteral("打开：")),
+                 (QStringList{"打开：a.xlsx", "打开：b.xlsx", "打开：c.xlsx"}));
+        QCOMPARE(task.left, (QStringList{"a.xlsx", "b.xlsx", "c.xlsx"}));
+
+        for (const QString &target : task.targets) {
+            TABULON_VERIFY_LINT(target);
+            const QJsonObject book = describe(target);
+            QCOMPARE(book.value("active").toInt(), 1);
+            if (QFileInfo(target).fileName() != QLatin1String("a.xlsx"))
+                continue;
+            const QJsonObject s1 = cellsOf(book, QStringLiteral("S1"));
+            const QJsonObject s2 = cellsOf(book, QStringLiteral("S2"));
+            if (tool.startsWith(QLatin1String("font"))) {
+                QCOMPARE(cellsWhere(s1, QStringLiteral("fc"), Red), QStringList());
+                QCOMPARE(cellsWhere(s2, QStringLiteral("fc"), Red), cellsOfRanges(QStringLiteral("A1:D3")));
+            } else {
+                QCOMPARE(s1.value("D1").toObject().value("v").toString(), QStringLiteral("=A1+1"));
+                QCOMPARE(s2.value("D1").toObject().value("v").toDouble(), 102.0);
+            }
+        }
+    }
+
+    // A cancel while the second of three workbooks is open: that one is still saved and closed, the third is not
+    // opened, no closing notice, and every copy of the task is removed.
+    void cancelRemovesEveryCopy_data() { loopAroundTheWork_data(); }
+
+    void cancelRemovesEveryCopy()
+    {
+        QFETCH(QString, tool);
+        QStringList inputs;
+        for (const QString name : {"a.xlsx", "b.xlsx", "c.xlsx"}) {
+            inputs << input(name);
+            writeBook(inputs.last(), fiveSheets());
+        }
+        const FontTask task = runTool(tool, m_out, inputs, ofType(SheetFilterType::AllSheets),
+                                      QStringLiteral("打开：b.xlsx"));
+        QVERIFY(task.errors.isEmpty());
+        QVERIFY(task.finished.isEmpty());
+        QCOMPARE(task.logs.filter(QStringLiteral("关闭：")), (QStringList{"关闭：a.xlsx\n", "关闭：b.xlsx\n"}));
+        QVERIFY(task.logs.filter(QStringLiteral("c.xlsx")).isEmpty());
+        QCOMPARE(task.left, QStringList());
+    }
+
+    // Clearing converts each bounded range with one read and one write of its values, ranges in order.
+    void clearingReadsAndWritesEachRangeOnce_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<QString>("ranges");
+        QTest::addColumn<QStringList>("fetched");
+        for (const QString office : {"Excel", "WPS"}) {
+            const QByteArray name = office.toUtf8();
+            QTest::addRow("%s, whole sheet", name.constData()) << office << 20 << 6 << "" << QStringList{"A1:F20"};
+            QTest::addRow("%s, columns, a cell, rows", name.constData())
+                << office << 200 << 4 << "A:B;D5;2:3" << QStringList{"A1:B200", "D5", "A2:D3"};
+            QTest::addRow("%s, below the used area", name.constData()) << office << 200 << 4 << "300:400" << QStringList{};
+        }
+    }
+
+    void clearingReadsAndWritesEachRangeOnce()
+    {
+        QFETCH(QString, office);
+        QFETCH(int, rows);
+        QFETCH(int, cols);
+        QFETCH(QString, ranges);
+        QFETCH(QStringList, fetched);
+        const QString a = input(QStringLiteral("a.xlsx"));
+        writeBook(a, {{QStringLiteral("Sheet1"), rows, cols}});
+        const QList<Xlsx::CellRange> list = rangesOf(ranges);
+        Office::TestSeam::startTrace();
+        const FontTask task = runClear(office, m_out, {a}, ofType(SheetFilterType::AllSheets), list);
+        const QStringList trace = Office::TestSeam::takeTrace();
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errors.join('\n')));
+        QCOMPARE(task.finished.size(), 1);
+        QCOMPARE(rangesFetched(trace), fetched);
+        // Reads and writes of "Value", in both call forms.
+        QStringList values;
+        for (const QString &entry : trace) {
+            if (entry.startsWith(QLatin1String("Range.SetValue(")) || entry.startsWith(QLatin1String("Range.Value=")))
+                values.append(QStringLiteral("write"));
+            else if (entry.startsWith(QLatin1String("Range.Value")))
+                values.append(QStringLiteral("read"));
+        }
+        QStringList expected;
+        for (int i = 0; i < fetched.size(); ++i)
+            expected << QStringLiteral("read") << QStringLiteral("write");
+        QCOMPARE(values, expected);
+        TABULON_VERIFY_LINT(task.targets.first());
+    }
+
+    // What the cells hold after clearing: formulas become what they showed, texts stay texts even where they look
+    // like numbers, a one-cell text result gets the text format; a range whose values cannot be read is left as it
+    // is with a warning.
+    void clearingKeepsWhatCellsShow_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("ranges");
+        QTest::addColumn<bool>("failRead");
+        for (const QString office : {"Excel", "WPS"}) {
+            const QByteArray name = office.toUtf8();
+            QTest::addRow("%s, whole sheet", name.constData()) << office << "" << false;
+            QTest::addRow("%s, one text cell", name.constData()) << office << "E1" << false;
+            QTest::addRow("%s, unreadable", name.constData()) << office << "" << true;
+        }
+    }
+
+    void clearingKeepsWhatCellsShow()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, ranges);
+        QFETCH(bool, failRead);
+        const QString a = input(QStringLiteral("a.xlsx"));
+        writeBook(a, {{QStringLiteral("Sheet1"), 0, 0, [](Xlsx::Worksheet *sheet) {
+                           for (int row = 1; row <= 3; ++row) {
+                               sheet->write(row, 1, row);
+                               sheet->writeFormula(row, 6, Xlsx::CellFormula(QStringLiteral("A%1*2").arg(row)));
+                           }
+                           sheet->write(1, 2, QStringLiteral("00123"));
+                           sheet->write(2, 2, QStringLiteral("110101199001011234"));
+                           sheet->write(3, 2, QStringLiteral("plain"));
+                           sheet->writeFormula(1, 5, Xlsx::CellFormula(QStringLiteral("\"0\"&A1")));
+                       }}});
+        const QList<Xlsx::CellRange> list = rangesOf(ranges);
+        if (failRead)
+            Office::TestSeam::failNext(QStringLiteral("Value"));
+        const FontTask task = runClear(office, m_out, {a}, ofType(SheetFilterType::AllSheets), list);
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errors.join('\n')));
+        QCOMPARE(task.finished.size(), 1);
+        TABULON_VERIFY_LINT(task.targets.first());
+        const QJsonObject cells = cellsOf(describe(task.targets.first()), QStringLiteral("Sheet1"));
+        const auto cell = [&cells](const char *coordinate) { return cells.value(coordinate).toObject(); };
+        if (failRead) {
+            QCOMPARE(task.warnings, QStringList{QStringLiteral("【Sheet1】单元格范围A1:F3读取失败，跳过")});
+            QCOMPARE(cell("F2").value("v").toString(), QStringLiteral("=A2*2"));
+            QCOMPARE(cell("E1").value("v").toString(), QStringLiteral("=\"0\"&A1"));
+            return;
+        }
+        QVERIFY(task.warnings.isEmpty());
+        QCOMPARE(cell("E1").value("v").toString(), QStringLiteral("01"));
+        QCOMPARE(cell("E1").value("nf").toString(), QStringLiteral("@"));
+        if (!ranges.isEmpty()) {
+            QCOMPARE(cell("F2").value("v").toString(), QStringLiteral("=A2*2"));
+            return;
+        }
+        for (const char *coordinate : {"F1", "F2", "F3"})
+            QCOMPARE(cell(coordinate).value("t").toString(), QStringLiteral("n"));
+        QCOMPARE(cell("F3").value("v").toDouble(), 6.0);
+        QCOMPARE(cell("B1").value("v").toString(), QStringLiteral("00123"));
+        QCOMPARE(cell("B2").value("v").toString(), QStringLiteral("110101199001011234"));
+        QCOMPARE(cell("B3").value("v").toString(), QStringLiteral("plain"));
+        QCOMPARE(cell("B3").value("nf").toString(), QStringLiteral("General"));
+        QCOMPARE(cell("A1").value("v").toDouble(), 1.0);
+    }
+
+    // The clearing tool's own warnings and stops.
+    void clearingWarnsAndStops_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<SheetFilterInfo>("filter");
+        QTest::addColumn<QString>("ranges");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<QStringList>("errors");
+        for (const QString office : {"Excel", "WPS"}) {
+            const QByteArray name = office.toUtf8();
+            QTest::addRow("%s, no sheet matches", name.constData())
+                << office << byName("zzz") << "" << "" << QStringList{"文件【a.xlsx】没有匹配到满足条件的工作表，跳过该文件"}
+                << QStringList{};
+            QTest::addRow("%s, no active sheet", name.constData())
+                << office << ofType(SheetFilterType::ActiveSheet) << "" << "ActiveSheet"
+                << QStringList{"文件【a.xlsx】定位活动工作表失败，跳过该文件"} << QStringList{};
+            QTest::addRow("%s, invalid range", name.constData())
+                << office << ofType(SheetFilterType::AllSheets) << "A1;B2:A1" << "" << QStringList{}
+                << QStringList{"输入的范围无效：\nA1;B2:A1"};
+            QTest::addRow("%s, no range object", name.constData())
+                << office << ofType(SheetFilterType::AllSheets) << "" << "Range" << QStringList{}
+                << QStringList{"获取单元格范围失败：\nA1:F20"};
+        }
+    }
+
+    void clearingWarnsAndStops()
+    {
+        QFETCH(QString, office);
+        QFETCH(SheetFilterInfo, filter);
+        QFETCH(QString, ranges);
+        QFETCH(QString, failing);
+        QFETCH(QStringList, warnings);
+        QFETCH(QStringList, errors);
+        const QString a = input(QStringLiteral("a.xlsx"));
+        writeBook(a, {{QStringLiteral("Sheet1"), 20, 6}});
+        QList<Xlsx::CellRange> list{wholeSheetRange};
+        if (ranges == QLatin1String("A1;B2:A1"))
+            list = {Xlsx::CellRange(1, 1, 1, 1), Xlsx::CellRange(2, 2, 1, 1)};
+        if (!failing.isEmpty())
+            Office::TestSeam::failNext(failing);
+        const FontTask task = runClear(office, m_out, {a}, filter, list);
+        QCOMPARE(task.warnings, warnings);
+        QCOMPARE(task.errors, errors);
+        QCOMPARE(task.finished.size(), errors.isEmpty() ? 1 : 0);
+    }
+};
+
+QTEST_MAIN(TestRangeToolWorkers)
+#include "tst_rangetoolworkers.moc"

@@ -1,0 +1,114 @@
+#include "tools/format/WorkerFontColor.h"
+
+#include "tools/format/RangeSteps.h"
+#include "tools/sheets/WorkbookBatch.h"
+
+#include <SheetDoc.h>
+#include <xlsxformat.h>
+#include <xlsxworksheet.h>
+
+#include <QAxObject>
+
+using WorkbookBatch::Verdict;
+
+namespace {
+
+WorkbookBatch::Request requestOf(const QStringList &imports, const QStringList &exports, const QString &directory,
+                                 bool isCover, const FontColorInfo &info)
+{
+    return {imports, exports, directory, isCover, info.sheetFilter};
+}
+
+// The ticked properties applied to one format.
+void changeFormat(const FontColorInfo &info, Xlsx::Format &format)
+{
+    if (info.setFont)
+        format.setFontName(info.font.family());
+    if (info.setFontStyle) {
+        format.setFontBold(info.bold);
+        format.setFontItalic(info.italic);
+    }
+    if (info.setFontSize)
+        format.setFontSize(double(info.fontSize));
+    if (info.setFontColor)
+        format.setFontColor(info.fontColor);
+    if (info.setBackgroundColor)
+        format.setPatternBackgroundColor(info.backgroundColor);
+}
+
+} // namespace
+
+WorkerFontColorCom::WorkerFontColorCom(QObject *parent)
+    : WorkerCom(parent)
+{
+}
+
+void WorkerFontColorCom::slotToFontColor(QStringList filePathListImport, QStringList filePathListExport,
+                                         QString directory, bool isCover, FontColorInfo info)
+{
+    WorkbookBatch::ComLoop loop(this, requestOf(filePathListImport, filePathListExport, directory, isCover, info));
+    loop.variation.activateFirstChosen = true;
+    loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
+    loop.workOnSheet = [this, &info](WorkbookBatch::ComBook &, QAxObject *sheet, int) {
+        return RangeSteps::forEachRangeCom(this, sheet, info.ranges, [this, &info](QAxObject *range,
+                                                                                  const Xlsx::CellRange &) {
+            if (info.setFont)
+                setFontName(range, info.font.family());
+            if (info.setFontStyle) {
+                setFontBold(range, info.bold);
+                setFontItalic(range, info.italic);
+            }
+            if (info.setFontSize)
+                setFontSize(range, double(info.fontSize));
+            if (info.setFontColor)
+                setFontColor(range, info.fontColor);
+            if (info.setBackgroundColor)
+                setInteriorColor(range, info.backgroundColor);
+            return Verdict::Go;
+        });
+    };
+    loop.run();
+}
+
+WorkerFontColorXlsx::WorkerFontColorXlsx(QObject *parent)
+    : Worker(parent)
+{
+}
+
+void WorkerFontColorXlsx::slotToFontColor(QStringList filePathListImport, QStringList filePathListExport,
+                                          QString directory, bool isCover, FontColorInfo info)
+{
+    WorkbookBatch::XlsxLoop loop(this, requestOf(filePathListImport, filePathListExport, directory, isCover, info));
+    loop.variation.activateFirstChosen = true;
+    loop.workOnSheet = [this, &info](WorkbookBatch::XlsxBook &book, int index) {
+        SheetDoc *doc = book.doc;
+        const QString sheetName = doc->sheetName(index);
+        if (!doc->openSheet(index)) {
+            emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.name, sheetName));
+            return Verdict::Stop;
+        }
+        const int lastRow = doc->m_rows;
+        const int lastColumn = doc->m_cols;
+        if (lastRow < 1 || lastColumn < 1) {
+            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
+            return Verdict::Go;
+        }
+        Xlsx::Worksheet *sheet = doc->currentWorksheet();
+        if (!sheet)
+            return Verdict::Go;
+        for (const Xlsx::CellRange &range : qAsConst(info.ranges)) {
+            const Xlsx::CellRange bounded = RangeSteps::boundToUsed(range, lastRow, lastColumn, true);
+            for (int row = bounded.firstRow(); row <= bounded.lastRow(); ++row) {
+                for (int column = bounded.firstColumn(); column <= bounded.lastColumn(); ++column) {
+                    if (!running)
+                        return Verdict::Go;
+                    Xlsx::Format format = sheet->cellFormat(row, column);
+                    changeFormat(info, format);
+                    sheet->setCellFormat(row, column, format);
+                }
+            }
+        }
+        return Verdict::Go;
+    };
+    loop.run();
+}
