@@ -10,6 +10,10 @@
 #include <QDebug>
 #include <QPushButton>
 
+#include <SheetDoc.h>
+
+#include <memory>
+
 namespace SplitPieces {
 
 void setUpPage(ExcelBaseSheet *page, SplitInfo &splitInfo, int mode)
@@ -30,6 +34,11 @@ void setUpPage(ExcelBaseSheet *page, SplitInfo &splitInfo, int mode)
             {QStringLiteral("普通模式和调用模式有何区别？"),
              {QStringLiteral("普通模式：不依赖办公软件，仅提取单元格数据，字体、颜色，不支持公式、链接等。速度快，适合大数据量表格。"),
               QStringLiteral("调用模式：后台调用您电脑的办公软件完成拆分，能提取单元格数据、字体、颜色、行高、列宽、公式，速度慢。")}});
+    } else if (mode == 0) {
+        page->aboutList.append(
+            {QStringLiteral("普通模式和调用模式有何区别？"),
+             {QStringLiteral("调用模式：后台调用您电脑的办公软件完成拆分，能提取单元格数据、字体、颜色、行高、列宽、公式。速度慢。"),
+              QStringLiteral("普通模式：不依赖办公软件，仅提取单元格数据，字体、颜色。不支持公式、链接等。速度快，适合大数据量表格。")}});
     } else if (mode != 4) {
         page->aboutList.append(
             {QStringLiteral("普通模式和调用模式有何区别？"),
@@ -39,8 +48,7 @@ void setUpPage(ExcelBaseSheet *page, SplitInfo &splitInfo, int mode)
     page->ExcelBaseSheet::getAboutList();
 }
 
-void startClicked(ExcelBaseSheet *page, const SplitInfo &splitInfo,
-                  const std::function<void(const SplitInfo &)> &onAccept)
+void startClicked(ExcelBaseSheet *page, SplitInfo &splitInfo, const std::function<void(const SplitInfo &)> &onAccept)
 {
     if (page->pushButtonExport->text() == QStringLiteral("取消")) {
         emit page->signalToQuitWorker();
@@ -49,10 +57,19 @@ void startClicked(ExcelBaseSheet *page, const SplitInfo &splitInfo,
     const QList<WorkBookInfo *> &books = page->workBookList;
     if (!page->checkBeforeStart() || books.isEmpty() || books.first()->sheets.isEmpty())
         return;
-    auto *dialog = new SplitSheetDialog(books.first()->sheets.first(), splitInfo, page->isCom, page);
+    const SheetInfo &first = books.first()->sheets.first();
+    // The column-value split shows the first sheet's head rows while the dialog is open.
+    std::unique_ptr<SheetDoc> shown;
+    if (splitInfo.mode == 0) {
+        shown = std::make_unique<SheetDoc>(books.first()->filePath, nullptr, Worker::csvCode, Worker::csvSplit);
+        shown->openSheet(first.index);
+        splitInfo.excel = shown.get();
+    }
+    auto *dialog = new SplitSheetDialog(first, splitInfo, page->isCom, page);
     QObject::connect(dialog, &SplitSheetDialog::signalOnDialogAccept, page, onAccept);
     dialog->exec();
     dialog->deleteLater();
+    splitInfo.excel = nullptr;
 }
 
 QString acceptSettings(ExcelBaseSheet *page, SplitInfo &splitInfo, const SplitInfo &accepted)

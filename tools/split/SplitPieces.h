@@ -30,12 +30,12 @@ constexpr Cut ByRowCount{1, false};
 constexpr Cut ByPartCount{2, false};
 constexpr Cut ByColumnCount{1, true};
 
-// The page's presets, range button and help entries, for the settings mode `mode` (1 to 4).
+// The page's presets, range button and help entries, for the settings mode `mode` (0 to 4).
 void setUpPage(ExcelBaseSheet *page, SplitInfo &splitInfo, int mode);
 // The start button: cancels a running task, or checks the list and opens the settings dialog for the page's first
-// sheet; the accepted record reaches `onAccept` while the dialog is still open.
-void startClicked(ExcelBaseSheet *page, const SplitInfo &splitInfo,
-                  const std::function<void(const SplitInfo &)> &onAccept);
+// sheet; the accepted record reaches `onAccept` while the dialog is still open. In mode 0 the dialog shows the
+// sheet's head through a document that lives as long as the dialog (splitInfo.excel, null again afterwards).
+void startClicked(ExcelBaseSheet *page, SplitInfo &splitInfo, const std::function<void(const SplitInfo &)> &onAccept);
 // Keeps the accepted settings and asks for the export folder; empty when cancelled (the settings stay).
 QString acceptSettings(ExcelBaseSheet *page, SplitInfo &splitInfo, const SplitInfo &accepted);
 

@@ -1,0 +1,72 @@
+#include "tools/split/SplitFields.h"
+
+#include <QDebug>
+
+namespace SplitFields {
+
+SplitColumns::SplitColumns(const SplitInfo &info)
+    : m_info(info)
+{
+}
+
+QVector<int> SplitColumns::forSheet(const SheetInfo &sheet, bool firstOfTask, const HeadOfColumns &headOfColumns,
+                                    const HeadOfRange &headOfRange)
+{
+    if (m_info.locateMode != 1)
+        return m_info.splitColumns;
+    const int lastHeadRow = sheet.firstRow + m_info.headRows - 1;
+    if (firstOfTask) {
+        m_titles = headOfColumns(sheet.firstRow, lastHeadRow, m_info.splitColumns);
+        qDebug() << "动态寻找标题 firstHeadList =" << m_titles;
+        return m_info.splitColumns;
+    }
+    const QList<QStringList> head = headOfRange(sheet.firstRow, lastHeadRow, sheet.firstCol, sheet.lastCol);
+    qDebug() << "动态寻找标题 headList = " << head;
+    QVector<int> found;
+    for (const QStringList &title : m_titles) {
+        const int at = head.indexOf(title);
+        if (at >= 0)
+            found.append(sheet.firstCol + at);
+    }
+    if (m_titles.isEmpty() || found.size() < m_info.splitColumns.size())
+        return {};
+    return found;
+}
+
+OutputName outputName(int exportMode, NameType type, const QString &base, const QString &sheet, const QString &key,
+                      bool severalSheets)
+{
+    const QString dash = QStringLiteral("-");
+    if (exportMode == 2) {
+        switch (type) {
+        case NameType::SheetName:
+            return {{base}, sheet};
+        case NameType::FileSheetName:
+            return {{}, base + dash + sheet};
+        default:
+            return {{sheet}, base};
+        }
+    }
+    switch (type) {
+    case NameType::SheetName:
+        return {{base, key}, sheet};
+    case NameType::SheetCellText:
+        return {{base}, sheet + dash + key};
+    case NameType::FileCellText:
+        return {{sheet}, base + dash + key};
+    case NameType::FileSheetCellText:
+        return {{}, base + dash + sheet + dash + key};
+    default:
+        return {severalSheets ? QStringList{base, sheet} : QStringList{base}, key};
+    }
+}
+
+QList<NameType> nameChoices(int exportMode)
+{
+    if (exportMode == 1)
+        return {NameType::CellText, NameType::SheetName, NameType::SheetCellText, NameType::FileCellText,
+                NameType::FileSheetCellText};
+    return {NameType::FileName, NameType::SheetName, NameType::FileSheetName};
+}
+
+} // namespace SplitFields
