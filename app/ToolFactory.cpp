@@ -7,7 +7,9 @@
 #include "tools/format/DiffColor.h"
 #include "tools/format/FontColor.h"
 #include "tools/format/FormulaClear.h"
+#include "tools/format/SpanCancel.h"
 #include "tools/format/SpanCells.h"
+#include "tools/format/SpanSum.h"
 #include "tools/sheets/HideSheet.h"
 #include "tools/sheets/RemoveSheet.h"
 #include "tools/sheets/RenameSheet.h"
@@ -58,6 +60,10 @@ QWidget *createToolPage(const AppInfo &info)
         return new ShowSheet(info, nullptr);
     case 58:
         return new SpanCells(info, nullptr);
+    case 59:
+        return new SpanCancel(info, nullptr);
+    case 60:
+        return new SpanSum(info, nullptr);
     case 61:
         return new DiffColor(info, nullptr);
     default:

@@ -2,6 +2,8 @@
 // Formulas as the engine needs them: a value read from a formula cell is computed, as a suite would show it, and a
 // formula copied or filled into other cells has its relative references moved. The common functions are known;
 // an unknown function gives "#NAME?", as in the suites.
+#include "officeformula.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -15,7 +17,6 @@ namespace Office {
 // a bool, or an error text such as "#DIV/0!". Invalid when the text is no formula at all (a syntax error).
 // `depth` bounds formulas that refer to each other.
 QVariant evaluateFormula(const QString &formula, const Xlsx::Worksheet *sheet, int row, int column, int depth = 0);
-bool isValidFormula(const QString &formula);
 
 // The formula with its relative cell references moved by rows and columns; a reference moved off the sheet
 // becomes "#REF!".

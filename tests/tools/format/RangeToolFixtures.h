@@ -92,6 +92,7 @@ for ws in wb.worksheets:
             "bg": rgb(fill.fgColor) if fill.fill_type == "solid" else None,
             "bd": cell.border.left.style, "ha": cell.alignment.horizontal}
     out["sheets"][ws.title] = cells
+    out.setdefault("merged", {})[ws.title] = sorted(str(r) for r in ws.merged_cells.ranges)
 print(json.dumps(out, ensure_ascii=False))
 )"),
                                                                    {path});
