@@ -318,6 +318,32 @@ QHBoxLayout *ExcelBase::createRow(const QList<QWidget *> &widgets)
     return row;
 }
 
+namespace {
+
+QBoxLayout *rowHolding(QLayout *layout, QWidget *widget)
+{
+    if (!layout)
+        return nullptr;
+    if (auto *box = qobject_cast<QBoxLayout *>(layout); box && box->indexOf(widget) >= 0)
+        return box;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QBoxLayout *found = rowHolding(layout->itemAt(i)->layout(), widget))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool ExcelBase::insertStatusWidget(int index, QWidget *widget)
+{
+    QBoxLayout *row = checkBoxCover ? rowHolding(layout(), checkBoxCover) : nullptr;
+    if (!row)
+        return false;
+    row->insertWidget(index, widget);
+    return true;
+}
+
 QHBoxLayout *ExcelBase::createStatusRow(QLabel *label, QProgressBar *bar, QSpacerItem *spacer,
                                         const QList<QWidget *> &widgets)
 {

@@ -95,6 +95,9 @@ public:
     // The status row: status label, progress bar, spacer, then the given widgets, 10 pixels apart.
     static QHBoxLayout *createStatusRow(QLabel *label, QProgressBar *bar, QSpacerItem *spacer,
                                         const QList<QWidget *> &widgets);
+    // Puts a tool's own widget into the status row (the row holding the overwrite box, the mode box and the
+    // buttons) at `index`; false, with nothing inserted, when the page has no such row.
+    bool insertStatusWidget(int index, QWidget *widget);
     // The "浏览" button of a template or task row.
     QPushButton *createBrowseButton();
     // A path field of a template or task row: it takes drops through the page and says so in its tool-tip.

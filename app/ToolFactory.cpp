@@ -11,6 +11,7 @@
 #include "tools/format/SpanCells.h"
 #include "tools/format/SpanSum.h"
 #include "tools/sheets/HideSheet.h"
+#include "tools/sheets/InsertSheet.h"
 #include "tools/sheets/RemoveSheet.h"
 #include "tools/sheets/RenameSheet.h"
 #include "tools/sheets/ShowSheet.h"
@@ -50,6 +51,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new FormulaClear(info, nullptr);
     case 46:
         return new FontColor(info, nullptr);
+    case 47:
+        return new InsertSheet(info, nullptr);
     case 48:
         return new RenameSheet(info, nullptr);
     case 49:

@@ -12,7 +12,7 @@ void fixCallMode(ExcelBaseList *page)
     page->suffixList << QStringLiteral("xlsm") << QStringLiteral("xlsx") << QStringLiteral("xls");
 }
 
-void startInCallMode(ExcelBaseList *page)
+void startInCallMode(ExcelBase *page)
 {
     page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
     page->suffixList << QStringLiteral("xlsx") << QStringLiteral("xls");
@@ -32,9 +32,9 @@ bool cancelOrCheck(ExcelBaseList *page)
     return page->checkBeforeStart();
 }
 
-bool refusesXlsActiveSheet(ExcelBaseList *page, SheetFilterType type)
+bool refusesXlsActiveSheet(ExcelBase *page, SheetFilterType type, bool hasXlsFile)
 {
-    if (page->isCom || type != SheetFilterType::ActiveSheet || !page->hasXlsFile())
+    if (page->isCom || type != SheetFilterType::ActiveSheet || !hasXlsFile)
         return false;
     Prompt::information(page, QStringLiteral("提示"),
                         QStringLiteral("Tabulon使用普通模式时，无法获取xls格式文件的活动工作表，建议您使用调用模式，"

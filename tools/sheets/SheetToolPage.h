@@ -16,14 +16,18 @@ void fixCallMode(ExcelBaseList *page);
 
 // Call mode to start with (the user may switch), the suffixes "xlsx" and "xls", and the help entry on the two
 // modes before the page kind's own.
-void startInCallMode(ExcelBaseList *page);
+void startInCallMode(ExcelBase *page);
 
 // "取消" cancels the running task (false); otherwise the page's pre-start checks decide.
 bool cancelOrCheck(ExcelBaseList *page);
 
 // Normal mode cannot find the active sheet of an xls workbook: with that choice and an xls input the page says so
 // and starts nothing (true).
-bool refusesXlsActiveSheet(ExcelBaseList *page, SheetFilterType type);
+bool refusesXlsActiveSheet(ExcelBase *page, SheetFilterType type, bool hasXlsFile);
+inline bool refusesXlsActiveSheet(ExcelBaseList *page, SheetFilterType type)
+{
+    return refusesXlsActiveSheet(page, type, page->hasXlsFile());
+}
 
 // "取消" cancels the running task; otherwise the inputs are checked and the sheet dialog asks `question`, preset
 // with `sheetFilter`; its accepted choice goes to the page's `accept` slot.

@@ -1,0 +1,412 @@
+// The insert-sheets tool: its workers in normal mode and in call mode under both suites' call forms, and its page
+// and position dialog as a user drives them offscreen; the files written read back by openpyxl and checked by the
+// lint.
+#include "tools/sheets/InsertSheet.h"
+
+#include "app/AppInfo.h"
+#include "app/ToolFactory.h"
+#include "tests/Base/PageTestSupport.h"
+#include "tests/Base/TablePageTestSupport.h"
+#include "tests/tools/sheets/SheetFixtures.h"
+#include "widgets/SheetFilterWidget.h"
+
+#include <officetestseam.h>
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace SheetFixtures;
+using TablePageTest::onNextModal;
+
+namespace {
+
+const QStringList Modes{"normal", "Excel", "WPS"};
+
+// One task of either worker, run in the test's thread, its notices recorded.
+struct Outcome
+{
+    QStringList errors;
+    QStringList warnings;
+    QStringList logs;
+    QStringList finished;
+    QList<int> progress;
+    QStringList targets;
+};
+
+template <typename Task>
+Outcome runWith(const QString &templatePath, const QStringList &inputs, const QString &folder, bool callMode,
+                const SheetFilterInfo &position, bool replace)
+{
+    Task worker;
+    QSignalSpy errors(&worker, &Worker::workerOnError);
+    QSignalSpy warnings(&worker, &Worker::workerWarning);
+    QSignalSpy logs(&worker, &Worker::workerShowLog);
+    QSignalSpy finished(&worker, &Worker::workerFinished);
+    QSignalSpy progress(&worker, &Worker::workerComplete);
+    QStringList targets;
+    for (const QString &input : inputs)
+        targets.append(exportPathFor(folder, input, callMode));
+    worker.slotToInsertSheet(templatePath, inputs, targets, folder, false, position, replace);
+    return {textsOf(errors), textsOf(warnings), textsOf(logs), textsOf(finished), numbersOf(progress), targets};
+}
+
+Outcome insertSheets(const QString &mode, const QString &templatePath, const QStringList &inputs,
+                     const QString &folder, const SheetFilterInfo &position, bool replace = false)
+{
+    WorkerCom::defaultOffice = mode == "normal" ? QString() : mode;
+    return mode == "normal"
+        ? runWith<WorkerInsertSheetXlsx>(templatePath, inputs, folder, false, position, replace)
+        : runWith<WorkerInsertSheetCom>(templatePath, inputs, folder, true, position, replace);
+}
+
+// A one-sheet template whose cells hold the file-name placeholder in both brace widths and a plain text.
+void writePlaceholderTemplate(const QString &path)
+{
+    TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "模板"
+ws["A1"] = "本表来自{文件名}"
+ws["A2"] = "｛文件名｝"
+ws["B1"] = "其他"
+wb.save(sys.argv[1])
+)"),
+                   {path});
+}
+
+QStringList cellTexts(const QString &path, const QString &sheet, const QStringList &cells)
+{
+    const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])[sys.argv[2]]
+print("\n".join(str(ws[c].value) for c in sys.argv[3:]))
+)"),
+                                                                   QStringList{path, sheet} + cells);
+    return read.output.trimmed().split('\n');
+}
+
+const AppInfo &insertRecord()
+{
+    for (const AppInfo &info : appInfoList) {
+        if (info.id == 47)
+            return info;
+    }
+    return appInfoList.first();
+}
+
+QStringList rowTexts(QBoxLayout *row)
+{
+    QStringList texts;
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget *widget = row->itemAt(i)->widget();
+        if (auto *box = qobject_cast<QCheckBox *>(widget))
+            texts << box->text();
+        else
+            texts << (widget ? widget->metaObject()->className() : "spacer");
+    }
+    return texts;
+}
+
+QBoxLayout *statusRowOf(QWidget *page, QWidget *member)
+{
+    for (QBoxLayout *row : page->findChildren<QBoxLayout *>()) {
+        if (row->indexOf(member) >= 0)
+            return row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestInsertSheet : public QObject
+{
+    Q_OBJECT
+
+private:
+    BookCache m_books;
+    TaskFolders m_folders;
+
+private slots:
+    void init() { m_folders.next(); }
+
+    void cleanup()
+    {
+        Office::TestSeam::reset();
+        WorkerCom::defaultOffice.clear();
+    }
+
+    void insertsAtThePosition_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("templateSheets");
+        QTest::addColumn<QStringList>("sheets");
+        QTest::addColumn<int>("active");
+        QTest::addColumn<SheetFilterInfo>("position");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("firstCells"); // empty: each sheet's A1 is its name
+
+        const QStringList three{"T1", "T2", "T3"};
+        const QStringList xy{"X", "Y"};
+        for (const QString &mode : Modes) {
+            const auto row = [&mode](const char *name) -> QTestData & {
+                return QTest::addRow("%s: %s", qPrintable(mode), name);
+            };
+            row("first") << mode << three << xy << 0 << ofType(SheetFilterType::FirstSheet)
+                         << QStringList{"T1", "T2", "T3", "X", "Y"} << QStringList();
+            row("last") << mode << three << xy << 0 << ofType(SheetFilterType::LastSheet)
+                        << QStringList{"X", "Y", "T1", "T2", "T3"} << QStringList();
+            row("name, letter case ignored") << mode << three << xy << 0 << byName("y")
+                                             << QStringList{"X", "T1", "T2", "T3", "Y"} << QStringList();
+            row("active") << mode << three << xy << 1 << ofType(SheetFilterType::ActiveSheet)
+                          << QStringList{"X", "T1", "T2", "T3", "Y"} << QStringList();
+            row("number") << mode << three << xy << 0 << byNumbers({2})
+                          << QStringList{"X", "T1", "T2", "T3", "Y"} << QStringList();
+            row("a template sheet named like a sheet of the workbook")
+                << mode << QStringList{"T1"} << QStringList{"T1", "X"} << 0 << ofType(SheetFilterType::FirstSheet)
+                << (mode == "normal" ? QStringList{"T1-1", "T1", "X"} : QStringList{"T1 (2)", "T1", "X"})
+                << QStringList{"T1", "T1", "X"};
+        }
+        QTest::newRow("normal: a name equal but for letter case")
+            << "normal" << QStringList{"data"} << QStringList{"Data"} << 0 << ofType(SheetFilterType::FirstSheet)
+            << QStringList{"data-1", "Data"} << QStringList{"data", "Data"};
+    }
+
+    void insertsAtThePosition()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, templateSheets);
+        QFETCH(QStringList, sheets);
+        QFETCH(int, active);
+        QFETCH(SheetFilterInfo, position);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, firstCells);
+
+        const QString templatePath = m_folders.in + "/template.xlsx";
+        const QString input = m_folders.in + "/a.xlsx";
+        m_books.place({{templatePath, templateSheets}, {input, sheets, active}});
+        const Outcome outcome = insertSheets(mode, templatePath, {input}, m_folders.out, position);
+
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.warnings, QStringList());
+        QCOMPARE(outcome.finished, QStringList{"任务完成，导出位置：" + m_folders.out});
+        const QString target = outcome.targets.first();
+        TABULON_VERIFY_LINT(target);
+        const Seen seen = readBook(target);
+        QCOMPARE(seen.sheets, expected);
+        QCOMPARE(seen.firstCells, firstCells.isEmpty() ? expected : firstCells);
+    }
+
+    // "{文件名}" in either brace width becomes the workbook's base name when asked, and stays otherwise.
+    void fillsTheFileName_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("replace");
+        for (const QString &mode : Modes) {
+            QTest::addRow("%s: ticked", qPrintable(mode)) << mode << true;
+            QTest::addRow("%s: unticked", qPrintable(mode)) << mode << false;
+        }
+    }
+
+    void fillsTheFileName()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, replace);
+        const QString templatePath = m_folders.in + "/template.xlsx";
+        const QString input = m_folders.in + "/一月.xlsx";
+        writePlaceholderTemplate(templatePath);
+        m_books.place({{input, {"X"}}});
+        const Outcome outcome =
+            insertSheets(mode, templatePath, {input}, m_folders.out, ofType(SheetFilterType::FirstSheet), replace);
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        TABULON_VERIFY_LINT(outcome.targets.first());
+        const QStringList expected = replace ? QStringList{"本表来自一月", "一月", "其他"}
+                                             : QStringList{"本表来自{文件名}", "｛文件名｝", "其他"};
+        QCOMPARE(cellTexts(outcome.targets.first(), "模板", {"A1", "A2", "B1"}), expected);
+    }
+
+    // A number beyond the workbook stops the task before anything is inserted; nothing matching skips the
+    // workbook without a close line.
+    void refusesAndSkips_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const QString &mode : Modes)
+            QTest::newRow(qPrintable(mode)) << mode;
+    }
+
+    void refusesAndSkips()
+    {
+        QFETCH(QString, mode);
+        const QString templatePath = m_folders.in + "/template.xlsx";
+        const QString input = m_folders.in + "/一月.xlsx";
+        m_books.place({{templatePath, {"T1", "T2"}}, {input, {"A", "B", "C"}}});
+
+        Outcome outcome = insertSheets(mode, templatePath, {input}, m_folders.out, byNumbers({5}));
+        QCOMPARE(outcome.errors, QStringList{"打开工作表失败：\n一月.xlsx"});
+        QVERIFY(outcome.finished.isEmpty());
+        if (mode == "normal")
+            QCOMPARE(digest(outcome.targets.first()), digest(input));
+
+        QVERIFY(QFile::remove(outcome.targets.first()));
+        outcome = insertSheets(mode, templatePath, {input}, m_folders.out, byName("zz"));
+        QVERIFY(outcome.errors.isEmpty());
+        const QString nothing = mode == "normal" ? "【一月.xlsx】查找工作表【zz】失败，跳过该文件"
+                                                 : "【一月.xlsx】没有匹配到满足条件的工作表，跳过该文件";
+        QCOMPARE(mode == "normal" ? outcome.logs.filter("查找工作表") : outcome.warnings, QStringList{nothing});
+        QVERIFY(outcome.logs.filter("关闭：").isEmpty());
+        QCOMPARE(outcome.finished.size(), 1);
+        QCOMPARE(digest(outcome.targets.first()), digest(input));
+    }
+
+    // Progress counts the inserted copies over the whole task; normal mode adds a step after each workbook. A
+    // skipped workbook counts as done.
+    void reportsProgress_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("normal") << "normal" << QList<int>{17, 34, 33, 50, 67, 66, 84, 100};
+        QTest::newRow("Excel") << "Excel" << QList<int>{17, 34, 50, 67, 84, 100};
+        QTest::newRow("WPS") << "WPS" << QList<int>{17, 34, 50, 67, 84, 100};
+    }
+
+    void reportsProgress()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QList<int>, expected);
+        const QString templatePath = m_folders.in + "/template.xlsx";
+        QStringList inputs;
+        for (const QString name : {"a", "b", "c"})
+            inputs << m_folders.in + "/" + name + ".xlsx";
+        m_books.place({{templatePath, {"T1", "T2"}}, {inputs[0], {"X", "Y"}}, {inputs[1], {"X", "Y"}},
+                       {inputs[2], {"X", "Y"}}});
+        Outcome outcome =
+            insertSheets(mode, templatePath, inputs, m_folders.out, ofType(SheetFilterType::FirstSheet));
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.progress, expected);
+
+        // The first workbook has no sheet of that name: the bar still ends full.
+        for (const QString &target : outcome.targets)
+            QFile::remove(target);
+        m_books.place({{inputs[0], {"Z"}}});
+        outcome = insertSheets(mode, templatePath, inputs, m_folders.out, byName("x"));
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.progress.last(), 100);
+    }
+
+    // The page as a user drives it: the template picked with "浏览", the batch dropped, "替换{文件名}" ticked, the
+    // position dialog answered (a refusal first), the folder chosen.
+    void pageRunsTheTask_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("normal") << "普通模式";
+        QTest::newRow("call") << "调用模式";
+    }
+
+    void pageRunsTheTask()
+    {
+        QFETCH(QString, mode);
+        WorkerCom::defaultOffice = "Excel";
+        const QString templatePath = m_folders.in + "/template.xlsx";
+        const QString input = m_folders.in + "/一月.xlsx";
+        writePlaceholderTemplate(templatePath);
+        m_books.place({{input, {"A", "B", "C"}}});
+
+        std::unique_ptr<InsertSheet> page(qobject_cast<InsertSheet *>(createToolPage(insertRecord())));
+        QVERIFY(page);
+        QVERIFY(page->testAttribute(Qt::WA_DeleteOnClose));
+        page->setAttribute(Qt::WA_DeleteOnClose, false);
+        QCOMPARE(page->comboBoxMode->currentText(), QStringLiteral("调用模式"));
+        QVERIFY(page->comboBoxMode->isEnabled());
+        QCOMPARE(page->suffixList, (QStringList{"xlsx", "xls"}));
+        QCOMPARE(page->aboutList.first().title, QStringLiteral("普通模式和调用模式有何区别？"));
+        QBoxLayout *row = statusRowOf(page.get(), page->checkBoxCover);
+        QVERIFY(row);
+        QCOMPARE(row->indexOf(page->checkBoxReplace), 3);
+        QCOMPARE(row->indexOf(page->checkBoxCover), 4);
+        page->comboBoxMode->setCurrentText(mode);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+
+        Prompt::Script script;
+        script.answerPath(templatePath);
+        page->pushButtonTemplate->click();
+        QCOMPARE(page->templatePath, templatePath);
+        PageTest::drop(page.get(), {input}, page->dropLabel->mapTo(page.get(), page->dropLabel->rect().center()));
+        QCOMPARE(page->filePathList.size(), 1);
+        page->checkBoxReplace->setChecked(true);
+        QVERIFY(page->replace);
+
+        QString title, checked;
+        QStringList logics, refusals;
+        onNextModal([&](QWidget *modal) {
+            title = modal->windowTitle();
+            auto *widget = modal->findChild<SheetFilterWidget *>();
+            for (QRadioButton *button : widget->findChildren<QRadioButton *>()) {
+                if (button->isChecked())
+                    checked = button->text();
+            }
+            auto *logic = widget->findChild<QComboBox *>();
+            for (int i = 0; i < logic->count(); ++i)
+                logics << logic->itemText(i);
+            SheetFilterInfo two = byNumbers({2, 3});
+            widget->setSheetFilterInfo(two);
+            auto *accept = modal->findChild<QPushButton *>("pushButtonAccept");
+            accept->click();
+            refusals = PageTest::promptTexts(script).mid(1);
+            QVERIFY(modal->isVisible());
+            widget->setSheetFilterInfo(byNumbers({2}));
+            script.answerPath(m_folders.out);
+            accept->click();
+        });
+        page->pushButtonStart->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonStart->text(), QStringLiteral("开始"), 60000);
+
+        QCOMPARE(title, QStringLiteral("插入位置"));
+        QCOMPARE(checked, QStringLiteral("活动工作表"));
+        QCOMPARE(logics, QStringList{"等于"});
+        QCOMPARE(refusals, QStringList{"提示|只能填写一个工作表编号"});
+        QCOMPARE(PageTest::promptTexts(script).last(), "提示|任务完成，导出位置：" + m_folders.out);
+        QCOMPARE(page->filterInfo, byNumbers({2}));
+        const QString target = m_folders.out + "/一月.xlsx";
+        TABULON_VERIFY_LINT(target);
+        QCOMPARE(readBook(target).sheets, (QStringList{"A", "模板", "B", "C"}));
+        QCOMPARE(cellTexts(target, "模板", {"A1"}), QStringList{"本表来自一月"});
+    }
+
+    // Normal mode, 活动工作表 and an xls in the batch: refused before the folder is asked, no worker made.
+    void activeSheetWithXlsRefused()
+    {
+        const QString templatePath = m_folders.in + "/template.xlsx";
+        const QString a = m_folders.in + "/a.xlsx";
+        const QString b = m_folders.in + "/b.xls";
+        m_books.place({{templatePath, {"T1"}}, {a, {"A"}}, {b, {"A"}}});
+        InsertSheet page(insertRecord());
+        page.setAttribute(Qt::WA_DeleteOnClose, false);
+        page.comboBoxMode->setCurrentText("普通模式");
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        Prompt::Script script;
+        script.answerPath(templatePath);
+        page.pushButtonTemplate->click();
+        PageTest::drop(&page, {a, b}, page.dropLabel->mapTo(&page, page.dropLabel->rect().center()));
+        script.clearRequests();
+        onNextModal([](QWidget *modal) {
+            modal->findChild<QPushButton *>("pushButtonAccept")->click(); // opens on 活动工作表
+        });
+        page.pushButtonStart->click();
+        QCOMPARE(PageTest::promptTexts(script),
+                 QStringList{"提示|Tabulon使用普通模式时，无法获取xls格式文件的活动工作表，建议您使用调用模式，"
+                             "或者先使用批量转换格式功能另存为xlsx格式"});
+        QCOMPARE(page.pushButtonStart->text(), QStringLiteral("开始"));
+        QCOMPARE(page.filterInfo.type, SheetFilterType::ActiveSheet);
+    }
+};
+
+QTEST_MAIN(TestInsertSheet)
+#include "tst_insertsheet.moc"

@@ -1,0 +1,372 @@
+#include "tools/sheets/InsertSheet.h"
+
+#include "tools/sheets/SheetToolPage.h"
+#include "tools/sheets/WorkbookBatch.h"
+#include "widgets/SheetFilterWidget.h"
+
+#include <SheetDoc.h>
+#include <xlsxdocument.h>
+
+#include <QAxObject>
+#include <QCheckBox>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <memory>
+
+using WorkbookBatch::Verdict;
+
+namespace {
+
+const QString fileNameMark = QStringLiteral("{文件名}");
+const QString wideFileNameMark = QStringLiteral("｛文件名｝");
+
+// The text with every "{文件名}" (either brace width) turned into `baseName`; false when it holds none.
+bool fillFileName(QString &text, const QString &baseName)
+{
+    if (!text.contains(fileNameMark) && !text.contains(wideFileNameMark))
+        return false;
+    text.replace(wideFileNameMark, fileNameMark);
+    text.replace(fileNameMark, baseName);
+    return true;
+}
+
+QString baseNameOf(const QString &path)
+{
+    return QFileInfo(path).completeBaseName();
+}
+
+// The share of the task done after `inserted` of `total` template copies, rounded up.
+int insertedPercent(int inserted, int total)
+{
+    return total > 0 ? (100 * inserted + total - 1) / total : 100;
+}
+
+QString noTemplateSheets(const QString &path)
+{
+    return QStringLiteral("模板文件中未能读取到有效工作表，请检查模板文件：\n") + path;
+}
+
+} // namespace
+
+// ---- page ----
+
+InsertSheet::InsertSheet(const AppInfo &info, QWidget *parent)
+    : ExcelBaseMult(info, parent)
+{
+    filterInfo.type = SheetFilterType::FirstSheet;
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(800, 480);
+    labelStepOne->setText(QStringLiteral("第一步：选择一个模板表格文件"));
+    labelTemplate->setText(QStringLiteral("模板文件："));
+    labelStepTwo->setText(QStringLiteral("第二步：拖入需要处理的表格"));
+    SheetToolPage::startInCallMode(this);
+    ExcelBaseMult::getAboutList();
+
+    checkBoxReplace = new QCheckBox(QStringLiteral("替换{文件名}"), this);
+    checkBoxReplace->setToolTip(QStringLiteral("模板表任意单元格支持填写{文件名}\n程序自动替换批量作业时的当前文件名\n"
+                                               "插入大表时自动替换{文件名}非常耗时，故默认不勾选"));
+    if (!insertStatusWidget(3, checkBoxReplace)) {
+        delete checkBoxReplace;
+        checkBoxReplace = nullptr;
+    } else {
+        connect(checkBoxReplace, &QCheckBox::stateChanged, this, [this](int state) {
+            replace = state == Qt::Checked;
+            qDebug().noquote() << checkBoxReplace->text() << (replace ? "true" : "false");
+        });
+    }
+}
+
+void InsertSheet::slotOnPushButtonStartClicked()
+{
+    if (pushButtonStart->text() == QStringLiteral("取消")) {
+        emit signalToQuitWorker();
+        return;
+    }
+    if (!checkBeforeStart(QStringLiteral("模板"), QStringLiteral("待处理")))
+        return;
+    auto *dialog = new InsertSheetDialog(&filterInfo, this);
+    connect(dialog, &InsertSheetDialog::signalOnDialogAccept, this, &InsertSheet::slotOnDialogAccept);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void InsertSheet::slotOnDialogAccept(SheetFilterInfo accepted)
+{
+    filterInfo = accepted;
+    if (SheetToolPage::refusesXlsActiveSheet(this, filterInfo.type, hasXlsFile()))
+        return;
+    QString directory;
+    QStringList exportList;
+    if (!chooseExportFolder(directory, exportList))
+        return;
+    launchTask(&InsertSheet::siganlToInsertSheet, &WorkerInsertSheetXlsx::slotToInsertSheet,
+               &WorkerInsertSheetCom::slotToInsertSheet, templatePath, filePathList, exportList, directory, isCover,
+               filterInfo, replace);
+}
+
+InsertSheetDialog::InsertSheetDialog(SheetFilterInfo *filterInfo, QWidget *parent)
+    : SheetFilterDialog(QStringLiteral("请选择要插入到哪个位置"), *filterInfo, parent)
+{
+    setObjectName(QStringLiteral("InsertSheetDialog"));
+    setWindowTitle(QStringLiteral("插入位置"));
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    resize(480, 300);
+    findChild<QPushButton *>(QStringLiteral("pushButtonAccept"))->setText(QStringLiteral("提交"));
+    auto *widget = findChild<SheetFilterWidget *>(QStringLiteral("widget"));
+    widget->hideFilterType(SheetFilterType::AllSheets);
+    widget->keepOnlyEqualLogic();
+}
+
+// ---- call mode ----
+
+WorkerInsertSheetCom::WorkerInsertSheetCom(QObject *parent)
+    : WorkerCom(parent)
+{
+}
+
+void WorkerInsertSheetCom::slotToInsertSheet(QString filePathTmpl, QStringList filePathListImport,
+                                             QStringList filePathListExport, QString directory, bool isCover,
+                                             SheetFilterInfo filterInfo, bool replace)
+{
+    WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, filterInfo});
+    loop.variation.status = QStringLiteral("批量插入");
+    loop.variation.openLineAfterOpen = false;
+    loop.variation.skippedGetsClose = false;
+    loop.variation.progressPerWorkbook = false;
+    loop.variation.readSheetNames = false;
+
+    QAxObject *templateBook = nullptr;
+    QAxObject *templateSheets = nullptr;
+    int templateCount = 0;
+    int inserted = 0;
+    const auto releaseTemplate = [&] {
+        delete templateSheets;
+        templateSheets = nullptr;
+        delete templateBook;
+        templateBook = nullptr;
+    };
+
+    loop.beforeLoop = [&] {
+        const QString path = QDir::toNativeSeparators(filePathTmpl);
+        templateBook = workBooks->querySubObject("Open(Variant, Variant, Variant)", path, false, true);
+        if (!templateBook) {
+            emit workerOnError(QStringLiteral("打开模板工作簿失败：\n") + path);
+            return false;
+        }
+        templateSheets = templateBook->querySubObject("Sheets");
+        if (!templateSheets) {
+            emit workerOnError(QStringLiteral("打开模板工作表集合失败：\n") + path);
+            return false;
+        }
+        templateCount = templateSheets->property("Count").toInt();
+        if (templateCount * loop.inputCount() == 0) {
+            emit workerOnError(noTemplateSheets(path));
+            return false;
+        }
+        return true;
+    };
+    // A skipped workbook counts as if its copies were made, so the bar still reaches its end.
+    const auto skip = [&] {
+        inserted += templateCount;
+        return Verdict::Skip;
+    };
+    loop.choose = [&](WorkbookBatch::ComBook &book) {
+        const int sheetCount = book.sheets->property("Count").toInt();
+        switch (filterInfo.type) {
+        case SheetFilterType::ActiveSheet: {
+            const int number = activeSheetIndex(book.workBook);
+            if (number < 1) {
+                emit workerWarning(QStringLiteral("【%1】定位活动工作表失败，跳过该文件").arg(book.name));
+                return skip();
+            }
+            book.chosen = {number};
+            return Verdict::Go;
+        }
+        case SheetFilterType::LastSheet:
+            // A sheet added at the end marks the place; it goes again once the copies are in.
+            appendSheet(book.sheets);
+            book.chosen = {sheetCount + 1};
+            return Verdict::Go;
+        default: {
+            if (!loop.readSheetNames(book))
+                return Verdict::Stop;
+            const QVector<int> numbers = filterInfo.selectSheets(book.sheetNames);
+            if (numbers.isEmpty()) {
+                emit workerWarning(QStringLiteral("【%1】没有匹配到满足条件的工作表，跳过该文件").arg(book.name));
+                return skip();
+            }
+            book.chosen = {numbers.first()};
+            return Verdict::Go;
+        }
+        }
+    };
+    loop.work = [&](WorkbookBatch::ComBook &book) {
+        const int position = book.chosen.first();
+        const QString baseName = baseNameOf(book.source);
+        for (int t = templateCount; t >= 1; --t) {
+            std::unique_ptr<QAxObject> anchor(book.sheets->querySubObject("Item(int)", position));
+            if (!anchor) {
+                emit workerOnError(QStringLiteral("打开工作表失败：\n") + book.name);
+                return Verdict::Stop;
+            }
+            std::unique_ptr<QAxObject> templateSheet(templateSheets->querySubObject("Item(int)", t));
+            if (templateSheet)
+                templateSheet->dynamicCall("Copy(const QVariant &)", anchor->asVariant());
+            if (replace) {
+                std::unique_ptr<QAxObject> copy(book.sheets->querySubObject("Item(int)", position));
+                int rows = 0;
+                int cols = 0;
+                if (copy)
+                    getUsedRange(copy.get(), rows, cols, false);
+                for (int row = 1; row <= rows; ++row) {
+                    for (int col = 1; col <= cols; ++col) {
+                        std::unique_ptr<QAxObject> cell(copy->querySubObject("Cells(int, int)", row, col));
+                        if (!cell)
+                            continue;
+                        QString text = getText(cell.get());
+                        if (fillFileName(text, baseName))
+                            setValue(cell.get(), text);
+                    }
+                }
+            }
+            ++inserted;
+            loop.reportProgress(insertedPercent(inserted, templateCount * loop.inputCount()));
+        }
+        if (filterInfo.type == SheetFilterType::LastSheet) {
+            std::unique_ptr<QAxObject> last(
+                book.sheets->querySubObject("Item(int)", book.sheets->property("Count").toInt()));
+            if (last)
+                last->dynamicCall("Delete()");
+        }
+        return Verdict::Go;
+    };
+    loop.afterLoop = [&] {
+        if (templateBook)
+            templateBook->dynamicCall("Close(Variant)", 0);
+        releaseTemplate();
+    };
+    loop.atEnd = [&] {
+        emit workerClearClipboard();
+        releaseTemplate();
+    };
+    loop.run();
+}
+
+// ---- normal mode ----
+
+WorkerInsertSheetXlsx::WorkerInsertSheetXlsx(QObject *parent)
+    : Worker(parent)
+{
+}
+
+void WorkerInsertSheetXlsx::slotToInsertSheet(QString filePathTmpl, QStringList filePathListImport,
+                                              QStringList filePathListExport, QString directory, bool isCover,
+                                              SheetFilterInfo filterInfo, bool replace)
+{
+    WorkbookBatch::XlsxLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, filterInfo});
+    loop.variation.status = QStringLiteral("批量插入");
+    loop.variation.skippedGetsClose = false;
+    loop.variation.readSheetNames = false;
+
+    std::unique_ptr<SheetDoc> templateDoc;
+    int templateCount = 0;
+    int inserted = 0;
+    int position = 0;
+
+    loop.beforeLoop = [&] {
+        templateDoc = std::make_unique<SheetDoc>(filePathTmpl, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+        connect(templateDoc.get(), &SheetDoc::signExcelError, this, &Worker::workerOnError);
+        templateCount = templateDoc->sheetCount();
+        if (templateCount * loop.inputCount() == 0) {
+            if (!loop.errorReported())
+                emit workerOnError(noTemplateSheets(filePathTmpl));
+            return false;
+        }
+        return true;
+    };
+    const auto skip = [&] {
+        inserted += templateCount;
+        return Verdict::Skip;
+    };
+    loop.choose = [&](WorkbookBatch::XlsxBook &book) {
+        Xlsx::Document *document = book.doc->m_xlsx;
+        const QStringList names = document ? document->sheetNames() : QStringList();
+        const int sheetCount = book.doc->sheetCount();
+        switch (filterInfo.type) {
+        case SheetFilterType::ActiveSheet: {
+            const QString active = book.doc->activeSheetName();
+            if (active.isEmpty()) {
+                emit workerWarning(
+                    QStringLiteral("【%1】未获取到活动工作表（普通模式下仅支持xlsx格式），跳过该文件").arg(book.name));
+                return skip();
+            }
+            position = names.indexOf(active);
+            if (position < 0) {
+                emit workerWarning(QStringLiteral("【%1】定位活动工作表【%2】失败，跳过该文件").arg(book.name, active));
+                return skip();
+            }
+            break;
+        }
+        case SheetFilterType::LastSheet:
+            position = sheetCount;
+            break;
+        default: {
+            const QVector<int> numbers = filterInfo.selectSheets(names);
+            if (numbers.isEmpty()) {
+                emit workerShowLog(
+                    QStringLiteral("【%1】查找工作表【%2】失败，跳过该文件").arg(book.name, filterInfo.keyword));
+                return skip();
+            }
+            // A number beyond the workbook is refused before anything is copied, as the office suite refuses it.
+            if (numbers.first() > sheetCount) {
+                emit workerOnError(QStringLiteral("打开工作表失败：\n") + book.name);
+                return Verdict::Stop;
+            }
+            position = numbers.first() - 1;
+            break;
+        }
+        }
+        qDebug() << "插入到" << position;
+        return Verdict::Go;
+    };
+    loop.work = [&](WorkbookBatch::XlsxBook &book) {
+        Xlsx::Document *document = book.doc->m_xlsx;
+        const QString baseName = baseNameOf(book.source);
+        const bool last = filterInfo.type == SheetFilterType::LastSheet;
+        for (int t = templateCount - 1; t >= 0; --t) {
+            const QString templateName = templateDoc->sheetName(t);
+            QString copyName;
+            if (!document || !book.doc->addSheetCopy(templateDoc.get(), t, templateName, &copyName)) {
+                emit workerOnError(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(templateName, book.name));
+                return Verdict::Stop;
+            }
+            if (!(last && t == templateCount - 1) && !document->moveSheet(copyName, position)) {
+                emit workerOnError(
+                    QStringLiteral("移动工作表失败：\n%1\n%2\n%3").arg(copyName, book.name).arg(position));
+                return Verdict::Stop;
+            }
+            if (replace) {
+                if (!book.doc->openSheet(copyName)) {
+                    emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n%2").arg(copyName, book.name));
+                    return Verdict::Stop;
+                }
+                const int rows = book.doc->m_rows;
+                const int cols = book.doc->m_cols;
+                for (int row = 1; row <= rows && running; ++row) {
+                    for (int col = 1; col <= cols; ++col) {
+                        QString text = book.doc->readText(row, col);
+                        if (fillFileName(text, baseName))
+                            book.doc->write(row, col, text, Qt::EditRole);
+                    }
+                }
+            }
+            ++inserted;
+            loop.reportProgress(insertedPercent(inserted, templateCount * loop.inputCount()));
+        }
+        return Verdict::Go;
+    };
+    loop.run();
+}
