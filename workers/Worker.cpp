@@ -8,8 +8,8 @@
 #include <algorithm>
 
 QMutex Worker::mutex;
-QString Worker::csvCode = QStringLiteral("GBK");
-QString Worker::csvSplit = QStringLiteral(",");
+SharedText Worker::csvCode(QStringLiteral("GBK"));
+SharedText Worker::csvSplit(QStringLiteral(","));
 
 Worker::Worker(QObject *parent)
     : QObject(parent)

@@ -8,9 +8,49 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <mutex>
 
 class SheetDoc;
 struct RowTeamRange;
+
+// A text setting that the GUI thread may assign while worker threads read it: every read is a copy taken under the
+// lock, so no reader meets a string in the middle of an assignment.
+class SharedText
+{
+public:
+    explicit SharedText(const QString &text = QString()) : m_text(text) {}
+    SharedText(const SharedText &) = delete;
+    SharedText &operator=(const SharedText &) = delete;
+
+    SharedText &operator=(const QString &text)
+    {
+        const QString old = exchange(text); // the old text is released outside the lock
+        Q_UNUSED(old)
+        return *this;
+    }
+    QString value() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+    operator QString() const { return value(); }
+    bool isEmpty() const { return value().isEmpty(); }
+    void clear() { *this = QString(); }
+    friend bool operator==(const SharedText &setting, const QString &text) { return setting.value() == text; }
+    friend bool operator!=(const SharedText &setting, const QString &text) { return setting.value() != text; }
+
+private:
+    QString exchange(const QString &text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QString old = m_text;
+        m_text = text;
+        return old;
+    }
+
+    mutable std::mutex m_mutex;
+    QString m_text;
+};
 
 class Worker : public QObject
 {
@@ -49,9 +89,10 @@ public:
 
     // The process-wide lock of cancels and of call-mode workbook saves.
     static QMutex mutex;
-    // Default text codec and field separator of CSV files; the configuration file replaces them at start-up.
-    static QString csvCode;
-    static QString csvSplit;
+    // Default text codec and field separator of CSV files; the configuration file replaces them at start-up, the
+    // environment check on the GUI thread while tasks run.
+    static SharedText csvCode;
+    static SharedText csvSplit;
 
 signals:
     void workerComplete(int percent);

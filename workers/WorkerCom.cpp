@@ -6,8 +6,8 @@
 #include <QDebug>
 #include <QThread>
 
-QString WorkerCom::defaultOffice;
-bool WorkerCom::isWps = false;
+SharedText WorkerCom::defaultOffice;
+std::atomic<bool> WorkerCom::isWps{false};
 
 WorkerCom::WorkerCom(QObject *parent)
     : Worker(parent)
@@ -36,8 +36,8 @@ bool WorkerCom::startExcel()
     excelApp = new QAxObject(this);
     if (defaultOffice.isEmpty())
         readConfig();
-    Office::setCsvFormat(Worker::csvCode, Worker::csvSplit);
-    const QStringList progIds = defaultOffice == QLatin1String("Excel")
+    Office::setCsvFormat(Worker::csvCode.value(), Worker::csvSplit.value());
+    const QStringList progIds = defaultOffice.value() == QLatin1String("Excel")
         ? QStringList{QStringLiteral("Excel.Application"), QStringLiteral("kwps.Application"),
                       QStringLiteral("ket.Application")}
         : QStringList{QStringLiteral("kwps.Application"), QStringLiteral("ket.Application"),

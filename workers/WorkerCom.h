@@ -118,7 +118,7 @@ public:
     bool comInitialized = false;
 
     // The preferred spreadsheet suite: "Excel" tries Microsoft Excel first, anything else WPS first.
-    static QString defaultOffice;
-    // The suite recognised last is WPS.
-    static bool isWps;
+    static SharedText defaultOffice;
+    // The suite recognised last is WPS (written by the worker that started it, read by every call-mode worker).
+    static std::atomic<bool> isWps;
 };

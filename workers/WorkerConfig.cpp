@@ -21,7 +21,7 @@ QString configFilePath()
 
 // A worker thread may read the settings again while other tasks use them; writing only what changed keeps that
 // common case free of writes.
-void assignIfChanged(QString &target, const QString &value)
+void assignIfChanged(SharedText &target, const QString &value)
 {
     if (target != value)
         target = value;
@@ -62,11 +62,11 @@ bool WorkerCom::writeConfig()
     QSettings settings(path, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     settings.beginGroup(QStringLiteral("com"));
-    settings.setValue(QStringLiteral("default"), WorkerCom::defaultOffice);
+    settings.setValue(QStringLiteral("default"), WorkerCom::defaultOffice.value());
     settings.endGroup();
     settings.beginGroup(QStringLiteral("csv"));
-    settings.setValue(QStringLiteral("code"), Worker::csvCode);
-    settings.setValue(QStringLiteral("split"), Worker::csvSplit);
+    settings.setValue(QStringLiteral("code"), Worker::csvCode.value());
+    settings.setValue(QStringLiteral("split"), Worker::csvSplit.value());
     settings.endGroup();
     settings.sync();
     return settings.status() == QSettings::NoError;

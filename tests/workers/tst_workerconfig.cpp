@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 class TestWorkerConfig : public QObject
 {
     Q_OBJECT
@@ -84,9 +88,9 @@ private slots:
         QFETCH(QByteArray, content);
         writeFile(configFile(), content);
         QVERIFY(WorkerCom::readConfig());
-        QTEST(WorkerCom::defaultOffice, "office");
-        QTEST(Worker::csvCode, "code");
-        QTEST(Worker::csvSplit, "split");
+        QTEST(WorkerCom::defaultOffice.value(), "office");
+        QTEST(Worker::csvCode.value(), "code");
+        QTEST(Worker::csvSplit.value(), "split");
     }
 
     void valuesSurviveWriteAndRead_data()
@@ -155,6 +159,44 @@ private slots:
         QVERIFY(WorkerCom::readConfig());
         QCOMPARE(Worker::csvCode, QStringLiteral("UTF-8"));
         QVERIFY(QFile::remove(userFile));
+    }
+
+    void settingsReadWhileAssigned()
+    {
+        // The environment check assigns the settings on the GUI thread (and a worker may read the file again)
+        // while call-mode and csv workers read them: every read sees one whole value, never a torn one.
+        const QStringList offices{QStringLiteral("Excel"), QStringLiteral("WPS").repeated(40)};
+        const QStringList codes{QStringLiteral("GBK"), QStringLiteral("UTF-16LE").repeated(40)};
+        const QStringList splits{QStringLiteral(","), QStringLiteral(";;").repeated(40)};
+        setStatics(offices.at(0), codes.at(0), splits.at(0));
+        WorkerCom::isWps = false;
+        std::atomic<bool> done{false};
+        std::atomic<int> torn{0};
+        std::vector<std::thread> readers;
+        for (int r = 0; r < 4; ++r) {
+            readers.emplace_back([&] {
+                while (!done) {
+                    const QString office = WorkerCom::defaultOffice;
+                    const QString code = Worker::csvCode;
+                    const QString split = Worker::csvSplit;
+                    const bool wps = WorkerCom::isWps;
+                    Q_UNUSED(wps)
+                    if (!offices.contains(office) || !codes.contains(code) || !splits.contains(split))
+                        ++torn;
+                }
+            });
+        }
+        std::thread writer([&] {
+            for (int i = 0; i < 20000; ++i) {
+                setStatics(offices.at(i % 2), codes.at(i % 2), splits.at(i % 2));
+                WorkerCom::isWps = i % 2 == 1;
+            }
+        });
+        writer.join();
+        done = true;
+        for (std::thread &reader : readers)
+            reader.join();
+        QCOMPARE(torn.load(), 0);
     }
 
     void programFolderWalksAboveBuildFolders()

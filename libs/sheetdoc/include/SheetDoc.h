@@ -11,6 +11,7 @@
 // Not thread-safe: one thread at a time uses a document.
 #include "sheetdoc_global.h"
 
+#include "csvreader.h"
 #include "csvvariantdata.h"
 #include "xlsxdocument.h"
 
@@ -181,6 +182,11 @@ public:
     QString m_csvCodec;
     QString m_csvSplit;
 
+    // The codec a csv file was read with: the configured one, the one its byte-order mark names, or the one it fell
+    // back to because the text is not clean in the configured codec. Empty before a csv file is read.
+    QString csvCodecUsed() const { return QString::fromLatin1(m_csvRead.codecName); }
+    bool csvFellBack() const { return m_csvRead.fellBack; }
+
 private:
     void openXlsx();
     bool openXls();
@@ -211,4 +217,6 @@ private:
         bool isDateTime = false;
     };
     QVector<XlsNumberFormat> m_xlsNumberFormats;
+    // How the csv file was read; a save writes it back the same way.
+    Csv::ReadReport m_csvRead;
 };

@@ -17,11 +17,21 @@ bool SheetDoc::save()
         emit signExcelError(QStringLiteral("xls格式不支持保存：") + m_fileName);
         return false;
     case CsvType: {
-        QTextCodec *codec = QTextCodec::codecForName(m_csvCodec.toLatin1());
+        // Written back in the encoding it was read in, with its byte-order mark when it had one.
+        const QByteArray codecName = m_csvRead.codecName.isEmpty() ? m_csvCodec.toLatin1() : m_csvRead.codecName;
+        QTextCodec *codec = QTextCodec::codecForName(codecName);
+        if (!codec) {
+            emit signExcelError(QStringLiteral("保存失败，不支持的编码：%1\n%2").arg(QString::fromLatin1(codecName), m_filePath));
+            return false;
+        }
         // No text delimiter: the writer still quotes a field holding the separator, a quote or a line break,
         // so the file reads back with the same rows and fields.
-        return codec
-            && Csv::Writer::write(m_filePath, m_csvData, m_csvSplit, QString(), Csv::Writer::REWRITE, {}, {}, codec);
+        QString reason;
+        if (Csv::Writer::write(m_filePath, m_csvData, m_csvSplit, QString(), Csv::Writer::REWRITE, {}, {}, codec,
+                               m_csvRead.byteOrderMark, &reason))
+            return true;
+        emit signExcelError(QStringLiteral("保存失败：%1\n%2").arg(m_filePath, reason));
+        return false;
     }
     default:
         return false;

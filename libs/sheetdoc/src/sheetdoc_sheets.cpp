@@ -269,10 +269,15 @@ bool SheetDoc::openCsvSheet()
     if (m_sheetIndex == 0) // read once; changes made since are kept
         return true;
     m_csvData.clear();
+    m_csvRead = Csv::ReadReport();
     QTextCodec *codec = QTextCodec::codecForName(m_csvCodec.toLatin1());
     if (m_isNew && !QFileInfo::exists(m_filePath)) {
-        // A csv file still to be written starts as an empty sheet.
-    } else if (!codec || !Csv::Reader::readToData(m_filePath, m_csvData, m_csvSplit, QStringLiteral("\""), codec)) {
+        // A csv file still to be written starts as an empty sheet in the configured codec.
+        if (codec)
+            m_csvRead.codecName = codec->name();
+    } else if (!codec
+               || !Csv::Reader::readToData(m_filePath, m_csvData, m_csvSplit, QStringLiteral("\""), codec, &m_csvRead)) {
+        m_csvRead = Csv::ReadReport();
         return false;
     }
     m_sheetIndex = 0;

@@ -301,6 +301,59 @@ private slots:
                 QCOMPARE(again.readText(r + 1, c + 1), rows.at(r).at(c));
     }
 
+    void csvSavedAsItWasRead_data()
+    {
+        QTest::addColumn<QString>("configured");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("usedCodec");
+        QTest::addColumn<bool>("fellBack");
+
+        const QString text = QStringLiteral("名称,café 😀 €\r\n");
+        QTest::newRow("UTF-8 with mark under GBK") << "GBK" << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << "UTF-8" << false;
+        QTest::newRow("UTF-8 without mark under GBK") << "GBK" << text.toUtf8() << "UTF-8" << true;
+        QTest::newRow("GBK under UTF-8") << "UTF-8"
+                                         << QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("订单号,金额\r\n"))
+                                         << "GBK" << true;
+        QTest::newRow("GBK as configured") << "GBK"
+                                           << QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("订单号,金额\r\n"))
+                                           << "GBK" << false;
+    }
+
+    // A csv file comes back in the encoding it was read in, mark included, and the document says which one.
+    void csvSavedAsItWasRead()
+    {
+        QFETCH(QString, configured);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, usedCodec);
+        QFETCH(bool, fellBack);
+
+        const QString file = path(QStringLiteral("as-read-%1.csv").arg(QTest::currentDataTag()).replace(' ', '-'));
+        writeFile(file, bytes);
+        SheetDoc doc(file, nullptr, configured, QStringLiteral(","));
+        QVERIFY(doc.openSheet(0));
+        QCOMPARE(QTextCodec::codecForName(doc.csvCodecUsed().toLatin1()), QTextCodec::codecForName(usedCodec.toLatin1()));
+        QCOMPARE(doc.csvFellBack(), fellBack);
+        QVERIFY(doc.save());
+        QCOMPARE(readFile(file), bytes);
+    }
+
+    // Text the file's codec cannot hold fails the save with the reason; the file keeps what it had.
+    void csvUnencodableTextFailsTheSave()
+    {
+        const QString file = path(QStringLiteral("unencodable.csv"));
+        const QByteArray bytes = QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("订单号,金额\r\n"));
+        writeFile(file, bytes);
+        SheetDoc doc(file, nullptr, QStringLiteral("GBK"), QStringLiteral(","));
+        ErrorLog errors(&doc);
+        QVERIFY(doc.openSheet(0));
+        doc.m_csvData.addRow(QStringList{QStringLiteral("😀"), QStringLiteral("1")});
+        QVERIFY(!doc.save());
+        QCOMPARE(readFile(file), bytes);
+        QCOMPARE(errors.messages().size(), 1);
+        QVERIFY2(errors.messages().first().startsWith(QStringLiteral("保存失败：") + file), qPrintable(errors.messages().first()));
+        QVERIFY(!errors.messages().first().contains(QLatin1Char('?')));
+    }
+
     void csvUnreadable()
     {
         SheetDoc doc(path("convert.xls").replace(".xls", ".csv"), nullptr, "no such codec", ",");

@@ -4,6 +4,7 @@
 #include "sheetdoctest.h"
 
 #include <QJsonArray>
+#include <QStandardItemModel>
 #include <QtTest>
 
 namespace {
@@ -202,6 +203,21 @@ private slots:
         QVERIFY(result.value(QStringLiteral("A4")).toArray().at(7).toDouble() == 0.354);
         QVERIFY(result.value(QStringLiteral("A5")).toArray().at(7).toDouble() == 1.354);
 
+        // Through a shown table and back, a time of day stays a time of day, below one day.
+        const QString shown = path(QStringLiteral("shown-") + book);
+        {
+            SheetDoc doc(cleared);
+            QVERIFY(doc.openSheet(0));
+            QStandardItemModel model(doc.m_rows - 1, doc.m_cols);
+            doc.copySheetToModel(&model);
+            SheetDoc out(shown);
+            QVERIFY(out.openSheet(0));
+            QVERIFY(out.copySheetFromModel(&model, true));
+            QVERIFY(out.save());
+        }
+        const QJsonObject back = signature(shown, {"A4"}, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(back.value(QStringLiteral("A4")).toArray().at(7).toDouble(), 0.354);
     }
 };
 
