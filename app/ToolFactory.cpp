@@ -3,6 +3,8 @@
 #include "tools/merge/UnionBook.h"
 #include "tools/merge/UnionRows.h"
 #include "tools/merge/UnionSheet.h"
+#include "tools/cells/HideCell.h"
+#include "tools/cells/ShowCell.h"
 #include "tools/cells/TransTable.h"
 #include "tools/format/DiffColor.h"
 #include "tools/format/FontColor.h"
@@ -49,6 +51,10 @@ QWidget *createToolPage(const AppInfo &info)
         return new TransTable(info, nullptr);
     case 38:
         return new FormulaClear(info, nullptr);
+    case 43:
+        return new HideCell(info, nullptr);
+    case 44:
+        return new ShowCell(info, nullptr);
     case 46:
         return new FontColor(info, nullptr);
     case 47:

@@ -74,6 +74,10 @@ public:
     bool setRowHeight(const QVariant &value);
     Reply columnWidth(const QVariantList &args);
     bool setColumnWidth(const QVariant &value);
+    // Whole rows or whole columns only: true when every line is hidden, false when none is, nothing (an invalid
+    // value) when some are. Any other block fails, as in the suites.
+    Reply hidden(const QVariantList &args);
+    bool setHidden(const QVariant &value);
     // Copy(destination): values, formulas (references moved), formats and merges to the destination's top-left
     // cell, in this or another workbook; whole rows take their heights, whole columns their widths.
     // Copy() without a destination puts the block on the application's clipboard.
@@ -96,6 +100,8 @@ private:
     bool wholeRows() const;
     bool wholeColumns() const;
     bool onActiveSheet() const;
+    // Rows or Columns when the block is made of whole rows or of whole columns; Cells otherwise.
+    Kind lineKind() const;
     Reply cellsValue(bool dates) const;
     Reply subRange(const Xlsx::CellRange &area, Kind kind) const;
     Reply copyToClipboard();

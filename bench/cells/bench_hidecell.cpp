@@ -1,0 +1,146 @@
+// Hiding ten runs of rows in the one sheet of each of 200 workbooks of 2,000 rows x 10 columns in normal mode, side
+// by side in one run with an openpyxl script that does the same job (load, row_dimensions[r].hidden, save), and the
+// ratio of the two times.
+//
+// Usage: bench_hidecell [WORKBOOKS [ROWS [tabulon-only]]]   (defaults 200 and 2000; the inputs are generated in a
+// temporary folder; "tabulon-only" skips the openpyxl side, for profiling)
+#include "tools/cells/HideCell.h"
+
+#include <xlsxdocument.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int Columns = 10;
+constexpr int Sheets = 1;
+
+// One input: one sheet of rows of texts, numbers in "0.00" and dates.
+bool generate(const QString &path, int rows)
+{
+    Xlsx::Document document;
+    Xlsx::Format number;
+    number.setNumberFormat(QStringLiteral("0.00"));
+    Xlsx::Format date;
+    date.setNumberFormat(QStringLiteral("yyyy-mm-dd"));
+    const QStringList words = {QStringLiteral("北京市朝阳区"), QStringLiteral("Zhang San"), QStringLiteral("备注信息"),
+                               QStringLiteral("OK")};
+    const QDate day(2024, 1, 31);
+    for (int sheet = 1; sheet <= Sheets; ++sheet) {
+        if (!document.addSheet(QStringLiteral("表%1").arg(sheet)))
+            return false;
+        for (int row = 1; row <= rows; ++row) {
+            for (int col = 1; col <= Columns; ++col) {
+                bool written = false;
+                switch (col % 3) {
+                case 0:
+                    written = document.write(row, col, words.at((row + col) % words.size()));
+                    break;
+                case 1:
+                    written = document.write(row, col, row * 1.5 + col, number);
+                    break;
+                default:
+                    written = document.write(row, col, QDateTime(day.addDays(row % 1000), QTime(0, 0)), date);
+                    break;
+                }
+                if (!written)
+                    return false;
+            }
+        }
+    }
+    return document.saveAs(path);
+}
+
+const char *openpyxlScript = R"(
+import sys, os, time, openpyxl
+out_dir, inputs = sys.argv[1], sys.argv[2:]
+runs = [(101 + i * 200, 110 + i * 200 + (i % 3) * 20) for i in range(10)]
+start = time.perf_counter()
+for path in inputs:
+    wb = openpyxl.load_workbook(path)
+    ws = wb.worksheets[0]
+    for first, last in runs:
+        for r in range(first, last + 1):
+            ws.row_dimensions[r].hidden = True
+    wb.save(os.path.join(out_dir, os.path.basename(path)))
+print("%.3f" % (time.perf_counter() - start))
+)";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int books = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200;
+    const int rows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2000;
+    QTemporaryDir dir;
+    const QString inputFolder = dir.filePath(QStringLiteral("in"));
+    const QString ourFolder = dir.filePath(QStringLiteral("tabulon"));
+    const QString theirFolder = dir.filePath(QStringLiteral("openpyxl"));
+    for (const QString &folder : {inputFolder, ourFolder, theirFolder})
+        QDir().mkpath(folder);
+
+    QElapsedTimer timer;
+    timer.start();
+    const QString firstInput = inputFolder + QStringLiteral("/输入1.xlsx");
+    if (books < 1 || rows < 1 || !generate(firstInput, rows)) {
+        std::fprintf(stderr, "could not write the inputs\n");
+        return 1;
+    }
+    QStringList inputs{firstInput};
+    QStringList targets{ourFolder + QStringLiteral("/输入1.xlsx")};
+    for (int i = 2; i <= books; ++i) {
+        const QString name = QStringLiteral("输入%1.xlsx").arg(i);
+        inputs.append(inputFolder + QLatin1Char('/') + name);
+        targets.append(ourFolder + QLatin1Char('/') + name);
+        if (!QFile::copy(firstInput, inputs.last()))
+            return 1;
+    }
+    std::printf("%d workbooks of %d sheets x %d x %d written in %.2f s\n", books, Sheets, rows, Columns,
+                timer.elapsed() / 1000.0);
+
+    SheetFilterInfo first;
+    first.type = SheetFilterType::FirstSheet;
+    RowTeamRange set;
+    set.action = QStringLiteral("隐藏");
+    set.unit = QStringLiteral("行");
+    set.posType = 1;
+    set.positions.clear();
+    for (int i = 0; i < 10; ++i)
+        set.positions.append(RowTeam(101 + i * 200, 110 + i * 200 + (i % 3) * 20));
+    WorkerHideCellXlsx worker;
+    QString failure;
+    QString finished;
+    QObject::connect(&worker, &Worker::workerOnError, [&failure](const QString &text) { failure = text; });
+    QObject::connect(&worker, &Worker::workerFinished, [&finished](const QString &text) { finished = text; });
+    timer.restart();
+    worker.slotToHideCell(inputs, targets, ourFolder, false, first, set);
+    const double tabulon = timer.nsecsElapsed() / 1e9;
+    if (!failure.isEmpty() || finished.isEmpty()) {
+        std::fprintf(stderr, "the task failed: %s\n", qPrintable(failure));
+        return 1;
+    }
+    std::printf("Tabulon normal mode: %.2f s\n", tabulon);
+    if (argc > 3 && QByteArray(argv[3]) == "tabulon-only")
+        return 0;
+
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{QStringLiteral("-c"), QString::fromUtf8(openpyxlScript), theirFolder} + inputs);
+    if (!python.waitForFinished(3600 * 1000) || python.exitCode() != 0) {
+        std::fprintf(stderr, "openpyxl failed: %s\n", python.readAllStandardError().constData());
+        return 1;
+    }
+    const double openpyxl = python.readAllStandardOutput().trimmed().toDouble();
+    std::printf("openpyxl script:     %.2f s\n", openpyxl);
+    std::printf("ratio (openpyxl / Tabulon): %.1fx (target: at least 5x)\n", openpyxl / tabulon);
+    return 0;
+}
