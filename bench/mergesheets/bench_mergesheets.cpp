@@ -1,9 +1,10 @@
-// Stacking 20 workbooks of 1,000 rows x 10 columns with one fixed title row in normal mode, beside an openpyxl
-// script that does the same job (each sheet's rows appended to one sheet with values and number formats), and the
-// ratio of the two times.
+// Stacking 20 workbooks of 1,000 rows x 10 columns with one fixed title row in normal mode and in call mode (the
+// built-in office engine, Excel flavour), beside an openpyxl script that does the same job (each sheet's rows
+// appended to one sheet with values and number formats), and the ratios of the times.
 //
 // Usage: bench_mergesheets [WORKBOOKS [ROWS]]   (defaults 20 and 1000; the inputs are generated in a temporary
 // folder)
+#include "tools/merge/WorkerUnionSheetCom.h"
 #include "tools/merge/WorkerUnionSheetXlsx.h"
 
 #include <xlsxdocument.h>
@@ -103,22 +104,35 @@ int main(int argc, char **argv)
     for (const QString &path : inputs)
         list.append(new WorkBookInfo(path));
 
-    const QString ours = dir.filePath(QStringLiteral("合并-tabulon.xlsx"));
     UnionInfo info;
     info.titleRows = -1;
-    WorkerUnionSheetXlsx worker;
-    QString failure;
-    QObject::connect(&worker, &Worker::workerOnError, [&failure](const QString &text) { failure = text; });
-    QElapsedTimer timer;
-    timer.start();
-    worker.slotToUnionVertical_1(&list, ours, info);
-    const double tabulon = timer.nsecsElapsed() / 1e9;
+    const auto timed = [&](Worker &worker, const QString &output, auto run) {
+        QString failure;
+        QObject::connect(&worker, &Worker::workerOnError, [&failure](const QString &text) { failure = text; });
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (!failure.isEmpty() || !QFile::exists(output)) {
+            std::fprintf(stderr, "the merge failed: %s\n", qPrintable(failure));
+            return -1.0;
+        }
+        return seconds;
+    };
+    const QString ours = dir.filePath(QStringLiteral("合并-tabulon.xlsx"));
+    WorkerUnionSheetXlsx normalWorker;
+    const double tabulon =
+        timed(normalWorker, ours, [&] { normalWorker.slotToUnionVertical_1(&list, ours, info); });
+    const QString oursCom = dir.filePath(QStringLiteral("合并-tabulon-com.xlsx"));
+    WorkerCom::defaultOffice = QStringLiteral("Excel");
+    WorkerUnionSheetCom callWorker;
+    const double callMode =
+        timed(callWorker, oursCom, [&] { callWorker.slotToUnionVertical_1(&list, oursCom, info); });
     qDeleteAll(list);
-    if (!failure.isEmpty() || !QFile::exists(ours)) {
-        std::fprintf(stderr, "the merge failed: %s\n", qPrintable(failure));
+    if (tabulon < 0 || callMode < 0)
         return 1;
-    }
     std::printf("Tabulon normal mode: %.3f s\n", tabulon);
+    std::printf("Tabulon call mode:   %.3f s\n", callMode);
 
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
@@ -131,6 +145,7 @@ int main(int argc, char **argv)
     }
     const double openpyxl = python.readAllStandardOutput().trimmed().toDouble();
     std::printf("openpyxl script:     %.3f s\n", openpyxl);
-    std::printf("ratio (openpyxl / Tabulon): %.1fx (target: at least 10x)\n", openpyxl / tabulon);
+    std::printf("ratio (openpyxl / normal mode): %.1fx (target: at least 10x)\n", openpyxl / tabulon);
+    std::printf("ratio (openpyxl / call mode):   %.1fx (target: at least 3x)\n", openpyxl / callMode);
     return 0;
 }

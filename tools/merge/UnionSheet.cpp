@@ -3,6 +3,7 @@
 #include "Base/OutputFile.h"
 #include "Base/Prompt.h"
 #include "tools/merge/UnionSetDialog.h"
+#include "tools/merge/WorkerUnionSheetCom.h"
 #include "tools/merge/WorkerUnionSheetXlsx.h"
 
 #include <QComboBox>
@@ -79,11 +80,6 @@ void UnionSheet::slotOnDialogAccept(UnionInfo uionInfo)
     const bool grouped = unionInfo.mergeMode == 2 || unionInfo.mergeMode == 3;
     const QList<QStringList> groups = grouped ? sheetGroups() : QList<QStringList>();
 
-    if (isCom) {
-        Prompt::information(this, QStringLiteral("提示"), QStringLiteral("调用模式的合并工作表尚未提供，请选择普通模式"),
-                            QMessageBox::Ok);
-        return;
-    }
     QString exportPath;
     if (unionInfo.mergeMode == 3)
         exportPath = Prompt::existingFolder(this, QStringLiteral("选择位置"), desktopPath);
@@ -94,15 +90,15 @@ void UnionSheet::slotOnDialogAccept(UnionInfo uionInfo)
 
     const bool sideBySide = unionInfo.direction == 1;
     if (!grouped && !sideBySide)
-        launchWorker(&UnionSheet::signalToUnionVertical_1, &WorkerUnionSheetXlsx::slotToUnionVertical_1,
-                     &workBookList, exportPath, unionInfo);
+        launchTask(&UnionSheet::signalToUnionVertical_1, &WorkerUnionSheetXlsx::slotToUnionVertical_1,
+                   &WorkerUnionSheetCom::slotToUnionVertical_1, &workBookList, exportPath, unionInfo);
     else if (!grouped)
-        launchWorker(&UnionSheet::signalToUnionHorizontal_1, &WorkerUnionSheetXlsx::slotToUnionHorizontal_1,
-                     &workBookList, exportPath, unionInfo);
+        launchTask(&UnionSheet::signalToUnionHorizontal_1, &WorkerUnionSheetXlsx::slotToUnionHorizontal_1,
+                   &WorkerUnionSheetCom::slotToUnionHorizontal_1, &workBookList, exportPath, unionInfo);
     else if (!sideBySide)
-        launchWorker(&UnionSheet::signalToUnionVertical_2, &WorkerUnionSheetXlsx::slotToUnionVertical_2, groups,
-                     &workBookList, exportPath, unionInfo);
+        launchTask(&UnionSheet::signalToUnionVertical_2, &WorkerUnionSheetXlsx::slotToUnionVertical_2,
+                   &WorkerUnionSheetCom::slotToUnionVertical_2, groups, &workBookList, exportPath, unionInfo);
     else
-        launchWorker(&UnionSheet::signalToUnionHorizontal_2, &WorkerUnionSheetXlsx::slotToUnionHorizontal_2, groups,
-                     &workBookList, exportPath, unionInfo);
+        launchTask(&UnionSheet::signalToUnionHorizontal_2, &WorkerUnionSheetXlsx::slotToUnionHorizontal_2,
+                   &WorkerUnionSheetCom::slotToUnionHorizontal_2, groups, &workBookList, exportPath, unionInfo);
 }

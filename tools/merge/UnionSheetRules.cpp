@@ -1,5 +1,7 @@
 #include "tools/merge/UnionSheetRules.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace UnionSheetRules {
@@ -34,6 +36,23 @@ QStringList numberedKey(const QStringList &texts, QList<QStringList> &sheetKeys)
         key.last() = QString::number(key.last().toInt() + 1);
     sheetKeys.append(key);
     return key;
+}
+
+void numberRepeatedKeys(QList<QStringList> &keys)
+{
+    const QList<QStringList> original = keys;
+    QSet<int> numbered;
+    for (int i = 0; i < original.size(); ++i) {
+        if (numbered.contains(i) || original.count(original.at(i)) < 2)
+            continue;
+        int counter = 1;
+        for (int j = i; j < original.size(); ++j) {
+            if (original.at(j) == original.at(i)) {
+                keys[j].append(QString::number(counter++));
+                numbered.insert(j);
+            }
+        }
+    }
 }
 
 void mapMergedRanges(const QList<Xlsx::CellRange> &merged, QList<Xlsx::CellRange> &outRanges,

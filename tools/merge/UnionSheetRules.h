@@ -45,6 +45,10 @@ QList<QColor> sourceColors();
 // gets the new one.
 QStringList numberedKey(const QStringList &texts, QList<QStringList> &sheetKeys);
 
+// The call-mode keys: keys met more than once in one sheet get a running number (1, 2, ...) as an extra text;
+// keys met once stay as they are.
+void numberRepeatedKeys(QList<QStringList> &keys);
+
 using CellOrigin = QPair<int, int>; // (row, column); (0, 0) when the output range needs no value written
 
 // Maps the merged areas of a source sheet onto the output. Each area is cut to `taken` (the copied data range);

@@ -70,6 +70,8 @@ const Member *Range::member(QLatin1String name) const
         {"Item", OFFICE_GET(Range, item), nullptr},
         {"MergeCells", OFFICE_GET(Range, mergeCells), OFFICE_SET(Range, setMergeCells)},
         {"MergeArea", OFFICE_GET(Range, mergeArea), nullptr},
+        {"HorizontalAlignment", OFFICE_GET(Range, horizontalAlignment), OFFICE_SET(Range, setHorizontalAlignment)},
+        {"WrapText", OFFICE_GET(Range, wrapText), OFFICE_SET(Range, setWrapText)},
         {"Font", OFFICE_GET(Range, font), nullptr},
         {"Interior", OFFICE_GET(Range, interior), nullptr},
         {"Borders", OFFICE_GET(Range, borders), nullptr},
@@ -381,6 +383,59 @@ Reply Range::item(const QVariantList &args)
     const int width = m_area.columnCount();
     const int row = m_area.firstRow() + (first - 1) / width, column = m_area.firstColumn() + (first - 1) % width;
     return subRange(Xlsx::CellRange(row, column, row, column), Cells);
+}
+
+namespace {
+
+// The suites' horizontal alignment constants and the format's alignments, in one table.
+const QList<QPair<int, Xlsx::Format::HorizontalAlignment>> &horizontalAlignments()
+{
+    static const QList<QPair<int, Xlsx::Format::HorizontalAlignment>> table = {
+        {1, Xlsx::Format::AlignHGeneral},     {-4131, Xlsx::Format::AlignLeft},
+        {-4108, Xlsx::Format::AlignHCenter},  {-4152, Xlsx::Format::AlignRight},
+        {5, Xlsx::Format::AlignHFill},        {-4130, Xlsx::Format::AlignHJustify},
+        {7, Xlsx::Format::AlignHMerge},       {-4117, Xlsx::Format::AlignHDistributed},
+    };
+    return table;
+}
+
+} // namespace
+
+Reply Range::horizontalAlignment(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    const Xlsx::Format::HorizontalAlignment alignment = topLeftFormat().horizontalAlignment();
+    for (const auto &entry : horizontalAlignments())
+        if (entry.second == alignment)
+            return Reply(entry.first);
+    return Reply(1);
+}
+
+bool Range::setHorizontalAlignment(const QVariant &value)
+{
+    bool ok = false;
+    const int constant = value.toInt(&ok);
+    if (!alive() || !ok)
+        return false;
+    for (const auto &entry : horizontalAlignments()) {
+        if (entry.first == constant)
+            return changeFormat([&](Xlsx::Format &format, int, int) { format.setHorizontalAlignment(entry.second); });
+    }
+    return false;
+}
+
+Reply Range::wrapText(const QVariantList &)
+{
+    return alive() ? Reply(topLeftFormat().textWrap()) : Reply::failed();
+}
+
+bool Range::setWrapText(const QVariant &value)
+{
+    if (!alive() || !value.canConvert<bool>())
+        return false;
+    const bool wrap = value.toBool();
+    return changeFormat([&](Xlsx::Format &format, int, int) { format.setTextWrap(wrap); });
 }
 
 Reply Range::mergeCells(const QVariantList &)

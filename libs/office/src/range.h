@@ -67,6 +67,13 @@ public:
     // true merges the block (the top-left value stays, alerts are never asked); false unmerges what it touches.
     bool setMergeCells(const QVariant &value);
     Reply mergeArea(const QVariantList &args);
+    // "HorizontalAlignment" by the suites' constants (1 general, -4131 left, -4108 centre, -4152 right, 5 fill,
+    // -4130 justify, 7 centre across the selection, -4117 distributed); read from the top-left cell.
+    Reply horizontalAlignment(const QVariantList &args);
+    bool setHorizontalAlignment(const QVariant &value);
+    // "WrapText": whether the cells' text wraps; read from the top-left cell.
+    Reply wrapText(const QVariantList &args);
+    bool setWrapText(const QVariant &value);
     Reply font(const QVariantList &args);
     Reply interior(const QVariantList &args);
     Reply borders(const QVariantList &args);

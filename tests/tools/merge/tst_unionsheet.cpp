@@ -7,7 +7,7 @@
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
-#include "tests/tools/merge/MergeFixtures.h"
+#include "tests/tools/merge/UnionSheetFixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,140 +23,9 @@
 #include <QThread>
 
 using namespace MergeFixtures;
-using TablePageTest::onNextModal;
+using namespace UnionSheetFixtures;
 
 namespace {
-
-// Inputs, each a workbook written by openpyxl:
-// a.xlsx  "Sheet1": titles T1..T3 (bold), 2 data rows (B2 "0.00"), row 2 25 high, column A 12 wide;
-// b.xlsx  "Sheet1": titles T1..T3, 3 data rows;
-// k1.xlsx K T1 T1 V / 1 x y 10; k2.xlsx V T1 K / 20 z 2; k3.xlsx K NEW / 3 n (matched titles);
-// rows.xlsx sheets "十" (10 rows), "二" (2 rows), "五" (5 rows), column A "<sheet>-<row>";
-// three.xlsx sheets "三" (3 rows), "四" (3 title rows and 2 data rows);
-// h3.xlsx 4 rows x 3 columns (widths 11, 12, 13), h4.xlsx 3 rows x 4 columns (widths 14..17);
-// r1.xlsx rows A 1 / B 2 / C 3; r2.xlsx rows C 30 / A 10 / D 40 (titles in column A);
-// ht5.xlsx 5 rows of 20 pt, ht8.xlsx 8 rows of 30 pt, 2 columns each;
-// m1.xlsx titles K A B C / 1 2 3 4; m2.xlsx titles A Z B with A2:C2 merged holding "M";
-// big.xlsx sheets "S1".."S3" of 4000 rows each, column A counting on across the sheets (1..12000);
-// w1.xlsx, w2.xlsx sheets "A" and "B", A1 "<book>-<sheet>";
-// pipe.xlsx sheet "a|b"; d1.xlsx sheet "Data", d2.xlsx sheet "DATA".
-void writeSheetInputs(const QString &dir)
-{
-    TABULON_PYTHON(made, QStringLiteral(R"(
-import sys, os, openpyxl
-from openpyxl.styles import Font
-d = sys.argv[1]
-def book(name, sheets):
-    wb = openpyxl.Workbook()
-    wb.remove(wb.active)
-    for title, rows in sheets:
-        ws = wb.create_sheet(title)
-        for row in rows:
-            ws.append(row)
-    wb.save(os.path.join(d, name))
-    return wb
-
-wb = openpyxl.Workbook(); ws = wb.active; ws.title = "Sheet1"
-ws.append(["T1", "T2", "T3"]); ws.append(["a1", 1.5, "x"]); ws.append(["a2", 2.5, "y"])
-for c in ws[1]: c.font = Font(bold=True)
-ws["B2"].number_format = "0.00"
-ws.row_dimensions[2].height = 25
-ws.column_dimensions["A"].width = 12
-wb.save(os.path.join(d, "a.xlsx"))
-book("b.xlsx", [("Sheet1", [["T1", "T2", "T3"], ["b1", 1, "p"], ["b2", 2, "q"], ["b3", 3, "r"]])])
-book("k1.xlsx", [("Sheet1", [["K", "T1", "T1", "V"], [1, "x", "y", 10]])])
-book("k2.xlsx", [("Sheet1", [["V", "T1", "K"], [20, "z", 2]])])
-book("k3.xlsx", [("Sheet1", [["K", "NEW"], [3, "n"]])])
-book("rows.xlsx", [(s, [["%s-%d" % (s, r)] for r in range(1, n + 1)]) for s, n in (("十", 10), ("二", 2), ("五", 5))])
-book("three.xlsx", [("三", [["H1"], ["H2"], ["H3"]]), ("四", [["H1"], ["H2"], ["H3"], ["d1"], ["d2"]])])
-wb = book("h3.xlsx", [("Sheet1", [["%d-%d" % (r, c) for c in range(1, 4)] for r in range(1, 5)])])
-ws = wb.active
-for i, col in enumerate("ABC"): ws.column_dimensions[col].width = 11 + i
-wb.save(os.path.join(d, "h3.xlsx"))
-wb = book("h4.xlsx", [("Sheet1", [["g%d-%d" % (r, c) for c in range(1, 5)] for r in range(1, 4)])])
-ws = wb.active
-for i, col in enumerate("ABCD"): ws.column_dimensions[col].width = 14 + i
-wb.save(os.path.join(d, "h4.xlsx"))
-book("r1.xlsx", [("Sheet1", [["A", 1], ["B", 2], ["C", 3]])])
-book("r2.xlsx", [("Sheet1", [["C", 30], ["A", 10], ["D", 40]])])
-for name, n, h in (("ht5.xlsx", 5, 20), ("ht8.xlsx", 8, 30)):
-    wb = book(name, [("Sheet1", [[r, r] for r in range(1, n + 1)])])
-    for r in range(1, n + 1): wb.active.row_dimensions[r].height = h
-    wb.save(os.path.join(d, name))
-book("m1.xlsx", [("Sheet1", [["K", "A", "B", "C"], [1, 2, 3, 4]])])
-wb = book("m2.xlsx", [("Sheet1", [["A", "Z", "B"], ["M", None, None]])])
-wb.active.merge_cells("A2:C2"); wb.save(os.path.join(d, "m2.xlsx"))
-wb = openpyxl.Workbook(write_only=True)
-for s in range(3):
-    ws = wb.create_sheet("S%d" % (s + 1))
-    for r in range(1, 4001):
-        ws.append([s * 4000 + r, "t"])
-wb.save(os.path.join(d, "big.xlsx"))
-for w in ("w1", "w2"):
-    book(w + ".xlsx", [(s, [["%s-%s" % (w, s)]]) for s in ("A", "B")])
-book("pipe.xlsx", [("a|b", [["p"]])])
-book("d1.xlsx", [("Data", [["d1"]])])
-book("d2.xlsx", [("DATA", [["d2"]])])
-)"),
-                   {dir});
-}
-
-// The cells as "A1=v" texts in row order, for comparing a whole small sheet at once.
-QStringList cellTexts(const QJsonObject &sheet)
-{
-    const QJsonObject cells = sheet.value("cells").toObject();
-    QList<QPair<QPair<int, int>, QString>> sorted;
-    for (auto it = cells.begin(); it != cells.end(); ++it) {
-        const QString ref = it.key();
-        int split = 0;
-        while (split < ref.size() && ref.at(split).isLetter())
-            ++split;
-        int col = 0;
-        for (int i = 0; i < split; ++i)
-            col = col * 26 + (ref.at(i).unicode() - 'A' + 1);
-        sorted.append({{ref.mid(split).toInt(), col}, ref + '=' + it.value().toVariant().toString()});
-    }
-    std::sort(sorted.begin(), sorted.end());
-    QStringList texts;
-    for (const auto &entry : sorted)
-        texts.append(entry.second);
-    return texts;
-}
-
-// The options as a user sets them in the dialog.
-struct Choice
-{
-    int direction = 2;
-    int titleRows = 0;
-    int mode = 1;
-    bool addSource = false;
-    bool maxHeight = false;
-    bool maxWidth = false;
-    bool keepMerged = false;
-};
-
-void answerDialog(const Choice &choice)
-{
-    onNextModal([choice](QWidget *modal) {
-        const auto radio = [modal](const QString &name) { modal->findChild<QRadioButton *>(name)->click(); };
-        radio(choice.direction == 1 ? "radioButtonHorizontal" : "radioButtonVertical");
-        if (choice.titleRows == 0) {
-            radio("radioButtonNotAuto1");
-        } else if (choice.titleRows < 0) {
-            radio("radioButtonNotAuto2");
-            modal->findChild<QSpinBox *>("spinBoxHeadSize1")->setValue(-choice.titleRows);
-        } else {
-            radio("radioButtonAuto");
-            modal->findChild<QSpinBox *>("spinBoxHeadSize2")->setValue(choice.titleRows);
-        }
-        radio(QStringLiteral("radioButtonType%1").arg(choice.mode));
-        modal->findChild<QCheckBox *>("checkBoxShowSource")->setChecked(choice.addSource);
-        modal->findChild<QCheckBox *>("checkBoxMaxHeight")->setChecked(choice.maxHeight);
-        modal->findChild<QCheckBox *>("checkBoxMaxWidth")->setChecked(choice.maxWidth);
-        modal->findChild<QCheckBox *>("checkBoxHaveSpan")->setChecked(choice.keepMerged);
-        modal->findChild<QPushButton *>("pushButtonAccept")->click();
-    });
-}
 
 using HeldUnionSheet = HeldPage<UnionSheet>;
 
@@ -174,13 +43,10 @@ private:
 
     void load(const QStringList &names)
     {
-        if (names.isEmpty())
-            return;
         QStringList paths;
         for (const QString &name : names)
             paths.append(input(name));
-        PageTest::drop(page, paths);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isListInUse(), 30000);
+        loadInto(page, paths);
     }
 
     // Runs a merge of the named inputs with the options to `target` (a file, or a folder in mode 3) and waits
@@ -188,12 +54,7 @@ private:
     QList<Prompt::Request> merge(const QStringList &names, const Choice &choice, const QString &target)
     {
         load(names);
-        Prompt::Script prompts;
-        prompts.answerPath(target);
-        answerDialog(choice);
-        page->pushButtonExport->click();
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonExport->text(), QStringLiteral("执行"), 120000); }();
-        return prompts.requests();
+        return runMerge(page, choice, target);
     }
 
     QString log() const { return PageTest::logLines(page->textBrowserLog).join('\n'); }
@@ -497,20 +358,7 @@ print(len(column), column == list(range(1, len(column) + 1)))
     {
         QFETCH(int, mode);
         load({"w1.xlsx", "w2.xlsx"});
-        page->holdAt = QStringLiteral("工作表 4 / 4");
-        QTemporaryDir out;
-        Prompt::Script prompts;
-        prompts.answerPath(mode == 3 ? out.path() : out.filePath("取消.xlsx"));
-        Choice choice;
-        choice.mode = mode;
-        answerDialog(choice);
-        page->pushButtonExport->click();
-        QTRY_VERIFY_WITH_TIMEOUT(page->held, 30000);
-        prompts.clearRequests();
-        page->pushButtonExport->click();
-        QTRY_COMPARE(page->pushButtonExport->text(), QStringLiteral("执行"));
-        QVERIFY(prompts.requests().isEmpty());
-        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        verifyCancel(page, mode);
     }
 
     void pageChoices()

@@ -1,0 +1,440 @@
+// The merge-sheets page in call mode as a user drives it, offscreen, on the built-in office engine in its Excel and
+// its WPS flavour: stacking and side by side, labels, fixed and matched titles, sizes, merged areas, grouping,
+// the suite's failures and a cancel; the outputs read back by openpyxl and checked by the xlsx lint tool.
+#include "tools/merge/UnionSheet.h"
+
+#include "tests/Base/PageTestSupport.h"
+#include "tests/tools/merge/UnionSheetFixtures.h"
+#include "workers/WorkerCom.h"
+
+#include <officetestseam.h>
+
+#include <QComboBox>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+using namespace MergeFixtures;
+using namespace UnionSheetFixtures;
+
+namespace {
+
+using HeldUnionSheet = HeldPage<UnionSheet>;
+
+// One data row per office flavour, tagged with it.
+template <class Fill>
+void bothFlavours(const QString &tag, Fill fill)
+{
+    for (const QString office : {"Excel", "WPS"})
+        fill(QTest::newRow(qPrintable(tag + QLatin1Char(' ') + office)) << office);
+}
+
+} // namespace
+
+class TestUnionSheetCom : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_inputs;
+    HeldUnionSheet *page = nullptr;
+
+    QString input(const QString &name) const { return m_inputs.filePath(name); }
+
+    void load(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names)
+            paths.append(input(name));
+        loadInto(page, paths);
+    }
+
+    // Runs a merge of the named inputs in call mode, with the suite of `office` preferred, to `target` (a file, or
+    // a folder in mode 3); the prompts shown on the way.
+    QList<Prompt::Request> merge(const QString &office, const QStringList &names, const Choice &choice,
+                                 const QString &target)
+    {
+        load(names);
+        return runMerge(page, choice, target, office);
+    }
+
+    QString log() const { return PageTest::logLines(page->textBrowserLog).join('\n'); }
+
+    QJsonObject merged(const QString &target) { return sheetOf(describe(target), QStringLiteral("合并工作表")); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_inputs.isValid());
+        writeSheetInputs(m_inputs.path());
+    }
+
+    void init() { page = new HeldUnionSheet(1); }
+
+    void cleanup()
+    {
+        delete page;
+        page = nullptr;
+        WorkerCom::defaultOffice.clear();
+        Office::TestSeam::reset();
+    }
+
+    void stackedLabels_data()
+    {
+        QTest::addColumn<QString>("office");
+        bothFlavours("labels", [](QTestData &) {});
+    }
+
+    // Sheets of 5, 3 and 4 rows with labels: base and sheet name beside each block, coloured by sheet number.
+    void stackedLabels()
+    {
+        QFETCH(QString, office);
+        QTemporaryDir out;
+        const QString target = out.filePath("合并.xlsx");
+        Choice choice;
+        choice.addSource = true;
+        const QList<Prompt::Request> asked = merge(office, {"c543.xlsx"}, choice, target);
+        QCOMPARE(asked.last().text, QStringLiteral("任务完成，导出位置：") + target);
+        QVERIFY(log().contains(QStringLiteral("导出成功：") + target));
+        TABULON_VERIFY_LINT(target);
+        const QJsonObject sheet = merged(target);
+        QCOMPARE(sheet.value("maxRow").toInt(), 12);
+        const QJsonObject cells = sheet.value("cells").toObject();
+        QCOMPARE(cells.value("A1").toString(), QStringLiteral("c543"));
+        QCOMPARE(cells.value("B1").toString(), QStringLiteral("一"));
+        QCOMPARE(cells.value("C1").toString(), QStringLiteral("一-1"));
+        QCOMPARE(cells.value("B6").toString(), QStringLiteral("二"));
+        QCOMPARE(cells.value("C9").toString(), QStringLiteral("三-1"));
+        QCOMPARE(cells.value("D12").toInt(), 4);
+        const QJsonObject widths = sheet.value("widths").toObject();
+        QCOMPARE(widths.value("A").toDouble(), 16.0);
+        QCOMPARE(widths.value("B").toDouble(), 10.0);
+        const QJsonObject colors = sheet.value("colors").toObject();
+        QCOMPARE(colors.value("A1").toString(), QStringLiteral("FF7030A0"));
+        QCOMPARE(colors.value("B8").toString(), QStringLiteral("FF00B0F0"));
+        QCOMPARE(colors.value("A9").toString(), QStringLiteral("FF7030A0"));
+    }
+
+    void stackedTitles_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<int>("titleRows");
+        QTest::addColumn<QStringList>("expected"); // cells "A1=v" that must hold
+        QTest::addColumn<QStringList>("merges");
+        bothFlavours("fixed 2, labels", [](QTestData &row) {
+            row << QStringList{"fixed.xlsx"} << -2
+                << QStringList{"A1=原文件名", "B1=原工作表", "C1=甲-1", "A3=fixed", "B3=甲", "C4=甲-4", "C5=乙-3",
+                               "B5=乙", "C12=乙-10"}
+                << QStringList{"A1:A2", "B1:B2"};
+        });
+        bothFlavours("matched 1, labels", [](QTestData &row) {
+            row << QStringList{"a.xlsx", "b.xlsx"} << 1
+                << QStringList{"A1=原文件名", "B1=原工作表", "C1=T1", "E1=T3", "A2=a", "C2=a1", "C4=b1", "B6=Sheet1"}
+                << QStringList();
+        });
+        bothFlavours("matched 2, reordered and new", [](QTestData &row) {
+            row << QStringList{"p1.xlsx", "p2.xlsx", "p3.xlsx"} << 2
+                << QStringList{"A1=K", "B1=A", "C1=B", "D1=N", "A2=k", "C2=b", "A3=1", "C3=3", "A4=10", "B4=20",
+                               "C4=30", "A5=100", "D5=400"}
+                << QStringList();
+        });
+    }
+
+    void stackedTitles()
+    {
+        QFETCH(QString, office);
+        QFETCH(QStringList, inputs);
+        QFETCH(int, titleRows);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, merges);
+        QTemporaryDir out;
+        const QString target = out.filePath("合并.xlsx");
+        Choice choice;
+        choice.titleRows = titleRows;
+        choice.addSource = titleRows != 2;
+        merge(office, inputs, choice, target);
+        TABULON_VERIFY_LINT(target);
+        const QJsonObject sheet = merged(target);
+        const QStringList cells = cellTexts(sheet);
+        for (const QString &cell : expected)
+            QVERIFY2(cells.contains(cell), qPrintable(cell + " not in " + cells.join(' ')));
+        for (const QString &range : merges)
+            QVERIFY(stringsOf(sheet.value("merges")).contains(range));
+        if (titleRows == 1) { // the title row with its format and sizes, no merged headers
+            QVERIFY(stringsOf(sheet.value("merges")).isEmpty());
+            QVERIFY(stringsOf(sheet.value("bold")).contains("C1"));
+            QCOMPARE(sheet.value("widths").toObject().value("C").toDouble(), 12.0);
+            QCOMPARE(sheet.value("heights").toObject().value("1").toDouble(), 22.0);
+        }
+    }
+
+    void stackedSizesAndBlocks_data()
+    {
+        QTest::addColumn<QString>("office");
+        bothFlavours("sizes", [](QTestData &) {});
+    }
+
+    // Widths without "最大列宽": the first sheet's, then a wider later sheet's beyond them; 7,000 rows in blocks
+    // without a gap, formulas as values or kept; sheets too short for their titles skipped.
+    void stackedSizesAndBlocks()
+    {
+        QFETCH(QString, office);
+        QTemporaryDir out;
+        merge(office, {"h3.xlsx", "w5.xlsx"}, Choice(), out.filePath("宽.xlsx"));
+        const QJsonObject widths = merged(out.filePath("宽.xlsx")).value("widths").toObject();
+        QCOMPARE((QList<double>{widths.value("A").toDouble(), widths.value("C").toDouble(),
+                                widths.value("D").toDouble(), widths.value("E").toDouble()}),
+                 (QList<double>{11.0, 13.0, 24.0, 25.0}));
+
+        for (bool formulas : {false, true}) {
+            delete page;
+            page = new HeldUnionSheet(1);
+            const QString target = out.filePath(QStringLiteral("公式%1.xlsx").arg(formulas));
+            Choice choice;
+            choice.copyFormula = formulas;
+            merge(office, {"big7.xlsx"}, choice, target);
+            const QStringList expected = formulas
+                ? QStringList{"=A1*2", "=A3000*2", "=A3001*2", "=A6001*2", "=A7000*2", "7000"}
+                : QStringList{"2", "6000", "6002", "12002", "14000", "7000"};
+            QCOMPARE(valuesAt(target, {"B1", "B3000", "B3001", "B6001", "B7000", "A7000"}), expected);
+        }
+
+        delete page;
+        page = new HeldUnionSheet(1);
+        Choice titled;
+        titled.titleRows = 3;
+        const QString target = out.filePath("空.xlsx");
+        const QList<Prompt::Request> asked = merge(office, {"short3.xlsx"}, titled, target);
+        QVERIFY(log().contains(QStringLiteral("【x】提取的行范围（1~3）小于等于标题行数：3，跳过")));
+        QVERIFY(log().contains(QStringLiteral("【y】提取的行范围（1~3）小于等于标题行数：3，跳过")));
+        QCOMPARE(asked.last().text, QStringLiteral("任务完成，导出位置：") + target);
+        const QJsonObject output = describe(target);
+        QCOMPARE(stringsOf(output.value("sheets")), QStringList{"合并工作表"});
+        QVERIFY(sheetOf(output, "合并工作表").value("cells").toObject().isEmpty());
+    }
+
+    void sideBySide_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<int>("titleRows");
+        QTest::addColumn<bool>("addSource");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("merges");
+        bothFlavours("by position", [](QTestData &row) {
+            row << QStringList{"cols352.xlsx"} << 0 << false
+                << QStringList{"A1=三1-1", "C2=三2-3", "D1=五1-1", "H1=五1-5", "I1=二1-1", "J2=二2-2"} << QStringList();
+        });
+        bothFlavours("by position, labels", [](QTestData &row) {
+            row << QStringList{"cols352.xlsx"} << 0 << true
+                << QStringList{"A1=cols352", "C1=cols352", "J1=cols352", "A2=三", "D2=五", "J2=二", "A3=三1-1",
+                               "J4=二2-2"}
+                << QStringList();
+        });
+        bothFlavours("fixed 2, labels", [](QTestData &row) {
+            row << QStringList{"cols352.xlsx"} << -2 << true
+                << QStringList{"A1=原文件名", "A2=原工作表", "C1=cols352", "C2=三", "A3=三1-1", "C4=三2-3", "D3=五1-3",
+                               "F4=五2-5", "D2=五"}
+                << QStringList{"A1:B1", "A2:B2"};
+        });
+        bothFlavours("matched 2", [](QTestData &row) {
+            row << QStringList{"q1.xlsx", "q2.xlsx", "q3.xlsx"} << 2 << false
+                << QStringList{"A1=K", "B1=k", "C1=1", "D1=10", "E1=100", "A2=A", "D2=20", "A3=B", "E3=300", "A4=N",
+                               "B4=n", "E4=400"}
+                << QStringList();
+        });
+    }
+
+    void sideBySide()
+    {
+        QFETCH(QString, office);
+        QFETCH(QStringList, inputs);
+        QFETCH(int, titleRows);
+        QFETCH(bool, addSource);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, merges);
+        QTemporaryDir out;
+        const QString target = out.filePath("合并.xlsx");
+        Choice choice;
+        choice.direction = 1;
+        choice.titleRows = titleRows;
+        choice.addSource = addSource;
+        merge(office, inputs, choice, target);
+        TABULON_VERIFY_LINT(target);
+        const QJsonObject sheet = merged(target);
+        const QStringList cells = cellTexts(sheet);
+        for (const QString &cell : expected)
+            QVERIFY2(cells.contains(cell), qPrintable(cell + " not in " + cells.join(' ')));
+        QCOMPARE(stringsOf(sheet.value("merges")), merges);
+        if (titleRows == 0 && !addSource) {
+            const QJsonObject widths = sheet.value("widths").toObject();
+            QCOMPARE(widths.value("C").toDouble(), 13.0);
+            QCOMPARE(widths.value("H").toDouble(), 15.0);
+            QCOMPARE(widths.value("J").toDouble(), 12.0);
+        }
+        if (addSource && titleRows == 0) {
+            const QJsonObject colors = sheet.value("colors").toObject();
+            QCOMPARE(colors.value("A1").toString(), QStringLiteral("FF7030A0"));
+            QCOMPARE(colors.value("D2").toString(), QStringLiteral("FF00B0F0"));
+        }
+    }
+
+    void sideBySideLongAndWide_data()
+    {
+        QTest::addColumn<QString>("office");
+        bothFlavours("long and wide", [](QTestData &) {});
+    }
+
+    // A reordered later sheet of 1,200 rows lands row by row on its titles; 650 columns go in blocks of 300 and
+    // the next sheet starts after them; heights by the first sheet or the greatest; kept merged areas.
+    void sideBySideLongAndWide()
+    {
+        QFETCH(QString, office);
+        QTemporaryDir out;
+        Choice matched;
+        matched.direction = 1;
+        matched.titleRows = 1;
+        merge(office, {"long1.xlsx", "long2.xlsx"}, matched, out.filePath("长.xlsx"));
+        TABULON_PYTHON(longRead, QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+rows = list(ws.iter_rows(values_only=True))
+print(len(rows), all(r[0] == "k%d" % r[2] for r in rows), [r[1] for r in rows[:4]])
+)"),
+                       {out.filePath("长.xlsx")});
+        QCOMPARE(longRead.output.trimmed(), QStringLiteral("1200 True [1, 2, 3, None]"));
+
+        delete page;
+        page = new HeldUnionSheet(1);
+        Choice sideBySide;
+        sideBySide.direction = 1;
+        merge(office, {"wide.xlsx"}, sideBySide, out.filePath("宽.xlsx"));
+        TABULON_PYTHON(wideRead, QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+row = [c.value for c in ws[2]]
+print(len(row), row[:650] == list(range(1, 651)), row[650:])
+)"),
+                       {out.filePath("宽.xlsx")});
+        QCOMPARE(wideRead.output.trimmed(), QStringLiteral("653 True ['n1', 'n2', 'n3']"));
+
+        for (bool greatest : {false, true}) {
+            delete page;
+            page = new HeldUnionSheet(1);
+            const QString target = out.filePath(QStringLiteral("高%1.xlsx").arg(greatest));
+            sideBySide.maxHeight = greatest;
+            merge(office, {"ht5.xlsx", "ht8.xlsx"}, sideBySide, target);
+            const QJsonObject heights = merged(target).value("heights").toObject();
+            for (int r = 1; r <= 8; ++r)
+                QCOMPARE(heights.value(QString::number(r)).toDouble(), greatest || r > 5 ? 30.0 : 20.0);
+        }
+
+        delete page;
+        page = new HeldUnionSheet(1);
+        matched.keepMerged = true;
+        const QString target = out.filePath("合并单元格.xlsx");
+        merge(office, {"hm1.xlsx", "hm2.xlsx"}, matched, target);
+        TABULON_VERIFY_LINT(target);
+        const QJsonObject sheet = merged(target);
+        QCOMPARE(stringsOf(sheet.value("merges")), QStringList{"C3:C4"});
+        QCOMPARE(sheet.value("cells").toObject().value("C3").toString(), QStringLiteral("M"));
+        QCOMPARE(sheet.value("cells").toObject().value("A6").toString(), QStringLiteral("Z"));
+    }
+
+    void grouped_data()
+    {
+        QTest::addColumn<QString>("office");
+        bothFlavours("groups", [](QTestData &) {});
+    }
+
+    // Stacked into one workbook with a sheet per name; side by side into a workbook per name, an unrelated file of
+    // that name going to the trash; a skipped file named with its extension.
+    void grouped()
+    {
+        QFETCH(QString, office);
+        QTemporaryDir out;
+        const QString target = out.filePath("合并.xlsx");
+        Choice choice;
+        choice.mode = 2;
+        choice.addSource = true;
+        merge(office, {"w1.xlsx", "w2.xlsx"}, choice, target);
+        TABULON_VERIFY_LINT(target);
+        const QJsonObject book = describe(target);
+        QCOMPARE(stringsOf(book.value("sheets")), (QStringList{"A", "B"}));
+        QCOMPARE(book.value("active").toInt(), 0);
+        QCOMPARE(cellTexts(sheetOf(book, "B")), (QStringList{"A1=w1", "B1=w1-B", "A2=w2", "B2=w2-B"}));
+        QCOMPARE(sheetOf(book, "A").value("widths").toObject().value("A").toDouble(), 10.0);
+
+        delete page;
+        page = new HeldUnionSheet(1);
+        PageTest::makeFile(out.filePath("A.xlsx"), "an earlier file");
+        choice.mode = 3;
+        choice.direction = 1;
+        const QList<Prompt::Request> asked = merge(office, {"w1.xlsx", "w2.xlsx"}, choice, out.path());
+        QCOMPARE(asked.last().text, QStringLiteral("任务完成，导出位置：") + out.path());
+        for (const QString name : {"A", "B"}) {
+            const QString path = out.filePath(name + ".xlsx");
+            TABULON_VERIFY_LINT(path);
+            const QJsonObject one = describe(path);
+            QCOMPARE(stringsOf(one.value("sheets")), QStringList{name});
+            QCOMPARE(cellTexts(sheetOf(one, name)), (QStringList{"A1=w1", "B1=w2", "A2=w1-" + name, "B2=w2-" + name}));
+        }
+        QFile trashed(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/A.xlsx"));
+        QVERIFY(trashed.open(QIODevice::ReadOnly));
+        QCOMPARE(trashed.readAll(), QByteArray("an earlier file"));
+
+        delete page;
+        page = new HeldUnionSheet(1);
+        choice.mode = 2;
+        choice.titleRows = 1;
+        merge(office, {"g1.xlsx", "g2.xlsx"}, choice, out.filePath("跳过.xlsx"));
+        QVERIFY2(log().contains(QStringLiteral("【g2.xlsx】提取的列范围（1~1）小于等于标题列数：1，跳过")), qPrintable(log()));
+    }
+
+    void suiteFailures_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("said"); // "%1" stands for the output path
+        bothFlavours("open", [](QTestData &row) { row << "Open" << "打开工作簿失败：\nc543.xlsx"; });
+        bothFlavours("save", [](QTestData &row) { row << "SaveAs" << "保存失败，请检查导出位置是否有同名文件且被占用：\n%1"; });
+        bothFlavours("copy", [](QTestData &row) { row << "Copy" << "复制数据失败"; });
+    }
+
+    void suiteFailures()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, member);
+        QFETCH(QString, said);
+        QTemporaryDir out;
+        const QString target = out.filePath("合并.xlsx");
+        Office::TestSeam::failNext(member);
+        const QList<Prompt::Request> asked = merge(office, {"c543.xlsx"}, Choice(), target);
+        QVERIFY2(asked.last().text.startsWith(said.arg(target)), qPrintable(asked.last().text));
+        for (const Prompt::Request &request : asked)
+            QVERIFY(!request.text.startsWith(QStringLiteral("任务完成")));
+        QVERIFY(!log().contains(QStringLiteral("导出成功：")));
+        QVERIFY(!QFileInfo::exists(target));
+    }
+
+    void cancel_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<int>("mode");
+        bothFlavours("one sheet", [](QTestData &row) { row << 1; });
+        bothFlavours("a workbook per name", [](QTestData &row) { row << 3; });
+    }
+
+    void cancel()
+    {
+        QFETCH(QString, office);
+        QFETCH(int, mode);
+        load({"w1.xlsx", "w2.xlsx"});
+        verifyCancel(page, mode, office);
+    }
+};
+
+QTEST_MAIN(TestUnionSheetCom)
+#include "tst_unionsheetcom.moc"

@@ -1,0 +1,707 @@
+#include "tools/merge/WorkerUnionSheetCom.h"
+
+#include "Base/ExcelBaseSheet.h"
+#include "tools/merge/UnionSheetRules.h"
+#include "workers/TaskOutputs.h"
+#include "workers/TaskProgress.h"
+#include "workers/TextFunctions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <memory>
+
+using namespace UnionSheetRules;
+
+namespace {
+
+const QString MergedSheetName = QStringLiteral("合并工作表");
+constexpr int CentreAlignment = -4108;
+// Lines per block copy: rows when stacking, columns side by side.
+constexpr int StackedChunk = 3000;
+constexpr int SideBySideChunk = 300;
+
+// One output sheet being filled: the along lines filled, the label shift, the title list and the number of cross
+// lines whose sizes the first sheet set.
+struct OutputSheet
+{
+    QAxObject *sheet = nullptr;
+    int counter = 0;
+    int shift = 0;
+    int sizeCount = 0;
+    QList<QStringList> titles;
+    bool started = false;
+};
+
+// One open source workbook.
+struct SourceBook
+{
+    QAxObject *book = nullptr;
+    QAxObject *sheets = nullptr;
+    QString fileName;
+    QString baseName;
+};
+
+class UnionSheetComTask
+{
+public:
+    UnionSheetComTask(WorkerUnionSheetCom *worker, const QList<WorkBookInfo *> &books, const UnionInfo &info,
+                      int direction, bool grouped)
+        : m_worker(worker)
+        , m_books(books)
+        , m_info(info)
+        , m_direction(direction)
+        , m_vertical(direction != SideBySide)
+        , m_grouped(grouped)
+        , m_n(qAbs(info.titleRows))
+        , m_p(qMax(info.titleRows, 0))
+        , m_totalSheets(countSheets(books))
+        , m_totalLines(m_vertical ? countColumns(books) : countRows(books))
+    {
+        m_worker->progress = 0;
+        m_worker->lastProgress = 0;
+    }
+
+    ~UnionSheetComTask() { release(); }
+
+    // Lets go of the output objects; the suite closes what is still open when it quits.
+    void release()
+    {
+        delete m_output;
+        m_output = nullptr;
+        m_outputSheets = nullptr;
+        m_sheet.sheet = nullptr;
+    }
+
+    // All listed sheets into one sheet; false after a reported failure.
+    bool runAll(const QString &exportPath)
+    {
+        if (!newOutput(exportPath, 1))
+            return false;
+        if (!nameSheet(1, MergedSheetName, exportPath))
+            return false;
+        for (const WorkBookInfo *book : m_books) {
+            if (!m_worker->running)
+                break;
+            SourceBook source;
+            if (!openSource(book->filePath, source))
+                return false;
+            emit m_worker->workerShowLog(QStringLiteral("打开：") + source.fileName);
+            for (const SheetInfo &sheet : book->sheets) {
+                if (!m_worker->running)
+                    break;
+                ++m_ordinal;
+                emit m_worker->workerMessage(QStringLiteral("工作表 %1 / %2").arg(m_ordinal).arg(m_totalSheets));
+                if (!mergeSheet(source, sheet, sheet.name, m_ordinal)) {
+                    closeSource(source);
+                    return false;
+                }
+            }
+            closeSource(source);
+            if (m_vertical)
+                emit m_worker->workerShowLog(QStringLiteral("关闭：") + source.fileName + QLatin1Char('\n'));
+        }
+        return saveOutput(exportPath);
+    }
+
+    // One output sheet per group; false after a reported failure.
+    bool runGroups(const QList<QStringList> &groups, const QString &exportPath)
+    {
+        m_outputs = std::make_unique<TaskOutputs>(exportPath, listedFilePaths(m_books));
+        const bool oneBook = m_info.mergeMode != 3;
+        if (oneBook) {
+            if (!newOutput(exportPath, int(groups.size())))
+                return false;
+            // Placeholders first, so no group name meets a default name of another sheet.
+            for (int i = 1; i <= sheetCountOf(); ++i) {
+                if (QAxObject *sheet = m_outputSheets->querySubObject("Item(int)", i)) {
+                    m_worker->setComProperty(sheet, "Name", QStringLiteral("~%1~").arg(i));
+                    delete sheet;
+                }
+            }
+        }
+        QStringList usedNames;
+        for (int g = 0; g < groups.size(); ++g) {
+            if (!m_worker->running)
+                break;
+            const QStringList &group = groups.at(g);
+            const QString name = group.value(0);
+            emit m_worker->workerShowLog(QStringLiteral("分组：") + name);
+            QString path = exportPath;
+            if (!oneBook) {
+                QString error;
+                path = m_outputs->claim({}, name, QStringLiteral(".xlsx"), &error);
+                if (path.isEmpty()) {
+                    emit m_worker->workerOnError(error);
+                    return false;
+                }
+                usedNames.clear();
+                if (!newOutput(path, 1))
+                    return false;
+            }
+            // A workbook refuses a second name equal but for case: the later group's sheet is numbered.
+            if (!nameSheet(oneBook ? g + 1 : 1, uniqueName(name, usedNames), path))
+                return false;
+            m_sheet.counter = m_p;
+            for (int i = 1; i < group.size(); ++i) {
+                if (!m_worker->running)
+                    break;
+                ++m_ordinal;
+                emit m_worker->workerMessage(QStringLiteral("工作表 %1 / %2").arg(m_ordinal).arg(m_totalSheets));
+                bool found = false;
+                const SheetInfo sheet = locateSheetInfo(m_books, group.at(i), name, &found);
+                if (!found)
+                    continue;
+                SourceBook source;
+                if (!openSource(group.at(i), source))
+                    return false;
+                const QString warned = m_vertical ? source.baseName : source.fileName;
+                const bool merged = mergeSheet(source, sheet, warned, i);
+                closeSource(source);
+                if (!merged)
+                    return false;
+            }
+            if (!oneBook && !saveOutput(path))
+                return false;
+        }
+        if (oneBook) {
+            if (QAxObject *first = m_outputSheets ? m_outputSheets->querySubObject("Item(int)", 1) : nullptr) {
+                first->dynamicCall("Activate()");
+                delete first;
+            }
+            return saveOutput(exportPath);
+        }
+        return true;
+    }
+
+    // After a cancel: every file the task wrote.
+    void removeOutputs()
+    {
+        if (m_outputs)
+            m_outputs->removeCreated();
+        for (const QString &path : qAsConst(m_saved))
+            QFile::remove(path);
+    }
+
+private:
+    // A cell or block of a sheet by along and cross lines.
+    Xlsx::CellRange area(int alongFrom, int crossFrom, int alongTo, int crossTo) const
+    {
+        return m_vertical ? Xlsx::CellRange(alongFrom, crossFrom, alongTo, crossTo)
+                          : Xlsx::CellRange(crossFrom, alongFrom, crossTo, alongTo);
+    }
+    QAxObject *range(QAxObject *sheet, const Xlsx::CellRange &block)
+    {
+        return sheet->querySubObject("Range(const QString &)", block.toString(false, false));
+    }
+
+    double rowHeight(QAxObject *sheet, int row) { return m_worker->getRowHeight(sheet, row); }
+    double columnWidth(QAxObject *sheet, int col) { return m_worker->getColumnWidth(sheet, col); }
+    // Sizes of along lines (heights when stacking, widths side by side) and of cross lines.
+    double alongSize(QAxObject *sheet, int line) { return m_vertical ? rowHeight(sheet, line) : columnWidth(sheet, line); }
+    double crossSize(QAxObject *sheet, int line) { return m_vertical ? columnWidth(sheet, line) : rowHeight(sheet, line); }
+    void setAlongSize(int line, double size)
+    {
+        m_vertical ? m_worker->setRowHeight(m_sheet.sheet, line, size)
+                   : m_worker->setColumnWidth(m_sheet.sheet, line, size);
+    }
+    void setCrossSize(int line, double size)
+    {
+        m_vertical ? m_worker->setColumnWidth(m_sheet.sheet, line, size)
+                   : m_worker->setRowHeight(m_sheet.sheet, line, size);
+    }
+    void raiseAlongSize(QAxObject *source, int sourceLine, int line)
+    {
+        const double size = alongSize(source, sourceLine);
+        if (alongSize(m_sheet.sheet, line) < size)
+            setAlongSize(line, size);
+    }
+    void raiseCrossSize(QAxObject *source, int sourceLine, int line)
+    {
+        const double size = crossSize(source, sourceLine);
+        if (crossSize(m_sheet.sheet, line) < size)
+            setCrossSize(line, size);
+    }
+
+    void addLinesDone(int lines)
+    {
+        m_worker->progress += lines;
+        reportLineProgress(m_worker, m_totalLines);
+    }
+
+    // A new workbook of `sheetCount` sheets.
+    bool newOutput(const QString &path, int sheetCount)
+    {
+        delete m_output;
+        m_output = m_worker->workBooks ? m_worker->workBooks->querySubObject("Add") : nullptr;
+        m_outputSheets = nullptr;
+        if (!m_output) {
+            emit m_worker->workerOnError(QStringLiteral("新建工作簿失败：\n") + path);
+            return false;
+        }
+        m_outputSheets = m_output->querySubObject("Sheets");
+        if (!m_outputSheets) {
+            emit m_worker->workerOnError(QStringLiteral("打开工作表集合失败：\n") + path);
+            return false;
+        }
+        for (int count = sheetCountOf(); count < sheetCount; ++count) {
+            m_outputSheets->dynamicCall("Add");
+            if (sheetCountOf() <= count) // the suite refused
+                break;
+        }
+        for (int count = sheetCountOf(); count > sheetCount; --count) {
+            QAxObject *extra = m_outputSheets->querySubObject("Item(int)", sheetCount + 1);
+            if (extra)
+                extra->dynamicCall("Delete()");
+            delete extra;
+            if (sheetCountOf() >= count)
+                break;
+        }
+        return true;
+    }
+
+    int sheetCountOf() const { return m_outputSheets->property("Count").toInt(); }
+
+    // Makes output sheet `index` the one filled, named `name`; a fresh output sheet state.
+    bool nameSheet(int index, const QString &name, const QString &path)
+    {
+        delete m_sheet.sheet;
+        m_sheet = OutputSheet();
+        m_sheet.counter = m_p;
+        m_sheet.sheet = m_outputSheets->querySubObject("Item(int)", index);
+        if (!m_sheet.sheet) {
+            emit m_worker->workerOnError(QStringLiteral("打开工作表失败：\n") + path);
+            return false;
+        }
+        const QString current =
+            (WorkerCom::isWps ? m_sheet.sheet->dynamicCall("Name") : m_sheet.sheet->property("Name")).toString();
+        if (current != name)
+            m_worker->setComProperty(m_sheet.sheet, "Name", name);
+        return true;
+    }
+
+    bool openSource(const QString &path, SourceBook &source)
+    {
+        const QFileInfo info(path);
+        source.fileName = info.fileName();
+        source.baseName = info.completeBaseName();
+        source.book = m_worker->workBooks->querySubObject("Open(Variant, Variant)", QDir::toNativeSeparators(path), 0);
+        if (!source.book) {
+            emit m_worker->workerOnError(QStringLiteral("打开工作簿失败：\n") + source.fileName);
+            return false;
+        }
+        source.sheets = source.book->querySubObject("Sheets");
+        if (!source.sheets) {
+            emit m_worker->workerOnError(QStringLiteral("打开工作表集合失败：\n") + source.fileName);
+            closeSource(source);
+            return false;
+        }
+        return true;
+    }
+
+    void closeSource(SourceBook &source)
+    {
+        if (source.book) {
+            source.book->dynamicCall("Close(Variant)", 0);
+            delete source.book;
+        }
+        source.book = nullptr;
+        source.sheets = nullptr;
+    }
+
+    // Saves the output and closes it, unless the task was cancelled (a cancelled task saves nothing).
+    bool saveOutput(const QString &path)
+    {
+        if (!m_worker->running)
+            return true;
+        if (!m_worker->saveAsXlsx(m_output, path))
+            return false;
+        m_output->dynamicCall("Close(Variant)", 0);
+        delete m_output;
+        m_output = nullptr;
+        m_outputSheets = nullptr;
+        m_sheet.sheet = nullptr;
+        emit m_worker->workerShowLog(QStringLiteral("导出成功：") + path + QLatin1Char('\n'));
+        if (m_outputs)
+            m_outputs->recordCreated(path);
+        else
+            m_saved.append(path);
+        return true;
+    }
+
+    // Merges one listed sheet into the current output sheet; false after a reported failure.
+    bool mergeSheet(SourceBook &sourceBook, const SheetInfo &info, const QString &warnedName, int number)
+    {
+        QAxObject *source = sourceBook.sheets->querySubObject("Item(int)", info.index + 1);
+        if (!source) {
+            emit m_worker->workerOnError(QStringLiteral("打开工作表失败：\n") + sourceBook.fileName);
+            return false;
+        }
+        const bool merged = mergeOpenSheet(source, sourceBook, info, warnedName, number);
+        delete source;
+        return merged;
+    }
+
+    bool mergeOpenSheet(QAxObject *source, const SourceBook &book, const SheetInfo &info, const QString &warnedName,
+                        int number)
+    {
+        // The taken range: a listed range reaching the listed end takes what the sheet uses now.
+        int usedRows = 0, usedCols = 0;
+        m_worker->getUsedRange(source, usedRows, usedCols, false);
+        SheetInfo taken = info;
+        taken.lastRow = info.lastRow == info.rowCount ? usedRows : qMin(info.lastRow, usedRows);
+        taken.lastCol = info.lastCol == info.colCount ? usedCols : qMin(info.lastCol, usedCols);
+        SheetLines lines = sheetLines(taken, m_direction);
+        const bool first = !m_sheet.started;
+        if (m_info.titleRows < 0 && !first)
+            lines.alongFirst += m_n;
+        const QString warning = skipWarning(m_direction, warnedName, lines, first ? m_n : m_p);
+        if (!warning.isEmpty() || lines.crossCount() < 1) {
+            if (!warning.isEmpty())
+                emit m_worker->workerWarning(warning);
+            m_worker->progress += qMax(lines.crossCount(), 0);
+            return true;
+        }
+        const int dataFirst = lines.alongFirst + m_p;
+        const int before = m_sheet.counter;
+
+        writeLabels(book, info, lines, first, number);
+        QMap<int, int> map;
+        bool reordered = false;
+        if (!mapCrossLines(source, lines, first, map, reordered))
+            return false;
+        copyCrossSizes(source, lines, first, map);
+        if (!copyData(source, lines, dataFirst, map, reordered))
+            return false;
+        for (int along = dataFirst; along <= lines.alongLast && m_worker->running; ++along)
+            setAlongSize(before + 1 + along - dataFirst, alongSize(source, along));
+        if (m_info.keepMerged && m_worker->running)
+            copyMergedAreas(source, lines, dataFirst, before, map);
+        m_sheet.counter += lines.alongLast - dataFirst + 1;
+        m_sheet.started = true;
+        return true;
+    }
+
+    // The label lines: headers on the first sheet (with titles), then the names beside the sheet's data lines.
+    void writeLabels(const SourceBook &book, const SheetInfo &info, const SheetLines &lines, bool first, int number)
+    {
+        if (!m_info.addSource)
+            return;
+        const QStringList headers = m_grouped ? QStringList{QStringLiteral("原文件名")}
+                                              : QStringList{QStringLiteral("原文件名"), QStringLiteral("原工作表")};
+        if (first) {
+            m_sheet.shift = int(headers.size());
+            for (int k = 0; k < headers.size() && m_info.titleRows != 0; ++k) {
+                if (QAxObject *cell = range(m_sheet.sheet, area(1, k + 1, 1, k + 1))) {
+                    m_worker->setValue(cell, headers.at(k));
+                    m_worker->setComProperty(cell, "HorizontalAlignment", CentreAlignment);
+                    delete cell;
+                }
+                if (m_n != 1) {
+                    if (QAxObject *header = range(m_sheet.sheet, area(1, k + 1, m_n, k + 1))) {
+                        m_worker->setComProperty(header, "MergeCells", true);
+                        delete header;
+                    }
+                }
+            }
+            if (m_vertical) {
+                m_worker->setColumnWidth(m_sheet.sheet, 1, m_grouped ? 10.0 : 16.0);
+                if (!m_grouped)
+                    m_worker->setColumnWidth(m_sheet.sheet, 2, 10.0);
+            }
+        }
+        const int start = m_sheet.counter + 1 + (first && m_info.titleRows < 0 ? m_n : 0);
+        const int end = m_sheet.counter + (lines.alongLast - lines.alongFirst + 1) - m_p;
+        if (end < start)
+            return;
+        const QStringList texts = m_grouped ? QStringList{book.baseName} : QStringList{book.baseName, info.name};
+        for (int k = 0; k < texts.size(); ++k) {
+            QAxObject *labels = range(m_sheet.sheet, area(start, k + 1, end, k + 1));
+            if (!labels)
+                continue;
+            m_worker->setValue(labels, texts.at(k));
+            m_worker->setComProperty(labels, "HorizontalAlignment", CentreAlignment);
+            m_worker->setComProperty(labels, "WrapText", true);
+            m_worker->setFontColor(labels, m_worker->sourceColors.value(number % 2));
+            delete labels;
+        }
+    }
+
+    // The title keys of the sheet's cross lines, read through merged cells; repeated keys numbered.
+    QList<QStringList> titleKeys(QAxObject *source, const SheetLines &lines)
+    {
+        QList<QStringList> keys;
+        for (int cross = lines.crossFirst; cross <= lines.crossLast; ++cross) {
+            QStringList texts;
+            for (int along = lines.alongFirst; along < lines.alongFirst + m_p; ++along) {
+                QAxObject *cell = m_vertical ? source->querySubObject("Cells(int, int)", along, cross)
+                                             : source->querySubObject("Cells(int, int)", cross, along);
+                texts.append(cell ? variantToText(m_worker->readBeforeSpan(cell)) : QString());
+                delete cell;
+            }
+            keys.append(texts);
+        }
+        numberRepeatedKeys(keys);
+        return keys;
+    }
+
+    bool copyBlock(QAxObject *source, const Xlsx::CellRange &from, int toRow, int toCol, bool formulas, bool widths,
+                   bool heights)
+    {
+        QAxObject *input = range(source, from);
+        const Xlsx::CellRange target(toRow, toCol, toRow + from.rowCount() - 1, toCol + from.columnCount() - 1);
+        QAxObject *output = range(m_sheet.sheet, target);
+        if (input && output && m_worker->copyRangeWithSize(input, output, formulas, widths, heights))
+            return true;
+        delete input;
+        delete output;
+        return false;
+    }
+
+    // Where each cross line goes; with matched titles, the title block of the first sheet and the titles of new
+    // keys are copied. `reordered` tells whether the sheet's lines leave their order.
+    bool mapCrossLines(QAxObject *source, const SheetLines &lines, bool first, QMap<int, int> &map, bool &reordered)
+    {
+        const int shift = m_sheet.shift;
+        if (m_info.titleRows <= 0 || first) {
+            for (int cross = lines.crossFirst; cross <= lines.crossLast; ++cross)
+                map.insert(cross, shift + cross - lines.crossFirst + 1);
+        }
+        if (m_info.titleRows <= 0)
+            return true;
+        const QList<QStringList> keys = titleKeys(source, lines);
+        const int titleLast = lines.alongFirst + m_p - 1;
+        if (first) {
+            m_sheet.titles = keys;
+            const Xlsx::CellRange block = area(lines.alongFirst, lines.crossFirst, titleLast, lines.crossLast);
+            const int toRow = m_vertical ? 1 : shift + 1;
+            const int toCol = m_vertical ? shift + 1 : 1;
+            if (!copyBlock(source, block, toRow, toCol, m_info.copyFormula, true, true)) {
+                emit m_worker->workerOnError(QStringLiteral("复制首个表头失败"));
+                return false;
+            }
+        } else {
+            const bool maxCross = m_vertical ? m_info.maxColWidth : m_info.maxRowHeight;
+            for (int i = 0; i < keys.size(); ++i) {
+                const int cross = lines.crossFirst + i;
+                const QStringList &key = keys.at(i);
+                const int known = int(m_sheet.titles.indexOf(key));
+                if (known >= 0) {
+                    map.insert(cross, shift + known + 1);
+                    reordered = reordered || known != i;
+                    if (maxCross)
+                        raiseCrossSize(source, cross, shift + known + 1);
+                    continue;
+                }
+                m_sheet.titles.append(key);
+                const int outCross = shift + int(m_sheet.titles.size());
+                map.insert(cross, outCross);
+                reordered = true;
+                const Xlsx::CellRange titles = area(lines.alongFirst, cross, titleLast, cross);
+                const int toRow = m_vertical ? 1 : outCross;
+                const int toCol = m_vertical ? outCross : 1;
+                if (!copyBlock(source, titles, toRow, toCol, false, m_vertical, !m_vertical)) {
+                    emit m_worker->workerOnError(QStringLiteral("复制新增标题失败"));
+                    return false;
+                }
+                if (m_n != 1)
+                    fillEmptyTitles(key, outCross);
+            }
+            if (m_vertical) {
+                for (int along = lines.alongFirst; along <= titleLast; ++along)
+                    raiseAlongSize(source, along, along - lines.alongFirst + 1);
+            }
+        }
+        if (!m_vertical) {
+            for (int along = lines.alongFirst; along <= titleLast; ++along)
+                raiseAlongSize(source, along, along - lines.alongFirst + 1);
+        }
+        return true;
+    }
+
+    // The title cells of a new output line left empty (a merged title) get the key's texts.
+    void fillEmptyTitles(const QStringList &key, int outCross)
+    {
+        QAxObject *titles = range(m_sheet.sheet, area(1, outCross, m_n, outCross));
+        if (!titles)
+            return;
+        const int count = titles->property("Count").toInt();
+        for (int k = 1; k <= qMin(count, int(key.size())); ++k) {
+            QAxObject *cell = m_vertical ? titles->querySubObject("Cells(int, int)", k, 1)
+                                         : titles->querySubObject("Cells(int, int)", 1, k);
+            if (cell && m_worker->getText(cell).isEmpty())
+                m_worker->setValue(cell, key.at(k - 1));
+            delete cell;
+        }
+        delete titles;
+    }
+
+    // Cross line sizes in modes 0 and -N: the first sheet sets them, a later one only beyond the first sheet's
+    // count, or every sheet raises them with the "greatest" option.
+    void copyCrossSizes(QAxObject *source, const SheetLines &lines, bool first, const QMap<int, int> &map)
+    {
+        if (m_info.titleRows > 0)
+            return;
+        const bool maxCross = m_vertical ? m_info.maxColWidth : m_info.maxRowHeight;
+        const int count = lines.crossCount();
+        if (maxCross || first) {
+            for (int cross = lines.crossFirst; cross <= lines.crossLast; ++cross) {
+                if (first)
+                    setCrossSize(map.value(cross), crossSize(source, cross));
+                else
+                    raiseCrossSize(source, cross, map.value(cross));
+            }
+            if (first)
+                m_sheet.sizeCount = count;
+            return;
+        }
+        for (int cross = lines.crossLast; cross > lines.crossLast - (count - m_sheet.sizeCount); --cross)
+            setCrossSize(map.value(cross), crossSize(source, cross));
+    }
+
+    // The data lines: blocks of lines in order, or line by line through the map.
+    bool copyData(QAxObject *source, const SheetLines &lines, int dataFirst, const QMap<int, int> &map,
+                  bool reordered)
+    {
+        const int counted = lines.crossCount();
+        const qint64 before = m_worker->progress;
+        if (dataFirst > lines.alongLast) {
+            addLinesDone(counted);
+            return true;
+        }
+        if (!reordered) {
+            const int chunk = m_vertical ? StackedChunk : SideBySideChunk;
+            for (int start = dataFirst; start <= lines.alongLast; start += chunk) {
+                if (!m_worker->running)
+                    return true;
+                const int end = qMin(lines.alongLast, start + chunk - 1);
+                const int along = m_sheet.counter + 1 + start - dataFirst;
+                const Xlsx::CellRange block = area(start, lines.crossFirst, end, lines.crossLast);
+                const int toRow = m_vertical ? along : m_sheet.shift + 1;
+                const int toCol = m_vertical ? m_sheet.shift + 1 : along;
+                if (!copyBlock(source, block, toRow, toCol, m_info.copyFormula, !m_vertical, false))
+                    return copyFailed();
+            }
+            addLinesDone(counted);
+            return true;
+        }
+        for (int cross = lines.crossFirst; cross <= lines.crossLast; ++cross) {
+            if (!m_worker->running)
+                return true;
+            const Xlsx::CellRange line = area(dataFirst, cross, lines.alongLast, cross);
+            const int toRow = m_vertical ? m_sheet.counter + 1 : map.value(cross);
+            const int toCol = m_vertical ? map.value(cross) : m_sheet.counter + 1;
+            if (!copyBlock(source, line, toRow, toCol, m_info.copyFormula, !m_vertical && cross == lines.crossFirst,
+                           false))
+                return copyFailed();
+            m_worker->progress = int(before) + (cross - lines.crossFirst + 1);
+            reportLineProgress(m_worker, m_totalLines);
+        }
+        return true;
+    }
+
+    bool copyFailed()
+    {
+        emit m_worker->workerOnError(QStringLiteral("复制数据失败"));
+        return false;
+    }
+
+    void copyMergedAreas(QAxObject *source, const SheetLines &lines, int dataFirst, int before,
+                         const QMap<int, int> &map)
+    {
+        const QList<Xlsx::CellRange> merged = m_worker->getMergedRanges(
+            source, area(lines.alongFirst, lines.crossFirst, lines.alongLast, lines.crossLast));
+        QList<Xlsx::CellRange> ranges;
+        QList<CellOrigin> origins;
+        mapMergedRanges(merged, ranges, origins, m_direction, before,
+                        area(dataFirst, lines.crossFirst, lines.alongLast, lines.crossLast), map);
+        for (int i = 0; i < ranges.size() && m_worker->running; ++i) {
+            const Xlsx::CellRange &out = ranges.at(i);
+            m_worker->mergeCells(m_sheet.sheet, out);
+            const CellOrigin origin = origins.at(i);
+            if (origin.first < 1 || origin.second < 1)
+                continue;
+            QAxObject *from = source->querySubObject("Cells(int, int)", origin.first, origin.second);
+            QAxObject *to = m_sheet.sheet->querySubObject("Cells(int, int)", out.firstRow(), out.firstColumn());
+            if (from && to)
+                m_worker->setValue(to, m_worker->getValue(from));
+            delete from;
+            delete to;
+        }
+    }
+
+    WorkerUnionSheetCom *m_worker;
+    const QList<WorkBookInfo *> &m_books;
+    const UnionInfo m_info;
+    const int m_direction;
+    const bool m_vertical;
+    const bool m_grouped;
+    const int m_n;
+    const int m_p;
+    const int m_totalSheets;
+    const qint64 m_totalLines;
+    int m_ordinal = 0;
+    QAxObject *m_output = nullptr;
+    QAxObject *m_outputSheets = nullptr;
+    OutputSheet m_sheet;
+    std::unique_ptr<TaskOutputs> m_outputs;
+    QStringList m_saved;
+};
+
+} // namespace
+
+WorkerUnionSheetCom::WorkerUnionSheetCom(QObject *parent)
+    : WorkerCom(parent)
+    , sourceColors(UnionSheetRules::sourceColors())
+{
+}
+
+void WorkerUnionSheetCom::runTask(const QList<QStringList> *groups, const QList<WorkBookInfo *> *workBookList,
+                                  const QString &exportPath, UnionInfo unionInfo, int direction)
+{
+    emit workerMessage(QStringLiteral("启动办公软件"));
+    const QList<WorkBookInfo *> none;
+    bool done = false;
+    {
+        UnionSheetComTask task(this, workBookList ? *workBookList : none, unionInfo, direction, groups != nullptr);
+        if (startExcel()) {
+            emit workerMessage(QStringLiteral("批量作业"));
+            done = groups ? task.runGroups(*groups, exportPath) : task.runAll(exportPath);
+        }
+        task.release();
+        emit workerClearClipboard();
+        quitExcel();
+        if (!running)
+            task.removeOutputs();
+    }
+    if (done && running)
+        finishTask(exportPath);
+}
+
+void WorkerUnionSheetCom::slotToUnionVertical_1(const QList<WorkBookInfo *> *workBookList, QString filePathExport,
+                                                UnionInfo unionInfo)
+{
+    runTask(nullptr, workBookList, filePathExport, unionInfo, Stacked);
+}
+
+void WorkerUnionSheetCom::slotToUnionVertical_2(QList<QStringList> fileListImport,
+                                                const QList<WorkBookInfo *> *workBookList, QString exportPath,
+                                                UnionInfo unionInfo)
+{
+    runTask(&fileListImport, workBookList, exportPath, unionInfo, Stacked);
+}
+
+void WorkerUnionSheetCom::slotToUnionHorizontal_1(const QList<WorkBookInfo *> *workBookList, QString filePathExport,
+                                                  UnionInfo unionInfo)
+{
+    runTask(nullptr, workBookList, filePathExport, unionInfo, SideBySide);
+}
+
+void WorkerUnionSheetCom::slotToUnionHorizontal_2(QList<QStringList> fileListImport,
+                                                  const QList<WorkBookInfo *> *workBookList, QString exportPath,
+                                                  UnionInfo unionInfo)
+{
+    runTask(&fileListImport, workBookList, exportPath, unionInfo, SideBySide);
+}
