@@ -6,6 +6,8 @@
 // temporary folder; "tabulon-only" skips the openpyxl side, for profiling)
 #include "tools/merge/WorkerUnionBookXlsx.h"
 
+#include "../common/benchdata.h"
+
 #include <xlsxdocument.h>
 
 #include <QCoreApplication>
@@ -30,33 +32,12 @@ bool generate(const QString &path, int rows)
     Xlsx::Format title;
     title.setFontBold(true);
     title.setPatternBackgroundColor(QColor(0xDD, 0xEB, 0xF7));
-    Xlsx::Format number;
-    number.setNumberFormat(QStringLiteral("0.00"));
-    Xlsx::Format date;
-    date.setNumberFormat(QStringLiteral("yyyy-mm-dd"));
     const QStringList words = {QStringLiteral("北京市朝阳区"), QStringLiteral("Zhang San"), QStringLiteral("备注信息"),
                                QStringLiteral("OK")};
     for (int col = 1; col <= Columns; ++col)
         document.write(1, col, QStringLiteral("列%1").arg(col), title);
-    const QDate day(2024, 1, 31);
-    for (int row = 2; row <= rows; ++row) {
-        for (int col = 1; col <= Columns; ++col) {
-            bool written = false;
-            switch (col % 3) {
-            case 0:
-                written = document.write(row, col, words.at((row + col) % words.size()));
-                break;
-            case 1:
-                written = document.write(row, col, row * 1.5 + col, number);
-                break;
-            default:
-                written = document.write(row, col, QDateTime(day.addDays(row % 1000), QTime(0, 0)), date);
-                break;
-            }
-            if (!written)
-                return false;
-        }
-    }
+    if (!BenchData::writeTypedRows(document, 2, rows, Columns, words))
+        return false;
     document.setColumnWidth(1, 24);
     document.setColumnWidth(2, 14);
     return document.saveAs(path);

@@ -7,6 +7,8 @@
 #include "tools/merge/WorkerUnionSheetCom.h"
 #include "tools/merge/WorkerUnionSheetXlsx.h"
 
+#include "../common/benchdata.h"
+
 #include <xlsxdocument.h>
 
 #include <QCoreApplication>
@@ -28,34 +30,11 @@ bool generate(const QString &path, int rows)
     Xlsx::Document document;
     if (!document.addSheet(QStringLiteral("数据")))
         return false;
-    Xlsx::Format number;
-    number.setNumberFormat(QStringLiteral("0.00"));
-    Xlsx::Format date;
-    date.setNumberFormat(QStringLiteral("yyyy-mm-dd"));
     const QStringList words = {QStringLiteral("北京市朝阳区"), QStringLiteral("张三"), QStringLiteral("备注信息"),
                                QStringLiteral("上海市浦东新区")};
     for (int col = 1; col <= Columns; ++col)
         document.write(1, col, QStringLiteral("列%1").arg(col));
-    const QDate day(2024, 1, 31);
-    for (int row = 2; row <= rows; ++row) {
-        for (int col = 1; col <= Columns; ++col) {
-            bool written = false;
-            switch (col % 3) {
-            case 0:
-                written = document.write(row, col, words.at((row + col) % words.size()));
-                break;
-            case 1:
-                written = document.write(row, col, row * 1.5 + col, number);
-                break;
-            default:
-                written = document.write(row, col, QDateTime(day.addDays(row % 1000), QTime(0, 0)), date);
-                break;
-            }
-            if (!written)
-                return false;
-        }
-    }
-    return document.saveAs(path);
+    return BenchData::writeTypedRows(document, 2, rows, Columns, words) && document.saveAs(path);
 }
 
 const char *openpyxlScript = R"(

@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include "../common/benchdata.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,34 +28,12 @@ constexpr int Sheets = 5;
 bool generate(const QString &path, int rows)
 {
     Xlsx::Document document;
-    Xlsx::Format number;
-    number.setNumberFormat(QStringLiteral("0.00"));
-    Xlsx::Format date;
-    date.setNumberFormat(QStringLiteral("yyyy-mm-dd"));
     const QStringList words = {QStringLiteral("北京市朝阳区"), QStringLiteral("Zhang San"), QStringLiteral("备注信息"),
                                QStringLiteral("OK")};
-    const QDate day(2024, 1, 31);
     for (int sheet = 1; sheet <= Sheets; ++sheet) {
-        if (!document.addSheet(QStringLiteral("表%1").arg(sheet)))
+        if (!document.addSheet(QStringLiteral("表%1").arg(sheet))
+            || !BenchData::writeTypedRows(document, 1, rows, Columns, words))
             return false;
-        for (int row = 1; row <= rows; ++row) {
-            for (int col = 1; col <= Columns; ++col) {
-                bool written = false;
-                switch (col % 3) {
-                case 0:
-                    written = document.write(row, col, words.at((row + col) % words.size()));
-                    break;
-                case 1:
-                    written = document.write(row, col, row * 1.5 + col, number);
-                    break;
-                default:
-                    written = document.write(row, col, QDateTime(day.addDays(row % 1000), QTime(0, 0)), date);
-                    break;
-                }
-                if (!written)
-                    return false;
-            }
-        }
     }
     return document.saveAs(path);
 }
