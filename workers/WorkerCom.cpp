@@ -67,18 +67,22 @@ bool WorkerCom::startExcel()
     return true;
 }
 
+// The sub-objects a task still holds (in smart pointers or as locals) are children of the application and its
+// workbooks; deleting those at once would delete them under their holders, which delete them again when they go
+// out of scope after an error. The wrappers therefore go at the next turn of the thread's event loop (or when the
+// thread ends), after every holder has let go; the suite itself is closed and quit right away.
 void WorkerCom::quitExcel()
 {
     if (excelApp)
         setComProperty(excelApp, "ScreenUpdating", true);
     if (workBooks) {
         workBooks->dynamicCall("Close");
-        delete workBooks;
+        workBooks->deleteLater();
         workBooks = nullptr;
     }
     if (excelApp) {
         excelApp->dynamicCall("Quit(void)");
-        delete excelApp;
+        excelApp->deleteLater();
         excelApp = nullptr;
     }
     if (comInitialized) {
@@ -110,12 +114,12 @@ bool WorkerCom::startWord()
 void WorkerCom::quitWord()
 {
     if (documents) {
-        delete documents;
+        documents->deleteLater();
         documents = nullptr;
     }
     if (wordApp) {
         wordApp->dynamicCall("Quit(void)");
-        delete wordApp;
+        wordApp->deleteLater();
         wordApp = nullptr;
     }
 }

@@ -6,12 +6,17 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "testsupport.h"
+#include "tools/cells/WorkerTransTableCom.h"
+#include "tools/cells/WorkerTransTableXlsx.h"
 #include "workers/WorkerCom.h"
+
+#include <officetestseam.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -38,6 +43,26 @@ a['C5'] = 1; a['D5'] = 2; a['C6'] = 3; a['D6'] = 4; a['E5'] = '=C5+D5'
 wb.save(d + '/c5.xlsx')
 book = xlwt.Workbook(); s = book.add_sheet('旧'); s.write(0, 0, 'h'); s.write(0, 1, 5)
 book.save(d + '/old.xls')
+wb = openpyxl.Workbook(); a = wb.active; a.title = '表1'
+a['A1'] = 'a1'; a['B2'] = 'b2'
+b = wb.create_sheet('表2'); b['A1'] = 'x'; b['B1'] = 'y'
+a.sheet_view.tabSelected = False; b.sheet_view.tabSelected = True; wb.active = 1
+wb.save(d + '/active.xlsx')
+wb = openpyxl.Workbook(); wb.remove(wb.active)
+for i in range(1, 6):
+    ws = wb.create_sheet('S%d' % i)
+    for r in range(1, (16390 if i == 3 else 3) + 1):
+        ws.cell(r, 1, r)
+wb.save(d + '/five.xlsx')
+for name in ('a', 'b', 'c'):
+    wb = openpyxl.Workbook(); wb.active['A1'] = name; wb.active['B1'] = 1
+    wb.save(d + '/' + name + '.xlsx')
+)";
+
+// The title of the active sheet of each workbook.
+const char *activeScript = R"(
+import sys, openpyxl
+print(' '.join(openpyxl.load_workbook(p).active.title for p in sys.argv[1:]))
 )";
 
 const char *readScript = R"(
@@ -69,7 +94,12 @@ private slots:
         page->comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
         out.reset(new QTemporaryDir);
     }
-    void cleanup() { delete page; }
+    void cleanup()
+    {
+        delete page;
+        Office::TestSeam::reset();
+        WorkerCom::defaultOffice = QStringLiteral("Excel");
+    }
 
     void pageAsBuilt();
     void transposesTheChosenSheets_data();
@@ -78,6 +108,12 @@ private slots:
     void refusals();
     void callMode_data();
     void callMode();
+    void callModeActiveSheetAndXls_data() { callMode_data(); }
+    void callModeActiveSheetAndXls();
+    void refusedPasteStops();
+    void cancelNormalMode();
+    void cancelCallMode_data() { callMode_data(); }
+    void cancelCallMode();
 
 private:
     // Presses "执行", accepts the sheet choice as it stands and answers the folder dialog.
@@ -242,6 +278,104 @@ void TransTableTest::callMode()
     QDir trash(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files"));
     QVERIFY(trash.entryList(QDir::Files).size() >= 2);
     WorkerCom::defaultOffice = QStringLiteral("Excel");
+}
+
+void TransTableTest::callModeActiveSheetAndXls()
+{
+    QFETCH(QString, office);
+    WorkerCom::defaultOffice = office;
+    page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    page->sheetFilter.type = SheetFilterType::ActiveSheet;
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("active.xlsx")), fixtures.filePath(QStringLiteral("old.xls"))});
+    Office::TestSeam::startTrace();
+    Prompt::Script script;
+    run(script, out->path());
+    const QStringList trace = Office::TestSeam::takeTrace();
+    QStringList pastes;
+    for (const QString &entry : trace) {
+        if (entry.startsWith(QStringLiteral("Range.PasteSpecial")))
+            pastes.append(entry);
+    }
+    // Paste everything, no operation, blanks pasted, transposed: once per transposed sheet.
+    const QString paste = QStringLiteral("Range.PasteSpecial(-4104,-4142,false,true)");
+    QCOMPARE(pastes, (QStringList{paste, paste}));
+
+    // Only the active sheet is transposed, and it is still the active one.
+    const QString active = out->filePath(QStringLiteral("active.xlsx"));
+    QString text;
+    read(active, text);
+    QCOMPARE(text.split(QLatin1Char('\n')),
+             (QStringList{"表1 2 2 [] [('A1', 'a1'), ('B2', 'b2')]", "表2 2 1 [] [('A1', 'x'), ('A2', 'y')]"}));
+    TABULON_PYTHON(shown, QString::fromUtf8(activeScript), {active});
+    QCOMPARE(shown.output.trimmed(), QStringLiteral("表2"));
+
+    // An xls stays an xls, transposed.
+    const QString xls = out->filePath(QStringLiteral("old.xls"));
+    QVERIFY(QFile::exists(xls));
+    QVERIFY(!QFile::exists(out->filePath(QStringLiteral("old.xlsx"))));
+    TABULON_PYTHON(old, QStringLiteral("import sys, xlrd\n"
+                                       "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                       "print(s.name, s.nrows, s.ncols, s.cell_value(0, 0), s.cell_value(1, 0))"),
+                   {xls});
+    QCOMPARE(old.output.trimmed(), QStringLiteral("旧 2 1 h 5.0"));
+}
+
+void TransTableTest::refusedPasteStops()
+{
+    // The Microsoft form answers whether the paste worked; a refused one stops the task before anything is saved,
+    // and the outputs already made keep their working names.
+    WorkerCom::defaultOffice = QStringLiteral("Excel");
+    page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("c5.xlsx")), fixtures.filePath(QStringLiteral("t.xlsx"))});
+    Office::TestSeam::failNext(QStringLiteral("PasteSpecial"), 1);
+    Prompt::Script script;
+    run(script, out->path());
+    const QStringList shown = messages(script);
+    QVERIFY2(std::any_of(shown.begin(), shown.end(), [](const QString &text) {
+        return text.endsWith(QStringLiteral("粘贴工作表失败：\nt.xlsx\n工作表编号：1"));
+    }), qPrintable(shown.join('\n')));
+    QCOMPARE(QDir(out->path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("行列互换-c5.xlsx"), QStringLiteral("行列互换-t.xlsx")}));
+    QString text;
+    read(out->filePath(QStringLiteral("行列互换-t.xlsx")), text);
+    QVERIFY2(text.startsWith(QStringLiteral("表1 6 4 ")), qPrintable(text));  // the refused sheet never cleared
+}
+
+void TransTableTest::cancelNormalMode()
+{
+    // Cancelled while the third of five sheets is transposed: that sheet is finished, the output holds the first
+    // three sheets, and the task does not report its end.
+    WorkerTransTableXlsx worker;
+    QSignalSpy finished(&worker, &Worker::workerFinished);
+    connect(&worker, &Worker::workerWarning, &worker, [&worker] { worker.stop(); }, Qt::DirectConnection);
+    SheetFilterInfo every;
+    worker.slotToTransTable({fixtures.filePath(QStringLiteral("five.xlsx"))}, out->path(), every);
+    QCOMPARE(finished.count(), 0);
+    QString text;
+    read(out->filePath(QStringLiteral("five.xlsx")), text);
+    const QStringList sheets = text.split(QLatin1Char('\n'));
+    QCOMPARE(sheets.size(), 3);
+    QVERIFY(sheets.at(0).startsWith(QStringLiteral("S1 1 3 ")));
+    QVERIFY2(sheets.at(2).startsWith(QStringLiteral("S3 1 16384 ")), qPrintable(sheets.at(2)));
+}
+
+void TransTableTest::cancelCallMode()
+{
+    // Cancelled while the second of three inputs is open: no output is left under a final or a working name.
+    QFETCH(QString, office);
+    WorkerCom::defaultOffice = office;
+    WorkerTransTableCom worker;
+    QSignalSpy finished(&worker, &Worker::workerFinished);
+    connect(&worker, &Worker::workerShowLog, &worker, [&worker](const QString &line) {
+        if (line == QStringLiteral("打开：b.xlsx"))
+            worker.stop();
+    }, Qt::DirectConnection);
+    SheetFilterInfo every;
+    worker.slotToTransTable({fixtures.filePath(QStringLiteral("a.xlsx")), fixtures.filePath(QStringLiteral("b.xlsx")),
+                             fixtures.filePath(QStringLiteral("c.xlsx"))},
+                            out->path(), every);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList());
 }
 
 QTEST_MAIN(TransTableTest)
