@@ -12,6 +12,7 @@
 #include "tools/format/SpanCancel.h"
 #include "tools/format/SpanCells.h"
 #include "tools/format/SpanSum.h"
+#include "tools/sheets/CreateSheet.h"
 #include "tools/sheets/HideSheet.h"
 #include "tools/sheets/InsertSheet.h"
 #include "tools/sheets/RemoveSheet.h"
@@ -57,6 +58,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new ShowCell(info, nullptr);
     case 46:
         return new FontColor(info, nullptr);
+    case 28:
+        return new CreateSheet(info, nullptr);
     case 47:
         return new InsertSheet(info, nullptr);
     case 48:
