@@ -4,6 +4,7 @@
 #include "tools/merge/UnionRows.h"
 #include "tools/merge/UnionSheet.h"
 #include "tools/cells/HideCell.h"
+#include "tools/cells/RemoveCell.h"
 #include "tools/cells/ShowCell.h"
 #include "tools/cells/TransTable.h"
 #include "tools/format/DiffColor.h"
@@ -52,6 +53,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new TransTable(info, nullptr);
     case 38:
         return new FormulaClear(info, nullptr);
+    case 42:
+        return new RemoveCell(info, nullptr);
     case 43:
         return new HideCell(info, nullptr);
     case 44:

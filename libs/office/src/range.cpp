@@ -78,6 +78,8 @@ const Member *Range::member(QLatin1String name) const
         {"RowHeight", OFFICE_GET(Range, rowHeight), OFFICE_SET(Range, setRowHeight)},
         {"ColumnWidth", OFFICE_GET(Range, columnWidth), OFFICE_SET(Range, setColumnWidth)},
         {"Hidden", OFFICE_GET(Range, hidden), OFFICE_SET(Range, setHidden)},
+        {"Delete", OFFICE_GET(Range, remove), nullptr},
+        {"Insert", OFFICE_GET(Range, insert), nullptr},
         {"Copy", OFFICE_GET(Range, copy), nullptr},
         {"Select", OFFICE_GET(Range, select), nullptr},
         {"Activate", OFFICE_GET(Range, activate), nullptr},

@@ -85,6 +85,13 @@ public:
     // value) when some are. Any other block fails, as in the suites.
     Reply hidden(const QVariantList &args);
     bool setHidden(const QVariant &value);
+    // Delete: whole rows (those below move up) or whole columns (those to the right move left), with everything
+    // that refers to them; any other block fails.
+    Reply remove(const QVariantList &args);
+    // Insert(shift, origin): as many whole rows (or columns) as the range has, before it; shift -4121 or -4161,
+    // origin 0 (formats of the line before, the default) or 1 (of the line after). Answers false when the
+    // insertion would push filled cells off the sheet.
+    Reply insert(const QVariantList &args);
     // Copy(destination): values, formulas (references moved), formats and merges to the destination's top-left
     // cell, in this or another workbook; whole rows take their heights, whole columns their widths.
     // Copy() without a destination puts the block on the application's clipboard.
@@ -109,6 +116,9 @@ private:
     bool onActiveSheet() const;
     // Rows or Columns when the block is made of whole rows or of whole columns; Cells otherwise.
     Kind lineKind() const;
+    // After `count` rows or columns were inserted at `first` (deleted, when count < 0): what the engine keeps
+    // about the sheet's cells besides the sheet follows them.
+    void linesMoved(bool rows, int first, int count);
     Reply cellsValue(bool dates) const;
     Reply subRange(const Xlsx::CellRange &area, Kind kind) const;
     Reply copyToClipboard();
