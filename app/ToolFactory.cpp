@@ -21,6 +21,8 @@
 #include "tools/sheets/ShowSheet.h"
 #include "tools/split/SplitRows.h"
 #include "tools/split/SplitSheetCol.h"
+#include "tools/split/SplitSheetField.h"
+#include "tools/split/SplitSheetMult.h"
 #include "tools/split/SplitSheetFile.h"
 #include "tools/split/SplitSheetRow.h"
 #include "tools/split/SplitSheetTotal.h"
@@ -37,6 +39,10 @@ QWidget *createToolPage(const AppInfo &info)
         return new UnionBook(info, nullptr);
     case 2:
         return new UnionSheet(info, nullptr);
+    case 5:
+        return new SplitSheetField(info, nullptr);
+    case 6:
+        return new SplitSheetMult(info, nullptr);
     case 7:
         return new SplitSheetRow(info, nullptr);
     case 8:

@@ -37,6 +37,10 @@ private:
     QList<QStringList> m_titles;
 };
 
+// The warning for a sheet too small to be split: its range has no data rows between the head and tail rows, or
+// fewer columns than there are split columns. Empty when it can be split.
+QString sheetTooSmall(const SheetInfo &sheet, const SplitInfo &info);
+
 // The key text of a group: its texts joined with "-"; the log shows them joined with ";".
 inline QString keyText(const QStringList &key)
 {
@@ -56,7 +60,23 @@ struct OutputName
 OutputName outputName(int exportMode, NameType type, const QString &base, const QString &sheet, const QString &key,
                       bool severalSheets);
 
+// Where the multi-sheet split writes a key's workbook: base/key (单元格文字), key/base (原文件名) or base-key
+// (原文件名+单元格文字).
+OutputName bookOutputName(NameType type, const QString &base, const QString &key);
+// The naming rules the multi-sheet split offers.
+QList<NameType> bookNameChoices();
+
 // The naming rules offered after the settings: five for one workbook per group, three for one per sheet.
 QList<NameType> nameChoices(int exportMode);
+
+} // namespace SplitFields
+
+class QWidget;
+
+namespace SplitFields {
+
+// Asks for the naming rule among `choices` ("请选择拆分后的文件名"); a confirmed rule reaches `onChosen` while the
+// dialog is still open. Closing the dialog calls nothing.
+void chooseName(QWidget *page, const QList<NameType> &choices, const std::function<void(NameType)> &onChosen);
 
 } // namespace SplitFields

@@ -3,12 +3,17 @@
 // fills it, and checks of the workbooks a task wrote.
 #include "Base/ExcelBaseSheet.h"
 #include "app/AppInfo.h"
+#include "tests/Base/PageTestSupport.h"
+#include "tests/Base/TablePageTestSupport.h"
 #include "tests/tools/split/SplitFixtures.h"
 #include "workers/Worker.h"
 
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTextBrowser>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QThread>
@@ -92,6 +97,35 @@ inline void fillDialog(QWidget *dialog, const Settings &settings, const char *co
 inline void fillDialog(QWidget *dialog, const Settings &settings, bool rows)
 {
     fillDialog(dialog, settings, rows ? "spinBoxRows" : "spinBoxCount");
+}
+
+// Narrows the first listed sheet of the page to rows first..last and columns firstCol..lastCol through its "调整"
+// button.
+inline void narrow(ExcelBaseSheet *page, int first, int last, int firstCol, int lastCol)
+{
+    TablePageTest::onNextModal([=](QWidget *dialog) {
+        dialog->findChild<QSpinBox *>("spinBoxFirstRow")->setValue(first);
+        dialog->findChild<QSpinBox *>("spinBoxLastRow")->setValue(last);
+        dialog->findChild<QSpinBox *>("spinBoxFirstCol")->setValue(firstCol);
+        dialog->findChild<QSpinBox *>("spinBoxLastCol")->setValue(lastCol);
+        dialog->findChild<QPushButton *>("pushButtonAccept")->click();
+    });
+    qobject_cast<QPushButton *>(page->m_tableWidget->cellWidget(0, 6))->click();
+}
+
+// The page's log lines without their times.
+inline QStringList logOf(ExcelBaseSheet *page)
+{
+    QStringList lines = PageTest::logLines(page->textBrowserLog);
+    for (QString &line : lines)
+        line.remove(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d ")));
+    return lines;
+}
+
+// The text of the last box shown, or nothing.
+inline QString lastBox(const Prompt::Script &prompts)
+{
+    return prompts.requests().isEmpty() ? QString() : prompts.requests().last().text;
 }
 
 // "file|sheet|key|value" checks against describeFolder: key is a cell, "maxRow", "maxCol", "merges",

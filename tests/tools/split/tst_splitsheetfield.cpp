@@ -1,0 +1,466 @@
+// The column-value split page driven as a user drives it, offscreen, in normal mode and in call mode under both
+// suites: workbooks dropped, a range narrowed, split columns ticked, the naming rule and the folder chosen, the task
+// run, cancelled or failing; every workbook written read back by openpyxl and checked by the xlsx lint tool.
+#include "tools/split/SplitSheetField.h"
+
+#include "app/AppInfo.h"
+#include "app/ToolFactory.h"
+#include "tests/Base/PageTestSupport.h"
+#include "tests/Base/TablePageTestSupport.h"
+#include "tests/tools/split/SplitFixtures.h"
+#include "tests/tools/split/SplitPageSupport.h"
+#include "widgets/QHeaderViewCheck.h"
+#include "workers/WorkerCom.h"
+
+#include <officetestseam.h>
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTextBrowser>
+
+using namespace SplitFixtures;
+using namespace SplitPageSupport;
+using TablePageTest::onNextModal;
+
+namespace {
+
+// In `dir`; every sheet has the head row 名称, 数, 城市 (bold) unless said:
+// - 销售.xlsx: 一月 with a 北京, b 上海, c 北京, d (no city), the tail 合计; B as "0.00"; row 3 24 high;
+// - 两表.xlsx: 一月 as above and 二月 with e 北京, f 天津;
+// - 四城.xlsx: 一月 with 北京, 上海, 北京, 天津 in C;
+// - 空格.xlsx: S with the texts A, 1 and "A ", 1 in A and B (no head row);
+// - 合并.xlsx: S with 上海 in C2, 北京 in C3:C5 merged, 上海 in C6, "h" in A6:B6 merged;
+// - 斜杠.xlsx: S with a/b and "a b" in C;
+// - 标题.xlsx: 一月 (城市 in C), 二月 (城市 in E, other texts in C) and 三月 (no 城市);
+// - 框.xlsx: S with "上方" in A1, the range rows 2-7 (head 2, 北京 上海 北京 天津 in C3:C6, tail 7), "下方" in A8,
+//   "旁" in E1:E8, "=B<r>*2" in D3:D6;
+// - 跨列.xlsx: S with B3:C4 merged holding 北京 and 上海 in C5;
+// - 短.xlsx: 一月 of the head row only, 二月 as in 销售.xlsx;
+// - 旧.xls: 一月 as in 销售.xlsx without the tail.
+void writeFieldInputs(const QString &dir)
+{
+    TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, os, openpyxl, xlwt
+from openpyxl.styles import Font
+d = sys.argv[1]
+
+def month(ws, rows, tail=True, head=("名称", "数", "城市")):
+    ws.append(list(head))
+    for c in range(1, 4):
+        ws.cell(1, c).font = Font(bold=True)
+    for i, (name, city) in enumerate(rows):
+        ws.append([name, i + 1.5, city])
+        ws.cell(i + 2, 2).number_format = "0.00"
+    if tail:
+        ws.append(["合计", 99, None])
+    ws.row_dimensions[3].height = 24
+
+JAN = [("a", "北京"), ("b", "上海"), ("c", "北京"), ("d", None)]
+
+def book(name, sheets):
+    wb = openpyxl.Workbook()
+    wb.remove(wb.active)
+    for title, rows in sheets:
+        month(wb.create_sheet(title), rows)
+    wb.save(os.path.join(d, name))
+
+book("销售.xlsx", [("一月", JAN)])
+book("两表.xlsx", [("一月", JAN), ("二月", [("e", "北京"), ("f", "天津")])])
+book("四城.xlsx", [("一月", [("a", "北京"), ("b", "上海"), ("c", "北京"), ("d", "天津")])])
+book("斜杠.xlsx", [("S", [("a", "a/b"), ("b", "a b")])])
+
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "S"
+ws.append(["A", 1])
+ws.append(["A ", 1])
+ws.append(["A", 1])
+wb.save(os.path.join(d, "空格.xlsx"))
+
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "S"
+month(ws, [("a", "上海"), ("b", "北京"), ("c", None), ("d", None), ("e", "上海")], tail=False)
+ws.merge_cells("C3:C5")
+ws["A6"] = "h"
+ws["B6"] = None
+ws.merge_cells("A6:B6")
+wb.save(os.path.join(d, "合并.xlsx"))
+
+wb = openpyxl.Workbook()
+wb.remove(wb.active)
+month(wb.create_sheet("一月"), JAN)
+feb = wb.create_sheet("二月")
+feb.append(["名称", "数", "备注", "x", "城市"])
+feb.append(["e", 1, "北京", 0, "天津"])
+feb.append(["f", 2, "北京", 0, "上海"])
+mar = wb.create_sheet("三月")
+mar.append(["名称", "数", "地区"])
+mar.append(["g", 1, "北京"])
+wb.save(os.path.join(d, "标题.xlsx"))
+
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "S"
+ws["A1"] = "上方"
+ws.append(["名称", "数", "城市", "双"])
+for r, city in enumerate(["北京", "上海", "北京", "天津"], start=3):
+    ws.cell(r, 1, "n%d" % r)
+    ws.cell(r, 2, r)
+    ws.cell(r, 3, city)
+    ws.cell(r, 4, "=B%d*2" % r)
+ws.cell(7, 1, "合计")
+ws.cell(8, 1, "下方")
+for r in range(1, 9):
+    ws.cell(r, 5, "旁%d" % r)
+wb.save(os.path.join(d, "框.xlsx"))
+
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "S"
+month(ws, [("a", None), ("b", None), ("c", "上海")], tail=False)
+ws["B3"] = "北京"
+ws.merge_cells("B3:C4")
+wb.save(os.path.join(d, "跨列.xlsx"))
+
+wb = openpyxl.Workbook()
+wb.remove(wb.active)
+wb.create_sheet("一月").append(["名称", "数", "城市"])
+month(wb.create_sheet("二月"), JAN)
+wb.save(os.path.join(d, "短.xlsx"))
+
+old = xlwt.Workbook()
+sh = old.add_sheet("一月")
+for c, v in enumerate(["名称", "数", "城市"]):
+    sh.write(0, c, v)
+for r, (name, city) in enumerate(JAN[:3], start=1):
+    sh.write(r, 0, name)
+    sh.write(r, 1, r)
+    sh.write(r, 2, city)
+old.save(os.path.join(d, "旧.xls"))
+)"),
+                   {dir});
+}
+
+struct Choice
+{
+    int head = 1;
+    int tail = 1;
+    int exportMode = 1;
+    bool byTitle = false;
+    int rule = 0; // the position in the name dialog
+};
+
+void pressSection(QHeaderView *header, int section)
+{
+    const QPoint point(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                       header->height() / 2);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+}
+
+} // namespace
+
+class TestSplitSheetField : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_inputs;
+    std::unique_ptr<Held<SplitSheetField>> m_page;
+
+    QString input(const QString &name) const { return m_inputs.filePath(name); }
+
+    void openTool(const QString &office)
+    {
+        WorkerCom::defaultOffice = office;
+        m_page.reset(new Held<SplitSheetField>(5));
+        m_page->comboBoxMode->setCurrentText(office.isEmpty() ? NormalMode : CallMode);
+    }
+
+    void load(const QStringList &paths)
+    {
+        PageTest::drop(m_page.get(), paths);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->isListInUse(), 30000);
+    }
+
+    // Fills the settings (the split columns are those the page holds, ticked again by the dialog), picks the naming
+    // rule and lets `prompts` answer the folder; with `ticks` the header sections are pressed first.
+    void start(const Choice &choice, const QVector<int> &ticks = {})
+    {
+        onNextModal([=](QWidget *dialog) {
+            auto *header = qobject_cast<QHeaderViewCheck *>(
+                dialog->findChild<QTableWidget *>("tableWidget")->horizontalHeader());
+            for (const int section : ticks)
+                pressSection(header, section);
+            dialog->findChild<QSpinBox *>("spinBoxHead")->setValue(choice.head);
+            dialog->findChild<QSpinBox *>("spinBoxBottom")->setValue(choice.tail);
+            dialog->findChild<QRadioButton *>(choice.byTitle ? "radioButtonColName" : "radioButtonColNumb")->click();
+            dialog->findChild<QRadioButton *>(choice.exportMode == 1 ? "radioButtonBook" : "radioButtonSheet")->click();
+            onNextModal([rule = choice.rule](QWidget *names) {
+                names->findChildren<QRadioButton *>().at(rule)->click();
+                names->findChild<QPushButton *>("pushButtonAccept")->click();
+            });
+            dialog->findChild<QPushButton *>("pushButtonAccept")->click();
+        });
+        m_page->pushButtonExport->click();
+    }
+
+    void run(const Choice &choice, Prompt::Script &prompts, const QString &folder, const QVector<int> &ticks = {})
+    {
+        prompts.answerPath(folder);
+        start(choice, ticks);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->pushButtonExport->text(), QStringLiteral("执行"), 60000);
+    }
+
+    void verifyWritten(const QString &folder, const QStringList &files, const QStringList &checks)
+    {
+        QCOMPARE(filesUnder(folder), files);
+        QStringList paths;
+        for (const QString &file : files)
+            paths << QDir(folder).filePath(file);
+        if (!paths.isEmpty())
+            TABULON_VERIFY_LINT(paths);
+        const QString failures = checkAll(folder, checks);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_inputs.isValid());
+        writeFieldInputs(m_inputs.path());
+    }
+
+    void cleanup()
+    {
+        m_page.reset();
+        WorkerCom::defaultOffice.clear();
+        FileAccess::setOverrides({});
+        Office::TestSeam::reset();
+    }
+
+    void factoryMakesThePage()
+    {
+        std::unique_ptr<QWidget> made(createToolPage(appInfoList.at(4)));
+        auto *page = qobject_cast<SplitSheetField *>(made.get());
+        QVERIFY(page);
+        QCOMPARE(page->comboBoxMode->currentText(), NormalMode);
+        QVERIFY(page->comboBoxMode->isEnabled());
+        QCOMPARE(page->rangeButtonText, QStringLiteral("调整"));
+        QVERIFY(page->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(page->aboutList.first().title, QStringLiteral("普通模式和调用模式有何区别？"));
+        QCOMPARE(page->splitInfo.mode, 0);
+        QCOMPARE(page->splitInfo.locateMode, 2);
+        QCOMPARE(page->splitInfo.exportMode, 1);
+    }
+
+    // The rules offered after each export mode; closing any of the three dialogs starts nothing; the settings
+    // dialog opens with the settings accepted last.
+    void dialogs()
+    {
+        openTool(QString());
+        load({input("销售.xlsx")});
+        m_page->splitInfo.splitColumns = {3};
+        Prompt::Script prompts;
+        QStringList offered;
+        for (const int exportMode : {1, 2}) {
+            onNextModal([&, exportMode](QWidget *dialog) {
+                dialog->findChild<QSpinBox *>("spinBoxBottom")->setValue(exportMode);
+                dialog->findChild<QRadioButton *>(exportMode == 1 ? "radioButtonBook" : "radioButtonSheet")->click();
+                onNextModal([&](QWidget *names) {
+                    QStringList texts;
+                    for (QRadioButton *button : names->findChildren<QRadioButton *>())
+                        texts << button->text() + (button->isChecked() ? "*" : "");
+                    offered << texts.join(',');
+                    names->close();
+                });
+                dialog->findChild<QPushButton *>("pushButtonAccept")->click();
+            });
+            m_page->pushButtonExport->click();
+        }
+        QCOMPARE(offered, (QStringList{"单元格文字*,原工作表名,原工作表名+单元格文字,原文件名+单元格文字,"
+                                       "原文件名+原工作表名+单元格文字",
+                                       "原文件名*,原工作表名,原文件名+原工作表名"}));
+        QVERIFY(prompts.requests().isEmpty());
+
+        // The folder dialog cancelled.
+        prompts.answerPath(QString());
+        start(Choice{1, 0, 1, false, 0});
+        QCOMPARE(prompts.requests().size(), 1);
+        QCOMPARE(prompts.requests().first().title, QStringLiteral("请选择一个空文件夹"));
+        QCOMPARE(m_page->pushButtonExport->text(), QStringLiteral("执行"));
+
+        // The settings dialog closed: it showed what was accepted last.
+        QList<int> seen;
+        onNextModal([&](QWidget *dialog) {
+            seen = {dialog->findChild<QSpinBox *>("spinBoxHead")->value(),
+                    dialog->findChild<QSpinBox *>("spinBoxBottom")->value(),
+                    dialog->findChild<QRadioButton *>("radioButtonBook")->isChecked() ? 1 : 2};
+            dialog->close();
+        });
+        m_page->pushButtonExport->click();
+        QCOMPARE(seen, (QList<int>{1, 0, 1}));
+        QCOMPARE(prompts.requests().size(), 1);
+        QCOMPARE(m_page->pushButtonExport->text(), QStringLiteral("执行"));
+    }
+
+    void normalSplits_data()
+    {
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QVector<int>>("columns");
+        QTest::addColumn<QString>("range"); // first row, last row, first column, last column; empty: the sheet
+        QTest::addColumn<int>("head");
+        QTest::addColumn<int>("tail");
+        QTest::addColumn<int>("exportMode");
+        QTest::addColumn<bool>("byTitle");
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("checks");
+        QTest::addColumn<QStringList>("logged");
+
+        QTest::newRow("one workbook per group, by cell text")
+            << "销售.xlsx" << QVector<int>{3} << "" << 1 << 1 << 1 << false << 0
+            << QStringList{"销售/上海.xlsx", "销售/北京.xlsx", "销售/工作簿.xlsx"}
+            << QStringList{"销售/北京.xlsx||sheets|Sheet1", "销售/北京.xlsx|Sheet1|A1|名称",
+                           "销售/北京.xlsx|Sheet1|bold|A1,B1,C1", "销售/北京.xlsx|Sheet1|A2|a",
+                           "销售/北京.xlsx|Sheet1|A3|c", "销售/北京.xlsx|Sheet1|B3|3.5",
+                           "销售/北京.xlsx|Sheet1|format:B3|0.00", "销售/北京.xlsx|Sheet1|A4|合计",
+                           "销售/北京.xlsx|Sheet1|maxRow|4", "销售/上海.xlsx|Sheet1|A2|b",
+                           "销售/上海.xlsx|Sheet1|height:2|24", "销售/上海.xlsx|Sheet1|A3|合计",
+                           "销售/工作簿.xlsx|Sheet1|A2|d", "销售/工作簿.xlsx|Sheet1|maxRow|3"}
+            << QStringList{"开始处理：【销售】", "导出(第1组)(行数：2)(北京)", "【一月】拆分完成"};
+        QTest::newRow("two listed sheets, by cell text")
+            << "两表.xlsx" << QVector<int>{3} << "" << 1 << 1 << 1 << false << 0
+            << QStringList{"两表/一月/上海.xlsx", "两表/一月/北京.xlsx", "两表/一月/工作簿.xlsx",
+                           "两表/二月/北京.xlsx", "两表/二月/天津.xlsx"}
+            << QStringList{"两表/二月/北京.xlsx|Sheet1|A2|e", "两表/二月/北京.xlsx|Sheet1|A3|合计"} << QStringList{};
+        QTest::newRow("by file, sheet and cell text")
+            << "销售.xlsx" << QVector<int>{3} << "" << 1 << 0 << 1 << false << 4
+            << QStringList{"销售-一月-上海.xlsx", "销售-一月-北京.xlsx", "销售-一月-.xlsx"}
+            << QStringList{"销售-一月-.xlsx|Sheet1|A2|d", "销售-一月-.xlsx|Sheet1|A3|合计"} << QStringList{};
+        QTest::newRow("two split columns, spaces count")
+            << "空格.xlsx" << QVector<int>{1, 2} << "" << 0 << 0 << 1 << false << 0
+            << QStringList{"空格/A -1.xlsx", "空格/A-1.xlsx"}
+            << QStringList{"空格/A-1.xlsx|Sheet1|A1|A", "空格/A-1.xlsx|Sheet1|A2|A", "空格/A -1.xlsx|Sheet1|maxRow|1"}
+            << QStringList{};
+        QTest::newRow("merged split cells and a merge in one row")
+            << "合并.xlsx" << QVector<int>{3} << "" << 1 << 0 << 1 << false << 0
+            << QStringList{"合并/上海.xlsx", "合并/北京.xlsx"}
+            << QStringList{"合并/北京.xlsx|Sheet1|C2|北京", "合并/北京.xlsx|Sheet1|merges|C2:C4", "合并/北京.xlsx|Sheet1|A4|d",
+                           "合并/上海.xlsx|Sheet1|A3|h", "合并/上海.xlsx|Sheet1|merges|"}
+            << QStringList{};
+        QTest::newRow("one workbook per sheet, keys cleaning to one sheet name")
+            << "斜杠.xlsx" << QVector<int>{3} << "" << 1 << 0 << 2 << false << 0 << QStringList{"S/斜杠.xlsx"}
+            << QStringList{"S/斜杠.xlsx||sheets|a b,a b-1,工作表", "S/斜杠.xlsx||active|0", "S/斜杠.xlsx|a b|A2|a",
+                           "S/斜杠.xlsx|a b|maxRow|2", "S/斜杠.xlsx|a b-1|A2|b", "S/斜杠.xlsx|a b-1|A1|名称"}
+            << QStringList{};
+        QTest::newRow("one workbook per sheet, named by file")
+            << "销售.xlsx" << QVector<int>{3} << "" << 1 << 1 << 2 << false << 0 << QStringList{"一月/销售.xlsx"}
+            << QStringList{"一月/销售.xlsx||sheets|北京,上海,工作表", "一月/销售.xlsx|上海|A3|合计"} << QStringList{};
+        QTest::newRow("one workbook per sheet, by file and sheet")
+            << "销售.xlsx" << QVector<int>{3} << "" << 1 << 1 << 2 << false << 2 << QStringList{"销售-一月.xlsx"}
+            << QStringList{"销售-一月.xlsx||sheets|北京,上海,工作表"} << QStringList{};
+        QTest::newRow("titles searched in later sheets")
+            << "标题.xlsx" << QVector<int>{3} << "" << 1 << 0 << 1 << true << 4
+            << QStringList{"标题-一月-上海.xlsx", "标题-一月-北京.xlsx", "标题-一月-.xlsx", "标题-二月-上海.xlsx",
+                           "标题-二月-天津.xlsx"}
+            << QStringList{"标题-二月-天津.xlsx|Sheet1|A2|e", "标题-二月-天津.xlsx|Sheet1|E1|城市"}
+            << QStringList{"未能匹配到要拆分的列标题，跳过"};
+        QTest::newRow("too few columns for the split columns")
+            << "框.xlsx" << QVector<int>{3, 4} << "2,7,3,3" << 1 << 0 << 1 << false << 0 << QStringList{}
+            << QStringList{} << QStringList{"总列数：1，小于拆分列个数：2，跳过"};
+        QTest::newRow("too few rows")
+            << "短.xlsx" << QVector<int>{3} << "" << 1 << 1 << 1 << false << 3
+            << QStringList{"二月/短-上海.xlsx", "二月/短-北京.xlsx", "二月/短-.xlsx"}
+            << QStringList{"二月/短-北京.xlsx|Sheet1|A3|c"} << QStringList{"【一月】提取总行数：1，小于等于表头+表尾行数：2，跳过"};
+        QTest::newRow("an xls workbook")
+            << "旧.xls" << QVector<int>{3} << "" << 1 << 0 << 1 << false << 0
+            << QStringList{"旧/上海.xlsx", "旧/北京.xlsx"}
+            << QStringList{"旧/北京.xlsx|Sheet1|A3|c", "旧/北京.xlsx|Sheet1|C1|城市"} << QStringList{};
+    }
+
+    void normalSplits()
+    {
+        QFETCH(QString, book);
+        QFETCH(QVector<int>, columns);
+        QFETCH(QString, range);
+        QFETCH(int, head);
+        QFETCH(int, tail);
+        QFETCH(int, exportMode);
+        QFETCH(bool, byTitle);
+        QFETCH(int, rule);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, checks);
+        QFETCH(QStringList, logged);
+
+        openTool(QString());
+        load({input(book)});
+        if (!range.isEmpty()) {
+            const QStringList b = range.split(',');
+            narrow(m_page.get(), b.at(0).toInt(), b.at(1).toInt(), b.at(2).toInt(), b.at(3).toInt());
+        }
+        m_page->splitInfo.splitColumns = columns;
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(Choice{head, tail, exportMode, byTitle, rule}, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        files.sort();
+        verifyWritten(out.path(), files, checks);
+        const QStringList lines = logOf(m_page.get());
+        for (const QString &line : logged)
+            QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
+    }
+
+    // A range from column C: its first header section stands for column C.
+    void rangeFromColumnC()
+    {
+        openTool(QString());
+        load({input("销售.xlsx")});
+        narrow(m_page.get(), 1, 6, 3, 3);
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(Choice{1, 1, 1, false, 0}, prompts, out.path(), {0});
+        QCOMPARE(m_page->splitInfo.splitColumns, QVector<int>{3});
+        verifyWritten(out.path(), {"销售/上海.xlsx", "销售/北京.xlsx", "销售/工作簿.xlsx"},
+                      {"销售/北京.xlsx|Sheet1|A1|城市", "销售/北京.xlsx|Sheet1|A2|北京", "销售/北京.xlsx|Sheet1|maxCol|1"});
+    }
+
+    void cancel_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<int>("exportMode");
+        QTest::newRow("normal, a workbook per group") << QString() << 1;
+        QTest::newRow("normal, a workbook per sheet") << QString() << 2;
+        QTest::newRow("call, a workbook per group") << QStringLiteral("Excel") << 1;
+    }
+
+    // A cancel leaves no output of the task and no finish box.
+    void cancel()
+    {
+        QFETCH(QString, office);
+        QFETCH(int, exportMode);
+        openTool(office);
+        load({input("两表.xlsx")});
+        m_page->splitInfo.splitColumns = {3};
+        m_page->holdAt = office.isEmpty() ? QStringLiteral("工作表 2 / 2") : QStringLiteral("【1/1】【2/2】");
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        prompts.answerPath(out.path());
+        start(Choice{1, 0, exportMode, false, 0});
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->held, 60000);
+        QVERIFY(!filesUnder(out.path()).isEmpty());
+        prompts.clearRequests();
+        m_page->pushButtonExport->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->pushButtonExport->text(), QStringLiteral("执行"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(filesUnder(out.path()), QStringList(), 30000);
+        QVERIFY(prompts.requests().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSplitSheetField)
+#include "tst_splitsheetfield.moc"

@@ -1,0 +1,60 @@
+#pragma once
+// The trimmed copy of the call-mode splits by column values: a file copy of the input workbook opened in the office
+// suite, from which sheets and data rows are deleted, so that everything the suite keeps stays (formulas, styles,
+// rows and columns outside the range), then saved as the xlsx output. The copy is made in a working folder of its
+// own: an output path only ever holds a saved, trimmed workbook.
+#include "workers/RowTeam.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+class QAxObject;
+class WorkerCom;
+
+namespace SplitCopy {
+
+class TrimmedCopy
+{
+public:
+    explicit TrimmedCopy(WorkerCom *worker);
+    // Closes the workbook without saving and deletes the working file.
+    ~TrimmedCopy();
+    TrimmedCopy(const TrimmedCopy &) = delete;
+    TrimmedCopy &operator=(const TrimmedCopy &) = delete;
+
+    // Copies the input workbook and opens the copy with its sheets, for the output `outputPath`. False after the
+    // failure was reported ("导出失败：复制文件失败：", "打开工作簿失败：", "打开工作表集合失败：" with the output path).
+    bool open(const QString &inputPath, const QString &outputPath);
+    bool isOpen() const { return m_book; }
+    QAxObject *book() const { return m_book; }
+    QAxObject *sheets() const { return m_sheets; }
+
+    // The sheet at the 1-based position, or null after "打开工作表失败：" with the output path was reported. The
+    // caller deletes it.
+    QAxObject *sheet(int position);
+    int sheetCount();
+    // Deletes every sheet whose name differs from `name`; false after a reported failure.
+    bool keepOnlySheet(const QString &name);
+
+    // Saves the copy as the xlsx output (the checked save) and closes it. False after a reported failure.
+    bool saveAs(const QString &path);
+    // Closes the copy without saving.
+    void close();
+
+private:
+    WorkerCom *m_worker;
+    QTemporaryDir m_folder;
+    QString m_workingPath;
+    QString m_outputPath;
+    QAxObject *m_book = nullptr;
+    QAxObject *m_sheets = nullptr;
+};
+
+// Deletes the whole rows of `runs` (ascending) from the last run to the first, so the numbers of the runs above
+// stay valid; stops when the task is cancelled.
+void deleteRows(WorkerCom *worker, QAxObject *sheet, const QList<RowTeam> &runs);
+// Makes the sheet active with its cell A1 selected.
+void selectFirstCell(QAxObject *sheet);
+
+} // namespace SplitCopy
