@@ -14,6 +14,7 @@
 #include "tools/format/SpanCells.h"
 #include "tools/format/SpanSum.h"
 #include "tools/sheets/CreateSheet.h"
+#include "tools/sheets/ExtrSheetInfo.h"
 #include "tools/sheets/HideSheet.h"
 #include "tools/sheets/InsertSheet.h"
 #include "tools/sheets/RemoveSheet.h"
@@ -71,6 +72,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new CreateSheet(info, nullptr);
     case 47:
         return new InsertSheet(info, nullptr);
+    case 53:
+        return new ExtrSheetInfo(info, nullptr);
     case 48:
         return new RenameSheet(info, nullptr);
     case 49:

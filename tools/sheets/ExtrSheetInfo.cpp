@@ -1,0 +1,332 @@
+#include "tools/sheets/ExtrSheetInfo.h"
+
+#include "Base/FileBatch.h"
+#include "Base/Prompt.h"
+#include "workers/TaskGuard.h"
+
+#include <GridStore.h>
+#include <SheetDoc.h>
+#include <xlsxworksheet.h>
+
+#include <QAxObject>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QDebug>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFont>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QThread>
+#include <QUrl>
+#include <memory>
+
+namespace {
+
+SheetInfoE fileRecord(const QString &path)
+{
+    const QFileInfo info(path);
+    SheetInfoE record;
+    record.fileName = info.fileName();
+    record.workbook = info.completeBaseName();
+    record.fileType = info.suffix().toLower();
+    return record;
+}
+
+} // namespace
+
+// ---- worker ----
+
+WorkerExtrSheetInfo::WorkerExtrSheetInfo(QObject *parent)
+    : WorkerCom(parent)
+{
+}
+
+// The page reuses this worker for every run: the percentage is sent every time, not only when it changes.
+void WorkerExtrSheetInfo::reportFileDone(int k, int n)
+{
+    emit workerComplete((k * 100 + n - 1) / n);
+}
+
+void WorkerExtrSheetInfo::slotToExtrSheetInfoCom(QStringList filePathList)
+{
+    const int n = filePathList.size();
+    if (n == 0) {
+        emit workerFinished(QStringLiteral("完成"));
+        return;
+    }
+    if (!startExcel()) {
+        quitExcel();
+        return;
+    }
+    const auto fail = [this](const QString &text) {
+        emit workerOnError(text);
+        quitExcel();
+    };
+    for (int k = 1; k <= n && running; ++k) {
+        const QString path = QDir::toNativeSeparators(filePathList.at(k - 1));
+        const SheetInfoE file = fileRecord(path);
+        std::unique_ptr<QAxObject> book(
+            workBooks->querySubObject("Open(Variant, Variant, Variant)", path, false, true));
+        if (!book)
+            return fail(QStringLiteral("打开工作簿失败：\n") + file.fileName);
+        emit workerShowLog(QStringLiteral("打开：") + file.fileName);
+        std::unique_ptr<QAxObject> sheets(book->querySubObject("Sheets"));
+        if (!sheets)
+            return fail(QStringLiteral("打开工作表集合失败：\n") + file.fileName);
+        const int count = sheets->property("Count").toInt();
+        emit workerMessage(QStringLiteral("%1/%2").arg(k).arg(n));
+        for (int i = 1; i <= count && running; ++i) {
+            std::unique_ptr<QAxObject> sheet(sheets->querySubObject("Item(int)", i));
+            if (!sheet)
+                return fail(QStringLiteral("打开工作表失败：\n") + file.fileName);
+            SheetInfoE record = file;
+            record.sheetName = sheet->property("Name").toString();
+            getUsedRange(sheet.get(), record.rows, record.cols, false);
+            record.hidden = sheet->property("Visible").toInt() != -1;
+            emit signalToAddRow(record);
+        }
+        book->dynamicCall("Close(Variant)", 0);
+        sheets.reset();
+        book.reset();
+        reportFileDone(k, n);
+    }
+    emit workerFinished(QStringLiteral("完成"));
+    quitExcel();
+}
+
+void WorkerExtrSheetInfo::slotToExtrSheetInfoXlsx(QStringList filePathList)
+{
+    const int n = filePathList.size();
+    for (int k = 1; k <= n && running; ++k) {
+        const QString path = QDir::toNativeSeparators(filePathList.at(k - 1));
+        const SheetInfoE file = fileRecord(path);
+        SheetDoc doc(path, this, QStringLiteral("UTF-8"), QStringLiteral(","));
+        connect(&doc, &SheetDoc::signExcelError, this, &Worker::workerOnError);
+        const int count = doc.sheetCount();
+        emit workerMessage(QStringLiteral("%1/%2").arg(k).arg(n));
+        for (int i = 0; i < count && running; ++i) {
+            if (!doc.openSheet(i)) {
+                emit workerOnError(QStringLiteral("打开工作表失败：\n") + file.fileName);
+                return;
+            }
+            SheetInfoE record = file;
+            record.sheetName = doc.sheetName(i);
+            record.rows = doc.m_rows;
+            record.cols = doc.m_cols;
+            // Only xlsx sheets carry a visibility here; xls and csv sheets count as shown.
+            const Xlsx::Worksheet *sheet = doc.m_fileType == SheetDoc::XlsxType && doc.m_xlsx
+                                               ? doc.currentWorksheet()
+                                               : nullptr;
+            record.hidden = sheet && !sheet->isVisible();
+            emit signalToAddRow(record);
+        }
+        reportFileDone(k, n);
+    }
+    emit workerFinished(QStringLiteral("完成"));
+}
+
+// ---- page ----
+
+ExtrSheetInfo::ExtrSheetInfo(const AppInfo &info, QWidget *parent)
+    : ExcelBaseView(info, parent)
+{
+    headers = QStringList{QStringLiteral("文件名称"), QStringLiteral("工作簿"), QStringLiteral("类型"),
+                          QStringLiteral("工作表"), QStringLiteral("行数"), QStringLiteral("列数")};
+    setAttribute(Qt::WA_DeleteOnClose);
+    dropLabel->setText(QStringLiteral("框选文件夹或多个表格文件拖入窗口"));
+    pushButtonExport->setText(QStringLiteral("导出"));
+    comboBoxMode->setToolTip(QStringLiteral("两种工作模式获取到的行数可能不一样\n调用模式获取的是当前使用范围\n"
+                                            "普通模式获取的是文件实际行数"));
+    qRegisterMetaType<SheetInfoE>("SheetInfoE");
+
+    checkBoxSubfolder = new QCheckBox(QStringLiteral("获取子文件夹"), this);
+    checkBoxSubfolder->setToolTip(QStringLiteral("勾选：逐层获取所有子文件夹中的表格文件"));
+    insertStatusWidget(3, checkBoxSubfolder);
+    connect(checkBoxSubfolder, &QCheckBox::stateChanged, this, [this](int state) {
+        includeSubfolders = state == Qt::Checked;
+        qDebug().noquote() << checkBoxSubfolder->text() << (includeSubfolders ? "true" : "false");
+    });
+
+    aboutList.append({QStringLiteral("功能说明"),
+                      {QStringLiteral("1、提取表格文件名、工作表名、行数、列数。"),
+                       QStringLiteral("2、支持获取文件夹下每层子文件夹内的表格文件信息。")}});
+    aboutList.append({QStringLiteral("两种工作模式获取到的行数不一样？"),
+                      {QStringLiteral("调用模式：获取的是当前使用范围。"),
+                       QStringLiteral("普通模式：获取的是文件实际行数。xlsx格式的文件会自动忽略底部空白行和右侧空白列。")}});
+
+    worker = new WorkerExtrSheetInfo;
+    workerThread = new QThread;
+    worker->moveToThread(workerThread);
+    connectRequest(false);
+    connect(worker, &Worker::workerComplete, progressBar, &QProgressBar::setValue);
+    connect(worker, &Worker::workerMessage, labelMessage, &QLabel::setText);
+    connect(worker, &WorkerExtrSheetInfo::signalToAddRow, this, &ExtrSheetInfo::slotToAddRow);
+    connect(worker, &Worker::workerOnError, this, [this](const QString &text) {
+        Prompt::warning(this, QStringLiteral("提示"), text, QMessageBox::Ok);
+        worker->running = true;
+        becomeIdle();
+    });
+    connect(worker, &Worker::workerFinished, this, [this] {
+        worker->running = true;
+        labelMessage->clear();
+        progressBar->hide();
+        becomeIdle();
+    });
+    connect(this, &ExcelBase::signalToQuitWorker, this, [this] {
+        worker->stop();
+        QThread::sleep(1);
+        progressBar->hide();
+        labelMessage->clear();
+        becomeIdle();
+    });
+    workerThread->start(QThread::InheritPriority);
+
+    comboBoxMode->show();
+    connect(comboBoxMode, &QComboBox::currentTextChanged, this,
+            [this](const QString &text) { connectRequest(text == QStringLiteral("调用模式")); });
+}
+
+ExtrSheetInfo::~ExtrSheetInfo()
+{
+    // A run still going was stopped by the close; the thread ends once that run has seen it.
+    workerThread->quit();
+    workerThread->wait();
+    delete workerThread;
+    delete worker;
+}
+
+// Each run goes through the task boundary; a call-mode run that ended in an exception still releases the suite.
+void ExtrSheetInfo::connectRequest(bool callMode)
+{
+    disconnect(this, &ExtrSheetInfo::signalToExtrSheetInfo, nullptr, nullptr);
+    WorkerExtrSheetInfo *task = worker;
+    connect(this, &ExtrSheetInfo::signalToExtrSheetInfo, task, [task, callMode](QStringList files) {
+        const bool ended = runGuarded(task, [task, callMode, &files] {
+            if (callMode)
+                task->slotToExtrSheetInfoCom(files);
+            else
+                task->slotToExtrSheetInfoXlsx(files);
+        });
+        if (!ended && callMode)
+            task->quitExcel();
+    });
+}
+
+void ExtrSheetInfo::becomeIdle()
+{
+    pushButtonImport->setText(QStringLiteral("导入"));
+    pushButtonExport->setEnabled(true);
+    pushButtonClear->setEnabled(true);
+}
+
+void ExtrSheetInfo::slotOnPushButtonImportClicked()
+{
+    if (pushButtonImport->text() == QStringLiteral("取消")) {
+        becomeIdle();
+        emit signalToQuitWorker();
+        return;
+    }
+    const QStringList chosen = Prompt::openFileNames(this, QStringLiteral("选择文件"), desktopPath,
+                                                     QStringLiteral("Excel(*.xlsx *.xls *.xlsm *.csv)"));
+    if (chosen.isEmpty())
+        return;
+    QStringList files;
+    collectFiles(chosen, files);
+    startExtract(files);
+}
+
+void ExtrSheetInfo::dropEvent(QDropEvent *event)
+{
+    if (pushButtonImport->text() == QStringLiteral("取消"))
+        return;
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty())
+        return;
+    QStringList paths;
+    for (const QUrl &url : urls) {
+        const QString target = FileBatch::resolveLink(url.toLocalFile());
+        if (!target.isEmpty())
+            paths << target;
+    }
+    QStringList files;
+    collectFiles(paths, files);
+    startExtract(files);
+}
+
+void ExtrSheetInfo::collectFiles(const QStringList &paths, QStringList &files)
+{
+    QSet<QString> entered;
+    collectFiles(paths, files, entered);
+}
+
+void ExtrSheetInfo::collectFiles(const QStringList &paths, QStringList &files, QSet<QString> &entered)
+{
+    static const QStringList suffixes{QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("xlsm"),
+                                      QStringLiteral("csv")};
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            const QString folder = info.canonicalFilePath();
+            if (!includeSubfolders || folder.isEmpty() || entered.contains(folder))
+                continue;
+            entered.insert(folder);
+            // In name order, as the listing of the file systems of the program's first home comes.
+            const QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
+                                                             QDir::Name | QDir::IgnoreCase);
+            QStringList entries;
+            for (const QString &name : names)
+                entries << folder + QLatin1Char('/') + name;
+            collectFiles(entries, files, entered);
+        } else if (info.isFile() && suffixes.contains(info.suffix().toLower())) {
+            const QString file = info.canonicalFilePath();
+            if (!files.contains(file))
+                files << file;
+        }
+    }
+}
+
+void ExtrSheetInfo::startExtract(QStringList filePathList)
+{
+    if (tableView->isHidden()) {
+        tableView->show();
+        dropLabel->hide();
+    }
+    if (model->columnCount() == 0) {
+        model->setColumnCount(headers.size());
+        const QList<int> widths{200, 200, 60, 188};
+        for (int column = 0; column < widths.size(); ++column)
+            tableView->setColumnWidth(column, widths.at(column));
+        for (int column = 0; column < headers.size(); ++column)
+            model->setHeaderData(column, Qt::Horizontal, headers.at(column), Qt::EditRole);
+    }
+    worker->running = true;
+    progressBar->setValue(0);
+    progressBar->show();
+    pushButtonImport->setText(QStringLiteral("取消"));
+    pushButtonExport->setEnabled(false);
+    pushButtonClear->setEnabled(false);
+    emit signalToExtrSheetInfo(filePathList, model);
+}
+
+void ExtrSheetInfo::slotToAddRow(SheetInfoE info)
+{
+    const int row = model->rowCount();
+    model->insertRows(row, 1);
+    const QList<QVariant> values{info.fileName, info.workbook, info.fileType, info.sheetName, info.rows, info.cols};
+    for (int column = 0; column < values.size(); ++column)
+        model->setData(row, column, values.at(column), Qt::EditRole);
+    if (!info.hidden)
+        return;
+    QFont font = model->data(row, 0, Qt::FontRole).value<QFont>();
+    font.setItalic(true);
+    for (int column = 0; column < values.size(); ++column) {
+        model->setData(row, column, font, Qt::FontRole);
+        model->setData(row, column, QColor(Qt::gray), Qt::ForegroundRole);
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Listing the sheets of many spreadsheet files: for every sheet of every dropped or imported xlsx, xls, xlsm and
+// csv file (folders walked on request) one table row with the file, the workbook, its type, the sheet and its used
+// rows and columns; hidden sheets are drawn grey and italic. No file is changed. The page keeps one worker on a
+// thread of its own for its whole life; the mode box decides which of the worker's two slots takes the next run.
+#include "Base/ExcelBaseView.h"
+#include "workers/WorkerCom.h"
+
+#include <QMetaType>
+#include <QSet>
+#include <QStringList>
+
+class QAbstractItemModel;
+class QCheckBox;
+
+// One row of the table.
+struct SheetInfoE
+{
+    QString fileName;  // with its suffix
+    QString workbook;  // the file name without its last suffix
+    QString fileType;  // the suffix in lower case
+    QString sheetName;
+    int rows = 0;      // the last used row, 0 for an empty sheet
+    int cols = 0;      // the last used column, 0 for an empty sheet
+    bool hidden = false;
+};
+Q_DECLARE_METATYPE(SheetInfoE)
+
+class WorkerExtrSheetInfo : public WorkerCom
+{
+    Q_OBJECT
+
+public:
+    explicit WorkerExtrSheetInfo(QObject *parent = nullptr);
+
+signals:
+    void signalToAddRow(SheetInfoE info);
+
+public slots:
+    // Through the office suite, every workbook opened read-only: the suite's used range of each sheet.
+    void slotToExtrSheetInfoCom(QStringList filePathList);
+    // Through the document library: the size each sheet really has.
+    void slotToExtrSheetInfoXlsx(QStringList filePathList);
+
+private:
+    // k of n files done.
+    void reportFileDone(int k, int n);
+};
+
+class ExtrSheetInfo : public ExcelBaseView
+{
+    Q_OBJECT
+
+public:
+    ExtrSheetInfo(const AppInfo &info, QWidget *parent = nullptr);
+    ~ExtrSheetInfo() override;
+
+    // Expands dropped or chosen paths into the spreadsheet files among them, each as its canonical path; folders
+    // are walked depth first when includeSubfolders is set. No folder is entered twice, so a link back up ends,
+    // and no file is listed twice.
+    void collectFiles(const QStringList &paths, QStringList &files);
+    // Shows the table (its six columns set when it has none), turns "导入" into "取消" and sends the run.
+    void startExtract(QStringList filePathList);
+
+    QStringList headers;
+    bool includeSubfolders = false;
+    // This page's own worker and thread, beside the page kind's table loader (which serves only the export).
+    WorkerExtrSheetInfo *worker = nullptr;
+    QThread *workerThread = nullptr;
+    QCheckBox *checkBoxSubfolder = nullptr;
+
+signals:
+    void signalToExtrSheetInfo(QStringList filePathList, QAbstractItemModel *model);
+
+public slots:
+    void slotOnPushButtonImportClicked() override;
+    void slotToAddRow(SheetInfoE info);
+
+protected:
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void collectFiles(const QStringList &paths, QStringList &files, QSet<QString> &entered);
+    void connectRequest(bool callMode);
+    // Back to idle: "导入" again, "导出" and "清空" enabled.
+    void becomeIdle();
+};
