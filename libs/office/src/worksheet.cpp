@@ -1,4 +1,5 @@
 #include "worksheet.h"
+#include "cells.h"
 
 #include "range.h"
 
@@ -261,13 +262,22 @@ Reply Worksheet::copy(const QVariantList &args)
         if (source->isColumnHidden(column))
             ok = copy->setColumnHidden(column, true);
     }
-    for (int i = 0; ok && i < source->imageCount(); ++i) {
-        QImage picture;
-        Xlsx::CellRange anchor;
-        ok = source->image(i, picture, anchor) && copy->insertImage(anchor, source->imageData(i));
+    // The rest the sheet keeps (page setup, comments, drawings with pictures and charts, local names...), and an
+    // external link to this file for formulas reading its other sheets from another workbook.
+    if (ok) {
+        Xlsx::copyKeptSheetItems(*source, *copy, m_book->path);
+        // Formulas now reading this file through an external link show what they showed here.
+        if (target != m_book) {
+            for (const Xlsx::CellReference &ref : copy->storedCells()) {
+                const Xlsx::Cell *cell = copy->cellAt(ref);
+                if (!cell || !cell->hasFormula() || !cell->formula().formulaText().contains(QLatin1Char(']')))
+                    continue;
+                const Xlsx::CellFormula formula = cell->formula();
+                copy->writeFormula(ref.row(), ref.column(), formula, Xlsx::Format(),
+                                   cellValue(source, ref.row(), ref.column(), 0, false));
+            }
+        }
     }
-    if (ok)
-        Xlsx::copyKeptSheetItems(*source, *copy);
     if (!ok) {
         // A half-made copy is not left behind.
         document.deleteSheet(copy->sheetName());

@@ -1,15 +1,21 @@
 #pragma once
 #include "xlsx_global.h"
 
+#include <QString>
+
 namespace Xlsx {
 
 class Worksheet;
 
 // Gives `copy`, a new work sheet made as a copy of `source` (in the same or another workbook), what the source
-// keeps as written beside its cells: sheet properties (tab colour, outline settings), views (frozen panes, zoom,
-// gridlines), default sizes, protection, autofilter, data validations, print options, margins, page setup, header
-// and footer and page breaks; conditional formats too when both sheets are in one workbook (their formats index
-// that workbook's styles). What names another part (hyperlinks, comments, printer settings) is left out.
-XLSX_EXPORT void copyKeptSheetItems(const Worksheet &source, Worksheet &copy);
+// keeps beside its cells: sheet properties (tab colour, outline settings), views (frozen panes, zoom, gridlines),
+// default sizes, protection, autofilter, data validations, hyperlinks, print options, margins, page setup with its
+// printer settings, header and footer, page breaks, conditional formats (their differential formats added to the
+// copy's workbook when it is another one), comments, and the drawing with its pictures and charts (series that
+// read the source sheet read the copy). Names local to the source sheet (print area, print titles, the filter's
+// range) become names of the copy. In another workbook, formulas of the copy that read other sheets of the source
+// read them through an external link to `sourcePath` holding the values they read; without a path they are left
+// as they are.
+XLSX_EXPORT void copyKeptSheetItems(const Worksheet &source, Worksheet &copy, const QString &sourcePath = QString());
 
 } // namespace Xlsx

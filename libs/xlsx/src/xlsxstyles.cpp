@@ -1,8 +1,10 @@
 #include "xlsxstyles_p.h"
+#include "xlsxworkbook_p.h"
 #include "xlsxformat_p.h"
 #include "xlsxnumberformat_p.h"
 #include <QAtomicInteger>
 #include <QBuffer>
+#include <QRegularExpression>
 
 namespace Xlsx {
 
@@ -741,6 +743,70 @@ int StyleTable::xfFor(const Format &f)
     p->cachedTable = m_serial;
     p->cachedXf = xf;
     return xf;
+}
+
+namespace {
+
+// The <dxf> records of a kept <dxfs> element, as written.
+QVector<QByteArray> dxfRecords(const QByteArray &dxfs)
+{
+    static const QRegularExpression record(QStringLiteral("<dxf(?:\\s[^>]*)?/>|<dxf(?:\\s[^>]*)?>.*?</dxf>"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    QVector<QByteArray> records;
+    const QString text = QString::fromUtf8(dxfs);
+    for (auto it = record.globalMatch(text); it.hasNext();)
+        records.append(it.next().captured(0).toUtf8());
+    return records;
+}
+
+} // namespace
+
+QByteArray StyleTable::dxf(int index) const
+{
+    for (const auto &item : m_items) {
+        if (item.first != QLatin1String("dxfs"))
+            continue;
+        const QString record = QString::fromUtf8(dxfRecords(item.second).value(index));
+        // Theme colours name this workbook's theme; another workbook's theme may give them other colours.
+        static const QRegularExpression themed(QStringLiteral("<((?:\\w+:)?(?:color|fgColor|bgColor))(\\s[^>]*?)/>"));
+        return replaceCaptures(record, themed, 0, [&](const QRegularExpressionMatch &m) {
+                   if (!m.captured(2).contains(QLatin1String("theme=")))
+                       return QString();
+                   QXmlStreamReader r(QStringLiteral("<c%1/>").arg(m.captured(2)));
+                   r.readNextStartElement();
+                   const QColor color = m_colors.resolve(r.attributes());
+                   return color.isValid() ? QStringLiteral("<%1 rgb=\"%2\"/>").arg(m.captured(1), argb(color)) : QString();
+               }).toUtf8();
+    }
+    return QByteArray();
+}
+
+int StyleTable::addDxf(const QByteArray &xml)
+{
+    int slot = -1;
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items.at(i).first == QLatin1String("dxfs"))
+            slot = i;
+    if (slot < 0) {
+        const int rank = rankOf(QStringLiteral("dxfs"));
+        slot = m_items.size();
+        for (int i = 0; i < m_items.size(); ++i)
+            if (rankOf(m_items.at(i).first) > rank) {
+                slot = i;
+                break;
+            }
+        m_items.insert(slot, {QStringLiteral("dxfs"), QByteArray("<dxfs count=\"0\"/>")});
+    }
+    const QVector<QByteArray> records = dxfRecords(m_items.at(slot).second);
+    for (int i = 0; i < records.size(); ++i)
+        if (records.at(i) == xml)
+            return i;
+    QByteArray all = "<dxfs count=\"" + QByteArray::number(records.size() + 1) + "\">";
+    for (const QByteArray &record : records)
+        all += record;
+    all += xml + "</dxfs>";
+    m_items[slot].second = all;
+    return records.size();
 }
 
 } // namespace Xlsx

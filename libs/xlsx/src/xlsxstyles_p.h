@@ -43,6 +43,13 @@ public:
     // A format that keeps `base` (a record's format) and adds the groups `changes` carries.
     bool isDateXf(int xf) const;
 
+    // Differential formats (of conditional formats and tables), counted from 0. dxf() gives one as written, with
+    // theme colours turned into the RGB this workbook's theme gives them, so it means the same in another
+    // workbook; empty when there is none. addDxf() appends one (an equal one already there is shared) and gives
+    // its index.
+    QByteArray dxf(int index) const;
+    int addDxf(const QByteArray &xml);
+
 private:
     struct Xf {
         int numFmtId = 0, fontId = 0, fillId = 0, borderId = 0;

@@ -131,7 +131,6 @@ void WorkbookData::sheetMoved(int from, int to)
     }
 }
 
-namespace {
 QString quotedSheetName(const QString &name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_\\x{0080}-\\x{FFFF}][\\w.\\x{0080}-\\x{FFFF}]*$"));
@@ -140,32 +139,86 @@ QString quotedSheetName(const QString &name)
         return name;
     return QLatin1Char('\'') + QString(name).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
 }
-} // namespace
 
-void WorkbookData::sheetRenamed(const QString &oldName, const QString &newName)
+QString renameSheetInFormula(const QString &text, const QString &oldName, const QString &newName)
 {
-    // Defined names that point into the sheet follow it.
     const QString quotedOld = QLatin1Char('\'') + QString(oldName).replace(QLatin1Char('\''), QLatin1String("''"))
         + QStringLiteral("'!");
     const QString bareOld = oldName + QLatin1Char('!');
     const QString replacement = quotedSheetName(newName) + QLatin1Char('!');
-    for (DefinedName &dn : names) {
-        dn.text.replace(quotedOld, replacement);
-        QString out;
-        int from = 0;
-        for (int at = dn.text.indexOf(bareOld); at >= 0; at = dn.text.indexOf(bareOld, at + bareOld.size())) {
-            const bool boundary = at == 0 || !(dn.text.at(at - 1).isLetterOrNumber()
-                                               || dn.text.at(at - 1) == QLatin1Char('_')
-                                               || dn.text.at(at - 1) == QLatin1Char('.')
-                                               || dn.text.at(at - 1) == QLatin1Char('\''));
-            if (!boundary)
-                continue;
-            out += dn.text.mid(from, at - from) + replacement;
-            from = at + bareOld.size();
-        }
-        if (from > 0)
-            dn.text = out + dn.text.mid(from);
+    QString renamed = text;
+    renamed.replace(quotedOld, replacement);
+    QString out;
+    int from = 0;
+    for (int at = renamed.indexOf(bareOld); at >= 0; at = renamed.indexOf(bareOld, at + bareOld.size())) {
+        const bool boundary = at == 0 || !(renamed.at(at - 1).isLetterOrNumber()
+                                           || renamed.at(at - 1) == QLatin1Char('_')
+                                           || renamed.at(at - 1) == QLatin1Char('.')
+                                           || renamed.at(at - 1) == QLatin1Char('\'')
+                                           || renamed.at(at - 1) == QLatin1Char(']'));
+        if (!boundary)
+            continue;
+        out += renamed.mid(from, at - from) + replacement;
+        from = at + bareOld.size();
     }
+    return from > 0 ? out + renamed.mid(from) : renamed;
+}
+
+void WorkbookData::sheetRenamed(const QString &oldName, const QString &newName)
+{
+    // Defined names, cell formulas and chart series that point into the sheet follow it.
+    for (DefinedName &dn : names)
+        dn.text = renameSheetInFormula(dn.text, oldName, newName);
+    for (const auto &sheet : sheets) {
+        auto *data = dynamic_cast<WorksheetData *>(SheetAccess::data(sheet.get()));
+        if (!data)
+            continue;
+        for (auto it = data->formulas.begin(); it != data->formulas.end(); ++it) {
+            const QString text = it->formula.formulaText();
+            if (!text.contains(QLatin1Char('!')))
+                continue;
+            const QString renamed = renameSheetInFormula(text, oldName, newName);
+            if (renamed == text)
+                continue;
+            CellFormula formula(renamed, it->formula.reference(), it->formula.formulaType());
+            formula.setSharedIndex(it->formula.sharedIndex());
+            it->formula = formula;
+        }
+    }
+    for (auto it = types.overrides.begin(); it != types.overrides.end(); ++it) {
+        if (it.value() == chartContentType() && parts.contains(it.key()))
+            parts.insert(it.key(), renameSheetInChart(parts.value(it.key()), oldName, newName));
+    }
+}
+
+const QString &chartContentType()
+{
+    static const QString type = QStringLiteral("application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+    return type;
+}
+
+QString replaceCaptures(const QString &text, const QRegularExpression &pattern, int group,
+                        const std::function<QString(const QRegularExpressionMatch &)> &replace)
+{
+    QString out;
+    int from = 0;
+    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString replacement = replace(match);
+        if (replacement.isNull())
+            continue;
+        out += text.mid(from, match.capturedStart(group) - from) + replacement;
+        from = match.capturedEnd(group);
+    }
+    return from > 0 ? out + text.mid(from) : text;
+}
+
+QByteArray renameSheetInChart(const QByteArray &chart, const QString &oldName, const QString &newName)
+{
+    static const QRegularExpression seriesFormula(QStringLiteral("(<(?:\\w+:)?f>)([^<]*)(</(?:\\w+:)?f>)"));
+    return replaceCaptures(QString::fromUtf8(chart), seriesFormula, 2, [&](const QRegularExpressionMatch &m) {
+               return renameSheetInFormula(m.captured(2), oldName, newName);
+           }).toUtf8();
 }
 
 Workbook::Workbook(WorkbookData *data) : d(data) {}

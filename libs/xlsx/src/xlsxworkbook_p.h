@@ -6,6 +6,8 @@
 #include "xlsxworkbook.h"
 #include "xlsxworksheet.h"
 #include <QMap>
+#include <QRegularExpression>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +63,19 @@ public:
     void sheetRenamed(const QString &oldName, const QString &newName);
 };
 
+// A sheet name as formulas write it: quoted (apostrophes doubled) unless it is a plain name.
+QString quotedSheetName(const QString &name);
+// Formula text whose references to sheet `oldName` (quoted or not) name `newName` instead; references into other
+// workbooks ("[1]Sheet1!A1") are left alone.
+QString renameSheetInFormula(const QString &text, const QString &oldName, const QString &newName);
+// `text` with capture `group` of every match of `pattern` replaced by what `replace` gives for the match; a null
+// text keeps the match as it is.
+QString replaceCaptures(const QString &text, const QRegularExpression &pattern, int group,
+                        const std::function<QString(const QRegularExpressionMatch &)> &replace);
+// A chart part whose series formulas (<c:f>) naming sheet `oldName` name `newName` instead.
+QByteArray renameSheetInChart(const QByteArray &chart, const QString &oldName, const QString &newName);
+const QString &chartContentType();
+
 // Sheet part reading and writing.
 bool readWorksheet(const QByteArray &part, WorksheetData &sheet, WorkbookData &book, QString *error);
 void writeWorksheet(XmlOut &out, WorksheetData &sheet, const WorkbookData &book, bool selected);
@@ -87,4 +102,6 @@ struct SheetEntry { // a <sheet> of workbook.xml
 };
 bool readWorkbookPart(const QByteArray &xml, WorkbookData &book, QVector<SheetEntry> *entries, int *activeTab);
 void writeWorkbookPart(XmlOut &out, WorkbookData &book);
+// Sets a workbook.xml element kept as written (externalReferences...), in its schema place.
+void setWorkbookItem(WorkbookData &book, const QString &name, const QByteArray &raw);
 } // namespace Xlsx

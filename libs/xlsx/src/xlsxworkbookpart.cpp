@@ -208,4 +208,12 @@ void writeWorkbookPart(XmlOut &out, WorkbookData &book)
     out.end();
 }
 
+void setWorkbookItem(WorkbookData &book, const QString &name, const QByteArray &raw)
+{
+    ensureSlot(book.items, name);
+    for (XmlItem &item : book.items)
+        if (item.name == name)
+            item.raw = raw;
+}
+
 } // namespace Xlsx

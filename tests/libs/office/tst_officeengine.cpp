@@ -952,8 +952,8 @@ print(ws.row_dimensions[2].height, ws.column_dimensions['B'].width, ws.row_dimen
         QTest::newRow("other book") << false;
     }
 
-    // Page setup, margins, header and footer, panes and zoom, tab colour, autofilter, validations and (within one
-    // workbook) conditional formats travel with a sheet copy.
+    // Page setup, margins, header and footer, panes and zoom, tab colour, autofilter, validations and conditional
+    // formats travel with a sheet copy.
     void sheetCopyKeepsPageSetupAndViews()
     {
         QFETCH(bool, sameBook);
@@ -1007,7 +1007,7 @@ print([str(r.sqref) for r in sheet.conditional_formatting], sum(bool(w.sheet_vie
         TABULON_PYTHON(result, features, {file, saved});
         const QStringList lines = result.output.trimmed().split('\n');
         QVERIFY2(lines.value(0).startsWith("True "), qPrintable(lines.value(0)));
-        QCOMPARE(lines.value(1), sameBook ? QStringLiteral("['A1:A5'] 1") : QStringLiteral("[] 1"));
+        QCOMPARE(lines.value(1), QStringLiteral("['A1:A5'] 1"));
     }
 
     // Copy needs a sheet to land in front of.

@@ -139,6 +139,52 @@ private slots:
     }
 
     // Each failure of the suite ends the task with its message: no "任务完成", no output file.
+    // Whole sheets keep what they hold beside their cells: print titles, comments, links, conditional formats,
+    // charts naming the sheet they landed in, and formulas reading other sheets of their file through a link to it.
+    void keepsWhatTheSheetsHold_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::newRow("Excel") << QStringLiteral("Excel");
+        QTest::newRow("WPS") << QStringLiteral("WPS");
+    }
+    void keepsWhatTheSheetsHold()
+    {
+        QFETCH(QString, office);
+        WorkerCom::defaultOffice = office;
+        QFile script(TestSupport::testDataDir() + QStringLiteral("/office/sheet_features.py"));
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        const QString features = QString::fromUtf8(script.readAll());
+        QStringList paths;
+        for (int i = 1; i <= 3; ++i) {
+            paths.append(input(QStringLiteral("报表%1.xlsx").arg(i)));
+            TABULON_PYTHON(made, features, {paths.last(), QString::number(20 + i)});
+        }
+        BookList list(paths);
+        Task task;
+        task.run(list, NameType::SheetName);
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errorText()));
+        TABULON_VERIFY_LINT(task.target);
+        TABULON_PYTHON(read, QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+shown = openpyxl.load_workbook(sys.argv[1], data_only=True)
+print([l.file_link.Target.rsplit('/', 1)[-1] for l in wb._external_links])
+for name in ('报表', '报表-1', '报表-2'):
+    ws = wb[name]
+    print(name, ws.print_title_rows, len([1 for row in ws.iter_rows() for c in row if c.comment]),
+          ws['A2'].hyperlink.target, [str(r.sqref) for r in ws.conditional_formatting],
+          [s.val.numRef.f for c in ws._charts for s in c.series], ws['D1'].value, shown[name]['D1'].value)
+)PY"),
+                       {task.target});
+        const QStringList lines = read.output.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral("['%E6%8A%A5%E8%A1%A81.xlsx', '%E6%8A%A5%E8%A1%A82.xlsx', "
+                                                "'%E6%8A%A5%E8%A1%A83.xlsx']"));
+        QCOMPARE(lines.mid(1), (QStringList{
+                                   "报表 1:1 2 https://example.org/report ['B2:B6'] [\"'报表'!$B$2:$B$6\"] =[1]数据!A1*2 42",
+                                   "报表-1 1:1 2 https://example.org/report ['B2:B6'] [\"'报表-1'!$B$2:$B$6\"] =[2]数据!A1*2 44",
+                                   "报表-2 1:1 2 https://example.org/report ['B2:B6'] [\"'报表-2'!$B$2:$B$6\"] =[3]数据!A1*2 46"}));
+    }
+
     void failuresOfTheSuite_data()
     {
         QTest::addColumn<QString>("office");

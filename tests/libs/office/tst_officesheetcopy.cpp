@@ -1,0 +1,204 @@
+// Whole sheets copied through the office layer into another workbook or the same one: what travels beside the
+// cells (print titles, hyperlinks, comments, charts, conditional formats with their formats, local names) and
+// formulas reading other sheets, read back by openpyxl and checked by the xlsx lint tool.
+#include <QAxObject>
+#include <officetestseam.h>
+#include "testsupport.h"
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The fixture script: "报表" with print titles and area, header, hyperlinks, comments, a conditional format with a
+// font and a fill, a chart over its own cells, and formulas reading the sheet "数据".
+QString sheetFeatures()
+{
+    QFile file(TestSupport::testDataDir() + QStringLiteral("/office/sheet_features.py"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// What openpyxl reads of every sheet of a workbook, one line per feature.
+const char *describe = R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+for ws in wb.worksheets:
+    if ws.title == 'Sheet1' or ws.title.startswith('数据'):
+        continue
+    print(ws.title, 'titles', ws.print_title_rows, 'area', ws.print_area, 'header', ws.oddHeader.center.text)
+    print(ws.title, 'links', sorted((c, ws[c].hyperlink.target, ws[c].hyperlink.location)
+                                    for c in ('A2', 'A3') if ws[c].hyperlink))
+    print(ws.title, 'comments', [(c, ws[c].comment.text, ws[c].comment.author) for c in ('B2', 'B3') if ws[c].comment])
+    rules = [(str(r.sqref), rule.dxf.font.b, rule.dxf.font.color.rgb[-6:], rule.dxf.fill.bgColor.rgb[-6:])
+             for r in ws.conditional_formatting for rule in r.rules]
+    print(ws.title, 'formats', rules)
+    refs = [s.val.numRef.f for c in ws._charts for s in c.series]
+    print(ws.title, 'charts', len(ws._charts), refs)
+    print(ws.title, 'formulas', ws['D1'].value, ws['D2'].value, ws['E1'].value)
+print('links', [l.file_link.Target for l in wb._external_links])
+import zipfile, re
+xml = zipfile.ZipFile(sys.argv[1]).read('xl/workbook.xml').decode()
+print('names', re.findall(r'<definedName ([^>]*)>([^<]*)<', xml))
+)PY";
+
+} // namespace
+
+class TestOfficeSheetCopy : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QStringList lines(const QString &file)
+    {
+        const QString report = TestSupport::lintXlsx(file);
+        if (!report.isEmpty())
+            return {QStringLiteral("lint: ") + report};
+        const TestSupport::ProcessResult result = TestSupport::runPython(QString::fromUtf8(describe), {file});
+        if (!result.ok())
+            return {result.errors};
+        return result.output.trimmed().split(QLatin1Char('\n'));
+    }
+
+    // Opens `source` and copies its first sheet in front of the first sheet of a new workbook, which it gives.
+    static QAxObject *copyIntoNewBook(QAxObject &app, const QString &source)
+    {
+        QAxObject *books = app.querySubObject("Workbooks");
+        QAxObject *from = books->querySubObject("Open(Variant)", source);
+        QAxObject *to = books->querySubObject("Add");
+        if (!from || !to)
+            return nullptr;
+        QAxObject *sheet = from->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        const QVariant before = to->querySubObject("Sheets")->querySubObject("Item(int)", 1)->asVariant();
+        return sheet->dynamicCall("Copy(const QVariant &)", before).toBool() ? to : nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TABULON_PYTHON(made, sheetFeatures(), {path(QStringLiteral("报表.xlsx"))});
+        Q_UNUSED(made);
+    }
+    void cleanup() { Office::TestSeam::reset(); }
+
+    void suites_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::newRow("excel") << "Excel.Application";
+        QTest::newRow("wps") << "ket.Application";
+    }
+
+    // Into a new workbook: every feature as in the source; formulas reading "数据" read it in the source file
+    // through an external link that keeps the value read.
+    void copyIntoAnotherWorkbook_data() { suites_data(); }
+    void copyIntoAnotherWorkbook()
+    {
+        QFETCH(QString, progId);
+        const QString source = path(QStringLiteral("报表.xlsx"));
+        QAxObject app(progId);
+        QAxObject *to = copyIntoNewBook(app, source);
+        QVERIFY(to);
+        // The engine shows what the source showed.
+        QAxObject *copied = to->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QCOMPARE(copied->querySubObject("Range(const QString &)", "D1")->property("Value"), QVariant(42.0));
+        QCOMPARE(copied->querySubObject("Range(const QString &)", "D2")->property("Value"), QVariant(QStringLiteral("是!")));
+        const QString saved = path(progId + QStringLiteral("-other.xlsx"));
+        QVERIFY(to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        const QStringList read = lines(saved);
+        QCOMPARE(read, (QStringList{
+                           "报表 titles 1:1 area ['$A$1:$B$6'] header 月报",
+                           "报表 links [('A2', 'https://example.org/report', None), ('A3', '#数据!A1', None)]",
+                           "报表 comments [('B2', '核对金额', '审核人'), ('B3', '第二条', '制表人')]",
+                           "报表 formats [('B2:B6', True, 'FF0000', 'FFFF00')]",
+                           "报表 charts 1 [\"'报表'!$B$2:$B$6\"]",
+                           "报表 formulas =[1]数据!A1*2 =[1]数据!B2&\"!\" =\"数据!A1\"",
+                           "links ['" + QUrl::fromLocalFile(source).toString(QUrl::FullyEncoded) + "']",
+                           "names [('name=\"_xlnm.Print_Titles\" localSheetId=\"0\"', '报表!1:1'), "
+                           "('name=\"_xlnm.Print_Area\" localSheetId=\"0\"', '报表!$A$1:$B$6')]"}));
+
+        // The values shown are those of the source, kept in the link's cache and in the cells.
+        TABULON_PYTHON(shown, QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1], data_only=True)
+ws = wb['报表']
+link = wb._external_links[0].externalBook
+cells = {c.r: c.v for sd in link.sheetDataSet.sheetData for row in sd.row for c in row.cell}
+print(ws['D1'].value, ws['D2'].value, list(link.sheetNames.sheetName), sorted(cells.items()))
+)PY"),
+                       {saved});
+        QCOMPARE(shown.output.trimmed(), QStringLiteral("42 是! ['数据'] [('A1', '21'), ('B2', '是')]"));
+    }
+
+    // Twice into the source's own workbook: the second copy's print titles, area and chart name the copy.
+    void copyTwiceIntoTheSameWorkbook_data() { suites_data(); }
+    void copyTwiceIntoTheSameWorkbook()
+    {
+        QFETCH(QString, progId);
+        const QString file = path(progId + QStringLiteral("-same.xlsx"));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(path(QStringLiteral("报表.xlsx")), file));
+        QAxObject app(progId);
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
+        QVERIFY(book);
+        QAxObject *sheets = book->querySubObject("Sheets");
+        for (int i = 0; i < 2; ++i) {
+            QAxObject *sheet = sheets->querySubObject("Item(int)", 1);
+            QAxObject *last = sheets->querySubObject("Item(int)", sheets->property("Count").toInt());
+            QVERIFY(sheet->dynamicCall("Copy(const QVariant &)", last->asVariant()).toBool());
+        }
+        QVERIFY(book->dynamicCall("Save()").toBool() || progId.startsWith(QLatin1String("ket")));
+        const QStringList read = lines(file);
+        const QString names = read.value(read.size() - 1);
+        for (const QString &name : {QStringLiteral("报表 (2)"), QStringLiteral("报表 (3)")}) {
+            const QString quoted = QLatin1Char('\'') + name + QLatin1Char('\'');
+            for (const QString &line : {name + " titles 1:1 area ['$A$1:$B$6'] header 月报",
+                                        name + " charts 1 [\"" + quoted + "!$B$2:$B$6\"]",
+                                        name + " formats [('B2:B6', True, 'FF0000', 'FFFF00')]",
+                                        name + " comments [('B2', '核对金额', '审核人'), ('B3', '第二条', '制表人')]",
+                                        name + " formulas =数据!A1*2 ='数据'!B2&\"!\" =\"数据!A1\""})
+                QVERIFY2(read.contains(line), qPrintable(line + QLatin1Char('\n') + read.join('\n')));
+            // The copy's print titles and area are names of the copy, pointing at it.
+            QVERIFY2(names.contains("\"" + quoted + "!1:1\"") && names.contains("\"" + quoted + "!$A$1:$B$6\""),
+                     qPrintable(names));
+        }
+        QVERIFY2(read.contains("报表 charts 1 [\"'报表'!$B$2:$B$6\"]"), qPrintable(read.join('\n')));
+        QVERIFY(read.contains(QStringLiteral("links []")));
+    }
+
+    // Workbooks written by Excel with comments, charts and conditional formats keep them in a copy elsewhere.
+    void excelMadeWorkbooks_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"comment01.xlsx", "chart_bar01.xlsx", "cond_format01.xlsx", "hyperlink01.xlsx",
+                                 "defined_name01.xlsx", "image01.xlsx"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void excelMadeWorkbooks()
+    {
+        QFETCH(QString, name);
+        const QString source = TestSupport::excelCorpusDir() + QStringLiteral("/") + name;
+        QAxObject app("Excel.Application");
+        QAxObject *to = copyIntoNewBook(app, source);
+        QVERIFY(to);
+        const QString saved = path(QStringLiteral("corpus-") + name);
+        QVERIFY(to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(compared, QStringLiteral(R"PY(
+import sys, openpyxl
+def view(path, index):
+    ws = openpyxl.load_workbook(path).worksheets[index]
+    return ([(c.coordinate, c.comment.text) for row in ws.iter_rows() for c in row if c.comment],
+            [(c.coordinate, c.hyperlink.target) for row in ws.iter_rows() for c in row if c.hyperlink],
+            [(str(r.sqref), [x.type for x in r.rules]) for r in ws.conditional_formatting],
+            len(ws._charts), len(ws._images), ws.print_area, ws.print_title_rows)
+a, b = view(sys.argv[1], 0), view(sys.argv[2], 0)
+print(a == b, a, b)
+)PY"),
+                       {source, saved});
+        QVERIFY2(compared.output.startsWith(QStringLiteral("True ")), qPrintable(compared.output));
+    }
+};
+
+QTEST_MAIN(TestOfficeSheetCopy)
+#include "tst_officesheetcopy.moc"
