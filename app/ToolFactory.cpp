@@ -4,7 +4,9 @@
 #include "tools/merge/UnionRows.h"
 #include "tools/merge/UnionSheet.h"
 #include "tools/cells/HideCell.h"
+#include "tools/cells/InsertCell.h"
 #include "tools/cells/RemoveCell.h"
+#include "tools/cells/RemoveEmpty.h"
 #include "tools/cells/ShowCell.h"
 #include "tools/cells/TransTable.h"
 #include "tools/format/DiffColor.h"
@@ -58,8 +60,12 @@ QWidget *createToolPage(const AppInfo &info)
         return new SplitRows(info, nullptr);
     case 19:
         return new TransTable(info, nullptr);
+    case 35:
+        return new RemoveEmpty(info, nullptr);
     case 38:
         return new FormulaClear(info, nullptr);
+    case 41:
+        return new InsertCell(info, nullptr);
     case 42:
         return new RemoveCell(info, nullptr);
     case 43:

@@ -80,6 +80,7 @@ const Member *Range::member(QLatin1String name) const
         {"Hidden", OFFICE_GET(Range, hidden), OFFICE_SET(Range, setHidden)},
         {"Delete", OFFICE_GET(Range, remove), nullptr},
         {"Insert", OFFICE_GET(Range, insert), nullptr},
+        {"AutoFit", OFFICE_GET(Range, autoFit), nullptr},
         {"Copy", OFFICE_GET(Range, copy), nullptr},
         {"Select", OFFICE_GET(Range, select), nullptr},
         {"Activate", OFFICE_GET(Range, activate), nullptr},

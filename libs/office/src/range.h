@@ -92,6 +92,11 @@ public:
     // origin 0 (formats of the line before, the default) or 1 (of the line after). Answers false when the
     // insertion would push filled cells off the sheet.
     Reply insert(const QVariantList &args);
+    // AutoFit on whole rows: each row as high as its tallest cell (its font's line, times its lines when it wraps
+    // at its column's width; the sheet's default height when nothing shows); on whole columns: each column as
+    // wide as its widest shown text in its font, never below the sheet's default width. Merged cells do not
+    // count. Any other block fails.
+    Reply autoFit(const QVariantList &args);
     // Copy(destination): values, formulas (references moved), formats and merges to the destination's top-left
     // cell, in this or another workbook; whole rows take their heights, whole columns their widths.
     // Copy() without a destination puts the block on the application's clipboard.

@@ -1,0 +1,407 @@
+// The remove empty rows and columns tool: its worker under both suites' call forms, with the rows and columns
+// left read back by openpyxl, the deletions made (office trace) and the log; a cancel in the middle of a task; and
+// its page and dialog as a user drives them offscreen.
+#include "tools/cells/RemoveEmpty.h"
+
+#include "app/AppInfo.h"
+#include "app/ToolFactory.h"
+#include "tests/Base/PageTestSupport.h"
+#include "tests/Base/TablePageTestSupport.h"
+#include "tests/tools/sheets/SheetFixtures.h"
+#include "widgets/SheetFilterWidget.h"
+
+#include <officetestseam.h>
+
+#include <QAxObject>
+#include <QDir>
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QRadioButton>
+
+using TablePageTest::onNextModal;
+
+namespace {
+
+const QStringList Suites{QStringLiteral("Excel"), QStringLiteral("WPS")};
+
+// One sheet "Sheet1": "r<row>c<column>" in A1 to the last value row and column, except the empty rows and columns
+// given; blank cells with a fill down to the last formatted row and right to the last formatted column; an
+// optional formula showing "" in F90. Arguments: path, JSON {"rows", "cols", "formatRows", "formatCols",
+// "emptyRows", "emptyCols", "formula"}.
+QString fixtureScript()
+{
+    return QStringLiteral(R"PY(
+import sys, json, openpyxl
+from openpyxl.styles import PatternFill
+path, spec = sys.argv[1], json.loads(sys.argv[2])
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Sheet1"
+fill = PatternFill("solid", fgColor="FFFF00")
+for r in range(1, spec["rows"] + 1):
+    if r in spec["emptyRows"]:
+        continue
+    for c in range(1, spec["cols"] + 1):
+        if c not in spec["emptyCols"]:
+            ws.cell(r, c, "r%dc%d" % (r, c))
+if spec["formatRows"] > spec["rows"]:
+    ws.cell(spec["formatRows"], 1).fill = fill
+if spec["formatCols"] > spec["cols"]:
+    ws.cell(1, spec["formatCols"]).fill = fill
+if spec["formula"]:
+    ws["F90"] = '=""'
+wb.save(path)
+)PY");
+}
+
+struct Shape
+{
+    int rows = 80;
+    int cols = 6;
+    int formatRows = 100;
+    int formatCols = 6;
+    QList<int> emptyRows;
+    QList<int> emptyCols;
+    bool formula = false;
+};
+
+void writeBook(const QString &path, const Shape &shape)
+{
+    const auto numbers = [](const QList<int> &list) {
+        QJsonArray array;
+        for (const int n : list)
+            array.append(n);
+        return array;
+    };
+    const QJsonObject spec{{"rows", shape.rows},           {"cols", shape.cols},
+                           {"formatRows", shape.formatRows}, {"formatCols", shape.formatCols},
+                           {"emptyRows", numbers(shape.emptyRows)}, {"emptyCols", numbers(shape.emptyCols)},
+                           {"formula", shape.formula}};
+    TABULON_PYTHON(made, fixtureScript(),
+                   {path, QString::fromUtf8(QJsonDocument(spec).toJson(QJsonDocument::Compact))});
+}
+
+// What is left: the sheet's size as openpyxl sees it, the first column's texts and F90's formula.
+QString readBook(const QString &path)
+{
+    const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+a = [ws.cell(r, 1).value for r in range(1, ws.max_row + 1)]
+gaps = [str(r) for r in range(1, min(ws.max_row, 80) + 1) if ws.cell(r, 1).value is None]
+print("rows=%d cols=%d blankA=%s F90=%s" % (ws.max_row, ws.max_column, ",".join(gaps), ws["F90"].value))
+)PY"),
+                                                                   {path});
+    return read.ok() ? read.output.trimmed() : read.errors;
+}
+
+struct Outcome
+{
+    QStringList errors;
+    QStringList warnings;
+    QStringList finished;
+    QStringList logs;
+    QStringList deleted; // "81:100" blocks, "Rows(10)" lines, "Columns(3)" columns, in order
+    QString firstScanned; // the first line the middle passes fetched
+    QStringList targets;
+};
+
+Outcome runWorker(const QString &suite, const QString &folder, const QStringList &inputs, const RemoveEmptyInfo &info,
+                  const QString &stopAfterLog = QString(), int stopOccurrence = 1)
+{
+    WorkerCom::defaultOffice = suite;
+    WorkerRemoveEmptyCom worker;
+    QSignalSpy errors(&worker, &Worker::workerOnError);
+    QSignalSpy warnings(&worker, &Worker::workerWarning);
+    QSignalSpy finished(&worker, &Worker::workerFinished);
+    QSignalSpy logs(&worker, &Worker::workerShowLog);
+    int seen = 0;
+    if (!stopAfterLog.isEmpty()) {
+        QObject::connect(&worker, &Worker::workerShowLog, &worker, [&](const QString &text) {
+            if (text == stopAfterLog && ++seen == stopOccurrence)
+                worker.stop();
+        });
+    }
+    Outcome outcome;
+    for (const QString &input : inputs) {
+        const QFileInfo info(input);
+        const bool keep = info.suffix() == QLatin1String("xls") || info.suffix() == QLatin1String("xlsm");
+        outcome.targets.append(folder + QLatin1Char('/') +
+                               (keep ? info.fileName() : info.completeBaseName() + QStringLiteral(".xlsx")));
+    }
+    Office::TestSeam::startTrace();
+    worker.slotToRemoveEmpty(inputs, outcome.targets, folder, false, SheetFilterInfo(), info);
+    QString fetched;
+    for (const QString &call : Office::TestSeam::takeTrace()) {
+        if (call.startsWith(QLatin1String("Worksheet.Rows(")) || call.startsWith(QLatin1String("Worksheet.Columns("))) {
+            fetched = call.mid(10);
+            if (outcome.firstScanned.isEmpty() && !fetched.contains(QLatin1Char(':')))
+                outcome.firstScanned = fetched;
+        } else if (call == QLatin1String("Range.Delete()")) {
+            outcome.deleted.append(fetched);
+        }
+    }
+    outcome.errors = SheetFixtures::textsOf(errors);
+    outcome.warnings = SheetFixtures::textsOf(warnings);
+    outcome.finished = SheetFixtures::textsOf(finished);
+    outcome.logs = SheetFixtures::textsOf(logs);
+    return outcome;
+}
+
+QStringList rowsDown(int from, int to)
+{
+    QStringList lines;
+    for (int r = from; r >= to; --r)
+        lines.append(QStringLiteral("Rows(%1)").arg(r));
+    return lines;
+}
+
+const AppInfo &toolRecord(int id)
+{
+    for (const AppInfo &info : appInfoList) {
+        if (info.id == id)
+            return info;
+    }
+    qFatal("no tool %d", id);
+    return appInfoList.first();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Shape)
+
+class TestRemoveEmpty : public QObject
+{
+    Q_OBJECT
+
+private:
+    SheetFixtures::TaskFolders m_folders;
+
+    QString input(const QString &name) const { return m_folders.in + QLatin1Char('/') + name; }
+
+private slots:
+    void init() { m_folders.next(); }
+
+    void cleanup()
+    {
+        Office::TestSeam::reset();
+        WorkerCom::defaultOffice.clear();
+    }
+
+    void removesEmptyLines_data()
+    {
+        QTest::addColumn<QString>("suite");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<Shape>("shape");
+        QTest::addColumn<RemoveEmptyInfo>("info");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QString>("firstScanned");
+        QTest::addColumn<QString>("validLine"); // "" when none is logged
+        QTest::addColumn<QString>("left");
+
+        const RemoveEmptyInfo defaults{true, true, false, false};
+        const RemoveEmptyInfo middleRows{false, false, true, false};
+        const RemoveEmptyInfo bottomAndMiddleRows{true, false, true, false};
+        const RemoveEmptyInfo middleCols{false, false, false, true};
+        const RemoveEmptyInfo none{false, false, false, false};
+        Shape tall;
+        Shape tallGap = tall;
+        tallGap.emptyRows = {10};
+        Shape wide = tall;
+        wide.formatRows = 80;
+        wide.formatCols = 26;
+        Shape exact = tallGap;
+        exact.formatRows = 80;
+        Shape formula = tall;
+        formula.formula = true;
+        const QString valid = QStringLiteral("【Sheet1】有效区域：总行数：80，总列数：6");
+
+        for (const QString &suite : Suites) {
+            const auto row = [&suite](const char *name, const char *file = "a.xlsx") -> QTestData & {
+                return QTest::addRow("%s: %s", qPrintable(suite), name) << suite << QString::fromLatin1(file);
+            };
+            row("defaults") << tall << defaults << QStringList{"Rows(81:100)"} << "" << valid
+                            << "rows=80 cols=6 blankA= F90=None";
+            row("middle rows only") << tallGap << middleRows << rowsDown(100, 81) + QStringList{"Rows(10)"}
+                                    << "Rows(100)" << valid << "rows=79 cols=6 blankA= F90=None";
+            row("bottom and middle rows") << tallGap << bottomAndMiddleRows
+                                          << QStringList{"Rows(81:100)", "Rows(10)"} << "Rows(80)" << valid
+                                          << "rows=79 cols=6 blankA= F90=None";
+            row("middle columns only") << wide << middleCols << QStringList() << "Columns(6)"
+                                       << valid << "rows=80 cols=26 blankA= F90=None";
+            row("used range equal to the valid area") << exact << middleRows << QStringList{"Rows(10)"} << "Rows(80)"
+                                                      << valid << "rows=79 cols=6 blankA= F90=None";
+            row("a formula showing nothing") << formula << defaults << QStringList{"Rows(91:100)"} << ""
+                                             << QStringLiteral("【Sheet1】有效区域：总行数：90，总列数：6")
+                                             << "rows=90 cols=6 blankA= F90==\"\"";
+            row("all options cleared") << tall << none << QStringList() << "" << valid
+                                       << "rows=100 cols=6 blankA= F90=None";
+            row("xlsm from the suite's scan", "m.xlsm") << tall << defaults << QStringList{"Rows(81:100)"} << "Rows(90)"
+                                                        << valid << "rows=80 cols=6 blankA= F90=None";
+            row("an xls file", "x.xls") << exact << middleRows << QStringList{"Rows(10)"} << "Rows(80)" << valid
+                                        << "";
+        }
+    }
+
+    void removesEmptyLines()
+    {
+        QFETCH(QString, suite);
+        QFETCH(QString, file);
+        QFETCH(Shape, shape);
+        QFETCH(RemoveEmptyInfo, info);
+        QFETCH(QStringList, deleted);
+        QFETCH(QString, firstScanned);
+        QFETCH(QString, validLine);
+        QFETCH(QString, left);
+
+        QString book = input(file);
+        if (file.endsWith(QLatin1String(".xls"))) {
+            // The xls input is the xlsx fixture written as xls by the office engine.
+            const QString xlsx = input(QStringLiteral("x.xlsx"));
+            writeBook(xlsx, shape);
+            QAxObject app(QStringLiteral("Excel.Application"));
+            QAxObject *opened = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", xlsx);
+            QVERIFY(opened);
+            opened->dynamicCall("SaveAs(const QString&, int)", QDir::toNativeSeparators(book), 56);
+            opened->dynamicCall("Close(Variant)", 0);
+            QFile::remove(xlsx);
+            QVERIFY(QFile::exists(book));
+        } else {
+            writeBook(book, shape);
+        }
+        const Outcome outcome = runWorker(suite, m_folders.out, {book}, info);
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.warnings, QStringList());
+        QCOMPARE(outcome.finished.size(), 1);
+        QCOMPARE(outcome.deleted, deleted);
+        QCOMPARE(outcome.firstScanned, firstScanned);
+        QVERIFY2(outcome.logs.contains(validLine), qPrintable(outcome.logs.join(QLatin1Char('|'))));
+        QCOMPARE(outcome.targets.first(), m_folders.out + QLatin1Char('/') + QFileInfo(book).fileName());
+        if (file.endsWith(QLatin1String(".xls")))
+            return;
+        TABULON_VERIFY_LINT(outcome.targets.first());
+        QCOMPARE(readBook(outcome.targets.first()), left);
+    }
+
+    // The log of one sheet with the defaults, and the two sheets that need nothing.
+    void logsPerSheet()
+    {
+        const QString book = input(QStringLiteral("a.xlsx"));
+        writeBook(book, Shape());
+        const Outcome outcome = runWorker(QStringLiteral("Excel"), m_folders.out, {book}, {true, true, false, false});
+        QCOMPARE(outcome.logs.mid(outcome.logs.indexOf(QStringLiteral("【Sheet1】总行数：100，总列数：6")), 5),
+                 (QStringList{"【Sheet1】总行数：100，总列数：6", "开始检测底部空行和右侧空列",
+                              "【Sheet1】有效区域：总行数：80，总列数：6", "删除底部空行", "完成：【Sheet1】\n"}));
+
+        m_folders.next();
+        const QString one = input(QStringLiteral("one.xlsx"));
+        Shape single;
+        single.rows = 1;
+        single.cols = 1;
+        single.formatRows = 1;
+        single.formatCols = 1;
+        writeBook(one, single);
+        const QString blank = input(QStringLiteral("blank.xlsx"));
+        Shape nothing;
+        nothing.rows = 0;
+        nothing.cols = 0;
+        nothing.formatRows = 0;
+        nothing.formatCols = 0;
+        writeBook(blank, nothing);
+        const Outcome needless = runWorker(QStringLiteral("WPS"), m_folders.out, {one, blank}, {true, true, true, true});
+        QVERIFY(needless.logs.contains(QStringLiteral("【Sheet1】无需处理\n")));
+        QCOMPARE(needless.warnings, QStringList{"跳过空白的工作表【Sheet1】\n"});
+        QCOMPARE(needless.deleted, QStringList());
+        QCOMPARE(needless.finished.size(), 1);
+    }
+
+    // A cancel during the middle pass of the second of three files ends that sheet, saves and closes the
+    // workbook, then removes the copies; no finish.
+    void cancelInTheMiddlePass()
+    {
+        Shape shape;
+        shape.emptyRows = {10};
+        QStringList books;
+        for (const char *name : {"a.xlsx", "b.xlsx", "c.xlsx"}) {
+            books.append(input(QString::fromLatin1(name)));
+            writeBook(books.last(), shape);
+        }
+        const Outcome outcome = runWorker(QStringLiteral("Excel"), m_folders.out, books, {true, true, true, false},
+                                          QStringLiteral("检测并删除中间空行"), 2);
+        QCOMPARE(outcome.finished, QStringList());
+        const int second = outcome.logs.lastIndexOf(QStringLiteral("检测并删除中间空行"));
+        QVERIFY2(outcome.logs.mid(second + 1, 2) == (QStringList{"完成：【Sheet1】\n", "关闭：b.xlsx\n"}),
+                 qPrintable(outcome.logs.join(QLatin1Char('|'))));
+        QVERIFY(!outcome.logs.contains(QStringLiteral("打开：c.xlsx")));
+        QCOMPARE(QDir(m_folders.out).entryList(QDir::Files), QStringList());
+    }
+
+    // The page: call mode fixed, no help button; the dialog's first choices, a run with others, and those offered
+    // again with the sheet choice back on all sheets.
+    void pageAndDialog()
+    {
+        WorkerCom::defaultOffice = QStringLiteral("WPS");
+        std::unique_ptr<QWidget> made(createToolPage(toolRecord(35)));
+        auto *page = qobject_cast<RemoveEmpty *>(made.get());
+        QVERIFY(page);
+        QCOMPARE(page->windowTitle(), QStringLiteral("批量删除空行"));
+        QCOMPARE(page->comboBoxMode->currentText(), QStringLiteral("调用模式"));
+        QVERIFY(!page->comboBoxMode->isEnabled());
+        QVERIFY(page->pushButtonAbout->isHidden());
+        QCOMPARE(page->suffixList, (QStringList{"xlsx", "xls", "xlsm"}));
+
+        const QString book = input(QStringLiteral("a.xlsx"));
+        Shape shape;
+        shape.emptyRows = {10};
+        writeBook(book, shape);
+        PageTest::drop(page, {book});
+        Prompt::Script script;
+        const auto boxes = [](QWidget *modal) {
+            QString state;
+            for (const char *name : {"checkBoxBottomRow", "checkBoxRightCol", "checkBoxMiddleRow", "checkBoxMiddleCol"})
+                state += modal->findChild<QCheckBox *>(QLatin1String(name))->isChecked() ? '1' : '0';
+            return state;
+        };
+        const auto sheetChoice = [](QWidget *modal) {
+            for (QRadioButton *button : modal->findChild<SheetFilterWidget *>()->findChildren<QRadioButton *>()) {
+                if (button->isChecked())
+                    return button->text();
+            }
+            return QString();
+        };
+        QString title, first, firstSheets;
+        onNextModal([&](QWidget *modal) {
+            title = modal->windowTitle();
+            first = boxes(modal);
+            firstSheets = sheetChoice(modal);
+            modal->findChild<QCheckBox *>(QStringLiteral("checkBoxRightCol"))->setChecked(false);
+            modal->findChild<QCheckBox *>(QStringLiteral("checkBoxMiddleRow"))->setChecked(true);
+            script.answerPath(m_folders.out);
+            modal->findChild<QPushButton *>(QStringLiteral("pushButtonAccept"))->click();
+        });
+        page->pushButtonExport->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonExport->text(), QStringLiteral("执行"), 60000);
+        QCOMPARE(title, QStringLiteral("选项设置"));
+        QCOMPARE(first, QStringLiteral("1100"));
+        QCOMPARE(firstSheets, QStringLiteral("所有工作表"));
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成，导出位置：") + m_folders.out);
+        QCOMPARE(readBook(m_folders.out + "/a.xlsx"), QStringLiteral("rows=79 cols=6 blankA= F90=None"));
+
+        QString again, againSheets;
+        onNextModal([&](QWidget *modal) {
+            again = boxes(modal);
+            againSheets = sheetChoice(modal);
+            modal->close();
+        });
+        page->pushButtonExport->click();
+        QCOMPARE(again, QStringLiteral("1010"));
+        QCOMPARE(againSheets, QStringLiteral("所有工作表"));
+    }
+};
+
+QTEST_MAIN(TestRemoveEmpty)
+#include "tst_removeempty.moc"
