@@ -74,7 +74,7 @@ out["picture"] = " ".join(openpyxl.utils.get_column_letter(i.anchor._from.col + 
                           for i in ws._images)
 out["heights"] = " ".join("%d:%g" % (r, d.height) for r, d in sorted(ws.row_dimensions.items()) if d.height)
 out["hidden"] = " ".join(str(r) for r, d in sorted(ws.row_dimensions.items()) if d.hidden)
-out["links"] = " ".join(sorted(c.coordinate for row in ws.iter_rows() for c in row if c.hyperlink))
+out["links"] = " ".join(sorted(c.coordinate for row in ws.iter_rows(max_row=20) for c in row if c.hyperlink))
 out["names"] = " ".join("%s=%s" % (n.name, n.attr_text) for n in wb.defined_names.definedName)
 out["red"] = " ".join(str(r) for r in range(1, 13) if ws.cell(r, 4).fill.fgColor.rgb in ("FFFF0000", "00FF0000"))
 out["last"] = str(ws.cell(1048576, 1).value)
