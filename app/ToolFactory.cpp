@@ -7,6 +7,7 @@
 #include "tools/cells/InsertCell.h"
 #include "tools/cells/RemoveCell.h"
 #include "tools/cells/RemoveEmpty.h"
+#include "tools/cells/ReplaceCell.h"
 #include "tools/cells/ShowCell.h"
 #include "tools/cells/TransTable.h"
 #include "tools/format/DiffColor.h"
@@ -62,6 +63,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new TransTable(info, nullptr);
     case 35:
         return new RemoveEmpty(info, nullptr);
+    case 36:
+        return new ReplaceCell(info, nullptr);
     case 38:
         return new FormulaClear(info, nullptr);
     case 41:

@@ -1,0 +1,236 @@
+#include "tools/cells/WorkerReplace.h"
+
+#include "tools/format/RangeSteps.h"
+#include "tools/sheets/WorkbookBatch.h"
+#include "workers/TextFunctions.h"
+
+#include <SheetDoc.h>
+
+#include <QAxObject>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <functional>
+
+using WorkbookBatch::Verdict;
+
+namespace {
+
+// The pairs as one sheet applies them: the after values with the placeholders filled, and the texts the
+// substring replacement compares and writes.
+struct SheetPairs
+{
+    struct Pair
+    {
+        QVariant before;
+        QString beforeText;
+        QVariant after;
+        QString afterText;
+    };
+    QVector<Pair> pairs;
+    bool fullCell = false;
+
+    SheetPairs(const QList<QVariantList> &valueList, bool fullCell, const QString &baseName,
+               const QString &sheetName)
+        : fullCell(fullCell)
+    {
+        const QList<QPair<QString, QString>> marks{{QStringLiteral("{文件名}"), baseName},
+                                                   {QStringLiteral("｛文件名｝"), baseName},
+                                                   {QStringLiteral("{工作表名}"), sheetName},
+                                                   {QStringLiteral("｛工作表名｝"), sheetName}};
+        for (const QVariantList &entry : valueList) {
+            Pair pair;
+            pair.before = entry.value(0);
+            pair.beforeText = variantToText(pair.before);
+            pair.after = entry.value(1);
+            for (const auto &mark : marks) {
+                QString text = pair.after.toString();
+                if (text.contains(mark.first))
+                    pair.after = text.replace(mark.first, mark.second);
+            }
+            pair.afterText = variantToText(pair.after);
+            pairs.append(pair);
+        }
+    }
+
+    // One cell: the writes it takes, in order, through `write`; the number of writes.
+    template <typename Write>
+    int apply(const QVariant &value, Write write) const
+    {
+        QString text = variantToText(value);
+        if (text.isEmpty())
+            return 0;
+        int writes = 0;
+        bool changed = false;
+        for (const Pair &pair : pairs) {
+            if (value == pair.before) {
+                write(pair.after);
+                ++writes;
+                break;
+            }
+            if (fullCell || pair.beforeText.isEmpty() || !text.contains(pair.beforeText))
+                continue;
+            text.replace(pair.beforeText, pair.afterText);
+            changed = true;
+        }
+        if (changed) {
+            write(QVariant(text));
+            ++writes;
+        }
+        return writes;
+    }
+};
+
+// The cells of the ranges, cut at the used area, each once (a cell of two overlapping ranges only in the first),
+// rows outside columns inside; stops when the task is cancelled. `visit(row, column)` returns the writes made.
+template <typename Visit>
+int visitRanges(const Worker &worker, const QList<Xlsx::CellRange> &ranges, int lastRow, int lastColumn,
+                Visit visit)
+{
+    int writes = 0;
+    QVector<Xlsx::CellRange> done;
+    for (const Xlsx::CellRange &range : ranges) {
+        if (!worker.running)
+            break;
+        const Xlsx::CellRange bounded = RangeSteps::boundToUsed(range, lastRow, lastColumn, true);
+        for (int row = bounded.firstRow(); row <= bounded.lastRow(); ++row) {
+            if (!worker.running)
+                return writes;
+            for (int column = bounded.firstColumn(); column <= bounded.lastColumn(); ++column) {
+                if (!worker.running)
+                    return writes;
+                const bool seen = std::any_of(done.cbegin(), done.cend(), [row, column](const Xlsx::CellRange &r) {
+                    return r.contains(row, column);
+                });
+                if (!seen)
+                    writes += visit(row, column);
+            }
+        }
+        if (bounded.rowCount() > 0 && bounded.columnCount() > 0)
+            done.append(bounded);
+    }
+    return writes;
+}
+
+// What a task applies to every chosen sheet.
+struct ReplaceJob
+{
+    QList<Xlsx::CellRange> ranges;
+    QList<QVariantList> valueList;
+    bool fullCell = false;
+};
+
+// One measured sheet of the input `source`: a blank one is skipped with its warning; otherwise the size line, every
+// cell of the ranges through `visit(pairs, row, column)` (the writes it made), `finish`, and the count line.
+template <typename Visit>
+void replaceOnSheet(Worker &worker, const ReplaceJob &job, const QString &source, const QString &sheetName,
+                    int lastRow, int lastColumn, Visit visit, const std::function<void()> &finish = {})
+{
+    if (lastRow < 1 || lastColumn < 1) {
+        emit worker.workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
+        return;
+    }
+    const QFileInfo input(source);
+    const QString fileName = input.fileName();
+    emit worker.workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
+                                  .arg(fileName, sheetName)
+                                  .arg(lastRow)
+                                  .arg(lastColumn));
+    const SheetPairs pairs(job.valueList, job.fullCell, input.completeBaseName(), sheetName);
+    const int writes = visitRanges(worker, job.ranges, lastRow, lastColumn,
+                                   [&](int row, int column) { return visit(pairs, row, column); });
+    if (finish)
+        finish();
+    emit worker.workerShowLog(QStringLiteral("【%1】【%2】修改单元格%3个").arg(fileName, sheetName).arg(writes));
+}
+
+// The loop's differences shared by both modes.
+void replaceVariation(WorkbookBatch::Variation &variation)
+{
+    variation.status = QStringLiteral("批量替换");
+    variation.openLabel = QStringLiteral("打开文件：");
+    variation.closeLabel = QStringLiteral("关闭文件：");
+    variation.skippedGetsClose = false;
+    variation.activateFirstChosen = true;
+}
+
+} // namespace
+
+// ---- call mode ----
+
+WorkerReplaceCom::WorkerReplaceCom(QObject *parent)
+    : WorkerCom(parent)
+{
+}
+
+void WorkerReplaceCom::slotToReplaceCell(QStringList filePathListImport, QStringList filePathListExport,
+                                         QString directory, bool isCover, SheetFilterInfo sheetFilter,
+                                         QList<Xlsx::CellRange> cellRangeList, QList<QVariantList> valueList,
+                                         bool fullCell)
+{
+    WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    replaceVariation(loop.variation);
+    const ReplaceJob job{cellRangeList, valueList, fullCell};
+    loop.variation.closeLineFirst = true;
+    loop.variation.saveLock = WorkbookBatch::SaveLock::SaveAndClose;
+    loop.workOnSheet = [&](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
+        const QString sheetName = sheet->dynamicCall("Name").toString();
+        int lastRow = 0;
+        int lastColumn = 0;
+        getUsedRange(sheet, lastRow, lastColumn, true);
+        const auto visit = [&](const SheetPairs &pairs, int row, int column) {
+            QAxObject *cell = sheet->querySubObject("Cells(int, int)", row, column);
+            if (!cell)
+                return 0;
+            const int made = pairs.apply(getValue(cell), [&](const QVariant &value) { setValue(cell, value); });
+            delete cell;
+            return made;
+        };
+        // The sheet is left with A1 selected and active.
+        const auto selectCorner = [sheet] {
+            if (QAxObject *corner = sheet->querySubObject("Range(const QString &)", QStringLiteral("A1"))) {
+                corner->dynamicCall("Select()");
+                corner->dynamicCall("Activate()");
+                delete corner;
+            }
+        };
+        replaceOnSheet(*this, job, book.source, sheetName, lastRow, lastColumn, visit, selectCorner);
+        return Verdict::Go;
+    };
+    loop.run();
+}
+
+// ---- normal mode ----
+
+WorkerReplaceXlsx::WorkerReplaceXlsx(QObject *parent)
+    : Worker(parent)
+{
+}
+
+void WorkerReplaceXlsx::slotToReplaceCell(QStringList filePathListImport, QStringList filePathListExport,
+                                          QString directory, bool isCover, SheetFilterInfo sheetFilter,
+                                          QList<Xlsx::CellRange> cellRangeList, QList<QVariantList> valueList,
+                                          bool fullCell)
+{
+    WorkbookBatch::XlsxLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    replaceVariation(loop.variation);
+    const ReplaceJob job{cellRangeList, valueList, fullCell};
+    loop.workOnSheet = [&](WorkbookBatch::XlsxBook &book, int index) {
+        SheetDoc *doc = book.doc;
+        const QString sheetName = doc->sheetName(index);
+        if (!doc->openSheet(index)) {
+            if (!loop.errorReported())
+                emit workerOnError(
+                    QStringLiteral("打开工作表失败：\n%1\n%2").arg(QFileInfo(book.source).fileName(), sheetName));
+            return Verdict::Stop;
+        }
+        replaceOnSheet(*this, job, book.source, sheetName, doc->m_rows, doc->m_cols,
+                       [doc](const SheetPairs &pairs, int row, int column) {
+                           return pairs.apply(doc->read(row, column, Qt::DisplayRole), [&](const QVariant &value) {
+                               doc->write(row, column, value, Qt::EditRole);
+                           });
+                       });
+        return Verdict::Go;
+    };
+    loop.run();
+}
