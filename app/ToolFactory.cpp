@@ -5,6 +5,7 @@
 #include "tools/merge/UnionSheet.h"
 #include "tools/cells/HideCell.h"
 #include "tools/cells/InsertCell.h"
+#include "tools/cells/InsertHead.h"
 #include "tools/cells/RemoveCell.h"
 #include "tools/cells/RemoveEmpty.h"
 #include "tools/cells/ReplaceCell.h"
@@ -69,6 +70,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new FormulaClear(info, nullptr);
     case 41:
         return new InsertCell(info, nullptr);
+    case 39:
+        return new InsertHead(info, nullptr);
     case 42:
         return new RemoveCell(info, nullptr);
     case 43:

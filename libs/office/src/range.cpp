@@ -567,12 +567,27 @@ Reply Range::copy(const QVariantList &args)
     // Only the stored cells of the source's used part are read, however large the block.
     const Xlsx::CellRange used = m_sheet->dimension();
     const Xlsx::CellRange source = used.isValid() ? intersection(m_area, used) : Xlsx::CellRange();
-    const int rowShift = destination->area().firstRow() - m_area.firstRow();
-    const int columnShift = destination->area().firstColumn() - m_area.firstColumn();
-    const Xlsx::CellRange landing(m_area.firstRow() + rowShift, m_area.firstColumn() + columnShift,
-                                  std::min(m_area.lastRow() + rowShift, int(Xlsx::MaxRows)),
-                                  std::min(m_area.lastColumn() + columnShift, int(Xlsx::MaxColumns)));
-
+    // A destination that is a whole multiple of the source in both directions takes the source that many times,
+    // like the suites' paste; any other destination takes it once at its top-left corner.
+    const Xlsx::CellRange wanted = destination->area();
+    const int rowTimes = wanted.rowCount() % m_area.rowCount() == 0 ? wanted.rowCount() / m_area.rowCount() : 1;
+    const int columnTimes =
+        wanted.columnCount() % m_area.columnCount() == 0 ? wanted.columnCount() / m_area.columnCount() : 1;
+    const bool repeated = (rowTimes > 1 || columnTimes > 1) && !wholeRows() && !wholeColumns();
+    const int rowShift = wanted.firstRow() - m_area.firstRow();
+    const int columnShift = wanted.firstColumn() - m_area.firstColumn();
+    const int landingRows = m_area.rowCount() * (repeated ? rowTimes : 1);
+    const int landingColumns = m_area.columnCount() * (repeated ? columnTimes : 1);
+    // Nothing can be pasted when the block would reach past the sheet's edge.
+    if (qint64(wanted.firstRow()) + landingRows - 1 > Xlsx::MaxRows
+        || qint64(wanted.firstColumn()) + landingColumns - 1 > Xlsx::MaxColumns)
+        return Reply::failed();
+    const Xlsx::CellRange landing(wanted.firstRow(), wanted.firstColumn(), wanted.firstRow() + landingRows - 1,
+                                  wanted.firstColumn() + landingColumns - 1);
+    QVector<QPair<int, int>> shifts;
+    for (int i = 0; i < (repeated ? rowTimes : 1); ++i)
+        for (int j = 0; j < (repeated ? columnTimes : 1); ++j)
+            shifts.append({rowShift + i * m_area.rowCount(), columnShift + j * m_area.columnCount()});
     // Read everything first: source and destination may overlap.
     struct Copied
     {
@@ -597,9 +612,12 @@ Reply Range::copy(const QVariantList &args)
                 formula = Xlsx::CellFormula();
             }
             copied.append({r, c, stored, cell->format(), formula, m_book->xlsMarks(m_sheet, r, c)});
-            copiedAt.insert(positionKey(r + rowShift, c + columnShift));
+            for (const auto &shift : qAsConst(shifts))
+                copiedAt.insert(positionKey(r + shift.first, c + shift.second));
         }
     }
+    if (qint64(copied.size()) * shifts.size() > maxCells)
+        return Reply::failed();
     QList<Xlsx::CellRange> merges;
     for (const Xlsx::CellRange &merge : m_sheet->mergedCells()) {
         if (m_area.contains(merge))
@@ -631,28 +649,32 @@ Reply Range::copy(const QVariantList &args)
             target->resetCellFormat(at.row(), at.column());
         }
     }
-    for (const Copied &cell : copied) {
-        const int r = cell.row + rowShift, c = cell.column + columnShift;
-        if (r > Xlsx::MaxRows || c > Xlsx::MaxColumns)
-            continue;
-        bool ok = true;
-        destination->book()->setXlsMarks(target, r, c, cell.xlsMarks);
-        if (cell.formula.isValid()) {
-            const QString moved = shiftFormula(cell.formula.formulaText(), rowShift, columnShift);
-            ok = target->writeFormula(r, c, Xlsx::CellFormula(moved), Xlsx::Format(), cell.value);
-        } else {
-            ok = target->write(r, c, cell.value);
+    for (const auto &shift : qAsConst(shifts)) {
+        for (const Copied &cell : copied) {
+            const int r = cell.row + shift.first, c = cell.column + shift.second;
+            if (r > Xlsx::MaxRows || c > Xlsx::MaxColumns)
+                continue;
+            bool ok = true;
+            destination->book()->setXlsMarks(target, r, c, cell.xlsMarks);
+            if (cell.formula.isValid()) {
+                const QString moved = shiftFormula(cell.formula.formulaText(), shift.first, shift.second);
+                ok = target->writeFormula(r, c, Xlsx::CellFormula(moved), Xlsx::Format(), cell.value);
+            } else {
+                ok = target->write(r, c, cell.value);
+            }
+            // The source's default format replaces the one the destination cell had.
+            ok = ok
+                && (cell.format.isValid() ? target->setCellFormat(r, c, cell.format)
+                                          : target->resetCellFormat(r, c));
+            if (!ok)
+                return Reply::failed();
         }
-        // The source's default format replaces the one the destination cell had.
-        ok = ok && (cell.format.isValid() ? target->setCellFormat(r, c, cell.format) : target->resetCellFormat(r, c));
-        if (!ok)
-            return Reply::failed();
-    }
-    for (const Xlsx::CellRange &merge : merges) {
-        const Xlsx::CellRange moved(merge.firstRow() + rowShift, merge.firstColumn() + columnShift,
-                                    merge.lastRow() + rowShift, merge.lastColumn() + columnShift);
-        if (moved.isValid())
-            target->mergeCells(moved);
+        for (const Xlsx::CellRange &merge : merges) {
+            const Xlsx::CellRange moved(merge.firstRow() + shift.first, merge.firstColumn() + shift.second,
+                                        merge.lastRow() + shift.first, merge.lastColumn() + shift.second);
+            if (moved.isValid())
+                target->mergeCells(moved);
+        }
     }
     for (const auto &height : heights)
         target->setRowHeight(height.first, height.second);
