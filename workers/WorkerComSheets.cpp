@@ -3,6 +3,7 @@
 
 #include "workers/TextFunctions.h"
 
+#include <QRegularExpression>
 #include <QDebug>
 
 namespace {
@@ -190,10 +191,21 @@ bool WorkerCom::setValue(QAxObject *range, const QVariant &value)
 bool WorkerCom::setFormula(QAxObject *range, const QString &formula, bool keepFormula)
 {
     setComProperty(range, "NumberFormat", QStringLiteral("G/通用格式"));
-    const bool written = setComProperty(range, "Formula", formula);
-    if (written && !keepFormula)
-        setValue(range, getValue(range));
-    return written;
+    setComProperty(range, "Formula", formula);
+    // A suite may answer a refused formula as written (WPS always does): only a formula that reads back as
+    // written, as the suite spells it (letter case and blanks aside), took.
+    const auto bare = [](QString text) {
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        return text.toLower();
+    };
+    const QVariant stored = isWps ? range->dynamicCall("Formula") : range->property("Formula");
+    if (bare(stored.toString()) != bare(formula))
+        return false;
+    if (keepFormula)
+        return true;
+    // A formula whose value cannot be read stays: replacing it by nothing would blank the cell.
+    const QVariant value = getValue(range);
+    return value.isValid() && setValue(range, value);
 }
 
 QVariant WorkerCom::readBeforeSpan(QAxObject *cell)

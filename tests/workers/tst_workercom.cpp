@@ -448,6 +448,61 @@ private slots:
         QCOMPARE(result.output.trimmed(), QString("'001' @ 1 General 5 =B1*C1"));
     }
 
+    // A formula counts as written only when it took: a refused one (WPS answers every write as done) and, when the
+    // value is wanted, one whose value cannot be read (it stays in the cell) are failures.
+    void formulaWritesReportWhatTook_data()
+    {
+        QTest::addColumn<QString>("flavour");
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<bool>("keepFormula");
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<QString>("stored"); // D1 as openpyxl reads it
+        const struct
+        {
+            const char *name, *formula;
+            bool keep, written;
+            const char *stored;
+        } rows[] = {
+            {"sum kept", "=B1+C1", true, true, "=B1+C1"},
+            {"sum as value", "=B1+C1", false, true, "5"},
+            {"spelled loosely", "=round( B1*1.25 , 2)", true, true, "=round( B1*1.25 , 2)"},
+            {"off the sheet", "=E0*2", true, false, "old"},
+            {"malformed", "=B1+(", true, false, "old"},
+            {"unknown function kept", "=VLOOKUP(2,B1:C1,2,0)", true, true, "=VLOOKUP(2,B1:C1,2,0)"},
+            {"unknown function as value", "=VLOOKUP(2,B1:C1,2,0)", false, false, "=VLOOKUP(2,B1:C1,2,0)"},
+        };
+        for (const char *flavour : {"Excel", "WPS"})
+            for (const auto &row : rows)
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(flavour, row.name)))
+                    << flavour << row.formula << row.keep << row.written << row.stored;
+    }
+
+    void formulaWritesReportWhatTook()
+    {
+        QFETCH(QString, flavour);
+        QFETCH(QString, formula);
+        QFETCH(bool, keepFormula);
+        QFETCH(bool, written);
+        QFETCH(QString, stored);
+        Xlsx::Document document;
+        document.addSheet("S");
+        document.write(1, 2, 2.0);
+        document.write(1, 3, 3.0);
+        document.write(1, 4, QStringLiteral("old"));
+        const QString file = path("formula-take.xlsx");
+        QVERIFY(document.saveAs(file));
+        WorkerCom worker;
+        QVERIFY(start(worker, flavour));
+        QAxObject *book = worker.workBooks->querySubObject("Open(Variant)", file);
+        QAxObject *cell = sheetOf(book, 1)->querySubObject("Range(const QString &)", "D1");
+        QCOMPARE(worker.setFormula(cell, formula, keepFormula), written);
+        const QString saved = saveAndClose(book, "formula-take-out.xlsx");
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(result, "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).active['D1'].value)\n",
+                       {saved});
+        QCOMPARE(result.output.trimmed(), stored);
+    }
+
     // Fonts, fills and borders: the writes in their order, bold from the weight, chains stopping at a failure, and
     // every write counted as done in the WPS form.
     void formats_data() { addFlavours(); }

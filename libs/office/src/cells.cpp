@@ -110,7 +110,7 @@ QString generalNumberText(double number)
     return text;
 }
 
-QVariant cellValue(const Xlsx::Worksheet *sheet, int row, int column, int depth, bool dates)
+QVariant cellValue(const Xlsx::Worksheet *sheet, int row, int column, int depth, bool dates, bool keepStored)
 {
     // Formulas that refer to ranges of other formulas can multiply the work at every level; past a budget per
     // value read, cells give the results the file stored.
@@ -123,10 +123,20 @@ QVariant cellValue(const Xlsx::Worksheet *sheet, int row, int column, int depth,
     const Xlsx::Cell *cell = sheet->cellAt(row, column);
     if (!cell)
         return QVariant();
-    if (cell->hasFormula() && !cell->formula().formulaText().isEmpty() && --budget > 0) {
-        const QVariant computed = evaluateFormula(cell->formula().formulaText(), sheet, row, column, depth);
-        // A function the engine does not know keeps the result the file brought.
-        if (computed.isValid() && computed != QVariant(QStringLiteral("#NAME?"))) {
+    const bool stored = storedValue(*cell).isValid();
+    // A result the file brought stands until the workbook changes.
+    if (cell->hasFormula() && !cell->formula().formulaText().isEmpty() && !(keepStored && stored) && --budget > 0) {
+        bool unknown = false;
+        const QVariant computed = evaluateFormula(cell->formula().formulaText(), sheet, row, column, depth, &unknown,
+                                                 keepStored);
+        if (unknown) {
+            // A function the engine does not know: only the file's result is a result.
+            if (!stored) {
+                if (depth > 0)
+                    noteUnknownResult();
+                return QVariant();
+            }
+        } else if (computed.isValid()) {
             if (dates && computed.userType() == QMetaType::Double && cell->format().isDateTimeFormat())
                 return serialToDateTime(computed.toDouble());
             return computed;
@@ -137,9 +147,17 @@ QVariant cellValue(const Xlsx::Worksheet *sheet, int row, int column, int depth,
     return storedValue(*cell);
 }
 
-QString cellText(const Xlsx::Worksheet *sheet, int row, int column)
+bool cellLacksResult(const Xlsx::Worksheet *sheet, int row, int column, const QVariant &value)
 {
-    const QVariant value = cellValue(sheet, row, column);
+    if (value.isValid() || !sheet)
+        return false;
+    const Xlsx::Cell *cell = sheet->cellAt(row, column);
+    return cell && cell->hasFormula() && !cell->formula().formulaText().isEmpty();
+}
+
+QString cellText(const Xlsx::Worksheet *sheet, int row, int column, bool keepStored)
+{
+    const QVariant value = cellValue(sheet, row, column, 0, true, keepStored);
     switch (value.userType()) {
     case QMetaType::UnknownType:
         return QString();
@@ -212,10 +230,13 @@ bool writeCellFormula(Xlsx::Worksheet *sheet, int row, int column, const QString
     const Xlsx::Format format = sheet->cellFormat(row, column);
     if (!sheet->writeFormula(row, column, Xlsx::CellFormula(text), format, 0))
         return false;
-    // The file keeps what the formula gives now, of whatever kind: number, bool, text or error.
-    QVariant result = evaluateFormula(text, sheet, row, column);
-    if (result.userType() != QMetaType::Double && result.userType() != QMetaType::Bool
-        && result.userType() != QMetaType::QString)
+    // The file keeps what the formula gives now, of whatever kind: number, bool, text or error; nothing when it
+    // rests on a function the engine does not know (the suite computes it on opening).
+    bool unknown = false;
+    QVariant result = evaluateFormula(text, sheet, row, column, 0, &unknown);
+    if (unknown
+        || (result.userType() != QMetaType::Double && result.userType() != QMetaType::Bool
+            && result.userType() != QMetaType::QString))
         result = QVariant();
     return sheet->writeFormula(row, column, Xlsx::CellFormula(text), format, result);
 }

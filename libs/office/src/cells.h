@@ -16,17 +16,23 @@ class Format;
 namespace Office {
 
 // The cell's value: double, QString, bool, an error text, a QDateTime for a date-formatted number (when `dates`),
-// invalid for a blank cell. `depth` counts formulas computing one another.
-QVariant cellValue(const Xlsx::Worksheet *sheet, int row, int column, int depth = 0, bool dates = true);
+// invalid for a blank cell. `depth` counts formulas computing one another. A formula gives the result the file
+// stored when `keepStored` (nothing in its workbook has changed since it was read) and it has one; else it is
+// computed. A formula resting on a function the engine does not know gives the stored result, or nothing.
+QVariant cellValue(const Xlsx::Worksheet *sheet, int row, int column, int depth = 0, bool dates = true,
+                   bool keepStored = false);
+// Whether `value`, read from the cell, is a formula's missing result rather than a blank.
+bool cellLacksResult(const Xlsx::Worksheet *sheet, int row, int column, const QVariant &value);
 // What the cell shows ("" for a blank one).
-QString cellText(const Xlsx::Worksheet *sheet, int row, int column);
+QString cellText(const Xlsx::Worksheet *sheet, int row, int column, bool keepStored = false);
 // The cell's formula with its "=", or its constant as text when it has none.
 QString cellFormula(const Xlsx::Worksheet *sheet, int row, int column);
 
 // Writes a value keeping the cell's format. A text that reads as a number is stored as that number unless the cell
 // is formatted as text ("@"); an invalid value blanks the cell.
 bool writeCellValue(Xlsx::Worksheet *sheet, int row, int column, const QVariant &value);
-// Writes a formula (with "=") keeping the format; the value it computes is stored with it.
+// Writes a formula (with "=") keeping the format; the value it computes is stored with it (none when it uses a
+// function the engine does not know).
 bool writeCellFormula(Xlsx::Worksheet *sheet, int row, int column, const QString &formula);
 // Changes the cell's format through `change`, keeping its value or formula.
 bool changeCellFormat(Xlsx::Worksheet *sheet, int row, int column, const std::function<void(Xlsx::Format &)> &change);

@@ -22,6 +22,10 @@ namespace {
 
 constexpr int maxDepth = 64;
 
+// Set while computing when a function or a name the evaluator does not know was met: the result is then not the
+// formula's own. Each evaluateFormula keeps its own record and hands it back.
+thread_local bool unknownMet = false;
+
 QString errorText(const char *text)
 {
     return QString::fromLatin1(text);
@@ -101,7 +105,7 @@ int kindRank(const QVariant &value)
 
 struct Token
 {
-    enum Kind { End, Number, Text, Name, Reference, Operator, Open, Close, Comma, Error } kind = End;
+    enum Kind { End, Number, Text, Name, Reference, Area, Operator, Open, Close, Comma, Error } kind = End;
     QString text;
     double number = 0;
 };
@@ -111,6 +115,10 @@ bool tokenize(const QString &source, QVector<Token> &tokens)
 {
     static const QRegularExpression reference(
         QStringLiteral("^(?:(?:'(?:[^']|'')+'|[A-Za-z_\\p{L}][\\w.\\p{L}]*)!)?\\$?[A-Za-z]{1,3}\\$?\\d+"));
+    // Whole columns ("A:A", "$B:$D") and whole rows ("1:3"), with or without a sheet.
+    static const QRegularExpression area(
+        QStringLiteral("^(?:(?:'(?:[^']|'')+'|[A-Za-z_\\p{L}][\\w.\\p{L}]*)!)?"
+                       "(?:\\$?[A-Za-z]{1,3}:\\$?[A-Za-z]{1,3}|\\$?\\d+:\\$?\\d+)(?![\\w(.\\p{L}])"));
     int i = 0;
     const int n = source.size();
     while (i < n) {
@@ -120,7 +128,15 @@ bool tokenize(const QString &source, QVector<Token> &tokens)
             continue;
         }
         Token token;
-        if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && source.at(i + 1).isDigit())) {
+        const QRegularExpressionMatch whole =
+            c.isLetterOrNumber() || c == QLatin1Char('$') || c == QLatin1Char('\'') || c == QLatin1Char('_')
+            ? area.match(source.mid(i))
+            : QRegularExpressionMatch();
+        if (whole.hasMatch()) {
+            token.kind = Token::Area;
+            token.text = whole.captured(0);
+            i += token.text.size();
+        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && source.at(i + 1).isDigit())) {
             static const QRegularExpression number(QStringLiteral("^\\d*\\.?\\d*(?:[eE][+-]?\\d+)?"));
             const QString text = number.match(source.mid(i)).captured(0);
             token.kind = Token::Number;
@@ -210,8 +226,9 @@ struct Value
 class Evaluator
 {
 public:
-    Evaluator(const QVector<Token> &tokens, const Xlsx::Worksheet *sheet, int row, int column, int depth)
-        : tokens(tokens), sheet(sheet), row(row), column(column), depth(depth)
+    Evaluator(const QVector<Token> &tokens, const Xlsx::Worksheet *sheet, int row, int column, int depth,
+              bool keepStored)
+        : tokens(tokens), sheet(sheet), row(row), column(column), depth(depth), keepStored(keepStored)
     {
     }
 
@@ -231,6 +248,7 @@ private:
     int row;
     int column;
     int depth;
+    bool keepStored;
     int position = 0;
 
     const Token &peek() const { return tokens.at(position); }
@@ -245,7 +263,7 @@ private:
 
     QVariant cell(const Xlsx::Worksheet *from, int r, int c) const
     {
-        return cellValue(from, r, c, depth + 1, false);
+        return cellValue(from, r, c, depth + 1, false, keepStored);
     }
 
     // A range used where one value is wanted gives its cell in this formula's row or column, else #VALUE!.
@@ -434,16 +452,43 @@ private:
                                                 : nullptr;
             address = text.mid(bang + 1);
         }
-        const Xlsx::CellReference ref(address);
         Value value;
-        if (!target || !ref.isValid()) {
+        address.remove(QLatin1Char('$'));
+        int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+        const int colon = address.indexOf(QLatin1Char(':'));
+        if (colon < 0) {
+            const Xlsx::CellReference ref(address);
+            firstRow = lastRow = ref.row();
+            firstColumn = lastColumn = ref.column();
+            // A cell off the sheet (E0, XFE1) makes no formula.
+            if (!ref.isValid())
+                failed = true;
+        } else if (address.at(0).isDigit()) {
+            bool ok1 = false, ok2 = false;
+            firstRow = address.left(colon).toInt(&ok1);
+            lastRow = address.mid(colon + 1).toInt(&ok2);
+            firstColumn = 1;
+            lastColumn = Xlsx::MaxColumns;
+            if (!ok1 || !ok2 || std::min(firstRow, lastRow) < 1 || std::max(firstRow, lastRow) > Xlsx::MaxRows)
+                failed = true;
+        } else {
+            firstColumn = Xlsx::CellReference::columnNumber(address.left(colon));
+            lastColumn = Xlsx::CellReference::columnNumber(address.mid(colon + 1));
+            firstRow = 1;
+            lastRow = Xlsx::MaxRows;
+            if (firstColumn < 1 || lastColumn < 1 || std::max(firstColumn, lastColumn) > Xlsx::MaxColumns)
+                failed = true;
+        }
+        if (failed || !target) {
             value.single = errorText("#REF!");
             return value;
         }
         value.isRange = true;
         value.sheet = target;
-        value.firstRow = value.lastRow = ref.row();
-        value.firstColumn = value.lastColumn = ref.column();
+        value.firstRow = std::min(firstRow, lastRow);
+        value.lastRow = std::max(firstRow, lastRow);
+        value.firstColumn = std::min(firstColumn, lastColumn);
+        value.lastColumn = std::max(firstColumn, lastColumn);
         return value;
     }
 
@@ -466,6 +511,8 @@ private:
                 ++position;
             return inner;
         }
+        case Token::Area:
+            return reference(token.text);
         case Token::Reference: {
             Value value = reference(token.text);
             if (takeOperator(":")) {
@@ -507,6 +554,8 @@ private:
                 return Value{true};
             if (token.text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
                 return Value{false};
+            // A defined name or a name of another program: not computed here.
+            unknownMet = true;
             return Value{errorText("#NAME?")};
         }
         default:
@@ -525,8 +574,13 @@ private:
                 visit(arg.single, false);
                 continue;
             }
-            for (int r = arg.firstRow; r <= arg.lastRow; ++r)
-                for (int c = arg.firstColumn; c <= arg.lastColumn; ++c)
+            // Beyond the used area every cell is blank: whole columns and rows cost only what the sheet holds.
+            const Xlsx::CellRange used = arg.sheet ? arg.sheet->dimension() : Xlsx::CellRange();
+            if (!used.isValid())
+                continue;
+            const int lastRow = std::min(arg.lastRow, used.lastRow()), lastColumn = std::min(arg.lastColumn, used.lastColumn());
+            for (int r = std::max(arg.firstRow, used.firstRow()); r <= lastRow; ++r)
+                for (int c = std::max(arg.firstColumn, used.firstColumn()); c <= lastColumn; ++c)
                     visit(cell(arg.sheet, r, c), true);
         }
     }
@@ -691,6 +745,8 @@ private:
             }
             return joined;
         }
+        // A function of the suites this evaluator does not know: the result is theirs to compute.
+        unknownMet = true;
         return errorText("#NAME?");
     }
 };
@@ -703,18 +759,31 @@ QString stripEquals(const QString &formula)
 
 } // namespace
 
-QVariant evaluateFormula(const QString &formula, const Xlsx::Worksheet *sheet, int row, int column, int depth)
+QVariant evaluateFormula(const QString &formula, const Xlsx::Worksheet *sheet, int row, int column, int depth,
+                         bool *unknown, bool keepStored)
 {
+    if (unknown)
+        *unknown = false;
     if (depth > maxDepth)
         return errorText("#REF!");
     QVector<Token> tokens;
     if (!tokenize(stripEquals(formula), tokens) || tokens.size() < 2)
         return QVariant();
-    Evaluator evaluator(tokens, sheet, row, column, depth);
+    const bool outer = unknownMet;
+    unknownMet = false;
+    Evaluator evaluator(tokens, sheet, row, column, depth, keepStored);
     const QVariant result = evaluator.run();
+    if (unknown)
+        *unknown = unknownMet;
+    unknownMet = outer;
     if (evaluator.failed)
         return QVariant();
     return result.isValid() ? result : QVariant(0.0);
+}
+
+void noteUnknownResult()
+{
+    unknownMet = true;
 }
 
 bool isValidFormula(const QString &formula)

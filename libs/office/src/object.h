@@ -13,6 +13,7 @@ namespace Office {
 
 class Object;
 using ObjectPtr = std::shared_ptr<Object>;
+struct Book;
 
 // What a read, a call or a sub-object gives: a value, an object, or a failure.
 struct Reply
@@ -48,6 +49,8 @@ public:
     virtual const Member *member(QLatin1String name) const = 0;
     // Whether "Set<Name>(Variant)" writes a property here (the WPS form).
     virtual bool acceptsSetterCalls() const;
+    // The workbook whose cells this object's calls can change; null for objects that change no cells.
+    virtual std::shared_ptr<Book> owningBook() const { return nullptr; }
 };
 
 // Looks a name up in a type's table, ignoring case.

@@ -3,6 +3,7 @@
 #include "application.h"
 #include "object.h"
 #include "seam.h"
+#include "session.h"
 
 #include <QDebug>
 #include <QVector>
@@ -49,6 +50,30 @@ Signature parseSignature(const char *function)
     const QLatin1String list = trimmedView(open + 1, close);
     signature.parameters = list.isEmpty() || list == QLatin1String("void") ? 0 : commas + 1;
     return signature;
+}
+
+// Members that read, navigate, save or close and never change what a cell holds. Any other call (and every
+// property write) may change cells.
+bool leavesCells(QLatin1String name)
+{
+    static const char *const members[] = {
+        "ActiveSheet", "Address", "Borders", "Cells", "Close", "Column", "Columns", "Count", "CurrentRegion",
+        "Documents", "EntireColumn", "EntireRow", "FileFormat", "FilterMode", "Font", "FullName", "Index",
+        "Interior", "Item", "MergeArea", "Name", "Open", "Path", "Quit", "Range", "Row", "Rows", "Save",
+        "SaveAs", "Sheets", "ShowAllData", "Text", "UsedRange", "Version", "Workbooks", "Worksheets", "Activate",
+        "Select", "AutoFit"};
+    for (const char *member : members) {
+        if (name.compare(QLatin1String(member), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void noteChange(const Office::ObjectPtr &object)
+{
+    const std::shared_ptr<Office::Book> book = object ? object->owningBook() : nullptr;
+    if (const Office::SessionPtr session = book ? book->session.lock() : nullptr)
+        session->contentChanged();
 }
 
 void warnUnknown(const Office::ObjectPtr &object, QLatin1String name)
@@ -138,10 +163,14 @@ QVariant QAxObject::invoke(const char *function, const QVariant *vars, int given
 
     const Office::Member *member = m_object->member(signature.name);
     if (member && member->set && args.size() == 1 && !wantObject) {
+        noteChange(m_object);
         member->set(*m_object, args.first());
         return QVariant();
     }
     if (member && member->get) {
+        // A property read through a call changes nothing.
+        if (!(member->set && args.isEmpty()) && !leavesCells(signature.name))
+            noteChange(m_object);
         const Office::Reply reply = member->get(*m_object, args);
         if (wantObject) {
             if (reply.object)
@@ -155,6 +184,7 @@ QVariant QAxObject::invoke(const char *function, const QVariant *vars, int given
         && signature.name.startsWith(QLatin1String("Set"), Qt::CaseInsensitive)) {
         const Office::Member *property = m_object->member(signature.name.mid(3));
         if (property && property->set) {
+            noteChange(m_object);
             property->set(*m_object, args.first());
             return QVariant();
         }
@@ -235,6 +265,7 @@ bool QAxObject::setProperty(const char *name, const QVariant &value)
         warnUnknown(m_object, member);
         return false;
     }
+    noteChange(m_object);
     return entry->set(*m_object, value);
 }
 

@@ -85,6 +85,8 @@ const Member *Range::member(QLatin1String name) const
         {"Select", OFFICE_GET(Range, select), nullptr},
         {"Activate", OFFICE_GET(Range, activate), nullptr},
         {"Clear", OFFICE_GET(Range, clear), nullptr},
+        {"ClearContents", OFFICE_GET(Range, clearContents), nullptr},
+        {"Address", OFFICE_GET(Range, address), nullptr},
         {"PasteSpecial", OFFICE_GET(Range, pasteSpecial), nullptr},
     };
     return findMember(table, name);
@@ -147,9 +149,17 @@ Reply Range::cellsValue(bool dates) const
         return Reply::failed();
     // Without formulas the store's own read gives what the suites show, dates included.
     const bool plain = dates && !m_book->mayHoldFormulas(m_sheet);
-    auto valueAt = [&](int r, int c) { return plain ? m_sheet->read(r, c) : cellValue(m_sheet, r, c, 0, dates); };
-    if (m_area.rowCount() == 1 && m_area.columnCount() == 1)
-        return Reply(valueAt(m_area.firstRow(), m_area.firstColumn()));
+    const bool keepStored = m_book->keepsStoredResults();
+    auto valueAt = [&](int r, int c) {
+        return plain ? m_sheet->read(r, c) : cellValue(m_sheet, r, c, 0, dates, keepStored);
+    };
+    if (m_area.rowCount() == 1 && m_area.columnCount() == 1) {
+        const QVariant value = valueAt(m_area.firstRow(), m_area.firstColumn());
+        // A formula the engine cannot compute, without a result from its file, has no value to give.
+        if (cellLacksResult(m_sheet, m_area.firstRow(), m_area.firstColumn(), value))
+            return Reply::failed();
+        return Reply(value);
+    }
     if (cellCount(m_area) > maxCells)
         return Reply::failed();
     const Xlsx::CellRange used = m_sheet->dimension();
@@ -214,10 +224,11 @@ Reply Range::text(const QVariantList &)
     if (!alive())
         return Reply::failed();
     if (m_area.rowCount() == 1 && m_area.columnCount() == 1)
-        return Reply(cellText(m_sheet, m_area.firstRow(), m_area.firstColumn()));
+        return Reply(cellText(m_sheet, m_area.firstRow(), m_area.firstColumn(), m_book->keepsStoredResults()));
     // Cells outside the used part show nothing; only the used part needs reading.
     const Xlsx::CellRange used = m_sheet->dimension();
     const Xlsx::CellRange inside = used.isValid() ? intersection(m_area, used) : Xlsx::CellRange();
+    const bool keepStored = m_book->keepsStoredResults();
     QString common;
     bool first = true;
     if (inside.isValid()) {
@@ -225,7 +236,7 @@ Reply Range::text(const QVariantList &)
             return Reply::failed();
         for (int r = inside.firstRow(); r <= inside.lastRow(); ++r) {
             for (int c = inside.firstColumn(); c <= inside.lastColumn(); ++c) {
-                const QString shown = cellText(m_sheet, r, c);
+                const QString shown = cellText(m_sheet, r, c, keepStored);
                 if (first) {
                     common = shown;
                     first = false;
@@ -740,6 +751,46 @@ Reply Range::clear(const QVariantList &)
         m_sheet->resetCellFormat(at.row(), at.column());
     }
     return Reply(true);
+}
+
+Reply Range::clearContents(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    const Xlsx::CellRange used = m_sheet->dimension();
+    const Xlsx::CellRange area = used.isValid() ? intersection(m_area, used) : Xlsx::CellRange();
+    if (!area.isValid())
+        return Reply(true);
+    for (const Xlsx::CellReference &at : m_sheet->storedCells(area)) {
+        const Xlsx::Cell *cell = m_sheet->cellAt(at.row(), at.column());
+        if (!cell || (cell->cellType() == Xlsx::Cell::EmptyType && !cell->hasFormula()))
+            continue;
+        const Xlsx::Format format = cell->format();
+        m_book->cellWritten(m_sheet, at.row(), at.column());
+        if (!m_sheet->writeBlank(at.row(), at.column(), format))
+            return Reply::failed();
+    }
+    return Reply(true);
+}
+
+Reply Range::address(const QVariantList &args)
+{
+    if (!alive())
+        return Reply::failed();
+    const bool rowAbsolute = argument(args, 0).isValid() ? argument(args, 0).toBool() : true;
+    const bool columnAbsolute = argument(args, 1).isValid() ? argument(args, 1).toBool() : true;
+    const QString rowMark = rowAbsolute ? QStringLiteral("$") : QString();
+    const QString columnMark = columnAbsolute ? QStringLiteral("$") : QString();
+    const auto columnText = [&](int column) { return columnMark + Xlsx::CellReference::columnName(column); };
+    const auto rowText = [&](int row) { return rowMark + QString::number(row); };
+    if (wholeColumns())
+        return Reply(columnText(m_area.firstColumn()) + QLatin1Char(':') + columnText(m_area.lastColumn()));
+    if (wholeRows())
+        return Reply(rowText(m_area.firstRow()) + QLatin1Char(':') + rowText(m_area.lastRow()));
+    QString text = columnText(m_area.firstColumn()) + rowText(m_area.firstRow());
+    if (m_area.rowCount() > 1 || m_area.columnCount() > 1)
+        text += QLatin1Char(':') + columnText(m_area.lastColumn()) + rowText(m_area.lastRow());
+    return Reply(text);
 }
 
 Reply Range::pasteSpecial(const QVariantList &args)

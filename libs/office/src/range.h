@@ -28,6 +28,7 @@ public:
     const char *typeName() const override { return "Range"; }
     const Member *member(QLatin1String name) const override;
     bool acceptsSetterCalls() const override { return Office::takesWpsForm(m_book); }
+    std::shared_ptr<Book> owningBook() const override { return m_book; }
 
     const BookPtr &book() const { return m_book; }
     Xlsx::Worksheet *sheet() const { return alive() ? m_sheet : nullptr; }
@@ -108,6 +109,10 @@ public:
     Reply activate(const QVariantList &args);
     // Clear: values, formulas, formats and merges of the block (its used part) go.
     Reply clear(const QVariantList &args);
+    // ClearContents: values and formulas of the block (its used part) go; formats and merges stay.
+    Reply clearContents(const QVariantList &args);
+    // Address(row absolute, column absolute): "$B$2", "B2", "$A$1:$C$4"; whole columns "$A:$B", whole rows "$1:$3".
+    Reply address(const QVariantList &args);
     // PasteSpecial(paste, operation, skipBlanks, transpose) of the clipboard's block at this range's top-left cell:
     // everything (-4104) without arithmetic (-4142), not skipping blanks; values, formulas, formats and merges,
     // mirrored at the diagonal when transpose is true. False when nothing can be pasted (no block on the

@@ -15,6 +15,11 @@ namespace Office {
 
 Book::~Book() = default;
 
+bool Book::keepsStoredResults() const
+{
+    return !changed && document && !document->workbook()->calculatesOnLoad();
+}
+
 bool Book::holds(const Xlsx::AbstractSheet *sheet) const
 {
     if (!document || !sheet)

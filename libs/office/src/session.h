@@ -29,6 +29,11 @@ struct Book
     QString path;      // empty until a new workbook is saved
     QString name;      // "Book1" for a new one, else the file name
     bool closed = false;
+    // Something the workbook holds may have changed since it was read.
+    bool changed = false;
+    // A formula's value is the result the file stored (when it has one): nothing has changed since the file was
+    // read, and the file does not ask for its formulas to be computed on opening.
+    bool keepsStoredResults() const;
     // The format Save writes: the one the file was opened from or last saved as.
     enum class Kind { Xlsx, Xls, Csv };
     Kind kind = Kind::Xlsx;
@@ -92,6 +97,13 @@ struct Session
 
     // Closes every workbook without saving.
     void closeAll();
+    // A call may have changed cells: every open workbook computes its formulas from now on (a change in one can
+    // reach another through copies).
+    void contentChanged()
+    {
+        for (const BookPtr &book : books)
+            book->changed = true;
+    }
 };
 using SessionPtr = std::shared_ptr<Session>;
 

@@ -12,6 +12,7 @@ public:
     const char *typeName() const override { return "Workbook"; }
     const Member *member(QLatin1String name) const override;
     bool acceptsSetterCalls() const override { return takesWpsForm(m_book); }
+    std::shared_ptr<Book> owningBook() const override { return m_book; }
 
     Reply sheets(const QVariantList &args);
     Reply activeSheet(const QVariantList &args);

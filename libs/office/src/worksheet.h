@@ -18,6 +18,7 @@ public:
     const char *typeName() const override { return "Worksheet"; }
     const Member *member(QLatin1String name) const override;
     bool acceptsSetterCalls() const override { return takesWpsForm(m_book); }
+    std::shared_ptr<Book> owningBook() const override { return m_book; }
 
     const BookPtr &book() const { return m_book; }
     // Position in the workbook counted from 0; -1 when the sheet is gone.

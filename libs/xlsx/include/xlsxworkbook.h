@@ -33,6 +33,9 @@ public:
 
     bool isDate1904() const;
     void setDate1904(bool date1904);
+    // The file read asks for every formula to be computed on opening (calcPr fullCalcOnLoad): the results it
+    // stores need not be current. Files this library writes always ask.
+    bool calculatesOnLoad() const;
     // The serial number a date, time or date-time stands for in this workbook's date system, as Worksheet::write
     // stores it: a time of day (a QTime, or a QDateTime on 1900-01-01) is below 1 in either system, and a date read
     // from a cell comes back as its exact serial. `ok` false for other values, invalid ones and dates the system

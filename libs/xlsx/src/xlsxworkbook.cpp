@@ -1,6 +1,7 @@
 #include "xlsxworkbook.h"
 #include "xlsxnumberformat_p.h"
 #include "xlsxworkbook_p.h"
+#include "xlsxxml_p.h"
 #include <QRegularExpression>
 #include <QSet>
 
@@ -269,6 +270,12 @@ bool Workbook::setActiveSheet(int index)
 bool Workbook::isDate1904() const
 {
     return d->date1904;
+}
+
+bool Workbook::calculatesOnLoad() const
+{
+    const QString value = Xml::attribute(d->calcPr, QStringLiteral("fullCalcOnLoad"));
+    return value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
 void Workbook::setDate1904(bool date1904)

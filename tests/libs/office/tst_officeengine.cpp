@@ -792,6 +792,8 @@ print([(c.value, c.data_type, c.font.b, c.fill.fgColor.rgb[-6:], c.number_format
         QVERIFY(document.saveAs(file));
         QAxObject app("Excel.Application");
         QAxObject *sheet = openBook(&app, file)->querySubObject("ActiveSheet");
+        // A change makes the formulas computed instead of giving the results the file stored.
+        QVERIFY(sheet->querySubObject("Range(const QString &)", "AF1")->setProperty("Value", 1));
         const QVariant value = sheet->querySubObject("Range(const QString &)", "A1")->property("Value");
         QVERIFY(value.isValid());
     }

@@ -1,12 +1,49 @@
-// The engine's known functions against the results the suites document for them.
+// The engine's formulas: known functions against the results the suites document for them, whole columns and
+// rows, references off the sheet, functions it does not know, and the results files bring, on real files.
 #include <QAxObject>
 #include <officetestseam.h>
+#include <xlsxdocument.h>
 
+#include "testsupport.h"
+
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestOfficeFormulas : public QObject
 {
     Q_OBJECT
+
+    QTemporaryDir dir;
+
+    // A workbook of two sheets written by openpyxl: "Data" with A1:A3 = 1, 2, 3, B1:D2 = 10 ... 60 and "Sheet2"
+    // with A1:A2 = 100, 200; the formula cell F10 holds 7 with the number format "0.00".
+    QString dataWorkbook()
+    {
+        const QString file = dir.filePath(QStringLiteral("data.xlsx"));
+        if (QFile::exists(file))
+            return file;
+        const TestSupport::ProcessResult made = TestSupport::runPython(
+            QStringLiteral("import sys, openpyxl\nwb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Data'\n"
+                           "for r in range(1, 4): ws.cell(r, 1, r)\n"
+                           "for i, v in enumerate(range(10, 70, 10)): ws.cell(1 + i // 3, 2 + i % 3, v)\n"
+                           "ws['F10'] = 7; ws['F10'].number_format = '0.00'\n"
+                           "s2 = wb.create_sheet('Sheet2'); s2['A1'] = 100; s2['A2'] = 200\n"
+                           "wb.save(sys.argv[1])\n"),
+            {file});
+        return made.ok() ? file : QString();
+    }
+
+    // What openpyxl reads from F10 of the first sheet: its formula (or value), its cached value and format.
+    static QString storedCell(const QString &file, const QString &cell = QStringLiteral("F10"))
+    {
+        const TestSupport::ProcessResult read = TestSupport::runPython(
+            QStringLiteral("import sys, openpyxl\n"
+                           "f = openpyxl.load_workbook(sys.argv[1]).worksheets[0][sys.argv[2]]\n"
+                           "v = openpyxl.load_workbook(sys.argv[1], data_only=True).worksheets[0][sys.argv[2]]\n"
+                           "print(f.value, '|', v.value, '|', f.number_format)\n"),
+            {file, cell});
+        return read.ok() ? read.output.trimmed() : read.errors;
+    }
 
 private slots:
     void init() { Office::TestSeam::reset(); }
@@ -79,6 +116,199 @@ private slots:
             return;
         }
         QCOMPARE(got, value);
+    }
+
+    // Whole columns and rows count the used part of the sheet; the result is stored in the file with the formula.
+    void wholeColumnsAndRows_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<double>("value");
+        QTest::newRow("column") << "=SUM(A:A)" << 6.0;
+        QTest::newRow("absolute columns") << "=SUM($B:$D)" << 210.0;
+        QTest::newRow("rows") << "=SUM(1:2)" << 213.0;
+        QTest::newRow("absolute rows") << "=SUM($2:$3)" << 155.0;
+        QTest::newRow("other sheet") << "=SUM(Sheet2!A:A)" << 300.0;
+        QTest::newRow("count") << "=COUNT(A:B)" << 5.0;
+        QTest::newRow("columns reversed") << "=SUM(C:B)" << 120.0;
+        QTest::newRow("row of a column") << "=ROW(B:B)+COLUMN(3:3)" << 2.0;
+    }
+
+    void wholeColumnsAndRows()
+    {
+        QFETCH(QString, formula);
+        QFETCH(double, value);
+        const QString file = dataWorkbook();
+        QVERIFY(!file.isEmpty());
+        QAxObject app("Excel.Application");
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
+        QVERIFY(book);
+        QAxObject *cell = book->querySubObject("ActiveSheet")->querySubObject("Range(const QString &)", "F10");
+        QVERIFY(cell->setProperty("Formula", formula));
+        QCOMPARE(cell->property("Value"), QVariant(value));
+        const QString saved = dir.filePath(QStringLiteral("whole.xlsx"));
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        QCOMPARE(storedCell(saved), QStringLiteral("%1 | %2 | 0.00").arg(formula).arg(value));
+    }
+
+    // A reference off the sheet makes no formula: the write is refused and the cell keeps what it held.
+    void referencesOffTheSheetAreRefused_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::newRow("row 0") << "=E0*2";
+        QTest::newRow("column past XFD") << "=XFE1";
+        QTest::newRow("row past the last") << "=A1048577+1";
+        QTest::newRow("in a range") << "=SUM(A0:A3)";
+        QTest::newRow("on another sheet") << "=Sheet2!E0";
+        QTest::newRow("whole rows from 0") << "=SUM(0:2)";
+        QTest::newRow("whole columns past XFD") << "=SUM(A:XFE)";
+    }
+
+    void referencesOffTheSheetAreRefused()
+    {
+        QFETCH(QString, formula);
+        const QString file = dataWorkbook();
+        QVERIFY(!file.isEmpty());
+        QAxObject app("Excel.Application");
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
+        QAxObject *cell = book->querySubObject("ActiveSheet")->querySubObject("Range(const QString &)", "F10");
+        QVERIFY(!cell->setProperty("Formula", formula));
+        QCOMPARE(cell->property("Formula"), QVariant(QStringLiteral("7")));
+        const QString saved = dir.filePath(QStringLiteral("refused.xlsx"));
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        QCOMPARE(storedCell(saved), QStringLiteral("7 | 7 | 0.00"));
+    }
+
+    // A function the engine does not know is written without a made-up result: its value cannot be read (in the
+    // cell and in a formula resting on it) and the file gets no cached value, for the suite to compute.
+    void unknownFunctionGetsNoMadeUpResult()
+    {
+        const QString file = dataWorkbook();
+        QVERIFY(!file.isEmpty());
+        QAxObject app("Excel.Application");
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
+        QAxObject *sheet = book->querySubObject("ActiveSheet");
+        QAxObject *cell = sheet->querySubObject("Range(const QString &)", "F10");
+        QVERIFY(cell->setProperty("Formula", "=VLOOKUP(2,A1:B3,2,0)"));
+        QCOMPARE(cell->property("Formula"), QVariant(QStringLiteral("=VLOOKUP(2,A1:B3,2,0)")));
+        QVERIFY(!cell->property("Value").isValid());
+        QAxObject *resting = sheet->querySubObject("Range(const QString &)", "G10");
+        QVERIFY(resting->setProperty("Formula", "=F10+1"));
+        QVERIFY(!resting->property("Value").isValid());
+        const QString saved = dir.filePath(QStringLiteral("unknown.xlsx"));
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        QCOMPARE(storedCell(saved), QStringLiteral("=VLOOKUP(2,A1:B3,2,0) | None | 0.00"));
+        QCOMPARE(storedCell(saved, QStringLiteral("G10")), QStringLiteral("=F10+1 | None | General"));
+    }
+
+    // The results a file brings stand until something in the workbook changes; then formulas are computed.
+    void storedResultsStandUntilAChange_data()
+    {
+        QTest::addColumn<QString>("change"); // what is done to the workbook before reading again
+        QTest::addColumn<QVariant>("value"); // of A1 (=B1*2, stored 99) after it
+        QTest::newRow("nothing") << "" << QVariant(99.0);
+        QTest::newRow("file asks for computing on opening") << "calculating file" << QVariant(6.0);
+        QTest::newRow("a cell written elsewhere") << "write" << QVariant(6.0);
+        QTest::newRow("cells cleared") << "clear" << QVariant(0.0);
+        QTest::newRow("a format set") << "format" << QVariant(6.0);
+        QTest::newRow("activated and saved") << "save" << QVariant(99.0);
+    }
+
+    void storedResultsStandUntilAChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(QVariant, value);
+        Xlsx::Document document;
+        document.addSheet(QStringLiteral("S"));
+        document.write(1, 2, 3.0);
+        document.writeFormula(1, 1, Xlsx::CellFormula(QStringLiteral("B1*2")), Xlsx::Format(), 99);
+        const QString file = dir.filePath(QStringLiteral("stored-%1.xlsx").arg(QTest::currentDataTag()));
+        QVERIFY(document.saveAs(file));
+        const bool calculating = change == QLatin1String("calculating file");
+        if (!calculating) {
+            // As a suite writes it: without the request to compute every formula on opening.
+            TABULON_PYTHON(stripped,
+                           "import sys, zipfile\npath = sys.argv[1]\n"
+                           "parts = {i.filename: zipfile.ZipFile(path).read(i) for i in zipfile.ZipFile(path).infolist()}\n"
+                           "parts['xl/workbook.xml'] = parts['xl/workbook.xml'].replace(b' fullCalcOnLoad=\"1\"', b'')\n"
+                           "with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                           "    for name, data in parts.items(): z.writestr(name, data)\n",
+                           {file});
+        }
+
+        QAxObject app("Excel.Application");
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
+        QAxObject *sheet = book->querySubObject("ActiveSheet");
+        QAxObject *cell = sheet->querySubObject("Range(const QString &)", "A1");
+        QCOMPARE(cell->property("Value"), calculating ? QVariant(6.0) : QVariant(99.0));
+        QCOMPARE(cell->property("Text"), QVariant(QString::fromLatin1(calculating ? "6" : "99")));
+        if (change == QLatin1String("write"))
+            QVERIFY(sheet->querySubObject("Range(const QString &)", "D4")->setProperty("Value", 1));
+        else if (change == QLatin1String("clear"))
+            sheet->querySubObject("Range(const QString &)", "B1")->dynamicCall("ClearContents()");
+        else if (change == QLatin1String("format"))
+            QVERIFY(sheet->querySubObject("Range(const QString &)", "B1")->setProperty("NumberFormat", "0.0"));
+        else if (change == QLatin1String("save")) {
+            sheet->dynamicCall("Activate()");
+            QVERIFY(book->dynamicCall("Save()").toBool());
+        }
+        QCOMPARE(cell->property("Value"), value);
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        const QString expected = change.isEmpty() || change == QLatin1String("save") ? QStringLiteral("99") : QString();
+        if (!expected.isEmpty())
+            QCOMPARE(storedCell(file, QStringLiteral("A1")), QStringLiteral("=B1*2 | 99 | General"));
+    }
+
+    void addressOfARange_data()
+    {
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<bool>("rowAbsolute");
+        QTest::addColumn<bool>("columnAbsolute");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("relative cell") << "B2" << false << false << "B2";
+        QTest::newRow("absolute cell") << "b2" << true << true << "$B$2";
+        QTest::newRow("row absolute") << "C7" << true << false << "C$7";
+        QTest::newRow("block") << "A1:C4" << true << true << "$A$1:$C$4";
+        QTest::newRow("columns") << "A:B" << true << true << "$A:$B";
+        QTest::newRow("rows") << "2:3" << false << false << "2:3";
+    }
+
+    void addressOfARange()
+    {
+        QFETCH(QString, range);
+        QFETCH(bool, rowAbsolute);
+        QFETCH(bool, columnAbsolute);
+        QFETCH(QString, address);
+        QAxObject app("Excel.Application");
+        QAxObject *sheet = app.querySubObject("Workbooks")->querySubObject("Add")->querySubObject("ActiveSheet");
+        QAxObject *cells = sheet->querySubObject("Range(const QString &)", range);
+        QVERIFY(cells);
+        QCOMPARE(cells->dynamicCall("Address(bool, bool)", rowAbsolute, columnAbsolute).toString(), address);
+        if (rowAbsolute && columnAbsolute)
+            QCOMPARE(cells->dynamicCall("Address()").toString(), address);
+    }
+
+    // ClearContents empties values and formulas and keeps formats and merges.
+    void clearContentsKeepsFormats()
+    {
+        const QString file = dataWorkbook();
+        QVERIFY(!file.isEmpty());
+        QAxObject app("Excel.Application");
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
+        QAxObject *sheet = book->querySubObject("ActiveSheet");
+        QVERIFY(sheet->querySubObject("Range(const QString &)", "E1")->setProperty("Formula", "=SUM(A:A)"));
+        QVERIFY(sheet->querySubObject("Range(const QString &)", "B2:C3")->setProperty("MergeCells", true));
+        QVERIFY(sheet->querySubObject("Range(const QString &)", "A1:F10")->dynamicCall("ClearContents()").toBool());
+        const QString saved = dir.filePath(QStringLiteral("cleared.xlsx"));
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(result,
+                       "import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                       "print([c.coordinate for row in ws.iter_rows() for c in row if c.value is not None],"
+                       " ws['F10'].number_format, [str(m) for m in ws.merged_cells.ranges])\n",
+                       {saved});
+        QCOMPARE(result.output.trimmed(), QStringLiteral("[] 0.00 ['B2:C3']"));
     }
 };
 
