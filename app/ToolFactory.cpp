@@ -14,6 +14,7 @@
 #include "tools/format/DiffColor.h"
 #include "tools/format/FontColor.h"
 #include "tools/format/FormulaClear.h"
+#include "tools/format/FormulaEdit.h"
 #include "tools/format/SpanCancel.h"
 #include "tools/format/SpanCells.h"
 #include "tools/format/SpanSum.h"
@@ -66,6 +67,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new RemoveEmpty(info, nullptr);
     case 36:
         return new ReplaceCell(info, nullptr);
+    case 37:
+        return new FormulaEdit(info, nullptr);
     case 38:
         return new FormulaClear(info, nullptr);
     case 41:

@@ -3,8 +3,11 @@
 //   bench_format make-sums FILE      writes a 100,000 x 10 sheet of SUM formulas with their stored results
 //   bench_format fonts FILE          red font and yellow background on every used cell, in place (normal mode)
 //   bench_format clear FILE          every formula turned into its value, in place (call mode, office engine)
+//   bench_format make-prices FILE    writes a 100,000 x 3 sheet: a text, then two numbers per row
+//   bench_format fill FILE           "=B{行}+C{行}" filled into column D, in place (call mode, office engine)
 // Each exits 0 when the job (and its save) worked.
 #include "tools/format/FormulaClear.h"
+#include "tools/format/WorkerFormulaEditCom.h"
 #include "tools/format/WorkerFontColor.h"
 #include "workers/CellRangeText.h"
 
@@ -43,6 +46,18 @@ bool makeSums(const QString &path)
         for (int column = 1; column <= Columns; ++column)
             document.writeFormula(row, column, Xlsx::CellFormula(QStringLiteral("SUM(%1,%2)").arg(row).arg(column)),
                                   Xlsx::Format(), row + column);
+    }
+    return document.saveAs(path);
+}
+
+bool makePrices(const QString &path)
+{
+    Xlsx::Document document;
+    document.addSheet(QStringLiteral("数据"));
+    for (int row = 1; row <= Rows; ++row) {
+        document.write(row, 1, QStringLiteral("商品%1").arg(row));
+        document.write(row, 2, row % 500 + 0.5);
+        document.write(row, 3, row % 37);
     }
     return document.saveAs(path);
 }
@@ -87,6 +102,18 @@ int main(int argc, char **argv)
         worker.slotToFormulaClear({path}, {path}, QString(), true, filter, {wholeSheetRange});
         return finished ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: bench_format make-values|make-sums|fonts|clear FILE\n");
+    if (job == "make-prices")
+        return makePrices(path) ? 0 : 1;
+    if (job == "fill") {
+        WorkerCom::defaultOffice = QStringLiteral("Excel");
+        WorkerFormulaEditCom worker;
+        watch(worker, finished);
+        FormulaInfo info;
+        info.rangeList = {parseCellRange(QStringLiteral("D:D"))};
+        info.formula = QStringLiteral("=B{行}+C{行}");
+        worker.slotToFormulaEdit({path}, {path}, QString(), true, SheetFilterInfo(), {info}, true);
+        return finished ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: bench_format make-values|make-sums|make-prices|fonts|clear|fill FILE\n");
     return 2;
 }

@@ -381,6 +381,25 @@ int main(int argc, char **argv)
              p.drawPolyline(QPolygonF() << QPointF(13.5, 16.5) << QPointF(10, 20) << QPointF(13.5, 23.5));
          }),
          QStringLiteral("images/button/trans.png"));
+    save(badge(QColor("#27AE60"), [](QPainter &p) {
+             p.setBrush(Qt::NoBrush);
+             p.drawLine(QPointF(16, 9), QPointF(16, 23));
+             p.drawLine(QPointF(9, 16), QPointF(23, 16));
+         }),
+         QStringLiteral("images/button/add.png"));
+    save(badge(QColor("#8E44AD"), [](QPainter &p) {
+             // "fx": a hooked f and a small x.
+             p.setBrush(Qt::NoBrush);
+             QPainterPath f;
+             f.moveTo(16, 9.5);
+             f.cubicTo(13, 8.5, 12, 10.5, 12, 13);
+             f.lineTo(12, 23.5);
+             p.drawPath(f);
+             p.drawLine(QPointF(9.5, 15), QPointF(15, 15));
+             p.drawLine(QPointF(17, 16.5), QPointF(23, 23.5));
+             p.drawLine(QPointF(23, 16.5), QPointF(17, 23.5));
+         }),
+         QStringLiteral("images/button/formula.png"));
 
     // Tool icons, coloured by group. The name is the icon key of the tool tree.
     const QList<Group> groups = {
