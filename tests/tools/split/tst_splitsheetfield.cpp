@@ -430,6 +430,110 @@ private slots:
                       {"销售/北京.xlsx|Sheet1|A1|城市", "销售/北京.xlsx|Sheet1|A2|北京", "销售/北京.xlsx|Sheet1|maxCol|1"});
     }
 
+    void callSplits_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QString>("range"); // first row, last row, first column, last column; empty: the sheet
+        QTest::addColumn<int>("tail");
+        QTest::addColumn<int>("exportMode");
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("checks");
+        QTest::addColumn<QString>("firstPiece"); // the first "导出(" line of the log; empty: not checked
+
+        for (const QString &office : {QStringLiteral("Excel"), QStringLiteral("WPS")}) {
+            const QByteArray tag = office.toUtf8();
+            QTest::addRow("%s: sheets in key order", tag.constData())
+                << office << "四城.xlsx" << "" << 1 << 2 << 1 << QStringList{"四城/一月.xlsx"}
+                << QStringList{"四城/一月.xlsx||sheets|上海,北京,天津", "四城/一月.xlsx|北京|A2|a",
+                               "四城/一月.xlsx|北京|A3|c", "四城/一月.xlsx|北京|A4|合计", "四城/一月.xlsx|天津|maxRow|3",
+                               "四城/一月.xlsx|上海|selection|A1 A1"}
+                << "导出(第3组)(天津)";
+            QTest::addRow("%s: rows and columns beside the range, formulas", tag.constData())
+                << office << "框.xlsx" << "2,7,1,4" << 1 << 1 << 0
+                << QStringList{"框/上海.xlsx", "框/北京.xlsx", "框/天津.xlsx"}
+                << QStringList{"框/北京.xlsx||sheets|北京", "框/北京.xlsx|北京|A1|上方", "框/北京.xlsx|北京|A2|名称",
+                               "框/北京.xlsx|北京|A3|n3", "框/北京.xlsx|北京|A4|n5", "框/北京.xlsx|北京|D4|=B4*2",
+                               "框/北京.xlsx|北京|A5|合计", "框/北京.xlsx|北京|A6|下方", "框/北京.xlsx|北京|E6|旁8",
+                               "框/天津.xlsx|天津|A3|n6", "框/天津.xlsx|天津|maxRow|5"}
+                << "";
+            QTest::addRow("%s: a merge across two columns", tag.constData())
+                << office << "跨列.xlsx" << "" << 0 << 1 << 0 << QStringList{"跨列/北京.xlsx", "跨列/工作簿.xlsx"}
+                << QStringList{"跨列/北京.xlsx|北京|A2|b", "跨列/北京.xlsx|北京|A3|c", "跨列/北京.xlsx|北京|maxRow|3"}
+                << "";
+            QTest::addRow("%s: the first sheet too short", tag.constData())
+                << office << "短.xlsx" << "" << 1 << 1 << 0
+                << QStringList{"短/二月/上海.xlsx", "短/二月/北京.xlsx", "短/二月/工作簿.xlsx"}
+                << QStringList{"短/二月/北京.xlsx|北京|A3|c"} << "";
+            QTest::addRow("%s: an xls workbook", tag.constData())
+                << office << "旧.xls" << "" << 0 << 1 << 0 << QStringList{"旧/上海.xlsx", "旧/北京.xlsx"}
+                << QStringList{"旧/北京.xlsx|北京|A3|c"} << "";
+        }
+    }
+
+    void callSplits()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, book);
+        QFETCH(QString, range);
+        QFETCH(int, tail);
+        QFETCH(int, exportMode);
+        QFETCH(int, rule);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, checks);
+        QFETCH(QString, firstPiece);
+
+        openTool(office);
+        load({input(book)});
+        if (!range.isEmpty()) {
+            const QStringList b = range.split(',');
+            narrow(m_page.get(), b.at(0).toInt(), b.at(1).toInt(), b.at(2).toInt(), b.at(3).toInt());
+        }
+        m_page->splitInfo.splitColumns = {3};
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(Choice{1, tail, exportMode, false, rule}, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        files.sort();
+        verifyWritten(out.path(), files, checks);
+        if (!firstPiece.isEmpty())
+            QCOMPARE(logOf(m_page.get()).filter(QStringLiteral("导出(")).value(0), firstPiece);
+    }
+
+    void callFailures_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<int>("skip");
+        QTest::addColumn<QString>("box"); // "<out>" stands for the export folder
+        QTest::newRow("the sheet cannot be renamed")
+            << "Excel" << "Name" << 2 << "复制工作表到新文件失败，更换导出方式：\n<out>/销售/北京.xlsx\n北京";
+        QTest::newRow("Excel refuses the save")
+            << "Excel" << "SaveAs" << 0 << "保存失败，请检查导出位置是否有同名文件且被占用：\n<out>/销售/北京.xlsx";
+        QTest::newRow("WPS refuses the save")
+            << "WPS" << "SaveAs" << 0 << "保存失败，请检查导出位置是否有同名文件且被占用：\n<out>/销售/北京.xlsx";
+    }
+
+    // A failure ends the task with its message; the piece is not left at its path.
+    void callFailures()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, member);
+        QFETCH(int, skip);
+        QFETCH(QString, box);
+        openTool(office);
+        load({input("销售.xlsx")});
+        m_page->splitInfo.splitColumns = {3};
+        QTemporaryDir out;
+        box.replace("<out>", out.path());
+        Prompt::Script prompts;
+        Office::TestSeam::failNext(member, skip);
+        run(Choice{1, 1, 1, false, 0}, prompts, out.path());
+        QCOMPARE(lastBox(prompts), box);
+        QCOMPARE(filesUnder(out.path()), QStringList());
+    }
+
     void cancel_data()
     {
         QTest::addColumn<QString>("office");

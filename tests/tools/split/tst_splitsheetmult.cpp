@@ -210,7 +210,7 @@ private slots:
         QTest::addColumn<QStringList>("checks");
         QTest::addColumn<QStringList>("logged");
 
-        for (const QString &office : {QString()}) {
+        for (const QString &office : {QString(), QStringLiteral("Excel"), QStringLiteral("WPS")}) {
             const QByteArray tag = (office.isEmpty() ? QStringLiteral("normal") : office).toUtf8();
             const bool call = !office.isEmpty();
             QTest::addRow("%s: a workbook per key with the sheets holding it", tag.constData())
@@ -258,6 +258,14 @@ private slots:
             << QString() << "宽.xlsx" << QVector<int>{3} << "1,3,3,3" << Choice{1, 0, false, 0}
             << QStringList{"宽/A.xlsx", "宽/B.xlsx"}
             << QStringList{"宽/A.xlsx|S|A1|类别", "宽/A.xlsx|S|A2|A", "宽/A.xlsx|S|maxCol|1"} << QStringList{};
+        QTest::newRow("call: rows and columns beside the ranges, formulas, a sheet without the key")
+            << QStringLiteral("Excel") << "框.xlsx" << QVector<int>{2} << "2,6,1,4" << Choice{}
+            << QStringList{"框/A.xlsx", "框/B.xlsx", "框/C.xlsx"}
+            << QStringList{"框/A.xlsx||sheets|一月,二月", "框/A.xlsx|一月|A1|上方", "框/A.xlsx|一月|A2|名称",
+                           "框/A.xlsx|一月|A3|f3", "框/A.xlsx|一月|A4|f5", "框/A.xlsx|一月|D4|=ROW()",
+                           "框/A.xlsx|一月|A5|合计", "框/A.xlsx|一月|A6|下方", "框/A.xlsx|一月|E6|旁7",
+                           "框/C.xlsx||sheets|二月"}
+            << QStringList{"说明 没有 A"};
     }
 
     void splits()
