@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QDebug>
 #include <QDir>
@@ -272,6 +273,20 @@ void ExcelBaseSheet::toggleStartButton()
 bool ExcelBaseSheet::isListInUse() const
 {
     return pendingLoads > 0 || taskCycle->isRunning();
+}
+
+void ExcelBaseSheet::openInCallMode()
+{
+    comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    // Connected after the preset, so a new page keeps its "详情".
+    connect(comboBoxMode, &QComboBox::currentTextChanged, this, [this] {
+        // The box lists call mode first.
+        rangeButtonText = comboBoxMode->currentIndex() == 0 ? QStringLiteral("详情") : QStringLiteral("调整");
+        for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+            if (auto *button = qobject_cast<QPushButton *>(m_tableWidget->cellWidget(row, RangeButtonColumn)))
+                button->setText(rangeButtonText);
+        }
+    });
 }
 
 void ExcelBaseSheet::loadFiles(const QStringList &paths)

@@ -54,6 +54,9 @@ public:
     // dropped or imported while a task runs are refused with a status text, those of a second load wait for the
     // first and follow it.
     bool isListInUse() const;
+    // For tools whose call mode copies whole sheets: the page opens in call mode, and from then on the range buttons
+    // read "详情" (look only) in call mode and "调整" in normal mode, on the rows listed and on those listed later.
+    void openInCallMode();
 
     QList<WorkBookInfo *> workBookList;
     QStringList unSupportList;

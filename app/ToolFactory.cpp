@@ -25,6 +25,7 @@
 #include "tools/sheets/RemoveSheet.h"
 #include "tools/sheets/RenameSheet.h"
 #include "tools/sheets/ShowSheet.h"
+#include "tools/split/SplitBook.h"
 #include "tools/split/SplitRows.h"
 #include "tools/split/SplitSheetCol.h"
 #include "tools/split/SplitSheetField.h"
@@ -45,6 +46,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new UnionBook(info, nullptr);
     case 2:
         return new UnionSheet(info, nullptr);
+    case 4:
+        return new SplitBook(info, nullptr);
     case 5:
         return new SplitSheetField(info, nullptr);
     case 6:

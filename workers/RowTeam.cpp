@@ -79,3 +79,18 @@ QList<RowTeam> parseRowTeamList(const QString &text, bool rejectOverlap)
     }
     return runs;
 }
+
+QList<RowTeam> stagedRowGroups(int first, int last)
+{
+    constexpr int GroupRows = 5000;
+    constexpr int LastGroupRows = 5500;
+    QList<RowTeam> groups;
+    int start = first;
+    while (last - start > LastGroupRows - 1) {
+        groups.append({start, start + GroupRows - 1});
+        start += GroupRows;
+    }
+    if (last >= start)
+        groups.append({start, last});
+    return groups;
+}

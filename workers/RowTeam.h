@@ -43,6 +43,10 @@ QString rowTeamListToString(const QList<RowTeam> &runs, int type);
 // wrong part, empty part, or (with rejectOverlap) two runs sharing a number gives the empty list.
 QList<RowTeam> parseRowTeamList(const QString &text, bool rejectOverlap);
 
+// The groups in which a large sheet's rows first..last are copied: 5000 rows each, the last holding up to 5500
+// rather than leave a small group behind; none when last < first.
+QList<RowTeam> stagedRowGroups(int first, int last);
+
 // Input examples shown in tool tips and after a wrong entry.
 extern const QString rowTeamNumberExample;
 extern const QString rowTeamLetterExample;

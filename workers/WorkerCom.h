@@ -48,6 +48,8 @@ public:
     int visibleSheetCount(QAxObject *sheets);
     int hiddenSheetCount(QAxObject *sheets);
     void appendSheet(QAxObject *sheets);
+    // Deletes the sheets after the first until one is left; a suite that refuses a delete keeps the rest.
+    void keepFirstSheetOnly(QAxObject *sheets);
     QStringList getSheetNames(QAxObject *sheets);
     // The last used row and column (absolute); with checkLast, blank trailing rows and columns are cut off.
     void getUsedRange(QAxObject *workSheet, int &rowCount, int &colCount, bool checkLast);

@@ -222,3 +222,17 @@ QVariant WorkerCom::readBeforeSpan(QAxObject *cell)
     }
     return getValue(cell);
 }
+
+void WorkerCom::keepFirstSheetOnly(QAxObject *sheets)
+{
+    for (int left = sheets->property("Count").toInt(); left > 1;) {
+        QAxObject *extra = sheets->querySubObject("Item(int)", 2);
+        if (extra)
+            extra->dynamicCall("Delete()");
+        delete extra;
+        const int now = sheets->property("Count").toInt();
+        if (now >= left)
+            break;
+        left = now;
+    }
+}

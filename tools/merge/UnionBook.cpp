@@ -5,15 +5,7 @@
 #include "tools/merge/WorkerUnionBookCom.h"
 #include "tools/merge/WorkerUnionBookXlsx.h"
 
-#include <QComboBox>
 #include <QPushButton>
-#include <QTableWidget>
-
-namespace {
-constexpr int RangeButtonColumn = 6;
-const QString DetailText = QStringLiteral("详情");
-const QString AdjustText = QStringLiteral("调整");
-} // namespace
 
 UnionBook::UnionBook(const AppInfo &info, QWidget *parent)
     : ExcelBaseSheet(info, parent)
@@ -22,24 +14,13 @@ UnionBook::UnionBook(const AppInfo &info, QWidget *parent)
     qRegisterMetaType<const QList<WorkBookInfo *> *>("const QList<WorkBookInfo*>*");
     qRegisterMetaType<NameType>("NameType");
 
-    comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
-    // Connected after the mode is preset, so a new page keeps the base's "详情".
-    connect(comboBoxMode, &QComboBox::currentTextChanged, this, &UnionBook::relabelRangeButtons);
+    openInCallMode();
 
     aboutList.append(
         {QStringLiteral("普通模式和调用模式有何区别？"),
          {QStringLiteral("调用模式（推荐）：后台调用您电脑的办公软件完成合并，相当于整个Sheet复制，表格内的图片、样式、公式、页面设置等都不会丢失，而且表越多使用调用模式速度越快。"),
           QStringLiteral("普通模式：不依赖办公软件，仅提取单元格内容，支持批量调整行列范围，不支持公式、图片等。")}});
     ExcelBaseSheet::getAboutList();
-}
-
-void UnionBook::relabelRangeButtons()
-{
-    rangeButtonText = comboBoxMode->currentIndex() == 0 ? DetailText : AdjustText;
-    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
-        if (auto *button = qobject_cast<QPushButton *>(m_tableWidget->cellWidget(row, RangeButtonColumn)))
-            button->setText(rangeButtonText);
-    }
 }
 
 void UnionBook::slotOnPushButtonExportClicked()

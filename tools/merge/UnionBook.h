@@ -20,8 +20,4 @@ public slots:
     void slotOnPushButtonExportClicked() override;
     // Asks for the output file and starts the task.
     void slotOnDialogAccept(NameType nameType);
-
-private:
-    // The range buttons read "详情" (look only) in call mode and "调整" in normal mode.
-    void relabelRangeButtons();
 };

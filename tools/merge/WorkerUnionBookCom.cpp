@@ -4,7 +4,6 @@
 #include "workers/SheetListLoop.h"
 #include "workers/TextFunctions.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,8 +12,6 @@ namespace {
 
 // The name the placeholder sheet of the new workbook carries until it is deleted, unless an output sheet wants it.
 const QString PlaceholderName = QStringLiteral("NNNNNN");
-// The suites' file format number of an xlsx workbook.
-constexpr int XlsxFileFormat = 51;
 
 // One merge task over a started office suite.
 class UnionBookComTask
@@ -26,7 +23,6 @@ public:
         , m_books(books)
         , m_loop(worker, books)
         , m_exportPath(exportPath)
-        , m_nativeExportPath(QDir::toNativeSeparators(exportPath))
         , m_nameType(nameType)
     {
     }
@@ -125,16 +121,7 @@ private:
     // The new workbook keeps one sheet, the placeholder in front of which every copy is inserted.
     void keepOneSheet(QAxObject *sheets)
     {
-        for (int left = count(sheets); left > 1;) {
-            QAxObject *extra = sheets->querySubObject("Item(int)", 2);
-            if (extra)
-                extra->dynamicCall("Delete()");
-            delete extra;
-            const int now = count(sheets);
-            if (now >= left) // the suite refused: keep the extra sheets rather than loop
-                break;
-            left = now;
-        }
+        m_worker->keepFirstSheetOnly(sheets);
         if (QAxObject *first = sheets->querySubObject("Item(int)", 1)) {
             m_worker->setComProperty(first, "Name", placeholderName());
             delete first;
@@ -182,27 +169,16 @@ private:
         return true;
     }
 
-    // Both suites' saves are checked: the call's result where the suite gives one, and in every case a file
-    // written at the path.
     bool save(QAxObject *newBook)
     {
-        const QDateTime started = QDateTime::currentDateTime().addSecs(-2);
-        const QVariant result =
-            newBook->dynamicCall("SaveAs(const QString &, const QVariant &)", m_nativeExportPath, XlsxFileFormat);
-        const QFileInfo written(m_exportPath);
-        m_written = written.exists() && written.lastModified() >= started;
-        if ((!WorkerCom::isWps && !result.toBool()) || !m_written) {
-            emit m_worker->workerOnError(QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n") + m_exportPath);
-            return false;
-        }
-        return true;
+        m_written = m_worker->saveAsXlsx(newBook, m_exportPath);
+        return m_written;
     }
 
     WorkerUnionBookCom *m_worker;
     const QList<WorkBookInfo *> &m_books;
     SheetListLoop m_loop;
     QString m_exportPath;
-    QString m_nativeExportPath;
     NameType m_nameType;
     QStringList m_usedNames;
     bool m_written = false;

@@ -1,6 +1,7 @@
 #include "tools/merge/WorkerUnionBookXlsx.h"
 
 #include "tools/merge/UnionBookNames.h"
+#include "workers/RowTeam.h"
 #include "workers/SheetListLoop.h"
 
 #include <SheetDoc.h>
@@ -13,29 +14,6 @@ namespace {
 
 // A sheet with more used rows than this is copied in groups, values only.
 constexpr int LargeSheetRows = 30000;
-constexpr int GroupRows = 5000;
-// The last group takes up to this many rows rather than leave a small group behind.
-constexpr int LastGroupRows = 5500;
-
-struct RowGroup
-{
-    int first;
-    int last;
-};
-
-// Groups of 5000 rows over first..last, the last group holding up to 5500; none when last < first.
-QList<RowGroup> rowGroups(int first, int last)
-{
-    QList<RowGroup> groups;
-    int start = first;
-    while (last - start > LastGroupRows - 1) {
-        groups.append({start, start + GroupRows - 1});
-        start += GroupRows;
-    }
-    if (last >= start)
-        groups.append({start, last});
-    return groups;
-}
 
 // One merge task. The output stays open for the whole task and is written once at its end (or, after a failure,
 // with the sheets copied before it); what the user sees is the same as saving after every sheet.
@@ -126,10 +104,10 @@ private:
         QString name;
         if (!m_output.addSheetForCopy(wanted, name))
             return false;
-        const QList<RowGroup> groups = rowGroups(sheet.firstRow, sheet.lastRow);
+        const QList<RowTeam> groups = stagedRowGroups(sheet.firstRow, sheet.lastRow);
         emit m_worker->workerShowLog(QStringLiteral("分组个数：%1").arg(groups.size()));
         for (int i = 0; i < groups.size() && m_worker->running; ++i) {
-            const RowGroup &group = groups.at(i);
+            const RowTeam &group = groups.at(i);
             emit m_worker->workerShowLog(QStringLiteral("第%1组：%2 ~ %3").arg(i + 1).arg(group.first).arg(group.last));
             const Xlsx::CellRange range(group.first, sheet.firstCol, group.last, sheet.lastCol);
             if (!m_output.writeRangeCopy(&source, range, group.first - sheet.firstRow + 1, 1, false)) {
