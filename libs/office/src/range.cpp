@@ -6,6 +6,7 @@
 #include "formula.h"
 #include "interior.h"
 
+#include <sheetdoc_merges.h>
 #include <xlsxcell.h>
 #include <xlsxdocument.h>
 #include <xlsxformat.h>
@@ -629,10 +630,12 @@ Reply Range::copy(const QVariantList &args)
     }
     if (qint64(copied.size()) * shifts.size() > maxCells)
         return Reply::failed();
+    // A merged area reaching past the block is clipped to it, as normal-mode copies clip it.
     QList<Xlsx::CellRange> merges;
     for (const Xlsx::CellRange &merge : m_sheet->mergedCells()) {
-        if (m_area.contains(merge))
-            merges.append(merge);
+        const Xlsx::CellRange part = SheetDocMerges::clipMergedRange(merge, m_area);
+        if (part.isValid())
+            merges.append(part);
     }
     QVector<QPair<int, double>> heights, widths;
     if (wholeRows()) {

@@ -1,5 +1,6 @@
 // Copying between documents, and between a sheet and a table model.
 #include "SheetDoc.h"
+#include "sheetdoc_merges.h"
 
 #include "sheetdoc_p.h"
 
@@ -50,27 +51,6 @@ Xlsx::Format modelCellFormat(const QAbstractItemModel *model, const QModelIndex 
     format.setHorizontalAlignment(SheetDoc::getHorAlignment(flags, value));
     format.setVerticalAlignment(SheetDoc::getVerAlignment(flags));
     return format;
-}
-
-// The part of merged range `merged` that a copy of `copied` carries; invalid when it carries none of it.
-Xlsx::CellRange clipMergedRange(const Xlsx::CellRange &merged, const Xlsx::CellRange &copied)
-{
-    if (merged.lastRow() < copied.firstRow() || merged.firstRow() > copied.lastRow()
-        || merged.lastColumn() < copied.firstColumn() || merged.firstColumn() > copied.lastColumn())
-        return Xlsx::CellRange();
-    const int top = merged.firstRow() < copied.firstRow() && copied.firstRow() < merged.lastRow() ? copied.firstRow()
-                                                                                                  : merged.firstRow();
-    const int bottom = copied.lastRow() < merged.lastRow() && top < copied.lastRow() ? copied.lastRow()
-                                                                                     : merged.lastRow();
-    const int left = merged.firstColumn() < copied.firstColumn() && copied.firstColumn() < merged.lastColumn()
-        ? copied.firstColumn()
-        : merged.firstColumn();
-    const int right = left < copied.lastColumn() ? qMin(merged.lastColumn(), copied.lastColumn())
-                                                 : merged.lastColumn();
-    if (top < copied.firstRow() || bottom > copied.lastRow() || left < copied.firstColumn()
-        || right > copied.lastColumn())
-        return Xlsx::CellRange();
-    return Xlsx::CellRange(top, left, bottom, right);
 }
 
 } // namespace
@@ -257,7 +237,7 @@ bool SheetDoc::writeRangeCopy(SheetDoc *source, const Xlsx::CellRange &range, in
         const int rowShift = row - range.firstRow();
         const int colShift = col - range.firstColumn();
         for (const Xlsx::CellRange &merged : source->mergedCells()) {
-            const Xlsx::CellRange part = clipMergedRange(merged, range);
+            const Xlsx::CellRange part = SheetDocMerges::clipMergedRange(merged, range);
             if (part.isValid())
                 m_xlsx->mergeCells(Xlsx::CellRange(part.firstRow() + rowShift, part.firstColumn() + colShift,
                                                    part.lastRow() + rowShift, part.lastColumn() + colShift),

@@ -1,5 +1,6 @@
 // Merged ranges, replacing formulas by their values, and the pictures of xlsx sheets.
 #include "SheetDoc.h"
+#include "sheetdoc_merges.h"
 
 #include "xls.h"
 
@@ -152,4 +153,24 @@ bool SheetDoc::copyImagesFromXlsx(SheetDoc *source, int sourceSheet, int targetS
         if (!m_xlsx->insertImage(info.anchor[0], info.anchor[1], info.anchor[2], info.anchor[3], info.image))
             return false;
     return m_xlsx->save();
+}
+
+Xlsx::CellRange SheetDocMerges::clipMergedRange(const Xlsx::CellRange &merged, const Xlsx::CellRange &copied)
+{
+    if (merged.lastRow() < copied.firstRow() || merged.firstRow() > copied.lastRow()
+        || merged.lastColumn() < copied.firstColumn() || merged.firstColumn() > copied.lastColumn())
+        return Xlsx::CellRange();
+    const int top = merged.firstRow() < copied.firstRow() && copied.firstRow() < merged.lastRow() ? copied.firstRow()
+                                                                                                  : merged.firstRow();
+    const int bottom = copied.lastRow() < merged.lastRow() && top < copied.lastRow() ? copied.lastRow()
+                                                                                     : merged.lastRow();
+    const int left = merged.firstColumn() < copied.firstColumn() && copied.firstColumn() < merged.lastColumn()
+        ? copied.firstColumn()
+        : merged.firstColumn();
+    const int right = left < copied.lastColumn() ? qMin(merged.lastColumn(), copied.lastColumn())
+                                                 : merged.lastColumn();
+    if (top < copied.firstRow() || bottom > copied.lastRow() || left < copied.firstColumn()
+        || right > copied.lastColumn())
+        return Xlsx::CellRange();
+    return Xlsx::CellRange(top, left, bottom, right);
 }

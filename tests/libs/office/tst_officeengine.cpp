@@ -575,6 +575,52 @@ private slots:
         QCOMPARE(result.output.trimmed(), QString("5 True 名 =D5*2 merged ['E7:F8']"));
     }
 
+    // A merged area that reaches past the copied block is clipped to the block by the rule of normal-mode copies:
+    // kept where more than one line of it stays inside, dropped otherwise.
+    void copyClipsMergedAreas_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("merges"); // pasted at D5
+        QTest::newRow("both inside") << "A1:F4" << "['E6:F8', 'H5:I7']";
+        QTest::newRow("one cut at the bottom") << "A1:F3" << "['E6:F7', 'H5:I7']";
+        QTest::newRow("one cut at the top, one left with a row") << "A3:F6" << "['E5:F6']";
+    }
+
+    void copyClipsMergedAreas()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, merges);
+        Xlsx::Document source;
+        source.addSheet("S");
+        source.write(2, 2, QStringLiteral("b"));
+        source.write(1, 5, QStringLiteral("e"));
+        source.mergeCells(Xlsx::CellRange("B2:C4"));
+        source.mergeCells(Xlsx::CellRange("E1:F3"));
+        source.write(6, 1, 1.0);
+        const QString sourceFile = path("clip-source.xlsx");
+        QVERIFY(source.saveAs(sourceFile));
+
+        QAxObject app("Excel.Application");
+        QAxObject *from = openBook(&app, sourceFile);
+        QAxObject *to = app.querySubObject("Workbooks")->querySubObject("Add");
+        QVERIFY(from && to);
+        QAxObject *fromRange = from->querySubObject("Sheets")->querySubObject("Item(int)", 1)->querySubObject(
+            "Range(const QString &)", block);
+        QAxObject *toSheet = to->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QVERIFY(fromRange->dynamicCall("Copy(const QVariant &)",
+                                       toSheet->querySubObject("Range(const QString &)", "D5")->asVariant())
+                    .toBool());
+        const QString saved = path("clip-target.xlsx");
+        to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51);
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(result,
+                       "import sys, openpyxl\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "print(sorted(str(r) for r in ws.merged_cells.ranges))\n",
+                       {saved});
+        QCOMPARE(result.output.trimmed(), merges);
+    }
+
     // Formatting a block keeps what its cells are: rich text, errors and text results of formulas stay.
     void formattingKeepsCellKinds()
     {

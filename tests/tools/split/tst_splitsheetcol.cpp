@@ -176,9 +176,8 @@ private slots:
                 << QStringList{"cols-1.xlsx|S|A1|R3C3", "cols-1.xlsx|S|B1|R3C4", "cols-1.xlsx|S|K18|R20C13",
                                "cols-1.xlsx|S|maxRow|18", "cols-1.xlsx|S|maxCol|11", "cols-2.xlsx|S|B1|R3C14",
                                "cols-3.xlsx|S|C18|R20C25", "cols-3.xlsx|S|maxCol|3"}
-                       // A merge across a group boundary: normal mode cuts it; call mode leaves it to the suite.
-                       + (office.isEmpty() ? QStringList{"cols-1.xlsx|S|merges|J3:K4", "cols-2.xlsx|S|merges|B3:C4"}
-                                           : QStringList())
+                       // A merge across a group boundary is cut at it, in both modes.
+                       + QStringList{"cols-1.xlsx|S|merges|J3:K4", "cols-2.xlsx|S|merges|B3:C4"}
                 << QStringList{"分组：(第2组)(14列~23列)(共10列)"};
             QTest::addRow("%s: head and tail columns", tag.constData())
                 << office << "wide.xlsx" << "" << 1 << 2 << 2 << 1

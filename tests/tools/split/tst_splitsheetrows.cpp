@@ -229,8 +229,8 @@ private slots:
                 << QStringList{"wide-1.xlsx|W|A1|R3C3", "wide-1.xlsx|W|C1|R3C5", "wide-1.xlsx|W|maxCol|3",
                                "wide-1.xlsx|W|A2|R4C3", "wide-1.xlsx|W|maxRow|7",
                                "wide-3.xlsx|W|maxRow|6", "wide-3.xlsx|W|A6|R20C3", "wide-2.xlsx|W|merges|"}
-                       // A merge partly outside the range: normal mode clips it; call mode leaves it to the suite.
-                       + (flavour.isEmpty() ? QStringList{"wide-1.xlsx|W|merges|B4:C5"} : QStringList())
+                       // A merge partly outside the range is clipped to it, in both modes.
+                       + QStringList{"wide-1.xlsx|W|merges|B4:C5"}
                 << QStringList{"分组个数：3"};
             QTest::addRow("%s: an xls workbook", tag.constData())
                 << mode << flavour << true << "old.xls" << "" << 1 << 0 << 2 << 1
