@@ -27,6 +27,7 @@
 #include "tools/sheets/ShowSheet.h"
 #include "tools/split/SplitBook.h"
 #include "tools/split/SplitRows.h"
+#include "tools/split/SplitSheetArea.h"
 #include "tools/split/SplitSheetCol.h"
 #include "tools/split/SplitSheetField.h"
 #include "tools/split/SplitSheetMult.h"
@@ -60,6 +61,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new SplitSheetCol(info, nullptr);
     case 10:
         return new SplitSheetTotal(info, nullptr);
+    case 11:
+        return new SplitSheetArea(info, nullptr);
     case 15:
         return new UnionRows(info, nullptr);
     case 16:
