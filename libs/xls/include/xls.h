@@ -211,6 +211,18 @@ public:
     // The file holds a VBA project, macro sheets or modules.
     bool hasMacros() const;
 
+    // Names the workbook defines (NAME records), with their formulas as A1 text; a name whose formula cannot be
+    // decoded has empty `formula` and says why in `problem`.
+    struct DefinedName {
+        std::string name;
+        int sheet = -1; // the sheet (index into sheets()) a local name belongs to; -1 for the workbook's names
+        bool builtIn = false; // Print_Area, Print_Titles, _FilterDatabase...
+        bool hidden = false;
+        std::string formula;
+        std::string problem;
+    };
+    std::vector<DefinedName> definedNames() const;
+
 private:
     static std::unique_ptr<Workbook> openFromBuffer(std::vector<uint8_t> file, OpenError *error);
     explicit Workbook(std::shared_ptr<const WorkbookData> data);
@@ -252,6 +264,12 @@ public:
     const std::vector<MergedRange> &mergedRanges() const;
     // The sheet holds notes, drawing objects or embedded charts.
     bool hasObjects() const;
+
+    // The formula of a FORMULA cell as A1 text without the leading '=' ("SUM(A1:B3)", "'一月'!A1*2"); shared
+    // formulas are given for the cell itself. False, with `text` empty, when the cell holds no formula or its
+    // formula cannot be decoded (another workbook, an array formula, a data table, damaged tokens): `why` then
+    // says which. The cell keeps its cached value either way.
+    bool formula(int row, int column, std::string &text, std::string *why = nullptr) const;
 
 private:
     friend class Workbook;

@@ -34,6 +34,13 @@ constexpr uint16_t String = 0x0207;
 constexpr uint16_t Row = 0x0208;
 constexpr uint16_t DefaultRowHeight = 0x0225;
 constexpr uint16_t Bof = 0x0809;
+constexpr uint16_t Name = 0x0018;
+constexpr uint16_t ExternSheet = 0x0017;
+constexpr uint16_t ExternName = 0x0023;
+constexpr uint16_t SupBook = 0x01AE;
+constexpr uint16_t SharedFormula = 0x04BC;
+constexpr uint16_t Array = 0x0221;
+constexpr uint16_t Table = 0x0236;
 } // namespace Record
 
 constexpr uint16_t Biff8Version = 0x0600;
@@ -75,6 +82,8 @@ public:
     // skipped; appended to `out` as UTF-8.
     void unicodeString(std::string &out) { string(u16(), out); }
     void shortUnicodeString(std::string &out) { string(u8(), out); }
+    // The characters of a string whose length came earlier (flag byte, then the characters).
+    void unicodeCharacters(uint32_t characterCount, std::string &out) { string(characterCount, out); }
 
 private:
     void string(uint32_t characterCount, std::string &out);

@@ -8,9 +8,43 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <new>
 
 namespace Xls {
+
+namespace {
+
+// A NAME record: its name (built-in names by their number), scope and formula.
+void readName(const RecordView &record, RecordWalker &walker, WorkbookData &book)
+{
+    static const char *const builtInNames[] = {"Consolidate_Area", "Auto_Open", "Auto_Close", "Extract",
+                                               "Database", "Criteria", "Print_Area", "Print_Titles", "Recorder",
+                                               "Data_Form", "Auto_Activate", "Auto_Deactivate", "Sheet_Title",
+                                               "_FilterDatabase"};
+    std::vector<RecordView> segments{record};
+    walker.takeContinues(segments);
+    RecordReader reader(std::move(segments));
+    WorkbookData::Name name;
+    const uint16_t options = reader.u16();
+    reader.u8(); // keyboard shortcut
+    const uint8_t length = reader.u8();
+    name.tokenSize = reader.u16();
+    reader.u16();
+    name.sheet = reader.u16();
+    reader.skip(4);
+    name.function = options & 0x0002;
+    name.builtIn = options & 0x0020;
+    name.hidden = options & 0x0001;
+    reader.unicodeCharacters(length, name.name);
+    if (name.builtIn && name.name.size() == 1 && uint8_t(name.name[0]) < std::size(builtInNames))
+        name.name = builtInNames[uint8_t(name.name[0])];
+    while (!reader.failed() && !reader.atEnd())
+        name.tokens.push_back(reader.u8());
+    book.names.push_back(std::move(name)); // kept even when damaged: PtgName counts the records
+}
+
+} // namespace
 
 // Fills the workbook globals: from the BOF at the start of the stream to its EOF.
 OpenError parseGlobals(WorkbookData &book)
@@ -100,17 +134,56 @@ OpenError parseGlobals(WorkbookData &book)
             sheet.streamPosition = readU32(record.data);
             sheet.visibility = SheetVisibility(record.data[4] & 0x03);
             sheet.type = SheetType(record.data[5]);
-            if (sheet.type == SheetType::Chart)
-                break; // a chart's substream holds only the cached values of its series
             RecordReader reader(RecordView{record.id, record.data + 6, uint16_t(record.size - 6)});
             reader.shortUnicodeString(sheet.name);
-            if (sheet.type == SheetType::Chart)
+            book.tabNames.push_back(sheet.name);
+            if (sheet.type == SheetType::Chart) {
                 book.drawings = true;
-            else if (sheet.type != SheetType::Worksheet)
+                break; // a chart's substream holds only the cached values of its series
+            }
+            if (sheet.type != SheetType::Worksheet)
                 book.macros = true;
             book.sheets.push_back(std::move(sheet));
             break;
         }
+        case Record::SupBook: {
+            WorkbookData::SupBook supBook;
+            if (record.size >= 4 && readU16(record.data + 2) == 0x0401)
+                supBook.kind = WorkbookData::SupBook::Self;
+            else if (record.size >= 4 && readU16(record.data + 2) == 0x3A01)
+                supBook.kind = WorkbookData::SupBook::AddIn;
+            book.supBooks.push_back(std::move(supBook));
+            break;
+        }
+        case Record::ExternName: {
+            if (book.supBooks.empty() || record.size < 7)
+                break;
+            std::vector<RecordView> segments{RecordView{record.id, record.data + 6, uint16_t(record.size - 6)}};
+            walker.takeContinues(segments);
+            RecordReader reader(std::move(segments));
+            std::string name;
+            reader.shortUnicodeString(name);
+            book.supBooks.back().externNames.push_back(std::move(name));
+            break;
+        }
+        case Record::ExternSheet: {
+            std::vector<RecordView> segments{record};
+            walker.takeContinues(segments);
+            RecordReader reader(std::move(segments));
+            const uint16_t count = reader.u16();
+            for (uint16_t i = 0; i < count && !reader.failed(); ++i) {
+                WorkbookData::ExternSheet entry;
+                entry.supBook = reader.u16();
+                entry.firstTab = reader.u16();
+                entry.lastTab = reader.u16();
+                if (!reader.failed())
+                    book.externSheets.push_back(entry);
+            }
+            break;
+        }
+        case Record::Name:
+            readName(record, walker, book);
+            break;
         case Record::Format: {
             if (record.size < 5)
                 return OpenError::CorruptWorkbook;
@@ -300,6 +373,31 @@ const std::string *Workbook::numberFormat(int index) const
             return &format->code;
     return nullptr;
 }
+std::vector<Workbook::DefinedName> Workbook::definedNames() const
+{
+    std::vector<DefinedName> names;
+    for (const WorkbookData::Name &stored : m_data->names) {
+        DefinedName name;
+        name.name = stored.name;
+        name.builtIn = stored.builtIn;
+        name.hidden = stored.hidden;
+        if (stored.sheet > 0 && stored.sheet <= m_data->tabNames.size()) {
+            const std::string &tab = m_data->tabNames[stored.sheet - 1u];
+            for (size_t s = 0; s < m_data->sheets.size(); ++s) {
+                if (m_data->sheets[s].name == tab)
+                    name.sheet = int(s);
+            }
+        }
+        StoredFormula formula;
+        formula.bytes = stored.tokens;
+        formula.tokenSize = stored.tokenSize;
+        if (!decodeFormula(*m_data, formula, 0, 0, false, name.formula, name.problem))
+            name.formula.clear();
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
 bool Workbook::isDate1904() const { return m_data->date1904; }
 const std::vector<uint32_t> &Workbook::palette() const { return m_data->palette; }
 bool Workbook::hasDrawings() const { return m_data->drawings; }

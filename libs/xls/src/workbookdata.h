@@ -3,6 +3,7 @@
 #include "xls.h"
 
 #include <deque>
+#include <unordered_map>
 
 namespace Xls {
 
@@ -18,6 +19,45 @@ struct WorkbookData {
     int activeSheet = 0;
     bool drawings = false;
     bool macros = false;
+    // What formulas refer to: every BOUNDSHEET name (chart sheets included, as 3-D references count them), the
+    // SUPBOOK records with their EXTERNNAMEs, the EXTERNSHEET entries and the NAME records.
+    std::vector<std::string> tabNames;
+    struct SupBook {
+        enum Kind { Self, AddIn, External } kind = External;
+        std::vector<std::string> externNames;
+    };
+    std::vector<SupBook> supBooks;
+    struct ExternSheet {
+        uint16_t supBook = 0;
+        uint16_t firstTab = 0;
+        uint16_t lastTab = 0;
+    };
+    std::vector<ExternSheet> externSheets;
+    struct Name {
+        std::string name;
+        uint16_t sheet = 0; // 1-based sheet of a local name; 0 for the workbook's
+        bool function = false;
+        bool builtIn = false;
+        bool hidden = false;
+        std::vector<uint8_t> tokens; // the name's formula: tokens, then their extra data
+        uint16_t tokenSize = 0;
+    };
+    std::vector<Name> names;
+};
+
+// A formula as the records keep it: its tokens and their extra data (arrays, memory areas) after them.
+struct StoredFormula {
+    std::vector<uint8_t> bytes;
+    uint16_t tokenSize = 0;
+    bool shared = false; // the FORMULA record's flag: it points at a shared formula
+};
+
+// A SHRFMLA, ARRAY or TABLE record: a formula for a range of cells, kept by its first cell.
+struct RangeFormula {
+    enum Kind { Shared, Array, Table } kind = Shared;
+    uint16_t firstRow = 0, lastRow = 0;
+    uint8_t firstColumn = 0, lastColumn = 0;
+    StoredFormula formula;
 };
 
 struct WorksheetData {
@@ -32,11 +72,23 @@ struct WorksheetData {
     int standardWidth = -1;
     uint16_t defaultRowHeight = 255;
     bool objects = false;
+    std::unordered_map<uint32_t, StoredFormula> formulas;    // by cellKey(row, column)
+    std::unordered_map<uint32_t, RangeFormula> rangeFormulas; // by cellKey of the first cell
 };
+
+inline uint32_t cellKey(uint32_t row, uint32_t column) { return row << 8 | (column & 0xFF); }
+
+// The text of a BIFF error code ("#N/A"); "#ERR!" for codes the format does not define.
+const std::string &errorText(uint8_t code);
 
 // Parses the workbook globals at the start of `book.stream`.
 OpenError parseGlobals(WorkbookData &book);
 // Parses the sheet's records into `sheet`.
 ParseResult parseWorksheet(const WorkbookData &book, const SheetInfo &info, WorksheetData &sheet);
+
+// Turns a formula's tokens into its text (without the leading '='). A formula of a cell gives the cell's position:
+// shared formulas count their references from it. False when it cannot be decoded: `why` then says why.
+bool decodeFormula(const WorkbookData &book, const StoredFormula &formula, int row, int column, bool relative,
+                   std::string &text, std::string &why);
 
 } // namespace Xls

@@ -20,6 +20,8 @@ constexpr uint16_t CellFormula = 0x0006;
 const std::string TrueText = "TRUE";
 const std::string FalseText = "FALSE";
 
+} // namespace
+
 const std::string &errorText(uint8_t code)
 {
     static const std::string texts[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#ERR!"};
@@ -34,8 +36,6 @@ const std::string &errorText(uint8_t code)
     default: return texts[7];
     }
 }
-
-} // namespace
 
 const std::string &Cell::emptyText()
 {
@@ -232,6 +232,14 @@ void SheetParser::formula(const RecordView &record)
     m_pendingRow = m_pendingColumn = -1;
     if (!cell)
         return;
+    if (record.size >= 22) {
+        StoredFormula &stored = m_sheet.formulas[cellKey(row, column)];
+        stored.tokenSize = readU16(d + 20);
+        stored.shared = readU16(d + 14) & 0x0008;
+        stored.bytes.assign(d + 22, d + record.size);
+    } else {
+        m_sheet.formulas.erase(cellKey(row, column));
+    }
     const uint8_t *result = d + 6;
     if (readU16(result + 6) != 0xFFFF) {
         cell->type = ValueType::Number;
@@ -265,6 +273,26 @@ void SheetParser::otherRecord(const RecordView &record)
     const uint8_t *d = record.data;
     const uint16_t size = record.size;
     switch (record.id) {
+    case Record::SharedFormula:
+    case Record::Array:
+    case Record::Table:
+        if (size >= 6) {
+            RangeFormula range;
+            range.kind = record.id == Record::SharedFormula ? RangeFormula::Shared
+                         : record.id == Record::Array       ? RangeFormula::Array
+                                                            : RangeFormula::Table;
+            range.firstRow = readU16(d);
+            range.lastRow = readU16(d + 2);
+            range.firstColumn = d[4];
+            range.lastColumn = d[5];
+            const size_t tokensAt = record.id == Record::SharedFormula ? 8 : 12;
+            if (record.id != Record::Table && size >= tokensAt + 2) {
+                range.formula.tokenSize = readU16(d + tokensAt);
+                range.formula.bytes.assign(d + tokensAt + 2, d + size);
+            }
+            m_sheet.rangeFormulas[cellKey(range.firstRow, range.firstColumn)] = std::move(range);
+        }
+        break;
     case Record::Dimensions:
         if (size >= 12) {
             const uint32_t rowEnd = readU32(d + 4); // one past the last row
@@ -459,5 +487,39 @@ int Worksheet::columnWidth(int column) const
 int Worksheet::defaultColumnWidth() const { return m_data->defaultColumnWidth; }
 const std::vector<MergedRange> &Worksheet::mergedRanges() const { return m_data->merged; }
 bool Worksheet::hasObjects() const { return m_data->objects; }
+
+bool Worksheet::formula(int row, int column, std::string &text, std::string *why) const
+{
+    std::string reason;
+    text.clear();
+    const auto fail = [&](const char *message) {
+        text.clear();
+        if (why)
+            *why = message;
+        return false;
+    };
+    if (row < 0 || column < 0 || row > MaxRow || column > MaxColumn)
+        return fail("no formula");
+    const auto at = m_data->formulas.find(cellKey(uint32_t(row), uint32_t(column)));
+    if (at == m_data->formulas.end())
+        return fail("no formula");
+    const StoredFormula &stored = at->second;
+    // A formula of a shared, array or table range is one token pointing at the range's first cell.
+    if (stored.tokenSize == 5 && stored.bytes.size() >= 5 && (stored.bytes[0] == 0x01 || stored.bytes[0] == 0x02)) {
+        const auto range = m_data->rangeFormulas.find(cellKey(readU16(&stored.bytes[1]), readU16(&stored.bytes[3])));
+        if (range == m_data->rangeFormulas.end())
+            return fail("shared formula missing");
+        if (range->second.kind == RangeFormula::Array)
+            return fail("array formula");
+        if (range->second.kind == RangeFormula::Table)
+            return fail("data table");
+        if (!decodeFormula(*m_book, range->second.formula, row, column, true, text, reason))
+            return fail(reason.c_str());
+        return true;
+    }
+    if (!decodeFormula(*m_book, stored, row, column, false, text, reason))
+        return fail(reason.c_str());
+    return true;
+}
 
 } // namespace Xls

@@ -133,3 +133,77 @@ save("chartsheet.xls", compound({"Workbook": workbook([
     ("First", dimensions(0, 1, 0, 1) + number(0, 0, 1)),
     ("Chart", number(0, 0, 5) + number(1, 0, 6) + label(0, 1, "series"), CHART_SHEET),
     ("Last", dimensions(0, 1, 0, 1) + label(0, 0, "last"))])}))
+
+# Formulas the way Excel keeps them: a filled-down column as one shared formula, IF and CHOOSE with their jumps,
+# a defined name, a built-in name, whole columns of another sheet, a function of a later version through an
+# add-in name, a reference to another workbook and an array formula (both kept as cached values only).
+def formula(r, c, value, tokens, shared=False):
+    return rec(0x0006, cell_header(r, c) + struct.pack("<dHI", value, 0x0008 if shared else 0, 0)
+               + struct.pack("<H", len(tokens)) + tokens)
+
+
+def ptg_ref(r, c, kind=0x44, row_rel=True, col_rel=True):
+    return struct.pack("<BHH", kind, r & 0xFFFF, (c & 0xFF) | (0x4000 if col_rel else 0) | (0x8000 if row_rel else 0))
+
+
+def ptg_int(n):
+    return struct.pack("<BH", 0x1E, n)
+
+
+def ptg_str(s):
+    return b"\x17" + short_ustr(s)
+
+
+def ptg_attr(kind, data=0):
+    return struct.pack("<BBH", 0x19, kind, data)
+
+
+def ptg_funcvar(count, index):
+    return struct.pack("<BBH", 0x42, count, index)
+
+
+def area3d(ixti, r1, r2, c1, c2, kind=0x3B, rel=False):
+    flags = 0xC000 if rel else 0
+    return struct.pack("<BHHHHH", kind, ixti, r1, r2, c1 | flags, c2 | flags)
+
+
+ADD, SUB, MUL, GT = b"\x03", b"\x04", b"\x05", b"\x0d"
+shared_tokens = ptg_ref(0, -1, kind=0x4C) + ptg_int(2) + MUL + ptg_ref(0, 2, kind=0x4C, row_rel=False,
+                                                                         col_rel=False) + ADD
+if_tokens = (ptg_ref(0, 0) + ptg_int(1) + GT + ptg_attr(0x02, 9) + ptg_str("big") + ptg_attr(0x08, 12)
+             + struct.pack("<BHHHH", 0x25, 0, 2, 0xC000, 0xC000) + ptg_attr(0x10) + ptg_attr(0x08, 3)
+             + ptg_funcvar(3, 1))
+choose_tokens = (ptg_int(2) + struct.pack("<BBHHHH", 0x19, 0x04, 2, 6, 12, 18) + ptg_str("a") + ptg_attr(0x08, 7)
+                 + ptg_str("b") + ptg_attr(0x08, 3) + ptg_funcvar(3, 100))
+special_tokens = b"\x1d\x01" + b"\x1c\x2a" + b"\x16" + ptg_funcvar(3, 1)
+unary_tokens = ptg_ref(0, 0) + b"\x13" + ptg_int(2) + b"\x07" + b"\x1f" + struct.pack("<d", 0.25) + b"\x14" + SUB
+data_sheet = (dimensions(0, 8, 0, 4)
+              + number(0, 0, 1) + formula(0, 1, 12, struct.pack("<BHH", 0x01, 0, 1), shared=True)
+              + rec(0x04BC, struct.pack("<HHBBBB", 0, 2, 1, 1, 0, 3) + struct.pack("<H", len(shared_tokens))
+                    + shared_tokens)
+              + number(1, 0, 2) + formula(1, 1, 14, struct.pack("<BHH", 0x01, 0, 1), shared=True)
+              + number(2, 0, 3) + formula(2, 1, 16, struct.pack("<BHH", 0x01, 0, 1), shared=True)
+              + formula(0, 2, 6, if_tokens)
+              + formula(1, 2, 12, b"\x43\x01\x00\x00\x00" + ptg_int(2) + MUL)
+              + formula(2, 2, 5, area3d(1, 0, 0xFFFF, 1, 1, rel=True) + ptg_funcvar(1, 4))
+              + formula(3, 2, 7, struct.pack("<BHHH", 0x3A, 3, 0, 0))
+              + formula(4, 2, 1, struct.pack("<BHHH", 0x39, 2, 1, 0) + ptg_ref(0, 0) + ptg_int(0)
+                        + ptg_funcvar(3, 255))
+              + formula(5, 2, 0, choose_tokens)
+              + formula(6, 2, 0, special_tokens)
+              + formula(7, 2, 0, unary_tokens)
+              + formula(0, 3, 9, struct.pack("<BHH", 0x01, 0, 3))
+              + rec(0x0221, struct.pack("<HHBBHI", 0, 0, 3, 3, 0, 0) + struct.pack("<H", 3) + ptg_int(9)))
+supbooks = (rec(0x01AE, struct.pack("<HH", 2, 0x0401))
+            + rec(0x01AE, struct.pack("<HH", 1, 0x3A01)) + rec(0x0023, struct.pack("<HI", 0, 0)
+                                                               + short_ustr("_xlfn.IFERROR") + b"\x02\x00\x1c\x17")
+            + rec(0x01AE, struct.pack("<H", 1) + ustr("other.xls") + ustr("Sheet1")))
+externsheet = rec(0x0017, struct.pack("<H", 4) + struct.pack("<HHH", 0, 0, 0) + struct.pack("<HHH", 0, 1, 1)
+                  + struct.pack("<HHH", 1, 0xFFFE, 0xFFFE) + struct.pack("<HHH", 2, 0, 0))
+total = area3d(0, 0, 2, 0, 0)
+print_area = area3d(0, 0, 2, 0, 2)
+names = (rec(0x0018, struct.pack("<HBBHHHI", 0, 0, 5, len(total), 0, 0, 0) + b"\x00Total" + total)
+         + rec(0x0018, struct.pack("<HBBHHHI", 0x20, 0, 1, len(print_area), 0, 1, 0) + b"\x00\x06" + print_area))
+save("formulas.xls", compound({"Workbook": workbook([("Data", data_sheet),
+                                                      ("二月", dimensions(0, 1, 1, 2) + number(0, 1, 5))],
+                                                     extra_globals=supbooks + externsheet + names)}))

@@ -1,5 +1,6 @@
 // The xls reader against python3-xlrd on workbooks written by xlwt and by our fixture writer
 // (tests/data/xls/biffwriter.py), plus the files it must refuse or survive.
+#include "formulacases.h"
 #include "xls.h"
 #include "testsupport.h"
 
@@ -364,6 +365,79 @@ private slots:
                 QCOMPARE(book->worksheet(s)->parse(), Xls::ParseResult::Ok);
         }
         QVERIFY(openedInLastSector > 0);
+    }
+
+    // Formulas xlwt compiled read back as the text it was given.
+    void formulasOfXlwt()
+    {
+        const QList<FormulaCases::Case> cases = FormulaCases::cases();
+        QStringList args{m_dir.filePath(QStringLiteral("xlwt-formulas.xls"))};
+        for (const FormulaCases::Case &c : cases)
+            args << c.written;
+        const TestSupport::ProcessResult made = runScript(QStringLiteral("xlwt_formulas.py"), args);
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        auto book = Xls::Workbook::open(args.first().toStdString());
+        QVERIFY(book);
+        auto sheet = book->worksheet(0);
+        QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+        for (int r = 0; r < cases.size(); ++r) {
+            std::string text, why;
+            QVERIFY2(sheet->formula(r, 5, text, &why), why.c_str());
+            QCOMPARE(FormulaCases::normalised(QString::fromStdString(text)),
+                     FormulaCases::normalised(cases[r].expected()));
+        }
+        std::string text, why;
+        QVERIFY(!sheet->formula(0, 0, text, &why)); // a number
+        QCOMPARE(why, std::string("no formula"));
+    }
+
+    // The hand-made workbook of make_crafted.py: shared formulas filled down, IF and CHOOSE with their jumps,
+    // names, whole columns, an add-in function; what cannot be decoded says why and keeps its cached value.
+    void formulasOfFixture_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("expected"); // the text, or "!" and the reason it is not decoded
+        QTest::addColumn<double>("cached");
+        QTest::newRow("shared, first cell") << 0 << 1 << "A1*2+$C$1" << 12.0;
+        QTest::newRow("shared, filled down") << 1 << 1 << "A2*2+$C$1" << 14.0;
+        QTest::newRow("shared, last cell") << 2 << 1 << "A3*2+$C$1" << 16.0;
+        QTest::newRow("IF with jumps and one-argument SUM") << 0 << 2 << "IF(A1>1,\"big\",SUM(A1:A3))" << 6.0;
+        QTest::newRow("defined name") << 1 << 2 << "Total*2" << 12.0;
+        QTest::newRow("whole column of another sheet") << 2 << 2 << "SUM('二月'!B:B)" << 5.0;
+        QTest::newRow("another workbook") << 3 << 2 << "!reference to another workbook" << 7.0;
+        QTest::newRow("add-in function of a later version") << 4 << 2 << "IFERROR(A1,0)" << 1.0;
+        QTest::newRow("CHOOSE with its jump table") << 5 << 2 << "CHOOSE(2,\"a\",\"b\")" << 0.0;
+        QTest::newRow("boolean, error, missing argument") << 6 << 2 << "IF(TRUE,#N/A,)" << 0.0;
+        QTest::newRow("negation, power, percent") << 7 << 2 << "-A1^2-0.25%" << 0.0;
+        QTest::newRow("array formula") << 0 << 3 << "!array formula" << 9.0;
+    }
+    void formulasOfFixture()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, expected);
+        QFETCH(double, cached);
+        auto book = Xls::Workbook::open(fixture(QStringLiteral("formulas.xls")).toStdString());
+        QVERIFY(book);
+        auto sheet = book->worksheet(0);
+        QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+        std::string text, why;
+        const bool decoded = sheet->formula(row, column, text, &why);
+        QCOMPARE(QString::fromStdString(decoded ? text : "!" + why), expected);
+        QVERIFY(sheet->cell(row, column));
+        QCOMPARE(sheet->cell(row, column)->number, cached);
+    }
+
+    void definedNames()
+    {
+        auto book = Xls::Workbook::open(fixture(QStringLiteral("formulas.xls")).toStdString());
+        QVERIFY(book);
+        QStringList names;
+        for (const Xls::Workbook::DefinedName &name : book->definedNames())
+            names << QStringLiteral("%1 %2 %3 %4").arg(QString::fromStdString(name.name)).arg(name.sheet)
+                         .arg(name.builtIn).arg(QString::fromStdString(name.formula));
+        QCOMPARE(names, QStringList({"Total -1 0 Data!$A$1:$A$3", "Print_Area 0 1 Data!$A$1:$C$3"}));
     }
 
     // FORMAT records give the codes of the workbook's own number formats; an XF names one by index, and an index
