@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "cells.h"
 #include "csvbook.h"
 
 #include <xlsxdocument.h>
@@ -32,6 +33,19 @@ bool Book::holds(const Xlsx::AbstractSheet *sheet) const
     return false;
 }
 
+namespace {
+
+int indexOfSheet(const Xlsx::Workbook *workbook, const Xlsx::AbstractSheet *sheet)
+{
+    for (int i = 0, n = workbook->sheetCount(); i < n; ++i) {
+        if (workbook->sheet(i) == sheet)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 bool Book::saveTo(const QString &target, Kind format)
 {
     if (closed || !document)
@@ -52,7 +66,21 @@ bool Book::saveTo(const QString &target, Kind format)
             if (!sheetErrors.isEmpty())
                 errors.insert(i, sheetErrors);
         }
-        if (!SheetDocXls::xlsx_to_xls(*document, file, nullptr, errors))
+        // Formulas are written with what they give now: a tool may have changed the cells they read.
+        const auto results = [workbook](int sheet, int row, int column) {
+            const auto *worksheet = dynamic_cast<const Xlsx::Worksheet *>(workbook->sheet(sheet));
+            return worksheet ? cellValue(worksheet, row, column, 0, false) : QVariant();
+        };
+        // Names keep their sheets by identity: a local name of a sheet deleted since goes with it.
+        QVector<SheetDocXls::Extras::Name> names;
+        for (const auto &[sheet, name] : xlsNames) {
+            const int index = sheet ? indexOfSheet(workbook, sheet) : -1;
+            if (!sheet || index >= 0) {
+                names.append(name);
+                names.last().sheet = index;
+            }
+        }
+        if (!SheetDocXls::xlsx_to_xls(*document, file, nullptr, errors, results, names))
             return false;
     } else if (!document->saveAs(file)) {
         return false;

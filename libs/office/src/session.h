@@ -2,6 +2,8 @@
 // The state behind one started application: which suite it plays, its settings and its open workbooks.
 // Objects handed out keep what they need alive (shared pointers) and check that it is still open before use, so a
 // range kept after its workbook was closed fails instead of touching freed memory.
+#include <sheetdoc_xls.h>
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -47,6 +49,8 @@ struct Book
     // A position leaves once a tool writes the cell. Drawings, notes or macros of the file are only remembered.
     QHash<const Xlsx::AbstractSheet *, QSet<qint64>> xlsFormulas;
     QHash<const Xlsx::AbstractSheet *, QSet<qint64>> xlsErrors;
+    // The xls file's defined names, local ones with their sheet (null for the workbook's), written back with it.
+    QVector<QPair<const Xlsx::AbstractSheet *, SheetDocXls::Extras::Name>> xlsNames;
     bool xlsObjects = false;
 
     ~Book();

@@ -8,7 +8,10 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 #include <QVector>
+
+#include <functional>
 
 namespace SheetDocXls {
 
@@ -17,12 +20,21 @@ inline qint64 cellKey(int row, int column) { return (qint64(row) << 16) | column
 
 // What an xls file holds beyond what the workbook model keeps, by sheet index.
 struct Extras {
-    // Formula cells: the model holds their cached results.
+    // Formula cells whose formula cannot be read (references to other workbooks, array formulas, data tables):
+    // the model holds their cached results. Every other formula is in the model with its cached result.
     QVector<QSet<qint64>> formulaCells;
     // Error cells (#N/A, #DIV/0!...): the model holds their texts.
     QVector<QSet<qint64>> errorCells;
     // Pictures, charts, shapes, notes or macros.
     bool objects = false;
+    // Defined names whose formulas could be read (Print_Area, names cell formulas use...).
+    struct Name {
+        QString name;
+        QString formula;
+        int sheet = -1; // the sheet index of a local name; -1 for the workbook's
+        bool hidden = false;
+    };
+    QVector<Name> names;
 };
 
 // Reads the xls file at `path` into the empty `document`: values, every format of each cell (font, fill, borders,
@@ -30,11 +42,18 @@ struct Extras {
 // sheet and the date system. False when the file does not read.
 SHEETDOC_EXPORT bool xls_to_document(const QString &path, Xlsx::Document &document, Extras &extras);
 
+// The value a formula cell gives now (sheet index, 1-based row and column), written as the formula's last result;
+// without it the cell's cached value is written.
+using FormulaResults = std::function<QVariant(int sheet, int row, int column)>;
+
 // Writes `document` as an xls file through a temporary file renamed over `path`. Texts at the positions of
-// `errorCells` (by sheet index) that are error texts are written as error values. Formulas, pictures, comments,
-// charts, macros and the format's limits (65,536 rows, 256 columns, 32,767 characters a text, 4,000 cell formats)
-// refuse the save with `path` untouched; `reason` then says why.
+// `errorCells` (by sheet index) that are error texts are written as error values; formulas are compiled with their
+// results, and `definedNames` (local ones by sheet index) are defined for them. Pictures, comments, charts, macros, formulas the format cannot hold (array formulas, shared formulas
+// without their own text, unknown functions, other workbooks) and the format's limits (65,536 rows, 256 columns,
+// 32,767 characters a text, 4,000 cell formats) refuse the save with `path` untouched; `reason` then says why.
 SHEETDOC_EXPORT bool xlsx_to_xls(const Xlsx::Document &document, const QString &path, QString *reason = nullptr,
-                                 const QHash<int, QSet<qint64>> &errorCells = {});
+                                 const QHash<int, QSet<qint64>> &errorCells = {},
+                                 const FormulaResults &formulaResults = {},
+                                 const QVector<Extras::Name> &definedNames = {});
 
 } // namespace SheetDocXls

@@ -1,5 +1,6 @@
 // Writing a workbook model as an Excel 97-2003 file: what the xls writer carries is handed over, and what it cannot
-// carry (formulas, pictures, comments, charts, macros) refuses the save, so nothing is lost without a word.
+// carry (pictures, comments, charts, macros, formulas it cannot compile) refuses the save, so nothing is lost
+// without a word.
 #include "sheetdoc_xls.h"
 
 #include "xlsxparts.h"
@@ -110,6 +111,34 @@ uint8_t errorCodeOf(const QString &text)
     return Xls::ErrorCode::NA;
 }
 
+// A formula's result as the xls writer keeps it.
+Xls::FormulaResult formulaResult(const QVariant &value)
+{
+    Xls::FormulaResult result;
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+        result.kind = Xls::CellKind::Blank;
+        break;
+    case QMetaType::Bool:
+        result.kind = Xls::CellKind::Boolean;
+        result.number = value.toBool() ? 1 : 0;
+        break;
+    case QMetaType::QString:
+        if (isErrorText(value.toString())) {
+            result.kind = Xls::CellKind::Error;
+            result.error = errorCodeOf(value.toString());
+        } else {
+            result.kind = Xls::CellKind::Text;
+            result.text = value.toString().toStdString();
+        }
+        break;
+    default:
+        result.number = value.toDouble();
+        break;
+    }
+    return result;
+}
+
 QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, const QStringList &names)
 {
     const QString sheet = names.value(problem.sheet);
@@ -117,6 +146,8 @@ QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, con
     switch (error) {
     case Xls::WriteError::CellOutOfRange: return QStringLiteral("beyond 65536 rows or 256 columns: ") + cell;
     case Xls::WriteError::TextTooLong: return QStringLiteral("text over 32767 characters: ") + cell;
+    case Xls::WriteError::BadFormula:
+        return QStringLiteral("formula not writable (%1): ").arg(QString::fromStdString(problem.detail)) + cell;
     case Xls::WriteError::TooManyFormats: return QStringLiteral("more than 4000 cell formats");
     case Xls::WriteError::BadSheetName: return QStringLiteral("sheet name not allowed: ") + sheet;
     case Xls::WriteError::NoVisibleSheet: return QStringLiteral("no visible sheet");
@@ -129,7 +160,8 @@ QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, con
 } // namespace
 
 bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &path, QString *reason,
-                              const QHash<int, QSet<qint64>> &errorCells)
+                              const QHash<int, QSet<qint64>> &errorCells, const FormulaResults &formulaResults,
+                              const QVector<Extras::Name> &definedNames)
 {
     auto refuse = [reason](const QString &why) {
         if (reason)
@@ -183,10 +215,21 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
             const Xlsx::Cell *cell = sheet->cellAt(at.row(), at.column());
             if (!cell)
                 continue;
-            if (cell->hasFormula())
-                return refuse(QStringLiteral("formulas: %1!R%2C%3").arg(names.value(s)).arg(at.row()).arg(at.column()));
             const uint32_t row = uint32_t(at.row() - 1), column = uint32_t(at.column() - 1);
             const int format = formatId(cell->format());
+            if (cell->hasFormula()) {
+                const Xlsx::CellFormula formula = cell->formula();
+                const QString where = QStringLiteral("%1!R%2C%3").arg(names.value(s)).arg(at.row()).arg(at.column());
+                if (formula.formulaType() == Xlsx::CellFormula::ArrayType
+                    || formula.formulaType() == Xlsx::CellFormula::DataTableType)
+                    return refuse(QStringLiteral("array formulas: ") + where);
+                if (formula.formulaText().isEmpty())
+                    return refuse(QStringLiteral("shared formulas: ") + where);
+                out.setFormula(row, column, formula.formulaText().toStdString(),
+                               formulaResult(formulaResults ? formulaResults(s, at.row(), at.column()) : cell->value()),
+                               format);
+                continue;
+            }
             const QVariant value = cell->value();
             switch (cell->cellType()) {
             case Xlsx::Cell::BooleanType: out.setBoolean(row, column, value.toBool(), format); break;
@@ -218,6 +261,8 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
                 out.setColumnHidden(uint32_t(c - 1), true);
         }
     }
+    for (const Extras::Name &name : definedNames)
+        writer.addDefinedName({name.name.toStdString(), name.formula.toStdString(), name.sheet, name.hidden});
     writer.setActiveSheet(book->activeSheetIndex());
     writer.setDate1904(book->isDate1904());
 

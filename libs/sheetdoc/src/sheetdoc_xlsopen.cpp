@@ -102,6 +102,11 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
     if (!book || book->sheetCount() == 0)
         return false;
     extras.objects = book->hasDrawings() || book->hasMacros();
+    for (const Xls::Workbook::DefinedName &name : book->definedNames()) {
+        if (!name.formula.empty())
+            extras.names.append({QString::fromStdString(name.name), QString::fromStdString(name.formula), name.sheet,
+                                 name.hidden});
+    }
     document.workbook()->setDate1904(book->isDate1904());
     QHash<int, Xlsx::Format> formats;
     auto formatOf = [&](int xf) {
@@ -129,10 +134,13 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
         for (int r = 0; r <= sheet->lastRow(); ++r) {
             for (const Xls::Cell &cell : sheet->cellsInRow(r)) {
                 const int row = r + 1, column = cell.column + 1;
-                if (cell.recordType == Xls::RecordType::Formula)
-                    formulas.insert(cellKey(row, column));
-                else if (cell.type == Xls::ValueType::Error)
+                std::string formula;
+                if (cell.recordType == Xls::RecordType::Formula) {
+                    if (!sheet->formula(r, cell.column, formula))
+                        formulas.insert(cellKey(row, column));
+                } else if (cell.type == Xls::ValueType::Error) {
                     errors.insert(cellKey(row, column));
+                }
                 const Xlsx::Format format = formatOf(cell.xfIndex);
                 QVariant value;
                 switch (cell.type) {
@@ -142,7 +150,11 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
                 case Xls::ValueType::Error: value = QString::fromStdString(cell.text()); break;
                 case Xls::ValueType::Empty: break;
                 }
-                if (!(value.isValid() ? out->write(row, column, value, format) : out->writeBlank(row, column, format)))
+                const bool written = !formula.empty()
+                    ? out->writeFormula(row, column, Xlsx::CellFormula(QString::fromStdString(formula)), format, value)
+                    : value.isValid() ? out->write(row, column, value, format)
+                                      : out->writeBlank(row, column, format);
+                if (!written)
                     return false;
             }
         }

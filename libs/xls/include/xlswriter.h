@@ -2,7 +2,7 @@
 // Writer of Excel 97-2003 workbooks (BIFF8 inside an OLE2 compound file).
 //
 // Usage: fill a Writer with sheets, cells and formats, then save(). The model holds what the format carries and
-// nothing else: cell values (no formulas), formats, merges, row heights, column widths, hidden rows and columns,
+// nothing else: cell values, formulas with their last results, formats, merges, row heights, column widths, hidden rows and columns,
 // sheet states, the active sheet and the date system. Limits of the format are refused at save, never cut: the
 // target file is then left as it was.
 //
@@ -56,7 +56,15 @@ struct CellFormat {
     bool operator!=(const CellFormat &other) const { return !(*this == other); }
 };
 
-enum class CellKind : uint8_t { Blank, Number, Text, Boolean, Error };
+enum class CellKind : uint8_t { Blank, Number, Text, Boolean, Error, Formula };
+
+// The value a formula gave when last worked out, kept with it so that readers that do not calculate see it.
+struct FormulaResult {
+    CellKind kind = CellKind::Number; // Number, Text, Boolean or Error; Blank: an empty text
+    double number = 0;                // numbers; booleans as 0 or 1
+    std::string text;
+    uint8_t error = 0;
+};
 
 // Error codes of error cells.
 namespace ErrorCode {
@@ -73,6 +81,7 @@ enum class WriteError {
     TextTooLong,       // a text over 32,767 characters
     TooManyFormats,    // more than 4,000 distinct cell formats
     BadText,           // a text or name that is not UTF-8
+    BadFormula,        // a formula that cannot be compiled (unknown function, another workbook, too long...)
     FileNotWritable,   // the temporary file could not be written or renamed over the target
     OutOfMemory,
 };
@@ -82,6 +91,7 @@ struct WriteProblem {
     int sheet = -1;
     int64_t row = -1;
     int64_t column = -1;
+    std::string detail; // what is wrong with a formula
 };
 
 class WriterSheet {
@@ -100,6 +110,10 @@ public:
     void setBoolean(uint32_t row, uint32_t column, bool value, int format = 0);
     void setError(uint32_t row, uint32_t column, uint8_t code, int format = 0);
     void setBlank(uint32_t row, uint32_t column, int format = 0);
+    // A formula in A1 text ("SUM(A1:B3)", "'一月'!A1*2"; a leading '=' is allowed) and its last result. References
+    // to other sheets name sheets of this workbook. Compiled at save: one that cannot be compiled fails the save.
+    void setFormula(uint32_t row, uint32_t column, std::string formula, const FormulaResult &result = {},
+                    int format = 0);
 
     // An inclusive range.
     void merge(uint32_t firstRow, uint32_t firstColumn, uint32_t lastRow, uint32_t lastColumn);
@@ -116,7 +130,9 @@ public:
         uint8_t error = 0;   // Error cells; Boolean cells keep 0 or 1 in number
         int format = 0;
         double number = 0;
-        uint32_t text = 0;   // index into texts()
+        uint32_t text = 0;   // index into texts(); a formula's text result
+        CellKind result = CellKind::Blank; // a formula's result kind; its number or error as above
+        uint32_t formula = 0; // index into formulas()
     };
     struct Line {
         uint16_t size = 0; // twips for rows, 1/256 character for columns; 0 default
@@ -129,6 +145,7 @@ public:
     // What was set, in the order it was set.
     const std::vector<Cell> &cells() const { return m_cells; }
     const std::vector<std::string> &texts() const { return m_texts; }
+    const std::vector<std::string> &formulas() const { return m_formulas; }
     const std::vector<Range> &merges() const { return m_merges; }
     const std::map<uint32_t, Line> &rows() const { return m_rows; }
     const std::map<uint32_t, Line> &columns() const { return m_columns; }
@@ -139,6 +156,7 @@ private:
     SheetVisibility m_visibility = SheetVisibility::Visible;
     std::vector<Cell> m_cells;
     std::vector<std::string> m_texts;
+    std::vector<std::string> m_formulas;
     std::vector<Range> m_merges;
     std::map<uint32_t, Line> m_rows;
     std::map<uint32_t, Line> m_columns;
@@ -164,6 +182,18 @@ public:
     WriterSheet &sheet(int index);
     const WriterSheet &sheet(int index) const;
 
+    // A defined name. Its formula names the sheets of its references ("Data!$A$1:$A$3"); `sheet` is the index of
+    // the sheet a local name belongs to, -1 for a name of the workbook. Print_Area, Print_Titles, _FilterDatabase
+    // and the other built-in names are written as such. Formulas of cells may use the names.
+    struct DefinedName {
+        std::string name;
+        std::string formula;
+        int sheet = -1;
+        bool hidden = false;
+    };
+    void addDefinedName(const DefinedName &name) { m_names.push_back(name); }
+    const std::vector<DefinedName> &definedNames() const { return m_names; }
+
     void setActiveSheet(int index) { m_activeSheet = index; }
     int activeSheet() const { return m_activeSheet; }
     void setDate1904(bool on) { m_date1904 = on; }
@@ -179,6 +209,7 @@ private:
     struct Formats;
     std::unique_ptr<Formats> m_formats;
     std::vector<std::unique_ptr<WriterSheet>> m_sheets;
+    std::vector<DefinedName> m_names;
     int m_activeSheet = 0;
     bool m_date1904 = false;
 };

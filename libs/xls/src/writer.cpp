@@ -106,6 +106,21 @@ void WriterSheet::setError(uint32_t row, uint32_t column, uint8_t code, int form
 
 void WriterSheet::setBlank(uint32_t row, uint32_t column, int format) { add(row, column, CellKind::Blank, format); }
 
+void WriterSheet::setFormula(uint32_t row, uint32_t column, std::string formula, const FormulaResult &result,
+                             int format)
+{
+    Cell &cell = add(row, column, CellKind::Formula, format);
+    cell.formula = uint32_t(m_formulas.size());
+    m_formulas.push_back(std::move(formula));
+    cell.result = result.kind;
+    cell.number = result.number;
+    cell.error = result.error;
+    if (result.kind == CellKind::Text) {
+        cell.text = uint32_t(m_texts.size());
+        m_texts.push_back(result.text);
+    }
+}
+
 void WriterSheet::merge(uint32_t firstRow, uint32_t firstColumn, uint32_t lastRow, uint32_t lastColumn)
 {
     m_merges.push_back(Range{firstRow, firstColumn, lastRow, lastColumn});
@@ -186,8 +201,6 @@ int Writer::sheetCount() const { return int(m_sheets.size()); }
 WriterSheet &Writer::sheet(int index) { return *m_sheets.at(size_t(index)); }
 const WriterSheet &Writer::sheet(int index) const { return *m_sheets.at(size_t(index)); }
 
-namespace {
-
 bool equalIgnoringCase(const Utf16 &a, const Utf16 &b)
 {
     if (a.size() != b.size())
@@ -199,6 +212,8 @@ bool equalIgnoringCase(const Utf16 &a, const Utf16 &b)
     }
     return true;
 }
+
+namespace {
 
 WriteError checkSheetName(const std::string &name, const std::vector<Utf16> &before, Utf16 &out)
 {
@@ -274,6 +289,16 @@ WriteError resolveTexts(ResolvedSheet &sheet, ResolvedBook &book, std::unordered
     Utf16 units;
     for (uint32_t i : sheet.order) {
         const WriterSheet::Cell &cell = cells[i];
+        if (cell.kind == CellKind::Formula && cell.result == CellKind::Text) {
+            // A formula's text result goes into its STRING record, not the table.
+            const bool valid = toUtf16(texts[cell.text], units);
+            if (!valid || units.size() > WriteLimit::TextUnits) {
+                problem.row = cell.row;
+                problem.column = cell.column;
+                return valid ? WriteError::TextTooLong : WriteError::BadText;
+            }
+            continue;
+        }
         if (cell.kind != CellKind::Text)
             continue;
         const std::string &text = texts[cell.text];
@@ -320,6 +345,41 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
             used[format > 0 && size_t(format) < formats.size() ? size_t(format) : 0] = true;
         }
         sheetList.push_back(&sheet);
+    }
+    // Formulas, once every sheet name is known.
+    for (const Utf16 &name : book.sheetNames)
+        book.references.sheetNames.push_back(writer.sheet(int(&name - book.sheetNames.data())).name());
+    book.references.names = writer.definedNames();
+    book.names.resize(book.references.names.size());
+    for (size_t n = 0; n < book.names.size(); ++n) {
+        const Writer::DefinedName &name = book.references.names[n];
+        Utf16 units;
+        problem.sheet = name.sheet;
+        if (!toUtf16(name.name, units) || units.empty() || units.size() > 255 || name.sheet >= writer.sheetCount()
+            || !compileFormula(name.formula, book.references, book.names[n], problem.detail, true)) {
+            if (problem.detail.empty())
+                problem.detail = "bad name";
+            problem.detail = "defined name " + name.name + ": " + problem.detail;
+            return WriteError::BadFormula;
+        }
+    }
+    for (int s = 0; s < writer.sheetCount(); ++s) {
+        problem.sheet = s;
+        book.references.sheet = s;
+        ResolvedSheet &resolved = sheets[size_t(s)];
+        const WriterSheet &sheet = writer.sheet(s);
+        resolved.formulas.resize(sheet.formulas().size());
+        for (uint32_t i : resolved.order) {
+            const WriterSheet::Cell &cell = sheet.cells()[i];
+            if (cell.kind != CellKind::Formula)
+                continue;
+            if (!compileFormula(sheet.formulas()[cell.formula], book.references, resolved.formulas[cell.formula],
+                                problem.detail)) {
+                problem.row = cell.row;
+                problem.column = cell.column;
+                return WriteError::BadFormula;
+            }
+        }
     }
     problem = WriteProblem();
     textIndex.clear();

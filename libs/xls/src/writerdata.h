@@ -3,6 +3,7 @@
 // shared string table, formats turned into XF indices) before any record is written.
 #include "xlswriter.h"
 
+#include <array>
 #include <unordered_map>
 
 namespace Xls {
@@ -23,11 +24,39 @@ constexpr uint16_t FirstOwnXf = 21;
 using Utf16 = std::u16string;
 // False for text that is not UTF-8.
 bool toUtf16(const std::string &text, Utf16 &out);
+// Sheet names compare so (ASCII letters only, as the suites do).
+bool equalIgnoringCase(const Utf16 &a, const Utf16 &b);
+
+// What compiled formulas point at outside their sheet, gathered for the workbook globals: EXTERNSHEET entries
+// (SUPBOOK 0 is this workbook, 1 the add-in functions) and the add-in names (functions of later versions).
+struct FormulaReferences {
+    std::vector<std::string> sheetNames;
+    std::vector<Writer::DefinedName> names; // PtgName counts them from 1
+    int sheet = -1;                         // the sheet whose formulas are compiled: its local names come first
+    std::vector<std::array<uint16_t, 3>> externSheets; // SUPBOOK, first sheet, last sheet
+    std::vector<std::string> addInNames;
+    uint16_t externSheet(uint16_t supBook, uint16_t first, uint16_t last);
+};
+
+struct CompiledFormula {
+    std::vector<uint8_t> tokens;
+    std::vector<uint8_t> extra; // what array constants hold, after the tokens
+};
+
+// Compiles formula text (with or without its leading '='); false with the reason when it cannot be compiled:
+// unknown function or name, wrong argument count, another workbook, a reference past the format's limits.
+// A defined name's formula (`nameFormula`) gives every reference its sheet.
+bool compileFormula(const std::string &text, FormulaReferences &references, CompiledFormula &out, std::string &why,
+                    bool nameFormula = false);
+
+// The number of a built-in name ("Print_Area" is 6); -1 for other names.
+int builtInName(const std::string &name);
 
 struct ResolvedSheet {
     const WriterSheet *sheet = nullptr;
     std::vector<uint32_t> order;     // indices into sheet->cells(), sorted by row and column, the last write kept
     std::vector<uint32_t> textIndex; // the shared-string index of each of sheet->texts()
+    std::vector<CompiledFormula> formulas; // by index into sheet->formulas()
 };
 
 struct ResolvedBook {
@@ -41,6 +70,8 @@ struct ResolvedBook {
     uint32_t sharedStringUses = 0;
     std::vector<Utf16> sheetNames;
     int activeSheet = 0;
+    FormulaReferences references;
+    std::vector<CompiledFormula> names; // of references.names
 };
 
 // Writes the record header and returns where its size goes; endRecord() fills the size in.
@@ -51,6 +82,8 @@ void putBof(std::vector<uint8_t> &out, uint16_t type);
 // XLUnicodeString (16-bit length) or ShortXLUnicodeString (8-bit length) in one record: compressed when every
 // character fits a byte.
 void putUnicodeString(std::vector<uint8_t> &out, const Utf16 &text, bool shortLength);
+// The flag byte and characters of a string whose length went before.
+void putUnicodeCharacters(std::vector<uint8_t> &out, const Utf16 &text);
 
 // Fills the palette, fonts, number formats and XFs of the formats the cells use.
 WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vector<bool> &used, ResolvedBook &book);

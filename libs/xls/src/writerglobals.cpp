@@ -15,6 +15,7 @@ namespace Id {
 constexpr uint16_t Bof = 0x0809, Eof = 0x000A, CodePage = 0x0042, Window1 = 0x003D, DateMode = 0x0022;
 constexpr uint16_t Font = 0x0031, Format = 0x041E, Xf = 0x00E0, Style = 0x0293, Palette = 0x0092;
 constexpr uint16_t BoundSheet = 0x0085, Sst = 0x00FC, ExtSst = 0x00FF, Continue = 0x003C;
+constexpr uint16_t SupBook = 0x01AE, ExternName = 0x0023, ExternSheet = 0x0017, Name = 0x0018;
 } // namespace Id
 
 constexpr uint16_t AutomaticFontColor = 0x7FFF;
@@ -206,6 +207,67 @@ void putSharedStrings(const ResolvedBook &book, std::vector<uint8_t> &out)
 
 } // namespace
 
+// What formulas point at: this workbook (SUPBOOK 0), the add-in functions with their names (SUPBOOK 1), and the
+// EXTERNSHEET entries 3-D references and add-in names use.
+static void putReferences(const ResolvedBook &book, std::vector<uint8_t> &out)
+{
+    const FormulaReferences &references = book.references;
+    if (references.externSheets.empty() && references.names.empty())
+        return;
+    size_t at = beginRecord(out, Id::SupBook);
+    putU16(out, uint16_t(book.sheetNames.size()));
+    putU16(out, 0x0401);
+    endRecord(out, at);
+    if (!references.addInNames.empty()) {
+        at = beginRecord(out, Id::SupBook);
+        putU16(out, 1);
+        putU16(out, 0x3A01);
+        endRecord(out, at);
+        for (const std::string &name : references.addInNames) {
+            Utf16 units;
+            toUtf16(name, units);
+            at = beginRecord(out, Id::ExternName);
+            putU16(out, 0);
+            putU32(out, 0);
+            putUnicodeString(out, units, true);
+            putU16(out, 2);
+            putU8(out, 0x1C); // the name's own formula: #REF!
+            putU8(out, 0x17);
+            endRecord(out, at);
+        }
+    }
+    at = beginRecord(out, Id::ExternSheet);
+    putU16(out, uint16_t(references.externSheets.size()));
+    for (const auto &entry : references.externSheets) {
+        putU16(out, entry[0]);
+        putU16(out, entry[1]);
+        putU16(out, entry[2]);
+    }
+    endRecord(out, at);
+    for (size_t n = 0; n < references.names.size(); ++n) {
+        const Writer::DefinedName &name = references.names[n];
+        const CompiledFormula &formula = book.names[n];
+        const int builtIn = builtInName(name.name);
+        Utf16 units;
+        if (builtIn >= 0)
+            units.assign(1, char16_t(builtIn));
+        else
+            toUtf16(name.name, units);
+        at = beginRecord(out, Id::Name);
+        putU16(out, uint16_t((name.hidden ? 0x0001 : 0) | (builtIn >= 0 ? 0x0020 : 0)));
+        putU8(out, 0);
+        putU8(out, uint8_t(units.size()));
+        putU16(out, uint16_t(formula.tokens.size()));
+        putU16(out, 0);
+        putU16(out, uint16_t(name.sheet + 1));
+        putU32(out, 0);
+        putUnicodeCharacters(out, units);
+        out.insert(out.end(), formula.tokens.begin(), formula.tokens.end());
+        out.insert(out.end(), formula.extra.begin(), formula.extra.end());
+        endRecord(out, at);
+    }
+}
+
 void putBof(std::vector<uint8_t> &out, uint16_t type)
 {
     const size_t at = beginRecord(out, 0x0809);
@@ -229,11 +291,16 @@ void endRecord(std::vector<uint8_t> &out, size_t at) { setU16(out.data() + at, u
 
 void putUnicodeString(std::vector<uint8_t> &out, const Utf16 &text, bool shortLength)
 {
-    const bool wide = std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x100; });
     if (shortLength)
         putU8(out, uint8_t(text.size()));
     else
         putU16(out, uint16_t(text.size()));
+    putUnicodeCharacters(out, text);
+}
+
+void putUnicodeCharacters(std::vector<uint8_t> &out, const Utf16 &text)
+{
+    const bool wide = std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x100; });
     putU8(out, wide ? 1 : 0);
     for (char16_t c : text) {
         if (wide)
@@ -380,6 +447,7 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
         putUnicodeString(out, book.sheetNames[s], true);
         endRecord(out, at);
     }
+    putReferences(book, out);
     putSharedStrings(book, out);
     putRecord(out, Id::Eof, {});
 }

@@ -16,6 +16,7 @@ namespace Id {
 constexpr uint16_t Eof = 0x000A, DefColWidth = 0x0055, ColInfo = 0x007D, Dimensions = 0x0200, Row = 0x0208;
 constexpr uint16_t Number = 0x0203, Rk = 0x027E, MulRk = 0x00BD, LabelSst = 0x00FD, BoolErr = 0x0205;
 constexpr uint16_t Blank = 0x0201, MulBlank = 0x00BE, Window2 = 0x023E, MergedCells = 0x00E5;
+constexpr uint16_t Formula = 0x0006, String = 0x0207, Continue = 0x003C;
 } // namespace Id
 
 constexpr uint16_t DefaultColumnCharacters = 8;
@@ -72,6 +73,7 @@ private:
     void dimensions();
     void rowRecord(const RowRecord &row);
     void cellsOf(const RowRecord &row);
+    void formula(const WriterSheet::Cell &c);
     void window2(bool active);
     void merges();
 
@@ -206,13 +208,18 @@ void SheetWriter::cellsOf(const RowRecord &row)
             continue;
         }
         ++i;
+        if (c.kind == CellKind::Formula) {
+            formula(c);
+            continue;
+        }
         uint16_t id = Id::Blank;
         switch (c.kind) {
         case CellKind::Number: id = isRk ? Id::Rk : Id::Number; break;
         case CellKind::Text: id = Id::LabelSst; break;
         case CellKind::Boolean:
         case CellKind::Error: id = Id::BoolErr; break;
-        case CellKind::Blank: break;
+        case CellKind::Blank:
+        case CellKind::Formula: break;
         }
         const size_t at = beginRecord(m_out, id);
         putU16(m_out, uint16_t(c.row));
@@ -234,10 +241,64 @@ void SheetWriter::cellsOf(const RowRecord &row)
             putU8(m_out, c.error);
             putU8(m_out, 1);
             break;
-        case CellKind::Blank: break;
+        case CellKind::Blank:
+        case CellKind::Formula: break;
         }
         endRecord(m_out, at);
     }
+}
+
+// FORMULA with its last result, then for a text result the STRING record holding the text (going on in CONTINUE
+// records, each starting with its own flag byte, when it is long).
+void SheetWriter::formula(const WriterSheet::Cell &c)
+{
+    const CompiledFormula &compiled = m_sheet.formulas[c.formula];
+    size_t at = beginRecord(m_out, Id::Formula);
+    putU16(m_out, uint16_t(c.row));
+    putU16(m_out, uint16_t(c.column));
+    putU16(m_out, xf(c));
+    auto special = [this](uint8_t kind, uint8_t value) {
+        const uint8_t bytes[] = {kind, 0, value, 0, 0, 0, 0xFF, 0xFF};
+        m_out.insert(m_out.end(), std::begin(bytes), std::end(bytes));
+    };
+    const std::string *text = c.result == CellKind::Text ? &m_sheet.sheet->texts()[c.text] : nullptr;
+    switch (c.result) {
+    case CellKind::Number: putDouble(m_out, std::isfinite(c.number) ? c.number : 0); break;
+    case CellKind::Text: special(text->empty() ? 3 : 0, 0); break;
+    case CellKind::Boolean: special(1, c.number != 0 ? 1 : 0); break;
+    case CellKind::Error: special(2, c.error); break;
+    default: special(3, 0); break;
+    }
+    putU16(m_out, 0x0002); // worked out again when the file is opened
+    putU32(m_out, 0);
+    putU16(m_out, uint16_t(compiled.tokens.size()));
+    m_out.insert(m_out.end(), compiled.tokens.begin(), compiled.tokens.end());
+    m_out.insert(m_out.end(), compiled.extra.begin(), compiled.extra.end());
+    endRecord(m_out, at);
+    if (!text || text->empty())
+        return;
+    Utf16 units;
+    toUtf16(*text, units);
+    const bool wide = std::any_of(units.begin(), units.end(), [](char16_t u) { return u > 0xFF; });
+    const size_t unitBytes = wide ? 2 : 1;
+    at = beginRecord(m_out, Id::String);
+    putU16(m_out, uint16_t(units.size()));
+    putU8(m_out, wide ? 1 : 0);
+    size_t room = (WriteLimit::RecordData - 3) / unitBytes;
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (room == 0) {
+            endRecord(m_out, at);
+            at = beginRecord(m_out, Id::Continue);
+            putU8(m_out, wide ? 1 : 0);
+            room = (WriteLimit::RecordData - 1) / unitBytes;
+        }
+        if (wide)
+            putU16(m_out, units[i]);
+        else
+            putU8(m_out, uint8_t(units[i]));
+        --room;
+    }
+    endRecord(m_out, at);
 }
 
 void SheetWriter::window2(bool active)

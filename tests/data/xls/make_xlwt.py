@@ -2,6 +2,7 @@
 import datetime
 import os
 import sys
+import PIL.Image
 import xlwt
 
 out = sys.argv[1]
@@ -161,7 +162,19 @@ def engine():
     sheet.write(1, 0, 3)
     sheet.write(2, 0, xlwt.Formula("A1+A2"))
     sheet.write(3, 0, "after")
+    sheet.write(0, 1, xlwt.Formula("SUM(A1:A2)*2"))
+    sheet.write(1, 1, xlwt.Formula('IF(A1>2,"big","small")'))
+    book.add_sheet("明细").write(0, 0, xlwt.Formula("Sums!A1*10"))
     book.save(os.path.join(out, "formula.xls"))
+
+    # A picture in an xls file.
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Pictured")
+    sheet.write(0, 0, 1)
+    bitmap = os.path.join(out, "picture.bmp")
+    PIL.Image.new("RGB", (4, 4), (255, 0, 0)).save(bitmap)
+    sheet.insert_bitmap(bitmap, 2, 2)
+    book.save(os.path.join(out, "pictured.xls"))
 
 
 formats()

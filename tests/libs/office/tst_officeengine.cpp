@@ -352,73 +352,113 @@ private slots:
         QCOMPARE(saved.size(), expected.size());
     }
 
-    void xlsSaveRefusesWhatItWouldDrop_data() { bothFlavours(); }
+    void xlsKeepsFormulas_data() { bothFlavours(); }
 
-    // A formula of the xls file cannot be written back: Save() fails and leaves the file as it was, until a tool
-    // writes over that cell and every copy of it. A save the test hooks make fail leaves the file as it was too. A
-    // formula written by a tool and a picture are refused as well.
-    void xlsSaveRefusesWhatItWouldDrop()
+    // An xls file's formulas stay formulas through Save() and SaveAs 56, and what they give is worked out again
+    // from the changed input: xlrd reads the formulas (its own decompiler) with their new results.
+    void xlsKeepsFormulas()
     {
         QFETCH(QString, progId);
         const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_xlwt.py"), {dir.path()});
         QVERIFY2(made.ok(), qPrintable(made.errors));
         const QString file = path(QStringLiteral("formula.xls"));
+        QAxObject app(progId);
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QCOMPARE(sheet->querySubObject("Range(const QString &)", "B1")->property("Formula").toString(),
+                 QStringLiteral("=SUM(A1:A2)*2"));
+        QVERIFY(setValue(sheet->querySubObject("Range(const QString &)", "A1"), progId, 10.0));
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        const QString copy = path(QStringLiteral("formula-copy.xls"));
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", copy, 56).toBool());
+        book->dynamicCall("Close(Variant)", false);
+        const QStringList expected = {
+            "0 0 1 2 26.0 SUM(A1:A2)*2.0",           "0 1 1 1 'big' IF(A1>2.0,\"big\",\"small\")",
+            "0 2 0 2 13.0 A1+A2",                    "1 0 0 2 100.0 Sums!A1:A1*10.0",
+        };
+        for (const QString &saved : {file, copy}) {
+            const TestSupport::ProcessResult seen = runXlsScript(QStringLiteral("xlrd_formulas.py"), {saved});
+            QVERIFY2(seen.ok(), qPrintable(seen.errors));
+            QCOMPARE(seen.output.trimmed().split(QLatin1Char('\n')), expected);
+        }
+    }
+
+    void xlsSaveRefusesWhatItWouldDrop_data() { bothFlavours(); }
+
+    // What an xls cannot carry refuses the save and leaves the file as it was: a formula the reader cannot decode
+    // (another workbook's cells, an array formula) until a tool writes over it and every copy of it, a picture of
+    // an xls file or of an xlsx file saved as xls. A save the test hooks make fail leaves the file as it was too.
+    // Once saved, the shared formulas are written out cell by cell and the defined names stay.
+    void xlsSaveRefusesWhatItWouldDrop()
+    {
+        QFETCH(QString, progId);
+        for (const QString &script : {QStringLiteral("make_crafted.py"), QStringLiteral("make_xlwt.py")}) {
+            const TestSupport::ProcessResult made = runXlsScript(script, {dir.path()});
+            QVERIFY2(made.ok(), qPrintable(made.errors));
+        }
+        const QString file = path(QStringLiteral("formulas.xls"));
         const QByteArray original = fileBytes(file);
         QAxObject app(progId);
         QAxObject *book = openBook(&app, file);
         QVERIFY(book);
         QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
-        QVERIFY(setValue(sheet->querySubObject("Range(const QString &)", "A4"), progId, QStringLiteral("changed")));
+        auto range = [sheet](const char *address) { return sheet->querySubObject("Range(const QString &)", address); };
         QVERIFY(!book->dynamicCall("Save()").toBool());
         QCOMPARE(fileBytes(file), original);
-        const QString copy = path(QStringLiteral("formula-copy.xls"));
+        const QString copy = path(QStringLiteral("formulas-copy.xls"));
         QVERIFY(!book->dynamicCall("SaveAs(const QString &, const QVariant &)", copy, 56).toBool());
         QVERIFY(!QFile::exists(copy));
 
-        QAxObject *formulaCell = sheet->querySubObject("Range(const QString &)", "A3");
-        QVERIFY(formulaCell->dynamicCall("Copy(const QVariant &)",
-                                         sheet->querySubObject("Range(const QString &)", "C1")->asVariant())
-                    .toBool());
-        QVERIFY(setValue(formulaCell, progId, 5.0)); // xlwt stores no result: the tool's value goes in
-        QVERIFY(!book->dynamicCall("Save()").toBool()); // the copy in C1 is still a formula
-        QVERIFY(setValue(sheet->querySubObject("Range(const QString &)", "C1"), progId, QStringLiteral("c")));
+        QVERIFY(range("C4")->dynamicCall("Copy(const QVariant &)", range("F1")->asVariant()).toBool());
+        for (const char *cell : {"C4", "D1"})
+            QVERIFY(setValue(range(cell), progId, 5.0));
+        QVERIFY(!book->dynamicCall("Save()").toBool()); // the copy in F1 still reads another workbook
+        QCOMPARE(fileBytes(file), original);
+        QVERIFY(setValue(range("F1"), progId, QStringLiteral("f")));
         Office::TestSeam::failNext("Save");
         QVERIFY(!book->dynamicCall("Save()").toBool());
         QCOMPARE(fileBytes(file), original);
         QVERIFY(book->dynamicCall("Save()").toBool());
         book->dynamicCall("Close(Variant)", false);
-        TABULON_PYTHON(read,
-                       "import sys, xlrd\ns = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                       "print([(s.cell(r, 0).ctype, s.cell(r, 0).value) for r in range(s.nrows)], s.cell_value(0, 2))\n",
-                       {file});
-        QCOMPARE(read.output.trimmed(), QStringLiteral("[(2, 2.0), (2, 3.0), (2, 5.0), (1, 'changed')] c"));
+        const TestSupport::ProcessResult seen = runXlsScript(QStringLiteral("xlrd_formulas.py"), {file});
+        QVERIFY2(seen.ok(), qPrintable(seen.errors));
+        for (const char *formula : {" A2*2.0+$C$1\n", " 12.0 Total*2.0\n"})
+            QVERIFY2(seen.output.contains(QString::fromUtf8(formula)), qPrintable(seen.output));
+        TABULON_PYTHON(names, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\n"
+                              "print([(n.name, n.scope, n.result.text) for n in b.name_obj_list])\n", {file});
+        QCOMPARE(names.output.trimmed(), QStringLiteral("[('Total', -1, 'Data!$A$1:$A$3'), "
+                                                        "('Print_Area', 0, 'Data!$A$1:$C$3')]"));
 
-        QAxObject *again = openBook(&app, file);
-        QVERIFY(again);
-        QAxObject *first = again->querySubObject("Sheets")->querySubObject("Item(int)", 1);
-        QVERIFY(first->querySubObject("Range(const QString &)", "B1")->setProperty("Formula", "=A1*2"));
-        const QByteArray valuesOnly = fileBytes(file);
-        QVERIFY(!again->dynamicCall("Save()").toBool());
-        QCOMPARE(fileBytes(file), valuesOnly);
-        again->dynamicCall("Close(Variant)", false);
+        const QString pictured = path(QStringLiteral("pictured.xls"));
+        const QByteArray picturedBytes = fileBytes(pictured);
+        QAxObject *withPicture = openBook(&app, pictured);
+        QVERIFY(withPicture);
+        QVERIFY(setValue(withPicture->querySubObject("Sheets")->querySubObject("Item(int)", 1)
+                             ->querySubObject("Range(const QString &)", "A2"),
+                         progId, 3.0));
+        QVERIFY(!withPicture->dynamicCall("Save()").toBool());
+        QCOMPARE(fileBytes(pictured), picturedBytes);
+        withPicture->dynamicCall("Close(Variant)", false);
 
-        Xlsx::Document pictured;
-        pictured.addSheet(QStringLiteral("Pictured"));
-        pictured.write(1, 1, 1.0);
+        Xlsx::Document picturedXlsx;
+        picturedXlsx.addSheet(QStringLiteral("Pictured"));
+        picturedXlsx.write(1, 1, 1.0);
         QImage image(4, 4, QImage::Format_RGB32);
         image.fill(Qt::red);
-        QVERIFY(pictured.insertImage(2, 2, 4, 4, image));
+        QVERIFY(picturedXlsx.insertImage(2, 2, 4, 4, image));
         const QString picturedFile = path(QStringLiteral("pictured.xlsx"));
-        QVERIFY(pictured.saveAs(picturedFile));
-        QAxObject *withPicture = openBook(&app, picturedFile);
-        QVERIFY(withPicture);
-        const QString refused = path(QStringLiteral("pictured.xls"));
-        QVERIFY(!withPicture->dynamicCall("SaveAs(const QString &, const QVariant &)", refused, 56).toBool());
+        QVERIFY(picturedXlsx.saveAs(picturedFile));
+        QAxObject *fromXlsx = openBook(&app, picturedFile);
+        QVERIFY(fromXlsx);
+        const QString refused = path(QStringLiteral("pictured-from-xlsx.xls"));
+        QVERIFY(!fromXlsx->dynamicCall("SaveAs(const QString &, const QVariant &)", refused, 56).toBool());
         QVERIFY(!QFile::exists(refused));
-        withPicture->dynamicCall("Close(Variant)", false);
+        fromXlsx->dynamicCall("Close(Variant)", false);
     }
 
-    // A legacy workbook opens by its content too (here under a wrong suffix), and SaveAs to xlsx writes it.
+    // A legacy workbook opens by its content too (here under a wrong suffix), and SaveAs to xlsx writes it with its
+    // formulas.
     void legacyWorkbookOpensAndSavesAsXlsx()
     {
         const QString legacy = path("legacy.dat");
@@ -437,7 +477,7 @@ private slots:
                        "wb = openpyxl.load_workbook(sys.argv[1])\n"
                        "print(wb.sheetnames, wb['Values']['A4'].value, wb['Values']['C4'].value)\n",
                        {saved});
-        QCOMPARE(result.output.trimmed(), QString("['Values', '中文表', 'Empty'] -7 abcdef"));
+        QCOMPARE(result.output.trimmed(), QString("['Values', '中文表', 'Empty'] -7 =\"abc\"&\"def\""));
     }
 
     void csvOpensAsOneSheet_data()

@@ -540,6 +540,141 @@ private slots:
         }
     }
 
+    // Formulas with their last results: our reader gives back the text, xlrd sees the results and its own
+    // decompiler reads the tokens ("!" where it gives up: whole columns of other sheets, array constants).
+    void formulas_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<int>("kind"); // Xls::CellKind of the result
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("read");   // our reader's text; empty: the formula as written
+        QTest::addColumn<QString>("xlrd");   // "type value text" as xlrd_formulas.py prints it
+        const int number = int(Xls::CellKind::Number), text = int(Xls::CellKind::Text),
+                  boolean = int(Xls::CellKind::Boolean), error = int(Xls::CellKind::Error);
+        QTest::newRow("area") << "SUM(A1:B3)" << number << "12" << "" << "2 12.0 SUM(A1:B3)";
+        QTest::newRow("leading =, absolute") << "=A1*2+$B$1" << number << "1.5" << "A1*2+$B$1"
+                                             << "2 1.5 A1*2.0+$B$1";
+        QTest::newRow("IF with texts") << "IF(A1>0,\"正\",\"负\")" << text << "正" << ""
+                                       << "1 '正' IF(A1>0.0,\"正\",\"负\")";
+        QTest::newRow("whole columns of another sheet") << "VLOOKUP(A2,Sheet2!A:B,2,FALSE)" << error << "42" << ""
+                                                        << "5 42 !";
+        QTest::newRow("other sheets, quoted") << "'一月'!A1+'二月'!A1" << number << "2" << ""
+                                              << "2 2.0 一月!A1:A1+二月!A1:A1";
+        QTest::newRow("negation and percent") << "-A1%" << boolean << "1" << "" << "4 1 -A1%";
+        QTest::newRow("parentheses") << "(A1+B1)*C1" << number << "0" << "" << "2 0.0 (A1+B1)*C1";
+        QTest::newRow("empty text result") << "CONCATENATE(\"\",B2)" << text << "" << "" << "1 '' CONCATENATE(\"\",B2)";
+        QTest::newRow("no arguments") << "TODAY()" << number << "46000" << "" << "2 46000.0 TODAY()";
+        QTest::newRow("criteria text") << "COUNTIF(A1:A9,\">5\")" << number << "4" << ""
+                                       << "2 4.0 COUNTIF(A1:A9,\">5\")";
+        QTest::newRow("array operands") << "SUMPRODUCT((A1:A5>2)*B1:B5)" << number << "9" << ""
+                                        << "2 9.0 SUMPRODUCT((A1:A5>2.0)*B1:B5)";
+        QTest::newRow("sheet range") << "'Sheet2:二月'!A1" << number << "3" << "" << "2 3.0 Sheet2:二月!A1:A1";
+        QTest::newRow("function of a later version") << "IFERROR(1/0,\"x\")" << text << "x" << ""
+                                                     << "1 'x' CALL_ADDIN(\"_xlfn.IFERROR\",1.0/0.0,\"x\")";
+        QTest::newRow("array constant") << "SUM({1,2;3,\"a\"})" << number << "6" << "" << "2 6.0 !";
+        QTest::newRow("spaces and lower case") << "sum( a1 , b2:c3 )" << number << "5" << "SUM(A1,B2:C3)"
+                                               << "2 5.0 SUM(A1,B2:C3)";
+        QTest::newRow("whole column of a larger sheet") << "COUNT(A1:A1048576)" << number << "10" << "COUNT(A:A)"
+                                                        << "2 10.0 COUNT(A1:A65536)";
+        QTest::newRow("text result past one record") << "REPT(\"长\",9000)" << text << QString(9000, QChar(0x957F))
+                                                      << "" << "";
+    }
+    void formulas()
+    {
+        QFETCH(QString, formula);
+        QFETCH(int, kind);
+        QFETCH(QString, result);
+        QFETCH(QString, read);
+        QFETCH(QString, xlrd);
+        Writer writer;
+        WriterSheet &sheet = writer.addSheet("Sheet1");
+        for (const char *name : {"Sheet2", "一月", "二月"})
+            writer.addSheet(name).setNumber(0, 0, 1);
+        sheet.setNumber(0, 0, 1);
+        Xls::FormulaResult value;
+        value.kind = Xls::CellKind(kind);
+        value.number = result.toDouble();
+        value.error = uint8_t(result.toInt());
+        value.text = result.toStdString();
+        sheet.setFormula(3, 4, formula.toStdString(), value);
+        const QString path = m_dir.filePath(QStringLiteral("formula.xls"));
+        Xls::WriteProblem problem;
+        QCOMPARE(writer.save(local(path), &problem), Xls::WriteError::None);
+
+        auto book = Xls::Workbook::open(local(path));
+        QVERIFY(book);
+        auto first = book->worksheet(0);
+        QCOMPARE(first->parse(), Xls::ParseResult::Ok);
+        std::string text, why;
+        QVERIFY2(first->formula(3, 4, text, &why), why.c_str());
+        QCOMPARE(QString::fromStdString(text), read.isEmpty() ? formula : read);
+        const Xls::Cell *cell = first->cell(3, 4);
+        QVERIFY(cell);
+        if (kind == int(Xls::CellKind::Text))
+            QCOMPARE(QString::fromStdString(cell->text()), result);
+        else if (kind == int(Xls::CellKind::Error))
+            QCOMPARE(int(cell->errorCode), result.toInt());
+        else
+            QCOMPARE(cell->number, result.toDouble());
+
+        const TestSupport::ProcessResult seen = TestSupport::runPython(
+            QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\nrunpy.run_path(sys.argv[0], run_name='__main__')\n"),
+            {dataDir() + QStringLiteral("/xlrd_formulas.py"), path});
+        QVERIFY2(seen.ok(), qPrintable(seen.errors));
+        QStringList lines = seen.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].startsWith(QStringLiteral("0 3 4 ")));
+        if (!xlrd.isEmpty()) {
+            QString line = lines[0].mid(6);
+            if (xlrd.endsWith(QLatin1Char('!')))
+                line = line.left(line.indexOf(QLatin1Char('!')) + 1);
+            QCOMPARE(line, xlrd);
+        } else {
+            QVERIFY(lines[0].startsWith(QStringLiteral("0 3 4 1 '")));
+        }
+    }
+
+    // Defined names, of the workbook and of a sheet, built-in ones among them, used by formulas of cells.
+    void definedNames()
+    {
+        Writer writer;
+        WriterSheet &data = writer.addSheet("Data");
+        writer.addSheet("二月").setFormula(0, 0, "Local+1");
+        data.setFormula(0, 2, "SUM(Total)*2");
+        writer.addDefinedName({"Total", "Data!$A$1:$A$3", -1, false});
+        writer.addDefinedName({"Print_Area", "Data!$A$1:$C$3", 0, false});
+        writer.addDefinedName({"Local", "'二月'!$B$2", 1, true});
+        const QString path = m_dir.filePath(QStringLiteral("names.xls"));
+        QCOMPARE(writer.save(local(path)), Xls::WriteError::None);
+        auto book = Xls::Workbook::open(local(path));
+        QVERIFY(book);
+        QStringList names;
+        for (const Xls::Workbook::DefinedName &name : book->definedNames())
+            names << QStringLiteral("%1 %2 %3 %4 %5").arg(QString::fromStdString(name.name)).arg(name.sheet)
+                         .arg(name.builtIn).arg(name.hidden).arg(QString::fromStdString(name.formula));
+        QCOMPARE(names, QStringList({"Total -1 0 0 Data!$A$1:$A$3", "Print_Area 0 1 0 Data!$A$1:$C$3",
+                                     "Local 1 0 1 '二月'!$B$2"}));
+        for (int s = 0; s < 2; ++s) {
+            auto sheet = book->worksheet(s);
+            QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+            std::string text;
+            QVERIFY(sheet->formula(0, s == 0 ? 2 : 0, text));
+            QCOMPARE(text, std::string(s == 0 ? "SUM(Total)*2" : "Local+1"));
+        }
+        TABULON_PYTHON(seen, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\n"
+                             "print([(n.name, n.scope, n.hidden, n.result.text) for n in b.name_obj_list])\n",
+                       {path});
+        QCOMPARE(seen.output.trimmed(), QStringLiteral("[('Total', -1, 0, 'Data!$A$1:$A$3'), ('Print_Area', 0, 0, "
+                                                       "'Data!$A$1:$C$3'), ('Local', 1, 1, '二月!$B$2')]"));
+        Writer unsheeted;
+        unsheeted.addSheet("A");
+        unsheeted.addDefinedName({"X", "$A$1", -1, false});
+        Xls::WriteProblem problem;
+        QCOMPARE(unsheeted.save(local(m_dir.filePath(QStringLiteral("unsheeted.xls"))), &problem),
+                 Xls::WriteError::BadFormula);
+        QCOMPARE(problem.detail, std::string("defined name X: a reference of a defined name without its sheet"));
+    }
+
     // Limits are refused, never cut, and a refused save leaves the target as it was.
     void refused_data()
     {
@@ -559,6 +694,13 @@ private slots:
         QTest::newRow("no sheet") << 9 << Xls::WriteError::NoSheets << qint64(-1) << qint64(-1);
         QTest::newRow("every sheet hidden") << 10 << Xls::WriteError::NoVisibleSheet << qint64(-1) << qint64(-1);
         QTest::newRow("text that is not UTF-8") << 11 << Xls::WriteError::BadText << qint64(2) << qint64(0);
+        QTest::newRow("unknown function") << 12 << Xls::WriteError::BadFormula << qint64(4) << qint64(2);
+        QTest::newRow("another workbook") << 13 << Xls::WriteError::BadFormula << qint64(4) << qint64(2);
+        QTest::newRow("a sheet the workbook lacks") << 14 << Xls::WriteError::BadFormula << qint64(4) << qint64(2);
+        QTest::newRow("256 levels of parentheses") << 15 << Xls::WriteError::BadFormula << qint64(4) << qint64(2);
+        QTest::newRow("too few arguments") << 16 << Xls::WriteError::BadFormula << qint64(4) << qint64(2);
+        QTest::newRow("a name the workbook lacks") << 17 << Xls::WriteError::BadFormula << qint64(4) << qint64(2);
+        QTest::newRow("a column past IV") << 18 << Xls::WriteError::BadFormula << qint64(4) << qint64(2);
     }
     void refused()
     {
@@ -585,6 +727,13 @@ private slots:
             case 8: writer.addSheet("a:b"); break;
             case 10: sheet.setVisibility(Xls::SheetVisibility::Hidden); break;
             case 11: sheet.setText(2, 0, "bad \xC3("); break;
+            default: {
+                const std::string formulas[] = {"FOO(1)", "[other.xls]Sheet1!A1", "Nope!A1",
+                                                std::string(256, '(') + "1" + std::string(256, ')'), "ROUND(1)",
+                                                "Total*2", "SUM(A1:IW2)"};
+                sheet.setFormula(4, 2, formulas[kind - 12]);
+                break;
+            }
             }
         }
         const QString path = m_dir.filePath(QStringLiteral("refused.xls"));
