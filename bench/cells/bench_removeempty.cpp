@@ -27,6 +27,7 @@ constexpr int Columns = 10;
 bool generate(const QString &path, int rows, int step)
 {
     Xlsx::Document document;
+    document.addSheet(QStringLiteral("Sheet1"));
     const QStringList words = {QStringLiteral("北京市朝阳区"), QStringLiteral("Zhang San"), QStringLiteral("备注信息"),
                                QStringLiteral("OK")};
     int first = 1;

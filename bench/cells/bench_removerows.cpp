@@ -21,6 +21,7 @@ constexpr int Columns = 10;
 bool generate(const QString &path, int rows)
 {
     Xlsx::Document document;
+    document.addSheet(QStringLiteral("Sheet1"));
     Xlsx::Format number;
     number.setNumberFormat(QStringLiteral("0.00"));
     for (int row = 1; row <= rows; ++row) {
