@@ -3,6 +3,7 @@
 #include "workers/Worker.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_list.h>
 
 #include <QFileInfo>
 
@@ -10,6 +11,14 @@ WorkBookInfo::WorkBookInfo(const QString &filePath) : filePath(filePath)
 {
     if (filePath.isEmpty())
         return;
+    // Names, states and sizes without loading the cells; the task loads the workbook once, when it runs. A file the
+    // light listing cannot take is opened whole, which also says what is wrong with it.
+    QVector<SheetDocList::Sheet> listed;
+    if (SheetDocList::listSheets(filePath, Worker::csvCode, Worker::csvSplit, &listed)) {
+        for (int i = 0; i < listed.size(); ++i)
+            add(i, listed.at(i).name, listed.at(i).visible, listed.at(i).rows, listed.at(i).columns);
+        return;
+    }
     SheetDoc doc(filePath, nullptr, Worker::csvCode, Worker::csvSplit);
     QString firstError;
     QObject::connect(&doc, &SheetDoc::signExcelError, [&firstError](const QString &message) {
@@ -20,25 +29,30 @@ WorkBookInfo::WorkBookInfo(const QString &filePath) : filePath(filePath)
     for (int i = 0; i < count; ++i) {
         if (!doc.openSheet(i))
             break;
-        SheetInfo sheet;
-        sheet.index = i;
-        sheet.name = doc.sheetName(i);
-        sheet.visible = doc.sheetVisible(i);
-        sheet.rowCount = doc.lastValidRow();
-        sheet.colCount = doc.lastValidCol();
-        sheet.firstRow = 1;
-        sheet.lastRow = sheet.rowCount;
-        sheet.firstCol = 1;
-        sheet.lastCol = sheet.colCount;
-        if (sheet.rowCount != 0 && sheet.colCount != 0)
-            sheets.append(sheet);
-        else
-            emptySheets.append(sheet);
+        add(i, doc.sheetName(i), doc.sheetVisible(i), doc.lastValidRow(), doc.lastValidCol());
     }
     // A workbook of which nothing could be read is no empty workbook: keep why.
     if (sheets.isEmpty() && emptySheets.isEmpty())
         readError = firstError.isEmpty() ? QStringLiteral("%1 没有可读取的工作表").arg(QFileInfo(filePath).fileName())
                                          : firstError;
+}
+
+void WorkBookInfo::add(int index, const QString &name, bool visible, int rows, int columns)
+{
+    SheetInfo sheet;
+    sheet.index = index;
+    sheet.name = name;
+    sheet.visible = visible;
+    sheet.rowCount = rows;
+    sheet.colCount = columns;
+    sheet.firstRow = 1;
+    sheet.lastRow = rows;
+    sheet.firstCol = 1;
+    sheet.lastCol = columns;
+    if (rows != 0 && columns != 0)
+        sheets.append(sheet);
+    else
+        emptySheets.append(sheet);
 }
 
 void registerWorkBookTypes()

@@ -29,15 +29,19 @@ struct SheetInfo
 
 struct WorkBookInfo
 {
-    // Reads the workbook at the path: every sheet with data goes to sheets, the others to emptySheets. Reading
-    // stops at the first sheet that cannot be opened; nothing is reported, but when no sheet could be read at all
-    // readError keeps the reason the spreadsheet library gave.
+    // Lists the workbook at the path without loading its cells: every sheet with data goes to sheets, the others
+    // to emptySheets. A workbook that cannot be listed so is opened whole; reading then stops at the first sheet
+    // that cannot be opened; nothing is reported, but when no sheet could be read at all readError keeps the
+    // reason the spreadsheet library gave.
     explicit WorkBookInfo(const QString &filePath = QString());
 
     QString filePath;
     QList<SheetInfo> sheets;      // rowCount and colCount both non-zero, ascending index
     QList<SheetInfo> emptySheets; // read with no rows or no columns
     QString readError;            // why the workbook could not be read; empty when it was
+
+private:
+    void add(int index, const QString &name, bool visible, int rows, int columns);
 };
 
 Q_DECLARE_METATYPE(SheetInfo)
