@@ -1,10 +1,17 @@
-// Reading every cell of a 100,000 x 10 workbook through SheetDoc::read and through Xlsx::Document::read directly,
-// in one run, so the cost SheetDoc adds over the xlsx library shows as one ratio.
+// Reading every cell of an xlsx workbook through SheetDoc and through Xlsx::Document directly, one side per
+// process (run.sh starts each side fresh, several times, and compares what they read).
 // With "xls": converting an xls workbook of 25 sheets of 2,000 x 10 to xlsx against one of a single 65,536 x 10
 // sheet, so a cost paid per sheet (a save per sheet) shows as a ratio per cell.
 //
-// Usage: bench_sheetdoc [WORKBOOK.xlsx]   (without a workbook one is generated in a temporary folder)
-//        bench_sheetdoc xls               (both xls workbooks are written by python3-xlwt in a temporary folder)
+// Usage: bench_sheetdoc generate WORKBOOK.xlsx   writes the 100,000 x 10 workbook (texts with Chinese, numbers,
+//                                                 dates)
+//        bench_sheetdoc direct WORKBOOK.xlsx     loads it with Xlsx::Document and reads every cell of sheet 1
+//        bench_sheetdoc sheetdoc WORKBOOK.xlsx   the same through SheetDoc
+//        bench_sheetdoc xls                      (both xls workbooks are written by python3-xlwt in a temporary
+//                                                 folder)
+// direct and sheetdoc print "LOAD READ CELLS DIGEST": seconds to open the sheet, seconds to read every cell, the
+// cells read and a digest of every value read (its type and its whole value).
+#include "../common/benchdata.h"
 #include "SheetDoc.h"
 #include "xlsxdocument.h"
 
@@ -14,9 +21,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -26,43 +33,103 @@ constexpr int Columns = 10;
 bool generate(const QString &path)
 {
     Xlsx::Document document;
-    if (!document.addSheet(QStringLiteral("Data")))
+    if (!document.addSheet(QStringLiteral("数据")))
         return false;
     const QStringList words = {QStringLiteral("北京市朝阳区"), QStringLiteral("Zhang San"), QStringLiteral("备注信息"),
-                               QStringLiteral("OK")};
-    const QDateTime day(QDate(2024, 1, 31), QTime(8, 30));
-    for (int row = 1; row <= Rows; ++row) {
-        for (int col = 1; col <= Columns; ++col) {
-            QVariant value;
-            switch (col % 3) {
-            case 0:
-                value = words.at((row + col) % words.size());
-                break;
-            case 1:
-                value = row * 1.5 + col;
-                break;
-            default:
-                value = day.addDays(row % 1000);
-                break;
-            }
-            if (!document.write(row, col, value))
-                return false;
-        }
-    }
-    return document.saveAs(path);
+                               QStringLiteral("OK"), QStringLiteral("上海市浦东新区 room 12")};
+    return BenchData::writeTypedRows(document, 1, Rows, Columns, words) && document.saveAs(path);
 }
 
-// Touches every value so the reads cannot be optimised away.
-struct Checksum
+// FNV-1a over the type and the whole value of every cell read, so the two sides must read the same values.
+struct Digest
 {
+    quint64 hash = 1469598103934665603ull;
     qint64 cells = 0;
-    qint64 valid = 0;
+    void bytes(const void *data, size_t size)
+    {
+        const auto *p = static_cast<const unsigned char *>(data);
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ p[i]) * 1099511628211ull;
+    }
+    template <typename T> void plain(T value) { bytes(&value, sizeof value); }
     void add(const QVariant &value)
     {
         ++cells;
-        valid += value.isValid() ? 1 : 0;
+        plain(value.userType());
+        switch (value.userType()) {
+        case QMetaType::QString: {
+            const QString text = value.toString();
+            bytes(text.constData(), size_t(text.size()) * sizeof(QChar));
+            break;
+        }
+        case QMetaType::Double:
+            plain(value.toDouble());
+            break;
+        case QMetaType::QDateTime: {
+            const QDateTime dateTime = value.toDateTime();
+            plain(dateTime.date().toJulianDay());
+            plain(dateTime.time().msecsSinceStartOfDay());
+            break;
+        }
+        case QMetaType::QDate:
+            plain(value.toDate().toJulianDay());
+            break;
+        case QMetaType::QTime:
+            plain(value.toTime().msecsSinceStartOfDay());
+            break;
+        case QMetaType::UnknownType:
+            break;
+        default: {
+            const QString text = value.toString();
+            bytes(text.constData(), size_t(text.size()) * sizeof(QChar));
+        }
+        }
     }
 };
+
+void report(double load, double read, const Digest &digest)
+{
+    std::printf("%.3f %.3f %lld %016llx\n", load, read, digest.cells, digest.hash);
+}
+
+int readDirect(const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Xlsx::Document document(path);
+    if (!document.selectSheet(0)) {
+        std::fprintf(stderr, "could not load %s\n", qPrintable(path));
+        return 1;
+    }
+    const Xlsx::CellRange used = document.dimension();
+    const double load = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    Digest digest;
+    for (int row = 1; row <= used.lastRow(); ++row)
+        for (int col = 1; col <= used.lastColumn(); ++col)
+            digest.add(document.read(row, col));
+    report(load, timer.nsecsElapsed() / 1e9, digest);
+    return 0;
+}
+
+int readSheetDoc(const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    SheetDoc doc(path);
+    if (!doc.openSheet(0)) {
+        std::fprintf(stderr, "SheetDoc could not open %s\n", qPrintable(path));
+        return 1;
+    }
+    const double load = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    Digest digest;
+    for (int row = 1; row <= doc.m_rows; ++row)
+        for (int col = 1; col <= doc.m_cols; ++col)
+            digest.add(doc.read(row, col, Qt::DisplayRole));
+    report(load, timer.nsecsElapsed() / 1e9, digest);
+    return 0;
+}
 
 // Writes `sheets` sheets of `rows` x 10 (texts, numbers and dates) with xlwt.
 bool generateXls(const QString &path, int sheets, int rows)
@@ -136,66 +203,25 @@ int benchXlsConversion()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc > 1 && QByteArray(argv[1]) == "xls")
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "xls")
         return benchXlsConversion();
-    QTemporaryDir dir;
-    QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("bench.xlsx"));
-    if (argc <= 1) {
-        QElapsedTimer timer;
-        timer.start();
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bench_sheetdoc generate|direct|sheetdoc WORKBOOK.xlsx, or bench_sheetdoc xls\n");
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    if (mode == "generate") {
         if (!generate(path)) {
             std::fprintf(stderr, "could not write the workbook\n");
             return 1;
         }
-        std::printf("generated %d x %d workbook in %.2f s\n", Rows, Columns, timer.elapsed() / 1000.0);
+        return 0;
     }
-
-    QElapsedTimer timer;
-    timer.start();
-    Xlsx::Document direct(path);
-    if (direct.sheetNames().isEmpty()) {
-        std::fprintf(stderr, "could not load %s\n", qPrintable(path));
-        return 1;
-    }
-    direct.selectSheet(0);
-    const double directLoad = timer.elapsed() / 1000.0;
-    const Xlsx::CellRange used = direct.dimension();
-
-    timer.restart();
-    SheetDoc doc(path);
-    if (!doc.openSheet(0)) {
-        std::fprintf(stderr, "SheetDoc could not open %s\n", qPrintable(path));
-        return 1;
-    }
-    const double sheetDocLoad = timer.elapsed() / 1000.0;
-
-    // Alternate the two a few times and keep the best of each, so a busy machine hurts neither more.
-    double directBest = 1e9;
-    double sheetDocBest = 1e9;
-    Checksum directSum;
-    Checksum sheetDocSum;
-    for (int round = 0; round < 3; ++round) {
-        directSum = Checksum();
-        timer.restart();
-        for (int row = 1; row <= used.lastRow(); ++row)
-            for (int col = 1; col <= used.lastColumn(); ++col)
-                directSum.add(direct.read(row, col));
-        directBest = qMin(directBest, timer.nsecsElapsed() / 1e9);
-
-        sheetDocSum = Checksum();
-        timer.restart();
-        for (int row = 1; row <= doc.m_rows; ++row)
-            for (int col = 1; col <= doc.m_cols; ++col)
-                sheetDocSum.add(doc.read(row, col, Qt::DisplayRole));
-        sheetDocBest = qMin(sheetDocBest, timer.nsecsElapsed() / 1e9);
-    }
-    if (directSum.cells != sheetDocSum.cells || directSum.valid != sheetDocSum.valid) {
-        std::fprintf(stderr, "the two reads saw different cells\n");
-        return 1;
-    }
-    std::printf("load: Xlsx::Document %.2f s, SheetDoc %.2f s\n", directLoad, sheetDocLoad);
-    std::printf("read %lld cells: Xlsx::Document::read %.3f s, SheetDoc::read %.3f s\n", directSum.cells, directBest,
-                sheetDocBest);
-    std::printf("ratio SheetDoc / direct: %.2fx (target at most 1.5x)\n", sheetDocBest / directBest);
-    return 0;
+    if (mode == "direct")
+        return readDirect(path);
+    if (mode == "sheetdoc")
+        return readSheetDoc(path);
+    std::fprintf(stderr, "unknown mode %s\n", argv[1]);
+    return 2;
 }

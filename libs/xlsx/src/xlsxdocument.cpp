@@ -154,7 +154,8 @@ bool DocumentPrivate::load(const QString &filePath)
     }
     if (!b.stringsPart.isEmpty() && zip.contains(b.stringsPart)) {
         std::unique_ptr<QIODevice> device = zip.openPart(zip.actualName(b.stringsPart));
-        if (!device || !b.strings.read(device.get()) || !zip.errorString().isEmpty()) {
+        if (!device || !b.strings.read(device.get(), zip.inflatedSizeBound(b.stringsPart))
+            || !zip.errorString().isEmpty()) {
             error = QStringLiteral("damaged shared strings");
             return false;
         }
@@ -182,10 +183,8 @@ bool DocumentPrivate::load(const QString &filePath)
         if (Rel::isType(*rel, "worksheet")) {
             auto ws = std::make_unique<WorksheetData>();
             ws->workbook = &b;
-            QByteArray sheetBytes;
             QString why;
-            if (!zip.read(part, &sheetBytes) || !readWorksheet(sheetBytes, *ws, b, &why)
-                || !zip.errorString().isEmpty()) {
+            if (!readWorksheet(zip, part, *ws, b, &why) || !zip.errorString().isEmpty()) {
                 error = QStringLiteral("damaged sheet %1: %2").arg(e.name, why.isEmpty() ? zip.errorString() : why);
                 return false;
             }

@@ -337,6 +337,12 @@ bool PackageReader::readAll(QIODevice *device, qint64 expected, QByteArray *out)
     return m_error.isEmpty();
 }
 
+qint64 PackageReader::inflatedSizeBound(const QString &part) const
+{
+    const Entry *e = entry(part);
+    return e ? qMin(e->inflated, qMax(smallPart, e->compressed * ratioLimit)) : 0;
+}
+
 bool PackageReader::read(const QString &part, QByteArray *out)
 {
     std::unique_ptr<QIODevice> device = openPart(part);

@@ -60,6 +60,8 @@ public:
     bool contains(const QString &part) const;
     QString actualName(const QString &part) const; // empty when there is no such part
     bool read(const QString &part, QByteArray *out);
+    // The most a part may inflate to: its declared size, within the limits; 0 when there is no such part.
+    qint64 inflatedSizeBound(const QString &part) const;
     // A sequential device over one part; it fails (read error) when the part breaks the limits or is damaged.
     std::unique_ptr<QIODevice> openPart(const QString &part);
     // A strict package is read as the transitional one it stands for: from then on the XML parts and relationships

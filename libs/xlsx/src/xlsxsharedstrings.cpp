@@ -49,15 +49,28 @@ SharedStrings::Entry SharedStrings::readItem(QXmlStreamReader &reader)
     return entry;
 }
 
-bool SharedStrings::read(QIODevice *device)
+bool SharedStrings::read(QIODevice *device, qint64 sizeBound)
 {
+    // The fewest bytes an entry takes (<si/>), for bounding what the declared count may reserve.
+    constexpr qint64 minEntryBytes = 5;
     QXmlStreamReader reader(device);
     while (!reader.atEnd()) {
         reader.readNext();
         if (Xml::refuseDtd(reader))
             break;
-        if (reader.isStartElement() && reader.name() == QLatin1String("si"))
+        if (!reader.isStartElement())
+            continue;
+        if (reader.name() == QLatin1String("si")) {
             m_entries.append(readItem(reader));
+        } else if (reader.name() == QLatin1String("sst") && m_entries.isEmpty()) {
+            const QXmlStreamAttributes a = reader.attributes();
+            const qint64 declared = (a.hasAttribute(QLatin1String("uniqueCount")) ? a.value(QLatin1String("uniqueCount"))
+                                                                                   : a.value(QLatin1String("count")))
+                                        .toLongLong();
+            const qint64 wanted = qMin(declared, sizeBound / minEntryBytes);
+            if (wanted > 0)
+                m_entries.reserve(int(wanted));
+        }
     }
     return !reader.hasError();
 }

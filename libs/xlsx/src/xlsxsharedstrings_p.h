@@ -13,7 +13,8 @@ public:
         QString text;
         QByteArray rich; // the <si> children as written, when they are more than one plain <t>
     };
-    bool read(QIODevice *device);
+    // Reads an <sst> part; room for the entries it declares is taken once, within what `sizeBound` bytes could hold.
+    bool read(QIODevice *device, qint64 sizeBound);
     void write(XmlOut &out) const;
     int size() const { return m_entries.size(); }
     const Entry &at(int index) const { return m_entries.at(index); }

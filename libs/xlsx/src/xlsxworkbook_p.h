@@ -77,7 +77,8 @@ QByteArray renameSheetInChart(const QByteArray &chart, const QString &oldName, c
 const QString &chartContentType();
 
 // Sheet part reading and writing.
-bool readWorksheet(const QByteArray &part, WorksheetData &sheet, WorkbookData &book, QString *error);
+// Reads the sheet part `part` of the package into `sheet`; false with `error` (or the package's error) set.
+bool readWorksheet(PackageReader &zip, const QString &part, WorksheetData &sheet, WorkbookData &book, QString *error);
 void writeWorksheet(XmlOut &out, WorksheetData &sheet, const WorkbookData &book, bool selected);
 void prepareNewWorksheet(WorksheetData &sheet);
 CellRange worksheetDimension(const WorksheetData &sheet); // rows and columns holding cells

@@ -435,28 +435,140 @@ void clearSheetModel(WorksheetData &sheet)
 }
 } // namespace
 
-bool readWorksheet(const QByteArray &bytes, WorksheetData &sheet, WorkbookData &book, QString *error)
+namespace {
+// Bytes inflated at a time while the rows are scanned: the part is never held whole.
+constexpr int PieceSize = 1 << 20;
+// The fewest bytes a row takes (<row r="1"/>), for bounding what a declared dimension may reserve.
+constexpr qint64 MinRowBytes = 12;
+
+// Appends what the device gives, up to PieceSize bytes; false at the end of the part or on a read error.
+bool readPiece(QIODevice *device, QByteArray *buffer)
 {
-    // The rows go through the fast scanner; everything around them through the general reader.
-    const int open = bytes.indexOf("<sheetData");
-    const int tagEnd = open < 0 ? -1 : bytes.indexOf('>', open);
-    const int close = tagEnd < 0 || bytes.at(tagEnd - 1) == '/' ? -1 : bytes.indexOf("</sheetData>", tagEnd);
-    if (close > 0) {
-        QByteArray outside = bytes.left(tagEnd + 1) + bytes.mid(close);
-        QBuffer buffer(&outside);
-        buffer.open(QIODevice::ReadOnly);
-        const qint64 budget = cellBudget;
-        if (SheetReader(&buffer, sheet, book).run(error)
-            && scanSheetData(bytes.constData() + tagEnd + 1, bytes.constData() + close, sheet, book))
-            return true;
-        clearSheetModel(sheet);
-        cellBudget = budget;
-        error->clear();
+    const int had = buffer->size();
+    buffer->resize(had + PieceSize);
+    const qint64 n = device->read(buffer->data() + had, PieceSize);
+    buffer->resize(had + int(qMax<qint64>(n, 0)));
+    return n > 0;
+}
+
+// Where the last row that starts in `buffer` starts; 0 when none starts after the first byte.
+int lastRowStart(const QByteArray &buffer)
+{
+    for (int at = buffer.lastIndexOf("<row"); at > 0; at = buffer.lastIndexOf("<row", at - 1)) {
+        if (at + 4 < buffer.size()) {
+            const char next = buffer.at(at + 4);
+            if (next == ' ' || next == '>' || next == '/' || next == '\n' || next == '\r' || next == '\t')
+                return at;
+        }
     }
+    return 0;
+}
+
+// The last row the <dimension> in the head of a part declares; 0 when it declares none.
+int declaredLastRow(const QByteArray &head)
+{
+    const int at = head.indexOf("<dimension");
+    const int ref = at < 0 ? -1 : head.indexOf("ref=", at);
+    const int gt = at < 0 ? -1 : head.indexOf('>', at);
+    if (ref < 0 || ref > gt || ref + 5 >= head.size())
+        return 0;
+    const char quote = head.at(ref + 4);
+    const int end = head.indexOf(quote, ref + 5);
+    if (end < 0 || end > gt)
+        return 0;
+    const CellRange range(QString::fromLatin1(head.constData() + ref + 5, end - ref - 5));
+    return range.isValid() ? range.lastRow() : 0;
+}
+
+enum class Streamed { Rows, Whole, GaveUp };
+
+// Reads a sheet part from `device`, scanning the rows of <sheetData> a piece at a time as they inflate. Rows: the
+// rows are stored and `outside` holds the rest of the part (an empty <sheetData>) for the general reader. Whole:
+// the part has no rows the scanner can take on their own, and `outside` holds all of it. GaveUp: the scanner met a
+// form it leaves to the general reader, or the part could not be read.
+Streamed streamRows(QIODevice *device, qint64 sizeBound, WorksheetData &sheet, WorkbookData &book,
+                    QByteArray *outside)
+{
+    QByteArray buffer;
+    int open = -1, tagEnd = -1, searchFrom = 0;
+    while (tagEnd < 0) {
+        open = buffer.indexOf("<sheetData", searchFrom);
+        tagEnd = open < 0 ? -1 : buffer.indexOf('>', open);
+        searchFrom = open >= 0 ? open : qMax(0, buffer.size() - 9);
+        if (tagEnd < 0 && !readPiece(device, &buffer)) {
+            *outside = buffer;
+            return Streamed::Whole;
+        }
+    }
+    if (buffer.at(tagEnd - 1) == '/') { // <sheetData/>: nothing to scan
+        while (readPiece(device, &buffer)) {
+        }
+        *outside = buffer;
+        return Streamed::Whole;
+    }
+    // Room for the rows the sheet declares, within what the part could hold.
+    const qint64 rows = qMin<qint64>(declaredLastRow(buffer.left(open)), sizeBound / MinRowBytes);
+    if (rows > 0)
+        sheet.rows.reserve(size_t(rows));
+    *outside = buffer.left(tagEnd + 1);
+    buffer.remove(0, tagEnd + 1);
+    for (;;) {
+        const int close = buffer.indexOf("</sheetData>");
+        if (close >= 0) {
+            if (!scanSheetData(buffer.constData(), buffer.constData() + close, sheet, book))
+                return Streamed::GaveUp;
+            outside->append(buffer.constData() + close, buffer.size() - close);
+            buffer.clear();
+            while (readPiece(device, &buffer)) {
+                outside->append(buffer);
+                buffer.resize(0);
+            }
+            return Streamed::Rows;
+        }
+        const int cut = lastRowStart(buffer);
+        if (cut > 0) {
+            if (!scanSheetData(buffer.constData(), buffer.constData() + cut, sheet, book))
+                return Streamed::GaveUp;
+            buffer.remove(0, cut);
+        }
+        if (!readPiece(device, &buffer))
+            return Streamed::GaveUp; // the part ends inside <sheetData>: the general reader says why
+    }
+}
+
+bool readWholeWorksheet(const QByteArray &bytes, WorksheetData &sheet, WorkbookData &book, QString *error)
+{
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return SheetReader(&buffer, sheet, book).run(error);
+}
+} // namespace
+
+bool readWorksheet(PackageReader &zip, const QString &part, WorksheetData &sheet, WorkbookData &book, QString *error)
+{
+    // The rows go through the fast scanner as the part inflates; everything around them through the general
+    // reader. Whatever the scanner leaves, the general reader reads from the whole part again.
+    const qint64 budget = cellBudget;
+    QByteArray outside;
+    Streamed streamed = Streamed::GaveUp;
+    if (std::unique_ptr<QIODevice> device = zip.openPart(part))
+        streamed = streamRows(device.get(), zip.inflatedSizeBound(part), sheet, book, &outside);
+    if (!zip.errorString().isEmpty())
+        return false;
+    if (streamed == Streamed::Rows) {
+        QBuffer buffer(&outside);
+        buffer.open(QIODevice::ReadOnly);
+        if (SheetReader(&buffer, sheet, book).run(error))
+            return true;
+    }
+    if (streamed == Streamed::Whole)
+        return readWholeWorksheet(outside, sheet, book, error);
+    clearSheetModel(sheet);
+    cellBudget = budget;
+    error->clear();
+    outside.clear();
+    return zip.read(part, &outside) && readWholeWorksheet(outside, sheet, book, error);
 }
 
 int worksheetElementRank(const QString &name)
