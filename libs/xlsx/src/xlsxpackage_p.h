@@ -62,6 +62,9 @@ public:
     bool read(const QString &part, QByteArray *out);
     // The most a part may inflate to: its declared size, within the limits; 0 when there is no such part.
     qint64 inflatedSizeBound(const QString &part) const;
+    // What the package may still inflate; a reader that abandons a part and reads it again restores it first.
+    qint64 inflateBudget() const { return m_budget; }
+    void restoreInflateBudget(qint64 budget) { m_budget = budget; }
     // A sequential device over one part; it fails (read error) when the part breaks the limits or is damaged.
     std::unique_ptr<QIODevice> openPart(const QString &part);
     // A strict package is read as the transitional one it stands for: from then on the XML parts and relationships

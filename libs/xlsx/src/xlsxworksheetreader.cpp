@@ -550,6 +550,7 @@ bool readWorksheet(PackageReader &zip, const QString &part, WorksheetData &sheet
     // The rows go through the fast scanner as the part inflates; everything around them through the general
     // reader. Whatever the scanner leaves, the general reader reads from the whole part again.
     const qint64 budget = cellBudget;
+    const qint64 inflateBudget = zip.inflateBudget();
     QByteArray outside;
     Streamed streamed = Streamed::GaveUp;
     if (std::unique_ptr<QIODevice> device = zip.openPart(part))
@@ -566,6 +567,7 @@ bool readWorksheet(PackageReader &zip, const QString &part, WorksheetData &sheet
         return readWholeWorksheet(outside, sheet, book, error);
     clearSheetModel(sheet);
     cellBudget = budget;
+    zip.restoreInflateBudget(inflateBudget);
     error->clear();
     outside.clear();
     return zip.read(part, &outside) && readWholeWorksheet(outside, sheet, book, error);
