@@ -10,8 +10,11 @@
 namespace BenchData {
 
 // Rows firstRow..lastRow, columns 1..columns of the current sheet: a column whose number divides by 3 holds texts
-// from `words`, the next one numbers in "0.00", the one after dates. False when a cell cannot be written.
-inline bool writeTypedRows(Xlsx::Document &document, int firstRow, int lastRow, int columns, const QStringList &words)
+// from `words`, the next one numbers in "0.00", the one after dates. Another `seed` gives other values (other
+// numbers, texts and dates in the same shape), for inputs that differ from each other; its numbers are sums of
+// 1/1024ths, exact in binary and within the 16 digits python3-openpyxl writes. False when a cell cannot be written.
+inline bool writeTypedRows(Xlsx::Document &document, int firstRow, int lastRow, int columns, const QStringList &words,
+                           int seed = 0)
 {
     Xlsx::Format number;
     number.setNumberFormat(QStringLiteral("0.00"));
@@ -23,13 +26,13 @@ inline bool writeTypedRows(Xlsx::Document &document, int firstRow, int lastRow, 
             bool written = false;
             switch (col % 3) {
             case 0:
-                written = document.write(row, col, words.at((row + col) % words.size()));
+                written = document.write(row, col, words.at((row + col + seed) % words.size()));
                 break;
             case 1:
-                written = document.write(row, col, row * 1.5 + col, number);
+                written = document.write(row, col, row * 1.5 + col + (seed ? (seed * 37 + row * 7919 % 1000) / 1024.0 : 0), number);
                 break;
             default:
-                written = document.write(row, col, QDateTime(day.addDays(row % 1000), QTime(0, 0)), date);
+                written = document.write(row, col, QDateTime(day.addDays((row + seed * 13) % 1000), QTime(0, 0)), date);
                 break;
             }
             if (!written)

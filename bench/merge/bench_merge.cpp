@@ -1,9 +1,10 @@
-// Merging 50 workbooks of 5,000 rows x 10 columns into one workbook in normal mode, side by side in one run with
-// an openpyxl script that does the same job (values and basic formats of every sheet copied into one workbook),
-// and the ratio of the two times.
+// The Tabulon side of the merge benchmark (run.sh times it in fresh processes against an openpyxl script):
 //
-// Usage: bench_merge [WORKBOOKS [ROWS [tabulon-only]]]   (defaults 50 and 5000; the inputs are generated in a
-// temporary folder; "tabulon-only" skips the openpyxl side, for profiling)
+//   bench_merge generate FOLDER [WORKBOOKS [ROWS]]   writes the inputs, each with its own values
+//   bench_merge merge OUTPUT INPUT...                 the whole task as the user waits for it: the page's loader
+//                                                     lists the dropped inputs, then the normal-mode worker merges
+//                                                     every listed sheet into OUTPUT
+#include "Base/WorkerBaseSheetXlsx.h"
 #include "tools/merge/WorkerUnionBookXlsx.h"
 
 #include "../common/benchdata.h"
@@ -11,11 +12,9 @@
 #include <xlsxdocument.h>
 
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -23,8 +22,9 @@ namespace {
 
 constexpr int Columns = 10;
 
-// One input: a bold title row on a fill, then rows of texts, numbers in "0.00" and dates; two column widths.
-bool generate(const QString &path, int rows)
+// One input: a bold title row on a fill, then rows of texts, numbers in "0.00" and dates from `seed`; two column
+// widths.
+bool generate(const QString &path, int rows, int seed)
 {
     Xlsx::Document document;
     if (!document.addSheet(QStringLiteral("数据")))
@@ -33,96 +33,67 @@ bool generate(const QString &path, int rows)
     title.setFontBold(true);
     title.setPatternBackgroundColor(QColor(0xDD, 0xEB, 0xF7));
     const QStringList words = {QStringLiteral("北京市朝阳区"), QStringLiteral("Zhang San"), QStringLiteral("备注信息"),
-                               QStringLiteral("OK")};
+                               QStringLiteral("OK"), QStringLiteral("上海市浦东新区"), QStringLiteral("待复核")};
     for (int col = 1; col <= Columns; ++col)
         document.write(1, col, QStringLiteral("列%1").arg(col), title);
-    if (!BenchData::writeTypedRows(document, 2, rows, Columns, words))
+    if (!BenchData::writeTypedRows(document, 2, rows, Columns, words, seed))
         return false;
     document.setColumnWidth(1, 24);
     document.setColumnWidth(2, 14);
     return document.saveAs(path);
 }
 
-const char *openpyxlScript = R"(
-import sys, time, copy, openpyxl
-out_path, inputs = sys.argv[1], sys.argv[2:]
-start = time.perf_counter()
-out = openpyxl.Workbook()
-out.remove(out.active)
-for path in inputs:
-    src = openpyxl.load_workbook(path).worksheets[0]
-    ws = out.create_sheet(src.title)
-    styles = {}  # copies of each source style, made once
-    for row in src.iter_rows():
-        for cell in row:
-            new = ws.cell(row=cell.row, column=cell.column, value=cell.value)
-            if cell.has_style:
-                style = styles.get(cell.style_id)
-                if style is None:
-                    style = styles[cell.style_id] = (copy.copy(cell.font), copy.copy(cell.fill), copy.copy(cell.border),
-                                                     copy.copy(cell.alignment), cell.number_format)
-                new.font, new.fill, new.border, new.alignment, new.number_format = style
-    for key, dim in src.column_dimensions.items():
-        ws.column_dimensions[key].width = dim.width
-out.save(out_path)
-print("%.3f" % (time.perf_counter() - start))
-)";
+int generateAll(const QString &folder, int books, int rows)
+{
+    if (books < 1 || rows < 2 || !QDir().mkpath(folder))
+        return 1;
+    for (int i = 1; i <= books; ++i) {
+        if (!generate(QDir(folder).filePath(QStringLiteral("输入%1.xlsx").arg(i, 2, 10, QLatin1Char('0'))), rows, i)) {
+            std::fprintf(stderr, "could not write input %d\n", i);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int merge(const QString &output, const QStringList &inputs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QList<WorkBookInfo *> list;
+    QStringList empty, unsupported, invalid;
+    WorkerBaseSheetXlsx loader;
+    loader.slotToLoadFileList(&list, inputs, &empty, &unsupported, &invalid);
+    const double listing = timer.nsecsElapsed() / 1e9;
+    if (list.size() != inputs.size() || !invalid.isEmpty()) {
+        std::fprintf(stderr, "the listing failed: %s\n", qPrintable(invalid.join(QLatin1Char(' '))));
+        return 1;
+    }
+
+    WorkerUnionBookXlsx worker;
+    QString failure;
+    QObject::connect(&worker, &Worker::workerOnError, [&failure](const QString &text) { failure = text; });
+    worker.slotToUnionBook(&list, output, NameType::SheetName);
+    qDeleteAll(list);
+    if (!failure.isEmpty() || !QFile::exists(output)) {
+        std::fprintf(stderr, "the merge failed: %s\n", qPrintable(failure));
+        return 1;
+    }
+    std::printf("listing %.3f s, listing and merge %.3f s\n", listing, timer.nsecsElapsed() / 1e9);
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int books = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50;
-    const int rows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5000;
-    QTemporaryDir dir;
-    QElapsedTimer timer;
-    timer.start();
-    const QString first = dir.filePath(QStringLiteral("输入1.xlsx"));
-    if (books < 1 || rows < 2 || !generate(first, rows)) {
-        std::fprintf(stderr, "could not write the inputs\n");
-        return 1;
-    }
-    QStringList inputs{first};
-    for (int i = 2; i <= books; ++i) {
-        inputs.append(dir.filePath(QStringLiteral("输入%1.xlsx").arg(i)));
-        if (!QFile::copy(first, inputs.last()))
-            return 1;
-    }
-    std::printf("%d workbooks of %d x %d written in %.2f s\n", books, rows, Columns, timer.elapsed() / 1000.0);
-
-    // What the page's loader lists; not part of the task's time.
-    QList<WorkBookInfo *> list;
-    for (const QString &path : inputs)
-        list.append(new WorkBookInfo(path));
-
-    const QString ours = dir.filePath(QStringLiteral("合并-tabulon.xlsx"));
-    WorkerUnionBookXlsx worker;
-    QString failure;
-    QObject::connect(&worker, &Worker::workerOnError, [&failure](const QString &text) { failure = text; });
-    timer.restart();
-    worker.slotToUnionBook(&list, ours, NameType::SheetName);
-    const double tabulon = timer.nsecsElapsed() / 1e9;
-    qDeleteAll(list);
-    if (!failure.isEmpty() || !QFile::exists(ours)) {
-        std::fprintf(stderr, "the merge failed: %s\n", qPrintable(failure));
-        return 1;
-    }
-    std::printf("Tabulon normal mode: %.2f s\n", tabulon);
-    if (argc > 3 && QByteArray(argv[3]) == "tabulon-only")
-        return 0;
-
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 QStringList{QStringLiteral("-c"), QString::fromUtf8(openpyxlScript),
-                             dir.filePath(QStringLiteral("合并-openpyxl.xlsx"))}
-                     + inputs);
-    if (!python.waitForFinished(3600 * 1000) || python.exitCode() != 0) {
-        std::fprintf(stderr, "openpyxl failed: %s\n", python.readAllStandardError().constData());
-        return 1;
-    }
-    const double openpyxl = python.readAllStandardOutput().trimmed().toDouble();
-    std::printf("openpyxl script:     %.2f s\n", openpyxl);
-    std::printf("ratio (openpyxl / Tabulon): %.1fx (target: at least 10x)\n", openpyxl / tabulon);
-    return 0;
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() >= 2 && args.at(0) == QLatin1String("generate"))
+        return generateAll(args.at(1), args.value(2, QStringLiteral("50")).toInt(),
+                           args.value(3, QStringLiteral("5000")).toInt());
+    if (args.size() >= 3 && args.at(0) == QLatin1String("merge"))
+        return merge(args.at(1), args.mid(2));
+    std::fprintf(stderr, "usage: bench_merge generate FOLDER [WORKBOOKS [ROWS]] | merge OUTPUT INPUT...\n");
+    return 2;
 }

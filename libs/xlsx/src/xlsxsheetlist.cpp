@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace Xlsx {
 
@@ -56,8 +57,9 @@ bool referenceColumn(const char *p, int n, int *column)
 }
 
 // Element text as an XML reader gives it: the named entities and character references decoded.
-QString decodedText(const QByteArray &raw)
+QString decodedText(const std::string &bytes)
 {
+    const QByteArray raw = QByteArray::fromRawData(bytes.data(), int(bytes.size()));
     if (!raw.contains('&'))
         return QString::fromUtf8(raw);
     QString out;
@@ -160,11 +162,11 @@ private:
     bool m_inCell = false;
     int m_cellColumn = 0;
     bool m_cellCounts = false; // the cell would raise a size: its value is looked at
-    QByteArray m_type;
+    std::string m_type; // strings keep their room from cell to cell
     Child m_child = Child::None;
     bool m_hasValue = false, m_hasFormula = false, m_hasInline = false, m_sharedFormula = false;
     int m_sharedIndex = -1;
-    QByteArray m_value, m_formula;
+    std::string m_value, m_formula;
 
     ListedSheet *m_sheet = nullptr;
 };
@@ -349,7 +351,7 @@ void SheetScan::startCell(const char *attributes, int size)
             if (referenceColumn(a.value, a.valueSize, &c))
                 column = c;
         } else if (a.is("t")) {
-            m_type = a.bytes();
+            m_type.assign(a.value, size_t(a.valueSize));
         }
     });
     if (column < 1 || column > MaxColumns)
@@ -378,7 +380,7 @@ void SheetScan::endCell()
 // The reader's rules of what a cell holds, by its type.
 bool SheetScan::cellHoldsValue() const
 {
-    if (m_hasFormula && (!m_formula.isEmpty() || (m_sharedFormula && m_sharedIndex >= 0)))
+    if (m_hasFormula && (!m_formula.empty() || (m_sharedFormula && m_sharedIndex >= 0)))
         return true;
     if (m_type == "s") {
         // The index must name a shared string; the strings are not read, so any index counts.
@@ -396,7 +398,7 @@ bool SheetScan::cellHoldsValue() const
         NumberFormats::valueToSerial(when, m_date1904, &ok);
         return when.isValid() && ok;
     }
-    if (!m_hasValue || m_value.isEmpty())
+    if (!m_hasValue || m_value.empty())
         return false;
     bool ok = false;
     const double number = decodedText(m_value).toDouble(&ok);
