@@ -2,6 +2,19 @@
 
 #include <memory>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+
+namespace {
+// Whether all eight UTF-16 units are below 0x80.
+inline bool allAscii(__m128i units)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))),
+                                             _mm_setzero_si128())) == 0xFFFF;
+}
+} // namespace
+#endif
+
 namespace Csv {
 namespace Internal {
 
@@ -82,48 +95,131 @@ FastCodec fastCodecOf(const QTextCodec *codec)
     return FastCodec::None;
 }
 
-QString decodeUtf8(const char *bytes, int length)
+int decodeUtf8(const char *bytes, int length, char16_t *out)
 {
-    return QString::fromUtf8(bytes, length);
-}
-
-QString decodeGbk(const char *bytes, int length)
-{
-    const GbkTables &tables = gbkTables();
-    QString text(length, Qt::Uninitialized);
-    QChar *out = text.data();
     const auto *p = reinterpret_cast<const unsigned char *>(bytes);
     const auto *end = p + length;
+    char16_t *o = out;
+    while (p < end) {
+#ifdef __SSE2__
+        // Runs of ASCII go sixteen, then eight bytes at a time.
+        const __m128i zero = _mm_setzero_si128();
+        while (end - p >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            if (_mm_movemask_epi8(chunk))
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(chunk, zero));
+            p += 16;
+            o += 16;
+        }
+        if (p == end)
+            break;
+        if (end - p >= 8) {
+            const __m128i chunk = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+            if (!_mm_movemask_epi8(chunk)) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(chunk, zero));
+                p += 8;
+                o += 8;
+                continue;
+            }
+        }
+#endif
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *o++ = char16_t(c);
+            ++p;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || (p[1] & 0xC0) != 0x80)
+                return -1;
+            *o++ = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
+            p += 2;
+            continue;
+        }
+        if (c >= 0xE0 && c <= 0xEF) {
+            if (end - p < 3 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80)
+                return -1;
+            const unsigned u = (c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF) || (u >= 0xFDD0 && (u <= 0xFDEF || u >= 0xFFFE)))
+                return -1;
+            *o++ = char16_t(u);
+            p += 3;
+            continue;
+        }
+        if (c >= 0xF0 && c <= 0xF4) {
+            if (end - p < 4 || (p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80 || (p[3] & 0xC0) != 0x80)
+                return -1;
+            const unsigned u = (c & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+            if (u < 0x10000 || u > 0x10FFFF || (u & 0xFFFE) == 0xFFFE)
+                return -1;
+            *o++ = QChar::highSurrogate(u);
+            *o++ = QChar::lowSurrogate(u);
+            p += 4;
+            continue;
+        }
+        return -1;
+    }
+    return int(o - out);
+}
+
+int decodeGbk(const char *bytes, int length, char16_t *out)
+{
+    const GbkTables &tables = gbkTables();
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    const auto *end = p + length;
+    char16_t *o = out;
     while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
-            *out++ = QChar(b);
+            *o++ = b;
             ++p;
             continue;
         }
         char16_t c = tables.singles[b - 0x80];
         if (c) {
-            *out++ = QChar(c);
+            *o++ = c;
             ++p;
             continue;
         }
         if (b >= 0x81 && b <= 0xFE && end - p >= 2 && p[1] >= 0x40 && p[1] <= 0xFE)
             c = tables.pairs[(b - 0x81) * Trails + p[1] - 0x40];
-        if (!c) // a sequence that is not one clean character: the codec decides what it gives
-            return tables.codec->toUnicode(bytes, length);
-        *out++ = QChar(c);
+        if (!c)
+            return -1;
+        *o++ = c;
         p += 2;
     }
-    text.truncate(int(out - text.constData()));
-    return text;
+    return int(o - out);
 }
 
-bool encodeUtf8(const QChar *text, int length, QByteArray &out, int *failedAt)
+QString decodeWithCodec(FastCodec codec, const char *bytes, int length)
 {
-    const int start = out.size();
-    out.resize(start + 3 * length);
-    auto *o = reinterpret_cast<unsigned char *>(out.data()) + start;
+    if (codec == FastCodec::Gbk)
+        return gbkTables().codec->toUnicode(bytes, length);
+    // Not QString::fromUtf8, which drops a U+FEFF at the start of the text.
+    static QTextCodec *const utf8 = QTextCodec::codecForMib(106);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return utf8->toUnicode(bytes, length, &state);
+}
+
+char *encodeUtf8(const QChar *text, int length, char *out)
+{
+    auto *o = reinterpret_cast<unsigned char *>(out);
     for (int i = 0; i < length; ++i) {
+#ifdef __SSE2__
+        // Runs of ASCII go eight characters at a time.
+        while (length - i >= 8) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+            if (!allAscii(chunk))
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(o), _mm_packus_epi16(chunk, chunk));
+            o += 8;
+            i += 8;
+        }
+        if (i == length)
+            break;
+#endif
         const char16_t u = text[i].unicode();
         if (u < 0x80) {
             *o++ = (unsigned char)u;
@@ -142,20 +238,16 @@ bool encodeUtf8(const QChar *text, int length, QByteArray &out, int *failedAt)
             *o++ = (unsigned char)(0x80 | (code & 0x3F));
             ++i;
         } else {
-            *failedAt = i;
-            return false;
+            return nullptr;
         }
     }
-    out.truncate(int(reinterpret_cast<char *>(o) - out.constData()));
-    return true;
+    return reinterpret_cast<char *>(o);
 }
 
-bool encodeGbk(const QChar *text, int length, QByteArray &out, int *failedAt)
+char *encodeGbk(const QChar *text, int length, char *out)
 {
     const GbkTables &tables = gbkTables();
-    const int start = out.size();
-    out.resize(start + 2 * length);
-    auto *o = reinterpret_cast<unsigned char *>(out.data()) + start;
+    auto *o = reinterpret_cast<unsigned char *>(out);
     for (int i = 0; i < length; ++i) {
         const char16_t u = text[i].unicode();
         if (u < 0x80) {
@@ -163,16 +255,13 @@ bool encodeGbk(const QChar *text, int length, QByteArray &out, int *failedAt)
             continue;
         }
         const quint16 b = tables.bytes[u];
-        if (b == 0) {
-            *failedAt = i;
-            return false;
-        }
+        if (b == 0)
+            return nullptr;
         if (b >= 0x100)
             *o++ = (unsigned char)(b >> 8);
         *o++ = (unsigned char)(b & 0xFF);
     }
-    out.truncate(int(reinterpret_cast<char *>(o) - out.constData()));
-    return true;
+    return reinterpret_cast<char *>(o);
 }
 
 } // namespace Internal

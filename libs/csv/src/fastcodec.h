@@ -15,14 +15,17 @@ enum class FastCodec { None, Utf8, Gbk };
 // The fast form of a codec, if it has one.
 FastCodec fastCodecOf(const QTextCodec *codec);
 
-// The text of one field's bytes.
-QString decodeUtf8(const char *bytes, int length);
-QString decodeGbk(const char *bytes, int length);
+// Decode one field's bytes into `out`, which has room for `length` characters, and give the number of characters
+// written; -1 when the bytes hold anything but clean characters (bad sequences, and for UTF-8 noncharacters), whose
+// text is then the codec's to give: `decodeWithCodec`. A U+FEFF inside the text is a character like any other.
+int decodeUtf8(const char *bytes, int length, char16_t *out);
+int decodeGbk(const char *bytes, int length, char16_t *out);
+QString decodeWithCodec(FastCodec codec, const char *bytes, int length);
 
-// Appends the text's bytes to `out`; false (with `out` in any state) at the first character the codec cannot
-// encode, whose position is then in `failedAt`.
-bool encodeUtf8(const QChar *text, int length, QByteArray &out, int *failedAt);
-bool encodeGbk(const QChar *text, int length, QByteArray &out, int *failedAt);
+// Write the text's bytes at `out`, which has room for 3 bytes a character (UTF-8) or 2 (GBK), and give the end of
+// what was written; null at the first character the codec cannot encode.
+char *encodeUtf8(const QChar *text, int length, char *out);
+char *encodeGbk(const QChar *text, int length, char *out);
 
 } // namespace Internal
 } // namespace Csv

@@ -1,6 +1,7 @@
 #include "csvreader.h"
 
 #include "fastcodec.h"
+#include "rowpacker.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace Csv {
 
@@ -130,6 +132,16 @@ QTextCodec *betterCodec(QTextCodec *configured, const char *bytes, qint64 length
     return QTextCodec::codecForName("UTF-8");
 }
 
+// Hands a finished row to the processor and starts the next.
+bool handOver(RowProcessor &processor, QStringList &fields)
+{
+    const bool go = processor.processRow(fields);
+    const int width = fields.size();
+    fields = QStringList();
+    fields.reserve(width); // rows tend to be as wide as the one before
+    return go;
+}
+
 // A state machine over decoded text; text arrives in chunks, so every state survives a chunk boundary.
 class Parser
 {
@@ -155,14 +167,7 @@ private:
         m_fields.append(m_field);
         m_field.clear();
     }
-    bool endRow()
-    {
-        const bool go = m_processor.processRow(m_fields);
-        const int width = m_fields.size();
-        m_fields = QStringList();
-        m_fields.reserve(width); // rows tend to be as wide as the one before
-        return go;
-    }
+    bool endRow() { return handOver(m_processor, m_fields); }
 
     const QString m_separator;
     const QString m_delimiter;
@@ -295,14 +300,14 @@ bool Parser::finish()
 
 // The parser over the file's bytes, for codecs in which the separator's and the delimiter's bytes never occur
 // inside a multi-byte character (UTF-8; GBK when they are all below 0x40, where no second byte lies). It cuts the
-// fields out of the mapped file and decodes each once; the rules are those of the text parser above.
+// fields out of the mapped file and hands each to a sink, which decodes it once; the rules are those of the text
+// parser above. A field is handed over as the file's own bytes, or, when it held doubled delimiters or text
+// behind its closing delimiter, as the bytes put together in a reused buffer.
 class ByteParser
 {
 public:
-    using Decode = QString (*)(const char *, int);
-
-    ByteParser(const QByteArray &separator, const QByteArray &delimiter, Decode decode, RowProcessor &processor)
-        : m_separator(separator), m_delimiter(delimiter), m_decode(decode), m_processor(processor)
+    ByteParser(const QByteArray &separator, const QByteArray &delimiter)
+        : m_separator(separator), m_delimiter(delimiter)
     {
         m_special['\n'] = m_special['\r'] = true;
         m_special[quint8(separator.at(0))] = true;
@@ -323,21 +328,27 @@ public:
         return true;
     }
 
-    bool parse(const char *p, const char *end)
+    // Sink: field(bytes, size) adds a field to the current row, fields() counts them, endRow() ends the row and
+    // says whether to go on.
+    template <class Sink>
+    bool parse(const char *p, const char *end, Sink &sink)
     {
         const int separatorSize = m_separator.size();
         const int delimiterSize = m_delimiter.size();
         const char delimiter0 = delimiterSize ? m_delimiter.at(0) : 0;
-        QStringList fields;
-        QString field;
+        const char *field = nullptr;
+        int fieldSize = 0;
         bool rowStarted = false;
         bool openQuote = false;
         while (p < end) {
             // At the start of a field.
+            fieldSize = 0;
             if (delimiterSize && *p == delimiter0 && startsWith(p, end, m_delimiter)) {
                 rowStarted = true;
                 p += delimiterSize;
                 const char *piece = p;
+                const char *pieceEnd = end; // where the quoted text ends, unless the quote runs to the end of the file
+                bool joined = false;
                 m_buffer.clear();
                 openQuote = true;
                 while (p < end) {
@@ -351,54 +362,56 @@ public:
                         continue;
                     }
                     if (startsWith(at + delimiterSize, end, m_delimiter)) { // doubled: one literal delimiter
-                        m_buffer.append(piece, int(at + delimiterSize - piece));
+                        m_buffer.append(piece, size_t(at + delimiterSize - piece));
+                        joined = true;
                         p = piece = at + 2 * delimiterSize;
                         continue;
                     }
-                    m_buffer.append(piece, int(at - piece));
+                    pieceEnd = at;
                     p = at + delimiterSize;
-                    piece = nullptr;
                     openQuote = false;
                     break;
                 }
-                if (piece) // the quote runs to the end of the file
-                    m_buffer.append(piece, int(end - piece));
                 // Whatever follows the closing delimiter up to the separator belongs to the field.
                 const char *tail = scan(p, end);
-                m_buffer.append(p, int(tail - p));
+                if (!joined && tail == p) {
+                    field = piece;
+                    fieldSize = int(pieceEnd - piece);
+                } else {
+                    m_buffer.append(piece, size_t(pieceEnd - piece));
+                    m_buffer.append(p, size_t(tail - p));
+                    field = m_buffer.data();
+                    fieldSize = int(m_buffer.size());
+                }
                 p = tail;
-                field = m_decode(m_buffer.constData(), m_buffer.size());
             } else {
                 const char *stop = scan(p, end);
                 if (stop > p) {
                     rowStarted = true;
-                    field = m_decode(p, int(stop - p));
+                    field = p;
+                    fieldSize = int(stop - p);
                     p = stop;
                 }
             }
             if (p >= end)
                 break;
             if (*p == '\n' || *p == '\r') {
-                if (rowStarted || !fields.isEmpty())
-                    fields.append(field);
-                field = QString();
-                const int width = fields.size();
-                if (!m_processor.processRow(fields))
+                if (rowStarted || sink.fields())
+                    sink.field(field, fieldSize);
+                if (!sink.endRow())
                     return false;
-                fields = QStringList();
-                fields.reserve(width); // rows tend to be as wide as the one before
                 rowStarted = false;
                 p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
             } else { // the separator
-                fields.append(field);
-                field = QString();
+                sink.field(field, fieldSize);
                 rowStarted = true;
                 p += separatorSize;
             }
+            fieldSize = 0;
         }
-        if (openQuote || rowStarted || !fields.isEmpty()) {
-            fields.append(field);
-            return m_processor.processRow(fields);
+        if (openQuote || rowStarted || sink.fields()) {
+            sink.field(field, fieldSize);
+            return sink.endRow();
         }
         return true;
     }
@@ -422,21 +435,98 @@ private:
 
     const QByteArray m_separator;
     const QByteArray m_delimiter;
-    const Decode m_decode;
-    RowProcessor &m_processor;
     bool m_special[256] = {};
-    QByteArray m_buffer;
+    std::string m_buffer;
+};
+
+// Decodes the bytes of a field with a fast codec into `out`, which has room for `size` characters; the characters
+// written, or -1 when the codec has to decide.
+int decodeFast(Internal::FastCodec codec, const char *bytes, int size, char16_t *out)
+{
+    return codec == Internal::FastCodec::Utf8 ? Internal::decodeUtf8(bytes, size, out)
+                                              : Internal::decodeGbk(bytes, size, out);
+}
+
+// Packs the rows straight into a VariantData: no string per field.
+class DataSink
+{
+public:
+    DataSink(Internal::FastCodec codec, VariantData &data) : m_codec(codec), m_packer(data) {}
+
+    // Sizes the list of rows once, from the line ends in the first megabyte.
+    void expect(const char *bytes, qint64 length)
+    {
+        const qint64 sample = qMin<qint64>(length, 1 << 20);
+        qint64 lines = 1;
+        for (const char *p = bytes, *end = bytes + sample; (p = static_cast<const char *>(memchr(p, '\n', size_t(end - p))));
+             ++p)
+            ++lines;
+        m_packer.expect(int(qMin<qint64>(lines * (length / qMax<qint64>(sample, 1) + 1), 1 << 26)));
+    }
+
+    void field(const char *bytes, int size)
+    {
+        const int written = decodeFast(m_codec, bytes, size, m_packer.room(size_t(size)));
+        if (written >= 0) {
+            m_packer.wrote(size_t(written));
+        } else {
+            const QString text = Internal::decodeWithCodec(m_codec, bytes, size);
+            m_packer.append(text.constData(), size_t(text.size()));
+        }
+        m_packer.endField();
+    }
+    int fields() const { return m_packer.fields(); }
+    bool endRow()
+    {
+        m_packer.endRow();
+        return true;
+    }
+
+private:
+    const Internal::FastCodec m_codec;
+    Internal::RowPacker m_packer;
+};
+
+// Hands each row to a RowProcessor as a list of strings.
+class ProcessorSink
+{
+public:
+    ProcessorSink(Internal::FastCodec codec, RowProcessor &processor) : m_codec(codec), m_processor(processor) {}
+
+    void field(const char *bytes, int size)
+    {
+        QString text;
+        if (size > 0) {
+            text = QString(size, Qt::Uninitialized);
+            const int written = decodeFast(m_codec, bytes, size, reinterpret_cast<char16_t *>(text.data()));
+            if (written >= 0)
+                text.truncate(written);
+            else
+                text = Internal::decodeWithCodec(m_codec, bytes, size);
+        }
+        m_fields.append(text);
+    }
+    int fields() const { return m_fields.size(); }
+    bool endRow() { return handOver(m_processor, m_fields); }
+
+private:
+    const Internal::FastCodec m_codec;
+    RowProcessor &m_processor;
+    QStringList m_fields;
 };
 
 class DataCollector : public RowProcessor
 {
 public:
+    explicit DataCollector(VariantData &data) : m_data(data) {}
     bool processRow(const QStringList &fields) override
     {
-        data.addRow(fields);
+        m_data.addRow(fields);
         return true;
     }
-    VariantData data;
+
+private:
+    VariantData &m_data;
 };
 
 class ListCollector : public RowProcessor
@@ -450,10 +540,9 @@ public:
     QList<QStringList> rows;
 };
 
-} // namespace
-
-bool Reader::readToProcessor(const QString &filePath, RowProcessor &processor, const QString &separator,
-                             const QString &textDelimiter, QTextCodec *codec, ReadReport *report)
+// Reads the file's rows into `data` when it is given (then `processor` is not used), else to `processor`.
+bool readRows(const QString &filePath, RowProcessor *processor, VariantData *data, const QString &separator,
+              const QString &textDelimiter, QTextCodec *codec, ReadReport *report)
 {
     if (separator.isEmpty() || codec == nullptr)
         return false;
@@ -493,12 +582,18 @@ bool Reader::readToProcessor(const QString &filePath, RowProcessor &processor, c
 
     const Internal::FastCodec fast = Internal::fastCodecOf(codec);
     if (ByteParser::suits(fast, separator, textDelimiter)) {
-        ByteParser parser(separator.toLatin1(), textDelimiter.toLatin1(),
-                          fast == Internal::FastCodec::Utf8 ? &Internal::decodeUtf8 : &Internal::decodeGbk, processor);
-        return parser.parse(bytes + markLength, bytes + length);
+        ByteParser parser(separator.toLatin1(), textDelimiter.toLatin1());
+        if (data) {
+            DataSink sink(fast, *data);
+            sink.expect(bytes + markLength, length - markLength);
+            return parser.parse(bytes + markLength, bytes + length, sink);
+        }
+        ProcessorSink sink(fast, *processor);
+        return parser.parse(bytes + markLength, bytes + length, sink);
     }
+    std::unique_ptr<DataCollector> collector(data ? new DataCollector(*data) : nullptr);
     std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder(QTextCodec::IgnoreHeader));
-    Parser parser(separator, textDelimiter, processor);
+    Parser parser(separator, textDelimiter, collector ? *collector : *processor);
     for (qint64 at = markLength; at < length; at += ChunkBytes) {
         if (!parser.feed(decoder->toUnicode(bytes + at, int(qMin<qint64>(ChunkBytes, length - at)))))
             return false;
@@ -506,13 +601,21 @@ bool Reader::readToProcessor(const QString &filePath, RowProcessor &processor, c
     return parser.finish();
 }
 
+} // namespace
+
+bool Reader::readToProcessor(const QString &filePath, RowProcessor &processor, const QString &separator,
+                             const QString &textDelimiter, QTextCodec *codec, ReadReport *report)
+{
+    return readRows(filePath, &processor, nullptr, separator, textDelimiter, codec, report);
+}
+
 bool Reader::readToData(const QString &filePath, VariantData &data, const QString &separator,
                         const QString &textDelimiter, QTextCodec *codec, ReadReport *report)
 {
-    DataCollector collector;
-    if (!readToProcessor(filePath, collector, separator, textDelimiter, codec, report))
+    VariantData read; // the rows join `data` only when the whole file was read
+    if (!readRows(filePath, nullptr, &read, separator, textDelimiter, codec, report))
         return false;
-    data.append(std::move(collector.data));
+    data.append(std::move(read));
     return true;
 }
 

@@ -76,6 +76,10 @@ private slots:
     void byteOrderMarkAndUnencodableText();
     void appendAndFailures();
     void dataRows();
+    void fieldsOfEveryLength_data();
+    void fieldsOfEveryLength();
+    void badBytesReadAsTheCodecReadsThem();
+    void rowsShareBlocksAndOutgrowThem();
 };
 
 void TestCsv::read_data()
@@ -448,6 +452,108 @@ void TestCsv::dataRows()
     QCOMPARE(rowsOf(data), (Rows{{"head"}, {"", ""}, {"2.5", ""}}));
     data.clear();
     QVERIFY(data.isEmpty());
+}
+
+void TestCsv::fieldsOfEveryLength_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("UTF-8 comma") << "UTF-8" << ",";
+    QTest::newRow("GBK comma") << "GBK" << ",";
+    QTest::newRow("UTF-8 two characters") << "UTF-8" << "||";
+    QTest::newRow("GBK tab") << "GBK" << "\t";
+}
+
+void TestCsv::fieldsOfEveryLength()
+{
+    // Runs of plain text are copied and decoded in blocks of 8 and 16: fields of every length up to past 32, with a
+    // Chinese character, a quote, a separator or a line break at every place, must be written exactly as the codec
+    // encodes them and read back as they were.
+    QFETCH(QString, codec);
+    QFETCH(QString, separator);
+    QTextCodec *textCodec = QTextCodec::codecForName(codec.toLatin1());
+    const QStringList inserts{"", "中", "\"", separator, "\r\n", "é"};
+    Rows rows;
+    QString expected;
+    for (int length = 0; length <= 40; ++length) {
+        QStringList row;
+        for (const QString &insert : inserts) {
+            for (int at = 0; at <= length; at += qMax(1, length / 5)) {
+                const QString field = QString(length, QLatin1Char('a' + length % 26)).insert(at, insert);
+                row << field;
+            }
+        }
+        rows << row;
+        QStringList written;
+        for (const QString &field : row) {
+            const bool quote = field.contains('"') || field.contains('\r') || field.contains(separator)
+                               || (separator.size() > 1 && (field + separator).indexOf(separator) != field.size());
+            written << (quote ? '"' + QString(field).replace("\"", "\"\"") + '"' : field);
+        }
+        expected += written.join(separator) + "\r\n";
+    }
+    Csv::VariantData data;
+    for (const QStringList &row : rows)
+        data.addRow(row);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lengths.csv");
+    QVERIFY(Csv::Writer::write(path, data, separator, "", Csv::Writer::REWRITE, {}, {}, textCodec));
+    QCOMPARE(readBytes(path), encode(codec.toLatin1(), expected));
+    Csv::VariantData back;
+    QVERIFY(Csv::Reader::readToData(path, back, separator, "\"", textCodec));
+    QCOMPARE(rowsOf(back), rows);
+    QCOMPARE(Csv::Reader::readToList(path, separator, "\"", textCodec), rows);
+}
+
+void TestCsv::badBytesReadAsTheCodecReadsThem()
+{
+    // Bytes that are no clean character give what the codec makes of them, wherever they sit in a field; a U+FEFF
+    // inside the file is a character like any other.
+    const QByteArray bad = "\xFF";
+    QList<QByteArray> fields{"\xEF\xBB\xBF" "lead mark", "noncharacter \xEF\xBF\xBE", "cut \xE4\xB8"};
+    for (int at : {0, 7, 8, 15, 16, 17, 33})
+        fields << QByteArray(40, 'x').insert(at, bad);
+    const QByteArray file = "head,x\n" + fields.join(",") + "\n";
+    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
+    QStringList expected;
+    for (const QByteArray &field : fields) {
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        expected << utf8->toUnicode(field.constData(), field.size(), &state);
+    }
+    QVERIFY(expected.first().startsWith(QChar(0xFEFF)));
+    QTemporaryDir dir;
+    const QString path = writeBytes(dir, "bad.csv", file);
+    Csv::ReadReport report;
+    Csv::VariantData data;
+    QVERIFY(Csv::Reader::readToData(path, data, ",", "\"", utf8, &report));
+    QCOMPARE(report.codecName, QByteArray("UTF-8"));
+    QCOMPARE(data.rowValues(1), expected);
+    QCOMPARE(Csv::Reader::readToList(path, ",", "\"", utf8).value(1), expected);
+}
+
+void TestCsv::rowsShareBlocksAndOutgrowThem()
+{
+    // A row larger than a block of text, rows added to a copy and to its original after the copy, rows moved from
+    // one set to another: every row keeps its own text.
+    const QString huge(3 << 20, QLatin1Char('h'));
+    Csv::VariantData original;
+    original.addRow(QStringList{"a", huge});
+    original.addRow(QStringList{"b"});
+    Csv::VariantData copy = original;
+    copy.addRow(QStringList{"copy"});
+    original.addRow(QStringList{"original", huge.left(10)});
+    copy.replaceRow(0, QStringList{"replaced"});
+    QCOMPARE(rowsOf(original), (Rows{{"a", huge}, {"b"}, {"original", huge.left(10)}}));
+    QCOMPARE(rowsOf(copy), (Rows{{"replaced"}, {"b"}, {"copy"}}));
+    QCOMPARE(original.field(0, 1).size(), huge.size());
+
+    Csv::VariantData moved;
+    moved.addRow(QStringList{"first"});
+    moved.append(std::move(copy));
+    moved.insertRow(1, QStringList{"inserted", ""});
+    moved.addRow(QStringList{"after"});
+    QCOMPARE(rowsOf(moved), (Rows{{"first"}, {"inserted", ""}, {"replaced"}, {"b"}, {"copy"}, {"after"}}));
+    QVERIFY(copy.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCsv)
