@@ -22,6 +22,7 @@ namespace Csv {
 
 namespace Internal {
 class RowPacker;
+class RowFields;
 // Where a row of a VariantData lies: `fields` end offsets (32 bits each, as two characters) at `offset` in block
 // `block`, then the fields' characters.
 struct PackedRow
@@ -71,10 +72,11 @@ public:
 
 private:
     friend class Internal::RowPacker;
+    friend class Internal::RowFields;
 
     struct Block
     {
-        Block(size_t chars);
+        explicit Block(size_t chars);
         ~Block();
         Block(const Block &) = delete;
         Block &operator=(const Block &) = delete;

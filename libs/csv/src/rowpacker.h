@@ -63,5 +63,37 @@ private:
     std::vector<quint32> m_ends;
 };
 
+// The fields of one row of a VariantData, in order, without copies.
+class RowFields
+{
+public:
+    RowFields(const VariantData &data, int row)
+    {
+        const VariantData::Row &r = data.m_rows.at(row);
+        m_count = int(r.fields);
+        if (m_count) {
+            m_ends = data.at(r);
+            m_text = m_ends + 2 * m_count;
+        }
+    }
+    int count() const { return m_count; }
+    // The next field; call no more than count() times.
+    QStringView next()
+    {
+        quint32 end;
+        memcpy(&end, m_ends + 2 * m_next++, sizeof end);
+        const QStringView field(m_text + m_start, qsizetype(end - m_start));
+        m_start = end;
+        return field;
+    }
+
+private:
+    const char16_t *m_ends = nullptr;
+    const char16_t *m_text = nullptr;
+    int m_count = 0;
+    int m_next = 0;
+    quint32 m_start = 0;
+};
+
 } // namespace Internal
 } // namespace Csv

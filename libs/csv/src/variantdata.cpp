@@ -13,7 +13,9 @@ namespace Csv {
 
 namespace {
 
-// Blocks are whole huge pages where the system has them: one page fault per 2 MB instead of one per 4 KB.
+// Blocks grow from a small first one to whole huge pages, where the system has them: one page fault per 2 MB
+// instead of one per 4 KB.
+constexpr size_t FirstBlockChars = size_t(16) << 10;
 constexpr size_t PageBytes = size_t(2) << 20;
 constexpr size_t BlockChars = PageBytes / sizeof(char16_t);
 
@@ -30,13 +32,20 @@ QStringList toTexts(const QList<QVariant> &values)
 
 VariantData::Block::Block(size_t chars)
 {
-    const size_t bytes = (chars * sizeof(char16_t) + PageBytes - 1) / PageBytes * PageBytes;
-    void *memory = std::aligned_alloc(PageBytes, bytes);
+    size_t bytes = chars * sizeof(char16_t);
+    void *memory = nullptr;
+    if (bytes >= PageBytes) {
+        bytes = (bytes + PageBytes - 1) / PageBytes * PageBytes;
+        memory = std::aligned_alloc(PageBytes, bytes);
+#ifdef MADV_HUGEPAGE
+        if (memory)
+            madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    } else {
+        memory = std::malloc(bytes);
+    }
     if (!memory)
         throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
     text = static_cast<char16_t *>(memory);
     capacity = bytes / sizeof(char16_t);
 }
@@ -49,7 +58,8 @@ VariantData::Row VariantData::place(int fields, size_t chars)
     Block *last = m_blocks.empty() ? nullptr : m_blocks.back().get();
     // A block shared with a copy is left to it: the copy may be writing behind its used part too.
     if (!last || m_blocks.back().use_count() > 1 || last->capacity - last->used < need) {
-        m_blocks.push_back(std::make_shared<Block>(std::max(BlockChars, need)));
+        const size_t grown = last ? std::min(BlockChars, 2 * last->capacity) : FirstBlockChars;
+        m_blocks.push_back(std::make_shared<Block>(std::max(grown, need)));
         last = m_blocks.back().get();
     }
     Row row;

@@ -1,6 +1,7 @@
 #include "csvwriter.h"
 
 #include "fastcodec.h"
+#include "rowpacker.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -11,12 +12,17 @@
 #include <cstring>
 #include <memory>
 
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
 namespace Csv {
 
 namespace {
 
 constexpr int FlushChars = 1 << 20;     // text gathered before the general encoder converts it
 constexpr size_t FlushBytes = 1 << 21;  // bytes written to the file at once
+constexpr qint64 StartWritebackBytes = 1 << 23;
 
 // Gathers the text of the rows and writes it in large blocks. UTF-8 and GBK text is encoded piece by piece straight
 // into one reused byte buffer; other codecs gather the text and convert it with the codec's encoder.
@@ -42,14 +48,20 @@ public:
 
     bool writeRow(const VariantData &data, int row)
     {
-        const int fields = data.columnCount(row);
+        Internal::RowFields fields(data, row);
+        const int count = fields.count();
         // A lone empty field written bare would read back as a row without fields.
-        if (fields == 1 && data.field(row, 0).isEmpty() && m_delimiter.isEmpty())
+        if (count == 1 && data.field(row, 0).isEmpty() && m_delimiter.isEmpty())
             put(u"\"\"");
-        for (int i = 0; i < fields; ++i) {
-            if (i > 0)
-                put(m_separator);
-            putField(data.field(row, i));
+        if (m_direct) {
+            for (int i = 0; i < count && !m_failed; ++i)
+                putDirect(fields.next(), i > 0);
+        } else {
+            for (int i = 0; i < count; ++i) {
+                if (i > 0)
+                    put(m_separator);
+                putField(fields.next());
+            }
         }
         return endLine();
     }
@@ -97,10 +109,21 @@ private:
 
     bool writeBytes(const char *bytes, qint64 size)
     {
-        if (m_device.write(bytes, size) == size)
-            return true;
-        setError(m_device.errorString());
-        return false;
+        if (m_device.write(bytes, size) != size) {
+            setError(m_device.errorString());
+            return false;
+        }
+#ifdef Q_OS_LINUX
+        // Let the disk take what is written while the rest is encoded, so the sync at the end of a save has less
+        // to wait for.
+        m_unsynced += size;
+        auto *file = qobject_cast<QFileDevice *>(&m_device);
+        if (m_unsynced >= StartWritebackBytes && file && file->handle() >= 0) {
+            sync_file_range(file->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+            m_unsynced = 0;
+        }
+#endif
+        return true;
     }
 
     void reserve(size_t capacity)
@@ -202,14 +225,14 @@ private:
 
     // The common case in one pass over the field: encodes it bare and, at the first character that needs quotes,
     // once more in quotes.
-    void putDirect(QStringView field)
+    void putDirect(QStringView field, bool separatorFirst)
     {
-        if (m_failed)
-            return;
-        const size_t most = 3 * size_t(field.size()) + 2;
+        const size_t most = 3 * size_t(field.size()) + 3;
         if (m_size + most > m_capacity)
             reserve(std::max(2 * m_capacity, m_size + most));
         char *start = m_bytes.get() + m_size;
+        if (separatorFirst)
+            *start++ = char(m_separator.at(0).unicode());
         bool special = false;
         char *end = encodeDirect(field, start, false, &special);
         if (special) {
@@ -260,8 +283,6 @@ private:
 
     void putField(QStringView field)
     {
-        if (m_direct)
-            return putDirect(field);
         if (!m_delimiter.isEmpty())
             putQuoted(field, m_delimiter);
         else if (needsQuotes(field))
@@ -278,6 +299,7 @@ private:
     const QString m_delimiter;
     QString *m_error;
     bool m_failed = false;
+    qint64 m_unsynced = 0;
     bool m_direct = false;       // a fast codec, no text delimiter, a one-character ASCII separator
     bool m_special[128] = {};    // then the characters that make a field need quotes
     QString m_text;                 // the general encoder's text
