@@ -266,6 +266,17 @@ bool SheetDoc::writeCellsFrom(const SheetDoc *source, const Xlsx::CellRange &ran
         const Xlsx::Worksheet *sheet = source->m_xlsx->currentWorksheet();
         if (!sheet)
             return true;
+        // Cells share a few styles: the copy of each source style is made once, and writing the same copy again
+        // finds its style record at once.
+        QVector<QPair<Xlsx::Format, Xlsx::Format>> copies;
+        const auto formatCopy = [&](const Xlsx::Cell &cell) {
+            const Xlsx::Format style = cell.format();
+            for (const auto &known : qAsConst(copies))
+                if (known.first == style)
+                    return known.second;
+            copies.append({style, source->getCellFormat(cell.row(), cell.column())});
+            return copies.last().second;
+        };
         for (const Xlsx::CellReference &ref : sheet->storedCells(range)) {
             const Xlsx::Cell *cell = sheet->cellAt(ref.row(), ref.column());
             if (!cell)
@@ -279,7 +290,7 @@ bool SheetDoc::writeCellsFrom(const SheetDoc *source, const Xlsx::CellRange &ran
                     ok = target->write(ref.row() + rowShift, ref.column() + colShift, value, m_bodyFormat);
             } else {
                 // A blank cell keeps its own format (borders, fill) too.
-                const Xlsx::Format format = source->getCellFormat(ref.row(), ref.column());
+                const Xlsx::Format format = formatCopy(*cell);
                 if (value.isValid())
                     ok = target->write(ref.row() + rowShift, ref.column() + colShift, value, format);
                 else if (format.isValid())
