@@ -7,8 +7,10 @@
 
 #include <GridStore.h>
 #include <SheetDoc.h>
+#include <sheetdoc_rows.h>
 
 #include <QAbstractItemModel>
+#include <QBrush>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDropEvent>
@@ -32,6 +34,7 @@
 #include <QVector>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -146,6 +149,62 @@ bool takeHeldStyle(const QTableView *view, ViewStyle &style)
     return false;
 }
 
+// One brush per colour for the cells of a table, so that cells of one colour share it.
+class BrushCache
+{
+public:
+    const QBrush &brushOf(const QColor &color)
+    {
+        if (m_last < m_brushes.size() && m_colors.at(m_last) == color)
+            return m_brushes.at(m_last);
+        for (m_last = 0; m_last < m_colors.size(); ++m_last) {
+            if (m_colors.at(m_last) == color)
+                return m_brushes.at(m_last);
+        }
+        m_colors.append(color);
+        m_brushes.append(QBrush(color));
+        return m_brushes.at(m_last);
+    }
+
+private:
+    QVector<QColor> m_colors;
+    QVector<QBrush> m_brushes;
+    int m_last = 0;
+};
+
+// Copies rows 2.. of the sheet open in `doc` into the model's first `rows` rows and `columns` columns: values and
+// the four style roles as SheetDoc::read gives them. A GridStore's cells are filled in place, one row buffer reused
+// for the whole sheet; another model takes them through setData. `rowDone` hears the rows done so far.
+void copySheetRows(SheetDoc *doc, QAbstractItemModel *model, int rows, int columns,
+                   const std::function<void(int)> &rowDone)
+{
+    auto *grid = qobject_cast<GridStore *>(model);
+    SheetRowReader reader(*doc);
+    QVector<SheetRowReader::Cell> cells(columns);
+    BrushCache brushes;
+    for (int r = 0; r < rows; ++r) {
+        reader.read(r + 2, cells);
+        for (int k = 0; k < columns; ++k) {
+            SheetRowReader::Cell &read = cells[k];
+            if (GridCell *cell = grid ? grid->item(r, k) : nullptr) {
+                cell->value = std::move(read.value);
+                cell->background = brushes.brushOf(read.fill);
+                cell->foreground = brushes.brushOf(read.text);
+                cell->alignment = Qt::Alignment(int(read.alignment));
+                cell->font = read.font;
+                continue;
+            }
+            const QModelIndex index = model->index(r, k);
+            model->setData(index, read.value, Qt::EditRole);
+            model->setData(index, read.fill, Qt::BackgroundRole);
+            model->setData(index, read.text, Qt::ForegroundRole);
+            model->setData(index, read.alignment, Qt::TextAlignmentRole);
+            model->setData(index, read.font, Qt::FontRole);
+        }
+        rowDone(r + 1);
+    }
+}
+
 int percentOf(int done, int total)
 {
     return int(std::ceil(done * 100.0 / total));
@@ -219,16 +278,7 @@ void WorkerView::slotToCopySheetToModel(SheetDoc *excelImport, QAbstractItemMode
     for (int i = 0; i < titles.size(); ++i)
         model->setHeaderData(i, Qt::Horizontal, titles.at(i), Qt::EditRole);
 
-    static const int styleRoles[] = {Qt::BackgroundRole, Qt::ForegroundRole, Qt::TextAlignmentRole, Qt::FontRole};
-    for (int r = 0; r < rows; ++r) {
-        for (int k = 0; k < columns; ++k) {
-            const QModelIndex index = model->index(r, k);
-            model->setData(index, excelImport->read(r + 2, k + 1, Qt::DisplayRole), Qt::EditRole);
-            for (int role : styleRoles)
-                model->setData(index, excelImport->read(r + 2, k + 1, role), role);
-        }
-        updateProgress(percentOf(r + 1, rows));
-    }
+    copySheetRows(excelImport, model, rows, columns, [this, rows](int done) { updateProgress(percentOf(done, rows)); });
 
     if (tableView && excelImport->m_rows <= styleRowLimit) {
         emit workerMessage(QStringLiteral("同步表格样式"));

@@ -69,6 +69,20 @@ for rows in (5000, 5001):
         ws.append([i, 't%d' % i, i * 0.5])
     wb.save(d + '/rows%d.xlsx' % rows)
 
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '样式'
+ws.append(['数', '文', '日', '空'])
+looks = [(Font(name='Courier New', size=13, bold=True, color='FF0000FF'), PatternFill('solid', fgColor='FFFFFF00'),
+          Alignment(horizontal='center', vertical='top')),
+         (Font(italic=True), PatternFill('solid', fgColor='FF00B050'), Alignment(horizontal='right'))]
+for r in range(2, 5002):
+    ws.append([r * 0.25, 't%d' % r, datetime.datetime(2024, 1, 1) + datetime.timedelta(days=r % 700),
+               None if r % 3 else 'x'])
+    if r % 4 < 2:
+        for c in range(1, 4):
+            cell = ws.cell(r, c)
+            cell.font, cell.fill, cell.alignment = looks[r % 4]
+wb.save(d + '/styled5001.xlsx')
+
 open(d + '/plain.csv', 'w', encoding='utf-8').write('名称,值\n甲,1\n乙,2\n')
 )";
 
@@ -121,6 +135,7 @@ private slots:
     void dropsThatLoadNothing();
     void sheetOf5000RowsStaysOnGuiThread();
     void largeSheetGoesThroughWorkerAndBack();
+    void largeSheetKeepsEveryCellsLook();
     void menusAndClear();
     void taskWorkerCycle();
 
@@ -345,6 +360,37 @@ void ExcelBaseViewTest::largeSheetGoesThroughWorkerAndBack()
     QCOMPARE(result.output.trimmed().split(QLatin1Char('\n')),
              (QStringList{QStringLiteral("大表 5002 ('序号', '文字', '数值') (1, 't1', 0.5) (5001, 't5001', 2500.5)"),
                           QStringLiteral("32.0 13.0 ['A3:B4'] thin")}));
+}
+
+// The worker fills the model with what SheetDoc reads of every cell: value, fill, text colour, alignment and font.
+void ExcelBaseViewTest::largeSheetKeepsEveryCellsLook()
+{
+    QSignalSpy imported(page->worker, &WorkerView::importFinished);
+    page->loadFile(fixture(QStringLiteral("styled5001.xlsx")));
+    QVERIFY(page->isTransferring());
+    QVERIFY(imported.wait(60000));
+    SheetDoc sheet(fixture(QStringLiteral("styled5001.xlsx")));
+    QVERIFY(sheet.openSheet(0));
+    QCOMPARE(page->model->rowCount(), sheet.m_rows - 1);
+    QCOMPARE(page->model->columnCount(), sheet.m_cols);
+    QString fault;
+    for (int r = 0; r < page->model->rowCount() && fault.isEmpty(); ++r) {
+        for (int c = 0; c < page->model->columnCount() && fault.isEmpty(); ++c) {
+            const GridCell *cell = page->model->item(r, c);
+            const QFont font = sheet.read(r + 2, c + 1, Qt::FontRole).value<QFont>();
+            if (cell->value != sheet.read(r + 2, c + 1, Qt::DisplayRole)
+                || cell->background.color() != sheet.read(r + 2, c + 1, Qt::BackgroundRole).value<QColor>()
+                || cell->foreground.color() != sheet.read(r + 2, c + 1, Qt::ForegroundRole).value<QColor>()
+                || uint(cell->alignment) != sheet.read(r + 2, c + 1, Qt::TextAlignmentRole).toUInt()
+                || cell->font != font || cell->font.toString() != font.toString())
+                fault = QStringLiteral("cell %1,%2 differs from the sheet").arg(r).arg(c);
+        }
+    }
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // The looks really differ from cell to cell.
+    QVERIFY(!page->model->item(0, 0)->font.bold());
+    QVERIFY(page->model->item(2, 0)->font.bold());
+    QVERIFY(page->model->item(3, 0)->font.italic());
 }
 
 void ExcelBaseViewTest::menusAndClear()

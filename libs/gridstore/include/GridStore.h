@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <cstddef>
+
 // One cell of a GridStore. Callers reach it through GridStore::item and may read or write its fields
 // directly; such writes are not announced to views.
 struct GRIDSTORE_EXPORT GridCell
@@ -19,6 +21,11 @@ struct GRIDSTORE_EXPORT GridCell
     // so a fresh cell costs no allocation beyond its own.
     GridCell();
     explicit GridCell(bool checkable);
+
+    // Cells made with new come from blocks of many cells: a table of a million cells costs a few hundred
+    // allocations, and a row's cells lie side by side. Any thread may make and delete cells.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *cell) noexcept;
 
     QVariant value;
     QBrush background;

@@ -1,5 +1,14 @@
 #include "GridStore.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 // The look of a new cell, built once. Cells copy these implicitly shared values, so a million fresh
@@ -31,4 +40,170 @@ GridCell::GridCell(bool checkable)
     : GridCell()
 {
     this->checkable = checkable;
+}
+
+namespace {
+
+// Cells live in blocks of BlockBytes, each aligned to its size so that a cell finds its block from its own
+// address. A block hands out slots never used before, then the slots its cells gave back; it is freed once its
+// last cell goes, except one empty block kept for the next cells. Blocks are the size of a huge page and ask the
+// system for huge pages: the first touch of fresh memory page by page costs more than filling the cells.
+constexpr std::size_t BlockBytes = std::size_t(1) << 21;
+
+struct Block
+{
+    Block *previous = nullptr; // in the list of blocks with room
+    Block *next = nullptr;
+    void *freeSlots = nullptr; // slots given back, linked through their first bytes
+    char *unused = nullptr;    // the first slot never handed out
+    int live = 0;
+    bool listed = false;
+};
+
+constexpr std::size_t SlotBytes = (sizeof(GridCell) + alignof(GridCell) - 1) / alignof(GridCell) * alignof(GridCell);
+constexpr std::size_t FirstSlot = (sizeof(Block) + alignof(GridCell) - 1) / alignof(GridCell) * alignof(GridCell);
+static_assert(SlotBytes >= sizeof(void *), "a free slot holds a link");
+static_assert(alignof(GridCell) <= alignof(std::max_align_t), "blocks are aligned for cells");
+
+struct Slab
+{
+    std::mutex mutex;
+    Block *roomy = nullptr; // blocks with a slot to hand out
+    Block *spare = nullptr; // an empty block kept back
+};
+
+// Never deleted: cells may be deleted during static destruction at exit.
+Slab &slab()
+{
+    static Slab *instance = new Slab;
+    return *instance;
+}
+
+Block *blockOf(void *slot)
+{
+    return reinterpret_cast<Block *>(reinterpret_cast<std::uintptr_t>(slot) & ~(std::uintptr_t(BlockBytes) - 1));
+}
+
+bool hasRoom(const Block *block)
+{
+    return block->freeSlots
+        || block->unused + SlotBytes <= reinterpret_cast<const char *>(block) + BlockBytes;
+}
+
+void link(Slab &s, Block *block)
+{
+    block->previous = nullptr;
+    block->next = s.roomy;
+    if (s.roomy)
+        s.roomy->previous = block;
+    s.roomy = block;
+    block->listed = true;
+}
+
+void unlink(Slab &s, Block *block)
+{
+    if (block->previous)
+        block->previous->next = block->next;
+    else
+        s.roomy = block->next;
+    if (block->next)
+        block->next->previous = block->previous;
+    block->previous = block->next = nullptr;
+    block->listed = false;
+}
+
+#ifdef Q_OS_LINUX
+// A block from its own mapping, trimmed to its alignment.
+void *mapBlock()
+{
+    void *mapped = mmap(nullptr, 2 * BlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + BlockBytes - 1) & ~(std::uintptr_t(BlockBytes) - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    const std::uintptr_t end = aligned + BlockBytes;
+    if (start + 2 * BlockBytes > end)
+        munmap(reinterpret_cast<void *>(end), start + 2 * BlockBytes - end);
+    madvise(reinterpret_cast<void *>(aligned), BlockBytes, MADV_HUGEPAGE);
+    return reinterpret_cast<void *>(aligned);
+}
+
+void unmapBlock(void *block)
+{
+    munmap(block, BlockBytes);
+}
+#else
+void *mapBlock()
+{
+    return std::aligned_alloc(BlockBytes, BlockBytes);
+}
+
+void unmapBlock(void *block)
+{
+    std::free(block);
+}
+#endif
+
+Block *newBlock(Slab &s)
+{
+    void *memory = s.spare;
+    s.spare = nullptr;
+    if (!memory)
+        memory = mapBlock();
+    if (!memory)
+        throw std::bad_alloc();
+    auto *block = new (memory) Block;
+    block->unused = static_cast<char *>(memory) + FirstSlot;
+    return block;
+}
+
+} // namespace
+
+void *GridCell::operator new(std::size_t size)
+{
+    Q_ASSERT(size == sizeof(GridCell));
+    Q_UNUSED(size)
+    Slab &s = slab();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    Block *block = s.roomy;
+    if (!block) {
+        block = newBlock(s);
+        link(s, block);
+    }
+    void *slot = block->freeSlots;
+    if (slot) {
+        block->freeSlots = *static_cast<void **>(slot);
+    } else {
+        slot = block->unused;
+        block->unused += SlotBytes;
+    }
+    ++block->live;
+    if (!hasRoom(block))
+        unlink(s, block);
+    return slot;
+}
+
+void GridCell::operator delete(void *cell) noexcept
+{
+    if (!cell)
+        return;
+    Block *block = blockOf(cell);
+    Slab &s = slab();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    *static_cast<void **>(cell) = block->freeSlots;
+    block->freeSlots = cell;
+    if (--block->live == 0) {
+        if (block->listed)
+            unlink(s, block);
+        block->~Block();
+        if (s.spare)
+            unmapBlock(block);
+        else
+            s.spare = block;
+        return;
+    }
+    if (!block->listed)
+        link(s, block);
 }

@@ -3,6 +3,10 @@
 #include "gridfixture.h"
 
 #include <QColor>
+#include <QSet>
+
+#include <thread>
+#include <vector>
 
 class TestGridCells : public QObject
 {
@@ -27,6 +31,8 @@ private slots:
     void setHeadList_data();
     void setHeadList();
     void clearKeepsCheckable();
+    void cellsOfLargeTablesStayApart_data();
+    void cellsOfLargeTablesStayApart();
 };
 
 void TestGridCells::emptyModel()
@@ -386,6 +392,55 @@ void TestGridCells::clearKeepsCheckable()
     QVERIFY(grid.model.isCheckable());
     grid.fill({"c"}, {{5}});
     QCOMPARE(int(grid.model.flags(grid.model.index(0, 0))), 0xB1);
+}
+
+void TestGridCells::cellsOfLargeTablesStayApart_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("one row") << 1;
+    QTest::newRow("a few rows") << 5;
+    QTest::newRow("cells of many blocks") << 60000;
+}
+
+// Cells come from shared blocks: cells given back, on any thread, are handed out again, and no live cell is ever
+// handed out twice or overwritten.
+void TestGridCells::cellsOfLargeTablesStayApart()
+{
+    QFETCH(int, rows);
+    GridStore table;
+    table.setColumnCount(3);
+    table.setRowCount(rows);
+    std::vector<GridCell *> loose;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < 3; ++c)
+            table.item(r, c)->value = r * 3 + c;
+        loose.push_back(new GridCell);
+        loose.back()->value = -r;
+    }
+    // Slots freed all over the blocks: one cell per row of the table, the loose cells on another thread.
+    table.removeColumns(1, 1);
+    std::thread other([&loose] {
+        for (GridCell *cell : loose)
+            delete cell;
+    });
+    table.insertColumns(0, 2);
+    other.join();
+    for (int r = 0; r < rows; ++r) {
+        table.item(r, 0)->value = QStringLiteral("a%1").arg(r);
+        table.item(r, 1)->value = QStringLiteral("b%1").arg(r);
+    }
+    QSet<GridCell *> cells;
+    QString fault;
+    for (int r = 0; r < rows && fault.isEmpty(); ++r) {
+        const QVariantList expected{QStringLiteral("a%1").arg(r), QStringLiteral("b%1").arg(r), r * 3, r * 3 + 2};
+        for (int c = 0; c < 4; ++c) {
+            cells.insert(table.item(r, c));
+            if (table.data(r, c) != expected.at(c))
+                fault = QStringLiteral("cell %1,%2 holds %3").arg(r).arg(c).arg(table.data(r, c).toString());
+        }
+    }
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(cells.size(), rows * 4);
 }
 
 QTEST_GUILESS_MAIN(TestGridCells)

@@ -1,0 +1,71 @@
+#include "sheetdoc_rows.h"
+
+#include "SheetDoc.h"
+#include "xls.h"
+
+namespace {
+
+// Looks kept per reader; a sheet of more distinct looks works the rest out per cell.
+constexpr int lookLimit = 256;
+
+} // namespace
+
+SheetRowReader::SheetRowReader(const SheetDoc &doc) : m_doc(doc) {}
+
+void SheetRowReader::read(int row, QVector<Cell> &cells)
+{
+    if (m_lastLook.size() < cells.size())
+        m_lastLook.resize(cells.size());
+    for (int k = 0; k < cells.size(); ++k) {
+        Cell &cell = cells[k];
+        cell.value = m_doc.read(row, k + 1, Qt::DisplayRole);
+        Look key;
+        if (m_doc.m_fileType == SheetDoc::XlsxType) {
+            if (const Xlsx::Cell *stored = m_doc.m_xlsx->cellAt(row, k + 1)) {
+                key.exists = true;
+                key.number = stored->cellType() == Xlsx::Cell::NumberType;
+                key.format = stored->format();
+            }
+        } else if (m_doc.m_fileType == SheetDoc::XlsType) {
+            if (const Xls::Cell *stored = m_doc.m_xlsSheet ? m_doc.m_xlsSheet->cell(row - 1, k) : nullptr) {
+                key.exists = true;
+                key.number = stored->type == Xls::ValueType::Number;
+                key.xfIndex = stored->xfIndex;
+            }
+        }
+        const Look &look = lookOf(row, k + 1, key);
+        cell.fill = look.fill;
+        cell.text = look.text;
+        cell.alignment = look.alignment;
+        cell.font = look.font;
+    }
+}
+
+// The look of the cell at (row, column) whose key is `key`: a kept one, or one worked out now through read().
+const SheetRowReader::Look &SheetRowReader::lookOf(int row, int column, Look &key)
+{
+    const auto same = [&key](const Look &look) {
+        return look.exists == key.exists && look.number == key.number && look.xfIndex == key.xfIndex
+            && look.format == key.format;
+    };
+    int &hint = m_lastLook[column - 1];
+    if (hint < m_looks.size() && same(m_looks.at(hint)))
+        return m_looks.at(hint);
+    for (int i = 0; i < m_looks.size(); ++i) {
+        if (same(m_looks.at(i))) {
+            hint = i;
+            return m_looks.at(i);
+        }
+    }
+    key.fill = m_doc.read(row, column, Qt::BackgroundRole).value<QColor>();
+    key.text = m_doc.read(row, column, Qt::ForegroundRole).value<QColor>();
+    key.alignment = m_doc.read(row, column, Qt::TextAlignmentRole).toUInt();
+    key.font = m_doc.read(row, column, Qt::FontRole).value<QFont>();
+    if (m_looks.size() >= lookLimit) {
+        m_uncached = key;
+        return m_uncached;
+    }
+    hint = m_looks.size();
+    m_looks.append(key);
+    return m_looks.at(hint);
+}
