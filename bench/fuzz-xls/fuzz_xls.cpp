@@ -31,7 +31,7 @@ void readSheet(Xls::Worksheet &sheet, const Xls::Workbook *book)
     for (int c = 0; c <= sheet.lastColumn(); ++c)
         total += size_t(sheet.columnWidth(c));
     if (sheet.lastRow() >= 0 && sheet.lastColumn() >= 0)
-        total += sheet.cell(sheet.lastRow(), sheet.lastColumn()) != nullptr;
+        total += sheet.cell(sheet.lastRow(), sheet.lastColumn()).has_value();
     total += sheet.mergedRanges().size() + sheet.name().size();
     sink = total;
 }
@@ -53,17 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     Xls::WorkbookData book;
-    book.stream.assign(data + 1, data + size);
+    book.stream.gathered.assign(data + 1, data + size);
+    book.stream.data = book.stream.gathered.data();
+    book.stream.size = book.stream.gathered.size();
     if (Xls::parseGlobals(book) != Xls::OpenError::None)
         return 0;
     for (const Xls::SheetInfo &info : book.sheets) {
         Xls::WorksheetData sheet;
         Xls::parseWorksheet(book, info, sheet);
-        size_t total = 0;
-        for (const std::vector<Xls::Cell> &row : sheet.rows) {
-            for (const Xls::Cell &cell : row)
-                total += cell.text().size();
-        }
+        size_t total = sheet.cells.size();
+        for (const std::string &text : sheet.texts)
+            total += text.size();
         sink = total;
     }
     return 0;

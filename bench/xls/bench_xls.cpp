@@ -1,13 +1,15 @@
-// Reads every cell of a 65,000 x 20 xls with our reader and with python3-xlrd in the same run, and prints both
-// times and their ratio. Usage: bench_xls [file.xls] (default: /tmp/bench-xls-65000x20.xls, made when missing).
-#include "xls.h"
+// Our side of the xls reading benchmark, one fresh process a run (bench/xls/run.sh starts it): opens argv[1] through
+// SheetDoc, reads every cell's value and number format as a tool does, and prints the seconds that took (opening,
+// reading, closing), the cells read and a digest of every value and format, made after the timing as read_xlrd.py
+// makes it. Usage: bench_xls FILE.xls [--no-digest]   (--no-digest: the timed read alone, digest printed as "-")
+#include "SheetDoc.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
 
 #include <chrono>
 #include <cstdio>
-#include <algorithm>
-#include <cstdlib>
-#include <string>
-#include <sys/stat.h>
+#include <cstring>
 
 namespace {
 
@@ -16,77 +18,84 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Characters of a UTF-8 text, as Python counts them.
-long long characters(const std::string &text)
+// One cell as the digest takes it: position, value (numbers by their bits) and number format.
+QByteArray canonical(int sheet, int row, int col, const QVariant &value, const QString &format)
 {
-    long long count = 0;
-    for (unsigned char c : text)
-        count += (c & 0xC0) != 0x80;
-    return count;
-}
-
-// Seconds for one full read, and a checksum of what was read.
-double readOnce(const std::string &path, long long &checksum)
-{
-    const double start = now();
-    std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(path);
-    if (!book) {
-        std::fprintf(stderr, "cannot open %s\n", path.c_str());
-        std::exit(1);
+    QByteArray text;
+    switch (value.userType()) {
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        quint64 bits;
+        std::memcpy(&bits, &number, sizeof bits);
+        text = "n:" + QByteArray::number(bits, 16).rightJustified(16, '0');
+        break;
     }
-    checksum = 0;
-    for (int s = 0; s < book->sheetCount(); ++s) {
-        std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(s);
-        if (sheet->parse() != Xls::ParseResult::Ok) {
-            std::fprintf(stderr, "cannot parse sheet %d\n", s);
-            std::exit(1);
-        }
-        for (int r = 0; r < sheet->rowCount(); ++r) {
-            for (int c = 0; c < sheet->columnCount(); ++c) {
-                const Xls::Cell *cell = sheet->cell(r, c);
-                if (!cell)
-                    continue;
-                if (cell->type == Xls::ValueType::Number)
-                    checksum += 1;
-                else if (cell->type == Xls::ValueType::Text)
-                    checksum += characters(cell->text());
-                checksum += cell->xfIndex;
-            }
-        }
+    case QMetaType::QDateTime:
+        text = "d:" + value.toDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz")).toUtf8();
+        break;
+    case QMetaType::Bool:
+        text = value.toBool() ? "b:1" : "b:0";
+        break;
+    default:
+        text = "s:" + value.toString().toUtf8();
+        break;
     }
-    return now() - start;
+    return QByteArray::number(sheet) + '\t' + QByteArray::number(row) + '\t' + QByteArray::number(col) + '\t' + text
+           + '\t' + format.toUtf8() + '\n';
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::string path = argc > 1 ? argv[1] : "/tmp/bench-xls-65000x20.xls";
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-        std::printf("writing %s with xlwt...\n", path.c_str());
-        const std::string make = "/usr/bin/python3 " BENCH_XLS_DIR "/make_big.py '" + path + "'";
-        if (std::system(make.c_str()) != 0)
-            return 1;
-    }
-
-    long long ours = 0;
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i)
-        best = std::min(best, readOnce(path, ours));
-
-    const std::string command = "/usr/bin/python3 " BENCH_XLS_DIR "/read_xlrd.py '" + path + "'";
-    FILE *pipe = popen(command.c_str(), "r");
-    double xlrdSeconds = 0;
-    long long theirs = 0;
-    if (!pipe || std::fscanf(pipe, "%lf %lld", &xlrdSeconds, &theirs) != 2) {
-        std::fprintf(stderr, "xlrd run failed\n");
+    if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--no-digest") != 0)) {
+        std::fprintf(stderr, "usage: bench_xls FILE.xls [--no-digest]\n");
         return 1;
     }
-    pclose(pipe);
+    const QString path = QString::fromLocal8Bit(argv[1]);
 
-    std::printf("Xls reader: %.3f s (best of 5), checksum %lld\n", best, ours);
-    std::printf("xlrd:       %.3f s, checksum %lld\n", xlrdSeconds, theirs);
-    std::printf("ratio: %.1fx faster than xlrd (target: 10x)\n", xlrdSeconds / best);
-    return ours == theirs ? 0 : 2;
+    const double start = now();
+    long long cells = 0;
+    qsizetype consumed = 0;
+    {
+        SheetDoc document(path);
+        const int sheets = document.sheetCount();
+        if (document.m_fileType != SheetDoc::XlsType || sheets < 1) {
+            std::fprintf(stderr, "cannot open %s\n", argv[1]);
+            return 1;
+        }
+        for (int s = 0; s < sheets; ++s) {
+            if (!document.openSheet(s))
+                return 1;
+            for (int row = 1; row <= document.m_rows; ++row) {
+                for (int col = 1; col <= document.m_cols; ++col) {
+                    const QVariant value = document.read(row, col);
+                    if (!value.isValid())
+                        continue;
+                    consumed += document.getCellFormat(row, col).numberFormat().size();
+                    ++cells;
+                }
+            }
+        }
+    }
+    const double seconds = now() - start;
+
+    if (argc == 3) {
+        std::printf("%.3f %lld -\n", seconds, cells + (consumed < 0));
+        return 0;
+    }
+    QCryptographicHash digest(QCryptographicHash::Sha1);
+    SheetDoc document(path);
+    for (int s = 0; s < document.sheetCount(); ++s) {
+        document.openSheet(s);
+        for (int row = 1; row <= document.m_rows; ++row) {
+            for (int col = 1; col <= document.m_cols; ++col) {
+                const QVariant value = document.read(row, col);
+                if (value.isValid())
+                    digest.addData(canonical(s, row, col, value, document.getCellFormat(row, col).numberFormat()));
+            }
+        }
+    }
+    std::printf("%.3f %lld %s\n", seconds, cells + (consumed < 0), digest.result().toHex().constData());
+    return 0;
 }

@@ -202,6 +202,7 @@ private:
     QVariant readXlsx(int row, int col, int role) const;
     QVariant readXls(int row, int col, int role) const;
     Xlsx::Format xlsCellFormat(int row, int col) const;
+    Xlsx::Format xlsXfFormat(int xfIndex) const;
     QVariant xlsStoredValue(int row, int col) const;
     QList<Xlsx::CellRange> xlsMergedCells() const;
     QVariant readBeforeMerge(int row, int col, bool sameColumnOnly) const;
@@ -210,11 +211,14 @@ private:
                         bool reportFailure);
     void writeSizesFrom(const SheetDoc *source, const Xlsx::CellRange &range, int row, int col, bool withWidths);
 
-    // The number format of each XF of the open xls workbook, and whether it shows a date or a time.
+    // The number format of each XF of the open xls workbook, whether it shows a date or a time, and the whole
+    // format of the cells that use it (made when first asked for: every cell of one XF has the same).
     struct XlsNumberFormat
     {
         Xlsx::Format format;
         bool isDateTime = false;
+        mutable Xlsx::Format cellFormat;
+        mutable bool cellFormatMade = false;
     };
     QVector<XlsNumberFormat> m_xlsNumberFormats;
     // How the csv file was read; a save writes it back the same way.

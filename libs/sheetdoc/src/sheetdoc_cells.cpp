@@ -229,7 +229,7 @@ QVariant SheetDoc::readXlsx(int row, int col, int role) const
 
 QVariant SheetDoc::readXls(int row, int col, int role) const
 {
-    const Xls::Cell *cell = m_xlsSheet ? m_xlsSheet->cell(row - 1, col - 1) : nullptr;
+    const std::optional<Xls::Cell> cell = m_xlsSheet ? m_xlsSheet->cell(row - 1, col - 1) : std::nullopt;
     if (!cell)
         return roleDefault(role);
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
@@ -399,15 +399,28 @@ Xlsx::Format SheetDoc::getCellFormat(int row, int col) const
 
 Xlsx::Format SheetDoc::xlsCellFormat(int row, int col) const
 {
-    const Xls::Cell *cell = m_xlsSheet ? m_xlsSheet->cell(row - 1, col - 1) : nullptr;
-    const Xls::ExtendedFormat *xf = cell ? m_xlsBook->xf(cell->xfIndex) : nullptr;
+    const std::optional<Xls::Cell> cell = m_xlsSheet ? m_xlsSheet->cell(row - 1, col - 1) : std::nullopt;
+    if (!cell || cell->xfIndex >= m_xlsNumberFormats.size())
+        return xlsXfFormat(-1);
+    const XlsNumberFormat &known = m_xlsNumberFormats.at(cell->xfIndex);
+    if (!known.cellFormatMade) {
+        known.cellFormat = xlsXfFormat(cell->xfIndex);
+        known.cellFormatMade = true;
+    }
+    return known.cellFormat;
+}
+
+// The format of the cells of one XF of the open workbook; -1 (or an XF the workbook lacks) for a cell without one.
+Xlsx::Format SheetDoc::xlsXfFormat(int xfIndex) const
+{
+    const Xls::ExtendedFormat *xf = m_xlsBook->xf(xfIndex);
     const Xls::Font *font = xf && xf->fontIndex != 0 ? m_xlsBook->font(xf->fontIndex) : nullptr;
 
     // What the cell's XF holds, and nothing it does not: a cell without borders or a fill gets none, a general
     // alignment stays general (numbers stay right-aligned), and the number format comes along.
     Xlsx::Format format;
-    if (cell && cell->xfIndex < m_xlsNumberFormats.size())
-        format = m_xlsNumberFormats.at(cell->xfIndex).format;
+    if (xf && xfIndex < m_xlsNumberFormats.size())
+        format = m_xlsNumberFormats.at(xfIndex).format;
 
     static const Xlsx::Format::HorizontalAlignment horizontal[] = {
         Xlsx::Format::AlignHGeneral, Xlsx::Format::AlignLeft,    Xlsx::Format::AlignHCenter,
@@ -508,7 +521,7 @@ Xlsx::Format SheetDoc::xlsCellFormat(int row, int col) const
 QVariant SheetDoc::xlsStoredValue(int row, int col) const
 {
     // A number as the cell stores it (a date keeps its serial number, which its date format shows).
-    const Xls::Cell *cell = m_xlsSheet ? m_xlsSheet->cell(row - 1, col - 1) : nullptr;
+    const std::optional<Xls::Cell> cell = m_xlsSheet ? m_xlsSheet->cell(row - 1, col - 1) : std::nullopt;
     if (cell && cell->type == Xls::ValueType::Number)
         return cell->number;
     return read(row, col, Qt::DisplayRole);

@@ -7,7 +7,10 @@
 //
 // Rows and columns count from 0 here. Texts are UTF-8. Nothing in this header depends on Qt.
 #include <cstdint>
+#include <cstddef>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +30,7 @@ enum class OpenError {
     OutOfMemory,
 };
 
-// The largest file open() reads (512 MiB): the whole file is read into memory, and a full BIFF8 sheet of numbers
+// The largest file open() reads (512 MiB): the whole file is mapped into memory, and a full BIFF8 sheet of numbers
 // takes under 250 MiB. A larger file is refused with OpenError::TooLarge before anything is read.
 constexpr uint64_t MaxFileSize = uint64_t(512) << 20;
 
@@ -79,9 +82,51 @@ public:
     const std::string &text() const { return m_text ? *m_text : emptyText(); }
 
 private:
-    friend class SheetParser;
+    friend class Worksheet;
     static const std::string &emptyText();
     const std::string *m_text = nullptr; // owned by the workbook (shared strings) or by the worksheet
+};
+
+class Worksheet;
+
+// The cells of one row of a parsed sheet, sorted by column, each made when it is reached; valid while the sheet is.
+class CellSpan {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Cell;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Cell;
+
+        iterator(const Worksheet *sheet, size_t index) : m_sheet(sheet), m_index(index) {}
+        Cell operator*() const;
+        iterator &operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        bool operator==(const iterator &other) const { return m_index == other.m_index; }
+        bool operator!=(const iterator &other) const { return m_index != other.m_index; }
+
+    private:
+        const Worksheet *m_sheet;
+        size_t m_index;
+    };
+
+    CellSpan() = default;
+    iterator begin() const { return iterator(m_sheet, m_first); }
+    iterator end() const { return iterator(m_sheet, m_last); }
+    size_t size() const { return m_last - m_first; }
+    bool empty() const { return m_first == m_last; }
+
+private:
+    friend class Worksheet;
+    CellSpan(const Worksheet *sheet, size_t first, size_t last) : m_sheet(sheet), m_first(first), m_last(last) {}
+    const Worksheet *m_sheet = nullptr;
+    size_t m_first = 0;
+    size_t m_last = 0;
 };
 
 // XF record (cell format).
@@ -224,7 +269,8 @@ public:
     std::vector<DefinedName> definedNames() const;
 
 private:
-    static std::unique_ptr<Workbook> openFromBuffer(std::vector<uint8_t> file, OpenError *error);
+    static std::unique_ptr<Workbook> openFromBuffer(const uint8_t *file, size_t size, std::shared_ptr<const void> owner,
+                                                    OpenError *error);
     explicit Workbook(std::shared_ptr<const WorkbookData> data);
     std::shared_ptr<const WorkbookData> m_data;
 };
@@ -248,10 +294,11 @@ public:
     int rowCount() const { return lastRow() + 1; }
     int columnCount() const { return lastColumn() + 1; }
 
-    // The cell of a record at (row, column); null when no cell record names that position.
-    const Cell *cell(int row, int column) const;
+    // The cell of a record at (row, column); none when no cell record names that position. Cells are made from
+    // the sheet's compact index when asked for.
+    std::optional<Cell> cell(int row, int column) const;
     // The cells of one row, sorted by column; empty for rows without cell records.
-    const std::vector<Cell> &cellsInRow(int row) const;
+    CellSpan cellsInRow(int row) const;
 
     const RowInfo &rowInfo(int row) const;     // present == false when the row has no ROW record
     uint16_t defaultRowHeight() const;         // twips: DEFAULTROWHEIGHT, else 255
@@ -273,7 +320,9 @@ public:
 
 private:
     friend class Workbook;
+    friend class CellSpan::iterator;
     Worksheet(std::shared_ptr<const WorkbookData> book, int index);
+    Cell cellAt(size_t index) const;
     std::shared_ptr<const WorkbookData> m_book;
     std::unique_ptr<WorksheetData> m_data;
     int m_index;

@@ -28,7 +28,7 @@ bool equalsIgnoringCase(const std::string &a, const std::string &b)
 }
 } // namespace
 
-CompoundFile::CompoundFile(std::vector<uint8_t> file) : m_file(std::move(file))
+CompoundFile::CompoundFile(const uint8_t *file, size_t size) : m_file(file), m_size(size)
 {
     try {
         m_status = load();
@@ -39,26 +39,33 @@ CompoundFile::CompoundFile(std::vector<uint8_t> file) : m_file(std::move(file))
 
 const uint8_t *CompoundFile::sector(uint32_t index) const
 {
-    return m_file.data() + ((size_t(index) + 1) << m_sectorShift);
+    const size_t offset = (size_t(index) + 1) << m_sectorShift;
+    if (!m_tail.empty() && index + 1 == m_sectorCount)
+        return m_tail.data();
+    return m_file + offset;
 }
 
 CompoundFile::Status CompoundFile::load()
 {
-    if (m_file.size() < 512 || !std::equal(Signature, Signature + 8, m_file.begin()))
+    if (m_size < 512 || !std::equal(Signature, Signature + 8, m_file))
         return Status::NotCompoundFile;
-    m_sectorShift = readU16(m_file.data() + 0x1E);
-    m_miniSectorShift = readU16(m_file.data() + 0x20);
+    m_sectorShift = readU16(m_file + 0x1E);
+    m_miniSectorShift = readU16(m_file + 0x20);
     if ((m_sectorShift != 9 && m_sectorShift != 12) || m_miniSectorShift < 2 || m_miniSectorShift > m_sectorShift)
         return Status::NotCompoundFile;
     m_version4 = m_sectorShift == 12;
     const size_t sectorSize = size_t(1) << m_sectorShift;
-    if (m_file.size() <= sectorSize)
+    if (m_size <= sectorSize)
         return Status::Corrupt;
     // A last sector cut short by the writer reads as if padded with zeros.
-    const size_t body = m_file.size() - sectorSize;
+    const size_t body = m_size - sectorSize;
     m_sectorCount = uint32_t(std::min<size_t>((body + sectorSize - 1) >> m_sectorShift, MaxRegularSector));
-    m_file.resize((size_t(m_sectorCount) + 1) << m_sectorShift, 0);
-    const uint8_t *header = m_file.data();
+    const size_t lastStart = size_t(m_sectorCount) << m_sectorShift; // the last sector's offset in the file
+    if (lastStart + sectorSize > m_size) {
+        m_tail.assign(sectorSize, 0);
+        std::copy(m_file + lastStart, m_file + m_size, m_tail.begin());
+    }
+    const uint8_t *header = m_file;
 
     const uint32_t fatSectorCount = readU32(header + 0x2C);
     const uint32_t firstDirectorySector = readU32(header + 0x30);
@@ -199,23 +206,68 @@ std::vector<std::string> CompoundFile::rootStreamNames() const
     return names;
 }
 
+const CompoundFile::DirectoryEntry *CompoundFile::rootStream(const std::string &name) const
+{
+    for (uint32_t index : rootChildren()) {
+        const DirectoryEntry &entry = m_directory[index];
+        if (entry.type == StreamEntry && equalsIgnoringCase(entry.name, name))
+            return &entry;
+    }
+    return nullptr;
+}
+
 CompoundFile::Status CompoundFile::readRootStream(const std::string &name, std::vector<uint8_t> &out) const
 {
     if (m_status != Status::Ok)
         return m_status;
-    for (uint32_t index : rootChildren()) {
-        const DirectoryEntry &entry = m_directory[index];
-        if (entry.type != StreamEntry || !equalsIgnoringCase(entry.name, name))
-            continue;
-        try {
-            if (entry.size < m_miniCutoff)
-                return readChain(m_miniFat, entry.start, entry.size, true, out);
-            return readChain(m_fat, entry.start, entry.size, false, out);
-        } catch (const std::bad_alloc &) {
-            return Status::OutOfMemory;
-        }
+    try {
+        const DirectoryEntry *entry = rootStream(name);
+        if (!entry)
+            return Status::StreamNotFound;
+        if (entry->size < m_miniCutoff)
+            return readChain(m_miniFat, entry->start, entry->size, true, out);
+        return readChain(m_fat, entry->start, entry->size, false, out);
+    } catch (const std::bad_alloc &) {
+        return Status::OutOfMemory;
     }
-    return Status::StreamNotFound;
+}
+
+// The chain from `start` runs through consecutive sectors that hold `size` bytes, all within the file.
+bool CompoundFile::contiguous(uint32_t start, uint64_t size) const
+{
+    const uint64_t sectors = (size + (uint64_t(1) << m_sectorShift) - 1) >> m_sectorShift;
+    if (size == 0 || start >= m_sectorCount || sectors > m_sectorCount - start
+        || ((uint64_t(start) + 1) << m_sectorShift) + size > m_size)
+        return false;
+    uint32_t current = start;
+    for (uint64_t i = 1; i < sectors; ++i, ++current) {
+        if (current >= m_fat.size() || m_fat[current] != current + 1)
+            return false;
+    }
+    return true;
+}
+
+CompoundFile::Status CompoundFile::readRootStream(const std::string &name, StreamBytes &out) const
+{
+    if (m_status != Status::Ok)
+        return m_status;
+    try {
+        const DirectoryEntry *entry = rootStream(name);
+        if (!entry)
+            return Status::StreamNotFound;
+        if (entry->size >= m_miniCutoff && contiguous(entry->start, entry->size)) {
+            out.gathered.clear();
+            out.data = m_file + ((size_t(entry->start) + 1) << m_sectorShift);
+            out.size = size_t(entry->size);
+            return Status::Ok;
+        }
+        const Status status = readRootStream(name, out.gathered);
+        out.data = status == Status::Ok ? out.gathered.data() : nullptr;
+        out.size = status == Status::Ok ? out.gathered.size() : 0;
+        return status;
+    } catch (const std::bad_alloc &) {
+        return Status::OutOfMemory;
+    }
 }
 
 } // namespace Xls

@@ -8,18 +8,32 @@
 
 namespace Xls {
 
+// The bytes of one stream: in place in the file when its sectors follow each other there, else gathered once.
+struct StreamBytes {
+    const uint8_t *data = nullptr;
+    size_t size = 0;
+    std::vector<uint8_t> gathered; // data points here when the stream had to be gathered
+
+    StreamBytes() = default;
+    StreamBytes(const StreamBytes &) = delete;
+    StreamBytes &operator=(const StreamBytes &) = delete;
+};
+
 class CompoundFile {
 public:
     enum class Status { Ok, NotCompoundFile, Corrupt, StreamNotFound, OutOfMemory };
 
-    // Takes the whole file.
-    explicit CompoundFile(std::vector<uint8_t> file);
+    // Reads the container of the whole file at `file`, which must stay in place while this object and the streams
+    // it hands out in place are used.
+    CompoundFile(const uint8_t *file, size_t size);
     Status status() const { return m_status; }
 
     // Names of the streams directly in the root storage.
     std::vector<std::string> rootStreamNames() const;
     // Reads the stream of that name (ASCII, compared ignoring case) from the root storage.
     Status readRootStream(const std::string &name, std::vector<uint8_t> &out) const;
+    // The same, leaving the bytes in the file when they lie there in one piece.
+    Status readRootStream(const std::string &name, StreamBytes &out) const;
 
 private:
     struct DirectoryEntry {
@@ -32,11 +46,15 @@ private:
 
     Status load();
     const uint8_t *sector(uint32_t index) const;
+    const DirectoryEntry *rootStream(const std::string &name) const;
+    bool contiguous(uint32_t start, uint64_t size) const;
     Status readChain(const std::vector<uint32_t> &table, uint32_t start, uint64_t size, bool mini,
                      std::vector<uint8_t> &out) const;
     std::vector<uint32_t> rootChildren() const;
 
-    std::vector<uint8_t> m_file; // padded to whole sectors
+    const uint8_t *m_file;
+    size_t m_size;
+    std::vector<uint8_t> m_tail; // a last sector the file cuts short, padded with zeros
     Status m_status = Status::Ok;
     uint32_t m_sectorShift = 9;
     uint32_t m_miniSectorShift = 6;

@@ -8,14 +8,14 @@ namespace Xls {
 
 RecordWalker::Status RecordWalker::next(RecordView &record)
 {
-    if (m_position >= m_stream.size())
+    if (m_position >= m_size)
         return Status::End;
-    if (m_stream.size() - m_position < 4)
+    if (m_size - m_position < 4)
         return Status::Truncated;
-    const uint8_t *header = m_stream.data() + m_position;
+    const uint8_t *header = m_stream + m_position;
     record.id = readU16(header);
     record.size = readU16(header + 2);
-    if (m_stream.size() - m_position - 4 < record.size)
+    if (m_size - m_position - 4 < record.size)
         return Status::Truncated;
     record.data = header + 4;
     m_position += 4 + size_t(record.size);

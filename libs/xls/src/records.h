@@ -55,13 +55,17 @@ class RecordWalker {
 public:
     enum class Status { Ok, End, Truncated };
 
-    RecordWalker(const std::vector<uint8_t> &stream, size_t position) : m_stream(stream), m_position(position) {}
+    RecordWalker(const uint8_t *stream, size_t size, size_t position)
+        : m_stream(stream), m_size(size), m_position(position)
+    {
+    }
     Status next(RecordView &record);
     // Appends the CONTINUE records that follow the last record returned, and moves past them.
     void takeContinues(std::vector<RecordView> &segments);
 
 private:
-    const std::vector<uint8_t> &m_stream;
+    const uint8_t *m_stream;
+    size_t m_size;
     size_t m_position;
 };
 

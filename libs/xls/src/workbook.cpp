@@ -6,10 +6,13 @@
 #include "workbookdata.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <new>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Xls {
 
@@ -49,7 +52,7 @@ void readName(const RecordView &record, RecordWalker &walker, WorkbookData &book
 // Fills the workbook globals: from the BOF at the start of the stream to its EOF.
 OpenError parseGlobals(WorkbookData &book)
 {
-    RecordWalker walker(book.stream, 0);
+    RecordWalker walker(book.stream.data, book.stream.size, 0);
     RecordView record;
     if (walker.next(record) != RecordWalker::Status::Ok)
         return OpenError::CorruptWorkbook;
@@ -205,7 +208,7 @@ OpenError parseGlobals(WorkbookData &book)
             reader.u32(); // total references, not needed
             const uint32_t unique = reader.u32();
             // The count comes from the file: never reserve more than the bytes could hold.
-            book.sharedStrings.reserve(std::min<size_t>(unique, book.stream.size() / 3));
+            book.sharedStrings.reserve(std::min<size_t>(unique, book.stream.size / 3));
             for (uint32_t i = 0; i < unique && !reader.failed(); ++i) {
                 std::string text;
                 reader.unicodeString(text);
@@ -233,35 +236,65 @@ std::unique_ptr<Workbook> fail(OpenError reason, OpenError *error)
 
 } // namespace
 
+namespace {
+
+// A file mapped read-only into memory: its pages come straight from the page cache, with no copy and no fresh
+// memory to fill.
+class MappedFile {
+public:
+    MappedFile(void *address, size_t size) : m_address(address), m_size(size) {}
+    ~MappedFile() { ::munmap(m_address, m_size); }
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+    const uint8_t *data() const { return static_cast<const uint8_t *>(m_address); }
+
+private:
+    void *m_address;
+    size_t m_size;
+};
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
 std::unique_ptr<Workbook> Workbook::open(const std::string &path, OpenError *error)
 {
-    std::vector<uint8_t> file;
     try {
-        std::error_code ignored;
-        if (!std::filesystem::is_regular_file(path, ignored))
+        // Only regular files are opened at all, and O_NONBLOCK keeps one swapped for a pipe meanwhile from waiting.
+        struct stat info;
+        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
             return fail(OpenError::FileNotReadable, error);
-        const uintmax_t declared = std::filesystem::file_size(path, ignored);
-        if (declared == uintmax_t(-1))
+        const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
             return fail(OpenError::FileNotReadable, error);
-        if (declared > MaxFileSize)
+        if (uint64_t(info.st_size) > MaxFileSize)
             return fail(OpenError::TooLarge, error);
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        const size_t size = size_t(info.st_size);
+        if (size == 0)
+            return openFromBuffer(nullptr, 0, nullptr, error);
+        void *address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
+        if (address == MAP_FAILED)
             return fail(OpenError::FileNotReadable, error);
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = in.tellg();
-        if (size < 0)
-            return fail(OpenError::FileNotReadable, error);
-        if (uint64_t(size) > MaxFileSize) // grown since it was looked at
-            return fail(OpenError::TooLarge, error);
-        in.seekg(0, std::ios::beg);
-        file.resize(size_t(size));
-        if (size > 0 && !in.read(reinterpret_cast<char *>(file.data()), size))
-            return fail(OpenError::FileNotReadable, error);
+        auto mapped = std::make_shared<const MappedFile>(address, size);
+        const uint8_t *bytes = mapped->data();
+        return openFromBuffer(bytes, size, std::move(mapped), error);
     } catch (const std::bad_alloc &) {
         return fail(OpenError::OutOfMemory, error);
     }
-    return openFromBuffer(std::move(file), error);
 }
 
 std::unique_ptr<Workbook> Workbook::openFromMemory(const void *data, size_t size, OpenError *error)
@@ -270,18 +303,22 @@ std::unique_ptr<Workbook> Workbook::openFromMemory(const void *data, size_t size
         return fail(OpenError::TooLarge, error);
     try {
         const uint8_t *bytes = static_cast<const uint8_t *>(data);
-        return openFromBuffer(std::vector<uint8_t>(bytes, bytes + size), error);
+        auto copy = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size);
+        const uint8_t *kept = copy->data();
+        return openFromBuffer(kept, size, std::move(copy), error);
     } catch (const std::bad_alloc &) {
         return fail(OpenError::OutOfMemory, error);
     }
 }
 
-std::unique_ptr<Workbook> Workbook::openFromBuffer(std::vector<uint8_t> file, OpenError *error)
+std::unique_ptr<Workbook> Workbook::openFromBuffer(const uint8_t *file, size_t size,
+                                                   std::shared_ptr<const void> owner, OpenError *error)
 {
     try {
         auto book = std::make_shared<WorkbookData>();
+        book->file = std::move(owner);
         {
-            const CompoundFile container(std::move(file));
+            const CompoundFile container(file, size);
             CompoundFile::Status status = container.readRootStream("Workbook", book->stream);
             if (status == CompoundFile::Status::StreamNotFound) {
                 // Excel 95 and older keep a "Book" stream, and so do some writers of BIFF8: the version in the
@@ -301,6 +338,8 @@ std::unique_ptr<Workbook> Workbook::openFromBuffer(std::vector<uint8_t> file, Op
                 return fail(OpenError::CorruptContainer, error);
             }
         }
+        if (book->stream.gathered.size() > 0)
+            book->file.reset(); // the stream was gathered: the file is no longer needed
         const OpenError result = parseGlobals(*book);
         if (result != OpenError::None)
             return fail(result, error);

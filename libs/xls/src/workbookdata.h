@@ -1,5 +1,6 @@
 #pragma once
 // What a parsed workbook and worksheet hold behind the public classes.
+#include "compoundfile.h"
 #include "xls.h"
 
 #include <deque>
@@ -8,7 +9,8 @@
 namespace Xls {
 
 struct WorkbookData {
-    std::vector<uint8_t> stream; // the whole Workbook stream: sheets are parsed from it on demand
+    std::shared_ptr<const void> file; // the bytes of the file (mapped or copied), which the stream may lie in
+    StreamBytes stream; // the whole Workbook stream: sheets are parsed from it on demand
     std::vector<SheetInfo> sheets;
     std::vector<ExtendedFormat> xfs;
     std::vector<Font> fonts;
@@ -60,8 +62,31 @@ struct RangeFormula {
     StoredFormula formula;
 };
 
+// One cell of a sheet in eight bytes; Worksheet::cellAt() makes the Cell from it.
+struct CellEntry {
+    enum Kind : uint8_t { Number, Rk, MulRk, Blank, MulBlank, LabelSst, Label, RString, BoolErr, Formula };
+    // Number: offset of the value in the stream; Rk, MulRk: the RK value; LabelSst: the shared string; Label,
+    // RString: the index in WorksheetData::texts; BoolErr: value | isError << 8; Formula: the index in
+    // WorksheetData::formulaResults.
+    uint32_t value;
+    uint16_t xf;
+    uint8_t column;
+    Kind kind;
+};
+
+// The cached result of a FORMULA cell.
+struct FormulaResult {
+    static constexpr uint32_t NoText = uint32_t(-1);
+    double number = 0;
+    uint32_t text = NoText; // index in WorksheetData::texts of a text result
+    ValueType type = ValueType::Empty;
+    uint8_t errorCode = 0;
+};
+
 struct WorksheetData {
-    std::vector<std::vector<Cell>> rows; // cells of each row, sorted by column
+    std::vector<CellEntry> cells;     // every cell, by row and then column
+    std::vector<uint32_t> rowStarts;  // the cells of row r are cells[rowStarts[r]] up to cells[rowStarts[r + 1]]
+    std::vector<FormulaResult> formulaResults;
     std::vector<RowInfo> rowInfos;
     std::vector<ColumnInfo> columnInfos;
     std::vector<MergedRange> merged;

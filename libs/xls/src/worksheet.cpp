@@ -8,6 +8,8 @@
 #include <cmath>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace Xls {
 
 namespace {
@@ -37,6 +39,18 @@ const std::string &errorText(uint8_t code)
     }
 }
 
+// Fresh memory is slow to touch page by page: a large block is asked for in large pages where the system has them.
+static void adviseLargePages(void *block, size_t bytes)
+{
+    constexpr size_t Page = 4096;
+    if (bytes < (size_t(4) << 20))
+        return;
+    const uintptr_t first = (uintptr_t(block) + Page - 1) & ~uintptr_t(Page - 1);
+    const uintptr_t end = (uintptr_t(block) + bytes) & ~uintptr_t(Page - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+}
+
 const std::string &Cell::emptyText()
 {
     static const std::string empty;
@@ -49,9 +63,11 @@ public:
     ParseResult run(uint32_t position);
 
 private:
-    Cell *addCell(uint16_t row, uint16_t column, uint16_t recordType, uint16_t xf);
-    void setText(Cell &cell, const std::string *text) { cell.m_text = text; }
-    const std::string *keepText(std::string text);
+    CellEntry *addCell(uint16_t row, uint16_t column, CellEntry::Kind kind, uint16_t xf, uint32_t value = 0);
+    uint32_t keepText(std::string text);
+    uint32_t streamOffset(const uint8_t *at) const { return uint32_t(at - m_book.stream.data); }
+    void reserveCells(uint32_t rows, uint32_t columns, uint32_t rowEnd);
+    void indexRows();
     void extendRows(int row) { m_sheet.lastRow = std::max(m_sheet.lastRow, std::min(row, MaxRow)); }
     void extendColumns(int column) { m_sheet.lastColumn = std::max(m_sheet.lastColumn, std::min(column, MaxColumn)); }
     bool cellRecord(const RecordView &record, RecordWalker &walker);
@@ -60,42 +76,95 @@ private:
 
     const WorkbookData &m_book;
     WorksheetData &m_sheet;
-    // A FORMULA with a text result is followed by a STRING record holding the text.
-    int m_pendingRow = -1;
-    int m_pendingColumn = -1;
+    // A FORMULA with a text result is followed by a STRING record holding the text: its result's index.
+    static constexpr uint32_t NoResult = uint32_t(-1);
+    uint32_t m_pending = NoResult;
+    // While the records come in order of row and column, rowStarts grows with them; once one does not, the row of
+    // every cell is kept here and indexRows() sorts them.
+    bool m_ordered = true;
+    uint32_t m_lastKey = 0;
+    std::vector<uint16_t> m_cellRows;
+    size_t m_position = 0;
 };
 
-Cell *SheetParser::addCell(uint16_t row, uint16_t column, uint16_t recordType, uint16_t xf)
+// Cells are kept in the order of their records; indexRows() sorts them when they came out of order.
+CellEntry *SheetParser::addCell(uint16_t row, uint16_t column, CellEntry::Kind kind, uint16_t xf, uint32_t value)
 {
     if (column > MaxColumn)
         return nullptr;
-    if (m_sheet.rows.size() <= row)
-        m_sheet.rows.resize(size_t(row) + 1);
     extendRows(row);
     extendColumns(column);
-    std::vector<Cell> &cells = m_sheet.rows[row];
-    Cell *cell;
-    if (cells.empty() || cells.back().column < column) {
-        cell = &cells.emplace_back();
-    } else {
-        // Out of order or repeated: keep the row sorted, the later record wins.
-        auto at = std::lower_bound(cells.begin(), cells.end(), column,
-                                   [](const Cell &c, uint16_t col) { return c.column < col; });
-        if (at == cells.end() || at->column != column)
-            at = cells.insert(at, Cell());
-        *at = Cell();
-        cell = &*at;
+    std::vector<CellEntry> &cells = m_sheet.cells;
+    const uint32_t key = cellKey(row, column);
+    if (m_ordered && !cells.empty() && key <= m_lastKey) {
+        m_ordered = false;
+        m_cellRows.reserve(cells.capacity());
+        for (size_t r = 0; r + 1 < m_sheet.rowStarts.size(); ++r)
+            m_cellRows.insert(m_cellRows.end(), m_sheet.rowStarts[r + 1] - m_sheet.rowStarts[r], uint16_t(r));
+        m_cellRows.insert(m_cellRows.end(), cells.size() - m_cellRows.size(), uint16_t(m_lastKey >> 8));
     }
-    cell->column = column;
-    cell->recordType = recordType;
-    cell->xfIndex = xf;
-    return cell;
+    m_lastKey = key;
+    if (m_ordered) {
+        while (m_sheet.rowStarts.size() <= row)
+            m_sheet.rowStarts.push_back(uint32_t(cells.size()));
+    } else {
+        m_cellRows.push_back(row);
+    }
+    return &cells.emplace_back(CellEntry{value, xf, uint8_t(column), kind});
 }
 
-const std::string *SheetParser::keepText(std::string text)
+uint32_t SheetParser::keepText(std::string text)
 {
     m_sheet.texts.push_back(std::move(text));
-    return &m_sheet.texts.back();
+    return uint32_t(m_sheet.texts.size() - 1);
+}
+
+// Room for the cells DIMENSIONS announces, taken once; never more than the records left could hold (a cell takes
+// two bytes of a MULBLANK at the least), whatever the file claims.
+void SheetParser::reserveCells(uint32_t rows, uint32_t columns, uint32_t rowEnd)
+{
+    const size_t left = m_book.stream.size > m_position ? m_book.stream.size - m_position : 0;
+    const size_t cells = std::min<size_t>(size_t(rows) * columns, left / 2);
+    if (cells > m_sheet.cells.capacity()) {
+        m_sheet.cells.reserve(cells);
+        adviseLargePages(m_sheet.cells.data(), cells * sizeof(CellEntry));
+    }
+    const size_t rowRecords = std::min<size_t>(rowEnd, left / 20);
+    if (rowRecords > m_sheet.rowInfos.capacity())
+        m_sheet.rowInfos.reserve(rowRecords);
+    if (rowRecords + 1 > m_sheet.rowStarts.capacity())
+        m_sheet.rowStarts.reserve(rowRecords + 1);
+}
+
+// Sorts the cells by row and column where they came out of order (the later of two records for one cell wins), and
+// closes the row index.
+void SheetParser::indexRows()
+{
+    std::vector<CellEntry> &cells = m_sheet.cells;
+    std::vector<uint32_t> &starts = m_sheet.rowStarts;
+    if (m_ordered) {
+        starts.push_back(uint32_t(cells.size()));
+        return;
+    }
+    std::vector<uint32_t> order(cells.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto keyOf = [&](uint32_t i) { return cellKey(m_cellRows[i], cells[i].column); };
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keyOf(a) < keyOf(b); });
+    std::vector<CellEntry> sorted;
+    sorted.reserve(cells.size());
+    const size_t rowCount = order.empty() ? 0 : size_t(m_cellRows[order.back()]) + 1;
+    starts.assign(rowCount + 1, 0);
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k + 1 < order.size() && keyOf(order[k]) == keyOf(order[k + 1]))
+            continue;
+        sorted.push_back(cells[order[k]]);
+        ++starts[size_t(m_cellRows[order[k]]) + 1];
+    }
+    for (size_t r = 0; r < rowCount; ++r)
+        starts[r + 1] += starts[r];
+    cells.swap(sorted);
+    std::vector<uint16_t>().swap(m_cellRows);
 }
 
 // Reads the cell records; false for a damaged one.
@@ -107,18 +176,12 @@ bool SheetParser::cellRecord(const RecordView &record, RecordWalker &walker)
     case RecordType::Number:
         if (size < 14)
             return false;
-        if (Cell *cell = addCell(readU16(d), readU16(d + 2), record.id, readU16(d + 4))) {
-            cell->type = ValueType::Number;
-            cell->number = readDouble(d + 6);
-        }
+        addCell(readU16(d), readU16(d + 2), CellEntry::Number, readU16(d + 4), streamOffset(d + 6));
         return true;
     case RecordType::Rk:
         if (size < 10)
             return false;
-        if (Cell *cell = addCell(readU16(d), readU16(d + 2), record.id, readU16(d + 4))) {
-            cell->type = ValueType::Number;
-            cell->number = decodeRk(readU32(d + 6));
-        }
+        addCell(readU16(d), readU16(d + 2), CellEntry::Rk, readU16(d + 4), readU32(d + 6));
         return true;
     case RecordType::MulRk: {
         if (size < 6)
@@ -128,17 +191,14 @@ bool SheetParser::cellRecord(const RecordView &record, RecordWalker &walker)
         const size_t count = size_t(size - 6) / 6;
         for (size_t i = 0; i < count && first + i <= MaxColumn; ++i) {
             const uint8_t *entry = d + 4 + 6 * i;
-            if (Cell *cell = addCell(row, uint16_t(first + i), record.id, readU16(entry))) {
-                cell->type = ValueType::Number;
-                cell->number = decodeRk(readU32(entry + 2));
-            }
+            addCell(row, uint16_t(first + i), CellEntry::MulRk, readU16(entry), readU32(entry + 2));
         }
         return true;
     }
     case RecordType::Blank:
         if (size < 6)
             return false;
-        addCell(readU16(d), readU16(d + 2), record.id, readU16(d + 4));
+        addCell(readU16(d), readU16(d + 2), CellEntry::Blank, readU16(d + 4));
         return true;
     case RecordType::MulBlank: {
         if (size < 6)
@@ -147,7 +207,7 @@ bool SheetParser::cellRecord(const RecordView &record, RecordWalker &walker)
         const uint16_t first = readU16(d + 2);
         const size_t count = size_t(size - 6) / 2;
         for (size_t i = 0; i < count && first + i <= MaxColumn; ++i)
-            addCell(row, uint16_t(first + i), record.id, readU16(d + 4 + 2 * i));
+            addCell(row, uint16_t(first + i), CellEntry::MulBlank, readU16(d + 4 + 2 * i));
         return true;
     }
     case RecordType::Label:
@@ -161,37 +221,20 @@ bool SheetParser::cellRecord(const RecordView &record, RecordWalker &walker)
         reader.unicodeString(text);
         if (reader.failed())
             return false;
-        if (Cell *cell = addCell(readU16(d), readU16(d + 2), record.id, readU16(d + 4))) {
-            cell->type = ValueType::Text;
-            setText(*cell, keepText(std::move(text)));
-        }
+        if (readU16(d + 2) <= MaxColumn)
+            addCell(readU16(d), readU16(d + 2), record.id == RecordType::Label ? CellEntry::Label : CellEntry::RString,
+                    readU16(d + 4), keepText(std::move(text)));
         return true;
     }
-    case RecordType::LabelSst: {
+    case RecordType::LabelSst:
         if (size < 10)
             return false;
-        const uint32_t index = readU32(d + 6);
-        if (Cell *cell = addCell(readU16(d), readU16(d + 2), record.id, readU16(d + 4))) {
-            cell->type = ValueType::Text;
-            if (index < m_book.sharedStrings.size())
-                setText(*cell, &m_book.sharedStrings[index]);
-        }
+        addCell(readU16(d), readU16(d + 2), CellEntry::LabelSst, readU16(d + 4), readU32(d + 6));
         return true;
-    }
     case RecordType::BoolErr:
         if (size < 8)
             return false;
-        if (Cell *cell = addCell(readU16(d), readU16(d + 2), record.id, readU16(d + 4))) {
-            if (d[7]) {
-                cell->type = ValueType::Error;
-                cell->errorCode = d[6];
-                setText(*cell, &errorText(d[6]));
-            } else {
-                cell->type = ValueType::Boolean;
-                cell->number = d[6] ? 1 : 0;
-                setText(*cell, d[6] ? &TrueText : &FalseText);
-            }
-        }
+        addCell(readU16(d), readU16(d + 2), CellEntry::BoolErr, readU16(d + 4), uint32_t(d[6]) | uint32_t(d[7]) << 8);
         return true;
     case CellFormula:
     case Record::OldFormula:
@@ -202,19 +245,15 @@ bool SheetParser::cellRecord(const RecordView &record, RecordWalker &walker)
     case Record::String: {
         std::vector<RecordView> segments{record};
         walker.takeContinues(segments);
-        if (m_pendingRow < 0)
+        if (m_pending == NoResult)
             return true; // a STRING without its FORMULA: nothing to attach it to
         RecordReader reader(std::move(segments));
         std::string text;
         reader.unicodeString(text);
         if (reader.failed())
             return false;
-        std::vector<Cell> &cells = m_sheet.rows[size_t(m_pendingRow)];
-        auto at = std::lower_bound(cells.begin(), cells.end(), m_pendingColumn,
-                                   [](const Cell &c, int col) { return c.column < col; });
-        if (at != cells.end() && at->column == m_pendingColumn)
-            setText(*at, keepText(std::move(text)));
-        m_pendingRow = m_pendingColumn = -1;
+        m_sheet.formulaResults[m_pending].text = keepText(std::move(text));
+        m_pending = NoResult;
         return true;
     }
     default:
@@ -228,10 +267,37 @@ void SheetParser::formula(const RecordView &record)
     const uint8_t *d = record.data;
     const uint16_t row = readU16(d);
     const uint16_t column = readU16(d + 2);
-    Cell *cell = addCell(row, column, CellFormula, readU16(d + 4));
-    m_pendingRow = m_pendingColumn = -1;
-    if (!cell)
+    m_pending = NoResult;
+    if (column > MaxColumn)
         return;
+    FormulaResult result;
+    const uint8_t *cached = d + 6;
+    if (readU16(cached + 6) != 0xFFFF) {
+        result.type = ValueType::Number;
+        result.number = readDouble(cached);
+    } else {
+        switch (cached[0]) {
+        case 0: // text, in the STRING record that follows
+            result.type = ValueType::Text;
+            break;
+        case 1:
+            result.type = ValueType::Boolean;
+            result.number = cached[2] ? 1 : 0;
+            break;
+        case 2:
+            result.type = ValueType::Error;
+            result.errorCode = cached[2];
+            break;
+        default: // 3: empty text
+            result.type = ValueType::Text;
+            break;
+        }
+    }
+    const uint32_t index = uint32_t(m_sheet.formulaResults.size());
+    m_sheet.formulaResults.push_back(result);
+    addCell(row, column, CellEntry::Formula, readU16(d + 4), index);
+    if (result.type == ValueType::Text && cached[0] == 0)
+        m_pending = index;
     if (record.size >= 22) {
         StoredFormula &stored = m_sheet.formulas[cellKey(row, column)];
         stored.tokenSize = readU16(d + 20);
@@ -239,32 +305,6 @@ void SheetParser::formula(const RecordView &record)
         stored.bytes.assign(d + 22, d + record.size);
     } else {
         m_sheet.formulas.erase(cellKey(row, column));
-    }
-    const uint8_t *result = d + 6;
-    if (readU16(result + 6) != 0xFFFF) {
-        cell->type = ValueType::Number;
-        cell->number = readDouble(result);
-        return;
-    }
-    switch (result[0]) {
-    case 0: // text, in the STRING record that follows
-        cell->type = ValueType::Text;
-        m_pendingRow = row;
-        m_pendingColumn = column;
-        break;
-    case 1:
-        cell->type = ValueType::Boolean;
-        cell->number = result[2] ? 1 : 0;
-        setText(*cell, result[2] ? &TrueText : &FalseText);
-        break;
-    case 2:
-        cell->type = ValueType::Error;
-        cell->errorCode = result[2];
-        setText(*cell, &errorText(result[2]));
-        break;
-    default: // 3: empty text
-        cell->type = ValueType::Text;
-        break;
     }
 }
 
@@ -300,6 +340,12 @@ void SheetParser::otherRecord(const RecordView &record)
             if (rowEnd > 0 && columnEnd > 0) {
                 extendRows(int(std::min<uint32_t>(rowEnd - 1, MaxRow)));
                 extendColumns(columnEnd - 1);
+                const uint32_t firstRow = readU32(d);
+                const uint16_t firstColumn = readU16(d + 8);
+                const uint32_t rows = firstRow < rowEnd ? std::min<uint32_t>(rowEnd - firstRow, MaxRow + 1) : 0;
+                const uint32_t columns =
+                    firstColumn < columnEnd ? std::min<uint32_t>(columnEnd - firstColumn, MaxColumn + 1) : 0;
+                reserveCells(rows, columns, std::min<uint32_t>(rowEnd, MaxRow + 1));
             }
         }
         break;
@@ -359,9 +405,10 @@ void SheetParser::otherRecord(const RecordView &record)
 
 ParseResult SheetParser::run(uint32_t position)
 {
-    if (position >= m_book.stream.size())
+    if (position >= m_book.stream.size)
         return ParseResult::SeekError;
-    RecordWalker walker(m_book.stream, position);
+    m_position = position;
+    RecordWalker walker(m_book.stream.data, m_book.stream.size, position);
     RecordView record;
     RecordWalker::Status status = walker.next(record);
     if (status == RecordWalker::Status::Truncated)
@@ -395,12 +442,13 @@ ParseResult SheetParser::run(uint32_t position)
             // Anything but the SHRFMLA/ARRAY/TABLE records that may sit between a FORMULA and its STRING
             // ends the wait for the text.
             if (record.id != 0x04BC && record.id != 0x0221 && record.id != 0x0236)
-                m_pendingRow = m_pendingColumn = -1;
+                m_pending = NoResult;
         }
         if (!cellRecord(record, walker))
             return ParseResult::ParseError;
     }
 
+    indexRows();
     std::stable_sort(m_sheet.merged.begin(), m_sheet.merged.end(), [](const MergedRange &a, const MergedRange &b) {
         return a.firstRow != b.firstRow ? a.firstRow < b.firstRow : a.firstColumn < b.firstColumn;
     });
@@ -440,26 +488,95 @@ const std::string &Worksheet::name() const { return m_book->sheets[size_t(m_inde
 int Worksheet::lastRow() const { return m_data->lastRow; }
 int Worksheet::lastColumn() const { return m_data->lastColumn; }
 
-const std::vector<Cell> &Worksheet::cellsInRow(int row) const
+CellSpan Worksheet::cellsInRow(int row) const
 {
-    static const std::vector<Cell> none;
-    if (row < 0 || size_t(row) >= m_data->rows.size())
-        return none;
-    return m_data->rows[size_t(row)];
+    const std::vector<uint32_t> &starts = m_data->rowStarts;
+    if (row < 0 || size_t(row) + 1 >= starts.size())
+        return CellSpan();
+    return CellSpan(this, starts[size_t(row)], starts[size_t(row) + 1]);
 }
 
-const Cell *Worksheet::cell(int row, int column) const
+std::optional<Cell> Worksheet::cell(int row, int column) const
 {
-    const std::vector<Cell> &cells = cellsInRow(row);
-    if (column < 0 || cells.empty())
-        return nullptr;
+    const std::vector<uint32_t> &starts = m_data->rowStarts;
+    if (row < 0 || column < 0 || column > MaxColumn || size_t(row) + 1 >= starts.size())
+        return std::nullopt;
+    const std::vector<CellEntry> &cells = m_data->cells;
+    const size_t first = starts[size_t(row)];
+    const size_t last = starts[size_t(row) + 1];
     // Rows are usually filled from column 0 without gaps: try the direct slot first.
-    if (size_t(column) < cells.size() && cells[size_t(column)].column == column)
-        return &cells[size_t(column)];
-    auto at = std::lower_bound(cells.begin(), cells.end(), column,
-                               [](const Cell &c, int col) { return c.column < col; });
-    return at != cells.end() && at->column == column ? &*at : nullptr;
+    if (first + size_t(column) < last && cells[first + size_t(column)].column == column)
+        return cellAt(first + size_t(column));
+    const auto end = cells.begin() + std::ptrdiff_t(last);
+    const auto at = std::lower_bound(cells.begin() + std::ptrdiff_t(first), end, column,
+                                     [](const CellEntry &entry, int col) { return entry.column < col; });
+    if (at == end || at->column != column)
+        return std::nullopt;
+    return cellAt(size_t(at - cells.begin()));
 }
+
+Cell Worksheet::cellAt(size_t index) const
+{
+    static constexpr uint16_t recordTypes[] = {RecordType::Number,   RecordType::Rk,       RecordType::MulRk,
+                                               RecordType::Blank,    RecordType::MulBlank, RecordType::LabelSst,
+                                               RecordType::Label,    RecordType::RString,  RecordType::BoolErr,
+                                               RecordType::Formula};
+    const CellEntry &entry = m_data->cells[index];
+    Cell cell;
+    cell.column = entry.column;
+    cell.xfIndex = entry.xf;
+    cell.recordType = recordTypes[entry.kind];
+    switch (entry.kind) {
+    case CellEntry::Number:
+        cell.type = ValueType::Number;
+        cell.number = readDouble(m_book->stream.data + entry.value);
+        break;
+    case CellEntry::Rk:
+    case CellEntry::MulRk:
+        cell.type = ValueType::Number;
+        cell.number = decodeRk(entry.value);
+        break;
+    case CellEntry::Blank:
+    case CellEntry::MulBlank:
+        break;
+    case CellEntry::LabelSst:
+        cell.type = ValueType::Text;
+        if (entry.value < m_book->sharedStrings.size())
+            cell.m_text = &m_book->sharedStrings[entry.value];
+        break;
+    case CellEntry::Label:
+    case CellEntry::RString:
+        cell.type = ValueType::Text;
+        cell.m_text = &m_data->texts[entry.value];
+        break;
+    case CellEntry::BoolErr:
+    case CellEntry::Formula: {
+        FormulaResult result;
+        if (entry.kind == CellEntry::Formula) {
+            result = m_data->formulaResults[entry.value];
+        } else if (entry.value >> 8) {
+            result.type = ValueType::Error;
+            result.errorCode = uint8_t(entry.value);
+        } else {
+            result.type = ValueType::Boolean;
+            result.number = (entry.value & 0xFF) ? 1 : 0;
+        }
+        cell.type = result.type;
+        cell.number = result.number;
+        cell.errorCode = result.errorCode;
+        if (result.type == ValueType::Error)
+            cell.m_text = &errorText(result.errorCode);
+        else if (result.type == ValueType::Boolean)
+            cell.m_text = result.number != 0 ? &TrueText : &FalseText;
+        else if (result.type == ValueType::Text && result.text != FormulaResult::NoText)
+            cell.m_text = &m_data->texts[result.text];
+        break;
+    }
+    }
+    return cell;
+}
+
+Cell CellSpan::iterator::operator*() const { return m_sheet->cellAt(m_index); }
 
 const RowInfo &Worksheet::rowInfo(int row) const
 {

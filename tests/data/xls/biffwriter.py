@@ -218,9 +218,10 @@ def workbook(sheets, fonts=None, xfs=None, strings=None, sst_limit=8224, filepas
     return head + bounds + tail + bodies
 
 
-def compound(streams, sector_shift=9, hook=None):
+def compound(streams, sector_shift=9, hook=None, scatter=False):
     """An OLE2 file holding `streams` (name -> bytes) in its root storage. Streams under 4096 bytes go to the
-    mini stream. `hook(fat, entries, layout)` may damage the FAT or the directory entries before writing."""
+    mini stream. `hook(fat, entries, layout)` may damage the FAT or the directory entries before writing.
+    `scatter` swaps the sectors of each regular stream in pairs, so its chain runs back and forth."""
     ssize = 1 << sector_shift
     mini_data = bytearray()
     mini_fat = []
@@ -297,6 +298,17 @@ def compound(streams, sector_shift=9, hook=None):
                      "dir_start": dir_start}
     if hook:
         hook(fat, dir_entries, layout, header_fields)
+    if scatter:
+        for e in dir_entries[1:]:
+            kind, start, count = layout[e["name"]]
+            if kind != "regular" or count < 2:
+                continue
+            order = [start + (i ^ 1 if (i ^ 1) < count else i) for i in range(count)]
+            payloads = sectors[start:start + count]
+            for i, p in enumerate(order):
+                sectors[p] = payloads[i]
+                fat[p] = order[i + 1] if i + 1 < count else ENDOFCHAIN
+            e["start"] = order[0]
     raw_dir = bytearray()
     for e in dir_entries:
         name = e["name"].encode("utf-16-le")[:62]

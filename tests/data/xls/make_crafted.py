@@ -52,6 +52,14 @@ sst_cells += formula_special(60, 0, 0) + string("x" * 50 + "長" * 40 + "y" * 60
 save("sstcontinue.xls", compound({"Workbook": workbook([("S", dimensions(0, 61, 0, 1) + sst_cells)],
                                                          strings=long_strings, sst_limit=600)}))
 
+# Rows written last to first, a cell written twice (the later record counts), a text formula among them, in a
+# Workbook stream whose sectors are not in order in the file.
+backwards = b"".join(label(r, 0, "row %d" % r) + rk(r, 1, rk_int(r)) + number(r, 2, r / 8) for r in reversed(range(150)))
+backwards += number(7, 2, 99.5) + rk(7, 1, rk_int(-1)) + formula_special(3, 3, 0) + string("late text")
+scattered = workbook([("Backwards", dimensions(0, 150, 0, 4) + backwards)])
+assert len(scattered) > 4096
+save("scattered.xls", compound({"Workbook": scattered}, scatter=True))
+
 # Password protected.
 save("filepass.xls", compound({"Workbook": workbook([("S", label(0, 0, "secret"))], filepass=True)}))
 

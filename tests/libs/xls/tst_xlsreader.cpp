@@ -169,6 +169,7 @@ private slots:
         QTest::newRow("BIFF8 in a stream named Book") << "bookbiff8.xls";
         QTest::newRow("FORMULA records numbered 0x0406") << "formula0406.xls";
         QTest::newRow("a chart sheet is no data sheet") << "chartsheet.xls";
+        QTest::newRow("cells out of order and repeated, sectors out of order") << "scattered.xls";
     }
     void matchesXlrd()
     {
@@ -207,7 +208,7 @@ private slots:
             {5, 1, RString, false},  {5, 2, Number, false},  {5, 5, Blank, false},
         };
         for (const auto &e : expected) {
-            const Xls::Cell *cell = sheet->cell(e.row, e.column);
+            const std::optional<Xls::Cell> cell = sheet->cell(e.row, e.column);
             QVERIFY2(cell, qPrintable(QStringLiteral("no cell at %1,%2").arg(e.row).arg(e.column)));
             QCOMPARE(cell->recordType, e.record);
             QCOMPARE(cell->isFormulaNumeric(), e.formulaNumeric);

@@ -608,7 +608,7 @@ private slots:
         std::string text, why;
         QVERIFY2(first->formula(3, 4, text, &why), why.c_str());
         QCOMPARE(QString::fromStdString(text), read.isEmpty() ? formula : read);
-        const Xls::Cell *cell = first->cell(3, 4);
+        const std::optional<Xls::Cell> cell = first->cell(3, 4);
         QVERIFY(cell);
         if (kind == int(Xls::CellKind::Text))
             QCOMPARE(QString::fromStdString(cell->text()), result);
