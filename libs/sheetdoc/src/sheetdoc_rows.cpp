@@ -26,8 +26,8 @@ void SheetRowReader::read(int row, QVector<Cell> &cells)
                 key.number = stored->cellType() == Xlsx::Cell::NumberType;
                 key.format = stored->format();
             }
-        } else if (m_doc.m_fileType == SheetDoc::XlsType) {
-            if (const Xls::Cell *stored = m_doc.m_xlsSheet ? m_doc.m_xlsSheet->cell(row - 1, k) : nullptr) {
+        } else if (m_doc.m_fileType == SheetDoc::XlsType && m_doc.m_xlsSheet) {
+            if (const std::optional<Xls::Cell> stored = m_doc.m_xlsSheet->cell(row - 1, k)) {
                 key.exists = true;
                 key.number = stored->type == Xls::ValueType::Number;
                 key.xfIndex = stored->xfIndex;
