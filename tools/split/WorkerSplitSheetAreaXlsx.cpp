@@ -8,7 +8,10 @@
 #include <SheetDoc.h>
 
 #include <QFileInfo>
+#include <QThread>
 
+#include <deque>
+#include <future>
 #include <memory>
 
 using namespace SplitAreas;
@@ -114,23 +117,63 @@ private:
         return true;
     }
 
-    // Export mode 1: a workbook per area, its one sheet named as the source sheet.
+    // Export mode 1: a workbook per area, its one sheet named as the source sheet. A finished workbook is saved on
+    // a thread of its own while this one copies the next areas: the save touches nothing but that workbook, which
+    // this thread leaves alone until it collects the save. Every save is collected before the sheet is done, so the
+    // output names of the next sheet see this one's outputs.
     bool writeBooks(const SheetInfo &sheet, const QList<RowTeam> &areas, bool several)
     {
-        for (int k = 1; k <= areas.size() && m_worker->running; ++k) {
-            QString error;
-            const QString path = m_outputs.claim({}, areaStem(m_base, sheet.name, several, k), XlsxSuffix, &error);
-            if (path.isEmpty())
-                return fail(error);
-            std::unique_ptr<SheetDoc> target = newDocument(path);
-            // A csv file's name may be no sheet name; it is then cleaned as one.
-            if (!target->m_xlsx
-                || !(target->m_xlsx->addSheet(sheet.name) || target->m_xlsx->addSheet(validName(sheet.name, 2))))
-                return fail(QStringLiteral("创建工作簿失败：\n") + path);
-            if (!writeArea(*target, sheet, areas.at(k - 1), k) || !save(*target, path))
-                return false;
-            emit m_worker->workerComplete(k * 100 / areas.size());
+        const size_t parallel = size_t(qMax(1, QThread::idealThreadCount()));
+        m_savedAreas = 0;
+        bool ok = true;
+        for (int k = 1; ok && k <= areas.size() && m_worker->running; ++k) {
+            std::unique_ptr<SheetDoc> target = writeAreaBook(sheet, areas.at(k - 1), k, several);
+            if (!target) {
+                ok = false;
+                break;
+            }
+            SheetDoc *doc = target.get();
+            m_saves.push_back({std::move(target), std::async(std::launch::async, [doc] { return doc->save(); })});
+            while (ok && m_saves.size() >= parallel)
+                ok = collectSave(areas.size());
         }
+        while (!m_saves.empty())
+            ok = collectSave(areas.size()) && ok;
+        return ok;
+    }
+
+    // A new workbook holding area k, ready to be saved; null after a reported failure.
+    std::unique_ptr<SheetDoc> writeAreaBook(const SheetInfo &sheet, const RowTeam &area, int k, bool several)
+    {
+        QString error;
+        const QString path = m_outputs.claim({}, areaStem(m_base, sheet.name, several, k), XlsxSuffix, &error);
+        if (path.isEmpty()) {
+            fail(error);
+            return nullptr;
+        }
+        std::unique_ptr<SheetDoc> target = newDocument(path);
+        // A csv file's name may be no sheet name; it is then cleaned as one.
+        if (!target->m_xlsx
+            || !(target->m_xlsx->addSheet(sheet.name) || target->m_xlsx->addSheet(validName(sheet.name, 2)))) {
+            fail(QStringLiteral("创建工作簿失败：\n") + path);
+            return nullptr;
+        }
+        if (!writeArea(*target, sheet, area, k))
+            return nullptr;
+        target->m_xlsx->workbook()->setActiveSheet(0);
+        return target;
+    }
+
+    // Waits for the oldest save, then records its output and the progress; false after reporting a failed save.
+    bool collectSave(int areaCount)
+    {
+        PendingSave pending = std::move(m_saves.front());
+        m_saves.pop_front();
+        const QString path = pending.doc->m_xlsx->path();
+        if (!pending.saved.get())
+            return fail(QStringLiteral("文件保存失败！\n") + path);
+        m_outputs.recordCreated(path);
+        emit m_worker->workerComplete(++m_savedAreas * 100 / areaCount);
         return true;
     }
 
@@ -156,12 +199,20 @@ private:
         return save(*target, path);
     }
 
+    struct PendingSave
+    {
+        std::unique_ptr<SheetDoc> doc;
+        std::future<bool> saved;
+    };
+
     WorkerSplitSheetAreaXlsx *m_worker;
     const QList<WorkBookInfo *> &m_books;
     TaskOutputs m_outputs;
     BeginEndInfo m_set;
     QString m_base;
     std::unique_ptr<SheetDoc> m_source;
+    std::deque<PendingSave> m_saves;
+    int m_savedAreas = 0;
 };
 
 } // namespace
