@@ -3,7 +3,6 @@
 
 #include "workers/TextFunctions.h"
 
-#include <QRegularExpression>
 #include <QDebug>
 
 namespace {
@@ -194,12 +193,17 @@ bool WorkerCom::setFormula(QAxObject *range, const QString &formula, bool keepFo
     setComProperty(range, "Formula", formula);
     // A suite may answer a refused formula as written (WPS always does): only a formula that reads back as
     // written, as the suite spells it (letter case and blanks aside), took.
-    const auto bare = [](QString text) {
-        text.remove(QRegularExpression(QStringLiteral("\\s")));
-        return text.toLower();
+    const auto bare = [](const QString &text) {
+        QString kept;
+        kept.reserve(text.size());
+        for (const QChar c : text) {
+            if (!c.isSpace())
+                kept += c;
+        }
+        return kept.toLower();
     };
-    const QVariant stored = isWps ? range->dynamicCall("Formula") : range->property("Formula");
-    if (bare(stored.toString()) != bare(formula))
+    const QString stored = (isWps ? range->dynamicCall("Formula") : range->property("Formula")).toString();
+    if (stored != formula && bare(stored) != bare(formula))
         return false;
     if (keepFormula)
         return true;

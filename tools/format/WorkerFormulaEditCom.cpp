@@ -144,10 +144,11 @@ bool WorkerFormulaEditCom::fillCell(QAxObject *sheet, const Place &place, const 
     }
 
     if (expanded.startsWith(QLatin1Char('='))) {
+        const QString line = QLatin1Char(' ') + address + QStringLiteral("单元格填写公式 ") + expanded;
         if (setFormula(cell, expanded, writeFormula))
-            emit workerShowLog(QStringLiteral(" %1单元格填写公式 %2 成功").arg(address, expanded));
+            emit workerShowLog(line + QStringLiteral(" 成功"));
         else
-            emit workerWarning(QStringLiteral(" %1单元格填写公式 %2 失败").arg(address, expanded));
+            emit workerWarning(line + QStringLiteral(" 失败"));
     } else if (expanded.isEmpty()) {
         cell->dynamicCall("ClearContents()");
         emit workerShowLog(QStringLiteral("清空%1单元格").arg(address));

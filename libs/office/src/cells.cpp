@@ -222,9 +222,9 @@ bool writeCellValue(Xlsx::Worksheet *sheet, int row, int column, const QVariant 
     return sheet->write(row, column, stored);
 }
 
-bool writeCellFormula(Xlsx::Worksheet *sheet, int row, int column, const QString &formula)
+bool writeCellFormula(Xlsx::Worksheet *sheet, int row, int column, const QString &formula, bool checked)
 {
-    if (!sheet || !isValidFormula(formula))
+    if (!sheet || !(checked || isValidFormula(formula)))
         return false;
     QString text = formula.trimmed().mid(1);
     const Xlsx::Format format = sheet->cellFormat(row, column);

@@ -32,8 +32,8 @@ QString cellFormula(const Xlsx::Worksheet *sheet, int row, int column);
 // is formatted as text ("@"); an invalid value blanks the cell.
 bool writeCellValue(Xlsx::Worksheet *sheet, int row, int column, const QVariant &value);
 // Writes a formula (with "=") keeping the format; the value it computes is stored with it (none when it uses a
-// function the engine does not know).
-bool writeCellFormula(Xlsx::Worksheet *sheet, int row, int column, const QString &formula);
+// function the engine does not know). `checked`: the caller has found the text a valid formula already.
+bool writeCellFormula(Xlsx::Worksheet *sheet, int row, int column, const QString &formula, bool checked = false);
 // Changes the cell's format through `change`, keeping its value or formula.
 bool changeCellFormat(Xlsx::Worksheet *sheet, int row, int column, const std::function<void(Xlsx::Format &)> &change);
 

@@ -110,15 +110,163 @@ struct Token
     double number = 0;
 };
 
+// The scanners below read one token's text at `at` in place; each gives the length it spans (0 for none).
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// Rows, numbers and sheet names take the digits 0 to 9 only.
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// What may go on a plain sheet name after its first character, and what may not follow a whole column or row.
+bool isNamePart(QChar c)
+{
+    return c.isLetter() || isAsciiDigit(c) || c == QLatin1Char('_') || c == QLatin1Char('.');
+}
+
+// A sheet before a reference: a quoted name ('My sheet', quotes doubled inside) or a plain one (a letter or "_",
+// then letters, digits, "_" and "."), with its "!".
+int sheetPrefixLength(const QString &source, int at)
+{
+    const int n = source.size();
+    int i = at;
+    if (i < n && source.at(i) == QLatin1Char('\'')) {
+        ++i;
+        const int first = i;
+        while (i < n) {
+            if (source.at(i) != QLatin1Char('\'')) {
+                ++i;
+            } else if (i + 1 < n && source.at(i + 1) == QLatin1Char('\'')) {
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        if (i == first || i >= n || i + 1 >= n || source.at(i + 1) != QLatin1Char('!'))
+            return 0;
+        return i + 2 - at;
+    }
+    if (i >= n || !(source.at(i).isLetter() || source.at(i) == QLatin1Char('_')))
+        return 0;
+    ++i;
+    while (i < n && isNamePart(source.at(i)))
+        ++i;
+    return i < n && source.at(i) == QLatin1Char('!') ? i + 1 - at : 0;
+}
+
+// Up to three column letters, with the "$" before them: the length, 0 without a letter.
+int columnLength(const QString &source, int at)
+{
+    const int n = source.size();
+    int i = at < n && source.at(at) == QLatin1Char('$') ? at + 1 : at;
+    const int first = i;
+    while (i < n && i - first < 3 && isAsciiLetter(source.at(i)))
+        ++i;
+    return i == first ? 0 : i - at;
+}
+
+// Digits with the "$" before them: the length, 0 without a digit.
+int rowLength(const QString &source, int at)
+{
+    const int n = source.size();
+    int i = at < n && source.at(at) == QLatin1Char('$') ? at + 1 : at;
+    const int first = i;
+    while (i < n && isAsciiDigit(source.at(i)))
+        ++i;
+    return i == first ? 0 : i - at;
+}
+
+// The length `scan` finds after a sheet prefix at `at`, with the prefix; else the length it finds at `at`.
+template<typename Scan>
+int withOptionalSheet(const QString &source, int at, Scan scan)
+{
+    if (const int prefix = sheetPrefixLength(source, at)) {
+        if (const int length = scan(at + prefix))
+            return prefix + length;
+    }
+    return scan(at);
+}
+
+// A cell reference ("B7", "$B$7", "Sheet2!B7", "'My sheet'!B7"), the sheet being optional.
+int referenceLength(const QString &source, int at)
+{
+    const auto cell = [&source](int from) {
+        const int letters = columnLength(source, from);
+        if (letters == 0)
+            return 0;
+        const int digits = rowLength(source, from + letters);
+        return digits == 0 ? 0 : letters + digits;
+    };
+    return withOptionalSheet(source, at, cell);
+}
+
+// Whole columns ("A:A", "$B:$D") and whole rows ("1:3"), the sheet being optional; the text after them must not
+// go on as a name or a call.
+int areaLength(const QString &source, int at)
+{
+    const int n = source.size();
+    const auto lines = [&](int from) {
+        for (const auto part : {columnLength, rowLength}) {
+            const int first = part(source, from);
+            if (first == 0 || from + first >= n || source.at(from + first) != QLatin1Char(':'))
+                continue;
+            const int second = part(source, from + first + 1);
+            if (second == 0)
+                continue;
+            const int end = from + first + 1 + second;
+            if (end < n && (isNamePart(source.at(end)) || source.at(end) == QLatin1Char('(')))
+                continue;
+            return end - from;
+        }
+        return 0;
+    };
+    return withOptionalSheet(source, at, lines);
+}
+
+// A number: digits, a point, digits, then an exponent when digits follow its sign.
+int numberLength(const QString &source, int at)
+{
+    const int n = source.size();
+    int i = at;
+    while (i < n && isAsciiDigit(source.at(i)))
+        ++i;
+    if (i < n && source.at(i) == QLatin1Char('.'))
+        ++i;
+    while (i < n && isAsciiDigit(source.at(i)))
+        ++i;
+    if (i < n && (source.at(i) == QLatin1Char('e') || source.at(i) == QLatin1Char('E'))) {
+        int j = i + 1;
+        if (j < n && (source.at(j) == QLatin1Char('+') || source.at(j) == QLatin1Char('-')))
+            ++j;
+        const int digits = j;
+        while (j < n && isAsciiDigit(source.at(j)))
+            ++j;
+        if (j > digits)
+            i = j;
+    }
+    return i - at;
+}
+
+// An error value written in the formula ("#N/A", "#DIV/0!"...).
+int errorLength(const QString &source, int at)
+{
+    static const char *const errors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"};
+    const QStringRef rest = source.midRef(at);
+    for (const char *error : errors) {
+        if (rest.startsWith(QLatin1String(error)))
+            return int(qstrlen(error));
+    }
+    return 0;
+}
+
 // Splits a formula into tokens; false on a character that belongs to no token.
 bool tokenize(const QString &source, QVector<Token> &tokens)
 {
-    static const QRegularExpression reference(
-        QStringLiteral("^(?:(?:'(?:[^']|'')+'|[A-Za-z_\\p{L}][\\w.\\p{L}]*)!)?\\$?[A-Za-z]{1,3}\\$?\\d+"));
-    // Whole columns ("A:A", "$B:$D") and whole rows ("1:3"), with or without a sheet.
-    static const QRegularExpression area(
-        QStringLiteral("^(?:(?:'(?:[^']|'')+'|[A-Za-z_\\p{L}][\\w.\\p{L}]*)!)?"
-                       "(?:\\$?[A-Za-z]{1,3}:\\$?[A-Za-z]{1,3}|\\$?\\d+:\\$?\\d+)(?![\\w(.\\p{L}])"));
     int i = 0;
     const int n = source.size();
     while (i < n) {
@@ -128,20 +276,22 @@ bool tokenize(const QString &source, QVector<Token> &tokens)
             continue;
         }
         Token token;
-        const QRegularExpressionMatch whole =
+        const int whole =
             c.isLetterOrNumber() || c == QLatin1Char('$') || c == QLatin1Char('\'') || c == QLatin1Char('_')
-            ? area.match(source.mid(i))
-            : QRegularExpressionMatch();
-        if (whole.hasMatch()) {
+            ? areaLength(source, i)
+            : 0;
+        if (whole > 0) {
             token.kind = Token::Area;
-            token.text = whole.captured(0);
-            i += token.text.size();
+            token.text = source.mid(i, whole);
+            i += whole;
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && source.at(i + 1).isDigit())) {
-            static const QRegularExpression number(QStringLiteral("^\\d*\\.?\\d*(?:[eE][+-]?\\d+)?"));
-            const QString text = number.match(source.mid(i)).captured(0);
+            // Digits of other scripts (a full-width "１") make no number.
+            const int length = numberLength(source, i);
+            if (length == 0)
+                return false;
             token.kind = Token::Number;
-            token.number = text.toDouble();
-            i += text.size();
+            token.number = source.midRef(i, length).toDouble();
+            i += length;
         } else if (c == QLatin1Char('"')) {
             QString text;
             ++i;
@@ -162,13 +312,12 @@ bool tokenize(const QString &source, QVector<Token> &tokens)
             token.kind = Token::Text;
             token.text = text;
         } else if (c == QLatin1Char('#')) {
-            static const QRegularExpression error(QStringLiteral("^#(?:NULL!|DIV/0!|VALUE!|REF!|NAME\\?|NUM!|N/A)"));
-            const QString text = error.match(source.mid(i)).captured(0);
-            if (text.isEmpty())
+            const int length = errorLength(source, i);
+            if (length == 0)
                 return false;
             token.kind = Token::Error;
-            token.text = text;
-            i += text.size();
+            token.text = source.mid(i, length);
+            i += length;
         } else if (c == QLatin1Char('(')) {
             token.kind = Token::Open;
             ++i;
@@ -178,7 +327,7 @@ bool tokenize(const QString &source, QVector<Token> &tokens)
         } else if (c == QLatin1Char(',')) {
             token.kind = Token::Comma;
             ++i;
-        } else if (QStringLiteral("+-*/^&%:").contains(c)) {
+        } else if (QLatin1String("+-*/^&%:").contains(c)) {
             token.kind = Token::Operator;
             token.text = c;
             ++i;
@@ -190,12 +339,12 @@ bool tokenize(const QString &source, QVector<Token> &tokens)
                 && (source.at(i) == QLatin1Char('=') || (c == QLatin1Char('<') && source.at(i) == QLatin1Char('>'))))
                 token.text += source.at(i++);
         } else {
-            const QRegularExpressionMatch match = reference.match(source.mid(i));
-            const int after = i + match.capturedLength();
-            if (match.hasMatch() && (after >= n || !(source.at(after).isLetterOrNumber() || source.at(after) == '(' ||
-                                                      source.at(after) == '_'))) {
+            const int length = referenceLength(source, i);
+            const int after = i + length;
+            if (length > 0 && (after >= n || !(source.at(after).isLetterOrNumber() || source.at(after) == '(' ||
+                                                source.at(after) == '_'))) {
                 token.kind = Token::Reference;
-                token.text = match.captured(0);
+                token.text = source.mid(i, length);
                 i = after;
             } else if (c.isLetter() || c == QLatin1Char('_')) {
                 int end = i;

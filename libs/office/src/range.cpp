@@ -283,11 +283,14 @@ bool Range::setFormula(const QVariant &value)
     if (!isValidFormula(text) || cellCount(m_area) > maxCells)
         return false;
     m_book->formulasWritten(m_sheet);
+    const QString trimmed = text.trimmed();
     for (int r = m_area.firstRow(); r <= m_area.lastRow(); ++r) {
         for (int c = m_area.firstColumn(); c <= m_area.lastColumn(); ++c) {
-            const QString moved = shiftFormula(text.trimmed(), r - m_area.firstRow(), c - m_area.firstColumn());
+            // The top-left cell takes the text as checked; a moved copy may have lost a reference.
+            const bool first = r == m_area.firstRow() && c == m_area.firstColumn();
+            const QString moved = first ? trimmed : shiftFormula(trimmed, r - m_area.firstRow(), c - m_area.firstColumn());
             m_book->cellWritten(m_sheet, r, c);
-            if (!writeCellFormula(m_sheet, r, c, moved))
+            if (!writeCellFormula(m_sheet, r, c, moved, first))
                 return false;
         }
     }

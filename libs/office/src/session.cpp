@@ -95,13 +95,7 @@ bool Book::mayHoldFormulas(const Xlsx::Worksheet *sheet)
     const auto known = formulaSheets.constFind(sheet);
     if (known != formulaSheets.constEnd())
         return known.value();
-    bool found = false;
-    for (const Xlsx::CellReference &at : sheet->storedCells()) {
-        if (sheet->cellAt(at.row(), at.column())->hasFormula()) {
-            found = true;
-            break;
-        }
-    }
+    const bool found = sheet->hasFormulas();
     formulaSheets.insert(sheet, found);
     return found;
 }

@@ -51,6 +51,8 @@ public:
     // The positions of the stored cells inside `range` (of the whole sheet when it is invalid), row by row and
     // left to right; empty positions are never visited.
     QList<CellReference> storedCells(const CellRange &range = CellRange()) const;
+    // Whether some cell holds a formula (cellAt(...)->hasFormula() for some cell), found without visiting cells.
+    bool hasFormulas() const;
 
     // Rows and columns that hold cells (blank formatted cells included); invalid for a sheet without cells.
     CellRange dimension() const;

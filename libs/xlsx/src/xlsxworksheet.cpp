@@ -385,6 +385,19 @@ bool Worksheet::hasCell(int row, int column) const
     return ws()->findCell(row, column) != nullptr;
 }
 
+bool Worksheet::hasFormulas() const
+{
+    const WorksheetData &sheet = *ws();
+    for (auto f = sheet.formulas.constBegin(); f != sheet.formulas.constEnd(); ++f) {
+        const CellRecord *c = f.value().formula.isValid()
+            ? sheet.findCell(int(f.key() >> 16), int(f.key() & 0xFFFF))
+            : nullptr;
+        if (c && (c->flags & CellRecord::HasFormula))
+            return true;
+    }
+    return false;
+}
+
 QList<CellReference> Worksheet::storedCells(const CellRange &range) const
 {
     QList<CellReference> found;

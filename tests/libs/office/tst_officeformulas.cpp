@@ -151,7 +151,8 @@ private slots:
         QCOMPARE(storedCell(saved), QStringLiteral("%1 | %2 | 0.00").arg(formula).arg(value));
     }
 
-    // A reference off the sheet makes no formula: the write is refused and the cell keeps what it held.
+    // A reference off the sheet, or a character no part of a formula takes, makes no formula: the write is refused
+    // and the cell keeps what it held.
     void referencesOffTheSheetAreRefused_data()
     {
         QTest::addColumn<QString>("formula");
@@ -162,6 +163,7 @@ private slots:
         QTest::newRow("on another sheet") << "=Sheet2!E0";
         QTest::newRow("whole rows from 0") << "=SUM(0:2)";
         QTest::newRow("whole columns past XFD") << "=SUM(A:XFE)";
+        QTest::newRow("full-width digit") << QString::fromUtf8("=\uFF11+1");
     }
 
     void referencesOffTheSheetAreRefused()
