@@ -10,29 +10,6 @@ namespace {
 const QString mainNamespace = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
 const QString relNamespace = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
-QString cellName(int row, int column)
-{
-    char buffer[16];
-    int n = 0;
-    char letters[4];
-    int k = 0;
-    while (column > 0) {
-        letters[k++] = char('A' + (column - 1) % 26);
-        column = (column - 1) / 26;
-    }
-    while (k > 0)
-        buffer[n++] = letters[--k];
-    char digits[8];
-    int d = 0;
-    while (row > 0) {
-        digits[d++] = char('0' + row % 10);
-        row /= 10;
-    }
-    while (d > 0)
-        buffer[n++] = digits[--d];
-    return QString::fromLatin1(buffer, n);
-}
-
 bool rowHasContent(const RowRecord &row)
 {
     return !row.cells.empty() || row.height >= 0 || row.flags || row.style || row.extra || row.outline;
@@ -85,6 +62,118 @@ void ensureSlot(WorksheetData &sheet, const QString &name)
     sheet.items.insert(at, {name, QByteArray()});
 }
 
+// Rows written as UTF-8 bytes straight into the part, escaped as the stream writer escapes them: &, <, > and " as
+// entities, and in attributes tabs and line breaks as character references. A character XML cannot hold (controls
+// other than tab and line breaks, U+FFFE, U+FFFF, a lone surrogate) leaves the text and marks the bytes failed, as
+// it makes the stream writer fail.
+class RowBytes
+{
+public:
+    QByteArray bytes;
+    bool failed = false;
+
+    void append(const char *text) { bytes.append(text); }
+    void append(QLatin1String text) { bytes.append(text.data(), text.size()); }
+    void number(qint64 value)
+    {
+        char digits[24];
+        int n = 0;
+        const bool negative = value < 0;
+        quint64 rest = negative ? quint64(-(value + 1)) + 1 : quint64(value);
+        do {
+            digits[n++] = char('0' + rest % 10);
+            rest /= 10;
+        } while (rest);
+        if (negative)
+            bytes.append('-');
+        while (n > 0)
+            bytes.append(digits[--n]);
+    }
+    void cellName(int row, int column)
+    {
+        char letters[4];
+        int k = 0;
+        while (column > 0) {
+            letters[k++] = char('A' + (column - 1) % 26);
+            column = (column - 1) / 26;
+        }
+        while (k > 0)
+            bytes.append(letters[--k]);
+        number(row);
+    }
+    void escaped(const QString &text, bool attribute = false)
+    {
+        const QChar *c = text.constData();
+        const QChar *const end = c + text.size();
+        for (; c < end; ++c) {
+            const ushort u = c->unicode();
+            if (u < 0x80) {
+                switch (u) {
+                case '<': bytes.append("&lt;", 4); break;
+                case '>': bytes.append("&gt;", 4); break;
+                case '&': bytes.append("&amp;", 5); break;
+                case '"': bytes.append("&quot;", 6); break;
+                case '\t':
+                case '\n':
+                case '\r':
+                    if (attribute)
+                        bytes.append(u == '\t' ? "&#9;" : u == '\n' ? "&#10;" : "&#13;");
+                    else
+                        bytes.append(char(u));
+                    break;
+                default:
+                    if (u < 0x20)
+                        failed = true;
+                    else
+                        bytes.append(char(u));
+                }
+            } else if (u < 0x800) {
+                bytes.append(char(0xC0 | (u >> 6)));
+                bytes.append(char(0x80 | (u & 0x3F)));
+            } else if (QChar::isHighSurrogate(u) && c + 1 < end && c[1].isLowSurrogate()) {
+                const uint code = QChar::surrogateToUcs4(u, c[1].unicode());
+                ++c;
+                bytes.append(char(0xF0 | (code >> 18)));
+                bytes.append(char(0x80 | ((code >> 12) & 0x3F)));
+                bytes.append(char(0x80 | ((code >> 6) & 0x3F)));
+                bytes.append(char(0x80 | (code & 0x3F)));
+            } else if (QChar::isSurrogate(u) || u >= 0xFFFE) {
+                failed = true;
+            } else {
+                bytes.append(char(0xE0 | (u >> 12)));
+                bytes.append(char(0x80 | ((u >> 6) & 0x3F)));
+                bytes.append(char(0x80 | (u & 0x3F)));
+            }
+        }
+    }
+    void attribute(QLatin1String name, const QString &value)
+    {
+        bytes.append(' ');
+        append(name);
+        bytes.append("=\"", 2);
+        escaped(value, true);
+        bytes.append('"');
+    }
+    void attribute(QLatin1String name, qint64 value)
+    {
+        bytes.append(' ');
+        append(name);
+        bytes.append("=\"", 2);
+        number(value);
+        bytes.append('"');
+    }
+    void attributes(const AttributeList &list)
+    {
+        for (const auto &a : list) {
+            bytes.append(' ');
+            escaped(a.first, true);
+            bytes.append("=\"", 2);
+            escaped(a.second, true);
+            bytes.append('"');
+        }
+    }
+};
+
 class SheetWriter
 {
 public:
@@ -97,7 +186,8 @@ public:
     void merges();
 
 private:
-    void cell(int row, const CellRecord &cell);
+    void row(const RowRecord &row, RowBytes &bytes) const;
+    void cell(int row, const CellRecord &cell, RowBytes &bytes) const;
     XmlOut &out;
     QXmlStreamWriter &w;
     const WorksheetData &sheet;
@@ -107,94 +197,142 @@ private:
 void SheetWriter::sheetData()
 {
     out.start(QStringLiteral("sheetData"));
-    const QString one = QStringLiteral("1");
-    for (const RowRecord &row : sheet.rows) {
-        if (!rowHasContent(row))
+    constexpr int flushAt = 1 << 20;
+    RowBytes bytes;
+    bytes.bytes.reserve(flushAt + 4096);
+    for (const RowRecord &record : sheet.rows) {
+        if (!rowHasContent(record))
             continue;
-        out.start(QStringLiteral("row"));
-        out.attribute(QStringLiteral("r"), QString::number(row.row));
-        if (row.style && int(row.style) < styleCount) {
-            out.attribute(QStringLiteral("s"), QString::number(row.style));
-            out.attribute(QStringLiteral("customFormat"), one);
+        row(record, bytes);
+        if (bytes.bytes.size() >= flushAt) {
+            out.raw(bytes.bytes);
+            bytes.bytes.clear();
         }
-        if (row.height >= 0) {
-            out.attribute(QStringLiteral("ht"), Xml::number(row.height));
-            if (row.flags & RowRecord::CustomHeight)
-                out.attribute(QStringLiteral("customHeight"), one);
-        }
-        if (row.flags & RowRecord::Hidden)
-            out.attribute(QStringLiteral("hidden"), one);
-        if (row.outline)
-            out.attribute(QStringLiteral("outlineLevel"), QString::number(row.outline));
-        if (row.flags & RowRecord::Collapsed)
-            out.attribute(QStringLiteral("collapsed"), one);
-        if (row.extra && int(row.extra) < sheet.attributePool.size())
-            out.attributes(sheet.attributePool.at(int(row.extra)));
-        for (const CellRecord &c : row.cells)
-            cell(row.row, c);
-        out.end();
     }
+    out.raw(bytes.bytes);
+    if (bytes.failed)
+        out.fail();
     out.end();
 }
 
-void SheetWriter::cell(int row, const CellRecord &c)
+void SheetWriter::row(const RowRecord &row, RowBytes &bytes) const
 {
-    w.writeStartElement(QStringLiteral("c"));
-    w.writeAttribute(QStringLiteral("r"), cellName(row, c.column));
+    bytes.append("<row");
+    bytes.attribute(QLatin1String("r"), row.row);
+    if (row.style && int(row.style) < styleCount) {
+        bytes.attribute(QLatin1String("s"), row.style);
+        bytes.append(" customFormat=\"1\"");
+    }
+    if (row.height >= 0) {
+        bytes.attribute(QLatin1String("ht"), Xml::number(row.height));
+        if (row.flags & RowRecord::CustomHeight)
+            bytes.append(" customHeight=\"1\"");
+    }
+    if (row.flags & RowRecord::Hidden)
+        bytes.append(" hidden=\"1\"");
+    if (row.outline)
+        bytes.attribute(QLatin1String("outlineLevel"), row.outline);
+    if (row.flags & RowRecord::Collapsed)
+        bytes.append(" collapsed=\"1\"");
+    if (row.extra && int(row.extra) < sheet.attributePool.size())
+        bytes.attributes(sheet.attributePool.at(int(row.extra)));
+    if (row.cells.empty()) {
+        bytes.append("/>");
+        return;
+    }
+    bytes.append(">");
+    for (const CellRecord &c : row.cells)
+        cell(row.row, c, bytes);
+    bytes.append("</row>");
+}
+
+void SheetWriter::cell(int row, const CellRecord &c, RowBytes &bytes) const
+{
+    bytes.append("<c r=\"");
+    bytes.cellName(row, c.column);
+    bytes.append("\"");
     if (c.style && int(c.style) < styleCount)
-        w.writeAttribute(QStringLiteral("s"), QString::number(c.style));
-    QString value;
+        bytes.attribute(QLatin1String("s"), c.style);
     switch (c.kind) {
     case CellKind::SharedString:
-        w.writeAttribute(QStringLiteral("t"), QStringLiteral("s"));
-        value = QString::number(c.index);
-        break;
-    case CellKind::Number:
-        value = Xml::number(c.number);
+        bytes.append(" t=\"s\"");
         break;
     case CellKind::Boolean:
-        w.writeAttribute(QStringLiteral("t"), QStringLiteral("b"));
-        value = c.number != 0 ? QStringLiteral("1") : QStringLiteral("0");
+        bytes.append(" t=\"b\"");
         break;
     case CellKind::Error:
-    case CellKind::Text:
-        w.writeAttribute(QStringLiteral("t"), c.kind == CellKind::Error ? QStringLiteral("e") : QStringLiteral("str"));
-        value = Xml::encodeEscapes(sheet.texts.value(int(c.index)));
+        bytes.append(" t=\"e\"");
         break;
+    case CellKind::Text:
+        bytes.append(" t=\"str\"");
+        break;
+    case CellKind::Number:
     case CellKind::Blank:
         break;
     }
     const quint64 key = WorksheetData::key(row, c.column);
     if (c.flags & CellRecord::HasExtra)
-        out.attributes(sheet.cellExtras.value(key));
-    if (c.flags & CellRecord::HasFormula) {
-        const FormulaRecord f = sheet.formulas.value(key);
-        w.writeStartElement(QStringLiteral("f"));
-        switch (f.formula.formulaType()) {
+        bytes.attributes(sheet.cellExtras.value(key));
+    const bool formula = c.flags & CellRecord::HasFormula;
+    if (!formula && c.kind == CellKind::Blank) {
+        bytes.append("/>");
+        return;
+    }
+    bytes.append(">");
+    if (formula) {
+        const auto f = sheet.formulas.constFind(key);
+        const FormulaRecord record = f != sheet.formulas.constEnd() ? f.value() : FormulaRecord();
+        bytes.append("<f");
+        switch (record.formula.formulaType()) {
         case CellFormula::ArrayType:
-            w.writeAttribute(QStringLiteral("t"), QStringLiteral("array"));
+            bytes.append(" t=\"array\"");
             break;
         case CellFormula::DataTableType:
-            w.writeAttribute(QStringLiteral("t"), QStringLiteral("dataTable"));
+            bytes.append(" t=\"dataTable\"");
             break;
         case CellFormula::SharedType:
-            w.writeAttribute(QStringLiteral("t"), QStringLiteral("shared"));
+            bytes.append(" t=\"shared\"");
             break;
         case CellFormula::NormalType:
             break;
         }
-        if (f.formula.reference().isValid() && f.formula.formulaType() != CellFormula::NormalType)
-            w.writeAttribute(QStringLiteral("ref"), f.formula.reference().toString());
-        if (f.formula.formulaType() == CellFormula::SharedType && f.formula.sharedIndex() >= 0)
-            w.writeAttribute(QStringLiteral("si"), QString::number(f.formula.sharedIndex()));
-        out.attributes(f.extra);
-        if (!f.formula.formulaText().isEmpty())
-            w.writeCharacters(f.formula.formulaText());
-        w.writeEndElement();
+        if (record.formula.reference().isValid() && record.formula.formulaType() != CellFormula::NormalType)
+            bytes.attribute(QLatin1String("ref"), record.formula.reference().toString());
+        if (record.formula.formulaType() == CellFormula::SharedType && record.formula.sharedIndex() >= 0)
+            bytes.attribute(QLatin1String("si"), record.formula.sharedIndex());
+        bytes.attributes(record.extra);
+        if (record.formula.formulaText().isEmpty()) {
+            bytes.append("/>");
+        } else {
+            bytes.append(">");
+            bytes.escaped(record.formula.formulaText());
+            bytes.append("</f>");
+        }
     }
-    if (c.kind != CellKind::Blank)
-        w.writeTextElement(QStringLiteral("v"), value);
-    w.writeEndElement();
+    switch (c.kind) {
+    case CellKind::SharedString:
+        bytes.append("<v>");
+        bytes.number(c.index);
+        bytes.append("</v>");
+        break;
+    case CellKind::Number:
+        bytes.append("<v>");
+        bytes.escaped(Xml::number(c.number));
+        bytes.append("</v>");
+        break;
+    case CellKind::Boolean:
+        bytes.append(c.number != 0 ? "<v>1</v>" : "<v>0</v>");
+        break;
+    case CellKind::Error:
+    case CellKind::Text:
+        bytes.append("<v>");
+        bytes.escaped(Xml::encodeEscapes(sheet.texts.value(int(c.index))));
+        bytes.append("</v>");
+        break;
+    case CellKind::Blank:
+        break;
+    }
+    bytes.append("</c>");
 }
 
 void SheetWriter::columns()

@@ -53,11 +53,14 @@ public:
     void element(const QString &name, const QString &text) { m_writer.writeTextElement(name, text); }
     void raw(const QByteArray &fragment);
     void finish() { m_writer.writeEndDocument(); }
-    bool hasError() const { return m_writer.hasError(); }
+    // Marks the part as unwritable (a text it had to hold is no XML), as the stream writer marks itself.
+    void fail() { m_failed = true; }
+    bool hasError() const { return m_failed || m_writer.hasError(); }
 
 private:
     QIODevice *m_device;
     QXmlStreamWriter m_writer;
+    bool m_failed = false;
 };
 
 } // namespace Xlsx

@@ -44,6 +44,7 @@ private slots:
     void resetFormat();
     void formulaResults_data();
     void formulaResults();
+    void textsXmlCannotHoldFailTheSave();
     void storedCells_data();
     void storedCells();
     void defaultSizes_data();
@@ -693,6 +694,8 @@ void TestXlsxDocument::formulaResults_data()
                                                          << "#N/A! s";
     QTest::newRow("error") << QVariant(QStringLiteral("#DIV/0!")) << int(Cell::ErrorType) << "#DIV/0! e";
     QTest::newRow("none") << QVariant() << int(Cell::EmptyType) << "None n";
+    QTest::newRow("text beyond the BMP") << QVariant(QStringLiteral("总计😀")) << int(Cell::StringType) << "总计😀 s";
+    QTest::newRow("text with a line break") << QVariant(QStringLiteral("a\nb")) << int(Cell::StringType) << "a\nb s";
 }
 
 void TestXlsxDocument::formulaResults()
@@ -701,23 +704,42 @@ void TestXlsxDocument::formulaResults()
     QFETCH(int, type);
     QFETCH(QString, seen);
     const QString file = path(QStringLiteral("result-%1.xlsx").arg(QTest::currentDataTag()).replace(' ', '-'));
+    // Rows of plain numbers around the formula's row: the rows are written in order whatever their texts hold.
     {
         Document doc;
         QVERIFY(doc.addSheet());
-        QVERIFY(doc.currentWorksheet()->writeFormula(1, 1, CellFormula(QStringLiteral("B1")), Format(), cached));
+        QVERIFY(doc.write(1, 1, 1.0));
+        QVERIFY(doc.currentWorksheet()->writeFormula(2, 1, CellFormula(QStringLiteral("B1")), Format(), cached));
+        QVERIFY(doc.write(3, 1, 3.0));
         QVERIFY(doc.saveAs(file));
     }
     TABULON_VERIFY_LINT(file);
     Document reread(file);
-    const Cell *cell = reread.cellAt(1, 1);
+    QCOMPARE(reread.read(1, 1), QVariant(1.0));
+    QCOMPARE(reread.read(3, 1), QVariant(3.0));
+    const Cell *cell = reread.cellAt(2, 1);
     QVERIFY(cell);
     QCOMPARE(int(cell->cellType()), type);
     QCOMPARE(cell->value(), cached);
     QCOMPARE(cell->formula().formulaText(), QStringLiteral("B1"));
     TABULON_PYTHON(result, QStringLiteral("import openpyxl,sys\nc=openpyxl.load_workbook(sys.argv[1], "
-                                          "data_only=True).active['A1']\nprint(c.value, c.data_type)"),
+                                          "data_only=True).active['A2']\nprint(c.value, c.data_type)"),
                    {file});
     QCOMPARE(result.output.trimmed(), seen);
+}
+
+// A formula holding a character XML cannot carry makes no file; a tab and a line break are carried.
+void TestXlsxDocument::textsXmlCannotHoldFailTheSave()
+{
+    for (const auto &[text, saved] : {std::pair<const char *, bool>{"\"a\x01b\"", false}, {"\"a\tb\nc\"", true}}) {
+        Document doc;
+        QVERIFY(doc.addSheet());
+        QVERIFY(doc.write(1, 1, 1.0));
+        QVERIFY(doc.currentWorksheet()->writeFormula(2, 1, CellFormula(QString::fromLatin1(text))));
+        QCOMPARE(doc.saveAs(path(QStringLiteral("controls.xlsx"))), saved);
+    }
+    Document reread(path(QStringLiteral("controls.xlsx")));
+    QCOMPARE(reread.cellAt(2, 1)->formula().formulaText(), QStringLiteral("\"a\tb\nc\""));
 }
 
 void TestXlsxDocument::storedCells_data()
