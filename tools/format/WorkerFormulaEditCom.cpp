@@ -144,11 +144,19 @@ bool WorkerFormulaEditCom::fillCell(QAxObject *sheet, const Place &place, const 
     }
 
     if (expanded.startsWith(QLatin1Char('='))) {
-        const QString line = QLatin1Char(' ') + address + QStringLiteral("单元格填写公式 ") + expanded;
-        if (setFormula(cell, expanded, writeFormula))
-            emit workerShowLog(line + QStringLiteral(" 成功"));
+        // " D7单元格填写公式 =B7+C7 成功" (or 失败), built in one buffer.
+        const bool written = setFormula(cell, expanded, writeFormula);
+        QString line;
+        line.reserve(address.size() + expanded.size() + 12);
+        line += QLatin1Char(' ');
+        line += address;
+        line += QStringLiteral("单元格填写公式 ");
+        line += expanded;
+        line += written ? QStringLiteral(" 成功") : QStringLiteral(" 失败");
+        if (written)
+            emit workerShowLog(line);
         else
-            emit workerWarning(line + QStringLiteral(" 失败"));
+            emit workerWarning(line);
     } else if (expanded.isEmpty()) {
         cell->dynamicCall("ClearContents()");
         emit workerShowLog(QStringLiteral("清空%1单元格").arg(address));
