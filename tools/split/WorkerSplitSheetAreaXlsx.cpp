@@ -137,8 +137,9 @@ private:
             while (ok && m_saves.size() >= parallel)
                 ok = collectSave(areas.size());
         }
+        // After a failure the remaining saves are still waited for, but only the first failure is reported.
         while (!m_saves.empty())
-            ok = collectSave(areas.size()) && ok;
+            ok = collectSave(areas.size(), ok) && ok;
         return ok;
     }
 
@@ -164,14 +165,15 @@ private:
         return target;
     }
 
-    // Waits for the oldest save, then records its output and the progress; false after reporting a failed save.
-    bool collectSave(int areaCount)
+    // Waits for the oldest save, then records its output and the progress; false after a failed save, which is
+    // reported when `report` is true.
+    bool collectSave(int areaCount, bool report = true)
     {
         PendingSave pending = std::move(m_saves.front());
         m_saves.pop_front();
         const QString path = pending.doc->m_xlsx->path();
         if (!pending.saved.get())
-            return fail(QStringLiteral("文件保存失败！\n") + path);
+            return report ? fail(QStringLiteral("文件保存失败！\n") + path) : false;
         m_outputs.recordCreated(path);
         emit m_worker->workerComplete(++m_savedAreas * 100 / areaCount);
         return true;
