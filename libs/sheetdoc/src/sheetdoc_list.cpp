@@ -3,8 +3,11 @@
 #include "sheetdoc_list.h"
 
 #include "csvreader.h"
+#include "sheetdoc_p.h"
+#include "xls.h"
 #include "xlsxsheetlist.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
 
@@ -28,6 +31,36 @@ bool listXlsx(const QString &path, QVector<Sheet> *sheets)
             sheet.rows = s.cellLastRow;
             sheet.columns = s.cellLastColumn;
         } // a first row of empty cells alone is an empty sheet
+        sheets->append(sheet);
+    }
+    return true;
+}
+
+// Names from BOUNDSHEET; sizes from each sheet's records without keeping its cells, trimmed as
+// SheetDoc::openXlsSheet trims a sheet padded to the format's limits. Every sheet counts as visible there.
+bool listXls(const QString &path, QVector<Sheet> *sheets)
+{
+    std::vector<Xls::Workbook::ListedSheet> listed;
+    if (Xls::Workbook::listSheets(QFile::encodeName(path).toStdString(), listed) != Xls::OpenError::None
+        || listed.empty())
+        return false;
+    for (const Xls::Workbook::ListedSheet &found : listed) {
+        if (found.result != Xls::ParseResult::Ok)
+            return false;
+        const Xls::SheetExtent &extent = found.extent;
+        Sheet sheet;
+        sheet.name = QString::fromStdString(found.name);
+        sheet.rows = extent.lastRow + 1;
+        sheet.columns = extent.lastColumn + 1;
+        const bool tall = sheet.rows > SheetDocPrivate::XlsTallSheetRows;
+        const bool fullWidth = sheet.columns == SheetDocPrivate::XlsFullWidthColumns;
+        if ((tall || fullWidth) && !extent.ordered)
+            return false; // a cell named twice may have lost its value: only the loaded cells tell
+        // The last row from the second on, and the last column from the second on, that hold a value.
+        if (tall && extent.lastValueRow >= 1)
+            sheet.rows = extent.lastValueRow + 1;
+        if (fullWidth && extent.lastValueColumn >= 1)
+            sheet.columns = extent.lastValueColumn + 1;
         sheets->append(sheet);
     }
     return true;
@@ -75,11 +108,16 @@ bool listSheets(const QString &path, const QString &csvCodec, const QString &csv
     if (!file.isFile())
         return false;
     const QString kind = file.suffix().toLower();
+    bool listed = false;
     if (kind == QLatin1String("xlsx"))
-        return listXlsx(target, sheets);
-    if (kind == QLatin1String("csv"))
-        return listCsv(target, file, csvCodec, csvSplit, sheets);
-    return false;
+        listed = listXlsx(target, sheets);
+    else if (kind == QLatin1String("xls"))
+        listed = listXls(target, sheets);
+    else if (kind == QLatin1String("csv"))
+        listed = listCsv(target, file, csvCodec, csvSplit, sheets);
+    if (!listed)
+        sheets->clear(); // what was listed before a sheet failed is no listing
+    return listed;
 }
 
 } // namespace SheetDocList

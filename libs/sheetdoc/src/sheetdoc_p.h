@@ -13,5 +13,9 @@ extern const QDate FirstSerialDay;
 bool isNumberValue(const QVariant &value);
 // An entry of the Excel 97-2003 palette by colour index (0-7 and 8-63); `fallback` for any other index.
 QColor xlsPaletteColor(int index, const QColor &fallback);
+// An xls sheet reported this tall or this wide may only be padded to the format's limits: its real extent is
+// found from the cells that hold text.
+constexpr int XlsTallSheetRows = 64999;
+constexpr int XlsFullWidthColumns = 256;
 
 } // namespace SheetDocPrivate

@@ -1,20 +1,16 @@
 // Sheets of a workbook: counting, naming, opening one sheet and finding its used size, adding sheets.
 #include "SheetDoc.h"
 
+#include "sheetdoc_p.h"
+
 #include "csvreader.h"
 #include "xls.h"
 
 #include <QFileInfo>
 #include <QTextCodec>
 
-namespace {
-
-// An xls sheet reported this tall or this wide may only be padded to the format's limits: its real extent is
-// found from the cells that hold text.
-constexpr int XlsTallSheetRows = 64999;
-constexpr int XlsFullWidthColumns = 256;
-
-} // namespace
+using SheetDocPrivate::XlsFullWidthColumns;
+using SheetDocPrivate::XlsTallSheetRows;
 
 int SheetDoc::sheetCount()
 {

@@ -215,6 +215,20 @@ struct MergedRange {
 // The 56 colours of the standard palette (0xRRGGBB), for colour indices 8 to 63.
 const std::vector<uint32_t> &defaultPalette();
 
+// What listing a sheet needs, gathered by Workbook::listSheets() from its records without keeping its cells.
+struct SheetExtent {
+    // As Worksheet::lastRow() and lastColumn() give them once the sheet is parsed; -1 for an empty sheet.
+    int lastRow = -1;
+    int lastColumn = -1;
+    // The last row and the last column of the cells holding a value: a number, a boolean, an error or a text that
+    // is not empty (blank cells and empty texts do not count); -1 when no cell does.
+    int lastValueRow = -1;
+    int lastValueColumn = -1;
+    // The cell records came in order of row and column, none naming a cell twice. When not, a cell named twice
+    // counts its earlier value too, so the value extents may be too large (never too small).
+    bool ordered = true;
+};
+
 struct WorkbookData;
 struct WorksheetData;
 class Worksheet;
@@ -227,6 +241,16 @@ public:
     static std::unique_ptr<Workbook> open(const std::string &path, OpenError *error = nullptr);
     // The same for a file already in memory.
     static std::unique_ptr<Workbook> openFromMemory(const void *data, size_t size, OpenError *error = nullptr);
+
+    // A sheet as listSheets() finds it.
+    struct ListedSheet {
+        std::string name;
+        ParseResult result = ParseResult::Ok; // what Worksheet::parse() gives for it
+        SheetExtent extent;                   // empty unless result is Ok
+    };
+    // The sheets open() would give, each with its extents: the workbook's records read with the checks of open()
+    // and Worksheet::parse(), failing as they fail, but keeping neither cells nor texts.
+    static OpenError listSheets(const std::string &path, std::vector<ListedSheet> &sheets);
     ~Workbook();
 
     int sheetCount() const;
@@ -269,8 +293,9 @@ public:
     std::vector<DefinedName> definedNames() const;
 
 private:
+    static std::unique_ptr<Workbook> openMapped(const std::string &path, OpenError *error, bool listing);
     static std::unique_ptr<Workbook> openFromBuffer(const uint8_t *file, size_t size, std::shared_ptr<const void> owner,
-                                                    OpenError *error);
+                                                    OpenError *error, bool listing = false);
     explicit Workbook(std::shared_ptr<const WorkbookData> data);
     std::shared_ptr<const WorkbookData> m_data;
 };

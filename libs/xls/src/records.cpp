@@ -6,22 +6,6 @@
 
 namespace Xls {
 
-RecordWalker::Status RecordWalker::next(RecordView &record)
-{
-    if (m_position >= m_size)
-        return Status::End;
-    if (m_size - m_position < 4)
-        return Status::Truncated;
-    const uint8_t *header = m_stream + m_position;
-    record.id = readU16(header);
-    record.size = readU16(header + 2);
-    if (m_size - m_position - 4 < record.size)
-        return Status::Truncated;
-    record.data = header + 4;
-    m_position += 4 + size_t(record.size);
-    return Status::Ok;
-}
-
 void RecordWalker::takeContinues(std::vector<RecordView> &segments)
 {
     for (;;) {
@@ -99,7 +83,7 @@ void appendUtf8(uint32_t c, std::string &out)
     }
 }
 
-void RecordReader::string(uint32_t characterCount, std::string &out)
+void RecordReader::string(uint32_t characterCount, std::string *out)
 {
     const uint8_t flags = u8();
     if (m_failed)
@@ -107,24 +91,25 @@ void RecordReader::string(uint32_t characterCount, std::string &out)
     bool wide = flags & 0x01;
     const uint16_t runCount = (flags & 0x08) ? u16() : 0;
     const uint32_t extraSize = (flags & 0x04) ? u32() : 0;
-    out.reserve(out.size() + characterCount);
+    if (out)
+        out->reserve(out->size() + characterCount);
     uint32_t pendingHigh = 0; // a high surrogate waiting for its partner
     auto emit = [&](uint32_t unit) {
         if (pendingHigh) {
             if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                appendUtf8(0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00), out);
+                appendUtf8(0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00), *out);
                 pendingHigh = 0;
                 return;
             }
-            appendUtf8(0xFFFD, out);
+            appendUtf8(0xFFFD, *out);
             pendingHigh = 0;
         }
         if (unit >= 0xD800 && unit <= 0xDBFF)
             pendingHigh = unit;
         else if (unit >= 0xDC00 && unit <= 0xDFFF)
-            appendUtf8(0xFFFD, out);
+            appendUtf8(0xFFFD, *out);
         else
-            appendUtf8(unit, out);
+            appendUtf8(unit, *out);
     };
     uint32_t remaining = characterCount;
     while (remaining > 0) {
@@ -151,19 +136,19 @@ void RecordReader::string(uint32_t characterCount, std::string &out)
                 m_failed = true; // half a character before the boundary
                 return;
             }
-            for (uint32_t i = 0; i < count; ++i)
+            for (uint32_t i = 0; out && i < count; ++i)
                 emit(readU16(data + 2 * i));
             m_offset += 2 * size_t(count);
             remaining -= count;
         } else {
             const uint32_t count = uint32_t(std::min<size_t>(remaining, available));
-            for (uint32_t i = 0; i < count; ++i) {
+            for (uint32_t i = 0; out && i < count; ++i) {
                 const uint8_t c = data[i];
                 if (c < 0x80) {
-                    out.push_back(char(c));
+                    out->push_back(char(c));
                 } else {
-                    out.push_back(char(0xC0 | (c >> 6)));
-                    out.push_back(char(0x80 | (c & 0x3F)));
+                    out->push_back(char(0xC0 | (c >> 6)));
+                    out->push_back(char(0x80 | (c & 0x3F)));
                 }
             }
             m_offset += count;
@@ -171,7 +156,7 @@ void RecordReader::string(uint32_t characterCount, std::string &out)
         }
     }
     if (pendingHigh)
-        appendUtf8(0xFFFD, out);
+        appendUtf8(0xFFFD, *out);
     skip(4 * size_t(runCount) + extraSize);
 }
 

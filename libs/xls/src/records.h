@@ -59,7 +59,21 @@ public:
         : m_stream(stream), m_size(size), m_position(position)
     {
     }
-    Status next(RecordView &record);
+    Status next(RecordView &record)
+    {
+        if (m_position >= m_size)
+            return Status::End;
+        if (m_size - m_position < 4)
+            return Status::Truncated;
+        const uint8_t *header = m_stream + m_position;
+        record.id = uint16_t(header[0] | header[1] << 8);
+        record.size = uint16_t(header[2] | header[3] << 8);
+        if (m_size - m_position - 4 < record.size)
+            return Status::Truncated;
+        record.data = header + 4;
+        m_position += 4 + size_t(record.size);
+        return Status::Ok;
+    }
     // Appends the CONTINUE records that follow the last record returned, and moves past them.
     void takeContinues(std::vector<RecordView> &segments);
 
@@ -87,10 +101,18 @@ public:
     void unicodeString(std::string &out) { string(u16(), out); }
     void shortUnicodeString(std::string &out) { string(u8(), out); }
     // The characters of a string whose length came earlier (flag byte, then the characters).
-    void unicodeCharacters(uint32_t characterCount, std::string &out) { string(characterCount, out); }
+    void unicodeCharacters(uint32_t characterCount, std::string &out) { string(characterCount, &out); }
+    // Moves past an XLUnicodeString without decoding it; false when it has no characters.
+    bool skipUnicodeString()
+    {
+        const uint16_t count = u16();
+        string(count, nullptr);
+        return count != 0;
+    }
 
 private:
-    void string(uint32_t characterCount, std::string &out);
+    void string(uint32_t characterCount, std::string &out) { string(characterCount, &out); }
+    void string(uint32_t characterCount, std::string *out); // null `out`: the characters are skipped
     bool ensureData(); // moves to the next segment when the current one is used up
     std::vector<RecordView> m_segments;
     size_t m_segment = 0;

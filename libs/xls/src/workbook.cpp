@@ -208,6 +208,16 @@ OpenError parseGlobals(WorkbookData &book)
             reader.u32(); // total references, not needed
             const uint32_t unique = reader.u32();
             // The count comes from the file: never reserve more than the bytes could hold.
+            if (book.listing) {
+                book.sharedStringFilled.reserve(std::min<size_t>(unique, book.stream.size / 3));
+                for (uint32_t i = 0; i < unique; ++i) {
+                    const bool filled = reader.skipUnicodeString();
+                    if (reader.failed())
+                        break;
+                    book.sharedStringFilled.push_back(filled);
+                }
+                break;
+            }
             book.sharedStrings.reserve(std::min<size_t>(unique, book.stream.size / 3));
             for (uint32_t i = 0; i < unique && !reader.failed(); ++i) {
                 std::string text;
@@ -273,6 +283,32 @@ private:
 
 std::unique_ptr<Workbook> Workbook::open(const std::string &path, OpenError *error)
 {
+    return openMapped(path, error, false);
+}
+
+OpenError Workbook::listSheets(const std::string &path, std::vector<ListedSheet> &sheets)
+{
+    sheets.clear();
+    OpenError error = OpenError::None;
+    const std::unique_ptr<Workbook> book = openMapped(path, &error, true);
+    if (!book)
+        return error;
+    try {
+        sheets.resize(book->m_data->sheets.size());
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            const SheetInfo &info = book->m_data->sheets[i];
+            sheets[i].name = info.name;
+            sheets[i].result = scanWorksheet(*book->m_data, info, sheets[i].extent);
+        }
+    } catch (const std::bad_alloc &) {
+        sheets.clear();
+        return OpenError::OutOfMemory;
+    }
+    return OpenError::None;
+}
+
+std::unique_ptr<Workbook> Workbook::openMapped(const std::string &path, OpenError *error, bool listing)
+{
     try {
         // Only regular files are opened at all, and O_NONBLOCK keeps one swapped for a pipe meanwhile from waiting.
         struct stat info;
@@ -285,13 +321,13 @@ std::unique_ptr<Workbook> Workbook::open(const std::string &path, OpenError *err
             return fail(OpenError::TooLarge, error);
         const size_t size = size_t(info.st_size);
         if (size == 0)
-            return openFromBuffer(nullptr, 0, nullptr, error);
+            return openFromBuffer(nullptr, 0, nullptr, error, listing);
         void *address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
         if (address == MAP_FAILED)
             return fail(OpenError::FileNotReadable, error);
         auto mapped = std::make_shared<const MappedFile>(address, size);
         const uint8_t *bytes = mapped->data();
-        return openFromBuffer(bytes, size, std::move(mapped), error);
+        return openFromBuffer(bytes, size, std::move(mapped), error, listing);
     } catch (const std::bad_alloc &) {
         return fail(OpenError::OutOfMemory, error);
     }
@@ -312,11 +348,12 @@ std::unique_ptr<Workbook> Workbook::openFromMemory(const void *data, size_t size
 }
 
 std::unique_ptr<Workbook> Workbook::openFromBuffer(const uint8_t *file, size_t size,
-                                                   std::shared_ptr<const void> owner, OpenError *error)
+                                                   std::shared_ptr<const void> owner, OpenError *error, bool listing)
 {
     try {
         auto book = std::make_shared<WorkbookData>();
         book->file = std::move(owner);
+        book->listing = listing;
         {
             const CompoundFile container(file, size);
             CompoundFile::Status status = container.readRootStream("Workbook", book->stream);

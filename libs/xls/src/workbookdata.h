@@ -15,6 +15,9 @@ struct WorkbookData {
     std::vector<ExtendedFormat> xfs;
     std::vector<Font> fonts;
     std::vector<std::string> sharedStrings;
+    // Opened for a listing: no shared string is kept, only whether each has characters.
+    bool listing = false;
+    std::vector<bool> sharedStringFilled;
     std::vector<NumberFormat> numberFormats;
     bool date1904 = false;
     std::vector<uint32_t> palette = defaultPalette();
@@ -110,6 +113,8 @@ const std::string &errorText(uint8_t code);
 OpenError parseGlobals(WorkbookData &book);
 // Parses the sheet's records into `sheet`.
 ParseResult parseWorksheet(const WorkbookData &book, const SheetInfo &info, WorksheetData &sheet);
+// Reads the sheet's records as parseWorksheet() does, keeping only its extents.
+ParseResult scanWorksheet(const WorkbookData &book, const SheetInfo &info, SheetExtent &extent);
 
 // Turns a formula's tokens into its text (without the leading '='). A formula of a cell gives the cell's position:
 // shared formulas count their references from it. False when it cannot be decoded: `why` then says why.

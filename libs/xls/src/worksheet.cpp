@@ -57,13 +57,24 @@ const std::string &Cell::emptyText()
     return empty;
 }
 
+// Reads a sheet's records into its WorksheetData; or, given a SheetExtent, walks the same records with the same
+// checks and keeps only the extents.
 class SheetParser {
 public:
-    SheetParser(const WorkbookData &book, WorksheetData &sheet) : m_book(book), m_sheet(sheet) {}
+    SheetParser(const WorkbookData &book, WorksheetData &sheet, SheetExtent *scan = nullptr)
+        : m_book(book), m_sheet(sheet), m_scan(scan)
+    {
+    }
     ParseResult run(uint32_t position);
 
 private:
     CellEntry *addCell(uint16_t row, uint16_t column, CellEntry::Kind kind, uint16_t xf, uint32_t value = 0);
+    void scanCell(uint16_t row, uint16_t column, CellEntry::Kind kind, uint32_t value, uint32_t key);
+    void noteValue(int row, int column)
+    {
+        m_scan->lastValueRow = std::max(m_scan->lastValueRow, row);
+        m_scan->lastValueColumn = std::max(m_scan->lastValueColumn, column);
+    }
     uint32_t keepText(std::string text);
     uint32_t streamOffset(const uint8_t *at) const { return uint32_t(at - m_book.stream.data); }
     void reserveCells(uint32_t rows, uint32_t columns, uint32_t rowEnd);
@@ -76,13 +87,18 @@ private:
 
     const WorkbookData &m_book;
     WorksheetData &m_sheet;
-    // A FORMULA with a text result is followed by a STRING record holding the text: its result's index.
+    SheetExtent *m_scan;
+    // A FORMULA with a text result is followed by a STRING record holding the text: its result's index (a scan
+    // keeps the cell's position instead).
     static constexpr uint32_t NoResult = uint32_t(-1);
     uint32_t m_pending = NoResult;
+    uint16_t m_pendingRow = 0;
+    uint16_t m_pendingColumn = 0;
     // While the records come in order of row and column, rowStarts grows with them; once one does not, the row of
     // every cell is kept here and indexRows() sorts them.
     bool m_ordered = true;
     uint32_t m_lastKey = 0;
+    bool m_scannedCell = false;
     std::vector<uint16_t> m_cellRows;
     size_t m_position = 0;
 };
@@ -94,8 +110,12 @@ CellEntry *SheetParser::addCell(uint16_t row, uint16_t column, CellEntry::Kind k
         return nullptr;
     extendRows(row);
     extendColumns(column);
-    std::vector<CellEntry> &cells = m_sheet.cells;
     const uint32_t key = cellKey(row, column);
+    if (m_scan) {
+        scanCell(row, column, kind, value, key);
+        return nullptr;
+    }
+    std::vector<CellEntry> &cells = m_sheet.cells;
     if (m_ordered && !cells.empty() && key <= m_lastKey) {
         m_ordered = false;
         m_cellRows.reserve(cells.capacity());
@@ -111,6 +131,36 @@ CellEntry *SheetParser::addCell(uint16_t row, uint16_t column, CellEntry::Kind k
         m_cellRows.push_back(row);
     }
     return &cells.emplace_back(CellEntry{value, xf, uint8_t(column), kind});
+}
+
+// A scan's cell: `value` as addCell() takes it, but for LABEL and RSTRING whether the text is not empty. Whether a
+// formula's result is a value is decided by formula() and the STRING record.
+void SheetParser::scanCell(uint16_t row, uint16_t column, CellEntry::Kind kind, uint32_t value, uint32_t key)
+{
+    if (m_scannedCell && key <= m_lastKey)
+        m_scan->ordered = false;
+    m_scannedCell = true;
+    m_lastKey = key;
+    bool hasValue = false;
+    switch (kind) {
+    case CellEntry::Number:
+    case CellEntry::Rk:
+    case CellEntry::MulRk:
+    case CellEntry::BoolErr:
+        hasValue = true;
+        break;
+    case CellEntry::LabelSst:
+        hasValue = value < m_book.sharedStringFilled.size() && m_book.sharedStringFilled[value];
+        break;
+    case CellEntry::Label:
+    case CellEntry::RString:
+        hasValue = value != 0;
+        break;
+    default: // blanks, formulas
+        break;
+    }
+    if (hasValue)
+        noteValue(row, column);
 }
 
 uint32_t SheetParser::keepText(std::string text)
@@ -223,7 +273,7 @@ bool SheetParser::cellRecord(const RecordView &record, RecordWalker &walker)
             return false;
         if (readU16(d + 2) <= MaxColumn)
             addCell(readU16(d), readU16(d + 2), record.id == RecordType::Label ? CellEntry::Label : CellEntry::RString,
-                    readU16(d + 4), keepText(std::move(text)));
+                    readU16(d + 4), m_scan ? uint32_t(!text.empty()) : keepText(std::move(text)));
         return true;
     }
     case RecordType::LabelSst:
@@ -252,7 +302,10 @@ bool SheetParser::cellRecord(const RecordView &record, RecordWalker &walker)
         reader.unicodeString(text);
         if (reader.failed())
             return false;
-        m_sheet.formulaResults[m_pending].text = keepText(std::move(text));
+        if (!m_scan)
+            m_sheet.formulaResults[m_pending].text = keepText(std::move(text));
+        else if (!text.empty())
+            noteValue(m_pendingRow, m_pendingColumn);
         m_pending = NoResult;
         return true;
     }
@@ -293,6 +346,17 @@ void SheetParser::formula(const RecordView &record)
             break;
         }
     }
+    if (m_scan) {
+        addCell(row, column, CellEntry::Formula, readU16(d + 4));
+        if (result.type != ValueType::Text) {
+            noteValue(row, column);
+        } else if (cached[0] == 0) {
+            m_pending = 0;
+            m_pendingRow = row;
+            m_pendingColumn = column;
+        }
+        return;
+    }
     const uint32_t index = uint32_t(m_sheet.formulaResults.size());
     m_sheet.formulaResults.push_back(result);
     addCell(row, column, CellEntry::Formula, readU16(d + 4), index);
@@ -312,6 +376,15 @@ void SheetParser::otherRecord(const RecordView &record)
 {
     const uint8_t *d = record.data;
     const uint16_t size = record.size;
+    if (m_scan) { // only the records that reach the extents
+        if (record.id == Record::Dimensions && size >= 12 && readU32(d + 4) > 0 && readU16(d + 10) > 0) {
+            extendRows(int(std::min<uint32_t>(readU32(d + 4) - 1, MaxRow)));
+            extendColumns(readU16(d + 10) - 1);
+        } else if (record.id == Record::Row && size >= 16) {
+            extendRows(readU16(d));
+        }
+        return;
+    }
     switch (record.id) {
     case Record::SharedFormula:
     case Record::Array:
@@ -448,6 +521,11 @@ ParseResult SheetParser::run(uint32_t position)
             return ParseResult::ParseError;
     }
 
+    if (m_scan) {
+        m_scan->lastRow = m_sheet.lastRow;
+        m_scan->lastColumn = m_sheet.lastColumn;
+        return ParseResult::Ok;
+    }
     indexRows();
     std::stable_sort(m_sheet.merged.begin(), m_sheet.merged.end(), [](const MergedRange &a, const MergedRange &b) {
         return a.firstRow != b.firstRow ? a.firstRow < b.firstRow : a.firstColumn < b.firstColumn;
@@ -463,6 +541,21 @@ ParseResult parseWorksheet(const WorkbookData &book, const SheetInfo &info, Work
         sheet = WorksheetData();
         return ParseResult::OutOfMemory;
     }
+}
+
+ParseResult scanWorksheet(const WorkbookData &book, const SheetInfo &info, SheetExtent &extent)
+{
+    extent = SheetExtent();
+    WorksheetData untouched; // a scan keeps nothing but the extents
+    ParseResult result;
+    try {
+        result = SheetParser(book, untouched, &extent).run(info.streamPosition);
+    } catch (const std::bad_alloc &) {
+        result = ParseResult::OutOfMemory;
+    }
+    if (result != ParseResult::Ok)
+        extent = SheetExtent();
+    return result;
 }
 
 Worksheet::Worksheet(std::shared_ptr<const WorkbookData> book, int index)

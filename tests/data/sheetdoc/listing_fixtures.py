@@ -1,7 +1,9 @@
 # Writes the workbooks of the sheet listing test into the folder argv[1]: one by openpyxl, one assembled by hand
-# with the sheet parts' odd but valid shapes, one by xlwt, and csv files.
+# with the sheet parts' odd but valid shapes, one by xlwt, xls workbooks assembled record by record with the
+# writer in the folder argv[2], and csv files.
 import datetime
 import os
+import struct
 import sys
 import zipfile
 
@@ -10,6 +12,8 @@ from openpyxl.styles import Font, PatternFill
 import xlwt
 
 out = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+import biffwriter as biff  # noqa: E402
 
 
 def by_openpyxl():
@@ -126,6 +130,51 @@ def by_xlwt():
     book.save(os.path.join(out, "xlwt.xls"))
 
 
+def by_records():
+    # Long shared strings split across CONTINUE records, wide and narrow in turn, before the two the cells use.
+    strings = [("汉" * 150 + "a" * 200) if i % 2 else ("b" * 250 + "字" * 100) for i in range(20)] + ["共享", ""]
+    text, empty = len(strings) - 2, len(strings) - 1
+    # A sheet padded to the format's last row: only the rows holding values count, and no empty text is a value
+    # (an empty LABEL, an empty shared string, a formula with an empty text result, one whose STRING is empty).
+    tall = (biff.dimensions(0, 65536, 0, 4)
+            + b"".join(biff.number(r, c, r + c) for r in range(0, 300, 7) for c in range(3))
+            + biff.labelsst(299, 1, text)
+            + biff.label(400, 0, "") + biff.labelsst(500, 2, empty) + biff.formula_special(600, 1, 3)
+            + biff.formula_special(650, 0, 0) + biff.string("")
+            + biff.blank(65535, 3))
+    # The same, its last value the text result of a formula, and an embedded chart whose records are not cells.
+    tall_formula = (biff.dimensions(0, 65536, 0, 2) + biff.number(0, 0, 1)
+                    + biff.formula_special(800, 1, 0) + biff.string("结果")
+                    + biff.bof(0x0020) + biff.number(900, 0, 1) + biff.eof()
+                    + biff.mulblank(65535, 0, [15, 15]))
+    # Values in the first row only: nothing to trim by.
+    tall_first_row = biff.dimensions(0, 65536, 0, 2) + biff.number(0, 0, 1) + biff.blank(65535, 1)
+    # Padded to the last column: only the columns holding values count.
+    wide = (biff.dimensions(0, 3, 0, 256) + biff.number(0, 0, 1) + biff.boolerr(1, 4, 1, False)
+            + biff.labelsst(2, 9, empty) + biff.mulblank(2, 10, [15] * 246))
+    # Records out of order in a sheet of ordinary size.
+    backwards = b"".join(biff.number(r, 3 - r % 3, r) for r in reversed(range(40)))
+    # DIMENSIONS that understate and overstate, ROW records past the cells.
+    small_dims = biff.dimensions(0, 1, 0, 1) + b"".join(biff.number(r, 9, r) for r in range(20))
+    large_dims = (biff.dimensions(0, 999, 0, 26) + biff.number(0, 0, 1) + biff.rk(0, 1, 0x02)
+                  + biff.row(1500, 300))
+    rows_only = biff.row(3, 400) + biff.row(7, 400)
+    sheets = [("高", tall), ("高公式", tall_formula), ("只有首行", tall_first_row), ("宽", wide),
+              ("倒序", backwards), ("小的尺寸", small_dims), ("大的尺寸", large_dims), ("只有行", rows_only),
+              ("图表", b"", biff.CHART_SHEET), ("空", b"")]
+    with open(os.path.join(out, "records.xls"), "wb") as f:
+        f.write(biff.compound({"Workbook": biff.workbook(sheets, strings=strings, sst_limit=600)}))
+    # A tall sheet's records out of order, a value later blanked: its last value row is not the last one written.
+    blanked = (biff.dimensions(0, 65536, 0, 2) + biff.number(5, 0, 5) + biff.number(1, 1, 1)
+               + biff.number(900, 0, 9) + biff.blank(900, 0) + biff.blank(65535, 0))
+    with open(os.path.join(out, "blanked.xls"), "wb") as f:
+        f.write(biff.compound({"Workbook": biff.workbook([("覆盖", blanked)])}))
+    # The second sheet's NUMBER record is cut short: a full read stops there.
+    damaged = [("好", biff.number(0, 0, 1)), ("坏", biff.rec(0x0203, struct.pack("<HHH", 0, 0, 15)))]
+    with open(os.path.join(out, "damaged.xls"), "wb") as f:
+        f.write(biff.compound({"Workbook": biff.workbook(damaged)}))
+
+
 def csv_files():
     rows = ['名称,数量,备注', '"北京, 朝阳",3,"第一行\r\n第二行"', '', 'a,b,c,d,', '"say ""hi""",1']
     with open(os.path.join(out, "utf8.csv"), "w", encoding="utf-8", newline="") as f:
@@ -140,4 +189,5 @@ def csv_files():
 by_openpyxl()
 by_hand()
 by_xlwt()
+by_records()
 csv_files()

@@ -48,7 +48,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         QFile script(TestSupport::testDataDir() + QStringLiteral("/sheetdoc/listing_fixtures.py"));
         QVERIFY(script.open(QIODevice::ReadOnly));
-        TABULON_PYTHON(made, QString::fromUtf8(script.readAll()), {m_dir.path()});
+        TABULON_PYTHON(made, QString::fromUtf8(script.readAll()),
+                       {m_dir.path(), TestSupport::testDataDir() + QStringLiteral("/xls")});
         // Our own writer: a sheet with formatted empty cells around the data, and one of formatted cells only.
         Xlsx::Document own;
         QVERIFY(own.addSheet(QStringLiteral("Data")));
@@ -78,7 +79,11 @@ private slots:
         const QString utf8 = QStringLiteral("UTF-8"), comma = QStringLiteral(",");
         for (const char *name : {"openpyxl.xlsx", "crafted.xlsx", "own.xlsx"})
             QTest::newRow(name) << m_dir.filePath(QLatin1String(name)) << utf8 << comma << true;
-        QTest::newRow("xlwt.xls") << m_dir.filePath(QStringLiteral("xlwt.xls")) << utf8 << comma << false;
+        for (const char *name : {"xlwt.xls", "records.xls"})
+            QTest::newRow(name) << m_dir.filePath(QLatin1String(name)) << utf8 << comma << true;
+        QTest::newRow("blanked.xls") << m_dir.filePath(QStringLiteral("blanked.xls")) << utf8 << comma << false;
+        QTest::newRow("LibreOffice xls") << TestSupport::testDataDir() + QStringLiteral("/xls/lo-values.xls") << utf8
+                                         << comma << true;
         QTest::newRow("utf8.csv") << m_dir.filePath(QStringLiteral("utf8.csv")) << utf8 << comma << true;
         QTest::newRow("gbk.csv") << m_dir.filePath(QStringLiteral("gbk.csv")) << QStringLiteral("GBK") << comma << true;
         QTest::newRow("gbk.csv read as UTF-8") << m_dir.filePath(QStringLiteral("gbk.csv")) << utf8 << comma << true;
@@ -114,6 +119,8 @@ private slots:
         QTest::newRow("not a zip") << QStringLiteral("broken.xlsx") << QByteArray("not a workbook");
         QTest::newRow("unknown kind") << QStringLiteral("notes.txt") << QByteArray("a,b\n");
         QTest::newRow("missing") << QStringLiteral("missing.xlsx") << QByteArray();
+        QTest::newRow("xls damaged in its second sheet") << QStringLiteral("damaged.xls") << QByteArray();
+        QTest::newRow("xls that is none") << QStringLiteral("text.xls") << QByteArray("not a workbook");
     }
 
     void leavesToTheFullReadWhatItCannotList()

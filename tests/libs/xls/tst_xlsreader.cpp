@@ -223,7 +223,7 @@ private slots:
         QVERIFY(!book->worksheet(-1));
     }
 
-    // The extent is the largest of DIMENSIONS, ROW records and cells.
+    // The extent is the largest of DIMENSIONS, ROW records and cells; a listing of the sheet finds the same.
     void extent_data()
     {
         QTest::addColumn<QString>("file");
@@ -244,6 +244,12 @@ private slots:
         QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
         QCOMPARE(sheet->rowCount(), rows);
         QCOMPARE(sheet->columnCount(), columns);
+        std::vector<Xls::Workbook::ListedSheet> listed;
+        QCOMPARE(Xls::Workbook::listSheets(local(fixture(file)), listed), Xls::OpenError::None);
+        QCOMPARE(int(listed.size()), book->sheetCount());
+        QCOMPARE(listed.front().result, Xls::ParseResult::Ok);
+        QCOMPARE(listed.front().extent.lastRow + 1, rows);
+        QCOMPARE(listed.front().extent.lastColumn + 1, columns);
     }
 
     // Sizes not visible to xlrd: defaults and the width rule.
@@ -310,9 +316,12 @@ private slots:
         Xls::OpenError reason = Xls::OpenError::None;
         QVERIFY(!Xls::Workbook::open(local(fixture(file)), &reason));
         QCOMPARE(reason, error);
+        std::vector<Xls::Workbook::ListedSheet> listed;
+        QCOMPARE(Xls::Workbook::listSheets(local(fixture(file)), listed), error);
+        QVERIFY(listed.empty());
     }
 
-    // Damage inside the workbook stream: the workbook opens, the sheet reports the result code.
+    // Damage inside the workbook stream: the workbook opens, the sheet and a listing of it report the result code.
     void damagedSheets_data()
     {
         QTest::addColumn<QString>("file");
@@ -332,6 +341,10 @@ private slots:
         std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(0);
         QCOMPARE(sheet->parse(), result);
         QCOMPARE(sheet->parse(), result);
+        std::vector<Xls::Workbook::ListedSheet> listed;
+        QCOMPARE(Xls::Workbook::listSheets(local(fixture(file)), listed), Xls::OpenError::None);
+        QCOMPARE(listed.size(), size_t(1));
+        QCOMPARE(listed.front().result, result);
         if (result != Xls::ParseResult::Ok) {
             QCOMPARE(sheet->lastRow(), -1);
             QVERIFY(sheet->cellsInRow(0).empty());
