@@ -216,22 +216,6 @@ const CompoundFile::DirectoryEntry *CompoundFile::rootStream(const std::string &
     return nullptr;
 }
 
-CompoundFile::Status CompoundFile::readRootStream(const std::string &name, std::vector<uint8_t> &out) const
-{
-    if (m_status != Status::Ok)
-        return m_status;
-    try {
-        const DirectoryEntry *entry = rootStream(name);
-        if (!entry)
-            return Status::StreamNotFound;
-        if (entry->size < m_miniCutoff)
-            return readChain(m_miniFat, entry->start, entry->size, true, out);
-        return readChain(m_fat, entry->start, entry->size, false, out);
-    } catch (const std::bad_alloc &) {
-        return Status::OutOfMemory;
-    }
-}
-
 // The chain from `start` runs through consecutive sectors that hold `size` bytes, all within the file.
 bool CompoundFile::contiguous(uint32_t start, uint64_t size) const
 {
@@ -261,7 +245,8 @@ CompoundFile::Status CompoundFile::readRootStream(const std::string &name, Strea
             out.size = size_t(entry->size);
             return Status::Ok;
         }
-        const Status status = readRootStream(name, out.gathered);
+        const bool mini = entry->size < m_miniCutoff;
+        const Status status = readChain(mini ? m_miniFat : m_fat, entry->start, entry->size, mini, out.gathered);
         out.data = status == Status::Ok ? out.gathered.data() : nullptr;
         out.size = status == Status::Ok ? out.gathered.size() : 0;
         return status;

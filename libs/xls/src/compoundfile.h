@@ -30,9 +30,8 @@ public:
 
     // Names of the streams directly in the root storage.
     std::vector<std::string> rootStreamNames() const;
-    // Reads the stream of that name (ASCII, compared ignoring case) from the root storage.
-    Status readRootStream(const std::string &name, std::vector<uint8_t> &out) const;
-    // The same, leaving the bytes in the file when they lie there in one piece.
+    // Reads the stream of that name (ASCII, compared ignoring case) from the root storage, leaving the bytes in the
+    // file when they lie there in one piece and gathering them otherwise.
     Status readRootStream(const std::string &name, StreamBytes &out) const;
 
 private:

@@ -98,8 +98,8 @@ public:
 
     // XLUnicodeString (16-bit length) and ShortXLUnicodeString (8-bit length), rich text and phonetic data
     // skipped; appended to `out` as UTF-8.
-    void unicodeString(std::string &out) { string(u16(), out); }
-    void shortUnicodeString(std::string &out) { string(u8(), out); }
+    void unicodeString(std::string &out) { string(u16(), &out); }
+    void shortUnicodeString(std::string &out) { string(u8(), &out); }
     // The characters of a string whose length came earlier (flag byte, then the characters).
     void unicodeCharacters(uint32_t characterCount, std::string &out) { string(characterCount, &out); }
     // Moves past an XLUnicodeString without decoding it; false when it has no characters.
@@ -111,7 +111,6 @@ public:
     }
 
 private:
-    void string(uint32_t characterCount, std::string &out) { string(characterCount, &out); }
     void string(uint32_t characterCount, std::string *out); // null `out`: the characters are skipped
     bool ensureData(); // moves to the next segment when the current one is used up
     std::vector<RecordView> m_segments;

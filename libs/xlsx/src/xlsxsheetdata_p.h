@@ -13,6 +13,43 @@
 
 namespace Xlsx {
 
+inline int characterCode(char c) { return static_cast<unsigned char>(c); }
+inline int characterCode(QChar c) { return c.unicode(); }
+
+// "B7" -> row 7, column 2 without allocating: letters of either case, then a row number from 1, inside the sheet;
+// false otherwise. `Char` is char (bytes of the part) or QChar (a stream reader's text).
+template <typename Char>
+bool parseCellReference(const Char *text, int size, int *row, int *column)
+{
+    int i = 0, c = 0, r = 0;
+    for (; i < size; ++i) {
+        const int u = characterCode(text[i]);
+        if (u >= 'A' && u <= 'Z')
+            c = c * 26 + (u - 'A' + 1);
+        else if (u >= 'a' && u <= 'z')
+            c = c * 26 + (u - 'a' + 1);
+        else
+            break;
+        if (c > MaxColumns)
+            return false;
+    }
+    if (i == 0 || i == size)
+        return false;
+    for (; i < size; ++i) {
+        const int u = characterCode(text[i]);
+        if (u < '0' || u > '9')
+            return false;
+        r = r * 10 + (u - '0');
+        if (r > MaxRows)
+            return false;
+    }
+    if (r < 1)
+        return false;
+    *row = r;
+    *column = c;
+    return true;
+}
+
 class WorkbookData;
 
 // A top-level element of a part: kept as written (bytes), or a slot the writer fills from the model (no bytes).

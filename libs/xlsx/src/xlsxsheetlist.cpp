@@ -25,37 +25,6 @@ bool isSpace(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-// "B7" -> column 2 when it is a reference inside the sheet (letters, then a row number from 1); the row number of
-// a cell reference is not used, a cell belongs to the row it is written in.
-bool referenceColumn(const char *p, int n, int *column)
-{
-    int i = 0, c = 0, r = 0;
-    for (; i < n; ++i) {
-        const char u = p[i];
-        if (u >= 'A' && u <= 'Z')
-            c = c * 26 + (u - 'A' + 1);
-        else if (u >= 'a' && u <= 'z')
-            c = c * 26 + (u - 'a' + 1);
-        else
-            break;
-        if (c > MaxColumns)
-            return false;
-    }
-    if (i == 0 || i == n)
-        return false;
-    for (; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return false;
-        r = r * 10 + (p[i] - '0');
-        if (r > MaxRows)
-            return false;
-    }
-    if (r < 1)
-        return false;
-    *column = c;
-    return true;
-}
-
 // Element text as an XML reader gives it: the named entities and character references decoded.
 QString decodedText(const std::string &bytes)
 {
@@ -347,8 +316,8 @@ void SheetScan::startCell(const char *attributes, int size)
     m_type.clear();
     forAttributes(attributes, attributes + size, [&](const Attribute &a) {
         if (a.is("r")) {
-            int c = 0;
-            if (referenceColumn(a.value, a.valueSize, &c))
+            int r = 0, c = 0; // a cell belongs to the row it is written in, whatever its reference says
+            if (parseCellReference(a.value, a.valueSize, &r, &c))
                 column = c;
         } else if (a.is("t")) {
             m_type.assign(a.value, size_t(a.valueSize));

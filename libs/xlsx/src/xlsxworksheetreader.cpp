@@ -11,40 +11,6 @@ namespace {
 constexpr qint64 maxCells = 20000000;
 thread_local qint64 cellBudget = maxCells; // per load, see resetCellBudget()
 
-// "B7" -> row 7, column 2 without allocating; false when it is no reference inside the sheet.
-bool parseReference(QStringRef text, int *row, int *column)
-{
-    int i = 0, c = 0, r = 0;
-    const int n = text.size();
-    while (i < n) {
-        const ushort u = text.at(i).unicode();
-        if (u >= 'A' && u <= 'Z')
-            c = c * 26 + (u - 'A' + 1);
-        else if (u >= 'a' && u <= 'z')
-            c = c * 26 + (u - 'a' + 1);
-        else
-            break;
-        if (c > MaxColumns)
-            return false;
-        ++i;
-    }
-    if (i == 0 || i == n)
-        return false;
-    for (; i < n; ++i) {
-        const ushort u = text.at(i).unicode();
-        if (u < '0' || u > '9')
-            return false;
-        r = r * 10 + (u - '0');
-        if (r > MaxRows)
-            return false;
-    }
-    if (r < 1)
-        return false;
-    *row = r;
-    *column = c;
-    return true;
-}
-
 // Namespace declarations of the reader's element, as attributes to write back.
 AttributeList namespacesOf(const QXmlStreamReader &r)
 {
@@ -280,7 +246,7 @@ void SheetReader::readCell(int rowNumber, int &lastColumn)
         const QStringRef n = a.qualifiedName();
         if (n == QLatin1String("r")) {
             int refRow = 0, refColumn = 0;
-            if (parseReference(a.value(), &refRow, &refColumn))
+            if (parseCellReference(a.value().unicode(), a.value().size(), &refRow, &refColumn))
                 column = refColumn;
         } else if (n == QLatin1String("s")) {
             style = a.value().toUInt();
