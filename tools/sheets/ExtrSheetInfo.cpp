@@ -119,11 +119,8 @@ void WorkerExtrSheetInfo::slotToExtrSheetInfoXlsx(QStringList filePathList)
             record.sheetName = doc.sheetName(i);
             record.rows = doc.m_rows;
             record.cols = doc.m_cols;
-            // Only xlsx sheets carry a visibility here; xls and csv sheets count as shown.
-            const Xlsx::Worksheet *sheet = doc.m_fileType == SheetDoc::XlsxType && doc.m_xlsx
-                                               ? doc.currentWorksheet()
-                                               : nullptr;
-            record.hidden = sheet && !sheet->isVisible();
+            // xlsx and xls sheets carry a visibility; a csv sheet is shown.
+            record.hidden = !doc.sheetVisible(i);
             emit signalToAddRow(record);
         }
         reportFileDone(k, n);

@@ -80,7 +80,7 @@ bool Book::saveTo(const QString &target, Kind format)
                 names.last().sheet = index;
             }
         }
-        if (!SheetDocXls::xlsx_to_xls(*document, file, nullptr, errors, results, names))
+        if (!SheetDocXls::xlsx_to_xls(*document, file, nullptr, errors, results, names, xlsFormatCodes))
             return false;
     } else if (!document->saveAs(file)) {
         return false;

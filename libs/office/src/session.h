@@ -52,6 +52,8 @@ struct Book
     // The xls file's defined names, local ones with their sheet (null for the workbook's), written back with it.
     QVector<QPair<const Xlsx::AbstractSheet *, SheetDocXls::Extras::Name>> xlsNames;
     bool xlsObjects = false;
+    // The xls file's codes of the built-in currency and accounting formats, written back under their ids.
+    QMap<int, QString> xlsFormatCodes;
 
     ~Book();
     // The sheet is still one of this open workbook's sheets.

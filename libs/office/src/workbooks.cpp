@@ -89,6 +89,7 @@ std::unique_ptr<Xlsx::Document> readLegacy(const QString &path, Book &book)
             book.xlsErrors.insert(workbook->sheet(i), extras.errorCells.at(i));
     }
     book.xlsObjects = extras.objects;
+    book.xlsFormatCodes = extras.builtInFormatCodes;
     for (const SheetDocXls::Extras::Name &name : extras.names)
         book.xlsNames.append({name.sheet >= 0 ? workbook->sheet(name.sheet) : nullptr, name});
     book.kind = Book::Kind::Xls;

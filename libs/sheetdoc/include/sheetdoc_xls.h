@@ -6,6 +6,7 @@
 #include "xlsxdocument.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -35,6 +36,9 @@ struct Extras {
         bool hidden = false;
     };
     QVector<Name> names;
+    // The codes the file's FORMAT records give the built-in currency and accounting ids (5-8, 41-44), which
+    // differ by locale: written back under the same ids.
+    QMap<int, QString> builtInFormatCodes;
 };
 
 // Reads the xls file at `path` into the empty `document`: values, every format of each cell (font, fill, borders,
@@ -54,6 +58,7 @@ using FormulaResults = std::function<QVariant(int sheet, int row, int column)>;
 SHEETDOC_EXPORT bool xlsx_to_xls(const Xlsx::Document &document, const QString &path, QString *reason = nullptr,
                                  const QHash<int, QSet<qint64>> &errorCells = {},
                                  const FormulaResults &formulaResults = {},
-                                 const QVector<Extras::Name> &definedNames = {});
+                                 const QVector<Extras::Name> &definedNames = {},
+                                 const QMap<int, QString> &builtInFormatCodes = {});
 
 } // namespace SheetDocXls

@@ -301,14 +301,26 @@ bool SheetDoc::writeCellsFrom(const SheetDoc *source, const Xlsx::CellRange &ran
         }
         return true;
     }
-    // xls and csv cells hold no format worth copying without a value.
+    // An empty xls cell is worth copying only for its borders or fill; csv cells hold no format.
+    const auto decorated = [source](int sr, int sc) {
+        if (source->m_fileType != XlsType || !source->m_xlsSheet || !source->m_xlsBook)
+            return false;
+        const std::optional<Xls::Cell> cell = source->m_xlsSheet->cell(sr - 1, sc - 1);
+        const Xls::ExtendedFormat *xf = cell ? source->m_xlsBook->xf(cell->xfIndex) : nullptr;
+        return xf && ((xf->borderLines & 0xFFFF) != 0 || xf->fillPattern() != 0);
+    };
     const int lastRow = qMin(range.lastRow(), source->m_rows);
     const int lastCol = qMin(range.lastColumn(), source->m_cols);
     for (int sr = range.firstRow(); sr <= lastRow; ++sr) {
         for (int sc = range.firstColumn(); sc <= lastCol; ++sc) {
             const QVariant value = source->read(sr, sc, Qt::DisplayRole);
-            if (!value.isValid())
+            if (!value.isValid()) {
+                if (withFormat && decorated(sr, sc)
+                    && !written(target->writeBlank(sr + rowShift, sc + colShift, source->getCellFormat(sr, sc)), sr,
+                                sc))
+                    return false;
                 continue;
+            }
             const Xlsx::Format format = withFormat ? source->getCellFormat(sr, sc) : m_bodyFormat;
             if (!written(target->write(sr + rowShift, sc + colShift, value, format), sr, sc))
                 return false;

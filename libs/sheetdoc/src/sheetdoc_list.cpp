@@ -37,7 +37,7 @@ bool listXlsx(const QString &path, QVector<Sheet> *sheets)
 }
 
 // Names from BOUNDSHEET; sizes from each sheet's records without keeping its cells, trimmed as
-// SheetDoc::openXlsSheet trims a sheet padded to the format's limits. Every sheet counts as visible there.
+// SheetDoc::openXlsSheet trims a sheet padded to the format's limits; states as BOUNDSHEET gives them.
 bool listXls(const QString &path, QVector<Sheet> *sheets)
 {
     std::vector<Xls::Workbook::ListedSheet> listed;
@@ -50,6 +50,7 @@ bool listXls(const QString &path, QVector<Sheet> *sheets)
         const Xls::SheetExtent &extent = found.extent;
         Sheet sheet;
         sheet.name = QString::fromStdString(found.name);
+        sheet.visible = found.visibility == Xls::SheetVisibility::Visible;
         sheet.rows = extent.lastRow + 1;
         sheet.columns = extent.lastColumn + 1;
         const bool tall = sheet.rows > SheetDocPrivate::XlsTallSheetRows;

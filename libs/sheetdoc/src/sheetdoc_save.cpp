@@ -78,6 +78,12 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
             return fail("添加工作表");
         if (!m_xlsx->selectSheet(name))
             return fail("选择工作表");
+        // Hidden and very hidden sheets stay so.
+        const Xls::SheetVisibility state = m_xlsBook->sheets()[size_t(i)].visibility;
+        if (state != Xls::SheetVisibility::Visible)
+            m_xlsx->currentWorksheet()->setSheetState(state == Xls::SheetVisibility::VeryHidden
+                                                          ? Xlsx::AbstractSheet::SS_VeryHidden
+                                                          : Xlsx::AbstractSheet::SS_Hidden);
         // Only cells with records can hold anything: a sparse sheet is not walked cell by cell.
         for (int row = 1; row <= m_rows; ++row)
             for (const Xls::Cell &cell : m_xlsSheet->cellsInRow(row - 1))

@@ -80,6 +80,9 @@ QString SheetDoc::activeSheetName() const
 
 bool SheetDoc::sheetVisible(int index) const
 {
+    if (m_fileType == XlsType && m_xlsBook) // an xls sheet's state is its BOUNDSHEET's
+        return index < 0 || index >= m_xlsBook->sheetCount()
+            || m_xlsBook->sheets()[size_t(index)].visibility == Xls::SheetVisibility::Visible;
     if (m_fileType != XlsxType)
         return true;
     const Xlsx::AbstractSheet *sheet = m_xlsx->workbook()->sheet(index);
@@ -91,7 +94,7 @@ int SheetDoc::visibleSheetCount()
     if (m_fileType == CsvType)
         return 1;
     const int count = sheetCount();
-    if (m_fileType != XlsxType)
+    if (m_fileType != XlsxType && m_fileType != XlsType)
         return count;
     int visible = 0;
     for (int i = 0; i < count; ++i)
@@ -101,9 +104,15 @@ int SheetDoc::visibleSheetCount()
 
 int SheetDoc::hideSheetCount()
 {
-    if (m_fileType == CsvType || m_fileType == XlsType)
+    if (m_fileType == CsvType)
         return 0;
     const int count = sheetCount();
+    if (m_fileType == XlsType && m_xlsBook) {
+        int hidden = 0;
+        for (const Xls::SheetInfo &sheet : m_xlsBook->sheets())
+            hidden += sheet.visibility == Xls::SheetVisibility::Hidden ? 1 : 0;
+        return hidden;
+    }
     if (m_fileType != XlsxType)
         return count;
     int hidden = 0;

@@ -161,7 +161,7 @@ QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, con
 
 bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &path, QString *reason,
                               const QHash<int, QSet<qint64>> &errorCells, const FormulaResults &formulaResults,
-                              const QVector<Extras::Name> &definedNames)
+                              const QVector<Extras::Name> &definedNames, const QMap<int, QString> &builtInFormatCodes)
 {
     auto refuse = [reason](const QString &why) {
         if (reason)
@@ -263,6 +263,8 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
     }
     for (const Extras::Name &name : definedNames)
         writer.addDefinedName({name.name.toStdString(), name.formula.toStdString(), name.sheet, name.hidden});
+    for (auto code = builtInFormatCodes.constBegin(); code != builtInFormatCodes.constEnd(); ++code)
+        writer.setBuiltInFormatCode(uint16_t(code.key()), code.value().toStdString());
     writer.setActiveSheet(book->activeSheetIndex());
     writer.setDate1904(book->isDate1904());
 

@@ -107,6 +107,10 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
             extras.names.append({QString::fromStdString(name.name), QString::fromStdString(name.formula), name.sheet,
                                  name.hidden});
     }
+    for (const Xls::NumberFormat &format : book->numberFormats()) {
+        if ((format.index >= 5 && format.index <= 8) || (format.index >= 41 && format.index <= 44))
+            extras.builtInFormatCodes.insert(format.index, QString::fromStdString(format.code));
+    }
     document.workbook()->setDate1904(book->isDate1904());
     QHash<int, Xlsx::Format> formats;
     auto formatOf = [&](int xf) {

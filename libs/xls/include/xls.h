@@ -245,6 +245,7 @@ public:
     // A sheet as listSheets() finds it.
     struct ListedSheet {
         std::string name;
+        SheetVisibility visibility = SheetVisibility::Visible;
         ParseResult result = ParseResult::Ok; // what Worksheet::parse() gives for it
         SheetExtent extent;                   // empty unless result is Ok
     };

@@ -198,6 +198,10 @@ public:
     int activeSheet() const { return m_activeSheet; }
     void setDate1904(bool on) { m_date1904 = on; }
     bool isDate1904() const { return m_date1904; }
+    // The code a built-in number format id (below 164) has in this workbook: written as a FORMAT record of that
+    // id, so readers show the workbook's own currency and accounting formats instead of their defaults.
+    void setBuiltInFormatCode(uint16_t id, std::string code) { m_builtInCodes[id] = std::move(code); }
+    const std::map<uint16_t, std::string> &builtInFormatCodes() const { return m_builtInCodes; }
 
     // The whole file in memory.
     WriteError write(std::vector<uint8_t> &file, WriteProblem *problem = nullptr) const;
@@ -212,6 +216,7 @@ private:
     std::vector<DefinedName> m_names;
     int m_activeSheet = 0;
     bool m_date1904 = false;
+    std::map<uint16_t, std::string> m_builtInCodes;
 };
 
 } // namespace Xls

@@ -188,16 +188,17 @@ OpenError parseGlobals(WorkbookData &book)
             readName(record, walker, book);
             break;
         case Record::Format: {
-            if (record.size < 5)
-                return OpenError::CorruptWorkbook;
+            if (record.size < 2)
+                break;
             std::vector<RecordView> segments{RecordView{record.id, record.data + 2, uint16_t(record.size - 2)}};
             walker.takeContinues(segments);
             NumberFormat format;
             format.index = readU16(record.data);
             RecordReader reader(std::move(segments));
             reader.unicodeString(format.code);
-            if (reader.failed())
-                return OpenError::CorruptWorkbook;
+            // A damaged code costs this format only: General in its place.
+            if (reader.failed() || format.code.empty())
+                format.code = "General";
             book.numberFormats.push_back(std::move(format));
             break;
         }
@@ -298,6 +299,7 @@ OpenError Workbook::listSheets(const std::string &path, std::vector<ListedSheet>
         for (size_t i = 0; i < sheets.size(); ++i) {
             const SheetInfo &info = book->m_data->sheets[i];
             sheets[i].name = info.name;
+            sheets[i].visibility = info.visibility;
             sheets[i].result = scanWorksheet(*book->m_data, info, sheets[i].extent);
         }
     } catch (const std::bad_alloc &) {

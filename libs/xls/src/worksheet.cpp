@@ -99,6 +99,10 @@ private:
     bool m_ordered = true;
     uint32_t m_lastKey = 0;
     bool m_scannedCell = false;
+    // DIMENSIONS counts only for a sheet with cells: an empty sheet may still say it is 1 x 1.
+    bool m_anyCell = false;
+    int m_dimensionRow = -1;
+    int m_dimensionColumn = -1;
     std::vector<uint16_t> m_cellRows;
     size_t m_position = 0;
 };
@@ -108,6 +112,7 @@ CellEntry *SheetParser::addCell(uint16_t row, uint16_t column, CellEntry::Kind k
 {
     if (column > MaxColumn)
         return nullptr;
+    m_anyCell = true;
     extendRows(row);
     extendColumns(column);
     const uint32_t key = cellKey(row, column);
@@ -378,8 +383,8 @@ void SheetParser::otherRecord(const RecordView &record)
     const uint16_t size = record.size;
     if (m_scan) { // only the records that reach the extents
         if (record.id == Record::Dimensions && size >= 12 && readU32(d + 4) > 0 && readU16(d + 10) > 0) {
-            extendRows(int(std::min<uint32_t>(readU32(d + 4) - 1, MaxRow)));
-            extendColumns(readU16(d + 10) - 1);
+            m_dimensionRow = std::max(m_dimensionRow, int(std::min<uint32_t>(readU32(d + 4) - 1, MaxRow)));
+            m_dimensionColumn = std::max(m_dimensionColumn, readU16(d + 10) - 1);
         } else if (record.id == Record::Row && size >= 16) {
             extendRows(readU16(d));
         }
@@ -411,8 +416,8 @@ void SheetParser::otherRecord(const RecordView &record)
             const uint32_t rowEnd = readU32(d + 4); // one past the last row
             const uint16_t columnEnd = readU16(d + 10);
             if (rowEnd > 0 && columnEnd > 0) {
-                extendRows(int(std::min<uint32_t>(rowEnd - 1, MaxRow)));
-                extendColumns(columnEnd - 1);
+                m_dimensionRow = std::max(m_dimensionRow, int(std::min<uint32_t>(rowEnd - 1, MaxRow)));
+                m_dimensionColumn = std::max(m_dimensionColumn, columnEnd - 1);
                 const uint32_t firstRow = readU32(d);
                 const uint16_t firstColumn = readU16(d + 8);
                 const uint32_t rows = firstRow < rowEnd ? std::min<uint32_t>(rowEnd - firstRow, MaxRow + 1) : 0;
@@ -521,6 +526,10 @@ ParseResult SheetParser::run(uint32_t position)
             return ParseResult::ParseError;
     }
 
+    if (m_anyCell) {
+        extendRows(m_dimensionRow);
+        extendColumns(m_dimensionColumn);
+    }
     if (m_scan) {
         m_scan->lastRow = m_sheet.lastRow;
         m_scan->lastColumn = m_sheet.lastColumn;

@@ -398,6 +398,13 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
 
     if (WriteError e = resolveFormats(formats, used, book); e != WriteError::None)
         return e;
+    std::vector<std::pair<uint16_t, Utf16>> builtIn;
+    for (const auto &[id, code] : writer.builtInFormatCodes()) {
+        Utf16 units;
+        if (id < 164 && toUtf16(code, units) && !units.empty() && units.size() <= 255)
+            builtIn.emplace_back(id, std::move(units));
+    }
+    book.numberFormats.insert(book.numberFormats.begin(), builtIn.begin(), builtIn.end());
 
     std::vector<uint8_t> stream;
     std::vector<size_t> positionFields;

@@ -27,7 +27,8 @@ std::vector<uint8_t> fontRecord(const CellFormat &format, uint16_t colorIndex)
 {
     std::vector<uint8_t> out;
     putU16(out, format.fontHeight);
-    putU16(out, uint16_t((format.italic ? 0x02 : 0) | (format.strikeOut ? 0x08 : 0)));
+    // Bit 0 restates the weight's boldness: some readers look at it and not at the weight.
+    putU16(out, uint16_t((format.bold ? 0x01 : 0) | (format.italic ? 0x02 : 0) | (format.strikeOut ? 0x08 : 0)));
     putU16(out, colorIndex);
     putU16(out, format.bold ? 700 : 400);
     putU16(out, 0); // no super- or subscript

@@ -42,9 +42,9 @@ def font(height=200, italic=False, colour=0x7FFF, weight=400, underline=0, name=
                + short_ustr(name))
 
 
-def xf(font_index=0, style=False, align=0x20, fill=0x20C0, pattern=0):
+def xf(font_index=0, style=False, align=0x20, fill=0x20C0, pattern=0, number_format=0):
     kind = 0xFFF5 if style else 0x0001
-    return rec(0x00E0, struct.pack("<HHHBBBBIIH", font_index, 0, kind, align, 0, 0, 0 if style else 0xF8,
+    return rec(0x00E0, struct.pack("<HHHBBBBIIH", font_index, number_format, kind, align, 0, 0, 0 if style else 0xF8,
                                    0, pattern << 26, fill))
 
 
@@ -194,7 +194,8 @@ def default_xfs():
 CHART_SHEET = 2
 
 
-def workbook(sheets, fonts=None, xfs=None, strings=None, sst_limit=8224, filepass=False, extra_globals=b""):
+def workbook(sheets, fonts=None, xfs=None, strings=None, sst_limit=8224, filepass=False, extra_globals=b"",
+             head_globals=b""):
     """sheets: (name, body bytes between the sheet's BOF and EOF[, BOUNDSHEET type, e.g. CHART_SHEET]).
     Returns the Workbook stream."""
     fonts = default_fonts() if fonts is None else fonts
@@ -202,7 +203,7 @@ def workbook(sheets, fonts=None, xfs=None, strings=None, sst_limit=8224, filepas
     head = bof(0x0005)
     if filepass:
         head += rec(0x002F, struct.pack("<HHH", 1, 1, 1) + b"\0" * 48)
-    head += rec(0x0042, struct.pack("<H", 1200)) + b"".join(fonts) + b"".join(xfs)
+    head += rec(0x0042, struct.pack("<H", 1200)) + head_globals + b"".join(fonts) + b"".join(xfs)
     tail = (sst(strings, sst_limit) if strings is not None else b"") + extra_globals + eof()
     bounds_len = sum(len(rec(0x0085, b"\0" * 6 + short_ustr(sheet[0]))) for sheet in sheets)
     pos = len(head) + bounds_len + len(tail)
@@ -238,8 +239,22 @@ def compound(streams, sector_shift=9, hook=None, scatter=False):
         return start if count else ENDOFCHAIN, count
 
     chains = []  # (start, count)
-    for name, data in streams.items():
-        if len(data) < 4096:
+    # Storages are dicts: flatten the tree, each entry with its parent's directory index (the root is 0).
+    flat = []
+
+    def flatten(tree, parent):
+        for name, value in tree.items():
+            flat.append((name, value, parent))
+            if isinstance(value, dict):
+                flatten(value, len(flat))
+
+    flatten(streams, 0)
+    parents = []
+    for name, data, parent in flat:
+        parents.append(parent)
+        if isinstance(data, dict):
+            entries.append([name, 1, 0, 0])
+        elif len(data) < 4096:
             start = len(mini_data) // 64
             count = (len(data) + 63) // 64
             mini_data += data.ljust(count * 64, b"\0")
@@ -286,11 +301,16 @@ def compound(streams, sector_shift=9, hook=None, scatter=False):
         fat[difat_start + i] = DIFSECT
     layout["fat_start"] = fat_start
     layout["dir_start"] = dir_start
-    # Directory: the root's child is entry 1, each stream's right sibling the next.
+    # Directory: a storage's child is its first entry, each entry's right sibling the next one of its storage.
     dir_entries = []
     for i, (name, kind, start, size) in enumerate(all_entries):
-        child = 1 if i == 0 and len(all_entries) > 1 else NOSTREAM
-        right = i + 1 if 0 < i < len(all_entries) - 1 else NOSTREAM
+        members = [k + 1 for k, p in enumerate(parents) if p == i]
+        child = members[0] if members else NOSTREAM
+        right = NOSTREAM
+        if i > 0:
+            siblings = [k + 1 for k, p in enumerate(parents) if p == parents[i - 1]]
+            at = siblings.index(i)
+            right = siblings[at + 1] if at + 1 < len(siblings) else NOSTREAM
         dir_entries.append({"name": name, "type": kind, "left": NOSTREAM, "right": right, "child": child,
                             "start": start, "size": size})
     header_fields = {"nfat": nfat, "ndifat": ndifat, "difat_start": difat_start if ndifat else ENDOFCHAIN,
@@ -300,6 +320,8 @@ def compound(streams, sector_shift=9, hook=None, scatter=False):
         hook(fat, dir_entries, layout, header_fields)
     if scatter:
         for e in dir_entries[1:]:
+            if e["name"] not in layout:
+                continue
             kind, start, count = layout[e["name"]]
             if kind != "regular" or count < 2:
                 continue

@@ -215,3 +215,42 @@ names = (rec(0x0018, struct.pack("<HBBHHHI", 0, 0, 5, len(total), 0, 0, 0) + b"\
 save("formulas.xls", compound({"Workbook": workbook([("Data", data_sheet),
                                                       ("二月", dimensions(0, 1, 1, 2) + number(0, 1, 5))],
                                                      extra_globals=supbooks + externsheet + names)}))
+
+# An empty sheet whose DIMENSIONS says 1 x 1, as xlwt and others write it.
+save("emptydims.xls", compound({"Workbook": workbook([("Empty", dimensions(0, 1, 0, 1)),
+                                                      ("Full", dimensions(0, 1, 0, 1) + number(0, 0, 1))])}))
+
+# A FORMAT record (index 0x2C) whose string header is two zero bytes followed by a one-byte length: its code is
+# lost, the rest of the workbook is not.
+accounting = b'_(* #,##0.00_);_(* \\(#,##0.00\\);_(* "-"??_);_(@_)'
+bad_format = rec(0x041E, struct.pack("<HH", 0x2C, 0) + bytes([len(accounting)]) + accounting)
+good_format = rec(0x041E, struct.pack("<H", 0xA4) + ustr("0.000"))
+save("badformat.xls", compound({"Workbook": workbook([("Data", dimensions(0, 1, 0, 2) + number(0, 0, 1.5)
+                                                       + number(0, 1, 2.5))],
+                                                     extra_globals=bad_format + good_format)}))
+
+
+# Mini-FAT sectors listed over an empty mini stream (the root entry holds nothing): the workbook still opens.
+def empty_mini_stream(fat, entries, layout, header):
+    entries[0]["start"], entries[0]["size"] = ENDOFCHAIN, 0
+    for e in entries[1:]:
+        if e["name"] == "Spare":
+            e["start"], e["size"] = ENDOFCHAIN, 0
+
+
+big = workbook([("Data", dimensions(0, 400, 0, 1) + b"".join(number(r, 0, r) for r in range(400)))])
+assert len(big) >= 4096
+save("emptyministream.xls", compound({"Workbook": big, "Spare": b"x" * 10}, hook=empty_mini_stream))
+
+# The locale's own codes of the built-in currency and accounting formats (ids 5-8 and 41-44), one cell each.
+locale_codes = {5: '"¥"#,##0;"¥"\\-#,##0', 6: '"¥"#,##0;[Red]"¥"\\-#,##0', 7: '"¥"#,##0.00;"¥"\\-#,##0.00',
+                8: '"¥"#,##0.00;[Red]"¥"\\-#,##0.00', 41: '_ * #,##0_ ;_ * \\-#,##0_ ;_ * "-"_ ;_ @_ ',
+                42: '_ "¥"* #,##0_ ;_ "¥"* \\-#,##0_ ;_ "¥"* "-"_ ;_ @_ ',
+                43: '_ * #,##0.00_ ;_ * \\-#,##0.00_ ;_ * "-"??_ ;_ @_ ',
+                44: '_ "¥"* #,##0.00_ ;_ "¥"* \\-#,##0.00_ ;_ "¥"* "-"??_ ;_ @_ '}
+locale_formats = b"".join(rec(0x041E, struct.pack("<H", i) + ustr(code)) for i, code in locale_codes.items())
+locale_xfs = default_xfs() + [xf(number_format=i) for i in locale_codes]
+locale_cells = dimensions(0, len(locale_codes), 0, 1) + b"".join(
+    number(r, 0, -1234.5, 16 + r) for r in range(len(locale_codes)))
+save("localeformats.xls", compound({"Workbook": workbook([("Money", locale_cells)], xfs=locale_xfs,
+                                                         extra_globals=locale_formats)}))

@@ -51,7 +51,7 @@ def cell_format(xf_index):
                                                                          "pattern%d:%s:%s" % (
         bg.fill_pattern, colour(bg.pattern_colour_index), colour(bg.background_colour_index)))
     return "font=%s,%d,b%d,i%d,u%d,s%d,%s fill=%s border=%s align=%d,%d,%d,%d numfmt=%s" % (
-        text(f.name), f.height, f.weight > 400, f.italic, f.underline_type, f.struck_out, colour(f.colour_index),
+        text(f.name), f.height, f.bold, f.italic, f.underline_type, f.struck_out, colour(f.colour_index),
         fill, "/".join(sides), a.hor_align, a.vert_align, a.text_wrapped, a.indent_level,
         text(book.format_map[xf.format_key].format_str))
 

@@ -352,6 +352,27 @@ private slots:
         QCOMPARE(saved.size(), expected.size());
     }
 
+    // The file's own codes of the built-in currency and accounting formats (ids 5-8, 41-44) are written back
+    // under their ids, byte for byte: a reader does not fall back to its own table.
+    void xlsKeepsLocaleFormatCodes()
+    {
+        const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_crafted.py"), {dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString file = path(QStringLiteral("localeformats.xls"));
+        const TestSupport::ProcessResult before = runXlsScript(QStringLiteral("xlrd_dump.py"), {"--number-formats", file});
+        QVERIFY2(before.ok(), qPrintable(before.errors));
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QVERIFY(setValue(sheet->querySubObject("Range(const QString &)", "A1"), "Excel.Application", 99.0));
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        book->dynamicCall("Close(Variant)", false);
+        const TestSupport::ProcessResult after = runXlsScript(QStringLiteral("xlrd_dump.py"), {"--number-formats", file});
+        QVERIFY2(after.ok(), qPrintable(after.errors));
+        QCOMPARE(after.output.split(QLatin1Char('\n')), before.output.split(QLatin1Char('\n')));
+    }
+
     void xlsKeepsFormulas_data() { bothFlavours(); }
 
     // An xls file's formulas stay formulas through Save() and SaveAs 56, and what they give is worked out again

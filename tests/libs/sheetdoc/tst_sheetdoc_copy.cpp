@@ -47,6 +47,14 @@ s.write(2, 1, 3.5)
 s.col(0).width = 256 * 15
 x.save(d + "/legacy.xls")
 
+x = xlwt.Workbook()
+s = x.add_sheet("Boxes")
+boxed = xlwt.easyxf("borders: left thin, right thin, top thin, bottom thin")
+s.write(0, 0, "a", boxed)
+s.write(0, 1, None, boxed)
+s.write(0, 2, "c", boxed)
+x.save(d + "/boxes.xls")
+
 with open(d + "/table.csv", "w", newline="") as f:
     f.write("h1,h2,h3\r\n1,2\r\n3,4,5\r\n")
 )";
@@ -300,6 +308,25 @@ private slots:
             QCOMPARE(result.value("width").toDouble(), 22.0);
         else
             QVERIFY(result.value("width").toDouble() != 22.0);
+    }
+
+    // An empty cell of an xls keeps its borders: B1 between bordered A1 and C1 stays bordered.
+    void emptyXlsCellKeepsItsBorder()
+    {
+        SheetDoc source(path("boxes.xls"));
+        QVERIFY(source.openSheet(0));
+        const QString out = path("boxes.xlsx");
+        {
+            SheetDoc target(out);
+            QVERIFY(target.openSheet(0));
+            QVERIFY(target.copyPartFromExcel(&source, Xlsx::CellRange("A1:C1"), 1, 1, true));
+        }
+        SHEETDOC_READ_BACK(result, out,
+                           "ws = wb.active\n"
+                           "print(json.dumps({'borders': [ws.cell(1, c).border.left.style for c in (1, 2, 3)],\n"
+                           " 'values': [ws.cell(1, c).value for c in (1, 2, 3)]}))");
+        QCOMPARE(result.value("borders").toVariant().toStringList(), QStringList({"thin", "thin", "thin"}));
+        QCOMPARE(result.value("values").toArray().at(1).isNull(), true);
     }
 
     void copyPartNeedsAnXlsxTarget()

@@ -1,5 +1,6 @@
 // Saving csv and xlsx documents, and converting an xls workbook to xlsx.
 #include "sheetdoctest.h"
+#include "sheetdoc_list.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,12 @@ t.write(0, 0, "x")
 t.write(1, 1, True)
 x.save(d + "/convert.xls")
 shutil.copy(d + "/convert.xls", d + "/xlsinside.xlsx")
+x = xlwt.Workbook()
+for name, state in (("Shown", 0), ("Hidden", 1), ("Deep", 2)):
+    s = x.add_sheet(name)
+    s.write(0, 0, name)
+    s.visibility = state
+x.save(d + "/states.xls")
 )";
 
 } // namespace
@@ -118,6 +125,27 @@ private slots:
         SheetDoc reopened(out);
         QVERIFY(reopened.openSheet(QStringLiteral("Second")));
         QCOMPARE(reopened.readText(3, 3), QStringLiteral("later"));
+    }
+
+    // Hidden and very hidden xls sheets are listed as such and stay so in the converted workbook.
+    void xlsSheetStates()
+    {
+        SheetDoc doc(path("states.xls"));
+        QCOMPARE(doc.sheetCount(), 3);
+        QCOMPARE(QVector<bool>({doc.sheetVisible(0), doc.sheetVisible(1), doc.sheetVisible(2)}),
+                 QVector<bool>({true, false, false}));
+        QCOMPARE(doc.visibleSheetCount(), 1);
+        QCOMPARE(doc.hideSheetCount(), 1); // very hidden is not hidden
+        QVector<SheetDocList::Sheet> listed;
+        QVERIFY(SheetDocList::listSheets(path("states.xls"), QStringLiteral("UTF-8"), QStringLiteral(","), &listed));
+        QCOMPARE(listed.size(), 3);
+        QCOMPARE(QVector<bool>({listed[0].visible, listed[1].visible, listed[2].visible}),
+                 QVector<bool>({true, false, false}));
+        const QString out = path("states.xlsx");
+        QVERIFY(doc.saveAs(out));
+        QVERIFY(!doc.sheetVisible(1));
+        SHEETDOC_READ_BACK(book, out, "print(json.dumps({'states': [ws.sheet_state for ws in wb.worksheets]}))");
+        QCOMPARE(book.value("states").toVariant().toStringList(), QStringList({"visible", "hidden", "veryHidden"}));
     }
 
     // Numbers with a date or time format read as dates, as in xlsx; every number format, the built-in ids

@@ -232,6 +232,7 @@ private slots:
         QTest::newRow("text in row 1, ROW record in row 65536") << "extent.xls" << 65536 << 2;
         QTest::newRow("cell in the last column") << "values.xls" << 41 << 256;
         QTest::newRow("DIMENSIONS beyond the cells") << "ministream.xls" << 6 << 6;
+        QTest::newRow("empty sheet whose DIMENSIONS says 1 x 1") << "emptydims.xls" << 0 << 0;
     }
     void extent()
     {
@@ -475,6 +476,29 @@ private slots:
         }
         QCOMPARE(ours, expected.output.trimmed().split(QLatin1Char('\n')));
         QVERIFY(!book->numberFormat(14)); // built in: no record
+    }
+
+    // A FORMAT record whose string is damaged costs that format only (General in its place); mini-FAT sectors
+    // over an empty mini stream do not keep the workbook from opening.
+    void damagedFormatAndEmptyMiniStream()
+    {
+        Xls::OpenError error = Xls::OpenError::None;
+        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(local(fixture("badformat.xls")), &error);
+        QVERIFY2(book, qPrintable(QStringLiteral("open error %1").arg(int(error))));
+        QVERIFY(book->numberFormat(0x2C));
+        QCOMPARE(*book->numberFormat(0x2C), std::string("General"));
+        QVERIFY(book->numberFormat(0xA4));
+        QCOMPARE(*book->numberFormat(0xA4), std::string("0.000"));
+        std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(0);
+        QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+        QCOMPARE(sheet->cell(0, 1)->number, 2.5);
+
+        book = Xls::Workbook::open(local(fixture("emptyministream.xls")), &error);
+        QVERIFY2(book, qPrintable(QStringLiteral("open error %1").arg(int(error))));
+        sheet = book->worksheet(0);
+        QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+        QCOMPARE(sheet->rowCount(), 400);
+        QCOMPARE(sheet->cell(399, 0)->number, 399.0);
     }
 
     // A sheet keeps what it reads from the workbook after the workbook is closed.
