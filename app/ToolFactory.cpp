@@ -4,6 +4,7 @@
 #include "tools/merge/UnionRows.h"
 #include "tools/merge/UnionSheet.h"
 #include "tools/cells/HideCell.h"
+#include "tools/compare/VLookup1.h"
 #include "tools/cells/InsertCell.h"
 #include "tools/cells/InsertHead.h"
 #include "tools/cells/RemoveCell.h"
@@ -69,6 +70,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new SplitRows(info, nullptr);
     case 19:
         return new TransTable(info, nullptr);
+    case 23:
+        return new VLookup::VLookup1(info, nullptr);
     case 35:
         return new RemoveEmpty(info, nullptr);
     case 36:

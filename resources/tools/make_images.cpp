@@ -400,6 +400,36 @@ int main(int argc, char **argv)
              p.drawLine(QPointF(23, 16.5), QPointF(17, 23.5));
          }),
          QStringLiteral("images/button/formula.png"));
+    save(badge(QColor("#2D7DD2"), [](QPainter &p) {
+             // Two arrows passing each other: the sides swap.
+             p.setBrush(Qt::NoBrush);
+             p.drawLine(QPointF(11, 9), QPointF(11, 23));
+             p.drawPolyline(QPolygonF() << QPointF(7.5, 12.5) << QPointF(11, 9) << QPointF(14.5, 12.5));
+             p.drawLine(QPointF(21, 23), QPointF(21, 9));
+             p.drawPolyline(QPolygonF() << QPointF(17.5, 19.5) << QPointF(21, 23) << QPointF(24.5, 19.5));
+         }),
+         QStringLiteral("images/button/guest.png"));
+    save(badge(QColor("#27AE60"), [](QPainter &p) {
+             // Two ticks, one over the other.
+             p.setBrush(Qt::NoBrush);
+             p.drawPolyline(QPolygonF() << QPointF(8.5, 11.5) << QPointF(12, 15) << QPointF(18.5, 8.5));
+             p.drawPolyline(QPolygonF() << QPointF(12.5, 18.5) << QPointF(16, 22) << QPointF(23.5, 14.5));
+         }),
+         QStringLiteral("images/button/select_all.png"));
+    save(badge(QColor("#9A9A9A"), [](QPainter &p) {
+             p.setBrush(Qt::NoBrush);
+             p.drawLine(QPointF(11, 11), QPointF(21, 21));
+             p.drawLine(QPointF(21, 11), QPointF(11, 21));
+         }),
+         QStringLiteral("images/button/clear.png"));
+    save(badge(QColor("#C0392B"), [](QPainter &p) {
+             // A row taking a value from the side: an arrow into a bar.
+             p.setBrush(Qt::NoBrush);
+             p.drawLine(QPointF(8, 16), QPointF(18, 16));
+             p.drawPolyline(QPolygonF() << QPointF(14.5, 12.5) << QPointF(18, 16) << QPointF(14.5, 19.5));
+             p.drawLine(QPointF(23, 9.5), QPointF(23, 22.5));
+         }),
+         QStringLiteral("images/button/reference.png"));
 
     // Tool icons, coloured by group. The name is the icon key of the tool tree.
     const QList<Group> groups = {
