@@ -233,6 +233,13 @@ bool ExcelBase::acceptsSuffix(const QString &path, bool anyForStar) const
     return suffixList.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
 }
 
+void ExcelBase::fixNormalMode(bool withCover)
+{
+    comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
+    comboBoxMode->setEnabled(false);
+    checkBoxCover->setVisible(withCover);
+}
+
 void ExcelBase::logModeChoice(bool withCover) const
 {
     qDebug().noquote() << QStringLiteral("工作模式：") + (isCom ? QStringLiteral("调用模式") : QStringLiteral("普通模式"));

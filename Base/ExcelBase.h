@@ -102,6 +102,9 @@ public:
     QPushButton *createBrowseButton();
     // A path field of a template or task row: it takes drops through the page and says so in its tool-tip.
     QLineEdit *createPathEdit();
+    // The tools that work in normal mode only: the mode box shows "普通模式" and cannot be changed; the overwrite
+    // box is hidden unless the tool offers it.
+    void fixNormalMode(bool withCover = false);
     // Debug lines naming the working mode (and, with withCover, the overwrite choice) at a task's pre-start check.
     void logModeChoice(bool withCover) const;
 

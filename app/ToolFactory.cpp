@@ -12,6 +12,8 @@
 #include "tools/cells/ReplaceCell.h"
 #include "tools/cells/ShowCell.h"
 #include "tools/cells/TransTable.h"
+#include "tools/extract/ExtrCell.h"
+#include "tools/extract/ExtrPos.h"
 #include "tools/format/DiffColor.h"
 #include "tools/format/FontColor.h"
 #include "tools/format/FormulaClear.h"
@@ -106,6 +108,10 @@ QWidget *createToolPage(const AppInfo &info)
         return new HideSheet(info, nullptr);
     case 51:
         return new ShowSheet(info, nullptr);
+    case 54:
+        return new ExtrPos(info, nullptr);
+    case 55:
+        return new ExtrCell(info, nullptr);
     case 58:
         return new SpanCells(info, nullptr);
     case 59:

@@ -137,6 +137,17 @@ inline AppInfo toolInfo(const QString &className, const QString &name, const QSt
     return info;
 }
 
+// The catalogue record of a tool, by its id.
+inline const AppInfo &toolRecord(int id)
+{
+    for (const AppInfo &info : appInfoList) {
+        if (info.id == id)
+            return info;
+    }
+    qFatal("no tool %d", id);
+    return appInfoList.first();
+}
+
 // A fresh folder per test function (call next() in init()); it also puts the real file system back.
 class Folders
 {

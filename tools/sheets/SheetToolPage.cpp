@@ -32,13 +32,16 @@ bool cancelOrCheck(ExcelBaseList *page)
     return page->checkBeforeStart();
 }
 
-bool refusesXlsActiveSheet(ExcelBase *page, SheetFilterType type, bool hasXlsFile)
+const QString xlsActiveSheetRefusal = QStringLiteral("Tabulon使用普通模式时，无法获取xls格式文件的活动工作表，"
+                                                     "建议您使用调用模式，或者先使用批量转换格式功能另存为xlsx格式");
+const QString xlsActiveSheetNormalOnly = QStringLiteral("本功能使用普通模式，无法获取xls格式文件的活动工作表，"
+                                                        "建议您先使用批量转换格式功能另存为xlsx格式");
+
+bool refusesXlsActiveSheet(ExcelBase *page, SheetFilterType type, bool hasXlsFile, const QString &text)
 {
     if (page->isCom || type != SheetFilterType::ActiveSheet || !hasXlsFile)
         return false;
-    Prompt::information(page, QStringLiteral("提示"),
-                        QStringLiteral("Tabulon使用普通模式时，无法获取xls格式文件的活动工作表，建议您使用调用模式，"
-                                       "或者先使用批量转换格式功能另存为xlsx格式"));
+    Prompt::information(page, QStringLiteral("提示"), text);
     return true;
 }
 

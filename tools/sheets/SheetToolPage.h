@@ -21,12 +21,19 @@ void startInCallMode(ExcelBase *page);
 // "取消" cancels the running task (false); otherwise the page's pre-start checks decide.
 bool cancelOrCheck(ExcelBaseList *page);
 
+// What the page says when it cannot find the active sheet of an xls workbook, in the two-mode tools and in the
+// tools that work in normal mode only.
+extern const QString xlsActiveSheetRefusal;
+extern const QString xlsActiveSheetNormalOnly;
+
 // Normal mode cannot find the active sheet of an xls workbook: with that choice and an xls input the page says so
-// and starts nothing (true).
-bool refusesXlsActiveSheet(ExcelBase *page, SheetFilterType type, bool hasXlsFile);
-inline bool refusesXlsActiveSheet(ExcelBaseList *page, SheetFilterType type)
+// (`text`) and starts nothing (true).
+bool refusesXlsActiveSheet(ExcelBase *page, SheetFilterType type, bool hasXlsFile,
+                           const QString &text = xlsActiveSheetRefusal);
+inline bool refusesXlsActiveSheet(ExcelBaseList *page, SheetFilterType type,
+                                  const QString &text = xlsActiveSheetRefusal)
 {
-    return refusesXlsActiveSheet(page, type, page->hasXlsFile());
+    return refusesXlsActiveSheet(page, type, page->hasXlsFile(), text);
 }
 
 // "取消" cancels the running task; otherwise the inputs are checked and the sheet dialog asks `question`, preset

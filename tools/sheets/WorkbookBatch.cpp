@@ -6,6 +6,7 @@
 #include <xlsxworkbook.h>
 
 #include <QAxObject>
+#include <algorithm>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,11 @@ bool rewritten(const QString &path, const QDateTime &before)
 {
     const QDateTime after = modifiedAt(path);
     return after.isValid() && after != before;
+}
+
+QString noSheetWarning(const QString &name)
+{
+    return QStringLiteral("【%1】没有匹配到满足条件的工作表，跳过该文件").arg(name);
 }
 
 QString activeNotFoundWarning(const QString &name)
@@ -129,7 +135,8 @@ void LoopBase::closeWorkbook(const QString &name, bool skipped)
     };
     if (!variation.closeLineFirst)
         progressStep();
-    emit m_worker->workerShowLog(variation.closeLabel + name + QLatin1Char('\n'));
+    if (!variation.closeLabel.isEmpty())
+        emit m_worker->workerShowLog(variation.closeLabel + name + QLatin1Char('\n'));
     if (variation.closeLineFirst)
         progressStep();
 }
@@ -149,7 +156,8 @@ void LoopBase::walk(bool started, const std::function<Verdict(int)> &runBookAt, 
     if (!ended && !errorReported()) {
         if (afterLoop)
             afterLoop();
-        m_worker->finishTask(m_request.directory);
+        if (!errorReported())
+            m_worker->finishTask(m_request.directory);
     }
     if (atEnd)
         atEnd();
@@ -165,7 +173,7 @@ bool LoopBase::chooseByFilter(const QStringList &sheetNames, int first, const QS
         chosen.append(number - 1 + first);
     if (!chosen.isEmpty())
         return true;
-    warn(QStringLiteral("【%1】没有匹配到满足条件的工作表，跳过该文件").arg(name));
+    warn(noSheetWarning(name));
     return false;
 }
 
@@ -397,15 +405,21 @@ Verdict XlsxLoop::runBook(XlsxBook &book)
     book.source = m_request.filePathListImport.at(i);
     book.target = m_request.isCover ? book.source : m_request.filePathListExport.value(i);
     book.name = QFileInfo(book.source).fileName();
-    if (!m_request.isCover && !makeWorkingCopy(book))
-        return Verdict::Stop;
-    if (!checkWritable(book.target, book.name))
-        return Verdict::Stop;
+    if (variation.readOnly) {
+        book.target = book.source;
+    } else {
+        if (!m_request.isCover && !makeWorkingCopy(book))
+            return Verdict::Stop;
+        if (!checkWritable(book.target, book.name))
+            return Verdict::Stop;
+    }
 
     book.doc = new SheetDoc(book.target, m_worker, QStringLiteral("UTF-8"), QStringLiteral(","));
-    QObject::connect(book.doc, &SheetDoc::signExcelError, m_worker, &Worker::workerOnError);
+    if (variation.documentErrorsEndTask)
+        QObject::connect(book.doc, &SheetDoc::signExcelError, m_worker, &Worker::workerOnError);
     book.name = book.doc->m_fileName;
-    emit m_worker->workerShowLog(variation.openLabel + book.name);
+    if (!variation.openLabel.isEmpty())
+        emit m_worker->workerShowLog(variation.openLabel + book.name);
     if (variation.readSheetNames)
         book.sheetNames = book.doc->sheetNames();
 
@@ -418,7 +432,7 @@ Verdict XlsxLoop::runBook(XlsxBook &book)
     if (verdict == Verdict::Go) {
         if (variation.activateFirstChosen && book.doc->m_xlsx && !book.chosen.isEmpty())
             book.doc->m_xlsx->workbook()->setActiveSheet(book.chosen.first());
-        if (!book.doc->save()) {
+        if (!variation.readOnly && !book.doc->save()) {
             fail(QStringLiteral("保存失败：\n") + book.target);
             return Verdict::Stop;
         }
@@ -445,6 +459,19 @@ Verdict XlsxLoop::chooseSheets(XlsxBook &book)
         return Verdict::Go;
     }
     return chooseByFilter(book.sheetNames, 0, book.name, book.chosen) ? Verdict::Go : Verdict::Skip;
+}
+
+Verdict XlsxLoop::chooseSheetsFromFirst(XlsxBook &book)
+{
+    const Verdict verdict = chooseSheets(book);
+    if (verdict != Verdict::Go)
+        return verdict;
+    book.chosen.erase(std::remove_if(book.chosen.begin(), book.chosen.end(), [](int index) { return index < 0; }),
+                      book.chosen.end());
+    if (!book.chosen.isEmpty())
+        return Verdict::Go;
+    warn(noSheetWarning(book.name));
+    return Verdict::Skip;
 }
 
 Verdict XlsxLoop::workSheetBySheet(XlsxBook &book)

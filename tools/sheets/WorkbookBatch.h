@@ -57,6 +57,7 @@ enum class SaveLock {
 struct Variation
 {
     QString status = QStringLiteral("批量作业");
+    // An empty label gives no open (or close) line.
     QString openLabel = QStringLiteral("打开：");
     // Call mode: the open line follows "Open(Variant)", or, with false, "Sheets".
     bool openLineAfterOpen = true;
@@ -74,6 +75,12 @@ struct Variation
     // The first chosen sheet becomes the active one before the save.
     bool activateFirstChosen = false;
     SaveLock saveLock = SaveLock::None;
+    // Normal mode: the inputs are only read (tools writing one output of their own): no working copy, no write
+    // check, no save.
+    bool readOnly = false;
+    // Normal mode: a failure the input's document reports is an error of the task; without it the tool's own
+    // checks (an empty sheet list...) tell.
+    bool documentErrorsEndTask = true;
 };
 
 // The workbook in hand in call mode.
@@ -113,7 +120,8 @@ public:
     Variation variation;
     // Before the loop (after the office suite has started): opening a template and the like; false stops.
     std::function<bool()> beforeLoop;
-    // After the last workbook, before the closing notice.
+    // After the last workbook (also after a cancel), before the closing notice; an error it reports replaces the
+    // notice.
     std::function<void()> afterLoop;
     // On every way out, before the office suite is quit (clearing the clipboard and the like).
     std::function<void()> atEnd;
@@ -208,6 +216,9 @@ public:
     void run();
 
     Verdict chooseSheets(XlsxBook &book);
+    // chooseSheets without positions before the first sheet (the last sheet of a workbook without sheet names, a
+    // stored 0); when none remains the workbook is skipped as when none was chosen.
+    Verdict chooseSheetsFromFirst(XlsxBook &book);
     Verdict workSheetBySheet(XlsxBook &book);
 
 private:

@@ -1,0 +1,230 @@
+#include "tools/extract/WorkerExtrPos.h"
+
+#include "tools/sheets/WorkbookBatch.h"
+#include "workers/TextFunctions.h"
+
+#include <SheetDoc.h>
+#include <xlsxworkbook.h>
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QPoint>
+#include <QVector>
+
+#include <algorithm>
+
+using WorkbookBatch::Verdict;
+using WorkbookBatch::XlsxBook;
+
+namespace {
+
+// A matched cell: x the row, y the column of the source sheet.
+using Matches = QVector<QPoint>;
+
+// The wanted cell `distance` away from the keyword cell, on the side opposite to `direction`; null outside the
+// used range.
+QPoint wantedCell(int row, int col, const ExtrPosInfo &rule, int lastRow, int lastCol)
+{
+    const int d = rule.distance;
+    switch (rule.direction) {
+    case DirectType::Top:
+        return row + d <= lastRow ? QPoint(row + d, col) : QPoint();
+    case DirectType::Bottom:
+        return row - d >= 1 ? QPoint(row - d, col) : QPoint();
+    case DirectType::Left:
+        return col + d <= lastCol ? QPoint(row, col + d) : QPoint();
+    case DirectType::Right:
+        return col - d >= 1 ? QPoint(row, col - d) : QPoint();
+    }
+    return QPoint();
+}
+
+} // namespace
+
+QString WorkerExtrPos::ruleTitle(const ExtrPosInfo &rule)
+{
+    if (rule.isPosition())
+        return QStringLiteral("%1行%2列").arg(rule.row).arg(rule.col);
+    static const QStringList sides{QStringLiteral("上"), QStringLiteral("下"), QStringLiteral("左"), QStringLiteral("右")};
+    const QString side = sides.value(int(rule.direction) - 1) + QString::number(rule.distance);
+    return QLatin1Char('(') + side + operTypeText(rule.logic) + QLatin1Char(')') + rule.keyword;
+}
+
+void WorkerExtrPos::slotToExtrPos(QStringList filePathListImport, QString filePathExport, SheetFilterInfo sheetFilter,
+                                  QList<ExtrPosInfo> cellInfoList, bool showSource, bool ignoreEmpty,
+                                  bool ignoreCase, bool ignoreSpace, bool ignoreLine)
+{
+    WorkbookBatch::XlsxLoop loop(this, {filePathListImport, {}, filePathExport, false, sheetFilter});
+    loop.variation.status = QStringLiteral("批量提取");
+    loop.variation.openLabel.clear();
+    loop.variation.closeLabel.clear();
+    loop.variation.progressPerWorkbook = false;
+    loop.variation.readOnly = true;
+
+    const int ruleCount = cellInfoList.size();
+    const int offset = showSource ? 3 : 1;
+    const int fileCount = filePathListImport.size();
+    const auto folded = [ignoreCase](const QString &text) { return ignoreCase ? text.toCaseFolded() : text; };
+    QStringList keywords;
+    for (const ExtrPosInfo &rule : cellInfoList)
+        keywords.append(folded(rule.keyword));
+
+    // The output stays open from the first processed sheet to the end and is saved once; an error saves what was
+    // extracted before it is reported.
+    SheetDoc *output = nullptr;
+    int outputRow = 2;
+    int sheetOrdinal = 0;
+    const auto failAfterSave = [&](const QString &text) {
+        if (output)
+            output->save();
+        emit workerOnError(text);
+        return Verdict::Stop;
+    };
+    const auto openOutput = [&]() -> bool {
+        output = new SheetDoc(filePathExport, this, QStringLiteral("UTF-8"), QStringLiteral(","));
+        connect(output, &SheetDoc::signExcelError, this, &Worker::workerOnError);
+        if (!output->openSheet(0)) {
+            failAfterSave(QStringLiteral("打开工作表失败：\n%1").arg(output->m_fileName));
+            return false;
+        }
+        if (!output->m_xlsx || !output->m_xlsx->renameSheet(QStringLiteral("Sheet1"), QStringLiteral("数据提取"))) {
+            failAfterSave(QStringLiteral("重命名工作表失败：\n%1").arg(output->m_fileName));
+            return false;
+        }
+        QStringList titles;
+        if (showSource)
+            titles << QStringLiteral("文件名") << QStringLiteral("工作表");
+        for (const ExtrPosInfo &rule : qAsConst(cellInfoList))
+            titles << ruleTitle(rule);
+        qDebug().noquote() << QStringLiteral("写入标题：") << titles;
+        output->setHead(titles, 1);
+        output->setColumnWidth(1, 20);
+        return true;
+    };
+
+    loop.choose = [&](XlsxBook &book) {
+        const Verdict verdict = loop.chooseSheetsFromFirst(book);
+        if (verdict != Verdict::Go)
+            return verdict;
+        // Numbers beyond the workbook are reported and dropped before the sheets are counted.
+        QVector<int> inRange;
+        for (const int index : qAsConst(book.chosen)) {
+            if (index < book.sheetNames.size())
+                inRange.append(index);
+            else
+                emit workerWarning(QStringLiteral("输入的工作表编号：%1，大于当前文件的工作表个数：%2")
+                                       .arg(index + 1)
+                                       .arg(book.sheetNames.size()));
+        }
+        book.chosen = inRange;
+        sheetOrdinal = 0;
+        emit workerShowLog(QStringLiteral("提取：") + book.name);
+        return Verdict::Go;
+    };
+    loop.work = [&](XlsxBook &book) {
+        const Verdict verdict = loop.workSheetBySheet(book);
+        if (verdict == Verdict::Go)
+            emit workerShowLog(QStringLiteral("完成"));
+        return verdict;
+    };
+    loop.workOnSheet = [&](XlsxBook &book, int index) {
+        ++sheetOrdinal;
+        QString status = QStringLiteral("提取");
+        if (fileCount != 1)
+            status += QStringLiteral("<%1/%2>文件").arg(book.ordinal + 1).arg(fileCount);
+        if (book.chosen.size() != 1)
+            status += QStringLiteral("<%1/%2>工作表").arg(sheetOrdinal).arg(book.chosen.size());
+        emit workerMessage(status);
+        lastProgress = progress = 0;
+        emit workerComplete(0);
+        if (!output && !openOutput())
+            return Verdict::Stop;
+
+        SheetDoc *source = book.doc;
+        const QString sheetName = source->sheetName(index);
+        if (!source->openSheet(index))
+            return failAfterSave(QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.name, sheetName));
+        const int lastRow = source->m_rows;
+        const int lastCol = source->m_cols;
+        if (lastRow < 1 || lastCol < 1) {
+            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
+            return Verdict::Go;
+        }
+
+        // The cleaned text of every used cell, read once for all keyword rules.
+        QVector<QString> texts;
+        const bool anyKeyword =
+            std::any_of(cellInfoList.cbegin(), cellInfoList.cend(), [](const ExtrPosInfo &rule) { return !rule.isPosition(); });
+        bool scanComplete = true;
+        if (anyKeyword) {
+            texts.reserve(lastRow * lastCol);
+            for (int r = 1; r <= lastRow && scanComplete; ++r) {
+                for (int c = 1; c <= lastCol; ++c) {
+                    QString text = source->readText(r, c);
+                    removeBlank(text, ignoreSpace, ignoreLine);
+                    texts.append(folded(text));
+                }
+                scanComplete = running;
+            }
+        }
+        const auto isEmptyAt = [&](const QPoint &at) { return source->readText(at.x(), at.y()).isEmpty(); };
+        QVector<Matches> matches(ruleCount);
+        for (int k = 0; k < ruleCount; ++k) {
+            const ExtrPosInfo &rule = cellInfoList.at(k);
+            if (rule.isPosition()) {
+                const QPoint at(rule.row, rule.col);
+                if (!(ignoreEmpty && isEmptyAt(at)))
+                    matches[k].append(at);
+            } else {
+                const int scanned = texts.size();
+                for (int i = 0; i < scanned; ++i) {
+                    if (!matchesText(texts.at(i), rule.logic, keywords.at(k)))
+                        continue;
+                    const QPoint at = wantedCell(i / lastCol + 1, i % lastCol + 1, rule, lastRow, lastCol);
+                    if (at.isNull() || (ignoreEmpty && isEmptyAt(at)))
+                        continue;
+                    matches[k].append(at);
+                }
+            }
+            updateProgress((k + 1) * 50 / ruleCount);
+        }
+
+        int rowCount = 0;
+        for (const Matches &found : qAsConst(matches))
+            rowCount = qMax(rowCount, found.size());
+        if (rowCount == 0) {
+            emit workerWarning(QStringLiteral("【%1】未匹配到单元格").arg(sheetName));
+            return Verdict::Go;
+        }
+        if (showSource) {
+            const QString baseName = QFileInfo(book.source).completeBaseName();
+            for (int x = 0; x < rowCount; ++x) {
+                output->write(outputRow + x, 1, baseName, output->m_bodyFormat);
+                output->write(outputRow + x, 2, sheetName, output->m_bodyFormat);
+            }
+        }
+        for (int x = 0; x < rowCount; ++x) {
+            for (int k = 0; k < ruleCount; ++k) {
+                if (x >= matches.at(k).size())
+                    continue;
+                const QPoint at = matches.at(k).at(x);
+                output->write(outputRow + x, offset + k, source->read(at.x(), at.y(), Qt::DisplayRole),
+                              source->getCellFormat(at.x(), at.y()));
+            }
+            updateProgress(50 + (x + 1) * 50 / rowCount);
+        }
+        outputRow += rowCount;
+        return Verdict::Go;
+    };
+    loop.afterLoop = [&] {
+        if (running && output && !output->save())
+            emit workerOnError(QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n") + filePathExport);
+    };
+    loop.run();
+
+    delete output;
+    // A cancelled task leaves no output.
+    if (!running)
+        QFile::remove(filePathExport);
+}
