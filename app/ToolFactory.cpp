@@ -14,6 +14,9 @@
 #include "tools/cells/TransTable.h"
 #include "tools/extract/ExtrCell.h"
 #include "tools/extract/ExtrPos.h"
+#include "tools/files/CsvConvert.h"
+#include "tools/files/CsvSplit.h"
+#include "tools/files/CsvUnion.h"
 #include "tools/format/DiffColor.h"
 #include "tools/format/FontColor.h"
 #include "tools/format/FormulaClear.h"
@@ -50,6 +53,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new UnionBook(info, nullptr);
     case 2:
         return new UnionSheet(info, nullptr);
+    case 3:
+        return new CsvUnion(info, nullptr);
     case 4:
         return new SplitBook(info, nullptr);
     case 5:
@@ -66,6 +71,10 @@ QWidget *createToolPage(const AppInfo &info)
         return new SplitSheetTotal(info, nullptr);
     case 11:
         return new SplitSheetArea(info, nullptr);
+    case 12:
+        return new CsvSplit(info, nullptr);
+    case 14:
+        return new CsvConvert(info, nullptr);
     case 15:
         return new UnionRows(info, nullptr);
     case 16:

@@ -1,0 +1,439 @@
+// The three CSV tools as a user drives them, offscreen: csv and txt files written by Python's csv module dropped,
+// "执行" pressed, the settings dialog set, the folder or file picked, the task run; the outputs compared byte for
+// byte and read back by Python's csv module; the workers run directly for cancels.
+#include "tools/files/CsvConvert.h"
+#include "tools/files/CsvSplit.h"
+#include "tools/files/CsvUnion.h"
+#include "tools/files/WorkerCsvConvert.h"
+#include "tools/files/WorkerCsvSplit.h"
+#include "tools/files/WorkerCsvUnion.h"
+
+#include "app/AppInfo.h"
+#include "app/ToolFactory.h"
+#include "dialogs/CsvSetDialog.h"
+#include "tests/Base/PageTestSupport.h"
+#include "tests/Base/TablePageTestSupport.h"
+#include "tests/support/testsupport.h"
+#include "widgets/CsvGroupBox.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextCodec>
+
+using PageTest::toolRecord;
+using TablePageTest::onNextModal;
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Rows written by Python's csv module in `encoding` with `sep`.
+void writeCsv(const QString &path, const QList<QStringList> &rows, const QString &encoding = "gbk",
+              const QString &sep = ",")
+{
+    QStringList lines;
+    for (const QStringList &row : rows)
+        lines << row.join(QChar(0x1f));
+    TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, csv
+path, enc, sep, text = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+rows = [l.split("\x1f") if l else [] for l in text.split("\x1e")] if text else []
+with open(path, "w", encoding=enc, newline="") as f:
+    csv.writer(f, delimiter=sep).writerows(rows)
+)"),
+                   {path, encoding, sep, lines.join(QChar(0x1e))});
+}
+
+// The rows Python's csv module reads from the file.
+QList<QStringList> readCsv(const QString &path, const QString &encoding = "gbk", const QString &sep = ",")
+{
+    const TestSupport::ProcessResult result = TestSupport::runPython(QStringLiteral(R"(
+import sys, csv, json
+with open(sys.argv[1], encoding=sys.argv[2], newline="") as f:
+    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[3]))))
+)"),
+                                                                     {path, encoding, sep});
+    QList<QStringList> rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(result.output.toUtf8()).array()) {
+        QStringList fields;
+        for (const QJsonValue &field : row.toArray())
+            fields << field.toString();
+        rows << fields;
+    }
+    return rows;
+}
+
+// Answers the next settings dialog: records what it shows, then sets it and presses "提交".
+struct DialogSeen
+{
+    QString title;
+    QString label;
+    QString readCodec;
+    QString readSeparator;
+    bool skipEmpty = false;
+    bool headShown = false;
+    bool splitShown = false;
+};
+
+void answerSettings(DialogSeen *seen, const QString &readCodec, const QString &readSep, const QString &writeCodec,
+                    const QString &writeSep, int heads, int split, bool skipEmpty)
+{
+    onNextModal([=](QWidget *modal) {
+        auto *dialog = qobject_cast<CsvSetDialog *>(modal);
+        if (seen) {
+            seen->title = dialog->windowTitle();
+            seen->label = dialog->labelCSV->text();
+            seen->readCodec = dialog->groupBoxRead->codecName();
+            seen->readSeparator = dialog->groupBoxRead->separator();
+            seen->skipEmpty = dialog->checkBoxEmpty->isChecked();
+            seen->headShown = !dialog->spinBoxHead->isHidden();
+            seen->splitShown = !dialog->spinBoxSplit->isHidden();
+        }
+        dialog->groupBoxRead->setCodecAndSeparator(readCodec, readSep);
+        dialog->groupBoxWrite->setCodecAndSeparator(writeCodec, writeSep);
+        dialog->spinBoxHead->setValue(heads);
+        dialog->spinBoxSplit->setValue(split);
+        dialog->checkBoxEmpty->setChecked(skipEmpty);
+        dialog->pushButtonAccept->click();
+    });
+}
+
+template <typename Page> std::unique_ptr<Page> openPage(int id)
+{
+    return std::unique_ptr<Page>(static_cast<Page *>(createToolPage(toolRecord(id))));
+}
+
+void runPage(ExcelBaseList *page)
+{
+    page->pushButtonExport->click();
+    QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonExport->text(), QStringLiteral("执行"), 60000);
+}
+
+QStringList warningsAndLog(ExcelBaseList *page)
+{
+    QStringList lines;
+    for (const QString &line : PageTest::logLines(page->textBrowserLog))
+        lines << line.mid(9);
+    return lines;
+}
+
+QList<QStringList> numbered(int from, int count, const QString &tag = "r")
+{
+    QList<QStringList> rows;
+    for (int i = from; i < from + count; ++i)
+        rows << QStringList{tag + QString::number(i), QString::number(i * 10)};
+    return rows;
+}
+
+} // namespace
+
+class TestCsvTools : public QObject
+{
+    Q_OBJECT
+
+private:
+    PageTest::Folders m_in;
+
+private slots:
+    void init() { m_in.next(); }
+    void cleanup()
+    {
+        Worker::csvCode = QStringLiteral("GBK");
+        Worker::csvSplit = QStringLiteral(",");
+    }
+
+    // The settings dialog of each page: the configured codec and separator, the boxes each tool shows, the ranges;
+    // accepting then cancelling the folder starts nothing and the next dialog shows the accepted record.
+    void settingsDialog()
+    {
+        Worker::csvCode = QStringLiteral("utf-8");
+        Worker::csvSplit = QStringLiteral(";");
+        auto convert = openPage<CsvConvert>(14);
+        QCOMPARE(convert->comboBoxMode->currentText(), QStringLiteral("普通模式"));
+        QVERIFY(!convert->comboBoxMode->isEnabled());
+        QVERIFY(!convert->checkBoxCover->isHidden());
+        QCOMPARE(convert->dropLabel->text(), QStringLiteral("将(csv,txt)文件或文件夹拖入窗口"));
+        const QString a = m_in.path + "/a.csv";
+        writeCsv(a, {{"x"}});
+        PageTest::drop(convert.get(), {a, PageTest::makeFile(m_in.path + "/b.xlsx")});
+        QCOMPARE(convert->filePathList, QStringList{a});
+
+        Prompt::Script script; // the folder dialog is cancelled
+        DialogSeen seen;
+        answerSettings(&seen, "Big5", "|", "UTF-16LE", "\t", 0, 1, false);
+        runPage(convert.get());
+        QCOMPARE(seen.title, QStringLiteral("设置窗口"));
+        QCOMPARE(seen.label, QStringLiteral("CSV转换选项"));
+        QCOMPARE(seen.readCodec, QStringLiteral("UTF-8"));
+        QCOMPARE(seen.readSeparator, QStringLiteral(";"));
+        QVERIFY(seen.skipEmpty);
+        QVERIFY(!seen.headShown);
+        QVERIFY(!seen.splitShown);
+        QCOMPARE(script.requests().size(), 1);
+        QCOMPARE(script.requests().first().title, QStringLiteral("请选择一个空文件夹"));
+        answerSettings(&seen, "GBK", ",", "GBK", ",", 0, 1, false);
+        runPage(convert.get());
+        QCOMPARE(seen.readCodec, QStringLiteral("Big5"));
+        QCOMPARE(seen.readSeparator, QStringLiteral("|"));
+        QVERIFY(!seen.skipEmpty);
+
+        Worker::csvCode = QStringLiteral("ISO-8859-1");
+        auto split = openPage<CsvSplit>(12);
+        QVERIFY(split->checkBoxCover->isHidden());
+        CsvSetDialog splitDialog(split->csvset);
+        QCOMPARE(splitDialog.groupBoxRead->codecName(), QStringLiteral("GBK"));
+        QCOMPARE(splitDialog.labelCSV->text(), QStringLiteral("CSV拆分选项"));
+        splitDialog.spinBoxSplit->setValue(0);
+        QCOMPARE(splitDialog.spinBoxSplit->value(), 1);
+        splitDialog.spinBoxSplit->setValue(2000000);
+        QCOMPARE(splitDialog.spinBoxSplit->value(), 1000000);
+        splitDialog.spinBoxHead->setValue(100);
+        QCOMPARE(splitDialog.spinBoxHead->value(), 99);
+
+        auto merge = openPage<CsvUnion>(3);
+        CsvSetDialog mergeDialog(merge->csvset);
+        QCOMPARE(mergeDialog.labelCSV->text(), QStringLiteral("CSV合并选项"));
+        QVERIFY(mergeDialog.spinBoxSplit->isHidden());
+        QVERIFY(!mergeDialog.spinBoxHead->isHidden());
+        QCOMPARE(merge->aboutList.first().title, QStringLiteral("文件导入后顺序不对怎么调整？"));
+    }
+
+    // GBK with "," to UTF-8 with ";": the expected bytes, a txt keeps its name, a field holding the separator is
+    // quoted; empty rows; unreadable and empty files; a file in the input's own folder.
+    void convert()
+    {
+        const QString a = m_in.path + "/a.csv";
+        writeCsv(a, {{"姓名", "城市"}, {"张三", "x;y"}, {}, {"李四", "北京"}, {}, {}, {"王五", "上海"}, {"赵六", "x,y"}, {"1", "2"}, {"3", "4"}});
+        const QString t = m_in.path + "/t.txt";
+        writeCsv(t, {{"一", "二"}});
+        const QString empty = m_in.path + "/b.csv";
+        writeBytes(empty, "");
+        const QString own = m_in.path + "/own.csv";
+        writeCsv(own, {{"自己"}});
+        const QByteArray ownBefore = bytesOf(own);
+        const QString d = m_in.path + "/D";
+        writeBytes(d + "/t.txt", "user");
+        auto page = openPage<CsvConvert>(14);
+        PageTest::drop(page.get(), {a, t, empty});
+        Prompt::Script script;
+        script.answerPath(d);
+        answerSettings(nullptr, "GBK", ",", "UTF-8", ";", 0, 1, true);
+        runPage(page.get());
+        QCOMPARE(bytesOf(d + "/a.csv"), QByteArray("姓名;城市\r\n张三;\"x;y\"\r\n李四;北京\r\n王五;上海\r\n赵六;x,y\r\n1;2\r\n3;4\r\n"));
+        QCOMPARE(readCsv(d + "/a.csv", "utf-8", ";").at(1), (QStringList{"张三", "x;y"}));
+        QCOMPARE(bytesOf(d + "/t.txt"), QByteArray("一;二\r\n"));
+        QCOMPARE(bytesOf(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/t.txt"), QByteArray("user"));
+        const QStringList log = warningsAndLog(page.get());
+        QVERIFY(log.contains("【a.csv】清除空行：3，剩余行数：7"));
+        QVERIFY(log.indexOf("转换完成：a.csv，提取行数：7") > log.indexOf("【a.csv】清除空行：3，剩余行数：7"));
+        QVERIFY(log.contains("【b.csv】文件为空，已跳过该文件"));
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成，导出位置：") + d);
+
+        // Into its own folder without overwriting: the first free numbered name, the input and a user's file of the
+        // first numbered name untouched.
+        page->slotOnPushButtonClearClicked();
+        PageTest::drop(page.get(), {own});
+        writeBytes(m_in.path + "/own-1.csv", "user");
+        script.answerPath(m_in.path);
+        answerSettings(nullptr, "GBK", ",", "GBK", "|", 0, 1, false);
+        runPage(page.get());
+        QCOMPARE(bytesOf(own), ownBefore);
+        QCOMPARE(bytesOf(m_in.path + "/own-2.csv"), QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("自己\r\n")));
+        QCOMPARE(bytesOf(m_in.path + "/own-1.csv"), QByteArray("user"));
+
+        // Overwriting rewrites the input in place; the finish names the chosen folder.
+        page->checkBoxCover->setChecked(true);
+        script.answerPath(d);
+        answerSettings(nullptr, "GBK", ",", "UTF-8", "|", 0, 1, false);
+        runPage(page.get());
+        QCOMPARE(bytesOf(own), QByteArray("自己\r\n"));
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成，导出位置：") + d);
+    }
+
+    // 1 title row and 2500 data rows in parts of 1000; a file of exactly H + S rows goes out whole under its
+    // lower-cased name; Sales.CSV split keeps the base name's case.
+    void split()
+    {
+        const QString data = m_in.path + "/data.csv";
+        writeCsv(data, QList<QStringList>{{"名称", "值"}} + numbered(1, 2500));
+        const QString sales = m_in.path + "/Sales.CSV";
+        writeCsv(sales, QList<QStringList>{{"名称", "值"}} + numbered(1, 1000));
+        const QString d = m_in.path + "/D";
+        QDir().mkpath(d);
+        auto page = openPage<CsvSplit>(12);
+        PageTest::drop(page.get(), {data, sales});
+        Prompt::Script script;
+        script.answerPath(d);
+        answerSettings(nullptr, "GBK", ",", "GBK", ",", 1, 1000, false);
+        runPage(page.get());
+        const QStringList log = warningsAndLog(page.get());
+        QVERIFY(log.contains("分组个数：3"));
+        QVERIFY(log.contains("分组：(第1组)(2行~1001行)(共1000行)"));
+        QVERIFY(log.contains("分组：(第2组)(1002行~2001行)(共1000行)"));
+        QVERIFY(log.contains("分组：(第3组)(2002行~2501行)(共500行)"));
+        QVERIFY(log.contains("导出成功：" + d + "/data-3.csv"));
+        QVERIFY(log.contains("【Sales.CSV】总行数：1001，小于等于标题行数+拆分行数：1001，已导出该文件"));
+        QCOMPARE(readCsv(d + "/data-1.csv").size(), 1001);
+        QCOMPARE(readCsv(d + "/data-2.csv").size(), 1001);
+        const QList<QStringList> third = readCsv(d + "/data-3.csv");
+        QCOMPARE(third.size(), 501);
+        QCOMPARE(third.at(0), (QStringList{"名称", "值"}));
+        QCOMPARE(third.at(1), (QStringList{"r2001", "20010"}));
+        QCOMPARE(bytesOf(d + "/sales.csv"), bytesOf(sales));
+
+        page->slotOnPushButtonClearClicked();
+        PageTest::drop(page.get(), {sales});
+        script.answerPath(d);
+        answerSettings(nullptr, "GBK", ",", "GBK", ",", 0, 600, false);
+        runPage(page.get());
+        QCOMPARE(readCsv(d + "/Sales-1.csv").size(), 600);
+        QCOMPARE(readCsv(d + "/Sales-2.csv").size(), 401);
+    }
+
+    // Three files of 1 title row and 10, 20, 30 data rows; title rows 0; an unreadable first file; a file of exactly
+    // H rows; the proposed output; an input chosen as the output.
+    void merge()
+    {
+        QStringList inputs;
+        for (const int count : {10, 20, 30}) {
+            inputs << m_in.path + QStringLiteral("/m%1.csv").arg(count);
+            writeCsv(inputs.last(), QList<QStringList>{{"名称", "值"}} + numbered(1, count, QString::number(count)));
+        }
+        auto page = openPage<CsvUnion>(3);
+        PageTest::drop(page.get(), inputs);
+        Prompt::Script script;
+        const QString output = m_in.path + "/out/all.csv";
+        QDir().mkpath(m_in.path + "/out");
+        script.answerPath(output);
+        answerSettings(nullptr, "GBK", ",", "GBK", ",", 1, 1, false);
+        runPage(page.get());
+        QCOMPARE(script.requests().first().directory,
+                 desktopPath + "/合并CSV-" + QDate::currentDate().toString("yyyyMMdd") + ".csv");
+        const QList<QStringList> all = readCsv(output);
+        QCOMPARE(all.size(), 61);
+        QCOMPARE(all.at(11), (QStringList{"201", "10"}));
+        const QStringList log = warningsAndLog(page.get());
+        QVERIFY(log.contains("读取完成：文件行数11，读取行数：11，提取行数：11"));
+        QVERIFY(log.contains("读取完成：文件行数21，读取行数：21，提取行数：20"));
+        QVERIFY(log.contains("读取完成：文件行数31，读取行数：31，提取行数：30"));
+
+        // A file of exactly H rows is skipped; the output chosen among the inputs becomes <name>-1.csv.
+        const QString head = m_in.path + "/c.csv";
+        writeCsv(head, {{"名称", "值"}});
+        page->slotOnPushButtonClearClicked();
+        PageTest::drop(page.get(), {inputs.at(0), head});
+        const QByteArray before = bytesOf(inputs.at(0));
+        script.answerPath(inputs.at(0));
+        answerSettings(nullptr, "GBK", ",", "GBK", ",", 1, 1, false);
+        runPage(page.get());
+        QCOMPARE(bytesOf(inputs.at(0)), before);
+        QCOMPARE(readCsv(m_in.path + "/m10-1.csv").size(), 11);
+        QVERIFY(warningsAndLog(page.get()).contains("【c.csv】总行数：1，小于等于标题行数：1，已跳过该文件"));
+
+        // An unreadable first file leaves no title row: the second starts the output without its own.
+        CsvSet set;
+        set.headRows = 1;
+        WorkerCsvUnion worker;
+        QStringList warnings;
+        QObject::connect(&worker, &Worker::workerWarning, [&](const QString &line) { warnings << line; });
+        const QString second = m_in.path + "/second.csv";
+        worker.slotToCsvUnion({m_in.path + "/gone.csv", inputs.at(1)}, second, set);
+        QCOMPARE(warnings, QStringList{"【gone.csv】读取失败，已跳过该文件"});
+        const QList<QStringList> rows = readCsv(second);
+        QCOMPARE(rows.size(), 20);
+        QCOMPARE(rows.first(), (QStringList{"201", "10"}));
+    }
+
+    // Cancels: converted files and split parts written so far are removed; overwritten inputs stay converted.
+    void cancels()
+    {
+        QStringList inputs;
+        for (int i = 1; i <= 5; ++i) {
+            inputs << m_in.path + QStringLiteral("/f%1.csv").arg(i);
+            writeCsv(inputs.last(), numbered(1, 3));
+        }
+        const QString d = m_in.path + "/D";
+        QDir().mkpath(d);
+        CsvSet set;
+        set.writeSeparator = QStringLiteral(";");
+        {
+            WorkerCsvConvert worker;
+            QObject::connect(&worker, &Worker::workerShowLog, [&](const QString &line) {
+                if (line.startsWith("转换完成：f2.csv"))
+                    worker.stop();
+            });
+            worker.slotToCsvConvert(inputs, d, false, set);
+            QVERIFY(QDir(d).entryList(QDir::Files).isEmpty());
+        }
+        {
+            WorkerCsvConvert worker;
+            QObject::connect(&worker, &Worker::workerShowLog, [&](const QString &line) {
+                if (line.startsWith("转换完成：f2.csv"))
+                    worker.stop();
+            });
+            worker.slotToCsvConvert(inputs, d, true, set);
+            QCOMPARE(bytesOf(inputs.at(1)), QByteArray("r1;10\r\nr2;20\r\nr3;30\r\n"));
+            QCOMPARE(bytesOf(inputs.at(2)), QByteArray("r1,10\r\nr2,20\r\nr3,30\r\n"));
+        }
+        {
+            set.splitRows = 1;
+            WorkerCsvSplit worker;
+            QObject::connect(&worker, &Worker::workerShowLog, [&](const QString &line) {
+                if (line.endsWith("f4-2.csv"))
+                    worker.stop();
+            });
+            worker.slotToCsvSplit(inputs.mid(3), d, set);
+            QVERIFY(QDir(d).entryList(QDir::Files).isEmpty());
+        }
+    }
+
+    // A GBK file read with UTF-8 chosen is read as GBK and the log says so; a text GBK cannot hold fails that file
+    // with the reason, writes nothing for it, and the next file is converted.
+    void codecs()
+    {
+        const QString u = m_in.path + "/u.csv";
+        writeCsv(u, {{"北京", "上海"}}, "gbk");
+        const QString e = m_in.path + "/e.csv";
+        writeCsv(e, {{"笑😀"}}, "utf-8");
+        const QString g = m_in.path + "/g.csv";
+        writeCsv(g, {{"广州"}}, "utf-8");
+        const QString d = m_in.path + "/D";
+        QDir().mkpath(d);
+        CsvSet set;
+        set.readCodec = QStringLiteral("UTF-8");
+        WorkerCsvConvert worker;
+        QStringList logs;
+        QStringList warnings;
+        QObject::connect(&worker, &Worker::workerShowLog, [&](const QString &line) { logs << line; });
+        QObject::connect(&worker, &Worker::workerWarning, [&](const QString &line) { warnings << line; });
+        worker.slotToCsvConvert({u, e, g}, d, false, set);
+        QVERIFY2(logs.contains("【u.csv】不是UTF-8编码，已按GBK编码读取"), qPrintable(logs.join("\n")));
+        QCOMPARE(bytesOf(d + "/u.csv"), QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("北京,上海\r\n")));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.first().startsWith("【e.csv】文件转换导出失败，已跳过该文件"));
+        QVERIFY(warnings.first().size() > QStringLiteral("【e.csv】文件转换导出失败，已跳过该文件").size() + 1);
+        QVERIFY(!QFileInfo::exists(d + "/e.csv"));
+        QVERIFY(logs.contains("转换完成：g.csv，提取行数：1"));
+    }
+};
+
+QTEST_MAIN(TestCsvTools)
+#include "tst_csvtools.moc"

@@ -1,0 +1,189 @@
+// The workers of the three CSV tools, over the shared read, clean and write steps.
+#include "tools/files/WorkerCsvConvert.h"
+#include "tools/files/WorkerCsvSplit.h"
+#include "tools/files/WorkerCsvUnion.h"
+
+#include "workers/CsvSteps.h"
+#include "workers/TaskOutputs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using CsvSteps::progressOf;
+
+namespace {
+
+// The path claimed for an output under the task's folder; empty, with the task ended by the error, when the name
+// is taken by a file that cannot be moved to the trash.
+QString claimOutput(Worker &worker, TaskOutputs &outputs, const QString &stem, const QString &suffix)
+{
+    QString error;
+    const QString path = outputs.claim({}, stem, suffix, &error);
+    if (path.isEmpty())
+        emit worker.workerOnError(error);
+    return QDir::toNativeSeparators(path);
+}
+
+QString dotSuffix(const QFileInfo &info)
+{
+    return info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+}
+
+} // namespace
+
+void WorkerCsvConvert::slotToCsvConvert(QStringList filePathList, QString directory, bool isCover, CsvSet csvset)
+{
+    TaskOutputs outputs(directory, filePathList);
+    const int n = filePathList.size();
+    bool failed = false;
+    Csv::VariantData data;
+    for (int i = 0; i < n && running && !failed; ++i) {
+        const QFileInfo input(filePathList.at(i));
+        const QString name = input.fileName();
+        if (!CsvSteps::read(*this, input.filePath(), name, csvset, data))
+            continue;
+        emit workerShowLog(QStringLiteral("【%1】总行数：%2").arg(name).arg(data.rowCount()));
+        if (csvset.skipEmpty && !CsvSteps::removeEmptyRows(*this, name, data))
+            continue;
+        const QString target = isCover ? input.filePath() : claimOutput(*this, outputs, input.completeBaseName(), dotSuffix(input));
+        if (target.isEmpty()) {
+            failed = true;
+            break;
+        }
+        QString error;
+        if (!CsvSteps::write(target, data, csvset, Csv::Writer::REWRITE, &error)) {
+            emit workerWarning(QStringLiteral("【%1】文件转换导出失败，已跳过该文件：%2").arg(name, error));
+            continue;
+        }
+        if (!isCover)
+            outputs.recordCreated(target);
+        emit workerShowLog(QStringLiteral("转换完成：%1，提取行数：%2").arg(name).arg(data.rowCount()));
+        updateProgress(progressOf(i + 1, n));
+    }
+    if (!failed)
+        finishTask(directory);
+    if (!running)
+        outputs.removeCreated();
+}
+
+void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory, CsvSet csvset)
+{
+    TaskOutputs outputs(directory, filePathList);
+    const int n = filePathList.size();
+    const int heads = qMax(0, csvset.headRows);
+    const int size = qMax(1, csvset.splitRows);
+    bool failed = false;
+    Csv::VariantData data;
+    for (int i = 0; i < n && running && !failed; ++i) {
+        const QFileInfo input(filePathList.at(i));
+        const QString name = input.fileName();
+        const QString suffix = dotSuffix(input).toLower();
+        if (!CsvSteps::read(*this, input.filePath(), name, csvset, data))
+            continue;
+        emit workerShowLog(QStringLiteral("【%1】总行数：%2").arg(name).arg(data.rowCount()));
+        if (csvset.skipEmpty && !CsvSteps::removeEmptyRows(*this, name, data))
+            continue;
+        const int rows = data.rowCount();
+        if (heads + size >= rows) {
+            // Too short to split: the file goes out whole under its lower-cased name.
+            const QFileInfo lower(name.toLower());
+            const QString target = claimOutput(*this, outputs, lower.completeBaseName(), suffix);
+            if (target.isEmpty()) {
+                failed = true;
+                break;
+            }
+            const QString line = QStringLiteral("【%1】总行数：%2，小于等于标题行数+拆分行数：%3").arg(name).arg(rows).arg(heads + size);
+            if (CsvSteps::write(target, data, csvset, Csv::Writer::REWRITE)) {
+                outputs.recordCreated(target);
+                emit workerWarning(line + QStringLiteral("，已导出该文件"));
+                updateProgress(progressOf(i + 1, n));
+            } else {
+                emit workerWarning(line + QStringLiteral("\n复制该文件到导出目录失败，已跳过"));
+            }
+            continue;
+        }
+        QList<QPair<int, int>> groups;
+        for (int first = heads; first < rows; first += size)
+            groups.append({first, qMin(first + size - 1, rows - 1)});
+        emit workerShowLog(QStringLiteral("分组个数：%1").arg(groups.size()));
+        for (int k = 0; k < groups.size(); ++k) {
+            const auto &group = groups.at(k);
+            emit workerShowLog(QStringLiteral("分组：(第%1组)(%2行~%3行)(共%4行)")
+                                   .arg(k + 1)
+                                   .arg(group.first + 1)
+                                   .arg(group.second + 1)
+                                   .arg(group.second - group.first + 1));
+        }
+        for (int k = 0; k < groups.size() && running; ++k) {
+            Csv::VariantData part;
+            for (int r = 0; r < heads; ++r)
+                part.addRow(data.rowValues(r));
+            for (int r = groups.at(k).first; r <= groups.at(k).second; ++r)
+                part.addRow(data.rowValues(r));
+            const QString target = claimOutput(*this, outputs, input.completeBaseName() + QLatin1Char('-') + QString::number(k + 1), suffix);
+            if (target.isEmpty()) {
+                failed = true;
+                break;
+            }
+            if (CsvSteps::write(target, part, csvset, Csv::Writer::REWRITE)) {
+                outputs.recordCreated(target);
+                emit workerShowLog(QStringLiteral("导出成功：") + target);
+            } else {
+                emit workerWarning(QStringLiteral("导出失败：") + target);
+            }
+        }
+        if (!failed)
+            updateProgress(progressOf(i + 1, n));
+    }
+    if (!failed)
+        finishTask(directory);
+    if (!running)
+        outputs.removeCreated();
+}
+
+void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathExport, CsvSet csvset)
+{
+    const int n = filePathList.size();
+    const int heads = csvset.headRows;
+    bool failed = false;
+    Csv::VariantData data;
+    for (int i = 0; i < n && running; ++i) {
+        const QFileInfo input(filePathList.at(i));
+        const QString name = input.fileName();
+        if (!CsvSteps::read(*this, input.filePath(), name, csvset, data))
+            continue;
+        const int rows = data.rowCount();
+        if (rows <= heads) {
+            emit workerWarning(QStringLiteral("【%1】总行数：%2，小于等于标题行数：%3，已跳过该文件").arg(name).arg(rows).arg(heads));
+            continue;
+        }
+        Csv::VariantData taken;
+        int counted = 0;
+        for (int r = 0; r < rows && running; ++r) {
+            if (csvset.skipEmpty && data.isEmptyRow(r))
+                continue;
+            ++counted;
+            if (i == 0 || counted > heads)
+                taken.addRow(data.rowValues(r));
+        }
+        if (taken.rowCount() == 0) {
+            emit workerWarning(QStringLiteral("【%1】行数不足，已跳过该文件").arg(name));
+            continue;
+        }
+        if (!CsvSteps::write(filePathExport, taken, csvset, i == 0 ? Csv::Writer::REWRITE : Csv::Writer::APPEND)) {
+            emit workerOnError(QStringLiteral("【%1】提取失败").arg(name));
+            failed = true;
+            break;
+        }
+        emit workerShowLog(QStringLiteral("读取完成：文件行数%1，读取行数：%2，提取行数：%3")
+                               .arg(rows)
+                               .arg(counted)
+                               .arg(taken.rowCount()));
+        updateProgress(progressOf(i + 1, n));
+    }
+    if (!failed)
+        finishTask(filePathExport);
+    if (!running)
+        QFile::remove(filePathExport);
+}

@@ -1,0 +1,71 @@
+#include "workers/CsvSteps.h"
+
+#include "workers/Worker.h"
+
+#include <csvreader.h>
+
+#include <QTextCodec>
+
+#include <cmath>
+
+namespace CsvSteps {
+
+bool read(Worker &worker, const QString &path, const QString &name, const CsvSet &set, Csv::VariantData &data)
+{
+    emit worker.workerShowLog(QStringLiteral("\n开始读取：%1").arg(name));
+    data.clear();
+    Csv::ReadReport report;
+    if (!Csv::Reader::readToData(path, data, set.readSeparator, QStringLiteral("\""),
+                                 QTextCodec::codecForName(set.readCodec.toLocal8Bit()), &report)) {
+        emit worker.workerWarning(QStringLiteral("【%1】读取失败，已跳过该文件").arg(name));
+        return false;
+    }
+    if (report.fellBack)
+        emit worker.workerShowLog(QStringLiteral("【%1】不是%2编码，已按%3编码读取")
+                                      .arg(name, set.readCodec, QString::fromLatin1(report.codecName)));
+    if (data.rowCount() == 0) {
+        emit worker.workerWarning(QStringLiteral("【%1】文件为空，已跳过该文件").arg(name));
+        return false;
+    }
+    return true;
+}
+
+bool removeEmptyRows(Worker &worker, const QString &name, Csv::VariantData &data)
+{
+    // Kept rows are gathered into a new store: removing rows one by one from the front would move the rest each time.
+    Csv::VariantData kept;
+    int removed = 0;
+    const int count = data.rowCount();
+    int row = 0;
+    for (; row < count && worker.running; ++row) {
+        if (data.isEmptyRow(row))
+            ++removed;
+        else
+            kept.addRow(data.rowValues(row));
+    }
+    for (; row < count; ++row) // a cancel leaves the rows not yet visited as they were
+        kept.addRow(data.rowValues(row));
+    if (removed == 0)
+        return true;
+    data = std::move(kept);
+    emit worker.workerShowLog(
+        QStringLiteral("【%1】清除空行：%2，剩余行数：%3").arg(name).arg(removed).arg(data.rowCount()));
+    if (data.rowCount() > 0)
+        return true;
+    emit worker.workerWarning(QStringLiteral("【%1】文件跳过空行后，内容为空，已跳过该文件").arg(name));
+    return false;
+}
+
+bool write(const QString &path, const Csv::VariantData &data, const CsvSet &set, Csv::Writer::WriteMode mode,
+           QString *error)
+{
+    return Csv::Writer::write(path, data, set.writeSeparator, QString(), mode, {}, {},
+                              QTextCodec::codecForName(set.writeCodec.toLocal8Bit()), false, error);
+}
+
+int progressOf(int done, int total)
+{
+    return total > 0 ? int(std::ceil(done * 100.0 / total)) : 100;
+}
+
+} // namespace CsvSteps

@@ -1,0 +1,29 @@
+#pragma once
+// The steps the CSV tools' workers share for one file: reading it whole with the settings' read codec and
+// separator, leaving its empty rows out, writing rows with the write codec and separator, and the progress.
+#include "workers/CsvSet.h"
+
+#include <csvvariantdata.h>
+#include <csvwriter.h>
+
+#include <QString>
+
+class Worker;
+
+namespace CsvSteps {
+
+// "\n开始读取：" + name, then the whole file into `data` (cleared first). A file that cannot be read or holds no row
+// is reported and gives false. A file read in another codec than the chosen one is said in the log.
+bool read(Worker &worker, const QString &path, const QString &name, const CsvSet &set, Csv::VariantData &data);
+
+// Removes the empty rows while the task runs and logs how many; false, reported, when no row remains.
+bool removeEmptyRows(Worker &worker, const QString &name, Csv::VariantData &data);
+
+// Writes the rows with the write codec and separator (fields quoted where they must be); false with the reason.
+bool write(const QString &path, const Csv::VariantData &data, const CsvSet &set, Csv::Writer::WriteMode mode,
+           QString *error = nullptr);
+
+// The ceiling of done x 100 / total.
+int progressOf(int done, int total);
+
+} // namespace CsvSteps
