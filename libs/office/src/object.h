@@ -26,6 +26,14 @@ struct Reply
     Reply(const QVariant &value) : ok(true), value(value) {}
     Reply(ObjectPtr object) : ok(object != nullptr), object(std::move(object)) {}
     static Reply failed() { return Reply(); }
+    // A failure that says why: the caller's object reports it as an exception, as COM does.
+    static Reply failed(const QString &why)
+    {
+        Reply reply;
+        reply.error = why;
+        return reply;
+    }
+    QString error;
     // A method that succeeded answers true, so callers reading the result as a truth value see the success.
     static Reply done() { return Reply(QVariant(true)); }
 };

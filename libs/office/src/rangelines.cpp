@@ -39,6 +39,8 @@ void Range::linesMoved(bool rows, int first, int count)
 {
     moveXlsMarks(m_book->xlsFormulas, m_sheet, rows, first, count);
     moveXlsMarks(m_book->xlsErrors, m_sheet, rows, first, count);
+    if (m_book->xlsSheets.contains(m_sheet))
+        m_book->xlsShifts[m_sheet].append({rows, first, count});
     // As in the suites, changing the lines of a sheet ends a pending copy from it.
     if (const SessionPtr session = m_book->session.lock(); session && session->clipboardSheet == m_sheet) {
         session->clipboardBook.reset();

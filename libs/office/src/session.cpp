@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace Office {
 
 Book::~Book() = default;
@@ -48,20 +50,37 @@ int indexOfSheet(const Xlsx::Workbook *workbook, const Xlsx::AbstractSheet *shee
 
 bool Book::saveTo(const QString &target, Kind format)
 {
+    saveError.clear();
     if (closed || !document)
         return false;
     const QString file = QDir::fromNativeSeparators(target);
+    const auto refuse = [this](const QString &why) {
+        saveError = why;
+        return false;
+    };
     if (format == Kind::Csv) {
         if (!writeCsvBook(*this, file))
             return false;
     } else if (format == Kind::Xls) {
-        if (xlsObjects)
-            return false;
+        if (xlsObjects && xlsFile.isEmpty())
+            return refuse(QStringLiteral("pictures, charts, notes or macros"));
         const Xlsx::Workbook *workbook = document->workbook();
         QHash<int, QSet<qint64>> errors;
+        SheetDocXls::Source source;
+        source.file = xlsFile;
         for (int i = 0, n = workbook->sheetCount(); i < n; ++i) {
-            if (!xlsFormulas.value(workbook->sheet(i)).isEmpty())
-                return false;
+            if (const QSet<qint64> kept = xlsFormulas.value(workbook->sheet(i)); !kept.isEmpty()) {
+                const qint64 first = *std::min_element(kept.cbegin(), kept.cend());
+                return refuse(QStringLiteral("formulas kept only as their results (array formulas, data tables, "
+                                             "other workbooks): %1!R%2C%3")
+                                  .arg(workbook->sheet(i)->sheetName())
+                                  .arg(first >> 16)
+                                  .arg(first & 0xFFFF));
+            }
+            if (const auto from = xlsSheets.constFind(workbook->sheet(i)); from != xlsSheets.constEnd()) {
+                source.sheets.insert(i, from.value());
+                source.shifts.insert(i, xlsShifts.value(workbook->sheet(i)));
+            }
             const QSet<qint64> sheetErrors = xlsErrors.value(workbook->sheet(i));
             if (!sheetErrors.isEmpty())
                 errors.insert(i, sheetErrors);
@@ -80,8 +99,10 @@ bool Book::saveTo(const QString &target, Kind format)
                 names.last().sheet = index;
             }
         }
-        if (!SheetDocXls::xlsx_to_xls(*document, file, nullptr, errors, results, names, xlsFormatCodes))
-            return false;
+        QString why;
+        if (!SheetDocXls::xlsx_to_xls(*document, file, &why, errors, results, names, xlsFormatCodes,
+                                      xlsFile.isEmpty() ? nullptr : &source))
+            return refuse(why);
     } else if (!document->saveAs(file)) {
         return false;
     }

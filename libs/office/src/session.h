@@ -54,13 +54,21 @@ struct Book
     bool xlsObjects = false;
     // The xls file's codes of the built-in currency and accounting formats, written back under their ids.
     QMap<int, QString> xlsFormatCodes;
+    // The xls file itself, written back from its own records: its bytes, the file's sheet each sheet was read
+    // from, and the lines inserted and deleted in each sheet since.
+    QByteArray xlsFile;
+    QHash<const Xlsx::AbstractSheet *, int> xlsSheets;
+    QHash<const Xlsx::AbstractSheet *, QVector<SheetDocXls::Source::Shift>> xlsShifts;
+    // Why the last save failed, when it says.
+    QString saveError;
 
     ~Book();
     // The sheet is still one of this open workbook's sheets.
     bool holds(const Xlsx::AbstractSheet *sheet) const;
     // Writes the workbook in the format `kind` (a csv file holds the active sheet); false (and nothing replaced)
-    // when it cannot. An xls file carries no formulas, pictures, comments, charts or macros: a workbook still
-    // holding any (from the xls file it was read from, or written since) is refused.
+    // when it cannot, with `saveError` saying why when it can tell. A workbook read from xls is written back in
+    // xls from the file's own records, keeping what the model does not hold; formulas the file keeps only as
+    // results, and pictures, comments or charts of an xlsx workbook, refuse an xls save.
     bool saveTo(const QString &path, Kind kind);
     // Whether the xls file's cell at (row, column) (1-based) is still a formula (XlsFormula) or an error
     // (XlsError); a cell copied elsewhere takes its marks along.

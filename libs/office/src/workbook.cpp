@@ -79,7 +79,7 @@ Reply Workbook::save(const QVariantList &)
 {
     if (!open() || m_book->path.isEmpty())
         return Reply::failed();
-    return m_book->saveTo(m_book->path, m_book->kind) ? Reply::done() : Reply::failed();
+    return m_book->saveTo(m_book->path, m_book->kind) ? Reply::done() : Reply::failed(m_book->saveError);
 }
 
 Reply Workbook::saveAs(const QVariantList &args)
@@ -96,7 +96,7 @@ Reply Workbook::saveAs(const QVariantList &args)
         return Reply::failed();
     const Book::Kind kind = formatNumber == xlsFormat ? Book::Kind::Xls : Book::Kind::Xlsx;
     if (!m_book->saveTo(argument(args, 0).toString(), kind))
-        return Reply::failed();
+        return Reply::failed(m_book->saveError);
     m_book->kind = kind;
     return Reply::done();
 }
@@ -108,7 +108,7 @@ Reply Workbook::close(const QVariantList &args)
     const QVariant &saveChanges = argument(args, 0);
     if (saveChanges.isValid() && saveChanges.toBool()) {
         if (m_book->path.isEmpty() || !m_book->saveTo(m_book->path, m_book->kind))
-            return Reply::failed();
+            return Reply::failed(m_book->saveError);
     }
     m_book->closed = true;
     m_book->document.reset();

@@ -90,6 +90,12 @@ std::unique_ptr<Xlsx::Document> readLegacy(const QString &path, Book &book)
     }
     book.xlsObjects = extras.objects;
     book.xlsFormatCodes = extras.builtInFormatCodes;
+    // The file is written back from its own records: what the model does not hold stays.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        book.xlsFile = file.readAll();
+    for (int i = 0; i < workbook->sheetCount(); ++i)
+        book.xlsSheets.insert(workbook->sheet(i), i);
     for (const SheetDocXls::Extras::Name &name : extras.names)
         book.xlsNames.append({name.sheet >= 0 ? workbook->sheet(name.sheet) : nullptr, name});
     book.kind = Book::Kind::Xls;

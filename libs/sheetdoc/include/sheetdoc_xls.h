@@ -41,6 +41,22 @@ struct Extras {
     QMap<int, QString> builtInFormatCodes;
 };
 
+// The xls file a workbook model was read from, to write the workbook back from its own records: what the model does
+// not hold (drawings, notes, charts, page setup, validations, conditional formats, hyperlinks, protection, unknown
+// records, chart sheets, the VBA project and every other stream of the file) is kept as it was.
+struct Source {
+    QByteArray file;        // the file's bytes as they were read
+    QHash<int, int> sheets; // the file's sheet (its index as read) each sheet of the model (by index) was read from
+    // Lines inserted (count > 0) or deleted (count < 0) at `first` (1-based) in a sheet of the model since, in
+    // order: what the kept records point at follows them.
+    struct Shift {
+        bool rows = true;
+        int first = 1;
+        int count = 0;
+    };
+    QHash<int, QVector<Shift>> shifts;
+};
+
 // Reads the xls file at `path` into the empty `document`: values, every format of each cell (font, fill, borders,
 // alignment, number format), merges, row heights, column widths, hidden rows and columns, sheet states, the active
 // sheet and the date system. False when the file does not read.
@@ -52,13 +68,14 @@ using FormulaResults = std::function<QVariant(int sheet, int row, int column)>;
 
 // Writes `document` as an xls file through a temporary file renamed over `path`. Texts at the positions of
 // `errorCells` (by sheet index) that are error texts are written as error values; formulas are compiled with their
-// results, and `definedNames` (local ones by sheet index) are defined for them. Pictures, comments, charts, macros, formulas the format cannot hold (array formulas, shared formulas
+// results, and `definedNames` (local ones by sheet index) are defined for them. With a `source`, the workbook is
+// written back from the file's records, keeping what the model does not hold. Pictures, comments, charts, macros, formulas the format cannot hold (array formulas, shared formulas
 // without their own text, unknown functions, other workbooks) and the format's limits (65,536 rows, 256 columns,
 // 32,767 characters a text, 4,000 cell formats) refuse the save with `path` untouched; `reason` then says why.
 SHEETDOC_EXPORT bool xlsx_to_xls(const Xlsx::Document &document, const QString &path, QString *reason = nullptr,
                                  const QHash<int, QSet<qint64>> &errorCells = {},
                                  const FormulaResults &formulaResults = {},
                                  const QVector<Extras::Name> &definedNames = {},
-                                 const QMap<int, QString> &builtInFormatCodes = {});
+                                 const QMap<int, QString> &builtInFormatCodes = {}, const Source *source = nullptr);
 
 } // namespace SheetDocXls

@@ -153,6 +153,8 @@ QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, con
     case Xls::WriteError::NoVisibleSheet: return QStringLiteral("no visible sheet");
     case Xls::WriteError::FileNotWritable: return QStringLiteral("file not writable");
     case Xls::WriteError::OutOfMemory: return QStringLiteral("out of memory");
+    case Xls::WriteError::KeptRecord:
+    case Xls::WriteError::BadSource: return QString::fromStdString(problem.detail);
     default: return QStringLiteral("cannot write");
     }
 }
@@ -161,7 +163,8 @@ QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, con
 
 bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &path, QString *reason,
                               const QHash<int, QSet<qint64>> &errorCells, const FormulaResults &formulaResults,
-                              const QVector<Extras::Name> &definedNames, const QMap<int, QString> &builtInFormatCodes)
+                              const QVector<Extras::Name> &definedNames, const QMap<int, QString> &builtInFormatCodes,
+                              const Source *source)
 {
     auto refuse = [reason](const QString &why) {
         if (reason)
@@ -180,6 +183,8 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
     }
 
     Xls::Writer writer;
+    if (source && !writer.setSource(std::vector<uint8_t>(source->file.cbegin(), source->file.cend())))
+        return refuse(QStringLiteral("the records of the file it was read from do not read"));
     const Xls::CellFormat base = defaultCellFormat();
     writer.setDefaultFormat(base);
     const Xlsx::Workbook *book = document.workbook();
@@ -192,6 +197,11 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
         if (sheet->imageCount() > 0)
             return refuse(QStringLiteral("pictures: ") + names.value(s));
         Xls::WriterSheet &out = writer.addSheet(names.value(s).toStdString());
+        if (source && source->sheets.contains(s)) {
+            out.setSourceSheet(source->sheets.value(s));
+            for (const Source::Shift &shift : source->shifts.value(s))
+                out.addShift({shift.rows, uint32_t(std::max(shift.first, 1) - 1), int32_t(shift.count)});
+        }
         out.setVisibility(abstract->sheetState() == Xlsx::AbstractSheet::SS_VeryHidden ? Xls::SheetVisibility::VeryHidden
                           : abstract->sheetState() == Xlsx::AbstractSheet::SS_Hidden ? Xls::SheetVisibility::Hidden
                                                                                       : Xls::SheetVisibility::Visible);

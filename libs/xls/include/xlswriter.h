@@ -17,6 +17,8 @@
 
 namespace Xls {
 
+struct SourceBook;
+
 // Colours are 0xRRGGBB; this value means "automatic" (the suite's own default: black text, no border colour).
 constexpr uint32_t AutomaticColor = 0xFF000000u;
 
@@ -84,6 +86,8 @@ enum class WriteError {
     BadFormula,        // a formula that cannot be compiled (unknown function, another workbook, too long...)
     FileNotWritable,   // the temporary file could not be written or renamed over the target
     OutOfMemory,
+    KeptRecord,        // a record kept from the source cannot follow what changed (WriteProblem::detail says which)
+    BadSource,         // the source file's records do not read
 };
 
 // Where a failed save found its problem: the sheet, and the cell for cell problems (-1 when none).
@@ -123,6 +127,21 @@ public:
     void setColumnWidth(uint32_t column, uint16_t width); // 1/256 of a character; 0: the default width
     void setColumnHidden(uint32_t column, bool hidden);
 
+    // The sheet of the writer's source (Writer::setSource) this one was read from, in the reader's numbering:
+    // its records the model does not own (drawings, notes, charts, page setup, validations, conditional formats,
+    // hyperlinks, protection, unknown records) are written with it. -1: none.
+    void setSourceSheet(int index) { m_source = index; }
+    int sourceSheet() const { return m_source; }
+    // Lines inserted (count > 0) or deleted (count < 0) at `first` since the sheet was read, in order: the kept
+    // records that point at cells follow them.
+    struct Shift {
+        bool rows = true;
+        uint32_t first = 0;
+        int32_t count = 0;
+    };
+    void addShift(const Shift &shift) { m_shifts.push_back(shift); }
+    const std::vector<Shift> &shifts() const { return m_shifts; }
+
     struct Cell {
         uint32_t row = 0;
         uint32_t column = 0;
@@ -160,6 +179,8 @@ private:
     std::vector<Range> m_merges;
     std::map<uint32_t, Line> m_rows;
     std::map<uint32_t, Line> m_columns;
+    int m_source = -1;
+    std::vector<Shift> m_shifts;
 };
 
 class Writer {
@@ -203,6 +224,15 @@ public:
     void setBuiltInFormatCode(uint16_t id, std::string code) { m_builtInCodes[id] = std::move(code); }
     const std::map<uint16_t, std::string> &builtInFormatCodes() const { return m_builtInCodes; }
 
+    // The xls file the workbook was read from: the workbook is written back from its records. What the model
+    // owns (cells, formats, rows, columns, merges, sheet names, states and order, names) is written anew; every
+    // other record of the workbook globals and of the sheets that name a source sheet, the chart sheets, and
+    // every other stream and storage of the file (VBA project, summary information...) are kept as they were.
+    // The fonts and palette of the file stay as they are, new formats add to them. False when the file's
+    // records do not read.
+    bool setSource(const std::vector<uint8_t> &file);
+    bool hasSource() const { return m_source != nullptr; }
+
     // The whole file in memory.
     WriteError write(std::vector<uint8_t> &file, WriteProblem *problem = nullptr) const;
     // Writes a temporary file in the target's folder and renames it over `path` (bytes as the file system takes
@@ -217,6 +247,7 @@ private:
     int m_activeSheet = 0;
     bool m_date1904 = false;
     std::map<uint16_t, std::string> m_builtInCodes;
+    std::shared_ptr<const SourceBook> m_source;
 };
 
 } // namespace Xls

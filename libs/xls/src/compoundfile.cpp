@@ -28,6 +28,19 @@ bool equalsIgnoringCase(const std::string &a, const std::string &b)
 }
 } // namespace
 
+bool directoryNameLess(const std::u16string &a, const std::u16string &b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    for (size_t i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i] >= 'a' && a[i] <= 'z' ? char16_t(a[i] - 32) : a[i];
+        const char16_t y = b[i] >= 'a' && b[i] <= 'z' ? char16_t(b[i] - 32) : b[i];
+        if (x != y)
+            return x < y;
+    }
+    return false;
+}
+
 CompoundFile::CompoundFile(const uint8_t *file, size_t size) : m_file(file), m_size(size)
 {
     try {
@@ -100,7 +113,7 @@ CompoundFile::Status CompoundFile::load()
             m_fat[i * entriesPerSector + k] = readU32(source + 4 * k);
     }
 
-    std::vector<uint8_t> directory;
+    std::vector<uint8_t> &directory = m_directoryBytes;
     if (Status s = readChain(m_fat, firstDirectorySector, UINT64_MAX, false, directory); s != Status::Ok)
         return s;
     const size_t entryCount = directory.size() / 128;
@@ -114,7 +127,9 @@ CompoundFile::Status CompoundFile::load()
             if (c == 0)
                 break;
             entry.name.push_back(c < 0x80 ? char(c) : '?');
+            entry.rawName.push_back(char16_t(c));
         }
+        entry.raw = raw;
         entry.type = raw[0x42];
         entry.left = readU32(raw + 0x44);
         entry.right = readU32(raw + 0x48);
@@ -175,12 +190,12 @@ CompoundFile::Status CompoundFile::readChain(const std::vector<uint32_t> &table,
     return Status::Ok;
 }
 
-// The entries of the root storage: a tree of siblings under the root's child. Each entry is visited once.
-std::vector<uint32_t> CompoundFile::rootChildren() const
+// The entries of a storage: a tree of siblings under the storage's child. Each entry is visited once.
+std::vector<uint32_t> CompoundFile::children(uint32_t storage) const
 {
     std::vector<uint32_t> found;
     std::vector<bool> seen(m_directory.size(), false);
-    std::vector<uint32_t> pending{m_directory[0].child};
+    std::vector<uint32_t> pending{m_directory[storage].child};
     while (!pending.empty()) {
         const uint32_t index = pending.back();
         pending.pop_back();
@@ -229,6 +244,52 @@ bool CompoundFile::contiguous(uint32_t start, uint64_t size) const
             return false;
     }
     return true;
+}
+
+CompoundFile::Status CompoundFile::readEntry(uint32_t index, CompoundEntry &out, std::vector<bool> &seen,
+                                             int depth) const
+{
+    // An entry reached twice (a directory whose trees share nodes or loop) or a tree too deep is damage.
+    if (seen[index] || depth > 64)
+        return Status::Corrupt;
+    seen[index] = true;
+    const DirectoryEntry &entry = m_directory[index];
+    out.name = entry.rawName;
+    out.type = entry.type;
+    std::copy(entry.raw + 0x50, entry.raw + 0x60, out.classId);
+    out.stateBits = readU32(entry.raw + 0x60);
+    std::copy(entry.raw + 0x64, entry.raw + 0x74, out.times);
+    if (entry.type == StreamEntry) {
+        if (entry.size == 0)
+            return Status::Ok;
+        const bool mini = entry.size < m_miniCutoff;
+        return readChain(mini ? m_miniFat : m_fat, entry.start, entry.size, mini, out.data);
+    }
+    for (uint32_t child : children(index)) {
+        const uint8_t type = m_directory[child].type;
+        if (type != StreamEntry && type != 1)
+            continue;
+        out.children.emplace_back();
+        if (Status s = readEntry(child, out.children.back(), seen, depth + 1); s != Status::Ok)
+            return s;
+    }
+    // In directory order, whatever shape the file's tree has.
+    std::sort(out.children.begin(), out.children.end(),
+              [](const CompoundEntry &a, const CompoundEntry &b) { return directoryNameLess(a.name, b.name); });
+    return Status::Ok;
+}
+
+CompoundFile::Status CompoundFile::readTree(CompoundEntry &root) const
+{
+    if (m_status != Status::Ok)
+        return m_status;
+    try {
+        root = CompoundEntry();
+        std::vector<bool> seen(m_directory.size(), false);
+        return readEntry(0, root, seen, 0);
+    } catch (const std::bad_alloc &) {
+        return Status::OutOfMemory;
+    }
 }
 
 CompoundFile::Status CompoundFile::readRootStream(const std::string &name, StreamBytes &out) const

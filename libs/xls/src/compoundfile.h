@@ -8,6 +8,20 @@
 
 namespace Xls {
 
+// A storage or stream of a compound file with what its directory entry says of it, kept to write the file again.
+struct CompoundEntry {
+    std::u16string name;
+    uint8_t type = 2; // 1 storage, 2 stream, 5 the root storage
+    uint8_t classId[16] = {};
+    uint32_t stateBits = 0;
+    uint8_t times[16] = {}; // creation and modification
+    std::vector<uint8_t> data;            // a stream's bytes
+    std::vector<CompoundEntry> children;  // a storage's entries
+};
+
+// The order of entries in a storage: shorter names first, then by upper-case characters.
+bool directoryNameLess(const std::u16string &a, const std::u16string &b);
+
 // The bytes of one stream: in place in the file when its sectors follow each other there, else gathered once.
 struct StreamBytes {
     const uint8_t *data = nullptr;
@@ -33,11 +47,16 @@ public:
     // Reads the stream of that name (ASCII, compared ignoring case) from the root storage, leaving the bytes in the
     // file when they lie there in one piece and gathering them otherwise.
     Status readRootStream(const std::string &name, StreamBytes &out) const;
+    // The whole tree under the root (the root included), every stream read; entries that are neither storages nor
+    // streams are left out.
+    Status readTree(CompoundEntry &root) const;
 
 private:
     struct DirectoryEntry {
         std::string name; // ASCII letters kept, anything else as '?'
+        std::u16string rawName;
         uint8_t type = 0;
+        const uint8_t *raw = nullptr; // the entry's 128 bytes, in `m_directoryBytes`
         uint32_t left = 0, right = 0, child = 0;
         uint32_t start = 0;
         uint64_t size = 0;
@@ -49,7 +68,9 @@ private:
     bool contiguous(uint32_t start, uint64_t size) const;
     Status readChain(const std::vector<uint32_t> &table, uint32_t start, uint64_t size, bool mini,
                      std::vector<uint8_t> &out) const;
-    std::vector<uint32_t> rootChildren() const;
+    std::vector<uint32_t> rootChildren() const { return children(0); }
+    std::vector<uint32_t> children(uint32_t storage) const;
+    Status readEntry(uint32_t index, CompoundEntry &out, std::vector<bool> &seen, int depth) const;
 
     const uint8_t *m_file;
     size_t m_size;
@@ -63,6 +84,7 @@ private:
     std::vector<uint32_t> m_fat;
     std::vector<uint32_t> m_miniFat;
     std::vector<DirectoryEntry> m_directory;
+    std::vector<uint8_t> m_directoryBytes;
     std::vector<uint8_t> m_miniStream;
 };
 

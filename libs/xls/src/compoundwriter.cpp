@@ -3,7 +3,6 @@
 #include "bytewriter.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace Xls {
 
@@ -22,27 +21,16 @@ constexpr uint8_t Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1
 
 uint32_t sectorsFor(uint64_t bytes, uint32_t unit) { return uint32_t((bytes + unit - 1) / unit); }
 
-// Directory order: shorter names first, then by upper-case characters.
-bool entryLess(const std::string &a, const std::string &b)
-{
-    if (a.size() != b.size())
-        return a.size() < b.size();
-    for (size_t i = 0; i < a.size(); ++i) {
-        const int x = std::toupper(static_cast<unsigned char>(a[i]));
-        const int y = std::toupper(static_cast<unsigned char>(b[i]));
-        if (x != y)
-            return x < y;
-    }
-    return false;
-}
-
 struct Entry {
-    std::string name;
-    uint8_t type = 2;   // 2 stream, 5 root
+    std::u16string name;
+    uint8_t type = 2;   // 1 storage, 2 stream, 5 root
     uint8_t color = 1;  // 0 red, 1 black
     uint32_t left = NoEntry, right = NoEntry, child = NoEntry;
     uint32_t start = EndOfChain;
     uint64_t size = 0;
+    const std::vector<uint8_t> *data = nullptr;
+    const CompoundEntry *source = nullptr; // class id, state and times
+    std::vector<uint32_t> children;        // of a storage, as directory indices
 };
 
 // Links the sorted entries [first, last] into a balanced tree; nodes on an unfilled last level are red, so every
@@ -60,12 +48,32 @@ uint32_t linkTree(std::vector<Entry> &entries, const std::vector<uint32_t> &sort
     return sorted[size_t(middle)];
 }
 
-void putName(uint8_t *raw, const std::string &name)
+void putName(uint8_t *raw, const std::u16string &name)
 {
     size_t i = 0;
     for (; i < name.size() && i < 31; ++i)
-        setU16(raw + 2 * i, uint8_t(name[i]));
+        setU16(raw + 2 * i, uint16_t(name[i]));
     setU16(raw + 0x40, uint16_t(2 * (i + 1)));
+}
+
+// Appends `node` and everything under it to `entries`; returns its index.
+uint32_t addTree(std::vector<Entry> &entries, const CompoundEntry &node)
+{
+    const uint32_t index = uint32_t(entries.size());
+    Entry entry;
+    entry.name = node.name;
+    entry.type = node.type == 1 ? 1 : 2;
+    entry.source = &node;
+    if (entry.type == 2) {
+        entry.data = &node.data;
+        entry.size = node.data.size();
+    }
+    entries.push_back(std::move(entry));
+    for (const CompoundEntry &child : node.children) {
+        const uint32_t at = addTree(entries, child);
+        entries[index].children.push_back(at);
+    }
+    return index;
 }
 } // namespace
 
@@ -74,20 +82,33 @@ void CompoundFileWriter::addStream(const std::string &name, const std::vector<ui
     m_streams.push_back(Stream{name, &data});
 }
 
+void CompoundFileWriter::addEntry(const CompoundEntry &entry) { m_entries.push_back(&entry); }
+
 std::vector<uint8_t> CompoundFileWriter::build() const
 {
-    std::vector<Entry> entries(1 + m_streams.size());
-    entries[0].name = "Root Entry";
+    std::vector<Entry> entries(1);
+    entries[0].name = u"Root Entry";
     entries[0].type = 5;
+    entries[0].source = m_root;
+    for (const Stream &stream : m_streams) {
+        Entry entry;
+        entry.name.assign(stream.name.begin(), stream.name.end());
+        entry.data = stream.data;
+        entry.size = stream.data->size();
+        entries[0].children.push_back(uint32_t(entries.size()));
+        entries.push_back(std::move(entry));
+    }
+    for (const CompoundEntry *tree : m_entries) {
+        const uint32_t at = addTree(entries, *tree);
+        entries[0].children.push_back(at);
+    }
 
     // Sectors in file order: large streams, the mini stream, the mini FAT, the directory, the FAT, the DIFAT.
     uint32_t next = 0;
     uint32_t miniNext = 0;
-    for (size_t i = 0; i < m_streams.size(); ++i) {
-        Entry &entry = entries[i + 1];
-        entry.name = m_streams[i].name;
-        entry.size = m_streams[i].data->size();
-        if (entry.size == 0)
+    for (size_t i = 1; i < entries.size(); ++i) {
+        Entry &entry = entries[i];
+        if (entry.type != 2 || entry.size == 0)
             continue;
         if (entry.size < MiniCutoff) {
             entry.start = miniNext;
@@ -129,7 +150,7 @@ std::vector<uint8_t> CompoundFileWriter::build() const
     };
     for (size_t i = 1; i < entries.size(); ++i) {
         const Entry &entry = entries[i];
-        if (entry.size == 0)
+        if (entry.type != 2 || entry.size == 0)
             continue;
         if (entry.size < MiniCutoff)
             chain(miniFat, entry.start, sectorsFor(entry.size, MiniSectorSize));
@@ -148,15 +169,19 @@ std::vector<uint8_t> CompoundFileWriter::build() const
         entries[0].size = miniStreamSize;
     }
 
-    std::vector<uint32_t> sorted;
-    for (uint32_t i = 1; i < entries.size(); ++i)
-        sorted.push_back(i);
-    std::sort(sorted.begin(), sorted.end(),
-              [&](uint32_t a, uint32_t b) { return entryLess(entries[a].name, entries[b].name); });
-    int fullLevels = 0;
-    while ((size_t(1) << (fullLevels + 1)) - 1 <= sorted.size())
-        ++fullLevels;
-    entries[0].child = linkTree(entries, sorted, 0, int(sorted.size()) - 1, 0, fullLevels);
+    // Each storage's entries form a tree of their own under it.
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].type == 2)
+            continue;
+        std::vector<uint32_t> sorted = entries[i].children;
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](uint32_t a, uint32_t b) { return directoryNameLess(entries[a].name, entries[b].name); });
+        int fullLevels = 0;
+        while ((size_t(1) << (fullLevels + 1)) - 1 <= sorted.size())
+            ++fullLevels;
+        const uint32_t child = linkTree(entries, sorted, 0, int(sorted.size()) - 1, 0, fullLevels);
+        entries[i].child = child;
+    }
 
     std::vector<uint8_t> file((size_t(total) + 1) * SectorSize, 0);
     auto sector = [&](uint32_t index) { return file.data() + (size_t(index) + 1) * SectorSize; };
@@ -188,9 +213,9 @@ std::vector<uint8_t> CompoundFileWriter::build() const
 
     for (size_t i = 1; i < entries.size(); ++i) {
         const Entry &entry = entries[i];
-        const std::vector<uint8_t> &data = *m_streams[i - 1].data;
-        if (entry.size == 0)
+        if (entry.type != 2 || entry.size == 0)
             continue;
+        const std::vector<uint8_t> &data = *entry.data;
         if (entry.size < MiniCutoff)
             std::copy(data.begin(), data.end(), sector(miniStreamStart) + size_t(entry.start) * MiniSectorSize);
         else
@@ -216,7 +241,12 @@ std::vector<uint8_t> CompoundFileWriter::build() const
         setU32(raw + 0x44, entry.left);
         setU32(raw + 0x48, entry.right);
         setU32(raw + 0x4C, entry.child);
-        setU32(raw + 0x74, entry.start);
+        if (entry.source) {
+            std::copy(entry.source->classId, entry.source->classId + 16, raw + 0x50);
+            setU32(raw + 0x60, entry.source->stateBits);
+            std::copy(entry.source->times, entry.source->times + 16, raw + 0x64);
+        }
+        setU32(raw + 0x74, entry.type == 1 ? 0 : entry.start);
         setU32(raw + 0x78, uint32_t(entry.size));
         setU32(raw + 0x7C, uint32_t(entry.size >> 32));
     }

@@ -1,7 +1,9 @@
 #pragma once
-// Writes an OLE2 compound file whose root storage holds the streams given: 512-byte sectors, the FAT (with DIFAT
-// sectors once the header's 109 FAT entries are not enough), the directory, and a mini stream for streams under
-// 4096 bytes. It knows nothing of what the streams hold.
+// Writes an OLE2 compound file whose root storage holds the streams and storages given: 512-byte sectors, the FAT
+// (with DIFAT sectors once the header's 109 FAT entries are not enough), the directory, and a mini stream for
+// streams under 4096 bytes. It knows nothing of what the streams hold.
+#include "compoundfile.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +14,11 @@ class CompoundFileWriter {
 public:
     // `name` is ASCII, at most 31 characters; the bytes are not copied, so they must outlive build().
     void addStream(const std::string &name, const std::vector<uint8_t> &data);
+    // A storage or stream read from another file (CompoundFile::readTree), written with its class id, state,
+    // times and every entry under it; it must outlive build().
+    void addEntry(const CompoundEntry &entry);
+    // The root entry's class id, state and times.
+    void setRoot(const CompoundEntry &root) { m_root = &root; }
     // The whole file.
     std::vector<uint8_t> build() const;
 
@@ -21,6 +28,8 @@ private:
         const std::vector<uint8_t> *data;
     };
     std::vector<Stream> m_streams;
+    std::vector<const CompoundEntry *> m_entries;
+    const CompoundEntry *m_root = nullptr;
 };
 
 } // namespace Xls

@@ -319,12 +319,53 @@ WriteError resolveTexts(ResolvedSheet &sheet, ResolvedBook &book, std::unordered
     return WriteError::None;
 }
 
-WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &formats, std::vector<uint8_t> &file,
+// What formulas of the source point at stays where they find it: its EXTERNSHEET entries keep their indices
+// (their sheets renumbered to where the sheets now are) and its add-in names their numbers.
+WriteError seedReferences(const Writer &writer, const SourceBook &source, ResolvedBook &book, WriteProblem &problem)
+{
+    const int modelSheets = writer.sheetCount();
+    book.sourceTab.assign(source.sheets.size(), -1);
+    for (int s = 0; s < modelSheets; ++s) {
+        const int from = writer.sheet(s).sourceSheet();
+        if (from >= 0 && size_t(from) < source.worksheets.size())
+            book.sourceTab[size_t(source.worksheets[size_t(from)])] = s;
+    }
+    int chart = modelSheets;
+    for (size_t k = 0; k < source.sheets.size(); ++k) {
+        if (!source.sheets[k].worksheet)
+            book.sourceTab[k] = chart++;
+    }
+    auto tab = [&](uint16_t index) -> uint16_t {
+        if (index >= 0xFFFE || index >= book.sourceTab.size())
+            return index;
+        const int now = book.sourceTab[index];
+        return now < 0 ? uint16_t(0xFFFF) : uint16_t(now);
+    };
+    std::vector<uint16_t> logical(source.supBooks.size(), 0);
+    uint16_t externals = 0;
+    for (size_t k = 0; k < source.supBooks.size(); ++k)
+        logical[k] = source.supBooks[k] == SourceBook::Self ? 0 : source.supBooks[k] == SourceBook::AddIn ? 1 : uint16_t(2 + externals++);
+    for (const auto &entry : source.externSheets) {
+        if (entry[0] >= logical.size()) {
+            problem.detail = "the file's reference table names a workbook it does not list";
+            return WriteError::BadSource;
+        }
+        const bool self = source.supBooks[entry[0]] == SourceBook::Self;
+        book.references.externSheets.push_back(
+            {logical[entry[0]], self ? tab(entry[1]) : entry[1], self ? tab(entry[2]) : entry[2]});
+    }
+    book.references.addInNames = source.addInNames;
+    return WriteError::None;
+}
+
+WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &formats,
+                     const std::shared_ptr<const SourceBook> &source, std::vector<uint8_t> &file,
                      WriteProblem &problem)
 {
     if (writer.sheetCount() == 0)
         return WriteError::NoSheets;
     ResolvedBook book;
+    book.source = source.get();
     std::vector<ResolvedSheet> sheets(size_t(writer.sheetCount()));
     std::vector<const WriterSheet *> sheetList;
     std::unordered_map<std::string, uint32_t> textIndex;
@@ -349,6 +390,11 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     // Formulas, once every sheet name is known.
     for (const Utf16 &name : book.sheetNames)
         book.references.sheetNames.push_back(writer.sheet(int(&name - book.sheetNames.data())).name());
+    if (source) {
+        problem.sheet = -1;
+        if (WriteError e = seedReferences(writer, *source, book, problem); e != WriteError::None)
+            return e;
+    }
     book.references.names = writer.definedNames();
     book.names.resize(book.references.names.size());
     for (size_t n = 0; n < book.names.size(); ++n) {
@@ -383,6 +429,19 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     }
     problem = WriteProblem();
     textIndex.clear();
+    book.addInSupBook = !book.references.addInNames.empty()
+        || (source && std::find(source->supBooks.begin(), source->supBooks.end(), SourceBook::AddIn) != source->supBooks.end());
+    // Kept records that point at cells of a sheet follow its shifts, but charts of the source point at cells of
+    // any sheet: they cannot follow a shift anywhere.
+    if (source && source->charts) {
+        for (int s = 0; s < writer.sheetCount(); ++s) {
+            if (!writer.sheet(s).shifts().empty()) {
+                problem.sheet = s;
+                problem.detail = "charts cannot follow the inserted or deleted lines of sheet " + writer.sheet(s).name();
+                return WriteError::KeptRecord;
+            }
+        }
+    }
 
     // The active sheet is shown: a hidden one gives way to the first visible sheet.
     const int wanted = writer.activeSheet();
@@ -411,9 +470,26 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     writeGlobals(book, sheetList, writer.isDate1904(), stream, positionFields);
     for (size_t s = 0; s < sheets.size(); ++s) {
         setU32(stream.data() + positionFields[s], uint32_t(stream.size()));
-        writeSheet(sheets[s], book, int(s) == book.activeSheet, stream);
+        if (WriteError e = writeSheet(sheets[s], book, int(s) == book.activeSheet, stream, problem.detail);
+            e != WriteError::None) {
+            problem.sheet = int(s);
+            return e;
+        }
     }
     CompoundFileWriter container;
+    if (source) {
+        // The chart sheets as they were, after the sheets; every other stream and storage of the file too.
+        size_t field = sheets.size();
+        for (const SourceBook::Sheet &sheet : source->sheets) {
+            if (sheet.worksheet)
+                continue;
+            setU32(stream.data() + positionFields[field++], uint32_t(stream.size()));
+            stream.insert(stream.end(), source->stream.begin() + sheet.begin, source->stream.begin() + sheet.end);
+        }
+        container.setRoot(source->root);
+        for (const CompoundEntry &entry : source->root.children)
+            container.addEntry(entry);
+    }
     container.addStream("Workbook", stream);
     file = container.build();
     return WriteError::None;
@@ -421,12 +497,25 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
 
 } // namespace
 
+bool Writer::setSource(const std::vector<uint8_t> &file)
+{
+    try {
+        auto source = std::make_shared<SourceBook>();
+        if (!readSource(file.data(), file.size(), *source))
+            return false;
+        m_source = std::move(source);
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
 WriteError Writer::write(std::vector<uint8_t> &file, WriteProblem *problem) const
 {
     WriteProblem where;
     WriteError result;
     try {
-        result = buildFile(*this, m_formats->list, file, where);
+        result = buildFile(*this, m_formats->list, m_source, file, where);
     } catch (const std::bad_alloc &) {
         result = WriteError::OutOfMemory;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // What the writer's parts hand each other: the workbook checked and resolved (cells sorted, texts numbered in the
 // shared string table, formats turned into XF indices) before any record is written.
+#include "compoundfile.h"
 #include "xlswriter.h"
 
 #include <array>
@@ -52,6 +53,37 @@ bool compileFormula(const std::string &text, FormulaReferences &references, Comp
 // The number of a built-in name ("Print_Area" is 6); -1 for other names.
 int builtInName(const std::string &name);
 
+// An xls file a workbook was read from (Writer::setSource), taken apart to write the workbook back from its own
+// records.
+struct SourceBook {
+    CompoundEntry root;            // the file's storages and streams; the workbook stream is left out of it
+    std::vector<uint8_t> stream;   // the workbook stream
+    std::vector<uint8_t> head;     // the globals' records the model does not own, before the sheet list
+    std::vector<uint8_t> tail;     // and after it
+    std::vector<uint8_t> window1;  // WINDOW1's data; empty when the file has none
+    std::vector<std::vector<uint8_t>> fonts; // FONT records' data in file order
+    std::vector<uint32_t> palette; // colours of indices 8 to 63
+    bool customPalette = false;
+    struct Sheet {
+        std::vector<uint8_t> boundSheet; // its BOUNDSHEET's data
+        uint32_t begin = 0, end = 0;     // its substream: its BOF up to past its EOF
+        bool worksheet = true;           // one the reader lists (not a chart sheet)
+    };
+    std::vector<Sheet> sheets;     // in BOUNDSHEET order
+    std::vector<int> worksheets;   // indices into `sheets` in the reader's numbering
+    // What formulas (of kept records too) point at: SUPBOOK kinds, the add-in names, the EXTERNSHEET entries as
+    // the file has them, and the records of the SUPBOOKs of other workbooks with their EXTERNNAME, XCT and CRN.
+    enum SupBookKind { Self, AddIn, External };
+    std::vector<SupBookKind> supBooks;
+    std::vector<std::string> addInNames;
+    std::vector<std::array<uint16_t, 3>> externSheets;
+    std::vector<uint8_t> externalSupBooks;
+    bool charts = false; // chart sheets or charts in sheets
+};
+
+// Takes the file apart; false when its records do not read.
+bool readSource(const uint8_t *file, size_t size, SourceBook &out);
+
 struct ResolvedSheet {
     const WriterSheet *sheet = nullptr;
     std::vector<uint32_t> order;     // indices into sheet->cells(), sorted by row and column, the last write kept
@@ -72,6 +104,9 @@ struct ResolvedBook {
     int activeSheet = 0;
     FormulaReferences references;
     std::vector<CompiledFormula> names; // of references.names
+    const SourceBook *source = nullptr;
+    std::vector<int> sourceTab; // the output tab of each of the source's sheets; -1 for one no longer there
+    bool addInSupBook = false;  // the add-in SUPBOOK is written
 };
 
 // Writes the record header and returns where its size goes; endRecord() fills the size in.
@@ -92,7 +127,9 @@ WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vec
 // to be set once the sheets' sizes are known.
 void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet *> &sheets, bool date1904,
                   std::vector<uint8_t> &out, std::vector<size_t> &positionFields);
-// One sheet's substream.
-void writeSheet(const ResolvedSheet &sheet, const ResolvedBook &book, bool active, std::vector<uint8_t> &out);
+// One sheet's substream; a sheet read from the book's source keeps that sheet's records the model does not own,
+// with what points at cells following the sheet's inserted and deleted lines, or fails saying why.
+WriteError writeSheet(const ResolvedSheet &sheet, const ResolvedBook &book, bool active, std::vector<uint8_t> &out,
+                      std::string &why);
 
 } // namespace Xls

@@ -2,6 +2,7 @@
 // SST with EXTSST, EOF; and the palette, fonts and XFs the workbook's formats turn into.
 #include "writerdata.h"
 
+#include "bytes.h"
 #include "bytewriter.h"
 
 #include <algorithm>
@@ -46,6 +47,20 @@ std::vector<uint8_t> fontRecord(const CellFormat &format, uint16_t colorIndex)
     return out;
 }
 
+// What makes two FONT records show the same font: height, italic, strike-out, colour, weight, underline and
+// name; the family, the character set and the redundant bold bit do not count.
+std::string fontKey(const std::vector<uint8_t> &font)
+{
+    if (font.size() < 16)
+        return std::string(font.begin(), font.end());
+    std::string key(reinterpret_cast<const char *>(font.data()), 2);
+    key.push_back(char(font[2] & 0x3A));
+    key.append(reinterpret_cast<const char *>(font.data() + 4), 4);
+    key.push_back(char(font[10]));
+    key.append(reinterpret_cast<const char *>(font.data() + 14), font.size() - 14);
+    return key;
+}
+
 // The colours of the formats: exact through a palette of their own while they fit its 56 entries, else the
 // nearest colour of the standard palette.
 class PaletteBuilder {
@@ -64,9 +79,11 @@ public:
 
     void build(ResolvedBook &book)
     {
-        const std::vector<uint32_t> &standard = defaultPalette();
+        const std::vector<uint32_t> &standard = book.source ? book.source->palette : defaultPalette();
         book.palette = standard;
-        if (m_colors.size() <= standard.size()) {
+        book.customPalette = book.source && book.source->customPalette;
+        // A source's palette stays as it is: its fonts, charts and shapes name its colours by index.
+        if (m_colors.size() <= standard.size() && !book.source) {
             std::vector<bool> taken(standard.size(), false);
             std::vector<uint32_t> missing;
             for (uint32_t color : m_colors) {
@@ -208,6 +225,15 @@ void putSharedStrings(const ResolvedBook &book, std::vector<uint8_t> &out)
 
 } // namespace
 
+// The source's chart sheets, written after the workbook's sheets.
+static size_t chartSheetCount(const ResolvedBook &book)
+{
+    if (!book.source)
+        return 0;
+    return size_t(std::count_if(book.source->sheets.begin(), book.source->sheets.end(),
+                                [](const SourceBook::Sheet &sheet) { return !sheet.worksheet; }));
+}
+
 // What formulas point at: this workbook (SUPBOOK 0), the add-in functions with their names (SUPBOOK 1), and the
 // EXTERNSHEET entries 3-D references and add-in names use.
 static void putReferences(const ResolvedBook &book, std::vector<uint8_t> &out)
@@ -216,10 +242,10 @@ static void putReferences(const ResolvedBook &book, std::vector<uint8_t> &out)
     if (references.externSheets.empty() && references.names.empty())
         return;
     size_t at = beginRecord(out, Id::SupBook);
-    putU16(out, uint16_t(book.sheetNames.size()));
+    putU16(out, uint16_t(book.sheetNames.size() + chartSheetCount(book)));
     putU16(out, 0x0401);
     endRecord(out, at);
-    if (!references.addInNames.empty()) {
+    if (book.addInSupBook) {
         at = beginRecord(out, Id::SupBook);
         putU16(out, 1);
         putU16(out, 0x3A01);
@@ -237,10 +263,14 @@ static void putReferences(const ResolvedBook &book, std::vector<uint8_t> &out)
             endRecord(out, at);
         }
     }
+    // Other workbooks as the source names them; their SUPBOOKs follow this workbook's and the add-ins'.
+    if (book.source)
+        out.insert(out.end(), book.source->externalSupBooks.begin(), book.source->externalSupBooks.end());
     at = beginRecord(out, Id::ExternSheet);
     putU16(out, uint16_t(references.externSheets.size()));
     for (const auto &entry : references.externSheets) {
-        putU16(out, entry[0]);
+        // SUPBOOK 0 is this workbook, 1 the add-ins, 2 on other workbooks: without the add-ins those come first.
+        putU16(out, uint16_t(entry[0] >= 2 && !book.addInSupBook ? entry[0] - 1 : entry[0]));
         putU16(out, entry[1]);
         putU16(out, entry[2]);
     }
@@ -326,12 +356,21 @@ WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vec
         return WriteError::TooManyFormats;
     palette.build(book);
 
-    // Fonts 0 to 3 are the default format's font, as the suites expect; the file's numbering skips 4.
+    // Fonts 0 to 3 are the default format's font, as the suites expect; the file's numbering skips 4. A source
+    // keeps its own fonts in their places (its notes and charts name them by index), new ones follow.
     const std::vector<uint8_t> defaultFont =
         fontRecord(formats.front(), palette.index(formats.front().fontColor, AutomaticFontColor));
-    book.fonts.assign(4, defaultFont);
     std::unordered_map<std::string, uint16_t> fontIndex;
-    fontIndex.emplace(std::string(defaultFont.begin(), defaultFont.end()), 0);
+    if (book.source && !book.source->fonts.empty()) {
+        book.fonts = book.source->fonts;
+        for (size_t i = 0; i < book.fonts.size(); ++i)
+            fontIndex.emplace(fontKey(book.fonts[i]), uint16_t(i < 4 ? i : i + 1));
+        while (book.fonts.size() < 4)
+            book.fonts.push_back(defaultFont);
+    } else {
+        book.fonts.assign(4, defaultFont);
+        fontIndex.emplace(fontKey(defaultFont), 0);
+    }
     std::unordered_map<std::string, uint16_t> formatIndex;
 
     book.xfOfFormat.assign(formats.size(), 0);
@@ -341,8 +380,7 @@ WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vec
             continue;
         const CellFormat &format = formats[id];
         const std::vector<uint8_t> font = fontRecord(format, palette.index(format.fontColor, AutomaticFontColor));
-        auto [fontAt, newFont] = fontIndex.emplace(std::string(font.begin(), font.end()),
-                                                   uint16_t(book.fonts.size() + 1));
+        auto [fontAt, newFont] = fontIndex.emplace(fontKey(font), uint16_t(book.fonts.size() + 1));
         if (newFont)
             book.fonts.push_back(font);
 
@@ -387,18 +425,32 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
     putBof(out, 0x0005);
     putRecord(out, Id::CodePage, {0xB0, 0x04}); // 1200: texts are UTF-16
 
-    size_t at = beginRecord(out, Id::Window1);
-    putU16(out, 0x0168);
-    putU16(out, 0x001E);
-    putU16(out, 0x4000);
-    putU16(out, 0x2000);
-    putU16(out, 0x0038); // scroll bars and sheet tabs shown
-    putU16(out, uint16_t(book.activeSheet));
-    putU16(out, uint16_t(book.activeSheet)); // first tab shown
-    putU16(out, 1);                          // selected tabs
-    putU16(out, 600);
-    endRecord(out, at);
+    size_t at = 0;
+    const size_t tabs = sheets.size() + chartSheetCount(book);
+    if (book.source && book.source->window1.size() >= 18) {
+        // The file's window, showing the active sheet.
+        std::vector<uint8_t> window = book.source->window1;
+        setU16(window.data() + 10, uint16_t(book.activeSheet));
+        if (readU16(window.data() + 12) >= tabs)
+            setU16(window.data() + 12, 0);
+        setU16(window.data() + 14, 1);
+        putRecord(out, Id::Window1, window);
+    } else {
+        at = beginRecord(out, Id::Window1);
+        putU16(out, 0x0168);
+        putU16(out, 0x001E);
+        putU16(out, 0x4000);
+        putU16(out, 0x2000);
+        putU16(out, 0x0038); // scroll bars and sheet tabs shown
+        putU16(out, uint16_t(book.activeSheet));
+        putU16(out, uint16_t(book.activeSheet)); // first tab shown
+        putU16(out, 1);                          // selected tabs
+        putU16(out, 600);
+        endRecord(out, at);
+    }
     putRecord(out, Id::DateMode, {uint8_t(date1904 ? 1 : 0), 0});
+    if (book.source)
+        out.insert(out.end(), book.source->head.begin(), book.source->head.end());
 
     for (const std::vector<uint8_t> &font : book.fonts)
         putRecord(out, Id::Font, font);
@@ -440,15 +492,31 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
     }
 
     for (size_t s = 0; s < sheets.size(); ++s) {
+        // A sheet of the source keeps its kind (a macro sheet stays one).
+        const int source = book.source ? sheets[s]->sourceSheet() : -1;
+        const bool known = source >= 0 && size_t(source) < book.source->worksheets.size();
         at = beginRecord(out, Id::BoundSheet);
         positionFields.push_back(out.size());
         putU32(out, 0);
         putU8(out, uint8_t(sheets[s]->visibility()));
-        putU8(out, 0); // worksheet
+        putU8(out, known ? book.source->sheets[size_t(book.source->worksheets[size_t(source)])].boundSheet[5] : 0);
         putUnicodeString(out, book.sheetNames[s], true);
         endRecord(out, at);
     }
+    if (book.source) {
+        for (const SourceBook::Sheet &sheet : book.source->sheets) {
+            if (sheet.worksheet)
+                continue;
+            std::vector<uint8_t> record = sheet.boundSheet;
+            putU16(out, Id::BoundSheet);
+            putU16(out, uint16_t(record.size()));
+            positionFields.push_back(out.size());
+            out.insert(out.end(), record.begin(), record.end());
+        }
+    }
     putReferences(book, out);
+    if (book.source)
+        out.insert(out.end(), book.source->tail.begin(), book.source->tail.end());
     putSharedStrings(book, out);
     putRecord(out, Id::Eof, {});
 }

@@ -1,9 +1,11 @@
 // One worksheet's substream: BOF, DEFCOLWIDTH, COLINFO, DIMENSIONS, blocks of ROW records each followed by their
-// cells (NUMBER/RK/MULRK, LABELSST, BOOLERR, BLANK/MULBLANK), WINDOW2, MERGEDCELLS, EOF.
+// cells (NUMBER/RK/MULRK, LABELSST, BOOLERR, BLANK/MULBLANK), WINDOW2, MERGEDCELLS, EOF. A sheet read from the
+// writer's source is the source sheet's records with those written anew, the rest kept in their places.
 #include "writerdata.h"
 
 #include "bytes.h"
 #include "bytewriter.h"
+#include "records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +19,101 @@ constexpr uint16_t Eof = 0x000A, DefColWidth = 0x0055, ColInfo = 0x007D, Dimensi
 constexpr uint16_t Number = 0x0203, Rk = 0x027E, MulRk = 0x00BD, LabelSst = 0x00FD, BoolErr = 0x0205;
 constexpr uint16_t Blank = 0x0201, MulBlank = 0x00BE, Window2 = 0x023E, MergedCells = 0x00E5;
 constexpr uint16_t Formula = 0x0006, String = 0x0207, Continue = 0x003C;
+constexpr uint16_t Bof = 0x0809, OldFormula = 0x0406, Label = 0x0204, RString = 0x00D6, SharedFormula = 0x04BC;
+constexpr uint16_t Array = 0x0221, Table = 0x0236, DbCell = 0x00D7, Index = 0x020B, Note = 0x001C;
+constexpr uint16_t MsoDrawing = 0x00EC, HLink = 0x01B8, HLinkToolTip = 0x0800, Dv = 0x01BE, CondFmt = 0x01B0;
+constexpr uint16_t Cf = 0x01B1, CondFmt12 = 0x0879, Cf12 = 0x087A, AutoFilterInfo = 0x009D, AutoFilter = 0x009E;
+constexpr uint16_t LabelRanges = 0x015F, Feat = 0x0868, Feat11 = 0x0872, Feat12 = 0x0878, Selection = 0x001D;
+constexpr uint16_t Pane = 0x0041;
 } // namespace Id
+
+// Records of the cell area the model owns: written anew, never kept.
+bool cellAreaRecord(uint16_t id)
+{
+    switch (id) {
+    case Id::ColInfo: case Id::Dimensions: case Id::Row: case Id::Number: case Id::Rk: case Id::MulRk:
+    case Id::LabelSst: case Id::Label: case Id::RString: case Id::BoolErr: case Id::Blank: case Id::MulBlank:
+    case Id::Formula: case Id::OldFormula: case Id::String: case Id::SharedFormula: case Id::Array: case Id::Table:
+    case Id::DbCell:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Kept records that hold cell positions this writer cannot move: what they are, for the reason of a refusal.
+const char *unmovableKind(uint16_t id)
+{
+    switch (id) {
+    case Id::HLink: case Id::HLinkToolTip: return "hyperlinks";
+    case Id::Dv: return "data validations";
+    case Id::CondFmt: case Id::Cf: case Id::CondFmt12: case Id::Cf12: return "conditional formats";
+    case Id::AutoFilterInfo: case Id::AutoFilter: return "an autofilter";
+    case Id::LabelRanges: return "label ranges";
+    case Id::Feat: case Id::Feat11: case Id::Feat12: return "protected ranges or tables";
+    default: return nullptr;
+    }
+}
+
+// A line (0-based) after the shifts; false when a deletion took it.
+bool moveLine(uint32_t &line, bool rows, const std::vector<WriterSheet::Shift> &shifts)
+{
+    for (const WriterSheet::Shift &shift : shifts) {
+        if (shift.rows != rows || line < shift.first)
+            continue;
+        if (shift.count < 0 && line < shift.first + uint32_t(-shift.count))
+            return false;
+        line = uint32_t(int64_t(line) + shift.count);
+    }
+    return true;
+}
+
+// An anchor edge (0-based) after the shifts: an edge inside deleted lines moves to where they were.
+uint16_t moveEdge(uint16_t line, bool rows, const std::vector<WriterSheet::Shift> &shifts, bool &gone)
+{
+    uint32_t at = line;
+    for (const WriterSheet::Shift &shift : shifts) {
+        if (shift.rows != rows || at < shift.first)
+            continue;
+        if (shift.count < 0 && at < shift.first + uint32_t(-shift.count))
+            at = shift.first;
+        else
+            at = uint32_t(int64_t(at) + shift.count);
+    }
+    if (at > (rows ? 65535u : 255u))
+        gone = true;
+    return uint16_t(std::min<uint32_t>(at, rows ? 65535u : 255u));
+}
+
+// The client anchors (OfficeArtClientAnchorSheet) of the shapes in one MSODRAWING record follow the shifts.
+// Containers are walked into; an atom that runs past the record ends the walk (its rest is in a later record).
+bool moveAnchors(uint8_t *data, size_t size, const std::vector<WriterSheet::Shift> &shifts)
+{
+    size_t at = 0;
+    while (at + 8 <= size) {
+        const uint16_t version = readU16(data + at) & 0x0F;
+        const uint16_t type = readU16(data + at + 2);
+        const uint32_t length = readU32(data + at + 4);
+        if (version == 0x0F) { // a container: its children follow
+            at += 8;
+            continue;
+        }
+        if (length > size - at - 8)
+            return true;
+        if (type == 0xF010 && length >= 18) {
+            uint8_t *anchor = data + at + 8;
+            bool gone = false;
+            setU16(anchor + 2, moveEdge(readU16(anchor + 2), false, shifts, gone));
+            setU16(anchor + 6, moveEdge(readU16(anchor + 6), true, shifts, gone));
+            setU16(anchor + 10, moveEdge(readU16(anchor + 10), false, shifts, gone));
+            setU16(anchor + 14, moveEdge(readU16(anchor + 14), true, shifts, gone));
+            if (gone)
+                return false;
+        }
+        at += 8 + size_t(length);
+    }
+    return true;
+}
 
 constexpr uint16_t DefaultColumnCharacters = 8;
 constexpr uint16_t DefaultRowTwips = 255;
@@ -60,8 +156,10 @@ public:
     {
     }
     void write(bool active);
+    WriteError splice(const SourceBook &source, const SourceBook::Sheet &from, bool active, std::string &why);
 
 private:
+    void cellArea(bool withDefaultWidth);
     const WriterSheet::Cell &cell(size_t position) const { return m_cells[m_sheet.order[position]]; }
     uint16_t xf(const WriterSheet::Cell &c) const
     {
@@ -336,9 +434,134 @@ void SheetWriter::write(bool active)
 {
     m_out.reserve(m_out.size() + m_sheet.order.size() * 14 + 1024);
     putBof(m_out, 0x0010);
-    size_t at = beginRecord(m_out, Id::DefColWidth);
-    putU16(m_out, DefaultColumnCharacters);
+    cellArea(true);
+    window2(active);
+    merges();
+    const size_t at = beginRecord(m_out, Id::Eof);
     endRecord(m_out, at);
+}
+
+// The source sheet's records in their order: the cell area written anew where it began, WINDOW2 kept with the
+// active sheet's marks set, merges written anew where the first MERGEDCELLS was (else before EOF), everything else
+// kept, charts inside the sheet whole. Notes and drawing anchors follow the sheet's shifts; records holding cell
+// positions that cannot follow them refuse.
+WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet &from, bool active, std::string &why)
+{
+    const std::vector<WriterSheet::Shift> &shifts = m_sheet.sheet->shifts();
+    const std::string &name = m_sheet.sheet->name();
+    m_out.reserve(m_out.size() + m_sheet.order.size() * 14 + (from.end - from.begin));
+    why.clear();
+    RecordWalker walker(source.stream.data(), from.end, from.begin);
+    RecordView record;
+    bool cellsDone = false, mergesDone = false, bofDone = false, windowDone = false;
+    bool ownedLast = false; // the last record was written anew or dropped: a CONTINUE after it goes too
+    int depth = 0;          // inside a chart of the sheet
+    std::vector<uint8_t> data;
+    auto keep = [this](uint16_t id, const uint8_t *bytes, uint16_t size) {
+        putU16(m_out, id);
+        putU16(m_out, size);
+        m_out.insert(m_out.end(), bytes, bytes + size);
+    };
+    auto cells = [&]() {
+        if (!cellsDone)
+            cellArea(false);
+        cellsDone = true;
+    };
+    auto refuse = [&](const std::string &what) {
+        why = what + " of sheet " + name + " cannot follow its inserted or deleted lines";
+        return WriteError::KeptRecord;
+    };
+    while (walker.next(record) == RecordWalker::Status::Ok) {
+        if (!bofDone) { // the sheet's own BOF
+            bofDone = true;
+            keep(record.id, record.data, record.size);
+            continue;
+        }
+        if (depth > 0) {
+            depth += record.id == Id::Bof ? 1 : record.id == Id::Eof ? -1 : 0;
+            keep(record.id, record.data, record.size);
+            continue;
+        }
+        if (record.id == Id::Continue) {
+            if (!ownedLast)
+                keep(record.id, record.data, record.size);
+            continue;
+        }
+        ownedLast = false;
+        switch (record.id) {
+        case Id::Bof: // a chart inside the sheet: its series point at cells
+            if (!shifts.empty())
+                return refuse("a chart");
+            depth = 1;
+            keep(record.id, record.data, record.size);
+            break;
+        case Id::Eof:
+            cells();
+            if (!windowDone) // a sheet needs its window
+                window2(active);
+            if (!mergesDone)
+                merges();
+            keep(record.id, record.data, record.size);
+            return WriteError::None;
+        case Id::Index:
+            ownedLast = true; // it gives the old places of the cell blocks
+            break;
+        case Id::Window2:
+            cells();
+            windowDone = true;
+            data.assign(record.data, record.data + record.size);
+            if (data.size() >= 2) // selected and shown: the active sheet only
+                setU16(data.data(), uint16_t((readU16(data.data()) & ~0x0600) | (active ? 0x0600 : 0)));
+            keep(record.id, data.data(), uint16_t(data.size()));
+            break;
+        case Id::MergedCells:
+            if (!mergesDone)
+                merges();
+            mergesDone = true;
+            ownedLast = true;
+            break;
+        case Id::Note:
+            data.assign(record.data, record.data + record.size);
+            if (!shifts.empty() && data.size() >= 4) {
+                uint32_t row = readU16(data.data()), column = readU16(data.data() + 2);
+                if (!moveLine(row, true, shifts) || !moveLine(column, false, shifts) || row > 65535 || column > 255)
+                    return refuse("a note on a deleted line");
+                setU16(data.data(), uint16_t(row));
+                setU16(data.data() + 2, uint16_t(column));
+            }
+            keep(record.id, data.data(), uint16_t(data.size()));
+            break;
+        case Id::MsoDrawing:
+            data.assign(record.data, record.data + record.size);
+            if (!shifts.empty() && !moveAnchors(data.data(), data.size(), shifts))
+                return refuse("a picture or shape moved past the last line");
+            keep(record.id, data.data(), uint16_t(data.size()));
+            break;
+        default:
+            if (cellAreaRecord(record.id)) {
+                cells();
+                ownedLast = true;
+                break;
+            }
+            if (!shifts.empty()) {
+                if (const char *kind = unmovableKind(record.id))
+                    return refuse(kind);
+            }
+            keep(record.id, record.data, record.size);
+            break;
+        }
+    }
+    why = "the records of sheet " + name + " end without EOF";
+    return WriteError::BadSource;
+}
+
+void SheetWriter::cellArea(bool withDefaultWidth)
+{
+    if (withDefaultWidth) {
+        const size_t at = beginRecord(m_out, Id::DefColWidth);
+        putU16(m_out, DefaultColumnCharacters);
+        endRecord(m_out, at);
+    }
     columnInfos();
     dimensions();
     const std::vector<RowRecord> rows = rowRecords();
@@ -353,17 +576,21 @@ void SheetWriter::write(bool active)
             cellsOf(rows[r]);
         first = end;
     }
-    window2(active);
-    merges();
-    at = beginRecord(m_out, Id::Eof);
-    endRecord(m_out, at);
 }
 
 } // namespace
 
-void writeSheet(const ResolvedSheet &sheet, const ResolvedBook &book, bool active, std::vector<uint8_t> &out)
+WriteError writeSheet(const ResolvedSheet &sheet, const ResolvedBook &book, bool active, std::vector<uint8_t> &out,
+                      std::string &why)
 {
-    SheetWriter(sheet, book, out).write(active);
+    SheetWriter writer(sheet, book, out);
+    const int source = sheet.sheet->sourceSheet();
+    if (!book.source || source < 0 || size_t(source) >= book.source->worksheets.size()) {
+        writer.write(active);
+        return WriteError::None;
+    }
+    return writer.splice(*book.source, book.source->sheets[size_t(book.source->worksheets[size_t(source)])], active,
+                         why);
 }
 
 } // namespace Xls

@@ -21,6 +21,7 @@ class TestOfficeEngine : public QObject
 
 private:
     QTemporaryDir dir;
+    bool lastSaved = false; // whether the last save of xlsAnchorsFollowRows went through
 
     QString path(const QString &name) const { return dir.filePath(name); }
 
@@ -75,6 +76,24 @@ private:
             lines << line;
         }
         return lines;
+    }
+
+    // What tests/data/xls/xls_kept.py prints of an xls: every stream but the workbook stream, and every record the
+    // model does not own, substream by substream (or, with "--anchors", the cells of notes and drawing anchors).
+    static QStringList keptRecords(const QString &file, const QString &option = QString())
+    {
+        const TestSupport::ProcessResult dump =
+            runXlsScript(QStringLiteral("xls_kept.py"), option.isEmpty() ? QStringList{file} : QStringList{option, file});
+        return dump.ok() ? dump.output.trimmed().split(QLatin1Char('\n')) : QStringList{dump.errors};
+    }
+
+    static QStringList xlrdValues(const QString &file)
+    {
+        const TestSupport::ProcessResult seen = TestSupport::runPython(
+            QStringLiteral("import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\nfor s in b.sheets():\n"
+                           "    print(s.name, [[s.cell_value(r, c) for c in range(s.ncols)] for r in range(s.nrows)])\n"),
+            {file});
+        return seen.ok() ? seen.output.trimmed().split(QLatin1Char('\n')) : QStringList{seen.errors};
     }
 
     // One row for each suite.
@@ -373,6 +392,86 @@ private slots:
         QCOMPARE(after.output.split(QLatin1Char('\n')), before.output.split(QLatin1Char('\n')));
     }
 
+    void xlsSaveKeepsWhatTheModelDoesNotHold_data() { bothFlavours(); }
+
+    // Save() of an xls writes the file back from its own records: a picture, a note, a chart in the sheet, a chart
+    // sheet, page setup, a validation, a conditional format, a hyperlink, protection, a drawing group, an unknown
+    // record, the VBA storage and the summary streams come back byte for byte; xlrd reads the cells with the one
+    // that changed; a second round trip writes the same bytes again.
+    void xlsSaveKeepsWhatTheModelDoesNotHold()
+    {
+        QFETCH(QString, progId);
+        const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_kept.py"), {dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString file = path(QStringLiteral("kept.xls"));
+        const QStringList kept = keptRecords(file);
+        QVERIFY(kept.size() > 30);
+        QStringList values = xlrdValues(file);
+        QCOMPARE(values.first(), QStringLiteral("Data [[1.0, 'one'], [2.0, 'two'], [3.0, ''], [4.0, 'merged']]"));
+        values.first().replace(QStringLiteral("[2.0, 'two']"), QStringLiteral("[20.0, 'two']"));
+
+        QAxObject app(progId);
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QVERIFY(setValue(sheet->querySubObject("Range(const QString &)", "A2"), progId, 20.0));
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        book->dynamicCall("Close(Variant)", false);
+        const QStringList saved = keptRecords(file);
+        for (int i = 0; i < std::min(saved.size(), kept.size()); ++i)
+            QCOMPARE(saved[i], kept[i]);
+        QCOMPARE(saved.size(), kept.size());
+        QCOMPARE(xlrdValues(file), values);
+
+        const QByteArray first = fileBytes(file);
+        book = openBook(&app, file);
+        QVERIFY(book);
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        book->dynamicCall("Close(Variant)", false);
+        QVERIFY(fileBytes(file) == first);
+    }
+
+    // Rows inserted and deleted above a picture and a note: their anchors and the note's cell follow. A record
+    // that cannot follow (a conditional format here; charts anywhere) refuses the save and leaves the file.
+    void xlsAnchorsFollowRows()
+    {
+        const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_kept.py"), {dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString file = path(QStringLiteral("drawn.xls"));
+        QCOMPARE(keptRecords(file, "--anchors"),
+                 QStringList({"sheet Data anchor rows 5-8 columns 2-4", "sheet Data anchor rows 1-4 columns 3-5",
+                              "sheet Data note row 1 column 1"}));
+        QAxObject app(QStringLiteral("Excel.Application"));
+        auto change = [&](const QString &book, const char *rows, bool insert) {
+            QAxObject *opened = openBook(&app, book);
+            QAxObject *sheet = opened->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+            QAxObject *range = sheet->querySubObject("Rows(const QString&)", QString::fromLatin1(rows));
+            QVERIFY(range->dynamicCall(insert ? "Insert()" : "Delete()").toBool());
+            lastSaved = opened->dynamicCall("Save()").toBool();
+            opened->dynamicCall("Close(Variant)", false);
+        };
+        change(file, "1:2", true);
+        QVERIFY(lastSaved);
+        QCOMPARE(keptRecords(file, "--anchors"),
+                 QStringList({"sheet Data anchor rows 7-10 columns 2-4", "sheet Data anchor rows 3-6 columns 3-5",
+                              "sheet Data note row 3 column 1"}));
+        change(file, "1:1", false);
+        QVERIFY(lastSaved);
+        QCOMPARE(keptRecords(file, "--anchors"),
+                 QStringList({"sheet Data anchor rows 6-9 columns 2-4", "sheet Data anchor rows 2-5 columns 3-5",
+                              "sheet Data note row 2 column 1"}));
+        QCOMPARE(xlrdValues(file).first(),
+                 QStringLiteral("Data [['', ''], [1.0, 'one'], [2.0, 'two'], [3.0, ''], [4.0, 'merged']]"));
+
+        for (const char *name : {"linked.xls", "kept.xls"}) {
+            const QString refused = path(QString::fromLatin1(name));
+            const QByteArray before = fileBytes(refused);
+            change(refused, "1:1", true);
+            QVERIFY(!lastSaved);
+            QCOMPARE(fileBytes(refused), before);
+        }
+    }
+
     void xlsKeepsFormulas_data() { bothFlavours(); }
 
     // An xls file's formulas stay formulas through Save() and SaveAs 56, and what they give is worked out again
@@ -409,7 +508,7 @@ private slots:
 
     // What an xls cannot carry refuses the save and leaves the file as it was: a formula the reader cannot decode
     // (another workbook's cells, an array formula) until a tool writes over it and every copy of it, a picture of
-    // an xls file or of an xlsx file saved as xls. A save the test hooks make fail leaves the file as it was too.
+    // an xlsx file saved as xls. A save the test hooks make fail leaves the file as it was too.
     // Once saved, the shared formulas are written out cell by cell and the defined names stay.
     void xlsSaveRefusesWhatItWouldDrop()
     {
@@ -451,16 +550,17 @@ private slots:
         QCOMPARE(names.output.trimmed(), QStringLiteral("[('Total', -1, 'Data!$A$1:$A$3'), "
                                                         "('Print_Area', 0, 'Data!$A$1:$C$3')]"));
 
+        // An xls picture is kept, byte for byte.
         const QString pictured = path(QStringLiteral("pictured.xls"));
-        const QByteArray picturedBytes = fileBytes(pictured);
+        const QStringList picturedRecords = keptRecords(pictured);
         QAxObject *withPicture = openBook(&app, pictured);
         QVERIFY(withPicture);
         QVERIFY(setValue(withPicture->querySubObject("Sheets")->querySubObject("Item(int)", 1)
                              ->querySubObject("Range(const QString &)", "A2"),
                          progId, 3.0));
-        QVERIFY(!withPicture->dynamicCall("Save()").toBool());
-        QCOMPARE(fileBytes(pictured), picturedBytes);
+        QVERIFY(withPicture->dynamicCall("Save()").toBool());
         withPicture->dynamicCall("Close(Variant)", false);
+        QCOMPARE(keptRecords(pictured), picturedRecords);
 
         Xlsx::Document picturedXlsx;
         picturedXlsx.addSheet(QStringLiteral("Pictured"));

@@ -1,0 +1,111 @@
+# Writes kept.xls (and drawn.xls, linked.xls: see their end) into the folder argv[1]: a workbook holding what the model of a workbook does not (a picture, a
+# note, a chart in the sheet, a chart sheet, page setup, a data validation, a conditional format, a hyperlink,
+# protection, a drawing group, unknown records), a VBA storage and the summary streams (see biffwriter.py).
+import os
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from biffwriter import *  # noqa: E402,F403
+
+
+def art(kind, payload=b"", instance=0, version=0):
+    """An OfficeArt record: an atom, or a container (version 0xF) whose payload is its children."""
+    return struct.pack("<HHI", version | instance << 4, kind, len(payload)) + payload
+
+
+def container(kind, children, instance=0):
+    return art(kind, b"".join(children), instance, 0xF)
+
+
+def anchor(col1, row1, col2, row2):
+    return art(0xF010, struct.pack("<HHHHHHHHH", 2, col1, 0, row1, 0, col2, 0, row2, 0))
+
+
+def shape(spid, shape_type, anchor_record, textbox=False):
+    children = [art(0xF00A, struct.pack("<II", spid, 0x0A00), shape_type, 2), anchor_record, art(0xF011)]
+    return container(0xF004, children)
+
+
+def obj(kind, oid, extra=b""):
+    cmo = struct.pack("<HHHHH", 0x15, 18, kind, oid, 0x6011) + b"\0" * 12
+    return rec(0x005D, cmo + extra + struct.pack("<HH", 0, 0))
+
+
+def ustr_record(s):
+    return ustr(s)
+
+
+# The sheet's drawing: a picture over C6:E9 and the box of the note on B2 (D2:F5).
+picture = shape(1025, 75, anchor(2, 5, 4, 8))
+note_box = shape(1026, 202, anchor(3, 1, 5, 4))
+drawing_head = struct.pack("<HHI", 0xF, 0xF002, 0) + art(0xF008, struct.pack("<II", 3, 1026), 1)
+group = struct.pack("<HHI", 0xF, 0xF003, 0) + container(0xF004, [art(0xF009, b"\0" * 16, 0, 1),
+                                                               art(0xF00A, struct.pack("<II", 1024, 5), 0, 2)])
+note_text = "checked"
+txo = rec(0x01B6, struct.pack("<HH6sHHH4s", 0x0212, 0, b"\0" * 6, len(note_text), 16, 0, b"\0" * 4))
+txo += rec(0x003C, b"\x00" + note_text.encode("latin-1"))
+txo += rec(0x003C, struct.pack("<HH4s", 0, 0, b"\0" * 4) + struct.pack("<HH4s", len(note_text), 0, b"\0" * 4))
+nts = struct.pack("<HH", 0x0D, 22) + b"\0" * 22
+chart_in_sheet = (bof(0x0020) + rec(0x1002, struct.pack("<IIII", 0, 0, 100 << 16, 80 << 16))
+                  + rec(0x1003, struct.pack("<HHHHHH", 1, 1, 3, 3, 1, 0)) + eof())
+
+header = rec(0x0014, ustr("&CReport")) + rec(0x0015, ustr("&P of &N"))
+margins = rec(0x0026, struct.pack("<d", 0.5)) + rec(0x0027, struct.pack("<d", 0.6))
+setup = rec(0x00A1, struct.pack("<HHHHHHHHdd", 9, 100, 1, 1, 1, 0x0044, 300, 300, 0.3, 0.3) + struct.pack("<H", 1))
+protect = rec(0x0012, struct.pack("<H", 1))
+cells = (dimensions(0, 4, 0, 2) + row(0, 300) + number(0, 0, 1) + label(0, 1, "one") + number(1, 0, 2)
+         + label(1, 1, "two") + number(2, 0, 3) + number(3, 0, 4) + label(3, 1, "merged"))
+window2 = rec(0x023E, struct.pack("<HHHIHHI", 0x06B6, 0, 0, 64, 0, 0, 0))
+selection = rec(0x001D, struct.pack("<BHHHHHBB", 3, 0, 0, 0, 1, 0, 0, 0))
+merges = mergedcells([(3, 3, 1, 2)])
+condfmt = rec(0x01B0, struct.pack("<HHHHHH", 1, 1, 0, 3, 0, 0) + struct.pack("<H", 1) + struct.pack("<HHHH", 0, 3, 0, 0))
+cf = rec(0x01B1, struct.pack("<BBHHI", 1, 5, 3, 0, 0x003FFFFF) + struct.pack("<H", 0) + b"\x1e\x02\x00")
+url = "http://example.com/\0".encode("utf-16-le")
+hlink = rec(0x01B8, struct.pack("<HHHH", 1, 1, 1, 1)
+            + bytes.fromhex("d0c9ea79f9bace118c8200aa004ba90b") + struct.pack("<II", 2, 0x03)
+            + bytes.fromhex("e0c9ea79f9bace118c8200aa004ba90b") + struct.pack("<I", len(url)) + url)
+dval = rec(0x01B2, struct.pack("<HIIII", 0, 0, 0, 0xFFFFFFFF, 1))
+empty = struct.pack("<HB", 1, 0) + b"\0"
+dv = rec(0x01BE, struct.pack("<I", 0x00000101) + empty * 4 + struct.pack("<HH", 3, 0) + b"\x1e\x01\x00"
+         + struct.pack("<HH", 3, 0) + b"\x1e\x0a\x00" + struct.pack("<H", 1) + struct.pack("<HHHH", 0, 3, 0, 0))
+unknown = rec(0x0867, struct.pack("<HHBBHH", 0x0867, 0, 0, 0, 1, 0))  # FEATHEADR-like: a record we do not know
+
+def data_sheet(charts=True, ranges=True):
+    """The sheet; without `charts` it holds no chart, without `ranges` no hyperlink, validation or format."""
+    body = (protect + header + margins + setup + defcolwidth(10) + colinfo(1, 1, 4000) + cells
+            + rec(0x00EC, drawing_head + group + picture) + obj(8, 1)
+            + rec(0x00EC, note_box) + obj(0x19, 2, nts) + rec(0x00EC, art(0xF00D)) + txo)
+    if charts:
+        body += rec(0x00EC, shape(1027, 201, anchor(0, 10, 3, 20))) + obj(5, 3) + chart_in_sheet
+    body += rec(0x001C, struct.pack("<HHHH", 1, 1, 0, 2) + ustr("Tester") + b"\0") + window2 + selection + merges
+    if ranges:
+        body += condfmt + cf + hlink + dval + dv
+    return body + unknown
+
+
+plain_sheet = dimensions(0, 1, 0, 1) + label(0, 0, "plain") + rec(0x023E, struct.pack("<HHHIHHI", 0x00B6, 0, 0, 64, 0, 0, 0))
+chart_sheet = rec(0x1002, struct.pack("<IIII", 0, 0, 200 << 16, 100 << 16)) + rec(0x1003, struct.pack("<HHHHHH", 1, 1, 3, 3, 1, 0))
+
+drawing_group = rec(0x00EB, container(0xF000, [art(0xF006, struct.pack("<IIII", 3074, 3, 4, 2)
+                                                    + struct.pack("<II", 1, 4) + struct.pack("<II", 2, 1))]))
+head = (rec(0x005C, ustr("tester").ljust(112, b" ")) + rec(0x00D3) + rec(0x01BA, ustr("ThisWorkbook"))
+        + rec(0x0019, struct.pack("<H", 1)))
+tail = rec(0x008C, struct.pack("<HH", 86, 86)) + drawing_group
+book = workbook([("Data", data_sheet()), ("Chart1", chart_sheet, CHART_SHEET), ("Plain", plain_sheet)],
+                extra_globals=tail, head_globals=head)
+
+summary = b"\xfe\xff\x00\x00" + bytes(range(200))
+vba = {"PROJECT": b'ID="{00000000-0000-0000-0000-000000000000}"\r\nDocument=ThisWorkbook/&H00000000\r\n',
+       "PROJECTwm": b"ThisWorkbook\0T\0h\0i\0s\0\0\0\0\0",
+       "VBA": {"dir": bytes(range(256)) * 3, "_VBA_PROJECT": b"\xcc\x61\xff\xff\x00\x00\x00",
+               "ThisWorkbook": b"Attribute VB_Name = \"ThisWorkbook\"\r\n" * 200}}
+with open(os.path.join(sys.argv[1], "kept.xls"), "wb") as f:
+    f.write(compound({"Workbook": book, "\x05SummaryInformation": summary,
+                      "\x05DocumentSummaryInformation": summary[::-1], "_VBA_PROJECT_CUR": vba}))
+
+# A picture and a note only: what follows inserted and deleted rows. With a hyperlink too: what refuses them.
+for name, ranges in (("drawn.xls", False), ("linked.xls", True)):
+    drawn = workbook([("Data", data_sheet(charts=False, ranges=ranges)), ("Plain", plain_sheet)], extra_globals=tail)
+    with open(os.path.join(sys.argv[1], name), "wb") as f:
+        f.write(compound({"Workbook": drawn}))

@@ -1,0 +1,114 @@
+# Prints what an xls file holds beyond the records a workbook model owns, one fact a line: every stream and storage
+# but the workbook stream (by path, with a digest of its bytes), and, substream by substream, every record of the
+# workbook stream the model does not own, byte for byte (WINDOW2 without its selection bits). With --anchors
+# (before the file): the cells of the notes and the rows and columns of the drawing anchors instead.
+import hashlib
+import os
+import struct
+import sys
+
+import xlrd.compdoc
+
+GLOBALS_OWNED = {0x0809, 0x000A, 0x0042, 0x003D, 0x0022, 0x0031, 0x041E, 0x00E0, 0x0293, 0x0092, 0x0085, 0x00FC,
+                 0x00FF, 0x01AE, 0x0023, 0x0017, 0x0018, 0x087D, 0x087C, 0x0892, 0x013D, 0x0059, 0x005A}
+SHEET_OWNED = {0x007D, 0x0200, 0x0208, 0x0203, 0x027E, 0x00BD, 0x00FD, 0x0204, 0x00D6, 0x0205, 0x0201, 0x00BE,
+               0x0006, 0x0406, 0x0207, 0x04BC, 0x0221, 0x0236, 0x00D7, 0x020B, 0x00E5}
+
+anchors = sys.argv[1] == "--anchors"
+path = sys.argv[-1]
+mem = open(path, "rb").read()
+doc = xlrd.compdoc.CompDoc(mem, logfile=open(os.devnull, "w"))
+lines = []
+workbook = None
+
+
+def walk(did, prefix):
+    global workbook
+    for c in sorted(doc.dirlist[did].children, key=lambda k: doc.dirlist[k].name):
+        child = doc.dirlist[c]
+        name = prefix + child.name
+        if child.etype == 1:
+            if not anchors:
+                lines.append("storage %r" % name)
+            walk(c, name + "/")
+        elif child.etype == 2:
+            data = doc.get_named_stream(name)
+            if name in ("Workbook", "Book"):
+                workbook = data
+            elif not anchors:
+                lines.append("stream %r %d %s" % (name, len(data), hashlib.sha1(data).hexdigest()))
+
+
+walk(0, "")
+
+
+def records(at):
+    while at + 4 <= len(workbook):
+        rid, size = struct.unpack_from("<HH", workbook, at)
+        yield rid, workbook[at + 4:at + 4 + size]
+        at += 4 + size
+
+
+def moved_anchors(data):
+    found = []
+    at = 0
+    while at + 8 <= len(data):
+        ver, kind, length = struct.unpack_from("<HHI", data, at)
+        if ver & 0x0F == 0x0F:
+            at += 8
+            continue
+        if kind == 0xF010 and length >= 18:
+            _, c1, _, r1, _, c2, _, r2, _ = struct.unpack_from("<HHHHHHHHH", data, at + 8)
+            found.append("anchor rows %d-%d columns %d-%d" % (r1, r2, c1, c2))
+        at += 8 + length
+    return found
+
+
+sheets = []
+owned_last = False
+for rid, data in records(0):
+    if rid == 0x000A:
+        break
+    if rid == 0x0085:
+        wide = data[7] & 1
+        name = data[8:8 + data[6] * (2 if wide else 1)].decode("utf-16-le" if wide else "latin-1")
+        sheets.append((struct.unpack_from("<I", data)[0], data[5], name))
+    if anchors:
+        continue
+    if rid == 0x003C:
+        if not owned_last:
+            lines.append("globals %04x %s" % (rid, data.hex()))
+        continue
+    owned_last = rid in GLOBALS_OWNED
+    if not owned_last:
+        lines.append("globals %04x %s" % (rid, data.hex()))
+
+# Sheet by sheet in the order of their names: a writer may put chart sheets after the others.
+for position, kind, name in sorted(sheets, key=lambda sheet: sheet[2]):
+    label = "sheet %s" % name
+    depth = 0
+    owned_last = False
+    for rid, data in records(position):
+        if anchors:
+            if rid == 0x001C and depth <= 1:
+                lines.append("%s note row %d column %d" % (label, *struct.unpack_from("<HH", data)))
+            elif rid == 0x00EC and depth <= 1:
+                lines.extend("%s %s" % (label, a) for a in moved_anchors(data))
+        elif depth > 1 or kind == 2:
+            lines.append("%s %04x %s" % (label, rid, data.hex()))
+        elif rid == 0x003C:
+            if not owned_last:
+                lines.append("%s %04x %s" % (label, rid, data.hex()))
+        else:
+            owned_last = rid in SHEET_OWNED
+            if rid == 0x023E:
+                lines.append("%s window2 %s" % (label, data[2:].hex()))
+            elif not owned_last:
+                lines.append("%s %04x %s" % (label, rid, data.hex()))
+        if rid == 0x0809:
+            depth += 1
+        elif rid == 0x000A:
+            depth -= 1
+            if depth == 0:
+                break
+print("\n".join(lines))
