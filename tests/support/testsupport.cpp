@@ -5,11 +5,9 @@
 
 namespace TestSupport {
 
-QString sharedDir() { return QDir::cleanPath(QStringLiteral(TABULON_SHARED_DIR)); }
-
-QString excelCorpusDir() { return sharedDir() + QStringLiteral("/corpus/excel-made"); }
-
 QString testDataDir() { return QDir::cleanPath(QStringLiteral(TABULON_TEST_DATA_DIR)); }
+
+QString excelCorpusDir() { return testDataDir() + QStringLiteral("/excel-made"); }
 
 static ProcessResult runProcess(const QString &program, const QStringList &arguments, const QByteArray &input,
                                 int timeoutMs)
@@ -46,10 +44,13 @@ ProcessResult runPython(const QString &script, const QStringList &args, int time
 QString lintXlsx(const QStringList &paths)
 {
     const ProcessResult result =
-        runProcess(sharedDir() + QStringLiteral("/tools/xlsx-lint"), paths, QByteArray(), 120000);
+        runProcess(QStringLiteral("/usr/bin/python3"),
+                   QStringList{QStringLiteral(TABULON_SOURCE_DIR "/tests/support/xlsx_check.py")} + paths, QByteArray(),
+                   120000);
     if (result.exitCode == 0)
         return QString();
-    return QStringLiteral("xlsx-lint (exit %1): %2%3").arg(result.exitCode).arg(result.output, result.errors);
+    return QStringLiteral("package check (exit %1): %2%3").arg(QString::number(result.exitCode), result.output,
+                                                                 result.errors);
 }
 
 } // namespace TestSupport

@@ -1,15 +1,14 @@
 #pragma once
 // Helpers shared by the test executables: the real programs we check our output with (Debian's python3 with
-// openpyxl, xlrd and xlwt, and the xlsx lint tool), and the folders tests read from.
+// openpyxl, xlrd and xlwt, and our package checker tests/support/xlsx_check.py), and the folders tests read from.
+// Everything a test reads is in the checkout.
 #include <QString>
 #include <QStringList>
 #include <QtTest>
 
 namespace TestSupport {
 
-// The shared folder beside the checkout (corpus/, tools/).
-QString sharedDir();
-// Workbooks written by Excel, one feature each.
+// Workbooks written by Excel, one feature each: tests/data/excel-made.
 QString excelCorpusDir();
 // Small committed fixtures: tests/data.
 QString testDataDir();
@@ -25,13 +24,13 @@ struct ProcessResult {
 // PATH may lack them). The script gets `args` as sys.argv[1:]. Waits at most `timeoutMs`.
 ProcessResult runPython(const QString &script, const QStringList &args = {}, int timeoutMs = 120000);
 
-// Runs the xlsx lint tool over one or more packages; returns its report, empty when every file is clean.
+// Runs the package checker over one or more xlsx packages; returns its report, empty when every file is clean.
 QString lintXlsx(const QStringList &paths);
 inline QString lintXlsx(const QString &path) { return lintXlsx(QStringList{path}); }
 
 } // namespace TestSupport
 
-// Fails the test with the lint report when a package we wrote would make a spreadsheet program repair it.
+// Fails the test with the checker's report when a package we wrote would make a spreadsheet program repair it.
 #define TABULON_VERIFY_LINT(path)                                                                                  \
     do {                                                                                                           \
         const QString lintReport_ = TestSupport::lintXlsx(path);                                                   \
