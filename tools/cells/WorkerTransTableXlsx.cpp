@@ -3,6 +3,7 @@
 #include <SheetDoc.h>
 #include <xlsxcellrange.h>
 #include <xlsxdocument.h>
+#include <xlsxformulatext.h>
 #include <xlsxworksheet.h>
 
 #include <QFileInfo>
@@ -13,6 +14,22 @@ namespace {
 // The last row and column an xlsx sheet can hold.
 constexpr int LastRow = 1048576;
 constexpr int LastColumn = 16384;
+
+// A sheet copied as it is keeps its formulas (the copy wrote their results), each with the result it has.
+void keepFormulas(const Xlsx::Worksheet *from, Xlsx::Worksheet *to)
+{
+    if (!from || !to || !from->hasFormulas())
+        return;
+    for (const Xlsx::CellReference &ref : from->storedCells()) {
+        const Xlsx::Cell *cell = from->cellAt(ref.row(), ref.column());
+        const QString text = cell && cell->hasFormula() ? Xlsx::formulaTextAt(from, ref.row(), ref.column()) : QString();
+        if (text.isEmpty())
+            continue;
+        const Xlsx::Cell *copied = to->cellAt(ref.row(), ref.column());
+        const QVariant result = copied && copied->cellType() != Xlsx::Cell::EmptyType ? copied->value() : QVariant();
+        to->writeFormula(ref.row(), ref.column(), Xlsx::CellFormula(text), Xlsx::Format(), result);
+    }
+}
 
 } // namespace
 
@@ -38,7 +55,9 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
         std::unique_ptr<SheetDoc> input(new SheetDoc(info.filePath(), nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
         std::unique_ptr<SheetDoc> output(new SheetDoc(outPath, nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
         connect(input.get(), &SheetDoc::signExcelError, this, &Worker::workerOnError);
+        connect(input.get(), &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
         connect(output.get(), &SheetDoc::signExcelError, this, &Worker::workerOnError);
+        connect(output.get(), &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
         emit workerShowLog(QStringLiteral("打开：") + fileName);
         const QStringList names = input->sheetNames();
         const int count = names.size();
@@ -73,6 +92,7 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
                         emit workerOnError(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(fileName, sheetName));
                         return;
                     }
+                    keepFormulas(input->m_xlsx ? input->currentWorksheet() : nullptr, output->currentWorksheet());
                     continue;
                 }
                 if (!input->openSheet(j)) {

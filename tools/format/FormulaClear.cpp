@@ -6,6 +6,7 @@
 #include "tools/sheets/WorkbookBatch.h"
 
 #include <QAxObject>
+#include <xlsxcellreference.h>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -96,11 +97,11 @@ void WorkerFormulaClearCom::slotToFormulaClear(QStringList filePathListImport, Q
         emit workerWarning(QStringLiteral("文件【%1】没有匹配到满足条件的工作表，跳过该文件").arg(book.name));
         return Verdict::Skip;
     };
-    loop.workOnSheet = [this, &cellRangeList](WorkbookBatch::ComBook &, QAxObject *sheet, int) {
+    loop.workOnSheet = [this, &cellRangeList](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
         const QString sheetName = sheet->dynamicCall("Name").toString();
         return RangeSteps::forEachRangeCom(this, sheet, cellRangeList,
                                            [&](QAxObject *range, const Xlsx::CellRange &bounded) {
-                                               clearRange(sheet, range, bounded, sheetName);
+                                               clearRange(sheet, range, bounded, sheetName, book.name);
                                                return Verdict::Go;
                                            });
     };
@@ -108,7 +109,7 @@ void WorkerFormulaClearCom::slotToFormulaClear(QStringList filePathListImport, Q
 }
 
 void WorkerFormulaClearCom::clearRange(QAxObject *sheet, QAxObject *range, const Xlsx::CellRange &bounded,
-                                       const QString &sheetName)
+                                       const QString &sheetName, const QString &bookName)
 {
     const QVariant values = getValue(range);
     const bool oneCell = bounded.rowCount() == 1 && bounded.columnCount() == 1;
@@ -139,5 +140,33 @@ void WorkerFormulaClearCom::clearRange(QAxObject *sheet, QAxObject *range, const
             }
         }
     }
+    // A formula whose file holds no result and that the office cannot compute reads as nothing: writing that back
+    // would blank it, so it is written back as the formula it is, and said.
+    QList<QPair<Xlsx::CellReference, QString>> kept;
+    if (!oneCell) {
+        const QVariantList rows = values.toList();
+        QVariantList formulas;
+        for (int i = 0; i < rows.size(); ++i) {
+            const QVariantList row = rows.at(i).toList();
+            for (int j = 0; j < row.size(); ++j) {
+                if (row.at(j).isValid())
+                    continue;
+                if (formulas.isEmpty())
+                    formulas = range->dynamicCall("Formula").toList();
+                const QString formula = formulas.value(i).toList().value(j).toString();
+                if (formula.startsWith(QLatin1Char('=')))
+                    kept.append({Xlsx::CellReference(bounded.firstRow() + i, bounded.firstColumn() + j), formula});
+            }
+        }
+    }
     setValue(range, values);
+    for (const auto &cell : qAsConst(kept)) {
+        const Xlsx::CellRange at(cell.first.row(), cell.first.column(), cell.first.row(), cell.first.column());
+        if (QAxObject *target = getRange(sheet, at)) {
+            setComProperty(target, "Formula", cell.second);
+            delete target;
+        }
+        emit workerWarning(QStringLiteral("文件【%1】工作表【%2】单元格%3的公式“%4”没有保存的结果，也无法计算，保留公式")
+                               .arg(bookName, sheetName, cell.first.toString(), cell.second));
+    }
 }

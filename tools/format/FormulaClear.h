@@ -45,5 +45,6 @@ public slots:
 
 private:
     // One bounded range of a sheet: read, write back.
-    void clearRange(QAxObject *sheet, QAxObject *range, const Xlsx::CellRange &bounded, const QString &sheetName);
+    void clearRange(QAxObject *sheet, QAxObject *range, const Xlsx::CellRange &bounded, const QString &sheetName,
+                    const QString &bookName);
 };

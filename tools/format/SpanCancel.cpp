@@ -129,8 +129,8 @@ void WorkerSpanCancelXlsx::slotToSpanCancel(QStringList filePathListImport, QStr
         return Verdict::Go;
     };
     loop.work = [this, isAutoFill](WorkbookBatch::XlsxBook &book) {
+        // Formulas stay formulas, as a suite's unmerge leaves them.
         SheetDoc *doc = book.doc;
-        doc->clearFormula();
         for (const int index : qAsConst(book.chosen)) {
             if (!running)
                 break;

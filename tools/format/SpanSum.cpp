@@ -153,8 +153,10 @@ void WorkerSpanSumXlsx::slotToSpanSum(QStringList filePathListImport, QStringLis
                 emit workerWarning(failedFormula(letters + QString::number(area.firstRow()), formula));
                 continue;
             }
+            // Stored with the result it gives there, as a suite stores it.
             sheet->writeFormula(area.firstRow(), spanSumInfo.sumCol, Xlsx::CellFormula(formula.mid(1)),
-                                Xlsx::Format(), 0);
+                                Xlsx::Format(),
+                                Office::formulaResultAt(formula, sheet, area.firstRow(), spanSumInfo.sumCol));
         }
         return Verdict::Go;
     };

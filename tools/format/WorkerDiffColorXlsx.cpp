@@ -16,6 +16,7 @@ void WorkerDiffColorXlsx::slotToDiffColor(QString filePath, int sheetIndex, int 
     const QString fileName = QFileInfo(filePath).fileName();
     SheetDoc doc(filePath, this, QStringLiteral("UTF-8"), QStringLiteral(","));
     connect(&doc, &SheetDoc::signExcelError, this, &Worker::workerOnError);
+    connect(&doc, &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
     if (!doc.openSheet(sheetIndex)) {
         emit workerOnError(QStringLiteral("打开工作表失败：\n%1").arg(fileName));
         return;

@@ -29,6 +29,7 @@ public:
         , m_output(exportPath, nullptr, Worker::csvCode, Worker::csvSplit)
     {
         QObject::connect(&m_output, &SheetDoc::signExcelError, worker, &Worker::workerOnError);
+        QObject::connect(&m_output, &SheetDoc::signExcelWarning, worker, &Worker::workerWarning);
     }
 
     // False after a failure, which has been reported.
@@ -40,6 +41,7 @@ public:
             [&](const WorkBookInfo &book) {
                 source = std::make_unique<SheetDoc>(book.filePath, nullptr, Worker::csvCode, Worker::csvSplit);
                 QObject::connect(source.get(), &SheetDoc::signExcelError, m_worker, &Worker::workerOnError);
+                QObject::connect(source.get(), &SheetDoc::signExcelWarning, m_worker, &Worker::workerWarning);
                 return true;
             });
         if (!walked) {

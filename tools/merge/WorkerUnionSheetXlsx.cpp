@@ -176,6 +176,7 @@ private:
     {
         auto document = std::make_unique<SheetDoc>(path, nullptr, Worker::csvCode, Worker::csvSplit);
         QObject::connect(document.get(), &SheetDoc::signExcelError, m_worker, &Worker::workerOnError);
+        QObject::connect(document.get(), &SheetDoc::signExcelWarning, m_worker, &Worker::workerWarning);
         return document;
     }
 

@@ -326,10 +326,12 @@ bool WorkerCreateSheetXlsx::createSheets(const QString &filePathImport, const QS
     const QString fileName = QFileInfo(filePathExport).completeBaseName();
     SheetDoc output(filePathExport, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
     connect(&output, &SheetDoc::signExcelError, this, &Worker::workerOnError);
+    connect(&output, &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
     std::unique_ptr<SheetDoc> templateDoc;
     if (!filePathImport.isEmpty()) {
         templateDoc = std::make_unique<SheetDoc>(filePathImport, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
         connect(templateDoc.get(), &SheetDoc::signExcelError, this, &Worker::workerOnError);
+        connect(templateDoc.get(), &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
         if (!templateDoc->openSheet(0)) {
             emit workerOnError(QStringLiteral("打开工作表失败：\n") + filePathImport);
             return false;

@@ -108,6 +108,7 @@ void WorkerExtrSheetInfo::slotToExtrSheetInfoXlsx(QStringList filePathList)
         const SheetInfoE file = fileRecord(path);
         SheetDoc doc(path, this, QStringLiteral("UTF-8"), QStringLiteral(","));
         connect(&doc, &SheetDoc::signExcelError, this, &Worker::workerOnError);
+        connect(&doc, &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
         const int count = doc.sheetCount();
         emit workerMessage(QStringLiteral("%1/%2").arg(k).arg(n));
         for (int i = 0; i < count && running; ++i) {

@@ -279,6 +279,7 @@ void WorkerInsertSheetXlsx::slotToInsertSheet(QString filePathTmpl, QStringList 
     loop.beforeLoop = [&] {
         templateDoc = std::make_unique<SheetDoc>(filePathTmpl, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
         connect(templateDoc.get(), &SheetDoc::signExcelError, this, &Worker::workerOnError);
+        connect(templateDoc.get(), &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
         templateCount = templateDoc->sheetCount();
         if (templateCount * loop.inputCount() == 0) {
             if (!loop.errorReported())

@@ -417,6 +417,7 @@ Verdict XlsxLoop::runBook(XlsxBook &book)
     book.doc = new SheetDoc(book.target, m_worker, QStringLiteral("UTF-8"), QStringLiteral(","));
     if (variation.documentErrorsEndTask)
         QObject::connect(book.doc, &SheetDoc::signExcelError, m_worker, &Worker::workerOnError);
+    QObject::connect(book.doc, &SheetDoc::signExcelWarning, m_worker, &Worker::workerWarning);
     book.name = book.doc->m_fileName;
     if (!variation.openLabel.isEmpty())
         emit m_worker->workerShowLog(variation.openLabel + book.name);

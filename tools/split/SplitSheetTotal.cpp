@@ -145,6 +145,7 @@ private:
     {
         auto doc = std::make_unique<SheetDoc>(path, nullptr, Worker::csvCode, Worker::csvSplit);
         QObject::connect(doc.get(), &SheetDoc::signExcelError, m_worker, &Worker::workerOnError);
+        QObject::connect(doc.get(), &SheetDoc::signExcelWarning, m_worker, &Worker::workerWarning);
         return doc;
     }
 

@@ -4,9 +4,18 @@
 #include "office_global.h"
 
 #include <QString>
+#include <QVariant>
+
+namespace Xlsx {
+class Worksheet;
+}
 
 namespace Office {
 
 OFFICE_EXPORT bool isValidFormula(const QString &formula);
+// What the formula (with or without "=") gives at (row, column) of the sheet, as the file stores a result: a
+// number, a bool, a text or an error text; invalid when it rests on a function or name the evaluator does not
+// know, or is no formula.
+OFFICE_EXPORT QVariant formulaResultAt(const QString &formula, const Xlsx::Worksheet *sheet, int row, int column);
 
 } // namespace Office

@@ -43,46 +43,6 @@ QVariant storedValue(const Xlsx::Cell &cell)
 
 } // namespace
 
-double dateToSerial(const QVariant &value)
-{
-    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    QDateTime when;
-    switch (value.userType()) {
-    case QMetaType::QDate:
-        when = QDateTime(value.toDate(), QTime(0, 0));
-        break;
-    case QMetaType::QTime:
-        return QTime(0, 0).msecsTo(value.toTime()) / 86400000.0;
-    default:
-        when = value.toDateTime();
-        break;
-    }
-    // Times of day read as 1900-01-01 stand for serials below 1.
-    if (when.date() == QDate(1900, 1, 1))
-        return QTime(0, 0).msecsTo(when.time()) / 86400000.0;
-    const QDateTime utc(when.date(), when.time(), Qt::UTC);
-    const QDateTime base(epoch.date(), QTime(0, 0), Qt::UTC);
-    double serial = base.msecsTo(utc) / 86400000.0;
-    // The 1900 system counts a 29 February 1900 that never was.
-    if (serial < 61)
-        serial -= 1;
-    return serial;
-}
-
-QVariant serialToDateTime(double serial)
-{
-    if (serial < 0 || serial > 2958465)
-        return serial;
-    const qint64 msecs = qRound64(serial * 86400000.0);
-    if (serial < 1)
-        return QDateTime(QDate(1900, 1, 1), QTime(0, 0).addMSecs(int(msecs)));
-    // The 1900 system counts a 29 February 1900 that never was.
-    const QDateTime base(serial < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
-    QDateTime when = base.addMSecs(msecs);
-    when.setTimeSpec(Qt::LocalTime);
-    return when;
-}
-
 bool colorFromVariant(const QVariant &value, QColor &color)
 {
     if (value.userType() == QMetaType::QColor) {
@@ -100,59 +60,6 @@ bool colorFromVariant(const QVariant &value, QColor &color)
 double colorNumber(const QColor &color)
 {
     return double(color.red() + (color.green() << 8) + (color.blue() << 16));
-}
-
-QString generalNumberText(double number)
-{
-    if (number == std::floor(number) && std::fabs(number) < 1e15)
-        return QString::number(qint64(number));
-    QString text = QString::number(number, 'g', 15);
-    return text;
-}
-
-QVariant cellValue(const Xlsx::Worksheet *sheet, int row, int column, int depth, bool dates, bool keepStored)
-{
-    // Formulas that refer to ranges of other formulas can multiply the work at every level; past a budget per
-    // value read, cells give the results the file stored.
-    thread_local int budget = 0;
-    constexpr int cellsPerRead = 200000;
-    if (depth == 0)
-        budget = cellsPerRead;
-    if (!sheet)
-        return QVariant();
-    const Xlsx::Cell *cell = sheet->cellAt(row, column);
-    if (!cell)
-        return QVariant();
-    const bool stored = storedValue(*cell).isValid();
-    // A result the file brought stands until the workbook changes.
-    if (cell->hasFormula() && !cell->formula().formulaText().isEmpty() && !(keepStored && stored) && --budget > 0) {
-        bool unknown = false;
-        const QVariant computed = evaluateFormula(cell->formula().formulaText(), sheet, row, column, depth, &unknown,
-                                                 keepStored);
-        if (unknown) {
-            // A function the engine does not know: only the file's result is a result.
-            if (!stored) {
-                if (depth > 0)
-                    noteUnknownResult();
-                return QVariant();
-            }
-        } else if (computed.isValid()) {
-            if (dates && computed.userType() == QMetaType::Double && cell->format().isDateTimeFormat())
-                return serialToDateTime(computed.toDouble());
-            return computed;
-        }
-    }
-    if (dates && cell->cellType() == Xlsx::Cell::NumberType && cell->isDateTime())
-        return cell->dateTime();
-    return storedValue(*cell);
-}
-
-bool cellLacksResult(const Xlsx::Worksheet *sheet, int row, int column, const QVariant &value)
-{
-    if (value.isValid() || !sheet)
-        return false;
-    const Xlsx::Cell *cell = sheet->cellAt(row, column);
-    return cell && cell->hasFormula() && !cell->formula().formulaText().isEmpty();
 }
 
 QString cellText(const Xlsx::Worksheet *sheet, int row, int column, bool keepStored)
@@ -191,6 +98,22 @@ QString cellFormula(const Xlsx::Worksheet *sheet, int row, int column)
     if (value.userType() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     return value.toString();
+}
+
+bool isValidFormula(const QString &formula)
+{
+    return Formula::isValidFormula(formula);
+}
+
+QVariant formulaResultAt(const QString &formula, const Xlsx::Worksheet *sheet, int row, int column)
+{
+    bool unknown = false;
+    const QVariant result = evaluateFormula(formula, sheet, row, column, 0, &unknown);
+    if (unknown
+        || (result.userType() != QMetaType::Double && result.userType() != QMetaType::Bool
+            && result.userType() != QMetaType::QString))
+        return QVariant();
+    return result;
 }
 
 bool writeCellValue(Xlsx::Worksheet *sheet, int row, int column, const QVariant &value)

@@ -7,6 +7,7 @@
 #include "interior.h"
 
 #include <sheetdoc_merges.h>
+#include <xlsxformulatext.h>
 #include <xlsxcell.h>
 #include <xlsxdocument.h>
 #include <xlsxformat.h>
@@ -621,10 +622,12 @@ Reply Range::copy(const QVariantList &args)
             const Xlsx::Cell *cell = m_sheet->cellAt(r, c);
             QVariant stored = cell->cellType() == Xlsx::Cell::EmptyType ? QVariant() : cell->value();
             Xlsx::CellFormula formula = cell->formula();
-            // A formula without text (a member of a shared group) is copied as its value.
+            // A member of a shared group is copied with its own formula, as the suites move it.
             if (cell->hasFormula() && formula.formulaText().isEmpty()) {
-                stored = cellValue(m_sheet, r, c, 0, false);
-                formula = Xlsx::CellFormula();
+                const QString own = Xlsx::formulaTextAt(m_sheet, r, c);
+                if (own.isEmpty())
+                    stored = cellValue(m_sheet, r, c, 0, false);
+                formula = own.isEmpty() ? Xlsx::CellFormula() : Xlsx::CellFormula(own);
             }
             copied.append({r, c, stored, cell->format(), formula, m_book->xlsMarks(m_sheet, r, c)});
             for (const auto &shift : qAsConst(shifts))
@@ -852,7 +855,9 @@ Reply Range::pasteSpecial(const QVariantList &args)
             const Xlsx::Cell *cell = source->cellAt(at.row(), at.column());
             QVariant stored = cell->cellType() == Xlsx::Cell::EmptyType ? QVariant() : cell->value();
             QString formula = cell->hasFormula() ? cell->formula().formulaText() : QString();
-            // A formula without text (a member of a shared group) is pasted as its value.
+            // A member of a shared group is pasted with its own formula.
+            if (cell->hasFormula() && formula.isEmpty())
+                formula = Xlsx::formulaTextAt(source, at.row(), at.column());
             if (cell->hasFormula() && formula.isEmpty())
                 stored = cellValue(source, at.row(), at.column(), 0, false);
             copied.append({at.row(), at.column(), stored, cell->format(), formula,

@@ -85,10 +85,12 @@ bool Book::saveTo(const QString &target, Kind format)
             if (!sheetErrors.isEmpty())
                 errors.insert(i, sheetErrors);
         }
-        // Formulas are written with what they give now: a tool may have changed the cells they read.
-        const auto results = [workbook](int sheet, int row, int column) {
+        // Formulas are written with what they give now: a tool may have changed the cells they read. In a
+        // workbook nothing changed, each keeps the result its file stored.
+        const bool keepStored = keepsStoredResults();
+        const auto results = [workbook, keepStored](int sheet, int row, int column) {
             const auto *worksheet = dynamic_cast<const Xlsx::Worksheet *>(workbook->sheet(sheet));
-            return worksheet ? cellValue(worksheet, row, column, 0, false) : QVariant();
+            return worksheet ? cellValue(worksheet, row, column, 0, false, keepStored) : QVariant();
         };
         // Names keep their sheets by identity: a local name of a sheet deleted since goes with it.
         QVector<SheetDocXls::Extras::Name> names;

@@ -3,6 +3,7 @@
 
 #include "range.h"
 
+#include <xlsxformulatext.h>
 #include <xlsxsheetcopy.h>
 #include <xlsxcellrange.h>
 #include <xlsxdocument.h>
@@ -111,9 +112,15 @@ bool Worksheet::setName(const QVariant &value)
     if (!alive() || !isTextArgument(value))
         return false;
     const QString name = value.toString();
-    if (name == m_sheet->sheetName())
+    const QString old = m_sheet->sheetName();
+    if (name == old)
         return true;
-    return m_book->document->renameSheet(m_sheet->sheetName(), name);
+    if (!m_book->document->renameSheet(old, name))
+        return false;
+    // The names an xls workbook keeps beside the model follow the sheet as the model's own names do.
+    for (auto &held : m_book->xlsNames)
+        held.second.formula = Xlsx::formulaWithSheetRenamed(held.second.formula, old, name);
+    return true;
 }
 
 Reply Worksheet::index(const QVariantList &)
@@ -266,6 +273,29 @@ Reply Worksheet::copy(const QVariantList &args)
     // external link to this file for formulas reading its other sheets from another workbook.
     if (ok) {
         Xlsx::copyKeptSheetItems(*source, *copy, m_book->path);
+        // Formulas naming the copied sheet itself name the copy, as the suites' copy writes them.
+        if (copy->sheetName() != source->sheetName()) {
+            for (const Xlsx::CellReference &ref : copy->storedCells()) {
+                const Xlsx::Cell *cell = copy->cellAt(ref);
+                const QString text = cell && cell->hasFormula() ? cell->formula().formulaText() : QString();
+                const QString renamed = Xlsx::formulaWithSheetRenamed(text, source->sheetName(), copy->sheetName());
+                if (renamed != text) {
+                    const QVariant result = cell->cellType() == Xlsx::Cell::EmptyType ? QVariant() : cell->value();
+                    copy->writeFormula(ref.row(), ref.column(), Xlsx::CellFormula(renamed), Xlsx::Format(), result);
+                }
+            }
+        }
+        // An xls workbook's local names of the sheet go with a copy into the same workbook.
+        if (target == m_book) {
+            const auto held = m_book->xlsNames;
+            for (const auto &[sheet, name] : held) {
+                if (sheet != source)
+                    continue;
+                SheetDocXls::Extras::Name copied = name;
+                copied.formula = Xlsx::formulaWithSheetRenamed(name.formula, source->sheetName(), copy->sheetName());
+                m_book->xlsNames.append({copy, copied});
+            }
+        }
         // Formulas now reading this file through an external link show what they showed here.
         if (target != m_book) {
             for (const Xlsx::CellReference &ref : copy->storedCells()) {

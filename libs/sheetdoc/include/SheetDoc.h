@@ -161,6 +161,9 @@ public:
 
 signals:
     void signExcelError(QString msg);
+    // Something the user should know that stops nothing: a formula kept, or copied as an empty cell, because it has
+    // no stored result and the formula evaluator cannot compute it.
+    void signExcelWarning(QString msg);
 
 public:
     QString m_baseName;         // file name without its last suffix; the one sheet name of a csv document
@@ -210,6 +213,14 @@ private:
     bool writeCellsFrom(const SheetDoc *source, const Xlsx::CellRange &range, int row, int col, bool withFormat,
                         bool reportFailure);
     void writeSizesFrom(const SheetDoc *source, const Xlsx::CellRange &range, int row, int col, bool withWidths);
+    // The value a formula cell of `sheet` turns into (its stored result, else the computed one), as
+    // Formula::formulaResult gives it; when there is none, a warning names the file, sheet and cell and says
+    // whether the formula is `kept` in place or copied as an empty cell.
+    bool formulaValue(const Xlsx::Worksheet *sheet, const QString &fileName, int row, int col, QVariant &value,
+                      bool kept);
+    // The same for a copy by value: a date-formatted result of a values-only copy comes as a date.
+    bool computedCopyValue(const Xlsx::Worksheet *sheet, const QString &fileName, const Xlsx::Cell &cell,
+                           bool withFormat, QVariant &value);
 
     // The number format of each XF of the open xls workbook, whether it shows a date or a time, and the whole
     // format of the cells that use it (made when first asked for: every cell of one XF has the same).

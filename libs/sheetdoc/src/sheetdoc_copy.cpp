@@ -283,7 +283,10 @@ bool SheetDoc::writeCellsFrom(const SheetDoc *source, const Xlsx::CellRange &ran
                 continue;
             // The stored value, so a date keeps its exact serial number and goes with its date format; a
             // values-only copy shows dates as dates.
-            const QVariant value = withFormat || !cell->isDateTime() ? cell->value() : cell->readValue();
+            QVariant value = withFormat || !cell->isDateTime() ? cell->value() : cell->readValue();
+            // A formula without a stored result is copied as the value the evaluator computes.
+            if (!value.isValid() && cell->hasFormula())
+                computedCopyValue(sheet, source->m_fileName, *cell, withFormat, value);
             bool ok = true;
             if (!withFormat) {
                 if (value.isValid())

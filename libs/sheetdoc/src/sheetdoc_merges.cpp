@@ -4,6 +4,8 @@
 
 #include "xls.h"
 
+#include <formulaevaluator.h>
+
 bool SheetDoc::mergeCells(const Xlsx::CellRange &range)
 {
     if (m_fileType != XlsxType)
@@ -74,9 +76,12 @@ bool SheetDoc::unMergeCells(const QList<Xlsx::CellRange> &ranges, const bool &fi
     for (const Xlsx::CellRange &range : ranges) {
         // The value as the cell stores it (a date stays its serial number) and its whole format.
         const Xlsx::Cell *first = m_xlsx->cellAt(range.firstRow(), range.firstColumn());
-        const QVariant value = first ? first->value() : QVariant();
+        QVariant value = first ? first->value() : QVariant();
         const Xlsx::Format format = first ? first->format() : Xlsx::Format();
-        if (!m_xlsx->unmergeCells(range) || !fill)
+        // A formula without a stored result fills with what it computes; one that cannot be computed fills nothing.
+        const bool known = !fill || !first || !first->hasFormula()
+            || formulaValue(sheet, m_fileName, range.firstRow(), range.firstColumn(), value, true);
+        if (!m_xlsx->unmergeCells(range) || !fill || !known)
             continue;
         for (int row = range.firstRow(); row <= range.lastRow(); ++row) {
             for (int col = range.firstColumn(); col <= range.lastColumn(); ++col) {
@@ -104,15 +109,42 @@ void SheetDoc::clearFormula()
         if (!openSheet(index))
             return;
         // The cached result is written as the cell stores it (a date stays its serial number), and an empty
-        // format leaves the cell's own format as it is.
-        for (const Xlsx::CellReference &ref : m_xlsx->currentWorksheet()->storedCells()) {
+        // format leaves the cell's own format as it is. A formula without one gets the result the evaluator
+        // computes; one it cannot compute stays a formula, never an empty cell.
+        Xlsx::Worksheet *sheet = m_xlsx->currentWorksheet();
+        for (const Xlsx::CellReference &ref : sheet->storedCells()) {
             if (ref.row() > m_rows || ref.column() > m_cols)
                 continue;
             const Xlsx::Cell *cell = m_xlsx->cellAt(ref);
-            if (cell && cell->hasFormula())
-                m_xlsx->write(ref.row(), ref.column(), cell->value(), Xlsx::Format());
+            QVariant value;
+            if (cell && cell->hasFormula() && formulaValue(sheet, m_fileName, ref.row(), ref.column(), value, true))
+                m_xlsx->write(ref.row(), ref.column(), value, Xlsx::Format());
         }
     }
+}
+
+bool SheetDoc::formulaValue(const Xlsx::Worksheet *sheet, const QString &fileName, int row, int col, QVariant &value,
+                            bool kept)
+{
+    if (Formula::formulaResult(sheet, row, col, value))
+        return true;
+    const Xlsx::Cell *cell = sheet ? sheet->cellAt(row, col) : nullptr;
+    const QString formula = cell ? cell->formula().formulaText() : QString();
+    const QString where = QStringLiteral("文件【%1】工作表【%2】单元格%3的公式“=%4”没有保存的结果，也无法计算")
+                              .arg(fileName, sheet ? sheet->sheetName() : QString(),
+                                   Xlsx::CellReference(row, col).toString(), formula);
+    emit signExcelWarning(where + (kept ? QStringLiteral("，保留公式") : QStringLiteral("，复制为空单元格")));
+    return false;
+}
+
+bool SheetDoc::computedCopyValue(const Xlsx::Worksheet *sheet, const QString &fileName, const Xlsx::Cell &cell,
+                                 bool withFormat, QVariant &value)
+{
+    if (!formulaValue(sheet, fileName, cell.row(), cell.column(), value, false))
+        return false;
+    if (!withFormat && value.userType() == QMetaType::Double && cell.format().isDateTimeFormat())
+        value = Formula::serialToDateTime(value.toDouble());
+    return true;
 }
 
 QList<ImageInfo> SheetDoc::getImageInfoList()

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextCodec>
 
 bool SheetDoc::save()
@@ -54,6 +55,27 @@ bool SheetDoc::saveAs(const QString &path)
     return xls_to_xlsx(path);
 }
 
+namespace {
+
+// Whether the formula uses one of the names, as a word outside quoted text.
+bool namesDefinedName(const QString &formula, const QStringList &names)
+{
+    if (names.isEmpty())
+        return false;
+    const QStringList parts = formula.split(QLatin1Char('"'));
+    for (int i = 0; i < parts.size(); i += 2) {
+        for (const QString &name : names) {
+            const QRegularExpression word(QStringLiteral("(?<![\\w.'!])%1(?![\\w.(!])").arg(QRegularExpression::escape(name)),
+                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+            if (word.match(parts.at(i)).hasMatch())
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool SheetDoc::xls_to_xlsx(const QString &path)
 {
     if (m_fileType != XlsType || !m_xlsBook || m_xlsx || QFileInfo(path).suffix().toLower() != QLatin1String("xlsx"))
@@ -70,6 +92,16 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
     m_xlsx = new Xlsx::Document(this);
     m_xlsx->workbook()->setDate1904(m_xlsBook->isDate1904());
     const QStringList names = sheetNames();
+    // The xlsx copy holds no defined names: a formula using one is written as its result.
+    QStringList definedNames;
+    for (const Xls::Workbook::DefinedName &defined : m_xlsBook->definedNames())
+        definedNames.append(QString::fromStdString(defined.name));
+    struct Unworked
+    {
+        QString sheet;
+        int row, col;
+    };
+    QVector<Unworked> unworked;
     for (int i = 0; i < names.size(); ++i) {
         const QString name = sheetName(i);
         if (!openSheet(i))
@@ -84,13 +116,32 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
             m_xlsx->currentWorksheet()->setSheetState(state == Xls::SheetVisibility::VeryHidden
                                                           ? Xlsx::AbstractSheet::SS_VeryHidden
                                                           : Xlsx::AbstractSheet::SS_Hidden);
-        // Only cells with records can hold anything: a sparse sheet is not walked cell by cell.
+        // Only cells with records can hold anything: a sparse sheet is not walked cell by cell. A formula the
+        // reader decodes stays a formula.
         for (int row = 1; row <= m_rows; ++row)
-            for (const Xls::Cell &cell : m_xlsSheet->cellsInRow(row - 1))
-                if (cell.column < m_cols
-                    && !m_xlsx->write(row, cell.column + 1, xlsStoredValue(row, cell.column + 1),
-                                      getCellFormat(row, cell.column + 1)))
+            for (const Xls::Cell &cell : m_xlsSheet->cellsInRow(row - 1)) {
+                if (cell.column >= m_cols)
+                    continue;
+                const int col = cell.column + 1;
+                QVariant value = xlsStoredValue(row, col);
+                std::string formula;
+                bool ok = false;
+                if (cell.recordType == Xls::RecordType::Formula && m_xlsSheet->formula(row - 1, cell.column, formula)
+                    && !namesDefinedName(QString::fromStdString(formula), definedNames)) {
+                    // An empty text is what scripts (xlwt) store for a result they never computed.
+                    if (value.userType() == QMetaType::QString && value.toString().isEmpty()) {
+                        value = QVariant();
+                        unworked.append({name, row, col});
+                    }
+                    ok = m_xlsx->currentWorksheet()->writeFormula(row, col,
+                                                                  Xlsx::CellFormula(QString::fromStdString(formula)),
+                                                                  getCellFormat(row, col), value);
+                } else {
+                    ok = m_xlsx->write(row, col, value, getCellFormat(row, col));
+                }
+                if (!ok)
                     return fail("同步数据");
+            }
         for (const Xlsx::CellRange &range : mergedCells())
             if (!m_xlsx->mergeCells(range, Xlsx::Format()))
                 return fail("合并单元格");
@@ -100,6 +151,19 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
             m_xlsx->setColumnWidth(col, columnWidth(col));
         // The whole workbook is written once, at the end: a staging save per sheet would change nothing a user
         // sees and cost one whole write per sheet.
+    }
+
+    // Formulas without results get the ones the evaluator computes once every sheet is there to read.
+    for (const Unworked &cell : qAsConst(unworked)) {
+        Xlsx::Worksheet *sheet = dynamic_cast<Xlsx::Worksheet *>(m_xlsx->sheet(cell.sheet));
+        const Xlsx::Cell *written = sheet ? sheet->cellAt(cell.row, cell.col) : nullptr;
+        if (!written)
+            continue;
+        const Xlsx::CellFormula formula = written->formula();
+        const Xlsx::Format format = written->format();
+        QVariant value;
+        if (formulaValue(sheet, m_fileName, cell.row, cell.col, value, true))
+            sheet->writeFormula(cell.row, cell.col, formula, format, value);
     }
 
     if (openIndex >= 0) {

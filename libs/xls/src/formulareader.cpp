@@ -4,6 +4,7 @@
 #include "records.h"
 #include "workbookdata.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -548,7 +549,11 @@ void Decoder::token()
         }
         std::string name = (*names)[index - 1u];
         const bool future = name.rfind("_xlfn.", 0) == 0;
-        if (future)
+        // The functions an xlsx file writes plainly lose the add-in prefix; the later ones keep it, as xlsx
+        // files carry them.
+        static const char *const plainInXlsx[] = {"IFERROR", "SUMIFS", "COUNTIFS", "AVERAGEIF", "AVERAGEIFS"};
+        if (future && std::any_of(std::begin(plainInXlsx), std::end(plainInXlsx),
+                                  [&name](const char *plain) { return name.compare(6, std::string::npos, plain) == 0; }))
             name.erase(0, 6);
         if (supBook.kind == WorkbookData::SupBook::External && !future) {
             m_why = "reference to another workbook";

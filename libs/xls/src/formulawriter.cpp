@@ -40,6 +40,7 @@ struct Node {
     uint8_t code = 0;          // booleans, errors
     // References: cells and areas (rows and columns 0-based), with the sheets they name.
     bool area = false, hasSheet = false;
+    bool deleted = false;      // a reference the suites wrote as #REF! after its cells went (Sheet1!#REF!)
     uint16_t firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
     bool firstRowAbsolute = false, lastRowAbsolute = false, firstColumnAbsolute = false, lastColumnAbsolute = false;
     uint16_t firstSheet = 0, lastSheet = 0;
@@ -560,9 +561,35 @@ NodePtr Parser::primary()
     if (sheetPrefix(*node)) {
         if (!m_why.empty())
             return nullptr;
+        // A reference whose cells were deleted: the sheet stays, the cells are #REF!.
+        if (upper(m_text.substr(m_at, 5)) == "#REF!") {
+            m_at += 5;
+            node->deleted = true;
+            return node;
+        }
         if (!reference(*node)) {
             error("a sheet name without a reference");
             return nullptr;
+        }
+        if (!m_why.empty())
+            return nullptr;
+        // Both ends naming the same sheets ('Data'!A1:'Data'!B2) make one area.
+        if (!node->area && m_at < m_text.size() && m_text[m_at] == ':') {
+            const size_t colon = m_at;
+            ++m_at;
+            Node end(Node::Reference);
+            if (m_at < m_text.size() && sheetPrefix(end) && m_why.empty() && end.firstSheet == node->firstSheet
+                && end.lastSheet == node->lastSheet && reference(end) && m_why.empty() && !end.area) {
+                node->area = true;
+                node->firstRow = std::min(node->firstRow, end.firstRow);
+                node->lastRow = std::max(node->lastRow, end.lastRow);
+                node->firstColumn = std::min(node->firstColumn, end.firstColumn);
+                node->lastColumn = std::max(node->lastColumn, end.lastColumn);
+                node->lastRowAbsolute = end.lastRowAbsolute;
+                node->lastColumnAbsolute = end.lastColumnAbsolute;
+            } else if (m_why.empty()) {
+                m_at = colon;
+            }
         }
         return m_why.empty() ? std::move(node) : nullptr;
     }
@@ -639,6 +666,14 @@ void Emitter::reference(const Node &node, char kind)
         return uint16_t(column | (columnAbsolute ? 0 : 0x4000) | (rowAbsolute ? 0 : 0x8000));
     };
     const bool area = node.area || node.firstRow != node.lastRow || node.firstColumn != node.lastColumn;
+    if (node.deleted) {
+        // PtgRefErr3d: the sheet and a cell that is no more.
+        putU8(m_out, classed(0x3C, kind));
+        putU16(m_out, m_refs.externSheet(0, node.firstSheet, node.lastSheet));
+        putU16(m_out, 0);
+        putU16(m_out, 0);
+        return;
+    }
     if (m_nameFormula && !node.hasSheet) {
         why = "a reference of a defined name without its sheet";
         return;
@@ -662,13 +697,21 @@ void Emitter::reference(const Node &node, char kind)
 
 void Emitter::function(const Node &node, char kind)
 {
-    const FunctionInfo *info = functionByName(node.text);
+    // Functions of later versions come as files carry them ("_xlfn.STDEV.S") or, for those this format knows by
+    // an add-in name, plainly ("SUMIFS"); either way they are written through the add-in name "_xlfn." + name.
+    static const std::string prefix = "_XLFN.";
+    const bool marked = node.text.compare(0, prefix.size(), prefix) == 0;
+    const std::string plain = marked ? node.text.substr(prefix.size()) : node.text;
+    const FunctionInfo *info = marked ? nullptr : functionByName(plain);
     const int count = int(node.children.size());
     const char *laterKinds = nullptr;
     for (const auto &later : laterFunctions) {
-        if (node.text == later[0])
+        if (plain == later[0])
             laterKinds = later[1];
     }
+    // A later function this writer has no operand classes for takes references as references.
+    if (marked && !laterKinds)
+        laterKinds = "R";
     if (!info && !laterKinds) {
         why = "unknown function: " + node.text;
         return;
@@ -683,7 +726,7 @@ void Emitter::function(const Node &node, char kind)
     }
     if (laterKinds) {
         // The add-in name goes first, as the function's first operand.
-        std::string name = "_xlfn." + node.text;
+        std::string name = "_xlfn." + plain;
         size_t index = 0;
         while (index < m_refs.addInNames.size() && m_refs.addInNames[index] != name)
             ++index;

@@ -600,7 +600,7 @@ bool Document::deleteSheet(const QString &name)
     if (b.active == s) // the next sheet, or the one before when it was the last
         b.active = b.sheets[size_t(index + 1 < int(b.sheets.size()) ? index + 1 : index - 1)].get();
     b.sheets.erase(b.sheets.begin() + index);
-    b.sheetRemoved(index);
+    b.sheetRemoved(index, name);
     return true;
 }
 

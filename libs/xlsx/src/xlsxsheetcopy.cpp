@@ -4,6 +4,7 @@
 #include "xlsxworkbook_p.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -148,8 +149,26 @@ const QRegularExpression &sheetReference()
 {
     static const QRegularExpression reference(
         QStringLiteral("(?<![\\w.\\]'])('(?:[^']|'')+'|[A-Za-z_\\x{0080}-\\x{FFFF}][\\w.\\x{0080}-\\x{FFFF}]*)!"
-                       "(\\$?[A-Za-z]{1,3}\\$?\\d+(?::\\$?[A-Za-z]{1,3}\\$?\\d+)?)"));
+                       "(\\$?[A-Za-z]{1,3}\\$?\\d+(?::\\$?[A-Za-z]{1,3}\\$?\\d+)?"
+                       "|\\$?[A-Za-z]{1,3}:\\$?[A-Za-z]{1,3}(?![\\w(])|\\$?\\d+:\\$?\\d+(?![\\w(]))"));
     return reference;
+}
+
+// The block a reference covers: cells, whole columns ("D:D") or whole rows ("1:3").
+CellRange referencedRange(QString text)
+{
+    text.remove(QLatin1Char('$'));
+    static const QRegularExpression columns(QStringLiteral("^([A-Za-z]{1,3}):([A-Za-z]{1,3})$"));
+    static const QRegularExpression rows(QStringLiteral("^(\\d+):(\\d+)$"));
+    if (const QRegularExpressionMatch m = columns.match(text); m.hasMatch()) {
+        const int first = CellReference::columnNumber(m.captured(1)), last = CellReference::columnNumber(m.captured(2));
+        return CellRange(1, std::min(first, last), MaxRows, std::max(first, last));
+    }
+    if (const QRegularExpressionMatch m = rows.match(text); m.hasMatch()) {
+        const int first = m.captured(1).toInt(), last = m.captured(2).toInt();
+        return CellRange(std::min(first, last), 1, std::max(first, last), MaxColumns);
+    }
+    return CellRange(text);
 }
 
 QString unquoted(const QString &name)
@@ -195,7 +214,7 @@ public:
             if (!data)
                 continue;
             const int index = sheetIndex(sheet->sheetName());
-            cache(index, *static_cast<const Worksheet *>(sheet), CellRange(m.captured(2).remove(QLatin1Char('$'))));
+            cache(index, *static_cast<const Worksheet *>(sheet), referencedRange(m.captured(2)));
             out += formula.mid(from, m.capturedStart(0) - from) + QStringLiteral("[%1]").arg(linkNumber())
                 + quotedSheetName(sheet->sheetName()) + QLatin1Char('!') + m.captured(2);
             from = m.capturedEnd(0);

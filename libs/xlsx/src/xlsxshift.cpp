@@ -172,6 +172,52 @@ QString shiftElements(const QString &xml, const QString &name, const QString &at
     return result;
 }
 
+// The criteria of a filter follow their columns (colId counts from the filter's first column); a criterion of a
+// deleted column goes with it.
+QString shiftFilterColumns(const QString &xml, int firstBefore, int firstAfter, const LineShift &shift)
+{
+    static const QRegularExpression criterion(
+        QStringLiteral("<((?:\\w+:)?filterColumn)(?=[\\s/>])[^>]*?(?:/>|>.*?</\\1>)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return replaceEach(xml, criterion, [&](const QRegularExpressionMatch &m) {
+        const QString element = m.captured(0);
+        bool ok = false;
+        const int id = attributeValue(element, QStringLiteral("colId")).toInt(&ok);
+        if (!ok)
+            return element;
+        const int column = shift.line(firstBefore + id);
+        if (column == 0)
+            return QString();
+        return withAttribute(element, QStringLiteral("colId"), QString::number(column - firstAfter));
+    });
+}
+
+// Manual page breaks (a break after line `id`) follow their lines; one in deleted lines goes.
+QString shiftBreaks(const QString &xml, const LineShift &shift)
+{
+    static const QRegularExpression breakElement(QStringLiteral("<((?:\\w+:)?brk)(?=[\\s/>])[^>]*?(?:/>|>.*?</\\1>)"),
+                                                 QRegularExpression::DotMatchesEverythingOption);
+    int kept = 0, manual = 0;
+    QString result = replaceEach(xml, breakElement, [&](const QRegularExpressionMatch &m) {
+        const QString element = m.captured(0);
+        bool ok = false;
+        const int id = attributeValue(element, QStringLiteral("id")).toInt(&ok);
+        const int line = ok ? shift.line(id) : 0;
+        if (ok && line == 0)
+            return QString();
+        ++kept;
+        const QString man = attributeValue(element, QStringLiteral("man"));
+        if (man == QLatin1String("1") || man == QLatin1String("true"))
+            ++manual;
+        return ok ? withAttribute(element, QStringLiteral("id"), QString::number(line)) : element;
+    });
+    if (!attributeValue(result, QStringLiteral("count")).isEmpty())
+        result = withAttribute(result, QStringLiteral("count"), QString::number(kept));
+    if (!attributeValue(result, QStringLiteral("manualBreakCount")).isEmpty())
+        result = withAttribute(result, QStringLiteral("manualBreakCount"), QString::number(manual));
+    return result;
+}
+
 // ---- the sheet's own model ----
 
 // Shared formulas become each cell's own: the members of a group may move apart from their anchor.
@@ -398,10 +444,15 @@ void shiftItems(WorksheetData &sheet, const LineShift &shift)
             if (kept == 0)
                 continue;
         } else if (name == QLatin1String("autoFilter")) {
-            const QString after = shiftRangeList(attributeValue(xml, QStringLiteral("ref")), shift);
+            const QString before = attributeValue(xml, QStringLiteral("ref"));
+            const QString after = shiftRangeList(before, shift);
             if (after.isEmpty())
                 continue;
             xml = withAttribute(xml, QStringLiteral("ref"), after);
+            if (!shift.rows)
+                xml = shiftFilterColumns(xml, CellRange(before).firstColumn(), CellRange(after).firstColumn(), shift);
+        } else if (name == QLatin1String(shift.rows ? "rowBreaks" : "colBreaks")) {
+            xml = shiftBreaks(xml, shift);
         } else if (name == QLatin1String("extLst")) {
             static const QRegularExpression sqref(QStringLiteral("(<xm:sqref>)([^<]*)(</xm:sqref>)"));
             xml = replaceEach(xml, sqref, [&](const QRegularExpressionMatch &m) {

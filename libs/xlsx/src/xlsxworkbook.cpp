@@ -1,4 +1,5 @@
 #include "xlsxworkbook.h"
+#include "xlsxformulatext.h"
 #include "xlsxnumberformat_p.h"
 #include "xlsxworkbook_p.h"
 #include "xlsxxml_p.h"
@@ -103,8 +104,10 @@ AbstractSheet *WorkbookData::createWorksheet(const QString &name, int index)
     return sheet;
 }
 
-void WorkbookData::sheetRemoved(int index)
+void WorkbookData::sheetRemoved(int index, const QString &name)
 {
+    // What pointed into the sheet points at nothing, as the suites write it: "=#REF!B1*2".
+    changeFormulas([&name](const QString &text) { return replaceSheetPrefix(text, name, QStringLiteral("#REF!")); });
     for (int i = names.size() - 1; i >= 0; --i) {
         DefinedName &dn = names[i];
         const int local = dn.localSheet();
@@ -143,10 +146,19 @@ QString quotedSheetName(const QString &name)
 
 QString renameSheetInFormula(const QString &text, const QString &oldName, const QString &newName)
 {
+    return replaceSheetPrefix(text, oldName, quotedSheetName(newName) + QLatin1Char('!'));
+}
+
+QString formulaWithSheetRenamed(const QString &formula, const QString &oldName, const QString &newName)
+{
+    return renameSheetInFormula(formula, oldName, newName);
+}
+
+QString replaceSheetPrefix(const QString &text, const QString &oldName, const QString &replacement)
+{
     const QString quotedOld = QLatin1Char('\'') + QString(oldName).replace(QLatin1Char('\''), QLatin1String("''"))
         + QStringLiteral("'!");
     const QString bareOld = oldName + QLatin1Char('!');
-    const QString replacement = quotedSheetName(newName) + QLatin1Char('!');
     QString renamed = text;
     renamed.replace(quotedOld, replacement);
     QString out;
@@ -167,9 +179,56 @@ QString renameSheetInFormula(const QString &text, const QString &oldName, const 
 
 void WorkbookData::sheetRenamed(const QString &oldName, const QString &newName)
 {
-    // Defined names, cell formulas and chart series that point into the sheet follow it.
+    // Everything that points into the sheet follows it.
+    changeFormulas([&](const QString &text) { return renameSheetInFormula(text, oldName, newName); });
+}
+
+namespace {
+
+QString decodedXml(QString text)
+{
+    text.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&apos;"), QLatin1String("'"));
+    return text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+}
+
+QString encodedXml(QString text, bool attribute)
+{
+    text.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return attribute ? text.replace(QLatin1Char('"'), QLatin1String("&quot;")) : text;
+}
+
+// The kept elements of a sheet part that hold formulas: validations, conditional formats (with the copies
+// suites write in the extension list) and the locations of hyperlinks inside the workbook.
+QByteArray changeItemFormulas(const QString &name, const QByteArray &raw,
+                              const std::function<QString(const QString &)> &change)
+{
+    static const QRegularExpression formula(
+        QStringLiteral("<((?:\\w+:)?(?:formula|formula1|formula2|f))(?:\\s[^>]*)?>([^<]*)</\\1>"));
+    static const QRegularExpression location(QStringLiteral("\\slocation=\"([^\"]*)\""));
+    const bool formulas = name == QLatin1String("conditionalFormatting") || name == QLatin1String("dataValidations")
+        || name == QLatin1String("extLst");
+    const bool hyperlinks = name == QLatin1String("hyperlinks");
+    if (!formulas && !hyperlinks)
+        return raw;
+    const QString xml = QString::fromUtf8(raw);
+    const QString changed = replaceCaptures(xml, formulas ? formula : location, formulas ? 2 : 1,
+                                            [&](const QRegularExpressionMatch &m) {
+                                                const QString before = m.captured(formulas ? 2 : 1);
+                                                const QString after = change(decodedXml(before));
+                                                return after == decodedXml(before) ? QString()
+                                                                                   : encodedXml(after, hyperlinks);
+                                            });
+    return changed == xml ? raw : changed.toUtf8();
+}
+
+} // namespace
+
+void WorkbookData::changeFormulas(const std::function<QString(const QString &)> &change)
+{
     for (DefinedName &dn : names)
-        dn.text = renameSheetInFormula(dn.text, oldName, newName);
+        dn.text = change(dn.text);
     for (const auto &sheet : sheets) {
         auto *data = dynamic_cast<WorksheetData *>(SheetAccess::data(sheet.get()));
         if (!data)
@@ -178,17 +237,29 @@ void WorkbookData::sheetRenamed(const QString &oldName, const QString &newName)
             const QString text = it->formula.formulaText();
             if (!text.contains(QLatin1Char('!')))
                 continue;
-            const QString renamed = renameSheetInFormula(text, oldName, newName);
+            const QString renamed = change(text);
             if (renamed == text)
                 continue;
             CellFormula formula(renamed, it->formula.reference(), it->formula.formulaType());
             formula.setSharedIndex(it->formula.sharedIndex());
             it->formula = formula;
         }
+        for (XmlItem &item : data->items) {
+            if (!item.raw.isEmpty())
+                item.raw = changeItemFormulas(item.name, item.raw, change);
+        }
     }
+    static const QRegularExpression seriesFormula(QStringLiteral("(<(?:\\w+:)?f>)([^<]*)(</(?:\\w+:)?f>)"));
     for (auto it = types.overrides.begin(); it != types.overrides.end(); ++it) {
-        if (it.value() == chartContentType() && parts.contains(it.key()))
-            parts.insert(it.key(), renameSheetInChart(parts.value(it.key()), oldName, newName));
+        if (it.value() != chartContentType() || !parts.contains(it.key()))
+            continue;
+        const QString chart = QString::fromUtf8(parts.value(it.key()));
+        const QString changed = replaceCaptures(chart, seriesFormula, 2, [&](const QRegularExpressionMatch &m) {
+            const QString after = change(decodedXml(m.captured(2)));
+            return after == decodedXml(m.captured(2)) ? QString() : encodedXml(after, false);
+        });
+        if (changed != chart)
+            parts.insert(it.key(), changed.toUtf8());
     }
 }
 

@@ -58,9 +58,13 @@ public:
     static bool isValidName(const QString &name);
     AbstractSheet *createWorksheet(const QString &name, int index);
     QString unusedPartName(const QString &pattern) const; // pattern with %1
-    void sheetRemoved(int index);
+    // `name`: the removed sheet's; references into it become #REF!.
+    void sheetRemoved(int index, const QString &name);
     void sheetMoved(int from, int to);
     void sheetRenamed(const QString &oldName, const QString &newName);
+    // Every formula of the workbook (cells, defined names, validations, conditional formats, hyperlink locations,
+    // chart series) passed through `change`, which gives the new text.
+    void changeFormulas(const std::function<QString(const QString &)> &change);
 };
 
 // A sheet name as formulas write it: quoted (apostrophes doubled) unless it is a plain name.
@@ -68,6 +72,8 @@ QString quotedSheetName(const QString &name);
 // Formula text whose references to sheet `oldName` (quoted or not) name `newName` instead; references into other
 // workbooks ("[1]Sheet1!A1") are left alone.
 QString renameSheetInFormula(const QString &text, const QString &oldName, const QString &newName);
+// Formula text whose sheet prefixes naming `oldName` ("Old!", "'Old'!") become `replacement` (with its "!").
+QString replaceSheetPrefix(const QString &text, const QString &oldName, const QString &replacement);
 // `text` with capture `group` of every match of `pattern` replaced by what `replace` gives for the match; a null
 // text keeps the match as it is.
 QString replaceCaptures(const QString &text, const QRegularExpression &pattern, int group,

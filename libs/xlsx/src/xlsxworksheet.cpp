@@ -1,6 +1,8 @@
 #include "xlsxworksheet.h"
+#include "xlsxformulatext.h"
 #include "xlsxformat_p.h"
 #include "xlsxnumberformat_p.h"
+#include "xlsxshift_p.h"
 #include "xlsxworkbook_p.h"
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -38,6 +40,28 @@ bool isNumberType(int type)
 }
 
 } // namespace
+
+QString formulaTextAt(const Worksheet *worksheet, int row, int column)
+{
+    if (!worksheet)
+        return QString();
+    const WorksheetData &sheet = *static_cast<const WorksheetData *>(SheetAccess::data(worksheet));
+    const auto it = sheet.formulas.constFind(WorksheetData::key(row, column));
+    if (it == sheet.formulas.constEnd())
+        return QString();
+    const CellFormula &own = it->formula;
+    if (!own.formulaText().isEmpty() || own.formulaType() != CellFormula::SharedType || own.sharedIndex() < 0)
+        return own.formulaText();
+    for (auto m = sheet.formulas.constBegin(); m != sheet.formulas.constEnd(); ++m) {
+        const CellFormula &anchor = m->formula;
+        if (anchor.formulaType() != CellFormula::SharedType || anchor.sharedIndex() != own.sharedIndex()
+            || anchor.formulaText().isEmpty())
+            continue;
+        const int anchorRow = int(m.key() >> 16), anchorColumn = int(m.key() & 0xFFFF);
+        return translateFormula(anchor.formulaText(), row - anchorRow, column - anchorColumn);
+    }
+    return QString();
+}
 
 Worksheet::Worksheet(Workbook *workbook, SheetData *data) : AbstractSheet(workbook, data) {}
 Worksheet::~Worksheet() = default;

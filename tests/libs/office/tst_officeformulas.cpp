@@ -97,6 +97,13 @@ private slots:
         QTest::newRow("blank equals empty text") << "=C9=\"\"" << QVariant(true);
         QTest::newRow("blank equals zero") << "=C9=0" << QVariant(true);
         QTest::newRow("blank equals FALSE") << "=C9=FALSE" << QVariant(true);
+        // Texts the suites read as numbers in arithmetic: times, dates, percentages.
+        QTest::newRow("time text plus 0") << "=\"15:43\"+0" << QVariant((15 * 60 + 43) / 1440.0);
+        QTest::newRow("time text with seconds and PM") << "=\"3:00:30 PM\"*1" << QVariant((15 * 3600 + 30) / 86400.0);
+        QTest::newRow("date text") << "=\"2024-03-05\"+0" << QVariant(45356.0);
+        QTest::newRow("percent text") << "=\"50%\"*2" << QVariant(1.0);
+        QTest::newRow("word text") << "=\"abc\"+0" << text("#VALUE!");
+        QTest::newRow("reference to deleted cells of a sheet") << "=Sheet1!#REF!*2" << text("#REF!");
     }
 
     void knownFunctions()
@@ -131,6 +138,7 @@ private slots:
         QTest::newRow("count") << "=COUNT(A:B)" << 5.0;
         QTest::newRow("columns reversed") << "=SUM(C:B)" << 120.0;
         QTest::newRow("row of a column") << "=ROW(B:B)+COLUMN(3:3)" << 2.0;
+        QTest::newRow("across a span of sheets") << "=SUM('Data:Sheet2'!A:A)" << 306.0;
     }
 
     void wholeColumnsAndRows()

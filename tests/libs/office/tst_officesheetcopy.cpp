@@ -166,6 +166,84 @@ print(ws['D1'].value, ws['D2'].value, list(link.sheetNames.sheetName), sorted(ce
         QVERIFY(read.contains(QStringLiteral("links []")));
     }
 
+    // A summary sheet copied into another workbook reads the sheets it leaves behind through an external link,
+    // whole columns and rows included, and keeps showing what it showed.
+    void wholeLinesOfSheetsLeftBehind_data() { suites_data(); }
+    void wholeLinesOfSheetsLeftBehind()
+    {
+        QFETCH(QString, progId);
+        const QString source = path(progId + QStringLiteral("-summary.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.Workbook(); s = wb.active; s.title = '汇总'
+staff = wb.create_sheet('在职员工')
+for r, d in enumerate(['部门', '甲', '乙', '甲'], 1): staff.cell(r, 4, d)
+s['A2'] = '甲'; s['B2'] = '=COUNTIF(在职员工!D:D,A2)'; s['C2'] = '=SUM(在职员工!2:3)'
+wb.save(sys.argv[1])
+)PY"),
+                       {source});
+        QAxObject app(progId);
+        QAxObject *to = copyIntoNewBook(app, source);
+        QVERIFY(to);
+        QAxObject *copied = to->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QCOMPARE(copied->querySubObject("Range(const QString &)", "B2")->property("Formula").toString(),
+                 QStringLiteral("=COUNTIF([1]在职员工!D:D,A2)"));
+        QCOMPARE(copied->querySubObject("Range(const QString &)", "C2")->property("Formula").toString(),
+                 QStringLiteral("=SUM([1]在职员工!2:3)"));
+        const QString saved = path(progId + QStringLiteral("-summary-copy.xlsx"));
+        QVERIFY(to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(shown, QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+link = wb._external_links[0].externalBook
+cells = sorted((c.r, c.v) for sd in link.sheetDataSet.sheetData for row in sd.row for c in row.cell)
+print(wb.sheetnames, list(link.sheetNames.sheetName), cells)
+)PY"),
+                       {saved});
+        QVERIFY2(shown.output.contains(QStringLiteral("['在职员工'] [('D1', '部门'), ('D2', '甲'), ('D3', '乙'), ('D4', '甲')]")),
+                 qPrintable(shown.output));
+    }
+
+    // Each cell of a shared formula keeps its formula in the copy, moved as the suites move it.
+    void sharedFormulaCellsStayFormulas_data() { suites_data(); }
+    void sharedFormulaCellsStayFormulas()
+    {
+        QFETCH(QString, progId);
+        const QString file = path(progId + QStringLiteral("-shared.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, re, zipfile, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+for r in (4, 5, 6):
+    ws.cell(r, 1, r); ws.cell(r, 2, '=A%d*2' % r)
+wb.save(sys.argv[1])
+z = zipfile.ZipFile(sys.argv[1]); parts = {n: z.read(n) for n in z.namelist()}; z.close()
+x = parts['xl/worksheets/sheet1.xml'].decode()
+x = x.replace('<f>A4*2</f><v></v>', '<f t="shared" ref="B4:B6" si="0">A4*2</f><v>8</v>')
+for r in (5, 6):
+    x = x.replace('<f>A%d*2</f><v></v>' % r, '<f t="shared" si="0"/><v>%d</v>' % (2 * r))
+parts['xl/worksheets/sheet1.xml'] = x.encode()
+with zipfile.ZipFile(sys.argv[1], 'w') as out:
+    for n, b in parts.items(): out.writestr(n, b)
+)PY"),
+                       {file});
+        QAxObject app(progId);
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
+        QVERIFY(book);
+        QAxObject *sheets = book->querySubObject("Sheets");
+        QAxObject *sheet = sheets->querySubObject("Item(int)", 1);
+        QVERIFY(sheet->dynamicCall("Copy(const QVariant &)", sheet->asVariant()).toBool());
+        QCOMPARE(sheets->property("Count").toInt(), 2);
+        QAxObject *copy = sheets->querySubObject("Item(int)", 1);
+        if (copy->property("Name").toString() == QLatin1String("S"))
+            copy = sheets->querySubObject("Item(int)", 2);
+        QStringList formulas;
+        for (const char *cell : {"B4", "B5", "B6"})
+            formulas << copy->querySubObject("Range(const QString &)", cell)->property("Formula").toString();
+        QCOMPARE(formulas, (QStringList{"=A4*2", "=A5*2", "=A6*2"}));
+        book->dynamicCall("Close(Variant)", 0);
+    }
+
     // Workbooks written by Excel with comments, charts and conditional formats keep them in a copy elsewhere.
     void excelMadeWorkbooks_data()
     {

@@ -246,6 +246,44 @@ private slots:
         QCOMPARE(read.output.trimmed(), expected);
     }
 
+    // An xls whose other sheet refers to a deleted row saves: the reference is written as the suites write a
+    // reference to deleted cells of another sheet, and reads back as one.
+    void xlsCrossSheetReferenceToDeletedRow()
+    {
+        const QString file = dir.filePath(QStringLiteral("cross%1.xls").arg(++made));
+        TABULON_PYTHON(write,
+                       "import sys, xlwt\n"
+                       "b = xlwt.Workbook()\n"
+                       "one = b.add_sheet('Sheet1')\n"
+                       "two = b.add_sheet('Sheet2')\n"
+                       "for r in range(3): one.write(r, 0, r + 1)\n"
+                       "two.write(0, 0, xlwt.Formula('Sheet1!A2*2'))\n"
+                       "two.write(1, 0, xlwt.Formula('SUM(Sheet1!A1:A3)'))\n"
+                       "b.save(sys.argv[1])\n",
+                       {file});
+        for (const QString office : {"Excel.Application", "ket.Application"}) {
+            QAxObject app(office);
+            QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
+            QVERIFY(book);
+            QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+            QVERIFY(sheet->querySubObject("Rows(const QString&)", QStringLiteral("2:2"))->dynamicCall("Delete()").toBool());
+            QVERIFY(book->dynamicCall("Save()").toBool());
+            book->dynamicCall("Close(Variant)", 0);
+        }
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
+        QVERIFY(book);
+        QAxObject *other = book->querySubObject("Sheets")->querySubObject("Item(int)", 2);
+        QCOMPARE(other->querySubObject("Range(const QString &)", "A1")->property("Formula").toString(),
+                 QStringLiteral("=Sheet1!#REF!*2"));
+        QCOMPARE(other->querySubObject("Range(const QString &)", "A2")->property("Formula").toString(),
+                 QStringLiteral("=SUM(Sheet1!A1:A1)"));
+        book->dynamicCall("Close(Variant)", 0);
+        TABULON_PYTHON(read, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\n"
+                             "print(b.sheet_by_index(0).nrows, b.sheet_by_index(1).cell(0, 0).ctype)\n", {file});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("1 5"));
+    }
+
     // Only whole rows and whole columns are inserted or deleted; a block of cells refuses and nothing changes.
     void blocksAreRefused()
     {

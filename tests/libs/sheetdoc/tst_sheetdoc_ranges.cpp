@@ -202,6 +202,109 @@ private slots:
         QCOMPARE(book.value("borders").toVariant().toStringList(), QStringList({"thin", "thin", "thin"}));
     }
 
+    // Formulas without stored results (as scripts write them) where formulas turn into values: clearing them in
+    // place and copying a sheet by value into another workbook. What the evaluator computes is written; what it
+    // cannot compute stays a formula in place, arrives empty in a copy, and is reported either way.
+    void formulasWithoutResults_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("value"); // as openpyxl reads it back, JSON; empty: not computed
+        QTest::newRow("SUM") << "SUM(A1:A3)" << "6";
+        QTest::newRow("arithmetic") << "A1*2+1" << "3";
+        QTest::newRow("another sheet") << "Two!A1*10" << "70";
+        QTest::newRow("text") << "CONCATENATE(\"n\",A1)" << "\"n1\"";
+        QTest::newRow("TEXT") << "TEXT(A1,\"0.00\")" << "";
+        QTest::newRow("VLOOKUP") << "VLOOKUP(2,A1:B3,2,FALSE)" << "";
+        QTest::newRow("unknown function") << "NOSUCH(A1)" << "";
+    }
+
+    void formulasWithoutResults()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, value);
+        const QString file = path("noresult.xlsx");
+        QFile::remove(file);
+        QVERIFY(SheetDoc::createXlsx(file, {"One", "Two"}));
+        {
+            SheetDoc doc(file);
+            QVERIFY(doc.openSheet(1));
+            QVERIFY(doc.write(1, 1, 7, doc.m_bodyFormat));
+            QVERIFY(doc.openSheet(0));
+            for (int row = 1; row <= 3; ++row)
+                QVERIFY(doc.write(row, 1, row, doc.m_bodyFormat));
+            QVERIFY(doc.m_xlsx->currentWorksheet()->writeFormula(5, 2, Xlsx::CellFormula(formula), Xlsx::Format(),
+                                                                 QVariant()));
+            QVERIFY(doc.save());
+        }
+        const bool computed = !value.isEmpty();
+        const QString cleared = path("cleared.xlsx");
+        const QString copied = path("copied.xlsx");
+        QFile::remove(cleared);
+        QFile::remove(copied);
+        QVERIFY(SheetDoc::createXlsx(copied, {"Base"}));
+        {
+            SheetDoc doc(file);
+            QSignalSpy warnings(&doc, &SheetDoc::signExcelWarning);
+            SheetDoc target(copied);
+            QSignalSpy copyWarnings(&target, &SheetDoc::signExcelWarning);
+            QVERIFY(target.addSheetCopy(&doc, QStringLiteral("One"), QStringLiteral("One")));
+            QVERIFY(target.save());
+            QCOMPARE(copyWarnings.size(), computed ? 0 : 1);
+            if (!computed)
+                QCOMPARE(copyWarnings.at(0).at(0).toString(),
+                         QStringLiteral("文件【noresult.xlsx】工作表【One】单元格B5的公式“=%1”没有保存的结果，也无法计算，"
+                                        "复制为空单元格").arg(formula));
+            warnings.clear();
+            doc.clearFormula();
+            QCOMPARE(warnings.size(), computed ? 0 : 1);
+            if (!computed)
+                QVERIFY(warnings.at(0).at(0).toString().endsWith(QStringLiteral("保留公式")));
+            QVERIFY(doc.saveAs(cleared));
+        }
+        {
+        SHEETDOC_READ_BACK(inPlace, cleared, "print(json.dumps({'B5': wb['One']['B5'].value}))");
+        QCOMPARE(QJsonDocument(QJsonObject{{"B5", inPlace.value("B5")}}).toJson(QJsonDocument::Compact),
+                 QStringLiteral("{\"B5\":%1}").arg(computed ? value : QStringLiteral("\"=") + QString(formula).replace("\"", "\\\"") + "\"").toUtf8());
+        }
+        SHEETDOC_READ_BACK(copy, copied, "print(json.dumps({'B5': wb['One']['B5'].value}))");
+        QCOMPARE(QJsonDocument(QJsonObject{{"B5", copy.value("B5")}}).toJson(QJsonDocument::Compact),
+                 QStringLiteral("{\"B5\":%1}").arg(computed ? value : QStringLiteral("null")).toUtf8());
+    }
+
+    // The xlsx working copy of an xls written by xlwt (which stores no results) keeps the formulas, each with the
+    // result the evaluator computes; one it cannot compute keeps its formula and is reported.
+    void xlsWorkingCopyKeepsFormulas()
+    {
+        const QString xls = path("xlwt-formulas.xls");
+        TABULON_PYTHON(made, QStringLiteral("import sys, xlwt\n"
+                                            "b = xlwt.Workbook(); s = b.add_sheet('S'); t = b.add_sheet('T')\n"
+                                            "for r in range(3): s.write(r, 0, r + 1)\n"
+                                            "t.write(0, 0, 10)\n"
+                                            "s.write(0, 1, xlwt.Formula('SUM(A1:A3)'))\n"
+                                            "s.write(1, 1, xlwt.Formula('A2*T!A1'))\n"
+                                            "s.write(2, 1, xlwt.Formula('\"n\"&A3'))\n"
+                                            "s.write(3, 1, xlwt.Formula('VLOOKUP(2,A1:A3,1,FALSE)'))\n"
+                                            "b.save(sys.argv[1])\n"),
+                       {xls});
+        const QString xlsx = path("xlwt-formulas.xlsx");
+        QFile::remove(xlsx);
+        {
+            SheetDoc doc(xls);
+            QSignalSpy warnings(&doc, &SheetDoc::signExcelWarning);
+            QVERIFY(doc.saveAs(xlsx));
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY(warnings.at(0).at(0).toString().contains(QStringLiteral("单元格B4的公式“=VLOOKUP(2,A1:A3,1,FALSE)”")));
+        }
+        SHEETDOC_READ_BACK(book, xlsx,
+                           "values = openpyxl.load_workbook(sys.argv[1], data_only=True)['S']\n"
+                           "ws = wb['S']\n"
+                           "print(json.dumps({'cells': [[ws.cell(r, 2).value, values.cell(r, 2).value] "
+                           "for r in range(1, 5)]}, ensure_ascii=False))");
+        QCOMPARE(QString::fromUtf8(QJsonDocument(book.value("cells").toArray()).toJson(QJsonDocument::Compact)),
+                 QStringLiteral("[[\"=SUM(A1:A3)\",6],[\"=A2*T!A1\",20],[\"=\\\"n\\\"&A3\",\"n3\"],"
+                                "[\"=VLOOKUP(2,A1:A3,1,FALSE)\",null]]"));
+    }
+
     void images()
     {
         SheetDoc source(TestSupport::testDataDir() + QStringLiteral("/sheetdoc/pictures.xlsx"));

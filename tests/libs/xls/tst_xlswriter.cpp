@@ -576,6 +576,16 @@ private slots:
                                                << "2 5.0 SUM(A1,B2:C3)";
         QTest::newRow("whole column of a larger sheet") << "COUNT(A1:A1048576)" << number << "10" << "COUNT(A:A)"
                                                         << "2 10.0 COUNT(A1:A65536)";
+        QTest::newRow("both ends naming the sheet") << "VLOOKUP(1,Sheet2!$A$8:Sheet2!$B$10,2)" << number << "7"
+                                                  << "VLOOKUP(1,Sheet2!$A$8:$B$10,2)"
+                                                  << "2 7.0 VLOOKUP(1.0,Sheet2!$A$8:$B$10,2.0)";
+        QTest::newRow("both ends naming a quoted sheet") << "SUM('一月'!A1:'一月'!B2)" << number << "2"
+                                                         << "SUM('一月'!A1:B2)" << "2 2.0 !";
+        QTest::newRow("later function as files carry it") << "_xlfn.STDEV.S(A1:A3)" << number << "0.5" << ""
+                                                          << "2 0.5 CALL_ADDIN(\"_xlfn.STDEV.S\",A1:A3)";
+        QTest::newRow("later function with its prefix") << "_xlfn.SUMIFS(A1:A3,B1:B3,\">1\")" << number << "3"
+                                                        << "SUMIFS(A1:A3,B1:B3,\">1\")" << "";
+        QTest::newRow("deleted cells of another sheet") << "Sheet2!#REF!+1" << error << "23" << "" << "";
         QTest::newRow("text result past one record") << "REPT(\"长\",9000)" << text << QString(9000, QChar(0x957F))
                                                       << "" << "";
     }
@@ -630,7 +640,10 @@ private slots:
                 line = line.left(line.indexOf(QLatin1Char('!')) + 1);
             QCOMPARE(line, xlrd);
         } else {
-            QVERIFY(lines[0].startsWith(QStringLiteral("0 3 4 1 '")));
+            // xlrd's cell types: 1 text, 2 number, 4 boolean, 5 error.
+            const int xlrdType = kind == int(Xls::CellKind::Text) ? 1 : kind == int(Xls::CellKind::Number) ? 2
+                : kind == int(Xls::CellKind::Boolean) ? 4 : 5;
+            QVERIFY2(lines[0].startsWith(QStringLiteral("0 3 4 %1 ").arg(xlrdType)), qPrintable(lines[0]));
         }
     }
 
@@ -644,6 +657,7 @@ private slots:
         writer.addDefinedName({"Total", "Data!$A$1:$A$3", -1, false});
         writer.addDefinedName({"Print_Area", "Data!$A$1:$C$3", 0, false});
         writer.addDefinedName({"Local", "'二月'!$B$2", 1, true});
+        writer.addDefinedName({"Gone", "Data!#REF!", -1, false});
         const QString path = m_dir.filePath(QStringLiteral("names.xls"));
         QCOMPARE(writer.save(local(path)), Xls::WriteError::None);
         auto book = Xls::Workbook::open(local(path));
@@ -653,7 +667,7 @@ private slots:
             names << QStringLiteral("%1 %2 %3 %4 %5").arg(QString::fromStdString(name.name)).arg(name.sheet)
                          .arg(name.builtIn).arg(name.hidden).arg(QString::fromStdString(name.formula));
         QCOMPARE(names, QStringList({"Total -1 0 0 Data!$A$1:$A$3", "Print_Area 0 1 0 Data!$A$1:$C$3",
-                                     "Local 1 0 1 '二月'!$B$2"}));
+                                     "Local 1 0 1 '二月'!$B$2", "Gone -1 0 0 Data!#REF!"}));
         for (int s = 0; s < 2; ++s) {
             auto sheet = book->worksheet(s);
             QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
@@ -665,7 +679,7 @@ private slots:
                              "print([(n.name, n.scope, n.hidden, n.result.text) for n in b.name_obj_list])\n",
                        {path});
         QCOMPARE(seen.output.trimmed(), QStringLiteral("[('Total', -1, 0, 'Data!$A$1:$A$3'), ('Print_Area', 0, 0, "
-                                                       "'Data!$A$1:$C$3'), ('Local', 1, 1, '二月!$B$2')]"));
+                                                       "'Data!$A$1:$C$3'), ('Local', 1, 1, '二月!$B$2'), ('Gone', -1, 0, '?')]"));
         Writer unsheeted;
         unsheeted.addSheet("A");
         unsheeted.addDefinedName({"X", "$A$1", -1, false});

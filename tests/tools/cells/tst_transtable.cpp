@@ -32,7 +32,7 @@ wb = openpyxl.Workbook(); a = wb.active; a.title = '表1'
 a['A1'] = 'a1'; a['B2'] = 'b2'
 a['C5'] = 1; a['D5'] = 2; a['C6'] = 3; a['D6'] = 4
 b = wb.create_sheet('表2'); b['A1'] = 'x'; b['B2'] = 'm'; b.merge_cells('B2:D2')
-c = wb.create_sheet('表3'); c['A1'] = 'keep'
+c = wb.create_sheet('表3'); c['A1'] = 'keep'; c['B1'] = '=300+表1!C5'
 wb.save(d + '/t.xlsx')
 wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('长')
 for r in range(20000):
@@ -160,10 +160,12 @@ void TransTableTest::transposesTheChosenSheets_data()
     const QString firstKept = "表1 6 4 [] [('A1', 'a1'), ('B2', 'b2'), ('C5', 1), ('C6', 3), ('D5', 2), ('D6', 4)]";
     const QString second = "表2 2 2 ['B2:B4'] [('A1', 'x'), ('B2', 'm')]";
     const QString third = "表3 1 1 [] [('A1', 'keep')]";
+    // A sheet not transposed is copied as it is: its formulas stay formulas.
+    const QString thirdKept = "表3 1 2 [] [('A1', 'keep'), ('B1', '=300+表1!C5')]";
     QTest::newRow("every sheet") << int(SheetFilterType::AllSheets) << QVector<int>{} << QString()
                                  << QStringList{first, second, third} << QStringList{};
     QTest::newRow("numbers 2 and 9") << int(SheetFilterType::SheetNumber) << QVector<int>{2, 9} << QString()
-                                     << QStringList{firstKept, second, third}
+                                     << QStringList{firstKept, second, thirdKept}
                                      << QStringList{"输入的工作表编号：9，大于当前文件的工作表个数：3"};
     QTest::newRow("names matching nothing") << int(SheetFilterType::SheetName) << QVector<int>{} << "无此表"
                                             << QStringList{} << QStringList{"【t.xlsx】没有匹配到满足条件的工作表，跳过该文件"};

@@ -433,6 +433,9 @@ private slots:
                            sheet->write(2, 2, QStringLiteral("110101199001011234"));
                            sheet->write(3, 2, QStringLiteral("plain"));
                            sheet->writeFormula(1, 5, Xlsx::CellFormula(QStringLiteral("\"0\"&A1")));
+                           // Without stored results: one the engine computes, one it cannot.
+                           sheet->writeFormula(2, 7, Xlsx::CellFormula(QStringLiteral("SUM(A1:A3)")));
+                           sheet->writeFormula(3, 7, Xlsx::CellFormula(QStringLiteral("NA()")));
                        }}});
         const QList<Xlsx::CellRange> list = rangesOf(ranges);
         if (failRead)
@@ -444,12 +447,19 @@ private slots:
         const QJsonObject cells = cellsOf(describe(task.targets.first()), QStringLiteral("Sheet1"));
         const auto cell = [&cells](const char *coordinate) { return cells.value(coordinate).toObject(); };
         if (failRead) {
-            QCOMPARE(task.warnings, QStringList{QStringLiteral("【Sheet1】单元格范围A1:F3读取失败，跳过")});
+            QCOMPARE(task.warnings, QStringList{QStringLiteral("【Sheet1】单元格范围A1:G3读取失败，跳过")});
             QCOMPARE(cell("F2").value("v").toString(), QStringLiteral("=A2*2"));
             QCOMPARE(cell("E1").value("v").toString(), QStringLiteral("=\"0\"&A1"));
             return;
         }
-        QVERIFY(task.warnings.isEmpty());
+        // The formula nothing can compute stays, and the log says so; it is never written as nothing.
+        QCOMPARE(task.warnings, ranges.isEmpty() ? QStringList{QStringLiteral(
+                                                       "文件【a.xlsx】工作表【Sheet1】单元格G3的公式“=NA()”没有保存的结果，"
+                                                       "也无法计算，保留公式")}
+                                                 : QStringList());
+        QCOMPARE(cell("G3").value("v").toString(), QStringLiteral("=NA()"));
+        if (ranges.isEmpty())
+            QCOMPARE(cell("G2").value("v").toDouble(), 6.0);
         QCOMPARE(cell("E1").value("v").toString(), QStringLiteral("01"));
         QCOMPARE(cell("E1").value("nf").toString(), QStringLiteral("@"));
         if (!ranges.isEmpty()) {

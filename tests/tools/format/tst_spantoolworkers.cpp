@@ -157,6 +157,9 @@ private slots:
                 found.append(coordinate + QLatin1Char('=') + value);
         }
         QCOMPARE(found, formulas);
+        // Each formula is stored with the result it gives, as openpyxl's data_only reading shows.
+        if (formulas.contains(QStringLiteral("E2==Sum(C2:C5,D2:D5)")))
+            QCOMPARE(cells.value("E2").toObject().value("d").toDouble(), 308.0);
         // Cells of the column that got no formula keep their numbers.
         QCOMPARE(formulaAt(cells, "E10"), QStringLiteral("510"));
         if (formulas.isEmpty())
@@ -193,7 +196,7 @@ private slots:
         QCOMPARE(formulaAt(cellsOf(book, "S1"), "E2"), QStringLiteral("502"));
     }
 
-    // Unmerging B2:C3 (7) and D5:D6 ("x"), with and without the fill; normal mode also turns formulas into values;
+    // Unmerging B2:C3 (7) and D5:D6 ("x"), with and without the fill; formulas stay formulas in both modes;
     // the saved workbook opens on its first sheet; call mode skips a blank sheet and still saves.
     void spanCancelUnmerges_data()
     {
@@ -222,6 +225,10 @@ private slots:
                         sheet->mergeCells(Xlsx::CellRange("D5:D6"));
                         sheet->write(8, 1, 4);
                         sheet->writeFormula(8, 2, Xlsx::CellFormula(QStringLiteral("A8*2")), Xlsx::Format(), 8);
+                        // Formulas as scripts write them, without results.
+                        sheet->writeFormula(9, 2, Xlsx::CellFormula(QStringLiteral("A8+1")), Xlsx::Format(), QVariant());
+                        sheet->writeFormula(11, 2, Xlsx::CellFormula(QStringLiteral("A8*3")), Xlsx::Format(), QVariant());
+                        sheet->mergeCells(Xlsx::CellRange("B11:C11"));
                     }},
                    {QStringLiteral("Sheet2")}},
                   1);
@@ -246,7 +253,10 @@ private slots:
             QCOMPARE(cell("D5").value("nf").toString(), QStringLiteral("@"));
             QCOMPARE(cell("D6").value("nf").toString(), QStringLiteral("@"));
         }
-        QCOMPARE(cell("B8").value("v").toVariant(), normal ? QVariant(8) : QVariant("=A8*2"));
+        // Formulas stay, in both modes; a merged formula without a stored result fills with what it computes.
+        QCOMPARE(cell("B8").value("v").toVariant(), QVariant("=A8*2"));
+        QCOMPARE(cell("B9").value("v").toVariant(), QVariant("=A8+1"));
+        QCOMPARE(cell("C11").value("v").toVariant(), fill ? QVariant(12) : QVariant());
     }
 
     // Cancelling during the third of five files: the third is saved and closed, then every copy is removed.

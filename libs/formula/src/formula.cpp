@@ -1,11 +1,10 @@
-#include "formula.h"
-
-#include "cells.h"
+#include "formulaevaluator.h"
 
 #include <xlsxcellreference.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QVector>
 
@@ -16,7 +15,7 @@
 #include <cstring>
 #include <functional>
 
-namespace Office {
+namespace Formula {
 
 namespace {
 
@@ -101,6 +100,49 @@ int kindRank(const QVariant &value)
     default:
         return 0;
     }
+}
+
+// A text the suites read as a number in arithmetic: a time ("15:43", "8:05:30 PM"), a date ("2024-3-5",
+// "2024/3/5", with a time after it), a percentage ("50%").
+bool textAsNumber(const QString &text, double &result)
+{
+    static const QRegularExpression time(
+        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}(?:\\.\\d+)?))?(?:\\s*([AaPp])[Mm])?$"));
+    static const QRegularExpression date(QStringLiteral("^(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})(?:\\s+(.+))?$"));
+    const auto timeOf = [](const QString &part, double &fraction) {
+        const QRegularExpressionMatch m = time.match(part);
+        if (!m.hasMatch())
+            return false;
+        int hours = m.captured(1).toInt();
+        const int minutes = m.captured(2).toInt();
+        const double seconds = m.captured(3).toDouble();
+        if (!m.captured(4).isEmpty()) {
+            if (hours < 1 || hours > 12)
+                return false;
+            hours = hours % 12 + (m.captured(4).compare(QLatin1String("p"), Qt::CaseInsensitive) == 0 ? 12 : 0);
+        }
+        if (minutes > 59 || seconds >= 60)
+            return false;
+        fraction = (hours * 3600 + minutes * 60 + seconds) / 86400.0;
+        return true;
+    };
+    if (timeOf(text, result))
+        return true;
+    const QRegularExpressionMatch m = date.match(text);
+    if (m.hasMatch()) {
+        const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        double fraction = 0;
+        if (!day.isValid() || (!m.captured(4).isEmpty() && !timeOf(m.captured(4), fraction)))
+            return false;
+        result = dateToSerial(QDateTime(day, QTime(0, 0))) + fraction;
+        return true;
+    }
+    if (text.endsWith(QLatin1Char('%'))) {
+        bool ok = false;
+        result = text.chopped(1).trimmed().toDouble(&ok) / 100;
+        return ok;
+    }
+    return false;
 }
 
 struct Token
@@ -338,6 +380,12 @@ bool tokenize(const QString &source, QVector<Token> &tokens)
             if (i < n && c != QLatin1Char('=')
                 && (source.at(i) == QLatin1Char('=') || (c == QLatin1Char('<') && source.at(i) == QLatin1Char('>'))))
                 token.text += source.at(i++);
+        } else if (const int prefix = sheetPrefixLength(source, i);
+                   prefix > 0 && source.midRef(i + prefix).startsWith(QLatin1String("#REF!"))) {
+            // Cells of another sheet that were deleted.
+            token.kind = Token::Error;
+            token.text = QStringLiteral("#REF!");
+            i += prefix + 5;
         } else {
             const int length = referenceLength(source, i);
             const int after = i + length;
@@ -370,6 +418,7 @@ struct Value
     bool isRange = false;
     int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
     const Xlsx::Worksheet *sheet = nullptr;
+    QVector<const Xlsx::Worksheet *> sheets = QVector<const Xlsx::Worksheet *>(); // a reference across sheets ('Sheet2:Sheet3'!A1): each of them
 };
 
 class Evaluator
@@ -420,6 +469,8 @@ private:
     {
         if (!value.isRange)
             return value.single;
+        if (value.sheets.size() > 1)
+            return errorText("#VALUE!");
         if (value.firstRow == value.lastRow && value.firstColumn == value.lastColumn)
             return cell(value.sheet, value.firstRow, value.firstColumn);
         if (value.firstColumn == value.lastColumn && row >= value.firstRow && row <= value.lastRow)
@@ -445,6 +496,8 @@ private:
         case QMetaType::QString: {
             bool ok = false;
             result = value.toString().trimmed().toDouble(&ok);
+            if (!ok)
+                ok = textAsNumber(value.toString().trimmed(), result);
             if (!ok)
                 error = errorText("#VALUE!");
             return ok;
@@ -588,8 +641,32 @@ private:
         return value;
     }
 
+    // The sheets from one to another of a span "First:Last", in workbook order; the first of them, or null.
+    const Xlsx::Worksheet *sheetSpan(const QString &name, QVector<const Xlsx::Worksheet *> &span) const
+    {
+        const int colon = name.indexOf(QLatin1Char(':'));
+        const Xlsx::Workbook *book = sheet ? sheet->workbook() : nullptr;
+        if (colon <= 0 || !book)
+            return nullptr;
+        int first = -1, last = -1;
+        for (int i = 0; i < book->sheetCount(); ++i) {
+            if (book->sheet(i)->sheetName() == name.left(colon))
+                first = i;
+            if (book->sheet(i)->sheetName() == name.mid(colon + 1))
+                last = i;
+        }
+        if (first < 0 || last < 0)
+            return nullptr;
+        for (int i = std::min(first, last); i <= std::max(first, last); ++i) {
+            if (const auto *each = dynamic_cast<const Xlsx::Worksheet *>(book->sheet(i)))
+                span.append(each);
+        }
+        return span.isEmpty() ? nullptr : span.first();
+    }
+
     Value reference(const QString &text)
     {
+        QVector<const Xlsx::Worksheet *> span;
         QString address = text;
         const Xlsx::Worksheet *target = sheet;
         const int bang = text.lastIndexOf(QLatin1Char('!'));
@@ -600,8 +677,11 @@ private:
             target = sheet && sheet->workbook() ? dynamic_cast<const Xlsx::Worksheet *>(sheet->workbook()->sheet(name))
                                                 : nullptr;
             address = text.mid(bang + 1);
+            if (!target)
+                target = sheetSpan(name, span);
         }
         Value value;
+        value.sheets = span;
         address.remove(QLatin1Char('$'));
         int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
         const int colon = address.indexOf(QLatin1Char(':'));
@@ -723,14 +803,16 @@ private:
                 visit(arg.single, false);
                 continue;
             }
-            // Beyond the used area every cell is blank: whole columns and rows cost only what the sheet holds.
-            const Xlsx::CellRange used = arg.sheet ? arg.sheet->dimension() : Xlsx::CellRange();
-            if (!used.isValid())
-                continue;
-            const int lastRow = std::min(arg.lastRow, used.lastRow()), lastColumn = std::min(arg.lastColumn, used.lastColumn());
-            for (int r = std::max(arg.firstRow, used.firstRow()); r <= lastRow; ++r)
-                for (int c = std::max(arg.firstColumn, used.firstColumn()); c <= lastColumn; ++c)
-                    visit(cell(arg.sheet, r, c), true);
+            for (const Xlsx::Worksheet *from : arg.sheets.size() > 1 ? arg.sheets : QVector<const Xlsx::Worksheet *>{arg.sheet}) {
+                // Beyond the used area every cell is blank: whole columns and rows cost only what the sheet holds.
+                const Xlsx::CellRange used = from ? from->dimension() : Xlsx::CellRange();
+                if (!used.isValid())
+                    continue;
+                const int lastRow = std::min(arg.lastRow, used.lastRow()), lastColumn = std::min(arg.lastColumn, used.lastColumn());
+                for (int r = std::max(arg.firstRow, used.firstRow()); r <= lastRow; ++r)
+                    for (int c = std::max(arg.firstColumn, used.firstColumn()); c <= lastColumn; ++c)
+                        visit(cell(from, r, c), true);
+            }
         }
     }
 
@@ -1007,4 +1089,4 @@ QString transposeFormula(const QString &formula, int fromRow, int fromColumn, in
     });
 }
 
-} // namespace Office
+} // namespace Formula

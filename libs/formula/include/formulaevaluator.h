@@ -1,0 +1,57 @@
+#pragma once
+// The formula evaluator of both modes: a formula read from a cell is computed as a suite would show it, and a
+// formula copied or filled into other cells has its relative references moved. The common functions are known;
+// a formula using a function or name the evaluator does not know is still a formula, whose result is left to the
+// file's stored one.
+#include <QString>
+#include <QVariant>
+
+namespace Xlsx {
+class Worksheet;
+}
+
+namespace Formula {
+
+// The value of a formula (text with or without "=") placed at (row, column) of a sheet: a double, a QString,
+// a bool, or an error text such as "#DIV/0!". Invalid when the text is no formula at all (a syntax error).
+// `depth` bounds formulas that refer to each other. `unknown` tells that the result rests on a function or name the
+// evaluator does not know (or on a cell whose result is unknown): the value given is then no real result.
+// A reference off the sheet (E0, XFE1) is a syntax error; whole columns and rows ("A:A", "1:3") count their used
+// part. `keepStored`: cells read on the way give the results their file stored (see cellValue).
+QVariant evaluateFormula(const QString &formula, const Xlsx::Worksheet *sheet, int row, int column, int depth = 0,
+                         bool *unknown = nullptr, bool keepStored = false);
+// Called while computing a formula when a cell it reads has no known result.
+void noteUnknownResult();
+// Whether the text (with or without "=") parses as a formula, known functions or not.
+bool isValidFormula(const QString &formula);
+
+// The cell's value: double, QString, bool, an error text, a QDateTime for a date-formatted number (when `dates`),
+// invalid for a blank cell. `depth` counts formulas computing one another. A formula gives the result the file
+// stored when `keepStored` (nothing in its workbook has changed since it was read) and it has one; else it is
+// computed. A formula resting on a function the evaluator does not know gives the stored result, or nothing.
+QVariant cellValue(const Xlsx::Worksheet *sheet, int row, int column, int depth = 0, bool dates = true,
+                   bool keepStored = false);
+// Whether `value`, read from the cell, is a formula's missing result rather than a blank.
+bool cellLacksResult(const Xlsx::Worksheet *sheet, int row, int column, const QVariant &value);
+// The result of the formula cell as a copy by value writes it, in the cell's stored form (a date stays its serial):
+// the result its file stored, else the one the evaluator computes. False, and `value` invalid, when the cell holds a
+// formula without a stored result that the evaluator cannot compute (an unknown function, another workbook): the
+// caller keeps the formula or says so, never writes nothing silently. True for a cell without a formula.
+bool formulaResult(const Xlsx::Worksheet *sheet, int row, int column, QVariant &value);
+
+// A number as the general format shows it (up to 15 significant digits, no trailing zeros).
+QString generalNumberText(double number);
+// The serial number of a date, time or date-time (1900 date system).
+double dateToSerial(const QVariant &value);
+// The date-time of a serial number; times of day (below 1) fall on 1900-01-01, as the Xlsx library reads them.
+QVariant serialToDateTime(double serial);
+
+// The formula with its relative cell references moved by rows and columns; a reference moved off the sheet
+// becomes "#REF!".
+QString shiftFormula(const QString &formula, int rows, int columns);
+// The formula of cell (fromRow, fromColumn) pasted transposed at (toRow, toColumn): a reference relative in both
+// directions keeps its offset with rows and columns exchanged; a partly or wholly absolute one moves as a plain
+// paste moves it.
+QString transposeFormula(const QString &formula, int fromRow, int fromColumn, int toRow, int toColumn);
+
+} // namespace Formula

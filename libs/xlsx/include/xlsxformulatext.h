@@ -1,0 +1,18 @@
+#pragma once
+// A cell's own formula text, shared formulas included.
+#include "xlsx_global.h"
+
+#include <QString>
+
+namespace Xlsx {
+
+class Worksheet;
+
+// The cell's formula text (without "="): for a member of a shared formula, which stores no text, the group's
+// formula moved from its anchor to the cell, as the suites read it. Empty without a formula.
+XLSX_EXPORT QString formulaTextAt(const Worksheet *sheet, int row, int column);
+// The formula text with its references to sheet `oldName` (quoted or not) naming `newName` instead, as a rename
+// rewrites them; references into other workbooks are left alone.
+XLSX_EXPORT QString formulaWithSheetRenamed(const QString &formula, const QString &oldName, const QString &newName);
+
+} // namespace Xlsx
