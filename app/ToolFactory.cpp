@@ -40,6 +40,9 @@
 #include "tools/split/SplitSheetFile.h"
 #include "tools/split/SplitSheetRow.h"
 #include "tools/split/SplitSheetTotal.h"
+#include "tools/stats/AppendSum.h"
+#include "tools/stats/GroupStat.h"
+#include "tools/stats/PivotTable.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -129,6 +132,12 @@ QWidget *createToolPage(const AppInfo &info)
         return new SpanSum(info, nullptr);
     case 61:
         return new DiffColor(info, nullptr);
+    case 40:
+        return new AppendSum(info, nullptr);
+    case 17:
+        return new PivotTable(info, nullptr);
+    case 25:
+        return new GroupStat(info, nullptr);
     default:
         return nullptr;
     }

@@ -19,9 +19,8 @@ ComboBoxStat::ComboBoxStat(QWidget *parent) : QComboBox(parent)
 
     // Connected only now, so a new box shows the first item's text until the choice changes.
     connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
-        static const QStringList functionNames = {QStringLiteral("Sum"), QStringLiteral("Count"),
-                                                  QStringLiteral("Average"), QStringLiteral("Max"),
-                                                  QStringLiteral("Min")};
-        setEditText(index >= 0 && index < functionNames.size() ? functionNames.at(index) : QString());
+        const StatType type = itemData(index).value<StatType>();
+        const bool named = index >= 0 && type != StatType::Custom;
+        setEditText(named ? StatInfo::funcName(type) : QString());
     });
 }

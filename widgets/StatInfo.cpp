@@ -23,6 +23,16 @@ QString StatInfo::typeName(const StatType &type)
     }
 }
 
+QString StatInfo::funcName(const StatType &type)
+{
+    static const char *const names[] = {"Sum",    "Count", "Average", "Max",  "Min",  "SumIf",   "CountIf", "Rank",
+                                        "Median", "Stdev", "StdevP",  "Var",  "VarP", "Max-Min", "Mode",    "TextJoin"};
+    const int index = static_cast<int>(type);
+    if (index < 0 || index >= int(sizeof(names) / sizeof(names[0])))
+        return QString();
+    return QString::fromLatin1(names[index]);
+}
+
 QVariant StatInfo::calculate(const QList<QVariant> &values, const StatType &type)
 {
     if (type == StatType::Count || type == StatType::CountIf) {

@@ -32,6 +32,9 @@ struct StatInfo
 
     // The display text ("合计", "计数"...); "自定义" for a custom or unknown statistic.
     static QString typeName(const StatType &type);
+    // The spreadsheet function name ("Sum", "Count", "Max-Min"...); empty for a custom or unknown statistic, whose
+    // name is what the user typed.
+    static QString funcName(const StatType &type);
     // Computes Sum, Count, Average, Max, Min and MaxMin (and SumIf, CountIf as Sum, Count) over cell values; an
     // invalid QVariant for the other statistics and when no value takes part.
     static QVariant calculate(const QList<QVariant> &values, const StatType &type);

@@ -299,6 +299,52 @@ QImage autoHeadPicture()
     return img;
 }
 
+// The totals tool's examples: a small sheet with a total row under its data, or a total column beside it, the
+// totals in bold between borders.
+QImage totalsPicture(bool row)
+{
+    QImage img(300, 230, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font(glyphFamily);
+    font.setPixelSize(13);
+    const QStringList heads = {QStringLiteral("姓名"), QStringLiteral("一月"), QStringLiteral("二月"),
+                               QStringLiteral("三月")};
+    const QList<QList<int>> values = {{12, 30, 25}, {18, 22, 40}, {9, 15, 21}, {27, 11, 16}};
+    const int columns = row ? 4 : 5;
+    const int rows = row ? 6 : 5;
+    const double w = 56, h = 28, x0 = (300 - columns * w) / 2, y0 = (230 - rows * h) / 2;
+    const QColor head("#D6EAF8"), total("#FDEBD0");
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QRectF cell(x0 + c * w, y0 + r * h, w, h);
+            const bool isTotal = row ? r == rows - 1 : c == columns - 1;
+            p.setPen(QPen(QColor("#8899AA"), 1));
+            p.setBrush(r == 0 ? head : isTotal ? total : QColor(Qt::white));
+            p.drawRect(cell);
+            QString text;
+            if (r == 0)
+                text = c < 4 ? heads.at(c) : QStringLiteral("合计");
+            else if (row && r == rows - 1)
+                text = c == 0 ? QStringLiteral("合计") : QString::number(values[0][c - 1] + values[1][c - 1]
+                                                                          + values[2][c - 1] + values[3][c - 1]);
+            else if (c == 0)
+                text = QStringLiteral("员工%1").arg(r);
+            else if (c < 4)
+                text = QString::number(values[r - 1][c - 1]);
+            else
+                text = QString::number(values[r - 1][0] + values[r - 1][1] + values[r - 1][2]);
+            QFont cellFont = font;
+            cellFont.setBold(isTotal || r == 0);
+            p.setFont(cellFont);
+            p.setPen(isTotal ? QColor("#C0392B") : ink);
+            p.drawText(cell, Qt::AlignCenter, text);
+        }
+    }
+    return img;
+}
+
 struct Tool {
     const char *name;
     const char *glyph;
@@ -465,6 +511,8 @@ int main(int argc, char **argv)
     for (int mode = 1; mode <= 3; ++mode)
         save(mergeMode(mode), QStringLiteral("images/desc/unionType%1.png").arg(mode));
     save(autoHeadPicture(), QStringLiteral("images/desc/AutoHead.png"));
+    save(totalsPicture(true), QStringLiteral("images/desc/AppendRows.png"));
+    save(totalsPicture(false), QStringLiteral("images/desc/AppendColumns.png"));
 
     save(logo(64), QStringLiteral("Tabulon.png"));
     QImage picture = welcomePicture();

@@ -72,6 +72,14 @@ private slots:
         QCOMPARE(StatInfo::typeName(StatType::StdevP), QStringLiteral("总体标准差"));
         QCOMPARE(StatInfo::typeName(StatType::Custom), QStringLiteral("自定义"));
         QCOMPARE(StatInfo::typeName(StatType(99)), QStringLiteral("自定义"));
+        // The function names the totals write, with the custom and unknown ones left to the user.
+        const QStringList names{"Sum",    "Count", "Average", "Max",  "Min",  "SumIf",   "CountIf", "Rank",
+                                "Median", "Stdev", "StdevP",  "Var",  "VarP", "Max-Min", "Mode",    "TextJoin"};
+        for (int type = 0; type < names.size(); ++type)
+            QCOMPARE(StatInfo::funcName(StatType(type)), names.at(type));
+        QVERIFY(StatInfo::funcName(StatType::Custom).isEmpty());
+        QVERIFY(StatInfo::funcName(StatType(99)).isEmpty());
+        QVERIFY(StatInfo::funcName(StatType(-1)).isEmpty());
         const StatInfo info;
         QCOMPARE(info.col, 1);
         QCOMPARE(info.type, StatType::SumIf);

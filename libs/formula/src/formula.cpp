@@ -1022,6 +1022,13 @@ bool isValidFormula(const QString &formula)
     return evaluateFormula(formula, nullptr, 1, 1, 0).isValid();
 }
 
+QVariant formulaResult(const QString &formula, const Xlsx::Worksheet *sheet, int row, int column)
+{
+    bool unknown = false;
+    const QVariant result = evaluateFormula(formula, sheet, row, column, 0, &unknown);
+    return unknown ? QVariant() : result;
+}
+
 namespace {
 
 // Rewrites every cell reference outside quoted text by `move` (row, column, row absolute, column absolute) ->

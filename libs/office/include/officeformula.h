@@ -18,4 +18,9 @@ OFFICE_EXPORT bool isValidFormula(const QString &formula);
 // know, or is no formula.
 OFFICE_EXPORT QVariant formulaResultAt(const QString &formula, const Xlsx::Worksheet *sheet, int row, int column);
 
+// The result a suite shows for the formula (with or without "=") placed at (row, column) of the sheet: a number,
+// a text, a bool or an error text such as "#DIV/0!". Invalid when the text is no formula, or when its result rests
+// on a function or name the engine does not know: a file then stores no result for it.
+OFFICE_EXPORT QVariant formulaResult(const QString &formula, const Xlsx::Worksheet *sheet, int row, int column);
+
 } // namespace Office

@@ -73,6 +73,7 @@ const Member *Range::member(QLatin1String name) const
         {"MergeCells", OFFICE_GET(Range, mergeCells), OFFICE_SET(Range, setMergeCells)},
         {"MergeArea", OFFICE_GET(Range, mergeArea), nullptr},
         {"HorizontalAlignment", OFFICE_GET(Range, horizontalAlignment), OFFICE_SET(Range, setHorizontalAlignment)},
+        {"VerticalAlignment", OFFICE_GET(Range, verticalAlignment), OFFICE_SET(Range, setVerticalAlignment)},
         {"WrapText", OFFICE_GET(Range, wrapText), OFFICE_SET(Range, setWrapText)},
         {"Font", OFFICE_GET(Range, font), nullptr},
         {"Interior", OFFICE_GET(Range, interior), nullptr},
@@ -418,6 +419,16 @@ const QList<QPair<int, Xlsx::Format::HorizontalAlignment>> &horizontalAlignments
     return table;
 }
 
+const QList<QPair<int, Xlsx::Format::VerticalAlignment>> &verticalAlignments()
+{
+    static const QList<QPair<int, Xlsx::Format::VerticalAlignment>> table = {
+        {-4160, Xlsx::Format::AlignTop},      {-4108, Xlsx::Format::AlignVCenter},
+        {-4107, Xlsx::Format::AlignBottom},   {-4130, Xlsx::Format::AlignVJustify},
+        {-4117, Xlsx::Format::AlignVDistributed},
+    };
+    return table;
+}
+
 } // namespace
 
 Reply Range::horizontalAlignment(const QVariantList &)
@@ -440,6 +451,30 @@ bool Range::setHorizontalAlignment(const QVariant &value)
     for (const auto &entry : horizontalAlignments()) {
         if (entry.first == constant)
             return changeFormat([&](Xlsx::Format &format, int, int) { format.setHorizontalAlignment(entry.second); });
+    }
+    return false;
+}
+
+Reply Range::verticalAlignment(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    const Xlsx::Format::VerticalAlignment alignment = topLeftFormat().verticalAlignment();
+    for (const auto &entry : verticalAlignments())
+        if (entry.second == alignment)
+            return Reply(entry.first);
+    return Reply(-4107);
+}
+
+bool Range::setVerticalAlignment(const QVariant &value)
+{
+    bool ok = false;
+    const int constant = value.toInt(&ok);
+    if (!alive() || !ok)
+        return false;
+    for (const auto &entry : verticalAlignments()) {
+        if (entry.first == constant)
+            return changeFormat([&](Xlsx::Format &format, int, int) { format.setVerticalAlignment(entry.second); });
     }
     return false;
 }

@@ -72,6 +72,10 @@ public:
     // -4130 justify, 7 centre across the selection, -4117 distributed); read from the top-left cell.
     Reply horizontalAlignment(const QVariantList &args);
     bool setHorizontalAlignment(const QVariant &value);
+    // "VerticalAlignment" by the suites' constants (-4160 top, -4108 centre, -4107 bottom, -4130 justify, -4117
+    // distributed); read from the top-left cell.
+    Reply verticalAlignment(const QVariantList &args);
+    bool setVerticalAlignment(const QVariant &value);
     // "WrapText": whether the cells' text wraps; read from the top-left cell.
     Reply wrapText(const QVariantList &args);
     bool setWrapText(const QVariant &value);

@@ -1,0 +1,346 @@
+#include "tools/stats/GroupStat.h"
+
+#include "Base/Prompt.h"
+#include "tools/stats/GroupStatDialog.h"
+
+#include <GridStore.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+const QString waitText = QStringLiteral("请等待当前任务完成");
+
+struct Entry
+{
+    const char *text;
+    StatType type;
+    const char *tip;
+};
+
+const Entry mainEntries[] = {
+    {"分组计数", StatType::CountIf,
+     "对数据分组后，指定列统计计数，注意：并不是计算行数，点击哪一列，就计数哪一列，选项可设置是否统计空白单元格"},
+    {"分组求和", StatType::SumIf, "对数据分组后，指定列统计合计，计算时：累加数字单元格和文本型数字，跳过文字单元格"},
+    {"分组平均值", StatType::Average, "对数据分组后，指定列统计平均值，选项可设置空白单元格和文字单元格视为零"},
+    {"分组最大值", StatType::Max, "对数据分组后，指定列寻找最大值，参与判断的有：数字单元格和文本型数字"},
+    {"分组最小值", StatType::Min, "对数据分组后，指定列寻找最小值，参与判断的有：数字单元格和文本型数字"},
+};
+
+const Entry moreEntries[] = {
+    {"分组排名", StatType::Rank, "对数据分组后，指定列计算排名，参与判断的有：数字单元格和文本型数字"},
+    {"分组中位数", StatType::Median,
+     "对数据分组后，指定列计算中位数，参与判断的有：数字单元格和文本型数字\n当数据个数为奇数时，中位数=有序列表最中间的数\n"
+     "当数据个数为偶数时，中位数=有序列表最中间的两个数的平均值"},
+    {"总体方差", StatType::VarP, "对数据分组后，指定列计算方差，选项可设置空白单元格和文字单元格视为零\n分母为数据个数n"},
+    {"总体标准差", StatType::StdevP,
+     "对数据分组后，指定列计算标准差，选项可设置空白单元格和文字单元格视为零\n分母为数据个数n"},
+    {"样本方差", StatType::Var, "对数据分组后，指定列计算方差，选项可设置空白单元格和文字单元格视为零\n分母为数据个数n-1"},
+    {"样本标准差", StatType::Stdev,
+     "对数据分组后，指定列计算标准差，选项可设置空白单元格和文字单元格视为零\n分母为数据个数n-1"},
+    {"分组极差", StatType::MaxMin, "对数据分组后，指定列计算最大值与最小值之差，参与统计的有：数字单元格和文本型数字"},
+    {"分组众数", StatType::Mode, "对数据分组后，指定列寻找出现最多次的数，参与统计的有：数字单元格和文本型数字"},
+    {"文本拼接", StatType::TextJoin, "对数据分组后，对分组内的单元格用指定符号拼接（自动跳过空白单元格）"},
+};
+
+} // namespace
+
+GroupStat::GroupStat(const AppInfo &appInfo, QWidget *parent)
+    : ExcelBaseView(appInfo, parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    registerStatTypes();
+    GroupStatInfo::registerMetaTypes();
+    qRegisterMetaType<GroupStatTable>("GroupStatTable");
+    qRegisterMetaType<GroupStatResult>("GroupStatResult");
+    pushButtonExport->setText(QStringLiteral("导出"));
+    connect(worker, &WorkerView::importFinished, this, [this] {
+        groupCols.clear();
+        refreshGroupLabel();
+    });
+
+    pushButtonSet = new QPushButton(QStringLiteral("设置"), this);
+    pushButtonSet->setObjectName(QStringLiteral("pushButtonSet"));
+    pushButtonSet->setIcon(QIcon(QStringLiteral(":/images/button/trans.png")));
+    insertStatusWidget(3, pushButtonSet);
+    connect(pushButtonSet, &QPushButton::clicked, this, &GroupStat::openSettings);
+
+    aboutList.append({QStringLiteral("功能说明"),
+                      {QStringLiteral("1、导入的原始表格的第一行必须是标题行。"),
+                       QStringLiteral("2、表格导入完成后，在标题栏右键设置分组的列，支持多列作为分组条件。"),
+                       QStringLiteral("3、设置好分组列后，再使用分组计数功能或分组求和功能。"),
+                       QStringLiteral("4、选项设置含义和各种统计方法含义可到公众号查看本功能详细说明。"),
+                       QStringLiteral("5、本功能优势在于可用于几万行、几十万行以上大数据量的快速分组统计。")}});
+    ExcelBaseView::getAboutList();
+}
+
+GroupStat::~GroupStat()
+{
+    release();
+}
+
+void GroupStat::openSettings()
+{
+    auto *dialog = new GroupStatDialog(info, this);
+    connect(dialog, &GroupStatDialog::signalOnDialogAccept, this, [this](GroupStatInfo accepted) { info = accepted; });
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void GroupStat::refreshGroupLabel()
+{
+    QStringList titles;
+    for (const int column : qAsConst(groupCols))
+        titles.append(model->headText(column));
+    labelMessage->setText(QStringLiteral("分组列：") + titles.join(QStringLiteral("、")));
+}
+
+bool GroupStat::refusesWhileRunning()
+{
+    if (!isRunning)
+        return false;
+    Prompt::information(this, QStringLiteral("提示"), waitText);
+    return true;
+}
+
+void GroupStat::slotOnHeadViewMenu(QPoint pos)
+{
+    if (isTransferring())
+        return;
+    QHeaderView *header = tableView->horizontalHeader();
+    const int col = header->logicalIndexAt(pos.x());
+    if (col < 0 || col >= model->columnCount())
+        return;
+    if (model->rowCount() < 2) {
+        Prompt::information(this, QStringLiteral("提示"), QStringLiteral("请先拖入表格文件到窗口加载数据"));
+        return;
+    }
+    if (refusesWhileRunning())
+        return;
+
+    auto *menu = new QMenu(header);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setToolTipsVisible(true);
+    connect(menu->addAction(QStringLiteral("设为分组列")), &QAction::triggered, this, [this, col] {
+        if (groupCols.contains(col))
+            return;
+        groupCols.append(col);
+        std::sort(groupCols.begin(), groupCols.end());
+        info.sorted = false;
+        refreshGroupLabel();
+    });
+    connect(menu->addAction(QStringLiteral("重置分组列")), &QAction::triggered, this, [this] {
+        groupCols.clear();
+        info.sorted = false;
+        refreshGroupLabel();
+    });
+    const auto addEntry = [this, col](QMenu *target, const Entry &entry) {
+        QAction *action = target->addAction(QString::fromUtf8(entry.text));
+        action->setToolTip(QString::fromUtf8(entry.tip));
+        const StatType type = entry.type;
+        const QString text = action->text();
+        connect(action, &QAction::triggered, this, [this, type, col, text] { slotOnMenuClicked(type, col, text); });
+    };
+    for (const Entry &entry : mainEntries)
+        addEntry(menu, entry);
+    QMenu *more = menu->addMenu(QStringLiteral("更多统计"));
+    more->setToolTipsVisible(true);
+    for (const Entry &entry : moreEntries)
+        addEntry(more, entry);
+    connect(menu->addAction(QStringLiteral("删除该列")), &QAction::triggered, this, [this, col] {
+        if (isRunning || col >= model->columnCount())
+            return;
+        if (Prompt::question(this, QStringLiteral("提示"), QStringLiteral("确定删除第%1列吗？").arg(col + 1),
+                             QMessageBox::Ok | QMessageBox::Cancel)
+            != QMessageBox::Ok)
+            return;
+        QList<int> kept;
+        for (const int column : qAsConst(groupCols)) {
+            if (column != col)
+                kept.append(column > col ? column - 1 : column);
+        }
+        groupCols = kept;
+        model->removeColumns(col, 1);
+        refreshGroupLabel();
+    });
+    menu->popup(QCursor::pos());
+}
+
+void GroupStat::slotOnMenuClicked(StatType workType, int col, QString actionName)
+{
+    if (refusesWhileRunning())
+        return;
+    if (groupCols.isEmpty()) {
+        Prompt::information(this, QStringLiteral("提示"), QStringLiteral("请在界面上方标题栏位置右键设置分组的列"));
+        return;
+    }
+    const QString title = model->headText(col);
+    const int insertCol = col + 1;
+    model->insertColumns(insertCol, 1);
+    model->setHeadText(insertCol, QStringLiteral("【%1】").arg(title) + actionName);
+    tableView->setColumnWidth(insertCol, 15 * title.size() + 25 * actionName.size());
+    for (int &column : groupCols) {
+        if (column >= insertCol)
+            ++column;
+    }
+    if (info.sorted) {
+        slotOnDialogAccept(info, workType, col, insertCol);
+        return;
+    }
+    auto *dialog = new GroupStatDialog(info, this);
+    connect(dialog, &GroupStatDialog::signalOnDialogAccept, this,
+            [this, workType, col, insertCol](GroupStatInfo accepted) {
+                slotOnDialogAccept(accepted, workType, col, insertCol);
+            });
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void GroupStat::slotOnDialogAccept(GroupStatInfo accepted, StatType workType, int numCol, int insertCol)
+{
+    if (refusesWhileRunning() || isTransferring())
+        return;
+    info = accepted;
+    if (!info.sorted && !groupCols.isEmpty()) {
+        // One model reset before the task: the worker never touches the shown table. Merged result cells of earlier
+        // statistics no longer match the moved rows.
+        tableView->clearSpans();
+        if (groupCols.size() == 1)
+            model->sort(groupCols.first(), Qt::AscendingOrder);
+        else
+            model->sortByColumns(groupCols, Qt::AscendingOrder);
+    }
+    GroupStatTable table;
+    const int rows = model->rowCount();
+    table.keys.reserve(rows);
+    table.values.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        QVariantList key;
+        key.reserve(groupCols.size());
+        for (const int column : qAsConst(groupCols))
+            key.append(model->data(row, column, Qt::DisplayRole));
+        table.keys.append(key);
+        table.values.append(model->data(row, numCol, Qt::DisplayRole));
+    }
+    m_workType = workType;
+    m_insertCol = insertCol;
+    launchWorker(&GroupStat::signalToGroupStat, &WorkerGroupStat::slotToGroupStat, table, info, workType);
+}
+
+void GroupStat::startWorker(Worker *taskWorker, QThread *thread)
+{
+    m_task = taskWorker;
+    m_thread = thread;
+    connect(taskWorker, &Worker::workerComplete, progressBar, &QProgressBar::setValue);
+    connect(taskWorker, &Worker::workerMessage, labelMessage, &QLabel::setText);
+    connect(static_cast<WorkerGroupStat *>(taskWorker), &WorkerGroupStat::groupFinished, this,
+            [this](const GroupStatResult &result) { finish(result, m_workType, m_insertCol); });
+    connect(taskWorker, &Worker::workerOnError, this, [this](const QString &text) {
+        release();
+        progressBar->hide();
+        refreshGroupLabel();
+        Prompt::warning(this, QStringLiteral("提示"), text);
+    });
+    isRunning = true;
+    labelMessage->clear();
+    progressBar->setValue(0);
+    progressBar->show();
+    thread->start(QThread::InheritPriority);
+}
+
+void GroupStat::release()
+{
+    if (m_task)
+        m_task->stop();
+    if (m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+        m_thread->deleteLater();
+    }
+    if (m_task)
+        m_task->deleteLater();
+    m_thread = nullptr;
+    m_task = nullptr;
+    isRunning = false;
+}
+
+void GroupStat::finish(const GroupStatResult &result, StatType workType, int insertCol)
+{
+    if (!isRunning)
+        return;
+    const int rows = qMin(model->rowCount(), result.results.size());
+    if (insertCol >= 0 && insertCol < model->columnCount() && rows > 0) {
+        // Written cell by cell without a notice each, then announced once.
+        for (int row = 0; row < rows; ++row) {
+            GridCell *cell = model->item(row, insertCol);
+            if (!cell)
+                continue;
+            if (result.results.at(row).isValid())
+                cell->value = result.results.at(row);
+            if (result.centred.at(row))
+                cell->alignment = Qt::AlignCenter;
+        }
+        emit model->dataChanged(model->index(0, insertCol), model->index(rows - 1, insertCol));
+        if (info.mergeCells && workType != StatType::Rank) {
+            for (const RowTeam &run : result.runs)
+                tableView->setSpan(run.first, insertCol, run.last - run.first + 1, 1);
+        }
+    }
+    release();
+    progressBar->hide();
+    info.sorted = true;
+    refreshGroupLabel();
+    Prompt::information(this, QStringLiteral("提示"), QStringLiteral("完成"));
+}
+
+void GroupStat::slotOnPushButtonImportClicked()
+{
+    if (refusesWhileRunning())
+        return;
+    groupCols.clear();
+    refreshGroupLabel();
+    ExcelBaseView::slotOnPushButtonImportClicked();
+}
+
+void GroupStat::slotOnPushButtonExportClicked()
+{
+    if (refusesWhileRunning())
+        return;
+    ExcelBaseView::slotOnPushButtonExportClicked();
+}
+
+void GroupStat::slotOnPushButtonClearClicked()
+{
+    if (refusesWhileRunning())
+        return;
+    ExcelBaseView::slotOnPushButtonClearClicked();
+    groupCols.clear();
+    refreshGroupLabel();
+}
+
+void GroupStat::dropEvent(QDropEvent *event)
+{
+    if (refusesWhileRunning())
+        return;
+    ExcelBaseView::dropEvent(event);
+    groupCols.clear();
+    refreshGroupLabel();
+}
+
+void GroupStat::closeEvent(QCloseEvent *event)
+{
+    // A statistic in progress is stopped and waited for: its worker never outlives the page's table.
+    release();
+    ExcelBaseView::closeEvent(event);
+}

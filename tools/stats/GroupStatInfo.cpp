@@ -1,0 +1,6 @@
+#include "tools/stats/GroupStatInfo.h"
+
+void GroupStatInfo::registerMetaTypes()
+{
+    qRegisterMetaType<GroupStatInfo>("GroupStatInfo");
+}

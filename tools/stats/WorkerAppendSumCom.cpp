@@ -1,0 +1,187 @@
+#include "tools/stats/WorkerAppendSumCom.h"
+
+#include "tools/sheets/WorkbookBatch.h"
+#include "workers/TextFunctions.h"
+
+#include <xlsxcellrange.h>
+
+#include <QAxObject>
+#include <QColor>
+
+using WorkbookBatch::Verdict;
+
+namespace {
+
+QString rangeText(int firstRow, int firstCol, int lastRow, int lastCol)
+{
+    return Xlsx::CellRange(firstRow, firstCol, lastRow, lastCol).toString();
+}
+
+QString cellText(int row, int col)
+{
+    return columnToLetters(col) + QString::number(row);
+}
+
+} // namespace
+
+WorkerAppendSumCom::WorkerAppendSumCom(QObject *parent)
+    : WorkerCom(parent)
+{
+}
+
+void WorkerAppendSumCom::slotToAppendSum(QStringList filePathListImport, QStringList filePathListExport,
+                                         QString directory, bool isCover, SheetFilterInfo sheetFilter,
+                                         AppendSumInfo appendSumInfo)
+{
+    m_info = appendSumInfo;
+    WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.activateFirstChosen = true;
+    loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
+    // An overwritten workbook whose totals a cancel interrupted is closed unsaved: it stays as it was.
+    loop.work = [this, &loop, isCover](WorkbookBatch::ComBook &book) {
+        const Verdict verdict = loop.workSheetBySheet(book);
+        return verdict == Verdict::Go && isCover && !running ? Verdict::Skip : verdict;
+    };
+    loop.workOnSheet = [this](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
+        const QString sheetName = sheet->property("Name").toString();
+        if (sheet->property("Visible").toInt() != -1) { // hidden or very hidden
+            emit workerWarning(QStringLiteral("跳过隐藏的工作表【%1】").arg(sheetName));
+            return Verdict::Go;
+        }
+        int lastRow = 0;
+        int lastCol = 0;
+        getUsedRange(sheet, lastRow, lastCol, false);
+        if (lastRow < 1 || lastCol < 1) {
+            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
+            return Verdict::Go;
+        }
+        emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3").arg(sheetName).arg(lastRow).arg(lastCol));
+        bool goOn = true;
+        if (m_info.appendType == 1)
+            goOn = totalRow(sheet, book.name, sheetName, lastRow, lastCol);
+        else if (m_info.appendType == 2)
+            goOn = totalColumn(sheet, book.name, sheetName, lastRow, lastCol);
+        return goOn ? Verdict::Go : Verdict::Stop;
+    };
+    loop.run();
+}
+
+bool WorkerAppendSumCom::formatTotals(QAxObject *range, const QString &what, const QString &fileName,
+                                      const QString &sheetName, const QString &rangeText)
+{
+    const QString where = fileName + QLatin1Char('\n') + sheetName + QLatin1Char('\n') + rangeText;
+    if (!setBorders(range)) {
+        emit workerOnError(QStringLiteral("设置合计%1边框样式失败：\n").arg(what) + where);
+        return false;
+    }
+    if (m_info.bold && !setFontBold(range, true)) {
+        emit workerOnError(QStringLiteral("设置合计%1加粗样式失败：\n").arg(what) + where);
+        return false;
+    }
+    setFontColor(range, QColor(m_info.color));
+    setComProperty(range, "HorizontalAlignment", m_info.horAlign);
+    setComProperty(range, "VerticalAlignment", m_info.verAlign);
+    return true;
+}
+
+bool WorkerAppendSumCom::totalRow(QAxObject *sheet, const QString &fileName, const QString &sheetName, int lastRow,
+                                  int lastCol)
+{
+    const int row = lastRow + 1;
+    const QString text = rangeText(row, 1, row, lastCol);
+    QAxObject *range = sheet->querySubObject("Range(const QString &)", text);
+    const bool formatted = range && formatTotals(range, QStringLiteral("行"), fileName, sheetName, text);
+    delete range;
+    if (!formatted) {
+        if (!range)
+            emit workerOnError(QStringLiteral("设置合计行边框样式失败：\n") + fileName + QLatin1Char('\n') + sheetName
+                               + QLatin1Char('\n') + text);
+        return false;
+    }
+    setRowHeight(sheet, row, 24.0);
+
+    int minCol = 9999;
+    QList<StatType> written;
+    for (const StatInfo &stat : qAsConst(m_info.columnStats)) {
+        if (!running)
+            break;
+        written.append(stat.type);
+        minCol = qMin(minCol, stat.col);
+        const QString formula = QStringLiteral("=%1(%2)").arg(StatInfo::funcName(stat.type),
+                                                              rangeText(m_info.firstRow, stat.col, lastRow, stat.col));
+        if (QAxObject *cell = sheet->querySubObject("Range(const QString &)", cellText(row, stat.col))) {
+            setComProperty(cell, "Formula", formula);
+            delete cell;
+        }
+    }
+    if (!written.isEmpty() && minCol > 1 && written.count(written.first()) == written.size()) {
+        if (QAxObject *label = sheet->querySubObject("Range(const QString &)", cellText(row, minCol - 1))) {
+            setValue(label, StatInfo::typeName(written.first()));
+            delete label;
+        }
+    }
+    return true;
+}
+
+bool WorkerAppendSumCom::totalColumn(QAxObject *sheet, const QString &fileName, const QString &sheetName,
+                                     int lastRow, int lastCol)
+{
+    const int column = lastCol + 1;
+    const int firstRow = qMax(1, m_info.firstRow);
+    const QString text = rangeText(qMax(1, m_info.firstRow - 1), column, lastRow, column);
+    QAxObject *range = sheet->querySubObject("Range(const QString &)", text);
+    const bool formatted = range && formatTotals(range, QStringLiteral("列"), fileName, sheetName, text);
+    delete range;
+    if (!formatted) {
+        if (!range)
+            emit workerOnError(QStringLiteral("设置合计列边框样式失败：\n") + fileName + QLatin1Char('\n') + sheetName
+                               + QLatin1Char('\n') + text);
+        return false;
+    }
+
+    for (int row = firstRow; row <= lastRow; ++row) {
+        if (!running)
+            break;
+        QAxObject *cell = sheet->querySubObject("Range(const QString &)", cellText(row, column));
+        if (!cell)
+            continue;
+        if (getText(cell).isEmpty()) {
+            setComProperty(cell, "Formula",
+                           QStringLiteral("=%1(%2)").arg(m_info.funcName, rangeText(row, m_info.firstCol, row, lastCol)));
+        }
+        delete cell;
+    }
+    if (m_info.firstRow > 1) {
+        if (QAxObject *label = sheet->querySubObject("Range(const QString &)", cellText(m_info.firstRow - 1, column))) {
+            setValue(label, StatInfo::typeName(m_info.statType));
+            delete label;
+        }
+    }
+    // A title block that ends on the row above the label and on the last column spans the total column too.
+    for (int row = 1; row <= m_info.firstRow - 2; ++row) {
+        for (int col = 1; col <= lastCol; ++col) {
+            QAxObject *cell = sheet->querySubObject("Cells(int, int)", row, col);
+            if (!cell)
+                continue;
+            if (cell->property("MergeCells").toBool()) {
+                QAxObject *area = cell->querySubObject("MergeArea");
+                QAxObject *rows = area ? area->querySubObject("Rows") : nullptr;
+                QAxObject *cols = area ? area->querySubObject("Columns") : nullptr;
+                const int height = rows ? rows->property("Count").toInt() : 0;
+                const int width = cols ? cols->property("Count").toInt() : 0;
+                delete rows;
+                delete cols;
+                delete area;
+                if (row + height == m_info.firstRow - 1 && col + width - 1 == lastCol)
+                    mergeCells(sheet, row, col, m_info.firstRow - 2, lastCol + 1);
+            }
+            delete cell;
+        }
+    }
+    if (QAxObject *last = sheet->querySubObject("Columns(int)", lastCol)) {
+        const double width = last->property("ColumnWidth").toDouble();
+        delete last;
+        setColumnWidth(sheet, column, width + 2);
+    }
+    return true;
+}

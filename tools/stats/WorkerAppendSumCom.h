@@ -1,0 +1,28 @@
+#pragma once
+// Totals in call mode: the office suite writes the formulas, formats the total row or column and computes it; an
+// xls workbook stays xls.
+#include "tools/stats/AppendSumInfo.h"
+#include "widgets/SheetFilterInfo.h"
+#include "workers/WorkerCom.h"
+
+class WorkerAppendSumCom : public WorkerCom
+{
+    Q_OBJECT
+
+public:
+    explicit WorkerAppendSumCom(QObject *parent = nullptr);
+
+public slots:
+    void slotToAppendSum(QStringList filePathListImport, QStringList filePathListExport, QString directory,
+                         bool isCover, SheetFilterInfo sheetFilter, AppendSumInfo appendSumInfo);
+
+private:
+    // The steps of one sheet; false when the task is to stop (the error has been reported).
+    bool totalRow(QAxObject *sheet, const QString &fileName, const QString &sheetName, int lastRow, int lastCol);
+    bool totalColumn(QAxObject *sheet, const QString &fileName, const QString &sheetName, int lastRow, int lastCol);
+    // Borders, bold, colour and alignment of the total range; false when borders or bold fail.
+    bool formatTotals(QAxObject *range, const QString &what, const QString &fileName, const QString &sheetName,
+                      const QString &rangeText);
+
+    AppendSumInfo m_info;
+};

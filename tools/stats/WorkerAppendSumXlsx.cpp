@@ -1,0 +1,156 @@
+#include "tools/stats/WorkerAppendSumXlsx.h"
+
+#include "tools/sheets/WorkbookBatch.h"
+#include "workers/TextFunctions.h"
+
+#include <SheetDoc.h>
+#include <officeformula.h>
+#include <xlsxcellformula.h>
+#include <xlsxcellrange.h>
+#include <xlsxdocument.h>
+#include <xlsxworkbook.h>
+#include <xlsxworksheet.h>
+
+#include <QColor>
+
+using WorkbookBatch::Verdict;
+
+namespace {
+
+QString rangeText(int firstRow, int firstCol, int lastRow, int lastCol)
+{
+    return Xlsx::CellRange(firstRow, firstCol, lastRow, lastCol).toString();
+}
+
+Xlsx::Format formatOf(const AppendSumInfo &info)
+{
+    Xlsx::Format format;
+    format.setFontSize(11);
+    format.setFontBold(info.bold);
+    format.setFontColor(QColor(info.color));
+    format.setBorderStyle(Xlsx::Format::BorderThin);
+    switch (info.horAlign) {
+    case -4108: format.setHorizontalAlignment(Xlsx::Format::AlignHCenter); break;
+    case -4131: format.setHorizontalAlignment(Xlsx::Format::AlignLeft); break;
+    case -4152: format.setHorizontalAlignment(Xlsx::Format::AlignRight); break;
+    case -4130: format.setHorizontalAlignment(Xlsx::Format::AlignHJustify); break;
+    default: break;
+    }
+    switch (info.verAlign) {
+    case -4108: format.setVerticalAlignment(Xlsx::Format::AlignVCenter); break;
+    case -4160: format.setVerticalAlignment(Xlsx::Format::AlignTop); break;
+    case -4107: format.setVerticalAlignment(Xlsx::Format::AlignBottom); break;
+    case -4130: format.setVerticalAlignment(Xlsx::Format::AlignVJustify); break;
+    default: break;
+    }
+    return format;
+}
+
+} // namespace
+
+WorkerAppendSumXlsx::WorkerAppendSumXlsx(QObject *parent)
+    : Worker(parent)
+{
+}
+
+void WorkerAppendSumXlsx::slotToAppendSum(QStringList filePathListImport, QStringList filePathListExport,
+                                          QString directory, bool isCover, SheetFilterInfo sheetFilter,
+                                          AppendSumInfo appendSumInfo)
+{
+    m_info = appendSumInfo;
+    totalFormat = formatOf(m_info);
+    WorkbookBatch::XlsxLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    // Opening a sheet makes it the active one: the first chosen sheet becomes active only when it exists, else the
+    // workbook keeps the sheet that was active.
+    loop.work = [this, &loop, isCover](WorkbookBatch::XlsxBook &book) {
+        Xlsx::Workbook *workbook = book.doc->m_xlsx ? book.doc->m_xlsx->workbook() : nullptr;
+        const int before = workbook ? workbook->activeSheetIndex() : -1;
+        const Verdict verdict = loop.workSheetBySheet(book);
+        if (workbook && !book.chosen.isEmpty()) {
+            const int first = book.chosen.first();
+            workbook->setActiveSheet(first < book.sheetNames.size() ? first : before);
+        }
+        return verdict == Verdict::Go && isCover && !running ? Verdict::Skip : verdict;
+    };
+    loop.workOnSheet = [this](WorkbookBatch::XlsxBook &book, int index) {
+        SheetDoc *doc = book.doc;
+        const QString sheetName = doc->sheetName(index);
+        if (!doc->openSheet(index)) {
+            emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.name, sheetName));
+            return Verdict::Stop;
+        }
+        const int lastRow = doc->m_rows;
+        const int lastCol = doc->m_cols;
+        if (lastRow < 1 || lastCol < 1) {
+            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
+            return Verdict::Go;
+        }
+        if (m_info.appendType == 1)
+            totalRow(doc, lastRow);
+        else if (m_info.appendType == 2)
+            totalColumn(doc, lastRow, lastCol);
+        return Verdict::Go;
+    };
+    loop.run();
+}
+
+void WorkerAppendSumXlsx::writeTotal(SheetDoc *doc, int row, int column, const QString &formula)
+{
+    // A text the parser refuses would make the file need repair.
+    if (!Office::isValidFormula(formula)) {
+        emit workerWarning(QStringLiteral(" %1单元格填写公式 %2 失败")
+                               .arg(columnToLetters(column) + QString::number(row), formula));
+        return;
+    }
+    Xlsx::Worksheet *sheet = doc->currentWorksheet();
+    // Readers that take stored results see the totals, not zeros; a function the engine does not know stores none.
+    const QVariant result = Office::formulaResult(formula, sheet, row, column);
+    sheet->writeFormula(row, column, Xlsx::CellFormula(formula.mid(1)), totalFormat, result);
+}
+
+void WorkerAppendSumXlsx::totalRow(SheetDoc *doc, int lastRow)
+{
+    const int row = lastRow + 1;
+    int minCol = 9999;
+    QList<StatType> written;
+    for (const StatInfo &stat : qAsConst(m_info.columnStats)) {
+        if (!running)
+            break;
+        written.append(stat.type);
+        minCol = qMin(minCol, stat.col);
+        writeTotal(doc, row, stat.col,
+                   QStringLiteral("=%1(%2)").arg(StatInfo::funcName(stat.type),
+                                                 rangeText(m_info.firstRow, stat.col, lastRow, stat.col)));
+    }
+    doc->setRowHeight(row, 24);
+    if (!written.isEmpty() && minCol > 1 && written.count(written.first()) == written.size())
+        doc->write(row, minCol - 1, StatInfo::typeName(written.first()), totalFormat);
+}
+
+void WorkerAppendSumXlsx::totalColumn(SheetDoc *doc, int lastRow, int lastCol)
+{
+    const int column = lastCol + 1;
+    const QList<Xlsx::CellRange> merged = doc->mergedCells();
+    for (int row = qMax(1, m_info.firstRow); row <= lastRow; ++row) {
+        if (!running)
+            break;
+        if (doc->readText(row, column).isEmpty())
+            writeTotal(doc, row, column,
+                       QStringLiteral("=%1(%2)").arg(m_info.funcName, rangeText(row, m_info.firstCol, row, lastCol)));
+    }
+    if (m_info.firstRow > 1) {
+        doc->write(m_info.firstRow - 1, column, StatInfo::typeName(m_info.statType), totalFormat);
+        // The title above the label that ends on the last column spans the total column too.
+        const int titleRow = m_info.firstRow - 2;
+        for (const Xlsx::CellRange &range : merged) {
+            if (range.lastRow() != titleRow || range.lastColumn() != lastCol)
+                continue;
+            const Xlsx::Format format = doc->getCellFormat(range.firstRow(), range.firstColumn());
+            Xlsx::Worksheet *sheet = doc->currentWorksheet();
+            sheet->unmergeCells(range);
+            sheet->mergeCells(Xlsx::CellRange(range.firstRow(), range.firstColumn(), titleRow, lastCol + 1), format);
+            break;
+        }
+    }
+    doc->setColumnWidth(column, doc->columnWidth(lastCol));
+}

@@ -1,0 +1,338 @@
+#include "tools/stats/WorkerGroupStat.h"
+
+#include <QHash>
+#include <QSet>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+
+std::function<void()> WorkerGroupStat::testHook;
+
+namespace {
+
+bool isBlank(const QVariant &value)
+{
+    return value.toString().isEmpty();
+}
+
+bool numberOf(const QVariant &value, double &number)
+{
+    bool ok = false;
+    number = value.toDouble(&ok);
+    return ok;
+}
+
+QVector<double> numbersOf(const QVector<QVariant> &values)
+{
+    QVector<double> numbers;
+    numbers.reserve(values.size());
+    double number = 0;
+    for (const QVariant &value : values) {
+        if (numberOf(value, number))
+            numbers.append(number);
+    }
+    return numbers;
+}
+
+// The values of averages and variances: numbers, and blanks and texts as 0 when the options say so.
+QVector<double> zeroOptionValues(const QVector<QVariant> &values, const GroupStatInfo &info)
+{
+    QVector<double> taken;
+    taken.reserve(values.size());
+    double number = 0;
+    for (const QVariant &value : values) {
+        if (numberOf(value, number))
+            taken.append(number);
+        else if (isBlank(value) ? info.emptyAsZero : info.textAsZero)
+            taken.append(0);
+    }
+    return taken;
+}
+
+// The text a key component is bucketed by; equal values by QVariant's equality land in one bucket.
+QString bucketText(const QVariant &value)
+{
+    double number = 0;
+    switch (value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        numberOf(value, number);
+        return QString::number(number, 'g', 17);
+    default:
+        break;
+    }
+    const QString text = value.toString();
+    if (numberOf(value, number))
+        return QString::number(number, 'g', 17);
+    return text;
+}
+
+bool sameKey(const QVariantList &a, const QVariantList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (!(a.at(i) == b.at(i)))
+            return false;
+    }
+    return true;
+}
+
+double variance(const QVector<double> &values, bool sample)
+{
+    const int n = values.size();
+    if (n == 1)
+        return 0;
+    double sum = 0;
+    for (double value : values)
+        sum += value;
+    const double mean = sum / n;
+    double squares = 0;
+    for (double value : values)
+        squares += (value - mean) * (value - mean);
+    return squares / (sample ? n - 1 : n);
+}
+
+} // namespace
+
+WorkerGroupStat::WorkerGroupStat(QObject *parent)
+    : Worker(parent)
+{
+    qRegisterMetaType<GroupStatTable>("GroupStatTable");
+    qRegisterMetaType<GroupStatResult>("GroupStatResult");
+    registerStatTypes();
+    GroupStatInfo::registerMetaTypes();
+}
+
+QVector<QVector<int>> WorkerGroupStat::groupRows(const QVector<QVariantList> &keys,
+                                                 const std::function<void(int)> &progress)
+{
+    QVector<QVector<int>> groups;
+    QHash<QString, QVector<int>> buckets; // bucket text -> groups
+    const int rows = keys.size();
+    for (int row = 0; row < rows; ++row) {
+        const QVariantList &key = keys.at(row);
+        QString text;
+        for (const QVariant &value : key) {
+            text += bucketText(value);
+            text += QChar(0x1F);
+        }
+        QVector<int> &candidates = buckets[text];
+        int group = -1;
+        for (const int candidate : qAsConst(candidates)) {
+            if (sameKey(keys.at(groups.at(candidate).first()), key)) {
+                group = candidate;
+                break;
+            }
+        }
+        if (group < 0) {
+            group = groups.size();
+            candidates.append(group);
+            groups.append(QVector<int>());
+        }
+        groups[group].append(row);
+        if (progress)
+            progress(int(std::ceil((row + 1) * 100.0 / rows)));
+    }
+    return groups;
+}
+
+QVector<QVariant> WorkerGroupStat::ranks(const QVector<QVariant> &values)
+{
+    QVector<QPair<double, int>> numbers;
+    double number = 0;
+    for (int i = 0; i < values.size(); ++i) {
+        if (numberOf(values.at(i), number))
+            numbers.append({number, i});
+    }
+    std::stable_sort(numbers.begin(), numbers.end(),
+                     [](const QPair<double, int> &a, const QPair<double, int> &b) { return a.first > b.first; });
+    QVector<QVariant> result(values.size());
+    int rank = 0;
+    int ties = 0;
+    for (int i = 0; i < numbers.size(); ++i) {
+        if (i > 0 && std::fabs(numbers.at(i).first - numbers.at(i - 1).first) < 0.000001) {
+            ++ties;
+        } else {
+            rank += 1 + ties;
+            ties = 0;
+        }
+        result[numbers.at(i).second] = rank;
+    }
+    return result;
+}
+
+QVariant WorkerGroupStat::compute(StatType type, const QVector<QVariant> &values, const GroupStatInfo &info)
+{
+    switch (type) {
+    case StatType::CountIf: {
+        if (info.countEmpty)
+            return values.size();
+        int count = 0;
+        for (const QVariant &value : values)
+            count += isBlank(value) ? 0 : 1;
+        return count;
+    }
+    case StatType::SumIf:
+    case StatType::Max:
+    case StatType::Min:
+    case StatType::MaxMin: {
+        const QVector<double> numbers = numbersOf(values);
+        if (numbers.isEmpty())
+            return QVariant();
+        double sum = 0;
+        double maximum = numbers.first();
+        double minimum = numbers.first();
+        for (double number : numbers) {
+            sum += number;
+            maximum = qMax(maximum, number);
+            minimum = qMin(minimum, number);
+        }
+        if (type == StatType::SumIf)
+            return sum;
+        if (type == StatType::Max)
+            return maximum;
+        if (type == StatType::Min)
+            return minimum;
+        const double range = maximum - minimum;
+        return range < 0.000001 ? 0.0 : range;
+    }
+    case StatType::Average:
+    case StatType::Var:
+    case StatType::VarP:
+    case StatType::Stdev:
+    case StatType::StdevP: {
+        const QVector<double> taken = zeroOptionValues(values, info);
+        if (taken.isEmpty())
+            return QVariant();
+        if (type == StatType::Average) {
+            double sum = 0;
+            for (double value : taken)
+                sum += value;
+            return sum / taken.size();
+        }
+        const bool sample = type == StatType::Var || type == StatType::Stdev;
+        const double result = variance(taken, sample);
+        return type == StatType::Var || type == StatType::VarP ? result : std::sqrt(result);
+    }
+    case StatType::Median: {
+        QVector<double> numbers = numbersOf(values);
+        if (numbers.isEmpty())
+            return QVariant();
+        std::sort(numbers.begin(), numbers.end(), std::greater<double>());
+        const int n = numbers.size();
+        const double median = n % 2 ? numbers.at((n - 1) / 2) : (numbers.at(n / 2 - 1) + numbers.at(n / 2)) / 2;
+        if (median == std::floor(median) && std::fabs(median) < 9.2e18) {
+            if (median >= 0)
+                return QVariant::fromValue<quint64>(quint64(median));
+            return QVariant::fromValue<qint64>(qint64(median));
+        }
+        return median;
+    }
+    case StatType::Mode: {
+        const QVector<double> numbers = numbersOf(values);
+        if (numbers.size() < 2)
+            return QVariant();
+        QHash<double, int> counts;
+        QVector<double> order;
+        int highest = 0;
+        for (double number : numbers) {
+            int &count = counts[number];
+            if (count == 0)
+                order.append(number);
+            highest = qMax(highest, ++count);
+        }
+        if (highest < 2)
+            return QVariant();
+        QStringList modes;
+        double single = 0;
+        for (double number : qAsConst(order)) {
+            if (counts.value(number) == highest) {
+                modes.append(QString::number(number, 'g', 6));
+                single = number;
+            }
+        }
+        return modes.size() == 1 ? QVariant(single) : QVariant(modes.join(QLatin1Char(',')));
+    }
+    case StatType::TextJoin: {
+        QStringList texts;
+        QSet<QString> seen;
+        for (const QVariant &value : values) {
+            const QString text = value.toString();
+            if (text.isEmpty())
+                continue;
+            if (info.unique) {
+                const QString folded = text.toCaseFolded();
+                if (seen.contains(folded))
+                    continue;
+                seen.insert(folded);
+            }
+            texts.append(text);
+        }
+        return texts.isEmpty() ? QVariant() : QVariant(texts.join(info.joinText));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+void WorkerGroupStat::slotToGroupStat(GroupStatTable table, GroupStatInfo info, StatType workType)
+{
+    if (testHook)
+        testHook();
+    const int rows = table.values.size();
+    emit workerMessage(QStringLiteral("分组"));
+    rowTeams = groupRows(table.keys, [this](int percent) { updateProgress(percent); });
+    emit workerMessage(QStringLiteral("计算"));
+
+    GroupStatResult result;
+    result.results.resize(rows);
+    result.centred.resize(rows);
+    int done = 0;
+    for (const QVector<int> &group : qAsConst(rowTeams)) {
+        if (!running)
+            return;
+        QVector<QVariant> values;
+        values.reserve(group.size());
+        for (const int row : group)
+            values.append(table.values.at(row));
+        bool written = true;
+        if (workType == StatType::Rank) {
+            const QVector<QVariant> rowRanks = ranks(values);
+            for (int i = 0; i < group.size(); ++i) {
+                result.results[group.at(i)] = rowRanks.at(i);
+                result.centred[group.at(i)] = true;
+            }
+        } else {
+            const QVariant value = compute(workType, values, info);
+            written = value.isValid();
+            if (written) {
+                for (const int row : group) {
+                    result.results[row] = value;
+                    result.centred[row] = true;
+                }
+            }
+        }
+        // Each run of adjacent rows of the group shares one cell.
+        int start = 0;
+        for (int i = 1; i <= group.size(); ++i) {
+            if (i == group.size() || group.at(i) != group.at(i - 1) + 1) {
+                if (i - 1 > start)
+                    result.runs.append(RowTeam(group.at(start), group.at(i - 1)));
+                start = i;
+            }
+        }
+        // Progress counts the rows written; a group without result adds none.
+        if (written) {
+            done += group.size();
+            updateProgress(int(std::ceil(done * 100.0 / rows)));
+        }
+    }
+    std::sort(result.runs.begin(), result.runs.end());
+    emit groupFinished(result);
+}

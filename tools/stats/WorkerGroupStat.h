@@ -1,0 +1,59 @@
+#pragma once
+// One group statistic, computed on its own thread from a copy of the table's group columns and evaluated column:
+// rows with equal keys form one group wherever they stand; the result of each group goes into every row of it.
+#include "tools/stats/GroupStatInfo.h"
+#include "widgets/StatInfo.h"
+#include "workers/RowTeam.h"
+#include "workers/Worker.h"
+
+#include <QList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+
+// What the worker reads: per row the values of the group columns and the value of the evaluated column.
+struct GroupStatTable
+{
+    QVector<QVariantList> keys;
+    QVector<QVariant> values;
+};
+
+// What the page writes: per row the result (invalid: none) and whether the cell is centred, and the runs of
+// adjacent rows of one group (0-based model rows) that share a merged cell.
+struct GroupStatResult
+{
+    QVector<QVariant> results;
+    QVector<bool> centred;
+    QList<RowTeam> runs;
+};
+
+Q_DECLARE_METATYPE(GroupStatTable)
+Q_DECLARE_METATYPE(GroupStatResult)
+
+class WorkerGroupStat : public Worker
+{
+    Q_OBJECT
+
+public:
+    explicit WorkerGroupStat(QObject *parent = nullptr);
+
+    // The groups of a table in order of first appearance, each its rows ascending; keys compare by QVariant's
+    // equality, component by component.
+    static QVector<QVector<int>> groupRows(const QVector<QVariantList> &keys, const std::function<void(int)> &progress);
+    // The statistic of one group over its values: the result, or for a rank one result per value.
+    static QVariant compute(StatType type, const QVector<QVariant> &values, const GroupStatInfo &info);
+    static QVector<QVariant> ranks(const QVector<QVariant> &values);
+
+    // Tests only: runs at the start of every statistic.
+    static std::function<void()> testHook;
+
+    // The groups of the last statistic.
+    QVector<QVector<int>> rowTeams;
+
+signals:
+    void groupFinished(GroupStatResult result);
+
+public slots:
+    void slotToGroupStat(GroupStatTable table, GroupStatInfo info, StatType workType);
+};
