@@ -103,7 +103,16 @@ bool WorkerCom::copyRange(QAxObject *source, QAxObject *destination, bool copyFo
         return false;
     if (copyFormula)
         return true;
-    return setValue(destination, getValue(source));
+    // Formulas become their results by pasting the source's values over the copy. Writing "Value" back would
+    // read every text as if typed ("00123" becoming 123, an ID number losing its last digits, "#N/A" a text);
+    // a values paste keeps each value's kind.
+    constexpr int PasteValues = -4163;
+    constexpr int NoOperation = -4142;
+    if (!source->dynamicCall("Copy()").toBool())
+        return false;
+    return destination->dynamicCall("PasteSpecial(Variant,Variant,Variant,Variant)", PasteValues, NoOperation, false,
+                                    false)
+        .toBool();
 }
 
 bool WorkerCom::copyRangeWithSize(QAxObject *source, QAxObject *destination, bool copyFormula, bool copyColumnWidth,

@@ -603,6 +603,60 @@ private slots:
         QCOMPARE(result.output.trimmed(), QString("[40.0, 12.5, 20.0, 30.0] [5.0, 25.0]"));
     }
 
+    // A copy without formulas turns formulas into the values they have in the source and keeps every value's
+    // kind: texts that read as numbers stay texts, errors stay errors, dates stay dates, and lines hidden in the
+    // source stay hidden when sizes are copied.
+    void copiesKeepWhatTheSourceHeld_data() { addFlavours(); }
+
+    void copiesKeepWhatTheSourceHeld()
+    {
+        QFETCH(QString, flavour);
+        const QString file = path("kinds-" + flavour + ".xlsx");
+        TABULON_PYTHON(made,
+                       "import sys, datetime, openpyxl\n"
+                       "wb = openpyxl.Workbook(); ws = wb.active\n"
+                       "for v in ('00123', '110101199003077777', '1e5', ' 12', '=\"00\"&\"123\"', '#N/A', '=1/0',"
+                       " True, datetime.datetime(2024, 3, 1), '=C1*2'):\n"
+                       "    ws.append([v, 'x', 21])\n"
+                       "ws['A9'].number_format = 'yyyy-mm-dd'\n"
+                       "ws.row_dimensions[3].hidden = True\n"
+                       "ws.column_dimensions['B'].hidden = True\n"
+                       "wb.save(sys.argv[1])\n",
+                       {file});
+        WorkerCom worker;
+        QVERIFY(start(worker, flavour));
+        QAxObject *source = sheetOf(worker.workBooks->querySubObject("Open(Variant)", file), 1);
+        QAxObject *target = worker.workBooks->querySubObject("Add");
+        QAxObject *targetSheet = sheetOf(target, 1);
+        auto range = [](QAxObject *sheet, const char *address) {
+            return sheet->querySubObject("Range(const QString &)", address);
+        };
+        QVERIFY(worker.copyRange(range(source, "A1:B10"), range(targetSheet, "A1"), false));
+        QVERIFY(worker.copyRangeWithSize(range(source, "A1:B10"), range(targetSheet, "E1"), false, true, true));
+        QAxObject *teamBook = worker.workBooks->querySubObject("Add");
+        QVERIFY(worker.copyRowTeam(source, sheetOf(teamBook, 1), Xlsx::CellRange("A1:B10"),
+                                   Xlsx::CellRange("A1:B10"), false, true, true, 1, "数据", "行"));
+        const QString saved = saveAndClose(target, "kinds-out-" + flavour + ".xlsx");
+        const QString team = saveAndClose(teamBook, "kinds-team-" + flavour + ".xlsx");
+        TABULON_VERIFY_LINT(QStringList({saved, team}));
+        const QString reader = "import sys, openpyxl\n"
+                               "for f, col in ((sys.argv[1], 'A'), (sys.argv[1], 'E'), (sys.argv[2], 'A')):\n"
+                               "    ws = openpyxl.load_workbook(f).active\n"
+                               "    hidden = chr(ord(col) + 1)\n"
+                               "    print([(ws[col + str(r)].value, ws[col + str(r)].data_type) for r in range(1, 11)],"
+                               " ws.row_dimensions[3].hidden, ws.column_dimensions[hidden].hidden,"
+                               " ws.row_dimensions[4].hidden, ws.column_dimensions[col].hidden)\n";
+        TABULON_PYTHON(result, reader, {saved, team});
+        const QString kinds = "[('00123', 's'), ('110101199003077777', 's'), ('1e5', 's'), (' 12', 's'), "
+                              "('00123', 's'), ('#N/A', 'e'), ('#DIV/0!', 'e'), (True, 'b'), "
+                              "(datetime.datetime(2024, 3, 1, 0, 0), 'd'), (42, 'n')]";
+        // A range copy carries no sizes: only the copies with sizes hide what the source hid (row 3 of the first
+        // output is hidden by the copy with sizes onto E1 of the same sheet).
+        QCOMPARE(result.output.trimmed().split('\n'),
+                 QStringList({kinds + " True False False False", kinds + " True True False False",
+                              kinds + " True True False False"}));
+    }
+
     // Merging, listing merged areas, and copies with and without formulas and sizes, between two workbooks.
     void mergesAndCopies_data() { addFlavours(); }
 

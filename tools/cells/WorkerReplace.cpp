@@ -8,6 +8,7 @@
 
 #include <QAxObject>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <functional>
@@ -53,31 +54,75 @@ struct SheetPairs
         }
     }
 
-    // One cell: the writes it takes, in order, through `write`; the number of writes.
+    // One cell: the writes it takes, in order, through `write`; the number of writes. A boolean matches only a
+    // before value that is that boolean (or reads as it, TRUE or FALSE in any case) and is never changed in part;
+    // a replaced cell keeps its kind (below).
     template <typename Write>
     int apply(const QVariant &value, Write write) const
     {
         QString text = variantToText(value);
         if (text.isEmpty())
             return 0;
+        const bool boolean = value.userType() == QMetaType::Bool;
         int writes = 0;
         bool changed = false;
         for (const Pair &pair : pairs) {
-            if (value == pair.before) {
-                write(pair.after);
+            if (matches(value, pair.before)) {
+                write(keptKind(value, pair.after));
                 ++writes;
                 break;
             }
-            if (fullCell || pair.beforeText.isEmpty() || !text.contains(pair.beforeText))
+            if (fullCell || boolean || pair.beforeText.isEmpty() || !text.contains(pair.beforeText))
                 continue;
             text.replace(pair.beforeText, pair.afterText);
             changed = true;
         }
         if (changed) {
-            write(QVariant(text));
+            write(keptKind(value, QVariant(text)));
             ++writes;
         }
         return writes;
+    }
+
+    static bool isBoolean(const QVariant &value) { return value.userType() == QMetaType::Bool; }
+    static bool isNumber(const QVariant &value)
+    {
+        switch (value.userType()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Whole-value equality; a boolean equals only the same boolean, given as such or as its text.
+    static bool matches(const QVariant &value, const QVariant &before)
+    {
+        if (!isBoolean(value) && !isBoolean(before))
+            return value == before;
+        if (!isBoolean(value))
+            return false;
+        if (isBoolean(before))
+            return value.toBool() == before.toBool();
+        const QString text = before.toString().trimmed();
+        return text.compare(value.toBool() ? QLatin1String("TRUE") : QLatin1String("FALSE"), Qt::CaseInsensitive)
+            == 0;
+    }
+
+    // What a replaced cell takes: a number cell whose new text reads as a number stays a number; any other new
+    // text is written as text.
+    static QVariant keptKind(const QVariant &old, const QVariant &replacement)
+    {
+        if (replacement.userType() != QMetaType::QString || !isNumber(old))
+            return replacement;
+        bool ok = false;
+        const double number = QLocale::c().toDouble(replacement.toString().trimmed(), &ok);
+        return ok ? QVariant(number) : replacement;
     }
 };
 
@@ -182,7 +227,13 @@ void WorkerReplaceCom::slotToReplaceCell(QStringList filePathListImport, QString
             QAxObject *cell = sheet->querySubObject("Cells(int, int)", row, column);
             if (!cell)
                 return 0;
-            const int made = pairs.apply(getValue(cell), [&](const QVariant &value) { setValue(cell, value); });
+            // A text is written as typed behind an apostrophe, which keeps it a text in the cell's own format.
+            const int made = pairs.apply(getValue(cell), [&](const QVariant &value) {
+                if (value.userType() == QMetaType::QString)
+                    setComProperty(cell, "Value", QString(QLatin1Char('\'') + value.toString()));
+                else
+                    setValue(cell, value);
+            });
             delete cell;
             return made;
         };

@@ -142,7 +142,8 @@ public:
                     return false;
             }
             // A workbook refuses a second name equal but for case: the later group's sheet is numbered.
-            if (!nameSheet(oneBook ? g + 1 : 1, uniqueName(name, usedNames), path))
+            // A group named after a csv file may hold what no sheet name can.
+            if (!nameSheet(oneBook ? g + 1 : 1, uniqueName(validName(name, 2), usedNames), path))
                 return false;
             m_sheet.counter = m_p;
             for (int i = 1; i < group.size(); ++i) {
@@ -275,10 +276,14 @@ private:
             emit m_worker->workerOnError(QStringLiteral("打开工作表失败：\n") + path);
             return false;
         }
-        const QString current =
-            (WorkerCom::isWps ? m_sheet.sheet->dynamicCall("Name") : m_sheet.sheet->property("Name")).toString();
-        if (current != name)
-            m_worker->setComProperty(m_sheet.sheet, "Name", name);
+        const auto currentName = [this] {
+            return (WorkerCom::isWps ? m_sheet.sheet->dynamicCall("Name") : m_sheet.sheet->property("Name")).toString();
+        };
+        // A name the suite refuses leaves the sheet as it was: the task does not go on under a wrong name.
+        if (currentName() != name && (!m_worker->setComProperty(m_sheet.sheet, "Name", name) || currentName() != name)) {
+            emit m_worker->workerOnError(QStringLiteral("重命名工作表失败：\n") + path);
+            return false;
+        }
         return true;
     }
 

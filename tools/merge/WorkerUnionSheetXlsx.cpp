@@ -29,11 +29,11 @@ bool copyCell(const SheetDoc &source, int row, int col, Xlsx::Worksheet *target,
         const Xlsx::Cell *cell = source.m_xlsx->cellAt(row, col);
         if (!cell)
             return true;
-        // The stored value, so a date keeps its exact serial number and goes with its date format.
-        const QVariant value = cell->value();
+        // The stored value of its own kind, so a date keeps its serial number (in the output's date system) and
+        // goes with its date format.
         const Xlsx::Format format = source.getCellFormat(row, col);
-        if (value.isValid())
-            return target->write(toRow, toCol, value, format);
+        if (cell->cellType() != Xlsx::Cell::EmptyType)
+            return target->writeCopy(toRow, toCol, *cell, format);
         return !format.isValid() || target->writeBlank(toRow, toCol, format);
     }
     const QVariant value = source.read(row, col, Qt::DisplayRole);
@@ -241,7 +241,8 @@ private:
             }
             m_usedNames = m_output->m_xlsx->sheetNames();
         }
-        const QString wanted = m_grouped ? m_groupName : MergedSheetName;
+        // A group named after a csv file may hold what no sheet name can.
+        const QString wanted = m_grouped ? validName(m_groupName, 2) : MergedSheetName;
         // Names equal but for case are one name to a workbook: the later group's sheet is numbered.
         const QString name = uniqueName(wanted, m_usedNames);
         if (!m_output->m_xlsx->addSheet(name)) {
@@ -472,10 +473,20 @@ private:
     }
 
     // Along lines always take their source sizes; cross lines by the "greatest" option or the first-sheet rule.
+    // A line hidden in a source stays hidden in the output.
     void copySizes(SheetDoc &source, const SheetLines &lines, int dataFirst, bool first, const QMap<int, int> &map)
     {
-        for (int along = dataFirst; along <= lines.alongLast && m_worker->running; ++along)
-            setAlongSize(m_sheet.along + 1 + along - dataFirst, sourceAlongSize(source, along));
+        for (int along = dataFirst; along <= lines.alongLast && m_worker->running; ++along) {
+            const int outAlong = m_sheet.along + 1 + along - dataFirst;
+            setAlongSize(outAlong, sourceAlongSize(source, along));
+            if (m_vertical ? source.isRowHidden(along) : source.isColumnHidden(along))
+                m_vertical ? m_sheet.sheet->setRowHidden(outAlong, true) : m_sheet.sheet->setColumnHidden(outAlong, true);
+        }
+        for (int cross = lines.crossFirst; cross <= lines.crossLast && m_worker->running; ++cross) {
+            if (map.contains(cross) && (m_vertical ? source.isColumnHidden(cross) : source.isRowHidden(cross)))
+                m_vertical ? m_sheet.sheet->setColumnHidden(map.value(cross), true)
+                           : m_sheet.sheet->setRowHidden(map.value(cross), true);
+        }
         const bool maxCross = m_vertical ? m_info.maxColWidth : m_info.maxRowHeight;
         if (maxCross) {
             for (int cross = lines.crossFirst; cross <= lines.crossLast && m_worker->running; ++cross) {

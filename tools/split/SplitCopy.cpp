@@ -24,6 +24,7 @@ bool TrimmedCopy::open(const QString &inputPath, const QString &outputPath)
     close();
     m_outputPath = outputPath;
     const QFileInfo input(inputPath);
+    m_csv = input.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
     // The copy keeps the input's suffix, so the suite reads it as what it is, under a name no other open workbook
     // has.
     m_workingPath = m_folder.filePath(QStringLiteral("拆分-") + QFileInfo(outputPath).completeBaseName() + QLatin1Char('.')
@@ -62,6 +63,8 @@ int TrimmedCopy::sheetCount()
 
 bool TrimmedCopy::keepOnlySheet(const QString &name)
 {
+    if (m_csv)
+        return true;
     for (int position = sheetCount(); position >= 1; --position) {
         QAxObject *item = sheet(position);
         if (!item)

@@ -27,6 +27,9 @@ public:
     // failure was reported ("导出失败：复制文件失败：", "打开工作簿失败：", "打开工作表集合失败：" with the output path).
     bool open(const QString &inputPath, const QString &outputPath);
     bool isOpen() const { return m_book; }
+    // The input is a csv file: its copy has one sheet, which the suite names after the working file, not as the
+    // page lists it.
+    bool isCsv() const { return m_csv; }
     QAxObject *book() const { return m_book; }
     QAxObject *sheets() const { return m_sheets; }
 
@@ -34,7 +37,8 @@ public:
     // caller deletes it.
     QAxObject *sheet(int position);
     int sheetCount();
-    // Deletes every sheet whose name differs from `name`; false after a reported failure.
+    // Deletes every sheet whose name differs from `name` (a csv copy keeps its one sheet); false after a reported
+    // failure.
     bool keepOnlySheet(const QString &name);
 
     // Saves the copy as the xlsx output (the checked save) and closes it. False after a reported failure.
@@ -49,6 +53,7 @@ private:
     QString m_outputPath;
     QAxObject *m_book = nullptr;
     QAxObject *m_sheets = nullptr;
+    bool m_csv = false;
 };
 
 // Deletes the whole rows of `runs` (ascending) from the last run to the first, so the numbers of the runs above

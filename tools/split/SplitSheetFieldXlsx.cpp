@@ -204,15 +204,22 @@ private:
             return cell ? cell->value() : QVariant();
         };
         for (int column = sheet.firstCol; column <= sheet.lastCol; ++column) {
+            int valueRow = row;
             QVariant value = valueAt(row, column);
             const Xlsx::Format format = source->getCellFormat(row, column);
             if (SheetDoc::valueText(value).isEmpty()) {
                 const Xlsx::CellRange merged = m_merges->mergeBelowTop(row, column);
-                if (merged.isValid())
-                    value = valueAt(merged.firstRow(), column);
+                if (merged.isValid()) {
+                    valueRow = merged.firstRow();
+                    value = valueAt(valueRow, column);
+                }
             }
             const int outColumn = column - sheet.firstCol + 1;
-            if (value.isValid())
+            // An xlsx cell goes as stored, of its own kind and with its date in the output's date system.
+            const Xlsx::Cell *cell = in && value.isValid() ? in->cellAt(valueRow, column) : nullptr;
+            if (cell)
+                out->writeCopy(outRow, outColumn, *cell, format);
+            else if (value.isValid())
                 out->write(outRow, outColumn, value, format);
             else if (format.isValid())
                 out->writeBlank(outRow, outColumn, format);
@@ -224,6 +231,8 @@ private:
             height = source->rowHeight(row);
         if (height > 0)
             out->setRowHeight(outRow, outRow, height);
+        if (source->isRowHidden(row))
+            out->setRowHidden(outRow, true);
     }
 
     // A merged range of the data rows is merged again when the group holds its top and bottom rows and more than

@@ -11,6 +11,7 @@
 #include "workers/TextFunctions.h"
 
 #include <QAxObject>
+#include <QSet>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -135,7 +136,7 @@ private:
             const QString path = m_outputs.claim(name.folders, name.stem, XlsxSuffix, &error);
             if (path.isEmpty())
                 return fail(error);
-            if (!m_copy.open(book.filePath, path) || !trim(book, key.value(), keyText))
+            if (!m_copy.open(book.filePath, path) || !trim(book, key.value(), keyText, path))
                 return false;
             if (!m_worker->running)
                 break;
@@ -154,9 +155,12 @@ private:
 
     // From the last sheet of the copy to the first: a sheet with rows of the key keeps only them between its head
     // and tail rows; any other sheet is deleted.
-    bool trim(const WorkBookInfo &book, const QList<SplitGroups::SheetRowsInfo> &parts, const QString &keyText)
+    // A sheet of the key that the copy does not hold fails the task: saving would leak every group's rows.
+    bool trim(const WorkBookInfo &book, const QList<SplitGroups::SheetRowsInfo> &parts, const QString &keyText,
+              const QString &path)
     {
         const int count = m_copy.sheetCount();
+        QSet<const SplitGroups::SheetRowsInfo *> trimmed;
         for (int k = 0; k < count; ++k) {
             std::unique_ptr<QAxObject> sheet(m_copy.sheet(count - k));
             if (!sheet)
@@ -164,13 +168,15 @@ private:
             const QString name = sheet->property("Name").toString();
             const SplitGroups::SheetRowsInfo *part = nullptr;
             for (const SplitGroups::SheetRowsInfo &candidate : parts) {
-                if (candidate.sheetName == name) {
+                // A csv file has one sheet, whatever the suite names it.
+                if (m_copy.isCsv() ? candidate.sheetIndex == 0 : candidate.sheetName == name) {
                     part = &candidate;
                     break;
                 }
             }
             if (part) {
-                const SheetInfo *listed = listedSheet(book, name);
+                trimmed.insert(part);
+                const SheetInfo *listed = listedSheet(book, part->sheetName);
                 const SheetInfo range = listed ? *listed : SheetInfo();
                 SplitCopy::deleteRows(m_worker, sheet.get(),
                                       SplitGroups::runsBetween(part->rowTeams, range.firstRow + m_info.headRows,
@@ -182,6 +188,12 @@ private:
                 sheet->dynamicCall("Delete()");
             }
             emit m_worker->workerComplete(qCeil((k + 1) * 100.0 / count));
+        }
+        for (const SplitGroups::SheetRowsInfo &part : parts) {
+            if (!trimmed.contains(&part)) {
+                emit m_worker->workerOnError(QStringLiteral("打开工作表失败：\n") + path);
+                return false;
+            }
         }
         return true;
     }

@@ -5,6 +5,7 @@
 #include "workers/SheetListLoop.h"
 #include "workers/TaskOutputs.h"
 #include "workers/TaskProgress.h"
+#include "workers/TextFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -148,10 +149,14 @@ private:
             last->dynamicCall("Delete()");
             delete last;
         }
-        if (QAxObject *first = m_outputSheets->querySubObject("Item(int)", 1)) {
-            m_worker->setComProperty(first, "Name", sheet.name);
-            delete first;
-        }
+        // A sheet named after a csv file may hold what no sheet name can; a name the suite refuses fails the task.
+        const QString name = validName(sheet.name, 2);
+        QAxObject *first = m_outputSheets->querySubObject("Item(int)", 1);
+        const bool named = first && m_worker->setComProperty(first, "Name", name)
+            && (WorkerCom::isWps ? first->dynamicCall("Name") : first->property("Name")).toString() == name;
+        delete first;
+        if (!named)
+            return discardOutput(QStringLiteral("重命名工作表失败：\n") + path);
         return true;
     }
 

@@ -4,6 +4,7 @@
 #include "workers/RowTeam.h"
 #include "workers/SheetListLoop.h"
 #include "workers/TaskOutputs.h"
+#include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
 
@@ -85,16 +86,18 @@ private:
         const bool whole = sheet.firstRow == 1 && sheet.firstCol == 1 && sheet.lastRow == sheet.rowCount
             && sheet.lastCol == sheet.colCount;
         QString name;
+        // A sheet named after a csv file may hold what no sheet name can.
+        const QString wanted = validName(sheet.name, 2);
         if (sheet.rowCount > LargeSheetRows) {
-            if (!target->addSheetForCopy(sheet.name, name) || !copyGrouped(*target, sheet, path))
+            if (!target->addSheetForCopy(wanted, name) || !copyGrouped(*target, sheet, path))
                 return false;
         } else if (whole) {
-            if (!target->addSheetCopy(m_source.get(), sheet.index, sheet.name))
+            if (!target->addSheetCopy(m_source.get(), sheet.index, wanted))
                 return fail(QStringLiteral("工作表拷贝失败：\n%1\n%2\n%3").arg(book.filePath, sheet.name, path));
         } else {
             // The range lands at A1 with its formats and the merged areas inside it.
             const Xlsx::CellRange range(sheet.firstRow, sheet.firstCol, sheet.lastRow, sheet.lastCol);
-            if (!target->addSheetForCopy(sheet.name, name) || !target->writeRangeCopy(m_source.get(), range, 1, 1, true))
+            if (!target->addSheetForCopy(wanted, name) || !target->writeRangeCopy(m_source.get(), range, 1, 1, true))
                 return false;
         }
         if (!target->save())

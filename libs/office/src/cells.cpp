@@ -123,8 +123,14 @@ bool writeCellValue(Xlsx::Worksheet *sheet, int row, int column, const QVariant 
     QVariant stored = value;
     switch (value.userType()) {
     case QMetaType::QString: {
+        const QString text = value.toString();
+        // A leading apostrophe, as typed, makes the rest a text whatever it looks like.
+        if (text.startsWith(QLatin1Char('\''))) {
+            stored = text.mid(1);
+            break;
+        }
         double number = 0;
-        if (readsAsNumber(value.toString(), number) && !isTextFormat(sheet->cellFormat(row, column)))
+        if (readsAsNumber(text, number) && !isTextFormat(sheet->cellFormat(row, column)))
             stored = number;
         break;
     }

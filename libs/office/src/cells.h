@@ -26,7 +26,8 @@ QString cellText(const Xlsx::Worksheet *sheet, int row, int column, bool keepSto
 QString cellFormula(const Xlsx::Worksheet *sheet, int row, int column);
 
 // Writes a value keeping the cell's format. A text that reads as a number is stored as that number unless the cell
-// is formatted as text ("@"); an invalid value blanks the cell.
+// is formatted as text ("@"); a text behind a leading apostrophe is stored as the text after it; an invalid value
+// blanks the cell.
 bool writeCellValue(Xlsx::Worksheet *sheet, int row, int column, const QVariant &value);
 // Writes a formula (with "=") keeping the format; the value it computes is stored with it (none when it uses a
 // function the engine does not know). `checked`: the caller has found the text a valid formula already.

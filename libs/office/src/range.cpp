@@ -36,20 +36,32 @@ Xlsx::CellRange intersection(const Xlsx::CellRange &a, const Xlsx::CellRange &b)
                            std::min(a.lastRow(), b.lastRow()), std::min(a.lastColumn(), b.lastColumn()));
 }
 
-// The size the lines from first to last share (a line's own, else the default), or nothing when they differ.
-template<typename Size>
-Reply commonSize(int first, int last, Size sizeOf, double fallback)
+// The size the lines from first to last share (a line's own, else the default; 0 for a hidden line, as the
+// suites report it), or nothing when they differ.
+template<typename Size, typename Hidden>
+Reply commonSize(int first, int last, Size sizeOf, Hidden isHidden, double fallback)
 {
     double common = -1;
     for (int line = first; line <= last; ++line) {
         const double own = sizeOf(line);
-        const double size = own > 0 ? own : fallback;
+        const double size = isHidden(line) ? 0 : own > 0 ? own : fallback;
         if (common < 0)
             common = size;
         else if (size != common)
             return Reply(QVariant());
     }
     return Reply(common);
+}
+
+// A copied constant as the copy keeps it: from the stored cell (its kind and its date kept), or, for a formula
+// copied as its value, that value, an error result staying that error.
+bool writeConstant(Xlsx::Worksheet *sheet, int row, int column, const Xlsx::Cell &stored, const QVariant &value)
+{
+    if (!stored.hasFormula())
+        return sheet->writeCopy(row, column, stored);
+    if (value.userType() == QMetaType::QString && sheet->writeError(row, column, value.toString()))
+        return true;
+    return sheet->write(row, column, value);
 }
 
 } // namespace
@@ -577,9 +589,10 @@ Reply Range::rowHeight(const QVariantList &)
     if (!alive())
         return Reply::failed();
     return commonSize(m_area.firstRow(), m_area.lastRow(), [&](int row) { return m_sheet->rowHeight(row); },
-                      m_sheet->defaultRowHeight());
+                      [&](int row) { return m_sheet->isRowHidden(row); }, m_sheet->defaultRowHeight());
 }
 
+// A height of 0 hides the rows, as in the suites; any other height shows them at that height.
 bool Range::setRowHeight(const QVariant &value)
 {
     bool ok = false;
@@ -587,7 +600,10 @@ bool Range::setRowHeight(const QVariant &value)
     constexpr int maxRows = 65536;
     if (!alive() || !ok || m_area.rowCount() > maxRows)
         return false;
-    return m_sheet->setRowHeight(m_area.firstRow(), m_area.lastRow(), height);
+    if (height == 0)
+        return m_sheet->setRowHidden(m_area.firstRow(), m_area.lastRow(), true);
+    return m_sheet->setRowHeight(m_area.firstRow(), m_area.lastRow(), height)
+        && m_sheet->setRowHidden(m_area.firstRow(), m_area.lastRow(), false);
 }
 
 Reply Range::columnWidth(const QVariantList &)
@@ -595,16 +611,20 @@ Reply Range::columnWidth(const QVariantList &)
     if (!alive())
         return Reply::failed();
     return commonSize(m_area.firstColumn(), m_area.lastColumn(), [&](int column) { return m_sheet->columnWidth(column); },
-                      m_sheet->defaultColumnWidth());
+                      [&](int column) { return m_sheet->isColumnHidden(column); }, m_sheet->defaultColumnWidth());
 }
 
+// A width of 0 hides the columns, as in the suites; any other width shows them at that width.
 bool Range::setColumnWidth(const QVariant &value)
 {
     bool ok = false;
     const double width = value.toDouble(&ok);
     if (!alive() || !ok || width < 0 || width > 255)
         return false;
-    return m_sheet->setColumnWidth(m_area.firstColumn(), m_area.lastColumn(), width);
+    if (width == 0)
+        return m_sheet->setColumnHidden(m_area.firstColumn(), m_area.lastColumn(), true);
+    return m_sheet->setColumnWidth(m_area.firstColumn(), m_area.lastColumn(), width)
+        && m_sheet->setColumnHidden(m_area.firstColumn(), m_area.lastColumn(), false);
 }
 
 Reply Range::copy(const QVariantList &args)
@@ -647,6 +667,8 @@ Reply Range::copy(const QVariantList &args)
         Xlsx::Format format;
         Xlsx::CellFormula formula;
         int xlsMarks;
+        // The cell as stored, which a constant is written from: it keeps its kind and its date.
+        Xlsx::Cell stored;
     };
     QVector<Copied> copied;
     QSet<quint64> copiedAt;
@@ -664,7 +686,7 @@ Reply Range::copy(const QVariantList &args)
                     stored = cellValue(m_sheet, r, c, 0, false);
                 formula = own.isEmpty() ? Xlsx::CellFormula() : Xlsx::CellFormula(own);
             }
-            copied.append({r, c, stored, cell->format(), formula, m_book->xlsMarks(m_sheet, r, c)});
+            copied.append({r, c, stored, cell->format(), formula, m_book->xlsMarks(m_sheet, r, c), *cell});
             for (const auto &shift : qAsConst(shifts))
                 copiedAt.insert(positionKey(r + shift.first, c + shift.second));
         }
@@ -715,7 +737,7 @@ Reply Range::copy(const QVariantList &args)
                 const QString moved = shiftFormula(cell.formula.formulaText(), shift.first, shift.second);
                 ok = target->writeFormula(r, c, Xlsx::CellFormula(moved), Xlsx::Format(), cell.value);
             } else {
-                ok = target->write(r, c, cell.value);
+                ok = writeConstant(target, r, c, cell.stored, cell.value);
             }
             // The source's default format replaces the one the destination cell had.
             ok = ok
@@ -840,6 +862,7 @@ Reply Range::address(const QVariantList &args)
 Reply Range::pasteSpecial(const QVariantList &args)
 {
     constexpr int PasteAll = -4104;
+    constexpr int PasteValues = -4163;
     constexpr int NoOperation = -4142;
     const SessionPtr session = alive() ? m_book->session.lock() : nullptr;
     if (!session)
@@ -849,14 +872,16 @@ Reply Range::pasteSpecial(const QVariantList &args)
     if (!sourceBook || !sheetAlive(sourceBook, source))
         return Reply(false);
     const QVariant paste = argument(args, 0), operation = argument(args, 1);
-    if ((paste.isValid() && paste.toInt() != PasteAll) || (operation.isValid() && operation.toInt() != NoOperation)
-        || argument(args, 2).toBool())
+    const bool valuesOnly = paste.isValid() && paste.toInt() == PasteValues;
+    if ((paste.isValid() && paste.toInt() != PasteAll && !valuesOnly)
+        || (operation.isValid() && operation.toInt() != NoOperation) || argument(args, 2).toBool())
         return Reply(false);
     const bool transpose = argument(args, 3).toBool();
     Xlsx::CellRange block(session->clipboardArea[0], session->clipboardArea[1], session->clipboardArea[2],
                           session->clipboardArea[3]);
-    // A merged area the block reaches into travels whole, as the suites' used range holds it whole.
-    for (const Xlsx::CellRange &merge : source->mergedCells()) {
+    // A merged area the block reaches into travels whole, as the suites' used range holds it whole; values alone
+    // go for the block as it is.
+    for (const Xlsx::CellRange &merge : valuesOnly ? QList<Xlsx::CellRange>() : source->mergedCells()) {
         if (merge.intersects(block))
             block = Xlsx::CellRange(std::min(block.firstRow(), merge.firstRow()),
                                     std::min(block.firstColumn(), merge.firstColumn()),
@@ -881,22 +906,27 @@ Reply Range::pasteSpecial(const QVariantList &args)
         Xlsx::Format format;
         QString formula;
         int xlsMarks;
+        Xlsx::Cell stored;
     };
     QVector<Copied> copied;
     const Xlsx::CellRange used = source->dimension();
     const Xlsx::CellRange area = used.isValid() ? intersection(block, used) : Xlsx::CellRange();
+    const bool keepStored = sourceBook->keepsStoredResults();
     if (area.isValid()) {
         for (const Xlsx::CellReference &at : source->storedCells(area)) {
             const Xlsx::Cell *cell = source->cellAt(at.row(), at.column());
             QVariant stored = cell->cellType() == Xlsx::Cell::EmptyType ? QVariant() : cell->value();
             QString formula = cell->hasFormula() ? cell->formula().formulaText() : QString();
-            // A member of a shared group is pasted with its own formula.
-            if (cell->hasFormula() && formula.isEmpty())
+            // A member of a shared group is pasted with its own formula; every formula is pasted as the value it
+            // has where it stands when only values are pasted.
+            if (cell->hasFormula() && formula.isEmpty() && !valuesOnly)
                 formula = Xlsx::formulaTextAt(source, at.row(), at.column());
-            if (cell->hasFormula() && formula.isEmpty())
-                stored = cellValue(source, at.row(), at.column(), 0, false);
+            if (cell->hasFormula() && (formula.isEmpty() || valuesOnly)) {
+                stored = cellValue(source, at.row(), at.column(), 0, false, keepStored);
+                formula.clear();
+            }
             copied.append({at.row(), at.column(), stored, cell->format(), formula,
-                           sourceBook->xlsMarks(source, at.row(), at.column())});
+                           sourceBook->xlsMarks(source, at.row(), at.column()), *cell});
         }
     }
     QList<Xlsx::CellRange> merges;
@@ -906,6 +936,27 @@ Reply Range::pasteSpecial(const QVariantList &args)
     }
 
     const Xlsx::CellRange target(top, left, farthest.first, farthest.second);
+    // Values only: the block's formats and merges stay, its values are replaced (a blank clears one).
+    if (valuesOnly) {
+        QSet<quint64> pastedAt;
+        for (const Copied &cell : qAsConst(copied)) {
+            const QPair<int, int> to = landing(cell.row, cell.column);
+            pastedAt.insert((quint64(to.first) << 16) | quint64(to.second));
+        }
+        for (const Xlsx::CellReference &at : m_sheet->storedCells(target)) {
+            if (pastedAt.contains((quint64(at.row()) << 16) | quint64(at.column())))
+                continue;
+            m_book->cellWritten(m_sheet, at.row(), at.column());
+            m_sheet->write(at.row(), at.column(), QVariant());
+        }
+        for (const Copied &cell : qAsConst(copied)) {
+            const QPair<int, int> to = landing(cell.row, cell.column);
+            m_book->cellWritten(m_sheet, to.first, to.second);
+            if (!writeConstant(m_sheet, to.first, to.second, cell.stored, cell.value))
+                return Reply(false);
+        }
+        return Reply(true);
+    }
     for (const Xlsx::CellRange &merge : m_sheet->mergedCells()) {
         if (merge.intersects(target))
             m_sheet->unmergeCells(merge);
@@ -925,7 +976,7 @@ Reply Range::pasteSpecial(const QVariantList &args)
                                             : shiftFormula(cell.formula, to.first - cell.row, to.second - cell.column);
             ok = m_sheet->writeFormula(to.first, to.second, Xlsx::CellFormula(moved), Xlsx::Format(), cell.value);
         } else {
-            ok = m_sheet->write(to.first, to.second, cell.value);
+            ok = writeConstant(m_sheet, to.first, to.second, cell.stored, cell.value);
         }
         ok = ok && (cell.format.isValid() ? m_sheet->setCellFormat(to.first, to.second, cell.format)
                                           : m_sheet->resetCellFormat(to.first, to.second));

@@ -153,6 +153,9 @@ public:
     double columnWidth(int col);
     bool setRowHeight(int row, double height);
     bool setColumnWidth(int col, double width);
+    // Whether a row or column of the open sheet is hidden (xlsx and xls; a csv hides nothing).
+    bool isRowHidden(int row) const;
+    bool isColumnHidden(int col) const;
 
     // The default Excel 97-2003 palette for colour indices 8 to 63 (56 colours).
     static const QVector<QColor> xls_theme_colors;

@@ -281,21 +281,31 @@ bool SheetDoc::writeCellsFrom(const SheetDoc *source, const Xlsx::CellRange &ran
             const Xlsx::Cell *cell = sheet->cellAt(ref.row(), ref.column());
             if (!cell)
                 continue;
-            // The stored value, so a date keeps its exact serial number and goes with its date format; a
-            // values-only copy shows dates as dates.
-            QVariant value = withFormat || !cell->isDateTime() ? cell->value() : cell->readValue();
+            // The stored value of its own kind, so a date keeps its serial number (moved into this workbook's date
+            // system) and goes with its date format; a values-only copy shows dates as dates.
+            const bool valid = cell->cellType() != Xlsx::Cell::EmptyType;
             // A formula without a stored result is copied as the value the evaluator computes.
-            if (!value.isValid() && cell->hasFormula())
-                computedCopyValue(sheet, source->m_fileName, *cell, withFormat, value);
+            QVariant computed;
+            const Xlsx::Cell held = *cell; // the evaluator's reads may reuse the cell snapshot
+            if (!valid && held.hasFormula() && computedCopyValue(sheet, source->m_fileName, held, withFormat, computed)
+                && computed.isValid()) {
+                const Xlsx::Format format = withFormat ? formatCopy(held) : m_bodyFormat;
+                if (!written(target->write(ref.row() + rowShift, ref.column() + colShift, computed, format), ref.row(),
+                             ref.column()))
+                    return false;
+                continue;
+            }
             bool ok = true;
             if (!withFormat) {
-                if (value.isValid())
-                    ok = target->write(ref.row() + rowShift, ref.column() + colShift, value, m_bodyFormat);
+                if (cell->isDateTime())
+                    ok = target->write(ref.row() + rowShift, ref.column() + colShift, cell->readValue(), m_bodyFormat);
+                else if (valid)
+                    ok = target->writeCopy(ref.row() + rowShift, ref.column() + colShift, *cell, m_bodyFormat);
             } else {
                 // A blank cell keeps its own format (borders, fill) too.
                 const Xlsx::Format format = formatCopy(*cell);
-                if (value.isValid())
-                    ok = target->write(ref.row() + rowShift, ref.column() + colShift, value, format);
+                if (valid)
+                    ok = target->writeCopy(ref.row() + rowShift, ref.column() + colShift, *cell, format);
                 else if (format.isValid())
                     ok = target->writeBlank(ref.row() + rowShift, ref.column() + colShift, format);
             }
@@ -360,11 +370,15 @@ void SheetDoc::writeSizesFrom(const SheetDoc *source, const Xlsx::CellRange &ran
     };
     if (source->m_fileType == CsvType)
         return;
+    // A hidden line stays hidden in the copy.
+    Xlsx::Worksheet *target = m_xlsx->currentWorksheet();
     const int lastRow = qMin(range.lastRow(), qMax(source->m_rows, 1));
     for (int sr = range.firstRow(); sr <= lastRow; ++sr) {
         const double height = ownHeight(sr);
         if (height > 0)
             m_xlsx->setRowHeight(sr + rowShift, height);
+        if (target && source->isRowHidden(sr))
+            target->setRowHidden(sr + rowShift, true);
     }
     if (!withWidths)
         return;
@@ -373,5 +387,7 @@ void SheetDoc::writeSizesFrom(const SheetDoc *source, const Xlsx::CellRange &ran
         const double width = ownWidth(sc);
         if (width > 0)
             m_xlsx->setColumnWidth(sc + colShift, width);
+        if (target && source->isColumnHidden(sc))
+            target->setColumnHidden(sc + colShift, true);
     }
 }

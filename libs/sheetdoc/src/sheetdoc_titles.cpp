@@ -149,6 +149,29 @@ double SheetDoc::columnWidth(int col)
     return qMax(width, MinColumnWidth);
 }
 
+bool SheetDoc::isRowHidden(int row) const
+{
+    if (m_fileType == XlsxType) {
+        const Xlsx::Worksheet *sheet = m_xlsx->currentWorksheet();
+        return sheet && sheet->isRowHidden(row);
+    }
+    return m_fileType == XlsType && m_xlsSheet && row >= 1 && m_xlsSheet->rowInfo(row - 1).isHidden();
+}
+
+bool SheetDoc::isColumnHidden(int col) const
+{
+    if (m_fileType == XlsxType) {
+        const Xlsx::Worksheet *sheet = m_xlsx->currentWorksheet();
+        return sheet && sheet->isColumnHidden(col);
+    }
+    if (m_fileType != XlsType || !m_xlsSheet)
+        return false;
+    for (const Xls::ColumnInfo &info : m_xlsSheet->columnInfos())
+        if (col - 1 >= info.firstColumn && col - 1 <= info.lastColumn)
+            return info.isHidden();
+    return false;
+}
+
 bool SheetDoc::setRowHeight(int row, double height)
 {
     return m_xlsx ? m_xlsx->setRowHeight(row, height) : false;

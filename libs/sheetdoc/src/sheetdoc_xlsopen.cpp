@@ -53,11 +53,18 @@ Xlsx::Format formatOfXf(const Xls::Workbook &book, int xfIndex)
     if (const int pattern = xf->fillPattern(); pattern > 0 && pattern <= Xlsx::Format::PatternGray0625) {
         format.setFillPattern(Xlsx::Format::FillPattern(pattern));
         const QColor foreground = paletteColor(book, xf->fillColorIndex());
-        if (foreground.isValid())
-            format.setPatternForegroundColor(foreground);
         const QColor background = paletteColor(book, xf->fillBackgroundColorIndex());
-        if (pattern != Xlsx::Format::PatternSolid && background.isValid())
-            format.setPatternBackgroundColor(background);
+        if (pattern == Xlsx::Format::PatternSolid) {
+            // A solid fill shows its pattern colour, which the format keeps as its background colour (written
+            // as the fill's fgColor).
+            if (foreground.isValid())
+                format.setPatternBackgroundColor(foreground);
+        } else {
+            if (foreground.isValid())
+                format.setPatternForegroundColor(foreground);
+            if (background.isValid())
+                format.setPatternBackgroundColor(background);
+        }
     }
     const int styles[] = {int(xf->borderLines & 0x0F), int(xf->borderLines >> 4 & 0x0F),
                           int(xf->borderLines >> 8 & 0x0F), int(xf->borderLines >> 12 & 0x0F)};
@@ -85,11 +92,11 @@ Xlsx::Format formatOfXf(const Xls::Workbook &book, int xfIndex)
     format.setIndent(xf->indentAndShrink & 0x0F);
     format.setShrinkToFit(xf->indentAndShrink & 0x10);
     format.setRotation(xf->rotation);
+    // A FORMAT record's code goes with the format byte for byte, also under a built-in id whose code it changes.
     const std::string *code = book.numberFormat(xf->formatIndex);
-    if (code && xf->formatIndex >= 164)
+    format.setNumberFormatIndex(xf->formatIndex);
+    if (code && !code->empty() && (xf->formatIndex >= 164 || format.numberFormat() != QString::fromStdString(*code)))
         format.setNumberFormat(QString::fromStdString(*code));
-    else
-        format.setNumberFormatIndex(xf->formatIndex);
     return format;
 }
 
@@ -154,8 +161,11 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
                 case Xls::ValueType::Error: value = QString::fromStdString(cell.text()); break;
                 case Xls::ValueType::Empty: break;
                 }
+                // An error stays an error of its kind.
                 const bool written = !formula.empty()
                     ? out->writeFormula(row, column, Xlsx::CellFormula(QString::fromStdString(formula)), format, value)
+                    : cell.type == Xls::ValueType::Error && out->writeError(row, column, value.toString(), format)
+                    ? true
                     : value.isValid() ? out->write(row, column, value, format)
                                       : out->writeBlank(row, column, format);
                 if (!written)

@@ -44,6 +44,10 @@ public:
     // The date-time a serial number stands for, as Worksheet::read gives it: serials below 1 are times of day on
     // 1900-01-01; invalid for negative serials and those after 9999-12-31.
     QDateTime dateTimeFromSerial(double serial) const;
+    // The serial that shows, in the date system `toDate1904`, the date `serial` shows in `fromDate1904` (the 1904
+    // system counts 1462 days fewer). Times of day (below 1) are the same in both; a date the target system cannot
+    // hold keeps its serial.
+    static double serialInDateSystem(double serial, bool fromDate1904, bool toDate1904);
 
     // A name is refused when empty, longer than 31 characters, holding any of /\?*[]:, starting or ending with
     // an apostrophe, or equal to an existing name ignoring case.

@@ -29,6 +29,14 @@ public:
     bool write(int row, int column, const QVariant &value, const Format &format = Format());
     bool write(const CellReference &ref, const QVariant &value, const Format &format = Format());
     bool writeBlank(int row, int column, const Format &format = Format());
+    // Writes `cell` (of this or another workbook) as a copy keeps it: its stored value of the same kind (a text
+    // stays a text, an error the same error, a boolean a boolean), a date-formatted number moved into this
+    // workbook's date system so that it shows the same date. The formula is not copied, its stored result is.
+    // An invalid Format keeps the cell's existing format, as write() does.
+    bool writeCopy(int row, int column, const Cell &cell, const Format &format = Format());
+    // Writes an error value ("#N/A", "#DIV/0!"... as listed at writeFormula); false, writing nothing, for any
+    // other text.
+    bool writeError(int row, int column, const QString &error, const Format &format = Format());
     bool writeFormula(int row, int column, const CellFormula &formula, const Format &format = Format(),
                       double result = 0);
     bool writeFormula(const CellReference &ref, const CellFormula &formula, const Format &format = Format(),

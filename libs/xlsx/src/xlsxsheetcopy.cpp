@@ -433,6 +433,23 @@ void copyKeptSheetItems(const Worksheet &source, Worksheet &copy, const QString 
         QStringLiteral("pageSetup"),       QStringLiteral("headerFooter"),    QStringLiteral("rowBreaks"),
         QStringLiteral("colBreaks"),       QStringLiteral("conditionalFormatting"), QStringLiteral("legacyDrawing"),
         QStringLiteral("legacyDrawingHF"), QStringLiteral("picture")};
+    // The items keep the prefixes their source declares on its root (x14ac:dyDescent on sheetFormatPr, for one):
+    // the copy declares them too, and ignores what its source ignores.
+    for (const auto &attribute : from->rootAttributes) {
+        if (attribute.first.startsWith(QLatin1String("xmlns:"))
+            && Xml::attribute(to->rootAttributes, attribute.first).isEmpty())
+            to->rootAttributes.append(attribute);
+    }
+    const QString ignorableName = QStringLiteral("mc:Ignorable");
+    const QStringList sourceIgnored =
+        Xml::attribute(from->rootAttributes, ignorableName).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!sourceIgnored.isEmpty()) {
+        QStringList ignored = Xml::attribute(to->rootAttributes, ignorableName).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString &prefix : sourceIgnored)
+            if (!ignored.contains(prefix))
+                ignored.append(prefix);
+        Xml::setAttribute(to->rootAttributes, ignorableName, ignored.join(QLatin1Char(' ')));
+    }
     for (const XmlItem &item : from->items) {
         if (item.raw.isEmpty() || !carried.contains(item.name))
             continue;

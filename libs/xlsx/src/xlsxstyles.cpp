@@ -666,8 +666,10 @@ int StyleTable::numFmtIdFor(const Format &f)
 {
     const int id = f.numberFormatIndex();
     const QString code = f.numberFormat();
+    // A built-in id stands alone only for its own code (or none, as the CJK date ids read without one): a file may
+    // give an id below 164 a code of its own, which must travel with the format.
     if (id >= 0 && id < NumberFormats::FirstCustomId && !m_numFmts.contains(id)
-        && (code.isEmpty() || NumberFormats::builtInCode(id) == code || NumberFormats::builtInCode(id).isEmpty()))
+        && (code.isEmpty() || NumberFormats::builtInCode(id) == code))
         return id;
     if (code.isEmpty())
         return 0;

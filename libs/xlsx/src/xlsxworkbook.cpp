@@ -368,6 +368,15 @@ QDateTime Workbook::dateTimeFromSerial(double serial) const
     return NumberFormats::serialToDateTime(serial, d->date1904);
 }
 
+double Workbook::serialInDateSystem(double serial, bool fromDate1904, bool toDate1904)
+{
+    constexpr double daysBetweenSystems = 1462; // 1900-01-01 (serial 1, counting 1900-02-29) to 1904-01-01 (0)
+    if (fromDate1904 == toDate1904 || serial < 1)
+        return serial;
+    const double moved = toDate1904 ? serial - daysBetweenSystems : serial + daysBetweenSystems;
+    return moved < 1 ? serial : moved;
+}
+
 bool Workbook::isValidNewSheetName(const QString &name) const
 {
     return WorkbookData::isValidName(name) && !d->nameTaken(name);

@@ -215,15 +215,19 @@ static bool readsAs(double serial, const QVariant &value, bool date1904)
 
 // Nothing changes when the value cannot be stored: the cell keeps what it had. A date written over a number that
 // reads as that date keeps the number, to the last digit (a value read and written back stays as it was).
+// `errorValue`: the value is the text of an error value, stored as that error.
 static bool writeCell(WorksheetData &sheet, int row, int column, const QVariant &value, const Format &format,
-                      const CellFormula *formula, const QVariant &result)
+                      const CellFormula *formula, const QVariant &result, bool errorValue = false)
 {
     if (!inSheet(row, column))
         return false;
     WorkbookData &book = *sheet.workbook;
     CellRecord stored;
     bool isDate = false;
-    if (!(formula ? storeResult(sheet, book, stored, result, &isDate) : storeValue(book, stored, value, &isDate)))
+    const bool kept = formula ? storeResult(sheet, book, stored, result, &isDate)
+        : errorValue          ? storeResult(sheet, book, stored, value.toString(), &isDate)
+                              : storeValue(book, stored, value, &isDate);
+    if (!kept)
         return false;
     if (isDate) {
         const CellRecord *old = sheet.findCell(row, column);
@@ -269,6 +273,32 @@ static bool writeCell(WorksheetData &sheet, int row, int column, const QVariant 
 bool Worksheet::write(int row, int column, const QVariant &value, const Format &format)
 {
     return writeCell(*ws(), row, column, value, format, nullptr, QVariant());
+}
+
+bool Worksheet::writeCopy(int row, int column, const Cell &cell, const Format &format)
+{
+    WorksheetData &sheet = *ws();
+    switch (cell.cellType()) {
+    case Cell::ErrorType:
+        if (writeError(row, column, cell.value().toString(), format))
+            return true;
+        return write(row, column, cell.value(), format);
+    case Cell::NumberType:
+        if (cell.m_format.isDateTimeFormat() && cell.m_date1904 != sheet.workbook->date1904)
+            return write(row, column,
+                         Workbook::serialInDateSystem(cell.value().toDouble(), cell.m_date1904, sheet.workbook->date1904),
+                         format);
+        return write(row, column, cell.value(), format);
+    case Cell::EmptyType:
+        return write(row, column, QVariant(), format);
+    default:
+        return write(row, column, cell.value(), format);
+    }
+}
+
+bool Worksheet::writeError(int row, int column, const QString &error, const Format &format)
+{
+    return isErrorText(error) && writeCell(*ws(), row, column, error, format, nullptr, QVariant(), true);
 }
 
 bool Worksheet::write(const CellReference &ref, const QVariant &value, const Format &format)

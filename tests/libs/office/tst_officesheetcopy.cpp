@@ -17,6 +17,13 @@ QString sheetFeatures()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// A fixture script of tests/data/office.
+QString dataScript(const QString &name)
+{
+    QFile file(TestSupport::testDataDir() + QStringLiteral("/office/") + name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 // What openpyxl reads of every sheet of a workbook, one line per feature.
 const char *describe = R"PY(
 import sys, openpyxl
@@ -245,6 +252,39 @@ with zipfile.ZipFile(sys.argv[1], 'w') as out:
     }
 
     // Workbooks written by Excel with comments, charts and conditional formats keep them in a copy elsewhere.
+    // A sheet as Excel 2010 and later write it (x14ac:dyDescent on its format properties) in a 1904 workbook, with
+    // an ID number text, an error, a date in a locale-tagged format kept under an id below 164 and a hidden row
+    // and column, copied whole into a new 1900 workbook: the part declares every prefix it uses and every cell
+    // reads as it read in the source.
+    void awkwardSheetIntoNewWorkbook_data() { suites_data(); }
+    void awkwardSheetIntoNewWorkbook()
+    {
+        QFETCH(QString, progId);
+        const QString source = path(QStringLiteral("awkward-") + progId + QStringLiteral(".xlsx"));
+        TABULON_PYTHON(made, dataScript(QStringLiteral("awkward_sheet.py")), {source});
+        Q_UNUSED(made);
+        QAxObject app(progId);
+        QAxObject *to = copyIntoNewBook(app, source);
+        QVERIFY(to);
+        const QString saved = path(QStringLiteral("awkward-copy-") + progId + QStringLiteral(".xlsx"));
+        QVERIFY(to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        const QString reader = QStringLiteral(
+            "import sys, zipfile, xml.dom.minidom, openpyxl\n"
+            "for f in sys.argv[1:]:\n"
+            "    with zipfile.ZipFile(f) as z:\n"
+            "        for n in z.namelist():\n"
+            "            if n.endswith('.xml'): xml.dom.minidom.parseString(z.read(n))\n"
+            "    ws = openpyxl.load_workbook(f).worksheets[0]\n"
+            "    print([(ws.cell(r, 1).value, ws.cell(r, 1).data_type) for r in (1, 2, 3)], ws['A3'].number_format,\n"
+            "          ws.row_dimensions[2].hidden, ws.column_dimensions['C'].hidden, ws.row_dimensions[1].hidden)\n");
+        TABULON_PYTHON(seen, reader, {source, saved});
+        const QStringList both = seen.output.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(both.size(), 2);
+        QCOMPARE(both.at(1), both.at(0));
+        QVERIFY2(both.at(0).contains(QStringLiteral("(datetime.datetime(2024, 3, 1, 0, 0), 'd')")), qPrintable(both.at(0)));
+    }
+
     void excelMadeWorkbooks_data()
     {
         QTest::addColumn<QString>("name");

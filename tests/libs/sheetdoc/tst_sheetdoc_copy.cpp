@@ -4,6 +4,7 @@
 #include "GridStore.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,6 +55,28 @@ s.write(0, 0, "a", boxed)
 s.write(0, 1, None, boxed)
 s.write(0, 2, "c", boxed)
 x.save(d + "/boxes.xls")
+
+import datetime
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+a = openpyxl.Workbook()
+a.epoch = CALENDAR_MAC_1904
+w = a.active
+w.title = "Awkward"
+for v in ("00123", "110101199003077777", "#N/A", "#DIV/0!", True, datetime.datetime(2024, 3, 1)):
+    w.append([v, "salary"])
+w["A6"].number_format = "yyyy-mm-dd"
+w.row_dimensions[3].hidden = True
+w.column_dimensions["B"].hidden = True
+a.save(d + "/awkward1904.xlsx")
+
+x = xlwt.Workbook()
+s = x.add_sheet("Hidden")
+for r in range(4):
+    s.write(r, 0, "r%d" % r)
+    s.write(r, 1, r)
+s.row(2).hidden = True
+s.col(1).hidden = True
+x.save(d + "/hidden.xls")
 
 with open(d + "/table.csv", "w", newline="") as f:
     f.write("h1,h2,h3\r\n1,2\r\n3,4,5\r\n")
@@ -389,6 +412,43 @@ private slots:
         QCOMPARE(book.value("number").toDouble(), 3.5);
         QCOMPARE(book.value("oldMerges").toVariant().toStringList(), QStringList{"A2:B2"});
         QCOMPARE(book.value("oldWidth").toDouble(), 15.0);
+    }
+
+    // Every copy keeps what the source held: texts that look like numbers, errors of their kind, booleans, dates
+    // of a 1904 workbook (shown as the same dates in the 1900 output), hidden rows and columns.
+    void copiesKeepWhatTheSourceHeld()
+    {
+        const QString out = path("kept.xlsx");
+        QVERIFY(SheetDoc::createXlsx(out, {"Range", "Values"}));
+        {
+            SheetDoc source(path("awkward1904.xlsx"));
+            SheetDoc legacy(path("hidden.xls"));
+            SheetDoc target(out);
+            QVERIFY(target.addSheetCopy(&source, 0, QStringLiteral("Whole")));
+            QVERIFY(target.addSheetCopy(&legacy, 0, QStringLiteral("Legacy")));
+            QVERIFY(target.openSheet(QStringLiteral("Range")));
+            QVERIFY(source.openSheet(0));
+            QVERIFY(target.writeRangeCopy(&source, Xlsx::CellRange("A1:B6"), 1, 1, true));
+            QVERIFY(target.openSheet(QStringLiteral("Values")));
+            QVERIFY(target.writeRangeCopy(&source, Xlsx::CellRange("A1:B6"), 1, 1, false));
+            QVERIFY(target.m_xlsx->save());
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "def cells(ws):\n"
+                           "    return [[repr(ws.cell(r, 1).value), ws.cell(r, 1).data_type] for r in range(1, 7)]\n"
+                           "def hidden(ws):\n"
+                           "    return [ws.row_dimensions[3].hidden, ws.column_dimensions['B'].hidden,\n"
+                           "            ws.row_dimensions[2].hidden, ws.column_dimensions['A'].hidden]\n"
+                           "print(json.dumps({n: {'cells': cells(wb[n]), 'hidden': hidden(wb[n])} for n in wb.sheetnames}))");
+        const QJsonArray kinds = QJsonDocument::fromJson(R"J([["'00123'", "s"], ["'110101199003077777'", "s"],
+            ["'#N/A'", "e"], ["'#DIV/0!'", "e"], ["True", "b"], ["datetime.datetime(2024, 3, 1, 0, 0)", "d"]])J")
+                                     .array();
+        const QJsonArray hidden = QJsonArray({true, true, false, false});
+        for (const char *name : {"Whole", "Range", "Values"}) {
+            QCOMPARE(book.value(name).toObject().value("cells").toArray(), kinds);
+            QCOMPARE(book.value(name).toObject().value("hidden").toArray(), hidden);
+        }
+        QCOMPARE(book.value("Legacy").toObject().value("hidden").toArray(), hidden);
     }
 };
 

@@ -44,6 +44,8 @@ private slots:
     void resetFormat();
     void formulaResults_data();
     void formulaResults();
+    void cellCopiesKeepKindAndDate();
+    void literalEscapesSurviveSaving();
     void textsXmlCannotHoldFailTheSave();
     void storedCells_data();
     void storedCells();
@@ -726,6 +728,105 @@ void TestXlsxDocument::formulaResults()
                                           "data_only=True).active['A2']\nprint(c.value, c.data_type)"),
                    {file});
     QCOMPARE(result.output.trimmed(), seen);
+}
+
+// A cell copied into another workbook reads there as it read in its own: texts that look like numbers stay texts,
+// errors stay errors of their kind, and dates show the same date whichever date system either workbook uses.
+void TestXlsxDocument::cellCopiesKeepKindAndDate()
+{
+    const QString script = QStringLiteral(R"PY(
+import sys, datetime, openpyxl
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+for path, epoch in ((sys.argv[1], None), (sys.argv[2], CALENDAR_MAC_1904)):
+    wb = openpyxl.Workbook(); ws = wb.active
+    if epoch: wb.epoch = epoch
+    for value in ("00123", "110101199003077777", "1e5", " 12", "#N/A", "#DIV/0!", True, 1.5):
+        ws.append([value])
+    ws.append([datetime.datetime(2024, 3, 1)]); ws["A9"].number_format = "yyyy-mm-dd"
+    ws.append([datetime.time(12, 0)]); ws["A10"].number_format = "hh:mm"
+    ws["A11"] = '="00"&"123"'
+    wb.save(path)
+)PY");
+    const QString from1900 = path(QStringLiteral("copy-from-1900.xlsx"));
+    const QString from1904 = path(QStringLiteral("copy-from-1904.xlsx"));
+    TABULON_PYTHON(made, script, {from1900, from1904});
+    // openpyxl writes no cached result for the formula: give it one.
+    for (const QString &file : {from1900, from1904}) {
+        Document doc(file);
+        QVERIFY(doc.currentWorksheet()->writeFormula(11, 1, CellFormula(QStringLiteral("\"00\"&\"123\"")), Format(),
+                                                     QVariant(QStringLiteral("00123"))));
+        QVERIFY(doc.save());
+    }
+    const QString reader = QStringLiteral(
+        "import sys, openpyxl\n"
+        "for f in sys.argv[1:]:\n"
+        "    ws = openpyxl.load_workbook(f).active\n"
+        "    print([(repr(ws.cell(r, 1).value), ws.cell(r, 1).data_type) for r in range(1, 11)])\n");
+    TABULON_PYTHON(expected, reader, {from1900});
+    QStringList copies;
+    for (const QString &file : {from1900, from1904}) {
+        for (bool targetDate1904 : {false, true}) {
+            Document source(file);
+            Document target;
+            QVERIFY(target.addSheet());
+            target.workbook()->setDate1904(targetDate1904);
+            for (int row = 1; row <= 11; ++row) {
+                const Cell cell = *source.cellAt(row, 1);
+                QVERIFY(target.currentWorksheet()->writeCopy(row, 1, cell, cell.format()));
+            }
+            copies.append(path(QStringLiteral("copy-%1-%2.xlsx").arg(copies.size())));
+            QVERIFY(target.saveAs(copies.last()));
+            QCOMPARE(target.cellAt(11, 1)->value(), QVariant(QStringLiteral("00123")));
+            QVERIFY(!target.cellAt(11, 1)->hasFormula());
+        }
+    }
+    TABULON_VERIFY_LINT(copies);
+    TABULON_PYTHON(seen, reader, copies);
+    const QString line = expected.output.trimmed();
+    QVERIFY(line.contains(QStringLiteral("(\"'#N/A'\", 'e')")));
+    QCOMPARE(seen.output.trimmed().split('\n'), QStringList({line, line, line, line}));
+}
+
+// A text holding "_x000a_" literally (stored escaped as "_x005F_x000a_") reads and saves as that text, never as a
+// line break, in a shared string, an inline string and a formula's text result.
+void TestXlsxDocument::literalEscapesSurviveSaving()
+{
+    const QString file = path(QStringLiteral("escapes.xlsx"));
+    TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, zipfile, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active
+ws["A1"] = "a_x000a_b"; ws["A2"] = "plain"
+wb.save(sys.argv[1])
+parts = {}
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for n in z.namelist(): parts[n] = z.read(n)
+sheet = parts["xl/worksheets/sheet1.xml"]
+sheet = sheet.replace(b"</sheetData>", b'<row r="3"><c r="A3" t="inlineStr"><is><t>c_x005F_x000a_d</t></is></c>'
+    b'<c r="B3" t="str"><f>"e"</f><v>e_x005F_x000a_f</v></c></row></sheetData>')
+sheet = sheet.replace(b'<c r="A1" t="inlineStr"><is><t>a_x000a_b</t></is></c>', b'<c r="A1" t="s"><v>0</v></c>')
+parts["xl/worksheets/sheet1.xml"] = sheet
+)PY") + sharedStringsPartScript(QStringLiteral("<si><t>a_x005F_x000a_b</t></si>")),
+                   {file});
+    const QString reader = QStringLiteral("import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                          "print(repr([ws['A1'].value, ws['A4'].value]))\n");
+    TABULON_PYTHON(before, reader, {file});
+    QCOMPARE(before.output.trimmed(), QStringLiteral("['a_x000a_b', None]"));
+    {
+        Document doc(file);
+        QCOMPARE(doc.read(1, 1), QVariant(QStringLiteral("a_x000a_b")));
+        QCOMPARE(doc.read(3, 1), QVariant(QStringLiteral("c_x000a_d")));
+        QCOMPARE(doc.read(3, 2), QVariant(QStringLiteral("e_x000a_f")));
+        QVERIFY(doc.write(4, 1, QStringLiteral("g_x000a_h")));
+        QVERIFY(doc.save());
+    }
+    TABULON_VERIFY_LINT(file);
+    Document again(file);
+    QCOMPARE(again.read(1, 1), QVariant(QStringLiteral("a_x000a_b")));
+    QCOMPARE(again.read(3, 1), QVariant(QStringLiteral("c_x000a_d")));
+    QCOMPARE(again.read(3, 2), QVariant(QStringLiteral("e_x000a_f")));
+    QCOMPARE(again.read(4, 1), QVariant(QStringLiteral("g_x000a_h")));
+    TABULON_PYTHON(after, reader, {file});
+    QCOMPARE(after.output.trimmed(), QStringLiteral("['a_x000a_b', 'g_x000a_h']"));
 }
 
 // A formula holding a character XML cannot carry makes no file; a tab and a line break are carried.

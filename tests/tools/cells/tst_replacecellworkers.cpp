@@ -164,6 +164,17 @@ private slots:
                                                 << "str:=2+2" << true << 1;
             row("empty before changes nothing") << mode << "'abc'" << QVariantList{"", "Z"} << true << ""
                                                 << "str:abc" << false << 0;
+            // A boolean equals only its own value, given as a boolean or as its text, and is never changed in part.
+            row("TRUE is no text") << mode << "True" << QVariantList{"abc", "Z", "true", "yes"} << false << ""
+                                   << "str:yes" << true << 1;
+            row("TRUE kept by other pairs") << mode << "True" << QVariantList{"x", "Y", false, "no"} << false << ""
+                                            << "bool:True" << false << 0;
+            row("FALSE not replaced in part") << mode << "False" << QVariantList{"a", "A"} << false << ""
+                                              << "bool:False" << false << 0;
+            row("a boolean before matches no text") << mode << "'abc'" << QVariantList{true, "Z"} << false << ""
+                                                    << "str:abc" << false << 0;
+            row("a text reading as a number stays text") << mode << "'0012'" << QVariantList{"12", "123"} << false
+                                                         << "" << "str:00123" << true << 1;
         }
     }
 
@@ -191,9 +202,38 @@ private slots:
         const QStringList seen = cellsOf(target, {"A1", "B1", "C3"});
         const QString format = seen.first().section('|', 1);
         QCOMPARE(seen.first().section('|', 0, 0), expected);
-        // Call mode turns a cell it writes a text into a text cell; normal mode keeps the cell's format.
-        QCOMPARE(format, QString(mode != "normal" && textWritten ? "@" : "General"));
+        // A cell written keeps its format in both modes (call mode writes a text behind an apostrophe).
+        Q_UNUSED(textWritten);
+        QCOMPARE(format, QString("General"));
         QCOMPARE(seen.mid(1), (QStringList{"NoneType:None|General", "str:keep|General"}));
+    }
+
+    // A replaced number stays a number in its own number format, whole or in part.
+    void pricedCellsStayNumbers_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const QString &mode : Modes)
+            QTest::newRow(qPrintable(mode)) << mode;
+    }
+
+    void pricedCellsStayNumbers()
+    {
+        QFETCH(QString, mode);
+        const QString input = m_folders.in + "/prices.xlsx";
+        TABULON_PYTHON(made,
+                       "import sys, openpyxl\n"
+                       "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Sheet1'\n"
+                       "for ref, v in (('A1', 459), ('A2', 1459), ('A3', 'x459')):\n"
+                       "    ws[ref] = v; ws[ref].number_format = '\u00a5#,##0.00'\n"
+                       "wb.save(sys.argv[1])\n",
+                       {input});
+        const Outcome outcome =
+            replace(mode, {input}, m_folders.out, pairsOf({"459", "499", "x4", "y4"}));
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        const QString target = outcome.targets.first();
+        TABULON_VERIFY_LINT(target);
+        QCOMPARE(cellsOf(target, {"A1", "A2", "A3"}),
+                 QStringList({"int:499|¥#,##0.00", "int:1499|¥#,##0.00", "str:y499|¥#,##0.00"}));
     }
 
     // Empty cells are passed over, even when a pair's before value is empty and whole cells are matched.

@@ -370,7 +370,7 @@ private slots:
         QTest::addColumn<int>("skip");
         QTest::addColumn<QString>("box"); // "<out>" stands for the export folder
         QTest::addColumn<QString>("warning");
-        QTest::newRow("the data copy fails") << "Excel" << "Copy" << 1 << "导出(第1组)数据(2列~11列)失败"
+        QTest::newRow("the data copy fails") << "Excel" << "Copy" << 2 << "导出(第1组)数据(2列~11列)失败"
                                              << "拷贝(第1组)数据(2列~11列)写入(2列~11列)失败";
         QTest::newRow("Excel refuses the save") << "Excel" << "SaveAs" << 0
                                                 << "保存失败，请检查导出位置是否有同名文件且被占用：\n<out>/cols-1.xlsx" << "";

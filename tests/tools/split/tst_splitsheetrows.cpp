@@ -450,7 +450,7 @@ private slots:
                                                 << "保存失败，请检查导出位置是否有同名文件且被占用：\n<out>/book-1.xlsx" << "";
         QTest::newRow("WPS refuses the save") << "WPS" << "SaveAs" << 0
                                               << "保存失败，请检查导出位置是否有同名文件且被占用：\n<out>/book-1.xlsx" << "";
-        QTest::newRow("the data copy fails") << "Excel" << "Copy" << 1 << "导出(第1组)数据(2行~4行)失败"
+        QTest::newRow("the data copy fails") << "Excel" << "Copy" << 2 << "导出(第1组)数据(2行~4行)失败"
                                              << "拷贝(第1组)数据(2行~4行)写入(2行~4行)失败";
     }
 
