@@ -45,7 +45,7 @@ struct HelpPicture
     const char *caption;
 };
 const HelpPicture helpPictures[] = {
-    {":/WeiXinHao.jpg", "微信公众号", "微信二维码，查看操作步骤及选项介绍"},
+    {":/WeiXinHao.jpg", "Tabulon 表格批量处理程序", "是本程序的标志，操作步骤及选项介绍见下文"},
     {":/Bilibili.jpg", "视频演示", "二维码，观看视频演示"},
 };
 
@@ -87,7 +87,9 @@ QList<AboutInfo> callModeEntries()
           QStringLiteral("1：用办公软件手动打开出错的工作簿，检查文件能否正常打开。"),
           QStringLiteral("2：检查表格是否设置了打开密码，加密的表格需要先取消密码。"),
           QStringLiteral("3：检查文件是否正被其他程序写入或占用。"),
-          QStringLiteral("4：检查文件扩展名与实际格式是否一致，可先用批量转换格式功能另存一次。"),
+          toolOffered(QStringLiteral("批量转换格式"))
+              ? QStringLiteral("4：检查文件扩展名与实际格式是否一致，可先用批量转换格式功能另存一次。")
+              : QStringLiteral("4：检查文件扩展名与实际格式是否一致，可先用办公软件另存一次。"),
           QStringLiteral("5：检查导出位置能否写入，磁盘空间是否足够。"),
           QStringLiteral("6：在主界面的“环境设置”中查看本机环境，选择按Excel或WPS的方式调用。"),
           QStringLiteral("7：仍不能解决时，可改用普通模式处理。")}},
@@ -97,6 +99,27 @@ QList<AboutInfo> callModeEntries()
 }
 
 } // namespace
+
+namespace {
+
+std::function<bool(const QString &)> &toolOfferedAnswer()
+{
+    static std::function<bool(const QString &)> answer;
+    return answer;
+}
+
+} // namespace
+
+bool toolOffered(const QString &toolName)
+{
+    const std::function<bool(const QString &)> &answer = toolOfferedAnswer();
+    return answer && answer(toolName);
+}
+
+void setToolOffered(const std::function<bool(const QString &)> &answer)
+{
+    toolOfferedAnswer() = answer;
+}
 
 double dpiScale(double dpiX, double dpiY)
 {

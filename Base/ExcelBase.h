@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QWidget>
+#include <functional>
 
 class QHBoxLayout;
 class QLabel;
@@ -34,6 +35,11 @@ struct AboutInfo
 extern const QString desktopPath;
 // The style sheet of every status label: blue text on a transparent ground.
 extern const QString linkStyle;
+
+// Whether the program offers a page for the tool of this display name. The application tells (it knows its tool
+// factory); until it has, no tool counts as offered, so help never points at a page the user cannot open.
+bool toolOffered(const QString &toolName);
+void setToolOffered(const std::function<bool(const QString &)> &answer);
 
 // The screen scale: the smaller of the primary screen's logical horizontal and vertical DPI, each over 96.
 double dpiScale();

@@ -2,6 +2,7 @@
 
 #include "Base/FileBatch.h"
 #include "Base/Prompt.h"
+#include "Base/UnreadableFiles.h"
 #include "Base/TaskCycle.h"
 #include "Base/WorkerBaseSheetXlsx.h"
 #include "dialogs/SheetRangeDialog.h"
@@ -339,12 +340,13 @@ void ExcelBaseSheet::onLoadFinished(const QStringList &paths)
         if (!list.isEmpty())
             Prompt::information(this, QStringLiteral("提示"), heading + list.join(separator));
     };
-    // Files that could not be read are told apart from empty sheets, in a box and in the log, each with its reason.
+    // Files that could not be read are told apart from empty sheets, in one box and in the log, each with its
+    // reason where it is known.
     textBrowserLog->clear();
     for (const QString &entry : qAsConst(invalidList))
         taskCycle->appendWarning(QStringLiteral("无法读取（已跳过）：") + entry);
     textBrowserLog->setVisible(!invalidList.isEmpty());
-    report(invalidList, QStringLiteral("以下文件无法读取（已跳过）：\n"), QStringLiteral("\n\n"));
+    UnreadableFiles::show(this, QStringLiteral("以下文件无法读取（已跳过）：\n"), invalidList);
     report(unSupportList, QStringLiteral("以下文件扩展名不支持（已跳过）：\n"), QStringLiteral("\n"));
     report(emptyList, QStringLiteral("以下工作表为空（已跳过）：\n"), QStringLiteral("\n"));
 
@@ -706,7 +708,7 @@ bool ExcelBaseSheet::checkBeforeStart()
             QStringLiteral("检测到您导入了csv文件，建议：\n1、推荐使用普通模式，并提前在主界面环境设置里选择CSV文件编码和分隔符，以防乱码和行数识别错误\n"
                            "2、调用模式也能调用办公软件读取CSV文件，但是会丢失文本型数字（身份证号）的精度"),
             {{QMessageBox::Ok, QStringLiteral("确定")}, {QMessageBox::Cancel, QStringLiteral("取消执行")}},
-            QMessageBox::Cancel);
+            QMessageBox::Ok);
         if (answer != QMessageBox::Ok)
             return false;
     }
@@ -745,9 +747,14 @@ void ExcelBaseSheet::getAboutList()
                       {QStringLiteral("在窗口顶部标题位置（右键）批量删除")}});
     aboutList.append(
         {QStringLiteral("表格导入失败？"),
-         {QStringLiteral("1、检查是否xls类型的表格：本程序能读取xls表格，普通模式导出时保存为xlsx格式，调用模式保留xls格式；"
-                         "导入失败的xls表格可先用批量转换格式功能转为xlsx。"),
-          QStringLiteral("2、某些第三方程序或网站导出的表格，虽然文件扩展名也是显示xls或xlsx，但存储格式不太规范，这类导入失败有个简单的办法，使用批量转换格式功能，就是批量另存为一次，再导入其他功能的窗口处理。"),
+         {toolOffered(QStringLiteral("批量转换格式"))
+              ? QStringLiteral("1、检查是否xls类型的表格：本程序能读取xls表格，普通模式导出时保存为xlsx格式，调用模式保留xls格式；"
+                               "导入失败的xls表格可先用批量转换格式功能转为xlsx。")
+              : QStringLiteral("1、检查是否xls类型的表格：本程序能读取xls表格，普通模式导出时保存为xlsx格式，调用模式保留xls格式；"
+                               "导入失败的xls表格可先用办公软件另存为xlsx。"),
+          toolOffered(QStringLiteral("批量转换格式"))
+              ? QStringLiteral("2、某些第三方程序或网站导出的表格，虽然文件扩展名也是显示xls或xlsx，但存储格式不太规范，这类导入失败有个简单的办法，使用批量转换格式功能，就是批量另存为一次，再导入其他功能的窗口处理。")
+              : QStringLiteral("2、某些第三方程序或网站导出的表格，虽然文件扩展名也是显示xls或xlsx，但存储格式不太规范，这类导入失败有个简单的办法：用办公软件另存一次，再导入其他功能的窗口处理（批量转换格式功能即将推出）。"),
           QStringLiteral("3、检查表格是不是设置了打开密码，本程序不具备破解密码功能，所以不支持直接导入加密的表格文件。"),
           QStringLiteral("4、文件过大(使用提取表格信息功能检查)：比如一百多万行的表格，或上百兆的大文件表格，很容易内存不足。")}});
     ExcelBase::getAboutList();

@@ -77,8 +77,10 @@ SheetStyle readSheetStyle(SheetDoc *doc, const QAbstractItemModel *model)
 
 void applySheetStyle(QTableView *view, const SheetStyle &style)
 {
+    // A sheet's row lower than a line of text is shown as high as the line needs.
+    const int least = view->verticalHeader()->minimumSectionSize();
     for (int r = 0; r < style.rowHeights.size(); ++r)
-        view->setRowHeight(r, style.rowHeights.at(r));
+        view->setRowHeight(r, qMax(style.rowHeights.at(r), least));
     for (int k = 0; k < style.columnWidths.size(); ++k)
         view->setColumnWidth(k, style.columnWidths.at(k));
     for (const QRect &span : style.spans)
@@ -430,8 +432,11 @@ void ExcelBaseView::startWorker(Worker *taskWorker, QThread *thread)
     };
     connect(taskWorker, &Worker::workerComplete, progressBar, &QProgressBar::setValue);
     connect(taskWorker, &Worker::workerShowLog, this, [](const QString &text) { qDebug().noquote() << text; });
+    // Every end leaves the page idle: no bar, no status of the task.
     connect(taskWorker, &Worker::workerOnError, this, [this, release](const QString &text) {
         release();
+        progressBar->hide();
+        labelMessage->clear();
         Prompt::warning(this, QStringLiteral("提示"), text);
     });
     connect(taskWorker, &Worker::workerFinished, this, [this, release] {

@@ -1,14 +1,27 @@
 #include "Base/Prompt.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QTreeView>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
 
 namespace Prompt {
 
@@ -18,6 +31,11 @@ Handler &currentHandler()
 {
     static Handler handler;
     return handler;
+}
+
+bool isLongMessage(const QString &text)
+{
+    return text.count(QLatin1Char('\n')) + 1 > 20;
 }
 
 QMessageBox::Icon iconOf(Kind kind)
@@ -34,10 +52,96 @@ QMessageBox::Icon iconOf(Kind kind)
     }
 }
 
+// A message too long for a box that grows with its text: the text scrolls in a pane sized to fit the screen,
+// above the same buttons a message box would show.
+class LongMessageBox : public QDialog
+{
+public:
+    LongMessageBox(QWidget *parent, const Request &request) : QDialog(parent)
+    {
+        setWindowTitle(request.title);
+        setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+        auto *column = new QVBoxLayout(this);
+        auto *row = new QHBoxLayout;
+        const QStyle::StandardPixmap pixmaps[] = {QStyle::SP_CustomBase, QStyle::SP_MessageBoxInformation,
+                                                  QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical,
+                                                  QStyle::SP_MessageBoxQuestion};
+        if (request.icon != QMessageBox::NoIcon) {
+            auto *icon = new QLabel(this);
+            const int extent = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+            icon->setPixmap(style()->standardIcon(pixmaps[request.icon]).pixmap(extent, extent));
+            icon->setAlignment(Qt::AlignTop);
+            row->addWidget(icon);
+        }
+        textPane = new QPlainTextEdit(this);
+        textPane->setObjectName(QStringLiteral("longMessageText"));
+        textPane->setReadOnly(true);
+        textPane->setPlainText(request.text);
+        row->addWidget(textPane, 1);
+        column->addLayout(row, 1);
+        if (!request.informativeText.isEmpty()) {
+            auto *informative = new QLabel(request.informativeText, this);
+            informative->setTextFormat(Qt::PlainText);
+            informative->setWordWrap(true);
+            column->addWidget(informative);
+        }
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::StandardButtons(int(request.buttons)), this);
+        for (const auto &named : request.buttonTexts) {
+            if (QPushButton *shown = buttons->button(QDialogButtonBox::StandardButton(named.first)))
+                shown->setText(named.second);
+        }
+        if (request.defaultButton != QMessageBox::NoButton) {
+            if (QPushButton *chosen = buttons->button(QDialogButtonBox::StandardButton(request.defaultButton))) {
+                chosen->setDefault(true);
+                chosen->setFocus();
+            }
+        }
+        connect(buttons, &QDialogButtonBox::clicked, this, [this, buttons](QAbstractButton *button) {
+            clicked = QMessageBox::StandardButton(int(buttons->standardButton(button)));
+            accept();
+        });
+        // Closing the window counts as the button Escape stands for: the rejecting one, or the only one.
+        const QList<QAbstractButton *> all = buttons->buttons();
+        for (QAbstractButton *button : all) {
+            const QDialogButtonBox::ButtonRole role = buttons->buttonRole(button);
+            if (role == QDialogButtonBox::RejectRole || role == QDialogButtonBox::NoRole || all.size() == 1)
+                escape = QMessageBox::StandardButton(int(buttons->standardButton(button)));
+        }
+        column->addWidget(buttons);
+
+        // As wide as a long line asks (within limits), as high as the text asks, never beyond the screen.
+        const QScreen *screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        // Measured in the font the pane will draw with, style sheet included.
+        textPane->ensurePolished();
+        const QFontMetrics metrics = textPane->fontMetrics();
+        int widest = 0;
+        const QStringList lines = request.text.split(QLatin1Char('\n'));
+        for (const QString &line : lines)
+            widest = qMax(widest, metrics.horizontalAdvance(line));
+        const int chrome = 140;
+        const int wanted = lines.size() * metrics.lineSpacing() + 2 * textPane->frameWidth() + 16;
+        textPane->setMinimumHeight(qMin(wanted, qMax(80, area.height() * 3 / 5 - chrome)));
+        resize(qBound(420, widest + 120, qMax(420, area.width() * 2 / 3)),
+               qMin(wanted + chrome, area.height() * 4 / 5));
+        setMaximumHeight(area.height());
+    }
+
+    QPlainTextEdit *textPane = nullptr;
+    QMessageBox::StandardButton clicked = QMessageBox::NoButton;
+    QMessageBox::StandardButton escape = QMessageBox::NoButton;
+};
+
 QMessageBox::StandardButton showBox(QWidget *parent, const Request &request)
 {
     if (currentHandler())
         return currentHandler()(request).button;
+
+    if (isLongMessage(request.text)) {
+        LongMessageBox box(parent, request);
+        box.exec();
+        return box.clicked != QMessageBox::NoButton ? box.clicked : box.escape;
+    }
 
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
     box.setTextFormat(Qt::PlainText);
@@ -90,6 +194,26 @@ QStringList askPaths(QWidget *parent, Kind kind, const QString &title, const QSt
         return paths;
     return QStringList{paths.first()};
 }
+
+// Runs an action each time a window is shown (after its size is settled).
+class ShowWatch : public QObject
+{
+public:
+    ShowWatch(QWidget *window, std::function<void()> action) : QObject(window), m_action(std::move(action))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            QTimer::singleShot(0, this, m_action);
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
 
 // The nearest folder at or above `path` that exists; the home folder when none does.
 QString existingFolderOf(const QString &path)
@@ -146,17 +270,44 @@ QFileDialog *createFileDialog(QWidget *parent, Kind kind, const QString &title, 
         QHeaderView *header = details->header();
         header->setMinimumSectionSize(60);
         header->setStretchLastSection(false);
-        const auto fit = [details] {
-            for (int column = 0; column < details->header()->count(); ++column) {
+        // Size, type and date take the widths their texts ask, measured in the font the dialog is drawn with; the
+        // window grows (within the screen) until the name column has room beside them, so no column ends beyond
+        // the view's right edge. Only on a screen too narrow for that do long names give way.
+        auto fit = std::make_shared<std::function<void()>>();
+        *fit = [dialog, details, weak = std::weak_ptr<std::function<void()>>(fit)] {
+            details->ensurePolished();
+            int others = 0;
+            for (int column = 1; column < details->header()->count(); ++column) {
+                if (details->isColumnHidden(column))
+                    continue;
                 details->resizeColumnToContents(column);
-                if (column == 0)
-                    details->setColumnWidth(0, qMax(details->columnWidth(0), 320));
+                others += details->columnWidth(column);
             }
+            details->resizeColumnToContents(0);
+            const int names = qMax(details->columnWidth(0), 320);
+            const int lacking = names + others - details->viewport()->width();
+            if (lacking > 0 && dialog->isVisible()) {
+                const QScreen *screen = dialog->screen();
+                const int widest = screen ? screen->availableGeometry().width() - 40 : dialog->width() + lacking;
+                const int width = qMin(dialog->width() + lacking, qMax(widest, dialog->width()));
+                if (width > dialog->width()) {
+                    // Measured again once the window has its new width.
+                    dialog->resize(width, dialog->height());
+                    if (const auto again = weak.lock())
+                        QTimer::singleShot(50, details, *again);
+                    details->setColumnWidth(0, names);
+                    return;
+                }
+            }
+            const int room = details->viewport()->width() - others;
+            details->setColumnWidth(0, dialog->isVisible() ? qMax(qMin(names, room), 240) : names);
         };
-        // The folder is read in the background: the columns take their widths once its entries are known.
+        // The folder is read in the background: the columns take their widths once its entries are known, and
+        // again once the window is shown at its size.
         if (auto *model = qobject_cast<QFileSystemModel *>(details->model()))
-            QObject::connect(model, &QFileSystemModel::directoryLoaded, details, fit);
-        fit();
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, details, [fit] { (*fit)(); });
+        new ShowWatch(dialog, [fit] { (*fit)(); });
+        (*fit)();
     }
     return dialog;
 }
@@ -239,6 +390,15 @@ QStringList openFileNames(QWidget *parent, const QString &title, const QString &
 QString saveFileName(QWidget *parent, const QString &title, const QString &directory, const QString &filter)
 {
     return firstOf(askPaths(parent, Kind::SaveFile, title, directory, filter));
+}
+
+QDialog *createMessageBox(QWidget *parent, const Request &request)
+{
+    if (isLongMessage(request.text))
+        return new LongMessageBox(parent, request);
+    auto *box = new QMessageBox(request.icon, request.title, request.text, request.buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    return box;
 }
 
 QString existingFolder(QWidget *parent, const QString &title, const QString &directory)

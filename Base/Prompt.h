@@ -91,6 +91,10 @@ QString existingFolder(QWidget *parent, const QString &title, const QString &dir
 QFileDialog *createFileDialog(QWidget *parent, Kind kind, const QString &title, const QString &directory,
                               const QString &filter);
 
+// The box a message prompt shows (not yet run). A text of more than twenty lines scrolls in a pane that keeps
+// the box within the screen; a shorter one is a plain message box.
+QDialog *createMessageBox(QWidget *parent, const Request &request);
+
 // Answers every prompt instead of showing it; an empty handler shows real boxes and dialogs again.
 using Handler = std::function<Answer(const Request &)>;
 void setHandler(const Handler &handler);

@@ -25,7 +25,10 @@
 #include <QMimeData>
 #include <QTableView>
 #include <QThread>
+#include <QTextLayout>
 #include <QUrl>
+
+#include <cmath>
 
 namespace TablePage {
 
@@ -39,11 +42,71 @@ QTableView *createTableView(ExcelBase *page, QAbstractItemModel *model)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Rows take the sheet's heights, which are never below 12; the style's own minimum would override them.
-    view->verticalHeader()->setMinimumSectionSize(12);
+    // Rows take the sheet's heights, but never less than a line of text needs.
+    keepRowsFitting(view);
     view->setItemDelegate(new DateTimeDelegate(page));
     view->hide();
     return view;
+}
+
+namespace {
+
+// Follows a view's font: its rows' least and default heights fit a line of text again after each change.
+class RowFit : public QObject
+{
+public:
+    explicit RowFit(QTableView *view) : QObject(view), m_view(view)
+    {
+        setObjectName(QStringLiteral("rowFit"));
+        view->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_view
+            && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+                || event->type() == QEvent::Polish || event->type() == QEvent::Show))
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const int fit = fittingRowHeight(m_view);
+        QHeaderView *rows = m_view->verticalHeader();
+        rows->setMinimumSectionSize(fit);
+        if (rows->defaultSectionSize() < fit)
+            rows->setDefaultSectionSize(fit);
+        // Rows already there that are lower grow to the fitting height.
+        for (int row = 0; row < rows->count(); ++row) {
+            if (rows->sectionSize(row) > 0 && rows->sectionSize(row) < fit)
+                rows->resizeSection(row, fit);
+        }
+    }
+
+    QTableView *m_view;
+};
+
+} // namespace
+
+int fittingRowHeight(QWidget *view)
+{
+    view->ensurePolished();
+    QTextLayout layout(QStringLiteral("王经理白板Ag"), view->font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const int textHeight = qMax(int(std::ceil(line.height())), QFontMetrics(view->font()).height());
+    // Two pixels of cell padding above and below, the grid line, and a pixel of air.
+    return textHeight + 2 * 2 + 1 + 1;
+}
+
+void keepRowsFitting(QTableView *view)
+{
+    if (!view->findChild<QObject *>(QStringLiteral("rowFit"), Qt::FindDirectChildrenOnly))
+        new RowFit(view);
 }
 
 QString droppedFile(ExcelBase *page, const QMimeData *mime)
@@ -211,7 +274,9 @@ void appendAboutEntries(ExcelBase *page)
         {QStringLiteral("大数据量表格导入闪退？"),
          {QStringLiteral("请确保使用的是64位版本（专为大数据量开发），32位版本仅用于兼容老版xls文件。"),
           QStringLiteral("64位版本仍然闪退可能是内存不足原因，请点击主界面环境检查按钮查看电脑内存大小。"),
-          QStringLiteral("有一种可能：该文件虽然是xlsx格式，但存储不规范，请使用批量转换格式功能处理后再导入（批量另存为）。"),
+          toolOffered(QStringLiteral("批量转换格式"))
+              ? QStringLiteral("有一种可能：该文件虽然是xlsx格式，但存储不规范，请使用批量转换格式功能处理后再导入（批量另存为）。")
+              : QStringLiteral("有一种可能：该文件虽然是xlsx格式，但存储不规范，请用办公软件另存一次后再导入。"),
           QStringLiteral("如仍遇到Tabulon无法处理的表格，可在关键数据脱敏后发给客服排查。")}});
 }
 

@@ -25,8 +25,16 @@ namespace TablePage {
 constexpr int guiThreadRowLimit = 5000;
 
 // A view of a page's table: read-only, drops accepted, per-pixel scrolling, context menus on cells and header,
-// dates drawn by the date delegate. Hidden until a table is loaded.
+// dates drawn by the date delegate, rows never lower than a line of its text. Hidden until a table is loaded.
 QTableView *createTableView(ExcelBase *page, QAbstractItemModel *model);
+
+// The height a row of `view` needs to show a line of its text whole, in the view's font: the line of Chinese
+// text is measured as laid out, since the font that draws Chinese glyphs is often taller than the one asked for.
+// The cell padding of the style sheet and the grid line are included.
+int fittingRowHeight(QWidget *view);
+// Keeps the rows of `view` at least fittingRowHeight high, and its default row height (of rows added later) too,
+// now and whenever its font or style changes.
+void keepRowsFitting(QTableView *view);
 
 // The file a drop brings: its first URL, a link followed to its target. Empty when nothing is to be loaded: no
 // URL, a file without suffix or that does not exist, or a dangling link (which is told to the user).
@@ -131,8 +139,11 @@ void connectLoader(Page *page, WorkerView *worker, QThread *thread, TransferLink
     QObject::connect(worker, &Worker::workerComplete, progressBar, &QProgressBar::setValue);
     QObject::connect(worker, &Worker::workerMessage, labelMessage, &QLabel::setText);
     QObject::connect(worker, &Worker::workerShowLog, page, [](const QString &text) { qDebug().noquote() << text; });
-    QObject::connect(worker, &Worker::workerOnError, page, [page, link](const QString &text) {
+    // A transfer that fails leaves no bar and no status behind.
+    QObject::connect(worker, &Worker::workerOnError, page, [page, link, progressBar, labelMessage](const QString &text) {
         link->end();
+        labelMessage->clear();
+        progressBar->hide();
         Prompt::warning(page, QStringLiteral("提示"), text);
     });
     QObject::connect(worker, &WorkerView::exportFinished, page, [page, link, progressBar, labelMessage] {

@@ -1,5 +1,7 @@
 #include "Base/WorkerBaseSheetXlsx.h"
 
+#include "Base/UnreadableFiles.h"
+
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -53,7 +55,7 @@ void WorkerBaseSheetXlsx::slotToLoadFileList(QList<WorkBookInfo *> *workBookList
             if (fresh->readError.isEmpty())
                 emptyList->append(fileName);
             else
-                invalidList->append(fresh->readError);
+                invalidList->append(UnreadableFiles::lineFor(path));
             delete fresh;
             QMutexLocker locker(&loadMutex);
             pendingPaths.removeFirst();

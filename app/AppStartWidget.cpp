@@ -87,7 +87,9 @@ QString toolNotes(const QString &name)
                             indent + QStringLiteral("完全调用办公软件作业，只处理空行空列，不删除其他信息"),
                             indent + QStringLiteral("支持仅删除底部空白行，不删除中间空白行"),
                             indent + QStringLiteral("支持仅删除右侧空白列，不删除中间空白行"), QString(),
-                            indent + QStringLiteral("表格批量减肥："),
+                            indent + (toolHasPage(QStringLiteral("表格批量减肥"))
+                                          ? QStringLiteral("表格批量减肥：")
+                                          : QStringLiteral("表格批量减肥（即将推出）：")),
                             indent + QStringLiteral("默认普通模式，提取有数据的行、列，生成新文件，减肥最彻底"),
                             indent + QStringLiteral("会删除表格中的图像、公式、格式、链接等所有单元格数据以外的信息")});
     }

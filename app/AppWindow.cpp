@@ -4,6 +4,7 @@
 #include "app/AppStartWidget.h"
 #include "app/CheckDialog.h"
 #include "app/InfoPages.h"
+#include "app/ToolFactory.h"
 #include "Base/ExcelBase.h"
 #include "ui_AppWindow.h"
 #include "workers/WorkerCom.h"
@@ -62,6 +63,8 @@ AppWindow::AppWindow(QWidget *parent)
 
     // A configuration that cannot be read or written leaves the defaults; the window opens all the same.
     WorkerCom::readConfig();
+    // The help of the pages names other tools only as far as this program offers them.
+    setToolOffered(toolHasPage);
 
     initToolTree();
 

@@ -1,9 +1,50 @@
 #include "app/Startup.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFont>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTranslator>
+
+namespace {
+
+// Watches every text field: whenever its palette gives the placeholder the colour of the text, the placeholder
+// gets that colour at half strength.
+class PlaceholderLook : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::PaletteChange && type != QEvent::Show && type != QEvent::StyleChange)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !(qobject_cast<QLineEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget)
+                         || qobject_cast<QTextEdit *>(widget)))
+            return false;
+        QPalette palette = widget->palette();
+        bool changed = false;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor text = palette.color(group, QPalette::Text);
+            if (palette.color(group, QPalette::PlaceholderText) != text)
+                continue;
+            QColor dimmed = text;
+            dimmed.setAlpha(text.alpha() / 2);
+            palette.setColor(group, QPalette::PlaceholderText, dimmed);
+            changed = true;
+        }
+        if (changed)
+            widget->setPalette(palette);
+        return false;
+    }
+};
+
+} // namespace
 
 void prepareApplication()
 {
@@ -63,4 +104,9 @@ QString readStyleSheet(const QString &resource)
     const QString text = QString::fromUtf8(file.readAll());
     file.close();
     return applyStyleColours(text);
+}
+
+void installPlaceholderLook(QApplication *app)
+{
+    app->installEventFilter(new PlaceholderLook(app));
 }

@@ -3,6 +3,7 @@
 // the Chinese translations of Qt's own texts and the style sheet.
 #include <QString>
 
+class QApplication;
 class QCoreApplication;
 
 // Before the application object exists: unrounded high-DPI scale factors and a smooth default font.
@@ -16,3 +17,7 @@ QString applyStyleColours(QString styleSheet);
 
 // Reads the style sheet resource and applies its colours; empty when the resource cannot be read.
 QString readStyleSheet(const QString &resource = QStringLiteral(":/Tabulon.qss"));
+
+// Keeps placeholder texts dimmer than typed text: the style sheet gives text fields one colour for both, so a hint
+// such as "支持{文件名}" would read as a value already filled in.
+void installPlaceholderLook(QApplication *app);

@@ -44,8 +44,12 @@
 #include "tools/stats/GroupStat.h"
 #include "tools/stats/PivotTable.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
 
 QWidget *createToolPage(const AppInfo &info)
@@ -141,6 +145,34 @@ QWidget *createToolPage(const AppInfo &info)
     default:
         return nullptr;
     }
+}
+
+bool toolHasPage(const QString &name)
+{
+    static QMutex mutex;
+    static QHash<QString, bool> known;
+    {
+        QMutexLocker locker(&mutex);
+        const auto found = known.constFind(name);
+        if (found != known.constEnd())
+            return found.value();
+        if (!qApp || QThread::currentThread() != qApp->thread())
+            return false;
+        // Taken as missing while the page is being made, so a page that names its own tool asks no further.
+        known.insert(name, false);
+    }
+    bool made = false;
+    for (const AppInfo &info : appInfoList) {
+        if (info.name != name)
+            continue;
+        QWidget *page = createToolPage(info);
+        made = page != nullptr;
+        delete page;
+        break;
+    }
+    QMutexLocker locker(&mutex);
+    known.insert(name, made);
+    return made;
 }
 
 void placeToolPage(QWidget *page, const QWidget *near)

@@ -14,6 +14,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Tabulon.png")));
     installQtTranslations(&app);
     app.setStyleSheet(readStyleSheet());
+    installPlaceholderLook(&app);
 
     auto *window = new AppWindow;
     window->show();

@@ -12,8 +12,8 @@
 CellRangeWidget::CellRangeWidget(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("单元格范围示例"));
+    // As wide as its examples ask, in whatever font they are drawn: the layout's minimum, not a fixed width.
     setMinimumHeight(100);
-    setMinimumWidth(360);
     qRegisterMetaType<QList<Xlsx::CellRange>>("QList<Xlsx::CellRange>");
 
     auto *outer = new QHBoxLayout(this);

@@ -3,6 +3,7 @@
 // user would and its text inputs through the prompt script, finding menu entries, workbooks written by openpyxl,
 // and small models.
 #include "Base/Prompt.h"
+#include "app/Startup.h"
 
 #include <GridStore.h>
 
@@ -10,11 +11,40 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QTableView>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 #include <functional>
 
 namespace TablePageTest {
+
+// Dresses `page` in the program's style sheet (its 11-point font among the rest), as the program shows it.
+inline void wearProgramLook(QWidget *page)
+{
+    page->setStyleSheet(readStyleSheet());
+    page->ensurePolished();
+}
+
+// The rows of `view` too low for a line of Chinese text in the view's font (glyphs as laid out, plus the cell
+// padding), as "row:height"; empty when every row fits.
+inline QStringList rowsTooLow(const QTableView *view)
+{
+    QTextLayout layout(QStringLiteral("王经理白板"), view->font());
+    layout.beginLayout();
+    const qreal line = layout.createLine().height();
+    layout.endLayout();
+    const int least = qMax(int(std::ceil(line)),
+                           QFontMetrics(view->font()).boundingRect(QStringLiteral("王经理白板")).height())
+                      + 4;
+    QStringList low;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        if (!view->isRowHidden(row) && view->rowHeight(row) < least)
+            low << QStringLiteral("%1:%2<%3").arg(row).arg(view->rowHeight(row)).arg(least);
+    }
+    return low;
+}
 
 // Runs `act` on the next modal window that opens (polled, so it works inside the window's own event loop).
 inline void onNextModal(const std::function<void(QWidget *)> &act)

@@ -202,8 +202,10 @@ private slots:
         });
         page->slotOnPushButtonAboutClicked();
         QCOMPARE(title, QStringLiteral("合并工作簿"));
-        // The header names only the picture the page shows.
-        QVERIFY(text.contains(QStringLiteral("下方微信二维码，查看操作步骤及选项介绍")));
+        // The header names only the picture the page shows, and says what it is: the program's logo, no code
+        // to scan.
+        QVERIFY(text.contains(QStringLiteral("下方是本程序的标志，操作步骤及选项介绍见下文")));
+        QVERIFY(!text.contains(QStringLiteral("二维码")));
         QVERIFY(!text.contains(QStringLiteral("左侧")) && !text.contains(QStringLiteral("右侧")));
         QVERIFY(text.indexOf(QStringLiteral("第一问")) < text.indexOf(QStringLiteral("答案")));
         delete page;

@@ -448,7 +448,8 @@ void ExcelBaseSheetTest::preStartCheck()
     QCOMPARE(csvQuestion.icon, QMessageBox::NoIcon);
     QCOMPARE(csvQuestion.buttonTexts, (Prompt::ButtonTexts{{QMessageBox::Ok, QStringLiteral("确定")},
                                                            {QMessageBox::Cancel, QStringLiteral("取消执行")}}));
-    QCOMPARE(csvQuestion.defaultButton, QMessageBox::Cancel);
+    // Enter goes on: the default is the button that starts the task.
+    QCOMPARE(csvQuestion.defaultButton, QMessageBox::Ok);
     QVERIFY(csvQuestion.text.startsWith(QStringLiteral("检测到您导入了csv文件，建议：")));
     script.answerButton(QMessageBox::Ok);
     page->slotOnPushButtonExportClicked();
@@ -565,8 +566,10 @@ void ExcelBaseSheetTest::taskHoldsTheListUntilItEnds()
     QVERIFY(*leftTask);
 }
 
-// Inputs that cannot be read (not a workbook under a workbook's name, an empty file, a cut-off package) get a box
-// and log lines of their own with the reason, apart from workbooks whose sheets are empty; readable ones are listed.
+// Inputs that cannot be read (not a workbook under a workbook's name, an empty file, a cut-off package, an xls
+// with a password, an encrypted package) are listed in one box, each with its own reason, the common guesses once
+// after the list, and in log lines of their own, apart from workbooks whose sheets are empty; readable ones are
+// listed in the table.
 void ExcelBaseSheetTest::unreadableInputsAreToldApart()
 {
     QTemporaryDir folder;
@@ -576,23 +579,30 @@ void ExcelBaseSheetTest::unreadableInputsAreToldApart()
     QFile whole(fixture(QStringLiteral("small.xlsx")));
     QVERIFY(whole.open(QIODevice::ReadOnly));
     const QByteArray package = whole.readAll();
+    TABULON_PYTHON(crafted,
+                   QStringLiteral("import sys\nsys.path.insert(0, sys.argv[2])\nimport biffwriter as b\n"
+                                  "open(sys.argv[1] + '/密码.xls', 'wb').write(b.compound({'Workbook': "
+                                  "b.workbook([('S', b.label(0, 0, 'secret'))], filepass=True)}))\n"
+                                  "open(sys.argv[1] + '/加密.xlsx', 'wb').write(b.compound({'EncryptionInfo': "
+                                  "b'\\x04\\x00\\x04\\x00' + bytes(300), 'EncryptedPackage': bytes(6000)}))\n"),
+                   {folder.path(), TestSupport::testDataDir() + QStringLiteral("/xls")});
+    Q_UNUSED(crafted);
     const QStringList unreadable{write(QStringLiteral("文本.xlsx"), "name,age\n张三,20\n"),
                                  write(QStringLiteral("空文件.xlsx"), QByteArray()),
                                  write(QStringLiteral("截断.xlsx"), package.left(package.size() / 2)),
-                                 write(QStringLiteral("乱码.xls"), QByteArray(600, '\x07'))};
+                                 write(QStringLiteral("乱码.xls"), QByteArray(600, '\x07')),
+                                 folder.filePath(QStringLiteral("密码.xls")), folder.filePath(QStringLiteral("加密.xlsx"))};
     Prompt::Script script;
     load(QStringList(unreadable) << fixture(QStringLiteral("blank.xlsx")) << fixture(QStringLiteral("small.xlsx")));
 
     QCOMPARE(page->m_tableWidget->rowCount(), 1);
     const QStringList said = messages(script);
     QCOMPARE(said.size(), 2);
-    const QString heading = QStringLiteral("提示|以下文件无法读取（已跳过）：\n");
-    QVERIFY2(said.at(0).startsWith(heading), qPrintable(said.at(0)));
-    for (const QString &path : unreadable) {
-        const QString name = QFileInfo(path).fileName();
-        QVERIFY2(said.at(0).contains(name + QStringLiteral("打开失败！")), qPrintable(name + '\n' + said.at(0)));
-    }
-    QVERIFY(!said.at(0).contains(QStringLiteral("blank.xlsx")));
+    QCOMPARE(said.at(0), QStringLiteral("提示|以下文件无法读取（已跳过）：\n"
+                                        "文本.xlsx：不是表格文件\n空文件.xlsx：不是表格文件\n截断.xlsx：文件损坏\n"
+                                        "乱码.xls：不是表格文件\n密码.xls：文件有密码保护\n加密.xlsx：文件有密码保护\n\n"
+                                        "可能的原因：\n1.文件格式与文件扩展名不符\n2.文件损坏\n3.文件有密码保护\n"
+                                        "4.文件被其他程序占用中"));
     QCOMPARE(said.at(1), QStringLiteral("提示|以下工作表为空（已跳过）：\nblank.xlsx"));
     // The log keeps one stamped red line per unreadable file, in view after the load.
     QVERIFY(page->textBrowserLog->isVisibleTo(page));

@@ -5,6 +5,7 @@
 #include "Base/Prompt.h"
 #include "PageTestSupport.h"
 #include "TablePageTestSupport.h"
+#include "Base/TablePage.h"
 #include "testsupport.h"
 
 #include <GridStore.h>
@@ -169,8 +170,17 @@ void ExcelBaseViewTest::droppedSheetLoadsWithStyles()
     QCOMPARE(view->rowHeight(1), 30);
     SheetDoc sheet(fixture(QStringLiteral("styled.xlsx")));
     QVERIFY(sheet.openSheet(0));
-    QVERIFY(sheet.rowHeight(2) < 20); // a default row is shown at its own height, not the view's minimum
-    QCOMPARE(view->rowHeight(0), int(std::ceil(sheet.rowHeight(2))));
+    // A default row (15 points) is lower than a line of text: it is shown as high as the line needs, and so is
+    // a row added later; a row taller than that keeps the sheet's height.
+    QVERIFY(sheet.rowHeight(2) < 20);
+    const int fit = TablePage::fittingRowHeight(view);
+    QVERIFY(fit > int(std::ceil(sheet.rowHeight(2))));
+    QCOMPARE(view->rowHeight(0), fit);
+    QVERIFY(view->rowHeight(0) >= QFontMetrics(view->font()).boundingRect(QStringLiteral("王经理白板")).height() + 4);
+    const int added = page->model->rowCount();
+    page->model->insertRows(added, 1);
+    QVERIFY(view->rowHeight(added) >= fit);
+    page->model->removeRows(added, 1);
     QCOMPARE(view->columnWidth(0), 200);
     QCOMPARE(view->rowSpan(2, 2), 2);
     QCOMPARE(view->columnSpan(2, 2), 2);
@@ -331,7 +341,8 @@ void ExcelBaseViewTest::largeSheetGoesThroughWorkerAndBack()
     // Sizes came over from the sheet too (the view is the GUI thread's, so the worker posts them there).
     SheetDoc sheet(fixture(QStringLiteral("rows5001.xlsx")));
     QVERIFY(sheet.openSheet(0));
-    QCOMPARE(page->tableView->rowHeight(4998), int(std::ceil(sheet.rowHeight(5000))));
+    QCOMPARE(page->tableView->rowHeight(4998),
+             qMax(int(std::ceil(sheet.rowHeight(5000))), TablePage::fittingRowHeight(page->tableView)));
     QCOMPARE(page->tableView->columnWidth(2), int(std::ceil(sheet.columnWidth(3) * 10)));
 
     // One row more than the GUI thread writes itself; the view's sizes and spans go along.
@@ -458,6 +469,9 @@ void ExcelBaseViewTest::taskWorkerCycle()
     QTRY_VERIFY(!page->isRunning);
     QCOMPARE(script.requests().last().kind, Prompt::Kind::Warning);
     QCOMPARE(messages(script).last(), QStringLiteral("提示|出错了"));
+    // A failed task leaves no bar and no status behind either.
+    QVERIFY(!page->progressBar->isVisibleTo(page));
+    QVERIFY(page->labelMessage->text().isEmpty());
 
     // Closing while a tool's collection runs from the import button cancels it first.
     QSignalSpy cancels(page, &ExcelBase::signalToQuitWorker);

@@ -1,6 +1,7 @@
 // The prompt module's test answers: what a scripted prompt returns when nothing is queued, queued answers in order,
 // choices and text inputs as recorded and answered, and real prompts again once the script ends.
 #include "Base/Prompt.h"
+#include "Base/UnreadableFiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,7 +9,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QtTest>
+#include <memory>
 
 class TestPrompt : public QObject
 {
@@ -227,6 +235,45 @@ private slots:
         Prompt::information(nullptr, QStringLiteral("提示"), QStringLiteral("<b>a.xlsx</b>"));
         QCOMPARE(text, QStringLiteral("<b>a.xlsx</b>"));
         QCOMPARE(format, Qt::PlainText);
+    }
+
+    // Thirty unreadable files: one box, each file on its line with its reason, the guesses once at the end, and
+    // the box within the screen, its text scrolling; OK answers it as it would a short box.
+    void longListStaysWithinTheScreen()
+    {
+        QStringList lines;
+        for (int i = 1; i <= 30; ++i)
+            lines << UnreadableFiles::lineFor(QStringLiteral("分公司%1.xlsx").arg(i), QStringLiteral("文件有密码保护"));
+        const QString text = UnreadableFiles::text(QStringLiteral("以下文件无法读取（已跳过）：\n"), lines);
+        QCOMPARE(text.count(QStringLiteral("可能的原因")), 1);
+        QVERIFY(text.contains(QStringLiteral("分公司30.xlsx：文件有密码保护\n\n可能的原因：")));
+
+        Prompt::Request request;
+        request.kind = Prompt::Kind::Information;
+        request.title = QStringLiteral("提示");
+        request.text = text;
+        request.icon = QMessageBox::Information;
+        std::unique_ptr<QDialog> box(Prompt::createMessageBox(nullptr, request));
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(box->frameGeometry().height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(box->frameGeometry().height()).arg(screen.height())));
+        auto *pane = box->findChild<QPlainTextEdit *>(QStringLiteral("longMessageText"));
+        QVERIFY(pane);
+        QCOMPARE(pane->toPlainText(), text);
+        QVERIFY(pane->verticalScrollBar()->maximum() > 0 || pane->height() >= pane->document()->size().height());
+        auto *ok = box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        QVERIFY(ok && ok->isVisible() && box->rect().contains(ok->mapTo(box.get(), ok->rect().bottomRight())));
+        box->close();
+
+        // Shown for real, OK is the answer.
+        QTimer::singleShot(0, [] {
+            QWidget *modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            modal->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        QCOMPARE(Prompt::information(nullptr, QStringLiteral("提示"), text), QMessageBox::Ok);
     }
 };
 

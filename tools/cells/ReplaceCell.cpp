@@ -47,8 +47,7 @@ ReplaceCell::ReplaceCell(const AppInfo &info, QWidget *parent)
     aboutList.append(
         {QStringLiteral("修改后的单元格日期时间格式不对？"),
          {QStringLiteral("普通模式：日期时间格式会统一按照yyyy-mm-dd设置，如有其他格式要求请使用调用模式"),
-          QStringLiteral("调用模式：主要取决于原文件中对应单元格的格式，常规日期格式取决于当前电脑Windows设置中的"
-                         "日期格式设置，请到Windows设置中搜索“更改日期和时间格式”")}});
+          QStringLiteral("调用模式：主要取决于原文件中对应单元格的格式。")}});
     aboutList.append({QStringLiteral("单元格匹配选项"),
                       {QStringLiteral("勾选：代表整个单元格完整匹配。"),
                        QStringLiteral("不勾选：代表模糊匹配，能修改单元格的部分文字。")}});

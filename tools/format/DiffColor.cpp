@@ -130,7 +130,8 @@ QGroupBox *DiffColor::createColorGroupBox()
     line->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     line->addLayout(right);
     line->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    box->setMaximumHeight(3 * (headLabel->height() - 1) + 33);
+    // The box is as high as its three rows of buttons ask, so no label is cut; the preview takes the rest.
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     connect(spinBoxHeadRows, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
         headRows = value;
@@ -293,8 +294,9 @@ void DiffColor::loadFile(const QString &path)
             model->setData(cell, QBrush(pair.font), Qt::ForegroundRole);
         }
     }
+    const int least = tableView->verticalHeader()->minimumSectionSize();
     for (int k = 0; k < shownRows; ++k)
-        tableView->setRowHeight(k, int(std::ceil(doc.rowHeight(k + 1))));
+        tableView->setRowHeight(k, qMax(int(std::ceil(doc.rowHeight(k + 1))), least));
     for (int k = 0; k < columns; ++k)
         tableView->setColumnWidth(k, int(doc.columnWidth(k + 1) * 10));
     for (const Xlsx::CellRange &range : qAsConst(mergedRanges)) {

@@ -2,6 +2,7 @@
 
 #include "Base/FileBatch.h"
 #include "Base/Prompt.h"
+#include "Base/UnreadableFiles.h"
 #include "workers/TaskGuard.h"
 
 #include <GridStore.h>
@@ -107,14 +108,17 @@ void WorkerExtrSheetInfo::slotToExtrSheetInfoXlsx(QStringList filePathList)
         const QString path = QDir::toNativeSeparators(filePathList.at(k - 1));
         const SheetInfoE file = fileRecord(path);
         SheetDoc doc(path, this, QStringLiteral("UTF-8"), QStringLiteral(","));
-        connect(&doc, &SheetDoc::signExcelError, this, &Worker::workerOnError);
         connect(&doc, &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
+        // A file that does not open is no end of the run: it is reported as unreadable, with its reason where
+        // known, and the run goes on with the next one.
+        bool failed = false;
+        connect(&doc, &SheetDoc::signExcelError, this, [&failed] { failed = true; });
         const int count = doc.sheetCount();
         emit workerMessage(QStringLiteral("%1/%2").arg(k).arg(n));
-        for (int i = 0; i < count && running; ++i) {
+        for (int i = 0; i < count && running && !failed; ++i) {
             if (!doc.openSheet(i)) {
-                emit workerOnError(QStringLiteral("打开工作表失败：\n") + file.fileName);
-                return;
+                failed = true;
+                break;
             }
             SheetInfoE record = file;
             record.sheetName = doc.sheetName(i);
@@ -124,6 +128,8 @@ void WorkerExtrSheetInfo::slotToExtrSheetInfoXlsx(QStringList filePathList)
             record.hidden = !doc.sheetVisible(i);
             emit signalToAddRow(record);
         }
+        if (failed)
+            emit fileUnreadable(UnreadableFiles::lineFor(path));
         reportFileDone(k, n);
     }
     emit workerFinished(QStringLiteral("完成"));
@@ -165,23 +171,24 @@ ExtrSheetInfo::ExtrSheetInfo(const AppInfo &info, QWidget *parent)
     connect(worker, &Worker::workerComplete, progressBar, &QProgressBar::setValue);
     connect(worker, &Worker::workerMessage, labelMessage, &QLabel::setText);
     connect(worker, &WorkerExtrSheetInfo::signalToAddRow, this, &ExtrSheetInfo::slotToAddRow);
+    // Files that did not open are gathered and told in one box when the run ends.
+    connect(worker, &WorkerExtrSheetInfo::fileUnreadable, this, [this](const QString &line) { unreadableLines.append(line); });
     connect(worker, &Worker::workerOnError, this, [this](const QString &text) {
-        Prompt::warning(this, QStringLiteral("提示"), text, QMessageBox::Ok);
         worker->running = true;
         becomeIdle();
+        Prompt::warning(this, QStringLiteral("提示"), text, QMessageBox::Ok);
+        reportUnreadable();
     });
     connect(worker, &Worker::workerFinished, this, [this] {
         worker->running = true;
-        labelMessage->clear();
-        progressBar->hide();
         becomeIdle();
+        reportUnreadable();
     });
     connect(this, &ExcelBase::signalToQuitWorker, this, [this] {
         worker->stop();
         QThread::sleep(1);
-        progressBar->hide();
-        labelMessage->clear();
         becomeIdle();
+        reportUnreadable();
     });
     workerThread->start(QThread::InheritPriority);
 
@@ -216,8 +223,18 @@ void ExtrSheetInfo::connectRequest(bool callMode)
     });
 }
 
+void ExtrSheetInfo::reportUnreadable()
+{
+    const QStringList lines = unreadableLines;
+    unreadableLines.clear();
+    UnreadableFiles::show(this, QStringLiteral("以下文件无法读取（已跳过）：\n"), lines);
+}
+
 void ExtrSheetInfo::becomeIdle()
 {
+    // Whichever way a run ends, its status and bar go with it.
+    labelMessage->clear();
+    progressBar->hide();
     pushButtonImport->setText(QStringLiteral("导入"));
     pushButtonExport->setEnabled(true);
     pushButtonClear->setEnabled(true);
@@ -260,10 +277,10 @@ void ExtrSheetInfo::dropEvent(QDropEvent *event)
 void ExtrSheetInfo::collectFiles(const QStringList &paths, QStringList &files)
 {
     QSet<QString> entered;
-    collectFiles(paths, files, entered);
+    collectFiles(paths, files, entered, false);
 }
 
-void ExtrSheetInfo::collectFiles(const QStringList &paths, QStringList &files, QSet<QString> &entered)
+void ExtrSheetInfo::collectFiles(const QStringList &paths, QStringList &files, QSet<QString> &entered, bool nested)
 {
     static const QStringList suffixes{QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("xlsm"),
                                       QStringLiteral("csv")};
@@ -271,7 +288,7 @@ void ExtrSheetInfo::collectFiles(const QStringList &paths, QStringList &files, Q
         const QFileInfo info(path);
         if (info.isDir()) {
             const QString folder = info.canonicalFilePath();
-            if (!includeSubfolders || folder.isEmpty() || entered.contains(folder))
+            if ((nested && !includeSubfolders) || folder.isEmpty() || entered.contains(folder))
                 continue;
             entered.insert(folder);
             // In name order, as the listing of the file systems of the program's first home comes.
@@ -280,7 +297,7 @@ void ExtrSheetInfo::collectFiles(const QStringList &paths, QStringList &files, Q
             QStringList entries;
             for (const QString &name : names)
                 entries << folder + QLatin1Char('/') + name;
-            collectFiles(entries, files, entered);
+            collectFiles(entries, files, entered, true);
         } else if (info.isFile() && suffixes.contains(info.suffix().toLower())) {
             const QString file = info.canonicalFilePath();
             if (!files.contains(file))
@@ -304,6 +321,7 @@ void ExtrSheetInfo::startExtract(QStringList filePathList)
             model->setHeaderData(column, Qt::Horizontal, headers.at(column), Qt::EditRole);
     }
     worker->running = true;
+    unreadableLines.clear();
     progressBar->setValue(0);
     progressBar->show();
     pushButtonImport->setText(QStringLiteral("取消"));

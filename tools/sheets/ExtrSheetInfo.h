@@ -35,6 +35,8 @@ public:
 
 signals:
     void signalToAddRow(SheetInfoE info);
+    // A file of the run that did not open, as "name：reason"; the run goes on.
+    void fileUnreadable(QString line);
 
 public slots:
     // Through the office suite, every workbook opened read-only: the suite's used range of each sheet.
@@ -55,9 +57,9 @@ public:
     ExtrSheetInfo(const AppInfo &info, QWidget *parent = nullptr);
     ~ExtrSheetInfo() override;
 
-    // Expands dropped or chosen paths into the spreadsheet files among them, each as its canonical path; folders
-    // are walked depth first when includeSubfolders is set. No folder is entered twice, so a link back up ends,
-    // and no file is listed twice.
+    // Expands dropped or chosen paths into the spreadsheet files among them, each as its canonical path: a folder
+    // gives the workbooks directly in it, and with includeSubfolders set those of every folder below, depth first.
+    // No folder is entered twice, so a link back up ends, and no file is listed twice.
     void collectFiles(const QStringList &paths, QStringList &files);
     // Shows the table (its six columns set when it has none), turns "导入" into "取消" and sends the run.
     void startExtract(QStringList filePathList);
@@ -68,6 +70,8 @@ public:
     WorkerExtrSheetInfo *worker = nullptr;
     QThread *workerThread = nullptr;
     QCheckBox *checkBoxSubfolder = nullptr;
+    // "name：reason" of each file of the running run that did not open.
+    QStringList unreadableLines;
 
 signals:
     void signalToExtrSheetInfo(QStringList filePathList, QAbstractItemModel *model);
@@ -80,8 +84,11 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void collectFiles(const QStringList &paths, QStringList &files, QSet<QString> &entered);
+    // `nested`: the paths are the entries of a folder, whose folders are entered only with includeSubfolders.
+    void collectFiles(const QStringList &paths, QStringList &files, QSet<QString> &entered, bool nested);
     void connectRequest(bool callMode);
-    // Back to idle: "导入" again, "导出" and "清空" enabled.
+    // The files of the run that did not open, in one box, once.
+    void reportUnreadable();
+    // Back to idle: no status and no bar, "导入" again, "导出" and "清空" enabled.
     void becomeIdle();
 };

@@ -260,7 +260,10 @@ void RenameSheetDialog::slotOnPushButtonAcceptClicked()
         if (!ui->widget->checkInput())
             return refuse(ui->widget->message);
         accepted.sheetFilter = ui->widget->sheetFilter;
-        if (accepted.sheetFilter.sheetNumbers.isEmpty() && accepted.sheetFilter.keyword.isEmpty())
+        // Only a choice by name or by number needs more than the choice itself.
+        const SheetFilterType choice = accepted.sheetFilter.type;
+        if ((choice == SheetFilterType::SheetName && accepted.sheetFilter.keyword.isEmpty())
+            || (choice == SheetFilterType::SheetNumber && accepted.sheetFilter.sheetNumbers.isEmpty()))
             return refuse(QStringLiteral("没有指定要修改的工作表"));
         accepted.newName = ui->lineEditName->text();
         if (accepted.newName.isEmpty())

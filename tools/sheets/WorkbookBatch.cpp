@@ -195,6 +195,14 @@ Verdict LoopBase::eachChosenSheet(const QVector<int> &chosen, int sheetCount, in
     return Verdict::Go;
 }
 
+void LoopBase::dropWorkingCopy(const QString &target)
+{
+    if (m_request.isCover || !m_copies.contains(target))
+        return;
+    QFile::remove(target);
+    m_copies.removeAll(target);
+}
+
 void LoopBase::removeCopiesIfCancelled()
 {
     if (running() || m_request.isCover)
@@ -273,6 +281,7 @@ Verdict ComLoop::runBook(ComBook &book)
 
     book.workBook->dynamicCall("Close(Variant)", 0);
     release(book);
+    dropWorkingCopy(book.target);
     closeWorkbook(book.name, true);
     return Verdict::Skip;
 }
@@ -437,6 +446,11 @@ Verdict XlsxLoop::runBook(XlsxBook &book)
             fail(QStringLiteral("保存失败：\n") + book.target);
             return Verdict::Stop;
         }
+    }
+    if (verdict == Verdict::Skip) {
+        delete book.doc;
+        book.doc = nullptr;
+        dropWorkingCopy(book.target);
     }
     closeWorkbook(book.name, verdict == Verdict::Skip);
     return verdict;

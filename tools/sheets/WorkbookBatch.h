@@ -10,7 +10,7 @@
 //     loop.checkChosen = [&](WorkbookBatch::ComBook &book) { ... };
 //     loop.workOnSheet = [&](WorkbookBatch::ComBook &book, QAxObject *sheet, int number) { ... };
 //     loop.run();
-// A step that skips a workbook reports its warning itself and returns Skip; one that stops the task reports the
+// A step that skips a workbook reports its warning itself and returns Skip (its working copy is removed again); one that stops the task reports the
 // error itself and returns Stop. Any workerOnError of the worker during the loop (a SheetDoc failure included)
 // stops it at the next step.
 #include "widgets/SheetFilterInfo.h"
@@ -41,7 +41,7 @@ struct Request
 // The outcome of one step for the workbook in hand.
 enum class Verdict {
     Go,   // on to the next step
-    Skip, // the step has warned; the workbook is closed unsaved and counts as done
+    Skip, // the step has warned; the workbook is closed unsaved, its working copy removed, and counts as done
     Stop, // the step has reported an error; the task ends without its closing notice
 };
 
@@ -146,6 +146,8 @@ protected:
     void closeWorkbook(const QString &name, bool skipped);
     // After a cancel: removes the working copies this task made. Overwritten inputs are never touched.
     void removeCopiesIfCancelled();
+    // A skipped workbook leaves nothing in the export folder: its working copy goes (never an overwritten input).
+    void dropWorkingCopy(const QString &target);
     void warn(const QString &text);
     void fail(const QString &text);
     // The sheets `sheetFilter` picks among the names (any type but the active sheet), counted from `first`;

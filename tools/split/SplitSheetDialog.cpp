@@ -1,6 +1,7 @@
 #include "tools/split/SplitSheetDialog.h"
 
 #include "Base/Prompt.h"
+#include "Base/TablePage.h"
 #include "widgets/QHeaderViewCheck.h"
 #include "workers/TextFunctions.h"
 
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QSpacerItem>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -261,6 +263,12 @@ void SplitSheetDialog::buildHeaderTable()
         columns = qMax(0, info.excel->m_cols - (sheet.firstCol - 1));
     ui->tableWidget->setColumnCount(columns);
     ui->tableWidget->setShowGrid(false);
+    // Ticking a column must not move the table: the click on a header selects that column, and a view that
+    // scrolled to its current cell would jump to the start of a merged title and put the next column under the
+    // mouse.
+    ui->tableWidget->setAutoScroll(false);
+    ui->tableWidget->setSelectionMode(QAbstractItemView::NoSelection);
+    TablePage::keepRowsFitting(ui->tableWidget);
     ui->tableWidget->setStyleSheet(QStringLiteral(
         "QTableWidget::Item { padding: 2px; border: 1px solid #888888; border-width: 0px 1px 1px 0px; }"));
     // The sections name the sheet's own columns from the range's first one, so what is ticked is what the
@@ -306,7 +314,26 @@ void SplitSheetDialog::flushTableView()
         if (row < 0 || column < 0)
             continue;
         table->setSpan(row, column, merged.rowCount(), merged.columnCount());
+        // A merged title's text starts at its left edge, where the view shows it; centred over a wide range it
+        // would lie beyond the visible columns.
+        if (QTableWidgetItem *item = table->item(row, column))
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
+    showHeadRowsWhole();
+}
+
+// The preview is never lower than its header, its head rows (up to ten; more scroll) and the scroll bar below
+// them, so no row shows only in part.
+void SplitSheetDialog::showHeadRowsWhole()
+{
+    QTableWidget *table = ui->tableWidget;
+    table->ensurePolished();
+    int rows = 0;
+    for (int r = 0; r < qMin(table->rowCount(), 10); ++r)
+        rows += table->rowHeight(r);
+    const int header = table->horizontalHeader()->sizeHint().height();
+    const int bar = table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    table->setMinimumHeight(header + rows + bar + 2 * table->frameWidth() + 2);
 }
 
 void SplitSheetDialog::slotOnPushButtonAcceptClicked()

@@ -29,6 +29,7 @@ public slots:
 
 private:
     void buildHeaderTable();
+    void showHeadRowsWhole();
 
     SheetInfo sheet;
     SplitInfo info;

@@ -111,6 +111,7 @@ private slots:
     void cleanup() { delete page; }
 
     void pageAsBuilt();
+    void colourButtonsShowWhole();
     void previewRowsAndColours();
     void groupMode();
     void loads();
@@ -174,12 +175,32 @@ void DiffColorTest::pageAsBuilt()
     QCOMPARE(page->headBack, OliveHead);
 }
 
+// In the program's look, the six colour buttons are as high as their labels need: none is squeezed by its box.
+void DiffColorTest::colourButtonsShowWhole()
+{
+    TablePageTest::wearProgramLook(page);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    int buttons = 0;
+    for (QPushButton *button : page->findChildren<QPushButton *>()) {
+        if (button->text() != QStringLiteral("文字颜色") && button->text() != QStringLiteral("背景颜色"))
+            continue;
+        ++buttons;
+        QVERIFY2(button->height() >= button->sizeHint().height(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(button->height()).arg(button->sizeHint().height())));
+    }
+    QCOMPARE(buttons, 6);
+}
+
 void DiffColorTest::previewRowsAndColours()
 {
+    TablePageTest::wearProgramLook(page);
     page->spinBoxHeadRows->setValue(2);
     PageTest::drop(page, {fixture(QStringLiteral("long.xlsx"))});
     QCOMPARE(page->model->rowCount(), 52);
     QCOMPARE(page->sheetRowCount, 1000);
+    // The preview's rows keep the sheet's heights, but none lower than a line of text.
+    QCOMPARE(TablePageTest::rowsTooLow(page->tableView), QStringList());
     page->spinBoxHeadRows->setValue(1); // recolours, loads nothing
     QCOMPARE(page->model->rowCount(), 52);
     QCOMPARE(backOf(page->model, 0), OliveHead);

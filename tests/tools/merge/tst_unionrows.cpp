@@ -162,10 +162,13 @@ void UnionRowsTest::keyOrderQuestion()
 
 void UnionRowsTest::conversionLaysMembersSideBySide()
 {
+    wearProgramLook(page);
     Prompt::Script script;
     load(QStringLiteral("groups.xlsx"));
     QVERIFY(script.requests().isEmpty());
     QCOMPARE(page->labelMessage->text(), QStringLiteral("唯一列：编号；设置的转换列："));
+    // The left table's rows are high enough for their Chinese text.
+    QCOMPARE(rowsTooLow(page->tableView1), QStringList());
 
     // One conversion column: three members of A, one of B.
     QVERIFY(menuOn(2, QStringLiteral("转换该列")));
@@ -182,6 +185,7 @@ void UnionRowsTest::conversionLaysMembersSideBySide()
     QVERIFY(!rows.at(1).at(5).isValid() || rows.at(1).at(5).toString().isEmpty());
     QVERIFY(page->tableView2->isVisibleTo(page));
     QVERIFY(!page->dropLabel2->isVisibleTo(page));
+    QCOMPARE(rowsTooLow(page->tableView2), QStringList());
 
     // Two conversion columns, the left one first; "转换" twice gives the same table.
     QVERIFY(menuOn(3, QStringLiteral("转换该列")));

@@ -203,8 +203,8 @@ private slots:
         QCOMPARE(page->labelMessage->text(), QString());
     }
 
-    // Folders: nothing unless "获取子文件夹" is ticked; then every level depth first, each file once, and a link
-    // back up is not followed around.
+    // Folders: the workbooks directly in the dropped folder; with "获取子文件夹" ticked every level depth first,
+    // each file once, and a link back up is not followed around.
     void walksFolders_data()
     {
         QTest::addColumn<QString>("mode");
@@ -212,8 +212,8 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         for (const QString &mode : Modes)
             QTest::addRow("%s: ticked", qPrintable(mode))
-                << mode << true << QStringList{"a.xlsx|A1", "b.xls|B1", "c.csv|c"};
-        QTest::newRow("normal: unticked") << "normal" << false << QStringList();
+                << mode << true << QStringList{"a.xlsx|A1", "e.xlsx|E1", "b.xls|B1", "c.csv|c"};
+        QTest::newRow("normal: unticked") << "normal" << false << QStringList{"a.xlsx|A1", "e.xlsx|E1"};
     }
 
     void walksFolders()
@@ -223,7 +223,7 @@ private slots:
         QFETCH(QStringList, expected);
         const QString root = m_folders.in + "/tree";
         QVERIFY(QDir().mkpath(root + "/sub/deep"));
-        m_books.place({{root + "/a.xlsx", {"A1"}}, {root + "/sub/b.xls", {"B1"}}});
+        m_books.place({{root + "/a.xlsx", {"A1"}}, {root + "/sub/b.xls", {"B1"}}, {root + "/e.xlsx", {"E1"}}});
         writeCsv(root + "/sub/deep/c.csv");
         PageTest::makeFile(root + "/sub/notes.txt");
         QVERIFY(QFile::link(root, root + "/sub/loop"));
@@ -265,25 +265,39 @@ private slots:
         QCOMPARE(tableRows(page.get()), QStringList{"a.xlsx|a|xlsx|S1|3|3"});
     }
 
-    // A text file named like a workbook: the library's message in a box, the other files' rows still come, and
-    // the page is idle at the end.
+    // Text files named like workbooks among good ones, in normal mode: the other files' rows still come, and one
+    // box at the end lists the bad files, each with its reason, the guesses once; the page is idle, without bar
+    // or status. In call mode the run stops at the first bad file, and the page is just as idle.
+    void aBadFileAmongGoodOnes_data() { modeRows(); }
+
     void aBadFileAmongGoodOnes()
     {
+        QFETCH(QString, mode);
         const QString good1 = m_folders.in + "/a.xlsx";
         const QString bad = m_folders.in + "/bad.xlsx";
         const QString good2 = m_folders.in + "/c.xlsx";
+        const QString bad2 = m_folders.in + "/d.xls";
         m_books.place({{good1, {"S1"}}, {good2, {"T1"}}});
         PageTest::makeFile(bad, "just some text");
-        auto page = newPage("normal");
+        PageTest::makeFile(bad2, "more text");
+        auto page = newPage(mode);
         QVERIFY(page);
         Prompt::Script script;
-        dropOn(page.get(), {good1, bad, good2});
-        QTRY_COMPARE_WITH_TIMEOUT(page->model->rowCount(), 2, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()) && page->progressBar->isHidden(), 30000);
-        QCOMPARE(tableRows(page.get()), (QStringList{"a.xlsx|a|xlsx|S1|3|3", "c.xlsx|c|xlsx|T1|3|3"}));
+        dropOn(page.get(), {good1, bad, good2, bad2});
+        QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()) && !PageTest::promptTexts(script).isEmpty(), 30000);
+        QVERIFY(page->progressBar->isHidden());
+        QCOMPARE(page->labelMessage->text(), QString());
         const QStringList boxes = PageTest::promptTexts(script);
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes.first().startsWith("提示|") && boxes.first().size() > 4, qPrintable(boxes.first()));
+        if (mode == "normal") {
+            QCOMPARE(tableRows(page.get()), (QStringList{"a.xlsx|a|xlsx|S1|3|3", "c.xlsx|c|xlsx|T1|3|3"}));
+            QCOMPARE(boxes.first(), QStringLiteral("提示|以下文件无法读取（已跳过）：\nbad.xlsx：不是表格文件\n"
+                                                   "d.xls：不是表格文件\n\n可能的原因：\n1.文件格式与文件扩展名不符\n"
+                                                   "2.文件损坏\n3.文件有密码保护\n4.文件被其他程序占用中"));
+        } else {
+            QCOMPARE(tableRows(page.get()), QStringList{"a.xlsx|a|xlsx|S1|3|3"});
+            QVERIFY2(boxes.first().startsWith("提示|") && boxes.first().contains("bad.xlsx"), qPrintable(boxes.first()));
+        }
     }
 
     // Progress per file, rounded up, and "k/n" in the status line; an empty list ends at once without the suite.

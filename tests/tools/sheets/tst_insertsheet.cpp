@@ -261,7 +261,8 @@ private slots:
         QCOMPARE(mode == "normal" ? outcome.logs.filter("查找工作表") : outcome.warnings, QStringList{nothing});
         QVERIFY(outcome.logs.filter("关闭：").isEmpty());
         QCOMPARE(outcome.finished.size(), 1);
-        QCOMPARE(digest(outcome.targets.first()), digest(input));
+        // A skipped workbook leaves no output.
+        QVERIFY(!QFileInfo::exists(outcome.targets.first()));
     }
 
     // Progress counts the inserted copies over the whole task; normal mode adds a step after each workbook. A

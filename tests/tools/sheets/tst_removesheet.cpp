@@ -105,7 +105,7 @@ private slots:
         QTest::addColumn<QStringList>("sheets");
         QTest::addColumn<int>("active");
         QTest::addColumn<SheetFilterInfo>("filter");
-        QTest::addColumn<QStringList>("expected"); // empty: the copy is the input byte for byte
+        QTest::addColumn<QStringList>("expected"); // empty: skipped, no output
         QTest::addColumn<QStringList>("warnings");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QList<int>>("items"); // call mode: the items deleted, in order
@@ -170,7 +170,8 @@ private slots:
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
         QCOMPARE(outcome.finished, QStringList{"任务完成，导出位置：" + m_folders.out});
         if (expected.isEmpty()) {
-            QCOMPARE(digest(outcome.target), digest(input));
+            // A skipped workbook leaves nothing in the export folder.
+            QVERIFY(!QFileInfo::exists(outcome.target));
             return;
         }
         TABULON_VERIFY_LINT(outcome.target);

@@ -3,6 +3,7 @@
 #include "tools/sheets/RenameSheet.h"
 
 #include "app/AppInfo.h"
+#include "app/Startup.h"
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
@@ -135,7 +136,7 @@ private slots:
     }
 
     // Each input "file=sheets" (sheets joined by "|"); each expectation "file=sheets" of the output, or "file="
-    // for an output left as it was copied.
+    // for a skipped workbook, which leaves no output.
     void renamesSheets_data()
     {
         QTest::addColumn<QString>("mode");
@@ -220,7 +221,7 @@ private slots:
         for (int i = 0; i < expected.size(); ++i) {
             const QString sheets = expected.at(i).section('=', 1);
             if (sheets.isEmpty()) {
-                QCOMPARE(digest(outcome.targets.at(i)), digest(paths.at(i)));
+                QVERIFY2(!QFileInfo::exists(outcome.targets.at(i)), qPrintable(outcome.targets.at(i)));
                 continue;
             }
             TABULON_VERIFY_LINT(outcome.targets.at(i));
@@ -247,10 +248,6 @@ private slots:
         twoNumbers.numbersText = "2-3";
         twoNumbers.newName = "X";
         QTest::newRow("two numbers") << twoNumbers << "只能填写一个工作表编号";
-        Filled noSheet;
-        noSheet.filter = ofType(SheetFilterType::ActiveSheet);
-        noSheet.newName = "X";
-        QTest::newRow("active sheet, empty keyword box") << noSheet << "没有指定要修改的工作表";
         Filled noName;
         noName.filter = byName("汇总");
         QTest::newRow("no new name") << noName << "新的工作表名没有填写";
@@ -273,6 +270,58 @@ private slots:
         QCOMPARE(PageTest::promptTexts(script), QStringList{"提示|" + said});
         QVERIFY(dialog.isVisible());
         QCOMPARE(accepted.size(), 0);
+    }
+
+    // In the program's look, the hints "支持{文件名}" and "举例：1-3,5…" are drawn dimmer than typed text.
+    void placeholdersLookLikeHints()
+    {
+        installPlaceholderLook(qApp);
+        RenameSheetInfo mode2;
+        mode2.renameType = 2;
+        RenameSheetDialog dialog(mode2);
+        dialog.setStyleSheet(readStyleSheet());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *name = dialog.findChild<QLineEdit *>("lineEditName");
+        auto *numbers = dialog.findChild<SheetFilterWidget *>("widget")->findChildren<QLineEdit *>().at(1);
+        QCOMPARE(name->placeholderText(), QStringLiteral("支持{文件名}"));
+        QVERIFY(numbers->placeholderText().startsWith(QStringLiteral("举例：1-3,5")));
+        for (QLineEdit *edit : {name, numbers}) {
+            QVERIFY(edit->isEnabled());
+            const QPalette palette = edit->palette();
+            const QColor text = palette.color(QPalette::Active, QPalette::Text);
+            const QColor hint = palette.color(QPalette::Active, QPalette::PlaceholderText);
+            QVERIFY2(hint != text && hint.alpha() < text.alpha(), qPrintable(edit->placeholderText()));
+        }
+    }
+
+    // The active, first and last sheet are choices of their own: accepted with the keyword box empty.
+    void dialogAcceptsChoiceWithoutKeyword_data()
+    {
+        QTest::addColumn<SheetFilterType>("choice");
+        QTest::newRow("活动工作表") << SheetFilterType::ActiveSheet;
+        QTest::newRow("首个工作表") << SheetFilterType::FirstSheet;
+        QTest::newRow("末尾工作表") << SheetFilterType::LastSheet;
+    }
+
+    void dialogAcceptsChoiceWithoutKeyword()
+    {
+        QFETCH(SheetFilterType, choice);
+        RenameSheetDialog dialog(RenameSheetInfo{});
+        dialog.show();
+        Filled filled;
+        filled.filter = ofType(choice);
+        filled.newName = "汇总";
+        fill(dialog, filled);
+        QVERIFY(dialog.findChild<SheetFilterWidget *>("widget")->findChildren<QLineEdit *>().at(0)->text().isEmpty());
+        QSignalSpy accepted(&dialog, &RenameSheetDialog::signalOnDialogAccept);
+        Prompt::Script script;
+        dialog.findChild<QPushButton *>("pushButtonAccept")->click();
+        QCOMPARE(PageTest::promptTexts(script), QStringList());
+        QCOMPARE(accepted.size(), 1);
+        const auto emitted = accepted.first().first().value<RenameSheetInfo>();
+        QCOMPARE(emitted.sheetFilter.type, choice);
+        QCOMPARE(emitted.newName, QStringLiteral("汇总"));
     }
 
     // What the dialog opens with and what it emits: 活动工作表 checked whatever the record holds, the stored keyword

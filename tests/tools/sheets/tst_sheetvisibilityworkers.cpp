@@ -99,8 +99,8 @@ private slots:
         WorkerCom::defaultOffice.clear();
     }
 
-    // One workbook "a.xlsx" through either tool: the sheet states and the active sheet written, or the copy left
-    // as it was (no expected sheets), and the warnings on the way.
+    // One workbook "a.xlsx" through either tool: the sheet states and the active sheet written, or no output for a
+    // skipped workbook (no expected sheets), and the warnings on the way.
     void changesSheetStates_data()
     {
         QTest::addColumn<QString>("mode");
@@ -108,7 +108,7 @@ private slots:
         QTest::addColumn<QStringList>("sheets");
         QTest::addColumn<int>("active");
         QTest::addColumn<SheetFilterInfo>("filter");
-        QTest::addColumn<QStringList>("expected"); // empty: the copy is byte for byte the input
+        QTest::addColumn<QStringList>("expected"); // empty: skipped, no output
         QTest::addColumn<int>("expectedActive");   // -1: not checked
         QTest::addColumn<QStringList>("warnings");
 
@@ -183,7 +183,8 @@ private slots:
         QCOMPARE(outcome.progress, QList<int>{100});
         const QString target = outcome.targets.first();
         if (expected.isEmpty()) {
-            QCOMPARE(digest(target), digest(path));
+            // A skipped workbook leaves nothing in the export folder.
+            QVERIFY(!QFileInfo::exists(target));
             return;
         }
         TABULON_VERIFY_LINT(target);

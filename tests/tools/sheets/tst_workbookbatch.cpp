@@ -110,8 +110,8 @@ private slots:
             QTest::newRow(qPrintable(mode)) << mode;
     }
 
-    // A tool with its own status and open and close labels, whose skipped workbooks get no close line and no
-    // progress, and whose close line comes before the progress.
+    // A tool with its own status and open and close labels, whose skipped workbooks get no close line, no
+    // progress and no output, and whose close line comes before the progress.
     void ownTextsAndSkippedWorkbooks_data() { modes_data(); }
 
     void ownTextsAndSkippedWorkbooks()
@@ -152,6 +152,9 @@ private slots:
                  << "log:任务完成，导出位置：" + m_out
                  << "finished:任务完成，导出位置：" + m_out;
         QCOMPARE(worker.events, expected);
+        // The skipped workbook leaves no copy behind; the other is written.
+        QVERIFY(!QFileInfo::exists(m_out + "/a.xlsx"));
+        QVERIFY(QFileInfo::exists(m_out + "/b.xlsx"));
     }
 
     // The open line after "Sheets": a workbook whose sheet collection is missing is never logged as opened.

@@ -147,7 +147,9 @@ void SplitRowsTest::separators()
 
 void SplitRowsTest::rowsRepeatTheirCellsAndStyles()
 {
+    wearProgramLook(page);
     PageTest::drop(page, {fixtures.filePath(QStringLiteral("rows.xlsx"))});
+    QCOMPARE(rowsTooLow(page->tableView), QStringList());
     splitWith(1, QStringLiteral(","));
     QCOMPARE(columnTexts(page->model, 1), (QStringList{"a", "b", "c", "d", "e", "f"}));
     QCOMPARE(columnTexts(page->model, 0), (QStringList{"甲", "甲", "乙", "丙", "丙", "丙"}));
@@ -160,6 +162,8 @@ void SplitRowsTest::rowsRepeatTheirCellsAndStyles()
                  int(Qt::AlignHCenter));
     }
     QVERIFY(!page->model->data(2, 0, Qt::FontRole).value<QFont>().bold());
+    // Rows split off and rows left whole are all high enough for a line of Chinese text.
+    QCOMPARE(rowsTooLow(page->tableView), QStringList());
 
     const QString path = output.filePath(QStringLiteral("split.xlsx"));
     Prompt::Script script;

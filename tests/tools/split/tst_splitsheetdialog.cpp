@@ -4,6 +4,7 @@
 #include "tools/split/SplitSheetDialog.h"
 
 #include "Base/Prompt.h"
+#include "tests/Base/TablePageTestSupport.h"
 #include "tests/support/testsupport.h"
 #include "widgets/QHeaderViewCheck.h"
 
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -73,6 +75,7 @@ class TestSplitSheetDialog : public QObject
 
     QTemporaryDir m_dir;
     QString m_book;
+    QString m_wide = m_dir.filePath(QStringLiteral("wide.xlsx"));
 
 private slots:
     void initTestCase()
@@ -89,8 +92,52 @@ for i, t in enumerate(["甲", "乙", "丙", "丁", "戊"]):
     ws.cell(3, i + 1, t)
     ws.cell(4, i + 1, i)
 wb.save(sys.argv[1])
+wb = openpyxl.Workbook()
+ws = wb.active
+ws["A1"] = "二〇二四年各分公司销售汇总表"
+ws.merge_cells("A1:L1")
+for i in range(12):
+    ws.cell(2, i + 1, "王经理白板%d" % i)
+wb.save(sys.argv[2])
 )"),
-                       {m_book});
+                       {m_book, m_wide});
+    }
+
+    // A title merged over twelve columns: its text starts at the left edge where it shows, the rows are high
+    // enough for their text, and ticking a column far right keeps the table where it is, so the next click lands
+    // on the column under the mouse.
+    void tickingKeepsTheTableStill()
+    {
+        SheetDoc doc(m_wide);
+        QVERIFY(doc.openSheet(0));
+        SplitInfo info = preset(0, 2);
+        info.excel = &doc;
+        SheetInfo sheet;
+        SplitSheetDialog dialog(sheet, info, false);
+        TablePageTest::wearProgramLook(&dialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *table = child<QTableWidget>(&dialog, "tableWidget");
+        QCOMPARE(table->columnSpan(0, 0), 12);
+        QCOMPARE(table->item(0, 0)->textAlignment() & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
+        QCOMPARE(TablePageTest::rowsTooLow(table), QStringList());
+        // Every head row shows whole.
+        for (int row = 0; row < table->rowCount(); ++row)
+            QVERIFY2(table->rowViewportPosition(row) + table->rowHeight(row) <= table->viewport()->height(),
+                     qPrintable(QString::number(row)));
+
+        QScrollBar *across = table->horizontalScrollBar();
+        QVERIFY(across->maximum() > 0);
+        across->setValue(across->maximum());
+        const int scrolled = across->value();
+        auto *header = qobject_cast<QHeaderViewCheck *>(table->horizontalHeader());
+        const int section = header->logicalIndexAt(header->viewport()->width() - 30);
+        QVERIFY(section > 0);
+        pressSection(header, section);
+        QCOMPARE(across->value(), scrolled);
+        pressSection(header, section - 1);
+        QCOMPARE(across->value(), scrolled);
+        QCOMPARE(header->getCheckedColumns(), (QVector<int>{section - 1, section}));
     }
 
     void settingsText_data()
