@@ -62,7 +62,11 @@ QString knownReason(const QString &path)
         // Names of zip members are stored as they are, so a workbook part shows in the bytes.
         if (suffix == QLatin1String("xls") && bytes.contains("xl/workbook"))
             return QStringLiteral("文件格式与文件扩展名不符");
-        return bytes.contains("xl/workbook") ? QStringLiteral("文件损坏") : QStringLiteral("不是表格文件");
+        // A Word or PowerPoint package is no workbook; any other package that did not open is a damaged one (its
+        // workbook part may lie in the part that is missing).
+        if (bytes.contains("word/document") || bytes.contains("ppt/presentation"))
+            return QStringLiteral("不是表格文件");
+        return QStringLiteral("文件损坏");
     }
     return QStringLiteral("不是表格文件");
 }

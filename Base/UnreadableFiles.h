@@ -11,8 +11,9 @@ namespace UnreadableFiles {
 
 // Why a file that did not open as a workbook did not, as far as its bytes tell; empty when they tell nothing:
 // "文件有密码保护" (an encrypted package, or an xls workbook with a password), "不是表格文件" (neither a zip
-// package nor a compound file), "文件格式与文件扩展名不符" (an xls workbook named .xlsx or a package named .xls),
-// "文件损坏" (a package or compound file whose workbook cannot be found or read).
+// package nor a compound file, a Word or PowerPoint package, a compound file without a workbook stream),
+// "文件格式与文件扩展名不符" (an xls workbook named .xlsx or a workbook package named .xls), "文件损坏" (any other
+// package or compound workbook that did not open).
 QString knownReason(const QString &path);
 
 // The line of one file: its name, then "：" and the reason when one is known.
