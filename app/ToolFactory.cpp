@@ -5,6 +5,7 @@
 #include "tools/merge/UnionSheet.h"
 #include "tools/cells/HideCell.h"
 #include "tools/compare/VLookup1.h"
+#include "tools/compare/VLookup2.h"
 #include "tools/cells/InsertCell.h"
 #include "tools/cells/InsertHead.h"
 #include "tools/cells/RemoveCell.h"
@@ -90,6 +91,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new TransTable(info, nullptr);
     case 23:
         return new VLookup::VLookup1(info, nullptr);
+    case 24:
+        return new VLookup::VLookup2(info, nullptr);
     case 35:
         return new RemoveEmpty(info, nullptr);
     case 36:

@@ -102,6 +102,10 @@ public:
     // was written there and, in the Microsoft form, the call reported success; otherwise workerOnError says
     // "保存失败，请检查导出位置是否有同名文件且被占用：" with the path, and the result is false.
     bool saveAsXlsx(QAxObject *workBook, const QString &path);
+    // Saves a workbook into its own file ("Save()"), `path`. Done only when the file there was rewritten and, in
+    // the Microsoft form, the call reported success (the WPS form reports nothing). Reports nothing itself: the
+    // caller words the failure.
+    bool saveInPlace(QAxObject *workBook, const QString &path);
 
     // The lines (rows or columns, by the rule's unit) of a sheet that a rule selects, read through the suite;
     // rowCount and colCount are the sheet's used size.

@@ -1,8 +1,10 @@
 // Call mode: the checked save of an output workbook.
 #include "workers/WorkerCom.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -31,6 +33,17 @@ struct FileStamp
         size = info.st_size;
         changed = info.st_mtim;
     }
+    // File times follow a coarse clock: a file written a moment ago could keep its time through a rewrite, so
+    // wait until the clock is clearly past it.
+    void waitPast() const
+    {
+        if (!exists)
+            return;
+        const qint64 written = qint64(changed.tv_sec) * 1000 + changed.tv_nsec / 1000000;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now >= written && now < written + 20)
+            QThread::msleep(static_cast<unsigned long>(written + 20 - now));
+    }
     bool differsFrom(const FileStamp &before) const
     {
         return exists
@@ -54,4 +67,12 @@ bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path)
         return false;
     }
     return true;
+}
+
+bool WorkerCom::saveInPlace(QAxObject *workBook, const QString &path)
+{
+    const FileStamp before(path);
+    before.waitPast();
+    const QVariant result = workBook ? workBook->dynamicCall("Save()") : QVariant();
+    return FileStamp(path).differsFrom(before) && (isWps || result.toBool());
 }

@@ -7,40 +7,14 @@
 
 #include <QAxObject>
 #include <algorithm>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QThread>
 
 namespace WorkbookBatch {
 
 namespace {
-
-QDateTime modifiedAt(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() ? info.lastModified() : QDateTime();
-}
-
-// A save is recognised by the file's modification time moving on. File times follow a coarse clock, so a save
-// made within a few milliseconds of the copy could carry the copy's time: wait until the clock is clearly past it.
-void waitPast(const QDateTime &modified)
-{
-    if (!modified.isValid())
-        return;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 clearlyPast = modified.toMSecsSinceEpoch() + 20;
-    if (now >= modified.toMSecsSinceEpoch() && now < clearlyPast)
-        QThread::msleep(static_cast<unsigned long>(clearlyPast - now));
-}
-
-bool rewritten(const QString &path, const QDateTime &before)
-{
-    const QDateTime after = modifiedAt(path);
-    return after.isValid() && after != before;
-}
 
 QString noSheetWarning(const QString &name)
 {
@@ -334,12 +308,9 @@ void ComLoop::release(ComBook &book)
     book.workBook = nullptr;
 }
 
-// The suites differ in what a failed save tells: Excel's call reports it, the WPS call form reports nothing. A
-// save counts when the call reported no failure and the file was rewritten.
+// A save counts when the suite reported no failure and the file was rewritten (WorkerCom::saveInPlace).
 bool ComLoop::save(ComBook &book)
 {
-    const QDateTime before = modifiedAt(book.target);
-    waitPast(before);
     const SaveLock lock = variation.saveLock;
     const bool lockStep = lock == SaveLock::SaveStep || lock == SaveLock::SaveAndClose;
     bool saved = false;
@@ -347,12 +318,10 @@ bool ComLoop::save(ComBook &book)
         QMutexLocker stepLocker(lockStep ? &Worker::mutex : nullptr);
         if (variation.activateFirstChosen)
             activateFirstChosen(book);
-        QVariant result;
         {
             QMutexLocker saveLocker(lock == SaveLock::Save ? &Worker::mutex : nullptr);
-            result = book.workBook->dynamicCall("Save()");
+            saved = m_com->saveInPlace(book.workBook, book.target);
         }
-        saved = (WorkerCom::isWps || result.toBool()) && rewritten(book.target, before);
         if (saved && lock == SaveLock::SaveAndClose) {
             book.workBook->dynamicCall("Close(Variant)", 0);
             release(book);

@@ -1,0 +1,405 @@
+// The lookup through the office suite as a user drives it, offscreen, in the Excel and the WPS flavour of the
+// built-in engine: both workbooks chosen, 开始, the conditions set in the dialog, the save dialog answered; the
+// workbook written back is read by openpyxl and checked by the package checker.
+#include "tools/compare/VLookup2.h"
+
+#include "tools/compare/VLookupDialog.h"
+#include "tools/compare/VLookupMatch.h"
+
+#include "Base/Prompt.h"
+#include "app/AppInfo.h"
+#include "tests/Base/PageTestSupport.h"
+#include "tests/Base/TablePageTestSupport.h"
+#include "testsupport.h"
+#include "workers/WorkerCom.h"
+
+#include <officetestseam.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+using namespace TablePageTest;
+using namespace VLookup;
+
+namespace {
+
+const char *fixtureScript = R"(
+import sys, openpyxl
+d = sys.argv[1]
+def book(name, rows, widths={}):
+    wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+    for row in rows:
+        ws.append(row)
+    for column, width in widths.items():
+        ws.column_dimensions[column].width = width
+    wb.save(d + '/' + name)
+book('销售.xlsx', [['编号', '名称', '数量'], ['S1', '甲', 1], ['S2', '乙', 2], ['S3', '丙', 3], ['S4', '丁', 4]])
+book('价格.xlsx', [['编号', '金额', '单价', '备注'], ['S1', 10, 1, 'x'], ['S2', 20, 2, 'y'], ['S1', 5, 3, 'z'],
+                   ['S4', 1.5, 4, 'a'], ['S4', 'abc', 5, 'b'], ['S4', 2, 6, None]], {'B': 20})
+book('宽价格.xlsx', [['编号', '金额'], ['S1', 7]], {'B': 30})
+book('小销售.xlsx', [['编号'], ['S1'], ['S2'], ['S3']])
+book('小价格.xlsx', [['编号', '金额'], ['S1', 1], ['S2', 2]])
+book('无数据.xlsx', [['编号', '名称']])
+wb = openpyxl.Workbook(); wb.active.title = 'A'; wb.active.append(['编号']); wb.active.append(['S1'])
+ws = wb.create_sheet('B'); ws.append(['编号']); ws.append(['S2'])
+wb.save(d + '/多表.xlsx')
+import xlwt
+wb = xlwt.Workbook(); ws = wb.add_sheet('S')
+for c, t in enumerate(['编号', '名称', '数量']):
+    ws.write(0, c, t)
+for r, (k, n, q) in enumerate([('S1', '甲', 1), ('S2', '乙', 2)], start=1):
+    ws.write(r, 0, k); ws.write(r, 1, n); ws.write(r, 2, q)
+ws.write(1, 5, xlwt.Formula('C2*2'))
+wb.save(d + '/销售.xls')
+)";
+
+const char *readScript = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[int(sys.argv[2])]
+for row in ws.iter_rows(min_col=1, max_col=ws.max_column):
+    print('|'.join('' if c.value is None else str(c.value) for c in row))
+print('red', [c.coordinate for row in ws.iter_rows() for c in row if c.font.color is not None and c.font.color.rgb == 'FFFF0000'])
+print('borders', all(ws.cell(r, c).border.top.style is not None for r in range(1, ws.max_row + 1) for c in (4, 5) if c <= ws.max_column))
+print('width', ws.column_dimensions['D'].width)
+print('types', type(ws['D3'].value).__name__)
+)";
+
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class VLookup2Test : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TABULON_PYTHON(made, QString::fromUtf8(fixtureScript), {fixtures.path()});
+        Q_UNUSED(made);
+    }
+    void init()
+    {
+        folders.next();
+        page = new VLookup2(appInfoList.at(23));
+    }
+    void cleanup()
+    {
+        delete page;
+        page = nullptr;
+        WorkerCom::defaultOffice.clear();
+    }
+
+    void pageAsBuilt();
+    void eachReferenceMode_data();
+    void eachReferenceMode();
+    void overwriteTable1();
+    void xlsTable1();
+    void progressAndLog();
+    void sheetChoices();
+    void tableWithoutDataRows();
+    void officeFailures_data();
+    void officeFailures();
+    void table2AsOutput();
+    void twoPagesKeepTheirWidths();
+
+private:
+    QString fixture(const QString &name) const { return fixtures.filePath(name); }
+    // A copy of a fixture in this test's folder.
+    QString copyOf(const QString &name)
+    {
+        const QString path = folders.path + QLatin1Char('/') + name;
+        QFile::copy(fixture(name), path);
+        return path;
+    }
+    void choose(VLookup2 *onPage, const QString &table1, const QString &table2)
+    {
+        onPage->lineEditTemplate->setText(table1);
+        onPage->lineEditTask->setText(table2);
+    }
+    // Presses 开始 and answers the dialog: the returned columns ticked, the mode chosen, 确定.
+    void start(VLookup2 *onPage, const QList<int> &columns, int modeIndex = 0)
+    {
+        onNextModal([columns, modeIndex](QWidget *modal) {
+            auto *dialog = qobject_cast<VLookupDialog *>(modal);
+            QVERIFY(dialog);
+            for (int column : columns)
+                dialog->m_refModel->setData(0, column, Qt::Checked, Qt::CheckStateRole);
+            dialog->comboBox->setCurrentIndex(modeIndex);
+            dialog->pushButtonAccept->click();
+        });
+        onPage->pushButtonStart->click();
+    }
+    bool waitFor(Prompt::Script &script, const QString &text)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!messages(script).contains(text) && timer.elapsed() < 60000)
+            QTest::qWait(10);
+        return messages(script).contains(text);
+    }
+    QStringList readBack(const QString &path, int sheet = 0)
+    {
+        const TestSupport::ProcessResult result =
+            TestSupport::runPython(QString::fromUtf8(readScript), {path, QString::number(sheet)});
+        return result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir fixtures;
+    PageTest::Folders folders;
+    VLookup2 *page = nullptr;
+};
+
+void VLookup2Test::pageAsBuilt()
+{
+    QCOMPARE(page->windowTitle(), QStringLiteral("条件引用2"));
+    QCOMPARE(page->labelStepOne->text(), QStringLiteral("第一步：拖入表1（需要数据的文件）"));
+    QCOMPARE(page->labelTask->text(), QStringLiteral(" 表2路径："));
+    QCOMPARE(page->comboBoxMode->currentText(), QStringLiteral("调用模式"));
+    QVERIFY(!page->comboBoxMode->isEnabled());
+    QVERIFY(!page->checkBoxCover->isHidden());
+    QCOMPARE(page->aboutList.at(1).title, QStringLiteral("与条件引用1有何区别？"));
+}
+
+void VLookup2Test::eachReferenceMode_data()
+{
+    QTest::addColumn<QString>("office");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("red");
+    const QList<std::tuple<int, QStringList, QString>> modes = {
+        {0, {"编号|名称|数量|金额-引用首个|备注-引用首个", "S1|甲|1|10|x", "S2|乙|2|20|y", "S3|丙|3||", "S4|丁|4|1.5|a"},
+         "red ['D2', 'E2', 'D5', 'E5']"},
+        {1, {"编号|名称|数量|金额-引用一个|备注-引用一个", "S1|甲|1|10|x", "S2|乙|2|20|y", "S3|丙|3||", "S4|丁|4|1.5|a"},
+         "red []"},
+        {2, {"编号|名称|数量|金额-引用拼接|备注-引用拼接", "S1|甲|1|10;5|x;z", "S2|乙|2|20|y", "S3|丙|3||",
+             "S4|丁|4|1.5;abc;2|a;b;"},
+         "red []"},
+        {3, {"编号|名称|数量|金额-引用求和|备注-引用求和", "S1|甲|1|15|", "S2|乙|2|20|y", "S3|丙|3||", "S4|丁|4|3.5|"},
+         "red []"},
+        {4, {"编号|名称|数量|金额-跳过该行|备注-跳过该行", "S1|甲|1||", "S2|乙|2|20|y", "S3|丙|3||", "S4|丁|4||"},
+         "red []"}};
+    for (const QString &office : {QStringLiteral("Excel"), QStringLiteral("WPS")}) {
+        for (const auto &mode : modes) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(office).arg(std::get<0>(mode))))
+                << office << std::get<0>(mode) << std::get<1>(mode) << std::get<2>(mode);
+        }
+    }
+}
+
+void VLookup2Test::eachReferenceMode()
+{
+    QFETCH(QString, office);
+    QFETCH(int, mode);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, red);
+    WorkerCom::defaultOffice = office;
+    const QString table1 = copyOf(QStringLiteral("销售.xlsx"));
+    const QString table2 = copyOf(QStringLiteral("价格.xlsx"));
+    const QByteArray before = digest(table1);
+    const QString output = folders.path + QStringLiteral("/结果.xlsx");
+    Prompt::Script script;
+    script.answerPath(output);
+    choose(page, table1, table2);
+    start(page, {1, 3}, mode);
+    QVERIFY(waitFor(script, QStringLiteral("提示|任务完成，导出位置：") + output));
+    QCOMPARE(script.requests().first().directory, desktopPath + QStringLiteral("/销售-条件引用2.xlsx"));
+    QCOMPARE(digest(table1), before);
+    TABULON_VERIFY_LINT(output);
+    const QStringList lines = readBack(output);
+    QCOMPARE(lines.mid(0, 5), rows);
+    QCOMPARE(lines.value(5), red);
+    QCOMPARE(lines.value(6), QStringLiteral("borders True"));
+    QCOMPARE(lines.value(7), QStringLiteral("width 20.0"));
+    // A single match keeps its kind: a number stays a number.
+    QCOMPARE(lines.value(8), QStringLiteral("types int"));
+    QVERIFY(page->progressBar->isHidden());
+    QVERIFY(page->labelMessage->text().isEmpty());
+    QVERIFY(page->pushButtonStart->isEnabled());
+}
+
+void VLookup2Test::overwriteTable1()
+{
+    WorkerCom::defaultOffice = QStringLiteral("WPS");
+    const QString table1 = copyOf(QStringLiteral("销售.xlsx"));
+    Prompt::Script script;
+    page->checkBoxCover->setChecked(true);
+    choose(page, table1, copyOf(QStringLiteral("价格.xlsx")));
+    start(page, {1});
+    QVERIFY(waitFor(script, QStringLiteral("提示|任务完成，导出位置：") + table1));
+    QCOMPARE(messages(script).size(), script.requests().size()); // no save dialog
+    QCOMPARE(readBack(table1).value(0), QStringLiteral("编号|名称|数量|金额-引用首个"));
+}
+
+void VLookup2Test::xlsTable1()
+{
+    WorkerCom::defaultOffice = QStringLiteral("Excel");
+    const QString table1 = copyOf(QStringLiteral("销售.xls"));
+    const QString output = folders.path + QStringLiteral("/结果.xls");
+    Prompt::Script script;
+    script.answerPath(output);
+    choose(page, table1, copyOf(QStringLiteral("价格.xlsx")));
+    start(page, {1});
+    QVERIFY(waitFor(script, QStringLiteral("提示|任务完成，导出位置：") + output));
+    QCOMPARE(script.requests().first().directory, desktopPath + QStringLiteral("/销售-条件引用2.xls"));
+    TABULON_PYTHON(result,
+                   QStringLiteral("import sys, xlrd\n"
+                                  "ws = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                  "print(ws.cell_value(0, 6), ws.cell_value(1, 6), ws.cell_value(2, 6), ws.cell_value(1, 5))\n"),
+                   {output});
+    // The formula's cell beside the data (F) still holds its result; the new column follows the last used one.
+    QCOMPARE(result.output.trimmed(), QStringLiteral("金额-引用首个 10.0 20.0 2.0"));
+}
+
+void VLookup2Test::progressAndLog()
+{
+    WorkerCom::defaultOffice = QStringLiteral("Excel");
+    QList<QPair<int, QString>> bar;
+    connect(page->progressBar, &QProgressBar::valueChanged, page,
+            [this, &bar](int value) { bar.append({value, page->labelMessage->text()}); });
+    Prompt::Script script;
+    const QString output = folders.path + QStringLiteral("/结果.xlsx");
+    script.answerPath(output);
+    choose(page, copyOf(QStringLiteral("小销售.xlsx")), copyOf(QStringLiteral("小价格.xlsx")));
+    start(page, {1});
+    QVERIFY(waitFor(script, QStringLiteral("提示|任务完成，导出位置：") + output));
+    QStringList seen;
+    for (const auto &step : qAsConst(bar))
+        seen.append(QStringLiteral("%1 %2").arg(step.second).arg(step.first));
+    QCOMPARE(seen.join(QLatin1Char(',')),
+             QStringLiteral("读取 20,读取 40,读取 60,读取 80,读取 100,比对 0,比对 34,比对 67,比对 100,回写 0,"
+                            "回写 33,回写 66,回写 100"));
+    const QStringList log = PageTest::logLines(page->textBrowserLog);
+    QVERIFY(PageTest::isStamped(log.last(), QStringLiteral("任务完成，导出位置：") + output));
+}
+
+void VLookup2Test::sheetChoices()
+{
+    Prompt::Script script;
+    choose(page, copyOf(QStringLiteral("多表.xlsx")), copyOf(QStringLiteral("小价格.xlsx")));
+    bool asked = false;
+    onNextModal([&asked](QWidget *modal) {
+        asked = modal->inherits("SelectSheetDialog");
+        modal->close();
+    });
+    page->pushButtonStart->click();
+    QVERIFY(asked);
+    QVERIFY(script.requests().isEmpty());
+    QVERIFY(!page->isRunning());
+    QVERIFY(!page->m_excel1 && !page->m_excel2);
+
+    // A file that is no workbook has no sheet.
+    const QString broken = PageTest::makeFile(folders.path + QStringLiteral("/坏.xlsx"), "not a workbook");
+    choose(page, broken, copyOf(QStringLiteral("小价格.xlsx")));
+    page->pushButtonStart->click();
+    QVERIFY(messages(script).contains(QStringLiteral("提示|坏.xlsx加载失败")));
+}
+
+void VLookup2Test::tableWithoutDataRows()
+{
+    WorkerCom::defaultOffice = QStringLiteral("Excel");
+    Prompt::Script script;
+    const QString output = folders.path + QStringLiteral("/结果.xlsx");
+    script.answerPath(output);
+    choose(page, copyOf(QStringLiteral("无数据.xlsx")), copyOf(QStringLiteral("小价格.xlsx")));
+    start(page, {1});
+    QVERIFY(waitFor(script, QStringLiteral("提示|任务完成，导出位置：") + output));
+    QVERIFY(messages(script).contains(QStringLiteral("提示|加载表格数据时发生错误：未能初始化行数，表格行数1")));
+}
+
+void VLookup2Test::officeFailures_data()
+{
+    QTest::addColumn<QString>("office");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("text");
+    for (const QString &office : {QStringLiteral("Excel"), QStringLiteral("WPS")}) {
+        QTest::newRow(qPrintable(office + " open")) << office << "Open" << "提示|打开工作簿失败：\n结果.xlsx";
+        QTest::newRow(qPrintable(office + " save")) << office << "Save" << "提示|保存失败：\n结果.xlsx";
+        QTest::newRow(qPrintable(office + " start")) << office << "CoInitializeEx" << "提示|初始化多线程环境失败！";
+    }
+}
+
+void VLookup2Test::officeFailures()
+{
+    QFETCH(QString, office);
+    QFETCH(QString, member);
+    QFETCH(QString, text);
+    WorkerCom::defaultOffice = office;
+    Prompt::Script script;
+    const QString output = folders.path + QStringLiteral("/结果.xlsx");
+    script.answerPath(output);
+    choose(page, copyOf(QStringLiteral("小销售.xlsx")), copyOf(QStringLiteral("小价格.xlsx")));
+    Office::TestSeam::failNext(member);
+    start(page, {1});
+    QVERIFY(waitFor(script, text));
+    QTRY_VERIFY(!page->isRunning());
+    QVERIFY(!messages(script).join(QLatin1Char(',')).contains(QStringLiteral("任务完成")));
+    // The next run works.
+    script.answerPath(output);
+    start(page, {1});
+    QVERIFY(waitFor(script, QStringLiteral("提示|任务完成，导出位置：") + output));
+}
+
+void VLookup2Test::table2AsOutput()
+{
+    WorkerCom::defaultOffice = QStringLiteral("Excel");
+    const QString table2 = copyOf(QStringLiteral("价格.xlsx"));
+    const QByteArray before = digest(table2);
+    Prompt::Script script;
+    script.answerPath(table2);
+    choose(page, copyOf(QStringLiteral("销售.xlsx")), table2);
+    start(page, {1});
+    const QString written = folders.path + QStringLiteral("/价格-1.xlsx");
+    QVERIFY(waitFor(script, QStringLiteral("提示|任务完成，导出位置：") + written));
+    QCOMPARE(digest(table2), before);
+    QCOMPARE(readBack(written).value(0), QStringLiteral("编号|名称|数量|金额-引用首个"));
+}
+
+void VLookup2Test::twoPagesKeepTheirWidths()
+{
+    WorkerCom::defaultOffice = QStringLiteral("Excel");
+    auto *second = new VLookup2(appInfoList.at(23));
+    Prompt::Script script;
+    const QString output1 = folders.path + QStringLiteral("/一.xlsx");
+    const QString output2 = folders.path + QStringLiteral("/二.xlsx");
+    // Both compares wait until both runs have started.
+    std::atomic<int> started{0};
+    VLookup::TestSeam::beforeRow = [&started](int) {
+        ++started;
+        while (started < 2)
+            QThread::msleep(2);
+    };
+    script.answerPath(output1);
+    choose(page, copyOf(QStringLiteral("小销售.xlsx")), copyOf(QStringLiteral("价格.xlsx")));
+    start(page, {1});
+    script.answerPath(output2);
+    choose(second, copyOf(QStringLiteral("小销售.xlsx")), copyOf(QStringLiteral("宽价格.xlsx")));
+    start(second, {1});
+    QVERIFY(waitFor(script, QStringLiteral("提示|任务完成，导出位置：") + output1));
+    QVERIFY(waitFor(script, QStringLiteral("提示|任务完成，导出位置：") + output2));
+    VLookup::TestSeam::beforeRow = nullptr;
+    delete second;
+    TABULON_PYTHON(widths,
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "for p in sys.argv[1:]:\n"
+                                  "    print(openpyxl.load_workbook(p).active.column_dimensions['B'].width)\n"),
+                   {output1, output2});
+    QCOMPARE(widths.output.split(QLatin1Char('\n')).mid(0, 2), (QStringList{"20.0", "30.0"}));
+}
+
+QTEST_MAIN(VLookup2Test)
+#include "tst_vlookup2.moc"

@@ -1,0 +1,409 @@
+#include "tools/compare/VLookup2.h"
+
+#include "Base/Prompt.h"
+#include "Base/TableExport.h"
+#include "Base/TaskCycle.h"
+#include "dialogs/SelectSheetDialog.h"
+#include "tools/compare/VLookupDialog.h"
+#include "tools/compare/VLookupMatch.h"
+#include "tools/compare/WorkerVlookup2.h"
+
+#include <GridStore.h>
+#include <SheetDoc.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMutexLocker>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QThread>
+
+namespace VLookup {
+
+VLookup2::VLookup2(const AppInfo &info, QWidget *parent) : ExcelBaseLine(info, parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    registerMetaTypes();
+    qRegisterMetaType<QList<QList<int>> *>("QList<QList<int>>*");
+    qRegisterMetaType<QList<int> *>("QList<int>*");
+    qRegisterMetaType<QList<double>>("QList<double>");
+
+    labelStepOne->setText(QStringLiteral("第一步：拖入表1（需要数据的文件）"));
+    labelTemplate->setText(QStringLiteral(" 表1路径："));
+    labelStepTwo->setText(QStringLiteral("第二步：拖入表2（引用数据的文件）"));
+    labelTask->setText(QStringLiteral(" 表2路径："));
+    pushButtonStart->setText(QStringLiteral("开始"));
+    comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    comboBoxMode->setEnabled(false);
+    checkBoxCover->show();
+    suffixList = QStringList{QStringLiteral("xlsx"), QStringLiteral("xls")};
+
+    m_table2_rows = new QList<int>;
+    m_model1 = new GridStore(this);
+    m_model2 = new GridStore(this);
+    m_run.reset(new LookupRun({pushButtonStart, lineEditTemplate, lineEditTask, pushButtonTemplate, pushButtonTask,
+                               checkBoxCover}));
+
+    aboutList.append({QStringLiteral("功能说明"),
+                      {QStringLiteral("1、导入的原始表格的第一行必须是标题行。"),
+                       QStringLiteral("2、关联条件支持等于、包含、开头是、结尾是。"),
+                       QStringLiteral("3、针对引用列为数字（金额、工资）的场景，增加引用求和选项。"),
+                       QStringLiteral("4、本功能选项较多，首次使用请详细观看演示视频后再操作。")}});
+    aboutList.append({QStringLiteral("与条件引用1有何区别？"),
+                      {QStringLiteral("1、不加载数据到窗口，所以支持更大的数据量。"),
+                       QStringLiteral("2、比对完成后调用办公软件回写数据，能完整保留原表格的信息。")}});
+    ExcelBaseLine::getAboutList();
+}
+
+VLookup2::~VLookup2()
+{
+    // No worker outlives the documents, models and lists it uses: a run still going ends first.
+    m_run->endAll();
+    clearLinkTeams();
+    m_row1_link_row2.clear();
+    m_table2_rows->clear();
+    delete m_table2_rows;
+    closeDocuments();
+}
+
+void VLookup2::slotOnPushButtonStartClicked()
+{
+    if (isRunning())
+        return;
+    if (!checkBeforeStart(QStringLiteral("表1"), QStringLiteral("表2"), false, false, false))
+        return;
+    m_model1->clear();
+    m_model2->clear();
+    closeDocuments();
+    m_sheetIndex1 = -1;
+    m_sheetIndex2 = -1;
+
+    m_excel1 = new SheetDoc(templatePath, this, QStringLiteral("UTF-8"), QStringLiteral(","));
+    connect(m_excel1, &SheetDoc::signExcelError, this, &ExcelBase::slotToShowExcelError);
+    m_excel2 = new SheetDoc(taskPath, this, QStringLiteral("UTF-8"), QStringLiteral(","));
+    connect(m_excel2, &SheetDoc::signExcelError, this, &ExcelBase::slotToShowExcelError);
+
+    const auto abandon = [this] { closeDocuments(); };
+    bool noSheet = false;
+    m_sheetIndex1 = chooseSheet(m_excel1);
+    noSheet = m_sheetIndex1 == -2;
+    if (!noSheet) {
+        m_sheetIndex2 = chooseSheet(m_excel2);
+        noSheet = m_sheetIndex2 == -2;
+    }
+    if (noSheet || m_sheetIndex1 < 0 || m_sheetIndex2 < 0) {
+        abandon();
+        return;
+    }
+    if (!openSheetOf(m_excel1, m_sheetIndex1) || !openSheetOf(m_excel2, m_sheetIndex2)) {
+        abandon();
+        return;
+    }
+    m_model1->setHeadList(m_excel1->headList(1));
+    m_model2->setHeadList(m_excel2->headList(1));
+
+    auto *dialog = new VLookupDialog(m_model1->headList(), m_model2->headList(), this);
+    connect(dialog, &VLookupDialog::signalOnDialogAccept, this, &VLookup2::slotOnDialogAccept);
+    dialog->exec();
+    dialog->deleteLater();
+    // Settings left without 确定, or an output refused: the documents are not needed any more.
+    if (!isRunning())
+        abandon();
+}
+
+int VLookup2::chooseSheet(SheetDoc *excel)
+{
+    const QStringList names = excel->sheetNames();
+    if (names.isEmpty()) {
+        Prompt::warning(this, QStringLiteral("提示"), excel->m_fileName + QStringLiteral("加载失败"));
+        return -2;
+    }
+    if (names.size() == 1)
+        return 0;
+    int chosen = -1;
+    auto *dialog = new SelectSheetDialog(this, names);
+    connect(dialog, &SelectSheetDialog::signalOnSelectDialogAccept, this, [&chosen](int index) { chosen = index; });
+    dialog->exec();
+    dialog->deleteLater();
+    return chosen;
+}
+
+bool VLookup2::openSheetOf(SheetDoc *excel, int sheetIndex)
+{
+    if (excel->openSheet(sheetIndex))
+        return true;
+    Prompt::information(this, QStringLiteral("提示"), excel->m_fileName + QStringLiteral("中选择的工作表加载失败"));
+    return false;
+}
+
+QString VLookup2::chooseOutput()
+{
+    if (checkBoxCover->isChecked())
+        return templatePath;
+    const QFileInfo table1(templatePath);
+    // An xls table 1 is copied as an xls file: the copy keeps a name that matches its content.
+    const bool xls = table1.suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0;
+    const QString suffix = xls ? QStringLiteral(".xls") : QStringLiteral(".xlsx");
+    const QString proposed =
+        desktopPath + QLatin1Char('/') + table1.completeBaseName() + QLatin1Char('-') + windowTitle() + suffix;
+    const QString filter = xls ? QStringLiteral("Microsoft Excel 97-2003(*.xls)")
+                               : QStringLiteral("Microsoft Excel 2007(*.xlsx)");
+    QString path = Prompt::saveFileName(this, QStringLiteral("选择位置"), proposed, filter);
+    if (path.isEmpty())
+        return QString();
+    if (!path.endsWith(suffix, Qt::CaseInsensitive))
+        path += suffix;
+    // Never one of the two tables: their name takes "-1", "-2"...; another file there goes to the trash.
+    path = TableExport::clearTarget(this, path, {templatePath, taskPath});
+    if (path.isEmpty())
+        return QString();
+    QFile source(templatePath);
+    if (!source.copy(path)) {
+        Prompt::information(this, QStringLiteral("提示"),
+                            QStringLiteral("导出失败：复制表1到导出位置失败：\n") + source.errorString());
+        return QString();
+    }
+    return path;
+}
+
+void VLookup2::slotOnDialogAccept(VLookup::VLookupInfo vLookupInfo)
+{
+    if (isRunning() || vLookupInfo.filters.isEmpty() || vLookupInfo.refCols.isEmpty() || !m_excel1 || !m_excel2)
+        return;
+    m_vLookupInfo = vLookupInfo;
+    qDebug().noquote() << m_vLookupInfo.toString();
+    const QString output = chooseOutput();
+    if (output.isEmpty())
+        return;
+    m_filePath = output;
+
+    m_finishedLoaders = 0;
+    m_doneRows = 0;
+    m_totalRows = m_excel1->m_rows + m_excel2->m_rows - 2;
+    m_refColumnWidths.clear();
+    for (int column : qAsConst(m_vLookupInfo.refCols))
+        m_refColumnWidths.append(m_excel2->columnWidth(column + 1));
+    m_run->begin();
+    progressBar->setValue(0);
+    progressBar->show();
+    labelMessage->setText(QStringLiteral("读取"));
+
+    for (int table = 1; table <= 2; ++table) {
+        auto *loader = new WorkerVlookup2;
+        routeRequest(this, &VLookup2::signalToLoadFile, loader, &WorkerVlookup2::slotToLoadFile, m_loadRoute);
+        QThread *thread = m_run->addThread(loader);
+        connect(loader, &Worker::workerComplete, this, [this] { addProgress(); });
+        connect(loader, &Worker::workerMessage, labelMessage, &QLabel::setText);
+        connect(loader, &Worker::workerShowLog, this, [this](const QString &text) { taskCycle->appendLog(text); });
+        connect(loader, &Worker::workerWarning, this,
+                [this](const QString &text) { taskCycle->appendWarning(text); });
+        connect(loader, &Worker::workerOnError, this,
+                [this, thread](const QString &text) { onLoaderError(thread, text); });
+        connect(loader, &Worker::workerFinished, this,
+                [this, thread, table] { onLoaderFinished(thread, table == 1); });
+        thread->start(QThread::InheritPriority);
+        emit signalToLoadFile(table == 1 ? m_excel1 : m_excel2, table == 1 ? m_model1 : m_model2, m_vLookupInfo,
+                              table);
+    }
+}
+
+void VLookup2::addProgress()
+{
+    int done = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        done = ++m_doneRows;
+    }
+    if (m_totalRows > 0)
+        progressBar->setValue(int((qint64(done) * 100 + m_totalRows - 1) / m_totalRows));
+}
+
+void VLookup2::onLoaderError(QThread *thread, const QString &text)
+{
+    taskCycle->appendWarning(text);
+    // The loader finishes its table and still reports finished: the run goes on.
+    m_run->endThread(thread);
+    Prompt::warning(this, QStringLiteral("提示"), text);
+}
+
+void VLookup2::onLoaderFinished(QThread *thread, bool table1)
+{
+    m_run->endThread(thread);
+    int finished = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        finished = ++m_finishedLoaders;
+    }
+    if (finished < 2)
+        return;
+    closeDocuments();
+    if (table1) {
+        textBrowserLog->append(TaskCycle::escapedLine(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))
+                                                      + QStringLiteral(":读取表格数据完成")));
+    }
+    startToCompare();
+}
+
+void VLookup2::startToCompare()
+{
+    const int n = m_model1->rowCount();
+    m_finishedWorkers = 0;
+    m_finishedLoaders = 0;
+    m_doneRows = 0;
+    m_totalRows = n;
+    m_failed = false;
+    labelMessage->setText(QStringLiteral("比对"));
+    progressBar->setValue(0);
+    progressBar->show();
+    m_table2_rows->clear();
+    for (int row = 0; row < m_model2->rowCount(); ++row)
+        m_table2_rows->append(row);
+    m_row1_link_row2.clear();
+    clearLinkTeams();
+
+    const QList<RowGroup> groups = compareGroups(n, m_model2->rowCount(), threadCount());
+    qDebug().noquote() << QStringLiteral("分组比对开始") << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    const int groupCount = groups.size();
+    for (const RowGroup &group : groups) {
+        auto *linkTeam = new QList<QList<int>>;
+        m_link_teams.append(linkTeam);
+        qDebug().noquote() << QStringLiteral("分组") << group.first << group.last << QStringLiteral("大小")
+                           << qMax(0, group.last - group.first + 1);
+        auto *compareWorker = new WorkerVlookup2;
+        routeRequest(this, &VLookup2::signalToCompare, compareWorker, &WorkerVlookup2::slotToCompare, m_compareRoute);
+        QThread *thread = m_run->addThread(compareWorker);
+        connect(compareWorker, &Worker::workerComplete, this, [this] { addProgress(); });
+        connect(compareWorker, &Worker::workerMessage, labelMessage, &QLabel::setText);
+        connect(compareWorker, &Worker::workerShowLog, this, [](const QString &text) { qDebug().noquote() << text; });
+        connect(compareWorker, &Worker::workerOnError, this,
+                [this, thread, groupCount](const QString &text) { onCompareError(thread, text, groupCount); });
+        connect(compareWorker, &Worker::workerFinished, this,
+                [this, thread, groupCount] { onCompareFinished(thread, groupCount); });
+        thread->start(QThread::InheritPriority);
+        emit signalToCompare(m_model1, m_model2, group.first, group.last, m_vLookupInfo, linkTeam, m_table2_rows);
+    }
+}
+
+void VLookup2::onCompareFinished(QThread *thread, int groups)
+{
+    m_run->endThread(thread);
+    int finished = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        finished = ++m_finishedWorkers;
+    }
+    if (finished < groups)
+        return;
+    qDebug().noquote() << QStringLiteral("分组比对完成") << QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    if (m_failed)
+        abandonRun();
+    else
+        startToWriteBack();
+}
+
+void VLookup2::onCompareError(QThread *thread, const QString &text, int groups)
+{
+    m_run->endThread(thread);
+    m_failed = true;
+    int finished = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        finished = ++m_finishedWorkers;
+    }
+    if (finished >= groups)
+        abandonRun();
+    Prompt::warning(this, QStringLiteral("提示"), text);
+}
+
+void VLookup2::startToWriteBack()
+{
+    auto *writer = new WorkerVlookup2;
+    routeRequest(this, &VLookup2::signalToWriteBack, writer, &WorkerVlookup2::slotToWriteBack, m_writeBackRoute);
+    QThread *thread = m_run->addThread(writer);
+    connect(writer, &Worker::workerComplete, progressBar, &QProgressBar::setValue);
+    connect(writer, &Worker::workerMessage, labelMessage, &QLabel::setText);
+    connect(writer, &Worker::workerShowLog, this, [this](const QString &text) { taskCycle->appendLog(text); });
+    connect(writer, &Worker::workerWarning, this, [this](const QString &text) { taskCycle->appendWarning(text); });
+    connect(writer, &Worker::workerOnError, this,
+            [this, thread](const QString &text) { onWriteBackError(thread, text); });
+    connect(writer, &Worker::workerFinished, this,
+            [this, thread](const QString &text) { onWriteBackFinished(thread, text); });
+    labelMessage->setText(QStringLiteral("回写"));
+    progressBar->setValue(0);
+    progressBar->show();
+    thread->start(QThread::InheritPriority);
+    for (QList<QList<int>> *team : qAsConst(m_link_teams))
+        m_row1_link_row2.append(*team);
+    clearLinkTeams();
+    emit signalToWriteBack(m_filePath, m_sheetIndex1, m_model1, m_model2, m_vLookupInfo, &m_row1_link_row2,
+                           m_refColumnWidths);
+}
+
+void VLookup2::onWriteBackFinished(QThread *thread, const QString &text)
+{
+    m_run->endThread(thread);
+    m_run->end();
+    Prompt::information(this, QStringLiteral("提示"), text);
+    progressBar->hide();
+    labelMessage->clear();
+}
+
+void VLookup2::onWriteBackError(QThread *thread, const QString &text)
+{
+    taskCycle->appendWarning(text);
+    taskCycle->appendLog(text);
+    m_run->endThread(thread);
+    m_run->end();
+    Prompt::warning(this, QStringLiteral("提示"), text);
+}
+
+void VLookup2::abandonRun()
+{
+    progressBar->hide();
+    labelMessage->clear();
+    clearLinkTeams();
+    m_row1_link_row2.clear();
+    m_table2_rows->clear();
+    m_run->end();
+}
+
+void VLookup2::clearLinkTeams()
+{
+    qDeleteAll(m_link_teams);
+    m_link_teams.clear();
+}
+
+void VLookup2::closeDocuments()
+{
+    delete m_excel1;
+    m_excel1 = nullptr;
+    delete m_excel2;
+    m_excel2 = nullptr;
+}
+
+void VLookup2::slotOnPushButtonTemplateClicked()
+{
+    if (!isRunning())
+        ExcelBaseLine::slotOnPushButtonTemplateClicked();
+}
+
+void VLookup2::slotOnPushButtonTaskClicked()
+{
+    if (!isRunning())
+        ExcelBaseLine::slotOnPushButtonTaskClicked();
+}
+
+void VLookup2::dropEvent(QDropEvent *event)
+{
+    if (!isRunning())
+        ExcelBaseLine::dropEvent(event);
+}
+
+} // namespace VLookup

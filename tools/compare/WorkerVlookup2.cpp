@@ -1,0 +1,153 @@
+#include "tools/compare/WorkerVlookup2.h"
+
+#include "tools/compare/VLookupMatch.h"
+
+#include <GridStore.h>
+#include <SheetDoc.h>
+
+#include <QAxObject>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSet>
+#include <algorithm>
+
+namespace VLookup {
+
+WorkerVlookup2::WorkerVlookup2(QObject *parent) : WorkerCom(parent) {}
+
+void WorkerVlookup2::slotToLoadFile(SheetDoc *excel, GridStore *model, VLookup::VLookupInfo vLookupInfo, int table)
+{
+    emit workerShowLog(QStringLiteral("开始读取表%1数据").arg(table));
+    const int rows = excel->m_rows;
+    if (!model->insertRows(0, rows - 1)) {
+        emit workerOnError(QStringLiteral("加载表格数据时发生错误：未能初始化行数，表格行数%1").arg(rows));
+    }
+    QSet<int> needed;
+    for (const FilterInfo &filter : qAsConst(vLookupInfo.filters))
+        needed.insert(vLookupInfo.keyColumn(filter, table) + 1);
+    if (table == 2) {
+        for (int column : qAsConst(vLookupInfo.refCols))
+            needed.insert(column + 1);
+    }
+    QList<int> columns = needed.values();
+    std::sort(columns.begin(), columns.end());
+    for (int row = 2; row <= rows; ++row) {
+        for (int column : qAsConst(columns)) {
+            // The model is not shown: its cells are filled without a notice each.
+            if (GridCell *cell = model->item(row - 2, column - 1))
+                cell->value = excel->read(row, column, Qt::DisplayRole);
+        }
+        emit workerComplete(1);
+    }
+    emit workerFinished(QStringLiteral("读取表%1数据完成").arg(table));
+}
+
+void WorkerVlookup2::slotToCompare(QAbstractItemModel *model1, QAbstractItemModel *model2, int firstRow, int lastRow,
+                                   VLookup::VLookupInfo vLookupInfo, QList<QList<int>> *link_team,
+                                   QList<int> *m_table2_rows)
+{
+    compareGroup(this, model1, model2, firstRow, lastRow, vLookupInfo, link_team, m_table2_rows);
+}
+
+void WorkerVlookup2::slotToWriteBack(QString filePath, int sheetIndex, GridStore *model1, GridStore *model2,
+                                     VLookup::VLookupInfo vLookupInfo, QList<QList<int>> *row1_link_row2,
+                                     QList<double> refColumnWidths)
+{
+    struct NewColumn
+    {
+        int refCol;
+        int newCol;
+        QString title;
+    };
+    QList<NewColumn> newColumns;
+    for (int i = 0; i < vLookupInfo.refCols.size(); ++i) {
+        const int refCol = vLookupInfo.refCols.at(i);
+        newColumns.append({refCol, model1->columnCount() + 1 + i,
+                           model2->headText(refCol) + QLatin1Char('-') + refTypeToString(vLookupInfo.refType)});
+    }
+    const QString fileName = QFileInfo(filePath).fileName();
+
+    if (!startExcel()) {
+        quitExcel();
+        return;
+    }
+    QAxObject *workBook = workBooks->querySubObject("Open(Variant)", QDir::toNativeSeparators(filePath));
+    if (!workBook) {
+        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName);
+        quitExcel();
+        return;
+    }
+    QAxObject *sheets = workBook->querySubObject("Sheets");
+    if (!sheets) {
+        emit workerOnError(QStringLiteral("打开工作表集合失败：\n") + fileName);
+        quitExcel();
+        return;
+    }
+    QAxObject *sheet = sheets->querySubObject("Item(int)", sheetIndex + 1);
+    if (!sheet) {
+        emit workerOnError(QStringLiteral("打开工作表失败：\n") + fileName);
+        quitExcel();
+        return;
+    }
+
+    for (int i = 0; i < newColumns.size(); ++i) {
+        const NewColumn &column = newColumns.at(i);
+        if (QAxObject *cell = sheet->querySubObject("Cells(int, int)", 1, column.newCol)) {
+            setValue(cell, column.title);
+            setBorders(cell);
+            delete cell;
+        }
+        setColumnWidth(sheet, column.newCol, refColumnWidths.value(i, 6));
+    }
+
+    const int rows = model1->rowCount();
+    const QVector<QVector<int>> matches = matchesByRow(*row1_link_row2, rows);
+    for (int r = 0; r < rows; ++r) {
+        updateProgress((r + 1) * 100 / rows);
+        for (const NewColumn &column : qAsConst(newColumns)) {
+            QAxObject *cell = sheet->querySubObject("Cells(int, int)", r + 2, column.newCol);
+            if (!cell)
+                continue;
+            const int refCol = column.refCol;
+            const ReturnedValue returned = returnedValue(
+                matches.at(r), vLookupInfo, [model2, refCol](int row) { return model2->data(row, refCol); });
+            switch (returned.kind) {
+            case ReturnedValue::NoMatch:
+                setValue(cell, QVariant());
+                break;
+            case ReturnedValue::Copied:
+            case ReturnedValue::Computed:
+                setValue(cell, returned.value);
+                break;
+            case ReturnedValue::CopiedRed:
+                setValue(cell, returned.value);
+                setFontColor(cell, QColor(255, 0, 0));
+                break;
+            case ReturnedValue::Unwritten:
+                break;
+            }
+            setBorders(cell);
+            delete cell;
+        }
+    }
+    delete sheet;
+
+    bool saved = false;
+    {
+        QMutexLocker lock(&Worker::mutex);
+        saved = saveInPlace(workBook, filePath);
+        workBook->dynamicCall("Close(Variant)", 0);
+        delete sheets;
+        delete workBook;
+    }
+    if (!saved) {
+        emit workerOnError(QStringLiteral("保存失败：\n") + fileName);
+        quitExcel();
+        return;
+    }
+    finishTask(filePath);
+    quitExcel();
+}
+
+} // namespace VLookup
