@@ -105,6 +105,13 @@ bool isValidFormula(const QString &formula)
     return Formula::isValidFormula(formula);
 }
 
+QVariant formulaResult(const QString &formula, const Xlsx::Worksheet *sheet, int row, int column)
+{
+    bool unknown = false;
+    const QVariant result = evaluateFormula(formula, sheet, row, column, 0, &unknown);
+    return unknown ? QVariant() : result;
+}
+
 QVariant formulaResultAt(const QString &formula, const Xlsx::Worksheet *sheet, int row, int column)
 {
     bool unknown = false;
