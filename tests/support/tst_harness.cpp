@@ -92,7 +92,7 @@ private slots:
         // Written in two pieces so this file does not find itself.
         const QStringList outside{QStringLiteral("../") + QStringLiteral("shared"),
                                   QStringLiteral("/work/") + QStringLiteral("shared"),
-                                  QStringLiteral("TABULON_") + QStringLiteral("SHARED_DIR")};
+                                  QStringLiteral("TABULON_SHARED") + QStringLiteral("_DIR")};
         while (it.hasNext()) {
             QFile file(it.next());
             QVERIFY(file.open(QIODevice::ReadOnly));
