@@ -6,6 +6,7 @@
 #include "tools/cells/HideCell.h"
 #include "tools/compare/VLookup1.h"
 #include "tools/compare/VLookup2.h"
+#include "tools/datatools/DataToolBox.h"
 #include "tools/cells/InsertCell.h"
 #include "tools/cells/InsertHead.h"
 #include "tools/cells/RemoveCell.h"
@@ -145,6 +146,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new PivotTable(info, nullptr);
     case 25:
         return new GroupStat(info, nullptr);
+    case 20:
+        return new DataToolBox(info, nullptr);
     default:
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Writes resources/html/License.html from the notices that Debian's packages ship for the libraries the program
-links (run from this folder: ./make_license_page.py > ../html/License.html)."""
+links, and from the notices of the data files it embeds (resources/data/LICENSES.md) (run from this folder:
+./make_license_page.py > ../html/License.html)."""
 import html
 import subprocess
 
@@ -38,5 +39,10 @@ for name, ver, package, text in entries:
     print('<p><span style="color:#0000ff; font-weight:700;">%s %s</span><br/>' % (html.escape(name), ver))
     print('Debian 软件包 %s：<a href="%s">%s</a></p>' % (package, link, link))
     print('<pre>%s</pre>' % html.escape(text.strip()))
+# The data files embedded as resources carry their sources' notices in LICENSES.md beside them.
+print('<p>%s</p>' % ('*' * 60))
+print('<p><span style="color:#0000ff; font-weight:700;">%s</span><br/>' % html.escape('内置数据文件（行政区划、银行卡号）'))
+print('resources/data/LICENSES.md</p>')
+print('<pre>%s</pre>' % html.escape(read('../data/LICENSES.md').strip()))
 print('<p>%s</p>' % ('*' * 60))
 print('</body>\n</html>')

@@ -1,5 +1,7 @@
 # Every Python module the tests and benchmarks import must come from a Debian package that tabulon.sh installs:
-# a fresh machine has nothing else. Prints one line per problem and exits non-zero when there is any.
+# a fresh machine has nothing else. A benchmark's peer that no test needs may instead be installed by the run.sh of
+# its benchmark folder (a user needs no benchmark peer), when only that folder imports it. Prints one line per
+# problem and exits non-zero when there is any.
 # argv[1]: the source folder.
 import os
 import re
@@ -15,6 +17,7 @@ PACKAGES = {
     "docx": ["python3-docx"],
     "msoffcrypto": ["python3-msoffcrypto-tool"],
     "lxml": ["python3-lxml"],
+    "pandas": ["python3-pandas"],
 }
 
 root = sys.argv[1]
@@ -40,14 +43,31 @@ for top in ("tests", "bench"):
                 modules = match.group(1).split(",") if match.group(1) else [match.group(2)]
                 for module in modules:
                     top_name = module.strip().split(".")[0].split()[0]
-                    found.setdefault(top_name, os.path.relpath(path, root))
+                    found.setdefault(top_name, []).append(os.path.relpath(path, root))
+
+def installed_by_bench_folder(paths, packages):
+    """True when every importer lies in one bench/ folder whose run.sh installs all the packages."""
+    folders = {os.path.dirname(p) for p in paths}
+    if len(folders) != 1:
+        return False
+    folder = folders.pop()
+    if os.path.dirname(folder) != "bench":
+        return False
+    run = os.path.join(root, folder, "run.sh")
+    if not os.path.exists(run):
+        return False
+    text = open(run, encoding="utf-8").read()
+    return all(re.search(r"apt-get[^\n]*\binstall\b[^\n]*\b%s\b" % re.escape(p), text) for p in packages)
 
 problems = []
-for module, where in sorted(found.items()):
+for module, paths in sorted(found.items()):
+    where = paths[0]
     if module in sys.stdlib_module_names or module in local:
         continue
     if module not in PACKAGES:
         problems.append("%s (imported in %s): no Debian package known for it" % (module, where))
+        continue
+    if installed_by_bench_folder(paths, PACKAGES[module]):
         continue
     for package in PACKAGES[module]:
         if package not in listed:

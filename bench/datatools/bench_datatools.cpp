@@ -1,0 +1,90 @@
+// bench_datatools JOB INPUT OUTPUT: runs one of the data toolbox benchmarks on a DataToolBox page (offscreen) and
+// writes its results, one line per input line, for the peer's output to be compared with. Prints the seconds the
+// job took (the page built and the input read before the clock starts).
+//   ids: INPUT holds ID numbers; the column goes through "校验准确性", "提取出生日期" and "提取省市县"; each output
+//        line is the check text, the birth date (yyyy-MM-dd, empty when none) and the place, tab-separated.
+#include "Base/Prompt.h"
+#include "tools/datatools/DataToolBox.h"
+#include "tools/datatools/DataToolOperations.h"
+
+#include <GridStore.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+QStringList readLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString cellText(const GridStore *model, int row, int column)
+{
+    const QVariant value = model->data(model->index(row, column), Qt::EditRole);
+    if (value.userType() == QMetaType::QDate)
+        return value.toDate().isValid() ? value.toDate().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return value.toString();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: bench_datatools ids INPUT OUTPUT\n");
+        return 2;
+    }
+    const QString job = QString::fromLocal8Bit(argv[1]);
+    Prompt::setHandler([](const Prompt::Request &) { return Prompt::Answer{QMessageBox::Ok, {}, {}}; });
+    AppInfo info;
+    info.id = 20;
+    info.name = QStringLiteral("列数据处理");
+    DataToolBox page(info);
+    const QStringList lines = readLines(QString::fromLocal8Bit(argv[2]));
+    GridStore *model = page.model;
+    model->setColumnCount(1);
+    model->setHeadList({QStringLiteral("身份证号")});
+    for (const QString &line : lines)
+        model->appendRow({line});
+    const int rows = model->rowCount();
+
+    QElapsedTimer timer;
+    timer.start();
+    QStringList out;
+    if (job == QLatin1String("ids")) {
+        DataTools::checkIdCards(&page, 0, rows);
+        DataTools::extractBirthDates(&page, 0, rows);
+        DataTools::extractAddresses(&page, 0, rows);
+        while (page.isRunning)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double seconds = timer.elapsed() / 1000.0;
+        // Columns now: ID, place, birth date, check.
+        out.reserve(rows);
+        for (int r = 0; r < rows; ++r)
+            out.append(cellText(model, r, 3) + QLatin1Char('\t') + cellText(model, r, 2) + QLatin1Char('\t')
+                       + cellText(model, r, 1));
+        std::printf("%.3f\n", seconds);
+    } else {
+        std::fprintf(stderr, "unknown job\n");
+        return 2;
+    }
+    QFile file(QString::fromLocal8Bit(argv[3]));
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(out.join(QLatin1Char('\n')).toUtf8());
+    file.write("\n");
+    return 0;
+}

@@ -1,0 +1,38 @@
+#include "tools/datatools/DataConvert.h"
+
+namespace {
+
+const int idWeights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+const char idCheckChars[11] = {'1', '0', 'X', '9', '8', '7', '6', '5', '4', '3', '2'};
+
+} // namespace
+
+QString checkIdCard(const QString &id)
+{
+    if (id.isEmpty())
+        return QString(QLatin1String(""));
+    if (id.size() != 18)
+        return QStringLiteral("位数错误");
+    int sum = 0;
+    for (int i = 0; i < 17; ++i) {
+        const QChar c = id.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return QStringLiteral("校验错误");
+        sum += (c.unicode() - '0') * idWeights[i];
+    }
+    const QChar last = id.at(17).toUpper();
+    return last == QLatin1Char(idCheckChars[sum % 11]) ? QStringLiteral("校验正确") : QStringLiteral("校验错误");
+}
+
+QDate getIdCardBirthDate(const QString &id)
+{
+    return QDate::fromString(id.mid(6, 8), QStringLiteral("yyyyMMdd"));
+}
+
+QString getIdCardGender(const QString &id)
+{
+    if (id.size() != 18)
+        return QString();
+    const uint digit = id.mid(16, 1).toUInt();
+    return digit % 2 == 1 ? QStringLiteral("男") : QStringLiteral("女");
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The column operations of the data toolbox's header menu. Each takes the page, the clicked column and the row
+// count at the moment the menu opened, works on exactly those rows and reports through the page's status label.
+class DataToolBox;
+
+namespace DataTools {
+
+using Operation = void (*)(DataToolBox *page, int col, int rowCount);
+
+// Resident ID numbers.
+void cleanIdCards(DataToolBox *page, int col, int rowCount);
+void checkIdCards(DataToolBox *page, int col, int rowCount);
+void extractBirthDates(DataToolBox *page, int col, int rowCount);
+void extractBirthMonths(DataToolBox *page, int col, int rowCount);
+void extractGenders(DataToolBox *page, int col, int rowCount);
+void maskIdCards(DataToolBox *page, int col, int rowCount);
+void extractAddresses(DataToolBox *page, int col, int rowCount);
+void extractPostcodes(DataToolBox *page, int col, int rowCount);
+void extractAreaCodes(DataToolBox *page, int col, int rowCount);
+
+} // namespace DataTools

@@ -1,0 +1,39 @@
+#pragma once
+// The administrative divisions that ship with the program: every division code with its province, city, county,
+// telephone area code and postcode, and the codes that were replaced with their successors. Loaded once per
+// process, on the first lookup, and only read afterwards, so any thread may search it without a lock.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class DivisionTable
+{
+public:
+    // Loads both lists from the given files (resources or plain files).
+    DivisionTable(const QString &infoPath, const QString &relationPath);
+
+    // The table of the process, built from sourcePaths() by the first caller (once, also when two threads ask at
+    // the same moment).
+    static DivisionTable *instance();
+    // Where instance() loads from: ":/data/DivisionInfo.txt" and ":/data/DivisionRelation.txt" unless a test has
+    // put other files there before the first instance() call.
+    static void setSourcePaths(const QString &infoPath, const QString &relationPath);
+
+    // The text of `infoType` ("address": province, city and county joined; "tell": the area code; "zip": the
+    // postcode) for the division `code`, found directly or through its successor (one step); a null text when
+    // the code is not found or infoType is none of the three. An empty field gives an empty, not a null, text.
+    QString getInfo(const QString &code, const QString &infoType) const;
+
+    // Rows in file order, fields as the file's bytes.
+    QList<QList<QByteArray>> divisionInfo;
+    QList<QList<QByteArray>> divisionRelation;
+
+private:
+    // Reads rows of `width` fields until the end or the first line of another width.
+    static void loadRows(const QString &path, int width, QList<QList<QByteArray>> &rows);
+    QString infoOfRow(int row, const QString &infoType) const;
+
+    QHash<QByteArray, int> m_infoRow;          // code -> row of divisionInfo
+    QHash<QByteArray, QByteArray> m_successor; // old code -> new code
+};

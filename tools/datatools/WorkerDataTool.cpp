@@ -1,0 +1,133 @@
+#include "tools/datatools/WorkerDataTool.h"
+
+#include "tools/datatools/DataConvert.h"
+#include "tools/datatools/DivisionTable.h"
+
+#include <QAbstractItemModel>
+#include <QThread>
+
+std::function<void(Worker *worker, int row)> WorkerDataTool::beforeRow;
+
+CellAccess::CellAccess(QObject *parent) : QObject(parent) {}
+
+QVector<SourceCell> CellAccess::readNow(QAbstractItemModel *model, int column, int rowCount)
+{
+    QVector<SourceCell> cells;
+    if (!model)
+        return cells;
+    const int rows = rowCount < 0 ? model->rowCount() : rowCount;
+    cells.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        const QModelIndex index = model->index(r, column);
+        cells.append({model->data(index, Qt::DisplayRole).toString(), model->data(index, Qt::FontRole)});
+    }
+    return cells;
+}
+
+void CellAccess::applyNow(QAbstractItemModel *model, const QVector<ResultCell> &results)
+{
+    if (!model)
+        return;
+    for (const ResultCell &result : results) {
+        const QModelIndex index = model->index(result.row, result.column);
+        model->setData(index, result.value, Qt::EditRole);
+        if (result.alignment.isValid())
+            model->setData(index, result.alignment, Qt::TextAlignmentRole);
+        if (result.font.isValid())
+            model->setData(index, result.font, Qt::FontRole);
+    }
+}
+
+QVector<SourceCell> CellAccess::readColumn(QAbstractItemModel *model, int column, int rowCount)
+{
+    if (QThread::currentThread() == thread())
+        return readNow(model, column, rowCount);
+    QVector<SourceCell> cells;
+    const QPointer<QAbstractItemModel> target(model);
+    QMetaObject::invokeMethod(
+        this, [&cells, target, column, rowCount] { cells = readNow(target, column, rowCount); },
+        Qt::BlockingQueuedConnection);
+    return cells;
+}
+
+void CellAccess::apply(QAbstractItemModel *model, const QVector<ResultCell> &results)
+{
+    if (results.isEmpty())
+        return;
+    if (QThread::currentThread() == thread()) {
+        applyNow(model, results);
+        return;
+    }
+    const QPointer<QAbstractItemModel> target(model);
+    QMetaObject::invokeMethod(this, [target, results] { applyNow(target, results); }, Qt::QueuedConnection);
+}
+
+WorkerDataTool::WorkerDataTool(QObject *parent) : Worker(parent)
+{
+    qRegisterMetaType<QAbstractItemModel *>("QAbstractItemModel*");
+}
+
+QVector<SourceCell> WorkerDataTool::readColumn(QAbstractItemModel *model, int column, int rowCount)
+{
+    if (access)
+        return access->readColumn(model, column, rowCount);
+    if (!model)
+        return {};
+    if (QThread::currentThread() == model->thread())
+        return CellAccess::readNow(model, column, rowCount);
+    QVector<SourceCell> cells;
+    QMetaObject::invokeMethod(
+        model, [&cells, model, column, rowCount] { cells = CellAccess::readNow(model, column, rowCount); },
+        Qt::BlockingQueuedConnection);
+    return cells;
+}
+
+void WorkerDataTool::flush(QAbstractItemModel *model, QVector<ResultCell> &results)
+{
+    if (results.isEmpty())
+        return;
+    if (access) {
+        access->apply(model, results);
+    } else if (model && QThread::currentThread() == model->thread()) {
+        CellAccess::applyNow(model, results);
+    } else if (model) {
+        const QVector<ResultCell> copy = results;
+        QMetaObject::invokeMethod(model, [model, copy] { CellAccess::applyNow(model, copy); },
+                                  Qt::QueuedConnection);
+    }
+    results.clear();
+}
+
+void WorkerDataTool::slotToIdCardInfo(QAbstractItemModel *model, QString infoType, int col)
+{
+    DivisionTable *table = DivisionTable::instance();
+    const QVector<SourceCell> cells = readColumn(model, col);
+    const int n = cells.size();
+    progress = lastProgress = 0;
+    QVector<ResultCell> results;
+    for (int r = 0; r < n; ++r) {
+        if (!running)
+            return;
+        const int percent = (r + 1) * 100 / n;
+        if (percent != lastProgress)
+            flush(model, results);
+        updateProgress(percent);
+        if (beforeRow)
+            beforeRow(this, r);
+        if (!running)
+            return;
+        const QString &text = cells.at(r).text;
+        const QString status = checkIdCard(text);
+        if (status != QStringLiteral("校验正确")) {
+            results.append({r, col + 1, status, QVariant(), QVariant()});
+            continue;
+        }
+        QString result = table->getInfo(text.left(6), infoType);
+        if (result.isEmpty())
+            result = table->getInfo(text.left(4) + QStringLiteral("00"), infoType);
+        if (!result.isEmpty())
+            results.append({r, col + 1, result, QVariant(), cells.at(r).font});
+    }
+    flush(model, results);
+    emit workerFinished(QStringLiteral("提取完成"));
+}
