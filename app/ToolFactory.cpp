@@ -43,7 +43,9 @@
 #include "tools/split/SplitSheetRow.h"
 #include "tools/split/SplitSheetTotal.h"
 #include "tools/stats/AppendSum.h"
+#include "tools/stats/ExtrUnique.h"
 #include "tools/stats/GroupStat.h"
+#include "tools/stats/PivotCancel.h"
 #include "tools/stats/PivotTable.h"
 
 #include <QCoreApplication>
@@ -148,6 +150,10 @@ QWidget *createToolPage(const AppInfo &info)
         return new GroupStat(info, nullptr);
     case 20:
         return new DataToolBox(info, nullptr);
+    case 18:
+        return new PivotCancel(info, nullptr);
+    case 56:
+        return new ExtrUnique(info, nullptr);
     default:
         return nullptr;
     }

@@ -345,6 +345,60 @@ QImage totalsPicture(bool row)
     return img;
 }
 
+// The unpivot tool's examples: a small table before and after the unpivot, with one title row (months as columns)
+// or with two (the months merged over two product columns each).
+QImage unpivotPicture(bool single)
+{
+    QImage img(560, 170, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font(glyphFamily);
+    font.setPixelSize(12);
+    p.setFont(font);
+    const QColor head("#D6EAF8"), grid("#8899AA");
+    const double w = single ? 48 : 44, h = 22;
+    // One table: cells given row by row; a cell "<" continues the one on its left, "^" the one above (merged).
+    const auto table = [&](double x, double y, const QList<QStringList> &rows, int headRows) {
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int c = 0; c < rows.at(r).size(); ++c) {
+                const QString text = rows.at(r).at(c);
+                if (text == QLatin1String("<") || text == QLatin1String("^"))
+                    continue;
+                int span = 1, down = 1;
+                while (c + span < rows.at(r).size() && rows.at(r).at(c + span) == QLatin1String("<"))
+                    ++span;
+                while (r + down < rows.size() && rows.at(r + down).value(c) == QLatin1String("^"))
+                    ++down;
+                const QRectF cell(x + c * w, y + r * h, w * span, h * down);
+                p.setPen(QPen(grid, 1));
+                p.setBrush(r < headRows ? head : QColor(Qt::white));
+                p.drawRect(cell);
+                p.setPen(ink);
+                p.drawText(cell, Qt::AlignCenter, text);
+            }
+        }
+    };
+    if (single) {
+        table(20, 40, {{"人员", "1月", "2月"}, {"张三", "100", "200"}, {"李四", "300", "400"}}, 1);
+        drawArrow(p, 180, 80, 240, 80);
+        table(260, 40, {{"人员", "月份", "金额"}, {"张三", "1月", "100"}, {"张三", "2月", "200"},
+                        {"李四", "1月", "300"}, {"李四", "2月", "400"}}, 1);
+    } else {
+        table(10, 40, {{"人员", "1月", "<", "2月", "<"}, {"^", "产品A", "产品B", "产品A", "产品B"},
+                       {"张三", "100", "200", "300", "400"}}, 2);
+        drawArrow(p, 240, 80, 290, 80);
+        table(300, 40, {{"人员", "月份", "产品", "金额"}, {"张三", "1月", "产品A", "100"},
+                        {"张三", "1月", "产品B", "200"}, {"张三", "2月", "产品A", "300"},
+                        {"张三", "2月", "产品B", "400"}}, 1);
+    }
+    p.setPen(ink);
+    p.drawText(QRectF(10, 6, 540, 26), Qt::AlignLeft | Qt::AlignVCenter,
+               single ? QStringLiteral("标题行数量：1，要转换的列：B-C，新增的列名：月份;金额")
+                      : QStringLiteral("标题行数量：2，要转换的列：B-E，新增的列名：月份;产品;金额"));
+    return img;
+}
+
 struct Tool {
     const char *name;
     const char *glyph;
@@ -513,6 +567,8 @@ int main(int argc, char **argv)
     save(autoHeadPicture(), QStringLiteral("images/desc/AutoHead.png"));
     save(totalsPicture(true), QStringLiteral("images/desc/AppendRows.png"));
     save(totalsPicture(false), QStringLiteral("images/desc/AppendColumns.png"));
+    save(unpivotPicture(true), QStringLiteral("images/desc/Pivot1.png"));
+    save(unpivotPicture(false), QStringLiteral("images/desc/Pivot2.png"));
 
     save(logo(64), QStringLiteral("Tabulon.png"));
     QImage picture = welcomePicture();

@@ -152,4 +152,17 @@ inline QStringList columnTexts(const QAbstractItemModel *model, int column)
     return texts;
 }
 
+// The rows of a model as "a|b|c" texts.
+inline QStringList rowTexts(const QAbstractItemModel *model)
+{
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells.append(model->data(model->index(row, column)).toString());
+        rows.append(cells.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
 } // namespace TablePageTest

@@ -1,5 +1,7 @@
 #include "tools/stats/GroupStatDialog.h"
 
+#include "tools/stats/DialogForm.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -25,28 +27,9 @@ struct GroupStatDialog::Form
     QCheckBox *checkBoxSpan = nullptr;
     QPushButton *pushButtonAccept = nullptr;
 
-    template <typename Widget>
-    static Widget *named(QWidget *parent, const char *name, const QString &text = QString())
-    {
-        auto *widget = new Widget(parent);
-        widget->setObjectName(QLatin1String(name));
-        if (!text.isEmpty())
-            widget->setProperty("text", text);
-        return widget;
-    }
-
-    // A titled section: a label above a box holding the widgets side by side.
-    static QHBoxLayout *section(QDialog *dialog, QVBoxLayout *layout, const QString &title)
-    {
-        layout->addWidget(new QLabel(title, dialog));
-        auto *box = new QGroupBox(dialog);
-        auto *row = new QHBoxLayout(box);
-        layout->addWidget(box);
-        return row;
-    }
-
     void setupUi(QDialog *dialog)
     {
+        using namespace DialogForm;
         dialog->setObjectName(QStringLiteral("GroupStatDialog"));
         dialog->resize(670, 600);
         QFont font = dialog->font();

@@ -51,19 +51,6 @@ for i in range(6000):
 wb.save(d + '/large.xlsx')
 )";
 
-// The rows of a model as "a|b|c" texts.
-QStringList rowTexts(const GridStore *model)
-{
-    QStringList rows;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < model->columnCount(); ++c)
-            cells.append(model->data(r, c, Qt::DisplayRole).toString());
-        rows.append(cells.join(QLatin1Char('|')));
-    }
-    return rows;
-}
-
 QColor textColour(const GridStore *model, int row, int column)
 {
     return model->data(row, column, Qt::ForegroundRole).value<QBrush>().color();

@@ -1,0 +1,210 @@
+// The unique-rows page as a user drives it, offscreen: a workbook dropped on the page, "执行" pressed, key columns
+// ticked in the dialog, the folded table read from the model and the export read back by openpyxl.
+#include "tools/stats/ExtrUnique.h"
+#include "tools/stats/UniqueDialog.h"
+
+#include "app/AppInfo.h"
+#include "app/ToolFactory.h"
+#include "tests/Base/PageTestSupport.h"
+#include "tests/Base/TablePageTestSupport.h"
+#include "testsupport.h"
+
+#include <GridStore.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace TablePageTest;
+using PageTest::toolRecord;
+
+namespace {
+
+const char *fixtureScript = R"(
+import sys, openpyxl
+d = sys.argv[1]
+def book(name, rows):
+    wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+    for row in rows:
+        ws.append(row)
+    wb.save(d + '/' + name)
+book('keys.xlsx', [['键', '值'], ['x', 1], ['y', 2], ['x', 3], ['x', 4]])
+book('join.xlsx', [['键', '值'], ['x', 1], ['x', 2], ['x', 1]])
+book('three.xlsx', [['键', '甲', '乙'], ['x', 'a', 1], ['x', 'a', 2]])
+book('case.xlsx', [['键', '值'], ['x', 'abc'], ['x', 'ABC']])
+book('five.xlsx', [['键', '值'], ['x', 5], ['x', 5], ['y', 7]])
+book('spaces.xlsx', [['键', '值'], ['a b', 1], ['ab', 2]])
+book('blanks.xlsx', [['键', '值'], ['x', 1], [None, 2], [None, None], ['y', 3]])
+book('wide.xlsx', [['a', 'b', 'c'], [1, 2, 3]])
+)";
+
+struct Choice
+{
+    QVector<int> keys;
+    int otherType = 2;
+    bool ignoreCase = false;
+    bool ignoreSpace = false;
+};
+
+} // namespace
+
+class ExtrUniqueTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TABULON_PYTHON(made, QString::fromUtf8(fixtureScript), {fixtures.path()});
+        Q_UNUSED(made);
+    }
+    void init() { page = new ExtrUnique(toolRecord(56)); }
+    void cleanup() { delete page; }
+
+    void pageAndDialogDefaults()
+    {
+        std::unique_ptr<QWidget> made(createToolPage(toolRecord(56)));
+        QVERIFY(qobject_cast<ExtrUnique *>(made.get()));
+        QCOMPARE(page->aboutList.value(0).title, QStringLiteral("选项解释"));
+        load("keys.xlsx");
+        bool checked = true;
+        QString seen;
+        Prompt::Script script;
+        onNextModal([&](QWidget *dialog) {
+            auto *checks = static_cast<GridStore *>(dialog->findChild<QTableView *>("tableView")->model());
+            checked = checks->item(0, 0)->checkState == Qt::Checked || checks->item(0, 1)->checkState == Qt::Checked;
+            seen = QString::number(dialog->findChild<QRadioButton *>("radioButton2")->isChecked())
+                   + QString::number(dialog->findChild<QCheckBox *>("checkBoxCase")->isChecked())
+                   + QString::number(dialog->findChild<QCheckBox *>("checkBoxSpace")->isChecked())
+                   + QString::number(dialog->findChild<QCheckBox *>("checkBoxLine")->isChecked());
+            dialog->findChild<QPushButton *>("pushButtonAccept")->click();
+            dialog->close();
+        });
+        page->pushButtonExport->click();
+        QVERIFY(!checked);
+        QCOMPARE(seen, QStringLiteral("1001"));
+        QCOMPARE(messages(script), QStringList{"提示|至少需要勾选一个列，用于判断重复值"});
+    }
+
+    void folding_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("otherType");
+        QTest::addColumn<int>("options"); // 1 ignore case, 2 ignore spaces
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("keep first") << "keys.xlsx" << 1 << 0 << QStringList{"x|1", "y|2"};
+        QTest::newRow("join") << "join.xlsx" << 2 << 0 << QStringList{"x|1;2"};
+        QTest::newRow("join two columns") << "three.xlsx" << 2 << 0 << QStringList{"x|a;a|1;2"};
+        QTest::newRow("join ignoring case") << "case.xlsx" << 2 << 1 << QStringList{"x|abc"};
+        QTest::newRow("join repeats") << "five.xlsx" << 2 << 0 << QStringList{"x|5", "y|7"};
+        QTest::newRow("spaces kept") << "spaces.xlsx" << 1 << 0 << QStringList{"a b|1", "ab|2"};
+        QTest::newRow("spaces ignored") << "spaces.xlsx" << 1 << 2 << QStringList{"a b|1"};
+        QTest::newRow("blank keys, keep first") << "blanks.xlsx" << 1 << 0 << QStringList{"x|1", "y|3"};
+        QTest::newRow("blank keys, join") << "blanks.xlsx" << 2 << 0 << QStringList{"x|1", "y|3"};
+    }
+
+    void folding()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, otherType);
+        QFETCH(int, options);
+        QFETCH(QStringList, rows);
+        load(file);
+        Prompt::Script script;
+        run({{0}, otherType, bool(options & 1), bool(options & 2)});
+        QCOMPARE(rowTexts(page->model).join('\n'), rows.join('\n'));
+        if (file == QLatin1String("five.xlsx")) {
+            QCOMPARE(page->model->data(0, 1).userType(), int(QMetaType::QString));
+            QVERIFY(page->model->data(1, 1).userType() != int(QMetaType::QString));
+        }
+        // The export's save dialog was asked and cancelled: the folded table stays.
+        QCOMPARE(script.requests().size(), 1);
+    }
+
+    // Every column a key: keep-first, remembered for the next dialog; keys beyond the next table are not shown.
+    void everyColumnAKey()
+    {
+        load("three.xlsx");
+        Prompt::Script script;
+        run({{0, 1, 2}, 2, false, false});
+        QCOMPARE(page->m_otherType, 1);
+        load("keys.xlsx");
+        bool first = false;
+        QVector<int> sent;
+        onNextModal([&](QWidget *dialog) {
+            first = dialog->findChild<QRadioButton *>("radioButton1")->isChecked();
+            auto *checks = static_cast<GridStore *>(dialog->findChild<QTableView *>("tableView")->model());
+            QCOMPARE(checks->columnCount(), 2);
+            auto *unique = qobject_cast<UniqueDialog *>(dialog);
+            QObject::connect(unique, &UniqueDialog::signalOnDialogAccept, [&sent](QVector<int> keys) { sent = keys; });
+            dialog->findChild<QPushButton *>("pushButtonAccept")->click();
+        });
+        page->pushButtonExport->click();
+        QVERIFY(first);
+        QCOMPARE(sent, (QVector<int>{0, 1}));
+    }
+
+    // The export after the fold, read back by openpyxl; the loaded file's own path gives "-1".
+    void exportAfterFold()
+    {
+        QTemporaryDir folder;
+        const QString source = folder.filePath("join.xlsx");
+        QVERIFY(QFile::copy(fixture("join.xlsx"), source));
+        page->resize(800, 600);
+        PageTest::drop(page, {source});
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isTransferring() && page->model->rowCount() > 0, 30000);
+        const QByteArray before = [&] {
+            QFile file(source);
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        }();
+        Prompt::Script script;
+        script.answerPath(source);
+        run({{0}, 2, false, false});
+        const QString written = folder.filePath("join-1.xlsx");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(written) && !page->isTransferring(), 30000);
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        TABULON_VERIFY_LINT(written);
+        TABULON_PYTHON(result, QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for row in ws.iter_rows(values_only=True):
+    print('|'.join('' if v is None else str(v) for v in row))
+)"),
+                       {written});
+        QCOMPARE(result.output.trimmed(), QStringLiteral("键|值\nx|1;2"));
+    }
+
+private:
+    QString fixture(const QString &name) const { return fixtures.filePath(name); }
+    void load(const QString &name)
+    {
+        PageTest::drop(page, {fixture(name)});
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isTransferring() && page->model->rowCount() > 0, 30000);
+    }
+    void run(const Choice &choice)
+    {
+        onNextModal([choice](QWidget *dialog) {
+            auto *checks = static_cast<GridStore *>(dialog->findChild<QTableView *>("tableView")->model());
+            for (int column = 0; column < checks->columnCount(); ++column)
+                checks->item(0, column)->checkState = choice.keys.contains(column) ? Qt::Checked : Qt::Unchecked;
+            dialog->findChild<QRadioButton *>(choice.otherType == 1 ? "radioButton1" : "radioButton2")->click();
+            dialog->findChild<QCheckBox *>("checkBoxCase")->setChecked(choice.ignoreCase);
+            dialog->findChild<QCheckBox *>("checkBoxSpace")->setChecked(choice.ignoreSpace);
+            dialog->findChild<QPushButton *>("pushButtonAccept")->click();
+        });
+        page->pushButtonExport->click();
+    }
+
+    QTemporaryDir fixtures;
+    ExtrUnique *page = nullptr;
+};
+
+QTEST_MAIN(ExtrUniqueTest)
+#include "tst_extrunique.moc"

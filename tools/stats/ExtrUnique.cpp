@@ -1,0 +1,169 @@
+#include "tools/stats/ExtrUnique.h"
+
+#include "Base/Prompt.h"
+#include "Base/TableCleanup.h"
+#include "tools/stats/UniqueDialog.h"
+#include "workers/TextFunctions.h"
+
+#include <GridStore.h>
+
+#include <QDebug>
+#include <QHash>
+#include <QSet>
+#include <QVector>
+
+namespace {
+
+enum Mark { Keep = 0, Remove = 1, Join = 2 };
+
+const QString stars(56, QLatin1Char('*'));
+
+} // namespace
+
+ExtrUnique::ExtrUnique(const AppInfo &info, QWidget *parent)
+    : ExcelBaseView(info, parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    aboutList.append({QStringLiteral("选项解释"),
+                      {QStringLiteral("主要列：提取每一行（勾选的）主要列的值，用于去重分组。"),
+                       QStringLiteral("保留一行：分组并去重后，如其他列（未勾选的）有多组值，只保留第一组。"),
+                       QStringLiteral("拼接一行：分组并去重后，如其他列（未勾选的）有多组值，使用分号拼接。"),
+                       QStringLiteral("合并单元格：仅适用单独一列有合并单元格的情况。例如“部门”+“员工”分组，部门列合并单元格。")}});
+    ExcelBaseView::getAboutList();
+}
+
+ExtrUnique::~ExtrUnique() = default;
+
+QString ExtrUnique::keyText(int row, int column) const
+{
+    QString text = variantToText(model->data(row, column, Qt::DisplayRole));
+    if (m_ignoreCase)
+        text = text.toLower();
+    removeBlank(text, m_ignoreSpace, m_ignoreLine);
+    return text;
+}
+
+void ExtrUnique::slotOnPushButtonExportClicked()
+{
+    if (isTransferring() || model->rowCount() < 1 || model->columnCount() < 1)
+        return;
+    auto *dialog = new UniqueDialog(model->headList(), m_priCols, m_otherType, m_ignoreCase, m_ignoreSpace,
+                                    m_ignoreLine, this);
+    connect(dialog, &UniqueDialog::signalOnDialogAccept, this, &ExtrUnique::slotOnDialogAccept);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+void ExtrUnique::slotOnDialogAccept(QVector<int> priCols, int otherType, bool ignoreCase, bool ignoreSpace,
+                                    bool ignoreLine)
+{
+    m_priCols = priCols;
+    m_otherType = otherType;
+    m_ignoreCase = ignoreCase;
+    m_ignoreSpace = ignoreSpace;
+    m_ignoreLine = ignoreLine;
+    clearModelColors(model);
+    qDebug() << priCols << otherType << ignoreCase << ignoreSpace << ignoreLine;
+
+    QVector<int> otherCols;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (!m_priCols.contains(column))
+            otherCols.append(column);
+    }
+    if (otherCols.isEmpty())
+        m_otherType = 1;
+
+    const auto textsOf = [this](int row, const QVector<int> &columns) {
+        QStringList texts;
+        for (const int column : columns)
+            texts.append(keyText(row, column));
+        return texts;
+    };
+    const auto allEmpty = [](const QStringList &texts) {
+        for (const QString &text : texts) {
+            if (!text.isEmpty())
+                return false;
+        }
+        return true;
+    };
+
+    qDebug().noquote() << stars << "行号分组" << stars;
+    QVector<int> marks(model->rowCount(), Keep);
+    QHash<QStringList, QList<int>> groups;
+    QList<QStringList> order; // keys in order of first appearance
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QStringList key = textsOf(row, m_priCols);
+        if (allEmpty(key)) {
+            marks[row] = Remove;
+            continue;
+        }
+        auto found = groups.find(key);
+        if (found == groups.end()) {
+            found = groups.insert(key, {});
+            order.append(key);
+        }
+        found->append(row);
+    }
+
+    for (const QStringList &key : qAsConst(order)) {
+        const QList<int> &rows = groups[key];
+        if (rows.isEmpty()) {
+            Prompt::critical(this, QStringLiteral("提示"), QStringLiteral("分组错误，行号为空：") + key.join(';'));
+            return;
+        }
+        if (rows.size() == 1) {
+            marks[rows.first()] = Keep;
+            continue;
+        }
+        if (m_otherType == 1) {
+            for (int i = 0; i < rows.size(); ++i)
+                marks[rows.at(i)] = i == 0 ? Keep : Remove;
+            continue;
+        }
+        QSet<QStringList> met;
+        for (const int row : rows) {
+            const QStringList others = textsOf(row, otherCols);
+            if (allEmpty(others) || met.contains(others))
+                marks[row] = Remove;
+            else
+                marks[row] = Join;
+            met.insert(others);
+        }
+    }
+
+    if (m_otherType == 2) {
+        qDebug().noquote() << stars << "处理需要拼接的" << stars;
+        for (const QStringList &key : qAsConst(order)) {
+            const QList<int> &rows = groups[key];
+            if (rows.size() < 2)
+                continue;
+            for (const int column : qAsConst(otherCols)) {
+                QStringList joined;
+                for (const int row : rows) {
+                    if (marks.value(row) == Join)
+                        joined.append(model->data(row, column, Qt::DisplayRole).toString());
+                }
+                model->setData(rows.first(), column, joined.join(QLatin1Char(';')), Qt::EditRole);
+            }
+            marks[rows.first()] = Keep;
+            for (int i = 1; i < rows.size(); ++i) {
+                if (marks.value(rows.at(i)) == Join)
+                    marks[rows.at(i)] = Remove;
+            }
+        }
+    }
+
+    qDebug().noquote() << stars << "记录行操作" << stars;
+    // The kept rows move up in their order, the removed ones gather at the end and go at once: one removal per
+    // row would move the rows below it each time.
+    int kept = 0;
+    for (int row = 0; row < marks.size(); ++row) {
+        if (marks.at(row) == Remove)
+            continue;
+        model->swapRowItems(kept, row);
+        ++kept;
+    }
+    if (kept < model->rowCount())
+        model->removeRows(kept, model->rowCount() - kept);
+    ExcelBaseView::slotOnPushButtonExportClicked();
+}

@@ -1,0 +1,159 @@
+#include "tools/stats/PivotCancel.h"
+
+#include "Base/Prompt.h"
+#include "Base/TableExport.h"
+#include "Base/TablePage.h"
+#include "tools/stats/PivotCancelDialog.h"
+
+#include <GridStore.h>
+#include <SheetDoc.h>
+
+#include <QDebug>
+#include <QLabel>
+
+#include <memory>
+
+namespace {
+
+// Value, colours, font and alignment of `from` (none when there is no such cell) onto `to`.
+void copyCell(const GridCell *from, GridCell *to)
+{
+    if (!from || !to)
+        return;
+    to->value = from->value;
+    to->background = from->background;
+    to->foreground = from->foreground;
+    to->font = from->font;
+    to->alignment = from->alignment;
+}
+
+} // namespace
+
+PivotCancel::PivotCancel(const AppInfo &info, QWidget *parent)
+    : ExcelBaseView(info, parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    ExcelBaseView::getAboutList();
+}
+
+PivotCancel::~PivotCancel() = default;
+
+void PivotCancel::slotOnPushButtonExportClicked()
+{
+    if (isTransferring() || model->rowCount() < 1 || model->columnCount() < 1)
+        return;
+    auto *dialog = new PivotCancelDialog(m_pivotCancelInfo, this);
+    connect(dialog, &PivotCancelDialog::signalOnDialogAccept, this, &PivotCancel::slotOnDialogAccept);
+    dialog->exec();
+    dialog->deleteLater();
+}
+
+GridStore *PivotCancel::unpivot(const PivotCancelInfo &info, QObject *parent) const
+{
+    const int n = model->rowCount();
+    const int m = model->columnCount();
+    const int h = info.headRows;
+    const int a = info.firstCol;
+    const int b = info.lastCol;
+    const int width = b - a + 1;
+    QVector<int> kept;
+    for (int k = 0; k < m; ++k) {
+        if (k < a - 1 || k >= b)
+            kept.append(k);
+    }
+    const int dataRows = qMax(0, n + 1 - h);
+
+    auto *result = new GridStore(const_cast<QObject *>(parent));
+    result->setColumnCount(kept.size() + h + 1);
+    QStringList heads;
+    for (const int k : qAsConst(kept))
+        heads.append(model->headText(k));
+    for (int t = 0; t <= h; ++t)
+        heads.append(info.newTitles.value(t));
+    result->setHeadList(heads);
+    result->setRowCount(width * dataRows);
+
+    // The title ranges: merged ranges lying within the title rows.
+    QList<Xlsx::CellRange> titleRanges;
+    for (const Xlsx::CellRange &range : mergedRanges) {
+        if (range.lastRow() <= h)
+            titleRanges.append(range);
+    }
+    // The text of a title cell (sheet row t, sheet column x), both 1-based.
+    const auto titleText = [this, m](int t, int x) -> QString {
+        if (x < 1 || x > m)
+            return QString();
+        return t == 1 ? model->headText(x - 1) : model->data(t - 2, x - 1, Qt::DisplayRole).toString();
+    };
+    // Per block column, the texts of its titles and the cell their font and alignment come from.
+    struct Title
+    {
+        QString text;
+        const GridCell *source = nullptr;
+    };
+    QVector<QVector<Title>> titles(width, QVector<Title>(h));
+    for (int x = a; x <= b; ++x) {
+        for (int t = 1; t <= h; ++t) {
+            Title &title = titles[x - a][t - 1];
+            title.text = titleText(t, x);
+            if (title.text.isEmpty()) {
+                for (const Xlsx::CellRange &range : qAsConst(titleRanges)) {
+                    if (range.firstRow() <= t && t <= range.lastRow() && range.firstColumn() <= x
+                        && x <= range.lastColumn()) {
+                        title.text = titleText(range.firstRow(), range.firstColumn());
+                        break;
+                    }
+                }
+            }
+            if (t >= 2 && x <= m)
+                title.source = model->item(t - 2, x - 1);
+        }
+    }
+    const GridCell plain;
+    const int valueColumn = kept.size() + h;
+    for (int r = h - 1; r < n; ++r) {
+        for (int x = a; x <= b; ++x) {
+            const int i = width * (r - (h - 1)) + (x - a);
+            for (int k = 0; k < kept.size(); ++k)
+                copyCell(model->item(r, kept.at(k)), result->item(i, k));
+            for (int t = 1; t <= h; ++t) {
+                GridCell *cell = result->item(i, kept.size() + t - 1);
+                const Title &title = titles.at(x - a).at(t - 1);
+                cell->value = title.text;
+                if (t == 1) {
+                    cell->font = plain.font;
+                    cell->alignment = Qt::AlignCenter;
+                } else if (title.source) {
+                    cell->font = title.source->font;
+                    cell->alignment = title.source->alignment;
+                }
+                cell->font.setBold(false);
+            }
+            if (x <= m)
+                copyCell(model->item(r, x - 1), result->item(i, valueColumn));
+        }
+    }
+    return result;
+}
+
+void PivotCancel::slotOnDialogAccept(PivotCancelInfo info)
+{
+    m_pivotCancelInfo = info;
+    qDebug().noquote() << QStringLiteral("标题行数量：%1，转换列范围：%2-%3，新增的标题：%4")
+                              .arg(info.headRows)
+                              .arg(info.firstCol)
+                              .arg(info.lastCol)
+                              .arg(info.newTitles.join(QLatin1Char(';')));
+    // The loaded workbook is never the target: choosing its path writes the first free "-1" name beside it.
+    std::unique_ptr<SheetDoc> doc(TablePage::beginExport(
+        this, TablePage::defaultExportPath(fileBaseName, windowTitle()), sheetName, {filePath}));
+    if (!doc)
+        return;
+    std::unique_ptr<GridStore> result(unpivot(info, this));
+    if (!doc->copySheetFromModel(result.get(), true)) {
+        Prompt::warning(this, QStringLiteral("错误"), TableExport::saveRefusal);
+        return;
+    }
+    labelMessage->clear();
+    Prompt::information(this, QStringLiteral("提示"), QStringLiteral("导出成功：") + doc->m_filePath);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// "二维转一维": a block of columns of the shown table turned into rows. Every data row gives one row per block
+// column, carrying the row's other cells, that column's titles (one per title row) and its value; the result goes
+// to a new workbook and the shown table stays as it is.
+#include "Base/ExcelBaseView.h"
+#include "tools/stats/PivotCancelInfo.h"
+
+class PivotCancel : public ExcelBaseView
+{
+    Q_OBJECT
+
+public:
+    PivotCancel(const AppInfo &info, QWidget *parent = nullptr);
+    ~PivotCancel() override;
+
+    // The result table of `info` over the shown table, owned by `parent`.
+    GridStore *unpivot(const PivotCancelInfo &info, QObject *parent) const;
+
+    PivotCancelInfo m_pivotCancelInfo;
+
+public slots:
+    void slotOnPushButtonExportClicked() override;
+    void slotOnDialogAccept(PivotCancelInfo info);
+};
