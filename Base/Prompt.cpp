@@ -377,6 +377,25 @@ QString textInput(QWidget *parent, const QString &title, const QString &label, c
     return text;
 }
 
+QString itemChoice(QWidget *parent, const QString &title, const QString &label, const QStringList &items, int current,
+                   bool editable)
+{
+    if (currentHandler()) {
+        Request request;
+        request.kind = Kind::ItemChoice;
+        request.title = title;
+        request.text = label;
+        request.items = items;
+        request.currentItem = current;
+        request.editable = editable;
+        return currentHandler()(request).text;
+    }
+    bool accepted = false;
+    const QString text = QInputDialog::getItem(parent, title, label, items, current, editable, &accepted,
+                                               Qt::Dialog | Qt::WindowCloseButtonHint);
+    return accepted ? (text.isNull() ? QStringLiteral("") : text) : QString();
+}
+
 QString openFileName(QWidget *parent, const QString &title, const QString &directory, const QString &filter)
 {
     return firstOf(askPaths(parent, Kind::OpenFile, title, directory, filter));

@@ -19,6 +19,7 @@ enum class Kind {
     Question,
     Choice,         // a question whose buttons show their own words
     TextInput,      // one line of text
+    ItemChoice,     // one item of a list
     OpenFile,       // one existing file
     OpenFiles,      // several existing files
     SaveFile,       // a file name to write
@@ -42,6 +43,9 @@ struct Request
     QMessageBox::Icon icon = QMessageBox::NoIcon; // message boxes
     ButtonTexts buttonTexts;                      // choices
     QString initialText;                          // text inputs
+    QStringList items;                            // item choices: the list offered
+    int currentItem = 0;                          // item choices: the item first shown as chosen
+    bool editable = false;                        // item choices: whether another text may be typed
 
     bool isMessage() const { return kind <= Kind::Choice; }
 };
@@ -50,7 +54,7 @@ struct Answer
 {
     QMessageBox::StandardButton button = QMessageBox::NoButton; // message boxes
     QStringList paths; // dialogs; empty = cancelled
-    QString text;      // text inputs; a null text = cancelled, an empty one = accepted empty
+    QString text;      // text inputs and item choices; a null text = cancelled, an empty one = accepted empty
 };
 
 // Message boxes. The return value is the button pressed.
@@ -78,6 +82,11 @@ QMessageBox::StandardButton choice(QWidget *parent, QMessageBox::Icon icon, cons
 // given, tells an accepted empty text from a cancel.
 QString textInput(QWidget *parent, const QString &title, const QString &label, const QString &initialText = {},
                   bool *ok = nullptr);
+
+// One of `items` chosen under `label`, `current` first shown as chosen; with `editable` another text may be typed.
+// On cancel it returns a null string.
+QString itemChoice(QWidget *parent, const QString &title, const QString &label, const QStringList &items,
+                   int current = 0, bool editable = false);
 
 // File and folder dialogs. An empty answer means the user cancelled.
 QString openFileName(QWidget *parent, const QString &title, const QString &directory, const QString &filter = {});
@@ -113,7 +122,7 @@ public:
     void answerButton(QMessageBox::StandardButton button);
     void answerPaths(const QStringList &paths);
     void answerPath(const QString &path) { answerPaths(path.isEmpty() ? QStringList() : QStringList{path}); }
-    // Accepts the next text input with `text` (which may be empty).
+    // Accepts the next text input with `text` (which may be empty), or picks `text` in the next item choice.
     void answerText(const QString &text);
     void cancelText();
 

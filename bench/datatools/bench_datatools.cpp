@@ -66,10 +66,16 @@ int main(int argc, char **argv)
     QStringList out;
     if (job == QLatin1String("ids")) {
         DataTools::checkIdCards(&page, 0, rows);
+        if (qEnvironmentVariableIsSet("BENCH_STEPS"))
+            std::fprintf(stderr, "check %.3f\n", timer.elapsed() / 1000.0);
         DataTools::extractBirthDates(&page, 0, rows);
+        if (qEnvironmentVariableIsSet("BENCH_STEPS"))
+            std::fprintf(stderr, "dates %.3f\n", timer.elapsed() / 1000.0);
         DataTools::extractAddresses(&page, 0, rows);
         while (page.isRunning)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (qEnvironmentVariableIsSet("BENCH_STEPS"))
+            std::fprintf(stderr, "places %.3f\n", timer.elapsed() / 1000.0);
         const double seconds = timer.elapsed() / 1000.0;
         // Columns now: ID, place, birth date, check.
         out.reserve(rows);

@@ -4,6 +4,7 @@
 #include "Base/UnreadableFiles.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -124,6 +125,75 @@ private slots:
         QCOMPARE(first.text, QStringLiteral("请输入："));
         QCOMPARE(first.initialText, QStringLiteral("2"));
         QCOMPARE(script.requests().size(), 4);
+    }
+
+    // A choice from a list: scripted, the queued text is the pick and a cancel is a null text; the request names
+    // the list, the current item and whether it is editable.
+    void scriptedItemChoice()
+    {
+        Prompt::Script script;
+        script.answerText(QStringLiteral("乙"));
+        script.cancelText();
+        const QStringList items{QStringLiteral("甲"), QStringLiteral("乙")};
+        QCOMPARE(Prompt::itemChoice(nullptr, QStringLiteral("选择"), QStringLiteral("请选择"), items, 1),
+                 QStringLiteral("乙"));
+        QVERIFY(Prompt::itemChoice(nullptr, QStringLiteral("选择"), QStringLiteral("请选择"), items, 0, true).isNull());
+        QVERIFY(Prompt::itemChoice(nullptr, QStringLiteral("选择"), QStringLiteral("请选择"), items).isNull());
+        const Prompt::Request first = script.requests().first();
+        QCOMPARE(first.kind, Prompt::Kind::ItemChoice);
+        QVERIFY(!first.isMessage());
+        QCOMPARE(first.title, QStringLiteral("选择"));
+        QCOMPARE(first.text, QStringLiteral("请选择"));
+        QCOMPARE(first.items, items);
+        QCOMPARE(first.currentItem, 1);
+        QVERIFY(!first.editable);
+        QVERIFY(script.requests().at(1).editable);
+    }
+
+    // Without a script a real list dialog asks: its items, the current one, editable or not; OK gives the chosen
+    // item, a cancel a null text.
+    void realItemChoice_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<QString>("pick"); // null: cancel
+        QTest::newRow("chosen") << false << "女性职工";
+        QTest::newRow("typed") << true << "其他";
+        QTest::newRow("cancelled") << false << QString();
+    }
+    void realItemChoice()
+    {
+        QFETCH(bool, editable);
+        QFETCH(QString, pick);
+        QStringList shown;
+        QString current;
+        QString label;
+        bool shownEditable = !editable;
+        bool closeButton = false;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            shown = dialog->comboBoxItems();
+            current = dialog->textValue();
+            label = dialog->labelText();
+            shownEditable = dialog->isComboBoxEditable();
+            closeButton = dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+            if (pick.isNull()) {
+                dialog->reject();
+                return;
+            }
+            dialog->setTextValue(pick);
+            dialog->accept();
+        });
+        const QStringList items{QStringLiteral("女性干部"), QStringLiteral("女性职工")};
+        const QString chosen = Prompt::itemChoice(nullptr, QStringLiteral("选择"), QStringLiteral("请选择人员类型"), items,
+                                                  0, editable);
+        QCOMPARE(shown, items);
+        QCOMPARE(current, QStringLiteral("女性干部"));
+        QCOMPARE(label, QStringLiteral("请选择人员类型"));
+        QCOMPARE(shownEditable, editable);
+        QVERIFY(closeButton);
+        QCOMPARE(chosen.isNull(), pick.isNull());
+        QCOMPARE(chosen, pick);
     }
 
     // Without a script the box shows the given words and icon, and returns the standard button of the one pressed

@@ -18,4 +18,22 @@ void extractAddresses(DataToolBox *page, int col, int rowCount);
 void extractPostcodes(DataToolBox *page, int col, int rowCount);
 void extractAreaCodes(DataToolBox *page, int col, int rowCount);
 
+// Ages and delayed retirement from ID numbers.
+void extractIdAges(DataToolBox *page, int col, int rowCount);
+void idDelayMonths(DataToolBox *page, int col, int rowCount);
+void idDelayAges(DataToolBox *page, int col, int rowCount);
+void idLeaveMonths(DataToolBox *page, int col, int rowCount);
+
+// Ages and delayed retirement from dates; conversions between dates, texts and numbers.
+void extractDateAges(DataToolBox *page, int col, int rowCount);
+void extractDateMonths(DataToolBox *page, int col, int rowCount);
+void dateDelayMonths(DataToolBox *page, int col, int rowCount);
+void dateDelayAges(DataToolBox *page, int col, int rowCount);
+void dateLeaveMonths(DataToolBox *page, int col, int rowCount);
+void textToDate(DataToolBox *page, int col, int rowCount);
+void dateToText(DataToolBox *page, int col, int rowCount);
+void dateTimeToText(DataToolBox *page, int col, int rowCount);
+void numberToText(DataToolBox *page, int col, int rowCount);
+void textToNumber(DataToolBox *page, int col, int rowCount);
+
 } // namespace DataTools

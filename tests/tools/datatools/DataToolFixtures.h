@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QMenu>
 #include <QTableView>
+#include <QTemporaryDir>
 
 namespace DataToolTest {
 
@@ -53,6 +54,39 @@ inline bool load(DataToolBox *page, const QString &path)
     return QTest::qWaitFor([page] { return !page->isTransferring() && page->model->rowCount() > 0; }, 10000);
 }
 
+// A new page of the tool, shown, holding the workbook at `path`; null when it does not load.
+inline DataToolBox *openPage(const QString &path)
+{
+    auto *page = new DataToolBox(PageTest::toolRecord(20));
+    page->resize(1200, 600);
+    page->show();
+    if (!QTest::qWaitForWindowExposed(page) || !load(page, path)) {
+        delete page;
+        return nullptr;
+    }
+    return page;
+}
+
+inline QVariant valueOf(const GridStore *model, int row, int column)
+{
+    return model->data(model->index(row, column), Qt::EditRole);
+}
+
+inline int alignmentOf(const GridStore *model, int row, int column)
+{
+    return model->data(model->index(row, column), Qt::TextAlignmentRole).toInt();
+}
+
+inline QFont fontOf(const GridStore *model, int row, int column)
+{
+    return model->data(model->index(row, column), Qt::FontRole).value<QFont>();
+}
+
+inline QString headerOf(const GridStore *model, int column)
+{
+    return model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
 // Right-clicks the header of `column`; the menu that opened, or null.
 inline QMenu *openHeaderMenu(DataToolBox *page, int column)
 {
@@ -75,5 +109,22 @@ inline bool choose(DataToolBox *page, int column, const QString &submenu, const 
     menu->close();
     return action != nullptr;
 }
+
+// The frame of a page test: a folder of fixtures and the page under test.
+class PageCase : public QObject
+{
+protected:
+    QTemporaryDir dir;
+    DataToolBox *page = nullptr;
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    // A fresh page showing the workbook `name` of the folder.
+    bool open(const QString &name)
+    {
+        page = openPage(path(name));
+        return page != nullptr;
+    }
+};
 
 } // namespace DataToolTest

@@ -41,25 +41,9 @@ const char *divisionInfoFixture = "110000,北京市,,,010,100000\r\n"
                                   "810000,香港特别行政区,,,00852,999077";
 const char *divisionRelationFixture = "110103,110101\r\n132503,130703";
 
-QFont fontOf(const GridStore *model, int row, int column)
-{
-    return model->data(model->index(row, column), Qt::FontRole).value<QFont>();
-}
 
-int alignmentOf(const GridStore *model, int row, int column)
-{
-    return model->data(model->index(row, column), Qt::TextAlignmentRole).toInt();
-}
 
-QVariant valueOf(const GridStore *model, int row, int column)
-{
-    return model->data(model->index(row, column), Qt::EditRole);
-}
 
-QString headerOf(const GridStore *model, int column)
-{
-    return model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-}
 
 // The submenus of the header menu, in menu order, with every entry's label and tool tip.
 struct ExpectedEntry
@@ -153,25 +137,9 @@ struct RowHold
 
 } // namespace
 
-class DataToolBoxTest : public QObject
+class DataToolBoxTest : public PageCase
 {
     Q_OBJECT
-
-    QTemporaryDir dir;
-    DataToolBox *page = nullptr;
-
-    QString path(const QString &name) const { return dir.filePath(name); }
-
-    // A fresh page showing the workbook `name`.
-    bool open(const QString &name)
-    {
-        page = new DataToolBox(PageTest::toolRecord(20));
-        page->resize(1200, 600);
-        page->show();
-        if (!QTest::qWaitForWindowExposed(page))
-            return false;
-        return load(page, path(name));
-    }
 
     // Runs a worker request from the menu and waits for its end box.
     bool runRequest(Prompt::Script &script, int column, const QString &label)

@@ -1,0 +1,37 @@
+#pragma once
+// Dates read from free text, the date a cell holds, and the date arithmetic of ages and delayed retirement. No
+// state but the clock tests may set; any thread may call them.
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// "Now" for the century of two-digit years and for ages: the system clock, unless a test has set a moment.
+QDateTime dataToolNow();
+// Sets the moment dataToolNow() gives; an invalid one gives the system clock back.
+void setDataToolNow(const QDateTime &now);
+
+// "19" when the current year's last two digits are below the two-digit number `twoDigits`, else "20".
+QString getCenturyPrefix(const QString &twoDigits);
+
+// A date and time read from free text ("2024年5月3日", "20240503", "24-5-3 10:30", "2024/05/03 10:30:00",
+// "2024年5月", "10:30" ...); invalid when no shape of its length fits.
+QDateTime parseDateTime(const QString &text);
+
+// The moment a cell value holds as a date: a Double through its text (at most 14 characters), a String through
+// parseDateTime, a Date at 00:00, a DateTime itself; invalid for every other value. Numbers are never serial days.
+QDateTime cellDateTime(const QVariant &value);
+
+// The age at `now` of someone born on `birthday`, as "24岁", "11个月" or "21天"; a null text for an invalid
+// birthday or one after now.
+QString getAgeText(const QDate &birthday, const QDateTime &now);
+// The age of a moment at least a day old; otherwise the minutes (below an hour) or hours since it.
+QString getDurationText(const QDateTime &value, const QDateTime &now);
+QString getDurationTextOfText(const QString &text, const QDateTime &now);
+// Months from date1's month to date2's month.
+int monthBetween(const QDate &date1, const QDate &date2);
+// Months by which the retirement of someone born on `birthday` is delayed, for the former retirement age `oriAge`
+// (60, 55 or 50).
+int getAddMonth(const QDate &birthday, int oriAge);
+// The retirement date: oriAge years and the delay after the birthday.
+QDate getLeaveDate(const QDate &birthday, int oriAge);
