@@ -3,6 +3,8 @@
 // job took (the page built and the input read before the clock starts).
 //   ids: INPUT holds ID numbers; the column goes through "校验准确性", "提取出生日期" and "提取省市县"; each output
 //        line is the check text, the birth date (yyyy-MM-dd, empty when none) and the place, tab-separated.
+//   dates: INPUT holds date texts; the column goes through "文本转日期"; each output line is the moment as
+//        yyyy-MM-dd hh:mm:ss, empty when none.
 #include "Base/Prompt.h"
 #include "tools/datatools/DataToolBox.h"
 #include "tools/datatools/DataToolOperations.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
@@ -82,6 +85,15 @@ int main(int argc, char **argv)
         for (int r = 0; r < rows; ++r)
             out.append(cellText(model, r, 3) + QLatin1Char('\t') + cellText(model, r, 2) + QLatin1Char('\t')
                        + cellText(model, r, 1));
+        std::printf("%.3f\n", seconds);
+    } else if (job == QLatin1String("dates")) {
+        DataTools::textToDate(&page, 0, rows);
+        const double seconds = timer.elapsed() / 1000.0;
+        out.reserve(rows);
+        for (int r = 0; r < rows; ++r) {
+            const QDateTime moment = model->data(model->index(r, 1), Qt::EditRole).toDateTime();
+            out.append(moment.isValid() ? moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString());
+        }
         std::printf("%.3f\n", seconds);
     } else {
         std::fprintf(stderr, "unknown job\n");

@@ -29,3 +29,14 @@ if job == 'ids':
             lines.append(with_check(head))
     with open(target, 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines) + '\n')
+
+if job == 'dates':
+    shapes = ['{y}-{m:02d}-{d:02d}', '{y}/{m}/{d}', '{y}.{m}.{d}', '{y}{m:02d}{d:02d}', '{y}-{m:02d}-{d:02d} {H:02d}:{M:02d}',
+              '{y}-{m:02d}-{d:02d} {H:02d}:{M:02d}:{S:02d}', '{y}/{m:02d}/{d:02d} {H:02d}:{M:02d}:{S:02d}', '{y}-{m}-{d}',
+              '{y}-{m:02d}', '{y}-{m}-{d} {H:02d}:{M:02d}']
+    lines = []
+    for i in range(200000):
+        lines.append(shapes[i % 10].format(y=random.randint(1950, 2030), m=random.randint(1, 12), d=random.randint(1, 28),
+                                           H=random.randint(0, 23), M=random.randint(0, 59), S=random.randint(0, 59)))
+    with open(target, 'w', encoding='utf-8') as f:
+        f.write('\n'.join(lines) + '\n')

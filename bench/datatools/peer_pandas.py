@@ -56,6 +56,9 @@ if job == 'ids':
         return text
     places = pd.Series([address(row) for row in zip(ids, checks)], dtype=object)
     result = checks + '\t' + born + '\t' + places
+elif job == 'dates':
+    moments = pd.to_datetime(ids, errors='coerce')
+    result = moments.dt.strftime('%Y-%m-%d %H:%M:%S').fillna('')
 else:
     sys.exit('unknown job')
 seconds = time.perf_counter() - start

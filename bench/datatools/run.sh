@@ -17,7 +17,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # job  description
-jobs=("ids|200,000 ID numbers: 校验准确性, 提取出生日期, 提取省市县")
+jobs=("ids|200,000 ID numbers: 校验准确性, 提取出生日期, 提取省市县"
+      "dates|200,000 date texts in ten shapes: 文本转日期")
 for entry in "${jobs[@]}"; do
     job=${entry%%|*}; what=${entry#*|}
     "$py" "$here/make_inputs.py" "$job" "$work/$job.txt" "$data"
