@@ -396,6 +396,34 @@ QString itemChoice(QWidget *parent, const QString &title, const QString &label, 
     return accepted ? (text.isNull() ? QStringLiteral("") : text) : QString();
 }
 
+int intInput(QWidget *parent, const QString &title, const QString &label, int value, int minimum, int maximum,
+             int step, bool *ok)
+{
+    bool accepted = false;
+    int result = value;
+    if (currentHandler()) {
+        Request request;
+        request.kind = Kind::IntInput;
+        request.title = title;
+        request.text = label;
+        request.intValue = value;
+        request.intMinimum = minimum;
+        request.intMaximum = maximum;
+        request.intStep = step;
+        const QString text = currentHandler()(request).text;
+        const int number = text.toInt(&accepted);
+        // As the dialog's spin box does, a number outside the range is held at its nearer end.
+        if (accepted)
+            result = qBound(minimum, number, maximum);
+    } else {
+        result = QInputDialog::getInt(parent, title, label, value, minimum, maximum, step, &accepted,
+                                      Qt::Dialog | Qt::WindowCloseButtonHint);
+    }
+    if (ok)
+        *ok = accepted;
+    return accepted ? result : value;
+}
+
 QString openFileName(QWidget *parent, const QString &title, const QString &directory, const QString &filter)
 {
     return firstOf(askPaths(parent, Kind::OpenFile, title, directory, filter));

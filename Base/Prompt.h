@@ -20,6 +20,7 @@ enum class Kind {
     Choice,         // a question whose buttons show their own words
     TextInput,      // one line of text
     ItemChoice,     // one item of a list
+    IntInput,       // a whole number within a range
     OpenFile,       // one existing file
     OpenFiles,      // several existing files
     SaveFile,       // a file name to write
@@ -46,6 +47,10 @@ struct Request
     QStringList items;                            // item choices: the list offered
     int currentItem = 0;                          // item choices: the item first shown as chosen
     bool editable = false;                        // item choices: whether another text may be typed
+    int intValue = 0;                             // whole-number inputs: the value shown first,
+    int intMinimum = 0;                           // the smallest and
+    int intMaximum = 0;                           // the largest value accepted,
+    int intStep = 1;                              // and the step of the arrows
 
     bool isMessage() const { return kind <= Kind::Choice; }
 };
@@ -87,6 +92,11 @@ QString textInput(QWidget *parent, const QString &title, const QString &label, c
 // On cancel it returns a null string.
 QString itemChoice(QWidget *parent, const QString &title, const QString &label, const QStringList &items,
                    int current = 0, bool editable = false);
+
+// A whole number from `minimum` to `maximum` asked for under `label`, starting at `value`. `ok` tells an accepted
+// number from a cancel (which returns `value`). Scripts answer it as a text input: answerText("2") or cancelText().
+int intInput(QWidget *parent, const QString &title, const QString &label, int value, int minimum, int maximum,
+             int step, bool *ok);
 
 // File and folder dialogs. An empty answer means the user cancelled.
 QString openFileName(QWidget *parent, const QString &title, const QString &directory, const QString &filter = {});

@@ -196,6 +196,65 @@ private slots:
         QCOMPARE(chosen, pick);
     }
 
+    // A whole number: scripted as a text input (a cancel keeps the start value, a number beyond the range is held
+    // at its end); for real, a spin box with the range and step whose OK gives the number.
+    void scriptedIntInput()
+    {
+        Prompt::Script script;
+        script.answerText(QStringLiteral("2"));
+        script.cancelText();
+        script.answerText(QStringLiteral("99"));
+        bool ok = false;
+        QCOMPARE(Prompt::intInput(nullptr, QStringLiteral("位数设置"), QStringLiteral("位数"), 0, 0, 13, 1, &ok), 2);
+        QVERIFY(ok);
+        QCOMPARE(Prompt::intInput(nullptr, QStringLiteral("位数设置"), QStringLiteral("位数"), 4, 0, 13, 1, &ok), 4);
+        QVERIFY(!ok);
+        QCOMPARE(Prompt::intInput(nullptr, QStringLiteral("位数设置"), QStringLiteral("位数"), 0, 0, 13, 1, &ok), 13);
+        QVERIFY(ok);
+        const Prompt::Request first = script.requests().first();
+        QCOMPARE(first.kind, Prompt::Kind::IntInput);
+        QVERIFY(!first.isMessage());
+        QCOMPARE(first.title, QStringLiteral("位数设置"));
+        QCOMPARE(first.text, QStringLiteral("位数"));
+        QCOMPARE(first.intMaximum, 13);
+        QCOMPARE(script.requests().at(1).intValue, 4);
+    }
+
+    void realIntInput_data()
+    {
+        QTest::addColumn<int>("typed"); // -1: cancel
+        QTest::newRow("accepted") << 7;
+        QTest::newRow("cancelled") << -1;
+    }
+    void realIntInput()
+    {
+        QFETCH(int, typed);
+        int minimum = -1, maximum = -1, step = -1, shown = -1;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            minimum = dialog->intMinimum();
+            maximum = dialog->intMaximum();
+            step = dialog->intStep();
+            shown = dialog->intValue();
+            if (typed < 0) {
+                dialog->reject();
+                return;
+            }
+            dialog->setIntValue(typed);
+            dialog->accept();
+        });
+        bool ok = false;
+        const int value = Prompt::intInput(nullptr, QStringLiteral("位数设置"), QStringLiteral("请输入保留到小数位数"), 0, 0,
+                                           13, 1, &ok);
+        QCOMPARE(minimum, 0);
+        QCOMPARE(maximum, 13);
+        QCOMPARE(step, 1);
+        QCOMPARE(shown, 0);
+        QCOMPARE(ok, typed >= 0);
+        QCOMPARE(value, typed >= 0 ? typed : 0);
+    }
+
     // Without a script the box shows the given words and icon, and returns the standard button of the one pressed
     // (Escape included: it presses the button of the reject role).
     void realChoice_data()

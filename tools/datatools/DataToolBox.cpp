@@ -61,31 +61,31 @@ const MenuEntry dateTimeEntries[] = {
 };
 
 const MenuEntry caseEntries[] = {
-    {"转换为大写", nullptr, nullptr},
-    {"转换为小写", nullptr, nullptr},
-    {"首字母大写", nullptr, nullptr},
+    {"转换为大写", nullptr, toUpperCase},
+    {"转换为小写", nullptr, toLowerCase},
+    {"首字母大写", nullptr, toTitleCaseColumn},
 };
 
 const MenuEntry doubleEntries[] = {
-    {"四舍五入", nullptr, nullptr},
-    {"向上舍入", nullptr, nullptr},
-    {"向下舍入", nullptr, nullptr},
+    {"四舍五入", nullptr, roundHalfUp},
+    {"向上舍入", nullptr, roundCeiling},
+    {"向下舍入", nullptr, roundFloor},
 };
 
 const MenuEntry extractEntries[] = {
-    {"提取本列唯一值", nullptr, nullptr},
-    {"提取本列重复值", nullptr, nullptr},
-    {"提取本列[0-9]数字", nullptr, nullptr},
-    {"去除本列[0-9]数字", nullptr, nullptr},
-    {"提取本列小数", "如果识别到多个小数，用分号拼接", nullptr},
-    {"去除本列小数", nullptr, nullptr},
-    {"提取本列字母", nullptr, nullptr},
-    {"去除本列字母", nullptr, nullptr},
-    {"提取本列中文", nullptr, nullptr},
-    {"去除本列中文", nullptr, nullptr},
-    {"提取本列首个有效数", nullptr, nullptr},
-    {"提取本列手机号", "提取本列单元格中的手机号\n如果11位手机号前后仍有数字，跳过\n如果识别到多个手机号，用分号拼接", nullptr},
-    {"提取本列字母数字", "提取26个英文字母和0-9数字\n通常用于提取单元格中的项目编码", nullptr},
+    {"提取本列唯一值", nullptr, exportDistinctValues},
+    {"提取本列重复值", nullptr, exportRepeatedValues},
+    {"提取本列[0-9]数字", nullptr, extractDigits},
+    {"去除本列[0-9]数字", nullptr, removeDigits},
+    {"提取本列小数", "如果识别到多个小数，用分号拼接", extractDecimals},
+    {"去除本列小数", nullptr, removeDecimals},
+    {"提取本列字母", nullptr, extractLetters},
+    {"去除本列字母", nullptr, removeLetters},
+    {"提取本列中文", nullptr, extractChinese},
+    {"去除本列中文", nullptr, removeChinese},
+    {"提取本列首个有效数", nullptr, extractFirstNumbers},
+    {"提取本列手机号", "提取本列单元格中的手机号\n如果11位手机号前后仍有数字，跳过\n如果识别到多个手机号，用分号拼接", extractMobileNumbers},
+    {"提取本列字母数字", "提取26个英文字母和0-9数字\n通常用于提取单元格中的项目编码", extractLettersDigits},
 };
 
 const MenuEntry rmbEntries[] = {

@@ -36,4 +36,25 @@ void dateTimeToText(DataToolBox *page, int col, int rowCount);
 void numberToText(DataToolBox *page, int col, int rowCount);
 void textToNumber(DataToolBox *page, int col, int rowCount);
 
+// Letter case (in place), rounding, extraction; the exports of distinct and repeated values.
+void toUpperCase(DataToolBox *page, int col, int rowCount);
+void toLowerCase(DataToolBox *page, int col, int rowCount);
+void toTitleCaseColumn(DataToolBox *page, int col, int rowCount);
+void roundHalfUp(DataToolBox *page, int col, int rowCount);
+void roundCeiling(DataToolBox *page, int col, int rowCount);
+void roundFloor(DataToolBox *page, int col, int rowCount);
+void exportDistinctValues(DataToolBox *page, int col, int rowCount);
+void exportRepeatedValues(DataToolBox *page, int col, int rowCount);
+void extractDigits(DataToolBox *page, int col, int rowCount);
+void removeDigits(DataToolBox *page, int col, int rowCount);
+void extractDecimals(DataToolBox *page, int col, int rowCount);
+void removeDecimals(DataToolBox *page, int col, int rowCount);
+void extractLetters(DataToolBox *page, int col, int rowCount);
+void removeLetters(DataToolBox *page, int col, int rowCount);
+void extractChinese(DataToolBox *page, int col, int rowCount);
+void removeChinese(DataToolBox *page, int col, int rowCount);
+void extractFirstNumbers(DataToolBox *page, int col, int rowCount);
+void extractMobileNumbers(DataToolBox *page, int col, int rowCount);
+void extractLettersDigits(DataToolBox *page, int col, int rowCount);
+
 } // namespace DataTools

@@ -3,6 +3,7 @@
 #include "tools/datatools/DataConvert.h"
 #include "tools/datatools/DataToolBox.h"
 #include "tools/datatools/DataToolOperations.h"
+#include "tools/datatools/ResultCells.h"
 #include "tools/datatools/DateConvert.h"
 
 #include "Base/Prompt.h"
@@ -23,31 +24,6 @@ const QString men60 = QStringLiteral("男性职工（原法定60岁退休）");
 const QString cadre55 = QStringLiteral("女性干部（原法定55岁退休）");
 const QString worker50 = QStringLiteral("女性职工（原法定50岁退休）");
 
-// The cells of one operation: the clicked column `col` and the new column right of it.
-class Cells
-{
-public:
-    Cells(DataToolBox *page, int col) : m_model(page->model), m_col(col) {}
-
-    QVariant source(int row) const { return m_model->data(m_model->index(row, m_col), Qt::DisplayRole); }
-    void write(int row, const QVariant &value) const
-    {
-        m_model->setData(m_model->index(row, m_col + 1), value, Qt::EditRole);
-    }
-    void align(int row, int alignment) const
-    {
-        m_model->setData(m_model->index(row, m_col + 1), alignment, Qt::TextAlignmentRole);
-    }
-    void copyFont(int row) const
-    {
-        m_model->setData(m_model->index(row, m_col + 1),
-                         m_model->data(m_model->index(row, m_col), Qt::FontRole), Qt::FontRole);
-    }
-
-private:
-    GridStore *m_model;
-    int m_col;
-};
 
 bool isNumber(int type)
 {
@@ -70,7 +46,7 @@ void run(DataToolBox *page, int col, int rowCount, const QString &header, const 
 {
     page->isRunning = true;
     page->insertResultColumn(col, header);
-    const Cells cells(page, col);
+    const ResultCells cells(page, col);
     for (int r = 0; r < rowCount; ++r)
         row(cells, r);
     page->isRunning = false;
@@ -106,7 +82,7 @@ QString retirementAgeText(int months, int oriAge)
 // An ID-based row: empty cells left alone, invalid numbers given their check text, valid ones handed to `valid`
 // with the birthday and the man's or the chosen former retirement age.
 template <class Valid>
-void idRow(const Cells &cells, int r, int chosenAge, Valid valid)
+void idRow(const ResultCells &cells, int r, int chosenAge, Valid valid)
 {
     const QString text = cells.source(r).toString();
     if (text.isEmpty())
@@ -130,7 +106,7 @@ QDateTime rowDateTime(const QVariant &value)
 // The three delayed-retirement results of a birthday; `write` puts the value, the font and the alignment.
 enum class Delay { Months, Age, LeaveMonth };
 
-void writeDelay(const Cells &cells, int r, Delay kind, const QDate &birthday, int oriAge)
+void writeDelay(const ResultCells &cells, int r, Delay kind, const QDate &birthday, int oriAge)
 {
     switch (kind) {
     case Delay::Months:
@@ -158,7 +134,7 @@ void idDelay(DataToolBox *page, int col, int rowCount, Delay kind, const QString
     const int chosenAge = askOriAge(page, true);
     if (chosenAge == 0)
         return;
-    run(page, col, rowCount, header, status, [&](const Cells &cells, int r) {
+    run(page, col, rowCount, header, status, [&](const ResultCells &cells, int r) {
         idRow(cells, r, chosenAge, [&](const QDate &birthday, int oriAge) {
             writeDelay(cells, r, kind, birthday, oriAge);
         });
@@ -170,7 +146,7 @@ void dateDelay(DataToolBox *page, int col, int rowCount, Delay kind, const QStri
     const int oriAge = askOriAge(page, false);
     if (oriAge == 0)
         return;
-    run(page, col, rowCount, header, status, [&](const Cells &cells, int r) {
+    run(page, col, rowCount, header, status, [&](const ResultCells &cells, int r) {
         const QDate birthday = rowDateTime(cells.source(r)).date();
         if (birthday.isValid())
             writeDelay(cells, r, kind, birthday, oriAge);
@@ -181,12 +157,13 @@ void dateDelay(DataToolBox *page, int col, int rowCount, Delay kind, const QStri
 
 void extractIdAges(DataToolBox *page, int col, int rowCount)
 {
-    run(page, col, rowCount, QStringLiteral("年龄"), QStringLiteral("提取年龄完成"), [](const Cells &cells, int r) {
-        idRow(cells, r, 0, [&](const QDate &birthday, int) {
-            cells.write(r, getAgeText(birthday, dataToolNow()));
-            cells.copyFont(r);
+    run(page, col, rowCount, QStringLiteral("年龄"), QStringLiteral("提取年龄完成"),
+        [](const ResultCells &cells, int r) {
+            idRow(cells, r, 0, [&](const QDate &birthday, int) {
+                cells.write(r, getAgeText(birthday, dataToolNow()));
+                cells.copyFont(r);
+            });
         });
-    });
 }
 
 void idDelayMonths(DataToolBox *page, int col, int rowCount)
@@ -207,19 +184,20 @@ void idLeaveMonths(DataToolBox *page, int col, int rowCount)
 
 void extractDateAges(DataToolBox *page, int col, int rowCount)
 {
-    run(page, col, rowCount, QStringLiteral("年龄"), QStringLiteral("提取年龄完成"), [](const Cells &cells, int r) {
-        const QDateTime moment = rowDateTime(cells.source(r));
-        if (!moment.isValid())
-            return;
-        cells.write(r, getDurationText(moment, dataToolNow()));
-        cells.copyFont(r);
-    });
+    run(page, col, rowCount, QStringLiteral("年龄"), QStringLiteral("提取年龄完成"),
+        [](const ResultCells &cells, int r) {
+            const QDateTime moment = rowDateTime(cells.source(r));
+            if (!moment.isValid())
+                return;
+            cells.write(r, getDurationText(moment, dataToolNow()));
+            cells.copyFont(r);
+        });
 }
 
 void extractDateMonths(DataToolBox *page, int col, int rowCount)
 {
     run(page, col, rowCount, QStringLiteral("出生年月"), QStringLiteral("提取出生年月完成"),
-        [](const Cells &cells, int r) {
+        [](const ResultCells &cells, int r) {
             const QDate date = rowDateTime(cells.source(r)).date();
             if (!date.isValid())
                 return;
@@ -250,7 +228,7 @@ void dateLeaveMonths(DataToolBox *page, int col, int rowCount)
 void textToDate(DataToolBox *page, int col, int rowCount)
 {
     run(page, col, rowCount, QStringLiteral("文本转日期"), QStringLiteral("文本转日期完成"),
-        [](const Cells &cells, int r) {
+        [](const ResultCells &cells, int r) {
             const QVariant value = cells.source(r);
             if (!value.isValid())
                 return;
@@ -269,7 +247,7 @@ void textToDate(DataToolBox *page, int col, int rowCount)
 void dateToText(DataToolBox *page, int col, int rowCount)
 {
     run(page, col, rowCount, QStringLiteral("日期转文本"), QStringLiteral("日期转文本完成"),
-        [](const Cells &cells, int r) {
+        [](const ResultCells &cells, int r) {
             const QVariant value = cells.source(r);
             const int type = value.userType();
             bool parsable = false;
@@ -287,7 +265,7 @@ void dateToText(DataToolBox *page, int col, int rowCount)
 void dateTimeToText(DataToolBox *page, int col, int rowCount)
 {
     run(page, col, rowCount, QStringLiteral("日期时间转文本"), QStringLiteral("日期时间转文本完成"),
-        [](const Cells &cells, int r) {
+        [](const ResultCells &cells, int r) {
             const QVariant value = cells.source(r);
             const int type = value.userType();
             bool parsable = false;
@@ -313,7 +291,7 @@ void dateTimeToText(DataToolBox *page, int col, int rowCount)
 void numberToText(DataToolBox *page, int col, int rowCount)
 {
     run(page, col, rowCount, QStringLiteral("数字转文本"), QStringLiteral("数字转文本完成"),
-        [](const Cells &cells, int r) {
+        [](const ResultCells &cells, int r) {
             const QVariant value = cells.source(r);
             if (!value.isValid())
                 return;
@@ -333,7 +311,7 @@ void numberToText(DataToolBox *page, int col, int rowCount)
 void textToNumber(DataToolBox *page, int col, int rowCount)
 {
     run(page, col, rowCount, QStringLiteral("文本转数字"), QStringLiteral("文本转数字完成"),
-        [](const Cells &cells, int r) {
+        [](const ResultCells &cells, int r) {
             const QVariant value = cells.source(r);
             if (!value.isValid())
                 return;

@@ -1,0 +1,135 @@
+// "提取本列唯一值" and "提取本列重复值": the distinct values of the clicked column, or its repeated values with their
+// counts, written into a one-sheet workbook that the user names. The page's table stays as it is.
+#include "tools/datatools/DataToolBox.h"
+#include "tools/datatools/DataToolOperations.h"
+#include "tools/datatools/ValueExport.h"
+
+#include "Base/Prompt.h"
+#include "Base/TableExport.h"
+#include "workers/TextFunctions.h"
+
+#include <GridStore.h>
+#include <SheetDoc.h>
+#include <xlsxdocument.h>
+
+#include <QHash>
+#include <QMap>
+
+namespace DataTools {
+
+namespace {
+
+// Writes the rows into a new workbook at a path the user chooses: the header (the column title, then
+// `headAfterTitle`), then `rows`, which gets the workbook and writes from row 2.
+template <class Rows>
+void exportValues(DataToolBox *page, int col, const QString &ending, const QString &sheetName,
+                  const QStringList &headAfterTitle, Rows rows)
+{
+    const QString title = page->model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    // The suggested name is cleaned so that a title holding "/" cannot point into another folder.
+    const QString suggested =
+        desktopPath + QLatin1Char('/') + validName(page->fileBaseName + QStringLiteral("【") + title + ending, 1);
+    QString path = TableExport::askSavePath(page, suggested);
+    if (path.isEmpty())
+        return;
+    // The loaded workbook itself is never replaced: the export then takes the first free "-1", "-2" name.
+    path = TableExport::clearTarget(page, path, page->filePath.isEmpty() ? QStringList() : QStringList{page->filePath});
+    if (path.isEmpty())
+        return;
+    auto *doc = new SheetDoc(path, page, QStringLiteral("UTF-8"), QStringLiteral(","));
+    QObject::connect(doc, &SheetDoc::signExcelError, page, &ExcelBase::slotToShowExcelError);
+    if (!doc->openSheet(0)) {
+        Prompt::warning(page, QStringLiteral("提示"), QStringLiteral("创建导出文件失败：\n") + path);
+        doc->deleteLater();
+        return;
+    }
+    if (doc->m_xlsx)
+        doc->m_xlsx->renameSheet(QStringLiteral("Sheet1"), sheetName);
+    doc->setHead(QStringList{title} + headAfterTitle, 1);
+    rows(doc);
+    if (doc->save())
+        Prompt::information(page, QStringLiteral("提示"), QStringLiteral("导出成功"));
+    else
+        Prompt::warning(page, QStringLiteral("提示"),
+                        QStringLiteral("写入文件失败\n如果该文件已打开，请先关闭文件\n") + path);
+    delete doc;
+}
+
+} // namespace
+
+QString DistinctValues::keyOf(const QVariant &value)
+{
+    // Variants that compare equal land in one bucket: numbers (and texts that read as numbers) by their value,
+    // everything else by its text.
+    bool number = false;
+    const double asNumber = value.toDouble(&number);
+    if (number)
+        return QStringLiteral("n") + QString::number(asNumber, 'g', 17);
+    return QStringLiteral("t") + value.toString();
+}
+
+void DistinctValues::add(const QVariant &value)
+{
+    QList<int> &bucket = m_buckets[keyOf(value)];
+    for (int index : bucket) {
+        if (m_values.at(index) == value)
+            return;
+    }
+    bucket.append(m_values.size());
+    m_values.append(value);
+}
+
+void exportDistinctValues(DataToolBox *page, int col, int rowCount)
+{
+    DistinctValues distinct;
+    for (int r = 0; r < rowCount; ++r) {
+        const QVariant value = page->model->data(page->model->index(r, col), Qt::DisplayRole);
+        if (value.isNull() || value.toString().isEmpty())
+            continue;
+        distinct.add(value);
+    }
+    if (distinct.values().isEmpty())
+        return;
+    exportValues(page, col, QStringLiteral("】唯一值.xlsx"), QStringLiteral("提取唯一值"), {},
+                 [&](SheetDoc *doc) {
+                     const QList<QVariant> &values = distinct.values();
+                     for (int i = 0; i < values.size(); ++i)
+                         doc->write(i + 2, 1, values.at(i), Qt::EditRole);
+                 });
+}
+
+void exportRepeatedValues(DataToolBox *page, int col, int rowCount)
+{
+    QMap<QString, int> counts;
+    for (int r = 0; r < rowCount; ++r) {
+        const QString text = variantToText(page->model->data(page->model->index(r, col), Qt::DisplayRole));
+        if (!text.isEmpty())
+            ++counts[text];
+    }
+    if (counts.isEmpty())
+        return;
+    bool repeated = false;
+    for (int count : counts) {
+        if (count > 1) {
+            repeated = true;
+            break;
+        }
+    }
+    if (!repeated) {
+        Prompt::information(page, QStringLiteral("提示"), QStringLiteral("本列没有发现重复值"));
+        return;
+    }
+    exportValues(page, col, QStringLiteral("】重复值.xlsx"), QStringLiteral("提取重复值"),
+                 {QStringLiteral("次数")}, [&](SheetDoc *doc) {
+                     int row = 2;
+                     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+                         if (it.value() < 2)
+                             continue;
+                         doc->write(row, 1, it.key(), Qt::EditRole);
+                         doc->write(row, 2, it.value(), Qt::EditRole);
+                         ++row;
+                     }
+                 });
+}
+
+} // namespace DataTools
