@@ -5,6 +5,7 @@
 #include "workers/TextFunctions.h"
 
 #include <QAbstractItemModel>
+#include <QBrush>
 #include <QColor>
 #include <QHash>
 #include <QSet>
@@ -279,11 +280,14 @@ void clearModelColors(QAbstractItemModel *model)
 {
     const int rows = model->rowCount();
     const int columns = model->columnCount();
+    // One brush of each colour, shared by every cell (a colour would become a brush of its own per cell).
+    const QVariant white = QBrush(Qt::white);
+    const QVariant black = QBrush(Qt::black);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const QModelIndex index = model->index(row, column);
-            model->setData(index, QColor(Qt::white), Qt::BackgroundRole);
-            model->setData(index, QColor(Qt::black), Qt::ForegroundRole);
+            model->setData(index, white, Qt::BackgroundRole);
+            model->setData(index, black, Qt::ForegroundRole);
         }
     }
 }

@@ -19,6 +19,7 @@
 #include "tools/files/CsvConvert.h"
 #include "tools/files/CsvSplit.h"
 #include "tools/files/CsvUnion.h"
+#include "tools/files/CreateDir.h"
 #include "tools/format/DiffColor.h"
 #include "tools/format/FontColor.h"
 #include "tools/format/FormulaClear.h"
@@ -154,6 +155,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new PivotCancel(info, nullptr);
     case 56:
         return new ExtrUnique(info, nullptr);
+    case 29:
+        return new CreateDir(info, nullptr);
     default:
         return nullptr;
     }

@@ -7,6 +7,7 @@
 
 #include <GridStore.h>
 #include <SheetDoc.h>
+#include <xlsx_global.h>
 
 #include <QDebug>
 #include <QLabel>
@@ -85,11 +86,14 @@ GridStore *PivotCancel::unpivot(const PivotCancelInfo &info, QObject *parent) co
             return QString();
         return t == 1 ? model->headText(x - 1) : model->data(t - 2, x - 1, Qt::DisplayRole).toString();
     };
-    // Per block column, the texts of its titles and the cell their font and alignment come from.
+    // Per block column, the texts of its titles with their font (never bold) and alignment: those of the header
+    // (the cell default font, centred) in the first title row, those of the title cell below it.
+    const GridCell plain;
     struct Title
     {
         QString text;
-        const GridCell *source = nullptr;
+        QFont font;
+        Qt::Alignment alignment = Qt::AlignCenter;
     };
     QVector<QVector<Title>> titles(width, QVector<Title>(h));
     for (int x = a; x <= b; ++x) {
@@ -105,11 +109,15 @@ GridStore *PivotCancel::unpivot(const PivotCancelInfo &info, QObject *parent) co
                     }
                 }
             }
-            if (t >= 2 && x <= m)
-                title.source = model->item(t - 2, x - 1);
+            title.font = plain.font;
+            if (t >= 2) {
+                const GridCell *source = x <= m ? model->item(t - 2, x - 1) : nullptr;
+                title.font = source ? source->font : plain.font;
+                title.alignment = source ? source->alignment : plain.alignment;
+            }
+            title.font.setBold(false);
         }
     }
-    const GridCell plain;
     const int valueColumn = kept.size() + h;
     for (int r = h - 1; r < n; ++r) {
         for (int x = a; x <= b; ++x) {
@@ -120,14 +128,8 @@ GridStore *PivotCancel::unpivot(const PivotCancelInfo &info, QObject *parent) co
                 GridCell *cell = result->item(i, kept.size() + t - 1);
                 const Title &title = titles.at(x - a).at(t - 1);
                 cell->value = title.text;
-                if (t == 1) {
-                    cell->font = plain.font;
-                    cell->alignment = Qt::AlignCenter;
-                } else if (title.source) {
-                    cell->font = title.source->font;
-                    cell->alignment = title.source->alignment;
-                }
-                cell->font.setBold(false);
+                cell->font = title.font;
+                cell->alignment = title.alignment;
             }
             if (x <= m)
                 copyCell(model->item(r, x - 1), result->item(i, valueColumn));
@@ -144,6 +146,16 @@ void PivotCancel::slotOnDialogAccept(PivotCancelInfo info)
                               .arg(info.firstCol)
                               .arg(info.lastCol)
                               .arg(info.newTitles.join(QLatin1Char(';')));
+    // A sheet holds at most Xlsx::MaxRows rows: a longer result would lose its last rows.
+    const qint64 resultRows = qint64(info.lastCol - info.firstCol + 1)
+                              * qMax(0, model->rowCount() + 1 - info.headRows);
+    if (resultRows + 1 > Xlsx::MaxRows) {
+        Prompt::information(this, QStringLiteral("提示"),
+                            QStringLiteral("转换后共%1行，超出工作表的最大行数%2，无法导出")
+                                .arg(resultRows + 1)
+                                .arg(Xlsx::MaxRows));
+        return;
+    }
     // The loaded workbook is never the target: choosing its path writes the first free "-1" name beside it.
     std::unique_ptr<SheetDoc> doc(TablePage::beginExport(
         this, TablePage::defaultExportPath(fileBaseName, windowTitle()), sheetName, {filePath}));

@@ -264,6 +264,16 @@ private slots:
         QCOMPARE(read(out), QStringLiteral("sheet S\n人员|月份|产品|金额"));
     }
 
+    // A result longer than a sheet is refused before anything is asked or written.
+    void tooManyRows()
+    {
+        load("one.xlsx");
+        Prompt::Script script;
+        run({1, "2-600000", "月份;金额"});
+        QCOMPARE(messages(script), QStringList{"提示|转换后共1199999行，超出工作表的最大行数1048576，无法导出"});
+        QCOMPARE(script.requests().size(), 1);
+    }
+
     // The loaded workbook is never replaced; a file in the way that cannot be removed stops the export.
     void targets()
     {
