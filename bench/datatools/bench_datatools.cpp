@@ -3,6 +3,8 @@
 // job took (the page built and the input read before the clock starts).
 //   ids: INPUT holds ID numbers; the column goes through "校验准确性", "提取出生日期" and "提取省市县"; each output
 //        line is the check text, the birth date (yyyy-MM-dd, empty when none) and the place, tab-separated.
+//   values: INPUT holds a column (lines that read as numbers become numbers); "提取本列唯一值" and "提取本列重复值"
+//        write OUTPUT-unique.xlsx and OUTPUT-repeated.xlsx.
 //   dates: INPUT holds date texts; the column goes through "文本转日期"; each output line is the moment as
 //        yyyy-MM-dd hh:mm:ss, empty when none.
 #include "Base/Prompt.h"
@@ -51,7 +53,15 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString job = QString::fromLocal8Bit(argv[1]);
-    Prompt::setHandler([](const Prompt::Request &) { return Prompt::Answer{QMessageBox::Ok, {}, {}}; });
+    const QString outputPath = QString::fromLocal8Bit(argv[3]);
+    int exports = 0;
+    Prompt::setHandler([&](const Prompt::Request &request) {
+        Prompt::Answer answer{QMessageBox::Ok, {}, {}};
+        if (request.kind == Prompt::Kind::SaveFile)
+            answer.paths = QStringList{outputPath + (exports++ == 0 ? QStringLiteral("-unique.xlsx")
+                                                                    : QStringLiteral("-repeated.xlsx"))};
+        return answer;
+    });
     AppInfo info;
     info.id = 20;
     info.name = QStringLiteral("列数据处理");
@@ -60,8 +70,12 @@ int main(int argc, char **argv)
     GridStore *model = page.model;
     model->setColumnCount(1);
     model->setHeadList({QStringLiteral("身份证号")});
-    for (const QString &line : lines)
-        model->appendRow({line});
+    const bool numbers = job == QLatin1String("values");
+    for (const QString &line : lines) {
+        bool isNumber = false;
+        const double number = numbers ? line.toDouble(&isNumber) : 0.0;
+        model->appendRow({isNumber ? QVariant(number) : QVariant(line)});
+    }
     const int rows = model->rowCount();
 
     QElapsedTimer timer;
@@ -86,6 +100,11 @@ int main(int argc, char **argv)
             out.append(cellText(model, r, 3) + QLatin1Char('\t') + cellText(model, r, 2) + QLatin1Char('\t')
                        + cellText(model, r, 1));
         std::printf("%.3f\n", seconds);
+    } else if (job == QLatin1String("values")) {
+        DataTools::exportDistinctValues(&page, 0, rows);
+        DataTools::exportRepeatedValues(&page, 0, rows);
+        std::printf("%.3f\n", timer.elapsed() / 1000.0);
+        return exports == 2 ? 0 : 1;
     } else if (job == QLatin1String("dates")) {
         DataTools::textToDate(&page, 0, rows);
         const double seconds = timer.elapsed() / 1000.0;

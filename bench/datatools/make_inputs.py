@@ -40,3 +40,11 @@ if job == 'dates':
                                            H=random.randint(0, 23), M=random.randint(0, 59), S=random.randint(0, 59)))
     with open(target, 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines) + '\n')
+
+if job == 'values':
+    lines = []
+    for i in range(300000):
+        n = random.randrange(100000)
+        lines.append(str(n) if n % 3 == 0 else 'v%05d' % n)
+    with open(target, 'w', encoding='utf-8') as f:
+        f.write('\n'.join(lines) + '\n')

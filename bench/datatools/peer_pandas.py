@@ -56,12 +56,29 @@ if job == 'ids':
         return text
     places = pd.Series([address(row) for row in zip(ids, checks)], dtype=object)
     result = checks + '\t' + born + '\t' + places
+elif job == 'values':
+    def value(text):
+        try:
+            number = float(text)
+            return int(number) if number.is_integer() else number
+        except ValueError:
+            return text
+    column = ids.map(value)
+    title = '身份证号'
+    column.drop_duplicates().to_frame(title).to_excel(target + '-unique.xlsx', sheet_name='提取唯一值', index=False,
+                                                      engine='openpyxl')
+    counts = column.map(str).value_counts()
+    counts = counts[counts > 1].sort_index()
+    counts.rename_axis(title).reset_index(name='次数').to_excel(target + '-repeated.xlsx', sheet_name='提取重复值',
+                                                              index=False, engine='openpyxl')
+    result = None
 elif job == 'dates':
     moments = pd.to_datetime(ids, errors='coerce')
     result = moments.dt.strftime('%Y-%m-%d %H:%M:%S').fillna('')
 else:
     sys.exit('unknown job')
 seconds = time.perf_counter() - start
-with open(target, 'w', encoding='utf-8') as f:
-    f.write('\n'.join(result) + '\n')
+if result is not None:
+    with open(target, 'w', encoding='utf-8') as f:
+        f.write('\n'.join(result) + '\n')
 print('%.3f' % seconds)

@@ -18,7 +18,8 @@ trap 'rm -rf "$work"' EXIT
 
 # job  description
 jobs=("ids|200,000 ID numbers: 校验准确性, 提取出生日期, 提取省市县"
-      "dates|200,000 date texts in ten shapes: 文本转日期")
+      "dates|200,000 date texts in ten shapes: 文本转日期"
+      "values|300,000 cells, 100,000 distinct: 提取本列唯一值, 提取本列重复值")
 for entry in "${jobs[@]}"; do
     job=${entry%%|*}; what=${entry#*|}
     "$py" "$here/make_inputs.py" "$job" "$work/$job.txt" "$data"
@@ -27,6 +28,12 @@ for entry in "${jobs[@]}"; do
     read -r theirs theirs_cpu theirs_peak < <(fresh 3 "$work/theirs.time" "" "$py" "$here/peer_pandas.py" "$job" \
         "$work/$job.txt" "$work/theirs.out" "$data")
     theirs_job=$(cat "$work/theirs.time")
+    if [ "$job" = values ]; then  # the workbooks, read back by openpyxl, as lines of values
+        for side in ours theirs; do
+            "$py" "$here/dump_books.py" "$work/$side.out" > "$work/$side.dump"
+            mv "$work/$side.dump" "$work/$side.out"
+        done
+    fi
     if ! cmp -s "$work/ours.out" "$work/theirs.out"; then
         echo "$what: outputs differ"; diff "$work/ours.out" "$work/theirs.out" | head -5; exit 1
     fi

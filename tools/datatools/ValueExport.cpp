@@ -13,7 +13,7 @@
 #include <xlsxdocument.h>
 
 #include <QHash>
-#include <QMap>
+#include <algorithm>
 
 namespace DataTools {
 
@@ -100,7 +100,9 @@ void exportDistinctValues(DataToolBox *page, int col, int rowCount)
 
 void exportRepeatedValues(DataToolBox *page, int col, int rowCount)
 {
-    QMap<QString, int> counts;
+    // Counted in a hash; the repeated texts are then put in QString order, the order of an ordered map.
+    QHash<QString, int> counts;
+    counts.reserve(rowCount);
     for (int r = 0; r < rowCount; ++r) {
         const QString text = variantToText(page->model->data(page->model->index(r, col), Qt::DisplayRole));
         if (!text.isEmpty())
@@ -108,26 +110,21 @@ void exportRepeatedValues(DataToolBox *page, int col, int rowCount)
     }
     if (counts.isEmpty())
         return;
-    bool repeated = false;
-    for (int count : counts) {
-        if (count > 1) {
-            repeated = true;
-            break;
-        }
+    QStringList repeated;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > 1)
+            repeated.append(it.key());
     }
-    if (!repeated) {
+    if (repeated.isEmpty()) {
         Prompt::information(page, QStringLiteral("提示"), QStringLiteral("本列没有发现重复值"));
         return;
     }
-    exportValues(page, col, QStringLiteral("】重复值.xlsx"), QStringLiteral("提取重复值"),
-                 {QStringLiteral("次数")}, [&](SheetDoc *doc) {
-                     int row = 2;
-                     for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
-                         if (it.value() < 2)
-                             continue;
-                         doc->write(row, 1, it.key(), Qt::EditRole);
-                         doc->write(row, 2, it.value(), Qt::EditRole);
-                         ++row;
+    std::sort(repeated.begin(), repeated.end());
+    exportValues(page, col, QStringLiteral("】重复值.xlsx"), QStringLiteral("提取重复值"), {QStringLiteral("次数")},
+                 [&](SheetDoc *doc) {
+                     for (int i = 0; i < repeated.size(); ++i) {
+                         doc->write(i + 2, 1, repeated.at(i), Qt::EditRole);
+                         doc->write(i + 2, 2, counts.value(repeated.at(i)), Qt::EditRole);
                      }
                  });
 }
