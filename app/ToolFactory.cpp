@@ -20,6 +20,7 @@
 #include "tools/files/CsvSplit.h"
 #include "tools/files/CsvUnion.h"
 #include "tools/files/CreateDir.h"
+#include "tools/files/RemoveDir.h"
 #include "tools/format/DiffColor.h"
 #include "tools/format/FontColor.h"
 #include "tools/format/FormulaClear.h"
@@ -157,6 +158,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new ExtrUnique(info, nullptr);
     case 29:
         return new CreateDir(info, nullptr);
+    case 30:
+        return new RemoveDir(info, nullptr);
     default:
         return nullptr;
     }

@@ -1,0 +1,103 @@
+#include "tools/files/WorkerRemoveDir.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+// Every entry of a folder but itself and its parent: hidden and system ones too, links as they are.
+QFileInfoList entriesOf(const QDir &dir)
+{
+    return dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                             QDir::Unsorted);
+}
+
+bool isRealFolder(const QFileInfo &entry)
+{
+    return entry.isDir() && !entry.isSymLink();
+}
+
+// Removes an empty folder; a folder that is gone already counts as removed.
+bool removeEmptyFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    return isRealFolder(info) && QDir().rmdir(path);
+}
+
+} // namespace
+
+WorkerRemoveDir::WorkerRemoveDir(QObject *parent) : Worker(parent) {}
+
+void WorkerRemoveDir::countFiles(const QDir &dir, int &count)
+{
+    const QFileInfoList entries = entriesOf(dir);
+    QStringList folders;
+    for (const QFileInfo &entry : entries) {
+        if (isRealFolder(entry))
+            folders.append(dir.canonicalPath() + QLatin1Char('/') + entry.fileName());
+        else
+            ++count;
+    }
+    for (const QString &folder : qAsConst(folders)) {
+        if (count >= 1)
+            return;
+        countFiles(QDir(folder), count);
+    }
+}
+
+void WorkerRemoveDir::collectSubDirs(const QDir &dir, QStringList &dirPathList)
+{
+    for (const QFileInfo &entry : entriesOf(dir)) {
+        if (!isRealFolder(entry))
+            continue;
+        const QString path = dir.canonicalPath() + QLatin1Char('/') + entry.fileName();
+        collectSubDirs(QDir(path), dirPathList);
+        dirPathList.append(path);
+    }
+}
+
+void WorkerRemoveDir::slotToCheckAndRemoveDir(QStringList dirPathList, int type)
+{
+    if (type == 3) {
+        QStringList all;
+        for (const QString &path : qAsConst(dirPathList))
+            collectSubDirs(QDir(path), all);
+        all += dirPathList;
+        dirPathList = all;
+        type = 1;
+    }
+    if (type != 1 && type != 2)
+        return;
+    const int n = dirPathList.size();
+    for (int i = 1; i <= n && running; ++i) {
+        const QString &path = dirPathList.at(i - 1);
+        const QDir dir(path);
+        bool empty = true;
+        QStringList removals; // deepest first, the folder itself last
+        if (type == 1) {
+            empty = entriesOf(dir).isEmpty();
+        } else {
+            int count = 0;
+            countFiles(dir, count);
+            empty = count < 1;
+            if (empty && dir.exists())
+                collectSubDirs(dir, removals);
+        }
+        if (!empty) {
+            emit workerShowLog(QStringLiteral("文件夹内有文件，跳过：") + path);
+        } else {
+            removals.append(path);
+            bool removed = true;
+            for (const QString &folder : qAsConst(removals))
+                removed = removeEmptyFolder(folder) && removed;
+            emit workerShowLog((removed ? QStringLiteral("删除成功：") : QStringLiteral("删除失败：")) + path);
+        }
+        updateProgress(int(std::ceil(i * 100.0 / n)));
+    }
+    if (running)
+        emit workerFinished(QStringLiteral("处理完成"));
+}
