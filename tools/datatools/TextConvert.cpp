@@ -150,7 +150,7 @@ QStringList mobileNumbersOfText(const QString &text)
         const bool digitAfter = end < text.size() && isAsciiDigit(text.at(end));
         const bool digitBefore = start > 0 && isAsciiDigit(text.at(start - 1));
         if (digitAfter || digitBefore) {
-            // Part of a longer run of digits: go on after the run.
+            // Inside a longer run of digits: go on after the run.
             int next = end;
             while (next < text.size() && isAsciiDigit(text.at(next)))
                 ++next;

@@ -65,7 +65,7 @@ wb.save(d + '/values.xlsx')
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("moment"); // empty: invalid
-        // The and the Part's examples.
+        // Shapes users write.
         const QString may3 = "2024-05-03 00:00:00";
         const QString may1 = "2024-05-01 00:00:00";
         for (const char *text : {"2024.5.3", "2024_5_3", "2024/5/3", "2024年5月3日", "20240503"})
