@@ -39,6 +39,17 @@ QListWidget *createListWidget(QWidget *parent)
     return list;
 }
 
+QStringList resolvedPaths(const QList<QUrl> &urls)
+{
+    QStringList paths;
+    for (const QUrl &url : urls) {
+        const QString target = resolveLink(url.toLocalFile());
+        if (!target.isEmpty())
+            paths << target;
+    }
+    return paths;
+}
+
 QString resolveLink(const QString &path)
 {
     const QFileInfo info(path);

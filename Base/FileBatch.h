@@ -21,6 +21,8 @@ QListWidget *createListWidget(QWidget *parent);
 // The target of a symbolic link, followed to its end; the path itself when it is no link; empty for a dangling
 // link or a loop of links.
 QString resolveLink(const QString &path);
+// The local paths of dropped URLs with every link replaced by its target; dangling links and loops left out.
+QStringList resolvedPaths(const QList<QUrl> &urls);
 
 // The paths a drop brings: a folder gives the files directly inside it (hidden ones excluded), a file itself when
 // it exists. With firstOnly, only the first URL is taken.

@@ -15,6 +15,7 @@
 #include "tools/cells/ShowCell.h"
 #include "tools/cells/TransTable.h"
 #include "tools/extract/ExtrCell.h"
+#include "tools/extract/ExtrFileInfo.h"
 #include "tools/extract/ExtrPos.h"
 #include "tools/files/CsvConvert.h"
 #include "tools/files/CsvSplit.h"
@@ -160,6 +161,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new CreateDir(info, nullptr);
     case 30:
         return new RemoveDir(info, nullptr);
+    case 52:
+        return new ExtrFileInfo(info, nullptr);
     default:
         return nullptr;
     }

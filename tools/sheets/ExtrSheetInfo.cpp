@@ -263,12 +263,7 @@ void ExtrSheetInfo::dropEvent(QDropEvent *event)
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty())
         return;
-    QStringList paths;
-    for (const QUrl &url : urls) {
-        const QString target = FileBatch::resolveLink(url.toLocalFile());
-        if (!target.isEmpty())
-            paths << target;
-    }
+    const QStringList paths = FileBatch::resolvedPaths(urls);
     QStringList files;
     collectFiles(paths, files);
     startExtract(files);

@@ -1,0 +1,63 @@
+#pragma once
+// "提取文件信息": one table row per dropped or chosen file (folders expanded layer by layer on request) with its
+// names, folder, path, size, times and, on request, its MD5 digest; links are drawn in grey italics. The page keeps
+// one listing worker on a thread of its own for its whole life; the table leaves through "导出".
+#include "Base/ExcelBaseView.h"
+#include "workers/Worker.h"
+
+#include <QStringList>
+
+class QCheckBox;
+
+class WorkerExtrFileInfo : public Worker
+{
+    Q_OBJECT
+
+public:
+    explicit WorkerExtrFileInfo(QObject *parent = nullptr);
+
+signals:
+    void signalToAddRow(QString filePath, QString md5);
+
+public slots:
+    void slotToExtrFileInfo(QStringList filePathList, bool getMD5);
+    // The file's MD5 as 32 lower-case hex digits, read in pieces; empty when it cannot be read.
+    QString getFileMD5(QString filePath);
+};
+
+class ExtrFileInfo : public ExcelBaseView
+{
+    Q_OBJECT
+
+public:
+    ExtrFileInfo(const AppInfo &info, QWidget *parent = nullptr);
+    ~ExtrFileInfo() override;
+
+    // Appends the files among `paths` to `fileList`: a folder, with getSubFolders set, gives its entries in natural
+    // name order (dot files left out), depth first; a link met inside a folder is its own entry and is not entered.
+    void getFileList(const QStringList &paths, QStringList &fileList) const;
+    // Shows the table (its ten columns set when it has none), turns "导入" into "取消" and sends the listing.
+    void startExtrFileInfo(const QStringList &filePathList);
+
+    bool getSubFolders = false;
+    bool getMD5 = false;
+    WorkerExtrFileInfo *worker = nullptr;
+    QThread *workerThread = nullptr;
+    QCheckBox *checkBoxMD5 = nullptr;
+    QCheckBox *checkBoxSubFolders = nullptr;
+
+signals:
+    void signalToExtrFileInfo(QStringList filePathList, bool getMD5);
+
+public slots:
+    void slotOnPushButtonImportClicked() override;
+    void slotToAddRow(QString filePath, QString md5);
+
+protected:
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void getFileList(const QStringList &paths, QStringList &fileList, bool nested) const;
+    // Back to idle: no bar, "导入" again, "导出" and "清空" enabled.
+    void becomeIdle();
+};
