@@ -206,7 +206,69 @@ const Rule rules[] = {
      Build::Text, "", "yyyy-MM-dd hh:mm:ss"},
 };
 
+// A numeric field of a format: where it goes and how many digits it takes.
+enum class Field { Year, Month, Day, Hour, Minute, Second };
+
 } // namespace
+
+QDateTime readMoment(const QString &text, const char *format)
+{
+    // Plain texts (ASCII digits of the fields' widths, the literals as written) are read here; anything else
+    // (signs, other widths, stray characters) goes to Qt's own reader, which then decides.
+    int parts[6] = {1900, 1, 1, 0, 0, 0};
+    const int length = text.size();
+    const QString formatText = QString::fromUtf8(format);
+    const int formatLength = formatText.size();
+    int pos = 0;
+    for (int f = 0; f < formatLength;) {
+        const QChar token = formatText.at(f);
+        int run = 1;
+        while (f + run < formatLength && formatText.at(f + run) == token)
+            ++run;
+        Field field;
+        int least = run, most = run;
+        if (token == QLatin1Char('y') && run == 4) {
+            field = Field::Year;
+        } else if (token == QLatin1Char('M') && run <= 2) {
+            field = Field::Month;
+        } else if (token == QLatin1Char('d') && run <= 2) {
+            field = Field::Day;
+        } else if (token == QLatin1Char('h') && run == 2) {
+            field = Field::Hour;
+        } else if (token == QLatin1Char('m') && run == 2) {
+            field = Field::Minute;
+        } else if (token == QLatin1Char('s') && run == 2) {
+            field = Field::Second;
+        } else {
+            // A literal character.
+            if (pos >= length || text.at(pos) != token)
+                return QDateTime::fromString(text, formatText);
+            ++pos;
+            ++f;
+            continue;
+        }
+        if (run == 1)
+            most = 2;
+        int digits = 0, value = 0;
+        while (digits < most && pos < length && text.at(pos).unicode() >= '0' && text.at(pos).unicode() <= '9') {
+            value = value * 10 + (text.at(pos).unicode() - '0');
+            ++pos;
+            ++digits;
+        }
+        const bool digitFollows = pos < length && text.at(pos).unicode() >= '0' && text.at(pos).unicode() <= '9';
+        if (digits < least || (run == 1 && digitFollows))
+            return QDateTime::fromString(text, formatText);
+        parts[int(field)] = value;
+        f += run;
+    }
+    if (pos != length)
+        return QDateTime::fromString(text, formatText);
+    const QDate date(parts[0], parts[1], parts[2]);
+    const QTime time(parts[3], parts[4], parts[5]);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
+}
 
 QDateTime dataToolNow()
 {
@@ -270,7 +332,7 @@ QDateTime parseDateTime(const QString &text)
             break;
         }
         }
-        return QDateTime::fromString(input, QString::fromUtf8(rule.format));
+        return readMoment(input, rule.format);
     }
     return QDateTime();
 }

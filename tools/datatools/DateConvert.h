@@ -18,6 +18,10 @@ QString getCenturyPrefix(const QString &twoDigits);
 // "2024年5月", "10:30" ...); invalid when no shape of its length fits.
 QDateTime parseDateTime(const QString &text);
 
+// QDateTime::fromString(text, format) for the formats of parseDateTime's rules (fields yyyy, M, MM, d, dd, hh, mm,
+// ss and literal characters), quicker for plain texts.
+QDateTime readMoment(const QString &text, const char *format);
+
 // The moment a cell value holds as a date: a Double through its text (at most 14 characters), a String through
 // parseDateTime, a Date at 00:00, a DateTime itself; invalid for every other value. Numbers are never serial days.
 QDateTime cellDateTime(const QVariant &value);

@@ -8,6 +8,7 @@
 #include "DataToolFixtures.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -146,6 +147,58 @@ wb.save(d + '/values.xlsx')
             QVERIFY2(!parsed.isValid(), qPrintable(parsed.toString(Qt::ISODate)));
         else
             QCOMPARE(parsed, at(moment));
+    }
+
+    // The quick reader of the rules' formats agrees with Qt's own on every text: texts built for each format,
+    // then changed character by character (digits, signs, separators, spaces, other widths).
+    void quickReaderAgreesWithQt()
+    {
+        const QStringList formats{"hh:mm", "yyyy-M-d", "yyyyMMdd", "yyyy-MM-dd", "yyyy-MM-d", "yyyy-M-dd",
+                                  "yyyy年M月d日", "yyyy年MM月dd日", "hh:mm:ss", "yyyy M dd", "yyyy MM dd",
+                                  "yyyyMMddhhmm", "yyyy-M-dd hh", "yyyy-MM-d hh", "yyyyMMdd hh", "yyyy-MM-dd hh",
+                                  "yyyy-M-d hhmm", "yyyy-M-dd hhmm", "yyyy-MM-d hhmm", "yyyy-M-d hh:mm",
+                                  "yyyyMMdd hhmm", "yyyy-MM-dd hhmm", "yyyy-M-dd hh:mm", "yyyy-MM-d hh:mm",
+                                  "yyyyMMddhhmmss", "yyyyMMdd hh:mm", "yyyy-M-d hhmmss", "yyyy-MM-dd hh:mm",
+                                  "yyyy-M-dd hhmmss", "yyyy-MM-d hhmmss", "yyyyMMdd hhmmss", "yyyy-MM-dd hhmmss",
+                                  "yyyy-M-d hh:mm:ss", "yyyyMMdd hh:mm:ss", "yyyyMMddhh:mm:ss",
+                                  "yyyy-MM-d hh:mm:ss", "yyyy-M-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss"};
+        const QString alphabet = QStringLiteral("0123456789-: +年月日a");
+        quint32 seed = 20250601;
+        const auto next = [&seed](int bound) {
+            seed = seed * 1664525u + 1013904223u;
+            return int((seed >> 8) % quint32(bound));
+        };
+        int checked = 0;
+        for (const QString &format : formats) {
+            const QByteArray formatBytes = format.toUtf8();
+            for (int i = 0; i < 3000; ++i) {
+                const QDateTime moment(QDate(1 + next(2999), 1 + next(12), 1 + next(31)),
+                                       QTime(next(25), next(61), next(61)));
+                QString text = moment.isValid() ? moment.toString(format)
+                                                : QString(format).replace(QRegularExpression("[yMdhms]"), "1");
+                const int changes = next(4);
+                for (int c = 0; c < changes && !text.isEmpty(); ++c) {
+                    const int at = next(text.size() + 1);
+                    switch (next(3)) {
+                    case 0:
+                        text.insert(at, alphabet.at(next(alphabet.size())));
+                        break;
+                    case 1:
+                        text.remove(qMin(at, text.size() - 1), 1);
+                        break;
+                    default:
+                        text[qMin(at, text.size() - 1)] = alphabet.at(next(alphabet.size()));
+                    }
+                }
+                const QDateTime quick = readMoment(text, formatBytes.constData());
+                const QDateTime qt = QDateTime::fromString(text, format);
+                QVERIFY2(quick == qt && quick.isValid() == qt.isValid(),
+                         qPrintable(QStringLiteral("%1 | %2: %3 / %4").arg(text, format, quick.toString(Qt::ISODate),
+                                                                          qt.toString(Qt::ISODate))));
+                ++checked;
+            }
+        }
+        QCOMPARE(checked, formats.size() * 3000);
     }
 
     void centuryFollowsTheClock()
