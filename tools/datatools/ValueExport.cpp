@@ -70,12 +70,23 @@ QString DistinctValues::keyOf(const QVariant &value)
 
 void DistinctValues::add(const QVariant &value)
 {
-    QList<int> &bucket = m_buckets[keyOf(value)];
-    for (int index : bucket) {
-        if (m_values.at(index) == value)
-            return;
+    const int index = m_values.size();
+    const QString key = keyOf(value);
+    const auto first = m_first.constFind(key);
+    if (first == m_first.constEnd()) {
+        m_first.insert(key, index);
+    } else {
+        int i = first.value();
+        while (true) {
+            if (m_values.at(i) == value)
+                return;
+            if (m_next.at(i) < 0)
+                break;
+            i = m_next.at(i);
+        }
+        m_next[i] = index;
     }
-    bucket.append(m_values.size());
+    m_next.append(-1);
     m_values.append(value);
 }
 

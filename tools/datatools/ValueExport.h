@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 namespace DataTools {
 
@@ -17,7 +18,8 @@ public:
 
 private:
     QList<QVariant> m_values;
-    QHash<QString, QList<int>> m_buckets;
+    QHash<QString, int> m_first; // key -> the first value of its bucket
+    QVector<int> m_next;         // value -> the next value of its bucket, or -1
 };
 
 } // namespace DataTools
