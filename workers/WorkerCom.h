@@ -104,8 +104,10 @@ public:
     bool saveAsXlsx(QAxObject *workBook, const QString &path);
     // Saves a workbook into its own file ("Save()"), `path`. Done only when the file there was rewritten and, in
     // the Microsoft form, the call reported success (the WPS form reports nothing). Reports nothing itself: the
-    // caller words the failure.
-    bool saveInPlace(QAxObject *workBook, const QString &path);
+    // caller words the failure, with `reason` (when given) receiving why the suite refused, when it said.
+    bool saveInPlace(QAxObject *workBook, const QString &path, QString *reason = nullptr);
+    // The failure text of a save: "保存失败：", the path, and the suite's reason on a line of its own when it gave one.
+    static QString saveFailure(const QString &path, const QString &reason);
 
     // The lines (rows or columns, by the rule's unit) of a sheet that a rule selects, read through the suite;
     // rowCount and colCount are the sheet's used size.

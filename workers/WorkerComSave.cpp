@@ -69,10 +69,24 @@ bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path)
     return true;
 }
 
-bool WorkerCom::saveInPlace(QAxObject *workBook, const QString &path)
+bool WorkerCom::saveInPlace(QAxObject *workBook, const QString &path, QString *reason)
 {
     const FileStamp before(path);
     before.waitPast();
+    QString why;
+    QMetaObject::Connection heard;
+    if (workBook)
+        heard = QObject::connect(workBook, &QAxObject::exception,
+                                 [&why](int, const QString &, const QString &desc, const QString &) { why = desc; });
     const QVariant result = workBook ? workBook->dynamicCall("Save()") : QVariant();
-    return FileStamp(path).differsFrom(before) && (isWps || result.toBool());
+    QObject::disconnect(heard);
+    const bool saved = FileStamp(path).differsFrom(before) && (isWps || result.toBool());
+    if (reason)
+        *reason = saved ? QString() : why;
+    return saved;
+}
+
+QString WorkerCom::saveFailure(const QString &path, const QString &reason)
+{
+    return QStringLiteral("保存失败：\n") + path + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason);
 }

@@ -172,6 +172,7 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
                 }
             }
             QVariant saved;
+            QString reason;
             {
                 QMutexLocker lock(&mutex);
                 if (chosen.first() <= count) {
@@ -179,11 +180,15 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
                     if (first)
                         first->dynamicCall("Activate()");
                 }
+                const QMetaObject::Connection heard = connect(
+                    copy.get(), &QAxObject::exception,
+                    [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
                 saved = copy->dynamicCall("Save()");
+                disconnect(heard);
             }
             // The WPS form answers nothing; the Microsoft form answers whether the save worked.
             if (!isWps && !saved.toBool()) {
-                emit workerOnError(QStringLiteral("保存失败：\n%1").arg(temporary));
+                emit workerOnError(saveFailure(temporary, reason));
                 quitExcel();
                 return;
             }

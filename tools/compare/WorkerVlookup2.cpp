@@ -134,15 +134,16 @@ void WorkerVlookup2::slotToWriteBack(QString filePath, int sheetIndex, GridStore
     delete sheet;
 
     bool saved = false;
+    QString reason;
     {
         QMutexLocker lock(&Worker::mutex);
-        saved = saveInPlace(workBook, filePath);
+        saved = saveInPlace(workBook, filePath, &reason);
         workBook->dynamicCall("Close(Variant)", 0);
         delete sheets;
         delete workBook;
     }
     if (!saved) {
-        emit workerOnError(QStringLiteral("保存失败：\n") + fileName);
+        emit workerOnError(saveFailure(fileName, reason));
         quitExcel();
         return;
     }

@@ -84,11 +84,16 @@ void WorkerDiffColorCom::slotToDiffColor(QString filePath, int sheetIndex, int h
     }
 
     bool saved = false;
+    QString reason;
     {
         QMutexLocker lock(&mutex);
         // A save counts only when the call succeeded (the WPS form answers nothing) and the file was written.
         const QDateTime started = QDateTime::currentDateTime().addSecs(-2);
+        const QMetaObject::Connection heard = connect(
+            workbook, &QAxObject::exception,
+            [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
         const QVariant result = workbook->dynamicCall("Save()");
+        disconnect(heard);
         const QFileInfo written(filePath);
         saved = (isWps || result.toBool()) && written.exists() && written.lastModified() >= started;
         workbook->dynamicCall("Close(Variant)", 0);
@@ -96,7 +101,7 @@ void WorkerDiffColorCom::slotToDiffColor(QString filePath, int sheetIndex, int h
         delete workbook;
     }
     if (!saved) {
-        emit workerOnError(QStringLiteral("保存失败：\n%1").arg(filePath));
+        emit workerOnError(saveFailure(filePath, reason));
         quitExcel();
         return;
     }

@@ -314,13 +314,14 @@ bool ComLoop::save(ComBook &book)
     const SaveLock lock = variation.saveLock;
     const bool lockStep = lock == SaveLock::SaveStep || lock == SaveLock::SaveAndClose;
     bool saved = false;
+    QString reason;
     {
         QMutexLocker stepLocker(lockStep ? &Worker::mutex : nullptr);
         if (variation.activateFirstChosen)
             activateFirstChosen(book);
         {
             QMutexLocker saveLocker(lock == SaveLock::Save ? &Worker::mutex : nullptr);
-            saved = m_com->saveInPlace(book.workBook, book.target);
+            saved = m_com->saveInPlace(book.workBook, book.target, &reason);
         }
         if (saved && lock == SaveLock::SaveAndClose) {
             book.workBook->dynamicCall("Close(Variant)", 0);
@@ -328,7 +329,7 @@ bool ComLoop::save(ComBook &book)
         }
     }
     if (!saved) {
-        fail(QStringLiteral("保存失败：\n") + book.target);
+        fail(WorkerCom::saveFailure(book.target, reason));
         return false;
     }
     if (book.workBook) {

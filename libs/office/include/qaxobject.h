@@ -10,7 +10,8 @@
 // "Cells(const int , const int )" are one member; "Activate" and "Activate()" too). A text without "(" passes
 // the leading valid arguments.
 //
-// Failures are values, as with COM: a null sub-object, an invalid QVariant, a false write.
+// Failures are values, as with COM: a null sub-object, an invalid QVariant, a false write. A call the application
+// refuses with a reason (a save it cannot make) also emits exception(), as ActiveQt reports a COM exception.
 #include "office_global.h"
 
 #include <QList>
@@ -66,6 +67,10 @@ public:
     // A property made read-only here refuses setProperty() until it is made writable again.
     bool propertyWritable(const char *name) const;
     void setPropertyWritable(const char *name, bool writable);
+
+signals:
+    // A call failed with a reason: `source` is the control, `desc` the reason in the words the user reads.
+    void exception(int code, const QString &source, const QString &desc, const QString &help);
 
 private:
     QAxObject(const std::shared_ptr<Office::Object> &object, const QString &control, QObject *parent);

@@ -172,6 +172,8 @@ QVariant QAxObject::invoke(const char *function, const QVariant *vars, int given
         if (!(member->set && args.isEmpty()) && !leavesCells(signature.name))
             noteChange(m_object);
         const Office::Reply reply = member->get(*m_object, args);
+        if (!reply.ok && !reply.error.isEmpty())
+            emit exception(0, m_control, reply.error, QString());
         if (wantObject) {
             if (reply.object)
                 *sub = new QAxObject(reply.object, m_control, this);

@@ -3,6 +3,7 @@
 #include "cells.h"
 #include "csvbook.h"
 
+#include <xlsxcellreference.h>
 #include <xlsxdocument.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
@@ -63,19 +64,22 @@ bool Book::saveTo(const QString &target, Kind format)
             return false;
     } else if (format == Kind::Xls) {
         if (xlsObjects && xlsFile.isEmpty())
-            return refuse(QStringLiteral("pictures, charts, notes or macros"));
+            return refuse(QStringLiteral("图片、图表、批注或宏无法写成xls"));
         const Xlsx::Workbook *workbook = document->workbook();
         QHash<int, QSet<qint64>> errors;
         SheetDocXls::Source source;
         source.file = xlsFile;
         for (int i = 0, n = workbook->sheetCount(); i < n; ++i) {
+            // Formulas kept only as their results: the file's records of them go back where they were.
             if (const QSet<qint64> kept = xlsFormulas.value(workbook->sheet(i)); !kept.isEmpty()) {
-                const qint64 first = *std::min_element(kept.cbegin(), kept.cend());
-                return refuse(QStringLiteral("formulas kept only as their results (array formulas, data tables, "
-                                             "other workbooks): %1!R%2C%3")
-                                  .arg(workbook->sheet(i)->sheetName())
-                                  .arg(first >> 16)
-                                  .arg(first & 0xFFFF));
+                if (xlsFile.isEmpty()) {
+                    const qint64 first = *std::min_element(kept.cbegin(), kept.cend());
+                    return refuse(QStringLiteral("【%1】%2是只保存了结果的公式（数组公式、模拟运算表或对其他工作簿的引用），"
+                                                 "无法写成xls")
+                                      .arg(workbook->sheet(i)->sheetName(),
+                                           Xlsx::CellReference(int(first >> 16), int(first & 0xFFFF)).toString()));
+                }
+                source.keptFormulas.insert(i, kept);
             }
             if (const auto from = xlsSheets.constFind(workbook->sheet(i)); from != xlsSheets.constEnd()) {
                 source.sheets.insert(i, from.value());

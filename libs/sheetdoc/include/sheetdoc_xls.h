@@ -55,6 +55,9 @@ struct Source {
         int count = 0;
     };
     QHash<int, QVector<Shift>> shifts;
+    // Formula cells (cellKey) of a sheet of the model that the model holds only as results (Extras::formulaCells
+    // not written since): the file's records of each are written back in its place.
+    QHash<int, QSet<qint64>> keptFormulas;
 };
 
 // Reads the xls file at `path` into the empty `document`: values, every format of each cell (font, fill, borders,
@@ -69,9 +72,11 @@ using FormulaResults = std::function<QVariant(int sheet, int row, int column)>;
 // Writes `document` as an xls file through a temporary file renamed over `path`. Texts at the positions of
 // `errorCells` (by sheet index) that are error texts are written as error values; formulas are compiled with their
 // results, and `definedNames` (local ones by sheet index) are defined for them. With a `source`, the workbook is
-// written back from the file's records, keeping what the model does not hold. Pictures, comments, charts, macros, formulas the format cannot hold (array formulas, shared formulas
-// without their own text, unknown functions, other workbooks) and the format's limits (65,536 rows, 256 columns,
-// 32,767 characters a text, 4,000 cell formats) refuse the save with `path` untouched; `reason` then says why.
+// written back from the file's records, keeping what the model does not hold. Pictures, comments, charts and macros
+// of a workbook not read from xls, formulas the format cannot hold (array formulas, shared formulas without their
+// own text, unknown functions, other workbooks) unless kept from the source, kept records that cannot follow the
+// changes and the format's limits (65,536 rows, 256 columns, 32,767 characters a text, 4,000 cell formats) refuse
+// the save with `path` untouched; `reason` then says why, in the words the user reads.
 SHEETDOC_EXPORT bool xlsx_to_xls(const Xlsx::Document &document, const QString &path, QString *reason = nullptr,
                                  const QHash<int, QSet<qint64>> &errorCells = {},
                                  const FormulaResults &formulaResults = {},

@@ -3,6 +3,7 @@
 // without a word.
 #include "sheetdoc_xls.h"
 
+#include "xlsxcellreference.h"
 #include "xlsxparts.h"
 #include "xlswriter.h"
 
@@ -139,23 +140,60 @@ Xls::FormulaResult formulaResult(const QVariant &value)
     return result;
 }
 
+// What a kept record is, in the user's words.
+QString keptKind(const std::string &kind)
+{
+    static const QHash<QString, QString> words = {
+        {QStringLiteral("hyperlinks"), QStringLiteral("超链接")},
+        {QStringLiteral("data validations"), QStringLiteral("数据有效性")},
+        {QStringLiteral("conditional formats"), QStringLiteral("条件格式")},
+        {QStringLiteral("an autofilter"), QStringLiteral("自动筛选")},
+        {QStringLiteral("label ranges"), QStringLiteral("标志区域")},
+        {QStringLiteral("protected ranges or tables"), QStringLiteral("保护区域或表格")},
+        {QStringLiteral("a chart"), QStringLiteral("图表")},
+    };
+    const QString key = QString::fromStdString(kind);
+    return words.value(key, key);
+}
+
 QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, const QStringList &names)
 {
-    const QString sheet = names.value(problem.sheet);
-    const QString cell = QStringLiteral("%1!R%2C%3").arg(sheet).arg(problem.row + 1).arg(problem.column + 1);
+    const QString sheet = QStringLiteral("【%1】").arg(names.value(problem.sheet));
+    const QString cell = sheet + Xlsx::CellReference(int(problem.row + 1), int(problem.column + 1)).toString();
+    const std::string &detail = problem.detail;
     switch (error) {
-    case Xls::WriteError::CellOutOfRange: return QStringLiteral("beyond 65536 rows or 256 columns: ") + cell;
-    case Xls::WriteError::TextTooLong: return QStringLiteral("text over 32767 characters: ") + cell;
+    case Xls::WriteError::CellOutOfRange: return QStringLiteral("超出xls的65536行或256列：") + cell;
+    case Xls::WriteError::TextTooLong: return QStringLiteral("文本超过32767个字符：") + cell;
     case Xls::WriteError::BadFormula:
-        return QStringLiteral("formula not writable (%1): ").arg(QString::fromStdString(problem.detail)) + cell;
-    case Xls::WriteError::TooManyFormats: return QStringLiteral("more than 4000 cell formats");
-    case Xls::WriteError::BadSheetName: return QStringLiteral("sheet name not allowed: ") + sheet;
-    case Xls::WriteError::NoVisibleSheet: return QStringLiteral("no visible sheet");
-    case Xls::WriteError::FileNotWritable: return QStringLiteral("file not writable");
-    case Xls::WriteError::OutOfMemory: return QStringLiteral("out of memory");
+        if (problem.row < 0)
+            return QStringLiteral("无法写成xls的名称：%1").arg(QString::fromStdString(detail));
+        return QStringLiteral("无法写成xls的公式（%1）：").arg(QString::fromStdString(detail)) + cell;
+    case Xls::WriteError::TooManyFormats: return QStringLiteral("单元格格式超过4000种");
+    case Xls::WriteError::BadSheetName: return QStringLiteral("xls不允许的工作表名称：") + sheet;
+    case Xls::WriteError::NoVisibleSheet: return QStringLiteral("没有可见的工作表");
+    case Xls::WriteError::FileNotWritable: return QStringLiteral("文件无法写入");
+    case Xls::WriteError::OutOfMemory: return QStringLiteral("内存不足");
     case Xls::WriteError::KeptRecord:
-    case Xls::WriteError::BadSource: return QString::fromStdString(problem.detail);
-    default: return QStringLiteral("cannot write");
+        if (detail == "charts")
+            return QStringLiteral("工作簿中的图表无法随%1插入或删除的行列移动").arg(sheet);
+        if (detail == "a note on a deleted line")
+            return QStringLiteral("%1中有批注所在的行或列已被删除").arg(sheet);
+        if (detail == "a picture or shape moved past the last line")
+            return QStringLiteral("%1中有图片或形状被移出了最后一行或最后一列").arg(sheet);
+        return QStringLiteral("%1中的%2无法随插入或删除的行列移动").arg(sheet, keptKind(detail));
+    case Xls::WriteError::KeptFormula: {
+        const QString what = QStringLiteral("只保存了结果的公式（数组公式、模拟运算表或对其他工作簿的引用）");
+        if (detail == "copied")
+            return QStringLiteral("%1是复制来的%2，无法写成xls").arg(cell, what);
+        if (detail == "part changed")
+            return QStringLiteral("%1所在的数组公式、模拟运算表或共享公式只改写了一部分").arg(cell);
+        if (detail == "lines moved")
+            return QStringLiteral("%1是%2，无法随插入或删除的行列移动").arg(cell, what);
+        return QStringLiteral("%1是引用了名称的%2，无法写回").arg(cell, what);
+    }
+    case Xls::WriteError::BadSource:
+        return QStringLiteral("原文件的记录无法读取（%1）").arg(QString::fromStdString(detail));
+    default: return QStringLiteral("无法写成xls");
     }
 }
 
@@ -173,18 +211,18 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
     };
     for (const QString &part : Xlsx::keptPartNames(*document.workbook())) {
         if (part.startsWith(QLatin1String("xl/comments")) || part.startsWith(QLatin1String("xl/threadedComments")))
-            return refuse(QStringLiteral("comments"));
+            return refuse(QStringLiteral("批注无法写成xls"));
         if (part.startsWith(QLatin1String("xl/charts/")) || part.startsWith(QLatin1String("xl/chartsheets/")))
-            return refuse(QStringLiteral("charts"));
+            return refuse(QStringLiteral("图表无法写成xls"));
         if (part.contains(QLatin1String("vbaProject")))
-            return refuse(QStringLiteral("macros"));
+            return refuse(QStringLiteral("宏无法写成xls"));
         if (part.startsWith(QLatin1String("xl/drawings/")) || part.startsWith(QLatin1String("xl/embeddings/")))
-            return refuse(QStringLiteral("drawings"));
+            return refuse(QStringLiteral("图片或形状无法写成xls"));
     }
 
     Xls::Writer writer;
     if (source && !writer.setSource(std::vector<uint8_t>(source->file.cbegin(), source->file.cend())))
-        return refuse(QStringLiteral("the records of the file it was read from do not read"));
+        return refuse(QStringLiteral("原文件的记录无法读取"));
     const Xls::CellFormat base = defaultCellFormat();
     writer.setDefaultFormat(base);
     const Xlsx::Workbook *book = document.workbook();
@@ -192,10 +230,10 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
     for (int s = 0; s < book->sheetCount(); ++s) {
         const Xlsx::AbstractSheet *abstract = book->sheet(s);
         if (abstract->sheetType() != Xlsx::AbstractSheet::ST_WorkSheet)
-            return refuse(QStringLiteral("chart sheet: ") + names.value(s));
+            return refuse(QStringLiteral("图表工作表无法写成xls：【%1】").arg(names.value(s)));
         const auto *sheet = static_cast<const Xlsx::Worksheet *>(abstract);
         if (sheet->imageCount() > 0)
-            return refuse(QStringLiteral("pictures: ") + names.value(s));
+            return refuse(QStringLiteral("图片无法写成xls：【%1】").arg(names.value(s)));
         Xls::WriterSheet &out = writer.addSheet(names.value(s).toStdString());
         if (source && source->sheets.contains(s)) {
             out.setSourceSheet(source->sheets.value(s));
@@ -206,6 +244,12 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
                           : abstract->sheetState() == Xlsx::AbstractSheet::SS_Hidden ? Xls::SheetVisibility::Hidden
                                                                                       : Xls::SheetVisibility::Visible);
 
+        // Formulas the model holds only as results: the file's records are written in their place.
+        QSet<qint64> kept = source ? source->keptFormulas.value(s) : QSet<qint64>();
+        for (const qint64 key : std::as_const(kept)) {
+            if ((key >> 16) <= 65536 && (key & 0xFFFF) <= 256)
+                out.keepSourceCell(uint32_t((key >> 16) - 1), uint32_t((key & 0xFFFF) - 1));
+        }
         const auto errorsAt = errorCells.constFind(s);
         const QSet<qint64> *errors = errorsAt == errorCells.constEnd() ? nullptr : &errorsAt.value();
         // Neighbouring cells mostly share their format: a few recent ones are remembered.
@@ -227,14 +271,16 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
                 continue;
             const uint32_t row = uint32_t(at.row() - 1), column = uint32_t(at.column() - 1);
             const int format = formatId(cell->format());
+            if (!kept.isEmpty())
+                kept.remove(cellKey(at.row(), at.column()));
             if (cell->hasFormula()) {
                 const Xlsx::CellFormula formula = cell->formula();
-                const QString where = QStringLiteral("%1!R%2C%3").arg(names.value(s)).arg(at.row()).arg(at.column());
+                const QString where = QStringLiteral("【%1】%2").arg(names.value(s), at.toString());
                 if (formula.formulaType() == Xlsx::CellFormula::ArrayType
                     || formula.formulaType() == Xlsx::CellFormula::DataTableType)
-                    return refuse(QStringLiteral("array formulas: ") + where);
+                    return refuse(QStringLiteral("数组公式或模拟运算表无法写成xls：") + where);
                 if (formula.formulaText().isEmpty())
-                    return refuse(QStringLiteral("shared formulas: ") + where);
+                    return refuse(QStringLiteral("没有自身公式文本的共享公式无法写成xls：") + where);
                 out.setFormula(row, column, formula.formulaText().toStdString(),
                                formulaResult(formulaResults ? formulaResults(s, at.row(), at.column()) : cell->value()),
                                format);
@@ -253,6 +299,11 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
                     out.setText(row, column, value.toString().toStdString(), format);
                 break;
             }
+        }
+        // A kept formula whose result is an empty text may have no cell in the model: a blank gives its format.
+        for (const qint64 key : std::as_const(kept)) {
+            if ((key >> 16) <= 65536 && (key & 0xFFFF) <= 256)
+                out.setBlank(uint32_t((key >> 16) - 1), uint32_t((key & 0xFFFF) - 1));
         }
         for (const Xlsx::CellRange &range : sheet->mergedCells())
             out.merge(uint32_t(range.firstRow() - 1), uint32_t(range.firstColumn() - 1), uint32_t(range.lastRow() - 1),

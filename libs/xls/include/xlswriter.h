@@ -87,6 +87,7 @@ enum class WriteError {
     FileNotWritable,   // the temporary file could not be written or renamed over the target
     OutOfMemory,
     KeptRecord,        // a record kept from the source cannot follow what changed (WriteProblem::detail says which)
+    KeptFormula,       // a formula cell kept from the source cannot be written (WriteProblem::detail says why)
     BadSource,         // the source file's records do not read
 };
 
@@ -95,7 +96,12 @@ struct WriteProblem {
     int sheet = -1;
     int64_t row = -1;
     int64_t column = -1;
-    std::string detail; // what is wrong with a formula
+    std::string detail; // what is wrong with a formula; the kind of a kept record (KeptRecord: "hyperlinks",
+                        // "data validations", "conditional formats", "an autofilter", "label ranges", "protected
+                        // ranges or tables", "a chart", "charts" (of any sheet), "a note on a deleted line", "a
+                        // picture or shape moved past the last line"); why a kept formula cannot be written
+                        // (KeptFormula: "copied" (the source has no formula there), "part changed" (another cell of
+                        // its array, data table or shared formula was written), "lines moved", "names")
 };
 
 class WriterSheet {
@@ -141,6 +147,13 @@ public:
     };
     void addShift(const Shift &shift) { m_shifts.push_back(shift); }
     const std::vector<Shift> &shifts() const { return m_shifts; }
+    // A formula cell the model holds only as its result (an array formula, a data table, a reference to another
+    // workbook): the source sheet's records of the cell (FORMULA with its ARRAY, TABLE or SHRFMLA and STRING) are
+    // written in its place, with the format of the model's cell there (set one, a blank at least). Every cell of
+    // an array, a data table or a shared formula is kept, or none: a part kept fails the save, as does a kept
+    // cell in a sheet with shifts or one whose formula names a defined name.
+    void keepSourceCell(uint32_t row, uint32_t column) { m_keptCells.push_back(row << 8 | (column & 0xFF)); }
+    const std::vector<uint32_t> &keptCells() const { return m_keptCells; } // row << 8 | column
 
     struct Cell {
         uint32_t row = 0;
@@ -181,6 +194,7 @@ private:
     std::map<uint32_t, Line> m_columns;
     int m_source = -1;
     std::vector<Shift> m_shifts;
+    std::vector<uint32_t> m_keptCells;
 };
 
 class Writer {

@@ -437,7 +437,7 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
         for (int s = 0; s < writer.sheetCount(); ++s) {
             if (!writer.sheet(s).shifts().empty()) {
                 problem.sheet = s;
-                problem.detail = "charts cannot follow the inserted or deleted lines of sheet " + writer.sheet(s).name();
+                problem.detail = "charts";
                 return WriteError::KeptRecord;
             }
         }
@@ -470,7 +470,7 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     writeGlobals(book, sheetList, writer.isDate1904(), stream, positionFields);
     for (size_t s = 0; s < sheets.size(); ++s) {
         setU32(stream.data() + positionFields[s], uint32_t(stream.size()));
-        if (WriteError e = writeSheet(sheets[s], book, int(s) == book.activeSheet, stream, problem.detail);
+        if (WriteError e = writeSheet(sheets[s], book, int(s) == book.activeSheet, stream, problem);
             e != WriteError::None) {
             problem.sheet = int(s);
             return e;

@@ -130,6 +130,6 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
 // One sheet's substream; a sheet read from the book's source keeps that sheet's records the model does not own,
 // with what points at cells following the sheet's inserted and deleted lines, or fails saying why.
 WriteError writeSheet(const ResolvedSheet &sheet, const ResolvedBook &book, bool active, std::vector<uint8_t> &out,
-                      std::string &why);
+                      WriteProblem &problem);
 
 } // namespace Xls

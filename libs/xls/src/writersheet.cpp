@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace Xls {
 
@@ -41,7 +43,7 @@ bool cellAreaRecord(uint16_t id)
     }
 }
 
-// Kept records that hold cell positions this writer cannot move: what they are, for the reason of a refusal.
+// Kept records that hold cell positions: what they are, for the reason of a refusal when they cannot follow.
 const char *unmovableKind(uint16_t id)
 {
     switch (id) {
@@ -115,6 +117,300 @@ bool moveAnchors(uint8_t *data, size_t size, const std::vector<WriterSheet::Shif
     return true;
 }
 
+// The bytes that follow a formula token's id at `p` (BIFF8); -1 for a token this writer does not know or one that
+// runs past `end`.
+long tokenOperands(uint8_t ptg, const uint8_t *p, const uint8_t *end)
+{
+    long size = -1;
+    if (ptg < 0x20) {
+        switch (ptg) {
+        case 0x01: case 0x02: size = 4; break;
+        case 0x17: // a text: its length, its flags, its characters
+            if (end - p >= 2)
+                size = 2 + long(p[0]) * ((p[1] & 1) ? 2 : 1);
+            break;
+        case 0x19: // attributes; CHOOSE's jump table follows its count
+            if (end - p >= 3)
+                size = 3 + ((p[0] & 0x04) ? 2 * (long(readU16(p + 1)) + 1) : 0);
+            break;
+        case 0x1C: case 0x1D: size = 1; break;
+        case 0x1E: size = 2; break;
+        case 0x1F: size = 8; break;
+        default:
+            if (ptg >= 0x03 && ptg <= 0x16)
+                size = 0; // operators and the missing argument
+            break;
+        }
+    } else {
+        switch ((ptg & 0x1F) | 0x20) {
+        case 0x20: size = 7; break;
+        case 0x21: case 0x29: size = 2; break;
+        case 0x22: size = 3; break;
+        case 0x23: case 0x24: case 0x2A: case 0x2C: size = 4; break;
+        case 0x25: case 0x2B: case 0x2D: size = 8; break;
+        case 0x26: case 0x27: case 0x28: size = 6; break;
+        case 0x39: case 0x3A: case 0x3C: size = 6; break;
+        case 0x3B: case 0x3D: size = 10; break;
+        default: break;
+        }
+    }
+    return size >= 0 && end - p >= size ? size : -1;
+}
+
+// Whether a formula's tokens name a defined name of this workbook, whose number the writer does not keep; true
+// too for tokens it does not know. A name of an add-in or another workbook is kept with its supporting records.
+bool namesDefinedName(const uint8_t *p, const uint8_t *end, const SourceBook &source)
+{
+    while (p < end) {
+        const uint8_t ptg = *p++;
+        const long size = tokenOperands(ptg, p, end);
+        if (size < 0)
+            return true;
+        const uint8_t base = ptg < 0x20 ? ptg : uint8_t((ptg & 0x1F) | 0x20);
+        if (base == 0x23)
+            return true;
+        if (base == 0x39) { // a name through the reference table: this workbook's own names are numbered anew
+            const uint16_t entry = readU16(p);
+            if (entry >= source.externSheets.size() || source.externSheets[entry][0] >= source.supBooks.size()
+                || source.supBooks[source.externSheets[entry][0]] == SourceBook::Self)
+                return true;
+        }
+        p += size;
+    }
+    return false;
+}
+
+// Whether a formula's tokens point at cells or names (anything whose place could move); true for tokens this
+// writer does not know.
+bool pointsAtCells(const uint8_t *p, const uint8_t *end)
+{
+    while (p < end) {
+        const uint8_t ptg = *p++;
+        const long size = tokenOperands(ptg, p, end);
+        const uint8_t base = ptg < 0x20 ? ptg : uint8_t((ptg & 0x1F) | 0x20);
+        if (size < 0 || base == 0x01 || base == 0x02 || (base >= 0x23 && base != 0x29))
+            return true;
+        p += size;
+    }
+    return false;
+}
+
+// An inclusive range of lines after the shifts, as the suites move it: lines inserted inside it widen it, deleted
+// ones narrow it. False when it is deleted whole or pushed past the last line; a range reaching the last line
+// (whole columns or rows) keeps reaching it.
+bool moveSpan(uint16_t &first, uint16_t &last, bool rows, const std::vector<WriterSheet::Shift> &shifts)
+{
+    const int64_t limit = rows ? 65535 : 255;
+    int64_t a = first, b = last;
+    const bool whole = b >= limit;
+    for (const WriterSheet::Shift &shift : shifts) {
+        if (shift.rows != rows)
+            continue;
+        const int64_t at = shift.first, count = shift.count;
+        if (count > 0) {
+            if (a >= at)
+                a += count;
+            if (b >= at)
+                b += count;
+        } else {
+            const int64_t end = at - count;
+            a = a < at ? a : a < end ? at : a + count;
+            b = b < at ? b : b < end ? at - 1 : b + count;
+            if (b < a)
+                return false;
+        }
+    }
+    if (whole || b > limit)
+        b = limit;
+    if (a > limit)
+        return false;
+    first = uint16_t(a);
+    last = uint16_t(b);
+    return true;
+}
+
+// A Ref8 (first row, last row, first column, last column, 16 bits each) at `p` after the shifts.
+bool moveRef8(uint8_t *p, const std::vector<WriterSheet::Shift> &shifts)
+{
+    uint16_t r1 = readU16(p), r2 = readU16(p + 2), c1 = readU16(p + 4), c2 = readU16(p + 6);
+    if (!moveSpan(r1, r2, true, shifts) || !moveSpan(c1, c2, false, shifts))
+        return false;
+    setU16(p, r1);
+    setU16(p + 2, r2);
+    setU16(p + 4, c1);
+    setU16(p + 6, c2);
+    return true;
+}
+
+// A list of ranges (its count, then Ref8s) at `at` that ends the record, after the shifts: ranges deleted whole
+// leave it. False unless it ends the record.
+bool moveSqref(std::vector<uint8_t> &data, size_t at, const std::vector<WriterSheet::Shift> &shifts)
+{
+    if (data.size() < at + 2 || data.size() != at + 2 + size_t(readU16(data.data() + at)) * 8)
+        return false;
+    size_t kept = at + 2;
+    for (size_t p = at + 2; p < data.size(); p += 8) {
+        if (moveRef8(data.data() + p, shifts)) {
+            std::memmove(data.data() + kept, data.data() + p, 8);
+            kept += 8;
+        }
+    }
+    data.resize(kept);
+    setU16(data.data() + at, uint16_t((kept - at - 2) / 8));
+    return true;
+}
+
+// What becomes of a kept record holding ranges when lines were inserted or deleted.
+enum class Follow { Keep, Drop, Refuse };
+
+// Hyperlinks, data validations and conditional formats follow the sheet's shifts: their ranges move as the
+// suites move them, and one whose ranges are all deleted goes (a conditional format with its rules). They refuse
+// when a formula points at cells (its references would have to move too) or the record does not take apart.
+Follow followRanges(uint16_t id, std::vector<uint8_t> &data, const std::vector<WriterSheet::Shift> &shifts)
+{
+    switch (id) {
+    case Id::HLink:
+        if (data.size() < 8)
+            return Follow::Refuse;
+        return moveRef8(data.data(), shifts) ? Follow::Keep : Follow::Drop;
+    case Id::HLinkToolTip:
+        if (data.size() < 10)
+            return Follow::Refuse;
+        return moveRef8(data.data() + 2, shifts) ? Follow::Keep : Follow::Drop;
+    case Id::Dv: {
+        size_t at = 4;
+        for (int text = 0; text < 4; ++text) { // prompt and error titles and texts
+            if (data.size() < at + 3)
+                return Follow::Refuse;
+            at += 3 + size_t(readU16(data.data() + at)) * ((data[at + 2] & 1) ? 2 : 1);
+        }
+        for (int formula = 0; formula < 2; ++formula) {
+            if (data.size() < at + 4)
+                return Follow::Refuse;
+            const size_t size = readU16(data.data() + at);
+            if (data.size() < at + 4 + size || pointsAtCells(data.data() + at + 4, data.data() + at + 4 + size))
+                return Follow::Refuse;
+            at += 4 + size;
+        }
+        if (!moveSqref(data, at, shifts))
+            return Follow::Refuse;
+        return readU16(data.data() + at) > 0 ? Follow::Keep : Follow::Drop;
+    }
+    case Id::CondFmt: {
+        if (data.size() < 12 || !moveSqref(data, 12, shifts))
+            return Follow::Refuse;
+        if (data.size() == 14)
+            return Follow::Drop;
+        // The bounds of the moved ranges.
+        uint16_t bounds[4] = {0xFFFF, 0, 0xFFFF, 0};
+        for (size_t p = 14; p < data.size(); p += 8) {
+            bounds[0] = std::min(bounds[0], readU16(data.data() + p));
+            bounds[1] = std::max(bounds[1], readU16(data.data() + p + 2));
+            bounds[2] = std::min(bounds[2], readU16(data.data() + p + 4));
+            bounds[3] = std::max(bounds[3], readU16(data.data() + p + 6));
+        }
+        for (int k = 0; k < 4; ++k)
+            setU16(data.data() + 4 + 2 * k, bounds[k]);
+        return Follow::Keep;
+    }
+    case Id::Cf: { // its two formulas end the record
+        if (data.size() < 6)
+            return Follow::Refuse;
+        const size_t first = readU16(data.data() + 2), second = readU16(data.data() + 4);
+        if (data.size() < 6 + first + second)
+            return Follow::Refuse;
+        const uint8_t *end = data.data() + data.size();
+        return pointsAtCells(end - first - second, end) ? Follow::Refuse : Follow::Keep;
+    }
+    default:
+        return Follow::Refuse;
+    }
+}
+
+// The source's records of the formula cells the model keeps only as results, by cell (row << 8 | column): where
+// the FORMULA record and what goes with it (ARRAY, TABLE or SHRFMLA, STRING and their CONTINUE records) lie in
+// the workbook stream. Checked against what the sheet keeps: every kept cell has its record, every cell of the
+// array, data table or shared formula of a kept cell is kept too, none names a defined name.
+using KeptFormulas = std::unordered_map<uint32_t, std::pair<size_t, size_t>>;
+
+WriteError findKeptFormulas(const SourceBook &source, const SourceBook::Sheet &from, const WriterSheet &sheet,
+                            KeptFormulas &kept, WriteProblem &problem)
+{
+    const std::vector<uint32_t> &cells = sheet.keptCells();
+    const std::unordered_set<uint32_t> wanted(cells.begin(), cells.end());
+    auto fail = [&problem](uint32_t key, const char *why) {
+        problem.row = key >> 8;
+        problem.column = key & 0xFF;
+        problem.detail = why;
+        return WriteError::KeptFormula;
+    };
+    if (!sheet.shifts().empty())
+        return fail(*std::min_element(cells.begin(), cells.end()), "lines moved");
+    std::unordered_map<uint32_t, std::vector<uint32_t>> members; // by the cell holding the group's record
+    std::unordered_map<uint32_t, uint32_t> hostOf;
+    const uint8_t *base = source.stream.data();
+    RecordWalker walker(base, from.end, from.begin);
+    RecordView record;
+    walker.next(record); // the sheet's BOF
+    int depth = 0;
+    std::pair<size_t, size_t> *open = nullptr; // the kept formula whose records are being gathered
+    uint32_t openKey = 0;
+    while (walker.next(record) == RecordWalker::Status::Ok) {
+        const size_t at = size_t(record.data - base) - 4;
+        if (depth > 0 || record.id == Id::Bof) {
+            depth += record.id == Id::Bof ? 1 : record.id == Id::Eof ? -1 : 0;
+            open = nullptr;
+            continue;
+        }
+        if (open && (record.id == Id::Array || record.id == Id::Table || record.id == Id::SharedFormula
+                     || record.id == Id::String || record.id == Id::Continue)) {
+            open->second = at + 4 + record.size;
+            // The formula of an array or a shared formula: its tokens follow the range and its count.
+            const size_t head = record.id == Id::Array ? 12 : record.id == Id::SharedFormula ? 8 : 0;
+            if (head && record.size >= head + 2) {
+                const uint8_t *tokens = record.data + head + 2;
+                const size_t size = std::min<size_t>(readU16(record.data + head), record.size - head - 2);
+                if (namesDefinedName(tokens, tokens + size, source))
+                    return fail(openKey, "names");
+            }
+            continue;
+        }
+        open = nullptr;
+        if (record.id != Id::Formula || record.size < 22)
+            continue;
+        const uint32_t key = uint32_t(readU16(record.data)) << 8 | (readU16(record.data + 2) & 0xFF);
+        const uint16_t tokens = readU16(record.data + 20);
+        const uint8_t *first = record.data + 22;
+        if (tokens == 5 && record.size >= 27 && (first[0] == 0x01 || first[0] == 0x02)) {
+            const uint32_t host = uint32_t(readU16(first + 1)) << 8 | (readU16(first + 3) & 0xFF);
+            members[host].push_back(key);
+            hostOf[key] = host;
+        }
+        if (!wanted.count(key))
+            continue;
+        if (namesDefinedName(first, first + std::min<size_t>(tokens, record.size - 22), source))
+            return fail(key, "names");
+        auto &place = kept[key];
+        place = {at, at + 4 + record.size};
+        open = &place;
+        openKey = key;
+    }
+    for (uint32_t key : cells) {
+        if (!kept.count(key))
+            return fail(key, "copied");
+        const auto host = hostOf.find(key);
+        if (host == hostOf.end())
+            continue;
+        if (!kept.count(host->second))
+            return fail(host->second, "part changed");
+        for (uint32_t member : members[host->second]) {
+            if (!wanted.count(member))
+                return fail(member, "part changed");
+        }
+    }
+    return WriteError::None;
+}
+
 constexpr uint16_t DefaultColumnCharacters = 8;
 constexpr uint16_t DefaultRowTwips = 255;
 constexpr uint32_t RowsPerBlock = 32;
@@ -156,7 +452,7 @@ public:
     {
     }
     void write(bool active);
-    WriteError splice(const SourceBook &source, const SourceBook::Sheet &from, bool active, std::string &why);
+    WriteError splice(const SourceBook &source, const SourceBook::Sheet &from, bool active, WriteProblem &problem);
 
 private:
     void cellArea(bool withDefaultWidth);
@@ -179,6 +475,8 @@ private:
     const std::vector<WriterSheet::Cell> &m_cells;
     const ResolvedBook &m_book;
     std::vector<uint8_t> &m_out;
+    KeptFormulas m_kept;
+    const uint8_t *m_keptBytes = nullptr; // the source's workbook stream, where m_kept points
 };
 
 // A ROW record for every row with cells, a height or a hidden flag, in row order.
@@ -282,11 +580,22 @@ void SheetWriter::cellsOf(const RowRecord &row)
         const WriterSheet::Cell &c = cell(i);
         // Runs of neighbouring RK numbers or blanks share one record.
         size_t end = i + 1;
+        if (!m_kept.empty()) {
+            const auto kept = m_kept.find(c.row << 8 | c.column);
+            if (kept != m_kept.end()) { // the file's own records, with the cell's format now
+                const size_t at = m_out.size();
+                m_out.insert(m_out.end(), m_keptBytes + kept->second.first, m_keptBytes + kept->second.second);
+                setU16(m_out.data() + at + 8, xf(c));
+                ++i;
+                continue;
+            }
+        }
         const bool isRk = c.kind == CellKind::Number && toRk(c.number, rk);
         if (isRk || c.kind == CellKind::Blank) {
             uint32_t other;
             while (end < row.endCell && cell(end).column == cell(end - 1).column + 1 && cell(end).kind == c.kind
-                   && (c.kind == CellKind::Blank || toRk(cell(end).number, other)))
+                   && (c.kind == CellKind::Blank || toRk(cell(end).number, other))
+                   && (m_kept.empty() || !m_kept.count(cell(end).row << 8 | cell(end).column)))
                 ++end;
         }
         if (end - i > 1) {
@@ -445,16 +754,22 @@ void SheetWriter::write(bool active)
 // active sheet's marks set, merges written anew where the first MERGEDCELLS was (else before EOF), everything else
 // kept, charts inside the sheet whole. Notes and drawing anchors follow the sheet's shifts; records holding cell
 // positions that cannot follow them refuse.
-WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet &from, bool active, std::string &why)
+WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet &from, bool active,
+                               WriteProblem &problem)
 {
     const std::vector<WriterSheet::Shift> &shifts = m_sheet.sheet->shifts();
-    const std::string &name = m_sheet.sheet->name();
     m_out.reserve(m_out.size() + m_sheet.order.size() * 14 + (from.end - from.begin));
-    why.clear();
+    problem.detail.clear();
+    if (!m_sheet.sheet->keptCells().empty()) {
+        if (WriteError e = findKeptFormulas(source, from, *m_sheet.sheet, m_kept, problem); e != WriteError::None)
+            return e;
+        m_keptBytes = source.stream.data();
+    }
     RecordWalker walker(source.stream.data(), from.end, from.begin);
     RecordView record;
     bool cellsDone = false, mergesDone = false, bofDone = false, windowDone = false;
     bool ownedLast = false; // the last record was written anew or dropped: a CONTINUE after it goes too
+    bool formatDropped = false; // the last conditional format went: its rules go too
     int depth = 0;          // inside a chart of the sheet
     std::vector<uint8_t> data;
     auto keep = [this](uint16_t id, const uint8_t *bytes, uint16_t size) {
@@ -467,8 +782,8 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
             cellArea(false);
         cellsDone = true;
     };
-    auto refuse = [&](const std::string &what) {
-        why = what + " of sheet " + name + " cannot follow its inserted or deleted lines";
+    auto refuse = [&](const char *what) {
+        problem.detail = what;
         return WriteError::KeptRecord;
     };
     while (walker.next(record) == RecordWalker::Status::Ok) {
@@ -544,14 +859,28 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
                 break;
             }
             if (!shifts.empty()) {
-                if (const char *kind = unmovableKind(record.id))
-                    return refuse(kind);
+                if (const char *kind = unmovableKind(record.id)) {
+                    data.assign(record.data, record.data + record.size);
+                    // The rules of a conditional format that went go with it.
+                    const Follow follow = record.id == Id::Cf && formatDropped ? Follow::Drop
+                                                                                : followRanges(record.id, data, shifts);
+                    if (follow == Follow::Refuse)
+                        return refuse(kind);
+                    if (record.id != Id::Cf)
+                        formatDropped = record.id == Id::CondFmt && follow == Follow::Drop;
+                    if (follow == Follow::Drop)
+                        ownedLast = true;
+                    else
+                        keep(record.id, data.data(), uint16_t(data.size()));
+                    break;
+                }
             }
+            formatDropped = false;
             keep(record.id, record.data, record.size);
             break;
         }
     }
-    why = "the records of sheet " + name + " end without EOF";
+    problem.detail = "the records of sheet " + m_sheet.sheet->name() + " end without EOF";
     return WriteError::BadSource;
 }
 
@@ -581,16 +910,23 @@ void SheetWriter::cellArea(bool withDefaultWidth)
 } // namespace
 
 WriteError writeSheet(const ResolvedSheet &sheet, const ResolvedBook &book, bool active, std::vector<uint8_t> &out,
-                      std::string &why)
+                      WriteProblem &problem)
 {
     SheetWriter writer(sheet, book, out);
     const int source = sheet.sheet->sourceSheet();
     if (!book.source || source < 0 || size_t(source) >= book.source->worksheets.size()) {
+        if (const std::vector<uint32_t> &kept = sheet.sheet->keptCells(); !kept.empty()) {
+            const uint32_t first = *std::min_element(kept.begin(), kept.end());
+            problem.row = first >> 8;
+            problem.column = first & 0xFF;
+            problem.detail = "copied";
+            return WriteError::KeptFormula;
+        }
         writer.write(active);
         return WriteError::None;
     }
     return writer.splice(*book.source, book.source->sheets[size_t(book.source->worksheets[size_t(source)])], active,
-                         why);
+                         problem);
 }
 
 } // namespace Xls

@@ -216,6 +216,30 @@ save("formulas.xls", compound({"Workbook": workbook([("Data", data_sheet),
                                                       ("二月", dimensions(0, 1, 1, 2) + number(0, 1, 5))],
                                                      extra_globals=supbooks + externsheet + names)}))
 
+# Formulas a reader keeps only as their results, each with what goes with it: an array formula over C1:C2 (ARRAY
+# after its first cell), a data table over E1:E2 (TABLE after its first cell), a reference to another workbook
+# whose text result is in a STRING record (F1), and one naming a defined name (D3, sheet "Named" only).
+def text_formula(r, c, tokens, text):
+    return (rec(0x0006, cell_header(r, c) + struct.pack("<BBBBHH", 0, 0, 0, 0, 0, 0xFFFF) + struct.pack("<HI", 0, 0)
+                + struct.pack("<H", len(tokens)) + tokens) + string(text))
+
+
+kept_sheet = (dimensions(0, 2, 0, 6)
+              + number(0, 0, 1) + number(0, 1, 3)
+              + formula(0, 2, 4, struct.pack("<BHH", 0x01, 0, 2))
+              + rec(0x0221, struct.pack("<HHBBHI", 0, 1, 2, 2, 0, 0) + struct.pack("<H", 3) + ptg_int(4))
+              + formula(0, 4, 7, struct.pack("<BHH", 0x02, 0, 4))
+              + rec(0x0236, struct.pack("<HHBBHHHHH", 0, 1, 4, 4, 0, 0, 0, 0, 0))
+              + text_formula(0, 5, struct.pack("<BHHH", 0x3A, 3, 0, 0), "far")
+              + number(1, 0, 2)
+              + formula(1, 2, 5, struct.pack("<BHH", 0x01, 0, 2))
+              + formula(1, 4, 8, struct.pack("<BHH", 0x02, 0, 4)))
+named_sheet = (dimensions(2, 3, 3, 4)
+               + formula(2, 3, 6, struct.pack("<BHH", 0x01, 2, 3))
+               + rec(0x0221, struct.pack("<HHBBHI", 2, 2, 3, 3, 0, 0) + struct.pack("<H", 5) + b"\x23\x01\x00\x00\x00"))
+save("keptformulas.xls", compound({"Workbook": workbook([("Data", kept_sheet), ("Named", named_sheet)],
+                                                        extra_globals=supbooks + externsheet + names)}))
+
 # An empty sheet whose DIMENSIONS says 1 x 1, as xlwt and others write it.
 save("emptydims.xls", compound({"Workbook": workbook([("Empty", dimensions(0, 1, 0, 1)),
                                                       ("Full", dimensions(0, 1, 0, 1) + number(0, 0, 1))])}))

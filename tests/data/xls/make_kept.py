@@ -1,4 +1,4 @@
-# Writes kept.xls (and drawn.xls, linked.xls: see their end) into the folder argv[1]: a workbook holding what the model of a workbook does not (a picture, a
+# Writes kept.xls (and drawn.xls, linked.xls, pointed.xls: see their end) into the folder argv[1]: a workbook holding what the model of a workbook does not (a picture, a
 # note, a chart in the sheet, a chart sheet, page setup, a data validation, a conditional format, a hyperlink,
 # protection, a drawing group, unknown records), a VBA storage and the summary streams (see biffwriter.py).
 import os
@@ -71,7 +71,12 @@ dv = rec(0x01BE, struct.pack("<I", 0x00000101) + empty * 4 + struct.pack("<HH", 
          + struct.pack("<HH", 3, 0) + b"\x1e\x0a\x00" + struct.pack("<H", 1) + struct.pack("<HHHH", 0, 3, 0, 0))
 unknown = rec(0x0867, struct.pack("<HHBBHH", 0x0867, 0, 0, 0, 1, 0))  # FEATHEADR-like: a record we do not know
 
-def data_sheet(charts=True, ranges=True):
+# A conditional format whose formula points at a cell: it cannot follow inserted or deleted lines.
+cf_pointing = rec(0x01B1, struct.pack("<BBHHI", 1, 5, 5, 0, 0x003FFFFF) + struct.pack("<H", 0)
+                  + struct.pack("<BHH", 0x44, 0, 0xC000))
+
+
+def data_sheet(charts=True, ranges=True, cf=cf):
     """The sheet; without `charts` it holds no chart, without `ranges` no hyperlink, validation or format."""
     body = (protect + header + margins + setup + defcolwidth(10) + colinfo(1, 1, 4000) + cells
             + rec(0x00EC, drawing_head + group + picture) + obj(8, 1)
@@ -104,8 +109,10 @@ with open(os.path.join(sys.argv[1], "kept.xls"), "wb") as f:
     f.write(compound({"Workbook": book, "\x05SummaryInformation": summary,
                       "\x05DocumentSummaryInformation": summary[::-1], "_VBA_PROJECT_CUR": vba}))
 
-# A picture and a note only: what follows inserted and deleted rows. With a hyperlink too: what refuses them.
-for name, ranges in (("drawn.xls", False), ("linked.xls", True)):
-    drawn = workbook([("Data", data_sheet(charts=False, ranges=ranges)), ("Plain", plain_sheet)], extra_globals=tail)
+# A picture and a note only: what follows inserted and deleted rows. With a hyperlink, a validation and a
+# conditional format too, which follow them; with a conditional format pointing at a cell, which refuses them.
+for name, ranges, rule in (("drawn.xls", False, cf), ("linked.xls", True, cf), ("pointed.xls", True, cf_pointing)):
+    drawn = workbook([("Data", data_sheet(charts=False, ranges=ranges, cf=rule)), ("Plain", plain_sheet)],
+                     extra_globals=tail)
     with open(os.path.join(sys.argv[1], name), "wb") as f:
         f.write(compound({"Workbook": drawn}))

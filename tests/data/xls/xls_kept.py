@@ -1,7 +1,10 @@
 # Prints what an xls file holds beyond the records a workbook model owns, one fact a line: every stream and storage
 # but the workbook stream (by path, with a digest of its bytes), and, substream by substream, every record of the
 # workbook stream the model does not own, byte for byte (WINDOW2 without its selection bits). With --anchors
-# (before the file): the cells of the notes and the rows and columns of the drawing anchors instead.
+# (before the file): the cells of the notes, the rows and columns of the drawing anchors and the ranges of the
+# hyperlinks, validations and conditional formats instead. With
+# --formulas: each FORMULA record of the sheets (its format index left out) with the ARRAY, TABLE, SHRFMLA and
+# STRING records that go with it, one record a line.
 import hashlib
 import os
 import struct
@@ -15,6 +18,7 @@ SHEET_OWNED = {0x007D, 0x0200, 0x0208, 0x0203, 0x027E, 0x00BD, 0x00FD, 0x0204, 0
                0x0006, 0x0406, 0x0207, 0x04BC, 0x0221, 0x0236, 0x00D7, 0x020B, 0x00E5}
 
 anchors = sys.argv[1] == "--anchors"
+formulas = sys.argv[1] == "--formulas"
 path = sys.argv[-1]
 mem = open(path, "rb").read()
 doc = xlrd.compdoc.CompDoc(mem, logfile=open(os.devnull, "w"))
@@ -28,14 +32,14 @@ def walk(did, prefix):
         child = doc.dirlist[c]
         name = prefix + child.name
         if child.etype == 1:
-            if not anchors:
+            if not anchors and not formulas:
                 lines.append("storage %r" % name)
             walk(c, name + "/")
         elif child.etype == 2:
             data = doc.get_named_stream(name)
             if name in ("Workbook", "Book"):
                 workbook = data
-            elif not anchors:
+            elif not anchors and not formulas:
                 lines.append("stream %r %d %s" % (name, len(data), hashlib.sha1(data).hexdigest()))
 
 
@@ -47,6 +51,21 @@ def records(at):
         rid, size = struct.unpack_from("<HH", workbook, at)
         yield rid, workbook[at + 4:at + 4 + size]
         at += 4 + size
+
+
+def ranges(data, at):
+    count = struct.unpack_from("<H", data, at)[0]
+    return " ".join("rows %d-%d columns %d-%d" % struct.unpack_from("<HHHH", data, at + 2 + 8 * k) for k in range(count))
+
+
+def validation_ranges(data):
+    at = 4
+    for _ in range(4):
+        cch, flags = struct.unpack_from("<HB", data, at)
+        at += 3 + cch * (2 if flags & 1 else 1)
+    for _ in range(2):
+        at += 4 + struct.unpack_from("<H", data, at)[0]
+    return ranges(data, at)
 
 
 def moved_anchors(data):
@@ -73,7 +92,7 @@ for rid, data in records(0):
         wide = data[7] & 1
         name = data[8:8 + data[6] * (2 if wide else 1)].decode("utf-16-le" if wide else "latin-1")
         sheets.append((struct.unpack_from("<I", data)[0], data[5], name))
-    if anchors:
+    if anchors or formulas:
         continue
     if rid == 0x003C:
         if not owned_last:
@@ -88,12 +107,30 @@ for position, kind, name in sorted(sheets, key=lambda sheet: sheet[2]):
     label = "sheet %s" % name
     depth = 0
     owned_last = False
+    cell = None
     for rid, data in records(position):
-        if anchors:
+        if formulas:
+            if depth > 1:
+                cell = None
+            elif rid == 0x0006:
+                cell = struct.unpack_from("<HH", data)
+                lines.append("%s formula %d %d %s" % (label, *cell, (data[:4] + data[6:]).hex()))
+            elif rid in (0x0221, 0x0236, 0x04BC, 0x0207, 0x003C) and cell is not None:
+                lines.append("%s after %d %d %04x %s" % (label, *cell, rid, data.hex()))
+            elif rid != 0x0809:
+                cell = None
+        elif anchors:
             if rid == 0x001C and depth <= 1:
                 lines.append("%s note row %d column %d" % (label, *struct.unpack_from("<HH", data)))
             elif rid == 0x00EC and depth <= 1:
                 lines.extend("%s %s" % (label, a) for a in moved_anchors(data))
+            elif rid == 0x01B8 and depth <= 1:
+                lines.append("%s hyperlink rows %d-%d columns %d-%d" % (label, *struct.unpack_from("<HHHH", data)))
+            elif rid == 0x01BE and depth <= 1:
+                lines.append("%s validation %s" % (label, validation_ranges(data)))
+            elif rid == 0x01B0 and depth <= 1:
+                lines.append("%s format %s bounds rows %d-%d columns %d-%d"
+                             % (label, ranges(data, 12), *struct.unpack_from("<HHHH", data, 4)))
         elif depth > 1 or kind == 2:
             lines.append("%s %04x %s" % (label, rid, data.hex()))
         elif rid == 0x003C:

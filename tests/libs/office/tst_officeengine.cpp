@@ -432,8 +432,9 @@ private slots:
         QVERIFY(fileBytes(file) == first);
     }
 
-    // Rows inserted and deleted above a picture and a note: their anchors and the note's cell follow. A record
-    // that cannot follow (a conditional format here; charts anywhere) refuses the save and leaves the file.
+    // Rows inserted and deleted above a picture and a note: their anchors and the note's cell follow, and so do
+    // the ranges of a hyperlink, a validation and a conditional format. A record that cannot follow (a conditional
+    // format whose formula points at a cell; charts anywhere) refuses the save with its reason and leaves the file.
     void xlsAnchorsFollowRows()
     {
         const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_kept.py"), {dir.path()});
@@ -443,11 +444,15 @@ private slots:
                  QStringList({"sheet Data anchor rows 5-8 columns 2-4", "sheet Data anchor rows 1-4 columns 3-5",
                               "sheet Data note row 1 column 1"}));
         QAxObject app(QStringLiteral("Excel.Application"));
+        QString reason;
         auto change = [&](const QString &book, const char *rows, bool insert) {
             QAxObject *opened = openBook(&app, book);
             QAxObject *sheet = opened->querySubObject("Sheets")->querySubObject("Item(int)", 1);
             QAxObject *range = sheet->querySubObject("Rows(const QString&)", QString::fromLatin1(rows));
             QVERIFY(range->dynamicCall(insert ? "Insert()" : "Delete()").toBool());
+            reason.clear();
+            connect(opened, &QAxObject::exception,
+                    [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
             lastSaved = opened->dynamicCall("Save()").toBool();
             opened->dynamicCall("Close(Variant)", false);
         };
@@ -464,12 +469,31 @@ private slots:
         QCOMPARE(xlrdValues(file).first(),
                  QStringLiteral("Data [['', ''], [1.0, 'one'], [2.0, 'two'], [3.0, ''], [4.0, 'merged']]"));
 
-        for (const char *name : {"linked.xls", "kept.xls"}) {
+        const QString linked = path(QStringLiteral("linked.xls"));
+        change(linked, "1:2", true);
+        QVERIFY2(lastSaved, qPrintable(reason));
+        QCOMPARE(keptRecords(linked, "--anchors"),
+                 QStringList({"sheet Data anchor rows 7-10 columns 2-4", "sheet Data anchor rows 3-6 columns 3-5",
+                              "sheet Data note row 3 column 1",
+                              "sheet Data format rows 2-5 columns 0-0 bounds rows 2-5 columns 0-0",
+                              "sheet Data hyperlink rows 3-3 columns 1-1", "sheet Data validation rows 2-5 columns 0-0"}));
+        change(linked, "1:3", false); // the first row of the ranges goes: they narrow
+        QVERIFY2(lastSaved, qPrintable(reason));
+        QCOMPARE(keptRecords(linked, "--anchors"),
+                 QStringList({"sheet Data anchor rows 4-7 columns 2-4", "sheet Data anchor rows 0-3 columns 3-5",
+                              "sheet Data note row 0 column 1",
+                              "sheet Data format rows 0-2 columns 0-0 bounds rows 0-2 columns 0-0",
+                              "sheet Data hyperlink rows 0-0 columns 1-1", "sheet Data validation rows 0-2 columns 0-0"}));
+
+        const QStringList refusals = {QStringLiteral("【Data】中的条件格式无法随插入或删除的行列移动"),
+                                      QStringLiteral("工作簿中的图表无法随【Data】插入或删除的行列移动")};
+        for (const char *name : {"pointed.xls", "kept.xls"}) {
             const QString refused = path(QString::fromLatin1(name));
             const QByteArray before = fileBytes(refused);
             change(refused, "1:1", true);
             QVERIFY(!lastSaved);
             QCOMPARE(fileBytes(refused), before);
+            QCOMPARE(reason, refusals.at(name[0] == 'p' ? 0 : 1));
         }
     }
 
@@ -505,12 +529,93 @@ private slots:
         }
     }
 
+    void xlsSaveKeepsFormulasKeptAsResults_data() { bothFlavours(); }
+
+    // Formulas the engine holds only as their results (an array formula, a data table, a reference to another
+    // workbook with a text result) go back with their own records while a tool changes other cells. A kept formula
+    // naming a defined name, an array changed in part and a copy of such a cell refuse the save with their reason
+    // (the exception the call reports), the file as it was; once a tool writes those cells the save goes through.
+    void xlsSaveKeepsFormulasKeptAsResults()
+    {
+        QFETCH(QString, progId);
+        const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_crafted.py"), {dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString file = path(QStringLiteral("keptformulas.xls"));
+        const QByteArray original = fileBytes(file);
+        const QStringList formulas = keptRecords(file, QStringLiteral("--formulas"));
+        const QStringList records = keptRecords(file);
+        QAxObject app(progId);
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QString reason;
+        connect(book, &QAxObject::exception,
+                [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
+        auto range = [book](int sheet, const char *address) {
+            return book->querySubObject("Sheets")->querySubObject("Item(int)", sheet)->querySubObject(
+                "Range(const QString &)", address);
+        };
+        auto refused = [&](const QString &why) {
+            reason.clear();
+            if (book->dynamicCall("Save()").toBool())
+                return QStringLiteral("saved");
+            return fileBytes(file) != original ? QStringLiteral("file changed") : reason == why ? QString() : reason;
+        };
+        QCOMPARE(refused(QStringLiteral("【Named】D3是引用了名称的只保存了结果的公式（数组公式、模拟运算表或对其他"
+                                        "工作簿的引用），无法写回")),
+                 QString());
+
+        QVERIFY(setValue(range(2, "D3"), progId, 6.0));
+        QVERIFY(setValue(range(1, "A1"), progId, 10.0));
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        QStringList expected;
+        for (const QString &line : formulas) {
+            if (line.startsWith(QLatin1String("sheet Data")))
+                expected << line;
+        }
+        QCOMPARE(keptRecords(file, QStringLiteral("--formulas")), expected);
+        // The sheets had no window: the save gives them one.
+        QCOMPARE(keptRecords(file).filter(QRegularExpression(QStringLiteral("^(?!.* window2 )"))), records);
+        QCOMPARE(xlrdValues(file), QStringList({"Data [[10.0, 3.0, 4.0, '', 7.0, 'far'], [2.0, '', 5.0, '', 8.0, '']]",
+                                                "Named [['', '', '', ''], ['', '', '', ''], ['', '', '', 6.0]]"}));
+        const QByteArray saved = fileBytes(file);
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        QCOMPARE(fileBytes(file), saved);
+
+        // A part of the array, then a copy of the reference to another workbook.
+        const QByteArray before = saved;
+        QVERIFY(setValue(range(1, "C2"), progId, 9.0));
+        reason.clear();
+        QVERIFY(!book->dynamicCall("Save()").toBool());
+        QCOMPARE(fileBytes(file), before);
+        QCOMPARE(reason, QStringLiteral("【Data】C2所在的数组公式、模拟运算表或共享公式只改写了一部分"));
+        QVERIFY(setValue(range(1, "C1"), progId, 9.0));
+        QVERIFY(range(1, "F1")->dynamicCall("Copy(const QVariant &)", range(1, "H1")->asVariant()).toBool());
+        reason.clear();
+        QVERIFY(!book->dynamicCall("Save()").toBool());
+        QCOMPARE(fileBytes(file), before);
+        QCOMPARE(reason, QStringLiteral("【Data】H1是复制来的只保存了结果的公式（数组公式、模拟运算表或对其他工作簿的"
+                                        "引用），无法写成xls"));
+        QVERIFY(setValue(range(1, "H1"), progId, QStringLiteral("near")));
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        book->dynamicCall("Close(Variant)", false);
+        expected.clear();
+        for (const QString &line : formulas) {
+            if (line.startsWith(QLatin1String("sheet Data")) && !line.contains(QLatin1String(" 0 2 "))
+                && !line.contains(QLatin1String(" 1 2 ")))
+                expected << line;
+        }
+        QCOMPARE(keptRecords(file, QStringLiteral("--formulas")), expected);
+        QCOMPARE(xlrdValues(file).first(), QStringLiteral("Data [[10.0, 3.0, 9.0, '', 7.0, 'far', '', 'near'], "
+                                                          "[2.0, '', 9.0, '', 8.0, '', '', '']]"));
+    }
+
     void xlsSaveRefusesWhatItWouldDrop_data() { bothFlavours(); }
 
-    // What an xls cannot carry refuses the save and leaves the file as it was: a formula the reader cannot decode
-    // (another workbook's cells, an array formula) until a tool writes over it and every copy of it, a picture of
-    // an xlsx file saved as xls. A save the test hooks make fail leaves the file as it was too.
-    // Once saved, the shared formulas are written out cell by cell and the defined names stay.
+    // What an xls cannot carry refuses the save and leaves the file as it was: a copy of a formula the reader
+    // cannot decode (another workbook's cells, an array formula) until a tool writes over it, a picture of an xlsx
+    // file saved as xls. The formulas themselves are kept with their records. A save the test hooks make fail
+    // leaves the file as it was too. Once saved, the shared formulas are written out cell by cell and the defined
+    // names stay.
     void xlsSaveRefusesWhatItWouldDrop()
     {
         QFETCH(QString, progId);
@@ -519,27 +624,29 @@ private slots:
             QVERIFY2(made.ok(), qPrintable(made.errors));
         }
         const QString file = path(QStringLiteral("formulas.xls"));
-        const QByteArray original = fileBytes(file);
         QAxObject app(progId);
         QAxObject *book = openBook(&app, file);
         QVERIFY(book);
         QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
         auto range = [sheet](const char *address) { return sheet->querySubObject("Range(const QString &)", address); };
-        QVERIFY(!book->dynamicCall("Save()").toBool());
-        QCOMPARE(fileBytes(file), original);
         const QString copy = path(QStringLiteral("formulas-copy.xls"));
-        QVERIFY(!book->dynamicCall("SaveAs(const QString &, const QVariant &)", copy, 56).toBool());
-        QVERIFY(!QFile::exists(copy));
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", copy, 56).toBool());
+        for (const char *kept : {"formula 3 2 ", "formula 0 3 ", "after 0 3 0221"}) {
+            const QStringList lines = keptRecords(copy, QStringLiteral("--formulas")).filter(QLatin1String(kept));
+            QCOMPARE(lines.size(), 1);
+        }
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", file, 56).toBool());
 
         QVERIFY(range("C4")->dynamicCall("Copy(const QVariant &)", range("F1")->asVariant()).toBool());
         for (const char *cell : {"C4", "D1"})
             QVERIFY(setValue(range(cell), progId, 5.0));
+        const QByteArray kept = fileBytes(file);
         QVERIFY(!book->dynamicCall("Save()").toBool()); // the copy in F1 still reads another workbook
-        QCOMPARE(fileBytes(file), original);
+        QCOMPARE(fileBytes(file), kept);
         QVERIFY(setValue(range("F1"), progId, QStringLiteral("f")));
         Office::TestSeam::failNext("Save");
         QVERIFY(!book->dynamicCall("Save()").toBool());
-        QCOMPARE(fileBytes(file), original);
+        QCOMPARE(fileBytes(file), kept);
         QVERIFY(book->dynamicCall("Save()").toBool());
         book->dynamicCall("Close(Variant)", false);
         const TestSupport::ProcessResult seen = runXlsScript(QStringLiteral("xlrd_formulas.py"), {file});

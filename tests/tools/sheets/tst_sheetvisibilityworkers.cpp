@@ -428,6 +428,47 @@ private slots:
         QCOMPARE(outcome.targets, QStringList{m_out + "/a.xls"});
         QCOMPARE(readBook(outcome.targets.first()).sheets, (QStringList{"Sheet1", "~data", "Sheet3"}));
     }
+
+    // An xls holding a picture, a note, charts (one in a sheet, a chart sheet), page setup, a validation, a
+    // conditional format, a hyperlink, protection and a VBA project keeps every one of them through call mode: the
+    // records and streams the engine does not own come out byte for byte. A save the engine refuses says why,
+    // under the path.
+    void callModeKeepsXlsObjects_data() { callModeKeepsXls_data(); }
+
+    void callModeKeepsXlsObjects()
+    {
+        QFETCH(QString, mode);
+        const auto script = [](const QString &name, const QStringList &args) {
+            return TestSupport::runPython(QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
+                                                         "runpy.run_path(sys.argv[0], run_name='__main__')\n"),
+                                          QStringList{TestSupport::testDataDir() + "/xls/" + name} + args);
+        };
+        for (const char *maker : {"make_kept.py", "make_crafted.py"}) {
+            const TestSupport::ProcessResult made = script(QString::fromLatin1(maker), {m_in});
+            QVERIFY2(made.ok(), qPrintable(made.errors));
+        }
+        const auto kept = [&script](const QString &file) {
+            const TestSupport::ProcessResult dump = script(QStringLiteral("xls_kept.py"), {file});
+            return dump.ok() ? dump.output : dump.errors;
+        };
+        const QString path = input(QStringLiteral("kept.xls"));
+        const QString records = kept(path);
+        const Outcome outcome = runTool(Tool::Hide, mode, m_out, {path}, byName("Plain"));
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.finished, QStringList{finishedText()});
+        QCOMPARE(outcome.targets, QStringList{m_out + "/kept.xls"});
+        QCOMPARE(kept(outcome.targets.first()), records);
+        QCOMPARE(readBook(outcome.targets.first()).sheets, (QStringList{"Data", "~Plain"}));
+
+        init();
+        const QString named = m_in + QStringLiteral("/keptformulas.xls");
+        QVERIFY(QFile::copy(QFileInfo(path).absolutePath() + QStringLiteral("/keptformulas.xls"), named));
+        const Outcome refused = runTool(Tool::Hide, mode, m_out, {named}, byName("Data"));
+        QCOMPARE(refused.errors, QStringList{QStringLiteral("保存失败：\n%1/keptformulas.xls\n【Named】D3是引用了名称的"
+                                                            "只保存了结果的公式（数组公式、模拟运算表或对其他工作簿的"
+                                                            "引用），无法写回").arg(m_out)});
+        QVERIFY(refused.finished.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSheetVisibilityWorkers)
