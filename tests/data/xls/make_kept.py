@@ -1,6 +1,7 @@
-# Writes kept.xls (and drawn.xls, linked.xls, pointed.xls: see their end) into the folder argv[1]: a workbook holding what the model of a workbook does not (a picture, a
-# note, a chart in the sheet, a chart sheet, page setup, a data validation, a conditional format, a hyperlink,
-# protection, a drawing group, unknown records), a VBA storage and the summary streams (see biffwriter.py).
+# Writes kept.xls (and drawn.xls, linked.xls, pointed.xls, gapped.xls: see their end) into the folder argv[1]: a
+# workbook holding what the model of a workbook does not (a picture, a note, a chart in the sheet, a chart sheet,
+# page setup, a data validation, a conditional format, a hyperlink, protection, a drawing group, unknown records),
+# a VBA storage and the summary streams (see biffwriter.py).
 import os
 import struct
 import sys
@@ -76,7 +77,12 @@ cf_pointing = rec(0x01B1, struct.pack("<BBHHI", 1, 5, 5, 0, 0x003FFFFF) + struct
                   + struct.pack("<BHH", 0x44, 0, 0xC000))
 
 
-def data_sheet(charts=True, ranges=True, cf=cf):
+# The same cells with an empty third row: what removing empty rows takes out under the picture and the ranges.
+gapped_cells = (dimensions(0, 5, 0, 2) + row(0, 300) + number(0, 0, 1) + label(0, 1, "one") + number(1, 0, 2)
+                + label(1, 1, "two") + number(3, 0, 3) + number(4, 0, 4) + label(4, 1, "merged"))
+
+
+def data_sheet(charts=True, ranges=True, cf=cf, cells=cells):
     """The sheet; without `charts` it holds no chart, without `ranges` no hyperlink, validation or format."""
     body = (protect + header + margins + setup + defcolwidth(10) + colinfo(1, 1, 4000) + cells
             + rec(0x00EC, drawing_head + group + picture) + obj(8, 1)
@@ -111,8 +117,10 @@ with open(os.path.join(sys.argv[1], "kept.xls"), "wb") as f:
 
 # A picture and a note only: what follows inserted and deleted rows. With a hyperlink, a validation and a
 # conditional format too, which follow them; with a conditional format pointing at a cell, which refuses them.
-for name, ranges, rule in (("drawn.xls", False, cf), ("linked.xls", True, cf), ("pointed.xls", True, cf_pointing)):
-    drawn = workbook([("Data", data_sheet(charts=False, ranges=ranges, cf=rule)), ("Plain", plain_sheet)],
+# gapped.xls: linked.xls with an empty third row.
+for name, ranges, rule, body in (("drawn.xls", False, cf, cells), ("linked.xls", True, cf, cells),
+                                 ("pointed.xls", True, cf_pointing, cells), ("gapped.xls", True, cf, gapped_cells)):
+    drawn = workbook([("Data", data_sheet(charts=False, ranges=ranges, cf=rule, cells=body)), ("Plain", plain_sheet)],
                      extra_globals=tail)
     with open(os.path.join(sys.argv[1], name), "wb") as f:
         f.write(compound({"Workbook": drawn}))

@@ -55,7 +55,8 @@ def records(at):
 
 def ranges(data, at):
     count = struct.unpack_from("<H", data, at)[0]
-    return " ".join("rows %d-%d columns %d-%d" % struct.unpack_from("<HHHH", data, at + 2 + 8 * k) for k in range(count))
+    return " ".join("rows %d-%d columns %d-%d" % struct.unpack_from("<HHHH", data, at + 2 + 8 * k)
+                    for k in range(count))
 
 
 def validation_ranges(data):

@@ -476,14 +476,16 @@ private slots:
                  QStringList({"sheet Data anchor rows 7-10 columns 2-4", "sheet Data anchor rows 3-6 columns 3-5",
                               "sheet Data note row 3 column 1",
                               "sheet Data format rows 2-5 columns 0-0 bounds rows 2-5 columns 0-0",
-                              "sheet Data hyperlink rows 3-3 columns 1-1", "sheet Data validation rows 2-5 columns 0-0"}));
+                              "sheet Data hyperlink rows 3-3 columns 1-1",
+                              "sheet Data validation rows 2-5 columns 0-0"}));
         change(linked, "1:3", false); // the first row of the ranges goes: they narrow
         QVERIFY2(lastSaved, qPrintable(reason));
         QCOMPARE(keptRecords(linked, "--anchors"),
                  QStringList({"sheet Data anchor rows 4-7 columns 2-4", "sheet Data anchor rows 0-3 columns 3-5",
                               "sheet Data note row 0 column 1",
                               "sheet Data format rows 0-2 columns 0-0 bounds rows 0-2 columns 0-0",
-                              "sheet Data hyperlink rows 0-0 columns 1-1", "sheet Data validation rows 0-2 columns 0-0"}));
+                              "sheet Data hyperlink rows 0-0 columns 1-1",
+                              "sheet Data validation rows 0-2 columns 0-0"}));
 
         const QStringList refusals = {QStringLiteral("【Data】中的条件格式无法随插入或删除的行列移动"),
                                       QStringLiteral("工作簿中的图表无法随【Data】插入或删除的行列移动")};

@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 using TablePageTest::onNextModal;
 
@@ -285,6 +286,47 @@ private slots:
             return;
         TABULON_VERIFY_LINT(outcome.targets.first());
         QCOMPARE(readBook(outcome.targets.first()), left);
+    }
+
+    // An xls holding a picture, a note, a hyperlink, a validation and a conditional format loses an empty row
+    // above the picture in call mode: the task ends as done, the anchors and ranges follow the row taken out and
+    // every other record the engine does not own comes out as it was.
+    void xlsObjectsFollowRemovedRows_data()
+    {
+        QTest::addColumn<QString>("suite");
+        for (const QString &suite : Suites)
+            QTest::newRow(qPrintable(suite)) << suite;
+    }
+
+    void xlsObjectsFollowRemovedRows()
+    {
+        QFETCH(QString, suite);
+        const TestSupport::ProcessResult made =
+            SheetFixtures::runXlsScript(QStringLiteral("make_kept.py"), {m_folders.in});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString book = input(QStringLiteral("gapped.xls"));
+        const QStringList records = SheetFixtures::xlsKeptRecords({book});
+        const Outcome outcome = runWorker(suite, m_folders.out, {book}, {false, false, true, false});
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.finished.size(), 1);
+        QCOMPARE(outcome.deleted, QStringList{"Rows(3)"});
+        const QString saved = outcome.targets.first();
+        QCOMPARE(SheetFixtures::xlsKeptRecords({QStringLiteral("--anchors"), saved}),
+                 QStringList({"sheet Data anchor rows 4-7 columns 2-4", "sheet Data anchor rows 1-3 columns 3-5",
+                              "sheet Data note row 1 column 1",
+                              "sheet Data format rows 0-2 columns 0-0 bounds rows 0-2 columns 0-0",
+                              "sheet Data hyperlink rows 1-1 columns 1-1",
+                              "sheet Data validation rows 0-2 columns 0-0"}));
+        const QRegularExpression ranges(QStringLiteral("^sheet Data (00ec|01b0|01b8|01be|001c) "));
+        QStringList unmoved = records;
+        unmoved.erase(std::remove_if(unmoved.begin(), unmoved.end(),
+                                     [&ranges](const QString &line) { return ranges.match(line).hasMatch(); }),
+                      unmoved.end());
+        QStringList after = SheetFixtures::xlsKeptRecords({saved});
+        after.erase(std::remove_if(after.begin(), after.end(),
+                                   [&ranges](const QString &line) { return ranges.match(line).hasMatch(); }),
+                    after.end());
+        QCOMPARE(after, unmoved);
     }
 
     // The log of one sheet with the defaults, and the two sheets that need nothing.

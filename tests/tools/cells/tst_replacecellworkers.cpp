@@ -347,6 +347,35 @@ wb = openpyxl.Workbook(); wb.active.title = "空"; wb.create_sheet("有")["B2"] 
         QCOMPARE(outcome.warnings, QStringList{"跳过空白的工作表【空】"});
         QCOMPARE(cellsOf(outcome.targets.first(), {"B2"}, "有").first().section('|', 0, 0), QStringLiteral("str:b"));
     }
+
+    // Call mode on an xls holding a picture, a note, charts (one in the sheet, a chart sheet), a validation, a
+    // conditional format, a hyperlink and a VBA project: the texts are replaced, the task ends as done and every
+    // record and stream the engine does not own comes out byte for byte.
+    void callModeKeepsXlsObjects_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("Excel") << "Excel";
+        QTest::newRow("WPS") << "WPS";
+    }
+
+    void callModeKeepsXlsObjects()
+    {
+        QFETCH(QString, mode);
+        const TestSupport::ProcessResult made =
+            SheetFixtures::runXlsScript(QStringLiteral("make_kept.py"), {m_folders.in});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const auto kept = [](const QString &file) { return SheetFixtures::xlsKeptRecords({file}); };
+        const QString input = m_folders.in + "/kept.xls";
+        const QStringList records = kept(input);
+        const Outcome outcome = replace(mode, {input}, m_folders.out, pairsOf({"one", "uno"}));
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.finished.size(), 1);
+        QCOMPARE(outcome.targets, QStringList{m_folders.out + "/kept.xls"});
+        QCOMPARE(kept(outcome.targets.first()), records);
+        TABULON_PYTHON(values, "import sys, xlrd\ns = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Data')\n"
+                               "print(s.cell_value(0, 1), s.cell_value(1, 1))\n", {outcome.targets.first()});
+        QCOMPARE(values.output.trimmed(), QStringLiteral("uno two"));
+    }
 };
 
 QTEST_MAIN(TestReplaceCellWorkers)

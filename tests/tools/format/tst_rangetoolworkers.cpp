@@ -524,6 +524,37 @@ private slots:
         QCOMPARE(task.errors, errors);
         QCOMPARE(task.finished.size(), errors.isEmpty() ? 1 : 0);
     }
+
+    // Fonts and colours, and the clearing of formulas, in call mode on an xls holding a picture, a note, charts (one
+    // in the sheet, a chart sheet), a validation, a conditional format, a hyperlink and a VBA project: the task
+    // ends as done and every record and stream the engine does not own comes out byte for byte.
+    void callModeKeepsXlsObjects_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<bool>("fonts");
+        for (const QString office : {"Excel", "WPS"}) {
+            QTest::addRow("%s: fonts and colours", qPrintable(office)) << office << true;
+            QTest::addRow("%s: clear formulas", qPrintable(office)) << office << false;
+        }
+    }
+
+    void callModeKeepsXlsObjects()
+    {
+        QFETCH(QString, office);
+        QFETCH(bool, fonts);
+        const TestSupport::ProcessResult made = SheetFixtures::runXlsScript(QStringLiteral("make_kept.py"), {m_in});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const auto kept = [](const QString &file) { return SheetFixtures::xlsKeptRecords({file}); };
+        const QString book = input(QStringLiteral("kept.xls"));
+        const QStringList records = kept(book);
+        const FontTask task = fonts ? runFonts(office, m_out, {book}, onlyRed({wholeSheetRange}))
+                                    : runClear(office, m_out, {book}, ofType(SheetFilterType::AllSheets),
+                                               {wholeSheetRange});
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errors.join('\n')));
+        QCOMPARE(task.finished.size(), 1);
+        QCOMPARE(task.targets, QStringList{m_out + "/kept.xls"});
+        QCOMPARE(kept(task.targets.first()), records);
+    }
 };
 
 QTEST_MAIN(TestRangeToolWorkers)

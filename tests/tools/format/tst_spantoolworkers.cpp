@@ -300,6 +300,37 @@ private slots:
         QVERIFY(sum.errors.isEmpty());
         QCOMPARE(sum.logs.filter("c."), (QStringList{"打开：c.xlsx", "关闭：c.xlsx\n"}));
     }
+
+    // Unmerging (with the values filled into the cells that were merged) in call mode on an xls holding a picture,
+    // a note, charts (one in the sheet, a chart sheet), a validation, a conditional format, a hyperlink and a VBA
+    // project: the merge goes, the task ends as done and every record and stream the engine does not own comes out
+    // byte for byte.
+    void unmergeKeepsXlsObjects_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::newRow("Excel") << "Excel";
+        QTest::newRow("WPS") << "WPS";
+    }
+
+    void unmergeKeepsXlsObjects()
+    {
+        QFETCH(QString, office);
+        const TestSupport::ProcessResult made = SheetFixtures::runXlsScript(QStringLiteral("make_kept.py"), {m_in});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const auto kept = [](const QString &file) { return SheetFixtures::xlsKeptRecords({file}); };
+        const QString book = input(QStringLiteral("kept.xls"));
+        const QStringList records = kept(book);
+        const Outcome outcome = runSpanCancel(office, m_out, {book}, true);
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.finished.size(), 1);
+        QCOMPARE(outcome.targets, QStringList{m_out + "/kept.xls"});
+        QCOMPARE(kept(outcome.targets.first()), records);
+        TABULON_PYTHON(merges, "import sys, xlrd\n"
+                               "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_name('Data')\n"
+                               "print(s.merged_cells, s.cell_value(3, 1), s.cell_value(3, 2))\n",
+                       {outcome.targets.first()});
+        QCOMPARE(merges.output.trimmed(), QStringLiteral("[] merged merged"));
+    }
 };
 
 QTEST_MAIN(TestSpanToolWorkers)

@@ -153,6 +153,23 @@ inline QByteArray digest(const QString &path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
 }
 
+// Runs a Python file of tests/data/xls as a script, so it imports its neighbours (make_kept.py writes kept.xls,
+// the workbook holding what the office engine's model does not, into the folder given).
+inline TestSupport::ProcessResult runXlsScript(const QString &name, const QStringList &args)
+{
+    return TestSupport::runPython(QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
+                                                 "runpy.run_path(sys.argv[0], run_name='__main__')\n"),
+                                  QStringList{TestSupport::testDataDir() + "/xls/" + name} + args);
+}
+
+// What xls_kept.py prints of an xls file, one line a record or stream the office engine does not own (with
+// "--anchors" before the file: the anchors, notes and ranges that follow inserted and deleted lines).
+inline QStringList xlsKeptRecords(const QStringList &args)
+{
+    const TestSupport::ProcessResult dump = runXlsScript(QStringLiteral("xls_kept.py"), args);
+    return dump.ok() ? dump.output.trimmed().split(QLatin1Char('\n')) : QStringList{dump.errors};
+}
+
 inline QStringList textsOf(const QSignalSpy &spy)
 {
     QStringList texts;

@@ -438,21 +438,13 @@ private slots:
     void callModeKeepsXlsObjects()
     {
         QFETCH(QString, mode);
-        const auto script = [](const QString &name, const QStringList &args) {
-            return TestSupport::runPython(QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
-                                                         "runpy.run_path(sys.argv[0], run_name='__main__')\n"),
-                                          QStringList{TestSupport::testDataDir() + "/xls/" + name} + args);
-        };
         for (const char *maker : {"make_kept.py", "make_crafted.py"}) {
-            const TestSupport::ProcessResult made = script(QString::fromLatin1(maker), {m_in});
+            const TestSupport::ProcessResult made = SheetFixtures::runXlsScript(QString::fromLatin1(maker), {m_in});
             QVERIFY2(made.ok(), qPrintable(made.errors));
         }
-        const auto kept = [&script](const QString &file) {
-            const TestSupport::ProcessResult dump = script(QStringLiteral("xls_kept.py"), {file});
-            return dump.ok() ? dump.output : dump.errors;
-        };
+        const auto kept = [](const QString &file) { return SheetFixtures::xlsKeptRecords({file}); };
         const QString path = input(QStringLiteral("kept.xls"));
-        const QString records = kept(path);
+        const QStringList records = kept(path);
         const Outcome outcome = runTool(Tool::Hide, mode, m_out, {path}, byName("Plain"));
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
         QCOMPARE(outcome.finished, QStringList{finishedText()});
