@@ -67,8 +67,8 @@ struct Book
     bool holds(const Xlsx::AbstractSheet *sheet) const;
     // Writes the workbook in the format `kind` (a csv file holds the active sheet); false (and nothing replaced)
     // when it cannot, with `saveError` saying why when it can tell. A workbook read from xls is written back in
-    // xls from the file's own records, keeping what the model does not hold; formulas the file keeps only as
-    // results, and pictures, comments or charts of an xlsx workbook, refuse an xls save.
+    // xls from the file's own records, keeping what the model does not hold (formulas it keeps only as results
+    // go back with their records); pictures, comments or charts of an xlsx workbook refuse an xls save.
     bool saveTo(const QString &path, Kind kind);
     // Whether the xls file's cell at (row, column) (1-based) is still a formula (XlsFormula) or an error
     // (XlsError); a cell copied elsewhere takes its marks along.
