@@ -89,8 +89,8 @@ const MenuEntry extractEntries[] = {
 };
 
 const MenuEntry rmbEntries[] = {
-    {"人民币金额小写", "人民币大写金额转数字\n支持从一段文字中识别出第一个“数”", nullptr},
-    {"人民币金额大写", "从数字单元格转换人民大写币金额，不支持负数", nullptr},
+    {"人民币金额小写", "人民币大写金额转数字\n支持从一段文字中识别出第一个“数”", toSmallAmounts},
+    {"人民币金额大写", "从数字单元格转换人民大写币金额，不支持负数", toCapitalAmounts},
 };
 
 const MenuEntry spellEntries[] = {

@@ -57,4 +57,8 @@ void extractFirstNumbers(DataToolBox *page, int col, int rowCount);
 void extractMobileNumbers(DataToolBox *page, int col, int rowCount);
 void extractLettersDigits(DataToolBox *page, int col, int rowCount);
 
+// Chinese money amounts.
+void toSmallAmounts(DataToolBox *page, int col, int rowCount);
+void toCapitalAmounts(DataToolBox *page, int col, int rowCount);
+
 } // namespace DataTools
