@@ -29,6 +29,9 @@ entries = [
      copyright_without_packaging('/usr/share/doc/libquazip1-qt5-1/copyright')),
     ('zlib', version('zlib1g'), 'zlib1g',
      copyright_without_packaging('/usr/share/doc/zlib1g/copyright')),
+    # The pinyin tables are generated from the Unicode Han database (resources/tools/make_pinyin_tables.py).
+    ('Unicode data files (Unicode Han database)', version('unicode-data'), 'unicode-data',
+     copyright_without_packaging('/usr/share/doc/unicode-data/copyright')),
 ]
 
 print('<!DOCTYPE html>\n<html>\n<head><meta charset="utf-8"><title>使用开源库声明</title></head>\n<body>')

@@ -94,8 +94,8 @@ const MenuEntry rmbEntries[] = {
 };
 
 const MenuEntry spellEntries[] = {
-    {"简拼", "每个汉字取拼音码首字母", nullptr},
-    {"全拼", "每个汉字取拼音码，中间加空格", nullptr},
+    {"简拼", "每个汉字取拼音码首字母", pinyinInitials},
+    {"全拼", "每个汉字取拼音码，中间加空格", fullPinyin},
 };
 
 const MenuEntry tellphoneEntries[] = {

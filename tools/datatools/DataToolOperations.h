@@ -61,4 +61,8 @@ void extractLettersDigits(DataToolBox *page, int col, int rowCount);
 void toSmallAmounts(DataToolBox *page, int col, int rowCount);
 void toCapitalAmounts(DataToolBox *page, int col, int rowCount);
 
+// Pinyin.
+void pinyinInitials(DataToolBox *page, int col, int rowCount);
+void fullPinyin(DataToolBox *page, int col, int rowCount);
+
 } // namespace DataTools
