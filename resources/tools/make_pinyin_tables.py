@@ -85,8 +85,10 @@ def main():
         elif kind in ('record', 'include'):
             assert first in known
             if kind == 'record':
+                # Characters leave the record unless it holds their only reading.
                 for chars in readings.values():
-                    chars.discard(first)
+                    if len(chars) > 1:
+                        chars.discard(first)
             for ch in second:
                 readings.setdefault(ch, set()).add(first)
     readings = {ch: r for ch, r in readings.items() if r}

@@ -49,12 +49,6 @@ const QString &charsOf(const QString &syllable)
     return none;
 }
 
-QString sorted(QString text)
-{
-    std::sort(text.begin(), text.end());
-    return text;
-}
-
 } // namespace
 
 class DataToolBoxPinyinTest : public PageCase
@@ -216,8 +210,17 @@ wb.save(sys.argv[1] + '/names.xlsx')
             {"chua", "欻"}, {"dia", "嗲"},   {"lia", "俩"},        {"neng", "能"},       {"nun", "黁"},
             {"shei", "谁"}, {"zhei", "这"},  {"a", "吖阿呵啊腌锕錒嗄厑"}, {"lue", "寽畧稤鋝鋢"}, {"lve", "掠略锊圙"},
             {"nv", "女"},   {"nve", "疟虐"}, {"m", "呒呣姆"},       {"ng", "嗯唔"}};
-        for (const auto &record : records)
-            QCOMPARE(sorted(charsOf(QString::fromLatin1(record.first))), sorted(QString::fromUtf8(record.second)));
+        // A record holds its listed characters, and others only where it is their one reading (钕 nv, 擽 lve).
+        for (const auto &record : records) {
+            const QString listed = QString::fromUtf8(record.second);
+            const QString &chars = charsOf(QString::fromLatin1(record.first));
+            for (const QChar ch : listed)
+                QVERIFY2(chars.contains(ch), record.first);
+            for (const QChar ch : chars)
+                QVERIFY2(listed.contains(ch) || count.value(ch) == 1, record.first);
+        }
+        QCOMPARE(charsOf(QStringLiteral("a")).size(), 9);
+        QVERIFY(charsOf(QStringLiteral("nv")).contains(QChar(0x9495))); // 钕
         for (const QChar ch : QStringLiteral("驴闾吕侣旅铝屡缕履律虑绿率氯滤"))
             QVERIFY(charsOf(QStringLiteral("lv")).contains(ch));
         QCOMPARE(count.value(QChar(0x4E86)), 1); // 了
