@@ -4,6 +4,7 @@
 #include "tools/merge/UnionRows.h"
 #include "tools/merge/UnionSheet.h"
 #include "tools/cells/HideCell.h"
+#include "tools/compare/DiffColumn.h"
 #include "tools/compare/VLookup1.h"
 #include "tools/compare/VLookup2.h"
 #include "tools/datatools/DataToolBox.h"
@@ -95,6 +96,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new SplitRows(info, nullptr);
     case 19:
         return new TransTable(info, nullptr);
+    case 21:
+        return new DiffColumn(info, nullptr);
     case 23:
         return new VLookup::VLookup1(info, nullptr);
     case 24:

@@ -37,6 +37,17 @@ void removeBlank(QString &text, bool spaces, bool newlines)
     }
 }
 
+void normaliseForCompare(QString &text, bool spaces, bool newlines, bool symbols, const QString &exclude)
+{
+    removeBlank(text, spaces, newlines);
+    if (symbols) {
+        for (const auto &pair : punctuationPairs)
+            text.replace(pair.first, pair.second, Qt::CaseSensitive);
+    }
+    if (!exclude.isEmpty())
+        text.remove(exclude, Qt::CaseSensitive);
+}
+
 bool hasDigit(const QString &text)
 {
     for (const QChar c : text) {

@@ -35,3 +35,7 @@ QString variantToText(const QVariant &value);
 // Full-width and typographic punctuation with the ASCII (or Latin) character that stands for it, in the order
 // the compare tools apply them.
 extern const QList<QPair<QString, QString>> punctuationPairs;
+
+// The text the compare tools match, in place: blanks removed (removeBlank), then with `symbols` every
+// punctuationPairs text replaced by its plain form, then every whole occurrence of `exclude` removed (with case).
+void normaliseForCompare(QString &text, bool spaces, bool newlines, bool symbols, const QString &exclude);

@@ -181,6 +181,36 @@ private slots:
         QCOMPARE(text, QString::fromUtf8("(a)[b]«c»\"d\"'e',.!?:;"));
         QCOMPARE(punctuationPairs.size(), 16);
     }
+
+    // Blanks go first, then punctuation, then the excluded text as a whole, with case.
+    void compareNormalisation_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("spaces");
+        QTest::addColumn<bool>("newlines");
+        QTest::addColumn<bool>("symbols");
+        QTest::addColumn<QString>("exclude");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing") << "a b\n（1）" << false << false << false << "" << "a b\n（1）";
+        QTest::newRow("spaces, not U+3000") << QString::fromUtf8("a\u00a0b\tc d\u3000e") << true << false << false << ""
+                                           << QString::fromUtf8("abcd\u3000e");
+        QTest::newRow("newlines") << "a\r\nb" << false << true << false << "" << "ab";
+        QTest::newRow("symbols") << QString::fromUtf8("（1），") << false << false << true << "" << "(1),";
+        QTest::newRow("exclude whole, with case") << "x-/y-z/AB ab" << false << false << false << "-/" << "xy-z/AB ab";
+        QTest::newRow("exclude after blanks") << "A B" << true << false << false << "AB" << "";
+        QTest::newRow("exclude after symbols") << QString::fromUtf8("a，b") << false << false << true << "," << "ab";
+    }
+    void compareNormalisation()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, spaces);
+        QFETCH(bool, newlines);
+        QFETCH(bool, symbols);
+        QFETCH(QString, exclude);
+        QFETCH(QString, expected);
+        normaliseForCompare(text, spaces, newlines, symbols, exclude);
+        QCOMPARE(text, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTextFunctions)

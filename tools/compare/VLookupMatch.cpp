@@ -37,15 +37,8 @@ public:
     {
         if (!m_space && !m_line && !m_symbols && m_exclude.isEmpty())
             return;
-        for (QString &key : keys) {
-            removeBlank(key, m_space, m_line);
-            if (m_symbols) {
-                for (const auto &pair : punctuationPairs)
-                    key.replace(pair.first, pair.second, Qt::CaseSensitive);
-            }
-            if (!m_exclude.isEmpty())
-                key.remove(m_exclude, Qt::CaseSensitive);
-        }
+        for (QString &key : keys)
+            normaliseForCompare(key, m_space, m_line, m_symbols, m_exclude);
     }
 
 private:

@@ -1,0 +1,98 @@
+// The column comparison as one fresh process: "bench_diffcolumn T1.xlsx T2.xlsx" starts the page, drops T1 on the
+// left and T2 on the right half, waits for both loads, sets the first column as the compare pair and runs
+// "表1表2不同项" and then "表1表2都有" through the page. It prints, per action, its message and the red rows of
+// each table ("diff1 0 5 9 ...") so run.sh can compare them with the Python script's.
+#include "Base/ExcelBaseView.h"
+#include "Base/Prompt.h"
+#include "tools/compare/DiffColumn.h"
+
+#include "app/AppInfo.h"
+
+#include <GridStore.h>
+
+#include <QApplication>
+#include <QBrush>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QThread>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+void dropFile(QWidget *page, const QString &path, const QPoint &pos)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &enter);
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &drop);
+}
+
+void waitForLoad(DiffColumn *page)
+{
+    while (page->isTransferring()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    QCoreApplication::processEvents();
+}
+
+void printRed(const char *name, const GridStore *model, int column)
+{
+    std::printf("%s", name);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->data(row, column, Qt::BackgroundRole).value<QBrush>().color() == QColor(Qt::red))
+            std::printf(" %d", row);
+    }
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_diffcolumn T1.xlsx T2.xlsx\n");
+        return 2;
+    }
+    QStringList messages;
+    Prompt::setHandler([&messages](const Prompt::Request &request) {
+        messages.append(request.text);
+        Prompt::Answer answer;
+        answer.button = QMessageBox::Ok;
+        return answer;
+    });
+    AppInfo info;
+    for (const AppInfo &record : appInfoList) {
+        if (record.id == 21)
+            info = record;
+    }
+    auto *page = new DiffColumn(info);
+    page->resize(1024, 600);
+    dropFile(page, QString::fromLocal8Bit(argv[1]), QPoint(100, 300));
+    waitForLoad(page);
+    dropFile(page, QString::fromLocal8Bit(argv[2]), QPoint(900, 300));
+    waitForLoad(page);
+    if (page->model1->rowCount() < 1 || page->model2->rowCount() < 1) {
+        std::fprintf(stderr, "tables not loaded\n");
+        return 1;
+    }
+    page->setCompareColumn(page->model1, 0);
+
+    page->markDiffRows();
+    std::printf("diff %s\n", qPrintable(messages.value(0)));
+    printRed("diff1", page->model1, 0);
+    printRed("diff2", page->model2, 0);
+    page->findSameRows();
+    std::printf("same %s\n", qPrintable(messages.value(1)));
+    printRed("same1", page->model1, 0);
+    printRed("same2", page->model2, 0);
+    delete page;
+    return messages.size() == 2 ? 0 : 1;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// "列数据对比": compares chosen columns of the two shown tables, or finds repeated values inside one table or one
+// column. Everything runs on the shown models in the GUI thread: the results are red cell backgrounds, boxes, a
+// report window of the uneven correspondences and the status line naming the compared columns. The column-title
+// menu of either table holds every action; "设置" opens the text options.
+#include "Base/ExcelBaseTwo.h"
+#include "widgets/DiffInfo.h"
+
+#include <QList>
+#include <QPair>
+#include <QVariant>
+#include <QVector>
+
+class DiffColumn : public ExcelBaseTwo
+{
+    Q_OBJECT
+
+public:
+    DiffColumn(const AppInfo &info, QWidget *parent = nullptr);
+
+    // Each pair: a column of table 1 and the column of table 2 it is compared with, in the order set.
+    QList<QPair<int, int>> compareColumns;
+    DiffInfo diffInfo;
+
+    // The value a cell groups by: the display value itself without toText, else its text lowered (ignoreCase),
+    // without blanks, with plain punctuation and without the excluded text, in that order.
+    QVariant normalizeValue(QAbstractItemModel *model, int row, int col) const;
+    // Two cell values are the same: without toText of one type and equal; else their texts after blanks,
+    // punctuation and the excluded text are equal, ignoring case last when asked.
+    bool isSameValue(const QVariant &a, const QVariant &b) const;
+    // Table-1 row r1 and table-2 row r2 agree on every compare pair and r1's compare cells are not all empty.
+    bool isSameRow(int r1, int r2) const;
+    // No row of `other` agrees with `row` of `model` (a row whose compare cells are all empty always misses).
+    bool isRowMissing(QAbstractItemModel *model, int row, QAbstractItemModel *other) const;
+
+    void setCompareColumn(QAbstractItemModel *model, int col);
+    void removeColumn(QAbstractItemModel *model, int col);
+    // The table-1 titles of the compare pairs, joined by "+".
+    QString compareColumnNames() const;
+
+    // "表1表2不同项", "表1有，表2没有", "表1没有，表2有", "表1表2都有".
+    void markDiffRows();
+    void markOnlyInTable1();
+    void markOnlyInTable2();
+    void findSameRows();
+
+public slots:
+    void slotOnHeadViewMenu(QPoint pos, QAbstractItemModel *model, QTableView *tableView) override;
+    void slotOnPushButtonTodoClicked() override;
+    void slotOnDialogAccept(DiffInfo dfInfo);
+    void findSameValueInModel(QAbstractItemModel *model);
+    void findSameValueInColumn(QAbstractItemModel *model, int col);
+    void slotToResetColumns();
+
+protected:
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    // Which rows of each table have a partner in the other, by the pairwise rules.
+    struct RowMatch
+    {
+        QVector<bool> matched1; // table-1 row agrees with some table-2 row (isSameRow)
+        QVector<bool> matched2; // table-2 row agrees with some table-1 row (isSameRow)
+        QVector<bool> missing1; // isRowMissing(table 1, row, table 2)
+        QVector<bool> missing2; // isRowMissing(table 2, row, table 1)
+    };
+    RowMatch matchRows() const;
+    // The text isSameValue compares, case folded when case does not count.
+    QString sameValueKey(const QVariant &value) const;
+    bool refuseWithoutPairs();
+    void markRow(QAbstractItemModel *model, int row, bool firstColumns);
+    // "表1有，表2没有" (table1) or "表1没有，表2有".
+    void markMissingRows(bool table1);
+    // Marks every cell of a value repeated in `columns`; the number of such values, their cells in `cells`.
+    int markRepeats(QAbstractItemModel *model, const QList<int> &columns, int *cells);
+    // Groups the cells in first-seen order of their normalised values; a group per value, its cells in order.
+    QList<QVector<QPair<int, int>>> groupCells(QAbstractItemModel *model, const QList<int> &columns) const;
+};

@@ -1,0 +1,454 @@
+// The value and row matching of the column comparison, the marking actions, the report of the rows both tables
+// hold and the search for repeated values.
+#include "tools/compare/DiffColumn.h"
+
+#include "Base/Prompt.h"
+#include "Base/TableCleanup.h"
+#include "workers/TextFunctions.h"
+
+#include <GridStore.h>
+
+#include <QColor>
+#include <QHash>
+#include <QSet>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace {
+
+bool isEmptyValue(const QVariant &value)
+{
+    return value.isNull() || (value.userType() == QMetaType::QString && value.toString().isEmpty());
+}
+
+// Appends one element to a row key so that no two different element lists give the same key.
+void appendKeyPart(QString &key, const QString &part)
+{
+    key += QString::number(part.size());
+    key += QLatin1Char(':');
+    key += part;
+}
+
+// The keys of a run, in first-seen order: texts through an index, raw values (toText off) by QVariant equality.
+class FirstSeenKeys
+{
+public:
+    explicit FirstSeenKeys(bool textual) : m_textual(textual) {}
+
+    // The key's place in the order; a new key is appended (`added` tells).
+    int place(const QString &text, const QVariantList &values, bool *added)
+    {
+        if (m_textual) {
+            const auto found = m_byText.constFind(text);
+            *added = found == m_byText.constEnd();
+            if (!*added)
+                return found.value();
+            m_byText.insert(text, m_count);
+        } else {
+            const int found = m_values.indexOf(values);
+            *added = found < 0;
+            if (!*added)
+                return found;
+            m_values.append(values);
+        }
+        return m_count++;
+    }
+
+private:
+    bool m_textual;
+    int m_count = 0;
+    QHash<QString, int> m_byText;
+    QList<QVariantList> m_values;
+};
+
+QString rowNumbers(const QVector<int> &rows)
+{
+    QStringList numbers;
+    for (int row : rows)
+        numbers.append(QString::number(row + 1));
+    return numbers.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QVariant DiffColumn::normalizeValue(QAbstractItemModel *model, int row, int col) const
+{
+    const QVariant value = model->data(model->index(row, col), Qt::DisplayRole);
+    if (!diffInfo.toText)
+        return value;
+    QString text = variantToText(value);
+    if (diffInfo.ignoreCase)
+        text = text.toLower();
+    normaliseForCompare(text, diffInfo.ignoreSpace, diffInfo.ignoreLine, diffInfo.ignoreSymbols,
+                        diffInfo.excludeChars);
+    return text;
+}
+
+QString DiffColumn::sameValueKey(const QVariant &value) const
+{
+    QString text = variantToText(value);
+    normaliseForCompare(text, diffInfo.ignoreSpace, diffInfo.ignoreLine, diffInfo.ignoreSymbols,
+                        diffInfo.excludeChars);
+    return diffInfo.ignoreCase ? text.toCaseFolded() : text;
+}
+
+bool DiffColumn::isSameValue(const QVariant &a, const QVariant &b) const
+{
+    if (!diffInfo.toText)
+        return a.userType() == b.userType() && a == b;
+    QString textA = variantToText(a);
+    QString textB = variantToText(b);
+    normaliseForCompare(textA, diffInfo.ignoreSpace, diffInfo.ignoreLine, diffInfo.ignoreSymbols,
+                        diffInfo.excludeChars);
+    normaliseForCompare(textB, diffInfo.ignoreSpace, diffInfo.ignoreLine, diffInfo.ignoreSymbols,
+                        diffInfo.excludeChars);
+    return textA.compare(textB, diffInfo.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+}
+
+bool DiffColumn::isSameRow(int r1, int r2) const
+{
+    if (compareColumns.isEmpty())
+        return false;
+    int empty = 0;
+    for (const auto &pair : compareColumns) {
+        const QVariant value1 = model1->data(r1, pair.first, Qt::DisplayRole);
+        if (!isSameValue(value1, model2->data(r2, pair.second, Qt::DisplayRole)))
+            return false;
+        if (isEmptyValue(value1))
+            ++empty;
+    }
+    return empty < compareColumns.size();
+}
+
+bool DiffColumn::isRowMissing(QAbstractItemModel *model, int row, QAbstractItemModel *other) const
+{
+    if (compareColumns.isEmpty())
+        return false;
+    const bool isTable1 = model == model1;
+    QVariantList own;
+    int empty = 0;
+    for (const auto &pair : compareColumns) {
+        own.append(model->data(model->index(row, isTable1 ? pair.first : pair.second), Qt::DisplayRole));
+        if (isEmptyValue(own.last()))
+            ++empty;
+    }
+    if (empty == own.size())
+        return true;
+    const int rows = other->rowCount();
+    for (int i = 0; i < rows; ++i) {
+        bool same = true;
+        for (int k = 0; k < compareColumns.size() && same; ++k) {
+            const int otherColumn = isTable1 ? compareColumns.at(k).second : compareColumns.at(k).first;
+            same = isSameValue(own.at(k), other->data(other->index(i, otherColumn), Qt::DisplayRole));
+        }
+        if (same)
+            return false;
+    }
+    return true;
+}
+
+DiffColumn::RowMatch DiffColumn::matchRows() const
+{
+    const int rows1 = model1->rowCount();
+    const int rows2 = model2->rowCount();
+    RowMatch match;
+    match.matched1.fill(false, rows1);
+    match.matched2.fill(false, rows2);
+    match.missing1.fill(true, rows1);
+    match.missing2.fill(true, rows2);
+    if (compareColumns.isEmpty())
+        return match;
+
+    if (!diffInfo.toText) {
+        // Raw values: the rules themselves, pair by pair.
+        for (int i = 0; i < rows1; ++i) {
+            for (int j = 0; j < rows2; ++j) {
+                if (isSameRow(i, j))
+                    match.matched1[i] = match.matched2[j] = true;
+            }
+            match.missing1[i] = isRowMissing(model1, i, model2);
+        }
+        for (int j = 0; j < rows2; ++j)
+            match.missing2[j] = isRowMissing(model2, j, model1);
+        return match;
+    }
+
+    // Texts: two rows agree exactly when their keys of isSameValue texts are equal, so the partners are found
+    // through the keys of the other table. A row whose own compare cells are all empty has no partner.
+    const auto rowKey = [this](const GridStore *model, int row, bool first, bool *allEmpty) {
+        QString key;
+        int empty = 0;
+        for (const auto &pair : compareColumns) {
+            const QVariant value = model->data(row, first ? pair.first : pair.second, Qt::DisplayRole);
+            if (isEmptyValue(value))
+                ++empty;
+            appendKeyPart(key, sameValueKey(value));
+        }
+        *allEmpty = empty == compareColumns.size();
+        return key;
+    };
+    QVector<QString> keys1(rows1);
+    QVector<bool> empty1(rows1);
+    QSet<QString> all1;
+    QSet<QString> filled1;
+    for (int i = 0; i < rows1; ++i) {
+        bool allEmpty = false;
+        keys1[i] = rowKey(model1, i, true, &allEmpty);
+        empty1[i] = allEmpty;
+        all1.insert(keys1[i]);
+        if (!allEmpty)
+            filled1.insert(keys1[i]);
+    }
+    QSet<QString> all2;
+    for (int j = 0; j < rows2; ++j) {
+        bool allEmpty = false;
+        const QString key = rowKey(model2, j, false, &allEmpty);
+        all2.insert(key);
+        match.matched2[j] = filled1.contains(key);
+        match.missing2[j] = allEmpty || !all1.contains(key);
+    }
+    for (int i = 0; i < rows1; ++i) {
+        match.matched1[i] = !empty1[i] && all2.contains(keys1[i]);
+        match.missing1[i] = !match.matched1[i];
+    }
+    return match;
+}
+
+bool DiffColumn::refuseWithoutPairs()
+{
+    if (!compareColumns.isEmpty())
+        return false;
+    Prompt::information(this, QStringLiteral("提示"), QStringLiteral("请先在左右任意标题栏右键设置比较列"));
+    return true;
+}
+
+void DiffColumn::markRow(QAbstractItemModel *model, int row, bool firstColumns)
+{
+    for (const auto &pair : compareColumns)
+        model->setData(model->index(row, firstColumns ? pair.first : pair.second), QColor(Qt::red),
+                       Qt::BackgroundRole);
+}
+
+void DiffColumn::markDiffRows()
+{
+    if (refuseWithoutPairs())
+        return;
+    clearModelColors(model1);
+    clearModelColors(model2);
+    const RowMatch match = matchRows();
+    if (!match.matched1.contains(true)) {
+        Prompt::information(this, QStringLiteral("提示"),
+                            QStringLiteral("表1和表2没有相同项（即：两表全是不同项，无需标记颜色）"));
+        return;
+    }
+    if (!match.matched1.contains(false) && !match.matched2.contains(false)) {
+        Prompt::information(this, QStringLiteral("提示"), QStringLiteral("表1和表2没有不同项（即：完全匹配）"));
+        return;
+    }
+    int marked1 = 0;
+    int marked2 = 0;
+    for (int i = 0; i < match.matched1.size(); ++i) {
+        if (!match.matched1.at(i)) {
+            ++marked1;
+            markRow(model1, i, true);
+        }
+    }
+    for (int j = 0; j < match.matched2.size(); ++j) {
+        if (!match.matched2.at(j)) {
+            ++marked2;
+            markRow(model2, j, false);
+        }
+    }
+    Prompt::information(this, QStringLiteral("提示"),
+                        QStringLiteral("找到不同项：表1标记%1行，表2标记%2行").arg(marked1).arg(marked2));
+}
+
+void DiffColumn::markOnlyInTable1()
+{
+    markMissingRows(true);
+}
+
+void DiffColumn::markOnlyInTable2()
+{
+    markMissingRows(false);
+}
+
+void DiffColumn::markMissingRows(bool table1)
+{
+    if (refuseWithoutPairs())
+        return;
+    clearModelColors(model1);
+    clearModelColors(model2);
+    const RowMatch match = matchRows();
+    const QVector<bool> &missing = table1 ? match.missing1 : match.missing2;
+    int marked = 0;
+    for (int row = 0; row < missing.size(); ++row) {
+        if (missing.at(row)) {
+            ++marked;
+            markRow(table1 ? model1 : model2, row, table1);
+        }
+    }
+    Prompt::information(this, QStringLiteral("提示"),
+                        marked > 0 ? QStringLiteral("表%1标记%2行").arg(table1 ? 1 : 2).arg(marked)
+                                   : QStringLiteral("没有找到"));
+}
+
+void DiffColumn::findSameRows()
+{
+    if (refuseWithoutPairs())
+        return;
+    clearModelColors(model1);
+    clearModelColors(model2);
+
+    // The groups of equal row keys in first-seen order, table 1's rows first.
+    FirstSeenKeys keys(diffInfo.toText);
+    QList<QPair<QVector<int>, QVector<int>>> groups;
+    const auto addRows = [&](GridStore *model, bool first) {
+        const int rows = model->rowCount();
+        for (int row = 0; row < rows; ++row) {
+            QString text;
+            QVariantList values;
+            for (const auto &pair : compareColumns) {
+                const QVariant value = normalizeValue(model, row, first ? pair.first : pair.second);
+                if (diffInfo.toText)
+                    appendKeyPart(text, value.toString());
+                else
+                    values.append(value);
+            }
+            bool added = false;
+            const int place = keys.place(text, values, &added);
+            if (added)
+                groups.append(QPair<QVector<int>, QVector<int>>());
+            (first ? groups[place].first : groups[place].second).append(row);
+        }
+    };
+    addRows(model1, true);
+    addRows(model2, false);
+    if (groups.isEmpty()) {
+        Prompt::warning(this, QStringLiteral("提示"), QStringLiteral("表1表2没有找到相同项"));
+        return;
+    }
+
+    int common = 0;
+    int oneToOne = 0;
+    QList<int> oneToMany;
+    QList<int> manyToOne;
+    QList<int> manyToMany;
+    for (int g = 0; g < groups.size(); ++g) {
+        const QVector<int> &rows1 = groups.at(g).first;
+        const QVector<int> &rows2 = groups.at(g).second;
+        if (rows1.isEmpty() || rows2.isEmpty())
+            continue;
+        ++common;
+        if (rows1.size() == 1 && rows2.size() == 1)
+            ++oneToOne;
+        else if (rows1.size() == 1)
+            oneToMany.append(g);
+        else if (rows2.size() == 1)
+            manyToOne.append(g);
+        else
+            manyToMany.append(g);
+        for (int row : rows1)
+            markRow(model1, row, true);
+        for (int row : rows2)
+            markRow(model2, row, false);
+    }
+    if (common == 0) {
+        Prompt::warning(this, QStringLiteral("提示"), QStringLiteral("表1表2没有找到相同项"));
+        return;
+    }
+    if (common == oneToOne) {
+        Prompt::information(
+            this, QStringLiteral("提示"),
+            QStringLiteral("找到相同项：表1标记%1行，表2标记%2行，相同项一一对应").arg(oneToOne).arg(oneToOne));
+        return;
+    }
+
+    auto *report = new QWidget(nullptr);
+    report->setAttribute(Qt::WA_DeleteOnClose);
+    report->setObjectName(QStringLiteral("DiffColumnReport"));
+    report->setWindowTitle(QStringLiteral("异常对应详情（一对多、多对多）"));
+    report->resize(480, 240);
+    auto *layout = new QVBoxLayout(report);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *browser = new QTextBrowser(report);
+    layout->addWidget(browser);
+    const QString heading = QStringLiteral("<p><span style=\" font-weight:700; color:#0000ff;\">%1</span></p>");
+    const QString entry = QStringLiteral("<p><span style=\" color:#0000ff;\">&nbsp;&nbsp;&nbsp;&nbsp;%1</span></p>");
+    const auto section = [&](const QString &title, const QList<int> &list) {
+        if (list.isEmpty())
+            return;
+        browser->append(heading.arg(title));
+        for (int g : list) {
+            browser->append(entry.arg(QStringLiteral("表1行号：%1 &nbsp;&nbsp;→→→→&nbsp;&nbsp; 表2行号：%2")
+                                          .arg(rowNumbers(groups.at(g).first), rowNumbers(groups.at(g).second))));
+        }
+        browser->append(QString());
+    };
+    section(QStringLiteral("两表的以下行存在多对多的对应关系"), manyToMany);
+    section(QStringLiteral("表1的以下行号，对应表2的多个行号"), oneToMany);
+    section(QStringLiteral("表1的以下行号，对应表2的一行"), manyToOne);
+    report->show();
+}
+
+QList<QVector<QPair<int, int>>> DiffColumn::groupCells(QAbstractItemModel *model, const QList<int> &columns) const
+{
+    FirstSeenKeys keys(diffInfo.toText);
+    QList<QVector<QPair<int, int>>> groups;
+    const int rows = model->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        for (int col : columns) {
+            const QVariant value = normalizeValue(model, row, col);
+            bool added = false;
+            const int place = diffInfo.toText ? keys.place(value.toString(), {}, &added)
+                                              : keys.place(QString(), QVariantList{value}, &added);
+            if (added)
+                groups.append(QVector<QPair<int, int>>());
+            groups[place].append({row, col});
+        }
+    }
+    return groups;
+}
+
+int DiffColumn::markRepeats(QAbstractItemModel *model, const QList<int> &columns, int *cells)
+{
+    int values = 0;
+    *cells = 0;
+    for (const auto &group : groupCells(model, columns)) {
+        if (group.size() < 2)
+            continue;
+        ++values;
+        *cells += group.size();
+        for (const auto &cell : group)
+            model->setData(model->index(cell.first, cell.second), QColor(Qt::red), Qt::BackgroundRole);
+    }
+    return values;
+}
+
+void DiffColumn::findSameValueInModel(QAbstractItemModel *model)
+{
+    clearModelColors(model);
+    QList<int> columns;
+    for (int col = 0; col < model->columnCount(); ++col)
+        columns.append(col);
+    int cells = 0;
+    const int values = markRepeats(model, columns, &cells);
+    Prompt::information(this, QStringLiteral("提示"),
+                        values != 0 || cells != 0
+                            ? QStringLiteral("表内找到重复值%1组，标记单元格%2个").arg(values).arg(cells)
+                            : QStringLiteral("表内没有找到重复单元格"));
+}
+
+void DiffColumn::findSameValueInColumn(QAbstractItemModel *model, int col)
+{
+    const QString title = model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    clearModelColors(model);
+    int cells = 0;
+    const int values = markRepeats(model, {col}, &cells);
+    Prompt::information(this, QStringLiteral("提示"),
+                        values != 0 || cells != 0
+                            ? QStringLiteral("【%1】列找到重复值%2组，标记单元格%3个")
+                                  .arg(title, QString::number(values), QString::number(cells))
+                            : QStringLiteral("【%1】列没有找到重复单元格").arg(title));
+}
