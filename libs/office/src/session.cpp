@@ -109,12 +109,36 @@ bool Book::saveTo(const QString &target, Kind format)
         if (!SheetDocXls::xlsx_to_xls(*document, file, &why, errors, results, names, xlsFormatCodes,
                                       xlsFile.isEmpty() ? nullptr : &source))
             return refuse(why);
-    } else if (!document->saveAs(file)) {
-        return false;
+    } else {
+        if (!keepsStoredResults())
+            refreshFormulaResults();
+        if (!document->saveAs(file))
+            return false;
     }
     path = QFileInfo(file).absoluteFilePath();
     name = QFileInfo(file).fileName();
     return true;
+}
+
+void Book::refreshFormulaResults()
+{
+    // Cells may have moved or changed under the formulas since the file was read (rows of a piece deleted, values
+    // written): each formula is stored with what it gives now, where that can be computed.
+    const Xlsx::Workbook *workbook = document->workbook();
+    for (int i = 0, n = workbook->sheetCount(); i < n; ++i) {
+        auto *sheet = dynamic_cast<Xlsx::Worksheet *>(workbook->sheet(i));
+        if (!sheet || !sheet->hasFormulas())
+            continue;
+        for (const Xlsx::CellReference &at : sheet->storedCells()) {
+            const Xlsx::Cell *cell = sheet->cellAt(at.row(), at.column());
+            if (!cell || !cell->hasFormula() || cell->formula().formulaText().isEmpty())
+                continue;
+            const QVariant before = cell->value();
+            const QVariant now = cellValue(sheet, at.row(), at.column(), 0, false, false);
+            if (now.isValid() && now != before)
+                sheet->setFormulaResult(at.row(), at.column(), now);
+        }
+    }
 }
 
 bool Book::mayHoldFormulas(const Xlsx::Worksheet *sheet)

@@ -70,6 +70,8 @@ struct Book
     // xls from the file's own records, keeping what the model does not hold (formulas it keeps only as results
     // go back with their records); pictures, comments or charts of an xlsx workbook refuse an xls save.
     bool saveTo(const QString &path, Kind kind);
+    // Stores every formula of the workbook with the result it gives now, where the evaluator can compute it.
+    void refreshFormulaResults();
     // Whether the xls file's cell at (row, column) (1-based) is still a formula (XlsFormula) or an error
     // (XlsError); a cell copied elsewhere takes its marks along.
     enum XlsMark { XlsFormula = 1, XlsError = 2 };

@@ -455,15 +455,15 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     if (book.activeSheet < 0)
         return WriteError::NoVisibleSheet;
 
-    if (WriteError e = resolveFormats(formats, used, book); e != WriteError::None)
-        return e;
-    std::vector<std::pair<uint16_t, Utf16>> builtIn;
+    // The file's own codes of built-in ids come first, under their ids; a cell format holding one of them keeps
+    // that id.
     for (const auto &[id, code] : writer.builtInFormatCodes()) {
         Utf16 units;
         if (id < 164 && toUtf16(code, units) && !units.empty() && units.size() <= 255)
-            builtIn.emplace_back(id, std::move(units));
+            book.numberFormats.emplace_back(id, std::move(units));
     }
-    book.numberFormats.insert(book.numberFormats.begin(), builtIn.begin(), builtIn.end());
+    if (WriteError e = resolveFormats(formats, used, book); e != WriteError::None)
+        return e;
 
     std::vector<uint8_t> stream;
     std::vector<size_t> positionFields;

@@ -6,6 +6,7 @@
 #include "bytewriter.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -372,6 +373,11 @@ WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vec
         fontIndex.emplace(fontKey(defaultFont), 0);
     }
     std::unordered_map<std::string, uint16_t> formatIndex;
+    // Codes the file kept under built-in ids are already listed: a format holding one of them takes that id.
+    std::map<Utf16, uint16_t> builtInIndex;
+    for (const auto &[index, units] : book.numberFormats)
+        builtInIndex.emplace(units, index);
+    uint16_t nextCustom = FirstCustomNumberFormat;
 
     book.xfOfFormat.assign(formats.size(), 0);
     book.xfOfFormat[0] = DefaultCellXf;
@@ -386,14 +392,18 @@ WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vec
 
         uint16_t numberFormat = format.numberFormatId;
         if (!format.numberFormat.empty()) {
-            auto [at, added] = formatIndex.emplace(format.numberFormat,
-                                                   uint16_t(FirstCustomNumberFormat + book.numberFormats.size()));
+            auto [at, added] = formatIndex.emplace(format.numberFormat, nextCustom);
             if (added) {
                 Utf16 code;
                 toUtf16(format.numberFormat, code);
                 if (code.size() > 255)
                     code.resize(255);
-                book.numberFormats.emplace_back(at->second, code);
+                if (const auto kept = builtInIndex.find(code); kept != builtInIndex.end()) {
+                    at->second = kept->second;
+                } else {
+                    ++nextCustom;
+                    book.numberFormats.emplace_back(at->second, code);
+                }
             }
             numberFormat = at->second;
         }

@@ -44,6 +44,9 @@ public:
     // The cached result may be a number, a bool or a text; a text that is an error value ("#N/A", "#DIV/0!",
     // "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#NULL!", "#GETTING_DATA") is cached as that error. Invalid: none.
     bool writeFormula(int row, int column, const CellFormula &formula, const Format &format, const QVariant &result);
+    // Changes only the cached result of a formula cell (a number, a bool, a text or an error text as above); the
+    // formula and the format stay. False for a cell without a formula, an invalid result or a date.
+    bool setFormulaResult(int row, int column, const QVariant &result);
     // Changes only the format: the value, its kind (rich text, error...) and the formula stay. A missing cell
     // becomes a blank one carrying the format. An invalid Format is refused.
     bool setCellFormat(int row, int column, const Format &format);

@@ -218,6 +218,88 @@ QString shiftBreaks(const QString &xml, const LineShift &shift)
     return result;
 }
 
+// A cell of the sheet's view moved with its line; one in deleted lines goes to the first line after them.
+QString shiftViewCell(const QString &reference, const LineShift &shift)
+{
+    CellReference cell(reference);
+    if (!cell.isValid())
+        return reference;
+    const int before = shift.rows ? cell.row() : cell.column();
+    int after = shift.line(before);
+    if (after == 0)
+        after = shift.remove ? qMin(shift.first, shift.lastLine()) : shift.lastLine();
+    if (shift.rows)
+        cell.setRow(after);
+    else
+        cell.setColumn(after);
+    return cell.toString();
+}
+
+// The number of frozen lines (1 to `frozen`) after the change: lines inserted among them add to it, deleted ones
+// take from it.
+int shiftFrozenLines(int frozen, const LineShift &shift)
+{
+    if (!shift.remove)
+        return shift.first <= frozen ? frozen + shift.count : frozen;
+    const int deleted = qMax(0, qMin(frozen, shift.last()) - shift.first + 1);
+    return frozen - deleted;
+}
+
+// The views of the sheet follow the lines: the frozen pane keeps the same lines frozen, the top left cells and
+// the selections move with their cells.
+QString shiftSheetViews(const QString &xml, const LineShift &shift)
+{
+    static const QRegularExpression paneElement(QStringLiteral("<(?:\\w+:)?pane(?=[\\s/>])[^>]*?/?>"));
+    static const QRegularExpression selectionElement(QStringLiteral("<(?:\\w+:)?selection(?=[\\s/>])[^>]*?/?>"));
+    static const QRegularExpression viewElement(QStringLiteral("<(?:\\w+:)?sheetView(?=[\\s/>])[^>]*?/?>"));
+    const QString split = shift.rows ? QStringLiteral("ySplit") : QStringLiteral("xSplit");
+    QString result = replaceEach(xml, paneElement, [&](const QRegularExpressionMatch &m) {
+        QString element = m.captured(0);
+        const QString state = attributeValue(element, QStringLiteral("state"));
+        const bool frozen = state == QLatin1String("frozen") || state == QLatin1String("frozenSplit");
+        bool ok = false;
+        const int lines = attributeValue(element, split).toInt(&ok);
+        const int frozenAfter = frozen && ok && lines > 0 ? qMax(1, shiftFrozenLines(lines, shift)) : 0;
+        if (frozenAfter)
+            element = withAttribute(element, split, QString::number(frozenAfter));
+        const QString topLeft = attributeValue(element, QStringLiteral("topLeftCell"));
+        if (!topLeft.isEmpty()) {
+            // The first cell shown beside a frozen pane lies past the frozen lines.
+            CellReference cell(shiftViewCell(topLeft, shift));
+            if (cell.isValid() && frozenAfter) {
+                if (shift.rows && cell.row() <= frozenAfter)
+                    cell.setRow(frozenAfter + 1);
+                else if (!shift.rows && cell.column() <= frozenAfter)
+                    cell.setColumn(frozenAfter + 1);
+            }
+            element = withAttribute(element, QStringLiteral("topLeftCell"), cell.isValid() ? cell.toString() : topLeft);
+        }
+        return element;
+    });
+    result = replaceEach(result, viewElement, [&](const QRegularExpressionMatch &m) {
+        const QString element = m.captured(0);
+        const QString topLeft = attributeValue(element, QStringLiteral("topLeftCell"));
+        return topLeft.isEmpty() ? element
+                                 : withAttribute(element, QStringLiteral("topLeftCell"), shiftViewCell(topLeft, shift));
+    });
+    return replaceEach(result, selectionElement, [&](const QRegularExpressionMatch &m) {
+        QString element = m.captured(0);
+        const QString active = attributeValue(element, QStringLiteral("activeCell"));
+        const QString moved = active.isEmpty() ? active : shiftViewCell(active, shift);
+        if (!active.isEmpty())
+            element = withAttribute(element, QStringLiteral("activeCell"), moved);
+        const QString sqref = attributeValue(element, QStringLiteral("sqref"));
+        if (!sqref.isEmpty()) {
+            QString after = shiftRangeList(sqref, shift);
+            if (after.isEmpty())
+                after = moved.isEmpty() ? shiftViewCell(CellRange(sqref.section(QLatin1Char(' '), 0, 0)).topLeft().toString(), shift)
+                                        : moved;
+            element = withAttribute(element, QStringLiteral("sqref"), after);
+        }
+        return element;
+    });
+}
+
 // ---- the sheet's own model ----
 
 // Shared formulas become each cell's own: the members of a group may move apart from their anchor.
@@ -451,6 +533,8 @@ void shiftItems(WorksheetData &sheet, const LineShift &shift)
             xml = withAttribute(xml, QStringLiteral("ref"), after);
             if (!shift.rows)
                 xml = shiftFilterColumns(xml, CellRange(before).firstColumn(), CellRange(after).firstColumn(), shift);
+        } else if (name == QLatin1String("sheetViews")) {
+            xml = shiftSheetViews(xml, shift);
         } else if (name == QLatin1String(shift.rows ? "rowBreaks" : "colBreaks")) {
             xml = shiftBreaks(xml, shift);
         } else if (name == QLatin1String("extLst")) {

@@ -324,6 +324,22 @@ bool Worksheet::writeFormula(int row, int column, const CellFormula &formula, co
     return writeCell(*ws(), row, column, QVariant(), format, &formula, result);
 }
 
+bool Worksheet::setFormulaResult(int row, int column, const QVariant &result)
+{
+    WorksheetData &sheet = *ws();
+    CellRecord *cell = sheet.findCell(row, column);
+    if (!cell || !(cell->flags & CellRecord::HasFormula) || !result.isValid())
+        return false;
+    CellRecord stored;
+    bool isDate = false;
+    if (!storeResult(sheet, *sheet.workbook, stored, result, &isDate) || isDate)
+        return false;
+    cell->kind = stored.kind;
+    cell->number = stored.number;
+    cell->index = stored.index;
+    return true;
+}
+
 bool Worksheet::setCellFormat(int row, int column, const Format &format)
 {
     if (!inSheet(row, column) || !format.isValid())

@@ -375,7 +375,6 @@ private slots:
     // under their ids, byte for byte: a reader does not fall back to its own table.
     void xlsKeepsLocaleFormatCodes()
     {
-        QSKIP("Known fault since the xls save keeps records: built-in ids 5-8 come back as 164; mend pending");
         const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_crafted.py"), {dir.path()});
         QVERIFY2(made.ok(), qPrintable(made.errors));
         const QString file = path(QStringLiteral("localeformats.xls"));

@@ -152,15 +152,16 @@ private slots:
     }
 
     // A filter's criteria follow their columns (one on a deleted column goes); manual page breaks follow their
-    // rows and columns.
+    // rows and columns; the frozen pane keeps the same lines frozen and the selection follows its cells.
     void filtersAndBreaksFollowLines_data()
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("delete column B") << "-B" << "A1:C5 [1] [3, 6] [3]";
-        QTest::newRow("insert a column at A") << "+A" << "B1:E5 [1, 2] [3, 6] [3, 5]";
-        QTest::newRow("delete row 3") << "-3" << "A1:D4 [1, 2] [5] [2, 4]";
-        QTest::newRow("insert a row at 1") << "+1" << "A2:D6 [1, 2] [4, 7] [2, 4]";
+        QTest::newRow("delete column B") << "-B" << "A1:C5 [1] [3, 6] [3] B3 1 2 B4 B4:C5";
+        QTest::newRow("insert a column at A") << "+A" << "B1:E5 [1, 2] [3, 6] [3, 5] C3 2 2 D4 D4:E5";
+        QTest::newRow("delete row 3") << "-3" << "A1:D4 [1, 2] [5] [2, 4] B3 1 2 C3 C3:D4";
+        QTest::newRow("insert a row at 1") << "+1" << "A2:D6 [1, 2] [4, 7] [2, 4] B4 1 3 C5 C5:D6";
+        QTest::newRow("delete rows 1 and 2") << "-1:2" << "A1:D3 [1, 2] [1, 4] [2, 4] B2 1 1 C2 C2:D3";
     }
 
     void filtersAndBreaksFollowLines()
@@ -179,6 +180,8 @@ ws.auto_filter.add_filter_column(1, ['2'])
 ws.auto_filter.add_filter_column(2, ['3'])
 ws.row_breaks.append(Break(id=3)); ws.row_breaks.append(Break(id=6))
 ws.col_breaks.append(Break(id=2)); ws.col_breaks.append(Break(id=4))
+ws.freeze_panes = 'B3'
+ws.sheet_view.selection[-1].activeCell = 'C4'; ws.sheet_view.selection[-1].sqref = 'C4:D5'
 wb.save(sys.argv[1])
 )PY"),
                        {file});
@@ -187,10 +190,11 @@ wb.save(sys.argv[1])
             QVERIFY(document.isLoadPackage());
             Xlsx::Worksheet *sheet = document.currentWorksheet();
             const bool insert = change.startsWith('+');
-            const QString what = change.mid(1);
+            const QString what = change.mid(1).section(QLatin1Char(':'), 0, 0);
             bool isRow = false;
             const int row = what.toInt(&isRow);
-            const bool ok = isRow ? (insert ? Xlsx::insertRows(sheet, row, 1) : Xlsx::removeRows(sheet, row, 1))
+            const int rows = change.contains(QLatin1Char(':')) ? change.section(QLatin1Char(':'), 1).toInt() - row + 1 : 1;
+            const bool ok = isRow ? (insert ? Xlsx::insertRows(sheet, row, 1) : Xlsx::removeRows(sheet, row, rows))
                                   : (insert ? Xlsx::insertColumns(sheet, Xlsx::CellReference::columnNumber(what), 1)
                                             : Xlsx::removeColumns(sheet, Xlsx::CellReference::columnNumber(what), 1));
             QVERIFY(ok);
@@ -200,8 +204,10 @@ wb.save(sys.argv[1])
         TABULON_PYTHON(read, QStringLiteral(R"PY(
 import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).active
+pane = ws.sheet_view.pane; chosen = ws.sheet_view.selection[-1]
 print(ws.auto_filter.ref, [f.colId for f in ws.auto_filter.filterColumn], [b.id for b in ws.row_breaks.brk],
-      [b.id for b in ws.col_breaks.brk])
+      [b.id for b in ws.col_breaks.brk], pane.topLeftCell, int(pane.xSplit), int(pane.ySplit), chosen.activeCell,
+      chosen.sqref)
 )PY"),
                        {file});
         QCOMPARE(read.output.trimmed(), expected);

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -325,7 +326,6 @@ void TransTableTest::callModeActiveSheetAndXls()
 
 void TransTableTest::refusedPasteStops()
 {
-    QSKIP("Known fault since copies paste values: the refused-paste stop writes a number cell the checker refuses; mend pending");
     // The Microsoft form answers whether the paste worked; a refused one stops the task before anything is saved,
     // and the outputs already made keep their working names.
     WorkerCom::defaultOffice = QStringLiteral("Excel");
@@ -340,9 +340,12 @@ void TransTableTest::refusedPasteStops()
     }), qPrintable(shown.join('\n')));
     QCOMPARE(QDir(out->path()).entryList(QDir::Files),
              (QStringList{QStringLiteral("行列互换-c5.xlsx"), QStringLiteral("行列互换-t.xlsx")}));
-    QString text;
-    read(out->filePath(QStringLiteral("行列互换-t.xlsx")), text);
-    QVERIFY2(text.startsWith(QStringLiteral("表1 6 4 ")), qPrintable(text));  // the refused sheet never cleared
+    // The refused workbook was never saved: its working copy holds the input's bytes (an openpyxl file, whose formula
+    // cells without results the package checker would refuse, so it is compared rather than checked).
+    QFile kept(out->filePath(QStringLiteral("行列互换-t.xlsx")));
+    QFile input(fixtures.filePath(QStringLiteral("t.xlsx")));
+    QVERIFY(kept.open(QIODevice::ReadOnly) && input.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll() == input.readAll());
 }
 
 void TransTableTest::cancelNormalMode()

@@ -420,8 +420,6 @@ private slots:
 
     void clearingKeepsWhatCellsShow()
     {
-        if (QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String("whole sheet")))
-            QSKIP("Known fault: the kept-formula warning for =NA() is not sent on a whole-sheet clear; mend pending");
         QFETCH(QString, office);
         QFETCH(QString, ranges);
         QFETCH(bool, failRead);
@@ -436,8 +434,10 @@ private slots:
                            sheet->write(3, 2, QStringLiteral("plain"));
                            sheet->writeFormula(1, 5, Xlsx::CellFormula(QStringLiteral("\"0\"&A1")));
                            // Without stored results: one the engine computes, one it cannot.
-                           sheet->writeFormula(2, 7, Xlsx::CellFormula(QStringLiteral("SUM(A1:A3)")));
-                           sheet->writeFormula(3, 7, Xlsx::CellFormula(QStringLiteral("NA()")));
+                           sheet->writeFormula(2, 7, Xlsx::CellFormula(QStringLiteral("SUM(A1:A3)")), Xlsx::Format(),
+                                               QVariant());
+                           sheet->writeFormula(3, 7, Xlsx::CellFormula(QStringLiteral("NA()")), Xlsx::Format(),
+                                               QVariant());
                        }}});
         const QList<Xlsx::CellRange> list = rangesOf(ranges);
         if (failRead)

@@ -201,6 +201,7 @@ for base, dirs, files in os.walk(root):
             continue
         path = os.path.join(base, f)
         wb = openpyxl.load_workbook(path)
+        stored = openpyxl.load_workbook(path, data_only=True)
         book = {"sheets": wb.sheetnames, "active": wb.index(wb.active), "sheet": {}}
         for ws in wb.worksheets:
             sel = ws.sheet_view.selection[0]
@@ -208,11 +209,13 @@ for base, dirs, files in os.walk(root):
                  "merges": sorted(str(m) for m in ws.merged_cells.ranges),
                  "widths": {k: v.width for k, v in ws.column_dimensions.items() if v.customWidth},
                  "heights": {str(k): v.height for k, v in ws.row_dimensions.items() if v.height is not None},
-                 "bold": [], "formats": {}, "selection": "%s %s" % (sel.sqref, sel.activeCell)}
+                 "bold": [], "formats": {}, "selection": "%s %s" % (sel.sqref, sel.activeCell), "results": {}}
             for row in ws.iter_rows():
                 for cell in row:
                     if cell.value is not None:
                         d["cells"][cell.coordinate] = cell.value
+                    if cell.data_type == "f":
+                        d["results"][cell.coordinate] = stored[ws.title][cell.coordinate].value
                     if cell.font is not None and cell.font.b:
                         d["bold"].append(cell.coordinate)
                     if cell.number_format != "General":

@@ -129,7 +129,8 @@ inline QString lastBox(const Prompt::Script &prompts)
 }
 
 // "file|sheet|key|value" checks against describeFolder: key is a cell, "maxRow", "maxCol", "merges",
-// "selection", "bold", "width:A", "height:2", "format:B2", or (sheet empty) "sheets" or "active".
+// "selection", "bold", "width:A", "height:2", "format:B2", "result:B2" (a formula's stored result), or (sheet
+// empty) "sheets" or "active".
 inline QString check(const QJsonObject &folder, const QString &expectation)
 {
     // The value is all after the third bar, so it may hold bars of its own.
@@ -156,6 +157,8 @@ inline QString check(const QJsonObject &folder, const QString &expectation)
             actual = sheet.value("heights").toObject().value(key.mid(7)).toVariant().toString();
         else if (key.startsWith("format:"))
             actual = sheet.value("formats").toObject().value(key.mid(7)).toString();
+        else if (key.startsWith("result:"))
+            actual = sheet.value("results").toObject().value(key.mid(7)).toVariant().toString();
         else
             actual = sheet.value("cells").toObject().value(key).toVariant().toString();
     }

@@ -37,7 +37,7 @@ namespace {
 // - 斜杠.xlsx: S with a/b and "a b" in C;
 // - 标题.xlsx: 一月 (城市 in C), 二月 (城市 in E, other texts in C) and 三月 (no 城市);
 // - 框.xlsx: S with "上方" in A1, the range rows 2-7 (head 2, 北京 上海 北京 天津 in C3:C6, tail 7), "下方" in A8,
-//   "旁" in E1:E8, "=B<r>*2" in D3:D6;
+//   "旁" in E1:E8, "=B<r>*2" in D3:D6, "=SUM(B3:B6)" in B7 (formulas without stored results);
 // - 跨列.xlsx: S with B3:C4 merged holding 北京 and 上海 in C5;
 // - 短.xlsx: 一月 of the head row only, 二月 as in 销售.xlsx;
 // - 旧.xls: 一月 as in 销售.xlsx without the tail.
@@ -114,6 +114,7 @@ for r, city in enumerate(["北京", "上海", "北京", "天津"], start=3):
     ws.cell(r, 3, city)
     ws.cell(r, 4, "=B%d*2" % r)
 ws.cell(7, 1, "合计")
+ws.cell(7, 2, '=SUM(B3:B6)')
 ws.cell(8, 1, "下方")
 for r in range(1, 9):
     ws.cell(r, 5, "旁%d" % r)
@@ -456,6 +457,8 @@ private slots:
                 << QStringList{"框/北京.xlsx||sheets|北京", "框/北京.xlsx|北京|A1|上方", "框/北京.xlsx|北京|A2|名称",
                                "框/北京.xlsx|北京|A3|n3", "框/北京.xlsx|北京|A4|n5", "框/北京.xlsx|北京|D4|=B4*2",
                                "框/北京.xlsx|北京|A5|合计", "框/北京.xlsx|北京|A6|下方", "框/北京.xlsx|北京|E6|旁8",
+                               "框/北京.xlsx|北京|B5|=SUM(B3:B4)", "框/北京.xlsx|北京|result:B5|8",
+                               "框/北京.xlsx|北京|result:D4|10",
                                "框/天津.xlsx|天津|A3|n6", "框/天津.xlsx|天津|maxRow|5"}
                 << "";
             QTest::addRow("%s: a merge across two columns", tag.constData())
