@@ -23,6 +23,7 @@
 #include "tools/files/CsvUnion.h"
 #include "tools/files/CreateDir.h"
 #include "tools/files/RemoveDir.h"
+#include "tools/files/SaveAs.h"
 #include "tools/format/DiffColor.h"
 #include "tools/format/FontColor.h"
 #include "tools/format/FormulaClear.h"
@@ -88,6 +89,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new SplitSheetArea(info, nullptr);
     case 12:
         return new CsvSplit(info, nullptr);
+    case 13:
+        return new SaveAs(info, nullptr);
     case 14:
         return new CsvConvert(info, nullptr);
     case 15:

@@ -98,10 +98,10 @@ public:
     QList<QStringList> getVerHeadList(QAxObject *workSheet, int titleCols, int firstRow, int lastRow, int firstCol,
                                       int lastCol);
 
-    // Saves a workbook as an xlsx workbook ("SaveAs" with the file format 51) under `path`. Done only when a file
-    // was written there and, in the Microsoft form, the call reported success; otherwise workerOnError says
+    // Saves a workbook as an xlsx workbook ("SaveAs" with the file format 51, or the one given) under `path`. Done
+    // only when a file was written there and, in the Microsoft form, the call reported success; otherwise workerOnError says
     // "保存失败，请检查导出位置是否有同名文件且被占用：" with the path, and the result is false.
-    bool saveAsXlsx(QAxObject *workBook, const QString &path);
+    bool saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat = 51);
     // Saves a workbook into its own file ("Save()"), `path`. Done only when the file there was rewritten and, in
     // the Microsoft form, the call reported success (the WPS form reports nothing). Reports nothing itself: the
     // caller words the failure, with `reason` (when given) receiving why the suite refused, when it said.

@@ -10,9 +10,6 @@
 
 namespace {
 
-// The suites' file format number of an xlsx workbook.
-constexpr int XlsxFileFormat = 51;
-
 // What tells a newly written file from the one that was there: its identity, size and time of change.
 struct FileStamp
 {
@@ -54,11 +51,11 @@ struct FileStamp
 
 } // namespace
 
-bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path)
+bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat)
 {
     const FileStamp before(path);
     const QVariant result = workBook
-        ? workBook->dynamicCall("SaveAs(const QString &, const QVariant &)", QDir::toNativeSeparators(path), XlsxFileFormat)
+        ? workBook->dynamicCall("SaveAs(const QString &, const QVariant &)", QDir::toNativeSeparators(path), fileFormat)
         : QVariant();
     // WPS gives no result for the call; the file on disk speaks for both suites.
     const bool written = FileStamp(path).differsFrom(before);

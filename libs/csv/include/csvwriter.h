@@ -1,6 +1,6 @@
 #pragma once
-// Writing CSV text with a separator, a text delimiter and a codec, lines ending in CRLF, a byte-order mark only when
-// asked for (and the codec is a Unicode one). A field that would not read back as itself when written bare (it holds
+// Writing CSV text with a separator, a text delimiter and a codec, lines ending in CRLF unless another line end is
+// given, a byte-order mark only when asked for (and the codec is a Unicode one). A field that would not read back as itself when written bare (it holds
 // a quote, a line break or the separator, or with a separator of several characters runs into the next one, like
 // "a|" before "||") is enclosed in double quotes with its quotes doubled, even when no text delimiter is asked for.
 // With a text delimiter every field is enclosed in it.
@@ -27,7 +27,7 @@ public:
                       const QString &textDelimiter = QStringLiteral("\""), WriteMode mode = REWRITE,
                       const QStringList &header = {}, const QStringList &footer = {},
                       QTextCodec *codec = QTextCodec::codecForName("UTF-8"), bool byteOrderMark = false,
-                      QString *error = nullptr);
+                      QString *error = nullptr, const QString &lineEnd = QStringLiteral("\r\n"));
 };
 
 } // namespace Csv

@@ -29,9 +29,11 @@ constexpr qint64 StartWritebackBytes = 1 << 23;
 class Output
 {
 public:
-    Output(QIODevice &device, QTextCodec *codec, const QString &separator, const QString &delimiter, QString *error)
+    Output(QIODevice &device, QTextCodec *codec, const QString &separator, const QString &delimiter,
+           const QString &lineEnd, QString *error)
         : m_device(device), m_codec(codec), m_encoder(codec->makeEncoder(QTextCodec::IgnoreHeader)),
-          m_fast(Internal::fastCodecOf(codec)), m_separator(separator), m_delimiter(delimiter), m_error(error)
+          m_fast(Internal::fastCodecOf(codec)), m_separator(separator), m_delimiter(delimiter), m_error(error),
+          m_lineEnd(lineEnd)
     {
         if (m_fast == Internal::FastCodec::None)
             m_text.reserve(FlushChars + 4096);
@@ -100,7 +102,7 @@ public:
 private:
     bool endLine()
     {
-        put(u"\r\n");
+        put(m_lineEnd);
         if (m_failed)
             return false;
         const bool full = m_fast == Internal::FastCodec::None ? m_text.size() >= FlushChars : m_size >= FlushBytes;
@@ -299,6 +301,7 @@ private:
     const QString m_delimiter;
     QString *m_error;
     bool m_failed = false;
+    QString m_lineEnd;
     qint64 m_unsynced = 0;
     bool m_direct = false;       // a fast codec, no text delimiter, a one-character ASCII separator
     bool m_special[128] = {};    // then the characters that make a field need quotes
@@ -324,9 +327,9 @@ QByteArray byteOrderMarkOf(QTextCodec *codec)
 
 bool writeAll(QIODevice &device, const VariantData &data, const QString &separator, const QString &textDelimiter,
               const QStringList &header, const QStringList &footer, QTextCodec *codec, bool byteOrderMark,
-              QString *error)
+              QString *error, const QString &lineEnd)
 {
-    Output output(device, codec, separator, textDelimiter, error);
+    Output output(device, codec, separator, textDelimiter, lineEnd, error);
     if (byteOrderMark) {
         const QByteArray mark = byteOrderMarkOf(codec);
         if (device.write(mark) != mark.size()) {
@@ -354,7 +357,8 @@ bool writeAll(QIODevice &device, const VariantData &data, const QString &separat
 
 bool Writer::write(const QString &filePath, const VariantData &data, const QString &separator,
                    const QString &textDelimiter, WriteMode mode, const QStringList &header,
-                   const QStringList &footer, QTextCodec *codec, bool byteOrderMark, QString *error)
+                   const QStringList &footer, QTextCodec *codec, bool byteOrderMark, QString *error,
+                   const QString &lineEnd)
 {
     const auto fail = [error](const QString &reason) {
         if (error && error->isEmpty())
@@ -374,7 +378,7 @@ bool Writer::write(const QString &filePath, const VariantData &data, const QStri
         QSaveFile file(filePath);
         if (!file.open(QIODevice::WriteOnly))
             return fail(file.errorString());
-        if (!writeAll(file, data, separator, textDelimiter, header, footer, codec, byteOrderMark, error)) {
+        if (!writeAll(file, data, separator, textDelimiter, header, footer, codec, byteOrderMark, error, lineEnd)) {
             file.cancelWriting();
             return fail(file.errorString());
         }
@@ -387,7 +391,8 @@ bool Writer::write(const QString &filePath, const VariantData &data, const QStri
         return fail(file.errorString());
     const qint64 oldSize = file.size();
     // A mark belongs at the start of a file only.
-    if (writeAll(file, data, separator, textDelimiter, header, footer, codec, byteOrderMark && oldSize == 0, error)
+    if (writeAll(file, data, separator, textDelimiter, header, footer, codec, byteOrderMark && oldSize == 0, error,
+                 lineEnd)
         && file.flush())
         return true;
     const QString reason = file.errorString();

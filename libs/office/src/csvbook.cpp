@@ -96,12 +96,13 @@ std::unique_ptr<Xlsx::Document> readCsvBook(const QString &path, Book &book)
     return document;
 }
 
-bool writeCsvBook(const Book &book, const QString &path)
+bool writeTextSheet(const Book &book, const QString &path, const QByteArray &codecName, const QString &separator,
+                    bool byteOrderMark, const QString &lineEnd, QString *error)
 {
     const Xlsx::Workbook *workbook = book.document->workbook();
     const auto *sheet =
         dynamic_cast<const Xlsx::Worksheet *>(workbook->sheet(std::max(workbook->activeSheetIndex(), 0)));
-    QTextCodec *codec = QTextCodec::codecForName(book.csvCodec);
+    QTextCodec *codec = QTextCodec::codecForName(codecName);
     if (!sheet || !codec)
         return false;
     Csv::VariantData data;
@@ -113,8 +114,14 @@ bool writeCsvBook(const Book &book, const QString &path)
         data.addRow(fields);
     }
     // Fields are quoted only where they must be: holding the separator, a quote or a line break.
-    return Csv::Writer::write(path, data, book.csvSeparator, QString(), Csv::Writer::REWRITE, {}, {}, codec,
-                              book.csvByteOrderMark);
+    return Csv::Writer::write(path, data, separator, QString(), Csv::Writer::REWRITE, {}, {}, codec, byteOrderMark,
+                              error, lineEnd);
+}
+
+bool writeCsvBook(const Book &book, const QString &path)
+{
+    return writeTextSheet(book, path, book.csvCodec, book.csvSeparator, book.csvByteOrderMark,
+                          QStringLiteral("\r\n"), nullptr);
 }
 
 } // namespace Office

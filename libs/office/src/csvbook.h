@@ -22,4 +22,9 @@ std::unique_ptr<Xlsx::Document> readCsvBook(const QString &path, Book &book);
 // with the separator it was read with, each cell as it shows.
 bool writeCsvBook(const Book &book, const QString &path);
 
+// Writes the active sheet of `book` as text to `path` in the codec named, with the separator and line end given,
+// each cell as it shows; false with the reason in `error` (text the codec cannot hold among them).
+bool writeTextSheet(const Book &book, const QString &path, const QByteArray &codec, const QString &separator,
+                    bool byteOrderMark, const QString &lineEnd, QString *error);
+
 } // namespace Office

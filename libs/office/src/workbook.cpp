@@ -1,5 +1,6 @@
 #include "workbook.h"
 
+#include "csvbook.h"
 #include "sheets.h"
 #include "worksheet.h"
 
@@ -9,6 +10,34 @@
 #include <QFileInfo>
 
 namespace Office {
+
+namespace {
+
+// The text formats "SaveAs" writes: the active sheet, each cell as it shows.
+struct TextFormat
+{
+    int number;
+    const char *codec;
+    char separator;
+    const char *lineEnd;
+};
+
+const TextFormat *textFormat(int number)
+{
+    static const TextFormat formats[] = {
+        {6, "GBK", ',', "\r\n"},        // csv (Windows)
+        {62, "UTF-8", ',', "\n"},        // csv (Linux)
+        {-4158, "GBK", '\t', "\r\n"},   // text (Windows)
+        {42, "UTF-8", '\t', "\n"},       // text (Linux)
+    };
+    for (const TextFormat &format : formats) {
+        if (format.number == number)
+            return &format;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 const Member *Workbook::member(QLatin1String name) const
 {
@@ -92,10 +121,18 @@ Reply Workbook::saveAs(const QVariantList &args)
         return Reply::failed();
     constexpr int xlsxFormat = 51;
     constexpr int xlsFormat = 56;
+    const QString target = argument(args, 0).toString();
+    if (const TextFormat *text = textFormat(formatNumber)) {
+        if (!writeTextSheet(*m_book, QDir::fromNativeSeparators(target), text->codec,
+                            QString(QLatin1Char(text->separator)), false, QLatin1String(text->lineEnd),
+                            &m_book->saveError))
+            return Reply::failed(m_book->saveError);
+        return Reply::done();
+    }
     if (formatNumber != xlsxFormat && formatNumber != xlsFormat)
         return Reply::failed();
     const Book::Kind kind = formatNumber == xlsFormat ? Book::Kind::Xls : Book::Kind::Xlsx;
-    if (!m_book->saveTo(argument(args, 0).toString(), kind))
+    if (!m_book->saveTo(target, kind))
         return Reply::failed(m_book->saveError);
     m_book->kind = kind;
     return Reply::done();

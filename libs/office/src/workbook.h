@@ -24,7 +24,9 @@ public:
     // Save(): to the file it came from, in its format (xls for a workbook read from or saved as xls, csv of the
     // active sheet for one read from csv); a new workbook has none and fails.
     Reply save(const QVariantList &args);
-    // SaveAs(path [, file format]): xlsx (51, also when no format is given) or xls (56); other formats fail.
+    // SaveAs(path [, file format]): xlsx (51, also when no format is given) or xls (56), or the active sheet as
+    // text: 6 csv in GBK with CRLF, 62 csv in UTF-8 with LF, -4158 tab-separated in GBK with CRLF, 42 tab-separated
+    // in UTF-8 with LF. Other formats fail. A text save leaves the workbook's own format as it was.
     Reply saveAs(const QVariantList &args);
     // Close([save changes]): closes without saving unless the argument is true.
     Reply close(const QVariantList &args);

@@ -252,8 +252,9 @@ private slots:
                  QVariant(QVariantList{QVariantList{1.0, 2.0}, QVariantList{3.0, QStringLiteral("x")}}));
         other->dynamicCall("Activate()");
 
+        // A format the engine does not write (24, csv for MS-DOS) is refused.
         const QString csv = path("refused.csv");
-        QVERIFY(!book->dynamicCall("SaveAs(const QString &, const QVariant &)", csv, 6).toBool());
+        QVERIFY(!book->dynamicCall("SaveAs(const QString &, const QVariant &)", csv, 24).toBool());
         QVERIFY(!QFile::exists(csv));
         const QString saved = path("saved.xlsx");
         QVERIFY(book->dynamicCall("SaveAs(QString, QVariant)", QDir::toNativeSeparators(saved), 51).toBool());

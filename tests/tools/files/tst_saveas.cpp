@@ -1,0 +1,392 @@
+// The batch format conversion as a user drives it, offscreen, on the built-in office engine in the Excel and the
+// WPS flavour: workbooks made by openpyxl and xlwt and csv files made by Python's csv module dropped, "执行"
+// pressed, the format chosen, the folder picked; the files written read back byte for byte, with openpyxl and
+// xlrd, and every xlsx checked by the package checker.
+#include "tools/files/SaveAs.h"
+#include "tools/files/SaveAsDialog.h"
+
+#include "app/AppInfo.h"
+#include "app/ToolFactory.h"
+#include "tests/Base/PageTestSupport.h"
+#include "tests/Base/TablePageTestSupport.h"
+#include "tests/support/testsupport.h"
+#include "widgets/CsvGroupBox.h"
+#include "workers/WorkerCom.h"
+
+#include <officetestseam.h>
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextCodec>
+
+using PageTest::toolRecord;
+using TablePageTest::onNextModal;
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray gbk(const QString &text)
+{
+    return QTextCodec::codecForName("GBK")->fromUnicode(text);
+}
+
+// A workbook by openpyxl: sheets given as name and rows of values (numbers stay numbers).
+void writeBook(const QString &path, const QString &sheetsJson, const QString &extra = QString())
+{
+    TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, json, openpyxl
+wb = openpyxl.Workbook()
+wb.remove(wb.active)
+for name, rows in json.loads(sys.argv[2]):
+    ws = wb.create_sheet(name)
+    for row in rows:
+        ws.append(row)
+exec(sys.argv[3])
+wb.save(sys.argv[1])
+)"),
+                   {path, sheetsJson, extra});
+}
+
+void writeCsv(const QString &path, const QString &rowsJson, const QString &encoding = "gbk")
+{
+    TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, csv, json
+with open(sys.argv[1], "w", encoding=sys.argv[3], newline="") as f:
+    csv.writer(f).writerows(json.loads(sys.argv[2]))
+)"),
+                   {path, rowsJson, encoding});
+}
+
+// The cells of every sheet as openpyxl or xlrd reads them: "sheet|A1=value(type)" lines.
+QString describe(const QString &path)
+{
+    const TestSupport::ProcessResult result = TestSupport::runPython(QStringLiteral(R"(
+import sys
+p = sys.argv[1]
+out = []
+if p.lower().endswith(".xls"):
+    import xlrd
+    b = xlrd.open_workbook(p, formatting_info=True)
+    for s in b.sheets():
+        for r in range(s.nrows):
+            for c in range(s.ncols):
+                cell = s.cell(r, c)
+                if cell.ctype != 0:
+                    out.append("%s|%d,%d=%r" % (s.name, r + 1, c + 1, cell.value))
+else:
+    import openpyxl
+    b = openpyxl.load_workbook(p)
+    for s in b.worksheets:
+        for row in s.iter_rows():
+            for cell in row:
+                if cell.value is not None:
+                    out.append("%s|%d,%d=%r" % (s.title, cell.row, cell.column, cell.value))
+print("\n".join(out))
+)"),
+                                                                     {path});
+    return result.output.trimmed();
+}
+
+QByteArray hashOf(const QString &path)
+{
+    return QCryptographicHash::hash(bytesOf(path), QCryptographicHash::Sha256);
+}
+
+// Answers the next conversion dialog with the format and, when given, the read settings.
+void answerFormat(const QString &typeText, const QString &codec = QString(), const QString &sep = QString())
+{
+    onNextModal([=](QWidget *modal) {
+        auto *dialog = qobject_cast<SaveAsDialog *>(modal);
+        QVERIFY(dialog);
+        if (!codec.isEmpty())
+            dialog->groupBox->setCodecAndSeparator(codec, sep);
+        dialog->comboBox->setCurrentText(typeText);
+        dialog->pushButtonAccept->click();
+    });
+}
+
+QStringList logOf(ExcelBaseList *page)
+{
+    QStringList lines;
+    for (const QString &line : PageTest::logLines(page->textBrowserLog))
+        lines << line.mid(9);
+    return lines;
+}
+
+} // namespace
+
+class TestSaveAs : public QObject
+{
+    Q_OBJECT
+
+private:
+    PageTest::Folders m_in;
+
+    std::unique_ptr<SaveAs> openPage()
+    {
+        return std::unique_ptr<SaveAs>(static_cast<SaveAs *>(createToolPage(toolRecord(13))));
+    }
+
+    // Drops the files, presses "执行", answers the dialog and the folder, waits for the end.
+    void run(SaveAs *page, const QStringList &files, const QString &typeText, const QString &folder,
+             Prompt::Script &script, const QString &codec = QString(), const QString &sep = QString())
+    {
+        page->slotOnPushButtonClearClicked();
+        PageTest::drop(page, files);
+        QCOMPARE(page->filePathList.size(), files.size());
+        script.answerPath(folder);
+        answerFormat(typeText, codec, sep);
+        page->pushButtonExport->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonExport->text(), QStringLiteral("执行"), 60000);
+    }
+
+private slots:
+    void init() { m_in.next(); }
+    void cleanup()
+    {
+        Office::TestSeam::reset();
+        WorkerCom::defaultOffice.clear();
+    }
+
+    void dialog()
+    {
+        {
+            SaveAsDialog dialog(false);
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("转换设置"));
+            QVERIFY(dialog.groupBox->isHidden());
+            QVERIFY(dialog.labelCSV->isHidden());
+            QCOMPARE(dialog.size(), QSize(240, 120));
+            QCOMPARE(dialog.comboBox->count(), 6);
+            QCOMPARE(dialog.comboBox->currentText(), QStringLiteral("Excel 2007 表格"));
+            QSignalSpy spy(&dialog, &SaveAsDialog::signalOnDialogAccept);
+            dialog.pushButtonAccept->click();
+            QCOMPARE(spy.size(), 1);
+            const auto info = spy.first().first().value<SaveAsInfo>();
+            QCOMPARE(info.csvCodec, QStringLiteral("GBK"));
+            QCOMPARE(info.csvSeparator, QChar(','));
+            QCOMPARE(info.suffix, QStringLiteral("xlsx"));
+        }
+        for (const QString &text : {QStringLiteral("CSV文件(Linux)"), QStringLiteral("CSV文件(Windows)")}) {
+            SaveAsDialog dialog(true);
+            QVERIFY(!dialog.groupBox->isHidden());
+            QSignalSpy spy(&dialog, &SaveAsDialog::signalOnDialogAccept);
+            dialog.comboBox->setCurrentText(text);
+            dialog.groupBox->setCodecAndSeparator(QStringLiteral("UTF-8"), QStringLiteral("\t"));
+            dialog.pushButtonAccept->click();
+            const auto info = spy.first().first().value<SaveAsInfo>();
+            QCOMPARE(info.typeText, text);
+            QCOMPARE(info.suffix, QStringLiteral("csv"));
+            QCOMPARE(info.csvSeparator, QChar('\t'));
+            QCOMPARE(info.csvCodec, QStringLiteral("UTF-8"));
+        }
+        {
+            SaveAsDialog dialog(true);
+            QSignalSpy spy(&dialog, &SaveAsDialog::signalOnDialogAccept);
+            dialog.show();
+            dialog.close();
+            QCOMPARE(spy.size(), 0);
+        }
+        auto page = openPage();
+        QVERIFY(page->checkBoxCover->isHidden());
+        QCOMPARE(page->comboBoxMode->currentText(), QStringLiteral("调用模式"));
+        QVERIFY(!page->comboBoxMode->isEnabled());
+    }
+
+    void convert_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::newRow("Excel") << "Excel";
+        QTest::newRow("WPS") << "WPS";
+    }
+
+    // The table of conversions, in each flavour.
+    void convert()
+    {
+        QFETCH(QString, office);
+        WorkerCom::defaultOffice = office;
+        const QString in = m_in.path + "/in";
+        const QString out = m_in.path + "/out[1]";
+        QDir().mkpath(in);
+        QDir().mkpath(out);
+        const QString a = in + "/a.xlsx";
+        writeBook(a, R"([["一月", [["名", 1], ["x,y", 2.5]]], ["二月", [["b"]]], ["三月", [["张三"]]]])");
+        const QString one = in + "/one.xlsx";
+        writeBook(one, R"([["S", [["only"]]]])");
+        auto page = openPage();
+        Prompt::Script script;
+
+        run(page.get(), {a, one}, "CSV文件(Linux)", out, script);
+        QCOMPARE(bytesOf(out + "/a-一月.csv"), QByteArray("名,1\n\"x,y\",2.5\n"));
+        QCOMPARE(bytesOf(out + "/a-二月.csv"), QByteArray("b\n"));
+        QCOMPARE(bytesOf(out + "/a-三月.csv"), QByteArray("张三\n"));
+        QCOMPARE(bytesOf(out + "/one.csv"), QByteArray("only\n"));
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成，导出位置：") + out);
+
+        run(page.get(), {a}, "CSV文件(Windows)", out, script);
+        QCOMPARE(bytesOf(out + "/a-一月.csv"), gbk("名,1\r\n\"x,y\",2.5\r\n"));
+        QCOMPARE(bytesOf(out + "/a-三月.csv"), gbk("张三\r\n"));
+        run(page.get(), {a}, "文本文件(Windows)", out, script);
+        QCOMPARE(bytesOf(out + "/a-一月.txt"), gbk("名\t1\r\nx,y\t2.5\r\n"));
+        run(page.get(), {a}, "文本文件(Linux)", out, script);
+        QCOMPARE(bytesOf(out + "/a-一月.txt"), QByteArray("名\t1\nx,y\t2.5\n"));
+
+        // To xls: values and a formula's result.
+        const QString f = in + "/f.xlsx";
+        writeBook(f, R"([["S", [[2, 3]]]])", "wb.active['C1'] = '=A1*B1'");
+        run(page.get(), {f}, "Excel 2003 表格", out, script);
+        QCOMPARE(describe(out + "/f.xls"), QStringLiteral("S|1,1=2.0\nS|1,2=3.0\nS|1,3=6.0"));
+
+        // A csv to xlsx: every field as text, row lengths kept; the upper-case suffix too.
+        const QString data = in + "/data.CSV";
+        writeCsv(data, R"([["110101199003071234", "名"], ["1", "2", "3"], ["x"]])");
+        run(page.get(), {data}, "Excel 2007 表格", out, script);
+        QCOMPARE(describe(out + "/data.xlsx"),
+                 QStringLiteral("Sheet1|1,1='110101199003071234'\nSheet1|1,2='名'\nSheet1|2,1='1'\nSheet1|2,2='2'\n"
+                                "Sheet1|2,3='3'\nSheet1|3,1='x'"));
+        TABULON_VERIFY_LINT(out + "/data.xlsx");
+        QVERIFY(logOf(page.get()).contains(QStringLiteral("总行数：3")));
+
+        // A csv to xls goes through the engine: numbers as numbers.
+        const QString plain = in + "/plain.csv";
+        writeCsv(plain, R"([["7", "名"]])");
+        run(page.get(), {plain}, "Excel 2003 表格", out, script);
+        QCOMPARE(describe(out + "/plain.xls"), QStringLiteral("plain|1,1=7.0\nplain|1,2='名'"));
+
+        // Into its own folder: skipped; into another folder: saved there; brackets in the name.
+        const QString report = in + "/report.XLSX";
+        writeBook(report, R"([["S", [["r"]]]])");
+        const QByteArray reportHash = hashOf(report);
+        run(page.get(), {report}, "Excel 2007 表格", in, script);
+        QVERIFY(logOf(page.get()).contains(
+            QStringLiteral("【report.XLSX】导入文件与导出文件的路径完全相同，且没有扩展名变化，跳过该文件")));
+        QCOMPARE(hashOf(report), reportHash);
+        QVERIFY(!QFile::exists(in + "/report.xlsx"));
+        const QString x = in + "/x[1].xls";
+        TABULON_PYTHON(xls, QStringLiteral(R"(
+import sys, xlwt
+wb = xlwt.Workbook(); ws = wb.add_sheet("S"); ws.write(0, 0, "old"); wb.save(sys.argv[1])
+)"),
+                       {x});
+        run(page.get(), {report, x}, "Excel 2007 表格", out, script);
+        QCOMPARE(describe(out + "/report.xlsx"), QStringLiteral("S|1,1='r'"));
+        QCOMPARE(describe(out + "/x[1].xlsx"), QStringLiteral("S|1,1='old'"));
+        QVERIFY(!QFile::exists(out + "/x【1】.xlsx"));
+        TABULON_VERIFY_LINT(out + "/report.xlsx");
+        TABULON_VERIFY_LINT(out + "/x[1].xlsx");
+
+        // A picture refuses the xls save: the save message, no file, no success line.
+        const QString pic = in + "/pic.xlsx";
+        writeBook(pic, R"([["S", [["p"]]]])", R"(
+from openpyxl.drawing.image import Image
+import io, struct, zlib
+def png():
+    raw = b"\x00\xff\x00\x00"
+    def chunk(t, d): return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0)) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+wb.active.add_image(Image(io.BytesIO(png())), "B2")
+)");
+        run(page.get(), {pic}, "Excel 2003 表格", out, script);
+        QVERIFY(!QFile::exists(out + "/pic.xls"));
+        QCOMPARE(PageTest::promptTexts(script).last(),
+                 QStringLiteral("提示|保存失败，请检查导出位置是否有同名文件且被占用：\n") + out + "/pic.xls");
+        QVERIFY(!logOf(page.get()).join('\n').contains(QStringLiteral("导出成功：") + out + "/pic.xls"));
+    }
+
+    // Outputs never replace inputs or each other; a user's file goes to the trash; GBK refuses an emoji.
+    void decisions()
+    {
+        const QString in = m_in.path + "/in";
+        const QString out = m_in.path + "/out";
+        QDir().mkpath(in);
+        QDir().mkpath(out);
+        const QString a = in + "/a.xls";
+        TABULON_PYTHON(xls, QStringLiteral(R"(
+import sys, xlwt
+wb = xlwt.Workbook(); ws = wb.add_sheet("S"); ws.write(0, 0, "xls"); wb.save(sys.argv[1])
+)"),
+                       {a});
+        const QString c = in + "/a.csv";
+        writeCsv(c, R"([["csv"]])");
+        PageTest::makeFile(out + "/a.xlsx", "user");
+        const QString b = out + "/b.xlsx";
+        writeBook(b, R"([["S", [["mine"]]]])");
+        const QByteArray bHash = hashOf(b);
+        const QString bx = in + "/b.xls";
+        TABULON_PYTHON(xls2, QStringLiteral(R"(
+import sys, xlwt
+wb = xlwt.Workbook(); ws = wb.add_sheet("S"); ws.write(0, 0, "bx"); wb.save(sys.argv[1])
+)"),
+                       {bx});
+        auto page = openPage();
+        Prompt::Script script;
+        run(page.get(), {a, c, b, bx}, "Excel 2007 表格", out, script);
+        QCOMPARE(describe(out + "/a.xlsx"), QStringLiteral("S|1,1='xls'"));
+        QCOMPARE(describe(out + "/a-1.xlsx"), QStringLiteral("Sheet1|1,1='csv'"));
+        QCOMPARE(bytesOf(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/a.xlsx"), QByteArray("user"));
+        QCOMPARE(hashOf(b), bHash);
+        QCOMPARE(describe(out + "/b-1.xlsx"), QStringLiteral("S|1,1='bx'"));
+        for (const char *file : {"a.xlsx", "a-1.xlsx", "b-1.xlsx"})
+            TABULON_VERIFY_LINT(out + "/" + QLatin1String(file));
+
+        const QString e = in + "/e.xlsx";
+        writeBook(e, R"([["S", [["😀"]]]])");
+        run(page.get(), {e}, "CSV文件(Windows)", out, script);
+        QCOMPARE(PageTest::promptTexts(script).last(),
+                 QStringLiteral("提示|保存失败，请检查导出位置是否有同名文件且被占用：\n") + out + "/e.csv");
+        QVERIFY(!QFile::exists(out + "/e.csv"));
+    }
+
+    // Failures staged through the engine's seam end the task with their messages.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("typeText");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("open") << "Open" << "Excel 2007 表格" << "打开工作簿失败：\n";
+        QTest::newRow("sheets") << "Sheets" << "CSV文件(Linux)" << "打开工作表集合失败：\n";
+        QTest::newRow("save") << "SaveAs" << "Excel 2003 表格" << "";
+    }
+
+    void failures()
+    {
+        QFETCH(QString, member);
+        QFETCH(QString, typeText);
+        QFETCH(QString, message);
+        const QString a = m_in.path + "/a.xlsx";
+        writeBook(a, R"([["S", [["v"]]]])");
+        const QString out = m_in.path + "/out";
+        QDir().mkpath(out);
+        auto page = openPage();
+        Prompt::Script script;
+        Office::TestSeam::failNext(member);
+        run(page.get(), {a}, typeText, out, script);
+        const QString expected = message.isEmpty()
+            ? QStringLiteral("提示|保存失败，请检查导出位置是否有同名文件且被占用：\n") + out + "/a.xls"
+            : QStringLiteral("提示|") + message + a;
+        QCOMPARE(PageTest::promptTexts(script).last(), expected);
+        QVERIFY(!logOf(page.get()).join('\n').contains(QStringLiteral("导出成功：")));
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
+
+        // A task of csv files only still starts the suite, and ends at once when none starts.
+        Office::TestSeam::reset();
+        Office::TestSeam::setAvailable("Excel.Application", false);
+        Office::TestSeam::setAvailable("kwps.Application", false);
+        Office::TestSeam::setAvailable("ket.Application", false);
+        const QString c = m_in.path + "/c.csv";
+        writeCsv(c, R"([["1"]])");
+        run(page.get(), {c}, "Excel 2007 表格", out, script);
+        QVERIFY(PageTest::promptTexts(script).last().startsWith(QStringLiteral("提示|启动办公软件失败")));
+        QVERIFY(!QFile::exists(out + "/c.xlsx"));
+    }
+};
+
+QTEST_MAIN(TestSaveAs)
+#include "tst_saveas.moc"

@@ -1,0 +1,34 @@
+#pragma once
+// The work of the batch format conversion: each input opened in the office suite and saved under the chosen
+// file-format number (one text file per sheet for csv and txt), csv and text inputs to xlsx written here with
+// every field as text.
+#include "tools/files/SaveAsInfo.h"
+#include "workers/WorkerCom.h"
+
+#include <QStringList>
+
+class TaskOutputs;
+
+class WorkerSaveAs : public WorkerCom
+{
+    Q_OBJECT
+
+public:
+    using WorkerCom::WorkerCom;
+
+public slots:
+    void slotToSaveAs(QStringList filePathListImport, QString directory, SaveAsInfo saInfo);
+    // Writes the csv or text file as an xlsx workbook of one sheet, every field as text; false when it could not.
+    bool CsvToXlsx(QString filePathImport, QString filePathExport, QString code, QChar spea);
+
+private:
+    // Converts every input in turn; false when the task ended with an error.
+    bool convertAll(const QStringList &inputs, const QString &directory, const SaveAsInfo &info, TaskOutputs &outputs);
+    // One input opened in the suite and saved whole or sheet by sheet.
+    bool convertInSuite(const QString &path, const QString &directory, const SaveAsInfo &info, int fileFormat,
+                        TaskOutputs &outputs);
+    bool saveSheets(QAxObject *workBook, const QString &path, const QString &directory, const SaveAsInfo &info,
+                    int fileFormat, TaskOutputs &outputs);
+    bool saveWhole(QAxObject *workBook, const QString &path, const QString &directory, const SaveAsInfo &info,
+                   int fileFormat, TaskOutputs &outputs);
+};
