@@ -186,7 +186,7 @@ bool ExcelBaseMult::checkBeforeStart(const QString &templateKind, const QString 
 
 bool ExcelBaseMult::chooseExportFolder(QString &directory, QStringList &exportPaths)
 {
-    return FileBatch::chooseExportFolder(this, filePathList, directory, exportPaths, false);
+    return FileBatch::chooseExportFolder(this, filePathList, directory, exportPaths, false, {templatePath});
 }
 
 bool ExcelBaseMult::hasXlsFile() const

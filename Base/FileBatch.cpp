@@ -254,7 +254,7 @@ QString freeOutputName(const QString &baseName, const QString &suffix, const QSe
 } // namespace
 
 bool chooseExportFolder(ExcelBase *page, const QStringList &filePathList, QString &directory,
-                        QStringList &exportPaths, bool namePathInRefusal)
+                        QStringList &exportPaths, bool namePathInRefusal, const QStringList &otherInputs)
 {
     if (page->isCover) {
         for (const QString &path : filePathList)
@@ -279,6 +279,11 @@ bool chooseExportFolder(ExcelBase *page, const QStringList &filePathList, QStrin
     // Two inputs can map to one output name in call mode (a.xlsx and a.csv both give a.xlsx): the later one
     // takes a free name instead of replacing what this task writes first.
     QSet<QString> taken;
+    for (const QString &path : otherInputs) {
+        const QFileInfo info(path);
+        if (info.canonicalPath().compare(chosen.isEmpty() ? directory : chosen, Qt::CaseInsensitive) == 0)
+            taken.insert(info.fileName().toLower());
+    }
     for (const QString &path : filePathList) {
         const QFileInfo info(path);
         // A suite's working copy keeps its input's format: it refuses a macro workbook named .xlsx, and a file

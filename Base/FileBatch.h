@@ -53,9 +53,12 @@ bool hasXlsFile(const QStringList &filePathList);
 bool checkFiles(ExcelBase *page, const QStringList &filePathList);
 
 // Asks for the export folder and appends the output path of every input to exportPaths (the inputs themselves
-// when overwriting). An output is "<base>.xlsx", except in call mode, where xls and xlsm inputs keep their suffix. With namePathInRefusal, the refusal for an output that cannot be removed names it.
+// when overwriting). An output is "<base>.xlsx", except in call mode, where xls and xlsm inputs keep their suffix.
+// With namePathInRefusal, the refusal for an output that cannot be removed names it. `otherInputs` (a template)
+// are read by the task too: a file of theirs in the export folder is never removed, an output of that name takes
+// "-1".
 bool chooseExportFolder(ExcelBase *page, const QStringList &filePathList, QString &directory,
-                        QStringList &exportPaths, bool namePathInRefusal);
+                        QStringList &exportPaths, bool namePathInRefusal, const QStringList &otherInputs = {});
 
 // Appends the help entry about the progress bar, unless the tool is a Word tool or a sheet tool.
 void appendProgressHelp(ExcelBase *page);

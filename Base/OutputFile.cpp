@@ -49,7 +49,10 @@ QString pathFor(const QString &chosen, const QStringList &inputs, const QString 
     }
 }
 
-QString choose(ExcelBase *page, const QStringList &inputs, const QString &suffix, const QString &filter)
+namespace {
+
+QString chooseFor(ExcelBase *page, const QStringList &inputs, const QString &suffix, const QString &filter,
+                  bool trashNow)
 {
     const QString chosen = Prompt::saveFileName(page, QStringLiteral("选择位置"), proposedPath(page, suffix), filter);
     if (chosen.isEmpty())
@@ -63,12 +66,24 @@ QString choose(ExcelBase *page, const QStringList &inputs, const QString &suffix
                             QMessageBox::Ok);
         return QString();
     }
-    if (!Worker::removeFile(path)) {
+    if (trashNow && !Worker::removeFile(path)) {
         Prompt::information(page, QStringLiteral("提示"),
                             QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n") + path, QMessageBox::Ok);
         return QString();
     }
     return path;
+}
+
+} // namespace
+
+QString choose(ExcelBase *page, const QStringList &inputs, const QString &suffix, const QString &filter)
+{
+    return chooseFor(page, inputs, suffix, filter, true);
+}
+
+QString chooseReplacedLater(ExcelBase *page, const QStringList &inputs)
+{
+    return chooseFor(page, inputs, QStringLiteral("xlsx"), QStringLiteral("Microsoft Excel 2007(*.xlsx)"), false);
 }
 
 } // namespace OutputFile

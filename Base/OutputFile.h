@@ -21,5 +21,8 @@ QString pathFor(const QString &chosen, const QStringList &inputs, const QString 
 // target was refused (the user has been told why); otherwise the path the task writes.
 QString choose(ExcelBase *page, const QStringList &inputs, const QString &suffix = QStringLiteral("xlsx"),
                const QString &filter = QStringLiteral("Microsoft Excel 2007(*.xlsx)"));
+// The same for a task that may end without writing anything: an old file of the name stays where it is, and the
+// task moves it to the trash when it writes its output (Worker::removeFile).
+QString chooseReplacedLater(ExcelBase *page, const QStringList &inputs);
 
 } // namespace OutputFile

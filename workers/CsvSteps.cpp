@@ -49,7 +49,7 @@ bool removeEmptyRows(Worker &worker, const QString &name, Csv::VariantData &data
         return true;
     data = std::move(kept);
     emit worker.workerShowLog(
-        QStringLiteral("【%1】清除空行：%2，剩余行数：%3").arg(name).arg(removed).arg(data.rowCount()));
+        QStringLiteral("【%1】清除空行：%2，剩余行数：%3").arg(name, QString::number(removed), QString::number(data.rowCount())));
     if (data.rowCount() > 0)
         return true;
     emit worker.workerWarning(QStringLiteral("【%1】文件跳过空行后，内容为空，已跳过该文件").arg(name));

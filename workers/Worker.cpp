@@ -18,12 +18,14 @@ Worker::Worker(QObject *parent)
 
 Worker::~Worker() = default;
 
-void Worker::finishTask(const QString &exportPath)
+void Worker::finishTask(const QString &exportPath, const QString &note)
 {
     if (!running)
         return;
-    const QString text = exportPath.isEmpty() ? QStringLiteral("任务完成")
-                                              : QStringLiteral("任务完成，导出位置：") + exportPath;
+    QString text = exportPath.isEmpty() ? QStringLiteral("任务完成")
+                                        : QStringLiteral("任务完成，导出位置：") + exportPath;
+    if (!note.isEmpty())
+        text += QLatin1Char('\n') + note;
     emit workerShowLog(text);
     emit workerFinished(text);
 }

@@ -62,7 +62,8 @@ public:
 
     // Ends the task with "任务完成" (and the export folder when one is given) as a log line and the closing
     // notice. Silent once the task was cancelled.
-    void finishTask(const QString &exportPath);
+    // A `note` (something the task could not do, though it finished) follows on a line of its own.
+    void finishTask(const QString &exportPath, const QString &note = QString());
 
     // Cancels the task: the worker leaves its loop at its next check. Called directly from the GUI thread.
     void stop();

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 struct RowTeamRange;
 
@@ -98,13 +99,14 @@ public:
     QList<QStringList> getVerHeadList(QAxObject *workSheet, int titleCols, int firstRow, int lastRow, int firstCol,
                                       int lastCol);
 
-    // Saves a workbook as an xlsx workbook ("SaveAs" with the file format 51, or the one given) under `path`. Done
-    // only when a file was written there and, in the Microsoft form, the call reported success; otherwise workerOnError says
+    // Saves a workbook as an xlsx workbook ("SaveAs" with the file format 51, or the one given) under `path`. Done only when a file
+    // was written there and the call reported no failure; otherwise workerOnError says
     // "保存失败，请检查导出位置是否有同名文件且被占用：" with the path, and the result is false.
     bool saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat = 51);
-    // Saves a workbook into its own file ("Save()"), `path`. Done only when the file there was rewritten and, in
-    // the Microsoft form, the call reported success (the WPS form reports nothing). Reports nothing itself: the
-    // caller words the failure, with `reason` (when given) receiving why the suite refused, when it said.
+    // Saves a workbook into its own file ("Save()"), `path`. Done only when the call reported no failure (the
+    // Microsoft form answers true; the WPS form may answer nothing, but an answer of false fails) and the file
+    // there was rewritten. Reports nothing itself: the caller words the failure, with `reason` (when given)
+    // receiving why the suite refused, when it said. Every call-mode "Save()" goes through here.
     bool saveInPlace(QAxObject *workBook, const QString &path, QString *reason = nullptr);
     // The failure text of a save: "保存失败：", the path, and the suite's reason on a line of its own when it gave one.
     static QString saveFailure(const QString &path, const QString &reason);
@@ -129,4 +131,10 @@ public:
     static SharedText defaultOffice;
     // The suite recognised last is WPS (written by the worker that started it, read by every call-mode worker).
     static std::atomic<bool> isWps;
+
+private:
+    // The check both saves share: `call` on the workbook, then its answer and the file on disk.
+    // `reason`, when given, receives why the suite refused, when it said.
+    bool checkedSaveCall(QAxObject *workBook, const QString &path, const std::function<QVariant(QAxObject *)> &call,
+                         QString *reason = nullptr);
 };

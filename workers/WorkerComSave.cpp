@@ -1,4 +1,4 @@
-// Call mode: the checked save of an output workbook.
+// Call mode: the checked save of a workbook, the one every call-mode save goes through.
 #include "workers/WorkerCom.h"
 
 #include <QDateTime>
@@ -51,39 +51,46 @@ struct FileStamp
 
 } // namespace
 
-bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat)
+bool WorkerCom::checkedSaveCall(QAxObject *workBook, const QString &path,
+                                const std::function<QVariant(QAxObject *)> &call, QString *reason)
 {
+    if (reason)
+        reason->clear();
     const FileStamp before(path);
-    const QVariant result = workBook
-        ? workBook->dynamicCall("SaveAs(const QString &, const QVariant &)", QDir::toNativeSeparators(path), fileFormat)
-        : QVariant();
-    // WPS gives no result for the call; the file on disk speaks for both suites.
-    const bool written = FileStamp(path).differsFrom(before);
-    if (!written || (!isWps && !result.toBool())) {
-        emit workerOnError(QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n") + path);
+    before.waitPast();
+    if (!workBook)
         return false;
-    }
-    return true;
+    QString why;
+    const QMetaObject::Connection heard = QObject::connect(
+        workBook, &QAxObject::exception, [&why](int, const QString &, const QString &desc, const QString &) { why = desc; });
+    const QVariant answer = call(workBook);
+    QObject::disconnect(heard);
+    // Microsoft's form answers whether the call worked; the WPS form may answer nothing, and then the file on disk
+    // alone tells. Either way the file must have been rewritten by the call.
+    const bool refused = isWps ? answer.isValid() && !answer.toBool() : !answer.toBool();
+    const bool saved = !refused && FileStamp(path).differsFrom(before);
+    if (reason && !saved)
+        *reason = why;
+    return saved;
 }
 
 bool WorkerCom::saveInPlace(QAxObject *workBook, const QString &path, QString *reason)
 {
-    const FileStamp before(path);
-    before.waitPast();
-    QString why;
-    QMetaObject::Connection heard;
-    if (workBook)
-        heard = QObject::connect(workBook, &QAxObject::exception,
-                                 [&why](int, const QString &, const QString &desc, const QString &) { why = desc; });
-    const QVariant result = workBook ? workBook->dynamicCall("Save()") : QVariant();
-    QObject::disconnect(heard);
-    const bool saved = FileStamp(path).differsFrom(before) && (isWps || result.toBool());
-    if (reason)
-        *reason = saved ? QString() : why;
-    return saved;
+    return checkedSaveCall(workBook, path, [](QAxObject *book) { return book->dynamicCall("Save()"); }, reason);
 }
 
 QString WorkerCom::saveFailure(const QString &path, const QString &reason)
 {
     return QStringLiteral("保存失败：\n") + path + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason);
+}
+
+bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat)
+{
+    const bool saved = checkedSaveCall(workBook, path, [&path, fileFormat](QAxObject *book) {
+        return book->dynamicCall("SaveAs(const QString &, const QVariant &)", QDir::toNativeSeparators(path),
+                                 fileFormat);
+    });
+    if (!saved)
+        emit workerOnError(QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n") + path);
+    return saved;
 }

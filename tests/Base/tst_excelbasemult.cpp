@@ -221,6 +221,25 @@ private slots:
                  QStringLiteral("提示|导出位置存在同名文件且无法删除（被占用），请重新选择一个导出位置"));
     }
 
+    // The template is read by the task too: in the export folder it stays where it is, and the output of a
+    // listed file of its name takes "-1".
+    void templateInTheExportFolderStays()
+    {
+        Prompt::Script script;
+        MultTool page(tool());
+        page.templatePath = makeFile(folder + QStringLiteral("/F/T.xlsx"), "template");
+        page.addFiles({makeFile(folder + QStringLiteral("/G/T.xlsx")), makeFile(folder + QStringLiteral("/G/U.xlsx"))});
+        script.answerPath(folder + QStringLiteral("/F"));
+        QString directory;
+        QStringList exportPaths;
+        QVERIFY(page.chooseExportFolder(directory, exportPaths));
+        QCOMPARE(exportPaths, (QStringList{QDir::toNativeSeparators(folder + QStringLiteral("/F/T-1.xlsx")),
+                                           QDir::toNativeSeparators(folder + QStringLiteral("/F/U.xlsx"))}));
+        QFile kept(page.templatePath);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("template"));
+    }
+
     void clearEmptiesBoth()
     {
         MultTool page(tool());

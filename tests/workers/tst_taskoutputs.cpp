@@ -211,6 +211,52 @@ private slots:
             QCOMPARE(contentOf(path), earlierFile ? QByteArray("earlier") : QByteArray("<missing>"));
         }
     }
+
+    // "Save()" of a workbook in hand: the same check; the caller words the failure. A refused call that leaves
+    // the file as it was is a failure in both forms, whether or not the call answers.
+    void checkedSaveInPlace_data()
+    {
+        QTest::addColumn<QString>("flavour");
+        QTest::addColumn<bool>("refused");
+        for (const QString flavour : {"Excel", "WPS"}) {
+            QTest::addRow("%s, saved", qPrintable(flavour)) << flavour << false;
+            QTest::addRow("%s, refused", qPrintable(flavour)) << flavour << true;
+        }
+    }
+
+    void checkedSaveInPlace()
+    {
+        QFETCH(QString, flavour);
+        QFETCH(bool, refused);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("表.xlsx"));
+        WorkerCom worker;
+        WorkerCom::defaultOffice = flavour;
+        QVERIFY(worker.startExcel());
+        QAxObject *book = worker.workBooks->querySubObject("Add");
+        QVERIFY(book);
+        QVERIFY(worker.saveAsXlsx(book, path));
+        const QByteArray before = contentOf(path);
+        QAxObject *sheets = book->querySubObject("Sheets");
+        QAxObject *sheet = sheets ? sheets->querySubObject("Item(int)", 1) : nullptr;
+        QAxObject *cell = sheet ? sheet->querySubObject("Range(const QString &)", "A1") : nullptr;
+        QVERIFY(cell);
+        QVERIFY(worker.setValue(cell, 42));
+        QSignalSpy errors(&worker, &Worker::workerOnError);
+        if (refused)
+            Office::TestSeam::failNext(QStringLiteral("Save"));
+        // Right after the first save: a rewrite within the file clock's step still counts.
+        QCOMPARE(worker.saveInPlace(book, path), !refused);
+        book->dynamicCall("Close(Variant)", 0);
+        worker.quitExcel();
+        QVERIFY(errors.isEmpty());
+        if (refused) {
+            QCOMPARE(contentOf(path), before);
+        } else {
+            QVERIFY(contentOf(path) != before);
+            TABULON_VERIFY_LINT(path);
+        }
+    }
 };
 
 QTEST_MAIN(TestTaskOutputs)

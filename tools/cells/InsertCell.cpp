@@ -2,7 +2,7 @@
 
 #include "tools/cells/InsertCellDialog.h"
 #include "tools/sheets/SheetToolPage.h"
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 #include "workers/TextFunctions.h"
 
 #include <QAxObject>
@@ -88,7 +88,8 @@ void WorkerInsertCell::slotToInsertCell(QStringList filePathListImport, QStringL
             emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(name));
             return WorkbookBatch::Verdict::Go;
         }
-        emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3").arg(name).arg(usedRows).arg(usedCols));
+        emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3")
+            .arg(name, QString::number(usedRows), QString::number(usedCols)));
         const auto refused = [&] {
             emit workerWarning(QStringLiteral("【%1】【%2】插入%3失败，跳过该工作表").arg(book.name, name, kind));
             return WorkbookBatch::Verdict::Go;

@@ -1,7 +1,7 @@
 #include "tools/cells/InsertHead.h"
 
 #include "tools/cells/InsertHeadDialog.h"
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 #include "workers/TextFunctions.h"
 
 #include <xlsxcellrange.h>
@@ -166,8 +166,8 @@ void WorkerInsertHead::slotToInsertHead(QString filePathHead, QStringList filePa
         }
         headHeights = getRowHeights(sheet, head.firstRow, head.lastRow);
         emit workerShowLog(QStringLiteral("读取表头成功：方向：%1， %2：%3")
-                               .arg(text, acrossColumns ? QStringLiteral("列数") : QStringLiteral("行数"))
-                               .arg(acrossColumns ? head.columns : head.rows));
+                               .arg(text, acrossColumns ? QStringLiteral("列数") : QStringLiteral("行数"),
+                                    QString::number(acrossColumns ? head.columns : head.rows)));
         return true;
     };
 

@@ -2,7 +2,7 @@
 
 #include "tools/cells/RemoveEmptyDialog.h"
 #include "tools/sheets/SheetToolPage.h"
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
@@ -79,7 +79,7 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
             emit workerWarning(QStringLiteral("跳过空白的工作表【%1】\n").arg(name));
             return WorkbookBatch::Verdict::Go;
         }
-        emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3").arg(name).arg(rows).arg(cols));
+        emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3").arg(name, QString::number(rows), QString::number(cols)));
         const QString nothingToDo = QStringLiteral("【%1】无需处理\n").arg(name);
         if (rows == 1 && cols == 1) {
             emit workerShowLog(nothingToDo);
@@ -95,7 +95,7 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
         if (validRows == 0 || validCols == 0)
             getUsedRange(sheet, validRows, validCols, true);
         emit workerShowLog(
-            QStringLiteral("【%1】有效区域：总行数：%2，总列数：%3").arg(name).arg(validRows).arg(validCols));
+            QStringLiteral("【%1】有效区域：总行数：%2，总列数：%3").arg(name, QString::number(validRows), QString::number(validCols)));
         // A sheet without blank tail lines may still hold empty lines inside its data: the middle passes, when
         // asked, still run.
         if (rows == validRows && cols == validCols && !rmInfo.middleRows && !rmInfo.middleCols) {

@@ -2,7 +2,7 @@
 
 #include "tools/cells/RowTeamPage.h"
 #include "tools/cells/RowTeamWork.h"
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 
 #include <QAxObject>
 #include <xlsx_global.h>

@@ -62,18 +62,7 @@ void TransTable::slotOnDialogAccept(SheetFilterInfo info)
             return;
         }
     }
-    Worker *worker = nullptr;
-    if (isCom) {
-        auto *com = new WorkerTransTableCom;
-        connect(this, &TransTable::signalToTransTable, com, &WorkerTransTableCom::slotToTransTable);
-        worker = com;
-    } else {
-        auto *xlsx = new WorkerTransTableXlsx;
-        connect(this, &TransTable::signalToTransTable, xlsx, &WorkerTransTableXlsx::slotToTransTable);
-        worker = xlsx;
-    }
-    auto *thread = new QThread;
-    worker->moveToThread(thread);
-    startWorker(worker, thread);
-    emit signalToTransTable(filePathList, directory, sheetFilter);
+    // Through the crash guard like every task.
+    launchTask(&TransTable::signalToTransTable, &WorkerTransTableXlsx::slotToTransTable,
+               &WorkerTransTableCom::slotToTransTable, filePathList, directory, sheetFilter);
 }

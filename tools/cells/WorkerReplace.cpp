@@ -1,8 +1,9 @@
 #include "tools/cells/WorkerReplace.h"
 
 #include "tools/format/RangeSteps.h"
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 #include "workers/TextFunctions.h"
+#include "workers/ValueArea.h"
 
 #include <SheetDoc.h>
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 using WorkbookBatch::Verdict;
 
@@ -178,15 +180,13 @@ void replaceOnSheet(Worker &worker, const ReplaceJob &job, const QString &source
     const QFileInfo input(source);
     const QString fileName = input.fileName();
     emit worker.workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
-                                  .arg(fileName, sheetName)
-                                  .arg(lastRow)
-                                  .arg(lastColumn));
+                                  .arg(fileName, sheetName, QString::number(lastRow), QString::number(lastColumn)));
     const SheetPairs pairs(job.valueList, job.fullCell, input.completeBaseName(), sheetName);
     const int writes = visitRanges(worker, job.ranges, lastRow, lastColumn,
                                    [&](int row, int column) { return visit(pairs, row, column); });
     if (finish)
         finish();
-    emit worker.workerShowLog(QStringLiteral("【%1】【%2】修改单元格%3个").arg(fileName, sheetName).arg(writes));
+    emit worker.workerShowLog(QStringLiteral("【%1】【%2】修改单元格%3个").arg(fileName, sheetName, QString::number(writes)));
 }
 
 // The loop's differences shared by both modes.
@@ -218,11 +218,19 @@ void WorkerReplaceCom::slotToReplaceCell(QStringList filePathListImport, QString
     const ReplaceJob job{cellRangeList, valueList, fullCell};
     loop.variation.closeLineFirst = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveAndClose;
-    loop.workOnSheet = [&](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
+    std::unique_ptr<FileValueAreas> values;
+    loop.preCheck = [&values](WorkbookBatch::ComBook &book) {
+        values = std::make_unique<FileValueAreas>(book.target);
+        return Verdict::Go;
+    };
+    loop.atEnd = [&values] { values.reset(); };
+    loop.workOnSheet = [&](WorkbookBatch::ComBook &book, QAxObject *sheet, int number) {
         const QString sheetName = sheet->dynamicCall("Name").toString();
         int lastRow = 0;
         int lastColumn = 0;
-        getUsedRange(sheet, lastRow, lastColumn, true);
+        // The file's value area first: the blank tail of a sheet formatted to its far edge is too wide to scan.
+        getUsedRange(sheet, lastRow, lastColumn, false);
+        boundToValues(values.get(), number - 1, lastRow, lastColumn);
         const auto visit = [&](const SheetPairs &pairs, int row, int column) {
             QAxObject *cell = sheet->querySubObject("Cells(int, int)", row, column);
             if (!cell)
@@ -275,7 +283,8 @@ void WorkerReplaceXlsx::slotToReplaceCell(QStringList filePathListImport, QStrin
                     QStringLiteral("打开工作表失败：\n%1\n%2").arg(QFileInfo(book.source).fileName(), sheetName));
             return Verdict::Stop;
         }
-        replaceOnSheet(*this, job, book.source, sheetName, doc->m_rows, doc->m_cols,
+        const ValueArea values = valueArea(*doc);
+        replaceOnSheet(*this, job, book.source, sheetName, values.rows, values.columns,
                        [doc](const SheetPairs &pairs, int row, int column) {
                            return pairs.apply(doc->read(row, column, Qt::DisplayRole), [&](const QVariant &value) {
                                doc->write(row, column, value, Qt::EditRole);

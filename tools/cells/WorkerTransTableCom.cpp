@@ -23,8 +23,8 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
 {
     QStringList temporaryPaths;
     QStringList finalPaths;
-    // The copies take their final names, the task reports its end, and a cancelled task removes what it moved.
-    const auto end = [&] {
+    // The copies take their final names.
+    const auto placeOutputs = [&] {
         QStringList moved;
         for (int i = 0; i < temporaryPaths.size(); ++i) {
             if (!QFile::exists(temporaryPaths.at(i)))
@@ -35,6 +35,19 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
                 emit workerWarning(QStringLiteral("重命名失败：\n") + temporaryPaths.at(i) + QLatin1Char('\n')
                                    + finalPaths.at(i));
         }
+        return moved;
+    };
+    // A failure ends the task: the inputs done before keep their outputs, the one in hand leaves no copy behind.
+    const auto fail = [&](const QString &text) {
+        emit workerOnError(text);
+        quitExcel();
+        QFile::remove(temporaryPaths.takeLast());
+        finalPaths.removeLast();
+        placeOutputs();
+    };
+    // The copies take their final names, the task reports its end, and a cancelled task removes what it moved.
+    const auto end = [&] {
+        const QStringList moved = placeOutputs();
         finishTask(directory);
         quitExcel();
         if (!running) {
@@ -66,36 +79,31 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
         // A leftover copy and an older output of the final name go to the trash first.
         for (const QString &path : {temporary, finalPath}) {
             if (!removeFile(path)) {
-                emit workerOnError(QStringLiteral("导出位置存在同名文件且无法删除（被占用），请重新选择一个导出位置\n\n") + path);
-                quitExcel();
+                fail(QStringLiteral("导出位置存在同名文件且无法删除（被占用），请重新选择一个导出位置\n\n") + path);
                 return;
             }
         }
         QFile file(source);
         if (!file.copy(temporary)) {
-            emit workerOnError(QStringLiteral("拷贝文件失败：\n原文件：%1\n拷贝至：%2\n失败原因：%3")
+            fail(QStringLiteral("拷贝文件失败：\n原文件：%1\n拷贝至：%2\n失败原因：%3")
                                    .arg(source, temporary, file.errorString()));
-            quitExcel();
             return;
         }
         if (!checkWrite(temporary)) {
-            emit workerOnError(QStringLiteral("文件无写入权限，请检查是否占用，或是否只读：\n%1").arg(fileName));
-            quitExcel();
+            fail(QStringLiteral("文件无写入权限，请检查是否占用，或是否只读：\n%1").arg(fileName));
             return;
         }
         std::unique_ptr<QAxObject> input(workBooks->querySubObject("Open(Variant)", source));
         std::unique_ptr<QAxObject> copy(input ? workBooks->querySubObject("Open(Variant)", temporary) : nullptr);
         if (!input || !copy) {
-            emit workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName);
-            quitExcel();
+            fail(QStringLiteral("打开工作簿失败：\n") + fileName);
             return;
         }
         emit workerShowLog(QStringLiteral("打开：") + fileName);
         std::unique_ptr<QAxObject> inputSheets(input->querySubObject("Sheets"));
         std::unique_ptr<QAxObject> copySheets(copy->querySubObject("Sheets"));
         if (!inputSheets || !copySheets) {
-            emit workerOnError(QStringLiteral("打开工作表集合失败：\n") + fileName);
-            quitExcel();
+            fail(QStringLiteral("打开工作表集合失败：\n") + fileName);
             return;
         }
         const QStringList names = getSheetNames(inputSheets.get());
@@ -126,8 +134,7 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
                 std::unique_ptr<QAxObject> from(inputSheets->querySubObject("Item(int)", k));
                 std::unique_ptr<QAxObject> to(copySheets->querySubObject("Item(int)", k));
                 if (!from || !to) {
-                    emit workerOnError(QStringLiteral("打开工作表失败：\n") + tail);
-                    quitExcel();
+                    fail(QStringLiteral("打开工作表失败：\n") + tail);
                     return;
                 }
                 if (from->property("FilterMode").toBool())
@@ -143,35 +150,31 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
                 }
                 // A paste that cannot happen must not leave the sheet cleared.
                 if (rows > LastColumn || columns > LastRow) {
-                    emit workerWarning(QStringLiteral("【%1】工作表编号：%2转置后超出表格范围，跳过").arg(fileName).arg(k));
+                    emit workerWarning(QStringLiteral("【%1】工作表编号：%2转置后超出表格范围，跳过").arg(fileName, QString::number(k)));
                     continue;
                 }
                 std::unique_ptr<QAxObject> target(to->querySubObject("UsedRange"));
                 if (!target || !target->dynamicCall("Clear").toBool()) {
-                    emit workerOnError(QStringLiteral("清空工作表失败：\n") + tail);
-                    quitExcel();
+                    fail(QStringLiteral("清空工作表失败：\n") + tail);
                     return;
                 }
                 if (!used || !used->dynamicCall("Copy").toBool()) {
-                    emit workerOnError(QStringLiteral("复制工作表失败：\n") + tail);
-                    quitExcel();
+                    fail(QStringLiteral("复制工作表失败：\n") + tail);
                     return;
                 }
                 std::unique_ptr<QAxObject> corner(to->querySubObject("Range(const QString &)", QStringLiteral("A1")));
                 if (!corner) {
-                    emit workerOnError(QStringLiteral("选取A1单元格失败：\n") + tail);
-                    quitExcel();
+                    fail(QStringLiteral("选取A1单元格失败：\n") + tail);
                     return;
                 }
                 const QVariant pasted = corner->dynamicCall("PasteSpecial(Variant,Variant,Variant,Variant)", PasteAll,
                                                             NoOperation, false, true);
                 if ((!isWps && !pasted.toBool()) || (isWps && pasted.isValid() && !pasted.toBool())) {
-                    emit workerOnError(QStringLiteral("粘贴工作表失败：\n") + tail);
-                    quitExcel();
+                    fail(QStringLiteral("粘贴工作表失败：\n") + tail);
                     return;
                 }
             }
-            QVariant saved;
+            bool saved = false;
             QString reason;
             {
                 QMutexLocker lock(&mutex);
@@ -180,16 +183,10 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
                     if (first)
                         first->dynamicCall("Activate()");
                 }
-                const QMetaObject::Connection heard = connect(
-                    copy.get(), &QAxObject::exception,
-                    [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
-                saved = copy->dynamicCall("Save()");
-                disconnect(heard);
+                saved = saveInPlace(copy.get(), temporary, &reason);
             }
-            // The WPS form answers nothing; the Microsoft form answers whether the save worked.
-            if (!isWps && !saved.toBool()) {
-                emit workerOnError(saveFailure(temporary, reason));
-                quitExcel();
+            if (!saved) {
+                fail(saveFailure(temporary, reason));
                 return;
             }
         }

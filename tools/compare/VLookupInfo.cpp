@@ -15,11 +15,8 @@ QString VLookupInfo::toString() const
     QString text;
     for (const FilterInfo &filter : filters) {
         text += QStringLiteral("表%1的第%2列 %3 表%4的第%5列")
-                    .arg(reverse ? 2 : 1)
-                    .arg(filter.col1 + 1)
-                    .arg(operTypeText(filter.logic))
-                    .arg(reverse ? 1 : 2)
-                    .arg(filter.col2 + 1);
+                    .arg(QString::number(reverse ? 2 : 1), QString::number(filter.col1 + 1), operTypeText(filter.logic),
+                         QString::number(reverse ? 1 : 2), QString::number(filter.col2 + 1));
     }
     text += QStringLiteral("\n引用方式：") + refTypeToString(refType);
     if (refType == JoinAll)

@@ -1,7 +1,7 @@
 #include "tools/extract/WorkerExtrCellXlsx.h"
 
 #include "tools/cells/RowTeamWork.h"
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 
 #include <SheetDoc.h>
 
@@ -63,9 +63,7 @@ void WorkerExtrCellXlsx::slotToExtrCell(QStringList filePathListImport, QString 
             return Verdict::Go;
         }
         emit workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
-                               .arg(book.name, sheetName)
-                               .arg(sourceRows)
-                               .arg(sourceCols));
+                               .arg(book.name, sheetName, QString::number(sourceRows), QString::number(sourceCols)));
         if (!output) {
             output = new SheetDoc(filePathExport, this, QStringLiteral("UTF-8"), QStringLiteral(","));
             connect(output, &SheetDoc::signExcelError, this, &Worker::workerOnError);

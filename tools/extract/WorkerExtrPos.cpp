@@ -1,6 +1,6 @@
 #include "tools/extract/WorkerExtrPos.h"
 
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>

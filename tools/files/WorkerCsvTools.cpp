@@ -43,7 +43,7 @@ void WorkerCsvConvert::slotToCsvConvert(QStringList filePathList, QString direct
         const QString name = input.fileName();
         if (!CsvSteps::read(*this, input.filePath(), name, csvset, data))
             continue;
-        emit workerShowLog(QStringLiteral("【%1】总行数：%2").arg(name).arg(data.rowCount()));
+        emit workerShowLog(QStringLiteral("【%1】总行数：%2").arg(name, QString::number(data.rowCount())));
         if (csvset.skipEmpty && !CsvSteps::removeEmptyRows(*this, name, data))
             continue;
         const QString target = isCover ? input.filePath() : claimOutput(*this, outputs, input.completeBaseName(), dotSuffix(input));
@@ -58,7 +58,7 @@ void WorkerCsvConvert::slotToCsvConvert(QStringList filePathList, QString direct
         }
         if (!isCover)
             outputs.recordCreated(target);
-        emit workerShowLog(QStringLiteral("转换完成：%1，提取行数：%2").arg(name).arg(data.rowCount()));
+        emit workerShowLog(QStringLiteral("转换完成：%1，提取行数：%2").arg(name, QString::number(data.rowCount())));
         updateProgress(progressOf(i + 1, n));
     }
     if (!failed)
@@ -81,7 +81,7 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
         const QString suffix = dotSuffix(input).toLower();
         if (!CsvSteps::read(*this, input.filePath(), name, csvset, data))
             continue;
-        emit workerShowLog(QStringLiteral("【%1】总行数：%2").arg(name).arg(data.rowCount()));
+        emit workerShowLog(QStringLiteral("【%1】总行数：%2").arg(name, QString::number(data.rowCount())));
         if (csvset.skipEmpty && !CsvSteps::removeEmptyRows(*this, name, data))
             continue;
         const int rows = data.rowCount();
@@ -93,7 +93,8 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
                 failed = true;
                 break;
             }
-            const QString line = QStringLiteral("【%1】总行数：%2，小于等于标题行数+拆分行数：%3").arg(name).arg(rows).arg(heads + size);
+            const QString line = QStringLiteral("【%1】总行数：%2，小于等于标题行数+拆分行数：%3")
+                .arg(name, QString::number(rows), QString::number(heads + size));
             if (CsvSteps::write(target, data, csvset, Csv::Writer::REWRITE)) {
                 outputs.recordCreated(target);
                 emit workerWarning(line + QStringLiteral("，已导出该文件"));
@@ -155,7 +156,8 @@ void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathEx
             continue;
         const int rows = data.rowCount();
         if (rows <= heads) {
-            emit workerWarning(QStringLiteral("【%1】总行数：%2，小于等于标题行数：%3，已跳过该文件").arg(name).arg(rows).arg(heads));
+            emit workerWarning(QStringLiteral("【%1】总行数：%2，小于等于标题行数：%3，已跳过该文件")
+                .arg(name, QString::number(rows), QString::number(heads)));
             continue;
         }
         Csv::VariantData taken;

@@ -6,7 +6,9 @@
 #include "tools/format/WorkerDiffColorCom.h"
 #include "tools/format/WorkerDiffColorXlsx.h"
 #include "workers/FileAccess.h"
+#include "workers/TaskGuard.h"
 #include "workers/TextFunctions.h"
+#include "workers/ValueArea.h"
 
 #include <GridStore.h>
 #include <SheetDoc.h>
@@ -257,9 +259,10 @@ void DiffColor::loadFile(const QString &path)
         Prompt::information(this, QStringLiteral("提示"), fileName + QStringLiteral("中选择的工作表加载失败"));
         return;
     }
-    const int rowCount = doc.m_rows;
+    const ValueArea values = valueArea(doc);
+    const int rowCount = values.rows;
     const int shownRows = qMin(rowCount, headRows + 50);
-    const int columns = doc.m_cols;
+    const int columns = values.columns;
     if (shownRows < 1 || columns < 1) {
         Prompt::information(this, QStringLiteral("提示"),
                             QStringLiteral("【%1】的工作表【%2】为空").arg(fileName, newSheetName));
@@ -386,10 +389,21 @@ bool DiffColor::chooseExportFile(QString &outPath, bool copyFile)
         outPath = QDir::toNativeSeparators(filePath);
         return true;
     }
-    const QString chosen = TableExport::askSavePath(
-        this, desktopPath + QLatin1Char('/') + fileBaseName + QLatin1Char('-') + windowTitle() + QStringLiteral(".xlsx"));
+    // Call mode colours a copy of the file's own bytes, which the suite saves in their own format: the output
+    // keeps the input's suffix (an xls stays an xls), whatever suffix was typed.
+    const bool keepsFormat = copyFile && isCom;
+    const QString outSuffix = keepsFormat ? QFileInfo(filePath).suffix() : QStringLiteral("xlsx");
+    QString chosen = TableExport::askSavePath(this, desktopPath + QLatin1Char('/') + fileBaseName + QLatin1Char('-')
+                                                        + windowTitle() + QLatin1Char('.') + outSuffix);
     if (chosen.isEmpty())
         return false;
+    if (keepsFormat && QFileInfo(chosen).suffix().compare(outSuffix, Qt::CaseInsensitive) != 0) {
+        static const QStringList sheetSuffixes{QStringLiteral("xlsx"), QStringLiteral("xls"), QStringLiteral("xlsm"),
+                                               QStringLiteral("csv")};
+        if (sheetSuffixes.contains(QFileInfo(chosen).suffix().toLower()))
+            chosen.chop(QFileInfo(chosen).suffix().size() + 1);
+        chosen += QLatin1Char('.') + outSuffix;
+    }
     // The loaded file itself is never trashed to make room: the output takes the first free "-1" name.
     outPath = TableExport::clearTarget(this, QDir::toNativeSeparators(chosen), {filePath});
     if (outPath.isEmpty())
@@ -434,20 +448,26 @@ void DiffColor::slotOnPushButtonExportClicked()
     const QList<RowTeam> groups = rowGroups(mergedRanges, headRows, spanColumn, sheetRowCount);
     const TableStyle style = currentStyle();
 
-    Worker *worker = nullptr;
-    if (isCom) {
-        auto *com = new WorkerDiffColorCom;
-        connect(this, &DiffColor::signalToDiffColor, com, &WorkerDiffColorCom::slotToDiffColor);
-        worker = com;
-    } else {
-        auto *xlsx = new WorkerDiffColorXlsx;
-        connect(this, &DiffColor::signalToDiffColor, xlsx, &WorkerDiffColorXlsx::slotToDiffColor);
-        worker = xlsx;
-    }
+    // The worker starts through the crash guard: whatever its work throws ends the task with an error.
+    const auto guarded = [this](auto *taskWorker) {
+        connect(this, &DiffColor::signalToDiffColor, taskWorker,
+                [taskWorker](QString path, int sheet, int head, bool span, QList<RowTeam> teams, TableStyle look) {
+                    runGuarded(taskWorker, [&] { taskWorker->slotToDiffColor(path, sheet, head, span, teams, look); });
+                });
+        return static_cast<Worker *>(taskWorker);
+    };
+    disconnect(this, &DiffColor::signalToDiffColor, nullptr, nullptr);
+    Worker *worker = isCom ? guarded(new WorkerDiffColorCom) : guarded(new WorkerDiffColorXlsx);
     auto *thread = new QThread;
     worker->moveToThread(thread);
     task = worker;
     connect(worker, &Worker::workerFinished, this, [this] { preparedFile.clear(); });
+    // A failed task leaves no copy it prepared under the output's name.
+    connect(worker, &Worker::workerOnError, this, [this] {
+        if (!preparedFile.isEmpty() && !checkBoxCover->isChecked())
+            QFile::remove(preparedFile);
+        preparedFile.clear();
+    });
     startWorker(worker, thread);
     emit signalToDiffColor(outPath, sheetIndex, headRows, isSpan, groups, style);
 }

@@ -3,7 +3,7 @@
 #include "tools/format/FormulaClearDialog.h"
 #include "tools/format/RangeSteps.h"
 #include "tools/sheets/SheetToolPage.h"
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 
 #include <QAxObject>
 #include <xlsxcellreference.h>

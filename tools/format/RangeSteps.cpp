@@ -2,6 +2,7 @@
 
 #include "Base/Prompt.h"
 #include "workers/CellRangeText.h"
+#include "workers/ValueArea.h"
 #include "workers/WorkerCom.h"
 
 #include <QAxObject>
@@ -47,17 +48,27 @@ WorkbookBatch::Verdict forEachRangeCom(WorkerCom *worker, QAxObject *sheet, cons
                                                                                   const Xlsx::CellRange &bounded)>
                                            &apply)
 {
+    return forEachRangeCom(worker, sheet, ranges, nullptr, -1, apply);
+}
+
+WorkbookBatch::Verdict forEachRangeCom(WorkerCom *worker, QAxObject *sheet, const QList<Xlsx::CellRange> &ranges,
+                                       FileValueAreas *values, int sheetIndex,
+                                       const std::function<WorkbookBatch::Verdict(QAxObject *range,
+                                                                                  const Xlsx::CellRange &bounded)>
+                                           &apply)
+{
     using WorkbookBatch::Verdict;
     const QString sheetName = sheet->dynamicCall("Name").toString();
     int lastRow = 0;
     int lastColumn = 0;
     worker->getUsedRange(sheet, lastRow, lastColumn, false);
+    boundToValues(values, sheetIndex, lastRow, lastColumn);
     if (lastRow < 1 || lastColumn < 1) {
         emit worker->workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
         return Verdict::Go;
     }
     emit worker->workerShowLog(
-        QStringLiteral("【%1】总行数：%2，总列数：%3").arg(sheetName).arg(lastRow).arg(lastColumn));
+        QStringLiteral("【%1】总行数：%2，总列数：%3").arg(sheetName, QString::number(lastRow), QString::number(lastColumn)));
 
     const QList<Xlsx::CellRange> chosen = ranges.isEmpty() ? QList<Xlsx::CellRange>{wholeSheetRange} : ranges;
     for (const Xlsx::CellRange &range : chosen) {

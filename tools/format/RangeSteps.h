@@ -4,7 +4,7 @@
 //
 // A range box holds ranges joined by ";" ("A1:B10;D5", "F:G", "2:3"); an empty box stands for the whole sheet,
 // so the list that reaches a worker is never empty.
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 
 #include <xlsxcellrange.h>
 
@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 
+class FileValueAreas;
 class QAxObject;
 class QLineEdit;
 class QWidget;
@@ -36,6 +37,13 @@ Xlsx::CellRange boundToUsed(const Xlsx::CellRange &range, int lastRow, int lastC
 // left; its range object ("获取单元格范围失败：\n" and the bounded range when there is none) goes to `apply`,
 // and is released after it. An empty list stands for the whole sheet.
 WorkbookBatch::Verdict forEachRangeCom(WorkerCom *worker, QAxObject *sheet, const QList<Xlsx::CellRange> &ranges,
+                                       const std::function<WorkbookBatch::Verdict(QAxObject *range,
+                                                                                  const Xlsx::CellRange &bounded)>
+                                           &apply);
+// The same with the used size bounded by the value area of the sheet at `sheetIndex` (0-based) in `values`,
+// read from the workbook's file: formatted blanks beyond the last value are left alone.
+WorkbookBatch::Verdict forEachRangeCom(WorkerCom *worker, QAxObject *sheet, const QList<Xlsx::CellRange> &ranges,
+                                       FileValueAreas *values, int sheetIndex,
                                        const std::function<WorkbookBatch::Verdict(QAxObject *range,
                                                                                   const Xlsx::CellRange &bounded)>
                                            &apply);

@@ -1,7 +1,7 @@
 #include "tools/format/SpanCancel.h"
 
 #include "tools/sheets/SheetToolPage.h"
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 
 #include <SheetDoc.h>
 
@@ -91,7 +91,7 @@ void WorkerSpanCancelCom::slotToSpanCancel(QStringList filePathListImport, QStri
             emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(name));
             return Verdict::Go;
         }
-        emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3").arg(name).arg(rows).arg(cols));
+        emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3").arg(name, QString::number(rows), QString::number(cols)));
         QAxObject *usedRange = sheet->querySubObject("UsedRange");
         // The areas are read before anything changes.
         const QList<Xlsx::CellRange> areas = isAutoFill ? getMergedRanges(sheet, Xlsx::CellRange())

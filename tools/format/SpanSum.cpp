@@ -2,7 +2,7 @@
 
 #include "tools/format/SpanSumDialog.h"
 #include "tools/sheets/SheetToolPage.h"
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
@@ -137,7 +137,7 @@ void WorkerSpanSumXlsx::slotToSpanSum(QStringList filePathListImport, QStringLis
     loop.workOnSheet = [this, &spanSumInfo](WorkbookBatch::XlsxBook &book, int index) {
         SheetDoc *doc = book.doc;
         if (!doc->openSheet(index)) {
-            emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n【%2】").arg(book.name).arg(index + 1));
+            emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n【%2】").arg(book.name, QString::number(index + 1)));
             return Verdict::Stop;
         }
         Xlsx::Worksheet *sheet = doc->currentWorksheet();

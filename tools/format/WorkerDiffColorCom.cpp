@@ -1,8 +1,8 @@
 #include "tools/format/WorkerDiffColorCom.h"
 
 #include "workers/TextFunctions.h"
+#include "workers/ValueArea.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -42,6 +42,10 @@ void WorkerDiffColorCom::slotToDiffColor(QString filePath, int sheetIndex, int h
     int rows = 0;
     int cols = 0;
     getUsedRange(sheet, rows, cols, false);
+    {
+        FileValueAreas file(filePath);
+        boundToValues(&file, sheetIndex, rows, cols);
+    }
     if (rows <= 0 || cols <= 0) {
         emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(name));
         workbook->dynamicCall("Close(Variant)", 0);
@@ -87,15 +91,7 @@ void WorkerDiffColorCom::slotToDiffColor(QString filePath, int sheetIndex, int h
     QString reason;
     {
         QMutexLocker lock(&mutex);
-        // A save counts only when the call succeeded (the WPS form answers nothing) and the file was written.
-        const QDateTime started = QDateTime::currentDateTime().addSecs(-2);
-        const QMetaObject::Connection heard = connect(
-            workbook, &QAxObject::exception,
-            [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
-        const QVariant result = workbook->dynamicCall("Save()");
-        disconnect(heard);
-        const QFileInfo written(filePath);
-        saved = (isWps || result.toBool()) && written.exists() && written.lastModified() >= started;
+        saved = saveInPlace(workbook, filePath, &reason);
         workbook->dynamicCall("Close(Variant)", 0);
         delete sheets;
         delete workbook;

@@ -1,5 +1,7 @@
 #include "tools/format/WorkerDiffColorXlsx.h"
 
+#include "workers/ValueArea.h"
+
 #include <SheetDoc.h>
 #include <xlsxdocument.h>
 #include <xlsxformat.h>
@@ -25,8 +27,10 @@ void WorkerDiffColorXlsx::slotToDiffColor(QString filePath, int sheetIndex, int 
         emit workerOnError(QStringLiteral("【%1】文件类型xls不支持").arg(fileName));
         return;
     }
-    const int rows = doc.m_rows;
-    const int columns = doc.m_cols;
+    // Formatted blanks beyond the last value are not coloured: the rows and columns up to it are.
+    const ValueArea values = valueArea(doc);
+    const int rows = values.rows;
+    const int columns = values.columns;
     if (rows < 1 || columns < 1) {
         emit workerOnError(QStringLiteral("选择的工作表内容为空：\n%1").arg(doc.sheetName(sheetIndex)));
         return;
@@ -42,7 +46,7 @@ void WorkerDiffColorXlsx::slotToDiffColor(QString filePath, int sheetIndex, int 
             colourRow(row, {style.headFont, style.headBack});
         for (int g = 0; g < rowTeams.size() && running; ++g) {
             const ColorPair pair = groupColors(style, g);
-            for (int row = rowTeams.at(g).first; row <= rowTeams.at(g).last && running; ++row)
+            for (int row = rowTeams.at(g).first; row <= qMin(rowTeams.at(g).last, rows) && running; ++row)
                 colourRow(row, pair);
         }
     } else {

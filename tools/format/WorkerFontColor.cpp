@@ -1,13 +1,16 @@
 #include "tools/format/WorkerFontColor.h"
 
 #include "tools/format/RangeSteps.h"
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/ValueArea.h"
+#include "workers/WorkbookBatch.h"
 
 #include <SheetDoc.h>
 #include <xlsxformat.h>
 #include <xlsxworksheet.h>
 
 #include <QAxObject>
+
+#include <memory>
 
 using WorkbookBatch::Verdict;
 
@@ -49,8 +52,15 @@ void WorkerFontColorCom::slotToFontColor(QStringList filePathListImport, QString
     WorkbookBatch::ComLoop loop(this, requestOf(filePathListImport, filePathListExport, directory, isCover, info));
     loop.variation.activateFirstChosen = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
-    loop.workOnSheet = [this, &info](WorkbookBatch::ComBook &, QAxObject *sheet, int) {
-        return RangeSteps::forEachRangeCom(this, sheet, info.ranges, [this, &info](QAxObject *range,
+    std::unique_ptr<FileValueAreas> values;
+    loop.preCheck = [&values](WorkbookBatch::ComBook &book) {
+        values = std::make_unique<FileValueAreas>(book.target);
+        return Verdict::Go;
+    };
+    loop.atEnd = [&values] { values.reset(); };
+    loop.workOnSheet = [this, &info, &values](WorkbookBatch::ComBook &, QAxObject *sheet, int number) {
+        return RangeSteps::forEachRangeCom(this, sheet, info.ranges, values.get(), number - 1,
+                                           [this, &info](QAxObject *range,
                                                                                   const Xlsx::CellRange &) {
             if (info.setFont)
                 setFontName(range, info.font.family());
@@ -87,8 +97,9 @@ void WorkerFontColorXlsx::slotToFontColor(QStringList filePathListImport, QStrin
             emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.name, sheetName));
             return Verdict::Stop;
         }
-        const int lastRow = doc->m_rows;
-        const int lastColumn = doc->m_cols;
+        const ValueArea values = valueArea(*doc);
+        const int lastRow = values.rows;
+        const int lastColumn = values.columns;
         if (lastRow < 1 || lastColumn < 1) {
             emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
             return Verdict::Go;

@@ -1,6 +1,6 @@
 #include "tools/format/WorkerFormulaEditCom.h"
 
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 #include "workers/TextFunctions.h"
 
 #include <xlsxcellreference.h>
@@ -63,9 +63,8 @@ void WorkerFormulaEditCom::slotToFormulaEdit(QStringList filePathListImport, QSt
             return Verdict::Go;
         }
         emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3")
-                               .arg(place.sheetName)
-                               .arg(place.lastRow)
-                               .arg(place.lastColumn));
+                               .arg(place.sheetName, QString::number(place.lastRow),
+                                    QString::number(place.lastColumn)));
         for (const FormulaInfo &info : set) {
             if (!fillRow(sheet, place, info, writeFormula))
                 return Verdict::Stop;
@@ -143,7 +142,9 @@ bool WorkerFormulaEditCom::fillCell(QAxObject *sheet, const Place &place, const 
         return false;
     }
 
-    if (expanded.startsWith(QLatin1Char('='))) {
+    // The row's own text decides: a formula only when it begins with "=". What a placeholder put in stays data,
+    // whatever it begins with (a cell text "=SUM(B1:B3)", a file named "=1+2.xlsx").
+    if (info.formula.startsWith(QLatin1Char('='))) {
         // " D7单元格填写公式 =B7+C7 成功" (or 失败), built in one buffer.
         const bool written = setFormula(cell, expanded, writeFormula);
         QString line;

@@ -1,5 +1,7 @@
 #include "tools/merge/UnionSheetRules.h"
 
+#include "workers/Worker.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -20,7 +22,17 @@ QString skipWarning(int direction, const QString &name, const SheetLines &lines,
     const QString text = direction == SideBySide
         ? QStringLiteral("【%1】提取的列范围（%2~%3）小于等于标题列数：%4，跳过")
         : QStringLiteral("【%1】提取的行范围（%2~%3）小于等于标题行数：%4，跳过");
-    return text.arg(name).arg(lines.alongFirst).arg(lines.alongLast).arg(threshold);
+    return text
+        .arg(name, QString::number(lines.alongFirst), QString::number(lines.alongLast), QString::number(threshold));
+}
+
+void finishNothingMerged(Worker *worker)
+{
+    if (!worker->running)
+        return;
+    const QString text = QStringLiteral("没有可合并的工作表");
+    emit worker->workerShowLog(text);
+    emit worker->workerFinished(text);
 }
 
 QList<QColor> sourceColors()

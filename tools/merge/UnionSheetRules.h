@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+class Worker;
+
 namespace UnionSheetRules {
 
 constexpr int SideBySide = 1;
@@ -36,6 +38,10 @@ SheetLines sheetLines(const SheetInfo &sheet, int direction);
 // The warning of a sheet passed over because its along lines (alongFirst..alongLast, after any dropped titles) are
 // no more than `threshold` title lines; empty when the sheet is taken. `name` names the sheet in the warning.
 QString skipWarning(int direction, const QString &name, const SheetLines &lines, int threshold);
+
+// Ends a task that merged no sheet (every listed one was skipped) with "没有可合并的工作表" in the log and the
+// closing notice; it wrote no file.
+void finishNothingMerged(Worker *worker);
 
 // The label colours: light blue for even sheet numbers, purple for odd ones (index number % 2).
 QList<QColor> sourceColors();

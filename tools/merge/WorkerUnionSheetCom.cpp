@@ -177,6 +177,9 @@ public:
         return true;
     }
 
+    // No listed sheet was merged (every one was skipped): nothing was written.
+    bool mergedNothing() const { return !m_mergedAny; }
+
     // After a cancel: every file the task wrote.
     void removeOutputs()
     {
@@ -235,6 +238,7 @@ private:
     // A new workbook of `sheetCount` sheets.
     bool newOutput(const QString &path, int sheetCount)
     {
+        m_outputMerged = false;
         delete m_output;
         m_output = m_worker->workBooks ? m_worker->workBooks->querySubObject("Add") : nullptr;
         m_outputSheets = nullptr;
@@ -316,11 +320,23 @@ private:
         source.sheets = nullptr;
     }
 
-    // Saves the output and closes it, unless the task was cancelled (a cancelled task saves nothing).
+    // Saves the output and closes it, unless the task was cancelled (a cancelled task saves nothing). A workbook
+    // into which no sheet was merged is closed unsaved; an old file of its name stays.
     bool saveOutput(const QString &path)
     {
         if (!m_worker->running)
             return true;
+        if (!m_outputMerged) {
+            if (m_output)
+                m_output->dynamicCall("Close(Variant)", 0);
+            release();
+            return true;
+        }
+        // The page leaves an old file of the output's name in place until something is merged.
+        if (!Worker::removeFile(path)) {
+            emit m_worker->workerOnError(QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n") + path);
+            return false;
+        }
         if (!m_worker->saveAsXlsx(m_output, path))
             return false;
         m_output->dynamicCall("Close(Variant)", 0);
@@ -386,6 +402,8 @@ private:
             copyMergedAreas(source, lines, dataFirst, before, map);
         m_sheet.counter += lines.alongLast - dataFirst + 1;
         m_sheet.started = true;
+        m_outputMerged = true;
+        m_mergedAny = true;
         return true;
     }
 
@@ -653,6 +671,8 @@ private:
     OutputSheet m_sheet;
     std::unique_ptr<TaskOutputs> m_outputs;
     QStringList m_saved;
+    bool m_outputMerged = false;
+    bool m_mergedAny = false;
 };
 
 } // namespace
@@ -669,11 +689,13 @@ void WorkerUnionSheetCom::runTask(const QList<QStringList> *groups, const QList<
     emit workerMessage(QStringLiteral("启动办公软件"));
     const QList<WorkBookInfo *> none;
     bool done = false;
+    bool nothingMerged = false;
     {
         UnionSheetComTask task(this, workBookList ? *workBookList : none, unionInfo, direction, groups != nullptr);
         if (startExcel()) {
             emit workerMessage(QStringLiteral("批量作业"));
             done = groups ? task.runGroups(*groups, exportPath) : task.runAll(exportPath);
+            nothingMerged = task.mergedNothing();
         }
         task.release();
         emit workerClearClipboard();
@@ -681,7 +703,9 @@ void WorkerUnionSheetCom::runTask(const QList<QStringList> *groups, const QList<
         if (!running)
             task.removeOutputs();
     }
-    if (done && running)
+    if (done && running && nothingMerged)
+        finishNothingMerged(this);
+    else if (done && running)
         finishTask(exportPath);
 }
 

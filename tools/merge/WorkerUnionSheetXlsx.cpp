@@ -164,6 +164,9 @@ public:
         return m_info.mergeMode == 3 || !m_worker->running || saveOutput(exportPath);
     }
 
+    // No listed sheet was merged (every one was skipped): nothing was written.
+    bool mergedNothing() const { return !m_mergedAny; }
+
     // After a cancel: the group workbooks written so far are deleted.
     void removeOutputs()
     {
@@ -232,6 +235,11 @@ private:
         if (path.isEmpty())
             return false;
         if (!m_output) {
+            // The page leaves an old file of the output's name in place until something is merged.
+            if (!(m_grouped && m_info.mergeMode == 3) && !Worker::removeFile(path)) {
+                emit m_worker->workerOnError(QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n") + path);
+                return false;
+            }
             m_output = openDocument(path);
             m_outputPath = path;
             m_usedNames.clear();
@@ -316,6 +324,7 @@ private:
                              area(dataFirst, lines.crossFirst, lines.alongLast, lines.crossLast), map);
         m_sheet.along += lines.alongLast - dataFirst + 1;
         m_sheet.started = true;
+        m_mergedAny = true;
         return true;
     }
 
@@ -523,6 +532,7 @@ private:
     std::unique_ptr<SheetDoc> m_output;
     std::unique_ptr<TaskOutputs> m_outputs;
     OutputSheet m_sheet;
+    bool m_mergedAny = false;
 };
 
 } // namespace
@@ -567,6 +577,10 @@ void WorkerUnionSheetXlsx::runTask(const QList<QStringList> *groups, const QList
         return;
     if (!running) {
         task.removeOutputs();
+        return;
+    }
+    if (task.mergedNothing()) {
+        finishNothingMerged(this);
         return;
     }
     finishTask(exportPath);

@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -65,27 +66,30 @@ void WorkerExtrSheetInfo::slotToExtrSheetInfoCom(QStringList filePathList)
         quitExcel();
         return;
     }
-    const auto fail = [this](const QString &text) {
-        emit workerOnError(text);
-        quitExcel();
-    };
     for (int k = 1; k <= n && running; ++k) {
         const QString path = QDir::toNativeSeparators(filePathList.at(k - 1));
         const SheetInfoE file = fileRecord(path);
+        emit workerMessage(QStringLiteral("%1/%2").arg(k).arg(n));
+        // A file that does not open is no end of the run, as in normal mode: it is reported as unreadable and the
+        // run goes on with the next one.
         std::unique_ptr<QAxObject> book(
             workBooks->querySubObject("Open(Variant, Variant, Variant)", path, false, true));
-        if (!book)
-            return fail(QStringLiteral("打开工作簿失败：\n") + file.fileName);
+        std::unique_ptr<QAxObject> sheets(book ? book->querySubObject("Sheets") : nullptr);
+        if (!sheets) {
+            if (book)
+                book->dynamicCall("Close(Variant)", 0);
+            emit fileUnreadable(UnreadableFiles::lineFor(path));
+            reportFileDone(k, n);
+            continue;
+        }
         emit workerShowLog(QStringLiteral("打开：") + file.fileName);
-        std::unique_ptr<QAxObject> sheets(book->querySubObject("Sheets"));
-        if (!sheets)
-            return fail(QStringLiteral("打开工作表集合失败：\n") + file.fileName);
         const int count = sheets->property("Count").toInt();
-        emit workerMessage(QStringLiteral("%1/%2").arg(k).arg(n));
         for (int i = 1; i <= count && running; ++i) {
             std::unique_ptr<QAxObject> sheet(sheets->querySubObject("Item(int)", i));
-            if (!sheet)
-                return fail(QStringLiteral("打开工作表失败：\n") + file.fileName);
+            if (!sheet) {
+                emit fileUnreadable(UnreadableFiles::lineFor(path));
+                break;
+            }
             SheetInfoE record = file;
             record.sheetName = sheet->property("Name").toString();
             getUsedRange(sheet.get(), record.rows, record.cols, false);
@@ -168,24 +172,51 @@ ExtrSheetInfo::ExtrSheetInfo(const AppInfo &info, QWidget *parent)
     workerThread = new QThread;
     worker->moveToThread(workerThread);
     connectRequest(false);
-    connect(worker, &Worker::workerComplete, progressBar, &QProgressBar::setValue);
-    connect(worker, &Worker::workerMessage, labelMessage, &QLabel::setText);
-    connect(worker, &WorkerExtrSheetInfo::signalToAddRow, this, &ExtrSheetInfo::slotToAddRow);
+    // What a cancelled run still sends is dropped: the screen shows the run started after it.
+    connect(worker, &Worker::workerComplete, this, [this](int percent) {
+        if (fromShownRun())
+            progressBar->setValue(percent);
+    });
+    connect(worker, &Worker::workerMessage, this, [this](const QString &text) {
+        if (fromShownRun())
+            labelMessage->setText(text);
+    });
+    connect(worker, &WorkerExtrSheetInfo::signalToAddRow, this, [this](const SheetInfoE &info) {
+        if (fromShownRun())
+            slotToAddRow(info);
+    });
     // Files that did not open are gathered and told in one box when the run ends.
-    connect(worker, &WorkerExtrSheetInfo::fileUnreadable, this, [this](const QString &line) { unreadableLines.append(line); });
+    connect(worker, &WorkerExtrSheetInfo::fileUnreadable, this, [this](const QString &line) {
+        if (fromShownRun())
+            unreadableLines.append(line);
+    });
     connect(worker, &Worker::workerOnError, this, [this](const QString &text) {
-        worker->running = true;
+        if (!fromShownRun())
+            return;
         becomeIdle();
         Prompt::warning(this, QStringLiteral("提示"), text, QMessageBox::Ok);
         reportUnreadable();
     });
     connect(worker, &Worker::workerFinished, this, [this] {
-        worker->running = true;
+        if (!fromShownRun())
+            return;
         becomeIdle();
         reportUnreadable();
     });
+    // A run asked for while a cancelled one was still reading starts once that one has ended.
+    connect(worker, &WorkerExtrSheetInfo::runEnded, this, [this] {
+        runGoing = false;
+        runCancelled = false;
+        if (hasWaitingRun) {
+            hasWaitingRun = false;
+            launch(waitingFiles);
+        }
+    });
     connect(this, &ExcelBase::signalToQuitWorker, this, [this] {
         worker->stop();
+        if (runGoing)
+            runCancelled = true;
+        hasWaitingRun = false;
         QThread::sleep(1);
         becomeIdle();
         reportUnreadable();
@@ -220,6 +251,7 @@ void ExtrSheetInfo::connectRequest(bool callMode)
         });
         if (!ended && callMode)
             task->quitExcel();
+        emit task->runEnded();
     });
 }
 
@@ -286,9 +318,9 @@ void ExtrSheetInfo::collectFiles(const QStringList &paths, QStringList &files, Q
             if ((nested && !includeSubfolders) || folder.isEmpty() || entered.contains(folder))
                 continue;
             entered.insert(folder);
-            // In name order, as the listing of the file systems of the program's first home comes.
-            const QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
-                                                             QDir::Name | QDir::IgnoreCase);
+            // In natural name order, as every file list of the program.
+            QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+            std::sort(names.begin(), names.end(), FileBatch::naturalLess);
             QStringList entries;
             for (const QString &name : names)
                 entries << folder + QLatin1Char('/') + name;
@@ -315,13 +347,25 @@ void ExtrSheetInfo::startExtract(QStringList filePathList)
         for (int column = 0; column < headers.size(); ++column)
             model->setHeaderData(column, Qt::Horizontal, headers.at(column), Qt::EditRole);
     }
-    worker->running = true;
     unreadableLines.clear();
     progressBar->setValue(0);
     progressBar->show();
     pushButtonImport->setText(QStringLiteral("取消"));
     pushButtonExport->setEnabled(false);
     pushButtonClear->setEnabled(false);
+    if (runGoing) {
+        waitingFiles = filePathList;
+        hasWaitingRun = true;
+        return;
+    }
+    launch(filePathList);
+}
+
+void ExtrSheetInfo::launch(const QStringList &filePathList)
+{
+    runGoing = true;
+    runCancelled = false;
+    worker->running = true;
     emit signalToExtrSheetInfo(filePathList, model);
 }
 

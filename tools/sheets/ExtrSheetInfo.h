@@ -37,6 +37,8 @@ signals:
     void signalToAddRow(SheetInfoE info);
     // A file of the run that did not open, as "name：reason"; the run goes on.
     void fileUnreadable(QString line);
+    // After every run, finished, failed or cancelled, once the worker is free for the next one.
+    void runEnded();
 
 public slots:
     // Through the office suite, every workbook opened read-only: the suite's used range of each sheet.
@@ -72,6 +74,12 @@ public:
     QCheckBox *checkBoxSubfolder = nullptr;
     // "name：reason" of each file of the running run that did not open.
     QStringList unreadableLines;
+    // A run is on the worker's thread (until its runEnded); the user cancelled it, so what it still sends is
+    // dropped; a run asked for meanwhile waits for it to end.
+    bool runGoing = false;
+    bool runCancelled = false;
+    bool hasWaitingRun = false;
+    QStringList waitingFiles;
 
 signals:
     void signalToExtrSheetInfo(QStringList filePathList, QAbstractItemModel *model);
@@ -87,6 +95,10 @@ private:
     // `nested`: the paths are the entries of a folder, whose folders are entered only with includeSubfolders.
     void collectFiles(const QStringList &paths, QStringList &files, QSet<QString> &entered, bool nested);
     void connectRequest(bool callMode);
+    // Sends the run to the worker, which is free.
+    void launch(const QStringList &filePathList);
+    // What the worker sends belongs to the run on screen (not to a cancelled one).
+    bool fromShownRun() const { return !runCancelled; }
     // The files of the run that did not open, in one box, once.
     void reportUnreadable();
     // Back to idle: no status and no bar, "导入" again, "导出" and "清空" enabled.

@@ -1,7 +1,7 @@
 #include "tools/sheets/HideSheet.h"
 
 #include "tools/sheets/SheetToolPage.h"
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 
 #include <SheetDoc.h>
 
@@ -17,7 +17,7 @@ constexpr int Hidden = 0;
 
 QString fewShownWarning(const QString &name, int shown)
 {
-    return QStringLiteral("【%1】中只有%2个可见工作表，已跳过该文件").arg(name).arg(shown);
+    return QStringLiteral("【%1】中只有%2个可见工作表，已跳过该文件").arg(name, QString::number(shown));
 }
 
 // A choice as long as the workbook, or one that takes every shown sheet, would leave nothing to show.

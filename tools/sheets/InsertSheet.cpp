@@ -1,11 +1,13 @@
 #include "tools/sheets/InsertSheet.h"
 
 #include "tools/sheets/SheetToolPage.h"
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 #include "widgets/SheetFilterWidget.h"
 
 #include <SheetDoc.h>
+#include <xlsxabstractsheet.h>
 #include <xlsxdocument.h>
+#include <xlsxworkbook.h>
 
 #include <QAxObject>
 #include <QCheckBox>
@@ -42,6 +44,24 @@ QString baseNameOf(const QString &path)
 int insertedPercent(int inserted, int total)
 {
     return total > 0 ? (100 * inserted + total - 1) / total : 100;
+}
+
+QString uncopiedWarning(const QString &name)
+{
+    return QStringLiteral("模板中的图表工作表【%1】无法复制，已跳过").arg(name);
+}
+
+QString uncopiedNote(const QStringList &names)
+{
+    return QStringLiteral("未能复制的模板工作表：") + names.join(QStringLiteral("、"));
+}
+
+bool isChartSheet(const SheetDoc &doc, int index)
+{
+    if (!doc.m_xlsx)
+        return false;
+    const Xlsx::AbstractSheet *sheet = doc.m_xlsx->workbook()->sheet(index);
+    return sheet && sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet;
 }
 
 QString noTemplateSheets(const QString &path)
@@ -203,6 +223,14 @@ void WorkerInsertSheetCom::slotToInsertSheet(QString filePathTmpl, QStringList f
         }
         }
     };
+    QStringList uncopied;
+    const auto noteUncopied = [&](const QString &name) {
+        if (uncopied.contains(name))
+            return;
+        uncopied << name;
+        emit workerWarning(uncopiedWarning(name));
+        loop.finishNote = uncopiedNote(uncopied);
+    };
     loop.work = [&](WorkbookBatch::ComBook &book) {
         const int position = book.chosen.first();
         const QString baseName = baseNameOf(book.source);
@@ -213,9 +241,14 @@ void WorkerInsertSheetCom::slotToInsertSheet(QString filePathTmpl, QStringList f
                 return Verdict::Stop;
             }
             std::unique_ptr<QAxObject> templateSheet(templateSheets->querySubObject("Item(int)", t));
+            const int before = book.sheets->property("Count").toInt();
             if (templateSheet)
                 templateSheet->dynamicCall("Copy(const QVariant &)", anchor->asVariant());
-            if (replace) {
+            if (book.sheets->property("Count").toInt() == before) {
+                // A sheet the suite cannot copy (a chart sheet): told once, in the log and the closing notice.
+                const QString name = templateSheet ? templateSheet->property("Name").toString() : QString::number(t);
+                noteUncopied(name);
+            } else if (replace) {
                 std::unique_ptr<QAxObject> copy(book.sheets->querySubObject("Item(int)", position));
                 int rows = 0;
                 int cols = 0;
@@ -333,12 +366,25 @@ void WorkerInsertSheetXlsx::slotToInsertSheet(QString filePathTmpl, QStringList 
         qDebug() << "插入到" << position;
         return Verdict::Go;
     };
+    QStringList uncopied;
     loop.work = [&](WorkbookBatch::XlsxBook &book) {
         Xlsx::Document *document = book.doc->m_xlsx;
         const QString baseName = baseNameOf(book.source);
         const bool last = filterInfo.type == SheetFilterType::LastSheet;
         for (int t = templateCount - 1; t >= 0; --t) {
             const QString templateName = templateDoc->sheetName(t);
+            if (isChartSheet(*templateDoc, t)) {
+                // A chart sheet is not copied (rather than an empty worksheet of its name): told once, in the log
+                // and the closing notice.
+                if (!uncopied.contains(templateName)) {
+                    uncopied << templateName;
+                    emit workerWarning(uncopiedWarning(templateName));
+                    loop.finishNote = uncopiedNote(uncopied);
+                }
+                ++inserted;
+                loop.reportProgress(insertedPercent(inserted, templateCount * loop.inputCount()));
+                continue;
+            }
             QString copyName;
             if (!document || !book.doc->addSheetCopy(templateDoc.get(), t, templateName, &copyName)) {
                 emit workerOnError(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(templateName, book.name));
@@ -346,7 +392,7 @@ void WorkerInsertSheetXlsx::slotToInsertSheet(QString filePathTmpl, QStringList 
             }
             if (!(last && t == templateCount - 1) && !document->moveSheet(copyName, position)) {
                 emit workerOnError(
-                    QStringLiteral("移动工作表失败：\n%1\n%2\n%3").arg(copyName, book.name).arg(position));
+                    QStringLiteral("移动工作表失败：\n%1\n%2\n%3").arg(copyName, book.name, QString::number(position)));
                 return Verdict::Stop;
             }
             if (replace) {

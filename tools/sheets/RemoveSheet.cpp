@@ -1,7 +1,7 @@
 #include "tools/sheets/RemoveSheet.h"
 
 #include "tools/sheets/SheetToolPage.h"
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 #include "widgets/SheetFilterWidget.h"
 
 #include <SheetDoc.h>
@@ -130,7 +130,7 @@ void WorkerRemoveSheetCom::slotToRemoveSheet(QStringList filePathListImport, QSt
             QAxObject *sheet = book.sheets->querySubObject("Item(int)", number - k);
             if (!sheet) {
                 emit workerOnError(active ? QStringLiteral("【%1】打开活动工作表失败！").arg(book.name)
-                                          : QStringLiteral("【%1】打开工作表【%2】失败").arg(book.name).arg(number));
+                                          : QStringLiteral("【%1】打开工作表【%2】失败").arg(book.name, QString::number(number)));
                 return Verdict::Stop;
             }
             const int before = book.sheets->property("Count").toInt();

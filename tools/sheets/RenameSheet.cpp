@@ -2,7 +2,7 @@
 
 #include "Base/Prompt.h"
 #include "tools/sheets/SheetToolPage.h"
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 #include "widgets/SheetFilterWidget.h"
 #include "workers/TextFunctions.h"
 
@@ -48,7 +48,7 @@ QString renameFailure(const QString &name, const QString &oldName, const QString
 
 QString sheetFetchFailure(const QString &name, int number)
 {
-    return QStringLiteral("【%1】打开工作表【%2】失败").arg(name).arg(number);
+    return QStringLiteral("【%1】打开工作表【%2】失败").arg(name, QString::number(number));
 }
 
 // Mode two, a choice other than the active sheet: its first number, or a skip (nothing chosen, or a number beyond
@@ -341,7 +341,7 @@ void WorkerRenameSheetCom::slotToRenameSheet(QStringList filePathListImport, QSt
         }
         QAxObject *sheet = book.sheets->querySubObject("Item(int)", number);
         if (!sheet) {
-            emit workerOnError(active ? QStringLiteral("【%1】打开活动工作表【%2】失败").arg(book.name).arg(number)
+            emit workerOnError(active ? QStringLiteral("【%1】打开活动工作表【%2】失败").arg(book.name, QString::number(number))
                                       : sheetFetchFailure(book.name, number));
             return Verdict::Stop;
         }

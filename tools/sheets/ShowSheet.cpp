@@ -1,7 +1,7 @@
 #include "tools/sheets/ShowSheet.h"
 
 #include "tools/sheets/SheetToolPage.h"
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 
 #include <SheetDoc.h>
 

@@ -89,11 +89,12 @@ bool worthSplitting(Worker *worker, const SheetInfo &sheet, const BeginEndInfo &
 {
     const int rows = sheet.lastRow - sheet.firstRow + 1;
     if (rows < 4) {
-        emit worker->workerWarning(QStringLiteral("【%1】总行数：%2，不足以拆分，跳过").arg(sheet.name).arg(rows));
+        emit worker->workerWarning(QStringLiteral("【%1】总行数：%2，不足以拆分，跳过").arg(sheet.name, QString::number(rows)));
         return false;
     }
     if (sheet.lastCol < set.beginIndex || sheet.lastCol < set.endIndex) {
-        emit worker->workerWarning(QStringLiteral("【%1】总列数：%2，小于定位的列编号，跳过").arg(sheet.name).arg(sheet.lastCol));
+        emit worker->workerWarning(QStringLiteral("【%1】总列数：%2，小于定位的列编号，跳过")
+            .arg(sheet.name, QString::number(sheet.lastCol)));
         return false;
     }
     return true;

@@ -42,7 +42,8 @@ QString sheetTooSmall(const SheetInfo &sheet, const SplitInfo &info)
     const int columns = sheet.lastCol - sheet.firstCol + 1;
     const int covered = info.headRows + info.tailRows;
     if (rows <= covered)
-        return QStringLiteral("【%1】提取总行数：%2，小于等于表头+表尾行数：%3，跳过").arg(sheet.name).arg(rows).arg(covered);
+        return QStringLiteral("【%1】提取总行数：%2，小于等于表头+表尾行数：%3，跳过")
+            .arg(sheet.name, QString::number(rows), QString::number(covered));
     if (columns < info.splitColumns.size())
         return QStringLiteral("总列数：%1，小于拆分列个数：%2，跳过").arg(columns).arg(info.splitColumns.size());
     return QString();

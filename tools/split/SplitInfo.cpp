@@ -19,8 +19,8 @@ QString SplitInfo::toString() const
     case 4: lines << QStringLiteral("拆分模式：汇总后拆分"); break;
     default: break;
     }
-    lines << QStringLiteral("表头%1数：%2").arg(unit).arg(headRows);
-    lines << QStringLiteral("表尾%1数：%2").arg(unit).arg(tailRows);
+    lines << QStringLiteral("表头%1数：%2").arg(unit, QString::number(headRows));
+    lines << QStringLiteral("表尾%1数：%2").arg(unit, QString::number(tailRows));
     if (mode == 0) {
         lines << QStringLiteral("定位方式：%1").arg(locateMode == 1 ? QStringLiteral("寻找标题") : QStringLiteral("按列编号"));
         QStringList columns;
@@ -30,7 +30,7 @@ QString SplitInfo::toString() const
     } else if (mode == 2) {
         lines << QStringLiteral("分组个数：%1").arg(partCount);
     } else {
-        lines << QStringLiteral("分组%1数：%2").arg(unit).arg(partSize);
+        lines << QStringLiteral("分组%1数：%2").arg(unit, QString::number(partSize));
     }
     if (exportMode > 0)
         lines << QStringLiteral("导出模式：%1").arg(exportMode == 1 ? QStringLiteral("一簿一表") : QStringLiteral("一簿多表"));

@@ -133,7 +133,8 @@ QString blockFailure(const Xlsx::CellRange &block, const Cut &cut, int group, co
 {
     const int first = cut.columns ? block.firstColumn() : block.firstRow();
     const int last = cut.columns ? block.lastColumn() : block.lastRow();
-    return QStringLiteral("导出(第%1组)%2(%3%5~%4%5)失败").arg(group).arg(part).arg(first).arg(last).arg(unitText(cut));
+    return QStringLiteral("导出(第%1组)%2(%3%5~%4%5)失败")
+        .arg(QString::number(group), part, QString::number(first), QString::number(last), unitText(cut));
 }
 
 } // namespace SplitPieces

@@ -99,7 +99,7 @@ private:
         if (!m_worker->running || !longEnough(m_worker, sheet, m_info, m_cut))
             return true;
         emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
-                                         .arg(m_baseName, sheet.name).arg(rows).arg(columns));
+                                         .arg(m_baseName, sheet.name, QString::number(rows), QString::number(columns)));
         m_source = m_inputSheets->querySubObject("Item(int)", sheet.index + 1);
         if (!m_source)
             return fail(QStringLiteral("打开工作表失败：\n") + m_baseName + QLatin1Char('\n') + sheet.name);

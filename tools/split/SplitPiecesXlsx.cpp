@@ -80,7 +80,8 @@ private:
         if (!m_source->openSheet(sheet.index))
             return fail(QStringLiteral("打开工作表失败：\n%1\n%2").arg(m_source->m_fileName, sheet.name));
         emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
-                                         .arg(m_source->m_fileName, sheet.name).arg(rows).arg(columns));
+                                         .arg(m_source->m_fileName, sheet.name, QString::number(rows),
+                                              QString::number(columns)));
         const QList<RowTeam> groups = cutGroups(m_worker, sheet, m_info, m_cut);
         if (groups.isEmpty())
             return fail(QStringLiteral("分组校验失败：\n%1\n%2").arg(m_source->m_baseName, sheet.name));
@@ -128,11 +129,13 @@ private:
             if (!writeGroup(*target, sheet, groups.at(g), g))
                 return false;
         }
+        // A cancel writes no workbook of part of the groups.
+        if (!m_worker->running)
+            return true;
         target->m_xlsx->selectSheet(0);
-        // A cancelled task keeps the groups written so far in this workbook.
         if (!target->save())
             return fail(QStringLiteral("文件保存失败！\n") + path);
-        m_outputs.recordCreated(path, false);
+        m_outputs.recordCreated(path);
         return true;
     }
 
@@ -150,7 +153,8 @@ private:
     {
         const Xlsx::CellRange written = placedBlock(block, m_cut, at);
         emit m_worker->workerShowLog(
-            QStringLiteral("(第%1组)%2(%3)写入(%4)").arg(QString::number(group), part, block.toString(), written.toString()));
+            QStringLiteral("(第%1组)%2(%3)写入(%4)")
+                .arg(QString::number(group), part, block.toString(), written.toString()));
         if (target.writeRangeCopy(m_source.get(), block, written.firstRow(), written.firstColumn(), true))
             return true;
         return fail(blockFailure(block, m_cut, group, part));

@@ -158,9 +158,8 @@ private:
             const Xlsx::CellRange block(run.first, sheet.firstCol, run.last, sheet.lastCol);
             if (!target.writeRangeCopy(&source, block, at, 1, true))
                 return fail(QStringLiteral("导出【%1】【%2】(第%3行-%4行)失败")
-                                .arg(source.m_baseName, part.sheetName)
-                                .arg(run.first)
-                                .arg(run.last));
+                                .arg(source.m_baseName, part.sheetName, QString::number(run.first),
+                                     QString::number(run.last)));
             at += run.count();
             m_worker->progress += run.count();
             reportLineProgress(m_worker, m_total);

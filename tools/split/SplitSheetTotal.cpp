@@ -254,9 +254,8 @@ private:
             const Xlsx::CellRange range(segment.first, segment.sheet.firstCol, segment.last, segment.sheet.lastCol);
             if (!target.writeRangeCopy(doc, range, q, 1, false))
                 return fail(QStringLiteral("(%1)(%2行~%3行)处理失败")
-                                .arg(QFileInfo(segment.book->filePath).fileName())
-                                .arg(segment.first)
-                                .arg(segment.last));
+                                .arg(QFileInfo(segment.book->filePath).fileName(), QString::number(segment.first),
+                                     QString::number(segment.last)));
             q += segment.rows();
             m_worker->progress += segment.rows();
             reportLineProgress(m_worker, m_total);

@@ -171,9 +171,8 @@ private:
         if (!worthSplitting(m_worker, sheet, m_set))
             return true;
         emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
-                                         .arg(m_base, sheet.name)
-                                         .arg(sheet.lastRow - sheet.firstRow + 1)
-                                         .arg(sheet.lastCol - sheet.firstCol + 1));
+                                         .arg(m_base, sheet.name, QString::number(sheet.lastRow - sheet.firstRow + 1),
+                                              QString::number(sheet.lastCol - sheet.firstCol + 1)));
         m_source = m_inputSheets->querySubObject("Item(int)", sheet.index + 1);
         if (!m_source)
             return fail(QStringLiteral("打开工作表失败：\n") + m_base);

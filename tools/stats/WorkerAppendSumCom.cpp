@@ -1,6 +1,6 @@
 #include "tools/stats/WorkerAppendSumCom.h"
 
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 #include "workers/TextFunctions.h"
 
 #include <xlsxcellrange.h>
@@ -55,7 +55,8 @@ void WorkerAppendSumCom::slotToAppendSum(QStringList filePathListImport, QString
             emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
             return Verdict::Go;
         }
-        emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3").arg(sheetName).arg(lastRow).arg(lastCol));
+        emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3")
+            .arg(sheetName, QString::number(lastRow), QString::number(lastCol)));
         bool goOn = true;
         if (m_info.appendType == 1)
             goOn = totalRow(sheet, book.name, sheetName, lastRow, lastCol);

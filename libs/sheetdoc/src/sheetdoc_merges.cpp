@@ -110,8 +110,10 @@ void SheetDoc::clearFormula()
             return;
         // The cached result is written as the cell stores it (a date stays its serial number), and an empty
         // format leaves the cell's own format as it is. A formula without one gets the result the evaluator
-        // computes; one it cannot compute stays a formula, never an empty cell.
+        // computes; one it cannot compute stays a formula, never an empty cell. A chart sheet holds no cells.
         Xlsx::Worksheet *sheet = m_xlsx->currentWorksheet();
+        if (!sheet)
+            continue;
         for (const Xlsx::CellReference &ref : sheet->storedCells()) {
             if (ref.row() > m_rows || ref.column() > m_cols)
                 continue;

@@ -285,6 +285,9 @@ bool SheetDoc::openCsvSheet()
         m_csvRead = Csv::ReadReport();
         return false;
     }
+    if (m_csvRead.fellBack)
+        emit signExcelWarning(QStringLiteral("【%1】不是%2编码，已按%3编码读取")
+                                  .arg(m_fileName, m_csvCodec, QString::fromLatin1(m_csvRead.codecName)));
     m_sheetIndex = 0;
     m_rows = m_csvData.rowCount();
     m_cols = 0;

@@ -358,9 +358,15 @@ private slots:
         const QString file = path(QStringLiteral("as-read-%1.csv").arg(QTest::currentDataTag()).replace(' ', '-'));
         writeFile(file, bytes);
         SheetDoc doc(file, nullptr, configured, QStringLiteral(","));
+        QStringList warnings;
+        QObject::connect(&doc, &SheetDoc::signExcelWarning, [&warnings](const QString &text) { warnings << text; });
         QVERIFY(doc.openSheet(0));
         QCOMPARE(QTextCodec::codecForName(doc.csvCodecUsed().toLatin1()), QTextCodec::codecForName(usedCodec.toLatin1()));
         QCOMPARE(doc.csvFellBack(), fellBack);
+        // The log of the task that reads it says which encoding was used when the configured one did not fit.
+        const QString told = QStringLiteral("【%1】不是%2编码，已按%3编码读取")
+                                 .arg(QFileInfo(file).fileName(), configured, doc.csvCodecUsed());
+        QCOMPARE(warnings, fellBack ? QStringList{told} : QStringList());
         QVERIFY(doc.save());
         QCOMPARE(readFile(file), bytes);
     }

@@ -27,8 +27,11 @@ using TablePageTest::onNextModal;
 namespace {
 
 const char *fixtureScript = R"(
-import sys, openpyxl, xlwt
+import sys, openpyxl, xlwt, PIL.Image
 d = sys.argv[1]
+book = xlwt.Workbook(); s = book.add_sheet('图'); s.write(0, 0, 'h'); s.write(1, 1, 2)
+PIL.Image.new('RGB', (4, 4), (255, 0, 0)).save(d + '/picture.bmp'); s.insert_bitmap(d + '/picture.bmp', 3, 3)
+book.save(d + '/pictured.xls')
 wb = openpyxl.Workbook(); a = wb.active; a.title = '表1'
 a['A1'] = 'a1'; a['B2'] = 'b2'
 a['C5'] = 1; a['D5'] = 2; a['C6'] = 3; a['D6'] = 4
@@ -112,6 +115,8 @@ private slots:
     void callModeActiveSheetAndXls_data() { callMode_data(); }
     void callModeActiveSheetAndXls();
     void refusedPasteStops();
+    void refusedSaveStops_data() { callMode_data(); }
+    void refusedSaveStops();
     void cancelNormalMode();
     void cancelCallMode_data() { callMode_data(); }
     void cancelCallMode();
@@ -326,8 +331,7 @@ void TransTableTest::callModeActiveSheetAndXls()
 
 void TransTableTest::refusedPasteStops()
 {
-    // The Microsoft form answers whether the paste worked; a refused one stops the task before anything is saved,
-    // and the outputs already made keep their working names.
+    // The Microsoft form answers whether the paste worked; a refused one stops the task before anything is saved.
     WorkerCom::defaultOffice = QStringLiteral("Excel");
     page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
     PageTest::drop(page, {fixtures.filePath(QStringLiteral("c5.xlsx")), fixtures.filePath(QStringLiteral("t.xlsx"))});
@@ -338,14 +342,28 @@ void TransTableTest::refusedPasteStops()
     QVERIFY2(std::any_of(shown.begin(), shown.end(), [](const QString &text) {
         return text.endsWith(QStringLiteral("粘贴工作表失败：\nt.xlsx\n工作表编号：1"));
     }), qPrintable(shown.join('\n')));
-    QCOMPARE(QDir(out->path()).entryList(QDir::Files),
-             (QStringList{QStringLiteral("行列互换-c5.xlsx"), QStringLiteral("行列互换-t.xlsx")}));
-    // The refused workbook was never saved: its working copy holds the input's bytes (an openpyxl file, whose formula
-    // cells without results the package checker would refuse, so it is compared rather than checked).
-    QFile kept(out->filePath(QStringLiteral("行列互换-t.xlsx")));
-    QFile input(fixtures.filePath(QStringLiteral("t.xlsx")));
-    QVERIFY(kept.open(QIODevice::ReadOnly) && input.open(QIODevice::ReadOnly));
-    QVERIFY(kept.readAll() == input.readAll());
+    // The input done before keeps its output under its final name; the refused one leaves nothing behind.
+    QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList{QStringLiteral("c5.xlsx")});
+    TABULON_VERIFY_LINT(out->filePath(QStringLiteral("c5.xlsx")));
+}
+
+void TransTableTest::refusedSaveStops()
+{
+    // The suite refuses the save: in either suite's call form the task stops with the save's error, never says it
+    // is done and leaves nothing behind.
+    QFETCH(QString, office);
+    WorkerCom::defaultOffice = office;
+    Office::TestSeam::failNext(QStringLiteral("Save"));
+    WorkerTransTableCom worker;
+    QSignalSpy finished(&worker, &Worker::workerFinished);
+    QSignalSpy errors(&worker, &Worker::workerOnError);
+    worker.slotToTransTable({fixtures.filePath(QStringLiteral("pictured.xls"))}, out->path(), SheetFilterInfo());
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(errors.count(), 1);
+    QVERIFY2(errors.at(0).at(0).toString().startsWith(QStringLiteral("保存失败：\n")),
+             qPrintable(errors.at(0).at(0).toString()));
+    // The failed input leaves nothing in the export folder: neither its working copy nor an output.
+    QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList());
 }
 
 void TransTableTest::cancelNormalMode()

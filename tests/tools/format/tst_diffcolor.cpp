@@ -7,6 +7,7 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "testsupport.h"
+#include "tools/format/WorkerDiffColorCom.h"
 #include "workers/WorkerCom.h"
 
 #include <GridStore.h>
@@ -16,6 +17,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <officetestseam.h>
+
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,9 +34,17 @@ using TablePageTest::onNextModal;
 namespace {
 
 const char *fixtureScript = R"(
-import sys, openpyxl
+import sys, openpyxl, xlwt, PIL.Image
 from openpyxl.styles import Font
 d = sys.argv[1]
+book = xlwt.Workbook(); s = book.add_sheet('图'); s.write(0, 0, 'h'); s.write(1, 0, 2)
+PIL.Image.new('RGB', (4, 4), (255, 0, 0)).save(d + '/picture.bmp'); s.insert_bitmap(d + '/picture.bmp', 3, 3)
+book.save(d + '/pictured.xls')
+book = xlwt.Workbook(); s = book.add_sheet('旧')
+for r, row in enumerate([['标题', '数量'], ['a', 1], ['b', 2], ['c', 3]]):
+    for c, v in enumerate(row):
+        s.write(r, c, v)
+book.save(d + '/old.xls')
 wb = openpyxl.Workbook(); ws = wb.active; ws.title = '数据'
 for r in range(1, 1001):
     ws.append(['r%d' % r, r, r * 2])
@@ -108,7 +119,11 @@ private slots:
         WorkerCom::defaultOffice = QStringLiteral("Excel");
         page = new DiffColor(appInfoList.at(60));
     }
-    void cleanup() { delete page; }
+    void cleanup()
+    {
+        delete page;
+        Office::TestSeam::reset();
+    }
 
     void pageAsBuilt();
     void colourButtonsShowWhole();
@@ -122,6 +137,12 @@ private slots:
     void exportCallMode();
     void exportChecks();
     void closingDuringATaskStopsIt();
+    void refusedSaveStops_data() { exportCallMode_data(); }
+    void refusedSaveStops();
+    void xlsStaysXlsInCallMode_data() { exportCallMode_data(); }
+    void xlsStaysXlsInCallMode();
+    void failedSaveLeavesNothing_data() { exportCallMode_data(); }
+    void failedSaveLeavesNothing();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -412,6 +433,70 @@ void DiffColorTest::closingDuringATaskStopsIt()
     page->close();
     page = nullptr;
     QVERIFY(!QFile::exists(target));
+}
+
+void DiffColorTest::refusedSaveStops()
+{
+    // The suite refuses the save. The working copy was written a moment before, which does not make the refused
+    // save count: in either suite's form the task ends with the save's error.
+    QFETCH(QString, office);
+    WorkerCom::defaultOffice = office;
+    Office::TestSeam::failNext(QStringLiteral("Save"));
+    const QString input = workCopy(QStringLiteral("pictured.xls"));
+    WorkerDiffColorCom worker;
+    QSignalSpy finished(&worker, &Worker::workerFinished);
+    QSignalSpy errors(&worker, &Worker::workerOnError);
+    worker.slotToDiffColor(input, 0, 1, false, {}, TableStyle());
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("保存失败：\n") + input);
+    QFile::remove(input);
+}
+
+void DiffColorTest::xlsStaysXlsInCallMode()
+{
+    // Call mode colours a copy of the file's bytes, which the suite saves as they are: an xls input gives an xls
+    // output, proposed so and kept so when a name ending ".xlsx" is typed; xlrd reads it with its colours.
+    QFETCH(QString, office);
+    WorkerCom::defaultOffice = office;
+    const QString input = workCopy(QStringLiteral("old.xls"));
+    PageTest::drop(page, {input});
+    Prompt::Script script;
+    runExport(script, output.filePath(QStringLiteral("着色.xlsx")));
+    QString proposed;
+    for (const Prompt::Request &request : script.requests()) {
+        if (request.kind == Prompt::Kind::SaveFile)
+            proposed = request.directory;
+    }
+    QVERIFY2(proposed.endsWith(QStringLiteral(".xls")), qPrintable(proposed));
+    const QString target = output.filePath(QStringLiteral("着色.xls"));
+    QVERIFY(!QFile::exists(output.filePath(QStringLiteral("着色.xlsx"))));
+    TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = book.sheet_by_index(0)
+print(s.name, s.nrows, s.cell_value(1, 0), s.cell_value(3, 1))
+)"), {target});
+    QCOMPARE(read.output.trimmed(), QStringLiteral("旧 4 a 3.0"));
+    QFile::remove(target);
+    QFile::remove(input);
+}
+
+void DiffColorTest::failedSaveLeavesNothing()
+{
+    // The page copies the input to the output's name before the task; a refused save shows its error and leaves
+    // no copy under that name.
+    QFETCH(QString, office);
+    WorkerCom::defaultOffice = office;
+    Office::TestSeam::failNext(QStringLiteral("Save"));
+    const QString input = workCopy(QStringLiteral("pictured.xls"));
+    PageTest::drop(page, {input});
+    Prompt::Script script;
+    const QString target = output.filePath(QStringLiteral("拒绝.xls"));
+    runExport(script, target);
+    QVERIFY2(messages(script).join('\n').contains(QStringLiteral("保存失败：")), qPrintable(messages(script).join('\n')));
+    QVERIFY(!QFile::exists(target));
+    QFile::remove(input);
 }
 
 QTEST_MAIN(DiffColorTest)

@@ -258,6 +258,33 @@ private slots:
         QCOMPARE(cellsWhere(cells, QStringLiteral("v"), QStringLiteral("X")).size(), 19);
     }
 
+    // A row's text that is not a formula stays data however its spliced values begin: a cell's own text
+    // "=SUM(B1:B3)" and a file named "=1+2.xlsx" are written as texts, never as live formulas.
+    void splicedValuesStayData_data() { addFlavours(); }
+
+    void splicedValuesStayData()
+    {
+        QFETCH(QString, office);
+        const QString file = m_in + "/=1+2.xlsx";
+        writeBook(file, {{QStringLiteral("S"), 0, 0, [](Xlsx::Worksheet *sheet) {
+                              sheet->write(1, 1, QStringLiteral("=SUM(B1:B3)"));
+                              for (int row = 1; row <= 3; ++row)
+                                  sheet->write(row, 2, row);
+                          }}});
+        FormulaRun run(m_out, office);
+        runTask(run, {file}, {rowOf("A1", "{列}{行}"), rowOf("D1", "{文件名}"), rowOf("E1", "=\"{文件名}\"")});
+        QCOMPARE(texts(run.errors), QStringList());
+        QCOMPARE(run.finished.count(), 1);
+        const QJsonObject cells = cellsOf(describe(run.targets.first()), QStringLiteral("S"));
+        const auto cell = [&](const char *at) { return cells.value(QLatin1String(at)).toObject(); };
+        QCOMPARE(cell("A1").value("v").toString(), QStringLiteral("=SUM(B1:B3)"));
+        QCOMPARE(cell("A1").value("t").toString(), QStringLiteral("s"));
+        QCOMPARE(cell("D1").value("v").toString(), QStringLiteral("=1+2"));
+        QCOMPARE(cell("D1").value("t").toString(), QStringLiteral("s"));
+        // Inside a formula the name is a quoted text.
+        QCOMPARE(cell("E1").value("d").toString(), QStringLiteral("=1+2"));
+    }
+
     // With "写入计算结果到单元格" a formula becomes its value; one whose value cannot be read stays and fails.
     void valuesInsteadOfFormulas_data() { addFlavours(); }
 

@@ -185,6 +185,43 @@ private slots:
         QCOMPARE(found, column);
     }
 
+    // Every listed sheet too short for the titles: no file is written, an old file of the output's name stays where
+    // it was, and the task ends saying that nothing was merged; in both modes and for every merge mode.
+    void everySheetSkipped_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<int>("mode");
+        for (const QString office : {"", "Excel", "WPS"}) {
+            for (const int mode : {1, 2, 3})
+                QTest::addRow("%s mode %d", office.isEmpty() ? "normal" : qPrintable(office), mode) << office << mode;
+        }
+    }
+
+    void everySheetSkipped()
+    {
+        QFETCH(QString, office);
+        QFETCH(int, mode);
+        QTemporaryDir out;
+        const QString target = mode == 3 ? out.path() : out.filePath("合并.xlsx");
+        if (mode != 3)
+            PageTest::makeFile(target, "old");
+        Choice choice;
+        choice.mode = mode;
+        choice.titleRows = 10;
+        load({"a.xlsx", "b.xlsx"});
+        const QList<Prompt::Request> asked = runMerge(page, choice, target, office);
+        QCOMPARE(asked.last().text, QStringLiteral("没有可合并的工作表"));
+        QVERIFY2(log().contains(QStringLiteral("跳过")), qPrintable(log()));
+        QVERIFY(!log().contains(QStringLiteral("任务完成")));
+        const QStringList left = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, mode == 3 ? QStringList() : QStringList{"合并.xlsx"});
+        if (mode != 3) {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("old"));
+        }
+    }
+
     // Matched titles: reordered columns land under their titles, a new title opens a column at the right, two
     // equal titles of one sheet stay two columns and a later single one fills the first.
     void matchesTitles()
@@ -373,13 +410,13 @@ print(len(column), column == list(range(1, len(column) + 1)))
         prompts.answerPath(target);
         answerDialog(Choice());
         page->pushButtonExport->click();
-        QCOMPARE(page->pushButtonExport->text(), QStringLiteral("执行"));
+        // The old file stays until something is merged; then the task, unable to move it, ends with the error.
+        QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonExport->text(), QStringLiteral("执行"), 60000);
         const QList<Prompt::Request> asked = prompts.requests();
         QCOMPARE(asked.first().kind, Prompt::Kind::SaveFile);
         QCOMPARE(asked.first().directory, desktopPath + QStringLiteral("/合并工作表-")
                                               + QDate::currentDate().toString("yyyyMMdd") + ".xlsx");
-        QCOMPARE(asked.last().title + '|' + asked.last().text,
-                 QStringLiteral("提示|导出失败：导出位置存在同名文件且无法删除：\n") + target);
+        QCOMPARE(asked.last().text, QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n") + target);
         QCOMPARE(page->unionInfo.mergeMode, 1);
 
         // "清空" resets the options the next dialog opens with.

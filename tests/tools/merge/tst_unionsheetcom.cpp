@@ -209,10 +209,9 @@ private slots:
         const QList<Prompt::Request> asked = merge(office, {"short3.xlsx"}, titled, target);
         QVERIFY(log().contains(QStringLiteral("【x】提取的行范围（1~3）小于等于标题行数：3，跳过")));
         QVERIFY(log().contains(QStringLiteral("【y】提取的行范围（1~3）小于等于标题行数：3，跳过")));
-        QCOMPARE(asked.last().text, QStringLiteral("任务完成，导出位置：") + target);
-        const QJsonObject output = describe(target);
-        QCOMPARE(stringsOf(output.value("sheets")), QStringList{"合并工作表"});
-        QVERIFY(sheetOf(output, "合并工作表").value("cells").toObject().isEmpty());
+        // Nothing merged: no workbook is written.
+        QCOMPARE(asked.last().text, QStringLiteral("没有可合并的工作表"));
+        QVERIFY(!QFile::exists(target));
     }
 
     void sideBySide_data()

@@ -47,6 +47,14 @@ class TestUnionSheetRules : public QObject
     Q_OBJECT
 
 private slots:
+    // A sheet name holding "%1".."%9" stands in the skip warning as it is.
+    void skipWarningKeepsTheName()
+    {
+        const UnionSheetRules::SheetLines lines{1, 2, 1, 3};
+        QCOMPARE(UnionSheetRules::skipWarning(UnionSheetRules::SideBySide, QStringLiteral("A%2B%1"), lines, 2),
+                 QStringLiteral("【A%2B%1】提取的列范围（1~2）小于等于标题列数：2，跳过"));
+    }
+
     void dialogDefaults()
     {
         UnionSetDialog dialog(UnionInfo(), false);

@@ -212,8 +212,10 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         for (const QString &mode : Modes)
             QTest::addRow("%s: ticked", qPrintable(mode))
-                << mode << true << QStringList{"a.xlsx|A1", "e.xlsx|E1", "b.xls|B1", "c.csv|c"};
-        QTest::newRow("normal: unticked") << "normal" << false << QStringList{"a.xlsx|A1", "e.xlsx|E1"};
+                << mode << true
+                << QStringList{"a.xlsx|A1", "e.xlsx|E1", "f2.xlsx|F2", "f10.xlsx|F10", "b.xls|B1", "c.csv|c"};
+        QTest::newRow("normal: unticked")
+            << "normal" << false << QStringList{"a.xlsx|A1", "e.xlsx|E1", "f2.xlsx|F2", "f10.xlsx|F10"};
     }
 
     void walksFolders()
@@ -223,7 +225,8 @@ private slots:
         QFETCH(QStringList, expected);
         const QString root = m_folders.in + "/tree";
         QVERIFY(QDir().mkpath(root + "/sub/deep"));
-        m_books.place({{root + "/a.xlsx", {"A1"}}, {root + "/sub/b.xls", {"B1"}}, {root + "/e.xlsx", {"E1"}}});
+        m_books.place({{root + "/a.xlsx", {"A1"}}, {root + "/sub/b.xls", {"B1"}}, {root + "/e.xlsx", {"E1"}},
+                       {root + "/f10.xlsx", {"F10"}}, {root + "/f2.xlsx", {"F2"}}});
         writeCsv(root + "/sub/deep/c.csv");
         PageTest::makeFile(root + "/sub/notes.txt");
         QVERIFY(QFile::link(root, root + "/sub/loop"));
@@ -267,7 +270,7 @@ private slots:
 
     // Text files named like workbooks among good ones, in normal mode: the other files' rows still come, and one
     // box at the end lists the bad files, each with its reason, the guesses once; the page is idle, without bar
-    // or status. In call mode the run stops at the first bad file, and the page is just as idle.
+    // or status. Call mode does the same.
     void aBadFileAmongGoodOnes_data() { modeRows(); }
 
     void aBadFileAmongGoodOnes()
@@ -289,15 +292,10 @@ private slots:
         QCOMPARE(page->labelMessage->text(), QString());
         const QStringList boxes = PageTest::promptTexts(script);
         QCOMPARE(boxes.size(), 1);
-        if (mode == "normal") {
-            QCOMPARE(tableRows(page.get()), (QStringList{"a.xlsx|a|xlsx|S1|3|3", "c.xlsx|c|xlsx|T1|3|3"}));
-            QCOMPARE(boxes.first(), QStringLiteral("提示|以下文件无法读取（已跳过）：\nbad.xlsx：不是表格文件\n"
-                                                   "d.xls：不是表格文件\n\n可能的原因：\n1.文件格式与文件扩展名不符\n"
-                                                   "2.文件损坏\n3.文件有密码保护\n4.文件被其他程序占用中"));
-        } else {
-            QCOMPARE(tableRows(page.get()), QStringList{"a.xlsx|a|xlsx|S1|3|3"});
-            QVERIFY2(boxes.first().startsWith("提示|") && boxes.first().contains("bad.xlsx"), qPrintable(boxes.first()));
-        }
+        QCOMPARE(tableRows(page.get()), (QStringList{"a.xlsx|a|xlsx|S1|3|3", "c.xlsx|c|xlsx|T1|3|3"}));
+        QCOMPARE(boxes.first(), QStringLiteral("提示|以下文件无法读取（已跳过）：\nbad.xlsx：不是表格文件\n"
+                                               "d.xls：不是表格文件\n\n可能的原因：\n1.文件格式与文件扩展名不符\n"
+                                               "2.文件损坏\n3.文件有密码保护\n4.文件被其他程序占用中"));
     }
 
     // Progress per file, rounded up, and "k/n" in the status line; an empty list ends at once without the suite.
@@ -380,6 +378,46 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()) && page->progressBar->isHidden(), 30000);
         QVERIFY(startedTheSuite(Office::TestSeam::takeTrace()));
         QCOMPARE(tableRows(page.get()).mid(page->model->rowCount() - 3).first(), QString("f1.xlsx|f1|xlsx|S1|3|3"));
+    }
+
+    // A run started right after a cancel, while the cancelled one may still be reading: the cancelled run adds
+    // nothing more and its end does not end the new run on screen; the new run lists its own file once.
+    void cancelThenANewRun_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("normal") << "normal";
+        QTest::newRow("Excel") << "Excel";
+    }
+
+    void cancelThenANewRun()
+    {
+        QFETCH(QString, mode);
+        QStringList files;
+        for (int i = 1; i <= 40; ++i) {
+            files << m_folders.in + QString("/f%1.xlsx").arg(i);
+            m_books.place({{files.last(), {"S1", "S2", "S3"}}});
+        }
+        const QString next = m_folders.in + "/next.xlsx";
+        m_books.place({{next, {"N1"}}});
+        auto page = newPage(mode);
+        QVERIFY(page);
+        int kept = -1;
+        connect(page->worker, &WorkerExtrSheetInfo::signalToAddRow, page.get(), [&] {
+            if (kept >= 0)
+                return;
+            kept = page->model->rowCount(); // the page has added the row first
+            page->pushButtonImport->click();
+            dropOn(page.get(), {next});
+        });
+        dropOn(page.get(), files);
+        QTRY_VERIFY_WITH_TIMEOUT(kept >= 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()), 30000);
+        QTest::qWait(300);
+        const QStringList rows = tableRows(page.get());
+        QVERIFY2(rows.size() == kept + 1, qPrintable(rows.join('\n')));
+        QCOMPARE(rows.last(), QString("next.xlsx|next|xlsx|N1|3|3"));
+        QCOMPARE(rows.filter("next.xlsx").size(), 1);
+        QVERIFY(isIdle(page.get()));
     }
 
     // The mode box picks the slot of the next run; a switch during a run leaves that run alone.

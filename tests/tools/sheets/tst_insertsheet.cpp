@@ -250,10 +250,9 @@ private slots:
         Outcome outcome = insertSheets(mode, templatePath, {input}, m_folders.out, byNumbers({5}));
         QCOMPARE(outcome.errors, QStringList{"打开工作表失败：\n一月.xlsx"});
         QVERIFY(outcome.finished.isEmpty());
-        if (mode == "normal")
-            QCOMPARE(digest(outcome.targets.first()), digest(input));
+        // The failed input leaves no working copy behind.
+        QVERIFY(!QFile::exists(outcome.targets.first()));
 
-        QVERIFY(QFile::remove(outcome.targets.first()));
         outcome = insertSheets(mode, templatePath, {input}, m_folders.out, byName("zz"));
         QVERIFY(outcome.errors.isEmpty());
         const QString nothing = mode == "normal" ? "【一月.xlsx】查找工作表【zz】失败，跳过该文件"

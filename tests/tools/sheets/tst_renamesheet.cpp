@@ -212,8 +212,8 @@ private slots:
         if (!error.isEmpty()) {
             QCOMPARE(outcome.errors, QStringList{error});
             QVERIFY(outcome.finished.isEmpty());
-            // The renames of the workbook in hand are not saved.
-            QCOMPARE(digest(outcome.targets.first()), digest(paths.first()));
+            // The renames of the workbook in hand are not saved, and its working copy is removed.
+            QVERIFY(!QFileInfo::exists(outcome.targets.first()));
             return;
         }
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));

@@ -1,7 +1,10 @@
 // The split columns of each sheet found by number or by the first sheet's titles, and the output names by the
 // naming rule, as the column-value splits use them.
+#include "tools/split/BeginEndInfo.h"
 #include "tools/split/SplitFields.h"
+#include "workers/Worker.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace SplitFields;
@@ -11,6 +14,30 @@ class TestSplitFields : public QObject
     Q_OBJECT
 
 private slots:
+    // A sheet name holding "%1".."%9" stands in the skip warnings as it is, and the numbers after it stay numbers.
+    void namesWithPlaceholdersStayWhole()
+    {
+        SheetInfo sheet;
+        sheet.name = QStringLiteral("A%2B%1");
+        sheet.firstRow = 1;
+        sheet.lastRow = 2;
+        sheet.lastCol = 3;
+        SplitInfo info;
+        info.headRows = 1;
+        info.tailRows = 1;
+        QCOMPARE(sheetTooSmall(sheet, info), QStringLiteral("【A%2B%1】提取总行数：2，小于等于表头+表尾行数：2，跳过"));
+
+        Worker worker;
+        QSignalSpy warnings(&worker, &Worker::workerWarning);
+        QVERIFY(!SplitAreas::worthSplitting(&worker, sheet, BeginEndInfo()));
+        sheet.lastRow = 9;
+        sheet.lastCol = 1;
+        QVERIFY(!SplitAreas::worthSplitting(&worker, sheet, BeginEndInfo()));
+        QCOMPARE(warnings.size(), 2);
+        QCOMPARE(warnings.at(0).at(0).toString(), QStringLiteral("【A%2B%1】总行数：2，不足以拆分，跳过"));
+        QCOMPARE(warnings.at(1).at(0).toString(), QStringLiteral("【A%2B%1】总列数：1，小于定位的列编号，跳过"));
+    }
+
     void outputNames_data()
     {
         QTest::addColumn<int>("exportMode");

@@ -400,14 +400,14 @@ private slots:
         QCOMPARE(m_page->pushButtonExport->text(), QStringLiteral("执行"));
     }
 
-    // A cancel deletes the pieces, except the workbooks per sheet of normal mode, which stay; sub-folders stay.
+    // A cancel deletes the pieces, the workbooks per sheet included; sub-folders stay.
     void cancel_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("exportMode");
         QTest::addColumn<QStringList>("left");
         QTest::newRow("normal, a workbook per piece") << NormalMode << 1 << QStringList();
-        QTest::newRow("normal, a workbook per sheet") << NormalMode << 2 << QStringList{"st-s.xlsx"};
+        QTest::newRow("normal, a workbook per sheet") << NormalMode << 2 << QStringList();
         QTest::newRow("call, a workbook per piece") << CallMode << 1 << QStringList();
         QTest::newRow("call, a workbook per sheet") << CallMode << 2 << QStringList();
     }

@@ -383,6 +383,7 @@ private slots:
         QTest::addColumn<int>("exportMode");
         QTest::newRow("normal, a workbook per piece") << NormalMode << 1;
         QTest::newRow("call, a workbook per piece") << CallMode << 1;
+        QTest::newRow("normal, a workbook per sheet") << NormalMode << 2;
         QTest::newRow("call, a workbook per sheet") << CallMode << 2;
     }
 

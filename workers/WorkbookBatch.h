@@ -10,9 +10,11 @@
 //     loop.checkChosen = [&](WorkbookBatch::ComBook &book) { ... };
 //     loop.workOnSheet = [&](WorkbookBatch::ComBook &book, QAxObject *sheet, int number) { ... };
 //     loop.run();
-// A step that skips a workbook reports its warning itself and returns Skip (its working copy is removed again); one that stops the task reports the
-// error itself and returns Stop. Any workerOnError of the worker during the loop (a SheetDoc failure included)
-// stops it at the next step.
+// A step that skips a workbook reports its warning itself and returns Skip (its working copy is removed again);
+// one that stops the task reports the error itself and returns Stop. Any workerOnError of the worker during the
+// loop (a SheetDoc failure included) stops it at the next step. After a failure the unfinished working copy of the
+// input in hand is removed; a cancel removes this task's working copies, and with "覆盖原文件" closes the workbook
+// in hand unsaved (the input stays as it was). So each input ends complete or unchanged.
 #include "widgets/SheetFilterInfo.h"
 
 #include <QMetaObject>
@@ -42,7 +44,7 @@ struct Request
 enum class Verdict {
     Go,   // on to the next step
     Skip, // the step has warned; the workbook is closed unsaved, its working copy removed, and counts as done
-    Stop, // the step has reported an error; the task ends without its closing notice
+    Stop, // the step has reported an error; the task ends without its closing notice, the input's copy removed
 };
 
 // What Worker::mutex covers around the save of a workbook in call mode.
@@ -70,8 +72,6 @@ struct Variation
     bool progressPerWorkbook = true;
     // Read the sheet names on opening; tools that need them only sometimes read them in their own step.
     bool readSheetNames = true;
-    // The run flag is also tested between the chosen sheets, not only between workbooks.
-    bool runFlagPerSheet = true;
     // The first chosen sheet becomes the active one before the save.
     bool activateFirstChosen = false;
     SaveLock saveLock = SaveLock::None;
@@ -125,6 +125,8 @@ public:
     std::function<void()> afterLoop;
     // On every way out, before the office suite is quit (clearing the clipboard and the like).
     std::function<void()> atEnd;
+    // Said after the closing notice's first line: what the task could not do though it finished.
+    QString finishNote;
 
     const Request &request() const { return m_request; }
     int inputCount() const { return m_request.filePathListImport.size(); }
@@ -196,6 +198,7 @@ public:
 
 private:
     Verdict runBook(ComBook &book);
+    Verdict runBookSteps(ComBook &book);
     bool save(ComBook &book);
     void activateFirstChosen(ComBook &book);
     void release(ComBook &book);
@@ -225,6 +228,7 @@ public:
 
 private:
     Verdict runBook(XlsxBook &book);
+    Verdict runBookSteps(XlsxBook &book);
     bool makeWorkingCopy(XlsxBook &book);
 };
 

@@ -1,4 +1,4 @@
-#include "tools/sheets/WorkbookBatch.h"
+#include "workers/WorkbookBatch.h"
 
 #include "workers/WorkerCom.h"
 
@@ -131,7 +131,7 @@ void LoopBase::walk(bool started, const std::function<Verdict(int)> &runBookAt, 
         if (afterLoop)
             afterLoop();
         if (!errorReported())
-            m_worker->finishTask(m_request.directory);
+            m_worker->finishTask(m_request.directory, finishNote);
     }
     if (atEnd)
         atEnd();
@@ -155,7 +155,7 @@ template <typename Work>
 Verdict LoopBase::eachChosenSheet(const QVector<int> &chosen, int sheetCount, int first, Work work)
 {
     for (const int position : chosen) {
-        if (variation.runFlagPerSheet && !running())
+        if (!running())
             break;
         const int number = position - first + 1;
         if (number > sheetCount || number < 1) {
@@ -216,6 +216,15 @@ bool ComLoop::readSheetNames(ComBook &book)
 
 Verdict ComLoop::runBook(ComBook &book)
 {
+    const Verdict verdict = runBookSteps(book);
+    // A failure (or a cancel) leaves no half-done working copy of this input behind.
+    if (verdict == Verdict::Stop)
+        dropWorkingCopy(book.target);
+    return verdict;
+}
+
+Verdict ComLoop::runBookSteps(ComBook &book)
+{
     const int i = book.ordinal;
     book.source = QDir::toNativeSeparators(m_request.filePathListImport.at(i));
     book.target = m_request.isCover ? book.source
@@ -250,6 +259,13 @@ Verdict ComLoop::runBook(ComBook &book)
         verdict = Verdict::Stop;
     if (verdict == Verdict::Stop)
         return verdict;
+    // With "覆盖原文件" a cancel during the workbook's steps closes it unsaved: the input stays as it was. (A
+    // working copy is saved and then removed with the others.)
+    if (m_request.isCover && !running()) {
+        book.workBook->dynamicCall("Close(Variant)", 0);
+        release(book);
+        return Verdict::Stop;
+    }
     if (verdict == Verdict::Go)
         return save(book) ? Verdict::Go : Verdict::Stop;
 
@@ -366,7 +382,8 @@ bool XlsxLoop::makeWorkingCopy(XlsxBook &book)
     if (QFileInfo(book.source).suffix().toLower() == QLatin1String("xlsx"))
         return copyInput(book.source, book.target);
     // Any other input becomes an xlsx working copy.
-    SheetDoc converter(book.source, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+    SheetDoc converter(book.source, nullptr, Worker::csvCode, Worker::csvSplit);
+    QObject::connect(&converter, &SheetDoc::signExcelWarning, m_worker, &Worker::workerWarning);
     const bool converted = converter.saveAs(book.target);
     if (QFileInfo::exists(book.target))
         noteCopy(book.target);
@@ -379,6 +396,15 @@ bool XlsxLoop::makeWorkingCopy(XlsxBook &book)
 }
 
 Verdict XlsxLoop::runBook(XlsxBook &book)
+{
+    const Verdict verdict = runBookSteps(book);
+    // A failure (or a cancel) leaves no half-done working copy of this input behind.
+    if (verdict == Verdict::Stop && !variation.readOnly)
+        dropWorkingCopy(book.target);
+    return verdict;
+}
+
+Verdict XlsxLoop::runBookSteps(XlsxBook &book)
 {
     const int i = book.ordinal;
     book.source = m_request.filePathListImport.at(i);
@@ -409,6 +435,10 @@ Verdict XlsxLoop::runBook(XlsxBook &book)
         verdict = Verdict::Stop;
     if (verdict == Verdict::Stop)
         return verdict;
+    // With "覆盖原文件" a cancel during the workbook's steps saves nothing: the input stays as it was. (A working
+    // copy is saved and then removed with the others.)
+    if (m_request.isCover && !running())
+        return Verdict::Stop;
     if (verdict == Verdict::Go) {
         if (variation.activateFirstChosen && book.doc->m_xlsx && !book.chosen.isEmpty())
             book.doc->m_xlsx->workbook()->setActiveSheet(book.chosen.first());

@@ -1,10 +1,12 @@
 // The per-workbook loop's variations, which later tools pick: status, open and close lines, skipped workbooks
-// without a close line, the order of close line and progress, steps before and after the loop, the run flag
-// between sheets, and the activation of the first chosen sheet before the save; in both modes.
-#include "tools/sheets/WorkbookBatch.h"
+// without a close line, the order of close line and progress, steps before and after the loop, the activation of
+// the first chosen sheet before the save; and how a cancel or a failure leaves each input: complete or unchanged;
+// in both modes.
+#include "workers/WorkbookBatch.h"
 
 #include "tests/tools/sheets/SheetFixtures.h"
 
+#include <SheetDoc.h>
 #include <officetestseam.h>
 
 #include <QAxObject>
@@ -215,48 +217,87 @@ private slots:
         }
     }
 
-    // A cancel during the sheets of a workbook: with the flag tested between sheets the rest are left, without it
-    // every chosen sheet is done; either way the workbook in hand is saved before the loop ends.
-    void runFlagBetweenSheets_data()
+    // Each input ends complete or unchanged. A cancel during the sheets of a workbook leaves the rest of its
+    // sheets: no working copy stays, an overwritten input is closed unsaved and keeps its bytes. A failure in the
+    // second workbook leaves the first one's output and removes the second one's half-done copy; an overwritten
+    // second input keeps its bytes.
+    void endsCompleteOrUnchanged_data()
     {
         QTest::addColumn<QString>("mode");
-        QTest::addColumn<bool>("perSheet");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("cover");
         for (const QString &mode : Modes) {
-            QTest::addRow("%s, tested per sheet", qPrintable(mode)) << mode << true;
-            QTest::addRow("%s, between workbooks only", qPrintable(mode)) << mode << false;
+            for (const bool cover : {false, true}) {
+                const char *where = cover ? "覆盖原文件" : "copies";
+                QTest::addRow("%s, cancel, %s", qPrintable(mode), where) << mode << true << cover;
+                QTest::addRow("%s, failure, %s", qPrintable(mode), where) << mode << false << cover;
+            }
         }
     }
 
-    void runFlagBetweenSheets()
+    void endsCompleteOrUnchanged()
     {
         QFETCH(QString, mode);
-        QFETCH(bool, perSheet);
+        QFETCH(bool, cancel);
+        QFETCH(bool, cover);
         BatchWorker worker;
+        WorkbookBatch::Request request = twoBooks();
+        if (cover) {
+            request.filePathListExport = request.filePathListImport;
+            request.isCover = true;
+        }
+        const auto bytesOf = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+        };
+        const QByteArray a = bytesOf(request.filePathListImport.at(0));
+        const QByteArray b = bytesOf(request.filePathListImport.at(1));
+        // The step changes a cell of the sheet in hand; it cancels on a's first sheet, or fails on b's first.
         QList<int> worked;
-        int begun = 0;
-        worker.run(mode, twoBooks(), [perSheet](WorkbookBatch::LoopBase &loop) {
-            loop.variation.runFlagPerSheet = perSheet;
-        }, [&](WorkbookBatch::ComLoop &loop) {
-            loop.workOnSheet = [&](WorkbookBatch::ComBook &, QAxObject *, int number) {
-                worked << number;
+        const auto step = [&](int ordinal, int number) {
+            worked << number;
+            if (cancel && ordinal == 0)
                 worker.stop();
-                return Verdict::Go;
+            if (!cancel && ordinal == 1) {
+                emit worker.workerOnError(QStringLiteral("出错"));
+                return Verdict::Stop;
+            }
+            return Verdict::Go;
+        };
+        worker.run(mode, request, [](WorkbookBatch::LoopBase &) {}, [&](WorkbookBatch::ComLoop &loop) {
+            loop.workOnSheet = [&](WorkbookBatch::ComBook &book, QAxObject *sheet, int number) {
+                QAxObject *cell = sheet->querySubObject("Range(const QString &)", QStringLiteral("A1"));
+                cell->setProperty("Value", QStringLiteral("changed"));
+                delete cell;
+                return step(book.ordinal, number);
             };
-            loop.checkChosen = [&](WorkbookBatch::ComBook &) { ++begun; return Verdict::Go; };
         }, [&](WorkbookBatch::XlsxLoop &loop) {
-            loop.workOnSheet = [&](WorkbookBatch::XlsxBook &, int index) {
-                worked << index + 1;
-                worker.stop();
-                return Verdict::Go;
+            loop.workOnSheet = [&](WorkbookBatch::XlsxBook &book, int index) {
+                book.doc->openSheet(index);
+                book.doc->write(1, 1, QStringLiteral("changed"));
+                return step(book.ordinal, index + 1);
             };
-            loop.checkChosen = [&](WorkbookBatch::XlsxBook &) { ++begun; return Verdict::Go; };
         });
-        QCOMPARE(worked, perSheet ? QList<int>{1} : (QList<int>{1, 2, 3}));
-        QCOMPARE(begun, 1);
+        QVERIFY(worker.events.filter("finished:").isEmpty());
+        if (cancel) {
+            QCOMPARE(worked, QList<int>{1});
+            QVERIFY(!worker.events.contains("log:打开：b.xlsx"));
+            // Overwriting, the workbook in hand is closed unsaved; a working copy is saved, then removed.
+            QCOMPARE(worker.events.contains("log:关闭：a.xlsx\n"), !cover);
+            QCOMPARE(bytesOf(request.filePathListImport.at(0)), a);
+            QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
+            return;
+        }
+        QCOMPARE(worked, (QList<int>{1, 2, 3, 1}));
         QVERIFY(worker.events.contains("log:关闭：a.xlsx\n"));
-        QVERIFY(!worker.events.contains("log:打开：b.xlsx"));
-        // The cancel clean-up removed the copy the task had made.
-        QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
+        QCOMPARE(bytesOf(request.filePathListImport.at(1)), b);
+        if (cover) {
+            QVERIFY(bytesOf(request.filePathListImport.at(0)) != a);
+            QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
+        } else {
+            QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList{"a.xlsx"});
+            TABULON_VERIFY_LINT(m_out + "/a.xlsx");
+        }
     }
 
     // The first chosen sheet becomes the active one before the save; a first number beyond the workbook changes
