@@ -40,6 +40,8 @@ public:
     // The template and the batch are chosen, distinct and readable, and the batch gives distinct output names.
     // The two kind names ("表头", "待处理"...) appear in the refusals.
     bool checkBeforeStart(const QString &templateKind, const QString &batchKind);
+    // One output per batch file in the chosen folder; a template lying there is kept (an output of its name is
+    // numbered instead).
     bool chooseExportFolder(QString &directory, QStringList &exportPaths);
     bool hasXlsFile() const;
 

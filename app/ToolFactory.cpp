@@ -5,6 +5,7 @@
 #include "tools/merge/UnionSheet.h"
 #include "tools/cells/HideCell.h"
 #include "tools/compare/DiffColumn.h"
+#include "tools/compare/DiffSheet.h"
 #include "tools/compare/VLookup1.h"
 #include "tools/compare/VLookup2.h"
 #include "tools/datatools/DataToolBox.h"
@@ -101,6 +102,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new TransTable(info, nullptr);
     case 21:
         return new DiffColumn(info, nullptr);
+    case 22:
+        return new DiffSheet(info, nullptr);
     case 23:
         return new VLookup::VLookup1(info, nullptr);
     case 24:

@@ -487,6 +487,23 @@ int main(int argc, char **argv)
              p.drawLine(QPointF(9, 16), QPointF(23, 16));
          }),
          QStringLiteral("images/button/add.png"));
+    save(badge(QColor("#2D7DD2"), [](QPainter &p) {
+             // An arrow entering an open tray.
+             p.setBrush(Qt::NoBrush);
+             p.drawPolyline(QPolygonF() << QPointF(9, 17) << QPointF(9, 23) << QPointF(23, 23) << QPointF(23, 17));
+             p.drawLine(QPointF(16, 7.5), QPointF(16, 18.5));
+             p.drawPolyline(QPolygonF() << QPointF(12, 14.5) << QPointF(16, 18.5) << QPointF(20, 14.5));
+         }),
+         QStringLiteral("images/button/import.png"));
+    save(badge(QColor("#1D7044"), [](QPainter &p) {
+             // A sheet's grid behind a bold X: a workbook.
+             p.setBrush(Qt::NoBrush);
+             p.drawRect(QRectF(9, 9, 14, 14));
+             p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+             p.drawLine(QPointF(12, 12), QPointF(20, 20));
+             p.drawLine(QPointF(20, 12), QPointF(12, 20));
+         }),
+         QStringLiteral("images/button/xlsx.png"));
     save(badge(QColor("#8E44AD"), [](QPainter &p) {
              // "fx": a hooked f and a small x.
              p.setBrush(Qt::NoBrush);

@@ -1,0 +1,41 @@
+#pragma once
+// The task of the sheet comparison: the template and every batch workbook copied into the export folder as xlsx,
+// the paired sheets compared cell by cell after normalising their texts, every differing cell marked in both
+// copies, and the report "比对报告-hhmmss.xlsx" with one sheet per compared workbook. Inputs are only read.
+#include "tools/compare/DiffSheetInfo.h"
+#include "workers/Worker.h"
+
+#include <xlsxformat.h>
+
+#include <QTime>
+#include <functional>
+
+class SheetDoc;
+
+class WorkerDiffSheet : public Worker
+{
+    Q_OBJECT
+
+public:
+    explicit WorkerDiffSheet(QObject *parent = nullptr);
+
+    Xlsx::Format headFormat;
+    Xlsx::Format bodyFormat;
+    Xlsx::Format markFormat;
+
+    // Tests fix the task's start time here.
+    static std::function<QTime()> clock;
+
+public slots:
+    void slotToDiffSheet(QString filePathTeml, QStringList fileListImport, QStringList fileListExport,
+                         QString directory, DiffSheetInfo diffInfo);
+
+private:
+    // Compares one batch workbook (its copy at `comparedPath`) with the template copy; false after a failure,
+    // already reported.
+    bool compareWorkbook(int index, int batchSize, const QString &sourcePath, const QString &comparedPath,
+                         const QString &templateCopy, SheetDoc *report, const DiffSheetInfo &info);
+    // A copy of `source` at `target` as xlsx; false after a failure, already reported.
+    bool makeCopy(const QString &source, const QString &target, bool isTemplate);
+    SheetDoc *openDocument(const QString &path);
+};
