@@ -16,6 +16,7 @@
 #include "tools/cells/ReplaceCell.h"
 #include "tools/cells/ShowCell.h"
 #include "tools/cells/TransTable.h"
+#include "tools/extract/CreateWord.h"
 #include "tools/extract/ExtrCell.h"
 #include "tools/extract/ExtrFileInfo.h"
 #include "tools/extract/ExtrPos.h"
@@ -172,6 +173,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new RemoveDir(info, nullptr);
     case 52:
         return new ExtrFileInfo(info, nullptr);
+    case 27:
+        return new CreateWord(info, nullptr);
     default:
         return nullptr;
     }

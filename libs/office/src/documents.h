@@ -1,6 +1,6 @@
 #pragma once
-// The word processor's document collection. Word documents join the engine with the Word tools; until then the
-// collection is there and empty, so a word-processor connection can be made and released.
+// The word processor's document collection: the open documents, and opening a docx by its content whatever its
+// suffix (a legacy .doc is not read).
 #include "object.h"
 #include "session.h"
 
@@ -15,6 +15,7 @@ public:
     bool acceptsSetterCalls() const override { return m_session->flavour == Flavour::Wps; }
 
     Reply count(const QVariantList &args);
+    Reply open(const QVariantList &args);
 
 private:
     SessionPtr m_session;

@@ -2,6 +2,7 @@
 
 #include "cells.h"
 #include "csvbook.h"
+#include "docx.h"
 
 #include <xlsxcellreference.h>
 #include <xlsxdocument.h>
@@ -182,6 +183,9 @@ void Session::closeAll()
         book->document.reset();
     }
     books.clear();
+    for (const std::shared_ptr<Docx::Package> &document : documentsOpen)
+        document->closed = true;
+    documentsOpen.clear();
 }
 
 } // namespace Office

@@ -19,6 +19,10 @@ class Worksheet;
 
 namespace Office {
 
+namespace Docx {
+struct Package;
+}
+
 enum class Flavour { Microsoft, Wps };
 
 struct Session;
@@ -105,13 +109,15 @@ struct Session
     bool screenUpdating = true;
     int newBookCount = 0;
     QList<BookPtr> books;
+    // The word processor's open documents.
+    QList<std::shared_ptr<Docx::Package>> documentsOpen;
     // What Range.Copy() without a destination put on this application's own clipboard, for PasteSpecial: no other
     // task and not the user can come between the copy and the paste.
     std::weak_ptr<Book> clipboardBook;
     const Xlsx::Worksheet *clipboardSheet = nullptr;
     int clipboardArea[4] = {0, 0, 0, 0}; // first row, first column, last row, last column
 
-    // Closes every workbook without saving.
+    // Closes every workbook and document without saving.
     void closeAll();
     // A call may have changed cells: every open workbook computes its formulas from now on (a change in one can
     // reach another through copies).

@@ -257,6 +257,8 @@ bool PackageReader::open(const QString &path)
         e.name = info.name;
         e.compressed = qint64(info.compressedSize);
         e.inflated = qint64(info.uncompressedSize);
+        if (!m_entries.contains(info.name) && !info.name.endsWith(QLatin1Char('/')))
+            m_order.append(info.name);
         m_entries.insert(info.name, e);
         if (!m_lowerNames.contains(info.name.toLower()))
             m_lowerNames.insert(info.name.toLower(), info.name);
@@ -270,11 +272,7 @@ bool PackageReader::open(const QString &path)
 
 QStringList PackageReader::partNames() const
 {
-    QStringList names;
-    for (const Entry &e : m_entries)
-        if (!e.name.endsWith(QLatin1Char('/')))
-            names.append(e.name);
-    return names;
+    return m_order;
 }
 
 const PackageReader::Entry *PackageReader::entry(const QString &part) const

@@ -1,4 +1,6 @@
 #pragma once
+#include "xlsxpackage.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QIODevice>
@@ -6,8 +8,6 @@
 #include <QString>
 #include <QVector>
 #include <memory>
-
-class QuaZip;
 
 namespace Xlsx {
 
@@ -44,73 +44,6 @@ struct ContentTypes {
     bool parse(const QByteArray &xml);
     QByteArray write() const;
     QString typeOf(const QString &part) const;
-};
-
-// Reads parts of a zip package, bounding what inflating may cost: each part at most `ratio` times its compressed
-// size (small parts excepted) and the whole package at most `totalLimit` bytes.
-class PackageReader
-{
-public:
-    PackageReader();
-    ~PackageReader();
-    bool open(const QString &path);
-    QString errorString() const { return m_error; }
-    QStringList partNames() const;
-    // Part names are looked up as given first, then ignoring case (two names may differ only in case).
-    bool contains(const QString &part) const;
-    QString actualName(const QString &part) const; // empty when there is no such part
-    bool read(const QString &part, QByteArray *out);
-    // The most a part may inflate to: its declared size, within the limits; 0 when there is no such part.
-    qint64 inflatedSizeBound(const QString &part) const;
-    // What the package may still inflate; a reader that abandons a part and reads it again restores it first.
-    qint64 inflateBudget() const { return m_budget; }
-    void restoreInflateBudget(qint64 budget) { m_budget = budget; }
-    // A sequential device over one part; it fails (read error) when the part breaks the limits or is damaged.
-    std::unique_ptr<QIODevice> openPart(const QString &part);
-    // A strict package is read as the transitional one it stands for: from then on the XML parts and relationships
-    // read carry the transitional namespaces and relationship types, so everything written is transitional.
-    void setStrict(bool strict) { m_strict = strict; }
-    static bool isStrict(const QByteArray &packageRels);
-    static QByteArray transitional(const QByteArray &xml);
-
-    static constexpr qint64 totalLimit = qint64(1) << 30;
-    static constexpr qint64 ratioLimit = 1000;
-    static constexpr qint64 smallPart = 1 << 20;
-
-private:
-    struct Entry {
-        QString name;
-        qint64 compressed = 0;
-        qint64 inflated = 0;
-    };
-    const Entry *entry(const QString &part) const;
-    bool readAll(QIODevice *device, qint64 expected, QByteArray *out);
-    static bool isXmlPart(const QString &name);
-    std::unique_ptr<QuaZip> m_zip;
-    QHash<QString, Entry> m_entries; // name -> entry
-    QHash<QString, QString> m_lowerNames; // lower-case name -> a name
-    bool m_strict = false;
-    qint64 m_budget = totalLimit;
-    QString m_error;
-    friend class LimitedPartDevice;
-};
-
-// Writes a package to a temporary file beside the target and renames it over the target on commit().
-class PackageWriter
-{
-public:
-    explicit PackageWriter(const QString &path);
-    ~PackageWriter();
-    bool isOpen() const;
-    // Starts a part; write its bytes to the returned device, then call endPart().
-    QIODevice *beginPart(const QString &part, int level = 6);
-    bool endPart();
-    bool writePart(const QString &part, const QByteArray &bytes);
-    bool commit();
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
 };
 
 } // namespace Xlsx

@@ -1,0 +1,30 @@
+#pragma once
+// The range of a Word table cell (or of a whole table): its text, and for a cell the text set anew.
+#include "wordobject.h"
+
+namespace Office {
+
+class WordRange : public WordObject
+{
+public:
+    // `cell` -1: the whole table.
+    WordRange(SessionPtr session, Docx::PackagePtr document, int table, int cell)
+        : WordObject(std::move(session), std::move(document)), m_table(table), m_cell(cell)
+    {
+    }
+    const char *typeName() const override { return "Range"; }
+    const Member *member(QLatin1String name) const override;
+
+    // Paragraphs joined by "\r", each cell ending "\r" + U+0007 (a table adds the end-of-row mark after each row).
+    Reply text(const QVariantList &args);
+    // Replaces the cell's content by the text: "\r", "\n" and "\r\n" start a new paragraph; the cell's first
+    // paragraph and first run give the formatting.
+    Reply setText(const QVariantList &args);
+    bool writeText(const QVariant &value);
+
+private:
+    int m_table;
+    int m_cell;
+};
+
+} // namespace Office

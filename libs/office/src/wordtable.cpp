@@ -1,0 +1,68 @@
+#include "wordtable.h"
+
+#include "wordcell.h"
+#include "wordrange.h"
+
+namespace Office {
+
+const Member *WordTable::member(QLatin1String name) const
+{
+    static const Member table[] = {
+        {"Rows", OFFICE_GET(WordTable, rows), nullptr},
+        {"Columns", OFFICE_GET(WordTable, columns), nullptr},
+        {"Cell", OFFICE_GET(WordTable, cell), nullptr},
+        {"Range", OFFICE_GET(WordTable, range), nullptr},
+    };
+    return findMember(table, name);
+}
+
+Reply WordTable::rows(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    return Reply(ObjectPtr(std::make_shared<TableLines>(m_session, m_document, m_table, true)));
+}
+
+Reply WordTable::columns(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    return Reply(ObjectPtr(std::make_shared<TableLines>(m_session, m_document, m_table, false)));
+}
+
+Reply WordTable::cell(const QVariantList &args)
+{
+    int row = 0;
+    int column = 0;
+    if (!alive() || !toInteger(argument(args, 0), row) || !toInteger(argument(args, 1), column))
+        return Reply::failed();
+    const int index = m_document->tables.at(m_table).cellAt(row - 1, column - 1);
+    if (index < 0)
+        return Reply::failed();
+    return Reply(ObjectPtr(std::make_shared<WordCell>(m_session, m_document, m_table, index)));
+}
+
+Reply WordTable::range(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    return Reply(ObjectPtr(std::make_shared<WordRange>(m_session, m_document, m_table, -1)));
+}
+
+const Member *TableLines::member(QLatin1String name) const
+{
+    static const Member table[] = {
+        {"Count", OFFICE_GET(TableLines, count), nullptr},
+    };
+    return findMember(table, name);
+}
+
+Reply TableLines::count(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    const Docx::Table &table = m_document->tables.at(m_table);
+    return Reply(QVariant(m_rows ? table.rows : table.columns));
+}
+
+} // namespace Office

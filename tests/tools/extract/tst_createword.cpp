@@ -1,0 +1,414 @@
+// Word documents from a template and a task table: the page driven as a user would (template and task table
+// chosen, "开始", the folder chosen) under "Word.Application" and under WPS, the documents read back by
+// python3-docx; the worker's progress, cancel and failure paths; the page's refusals and help.
+#include "tools/extract/CreateWord.h"
+
+#include "app/AppInfo.h"
+#include "app/ToolFactory.h"
+#include "tests/Base/PageTestSupport.h"
+#include "tests/support/testsupport.h"
+
+#include <officetestseam.h>
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextBrowser>
+
+namespace {
+
+AppInfo createRecord()
+{
+    for (const AppInfo &info : appInfoList) {
+        if (info.id == 27)
+            return info;
+    }
+    return AppInfo();
+}
+
+// A template: `cells` are the first table's cells, one row each; with `large`, a second table of 30 x 70 cells
+// each "{姓名}"; "{姓名}" also in a paragraph outside the tables.
+void writeTemplate(const QString &path, const QStringList &cells, bool large = false)
+{
+    QString list;
+    for (const QString &cell : cells)
+        list += QStringLiteral("%1,").arg(QString::fromLatin1(cell.toUtf8().toPercentEncoding()).prepend('"').append('"'));
+    TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, docx, urllib.parse
+cells = [urllib.parse.unquote(c) for c in [%1]]
+d = docx.Document()
+d.add_paragraph("标题 {姓名}")
+if cells:
+    t = d.add_table(rows=len(cells), cols=1)
+    for i, c in enumerate(cells):
+        t.cell(i, 0).text = c
+if sys.argv[2] == "1":
+    t = d.add_table(rows=30, cols=70)
+    for c in t._cells:
+        c.text = "{姓名}"
+d.add_paragraph("结尾")
+d.save(sys.argv[1])
+)PY").arg(list),
+                   {path, large ? "1" : "0"});
+}
+
+// A task table: 文件名, 姓名, 年龄, 日期 (a date), one row per name.
+void writeTask(const QString &path, const QStringList &names, bool withFileName = true)
+{
+    TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, datetime, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active
+ws.append((["文件名"] if sys.argv[3] == "1" else []) + ["姓名", "年龄", "日期"])
+for i, name in enumerate(sys.argv[2].split("|")):
+    ws.append(([name] if sys.argv[3] == "1" else []) + ["张三%d" % i, 30 + i, datetime.datetime(2024, 5, 1 + i)])
+wb.save(sys.argv[1])
+)PY"),
+                   {path, names.join('|'), withFileName ? "1" : "0"});
+}
+
+// The document's first table's cells, then the count of "{姓名}" left in the second table and of the cells filled
+// there, then the paragraphs outside the tables.
+QString describe(const QString &path)
+{
+    const TestSupport::ProcessResult result = TestSupport::runPython(QStringLiteral(R"PY(
+import sys, docx
+d = docx.Document(sys.argv[1])
+out = []
+if d.tables:
+    out.append("|".join(c.text for c in d.tables[0].column_cells(0)))
+if len(d.tables) > 1:
+    cells = d.tables[1]._cells
+    out.append("first kept=%d" % next((i for i, c in enumerate(cells) if c.text == "{姓名}"), -1))
+    out.append("kept=%d" % sum(1 for c in cells if c.text == "{姓名}"))
+out.append("/".join(p.text for p in d.paragraphs))
+print("\n".join(out))
+)PY"),
+                                                                     {path});
+    return result.ok() ? result.output.trimmed() : QStringLiteral("error: ") + result.errors;
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
+}
+
+QStringList textsOf(const QSignalSpy &spy)
+{
+    QStringList texts;
+    for (const QList<QVariant> &arguments : spy)
+        texts << arguments.at(0).toString();
+    return texts;
+}
+
+// The task rows as the page reads them from a table written by writeTask.
+QList<TaskVarInfo> tasks(const QStringList &names)
+{
+    QList<TaskVarInfo> list;
+    for (int i = 0; i < names.size(); ++i) {
+        TaskVarInfo info;
+        info.fileName = names.at(i);
+        info.vars.insert(QStringLiteral("{姓名}"), QStringLiteral("张三%1").arg(i));
+        info.vars.insert(QStringLiteral("{年龄}"), 30 + i);
+        info.vars.insert(QStringLiteral("{日期}"), QDateTime(QDate(2024, 5, 1 + i), QTime(0, 0)));
+        list << info;
+    }
+    return list;
+}
+
+// A worker run in the test's thread, its notices recorded; `stopAtOpen` cancels when that row's document opens.
+struct Outcome
+{
+    QStringList messages;
+    QStringList logs;
+    QStringList errors;
+    QStringList finished;
+    QList<int> progress;
+    bool released = false;
+};
+
+Outcome runWorker(const QString &templatePath, const QString &folder, const QList<TaskVarInfo> &list,
+                  const QString &stopAtOpen = QString())
+{
+    WorkerCreateWord worker;
+    QSignalSpy messages(&worker, &Worker::workerMessage);
+    QSignalSpy logs(&worker, &Worker::workerShowLog);
+    QSignalSpy errors(&worker, &Worker::workerOnError);
+    QSignalSpy finished(&worker, &Worker::workerFinished);
+    QSignalSpy progress(&worker, &Worker::workerComplete);
+    QObject::connect(&worker, &Worker::workerShowLog, &worker, [&worker, stopAtOpen](const QString &line) {
+        if (!stopAtOpen.isEmpty() && line == QStringLiteral("打开：") + stopAtOpen)
+            worker.stop();
+    });
+    worker.slotToCreateWord(templatePath, folder, list);
+    Outcome outcome{textsOf(messages), textsOf(logs), textsOf(errors), textsOf(finished), {}, false};
+    for (const QList<QVariant> &arguments : progress)
+        outcome.progress << arguments.at(0).toInt();
+    outcome.released = !worker.wordApp && !worker.documents;
+    return outcome;
+}
+
+} // namespace
+
+class TestCreateWord : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir root;
+    int count = 0;
+    QString in;
+    QString out;
+
+    void flavourRows()
+    {
+        QTest::addColumn<bool>("wps");
+        QTest::newRow("Word") << false;
+        QTest::newRow("WPS") << true;
+    }
+    void useFlavour(bool wps)
+    {
+        if (wps)
+            Office::TestSeam::setAvailable(QStringLiteral("Word.Application"), false);
+    }
+
+    // Drives a new page: the two paths typed, "开始" pressed, the folder dialog answered with `folder` (empty:
+    // nothing asked for), the page waited for until it is idle again. Gives the boxes shown.
+    QStringList runPage(const QString &templatePath, const QString &taskPath, const QString &folder,
+                        QString *log = nullptr)
+    {
+        std::unique_ptr<CreateWord> page(qobject_cast<CreateWord *>(createToolPage(createRecord())));
+        if (!page)
+            return {QStringLiteral("no page")};
+        page->setAttribute(Qt::WA_DeleteOnClose, false);
+        page->lineEditTemplate->setText(templatePath);
+        page->lineEditTask->setText(taskPath);
+        Prompt::Script script;
+        if (!folder.isEmpty())
+            script.answerPath(folder);
+        page->pushButtonStart->click();
+        if (!QTest::qWaitFor([&page] { return page->pushButtonStart->text() == QStringLiteral("开始"); }, 120000))
+            return {QStringLiteral("still running")};
+        if (log)
+            *log = page->textBrowserLog->toPlainText();
+        QStringList shown;
+        for (const Prompt::Request &request : script.requests())
+            shown << request.title + QLatin1Char('|') + request.text;
+        return shown;
+    }
+
+private slots:
+    void init()
+    {
+        ++count;
+        in = root.filePath(QStringLiteral("in%1").arg(count));
+        out = root.filePath(QStringLiteral("out%1").arg(count));
+        QDir().mkpath(in);
+        QDir().mkpath(out);
+        WorkerCreateWord::pauseAfterCopy = 0;
+    }
+    void cleanup() { Office::TestSeam::reset(); }
+
+    // The placeholders of the table cells take the row's values; everything else stays.
+    void fillsTheTables_data() { flavourRows(); }
+    void fillsTheTables()
+    {
+        QFETCH(bool, wps);
+        useFlavour(wps);
+        const QString templatePath = in + QStringLiteral("/模板.docx");
+        writeTemplate(templatePath,
+                      {"{日期}", "截止{日期}前", "{姓名}{年龄}", "｛姓名｝", "{备注}", "{年龄}岁{年龄}"}, true);
+        const QString task = in + QStringLiteral("/任务.xlsx");
+        writeTask(task, {"甲", "乙/丙"});
+        // An existing file of an output's name goes to the trash first.
+        QFile old(out + QStringLiteral("/甲.docx"));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        QString log;
+        const QStringList shown = runPage(templatePath, task, out, &log);
+        QCOMPARE(shown.filter(QStringLiteral("提示|")), QStringList{QStringLiteral("提示|任务完成，导出位置：") + out});
+        QVERIFY(QFile::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/甲.docx")));
+        QCOMPARE(describe(out + QStringLiteral("/甲.docx")),
+                 QStringLiteral("2024-05-01|截止2024-05-01前|张三030|｛姓名｝|{备注}|30岁30\n"
+                                "first kept=1999\nkept=101\n标题 {姓名}/结尾"));
+        // The cleaned name: the slash cannot stay in a file name.
+        const QStringList written = QDir(out).entryList(QDir::Files);
+        QCOMPARE(written.size(), 2);
+        const QString second = written.at(written.at(0) == QStringLiteral("甲.docx") ? 1 : 0);
+        QVERIFY2(second.startsWith(QStringLiteral("乙")) && second.endsWith(QStringLiteral("丙.docx")), qPrintable(second));
+        QVERIFY(describe(out + QLatin1Char('/') + second).startsWith(QStringLiteral("2024-05-02|截止2024-05-02前|张三131|")));
+        for (const QString &line : {QStringLiteral("打开：甲"), QStringLiteral("关闭：甲"), QStringLiteral("打开：乙")})
+            QVERIFY2(log.contains(line), qPrintable(log));
+    }
+
+    void progressStatusAndPlainCopies_data() { flavourRows(); }
+    void progressStatusAndPlainCopies()
+    {
+        QFETCH(bool, wps);
+        useFlavour(wps);
+        const QString templatePath = in + QStringLiteral("/plain.docx");
+        writeTemplate(templatePath, {});
+        const QStringList names{"a", "b", "c"};
+        const Outcome outcome = runWorker(templatePath, out, tasks(names));
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.messages, (QStringList{"启动办公软件", "批量创建"}));
+        QCOMPARE(outcome.progress, (QList<int>{33, 66, 100}));
+        QCOMPARE(outcome.finished, QStringList{QStringLiteral("任务完成，导出位置：") + out});
+        QCOMPARE(outcome.logs.filter(QRegularExpression("^(打开|关闭)")),
+                 (QStringList{"打开：a", "关闭：a\n", "打开：b", "关闭：b\n", "打开：c", "关闭：c\n"}));
+        QVERIFY(outcome.released);
+        for (const QString &name : names)
+            QCOMPARE(describe(out + QLatin1Char('/') + name + QStringLiteral(".docx")), QStringLiteral("标题 {姓名}/结尾"));
+    }
+
+    // Cancel while row 3 of 10 is filled: the documents of rows 1-3 go, files named like rows 4-10 stay.
+    void cancelRemovesWhatItWrote()
+    {
+        const QString templatePath = in + QStringLiteral("/t.docx");
+        writeTemplate(templatePath, {"{姓名}"});
+        QStringList names;
+        for (int i = 1; i <= 10; ++i)
+            names << QStringLiteral("r%1").arg(i);
+        for (int i = 4; i <= 10; ++i) {
+            QFile file(out + QStringLiteral("/r%1.docx").arg(i));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("before") == 6);
+        }
+        const Outcome outcome = runWorker(templatePath, out, tasks(names), QStringLiteral("r3"));
+        QCOMPARE(outcome.finished, QStringList());
+        QCOMPARE(outcome.errors, QStringList());
+        QVERIFY(outcome.released);
+        QStringList left = QDir(out).entryList(QDir::Files);
+        left.sort();
+        QCOMPARE(left, (QStringList{"r10.docx", "r4.docx", "r5.docx", "r6.docx", "r7.docx", "r8.docx", "r9.docx"}));
+        for (const QString &name : left) {
+            QFile file(out + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("before"));
+        }
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<int>("skip");
+        QTest::addColumn<QString>("message"); // "%1": the document's path
+        QTest::addColumn<bool>("copyStays");
+        QTest::newRow("no word processor") << "Word.Application" << 0
+                                           << "启动办公软件失败！本功能需电脑安装Office Word或WPS" << false;
+        QTest::newRow("Open null") << "Open" << 0 << "打开文档失败：\n%1" << true;
+        QTest::newRow("Tables null") << "Tables" << 0 << "获取表格失败：\n%1" << true;
+        QTest::newRow("Tables(int) null") << "Tables" << 1 << "定位表格失败" << true;
+        QTest::newRow("Save failing") << "Save" << 0 << "保存失败：\n%1" << true;
+    }
+    void failures()
+    {
+        QFETCH(QString, member);
+        QFETCH(int, skip);
+        QFETCH(QString, message);
+        QFETCH(bool, copyStays);
+        const QString templatePath = in + QStringLiteral("/t.docx");
+        writeTemplate(templatePath, {"{姓名}"});
+        if (member == QStringLiteral("Word.Application"))
+            Office::TestSeam::setAvailable(QStringLiteral("kwps.Application"), false);
+        Office::TestSeam::failNext(member, skip);
+        const QString path = out + QStringLiteral("/a.docx");
+        const Outcome outcome = runWorker(templatePath, out, tasks({"a", "b"}));
+        QCOMPARE(outcome.errors, QStringList{message.contains("%1") ? message.arg(path) : message});
+        QCOMPARE(outcome.finished, QStringList());
+        QVERIFY(outcome.released);
+        QCOMPARE(QFile::exists(path), copyStays);
+        QVERIFY(!QFile::exists(out + QStringLiteral("/b.docx")));
+    }
+
+    // A row named like the template, with the template's folder chosen, writes "<name>-1"; the template stays.
+    void neverReplacesTheTemplate()
+    {
+        const QString templatePath = in + QStringLiteral("/合同.docx");
+        writeTemplate(templatePath, {"{姓名}"});
+        const QByteArray before = digest(templatePath);
+        const QString task = in + QStringLiteral("/任务.xlsx");
+        writeTask(task, {"合同"});
+        const QStringList shown = runPage(templatePath, task, in);
+        QCOMPARE(shown.filter(QStringLiteral("提示|")), QStringList{QStringLiteral("提示|任务完成，导出位置：") + in});
+        QCOMPARE(digest(templatePath), before);
+        QVERIFY(describe(in + QStringLiteral("/合同-1.docx")).startsWith(QStringLiteral("张三0\n")));
+    }
+
+    void legacyTemplateIsRefusedByTheEngine()
+    {
+        const QString templatePath = in + QStringLiteral("/old.doc");
+        QFile file(templatePath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(4096, '\0'));
+        file.close();
+        const QString task = in + QStringLiteral("/任务.xlsx");
+        writeTask(task, {"x"});
+        const QStringList shown = runPage(templatePath, task, out);
+        QVERIFY2(!shown.isEmpty(), "no box");
+        QCOMPARE(shown.filter(QStringLiteral("打开文档失败")),
+                 QStringList{QStringLiteral("提示|打开文档失败：\n") + out + QStringLiteral("/x.doc")});
+    }
+
+    void pageRefusalsAndHelp_data()
+    {
+        QTest::addColumn<QString>("templateName"); // empty: none chosen
+        QTest::addColumn<QString>("taskKind");     // "same": the template as task table, "nameless": no 文件名
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no template") << "" << "good" << "提示|请选择模板文件";
+        QTest::newRow("same files") << "t.docx" << "same" << "提示|模板文件与任务信息文件相同";
+        QTest::newRow("no 文件名 column") << "t.docx" << "nameless"
+                                        << "提示|任务信息表缺少“文件名”列，批量创建时需要指定每一行生成的文件名，请新增一列“文件名”列";
+    }
+    void pageRefusalsAndHelp()
+    {
+        QFETCH(QString, templateName);
+        QFETCH(QString, taskKind);
+        QFETCH(QString, shown);
+        QString templatePath;
+        if (!templateName.isEmpty()) {
+            templatePath = in + QLatin1Char('/') + templateName;
+            writeTemplate(templatePath, {"{姓名}"});
+        }
+        QString task = in + QStringLiteral("/任务.xlsx");
+        if (taskKind == QStringLiteral("same"))
+            task = templatePath;
+        else
+            writeTask(task, {"a"}, taskKind != QStringLiteral("nameless"));
+        const QStringList boxes = runPage(templatePath, task, QString());
+        QCOMPARE(boxes, QStringList{shown});
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
+    }
+
+    void pageSetUp()
+    {
+        std::unique_ptr<CreateWord> page(qobject_cast<CreateWord *>(createToolPage(createRecord())));
+        QVERIFY(page);
+        page->setAttribute(Qt::WA_DeleteOnClose, false);
+        QCOMPARE(page->comboBoxMode->currentText(), QStringLiteral("调用模式"));
+        QVERIFY(!page->comboBoxMode->isEnabled());
+        QVERIFY(page->suffixList.contains(QStringLiteral("docx")) && page->suffixList.contains(QStringLiteral("doc")));
+        QStringList titles;
+        for (const AboutInfo &about : page->aboutList)
+            titles << about.title;
+        QCOMPARE(titles.mid(0, 4), (QStringList{"特别说明", "提示缺少文件名列？", "有大括号变量没有替换成功？",
+                                                "Word标题、段落是否支持大括号？"}));
+        QCOMPARE(page->aboutList.first().lines,
+                 QStringList{QStringLiteral("本功能（文档相关功能）只支持调用Office Word, 不支持WPS。")});
+        // A dropped Word document becomes the template.
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        const QString templatePath = in + QStringLiteral("/drop.docx");
+        writeTemplate(templatePath, {});
+        PageTest::drop(page.get(), {templatePath});
+        QCOMPARE(page->lineEditTemplate->text(), templatePath);
+    }
+};
+
+QTEST_MAIN(TestCreateWord)
+#include "tst_createword.moc"

@@ -1,0 +1,183 @@
+#include "tools/extract/CreateWord.h"
+
+#include "Base/Prompt.h"
+#include "workers/TaskOutputs.h"
+#include "workers/TextFunctions.h"
+
+#include <QAxObject>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMutexLocker>
+#include <QPushButton>
+#include <QThread>
+
+#include <memory>
+
+// ---- page ----
+
+CreateWord::CreateWord(const AppInfo &info, QWidget *parent)
+    : ExcelBaseLine(info, parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    qRegisterMetaType<QList<TaskVarInfo>>("QList<TaskVarInfo>");
+    pushButtonTemplate->setIcon(QIcon(QStringLiteral(":/images/button/docx.png")));
+    comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    comboBoxMode->setEnabled(false);
+    suffixList << QStringLiteral("docx") << QStringLiteral("doc");
+    aboutList << AboutInfo{QStringLiteral("特别说明"), {QStringLiteral("本功能（文档相关功能）只支持调用Office Word, 不支持WPS。")}};
+    aboutList << AboutInfo{QStringLiteral("提示缺少文件名列？"),
+                           {QStringLiteral("任务信息表的每一行数据都用来生成一个文件，所以每一行都要指定一个生成的文件名。"),
+                            QStringLiteral("任务信息表如果是刚加的一列文件名，记得点一下保存文件，再重新导入。")}};
+    aboutList << AboutInfo{QStringLiteral("有大括号变量没有替换成功？"),
+                           {QStringLiteral("请检查模板表和任务信息表，一般是多空格或换行符导致没匹配成功。"),
+                            QStringLiteral("早期版本只支持英文大括号，4.0之后的版本才支持中文大括号。")}};
+    aboutList << AboutInfo{QStringLiteral("Word标题、段落是否支持大括号？"),
+                           {QStringLiteral("不支持在Word中表格范围外设置大括号变量，您可以设置无边框样式实现。")}};
+    ExcelBaseLine::getAboutList();
+}
+
+void CreateWord::slotOnPushButtonStartClicked()
+{
+    if (pushButtonStart->text() == QStringLiteral("取消")) {
+        emit signalToQuitWorker();
+        return;
+    }
+    if (!checkBeforeStart(QStringLiteral("模板"), QStringLiteral("任务信息"), true, false, true))
+        return;
+    const QList<TaskVarInfo> taskVarInfoList = readTaskVarList(1);
+    if (taskVarInfoList.isEmpty())
+        return;
+    const QString directory = Prompt::existingFolder(this, QStringLiteral("选择文件夹"), desktopPath);
+    if (directory.isEmpty())
+        return;
+    launchWorker(&CreateWord::signalToCreateWord, &WorkerCreateWord::slotToCreateWord, templatePath, directory,
+                 taskVarInfoList);
+}
+
+// ---- worker ----
+
+std::atomic<int> WorkerCreateWord::pauseAfterCopy{1000};
+
+WorkerCreateWord::WorkerCreateWord(QObject *parent)
+    : WorkerCom(parent)
+{
+}
+
+void WorkerCreateWord::slotToCreateWord(QString filePathTmpl, QString directory, QList<TaskVarInfo> taskVarInfoList)
+{
+    emit workerMessage(QStringLiteral("启动办公软件"));
+    // The template and the task table are never replaced: an output named like either takes a "-1" name.
+    TaskOutputs outputs(directory, {filePathTmpl});
+    if (startWord() && createDocuments(filePathTmpl, taskVarInfoList, outputs))
+        finishTask(directory);
+    quitWord();
+    if (!running)
+        outputs.removeCreated();
+}
+
+bool WorkerCreateWord::createDocuments(const QString &filePathTmpl, const QList<TaskVarInfo> &taskVarInfoList,
+                                       TaskOutputs &outputs)
+{
+    emit workerMessage(QStringLiteral("批量创建"));
+    const int n = taskVarInfoList.size();
+    const QString suffix = QLatin1Char('.') + QFileInfo(filePathTmpl).suffix();
+    for (int i = 0; i < n && running; ++i) {
+        const TaskVarInfo &task = taskVarInfoList.at(i);
+        QString error;
+        const QString claimed = outputs.claim({}, task.fileName, suffix, &error);
+        if (claimed.isEmpty()) {
+            emit workerOnError(error);
+            return false;
+        }
+        const QString path = QDir::toNativeSeparators(claimed);
+        QFile source(filePathTmpl);
+        if (!source.copy(path)) {
+            emit workerOnError(QStringLiteral("拷贝模板文件失败：\n") + source.errorString());
+            return false;
+        }
+        outputs.recordCreated(claimed);
+        if (pauseAfterCopy > 0)
+            QThread::msleep(static_cast<unsigned long>(pauseAfterCopy.load()));
+
+        std::unique_ptr<QAxObject> doc(documents->querySubObject("Open(Variant)", path));
+        if (!doc) {
+            emit workerOnError(QStringLiteral("打开文档失败：\n") + path);
+            return false;
+        }
+        emit workerShowLog(QStringLiteral("打开：") + task.fileName);
+        if (!fillDocument(doc.get(), path, task))
+            return false;
+
+        QMutexLocker locker(&Worker::mutex);
+        QString reason;
+        if (!saveInPlace(doc.get(), path, &reason)) {
+            locker.unlock();
+            emit workerOnError(saveFailure(path, reason));
+            return false;
+        }
+        doc->dynamicCall("Close(Variant)", -1);
+        emit workerShowLog(QStringLiteral("关闭：") + task.fileName + QLatin1Char('\n'));
+        updateProgress((i + 1) * 100 / n);
+    }
+    return true;
+}
+
+bool WorkerCreateWord::fillDocument(QAxObject *doc, const QString &path, const TaskVarInfo &task)
+{
+    std::unique_ptr<QAxObject> tables(doc->querySubObject("Tables"));
+    if (!tables) {
+        emit workerOnError(QStringLiteral("获取表格失败：\n") + path);
+        return false;
+    }
+    const int count = tables->property("Count").toInt();
+    for (int k = 1; k <= count && running; ++k) {
+        std::unique_ptr<QAxObject> table(doc->querySubObject("Tables(int)", k));
+        if (!table) {
+            emit workerOnError(QStringLiteral("定位表格失败"));
+            return false;
+        }
+        std::unique_ptr<QAxObject> cell(table->querySubObject("Cell(int, int)", 1, 1));
+        if (!cell)
+            continue;
+        for (int visited = 0; cell && visited < maxCells && running; ++visited) {
+            {
+                std::unique_ptr<QAxObject> range(cell->querySubObject("Range"));
+                if (range)
+                    fillCell(range.get(), task.vars);
+            }
+            // The next cell is a child of this one: taken out before this one goes.
+            QAxObject *next = cell->querySubObject("Next");
+            if (next)
+                next->setParent(nullptr);
+            cell.reset(next);
+        }
+    }
+    return true;
+}
+
+// A cell that is a placeholder takes the value; placeholders inside a longer text are replaced within it. Keys are
+// taken in their map order, matched with case.
+void WorkerCreateWord::fillCell(QAxObject *range, const QMap<QString, QVariant> &vars)
+{
+    QString text = range->property("Text").toString();
+    text.remove(QLatin1Char('\r'));
+    text.remove(QChar(0x0007));
+    if (text.isEmpty())
+        return;
+    bool changed = false;
+    for (auto it = vars.cbegin(); it != vars.cend(); ++it) {
+        if (text == it.key()) {
+            range->dynamicCall("SetText(const QString &)", variantToText(it.value()));
+            return;
+        }
+        if (text.contains(it.key())) {
+            text.replace(it.key(), variantToText(it.value()));
+            changed = true;
+        }
+    }
+    if (changed)
+        range->dynamicCall("SetText(const QString &)", text);
+}
