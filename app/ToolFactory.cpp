@@ -20,6 +20,7 @@
 #include "tools/extract/ExtrCell.h"
 #include "tools/extract/ExtrFileInfo.h"
 #include "tools/extract/ExtrPos.h"
+#include "tools/extract/ExtrWordTable.h"
 #include "tools/files/CsvConvert.h"
 #include "tools/files/CsvSplit.h"
 #include "tools/files/CsvUnion.h"
@@ -175,6 +176,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new ExtrFileInfo(info, nullptr);
     case 27:
         return new CreateWord(info, nullptr);
+    case 57:
+        return new ExtrWordTable(info, nullptr);
     default:
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include "borders.h"
 #include "cells.h"
+#include "clipboard.h"
 #include "font.h"
 #include "formula.h"
 #include "interior.h"
@@ -788,12 +789,14 @@ Reply Range::copyToClipboard()
     const SessionPtr session = alive() ? m_book->session.lock() : nullptr;
     if (!session)
         return Reply::failed();
-    session->clipboardBook = m_book;
-    session->clipboardSheet = m_sheet;
-    session->clipboardArea[0] = m_area.firstRow();
-    session->clipboardArea[1] = m_area.firstColumn();
-    session->clipboardArea[2] = m_area.lastRow();
-    session->clipboardArea[3] = m_area.lastColumn();
+    Clipboard &clipboard = threadClipboard();
+    clipboard.clear();
+    clipboard.book = m_book;
+    clipboard.sheet = m_sheet;
+    clipboard.area[0] = m_area.firstRow();
+    clipboard.area[1] = m_area.firstColumn();
+    clipboard.area[2] = m_area.lastRow();
+    clipboard.area[3] = m_area.lastColumn();
     return Reply(true);
 }
 
@@ -867,8 +870,9 @@ Reply Range::pasteSpecial(const QVariantList &args)
     const SessionPtr session = alive() ? m_book->session.lock() : nullptr;
     if (!session)
         return Reply::failed();
-    const BookPtr sourceBook = session->clipboardBook.lock();
-    Xlsx::Worksheet *source = const_cast<Xlsx::Worksheet *>(session->clipboardSheet);
+    const Clipboard &clipboard = threadClipboard();
+    const BookPtr sourceBook = clipboard.book.lock();
+    Xlsx::Worksheet *source = const_cast<Xlsx::Worksheet *>(clipboard.sheet);
     if (!sourceBook || !sheetAlive(sourceBook, source))
         return Reply(false);
     const QVariant paste = argument(args, 0), operation = argument(args, 1);
@@ -877,8 +881,7 @@ Reply Range::pasteSpecial(const QVariantList &args)
         || (operation.isValid() && operation.toInt() != NoOperation) || argument(args, 2).toBool())
         return Reply(false);
     const bool transpose = argument(args, 3).toBool();
-    Xlsx::CellRange block(session->clipboardArea[0], session->clipboardArea[1], session->clipboardArea[2],
-                          session->clipboardArea[3]);
+    Xlsx::CellRange block(clipboard.area[0], clipboard.area[1], clipboard.area[2], clipboard.area[3]);
     // A merged area the block reaches into travels whole, as the suites' used range holds it whole; values alone
     // go for the block as it is.
     for (const Xlsx::CellRange &merge : valuesOnly ? QList<Xlsx::CellRange>() : source->mergedCells()) {

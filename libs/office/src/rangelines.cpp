@@ -1,6 +1,8 @@
 // What a range of whole rows or whole columns does as lines: hiding and showing them, inserting and deleting them.
 #include "range.h"
 
+#include "clipboard.h"
+
 #include <sheetdoc_xls.h>
 #include <xlsxlines.h>
 #include <xlsxworksheet.h>
@@ -42,10 +44,8 @@ void Range::linesMoved(bool rows, int first, int count)
     if (m_book->xlsSheets.contains(m_sheet))
         m_book->xlsShifts[m_sheet].append({rows, first, count});
     // As in the suites, changing the lines of a sheet ends a pending copy from it.
-    if (const SessionPtr session = m_book->session.lock(); session && session->clipboardSheet == m_sheet) {
-        session->clipboardBook.reset();
-        session->clipboardSheet = nullptr;
-    }
+    if (threadClipboard().sheet == m_sheet)
+        threadClipboard().clear();
 }
 
 Range::Kind Range::lineKind() const

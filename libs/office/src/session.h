@@ -111,11 +111,6 @@ struct Session
     QList<BookPtr> books;
     // The word processor's open documents.
     QList<std::shared_ptr<Docx::Package>> documentsOpen;
-    // What Range.Copy() without a destination put on this application's own clipboard, for PasteSpecial: no other
-    // task and not the user can come between the copy and the paste.
-    std::weak_ptr<Book> clipboardBook;
-    const Xlsx::Worksheet *clipboardSheet = nullptr;
-    int clipboardArea[4] = {0, 0, 0, 0}; // first row, first column, last row, last column
 
     // Closes every workbook and document without saving.
     void closeAll();

@@ -21,6 +21,8 @@ public:
     // paragraph and first run give the formatting.
     Reply setText(const QVariantList &args);
     bool writeText(const QVariant &value);
+    // Puts the table's grid of cell texts (a cell's: its one cell) on the thread's clipboard.
+    Reply copy(const QVariantList &args);
 
 private:
     int m_table;

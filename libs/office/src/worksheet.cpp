@@ -1,5 +1,6 @@
 #include "worksheet.h"
 #include "cells.h"
+#include "clipboard.h"
 
 #include "range.h"
 
@@ -68,6 +69,7 @@ const Member *Worksheet::member(QLatin1String name) const
         {"Rows", OFFICE_GET(Worksheet, rows), nullptr},
         {"Columns", OFFICE_GET(Worksheet, columns), nullptr},
         {"Activate", OFFICE_GET(Worksheet, activate), nullptr},
+        {"Paste", OFFICE_GET(Worksheet, paste), nullptr},
         {"Move", OFFICE_GET(Worksheet, move), nullptr},
         {"Copy", OFFICE_GET(Worksheet, copy), nullptr},
         {"Delete", OFFICE_GET(Worksheet, remove), nullptr},
@@ -220,6 +222,65 @@ Reply Worksheet::activate(const QVariantList &)
     if (at < 0 || !m_sheet->isVisible())
         return Reply::failed();
     return m_book->document->workbook()->setActiveSheet(at) ? Reply(true) : Reply::failed();
+}
+
+namespace {
+
+// A decimal number as a word processor's table cell shows it, that a spreadsheet takes as a number: digits with
+// at most one point and a sign, no leading zero before another digit, at most 15 significant digits.
+bool pastesAsNumber(const QString &text, double &number)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[-+]?(0|[1-9][0-9]*)(\\.[0-9]+)?$"));
+    if (!decimal.match(text).hasMatch())
+        return false;
+    QString digits = text;
+    digits.remove(QLatin1Char('-'));
+    digits.remove(QLatin1Char('+'));
+    if (digits.contains(QLatin1Char('.'))) {
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        digits.remove(QLatin1Char('.'));
+    }
+    while (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    if (digits.size() > 15)
+        return false;
+    bool ok = false;
+    number = text.toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+Reply Worksheet::paste(const QVariantList &)
+{
+    Xlsx::Worksheet *sheet = alive() ? workSheet() : nullptr;
+    const Clipboard &clipboard = threadClipboard();
+    if (!sheet || !clipboard.holdsWordTable)
+        return Reply(false);
+    const Xlsx::CellReference at = sheet->selection().topLeft();
+    const int rows = clipboard.wordTable.size();
+    int columns = 0;
+    for (const QStringList &row : clipboard.wordTable)
+        columns = std::max(columns, int(row.size()));
+    if (at.row() + rows - 1 > Xlsx::MaxRows || at.column() + columns - 1 > Xlsx::MaxColumns)
+        return Reply(false);
+    for (int r = 0; r < rows; ++r) {
+        const QStringList &row = clipboard.wordTable.at(r);
+        for (int c = 0; c < row.size(); ++c) {
+            const QString &text = row.at(c);
+            if (text.isEmpty())
+                continue;
+            double number = 0;
+            const int targetRow = at.row() + r, targetColumn = at.column() + c;
+            m_book->cellWritten(sheet, targetRow, targetColumn);
+            if (pastesAsNumber(text, number))
+                sheet->write(targetRow, targetColumn, number);
+            else
+                sheet->write(targetRow, targetColumn, text);
+        }
+    }
+    return Reply(true);
 }
 
 Reply Worksheet::move(const QVariantList &args)

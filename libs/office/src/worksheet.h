@@ -40,6 +40,9 @@ public:
     Reply columns(const QVariantList &args) { return lines(args, false); }
     // Makes the sheet the workbook's active one (the one that is saved as active).
     Reply activate(const QVariantList &args);
+    // Writes the Word table on the thread's clipboard at the selection's top-left cell: a text that is a decimal
+    // number of at most 15 significant digits without a leading zero becomes a number, any other stays text.
+    Reply paste(const QVariantList &args);
     // Move(before) or Move(missing, after), within the workbook.
     Reply move(const QVariantList &args);
     // Copy(before): a copy of the whole sheet in front of `before`, which may belong to another open workbook. The

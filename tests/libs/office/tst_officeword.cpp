@@ -7,6 +7,7 @@
 #include "testsupport.h"
 
 #include <QCryptographicHash>
+#include <QThread>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -325,6 +326,61 @@ o.close())" << false;
         QVERIFY(timer.elapsed() < 20000);
         if (opens)
             QCOMPARE(doc->querySubObject("Tables")->property("Count").toInt(), 3);
+    }
+
+    // A Word table's Range "Copy()" puts its grid on the clipboard of the thread's applications; a sheet's "Paste()"
+    // writes it at the selection: decimal numbers of at most 15 significant digits become numbers, other texts
+    // stay text. A copy made on another thread is not what this thread pastes.
+    void pastesAWordTableIntoASheet()
+    {
+        const QString path = dir.filePath(QStringLiteral("numbers.docx"));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, docx
+d = docx.Document()
+t = d.add_table(rows=2, cols=6)
+t.cell(0, 0).merge(t.cell(0, 1))
+for (r, c), text in {(0, 0): "0123", (0, 2): "3.5", (0, 3): "12,5", (0, 4): "123456789012345", (0, 5): "1234567890123456",
+                     (1, 0): "-7", (1, 1): "", (1, 2): "0.25", (1, 3): "12345678901234567890", (1, 4): "x", (1, 5): "1e5"}.items():
+    t.cell(r, c).text = text
+t.cell(1, 4).add_paragraph("y")
+d.save(sys.argv[1])
+)PY"), {path});
+        QAxObject word(QStringLiteral("Word.Application"));
+        QAxObject excel(QStringLiteral("Excel.Application"));
+        QAxObject *doc = word.querySubObject("Documents")->querySubObject("Open(Variant)", path);
+        QVERIFY(doc);
+        QAxObject *book = excel.querySubObject("Workbooks")->querySubObject("Add");
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QVERIFY(sheet);
+        // Nothing copied on this thread yet.
+        QVERIFY(!sheet->dynamicCall("Paste()").toBool());
+        QVERIFY(doc->querySubObject("Tables(int)", 1)->querySubObject("Range")->dynamicCall("Copy()").toBool());
+        // Another task copies too, on its own thread.
+        QThread *other = QThread::create([path] {
+            QAxObject otherWord(QStringLiteral("Word.Application"));
+            QAxObject *otherDoc = otherWord.querySubObject("Documents")->querySubObject("Open(Variant)", path);
+            otherDoc->querySubObject("Tables(int)", 1)->querySubObject("Cell(int, int)", 2, 5)->querySubObject("Range")
+                ->dynamicCall("Copy()");
+        });
+        other->start();
+        QVERIFY(other->wait(20000));
+        delete other;
+        sheet->dynamicCall("Activate()");
+        QVERIFY(sheet->querySubObject("Range(QVariant)", QStringLiteral("B2:G3"))->dynamicCall("Select()").toBool());
+        QVERIFY(sheet->dynamicCall("Paste()").toBool());
+        const QString saved = dir.filePath(QStringLiteral("pasted.xlsx"));
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(read, QStringLiteral(R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(" ".join("%s=%s:%r" % (c.coordinate, type(c.value).__name__, c.value) for row in ws.iter_rows() for c in row
+               if c.value is not None))
+)PY"), {saved});
+        QCOMPARE(read.output.trimmed(),
+                 QStringLiteral("B2=str:'0123' D2=float:3.5 E2=str:'12,5' F2=int:123456789012345 "
+                                "G2=str:'1234567890123456' B3=int:-7 D3=float:0.25 E3=str:'12345678901234567890' "
+                                "F3=str:'x\\ny' G3=str:'1e5'"));
     }
 
     // Every Word member can be made to fail by the test seam, and then answers nothing.

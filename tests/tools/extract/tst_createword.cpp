@@ -7,6 +7,7 @@
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/support/testsupport.h"
+#include "tests/tools/extract/WordFixtures.h"
 
 #include <officetestseam.h>
 
@@ -21,15 +22,6 @@
 #include <QTextBrowser>
 
 namespace {
-
-AppInfo createRecord()
-{
-    for (const AppInfo &info : appInfoList) {
-        if (info.id == 27)
-            return info;
-    }
-    return AppInfo();
-}
 
 // A template: `cells` are the first table's cells, one row each; with `large`, a second table of 30 x 70 cells
 // each "{姓名}"; "{姓名}" also in a paragraph outside the tables.
@@ -99,14 +91,6 @@ QByteArray digest(const QString &path)
                                           : QByteArray();
 }
 
-QStringList textsOf(const QSignalSpy &spy)
-{
-    QStringList texts;
-    for (const QList<QVariant> &arguments : spy)
-        texts << arguments.at(0).toString();
-    return texts;
-}
-
 // The task rows as the page reads them from a table written by writeTask.
 QList<TaskVarInfo> tasks(const QStringList &names)
 {
@@ -147,9 +131,8 @@ Outcome runWorker(const QString &templatePath, const QString &folder, const QLis
             worker.stop();
     });
     worker.slotToCreateWord(templatePath, folder, list);
-    Outcome outcome{textsOf(messages), textsOf(logs), textsOf(errors), textsOf(finished), {}, false};
-    for (const QList<QVariant> &arguments : progress)
-        outcome.progress << arguments.at(0).toInt();
+    Outcome outcome{WordFixtures::textsOf(messages), WordFixtures::textsOf(logs), WordFixtures::textsOf(errors),
+                    WordFixtures::textsOf(finished), WordFixtures::numbersOf(progress), false};
     outcome.released = !worker.wordApp && !worker.documents;
     return outcome;
 }
@@ -161,29 +144,16 @@ class TestCreateWord : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir root;
-    int count = 0;
+    WordFixtures::Folders folders;
     QString in;
     QString out;
-
-    void flavourRows()
-    {
-        QTest::addColumn<bool>("wps");
-        QTest::newRow("Word") << false;
-        QTest::newRow("WPS") << true;
-    }
-    void useFlavour(bool wps)
-    {
-        if (wps)
-            Office::TestSeam::setAvailable(QStringLiteral("Word.Application"), false);
-    }
 
     // Drives a new page: the two paths typed, "开始" pressed, the folder dialog answered with `folder` (empty:
     // nothing asked for), the page waited for until it is idle again. Gives the boxes shown.
     QStringList runPage(const QString &templatePath, const QString &taskPath, const QString &folder,
                         QString *log = nullptr)
     {
-        std::unique_ptr<CreateWord> page(qobject_cast<CreateWord *>(createToolPage(createRecord())));
+        std::unique_ptr<CreateWord> page(qobject_cast<CreateWord *>(createToolPage(WordFixtures::record(27))));
         if (!page)
             return {QStringLiteral("no page")};
         page->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -206,21 +176,23 @@ private:
 private slots:
     void init()
     {
-        ++count;
-        in = root.filePath(QStringLiteral("in%1").arg(count));
-        out = root.filePath(QStringLiteral("out%1").arg(count));
-        QDir().mkpath(in);
-        QDir().mkpath(out);
+        folders.next();
+        in = folders.in;
+        out = folders.out;
         WorkerCreateWord::pauseAfterCopy = 0;
     }
-    void cleanup() { Office::TestSeam::reset(); }
+    void cleanup()
+    {
+        Office::TestSeam::reset();
+        WorkerCom::defaultOffice.clear();
+    }
 
     // The placeholders of the table cells take the row's values; everything else stays.
-    void fillsTheTables_data() { flavourRows(); }
+    void fillsTheTables_data() { WordFixtures::addFlavourRows(); }
     void fillsTheTables()
     {
         QFETCH(bool, wps);
-        useFlavour(wps);
+        WordFixtures::useFlavour(wps);
         const QString templatePath = in + QStringLiteral("/模板.docx");
         writeTemplate(templatePath,
                       {"{日期}", "截止{日期}前", "{姓名}{年龄}", "｛姓名｝", "{备注}", "{年龄}岁{年龄}"}, true);
@@ -247,11 +219,11 @@ private slots:
             QVERIFY2(log.contains(line), qPrintable(log));
     }
 
-    void progressStatusAndPlainCopies_data() { flavourRows(); }
+    void progressStatusAndPlainCopies_data() { WordFixtures::addFlavourRows(); }
     void progressStatusAndPlainCopies()
     {
         QFETCH(bool, wps);
-        useFlavour(wps);
+        WordFixtures::useFlavour(wps);
         const QString templatePath = in + QStringLiteral("/plain.docx");
         writeTemplate(templatePath, {});
         const QStringList names{"a", "b", "c"};
@@ -387,7 +359,7 @@ private slots:
 
     void pageSetUp()
     {
-        std::unique_ptr<CreateWord> page(qobject_cast<CreateWord *>(createToolPage(createRecord())));
+        std::unique_ptr<CreateWord> page(qobject_cast<CreateWord *>(createToolPage(WordFixtures::record(27))));
         QVERIFY(page);
         page->setAttribute(Qt::WA_DeleteOnClose, false);
         QCOMPARE(page->comboBoxMode->currentText(), QStringLiteral("调用模式"));

@@ -1,0 +1,40 @@
+#pragma once
+// The engine's own clipboard. The applications a worker starts share it (it belongs to their thread), and no other
+// task reaches it, nor does the user's desktop clipboard: a background task neither reads nor overwrites what the
+// user copied. It holds a sheet area copied by Range "Copy()" (pasted by "PasteSpecial") or a Word table's grid
+// of cell texts copied by its Range "Copy()" (pasted by a sheet's "Paste()").
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+namespace Xlsx {
+class Worksheet;
+}
+
+namespace Office {
+
+struct Book;
+
+struct Clipboard
+{
+    std::weak_ptr<Book> book;
+    const Xlsx::Worksheet *sheet = nullptr;
+    int area[4] = {0, 0, 0, 0}; // first row, first column, last row, last column
+    // A Word table: one list of cell texts per row, by grid column, empty where no cell starts.
+    bool holdsWordTable = false;
+    QVector<QStringList> wordTable;
+
+    void clear()
+    {
+        book.reset();
+        sheet = nullptr;
+        holdsWordTable = false;
+        wordTable.clear();
+    }
+};
+
+// The clipboard of the calling thread's applications.
+Clipboard &threadClipboard();
+
+} // namespace Office

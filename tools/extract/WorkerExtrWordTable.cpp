@@ -1,0 +1,271 @@
+#include "tools/extract/WorkerExtrWordTable.h"
+
+#include "workers/TextFunctions.h"
+
+#include <QAxObject>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMutexLocker>
+
+#include <memory>
+
+namespace {
+
+using Object = std::unique_ptr<QAxObject>;
+
+// A Word cell's text without its paragraph and end-of-cell marks.
+QString cellText(QAxObject *cell)
+{
+    Object range(cell->querySubObject("Range"));
+    if (!range)
+        return QString();
+    QString text = range->property("Text").toString();
+    text.remove(QLatin1Char('\r'));
+    text.remove(QChar(0x0007));
+    return text;
+}
+
+int countOf(QAxObject *object, const char *member)
+{
+    Object lines(object->querySubObject(member));
+    return lines ? lines->property("Count").toInt() : 0;
+}
+
+// The A1-style block of rows first..last and columns 1..columns.
+QString blockText(int first, int last, int columns)
+{
+    return QStringLiteral("A%1:%2%3").arg(first).arg(columnToLetters(columns)).arg(last);
+}
+
+} // namespace
+
+WorkerExtrWordTable::WorkerExtrWordTable(QObject *parent)
+    : WorkerCom(parent)
+{
+}
+
+void WorkerExtrWordTable::slotToExtrWordTable(QStringList filePathListImport, QStringList filePathListExport,
+                                              QString directory, bool isUnion, int extrType)
+{
+    emit workerMessage(QStringLiteral("启动办公软件"));
+    if (startExcel() && startWord() && extractDocuments(filePathListImport, filePathListExport, isUnion, extrType))
+        finishTask(directory);
+    quitWord();
+    quitExcel();
+}
+
+bool WorkerExtrWordTable::extractDocuments(const QStringList &imports, const QStringList &exports, bool isUnion,
+                                           int extrType)
+{
+    emit workerMessage(QStringLiteral("批量提取"));
+    const int n = imports.size();
+    for (int i = 0; i < n && running; ++i) {
+        const QString path = QDir::toNativeSeparators(imports.at(i));
+        const QString name = QFileInfo(path).fileName();
+        const QString exportPath = QDir::toNativeSeparators(exports.value(i));
+        Object doc(documents->querySubObject("Open(Variant)", path));
+        if (!doc) {
+            emit workerOnError(QStringLiteral("打开文档失败：\n") + path);
+            return false;
+        }
+        if (n != 1)
+            emit workerMessage(QStringLiteral("批量提取<%1/%2>").arg(i + 1).arg(n));
+        emit workerShowLog(QStringLiteral("打开：") + name);
+        Object book(workBooks->querySubObject("Add"));
+        if (!book) {
+            emit workerOnError(QStringLiteral("新建工作簿失败：\n") + exportPath);
+            return false;
+        }
+        if (!extractDocument(doc.get(), book.get(), path, exportPath, isUnion, extrType))
+            return false;
+
+        // The save: Worker::mutex from the save until both are closed.
+        QMutexLocker locker(&Worker::mutex);
+        const bool saved = saveAsXlsx(book.get(), exportPath);
+        book->dynamicCall("Close(bool)", false);
+        if (!saved)
+            return false; // saveAsXlsx said why
+        doc->dynamicCall("Close(bool)", false);
+        locker.unlock();
+        emit workerShowLog(QStringLiteral("关闭：") + name + QLatin1Char('\n'));
+    }
+    return true;
+}
+
+bool WorkerExtrWordTable::extractDocument(QAxObject *doc, QAxObject *book, const QString &path,
+                                          const QString &exportPath, bool isUnion, int extrType)
+{
+    Object sheets(book->querySubObject("Sheets"));
+    if (!sheets) {
+        emit workerOnError(QStringLiteral("打开工作表集合失败：\n") + exportPath);
+        return false;
+    }
+    Object tables(doc->querySubObject("Tables"));
+    if (!tables) {
+        emit workerOnError(QStringLiteral("获取表格失败：\n") + path);
+        return false;
+    }
+    const int t = tables->property("Count").toInt();
+    emit workerShowLog(QStringLiteral("表格数量：%1").arg(t));
+
+    // The sheets: one with isUnion, else one per table (at least one). A sheet the suite refuses to add or delete
+    // ends the adjusting rather than looping.
+    const auto sheetCount = [&sheets] { return sheets->property("Count").toInt(); };
+    const auto addSheet = [&sheets, &sheetCount] {
+        const int before = sheetCount();
+        Object added(sheets->querySubObject("Add"));
+        return sheetCount() > before;
+    };
+    const auto deleteSheet = [&sheets, &sheetCount](int index) {
+        const int before = sheetCount();
+        Object sheet(sheets->querySubObject("Item(int)", index));
+        if (sheet)
+            sheet->dynamicCall("Delete()");
+        return sheetCount() < before;
+    };
+    if (isUnion) {
+        if (sheetCount() < 1)
+            addSheet();
+        while (sheetCount() >= 2 && deleteSheet(2)) {
+        }
+    } else {
+        while (sheetCount() < t && addSheet()) {
+        }
+        while (sheetCount() > t && sheetCount() > 1 && deleteSheet(sheetCount())) {
+        }
+    }
+    if (t == 0 || !running)
+        return true;
+
+    int firstRow = 1;
+    for (int j = 1; j <= t; ++j) {
+        Object table(doc->querySubObject("Tables(int)", j));
+        if (!table) {
+            emit workerOnError(QStringLiteral("定位表格失败"));
+            return false;
+        }
+        const int rows = countOf(table.get(), "Rows()");
+        const int cols = countOf(table.get(), "Columns()");
+        Object sheet(sheets->querySubObject("Item(int)", isUnion ? 1 : j));
+        if (!sheet) {
+            emit workerOnError(QStringLiteral("打开工作表失败：\n") + exportPath);
+            return false;
+        }
+        int startRow = 1;
+        QString range;
+        if (isUnion) {
+            startRow = firstRow;
+            range = blockText(firstRow, firstRow + rows - 1, cols);
+            firstRow += rows;
+        } else {
+            setComProperty(sheet.get(), "Name", QStringLiteral("表%1").arg(j));
+            range = blockText(1, rows, cols);
+        }
+        if (extrType == 1)
+            extrTableToRange(table.get(), sheet.get(), startRow, 1);
+        else
+            copyTableToRange(table.get(), sheet.get(), range);
+        resetColWidth(sheet.get());
+        updateProgress(j * 100 / t);
+        if (!running)
+            break;
+    }
+    return true;
+}
+
+void WorkerExtrWordTable::extrTableToRange(QAxObject *wordTable, QAxObject *workSheet, int firstRow, int firstCol)
+{
+    const int rows = countOf(wordTable, "Rows");
+    const int cols = countOf(wordTable, "Columns");
+    for (int r = 1; r <= rows && running; ++r) {
+        for (int k = 1; k <= cols; ++k) {
+            Object wordCell(wordTable->querySubObject("Cell(int, int)", r, k));
+            if (!wordCell)
+                continue; // merged cells leave gaps in the grid
+            Object cell(workSheet->querySubObject("Cells(int, int)", firstRow + r - 1, firstCol + k - 1));
+            if (!cell)
+                continue;
+            const QString text = cellText(wordCell.get());
+            if (text.isEmpty() || text.startsWith(QLatin1Char('0')) || text.size() > 13) {
+                setComProperty(cell.get(), "NumberFormatLocal", QStringLiteral("@"));
+                setValue(cell.get(), text);
+                continue;
+            }
+            bool ok = false;
+            const double number = QLocale::c().toDouble(text, &ok);
+            if (ok)
+                setValue(cell.get(), number);
+            else
+                setValue(cell.get(), text);
+        }
+    }
+}
+
+void WorkerExtrWordTable::copyTableToRange(QAxObject *wordTable, QAxObject *workSheet, QString range)
+{
+    Object target;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        Object tableRange(wordTable->querySubObject("Range"));
+        if (tableRange)
+            tableRange->dynamicCall("Copy()");
+        workSheet->dynamicCall("Activate()");
+        target.reset(workSheet->querySubObject("Range(QVariant)", range));
+        if (!target)
+            return;
+        target->dynamicCall("Select()");
+        workSheet->dynamicCall("Paste()");
+        const QVariant text = target->property("Text");
+        if (!(text.isValid() && text.toString().isEmpty()))
+            break;
+    }
+    const int rows = countOf(target.get(), "Rows()");
+    const int cols = countOf(target.get(), "Columns()");
+
+    // Long numbers: the paste made numbers of them; the first cell agreeing in its first 14 characters takes the
+    // Word text as text.
+    Object wordCell(wordTable->querySubObject("Cell(int, int)", 1, 1));
+    for (int visited = 0; wordCell && visited < maxCells && running; ++visited) {
+        const QString text = cellText(wordCell.get());
+        bool number = false;
+        QLocale::c().toDouble(text, &number);
+        if (text.size() >= 14 && number) {
+            bool restored = false;
+            for (int r = 1; r <= rows && running && !restored; ++r) {
+                for (int k = 1; k <= cols && !restored; ++k) {
+                    Object cell(target->querySubObject("Cells(int, int)", r, k));
+                    if (!cell || getText(cell.get()).left(14) != text.left(14))
+                        continue;
+                    setComProperty(cell.get(), "NumberFormatLocal", QStringLiteral("@"));
+                    setValue(cell.get(), text);
+                    restored = true;
+                }
+            }
+        }
+        QAxObject *next = wordCell->querySubObject("Next");
+        if (next)
+            next->setParent(nullptr);
+        wordCell.reset(next);
+    }
+}
+
+void WorkerExtrWordTable::resetColWidth(QAxObject *workSheet)
+{
+    int lastRow = 0;
+    int lastCol = 0;
+    getUsedRange(workSheet, lastRow, lastCol, false);
+    if (lastRow == 0 || lastCol == 0)
+        return;
+    Object block(workSheet->querySubObject("Range(const QString &)", blockText(1, lastRow, lastCol)));
+    if (block) {
+        setBorders(block.get());
+        setComProperty(block.get(), "WrapText", true);
+    }
+    for (int col = 1; col <= lastCol; ++col)
+        setColumnWidth(workSheet, col, 25);
+    for (int row = 1; row <= lastRow; ++row) {
+        Object line(workSheet->querySubObject("Rows(int)", row));
+        if (line)
+            line->dynamicCall("AutoFit()");
+    }
+}

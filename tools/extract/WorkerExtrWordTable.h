@@ -1,0 +1,30 @@
+#pragma once
+// The worker of the Word tables tool: the word processor opens each document, the spreadsheet application makes
+// one workbook of its tables, and the three transfer steps move a table onto a sheet and lay the sheet out.
+#include "workers/WorkerCom.h"
+
+class WorkerExtrWordTable : public WorkerCom
+{
+    Q_OBJECT
+
+public:
+    explicit WorkerExtrWordTable(QObject *parent = nullptr);
+
+    static constexpr int maxCells = 1999;
+
+public slots:
+    void slotToExtrWordTable(QStringList filePathListImport, QStringList filePathListExport, QString directory,
+                             bool isUnion, int extrType);
+    // The table cell by cell, its top-left cell at (firstRow, firstCol): numbers as numbers, texts that a number
+    // would lose (a leading zero, more than 13 characters, empty) as text.
+    void extrTableToRange(QAxObject *wordTable, QAxObject *workSheet, int firstRow, int firstCol);
+    // The table copied and pasted at `range` through the engine's clipboard, then long numbers restored as text.
+    void copyTableToRange(QAxObject *wordTable, QAxObject *workSheet, QString range);
+    // Borders, wrapped text, width 25 and fitted rows for the sheet's used block.
+    void resetColWidth(QAxObject *workSheet);
+
+private:
+    bool extractDocuments(const QStringList &imports, const QStringList &exports, bool isUnion, int extrType);
+    bool extractDocument(QAxObject *doc, QAxObject *book, const QString &path, const QString &exportPath,
+                         bool isUnion, int extrType);
+};
