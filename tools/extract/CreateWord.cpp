@@ -6,6 +6,7 @@
 
 #include <QAxObject>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,6 +100,13 @@ bool WorkerCreateWord::createDocuments(const QString &filePathTmpl, const QList<
             return false;
         }
         outputs.recordCreated(claimed);
+        // The copy keeps the template's modification time, as a desktop copy does: the checked save then tells
+        // the saved document from the copy without waiting for the file clock.
+        {
+            QFile copy(path);
+            if (copy.open(QIODevice::ReadWrite))
+                copy.setFileTime(QFileInfo(filePathTmpl).lastModified(), QFileDevice::FileModificationTime);
+        }
         if (pauseAfterCopy > 0)
             QThread::msleep(static_cast<unsigned long>(pauseAfterCopy.load()));
 
