@@ -94,19 +94,12 @@ bool WorkerCreateWord::createDocuments(const QString &filePathTmpl, const QList<
             return false;
         }
         const QString path = QDir::toNativeSeparators(claimed);
-        QFile source(filePathTmpl);
-        if (!source.copy(path)) {
-            emit workerOnError(QStringLiteral("拷贝模板文件失败：\n") + source.errorString());
+        QString copyError;
+        if (!copyTemplate(filePathTmpl, path, &copyError)) {
+            emit workerOnError(QStringLiteral("拷贝模板文件失败：\n") + copyError);
             return false;
         }
         outputs.recordCreated(claimed);
-        // The copy keeps the template's modification time, as a desktop copy does: the checked save then tells
-        // the saved document from the copy without waiting for the file clock.
-        {
-            QFile copy(path);
-            if (copy.open(QIODevice::ReadWrite))
-                copy.setFileTime(QFileInfo(filePathTmpl).lastModified(), QFileDevice::FileModificationTime);
-        }
         if (pauseAfterCopy > 0)
             QThread::msleep(static_cast<unsigned long>(pauseAfterCopy.load()));
 
@@ -163,6 +156,42 @@ bool WorkerCreateWord::fillDocument(QAxObject *doc, const QString &path, const T
             cell.reset(next);
         }
     }
+    return true;
+}
+
+// A byte copy of the template that keeps its modification time, as a desktop copy does: the checked save then
+// tells the saved document from the copy without waiting for the file clock.
+bool WorkerCreateWord::copyTemplate(const QString &from, const QString &to, QString *error)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) {
+        *error = source.errorString();
+        return false;
+    }
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *error = target.errorString();
+        return false;
+    }
+    // A copy that fails half way is not left behind.
+    const auto fail = [&target, error](const QString &why) {
+        *error = why;
+        target.remove();
+        return false;
+    };
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = source.read(buffer, sizeof buffer);
+        if (n < 0)
+            return fail(source.errorString());
+        if (n == 0)
+            break;
+        if (target.write(buffer, n) != n)
+            return fail(target.errorString());
+    }
+    if (!target.flush())
+        return fail(target.errorString());
+    target.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
     return true;
 }
 

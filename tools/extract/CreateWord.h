@@ -38,6 +38,7 @@ public slots:
 private:
     bool createDocuments(const QString &filePathTmpl, const QList<TaskVarInfo> &taskVarInfoList,
                          class TaskOutputs &outputs);
+    static bool copyTemplate(const QString &from, const QString &to, QString *error);
     bool fillDocument(QAxObject *doc, const QString &path, const TaskVarInfo &task);
     void fillCell(QAxObject *range, const QMap<QString, QVariant> &vars);
 };
