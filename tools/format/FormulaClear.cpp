@@ -34,6 +34,15 @@ bool becomesNonText(const QString &text)
     return (hasDigit || truth) && shapes.match(trimmed).hasMatch();
 }
 
+// An error value as the office reads it, which a write through "Value" turns back into that error.
+bool isErrorValue(const QVariant &value)
+{
+    static const QStringList errors{QStringLiteral("#NULL!"), QStringLiteral("#DIV/0!"), QStringLiteral("#VALUE!"),
+                                    QStringLiteral("#REF!"),  QStringLiteral("#NAME?"),   QStringLiteral("#NUM!"),
+                                    QStringLiteral("#N/A")};
+    return value.userType() == QMetaType::QString && errors.contains(value.toString());
+}
+
 } // namespace
 
 FormulaClear::FormulaClear(const AppInfo &info, QWidget *parent)
@@ -121,15 +130,29 @@ void WorkerFormulaClearCom::clearRange(QAxObject *sheet, QAxObject *range, const
         emit workerWarning(QStringLiteral("【%1】单元格范围%2读取失败，跳过").arg(sheetName, bounded.toString()));
         return;
     }
+    // An error a formula gives stays that error (ISNA and IFERROR on it keep their result).
+    if (oneCell && isErrorValue(values) && range->dynamicCall("Formula").toString().startsWith(QLatin1Char('='))) {
+        setComProperty(range, "Value", values);
+        return;
+    }
+    QVariantList formulas;
+    const auto formulaAt = [&](int i, int j) {
+        if (formulas.isEmpty())
+            formulas = range->dynamicCall("Formula").toList();
+        return formulas.value(i).toList().value(j).toString();
+    };
     if (!oneCell) {
-        // Texts the block write would turn into numbers, dates or truth values are marked as texts first (a one-cell
-        // text gets that from setValue).
+        // Texts the block write would turn into numbers, dates, truth values or errors are marked as texts first (a
+        // one-cell text gets that from setValue); an error a formula gives is left to become that error again.
         const QVariantList rows = values.toList();
         for (int i = 0; i < rows.size(); ++i) {
             const QVariantList row = rows.at(i).toList();
             for (int j = 0; j < row.size(); ++j) {
                 const QVariant &value = row.at(j);
-                if (value.userType() != QMetaType::QString || !becomesNonText(value.toString()))
+                if (value.userType() != QMetaType::QString)
+                    continue;
+                if (isErrorValue(value) ? formulaAt(i, j).startsWith(QLatin1Char('='))
+                                        : !becomesNonText(value.toString()))
                     continue;
                 const int r = bounded.firstRow() + i;
                 const int c = bounded.firstColumn() + j;
@@ -145,15 +168,12 @@ void WorkerFormulaClearCom::clearRange(QAxObject *sheet, QAxObject *range, const
     QList<QPair<Xlsx::CellReference, QString>> kept;
     if (!oneCell) {
         const QVariantList rows = values.toList();
-        QVariantList formulas;
         for (int i = 0; i < rows.size(); ++i) {
             const QVariantList row = rows.at(i).toList();
             for (int j = 0; j < row.size(); ++j) {
                 if (row.at(j).isValid())
                     continue;
-                if (formulas.isEmpty())
-                    formulas = range->dynamicCall("Formula").toList();
-                const QString formula = formulas.value(i).toList().value(j).toString();
+                const QString formula = formulaAt(i, j);
                 if (formula.startsWith(QLatin1Char('=')))
                     kept.append({Xlsx::CellReference(bounded.firstRow() + i, bounded.firstColumn() + j), formula});
             }

@@ -74,7 +74,9 @@ QString cellText(const Xlsx::Worksheet *sheet, int row, int column, bool keepSto
         return generalNumberText(value.toDouble());
     case QMetaType::QDateTime: {
         const QDateTime when = value.toDateTime();
-        if (when.date() == QDate(1900, 1, 1))
+        if (when == QDateTime(QDate(1899, 12, 31), QTime(0, 0)))
+            return QStringLiteral("1900/1/0"); // serial 0, as the suites show it
+        if (when.date() == QDate(1900, 1, 1) && when.time() != QTime(0, 0))
             return when.time().toString(QStringLiteral("hh:mm:ss"));
         if (when.time() == QTime(0, 0))
             return when.date().toString(QStringLiteral("yyyy/M/d"));
@@ -136,8 +138,13 @@ bool writeCellValue(Xlsx::Worksheet *sheet, int row, int column, const QVariant 
             stored = text.mid(1);
             break;
         }
+        if (isTextFormat(sheet->cellFormat(row, column)))
+            break;
+        // An error value as typed ("#N/A", "#DIV/0!"...) is that error, as a number as typed is that number.
+        if (text.startsWith(QLatin1Char('#')) && sheet->writeError(row, column, text))
+            return true;
         double number = 0;
-        if (readsAsNumber(text, number) && !isTextFormat(sheet->cellFormat(row, column)))
+        if (readsAsNumber(text, number))
             stored = number;
         break;
     }

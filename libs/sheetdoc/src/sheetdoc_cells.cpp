@@ -41,6 +41,8 @@ QDateTime dateTimeOfSerial(double serial, bool date1904)
     const qint64 ms = std::llround(serial * double(msPerDay));
     qint64 days = ms / msPerDay;
     const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms % msPerDay));
+    if (ms == 0 && !date1904)
+        return QDateTime(QDate(1899, 12, 31), time); // serial 0, apart from 1900-01-01
     if (days == 0)
         return QDateTime(FirstSerialDay, time);
     if (date1904)

@@ -56,6 +56,7 @@ const QDate excelEpoch1900(1899, 12, 30);
 const QDate excelEpoch1904(1904, 1, 1);
 const QDate lastDate(9999, 12, 31);
 const QDate timeOfDayDate(1900, 1, 1); // the day times of day (serials below 1) fall on
+const QDate zeroSerialDate(1899, 12, 31); // serial 0 itself, the day before the first ("1900-01-00" in the suites)
 constexpr qint64 msPerDay = 86400000;
 constexpr double maxSerial = 2958466; // after 9999-12-31
 } // namespace
@@ -123,6 +124,8 @@ QDateTime dateTimeOf(qint64 ms, bool date1904)
 {
     qint64 days = ms / msPerDay;
     const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms % msPerDay));
+    if (ms == 0 && !date1904) // serial 0: a day of its own, so that 1900-01-01 (serial 1) stays apart from it
+        return QDateTime(zeroSerialDate, time);
     if (days == 0) // a time of day
         return QDateTime(timeOfDayDate, time);
     QDate date;
@@ -176,7 +179,9 @@ double valueToSerial(const QVariant &value, bool date1904, bool *ok)
         const QDateTime when = value.toDateTime();
         date = when.date();
         time = when.time();
-        timeOfDay = date == timeOfDayDate; // as serialToDateTime gives times of day, in either system
+        // As serialToDateTime gives times of day, in either system; in the 1900 system midnight of that day is the
+        // date 1900-01-01 (serial 1).
+        timeOfDay = date == timeOfDayDate && (time != QTime(0, 0) || date1904);
         break;
     }
     default:
@@ -184,6 +189,11 @@ double valueToSerial(const QVariant &value, bool date1904, bool *ok)
     }
     if (!time.isValid() || (!timeOfDay && !date.isValid()))
         return 0;
+    // Serial 0 as read gives it (a date typed before 1900 stays refused).
+    if (value.userType() == QMetaType::QDateTime && !date1904 && date == zeroSerialDate && time == QTime(0, 0)) {
+        *ok = true;
+        return 0;
+    }
     qint64 days = 0;
     if (!timeOfDay) {
         if (date1904) {

@@ -96,7 +96,10 @@ void TestXlsxDocument::serialDates_data()
     QTest::newRow("time of day") << eightThirty << false << QDateTime(QDate(1900, 1, 1), QTime(8, 30)) << eightThirty;
     QTest::newRow("time of day, 1904") << eightThirty << true << QDateTime(QDate(1900, 1, 1), QTime(8, 30))
                                        << eightThirty;
-    QTest::newRow("midnight") << 0.0 << false << QDateTime(QDate(1900, 1, 1), QTime(0, 0)) << 0.0;
+    // Serial 0 reads as the day before the first (the suites show "1900-01-00"), apart from 1900-01-01 (serial 1).
+    QTest::newRow("serial 0") << 0.0 << false << QDateTime(QDate(1899, 12, 31), QTime(0, 0)) << 0.0;
+    QTest::newRow("serial 1") << 1.0 << false << QDateTime(QDate(1900, 1, 1), QTime(0, 0)) << 1.0;
+    QTest::newRow("midnight, 1904") << 0.0 << true << QDateTime(QDate(1900, 1, 1), QTime(0, 0)) << 0.0;
     QTest::newRow("date and time") << 45352 + eightThirty << false << QDateTime(QDate(2024, 3, 1), QTime(8, 30))
                                    << 45352 + eightThirty;
     QTest::newRow("date and time, 1904") << 43890 + eightThirty << true
@@ -112,7 +115,8 @@ void TestXlsxDocument::serialDates_data()
     QTest::newRow("last day") << 2958465.0 << false << QDateTime(QDate(9999, 12, 31), QTime(0, 0)) << 2958465.0;
     QTest::newRow("millisecond rounding") << 45047.0 + 0.9999999999 << false
                                           << QDateTime(QDate(2023, 5, 2), QTime(0, 0)) << 45048.0;
-    // 1900-01-01 in the 1900 system reads like a time of day: only the cell it came from can tell them apart.
+    // 1900-01-01 with a time in the 1900 system reads like a time of day: only the cell it came from can tell
+    // them apart.
     QTest::newRow("first day") << 1.5 << false << QDateTime(QDate(1900, 1, 1), QTime(12, 0)) << 0.5;
 }
 

@@ -402,9 +402,9 @@ private slots:
         TABULON_VERIFY_LINT(task.targets.first());
     }
 
-    // What the cells hold after clearing: formulas become what they showed, texts stay texts even where they look
-    // like numbers, a one-cell text result gets the text format; a range whose values cannot be read is left as it
-    // is with a warning.
+    // What the cells hold after clearing: formulas become what they showed (an error result the same error), texts
+    // stay texts even where they look like numbers or errors, a one-cell text result gets the text format; a range
+    // whose values cannot be read is left as it is with a warning.
     void clearingKeepsWhatCellsShow_data()
     {
         QTest::addColumn<QString>("office");
@@ -414,6 +414,7 @@ private slots:
             const QByteArray name = office.toUtf8();
             QTest::addRow("%s, whole sheet", name.constData()) << office << "" << false;
             QTest::addRow("%s, one text cell", name.constData()) << office << "E1" << false;
+            QTest::addRow("%s, one error cell", name.constData()) << office << "C1" << false;
             QTest::addRow("%s, unreadable", name.constData()) << office << "" << true;
         }
     }
@@ -432,6 +433,9 @@ private slots:
                            sheet->write(1, 2, QStringLiteral("00123"));
                            sheet->write(2, 2, QStringLiteral("110101199001011234"));
                            sheet->write(3, 2, QStringLiteral("plain"));
+                           // An error result, and a text that reads like one.
+                           sheet->writeFormula(1, 3, Xlsx::CellFormula(QStringLiteral("1/0")), Xlsx::Format(), QVariant());
+                           sheet->write(2, 3, QStringLiteral("#N/A"));
                            sheet->writeFormula(1, 5, Xlsx::CellFormula(QStringLiteral("\"0\"&A1")));
                            // Without stored results: one the engine computes, one it cannot.
                            sheet->writeFormula(2, 7, Xlsx::CellFormula(QStringLiteral("SUM(A1:A3)")), Xlsx::Format(),
@@ -460,6 +464,12 @@ private slots:
                                                        "也无法计算，保留公式")}
                                                  : QStringList());
         QCOMPARE(cell("G3").value("v").toString(), QStringLiteral("=NA()"));
+        if (ranges == QLatin1String("C1")) {
+            QCOMPARE(cell("C1").value("t").toString(), QStringLiteral("e"));
+            QCOMPARE(cell("C1").value("v").toString(), QStringLiteral("#DIV/0!"));
+            QCOMPARE(cell("E1").value("v").toString(), QStringLiteral("=\"0\"&A1"));
+            return;
+        }
         if (ranges.isEmpty())
             QCOMPARE(cell("G2").value("v").toDouble(), 6.0);
         QCOMPARE(cell("E1").value("v").toString(), QStringLiteral("01"));
@@ -475,6 +485,10 @@ private slots:
         QCOMPARE(cell("B2").value("v").toString(), QStringLiteral("110101199001011234"));
         QCOMPARE(cell("B3").value("v").toString(), QStringLiteral("plain"));
         QCOMPARE(cell("B3").value("nf").toString(), QStringLiteral("General"));
+        QCOMPARE(cell("C1").value("t").toString(), QStringLiteral("e"));
+        QCOMPARE(cell("C1").value("v").toString(), QStringLiteral("#DIV/0!"));
+        QCOMPARE(cell("C2").value("t").toString(), QStringLiteral("s"));
+        QCOMPARE(cell("C2").value("v").toString(), QStringLiteral("#N/A"));
         QCOMPARE(cell("A1").value("v").toDouble(), 1.0);
     }
 
