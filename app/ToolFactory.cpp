@@ -25,6 +25,7 @@
 #include "tools/files/CsvSplit.h"
 #include "tools/files/CsvUnion.h"
 #include "tools/files/CreateDir.h"
+#include "tools/files/CreateExcel.h"
 #include "tools/files/RemoveDir.h"
 #include "tools/files/SaveAs.h"
 #include "tools/format/DiffColor.h"
@@ -168,6 +169,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new PivotCancel(info, nullptr);
     case 56:
         return new ExtrUnique(info, nullptr);
+    case 26:
+        return new CreateExcel(info, nullptr);
     case 29:
         return new CreateDir(info, nullptr);
     case 30:

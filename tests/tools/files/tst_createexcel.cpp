@@ -1,0 +1,902 @@
+// Workbooks from a template and a task table as a user makes them, offscreen: the template and the task table
+// written by openpyxl (xlwt for an xls template), the layout, "修改工作表名" and the mode chosen, "开始" pressed and
+// the folder picked; in normal mode and on the built-in office engine in the Excel and the WPS flavour. The
+// outputs are read back with openpyxl (xlrd for xls) and every xlsx goes through the package checker. The
+// workers are also run directly for the cancel and the failure paths.
+#include "tools/files/CreateExcel.h"
+#include "tools/files/WorkerCreateExcelCom.h"
+#include "tools/files/WorkerCreateExcelXlsx.h"
+
+#include "app/ToolFactory.h"
+#include "tests/Base/PageTestSupport.h"
+#include "tests/support/testsupport.h"
+#include "tests/tools/sheets/SheetFixtures.h"
+#include "workers/FileAccess.h"
+#include "workers/WorkerCom.h"
+
+#include <officetestseam.h>
+
+#include <QAxObject>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <functional>
+#include <memory>
+
+using PageTest::toolRecord;
+using SheetFixtures::digest;
+using SheetFixtures::textsOf;
+
+namespace {
+
+const QStringList Modes{"normal", "Excel", "WPS"};
+
+void modeRows()
+{
+    QTest::addColumn<QString>("mode");
+    for (const QString &mode : Modes)
+        QTest::newRow(qPrintable(mode)) << mode;
+}
+
+QJsonValue json(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object().value("v");
+}
+
+// A workbook by openpyxl from a description: {"sheets": [{"name", "state", "rows": [[...]], "cells": {"A1": v},
+// "formats": {"A1": "0.00"}, "fills": ["A1"], "selection": "C5"}], "active": 0}. A value {"date": "..."} or
+// {"dt": "..."} is a date or a date-time.
+void writeBook(const QString &path, const QJsonObject &book)
+{
+    TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, json, datetime, openpyxl
+from openpyxl.styles import PatternFill
+spec = json.loads(sys.argv[2])
+def value(v):
+    if isinstance(v, dict):
+        if "date" in v:
+            return datetime.date.fromisoformat(v["date"])
+        return datetime.datetime.fromisoformat(v["dt"])
+    return v
+wb = openpyxl.Workbook()
+wb.remove(wb.active)
+for s in spec["sheets"]:
+    ws = wb.create_sheet(s["name"])
+    for row in s.get("rows", []):
+        ws.append([value(v) for v in row])
+    for ref, v in s.get("cells", {}).items():
+        ws[ref] = value(v)
+    for ref, f in s.get("formats", {}).items():
+        ws[ref].number_format = f
+    for ref in s.get("fills", []):
+        ws[ref].fill = PatternFill("solid", fgColor="FFFFFF00")
+    if "selection" in s:
+        ws.sheet_view.selection[0].activeCell = s["selection"]
+        ws.sheet_view.selection[0].sqref = s["selection"]
+    if "state" in s:
+        ws.sheet_state = s["state"]
+active = spec.get("active", 0)
+for i, ws in enumerate(wb.worksheets):
+    ws.sheet_view.tabSelected = i == active
+wb.active = active
+wb.save(sys.argv[1])
+)"),
+                   {path, QString::fromUtf8(QJsonDocument(book).toJson(QJsonDocument::Compact))});
+}
+
+QJsonObject sheet(const QString &name, const QJsonObject &cells, const QJsonObject &extra = {})
+{
+    QJsonObject object = extra;
+    object.insert("name", name);
+    object.insert("cells", cells);
+    return object;
+}
+
+QJsonObject bookOf(const QJsonArray &sheets, int active = 0)
+{
+    return QJsonObject{{"sheets", sheets}, {"active", active}};
+}
+
+// A task table: one sheet of rows, the first the titles.
+QJsonObject taskOf(const QJsonArray &rows)
+{
+    return bookOf({QJsonObject{{"name", "任务"}, {"rows", rows}}});
+}
+
+// A workbook as openpyxl reads it: per sheet its name, state, the first selected cell and every cell that holds a
+// value or a format, as "n:30" (number), "s:text", "d:2024-03-05T00:00:00" or "-" (blank), with its number format.
+struct Look
+{
+    QString error;
+    int active = -1;
+    QStringList names;
+    QStringList states;
+    QStringList selections;
+    QList<QMap<QString, QString>> cells;
+    QList<QMap<QString, QString>> formats;
+
+    QString cell(int sheet, const QString &ref) const { return cells.value(sheet).value(ref, "-"); }
+    QString format(int sheet, const QString &ref) const { return formats.value(sheet).value(ref, "General"); }
+};
+
+Look lookAt(const QString &path)
+{
+    const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"(
+import sys, json, datetime, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {"active": wb.index(wb.active), "sheets": []}
+for ws in wb.worksheets:
+    cells, formats = {}, {}
+    for row in ws.iter_rows():
+        for c in row:
+            v = c.value
+            if isinstance(v, bool) or v is None or v == "":
+                text = "-" if v is None or v == "" else "b:%s" % v
+            elif isinstance(v, (int, float)):
+                text = "n:%g" % v
+            elif isinstance(v, (datetime.date, datetime.datetime)):
+                text = "d:" + v.isoformat()
+            else:
+                text = "s:" + str(v)
+            if text != "-":
+                cells[c.coordinate] = text
+            formats[c.coordinate] = c.number_format
+    sel = ws.sheet_view.selection[0].activeCell if ws.sheet_view.selection else ""
+    out["sheets"].append({"name": ws.title, "state": ws.sheet_state, "sel": sel or "", "cells": cells,
+                          "formats": formats})
+print(json.dumps(out, ensure_ascii=False))
+)"),
+                                                                   {path});
+    Look look;
+    const QJsonObject object = QJsonDocument::fromJson(read.output.toUtf8()).object();
+    if (!read.ok() || object.isEmpty()) {
+        look.error = path + ": " + (read.errors.isEmpty() ? QStringLiteral("unreadable") : read.errors);
+        return look;
+    }
+    look.active = object.value("active").toInt();
+    for (const QJsonValue &value : object.value("sheets").toArray()) {
+        const QJsonObject one = value.toObject();
+        look.names << one.value("name").toString();
+        look.states << one.value("state").toString();
+        look.selections << one.value("sel").toString();
+        QMap<QString, QString> cells;
+        const QJsonObject cellObject = one.value("cells").toObject();
+        for (auto it = cellObject.begin(); it != cellObject.end(); ++it)
+            cells.insert(it.key(), it.value().toString());
+        look.cells << cells;
+        QMap<QString, QString> formats;
+        const QJsonObject formatObject = one.value("formats").toObject();
+        for (auto it = formatObject.begin(); it != formatObject.end(); ++it)
+            formats.insert(it.key(), it.value().toString());
+        look.formats << formats;
+    }
+    return look;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// What the user chooses on the page before pressing "开始".
+struct Choice
+{
+    QString mode = "normal";
+    int layout = 0; // 0 一表一组, 1 一表多组
+    bool rename = false;
+    QString folder; // the folder dialog's answer; empty: cancelled
+};
+
+// What a start showed: every box and dialog ("title|text"), and the log lines without their time stamps.
+struct PageRun
+{
+    QStringList prompts;
+    QStringList log;
+};
+
+QStringList unstamped(const QTextBrowser *log)
+{
+    static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d "));
+    QStringList lines;
+    for (QString line : PageTest::logLines(log))
+        lines << line.remove(stamp);
+    return lines;
+}
+
+std::unique_ptr<CreateExcel> newPage()
+{
+    std::unique_ptr<CreateExcel> page(qobject_cast<CreateExcel *>(createToolPage(toolRecord(26))));
+    if (page)
+        page->setAttribute(Qt::WA_DeleteOnClose, false);
+    return page;
+}
+
+// Sets the page up as the user would and presses "开始"; waits until the task, if one started, has ended.
+void start(CreateExcel *page, const QString &templatePath, const QString &taskPath, const Choice &choice,
+           PageRun &run)
+{
+    WorkerCom::defaultOffice = choice.mode == "normal" ? QString() : choice.mode;
+    page->comboBoxMode->setCurrentText(choice.mode == "normal" ? "普通模式" : "调用模式");
+    page->lineEditTemplate->setText(templatePath);
+    page->lineEditTask->setText(taskPath);
+    if (page->comboBoxGroup->currentIndex() != choice.layout)
+        page->comboBoxGroup->setCurrentIndex(choice.layout);
+    if (page->checkBoxRename->isChecked() != choice.rename)
+        page->checkBoxRename->click();
+    Prompt::Script script;
+    script.answerPath(choice.folder);
+    page->pushButtonStart->click();
+    QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonStart->text(), QStringLiteral("开始"), 60000);
+    run.prompts = PageTest::promptTexts(script);
+    run.log = unstamped(page->textBrowserLog);
+}
+
+void runPage(const QString &templatePath, const QString &taskPath, const Choice &choice, PageRun &run)
+{
+    std::unique_ptr<CreateExcel> page = newPage();
+    QVERIFY(page);
+    start(page.get(), templatePath, taskPath, choice, run);
+}
+
+// One task of a worker run in the test's thread, its notices recorded.
+struct Outcome
+{
+    QStringList messages;
+    QStringList logs;
+    QStringList warnings;
+    QStringList errors;
+    QStringList finished;
+    QList<int> progress;
+};
+
+// Both layouts' requests, on a worker of either class.
+struct Request
+{
+    bool groups = false;
+    QString templatePath;
+    QStringList paths;
+    QString folder;
+    CreateExcelFill::KeyMap keyMap;
+    QList<TaskVarInfo> tasks;
+
+    template <typename TaskWorker>
+    void operator()(TaskWorker &worker) const
+    {
+        if (groups)
+            worker.slotToCreateExcel2(templatePath, paths, 0, folder, keyMap, tasks, false, 2);
+        else
+            worker.slotToCreateExcel(templatePath, paths, folder, tasks, false);
+    }
+};
+
+// Runs `call` on a worker of the mode's class; `onLog` sees every log line as it comes (and may stop the worker).
+template <typename Call>
+Outcome runWorker(const QString &mode, Call call, const std::function<void(Worker &, const QString &)> &onLog = {})
+{
+    WorkerCom::defaultOffice = mode == "normal" ? QString() : mode;
+    std::unique_ptr<Worker> worker;
+    if (mode == "normal")
+        worker = std::make_unique<WorkerCreateExcelXlsx>();
+    else
+        worker = std::make_unique<WorkerCreateExcelCom>();
+    QSignalSpy messages(worker.get(), &Worker::workerMessage);
+    QSignalSpy logs(worker.get(), &Worker::workerShowLog);
+    QSignalSpy warnings(worker.get(), &Worker::workerWarning);
+    QSignalSpy errors(worker.get(), &Worker::workerOnError);
+    QSignalSpy finished(worker.get(), &Worker::workerFinished);
+    QSignalSpy progress(worker.get(), &Worker::workerComplete);
+    if (onLog) {
+        Worker *raw = worker.get();
+        QObject::connect(raw, &Worker::workerShowLog, raw, [raw, onLog](const QString &line) { onLog(*raw, line); });
+    }
+    if (mode == "normal")
+        call(static_cast<WorkerCreateExcelXlsx &>(*worker));
+    else
+        call(static_cast<WorkerCreateExcelCom &>(*worker));
+    Outcome outcome{textsOf(messages), textsOf(logs), textsOf(warnings), textsOf(errors), textsOf(finished), {}};
+    for (const QList<QVariant> &arguments : progress)
+        outcome.progress << arguments.at(0).toInt();
+    return outcome;
+}
+
+TaskVarInfo taskRow(const QString &fileName, const QMap<QString, QVariant> &vars)
+{
+    TaskVarInfo info;
+    info.fileName = fileName;
+    info.vars = vars;
+    return info;
+}
+
+// The payroll template of the several-groups layout: a title, then one group in row 2 and one in row 4, each with
+// a number cell, mixed text, two placeholders in one cell, and placeholders without a column; a second sheet
+// holding a placeholder of its own.
+QJsonObject payrollTemplate(const QString &state = QString())
+{
+    const QJsonObject group2{{"A1", "工资条"},
+                             {"A2", "{工号}"},      {"B2", "姓名：{姓名}"}, {"C2", "{工资}"},
+                             {"D2", "{姓名}{部门}"}, {"E2", "{备注}"},      {"F2", "说明：{说明}"},
+                             {"G2", "{部门}{附注}"}, {"A4", "{工号}"},      {"B4", "姓名：{姓名}"},
+                             {"C4", "{工资}"},       {"D4", "｛姓名｝{部门}"}, {"E4", "{备注}"},
+                             {"F4", "说明：{说明}"}, {"G4", "{部门}{附注}"}};
+    QJsonObject extra{{"formats", QJsonObject{{"C2", "#,##0.00"}, {"C4", "#,##0.00"}}},
+                      {"fills", QJsonArray{"C4"}}};
+    if (!state.isEmpty())
+        extra.insert("state", state);
+    return bookOf({sheet("Sheet1", group2, extra), sheet("说明", {{"A1", "{姓名}"}})}, state.isEmpty() ? 0 : 1);
+}
+
+QJsonArray payrollRows(int count)
+{
+    const QStringList names{"甲", "乙", "丙", "丁", "戊", "己", "庚", "辛"};
+    const QStringList departments{"财务", "人事", "财务", "人事", "行政", "财务", "人事", "行政"};
+    QJsonArray rows{QJsonArray{"工号", "姓名", "工资", "部门"}};
+    for (int i = 0; i < count; ++i)
+        rows.append(QJsonArray{1001 + i, names.at(i), 5000 + 1000 * i, departments.at(i)});
+    return rows;
+}
+
+} // namespace
+
+class TestCreateExcel : public QObject
+{
+    Q_OBJECT
+
+private:
+    PageTest::Folders m_folders;
+
+    QString in(const QString &name) const { return m_folders.path + "/in/" + name; }
+    QString out(const QString &name = QString()) const
+    {
+        return m_folders.path + "/out" + (name.isEmpty() ? QString() : "/" + name);
+    }
+
+private slots:
+    void init()
+    {
+        m_folders.next();
+        QDir().mkpath(m_folders.path + "/in");
+        QDir().mkpath(m_folders.path + "/out");
+    }
+
+    void cleanup()
+    {
+        Office::TestSeam::reset();
+        FileAccess::setOverrides({});
+        WorkerCom::defaultOffice.clear();
+    }
+
+    // The page opens in call mode, with its own two choices in the bottom row before the mode widgets; the
+    // catalogue's tool 26 opens it.
+    void pageOpensInCallMode()
+    {
+        std::unique_ptr<CreateExcel> page = newPage();
+        QVERIFY(page);
+        QCOMPARE(page->comboBoxMode->currentText(), QStringLiteral("调用模式"));
+        QVERIFY(page->isCom);
+        QCOMPARE(page->items, 1);
+        QCOMPARE(page->comboBoxGroup->currentText(), QStringLiteral("一表一组"));
+        QVERIFY(!page->checkBoxRename->isChecked());
+        auto *column = qobject_cast<QVBoxLayout *>(page->layout());
+        QVERIFY(column);
+        auto *row = qobject_cast<QHBoxLayout *>(column->itemAt(4)->layout());
+        QVERIFY(row);
+        QList<QWidget *> widgets;
+        for (int i = 0; i < row->count(); ++i)
+            widgets << row->itemAt(i)->widget();
+        QCOMPARE(widgets, (QList<QWidget *>{page->labelMessage, page->progressBar, nullptr, page->checkBoxRename,
+                                            page->comboBoxGroup, page->checkBoxCover, page->comboBoxMode,
+                                            page->pushButtonAbout, page->pushButtonStart}));
+        page->comboBoxGroup->setCurrentIndex(1);
+        QCOMPARE(page->items, 2);
+    }
+
+    // 一表一组: every placeholder cell of every shown, non-empty sheet takes the row's values; a cell that is
+    // exactly one placeholder keeps the value's type, text around placeholders gives text; blank sheets go in
+    // normal mode and stay in call mode; hidden sheets stay untouched; the first sheet is active.
+    void oneGroupFillsEveryPlaceholder_data() { modeRows(); }
+
+    void oneGroupFillsEveryPlaceholder()
+    {
+        QFETCH(QString, mode);
+        const bool call = mode != "normal";
+        const QString templatePath = in("模板.xlsx");
+        const QString task = in("任务.xlsx");
+        const QJsonObject cells{{"A1", "{年龄}"},          {"A2", "年龄：{年龄}"},   {"A3", "{日期}生效"},
+                                {"A4", "{时刻}开始"},       {"A5", "备注：{空}"},     {"A6", "{备注}"},
+                                {"A7", "｛姓名｝"},         {"B1", "固定"},           {"B2", "{姓名}，{年龄}岁"},
+                                {"B3", "{日期}"}};
+        writeBook(templatePath,
+                  bookOf({sheet("Sheet1", cells,
+                                {{"formats", QJsonObject{{"A1", "0.00"}}}, {"selection", "C5"}}),
+                          sheet("Sheet2", {}), sheet("Sheet3", {}),
+                          sheet("隐藏", {{"A1", "{姓名}"}}, {{"state", "hidden"}})},
+                         1));
+        writeBook(task, taskOf({QJsonArray{"文件名", "姓名", "年龄", "日期", "时刻", "空"},
+                                QJsonArray{"甲", "张三", 30, json(R"({"v":{"date":"2024-03-05"}})"),
+                                           json(R"({"v":{"dt":"2024-03-05T08:30:00"}})")},
+                                QJsonArray{"乙", "李四", 41, json(R"({"v":{"date":"2023-12-31"}})"),
+                                           json(R"({"v":{"dt":"2023-12-31T23:59:58"}})")}}));
+        PageRun run;
+        runPage(templatePath, task, {mode, 0, false, out()}, run);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(run.prompts, (QStringList{"选择文件夹|", "提示|任务完成，导出位置：" + out()}));
+        QCOMPARE(filesIn(out()), (QStringList{"乙.xlsx", "甲.xlsx"}));
+
+        const QStringList expectedSheets =
+            call ? QStringList{"Sheet1", "Sheet2", "Sheet3", "隐藏"} : QStringList{"Sheet1", "隐藏"};
+        struct Row
+        {
+            QString name, person, age, date, time;
+        };
+        for (const Row &row : {Row{"甲", "张三", "30", "2024-03-05", "2024-03-05 08:30:00"},
+                               Row{"乙", "李四", "41", "2023-12-31", "2023-12-31 23:59:58"}}) {
+            const QString path = out(row.name + ".xlsx");
+            TABULON_VERIFY_LINT(path);
+            const Look look = lookAt(path);
+            QVERIFY2(look.error.isEmpty(), qPrintable(look.error));
+            QCOMPARE(look.names, expectedSheets);
+            QCOMPARE(look.active, 0);
+            QCOMPARE(look.cell(0, "A1"), "n:" + row.age);
+            QCOMPARE(look.format(0, "A1"), QStringLiteral("0.00"));
+            QCOMPARE(look.cell(0, "A2"), "s:年龄：" + row.age);
+            QCOMPARE(look.cell(0, "A3"), "s:" + row.date + "生效");
+            QCOMPARE(look.cell(0, "A4"), "s:" + row.time + "开始");
+            QCOMPARE(look.cell(0, "A5"), QStringLiteral("s:备注："));
+            QCOMPARE(look.cell(0, "A6"), QStringLiteral("s:{备注}"));
+            QCOMPARE(look.cell(0, "A7"), "s:" + row.person);
+            QCOMPARE(look.format(0, "A7"), call ? QStringLiteral("@") : QStringLiteral("General"));
+            QCOMPARE(look.cell(0, "B1"), QStringLiteral("s:固定"));
+            QCOMPARE(look.cell(0, "B2"), "s:" + row.person + "，" + row.age + "岁");
+            QCOMPARE(look.cell(0, "B3").left(12), "d:" + row.date);
+            QCOMPARE(look.cell(expectedSheets.size() - 1, "A1"), QStringLiteral("s:{姓名}"));
+            QCOMPARE(look.states.last(), QStringLiteral("hidden"));
+            if (call)
+                QCOMPARE(look.selections.first(), QStringLiteral("A1"));
+        }
+        const QString sheetLine = call ? "【甲】【Sheet1】总行数：7，总列数：2" : "【甲.xlsx】【Sheet1】总行数：7，总列数：2";
+        for (const QString &line : {sheetLine, QStringLiteral("跳过空白的工作表【Sheet2】"),
+                                    QStringLiteral("跳过空白的工作表【Sheet3】"),
+                                    QStringLiteral("跳过隐藏的工作表【隐藏】"), "导出成功：" + out("甲.xlsx"),
+                                    "导出成功：" + out("乙.xlsx"), "任务完成，导出位置：" + out()})
+            QVERIFY2(run.log.contains(line), qPrintable(line + "\n--\n" + run.log.join('\n')));
+    }
+
+    // "修改工作表名": the first sheet takes the row's name, cut to 31 characters.
+    void renamesTheFirstSheet_data() { modeRows(); }
+
+    void renamesTheFirstSheet()
+    {
+        QFETCH(QString, mode);
+        const QString templatePath = in("模板.xlsx");
+        const QString task = in("任务.xlsx");
+        const QString longName = QString(20, QChar(0x4E00)) + QString(20, 'b');
+        writeBook(templatePath, bookOf({sheet("Sheet1", {{"A1", "{姓名}"}}), sheet("Sheet2", {{"A1", "{姓名}"}})}));
+        writeBook(task, taskOf({QJsonArray{"文件名", "姓名"}, QJsonArray{"甲", "张三"}, QJsonArray{longName, "李四"}}));
+        PageRun run;
+        runPage(templatePath, task, {mode, 0, true, out()}, run);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(run.prompts.last(), "提示|任务完成，导出位置：" + out());
+        QCOMPARE(lookAt(out("甲.xlsx")).names, (QStringList{"甲", "Sheet2"}));
+        QCOMPARE(lookAt(out(longName + ".xlsx")).names, (QStringList{longName.left(31), "Sheet2"}));
+        const QString line = mode == "normal" ? "【甲.xlsx】【甲】总行数：1，总列数：1" : "【甲】【甲】总行数：1，总列数：1";
+        QVERIFY2(run.log.contains(line), qPrintable(run.log.join('\n')));
+        TABULON_VERIFY_LINT(out("甲.xlsx"));
+    }
+
+    // Output names: the cleaned 文件名 with the template's suffix; an empty name gives the sheet row's number; the
+    // template and the task table are never replaced, nor an output of the same task; another file of an output's
+    // name goes to the trash before the task starts.
+    void namesTheOutputs_data() { modeRows(); }
+
+    void namesTheOutputs()
+    {
+        QFETCH(QString, mode);
+        const QString templatePath = in("模板.xlsx");
+        const QString task = in("任务.xlsx");
+        writeBook(templatePath, bookOf({sheet("Sheet1", {{"A1", "{姓名}"}})}));
+        writeBook(task, taskOf({QJsonArray{"姓名", "文件名"}, QJsonArray{"a", "张/三"}, QJsonArray{"b", "模板"},
+                                QJsonArray{"c", QJsonValue()}, QJsonArray{"d", "4"}, QJsonArray{"e", "任务"},
+                                QJsonArray{"f", "旧"}}));
+        const QString old = PageTest::makeFile(in("旧.xlsx"), "an older file");
+        QStringList trashed;
+        FileAccess::Overrides overrides;
+        overrides.moveToTrash = [&trashed](const QString &path) {
+            trashed << path;
+            return QFile::remove(path);
+        };
+        FileAccess::setOverrides(overrides);
+        const QByteArray templateBefore = digest(templatePath);
+        const QByteArray taskBefore = digest(task);
+
+        PageRun run;
+        runPage(templatePath, task, {mode, 0, false, m_folders.path + "/in"}, run);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(run.prompts.last(), "提示|任务完成，导出位置：" + m_folders.path + "/in");
+        QCOMPARE(trashed, QStringList{old});
+        QCOMPARE(digest(templatePath), templateBefore);
+        QCOMPARE(digest(task), taskBefore);
+        const QList<QPair<QString, QString>> expected{{"张 三.xlsx", "a"}, {"模板-1.xlsx", "b"}, {"4.xlsx", "c"},
+                                                      {"4-1.xlsx", "d"},   {"任务-1.xlsx", "e"}, {"旧.xlsx", "f"}};
+        QStringList names{"任务.xlsx", "模板.xlsx"};
+        for (const auto &output : expected) {
+            names << output.first;
+            const Look look = lookAt(in(output.first));
+            QVERIFY2(look.error.isEmpty(), qPrintable(look.error));
+            QCOMPARE(look.cell(0, "A1"), "s:" + output.second);
+        }
+        names.sort();
+        QCOMPARE(filesIn(m_folders.path + "/in"), names);
+    }
+
+    // The template analysis of 一表多组, in the page: keys, the groups' sheet and count, and the refusals.
+    void analysesTheTemplate_data()
+    {
+        QTest::addColumn<QJsonObject>("book");
+        QTest::addColumn<QStringList>("keys");   // "key×count"
+        QTest::addColumn<int>("sheetIndex");
+        QTest::addColumn<QString>("box");        // a refusal; empty: the folder is asked for
+        QTest::addColumn<QStringList>("logged"); // lines the log must hold
+
+        QTest::newRow("wide braces") << bookOf({sheet("Sheet1", {{"A1", "｛姓名｝"}, {"A3", "{姓名}"}})})
+                                     << QStringList{"{姓名}×2"} << 0 << QString() << QStringList{"识别到分组个数：2"};
+        QTest::newRow("two placeholders, one key")
+            << bookOf({sheet("Sheet1", {{"A1", "{姓名}{年龄}"}, {"B1", "x{姓名}y{年龄}z"}})})
+            << QStringList{"{姓名}{年龄}×2"} << 0 << QString() << QStringList();
+        QTest::newRow("brace inside") << bookOf({sheet("Sheet1", {{"A1", "{a{b}"}, {"A2", "{a{b}"}})})
+                                      << QStringList{"{a{b}×2"} << 0 << QString() << QStringList();
+        QTest::newRow("the first sheet holding any")
+            << bookOf({sheet("空表", {}), sheet("Sheet1", {{"A1", "{x}"}, {"A2", "{x}"}}),
+                       sheet("Sheet2", {{"A1", "{y}"}})})
+            << QStringList{"{x}×2"} << 1 << QString()
+            << QStringList{"跳过空表：空表", "在模板文件的工作表【Sheet1】识别到含大括号的单元格"};
+        QTest::newRow("uneven groups")
+            << bookOf({sheet("Sheet1", {{"A1", "{a}"}, {"A2", "{a}"}, {"A3", "{a}"}, {"B1", "{b}"}, {"B2", "{b}"},
+                                        {"B3", "{b}"}, {"C1", "{c}"}, {"C2", "{c}"}})})
+            << QStringList{"{a}×3", "{b}×3", "{c}×2"} << 0
+            << "模板设计有误：\n一表多组模式下，模板表中每种含大括号的单元格个数应一致\n{c}的出现次数[2次]与{a}出现次数[3次]不同，请检查"
+            << QStringList();
+        QTest::newRow("no placeholder") << bookOf({sheet("Sheet1", {{"A1", "姓名"}})}) << QStringList() << -1
+                                        << "在模板文件的工作表中没有识别到含大括号的单元格" << QStringList();
+    }
+
+    void analysesTheTemplate()
+    {
+        QFETCH(QJsonObject, book);
+        QFETCH(QStringList, keys);
+        QFETCH(int, sheetIndex);
+        QFETCH(QString, box);
+        QFETCH(QStringList, logged);
+        const QString templatePath = in("模板.xlsx");
+        const QString task = in("任务.xlsx");
+        writeBook(templatePath, book);
+        writeBook(task, taskOf({QJsonArray{"姓名", "年龄"}, QJsonArray{"甲", 3}}));
+        std::unique_ptr<CreateExcel> page = newPage();
+        QVERIFY(page);
+        PageRun run;
+        start(page.get(), templatePath, task, {"normal", 1, false, QString()}, run);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(run.prompts, box.isEmpty() ? QStringList{"选择文件夹|"} : QStringList{"提示|" + box});
+        QStringList found;
+        for (auto it = page->keyMap.cbegin(); it != page->keyMap.cend(); ++it)
+            found << it.key() + "×" + QString::number(it.value().size());
+        QCOMPARE(found, keys);
+        QCOMPARE(page->sheetIndex, sheetIndex);
+        for (const QString &line : logged)
+            QVERIFY2(run.log.contains(line), qPrintable(line + "\n--\n" + run.log.join('\n')));
+        QVERIFY(filesIn(out()).isEmpty());
+    }
+
+    // A template whose keys each occur once turns the page into one group per file: this start names its
+    // outputs by the rows, and the next one wants the 文件名 column.
+    void oneGroupFoundInSeveralGroupsLayout()
+    {
+        const QString templatePath = in("模板.xlsx");
+        const QString task = in("任务.xlsx");
+        writeBook(templatePath, bookOf({sheet("Sheet1", {{"A1", "{姓名}"}, {"B1", "{年龄}"}})}));
+        writeBook(task, taskOf({QJsonArray{"姓名", "年龄"}, QJsonArray{"甲", 3}}));
+        std::unique_ptr<CreateExcel> page = newPage();
+        QVERIFY(page);
+        PageRun run;
+        start(page.get(), templatePath, task, {"normal", 1, false, out()}, run);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(page->items, 1);
+        QCOMPARE(run.prompts, (QStringList{"选择文件夹|", "提示|任务完成，导出位置：" + out()}));
+        QCOMPARE(filesIn(out()), QStringList{"2.xlsx"});
+        QCOMPARE(lookAt(out("2.xlsx")).cell(0, "A1"), QStringLiteral("s:甲"));
+
+        start(page.get(), templatePath, task, {"normal", 1, false, out()}, run);
+        QCOMPARE(run.prompts, QStringList{"提示|任务信息表缺少“文件名”列，批量创建时需要指定每一行生成的文件名，请新增一列“文件名”列"});
+    }
+
+    // 一表多组: each output takes `items` consecutive rows, group g from its g-th row; a short last output has its
+    // missing groups emptied; other sheets keep the template's contents.
+    void severalGroupsPerWorkbook_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("rename");
+        QTest::newRow("normal") << "normal" << false;
+        QTest::newRow("normal, renamed") << "normal" << true;
+        QTest::newRow("Excel, renamed") << "Excel" << true;
+        QTest::newRow("WPS") << "WPS" << false;
+    }
+
+    void severalGroupsPerWorkbook()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, rename);
+        const bool call = mode != "normal";
+        const QString templatePath = in("工资条.XLSX");
+        const QString task = in("任务.xlsx");
+        writeBook(templatePath, payrollTemplate());
+        writeBook(task, taskOf(payrollRows(5)));
+        PageRun run;
+        runPage(templatePath, task, {mode, 1, rename, out()}, run);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(run.prompts, (QStringList{"选择文件夹|", "提示|任务完成，导出位置：" + out()}));
+        QCOMPARE(filesIn(out()), (QStringList{"工资条-1.xlsx", "工资条-2.xlsx", "工资条-3.xlsx"}));
+
+        struct Group
+        {
+            QString number, name, pay, department;
+        };
+        const QList<Group> rows{{"1001", "甲", "5000", "财务"}, {"1002", "乙", "6000", "人事"},
+                                {"1003", "丙", "7000", "财务"}, {"1004", "丁", "8000", "人事"},
+                                {"1005", "戊", "9000", "行政"}};
+        for (int k = 0; k < 3; ++k) {
+            const QString name = QStringLiteral("工资条-%1").arg(k + 1);
+            TABULON_VERIFY_LINT(out(name + ".xlsx"));
+            const Look look = lookAt(out(name + ".xlsx"));
+            QVERIFY2(look.error.isEmpty(), qPrintable(look.error));
+            QCOMPARE(look.names, (QStringList{rename ? name : "Sheet1", "说明"}));
+            QCOMPARE(look.cell(0, "A1"), QStringLiteral("s:工资条"));
+            QCOMPARE(look.cell(1, "A1"), QStringLiteral("s:{姓名}"));
+            QCOMPARE(look.active, 0);
+            for (int g = 0; g < 2; ++g) {
+                const QString r = QString::number(2 + 2 * g);
+                const int t = 2 * k + g;
+                if (t >= rows.size()) {
+                    for (const QString column : {"A", "B", "C", "D", "E", "F", "G"})
+                        QCOMPARE(look.cell(0, column + r), QStringLiteral("-"));
+                    QCOMPARE(look.format(0, "C" + r), call ? QStringLiteral("@") : QStringLiteral("#,##0.00"));
+                    continue;
+                }
+                const Group &row = rows.at(t);
+                QCOMPARE(look.cell(0, "A" + r), "n:" + row.number);
+                QCOMPARE(look.cell(0, "B" + r), "s:姓名：" + row.name);
+                QCOMPARE(look.cell(0, "C" + r), "n:" + row.pay);
+                QCOMPARE(look.format(0, "C" + r), QStringLiteral("#,##0.00"));
+                QCOMPARE(look.cell(0, "D" + r), "s:" + row.name + row.department);
+                QCOMPARE(look.cell(0, "E" + r), QStringLiteral("-"));
+                QCOMPARE(look.cell(0, "F" + r), QStringLiteral("s:说明："));
+                QCOMPARE(look.cell(0, "G" + r), "s:" + row.department + "{附注}");
+            }
+        }
+        const QString line = QStringLiteral("【工资条-1.xlsx】【%1】总行数：4，总列数：7").arg(rename ? "工资条-1" : "Sheet1");
+        for (const QString &expected : {line, "导出成功：" + out("工资条-3.xlsx")})
+            QVERIFY2(run.log.contains(expected), qPrintable(expected + "\n--\n" + run.log.join('\n')));
+    }
+
+    // A hidden template sheet: every output is skipped and stays an unfilled copy; the task still ends.
+    void hiddenTemplateSheetIsSkipped_data() { modeRows(); }
+
+    void hiddenTemplateSheetIsSkipped()
+    {
+        QFETCH(QString, mode);
+        const QString templatePath = in("工资条.xlsx");
+        const QString task = in("任务.xlsx");
+        writeBook(templatePath, payrollTemplate("hidden"));
+        writeBook(task, taskOf(payrollRows(3)));
+        PageRun run;
+        runPage(templatePath, task, {mode, 1, false, out()}, run);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(run.prompts.last(), "提示|任务完成，导出位置：" + out());
+        QCOMPARE(run.log.count("跳过隐藏的工作表【Sheet1】"), 2);
+        for (const QString name : {"工资条-1.xlsx", "工资条-2.xlsx"}) {
+            QCOMPARE(digest(out(name)), digest(templatePath));
+        }
+    }
+
+    // A cancel lets the current output be saved, then removes every output of the task without a closing notice;
+    // the template is left as it was. Normal mode sends no status text in the several-groups layout.
+    void cancelRemovesTheOutputs_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("groups");
+        for (const QString &mode : Modes) {
+            QTest::addRow("%s, one group", qPrintable(mode)) << mode << false;
+            QTest::addRow("%s, several groups", qPrintable(mode)) << mode << true;
+        }
+    }
+
+    void cancelRemovesTheOutputs()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, groups);
+        const bool call = mode != "normal";
+        const QString templatePath = in("工资条.xlsx");
+        writeBook(templatePath, payrollTemplate());
+        const QByteArray before = digest(templatePath);
+        CreateExcelFill::KeyMap keyMap;
+        for (const QString column : {"A", "B", "C", "D", "E", "F", "G"}) {
+            const QString key = column == "A" ? "{工号}" : column == "B" ? "{姓名}" : column == "C" ? "{工资}"
+                              : column == "D" ? "{姓名}{部门}" : column == "E" ? "{备注}" : column == "F" ? "{说明}"
+                                                                                                         : "{部门}{附注}";
+            keyMap.insert(key, {Xlsx::CellReference(column + "2"), Xlsx::CellReference(column + "4")});
+        }
+        QList<TaskVarInfo> tasks;
+        QStringList paths;
+        const int outputs = groups ? 4 : 5;
+        for (int i = 0; i < (groups ? 8 : 5); ++i)
+            tasks << taskRow(QString::number(i), {{"{工号}", 1000 + i}, {"{姓名}", "某"}});
+        for (int i = 0; i < outputs; ++i)
+            paths << out(QStringLiteral("%1.xlsx").arg(i + 1));
+        const int stopAt = groups ? 2 : 3;
+        const QString stopFile = QStringLiteral("%1.xlsx").arg(stopAt);
+        const auto stopOnSheetLine = [&](Worker &worker, const QString &line) {
+            if (line.startsWith("【" + (call && !groups ? QString::number(stopAt - 1) : stopFile) + "】"))
+                worker.stop();
+        };
+        const Outcome outcome =
+            runWorker(mode, Request{groups, templatePath, paths, out(), keyMap, tasks}, stopOnSheetLine);
+        QVERIFY2(outcome.logs.contains("导出成功：" + out(stopFile) + "\n"), qPrintable(outcome.logs.join('\n')));
+        QVERIFY(!outcome.logs.contains("导出成功：" + paths.at(stopAt) + "\n"));
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.finished, QStringList());
+        QCOMPARE(filesIn(out()), QStringList());
+        QCOMPARE(digest(templatePath), before);
+        const QStringList status = !groups ? QStringList{call ? "启动办公软件" : "批量创建"}
+                                 : call   ? QStringList{"批量创建"}
+                                          : QStringList();
+        QCOMPARE(outcome.messages, status);
+        QCOMPARE(outcome.progress.mid(0, 2), groups ? (QList<int>{25, 50}) : (QList<int>{20, 40}));
+    }
+
+    // Failures end the task with their message and no closing notice; earlier outputs stay.
+    void failuresEndTheTask_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("groups");
+        QTest::addColumn<QString>("failure"); // "copy", "save" or the engine member that fails
+        QTest::addColumn<QString>("expected"); // %1 the output's path, %2 its file name, %3 the row's name
+
+        for (const QString &mode : Modes) {
+            for (const bool groups : {false, true}) {
+                const auto row = [&](const char *name) -> QTestData & {
+                    return QTest::addRow("%s, %s, %s", qPrintable(mode), groups ? "groups" : "one group", name);
+                };
+                const QString name = groups ? "%2" : "%3";
+                row("copy onto an existing file") << mode << groups << "copy" << "拷贝文件失败：\n%1\n";
+                if (mode == "normal") {
+                    row("save") << mode << groups << "save" << (groups ? "保存失败：\n%1" : "保存失败：\n%2");
+                    continue;
+                }
+                row("Open") << mode << groups << "Open" << "打开工作簿失败：\n" + name;
+                row("Item") << mode << groups << "Item" << "打开工作表失败：\n" + name;
+                row("Save") << mode << groups << "Save" << "保存失败：\n" + name;
+            }
+        }
+    }
+
+    void failuresEndTheTask()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, groups);
+        QFETCH(QString, failure);
+        QFETCH(QString, expected);
+        const QString templatePath = in("工资条.xlsx");
+        writeBook(templatePath, payrollTemplate());
+        CreateExcelFill::KeyMap keyMap{{"{工号}", {Xlsx::CellReference("A2"), Xlsx::CellReference("A4")}}};
+        const QList<TaskVarInfo> tasks{taskRow("甲", {{"{工号}", 1}}), taskRow("乙", {{"{工号}", 2}}),
+                                       taskRow("丙", {{"{工号}", 3}}), taskRow("丁", {{"{工号}", 4}})};
+        const QStringList paths = groups ? QStringList{out("工资条-1.xlsx"), out("工资条-2.xlsx")}
+                                         : QStringList{out("甲.xlsx"), out("乙.xlsx"), out("丙.xlsx"), out("丁.xlsx")};
+        // The second output fails; the first is written.
+        const QString failing = paths.at(1);
+        std::function<void(Worker &, const QString &)> onLog;
+        if (failure == "copy") {
+            PageTest::makeFile(failing, "in the way");
+        } else if (failure == "save") {
+            // The output turns into a folder once it is open: the save cannot write it.
+            onLog = [failing](Worker &, const QString &line) {
+                if (line.startsWith("【" + QFileInfo(failing).fileName())) {
+                    QFile::remove(failing);
+                    QDir().mkpath(failing);
+                }
+            };
+        } else {
+            // Past the first output's uses: one "Open" and one "Save"; "Item" for each sheet, for the last cell
+            // of its used range and for the first sheet at the end (one-group: two sheets), or for the template
+            // sheet, its last cell and the first sheet.
+            Office::TestSeam::failNext(failure, failure != "Item" ? 1 : groups ? 3 : 5);
+        }
+        const Outcome outcome =
+            runWorker(mode, Request{groups, templatePath, paths, out(), keyMap, tasks}, onLog);
+        const QString text = QString(expected)
+                                 .replace("%1", failing)
+                                 .replace("%2", QFileInfo(failing).fileName())
+                                 .replace("%3", tasks.at(1).fileName);
+        QCOMPARE(outcome.errors.size(), 1);
+        if (failure == "copy")
+            QVERIFY2(outcome.errors.first().startsWith(text) && outcome.errors.first().size() > text.size(),
+                     qPrintable(outcome.errors.first()));
+        else
+            QCOMPARE(outcome.errors.first(), text);
+        QCOMPARE(outcome.finished, QStringList());
+        QVERIFY(outcome.logs.contains("导出成功：" + paths.first() + "\n"));
+        QVERIFY(!outcome.logs.contains("导出成功：" + failing + "\n"));
+        QCOMPARE(lookAt(paths.first()).cell(0, "A2"), QStringLiteral("n:1"));
+    }
+
+    // An xls template in call mode gives xls outputs, its formulas kept; normal mode refuses it before starting.
+    void xlsTemplate_data() { modeRows(); }
+
+    void xlsTemplate()
+    {
+        QFETCH(QString, mode);
+        const QString templatePath = in("模板.xls");
+        const QString task = in("任务.xlsx");
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, xlwt
+book = xlwt.Workbook()
+sh = book.add_sheet("Sheet1")
+sh.write(0, 0, "{姓名}")
+sh.write(1, 0, "年龄：{年龄}")
+sh.write(2, 0, 21)
+sh.write(2, 1, xlwt.Formula("A3*2"))
+book.save(sys.argv[1])
+)"),
+                       {templatePath});
+        writeBook(task, taskOf({QJsonArray{"文件名", "姓名", "年龄"}, QJsonArray{"甲", "张三", 30}}));
+        PageRun run;
+        runPage(templatePath, task, {mode, 0, false, out()}, run);
+        if (QTest::currentTestFailed())
+            return;
+        if (mode == "normal") {
+            QCOMPARE(run.prompts, QStringList{"提示|普通模式下只支持xlsx文件，请将模板表格另存为xlsx类型文件"});
+            QVERIFY(filesIn(out()).isEmpty());
+            return;
+        }
+        QCOMPARE(run.prompts.last(), "提示|任务完成，导出位置：" + out());
+        QCOMPARE(filesIn(out()), QStringList{"甲.xls"});
+        TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, xlrd
+sh = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(sh.cell_value(0, 0), sh.cell_value(1, 0), sh.cell_value(2, 0))
+)"),
+                       {out("甲.xls")});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("张三 年龄：30 21.0"));
+        QAxObject app(QStringLiteral("Excel.Application"));
+        std::unique_ptr<QAxObject> books(app.querySubObject("Workbooks"));
+        QVERIFY(books);
+        std::unique_ptr<QAxObject> book(books->querySubObject("Open(Variant)", out("甲.xls")));
+        QVERIFY(book);
+        std::unique_ptr<QAxObject> sheets(book->querySubObject("Sheets"));
+        QVERIFY(sheets);
+        std::unique_ptr<QAxObject> sheet(sheets->querySubObject("Item(int)", 1));
+        QVERIFY(sheet);
+        std::unique_ptr<QAxObject> cell(sheet->querySubObject("Range(const QString &)", "B3"));
+        QVERIFY(cell);
+        QCOMPARE(cell->property("Formula").toString(), QStringLiteral("=A3*2"));
+        book->dynamicCall("Close(Variant)", 0);
+    }
+};
+
+QTEST_MAIN(TestCreateExcel)
+#include "tst_createexcel.moc"

@@ -1,0 +1,48 @@
+#pragma once
+// The placeholder rules of the workbook-creation tool, shared by its page (template analysis) and both workers:
+// a placeholder is a task-table column title in braces, "{姓名}"; wide braces "｛姓名｝" count as the same.
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <xlsxcellreference.h>
+
+class Worker;
+
+namespace CreateExcelFill {
+
+// Template cell key -> the cells holding it, in scan order (rows top to bottom, columns left to right).
+using KeyMap = QMap<QString, QList<Xlsx::CellReference>>;
+
+// The text with every wide brace made an ASCII one.
+QString plainBraces(QString text);
+
+// A cell's key: every placeholder of its text, braces included, in the order found; empty when it holds none.
+QString cellKey(const QString &text);
+
+// One task row per workbook. What a cell holding `text` becomes with the row's values: false when it stays as it
+// is. A cell that is exactly one of the row's placeholders takes the value with its own type; other text takes
+// the values' texts in place of the placeholders and is written as text. Placeholders without a column stay.
+bool fillFromRow(const QString &text, const QMap<QString, QVariant> &vars, QVariant *value);
+
+// Several task rows per workbook: the value of a recorded cell of key `key` for the row `vars`. A cell holding
+// only its one placeholder takes the row's value with its type (invalid when the row has no such column); with
+// text around one placeholder, the value's text replaces it (nothing when there is no column); a cell of several
+// placeholders gets every column of the row replaced, others kept.
+QVariant fillFromGroupRow(const QString &text, const QString &key, const QMap<QString, QVariant> &vars);
+
+// The outputs one task copied into place from the template.
+class TemplateCopies
+{
+public:
+    // Copies the template file to `path`, never over a file there; false after the worker reported why.
+    bool copy(Worker *worker, const QString &templatePath, const QString &path);
+    // After a cancel, deletes every output copied so far.
+    void removeIfCancelled(const Worker &worker) const;
+
+private:
+    QStringList m_created;
+};
+
+} // namespace CreateExcelFill

@@ -1,0 +1,233 @@
+#include "tools/files/WorkerCreateExcelCom.h"
+
+#include "workers/TextFunctions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <memory>
+
+using CreateExcelFill::KeyMap;
+
+WorkerCreateExcelCom::WorkerCreateExcelCom(QObject *parent)
+    : WorkerCom(parent)
+{
+}
+
+bool WorkerCreateExcelCom::openBook(const QString &path, const QString &name, std::unique_ptr<QAxObject> &book,
+                                    std::unique_ptr<QAxObject> &sheets)
+{
+    book.reset(workBooks->querySubObject("Open(Variant)", path));
+    if (!book) {
+        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + name);
+        return false;
+    }
+    sheets.reset(book->querySubObject("Sheets"));
+    if (!sheets) {
+        emit workerOnError(QStringLiteral("打开工作表集合失败：\n") + name);
+        return false;
+    }
+    return true;
+}
+
+// Hidden (0) and very hidden (2) sheets are both left alone; a suite answering a plain true counts as shown.
+bool WorkerCreateExcelCom::isShown(QAxObject *sheet)
+{
+    const QVariant visible = sheet->property("Visible");
+    if (visible.userType() == QMetaType::Bool)
+        return visible.toBool();
+    return visible.toInt() == -1;
+}
+
+void WorkerCreateExcelCom::finishSheets(QAxObject *sheets, const QString &name)
+{
+    std::unique_ptr<QAxObject> first(sheets->querySubObject("Item(int)", 1));
+    if (!first)
+        return;
+    first->dynamicCall("Activate()");
+    if (std::unique_ptr<QAxObject> a1{first->querySubObject("Range(const QString &)", QStringLiteral("A1"))}) {
+        a1->dynamicCall("Select()");
+        a1->dynamicCall("Activate()");
+    }
+    if (name.isEmpty())
+        return;
+    const QString wanted = validName(name, 2);
+    if (first->property("Name").toString().compare(wanted, Qt::CaseInsensitive) != 0)
+        setComProperty(first.get(), "Name", wanted);
+}
+
+bool WorkerCreateExcelCom::saveAndClose(QAxObject *workBook, const QString &path, const QString &fileName)
+{
+    QString reason;
+    {
+        QMutexLocker lock(&Worker::mutex);
+        const bool saved = saveInPlace(workBook, path, &reason);
+        workBook->dynamicCall("Close(Variant)", 0);
+        if (saved)
+            return true;
+    }
+    emit workerOnError(saveFailure(fileName, reason));
+    return false;
+}
+
+void WorkerCreateExcelCom::slotToCreateExcel(QString filePathTmpl, QStringList filePathListExport, QString directory,
+                                             QList<TaskVarInfo> taskVarInfoList, bool isRename)
+{
+    emit workerMessage(QStringLiteral("启动办公软件"));
+    const int n = qMin(taskVarInfoList.size(), filePathListExport.size());
+    if (startExcel()) {
+        bool done = true;
+        for (int i = 0; i < n && running; ++i) {
+            const QString path = QDir::toNativeSeparators(filePathListExport.at(i));
+            if (!m_copies.copy(this, filePathTmpl, path) || !fillWorkbook(path, taskVarInfoList.at(i), isRename)) {
+                done = false;
+                break;
+            }
+            emit workerComplete((i + 1) * 100 / n);
+        }
+        if (done)
+            finishTask(directory);
+    }
+    quitExcel();
+    m_copies.removeIfCancelled(*this);
+}
+
+bool WorkerCreateExcelCom::fillWorkbook(const QString &path, const TaskVarInfo &task, bool isRename)
+{
+    const QString &fileName = task.fileName;
+    std::unique_ptr<QAxObject> book;
+    std::unique_ptr<QAxObject> sheets;
+    if (!openBook(path, fileName, book, sheets))
+        return false;
+    const int count = sheets->property("Count").toInt();
+    for (int j = 1; j <= count && running; ++j) {
+        std::unique_ptr<QAxObject> sheet(sheets->querySubObject("Item(int)", j));
+        if (!sheet) {
+            emit workerOnError(QStringLiteral("打开工作表失败：\n") + fileName);
+            return false;
+        }
+        const QString name = sheet->property("Name").toString();
+        if (!isShown(sheet.get())) {
+            emit workerWarning(QStringLiteral("跳过隐藏的工作表【%1】").arg(name));
+            continue;
+        }
+        int rows = 0;
+        int cols = 0;
+        getUsedRange(sheet.get(), rows, cols, true);
+        if (rows < 1 || cols < 1) {
+            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(name));
+            continue;
+        }
+        emit workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
+                               .arg(fileName, isRename && j == 1 ? fileName : name)
+                               .arg(rows)
+                               .arg(cols));
+        for (int row = 1; row <= rows && running; ++row) {
+            for (int col = 1; col <= cols && running; ++col) {
+                std::unique_ptr<QAxObject> cell(sheet->querySubObject("Cells(int, int)", row, col));
+                if (!cell)
+                    continue;
+                QVariant value;
+                if (CreateExcelFill::fillFromRow(getText(cell.get()), task.vars, &value))
+                    setValue(cell.get(), value);
+            }
+        }
+    }
+    finishSheets(sheets.get(), isRename ? fileName : QString());
+    sheets.reset();
+    if (!saveAndClose(book.get(), path, fileName))
+        return false;
+    emit workerShowLog(QStringLiteral("导出成功：") + path + QLatin1Char('\n'));
+    return true;
+}
+
+void WorkerCreateExcelCom::slotToCreateExcel2(QString filePathTmpl, QStringList filePathListExport, int sheetIndex,
+                                              QString directory, KeyMap keyMap, QList<TaskVarInfo> taskVarInfoList,
+                                              bool isRename, int items)
+{
+    emit workerMessage(QStringLiteral("批量创建"));
+    const int n = filePathListExport.size();
+    if (startExcel()) {
+        int first = 0;
+        bool done = true;
+        for (int i = 0; i < n && running; ++i) {
+            const QString path = QDir::toNativeSeparators(filePathListExport.at(i));
+            bool skipped = false;
+            if (!m_copies.copy(this, filePathTmpl, path)
+                || !fillGroups(path, sheetIndex, keyMap, taskVarInfoList, first, isRename, &skipped)) {
+                done = false;
+                break;
+            }
+            if (skipped)
+                continue;
+            emit workerComplete((i + 1) * 100 / n);
+            first += items;
+        }
+        if (done)
+            finishTask(directory);
+    }
+    quitExcel();
+    m_copies.removeIfCancelled(*this);
+}
+
+bool WorkerCreateExcelCom::fillGroups(const QString &path, int sheetIndex, const KeyMap &keyMap,
+                                      const QList<TaskVarInfo> &tasks, int first, bool isRename, bool *skipped)
+{
+    const QFileInfo info(path);
+    const QString fileName = info.fileName();
+    std::unique_ptr<QAxObject> book;
+    std::unique_ptr<QAxObject> sheets;
+    if (!openBook(path, fileName, book, sheets))
+        return false;
+    std::unique_ptr<QAxObject> sheet(sheets->querySubObject("Item(int)", sheetIndex + 1));
+    if (!sheet) {
+        emit workerOnError(QStringLiteral("打开工作表失败：\n") + fileName);
+        return false;
+    }
+    const QString name = sheet->property("Name").toString();
+    // A skipped output stays as copied; its workbook is closed unchanged.
+    const auto skip = [&](const QString &text) {
+        emit workerWarning(text.arg(name));
+        sheet.reset();
+        sheets.reset();
+        book->dynamicCall("Close(Variant)", 0);
+        *skipped = true;
+        return true;
+    };
+    if (!isShown(sheet.get()))
+        return skip(QStringLiteral("跳过隐藏的工作表【%1】"));
+    int rows = 0;
+    int cols = 0;
+    getUsedRange(sheet.get(), rows, cols, true);
+    if (rows < 1 || cols < 1)
+        return skip(QStringLiteral("跳过空白的工作表【%1】"));
+    emit workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
+                           .arg(fileName, isRename && sheetIndex == 0 ? info.completeBaseName() : name)
+                           .arg(rows)
+                           .arg(cols));
+    const int groups = keyMap.isEmpty() ? 0 : keyMap.first().size();
+    for (int g = 0; g < groups; ++g) {
+        const int t = first + g;
+        for (auto it = keyMap.cbegin(); it != keyMap.cend(); ++it) {
+            const Xlsx::CellReference &ref = it.value().value(g);
+            if (!ref.isValid())
+                continue;
+            std::unique_ptr<QAxObject> cell(sheet->querySubObject("Cells(int, int)", ref.row(), ref.column()));
+            if (!cell)
+                continue;
+            // A group without a task row is emptied, as text.
+            const QVariant value = t < tasks.size()
+                ? CreateExcelFill::fillFromGroupRow(getText(cell.get()), it.key(), tasks.at(t).vars)
+                : QVariant(QString());
+            setValue(cell.get(), value);
+        }
+    }
+    sheet.reset();
+    finishSheets(sheets.get(), isRename ? info.completeBaseName() : QString());
+    sheets.reset();
+    if (!saveAndClose(book.get(), path, fileName))
+        return false;
+    emit workerShowLog(QStringLiteral("导出成功：") + path + QLatin1Char('\n'));
+    return true;
+}

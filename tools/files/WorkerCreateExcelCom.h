@@ -1,0 +1,38 @@
+#pragma once
+// Call mode of the workbook-creation tool: each output is a file copy of the template, opened, filled and saved in
+// place by the office suite, so everything the suite keeps survives (an xls template gives xls outputs).
+#include "Base/TaskVarInfo.h"
+#include "tools/files/CreateExcelFill.h"
+#include "workers/WorkerCom.h"
+
+#include <memory>
+
+class WorkerCreateExcelCom : public WorkerCom
+{
+    Q_OBJECT
+
+public:
+    explicit WorkerCreateExcelCom(QObject *parent = nullptr);
+
+public slots:
+    void slotToCreateExcel(QString filePathTmpl, QStringList filePathListExport, QString directory,
+                           QList<TaskVarInfo> taskVarInfoList, bool isRename);
+    void slotToCreateExcel2(QString filePathTmpl, QStringList filePathListExport, int sheetIndex, QString directory,
+                            CreateExcelFill::KeyMap keyMap, QList<TaskVarInfo> taskVarInfoList, bool isRename,
+                            int items);
+
+private:
+    // Opens the output and its sheet collection; false after reporting a failure with `name`.
+    bool openBook(const QString &path, const QString &name, std::unique_ptr<QAxObject> &book,
+                  std::unique_ptr<QAxObject> &sheets);
+    bool fillWorkbook(const QString &path, const TaskVarInfo &task, bool isRename);
+    bool fillGroups(const QString &path, int sheetIndex, const CreateExcelFill::KeyMap &keyMap,
+                    const QList<TaskVarInfo> &tasks, int first, bool isRename, bool *skipped);
+    // The first sheet activated with A1 selected and, with a name, named so (cleaned as a sheet name).
+    void finishSheets(QAxObject *sheets, const QString &name);
+    // Saves and closes the workbook under Worker::mutex; false after reporting a failed save.
+    bool saveAndClose(QAxObject *workBook, const QString &path, const QString &fileName);
+    static bool isShown(QAxObject *sheet);
+
+    CreateExcelFill::TemplateCopies m_copies;
+};

@@ -1,0 +1,199 @@
+#include "tools/files/WorkerCreateExcelXlsx.h"
+
+#include "workers/TextFunctions.h"
+
+#include <SheetDoc.h>
+#include <xlsxdocument.h>
+#include <xlsxworkbook.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using CreateExcelFill::KeyMap;
+
+namespace {
+
+// A document whose every failure ends the task with the document's own text; `failed` tells that one was reported.
+class OutputDoc
+{
+public:
+    OutputDoc(Worker *worker, const QString &path)
+        : doc(path, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","))
+    {
+        QObject::connect(&doc, &SheetDoc::signExcelError, worker, [this, worker](const QString &text) {
+            if (!failed)
+                emit worker->workerOnError(text);
+            failed = true;
+        });
+    }
+    SheetDoc doc;
+    bool failed = false;
+};
+
+} // namespace
+
+WorkerCreateExcelXlsx::WorkerCreateExcelXlsx(QObject *parent)
+    : Worker(parent)
+{
+}
+
+bool WorkerCreateExcelXlsx::finishAndSave(SheetDoc &document, bool &failed, const QString &name,
+                                          const QString &shownName)
+{
+    Xlsx::Document *xlsx = document.m_xlsx;
+    if (failed || !xlsx)
+        return false;
+    // The first sheet the user can see: an active hidden sheet would leave the workbook showing nothing.
+    const int count = document.sheetCount();
+    int active = 0;
+    while (active < count - 1 && !document.sheetVisible(active))
+        ++active;
+    xlsx->workbook()->setActiveSheet(active);
+    if (!name.isEmpty()) {
+        const QString wanted = validName(name, 2);
+        const QString first = document.sheetName(0);
+        if (first.compare(wanted, Qt::CaseInsensitive) != 0)
+            xlsx->renameSheet(first, wanted);
+    }
+    if (document.save())
+        return true;
+    if (!failed)
+        emit workerOnError(QStringLiteral("保存失败：\n%1").arg(shownName));
+    failed = true;
+    return false;
+}
+
+void WorkerCreateExcelXlsx::slotToCreateExcel(QString filePathTmpl, QStringList filePathListExport, QString directory,
+                                              QList<TaskVarInfo> taskVarInfoList, bool isRename)
+{
+    emit workerMessage(QStringLiteral("批量创建"));
+    const int n = qMin(taskVarInfoList.size(), filePathListExport.size());
+    bool done = true;
+    for (int i = 0; i < n && running; ++i) {
+        const QString path = filePathListExport.at(i);
+        if (!m_copies.copy(this, filePathTmpl, path) || !fillWorkbook(path, taskVarInfoList.at(i), isRename)) {
+            done = false;
+            break;
+        }
+        emit workerShowLog(QStringLiteral("导出成功：") + path + QLatin1Char('\n'));
+        emit workerComplete((i + 1) * 100 / n);
+    }
+    if (done)
+        finishTask(directory);
+    m_copies.removeIfCancelled(*this);
+}
+
+bool WorkerCreateExcelXlsx::fillWorkbook(const QString &path, const TaskVarInfo &task, bool isRename)
+{
+    OutputDoc output(this, path);
+    SheetDoc &doc = output.doc;
+    const QString fileName = doc.m_fileName;
+    for (int index = 0; index < doc.sheetCount() && running && !output.failed;) {
+        const QString name = doc.sheetName(index);
+        if (!doc.sheetVisible(index)) {
+            emit workerWarning(QStringLiteral("跳过隐藏的工作表【%1】").arg(name));
+            ++index;
+            continue;
+        }
+        if (!doc.openSheet(index)) {
+            if (!output.failed)
+                emit workerOnError(QStringLiteral("打开工作表失败：\n%1").arg(fileName));
+            return false;
+        }
+        const int rows = doc.m_rows;
+        const int cols = doc.m_cols;
+        if (rows < 1 || cols < 1) {
+            // The sheet goes, and the next one takes its index; the last shown sheet stays, as a workbook must
+            // show one.
+            const bool removed = doc.visibleSheetCount() > 1 && doc.m_xlsx && doc.m_xlsx->deleteSheet(name);
+            emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(name));
+            if (!removed)
+                ++index;
+            continue;
+        }
+        emit workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
+                               .arg(fileName, isRename && index == 0 ? task.fileName : name)
+                               .arg(rows)
+                               .arg(cols));
+        for (int row = 1; row <= rows && running; ++row) {
+            for (int col = 1; col <= cols && running; ++col) {
+                QVariant value;
+                if (CreateExcelFill::fillFromRow(doc.readText(row, col), task.vars, &value))
+                    doc.write(row, col, value, Qt::EditRole);
+            }
+        }
+        ++index;
+    }
+    return finishAndSave(doc, output.failed, isRename ? task.fileName : QString(), fileName);
+}
+
+void WorkerCreateExcelXlsx::slotToCreateExcel2(QString filePathTmpl, QStringList filePathListExport, int sheetIndex,
+                                               QString directory, KeyMap keyMap, QList<TaskVarInfo> taskVarInfoList,
+                                               bool isRename, int items)
+{
+    const int n = filePathListExport.size();
+    int first = 0;
+    bool done = true;
+    for (int i = 0; i < n && running; ++i) {
+        const QString path = filePathListExport.at(i);
+        bool skipped = false;
+        if (!m_copies.copy(this, filePathTmpl, path)
+            || !fillGroups(path, sheetIndex, keyMap, taskVarInfoList, first, isRename, &skipped)) {
+            done = false;
+            break;
+        }
+        if (skipped)
+            continue;
+        emit workerShowLog(QStringLiteral("导出成功：") + path + QLatin1Char('\n'));
+        emit workerComplete((i + 1) * 100 / n);
+        first += items;
+    }
+    if (done)
+        finishTask(directory);
+    m_copies.removeIfCancelled(*this);
+}
+
+bool WorkerCreateExcelXlsx::fillGroups(const QString &path, int sheetIndex, const KeyMap &keyMap,
+                                       const QList<TaskVarInfo> &tasks, int first, bool isRename, bool *skipped)
+{
+    OutputDoc output(this, path);
+    SheetDoc &doc = output.doc;
+    const QString name = doc.sheetName(sheetIndex);
+    if (output.failed)
+        return false;
+    if (!doc.sheetVisible(sheetIndex)) {
+        emit workerWarning(QStringLiteral("跳过隐藏的工作表【%1】").arg(name));
+        *skipped = true;
+        return true;
+    }
+    if (!doc.openSheet(sheetIndex)) {
+        if (!output.failed)
+            emit workerOnError(QStringLiteral("打开工作表失败：\n%1").arg(path));
+        return false;
+    }
+    if (doc.m_rows < 1 || doc.m_cols < 1) {
+        emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(name));
+        *skipped = true;
+        return true;
+    }
+    emit workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
+                           .arg(doc.m_fileName, isRename && sheetIndex == 0 ? doc.m_baseName : name)
+                           .arg(doc.m_rows)
+                           .arg(doc.m_cols));
+    const int groups = keyMap.isEmpty() ? 0 : keyMap.first().size();
+    for (int g = 0; g < groups; ++g) {
+        const int t = first + g;
+        for (auto it = keyMap.cbegin(); it != keyMap.cend(); ++it) {
+            const Xlsx::CellReference &cell = it.value().value(g);
+            if (!cell.isValid())
+                continue;
+            // A group without a task row is emptied; the cell keeps its format.
+            const QVariant value = t < tasks.size()
+                ? CreateExcelFill::fillFromGroupRow(doc.readText(cell.row(), cell.column()), it.key(), tasks.at(t).vars)
+                : QVariant();
+            doc.write(cell.row(), cell.column(), value, Qt::EditRole);
+        }
+    }
+    return finishAndSave(doc, output.failed, isRename ? doc.m_baseName : QString(), path);
+}
