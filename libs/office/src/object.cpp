@@ -36,7 +36,7 @@ QVariant variantOf(const ObjectPtr &object)
     return object ? QVariant::fromValue(ObjectHandle{object}) : QVariant();
 }
 
-bool toInteger(const QVariant &value, int &number)
+bool isNumberArgument(const QVariant &value)
 {
     switch (value.userType()) {
     case QMetaType::Int:
@@ -46,7 +46,25 @@ bool toInteger(const QVariant &value, int &number)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Long:
-    case QMetaType::ULong: {
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool toInteger(const QVariant &value, int &number)
+{
+    if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float) {
+        const double d = value.toDouble();
+        if (!(d >= INT_MIN && d <= INT_MAX))
+            return false;
+        number = int(d);
+        return true;
+    }
+    if (isNumberArgument(value)) {
         bool ok = false;
         const qlonglong n = value.toLongLong(&ok);
         if (!ok || n < INT_MIN || n > INT_MAX)
@@ -54,22 +72,12 @@ bool toInteger(const QVariant &value, int &number)
         number = int(n);
         return true;
     }
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        if (!(d >= INT_MIN && d <= INT_MAX))
-            return false;
-        number = int(d);
-        return true;
-    }
-    case QMetaType::QString: {
+    if (value.userType() == QMetaType::QString) {
         bool ok = false;
         number = value.toString().trimmed().toInt(&ok);
         return ok;
     }
-    default:
-        return false;
-    }
+    return false;
 }
 
 bool isTextArgument(const QVariant &value)

@@ -94,6 +94,8 @@ inline const QVariant &argument(const QVariantList &args, int index)
 // A whole number from an argument holding a number (or a text of digits); false otherwise.
 bool toInteger(const QVariant &value, int &number);
 bool isTextArgument(const QVariant &value);
+// A value of a numeric type (integers of any width, signed or not, and floating point).
+bool isNumberArgument(const QVariant &value);
 
 // Defines the two adapters of a member table entry for a method of `Type`.
 #define OFFICE_GET(Type, function)                                                                                 \

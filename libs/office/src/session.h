@@ -35,6 +35,8 @@ struct Book
     QString path;      // empty until a new workbook is saved
     QString name;      // "Book1" for a new one, else the file name
     bool closed = false;
+    // Opened read-only: never written to its own file ("Save" fails, and so does "SaveAs" onto it).
+    bool readOnly = false;
     // Something the workbook holds may have changed since it was read.
     bool changed = false;
     // A formula's value is the result the file stored (when it has one): nothing has changed since the file was

@@ -106,7 +106,7 @@ Reply Workbook::fileFormat(const QVariantList &)
 
 Reply Workbook::save(const QVariantList &)
 {
-    if (!open() || m_book->path.isEmpty())
+    if (!open() || m_book->path.isEmpty() || m_book->readOnly)
         return Reply::failed();
     return m_book->saveTo(m_book->path, m_book->kind) ? Reply::done() : Reply::failed(m_book->saveError);
 }
@@ -122,6 +122,9 @@ Reply Workbook::saveAs(const QVariantList &args)
     constexpr int xlsxFormat = 51;
     constexpr int xlsFormat = 56;
     const QString target = argument(args, 0).toString();
+    if (m_book->readOnly
+        && QFileInfo(QDir::fromNativeSeparators(target)).absoluteFilePath() == QFileInfo(m_book->path).absoluteFilePath())
+        return Reply::failed();
     if (const TextFormat *text = textFormat(formatNumber)) {
         if (!writeTextSheet(*m_book, QDir::fromNativeSeparators(target), text->codec,
                             QString(QLatin1Char(text->separator)), false, QLatin1String(text->lineEnd),
@@ -135,6 +138,8 @@ Reply Workbook::saveAs(const QVariantList &args)
     if (!m_book->saveTo(target, kind))
         return Reply::failed(m_book->saveError);
     m_book->kind = kind;
+    // The workbook now is that file, which it may write.
+    m_book->readOnly = false;
     return Reply::done();
 }
 
@@ -144,7 +149,7 @@ Reply Workbook::close(const QVariantList &args)
         return Reply::failed();
     const QVariant &saveChanges = argument(args, 0);
     if (saveChanges.isValid() && saveChanges.toBool()) {
-        if (m_book->path.isEmpty() || !m_book->saveTo(m_book->path, m_book->kind))
+        if (m_book->path.isEmpty() || m_book->readOnly || !m_book->saveTo(m_book->path, m_book->kind))
             return Reply::failed(m_book->saveError);
     }
     m_book->closed = true;

@@ -28,7 +28,8 @@ public:
     // text: 6 csv in GBK with CRLF, 62 csv in UTF-8 with LF, -4158 tab-separated in GBK with CRLF, 42 tab-separated
     // in UTF-8 with LF. Other formats fail. A text save leaves the workbook's own format as it was.
     Reply saveAs(const QVariantList &args);
-    // Close([save changes]): closes without saving unless the argument is true.
+    // Close([save changes]): closes without saving unless the argument is true. A workbook opened read-only fails
+    // Save, SaveAs onto its own file and Close(true).
     Reply close(const QVariantList &args);
 
 private:

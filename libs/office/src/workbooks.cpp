@@ -136,6 +136,8 @@ Reply Workbooks::open(const QVariantList &args)
     book->document = std::move(document);
     book->path = absolute;
     book->name = info.fileName();
+    // Open(path, update links, read-only).
+    book->readOnly = argument(args, 2).isValid() && argument(args, 2).toBool();
     m_session->books.append(book);
     return Reply(ObjectPtr(std::make_shared<Workbook>(book)));
 }

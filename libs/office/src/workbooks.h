@@ -16,7 +16,7 @@ public:
     Reply count(const QVariantList &args);
     Reply item(const QVariantList &args);
     // Open(path [, update links, read-only]): the file is read by its content, whatever its suffix: an xlsx
-    // package, or a legacy xls workbook.
+    // package, or a legacy xls workbook. Read-only true: the workbook is never written to its own file.
     Reply open(const QVariantList &args);
     // Add(): a new workbook with one sheet "Sheet1".
     Reply add(const QVariantList &args);

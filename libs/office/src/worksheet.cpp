@@ -2,6 +2,7 @@
 #include "cells.h"
 #include "clipboard.h"
 
+#include "pagesetup.h"
 #include "range.h"
 
 #include <xlsxformulatext.h>
@@ -75,6 +76,7 @@ const Member *Worksheet::member(QLatin1String name) const
         {"Delete", OFFICE_GET(Worksheet, remove), nullptr},
         {"FilterMode", OFFICE_GET(Worksheet, filterMode), nullptr},
         {"ShowAllData", OFFICE_GET(Worksheet, showAllData), nullptr},
+        {"PageSetup", OFFICE_GET(Worksheet, pageSetup), nullptr},
     };
     return findMember(table, name);
 }
@@ -407,6 +409,13 @@ Reply Worksheet::filterMode(const QVariantList &)
 Reply Worksheet::showAllData(const QVariantList &)
 {
     return alive() ? Reply::done() : Reply::failed();
+}
+
+Reply Worksheet::pageSetup(const QVariantList &)
+{
+    if (!workSheet())
+        return Reply::failed();
+    return Reply(ObjectPtr(std::make_shared<PageSetup>(m_book, m_sheet)));
 }
 
 } // namespace Office

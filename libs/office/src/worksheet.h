@@ -53,6 +53,8 @@ public:
     // No filter is ever applied here, so there is no filtered data to show.
     Reply filterMode(const QVariantList &args);
     Reply showAllData(const QVariantList &args);
+    // How the sheet prints (pagesetup.h).
+    Reply pageSetup(const QVariantList &args);
 
 private:
     Xlsx::Worksheet *workSheet() const;

@@ -6,6 +6,7 @@
 #include "xlsxcellrange.h"
 #include "xlsxcellreference.h"
 #include "xlsxformat.h"
+#include "xlsxpagesetup.h"
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -113,6 +114,21 @@ public:
     bool insertImage(const CellRange &anchor, const QByteArray &encoded);
     bool insertImage(const CellRange &anchor, const QImage &image);
     bool insertImage(int firstRow, int firstColumn, int lastRow, int lastColumn, const QImage &image);
+
+    // How the sheet prints (see xlsxpagesetup.h). setPageSetup rewrites only the elements whose values change and
+    // keeps what they hold beyond the model (printer settings, header pictures); a sheet left alone is written as
+    // it was read. The manual breaks are not written.
+    PageSetup pageSetup() const;
+    void setPageSetup(const PageSetup &setup);
+    // The print area (the sheet's name _xlnm.Print_Area): its blocks in order, empty when there is none. An empty
+    // list removes it; an invalid block is refused.
+    QList<CellRange> printArea() const;
+    bool setPrintArea(const QList<CellRange> &areas);
+    // The rows and the columns printed on every page (_xlnm.Print_Titles): whole rows ("1:2") and whole columns
+    // ("A:B"); invalid when there are none. setPrintTitles refuses other blocks; invalid ones leave that part out.
+    CellRange printTitleRows() const;
+    CellRange printTitleColumns() const;
+    bool setPrintTitles(const CellRange &rows, const CellRange &columns);
 
 private:
     Worksheet(Workbook *workbook, SheetData *data);
