@@ -347,14 +347,14 @@ print('legacyDrawingHF' in sheet, 'vmlDrawing' in rels, any(n.startswith('xl/med
     {
         QFETCH(QString, progId);
         const QString path = fresh();
-        QVariantList read;
+        QVariantList values;
         QVERIFY(changeAndSave(progId, path, [&](QAxObject *setup) {
             setup->setProperty("Zoom", false);
             setup->setProperty("FitToPagesWide", isWps(progId) ? QVariant(1u) : QVariant(1));
             setup->setProperty("FitToPagesTall", isWps(progId) ? QVariant(0u) : QVariant(false));
-            read = {setup->property("Zoom"), setup->property("FitToPagesWide"), setup->property("FitToPagesTall")};
+            values = {setup->property("Zoom"), setup->property("FitToPagesWide"), setup->property("FitToPagesTall")};
         }));
-        QCOMPARE(read, (QVariantList{false, 1, false}));
+        QCOMPARE(values, (QVariantList{false, 1, false}));
         const QJsonObject read = openpyxlRead(path);
         QCOMPARE(read.value("fitToPage").toBool(), true);
         QCOMPARE(read.value("fitToWidth").toInt(), 1);
