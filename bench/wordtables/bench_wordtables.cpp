@@ -3,7 +3,7 @@
 // when it finished. run.sh times it beside a python3-docx and openpyxl script and compares the workbooks.
 #include "tools/extract/WorkerExtrWordTable.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -11,7 +11,10 @@
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Row heights are measured with fonts: a GUI application without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     if (argc < 4 || QByteArray(argv[1]) != "extract") {
         std::fprintf(stderr, "usage: bench_wordtables extract FOLDER OUTPUT\n");
         return 2;

@@ -2,6 +2,8 @@
 // The word processor's document model: a docx package whose main part is kept as its text, with the body's
 // top-level tables located in it. A cell's content stays as the file wrote it until its text is set; saving splices
 // the new contents into the main part and carries every other part through unchanged.
+#include <xlsxpackage.h>
+
 #include <QByteArray>
 #include <QPair>
 #include <QString>
@@ -54,9 +56,10 @@ struct Table
 struct Package
 {
     QString path;
-    QVector<QPair<QString, QByteArray>> parts; // as stored, in order
+    QVector<QPair<QString, Xlsx::StoredPart>> parts; // as stored (not inflated), in order
     QString mainPart;
     QByteArray codecName;   // the main part's encoding
+    bool mainHadByteOrderMark = false;
     QString xml;            // the main part's text
     QVector<Table> tables;  // the body's top-level tables
     bool closed = false;

@@ -327,24 +327,22 @@ std::shared_ptr<Package> Package::read(const QString &path)
     const QString main = reader.actualName(mainPartOf(rels));
     if (main.isEmpty())
         return nullptr;
+    // Every part is carried as stored; only the main part is inflated (within the reader's limits).
     for (const QString &name : reader.partNames()) {
-        QByteArray bytes;
-        if (!reader.read(name, &bytes))
+        Xlsx::StoredPart stored;
+        if (!reader.readStored(name, &stored))
             return nullptr;
         if (name == main)
             package->mainPart = name;
-        package->parts.append({name, bytes});
+        package->parts.append({name, stored});
     }
-    const QByteArray *mainBytes = nullptr;
-    for (const auto &part : package->parts) {
-        if (part.first == package->mainPart)
-            mainBytes = &part.second;
-    }
-    if (!mainBytes)
+    QByteArray mainBytes;
+    if (package->mainPart.isEmpty() || !reader.read(package->mainPart, &mainBytes))
         return nullptr;
-    QTextCodec *codec = QTextCodec::codecForUtfText(*mainBytes, QTextCodec::codecForName("UTF-8"));
+    QTextCodec *codec = QTextCodec::codecForUtfText(mainBytes, QTextCodec::codecForName("UTF-8"));
     QTextCodec::ConverterState state;
-    package->xml = codec->toUnicode(mainBytes->constData(), mainBytes->size(), &state);
+    package->xml = codec->toUnicode(mainBytes.constData(), mainBytes.size(), &state);
+    package->mainHadByteOrderMark = mainBytes.startsWith("\xEF\xBB\xBF");
     if (state.invalidChars > 0)
         return nullptr;
     package->codecName = codec->name();

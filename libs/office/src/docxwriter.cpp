@@ -140,11 +140,11 @@ bool Package::write(const QString &target)
             const QString text = mainText();
             QByteArray bytes = codec->fromUnicode(text.constData(), text.size(), &state);
             // A byte-order mark the part began with stays.
-            if (part.second.startsWith("\xEF\xBB\xBF") && !bytes.startsWith("\xEF\xBB\xBF"))
+            if (mainHadByteOrderMark && !bytes.startsWith("\xEF\xBB\xBF"))
                 bytes.prepend("\xEF\xBB\xBF");
             if (!writer.writePart(part.first, bytes))
                 return false;
-        } else if (!writer.writePart(part.first, part.second)) {
+        } else if (!writer.writeStoredPart(part.first, part.second)) {
             return false;
         }
     }

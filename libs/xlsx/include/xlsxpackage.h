@@ -16,6 +16,16 @@ class QuaZip;
 
 namespace Xlsx {
 
+// A part as the zip stores it: its compressed bytes, method (0 stored, 8 deflated), checksum and inflated size.
+// Carried from one package to another without inflating it.
+struct StoredPart
+{
+    QByteArray data;
+    int method = 0;
+    quint32 crc = 0;
+    qint64 size = 0;
+};
+
 // Reads parts of a zip package, bounding what inflating may cost: each part at most `ratio` times its compressed
 // size (small parts excepted) and the whole package at most `totalLimit` bytes.
 class XLSX_EXPORT PackageReader
@@ -31,6 +41,8 @@ public:
     bool contains(const QString &part) const;
     QString actualName(const QString &part) const; // empty when there is no such part
     bool read(const QString &part, QByteArray *out);
+    // The part as stored, not inflated (its compressed size is bounded by the file's).
+    bool readStored(const QString &part, StoredPart *out);
     // The most a part may inflate to: its declared size, within the limits; 0 when there is no such part.
     qint64 inflatedSizeBound(const QString &part) const;
     // What the package may still inflate; a reader that abandons a part and reads it again restores it first.
@@ -53,6 +65,7 @@ private:
         QString name;
         qint64 compressed = 0;
         qint64 inflated = 0;
+        quint32 crc = 0;
     };
     const Entry *entry(const QString &part) const;
     bool readAll(QIODevice *device, qint64 expected, QByteArray *out);
@@ -78,6 +91,8 @@ public:
     QIODevice *beginPart(const QString &part, int level = 6);
     bool endPart();
     bool writePart(const QString &part, const QByteArray &bytes);
+    // A part read with readStored, written as it was stored.
+    bool writeStoredPart(const QString &part, const StoredPart &stored);
     bool commit();
 
 private:

@@ -257,6 +257,7 @@ bool PackageReader::open(const QString &path)
         e.name = info.name;
         e.compressed = qint64(info.compressedSize);
         e.inflated = qint64(info.uncompressedSize);
+        e.crc = info.crc;
         if (!m_entries.contains(info.name) && !info.name.endsWith(QLatin1Char('/')))
             m_order.append(info.name);
         m_entries.insert(info.name, e);
@@ -347,6 +348,25 @@ bool PackageReader::read(const QString &part, QByteArray *out)
     if (!device)
         return false;
     return readAll(device.get(), entry(part)->inflated, out);
+}
+
+bool PackageReader::readStored(const QString &part, StoredPart *out)
+{
+    const Entry *e = entry(part);
+    if (!e || !m_zip->setCurrentFile(e->name, QuaZip::csSensitive))
+        return false;
+    QuaZipFile file(m_zip.get());
+    int method = 0;
+    int level = 0;
+    if (!file.open(QIODevice::ReadOnly, &method, &level, true))
+        return false;
+    out->data = file.readAll();
+    const bool ok = file.getZipError() == UNZ_OK && out->data.size() == e->compressed;
+    file.close();
+    out->method = method;
+    out->crc = e->crc;
+    out->size = e->inflated;
+    return ok && (method == 0 || method == Z_DEFLATED);
 }
 
 namespace {
@@ -466,6 +486,23 @@ bool PackageWriter::writePart(const QString &part, const QByteArray &bytes)
     if (!device)
         return false;
     if (device->write(bytes) != bytes.size())
+        d->ok = false;
+    return endPart();
+}
+
+bool PackageWriter::writeStoredPart(const QString &part, const StoredPart &stored)
+{
+    if (!d->ok)
+        return false;
+    d->current = std::make_unique<QuaZipFile>(&d->zip);
+    QuaZipNewInfo info(part);
+    info.dateTime = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    info.uncompressedSize = ulong(stored.size);
+    if (!d->current->open(QIODevice::WriteOnly, info, nullptr, stored.crc, stored.method, Z_DEFAULT_COMPRESSION, true)) {
+        d->ok = false;
+        return false;
+    }
+    if (d->current->write(stored.data) != stored.data.size())
         d->ok = false;
     return endPart();
 }
