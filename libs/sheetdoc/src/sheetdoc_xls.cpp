@@ -324,6 +324,36 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
     }
     for (const Extras::Name &name : definedNames)
         writer.addDefinedName({name.name.toStdString(), name.formula.toStdString(), name.sheet, name.hidden});
+    // The print area and titles the model holds, unless given among the names; whole lines as the format's areas.
+    for (int s = 0; s < book->sheetCount(); ++s) {
+        const auto *sheet = dynamic_cast<const Xlsx::Worksheet *>(book->sheet(s));
+        if (!sheet)
+            continue;
+        const auto given = [&](const QString &name) {
+            return std::any_of(definedNames.cbegin(), definedNames.cend(), [&](const Extras::Name &held) {
+                return held.sheet == s && held.name.compare(name, Qt::CaseInsensitive) == 0;
+            });
+        };
+        const QString prefix =
+            QLatin1Char('\'') + QString(names.value(s)).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1String("'!");
+        const auto area = [&prefix](int firstRow, int firstColumn, int lastRow, int lastColumn) {
+            return prefix
+                + Xlsx::CellRange(firstRow, firstColumn, std::min(lastRow, 65536), std::min(lastColumn, 256))
+                      .toString(true, true);
+        };
+        QStringList printArea;
+        for (const Xlsx::CellRange &block : sheet->printArea())
+            printArea.append(area(block.firstRow(), block.firstColumn(), block.lastRow(), block.lastColumn()));
+        if (!printArea.isEmpty() && !given(QStringLiteral("Print_Area")))
+            writer.addDefinedName({"Print_Area", printArea.join(QLatin1Char(',')).toStdString(), s, false});
+        QStringList titles;
+        if (const Xlsx::CellRange columns = sheet->printTitleColumns(); columns.isValid())
+            titles.append(area(1, columns.firstColumn(), 65536, columns.lastColumn()));
+        if (const Xlsx::CellRange rows = sheet->printTitleRows(); rows.isValid())
+            titles.append(area(rows.firstRow(), 1, rows.lastRow(), 256));
+        if (!titles.isEmpty() && !given(QStringLiteral("Print_Titles")))
+            writer.addDefinedName({"Print_Titles", titles.join(QLatin1Char(',')).toStdString(), s, false});
+    }
     for (auto code = builtInFormatCodes.constBegin(); code != builtInFormatCodes.constEnd(); ++code)
         writer.setBuiltInFormatCode(uint16_t(code.key()), code.value().toStdString());
     writer.setActiveSheet(book->activeSheetIndex());

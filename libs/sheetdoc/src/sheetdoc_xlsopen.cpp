@@ -5,6 +5,7 @@
 
 #include "xls.h"
 #include "xlsxworkbook.h"
+#include "xlsxdocument.h"
 #include "xlsxworksheet.h"
 
 #include <QColor>
@@ -100,6 +101,84 @@ Xlsx::Format formatOfXf(const Xls::Workbook &book, int xfIndex)
     return format;
 }
 
+Xlsx::PageSetup pageSetupOf(const Xls::PageSetup &page)
+{
+    Xlsx::PageSetup setup;
+    if (page.printerFields) {
+        setup.paperSize = page.paperSize;
+        setup.scale = page.scale;
+        setup.horizontalDpi = page.horizontalDpi;
+        setup.verticalDpi = page.verticalDpi;
+        if (page.orientationSet)
+            setup.orientation = page.landscape ? Xlsx::PageSetup::Landscape : Xlsx::PageSetup::Portrait;
+    }
+    setup.firstPageNumber = page.firstPageNumber;
+    setup.useFirstPageNumber = page.useFirstPageNumber;
+    setup.fitToWidth = page.fitWidth;
+    setup.fitToHeight = page.fitHeight;
+    setup.overThenDown = page.overThenDown;
+    setup.fitToPage = page.fitToPage;
+    setup.leftMargin = page.left;
+    setup.rightMargin = page.right;
+    setup.topMargin = page.top;
+    setup.bottomMargin = page.bottom;
+    setup.headerMargin = page.header;
+    setup.footerMargin = page.footer;
+    setup.horizontalCentered = page.horizontalCentered;
+    setup.verticalCentered = page.verticalCentered;
+    setup.gridLines = page.gridLines;
+    setup.headings = page.headings;
+    setup.oddHeader = QString::fromStdString(page.headerText);
+    setup.oddFooter = QString::fromStdString(page.footerText);
+    return setup;
+}
+
+// The blocks of a name's formula ("Sheet1!$A$1:$C$3,Sheet1!$E$1"), sheet prefixes dropped.
+QList<Xlsx::CellRange> blocksOf(const QString &formula)
+{
+    QList<Xlsx::CellRange> blocks;
+    QString part;
+    bool quoted = false;
+    const auto finish = [&]() {
+        const Xlsx::CellRange block(part.mid(part.lastIndexOf(QLatin1Char('!')) + 1));
+        if (block.isValid())
+            blocks.append(block);
+        part.clear();
+    };
+    for (const QChar c : formula) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (c == QLatin1Char(',') && !quoted)
+            finish();
+        else
+            part.append(c);
+    }
+    finish();
+    return blocks;
+}
+
+// Print_Area or Print_Titles of an xls sheet as the model's print names; areas spanning every row or every column
+// of the format are whole columns or whole rows.
+void setPrintName(Xlsx::Document &document, const Xls::Workbook::DefinedName &name)
+{
+    auto *sheet = dynamic_cast<Xlsx::Worksheet *>(document.workbook()->sheet(name.sheet));
+    if (!sheet)
+        return;
+    const QList<Xlsx::CellRange> blocks = blocksOf(QString::fromStdString(name.formula));
+    if (name.name == "Print_Area") {
+        sheet->setPrintArea(blocks);
+        return;
+    }
+    Xlsx::CellRange rows, columns;
+    for (const Xlsx::CellRange &block : blocks) {
+        if (block.firstColumn() == 1 && block.lastColumn() >= 256)
+            rows = Xlsx::CellRange(block.firstRow(), 1, block.lastRow(), Xlsx::MaxColumns);
+        else if (block.firstRow() == 1 && block.lastRow() >= 65536)
+            columns = Xlsx::CellRange(1, block.firstColumn(), Xlsx::MaxRows, block.lastColumn());
+    }
+    sheet->setPrintTitles(rows, columns);
+}
+
 } // namespace
 
 bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document, Extras &extras)
@@ -109,8 +188,14 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
     if (!book || book->sheetCount() == 0)
         return false;
     extras.objects = book->hasDrawings() || book->hasMacros();
+    // The print area and titles of a sheet go into the model; the other names stay beside it.
+    QVector<Xls::Workbook::DefinedName> printNames;
     for (const Xls::Workbook::DefinedName &name : book->definedNames()) {
-        if (!name.formula.empty())
+        if (name.formula.empty())
+            continue;
+        if (name.builtIn && name.sheet >= 0 && (name.name == "Print_Area" || name.name == "Print_Titles"))
+            printNames.append(name);
+        else
             extras.names.append({QString::fromStdString(name.name), QString::fromStdString(name.formula), name.sheet,
                                  name.hidden});
     }
@@ -183,6 +268,7 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
             if (info.isHidden())
                 out->setRowHidden(r + 1, true);
         }
+        out->setPageSetup(pageSetupOf(sheet->pageSetup()));
         for (const Xls::ColumnInfo &info : sheet->columnInfos()) {
             const int first = info.firstColumn + 1, last = std::min<int>(info.lastColumn, 255) + 1;
             if (first > last)
@@ -192,6 +278,8 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
                 out->setColumnHidden(first, last, true);
         }
     }
+    for (const Xls::Workbook::DefinedName &name : printNames)
+        setPrintName(document, name);
     document.workbook()->setActiveSheet(book->activeSheet());
     return true;
 }

@@ -204,6 +204,38 @@ struct ColumnInfo {
     bool isHidden() const { return options & 0x01; }
 };
 
+// How a sheet prints: its SETUP, WSBOOL (fit to page), LEFTMARGIN, RIGHTMARGIN, TOPMARGIN, BOTTOMMARGIN, HCENTER,
+// VCENTER, HEADER, FOOTER, PRINTGRIDLINES and PRINTHEADERS records. Margins in inches; the defaults are what a sheet
+// without the records prints with.
+struct PageSetup {
+    // SETUP's printer fields (paper, scale, resolution, orientation) are set: fNoPls clear.
+    bool printerFields = false;
+    uint16_t paperSize = 0;
+    uint16_t scale = 100;
+    uint16_t horizontalDpi = 0;
+    uint16_t verticalDpi = 0;
+    bool orientationSet = false; // fNoOrient clear
+    bool landscape = false;
+    int16_t firstPageNumber = 1;
+    bool useFirstPageNumber = false;
+    uint16_t fitWidth = 1;
+    uint16_t fitHeight = 1;
+    bool overThenDown = false;
+    bool fitToPage = false;
+    double left = 0.75;
+    double right = 0.75;
+    double top = 1.0;
+    double bottom = 1.0;
+    double header = 0.5;
+    double footer = 0.5;
+    bool horizontalCentered = false;
+    bool verticalCentered = false;
+    bool gridLines = false;
+    bool headings = false;
+    std::string headerText; // UTF-8, with its codes
+    std::string footerText;
+};
+
 // MERGEDCELLS entry, inclusive.
 struct MergedRange {
     int firstRow = 0;
@@ -333,6 +365,7 @@ public:
     int columnWidth(int column) const;
     int defaultColumnWidth() const;            // DEFCOLWIDTH in characters; 8 when the sheet has none
 
+    const PageSetup &pageSetup() const;
     // Merged ranges sorted by top-left cell (row, then column).
     const std::vector<MergedRange> &mergedRanges() const;
     // The sheet holds notes, drawing objects or embedded charts.

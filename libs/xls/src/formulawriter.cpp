@@ -873,9 +873,56 @@ int builtInName(const std::string &name)
     return -1;
 }
 
+// The parts of a name's formula joined by the union operator at its top level ("A!$A:$B,A!$1:$1"); one part when it
+// has none.
+std::vector<std::string> unionParts(const std::string &text)
+{
+    std::vector<std::string> parts(1);
+    int depth = 0;
+    char quote = 0;
+    for (const char c : text) {
+        if (quote) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '(' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == '}') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            parts.emplace_back();
+            continue;
+        }
+        parts.back() += c;
+    }
+    return parts;
+}
+
 bool compileFormula(const std::string &text, FormulaReferences &references, CompiledFormula &out, std::string &why,
                     bool nameFormula)
 {
+    if (nameFormula) {
+        // A union of references (print titles of rows and columns): each part, then the union token.
+        const std::vector<std::string> parts = unionParts(text);
+        if (parts.size() > 1) {
+            CompiledFormula joined;
+            for (size_t i = 0; i < parts.size(); ++i) {
+                CompiledFormula part;
+                if (!compileFormula(parts[i], references, part, why, true))
+                    return false;
+                joined.tokens.insert(joined.tokens.end(), part.tokens.begin(), part.tokens.end());
+                joined.extra.insert(joined.extra.end(), part.extra.begin(), part.extra.end());
+                if (i > 0)
+                    joined.tokens.push_back(0x10); // tList
+            }
+            if (joined.tokens.size() > MaxTokenBytes) {
+                why = "formula too long";
+                return false;
+            }
+            out = joined;
+            return true;
+        }
+    }
     out = CompiledFormula();
     Parser parser(text, references);
     NodePtr root = parser.run(why);

@@ -41,6 +41,18 @@ constexpr uint16_t SupBook = 0x01AE;
 constexpr uint16_t SharedFormula = 0x04BC;
 constexpr uint16_t Array = 0x0221;
 constexpr uint16_t Table = 0x0236;
+constexpr uint16_t Setup = 0x00A1;
+constexpr uint16_t WsBool = 0x0081;
+constexpr uint16_t LeftMargin = 0x0026;
+constexpr uint16_t RightMargin = 0x0027;
+constexpr uint16_t TopMargin = 0x0028;
+constexpr uint16_t BottomMargin = 0x0029;
+constexpr uint16_t HCenter = 0x0083;
+constexpr uint16_t VCenter = 0x0084;
+constexpr uint16_t Header = 0x0014;
+constexpr uint16_t Footer = 0x0015;
+constexpr uint16_t PrintGridlines = 0x002B;
+constexpr uint16_t PrintHeaders = 0x002A;
 } // namespace Record
 
 constexpr uint16_t Biff8Version = 0x0600;

@@ -100,6 +100,7 @@ struct WorksheetData {
     int standardWidth = -1;
     uint16_t defaultRowHeight = 255;
     bool objects = false;
+    PageSetup pageSetup;
     std::unordered_map<uint32_t, StoredFormula> formulas;    // by cellKey(row, column)
     std::unordered_map<uint32_t, RangeFormula> rangeFormulas; // by cellKey of the first cell
 };

@@ -489,6 +489,90 @@ out.close()
         QCOMPARE(firstSheet(again)->querySubObject("PageSetup")->property("Orientation"), QVariant(1));
     }
 
+    // An xls file written by xlwt reads its page setup through the engine.
+    void xlsPageSetup_data() { suites_data(); }
+    void xlsPageSetup()
+    {
+        QFETCH(QString, progId);
+        const QString path = dir.filePath(QStringLiteral("setup-%1.xls").arg(progId));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, xlwt
+wb = xlwt.Workbook(encoding="utf-8")
+ws = wb.add_sheet("Sheet1")
+ws.write(0, 0, "a")
+ws.paper_size_code = 8
+ws.portrait = 0
+ws.left_margin, ws.right_margin, ws.top_margin, ws.bottom_margin = 0.5, 0.25, 1.25, 0.75
+ws.header_margin, ws.footer_margin = 0.2, 0.4
+ws.print_centered_horz, ws.print_centered_vert = 1, 1
+# The setters of xlwt's header and footer fail under Python 3; the texts are stored as they would store them.
+ws._Worksheet__header_str = "&L左&C页眉"
+ws._Worksheet__footer_str = "&C第 &P 页"
+ws.print_grid, ws.print_headers = 1, 1
+wb.save(sys.argv[1])
+)PY"), {path});
+        QAxObject app(progId);
+        QAxObject *setup = pageSetupOf(app, path);
+        QVERIFY(setup);
+        const QList<QPair<const char *, QVariant>> expected = {
+            {"PaperSize", 8}, {"Orientation", 2}, {"LeftMargin", 36.0}, {"RightMargin", 18.0}, {"TopMargin", 90.0},
+            {"BottomMargin", 54.0}, {"HeaderMargin", 14.4}, {"FooterMargin", 28.8}, {"CenterHorizontally", true},
+            {"CenterVertically", true}, {"LeftHeader", QStringLiteral("左")}, {"CenterHeader", QStringLiteral("页眉")},
+            {"CenterFooter", QStringLiteral("第 &P 页")}, {"PrintGridlines", true}, {"PrintHeadings", true}};
+        for (const auto &[name, value] : expected)
+            QVERIFY2(sameValue(setup->property(name), value), qPrintable(name + QStringLiteral(" ") + setup->property(name).toString()));
+    }
+
+    // Print area and titles saved in xls read back from there, stay through "Save()" (xlrd finds each once) and go
+    // with the sheet copied whole into an xlsx workbook.
+    void xlsPrintNames_data() { suites_data(); }
+    void xlsPrintNames()
+    {
+        QFETCH(QString, progId);
+        const QString xls = dir.filePath(QStringLiteral("names-%1.xls").arg(progId));
+        QVERIFY(changeAndSave(progId, fresh(), [&](QAxObject *setup) {
+            writeProperty(setup, progId, "PrintArea", QStringLiteral("B3:E12"));
+            writeProperty(setup, progId, "PrintTitleRows", QStringLiteral("$1:$1"));
+            writeProperty(setup, progId, "PrintTitleColumns", QStringLiteral("$A:$A"));
+        }));
+        {
+            QAxObject app(progId);
+            QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", dir.filePath(QStringLiteral("book%1.xlsx").arg(made)));
+            QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", xls, 56).toBool());
+        }
+        const QString names = QStringLiteral(R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1])
+for n in b.name_obj_list:
+    print(n.name, n.scope, sorted(r.coords for r in n.result.value))
+)PY");
+        const QStringList expected = {"Print_Area 0 [(0, 1, 2, 12, 1, 5)]",
+                                      "Print_Titles 0 [(0, 1, 0, 1, 0, 256), (0, 1, 0, 65536, 0, 1)]"};
+        TABULON_PYTHON(saved, names, {xls});
+        QCOMPARE(saved.output.trimmed().split(QLatin1Char('\n')), expected);
+
+        QAxObject app(progId);
+        QAxObject *book = nullptr;
+        QAxObject *setup = pageSetupOf(app, xls, &book);
+        QVERIFY(setup);
+        QCOMPARE(setup->property("PrintArea"), QVariant(QStringLiteral("$B$3:$E$12")));
+        QCOMPARE(setup->property("PrintTitleRows"), QVariant(QStringLiteral("$1:$1")));
+        QCOMPARE(setup->property("PrintTitleColumns"), QVariant(QStringLiteral("$A:$A")));
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        TABULON_PYTHON(again, names, {xls});
+        QCOMPARE(again.output.trimmed().split(QLatin1Char('\n')), expected);
+
+        QAxObject *other = app.querySubObject("Workbooks")->querySubObject("Add");
+        QVERIFY(firstSheet(book)->dynamicCall("Copy(const QVariant &)", firstSheet(other)->asVariant()).toBool());
+        const QString copy = dir.filePath(QStringLiteral("names-copy-%1.xlsx").arg(progId));
+        QVERIFY(other->dynamicCall("SaveAs(const QString &)", copy).toBool());
+        TABULON_VERIFY_LINT(copy);
+        const QJsonObject read = openpyxlRead(copy);
+        QCOMPARE(read.value("area").toArray().at(0).toString(), QStringLiteral("$B$3:$E$12"));
+        QCOMPARE(read.value("titleRows").toString(), QStringLiteral("$1:$1"));
+        QCOMPARE(read.value("titleCols").toString(), QStringLiteral("$A:$A"));
+    }
+
     // A macro workbook keeps its macros beside the page setup written.
     void macroWorkbook()
     {
