@@ -12,7 +12,7 @@ packages=(
     qtbase5-dev qtbase5-dev-tools libquazip1-qt5-dev zlib1g-dev
     qttranslations5-l10n fonts-wqy-microhei
     python3-openpyxl python3-xlrd python3-xlwt python3-pil python3-docx
-    xvfb xauth
+    xvfb xauth openssl
 )
 
 install_packages() {

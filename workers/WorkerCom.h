@@ -118,8 +118,12 @@ public:
     // Fills defaultOffice, Worker::csvCode and Worker::csvSplit from "config.ini"; creates the file from the
     // current values when it is missing. False when the folder or the file cannot be used.
     static bool readConfig();
-    // Saves the three settings into "config.ini"; false when the file could not be written.
+    // Saves the three settings into "config.ini"; false when the file could not be written. The addresses of the
+    // web services (group "web", keys "phone" and "bankcard") are written, empty, only while the file lacks them.
     static bool writeConfig();
+    // The address of the web service `name` ("phone" or "bankcard") as "config.ini" holds it now; empty when the
+    // file or the key is missing.
+    static QString webAddress(const QString &name);
 
     QAxObject *excelApp = nullptr;
     QAxObject *workBooks = nullptr;

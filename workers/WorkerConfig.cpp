@@ -1,4 +1,5 @@
-// The configuration file "config.ini": the preferred office suite and the CSV defaults, kept between runs.
+// The configuration file "config.ini": the preferred office suite, the CSV defaults and the addresses of the web
+// services, kept between runs.
 #include "workers/AppFolders.h"
 #include "workers/WorkerCom.h"
 
@@ -68,6 +69,23 @@ bool WorkerCom::writeConfig()
     settings.setValue(QStringLiteral("code"), Worker::csvCode.value());
     settings.setValue(QStringLiteral("split"), Worker::csvSplit.value());
     settings.endGroup();
+    // The addresses are set by hand in the file: a missing key is added empty, a set one is kept.
+    settings.beginGroup(QStringLiteral("web"));
+    for (const QString &key : {QStringLiteral("phone"), QStringLiteral("bankcard")}) {
+        if (!settings.contains(key))
+            settings.setValue(key, QString());
+    }
+    settings.endGroup();
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+QString WorkerCom::webAddress(const QString &name)
+{
+    const QString path = configFolderPath() + QLatin1String("/config.ini");
+    if (!QFileInfo(path).isFile())
+        return {};
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    return readText(settings, QStringLiteral("web/") + name).trimmed();
 }

@@ -36,3 +36,25 @@ QString getIdCardGender(const QString &id)
     const uint digit = id.mid(16, 1).toUInt();
     return digit % 2 == 1 ? QStringLiteral("男") : QStringLiteral("女");
 }
+
+int luhnCheck(const QString &cardNo)
+{
+    if (cardNo.isEmpty())
+        return -1;
+    int sum = 0;
+    bool doubled = false;
+    for (int i = cardNo.size() - 1; i >= 0; --i) {
+        const QChar c = cardNo.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -2;
+        int digit = c.unicode() - '0';
+        if (doubled) {
+            digit *= 2;
+            if (digit > 9)
+                digit -= 9;
+        }
+        sum += digit;
+        doubled = !doubled;
+    }
+    return sum % 10 == 0 ? 0 : 1;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The conversions of cell texts that the data toolbox's operations share: resident ID numbers (the check
-// character of GB 11643, the birth date, the gender). They keep no state and may run on any thread.
+// character of GB 11643, the birth date, the gender) and the Luhn test of bank-card numbers. They keep no state and
+// may run on any thread.
 #include <QDate>
 #include <QString>
 
@@ -14,3 +15,7 @@ QDate getIdCardBirthDate(const QString &id);
 // "男" when the character at index 16 is an odd digit, "女" otherwise; a null text unless the id has 18 characters.
 QString getIdCardGender(const QString &id);
 
+
+// The Luhn test of a bank-card number: -1 for an empty text, -2 when a character is not an ASCII digit, 0 when
+// the check digit fits, 1 when it does not.
+int luhnCheck(const QString &cardNo);

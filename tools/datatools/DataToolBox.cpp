@@ -4,6 +4,7 @@
 #include "Base/RowsByCondition.h"
 #include "Base/TableCleanup.h"
 #include "tools/datatools/DataToolOperations.h"
+#include "tools/datatools/JsonInterface.h"
 #include "tools/datatools/WorkerDataTool.h"
 
 #include <GridStore.h>
@@ -21,8 +22,7 @@ using namespace DataTools;
 
 namespace {
 
-// One entry of a submenu: its label, its tool tip (none when null) and its operation (none yet when null: the
-// entry then says that it is not available).
+// One entry of a submenu: its label, its tool tip (none when null) and its operation.
 struct MenuEntry
 {
     const char *label;
@@ -99,13 +99,15 @@ const MenuEntry spellEntries[] = {
 };
 
 const MenuEntry tellphoneEntries[] = {
-    {"查归属地", "本功能使用互联网免费网络接口批量查询\n一次查询200条左右会自动暂停（免费接口限制）", nullptr},
-    {"中间变星号", "中间4位数字替换为星号", nullptr},
+    {"查归属地", "本功能使用互联网免费网络接口批量查询\n一次查询200条左右会自动暂停（免费接口限制）", lookUpPhoneAddresses},
+    {"中间变星号", "中间4位数字替换为星号", maskPhoneNumbers},
 };
 
 const MenuEntry bankCardEntries[] = {
-    {"校验有效性", "本功能使用内置算法校验+互联网免费网络接口查询\n免费接口限制一次仅能查询60条左右\n不适合大量查询", nullptr},
-    {"提取银行名称", "本功能使用内置规则库+互联网免费网络接口查询\n免费接口限制一次仅能查询60条左右\n不适合大量查询", nullptr},
+    {"校验有效性", "本功能使用内置算法校验+互联网免费网络接口查询\n免费接口限制一次仅能查询60条左右\n不适合大量查询",
+     checkBankCards},
+    {"提取银行名称", "本功能使用内置规则库+互联网免费网络接口查询\n免费接口限制一次仅能查询60条左右\n不适合大量查询",
+     extractBankNames},
 };
 
 template <size_t N>
@@ -121,13 +123,8 @@ QMenu *buildSubmenu(DataToolBox *page, QMenu *menu, const char *title, const Men
         if (entry.tip)
             action->setToolTip(QString::fromUtf8(entry.tip));
         const Operation operation = entry.operation;
-        QObject::connect(action, &QAction::triggered, page, [page, operation, label, col, rowCount] {
-            if (operation)
-                operation(page, col, rowCount);
-            else
-                Prompt::information(page, QStringLiteral("提示"),
-                                    QStringLiteral("【%1】功能暂未开放，当前版本还不能使用").arg(label));
-        });
+        QObject::connect(action, &QAction::triggered, page,
+                         [page, operation, col, rowCount] { operation(page, col, rowCount); });
     }
     return submenu;
 }
@@ -136,10 +133,12 @@ QMenu *buildSubmenu(DataToolBox *page, QMenu *menu, const char *title, const Men
 
 DataToolBox::DataToolBox(const AppInfo &info, QWidget *parent) : ExcelBaseView(info, parent)
 {
+    jsonInterface = new JsonInterface(this);
     setAttribute(Qt::WA_DeleteOnClose);
     pushButtonExport->setText(QStringLiteral("导出"));
     cellAccess = new CellAccess(this);
     qRegisterMetaType<QAbstractItemModel *>("QAbstractItemModel*");
+    loadBankList();
 
     aboutList.append(
         {QStringLiteral("功能说明"),
@@ -168,6 +167,22 @@ void DataToolBox::requestIdCardInfo(int col, const QString &header, const QStrin
     insertResultColumn(col, header);
     launchWorker(&DataToolBox::signalToGetIdCardInfo, &WorkerDataTool::slotToIdCardInfo,
                  static_cast<QAbstractItemModel *>(model), infoType, col);
+}
+
+void DataToolBox::requestTellAddress(int col, int rowCount)
+{
+    isRunning = true;
+    insertResultColumn(col, QStringLiteral("手机号归属地"));
+    launchWorker(&DataToolBox::signalToTellAddress, &WorkerDataTool::slotToTellAddress,
+                 static_cast<QAbstractItemModel *>(model), col, rowCount);
+}
+
+void DataToolBox::requestCheckBankCard(int col, int rowCount)
+{
+    isRunning = true;
+    insertResultColumn(col, QStringLiteral("银行卡号校验有效性"));
+    launchWorker(&DataToolBox::signalToCheckBankCard, &WorkerDataTool::slotToCheckBankCard,
+                 static_cast<QAbstractItemModel *>(model), col, rowCount);
 }
 
 void DataToolBox::startWorker(Worker *taskWorker, QThread *thread)
@@ -214,6 +229,12 @@ void DataToolBox::stopRequest()
 
 void DataToolBox::closeEvent(QCloseEvent *event)
 {
+    // The page is never deleted while a reply is awaited: the operation closes it once the reply is in.
+    if (awaitingWeb) {
+        closePending = true;
+        event->ignore();
+        return;
+    }
     stopRequest();
     ExcelBaseView::closeEvent(event);
 }

@@ -65,4 +65,12 @@ void toCapitalAmounts(DataToolBox *page, int col, int rowCount);
 void pinyinInitials(DataToolBox *page, int col, int rowCount);
 void fullPinyin(DataToolBox *page, int col, int rowCount);
 
+// Mobile numbers: the attribution looked up on the web (a worker request), the masking.
+void lookUpPhoneAddresses(DataToolBox *page, int col, int rowCount);
+void maskPhoneNumbers(DataToolBox *page, int col, int rowCount);
+
+// Bank cards: the validity check (a worker request), the bank names from the rules and the web.
+void checkBankCards(DataToolBox *page, int col, int rowCount);
+void extractBankNames(DataToolBox *page, int col, int rowCount);
+
 } // namespace DataTools

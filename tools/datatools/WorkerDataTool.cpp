@@ -2,11 +2,14 @@
 
 #include "tools/datatools/DataConvert.h"
 #include "tools/datatools/DivisionTable.h"
+#include "tools/datatools/JsonInterface.h"
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
 #include <QThread>
 
 std::function<void(Worker *worker, int row)> WorkerDataTool::beforeRow;
+int WorkerDataTool::refusalPause = 60000;
 
 CellAccess::CellAccess(QObject *parent) : QObject(parent) {}
 
@@ -96,6 +99,37 @@ void WorkerDataTool::flush(QAbstractItemModel *model, QVector<ResultCell> &resul
                                   Qt::QueuedConnection);
     }
     results.clear();
+}
+
+bool WorkerDataTool::pause(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (running && clock.elapsed() < ms)
+        QThread::msleep(static_cast<unsigned long>(qBound<qint64>(1, ms - clock.elapsed(), 50)));
+    return running;
+}
+
+bool WorkerDataTool::lookUpRows(QAbstractItemModel *model, int col, int rowCount, const WebRow &work)
+{
+    const QVector<SourceCell> cells = readColumn(model, col, rowCount);
+    JsonInterface json;
+    json.stopCheck = [this] { return !running; };
+    QVector<ResultCell> results;
+    for (int r = 0; r < cells.size(); ++r) {
+        if (beforeRow)
+            beforeRow(this, r);
+        if (!running || !work(r, cells.at(r), json, results))
+            return false;
+    }
+    flush(model, results);
+    return true;
+}
+
+void WorkerDataTool::reportLookedUp(QAbstractItemModel *model, QVector<ResultCell> &results, int row, int rowCount)
+{
+    flush(model, results);
+    emit workerComplete(static_cast<int>((static_cast<qint64>(row + 1) * 100 + rowCount - 1) / rowCount));
 }
 
 void WorkerDataTool::slotToIdCardInfo(QAbstractItemModel *model, QString infoType, int col)

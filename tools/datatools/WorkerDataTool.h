@@ -13,6 +13,7 @@
 #include <QVector>
 #include <functional>
 
+class JsonInterface;
 class QAbstractItemModel;
 
 // One source cell as a request reads it: the display value as text, and the font.
@@ -68,9 +69,34 @@ public slots:
     // `col`, into column col + 1; invalid numbers get their check text. Ends with workerFinished("提取完成"),
     // or silently once stopped.
     void slotToIdCardInfo(QAbstractItemModel *model, QString infoType, int col);
+    // The attribution of the mobile numbers of rows 0 .. rowCount-1 of `col` from the phone service, into column
+    // col + 1. A refusal pauses (refusalPause) and asks the same row again; a reply with nothing in it ends the
+    // request with workerOnError and the reason. Ends with workerFinished("提取完成").
+    void slotToTellAddress(QAbstractItemModel *model, int col, int rowCount);
+    // The validity of the bank-card numbers of rows 0 .. rowCount-1 of `col`: by the Luhn test, and by the bank-card
+    // service for the numbers that fail it, into column col + 1. Ends with workerFinished("处理完成").
+    void slotToCheckBankCard(QAbstractItemModel *model, int col, int rowCount);
+
+public:
+    // The pause after the phone service refuses, in milliseconds; tests shorten it. It ends early on a stop.
+    static int refusalPause;
 
 protected:
     QVector<SourceCell> readColumn(QAbstractItemModel *model, int column, int rowCount = -1);
     // Applies the results gathered so far and empties the list.
     void flush(QAbstractItemModel *model, QVector<ResultCell> &results);
+    // Waits `ms` in short steps; false when the request was stopped meanwhile.
+    bool pause(int ms);
+
+    // One row of a web lookup: its index, its source cell, the request's web helper and the results so far; false
+    // ends the request.
+    using WebRow = std::function<bool(int row, const SourceCell &cell, JsonInterface &json,
+                                      QVector<ResultCell> &results)>;
+    // The frame of a web lookup: the rows 0 .. rowCount-1 of `col` read once, one web helper that gives up its reply
+    // when the request is stopped, `work` for each row while the request runs, the results applied at the end.
+    // True when every row was worked.
+    bool lookUpRows(QAbstractItemModel *model, int col, int rowCount, const WebRow &work);
+    // Applies the results so far and reports the progress of a looked-up row: the smallest whole number not below
+    // (row + 1) * 100 / rowCount.
+    void reportLookedUp(QAbstractItemModel *model, QVector<ResultCell> &results, int row, int rowCount);
 };

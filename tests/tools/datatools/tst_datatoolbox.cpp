@@ -307,12 +307,6 @@ private slots:
         page->isRunning = true;
         QVERIFY(!openHeaderMenu(page, 0));
         page->isRunning = false;
-
-        // An entry that is not built yet says so and changes nothing.
-        Prompt::Script script;
-        QVERIFY(choose(page, 0, "银行卡号", "校验有效性"));
-        QCOMPARE(messages(script), QStringList{"提示|【校验有效性】功能暂未开放，当前版本还不能使用"});
-        QCOMPARE(page->model->columnCount(), 2);
         delete page;
     }
 
