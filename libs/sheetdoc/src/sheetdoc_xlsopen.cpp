@@ -6,6 +6,7 @@
 #include "xls.h"
 #include "xlsxworkbook.h"
 #include "xlsxdocument.h"
+#include "xlsxformulablocks.h"
 #include "xlsxworksheet.h"
 
 #include <QColor>
@@ -133,30 +134,6 @@ Xlsx::PageSetup pageSetupOf(const Xls::PageSetup &page)
     return setup;
 }
 
-// The blocks of a name's formula ("Sheet1!$A$1:$C$3,Sheet1!$E$1"), sheet prefixes dropped.
-QList<Xlsx::CellRange> blocksOf(const QString &formula)
-{
-    QList<Xlsx::CellRange> blocks;
-    QString part;
-    bool quoted = false;
-    const auto finish = [&]() {
-        const Xlsx::CellRange block(part.mid(part.lastIndexOf(QLatin1Char('!')) + 1));
-        if (block.isValid())
-            blocks.append(block);
-        part.clear();
-    };
-    for (const QChar c : formula) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (c == QLatin1Char(',') && !quoted)
-            finish();
-        else
-            part.append(c);
-    }
-    finish();
-    return blocks;
-}
-
 // Print_Area or Print_Titles of an xls sheet as the model's print names; areas spanning every row or every column
 // of the format are whole columns or whole rows.
 void setPrintName(Xlsx::Document &document, const Xls::Workbook::DefinedName &name)
@@ -164,7 +141,7 @@ void setPrintName(Xlsx::Document &document, const Xls::Workbook::DefinedName &na
     auto *sheet = dynamic_cast<Xlsx::Worksheet *>(document.workbook()->sheet(name.sheet));
     if (!sheet)
         return;
-    const QList<Xlsx::CellRange> blocks = blocksOf(QString::fromStdString(name.formula));
+    const QList<Xlsx::CellRange> blocks = Xlsx::formulaBlocks(QString::fromStdString(name.formula));
     if (name.name == "Print_Area") {
         sheet->setPrintArea(blocks);
         return;

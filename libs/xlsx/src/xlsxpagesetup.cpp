@@ -2,6 +2,7 @@
 // <printOptions>, <pageMargins>, <pageSetup>, <headerFooter>, <rowBreaks>, <colBreaks>) and in the workbook's names
 // _xlnm.Print_Area and _xlnm.Print_Titles: read from there on demand, and a change rewrites only the elements whose
 // values change, keeping every attribute and child the model does not hold (the printer settings, header pictures).
+#include "xlsxformulablocks.h"
 #include "xlsxpagesetup.h"
 #include "xlsxworkbook_p.h"
 
@@ -302,32 +303,6 @@ QList<int> breaksOf(const Node &node)
 const QString PrintAreaName = QStringLiteral("_xlnm.Print_Area");
 const QString PrintTitlesName = QStringLiteral("_xlnm.Print_Titles");
 
-// The blocks of a name's formula ("Sheet1!$A$1:$B$2,'My sheet'!$4:$4"), sheet prefixes dropped; references that
-// do not read (#REF!) are left out.
-QList<CellRange> blocksOf(const QString &formula)
-{
-    QList<CellRange> blocks;
-    QString part;
-    bool quoted = false;
-    auto finish = [&]() {
-        const int bang = part.lastIndexOf(QLatin1Char('!'));
-        const CellRange block(bang < 0 ? part : part.mid(bang + 1));
-        if (block.isValid())
-            blocks.append(block);
-        part.clear();
-    };
-    for (const QChar c : formula) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (c == QLatin1Char(',') && !quoted)
-            finish();
-        else
-            part.append(c);
-    }
-    finish();
-    return blocks;
-}
-
 bool wholeRows(const CellRange &range)
 {
     return range.isValid() && range.firstColumn() == 1 && range.lastColumn() == MaxColumns;
@@ -352,6 +327,30 @@ QString absoluteText(const CellRange &range)
 }
 
 } // namespace
+
+QList<CellRange> formulaBlocks(const QString &formula)
+{
+    QList<CellRange> blocks;
+    QString part;
+    bool quoted = false;
+    auto finish = [&]() {
+        const int bang = part.lastIndexOf(QLatin1Char('!'));
+        const CellRange block(bang < 0 ? part : part.mid(bang + 1));
+        if (block.isValid())
+            blocks.append(block);
+        part.clear();
+    };
+    for (const QChar c : formula) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (c == QLatin1Char(',') && !quoted)
+            finish();
+        else
+            part.append(c);
+    }
+    finish();
+    return blocks;
+}
 
 PageSetup Worksheet::pageSetup() const
 {
@@ -558,7 +557,7 @@ QList<CellRange> Worksheet::printArea() const
 {
     const WorkbookData *book = ws()->workbook;
     const DefinedName *name = book ? localName(*book, sheetIndex(this), PrintAreaName) : nullptr;
-    return name ? blocksOf(name->text) : QList<CellRange>();
+    return name ? formulaBlocks(name->text) : QList<CellRange>();
 }
 
 bool Worksheet::setPrintArea(const QList<CellRange> &areas)
@@ -582,7 +581,7 @@ CellRange Worksheet::printTitleRows() const
 {
     const WorkbookData *book = ws()->workbook;
     const DefinedName *name = book ? localName(*book, sheetIndex(this), PrintTitlesName) : nullptr;
-    for (const CellRange &block : name ? blocksOf(name->text) : QList<CellRange>())
+    for (const CellRange &block : name ? formulaBlocks(name->text) : QList<CellRange>())
         if (wholeRows(block) && !wholeColumns(block))
             return block;
     return CellRange();
@@ -592,7 +591,7 @@ CellRange Worksheet::printTitleColumns() const
 {
     const WorkbookData *book = ws()->workbook;
     const DefinedName *name = book ? localName(*book, sheetIndex(this), PrintTitlesName) : nullptr;
-    for (const CellRange &block : name ? blocksOf(name->text) : QList<CellRange>())
+    for (const CellRange &block : name ? formulaBlocks(name->text) : QList<CellRange>())
         if (wholeColumns(block) && !wholeRows(block))
             return block;
     return CellRange();
