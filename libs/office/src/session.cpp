@@ -50,7 +50,7 @@ int indexOfSheet(const Xlsx::Workbook *workbook, const Xlsx::AbstractSheet *shee
 
 } // namespace
 
-bool Book::saveTo(const QString &target, Kind format)
+bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
 {
     saveError.clear();
     if (closed || !document)
@@ -113,7 +113,7 @@ bool Book::saveTo(const QString &target, Kind format)
     } else {
         if (!keepsStoredResults())
             refreshFormulaResults();
-        if (!document->saveAs(file))
+        if (!(withoutMacros ? document->saveAsWithoutMacros(file) : document->saveAs(file)))
             return false;
     }
     path = QFileInfo(file).absoluteFilePath();

@@ -75,7 +75,8 @@ struct Book
     // when it cannot, with `saveError` saying why when it can tell. A workbook read from xls is written back in
     // xls from the file's own records, keeping what the model does not hold (formulas it keeps only as results
     // go back with their records); pictures, comments or charts of an xlsx workbook refuse an xls save.
-    bool saveTo(const QString &path, Kind kind);
+    // `withoutMacros`: an xlsx save leaves the VBA project out ("SaveAs" as 51 of a macro workbook).
+    bool saveTo(const QString &path, Kind kind, bool withoutMacros = false);
     // Stores every formula of the workbook with the result it gives now, where the evaluator can compute it.
     void refreshFormulaResults();
     // Whether the xls file's cell at (row, column) (1-based) is still a formula (XlsFormula) or an error

@@ -135,7 +135,7 @@ Reply Workbook::saveAs(const QVariantList &args)
     if (formatNumber != xlsxFormat && formatNumber != xlsFormat)
         return Reply::failed();
     const Book::Kind kind = formatNumber == xlsFormat ? Book::Kind::Xls : Book::Kind::Xlsx;
-    if (!m_book->saveTo(target, kind))
+    if (!m_book->saveTo(target, kind, formatNumber == xlsxFormat))
         return Reply::failed(m_book->saveError);
     m_book->kind = kind;
     // The workbook now is that file, which it may write.

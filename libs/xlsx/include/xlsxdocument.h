@@ -40,6 +40,9 @@ public:
     // target as it was. A document without sheets is saved with one empty "Sheet1".
     bool save();
     bool saveAs(const QString &path);
+    // A macro-free package (.xlsx): no VBA project and the plain workbook content type. The document itself
+    // changes only when the save succeeds.
+    bool saveAsWithoutMacros(const QString &path);
 
     // Sheets.
     QStringList sheetNames() const;

@@ -541,6 +541,30 @@ bool Document::saveAs(const QString &path)
     return true;
 }
 
+bool Document::saveAsWithoutMacros(const QString &path)
+{
+    WorkbookData &b = *d->book;
+    const QString contentTypeBefore = b.contentType;
+    const Relationships relsBefore = b.rels;
+    const QMap<QString, QString> defaultsBefore = b.types.defaults;
+    static const QString vbaType = QStringLiteral("application/vnd.ms-office.vbaProject");
+    if (b.contentType.contains(QLatin1String("macroEnabled"), Qt::CaseInsensitive))
+        b.contentType = contentType("spreadsheetml.sheet.main+xml");
+    b.rels.erase(std::remove_if(b.rels.begin(), b.rels.end(),
+                                [](const Relationship &rel) { return Rel::isType(rel, "vbaProject"); }),
+                 b.rels.end());
+    for (auto it = b.types.defaults.begin(); it != b.types.defaults.end();)
+        it = it.value().compare(vbaType, Qt::CaseInsensitive) == 0 ? b.types.defaults.erase(it) : std::next(it);
+    if (!d->save(path)) {
+        b.contentType = contentTypeBefore;
+        b.rels = relsBefore;
+        b.types.defaults = defaultsBefore;
+        return false;
+    }
+    d->path = path;
+    return true;
+}
+
 QStringList Document::sheetNames() const { return d->book->facade->sheetNames(); }
 Workbook *Document::workbook() const { return d->book->facade.get(); }
 AbstractSheet *Document::sheet(const QString &name) const { return d->book->sheetNamed(name); }

@@ -121,6 +121,34 @@ QStringList logOf(ExcelBaseList *page)
     return lines;
 }
 
+// Turns an xlsx into a macro workbook: a VBA project part, its relationship and the macro content types.
+const char *const macroScript =
+    "import sys, zipfile, shutil\n"
+    "p = sys.argv[1]\n"
+    "src = zipfile.ZipFile(p)\n"
+    "items = {i.filename: src.read(i.filename) for i in src.infolist()}\n"
+    "src.close()\n"
+    "items[\"[Content_Types].xml\"] = items[\"[Content_Types].xml\"].replace(\n"
+    "    b\"spreadsheetml.sheet.main+xml\", b\"ms-excel.sheet.macroEnabled.main+xml\").replace(\n"
+    "    b\"<Default \", (b\"<Default Extension=@bin@ ContentType=@application/vnd.ms-office.vbaProject@/><Default \").replace(b\"@\", bytes([34])), 1)\n"
+    "items[\"xl/_rels/workbook.xml.rels\"] = items[\"xl/_rels/workbook.xml.rels\"].replace(\n"
+    "    b\"</Relationships>\", (b\"<Relationship Id=@rIdVba@ Type=@http://schemas.microsoft.com/office/2006/relationships/vbaProject@ Target=@vbaProject.bin@/></Relationships>\").replace(b\"@\", bytes([34])))\n"
+    "items[\"xl/vbaProject.bin\"] = b\"\\xd0\\xcf\\x11\\xe0macro\"\n"
+    "with zipfile.ZipFile(p, \"w\", zipfile.ZIP_DEFLATED) as z:\n"
+    "    for name, data in items.items():\n"
+    "        z.writestr(name, data)\n";
+
+// Checks that a package holds no VBA project and says it is a plain workbook.
+const char *const macroFreeScript =
+    "import sys, zipfile\n"
+    "z = zipfile.ZipFile(sys.argv[1])\n"
+    "names = [n.lower() for n in z.namelist()]\n"
+    "assert not any(\"vba\" in n for n in names), names\n"
+    "types = z.read(\"[Content_Types].xml\").decode()\n"
+    "assert \"macroEnabled\" not in types and \"vbaProject\" not in types, types\n"
+    "assert \"spreadsheetml.sheet.main+xml\" in types, types\n"
+    "assert \"vbaProject\" not in z.read(\"xl/_rels/workbook.xml.rels\").decode()\n";
+
 } // namespace
 
 class TestSaveAs : public QObject
@@ -281,6 +309,17 @@ wb = xlwt.Workbook(); ws = wb.add_sheet("S"); ws.write(0, 0, "old"); wb.save(sys
         QVERIFY(!QFile::exists(out + "/x【1】.xlsx"));
         TABULON_VERIFY_LINT(out + "/report.xlsx");
         TABULON_VERIFY_LINT(out + "/x[1].xlsx");
+
+        // A macro workbook to xlsx: the VBA project stays behind and the package says it is a plain workbook.
+        const QString m = in + "/m.xlsm";
+        writeBook(m, R"([["S", [["00123", 7]]]])");
+        TABULON_PYTHON(macro, QString::fromLatin1(macroScript), {m});
+        const QByteArray macroHash = hashOf(m);
+        run(page.get(), {m}, "Excel 2007 表格", out, script);
+        QCOMPARE(describe(out + "/m.xlsx"), QStringLiteral("S|1,1='00123'\nS|1,2=7"));
+        TABULON_VERIFY_LINT(out + "/m.xlsx");
+        TABULON_PYTHON(macroFree, QString::fromLatin1(macroFreeScript), {out + "/m.xlsx"});
+        QCOMPARE(hashOf(m), macroHash);
 
         // A picture refuses the xls save: the save message, no file, no success line.
         const QString pic = in + "/pic.xlsx";
