@@ -131,12 +131,25 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
         // Upwards and leftwards: the lines still to test keep their numbers.
         if (rmInfo.middleRows) {
             emit workerShowLog(QStringLiteral("检测并删除中间空行"));
+            // A run of empty rows goes in one call: every deletion moves the formulas of the whole workbook.
             for (int r = rmInfo.bottomRows ? validRows : rows; r >= 1; --r) {
                 if (!running)
                     return done();
                 std::unique_ptr<QAxObject> line(sheet->querySubObject("Rows(int)", r));
-                if (isEmpty(line.get()))
-                    line->dynamicCall("Delete()");
+                if (!isEmpty(line.get()))
+                    continue;
+                int top = r;
+                for (; top > 1 && running; --top) {
+                    std::unique_ptr<QAxObject> above(sheet->querySubObject("Rows(int)", top - 1));
+                    if (!isEmpty(above.get()))
+                        break;
+                }
+                std::unique_ptr<QAxObject> run(
+                    top == r ? sheet->querySubObject("Rows(int)", r)
+                             : sheet->querySubObject("Rows(const QString&)", QStringLiteral("%1:%2").arg(top).arg(r)));
+                if (run)
+                    run->dynamicCall("Delete()");
+                r = top;
             }
         }
         if (rmInfo.middleCols) {
@@ -145,8 +158,21 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
                 if (!running)
                     return done();
                 std::unique_ptr<QAxObject> line(sheet->querySubObject("Columns(int)", c));
-                if (isEmpty(line.get()))
-                    line->dynamicCall("Delete()");
+                if (!isEmpty(line.get()))
+                    continue;
+                int left = c;
+                for (; left > 1 && running; --left) {
+                    std::unique_ptr<QAxObject> before(sheet->querySubObject("Columns(int)", left - 1));
+                    if (!isEmpty(before.get()))
+                        break;
+                }
+                std::unique_ptr<QAxObject> run(
+                    left == c ? sheet->querySubObject("Columns(int)", c)
+                              : sheet->querySubObject("Columns(const QString&)",
+                                                      columnToLetters(left) + QLatin1Char(':') + columnToLetters(c)));
+                if (run)
+                    run->dynamicCall("Delete()");
+                c = left;
             }
         }
         return done();

@@ -4,7 +4,7 @@
 
 #include "xlsxcellreference.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 
 namespace Xlsx {
@@ -85,99 +85,260 @@ struct Reference
     QString refError() const { return prefix + QStringLiteral("#REF!"); }
 };
 
-const QRegularExpression &referencePattern()
+// Character classes of references, as the formula grammar reads them.
+bool isAsciiLetter(QChar c)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "(?<![\\w.$\\p{L}\\]'])"
-        "((?:'(?:[^']|'')+'|[A-Za-z_\\p{L}][\\w.\\p{L}]*(?::[A-Za-z_\\p{L}][\\w.\\p{L}]*)?)!)?"
-        "(?:(\\$?)([A-Za-z]{1,3})(\\$?)(\\d{1,7})(?::(\\$?)([A-Za-z]{1,3})(\\$?)(\\d{1,7}))?"
-        "|(\\$?)([A-Za-z]{1,3}):(\\$?)([A-Za-z]{1,3})"
-        "|(\\$?)(\\d{1,7}):(\\$?)(\\d{1,7}))"
-        "(?![\\w(\\p{L}!:$])"));
-    return pattern;
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
-bool parse(const QRegularExpressionMatch &m, Reference &ref)
+bool isDigit(QChar c)
 {
-    ref.prefix = m.captured(1);
-    ref.qualified = !ref.prefix.isEmpty();
-    if (ref.qualified) {
-        QString name = ref.prefix.left(ref.prefix.size() - 1);
-        if (name.startsWith(QLatin1Char('\''))) {
-            name = name.mid(1, name.size() - 2);
-            name.replace(QStringLiteral("''"), QStringLiteral("'"));
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The letter (any script) at `at`, one or two code units long (0 when none).
+int letterAt(const QString &s, int at)
+{
+    if (at < 0 || at >= s.size())
+        return 0;
+    const QChar c = s.at(at);
+    if (c.unicode() < 0x80)
+        return isAsciiLetter(c) ? 1 : 0;
+    if (c.isHighSurrogate() && at + 1 < s.size() && s.at(at + 1).isLowSurrogate())
+        return QChar::isLetter(QChar::surrogateToUcs4(c, s.at(at + 1))) ? 2 : 0;
+    return c.isLetter() ? 1 : 0;
+}
+
+// A word character of a name: letters of any script, digits, "_" and ".".
+int nameCharAt(const QString &s, int at)
+{
+    if (at >= s.size())
+        return 0;
+    const QChar c = s.at(at);
+    if (isDigit(c) || c == QLatin1Char('_') || c == QLatin1Char('.'))
+        return 1;
+    return letterAt(s, at);
+}
+
+// The end of a sheet name starting at `at` (a letter or "_" first), or -1.
+int nameEnd(const QString &s, int at)
+{
+    if (at >= s.size())
+        return -1;
+    int step = s.at(at) == QLatin1Char('_') ? 1 : letterAt(s, at);
+    if (!step)
+        return -1;
+    at += step;
+    while ((step = nameCharAt(s, at)))
+        at += step;
+    return at;
+}
+
+// A reference may not start right after these (it would be the tail of a name or of another reference).
+bool blocksStart(const QString &s, int at)
+{
+    if (at <= 0)
+        return false;
+    const QChar c = s.at(at - 1);
+    if (isDigit(c) || isAsciiLetter(c) || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('$')
+        || c == QLatin1Char(']') || c == QLatin1Char('\''))
+        return true;
+    if (c.unicode() < 0x80)
+        return false;
+    if (c.isLowSurrogate() && at >= 2 && s.at(at - 2).isHighSurrogate())
+        return QChar::isLetter(QChar::surrogateToUcs4(s.at(at - 2), c));
+    return c.isLetter();
+}
+
+// A reference may not be followed by these (a function name, a longer name, a sheet prefix or more of a range).
+bool blocksEnd(const QString &s, int at)
+{
+    if (at >= s.size())
+        return false;
+    const QChar c = s.at(at);
+    if (isDigit(c) || isAsciiLetter(c) || c == QLatin1Char('_') || c == QLatin1Char('(') || c == QLatin1Char('!')
+        || c == QLatin1Char(':') || c == QLatin1Char('$'))
+        return true;
+    return letterAt(s, at) > 0;
+}
+
+// "$" then 1-3 letters: the column's letters and the position after them, or -1.
+int columnPart(const QString &s, int at, bool &fixed, int &column)
+{
+    fixed = at < s.size() && s.at(at) == QLatin1Char('$');
+    if (fixed)
+        ++at;
+    const int start = at;
+    while (at < s.size() && at - start < 4 && isAsciiLetter(s.at(at)))
+        ++at;
+    if (at == start || at - start > 3)
+        return -1;
+    const int number = CellReference::columnNumber(s.mid(start, at - start).toUpper());
+    column = number >= 1 && number <= MaxColumns ? number : 0;
+    return at;
+}
+
+// "$" then 1-7 digits: the row and the position after them, or -1.
+int rowPart(const QString &s, int at, bool &fixed, int &row)
+{
+    fixed = at < s.size() && s.at(at) == QLatin1Char('$');
+    if (fixed)
+        ++at;
+    const int start = at;
+    qint64 number = 0;
+    while (at < s.size() && at - start < 8 && isDigit(s.at(at)))
+        number = number * 10 + s.at(at++).digitValue();
+    if (at == start || at - start > 7)
+        return -1;
+    row = number >= 1 && number <= MaxRows ? int(number) : 0;
+    return at;
+}
+
+// The reference proper (after any prefix) at `at`: its end, or -1. `valid` says its numbers are in the sheet.
+int referenceBody(const QString &s, int at, Reference &ref, bool &valid)
+{
+    // A cell or a block of cells.
+    int end = columnPart(s, at, ref.columnFixed1, ref.column1);
+    if (end >= 0)
+        end = rowPart(s, end, ref.rowFixed1, ref.row1);
+    if (end >= 0) {
+        if (end < s.size() && s.at(end) == QLatin1Char(':')) {
+            Reference area = ref;
+            int second = columnPart(s, end + 1, area.columnFixed2, area.column2);
+            if (second >= 0)
+                second = rowPart(s, second, area.rowFixed2, area.row2);
+            if (second >= 0 && !blocksEnd(s, second)) {
+                ref = area;
+                ref.kind = Reference::Area;
+                valid = ref.column1 && ref.row1 && ref.column2 && ref.row2;
+                return second;
+            }
         }
-        // Several sheets ("Sheet1:Sheet3!A1") or another workbook ("[1]Sheet1!A1") name no sheet of this one.
-        if (!name.contains(QLatin1Char(':')) && !name.startsWith(QLatin1Char('[')))
-            ref.sheet = name;
-    }
-    const auto column = [](const QString &letters) {
-        const int number = CellReference::columnNumber(letters.toUpper());
-        return number >= 1 && number <= MaxColumns ? number : 0;
-    };
-    const auto row = [](const QString &digits) {
-        const int number = digits.toInt();
-        return number >= 1 && number <= MaxRows ? number : 0;
-    };
-    if (!m.captured(3).isEmpty()) {
-        ref.columnFixed1 = !m.captured(2).isEmpty();
-        ref.column1 = column(m.captured(3));
-        ref.rowFixed1 = !m.captured(4).isEmpty();
-        ref.row1 = row(m.captured(5));
-        if (m.captured(7).isEmpty()) {
+        if (!blocksEnd(s, end)) {
             ref.kind = Reference::Cell;
-            return ref.column1 && ref.row1;
+            valid = ref.column1 && ref.row1;
+            return end;
         }
-        ref.kind = Reference::Area;
-        ref.columnFixed2 = !m.captured(6).isEmpty();
-        ref.column2 = column(m.captured(7));
-        ref.rowFixed2 = !m.captured(8).isEmpty();
-        ref.row2 = row(m.captured(9));
-        return ref.column1 && ref.row1 && ref.column2 && ref.row2;
     }
-    if (!m.captured(11).isEmpty()) {
-        ref.kind = Reference::Columns;
-        ref.columnFixed1 = !m.captured(10).isEmpty();
-        ref.column1 = column(m.captured(11));
-        ref.columnFixed2 = !m.captured(12).isEmpty();
-        ref.column2 = column(m.captured(13));
-        return ref.column1 && ref.column2;
+    // Whole columns.
+    end = columnPart(s, at, ref.columnFixed1, ref.column1);
+    if (end >= 0 && end < s.size() && s.at(end) == QLatin1Char(':')) {
+        end = columnPart(s, end + 1, ref.columnFixed2, ref.column2);
+        if (end >= 0 && !blocksEnd(s, end)) {
+            ref.kind = Reference::Columns;
+            valid = ref.column1 && ref.column2;
+            return end;
+        }
     }
-    ref.kind = Reference::Rows;
-    ref.rowFixed1 = !m.captured(14).isEmpty();
-    ref.row1 = row(m.captured(15));
-    ref.rowFixed2 = !m.captured(16).isEmpty();
-    ref.row2 = row(m.captured(17));
-    return ref.row1 && ref.row2;
+    // Whole rows.
+    end = rowPart(s, at, ref.rowFixed1, ref.row1);
+    if (end >= 0 && end < s.size() && s.at(end) == QLatin1Char(':')) {
+        end = rowPart(s, end + 1, ref.rowFixed2, ref.row2);
+        if (end >= 0 && !blocksEnd(s, end)) {
+            ref.kind = Reference::Rows;
+            valid = ref.row1 && ref.row2;
+            return end;
+        }
+    }
+    return -1;
 }
 
-// Rewrites each reference outside quoted text by `move`, which gives the new text of a reference.
+// The sheet prefix at `at` ("'name'!", "name!", "first:last!"): its end after "!", or -1.
+int prefixEnd(const QString &s, int at)
+{
+    if (at >= s.size())
+        return -1;
+    if (s.at(at) == QLatin1Char('\'')) {
+        int i = at + 1;
+        bool any = false;
+        while (i < s.size()) {
+            if (s.at(i) == QLatin1Char('\'')) {
+                if (i + 1 < s.size() && s.at(i + 1) == QLatin1Char('\'')) {
+                    i += 2;
+                    any = true;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+            any = true;
+        }
+        if (!any || i >= s.size() || i + 1 >= s.size() || s.at(i + 1) != QLatin1Char('!'))
+            return -1;
+        return i + 2;
+    }
+    int end = nameEnd(s, at);
+    if (end < 0)
+        return -1;
+    if (end < s.size() && s.at(end) == QLatin1Char('!'))
+        return end + 1;
+    if (end < s.size() && s.at(end) == QLatin1Char(':')) {
+        const int second = nameEnd(s, end + 1);
+        if (second >= 0 && second < s.size() && s.at(second) == QLatin1Char('!'))
+            return second + 1;
+    }
+    return -1;
+}
+
+// Rewrites each reference outside quoted text by `move`, which gives the new text of a reference. A reference is
+// found where a name or another reference does not continue; one whose numbers fall outside the sheet stays as
+// written.
 QString rewrite(const QString &formula, const std::function<QString(Reference &)> &move)
 {
     QString result;
-    result.reserve(formula.size() + 8);
-    const QStringList parts = formula.split(QLatin1Char('"'));
-    for (int i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            result += QLatin1Char('"');
-        const QString &part = parts.at(i);
-        if (i % 2 == 1) {
-            result += part;
+    int done = 0;
+    const int size = formula.size();
+    for (int at = 0; at < size;) {
+        if (formula.at(at) == QLatin1Char('"')) {
+            const int closing = formula.indexOf(QLatin1Char('"'), at + 1);
+            if (closing < 0)
+                break;
+            at = closing + 1;
             continue;
         }
-        int done = 0;
-        auto it = referencePattern().globalMatch(part);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            Reference ref;
-            if (!parse(m, ref))
-                continue;
-            result += part.midRef(done, m.capturedStart() - done);
-            result += move(ref);
-            done = m.capturedEnd();
+        if (blocksStart(formula, at)) {
+            ++at;
+            continue;
         }
-        result += part.midRef(done);
+        Reference ref;
+        bool valid = false;
+        int end = -1;
+        const int prefix = prefixEnd(formula, at);
+        if (prefix >= 0) {
+            end = referenceBody(formula, prefix, ref, valid);
+            if (end >= 0) {
+                ref.prefix = formula.mid(at, prefix - at);
+                ref.qualified = true;
+                QString name = ref.prefix.left(ref.prefix.size() - 1);
+                if (name.startsWith(QLatin1Char('\''))) {
+                    name = name.mid(1, name.size() - 2);
+                    name.replace(QStringLiteral("''"), QStringLiteral("'"));
+                }
+                // Several sheets ("Sheet1:Sheet3!A1") or another workbook ("[1]Sheet1!A1") name no sheet of this one.
+                if (!name.contains(QLatin1Char(':')) && !name.startsWith(QLatin1Char('[')))
+                    ref.sheet = name;
+            }
+        }
+        if (end < 0) {
+            ref = Reference();
+            end = referenceBody(formula, at, ref, valid);
+        }
+        if (end < 0) {
+            ++at;
+            continue;
+        }
+        if (valid) {
+            if (result.isNull())
+                result.reserve(size + 8);
+            result += formula.midRef(done, at - done);
+            result += move(ref);
+            done = end;
+        }
+        at = end;
     }
+    if (result.isNull())
+        return formula;
+    result += formula.midRef(done);
     return result;
 }
 
@@ -185,8 +346,14 @@ QString rewrite(const QString &formula, const std::function<QString(Reference &)
 
 QString shiftFormulaReferences(const QString &formula, const QString &host, const LineShift &shift)
 {
-    static const QRegularExpression mayRefer(QStringLiteral("\\d|:"));
-    if (!formula.contains(mayRefer))
+    const bool mayRefer = std::any_of(formula.cbegin(), formula.cend(),
+                                      [](QChar c) { return c == QLatin1Char(':') || isDigit(c); });
+    if (!mayRefer)
+        return formula;
+    // On another sheet, only a reference naming the shifted sheet moves (a name holding an apostrophe is written
+    // with it doubled, so that one is always read through).
+    if (host.compare(shift.sheet, Qt::CaseInsensitive) != 0 && !shift.sheet.contains(QLatin1Char('\''))
+        && !formula.contains(shift.sheet, Qt::CaseInsensitive))
         return formula;
     return rewrite(formula, [&](Reference &ref) {
         const QString &sheet = ref.qualified ? ref.sheet : host;

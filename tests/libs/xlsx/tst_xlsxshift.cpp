@@ -60,6 +60,12 @@ private slots:
         QTest::newRow("named by quotes from another sheet") << del << true << "'My Sheet'!A5+A5" << "'My Sheet'!A3+A5";
         QTest::newRow("another sheet's cells stay") << del << false << "Other!A5" << "Other!A5";
         QTest::newRow("lower case reference") << del << false << "sum(a5:a6)" << "sum(A3:A4)";
+        QTest::newRow("absolute block named by quotes") << del << true << "'My Sheet'!$A$5:$B$6" << "'My Sheet'!$A$3:$B$4";
+        QTest::newRow("several sheets and other workbooks stay")
+            << del << true << "SUM('My Sheet:Other'!A5)+[1]'My Sheet'!A5" << "SUM('My Sheet:Other'!A5)+[1]'My Sheet'!A5";
+        QTest::newRow("names and columns past the sheet stay") << del << false << "A5B+TAXES2024+_A5+XFE5+A5"
+                                                                << "A5B+TAXES2024+_A5+XFE5+A3";
+        QTest::newRow("doubled quotes inside text") << del << false << "\"x\"\"A5\"&A5" << "\"x\"\"A5\"&A3";
         QTest::newRow("insertion widens") << Change::InsertRows5x2 << false << "SUM(A1:A10)+A5+A4" << "SUM(A1:A12)+A7+A4";
         QTest::newRow("column deleted") << Change::DeleteColumnB << false << "C1+B1+SUM(A1:C1)" << "B1+#REF!+SUM(A1:B1)";
         QTest::newRow("column inserted") << Change::InsertColumnC << false << "SUM(B:D)+C1" << "SUM(B:E)+D1";

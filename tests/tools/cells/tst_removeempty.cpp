@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
@@ -153,14 +154,6 @@ Outcome runWorker(const QString &suite, const QString &folder, const QStringList
     return outcome;
 }
 
-QStringList rowsDown(int from, int to)
-{
-    QStringList lines;
-    for (int r = from; r >= to; --r)
-        lines.append(QStringLiteral("Rows(%1)").arg(r));
-    return lines;
-}
-
 const AppInfo &toolRecord(int id)
 {
     for (const AppInfo &info : appInfoList) {
@@ -219,6 +212,11 @@ private slots:
         exact.formatRows = 80;
         Shape formula = tall;
         formula.formula = true;
+        Shape runOfRows = exact;
+        runOfRows.emptyRows = {10, 11, 12};
+        Shape runOfColumns = tall;
+        runOfColumns.formatRows = 80;
+        runOfColumns.emptyCols = {2, 3};
         const QString valid = QStringLiteral("【Sheet1】有效区域：总行数：80，总列数：6");
 
         for (const QString &suite : Suites) {
@@ -227,7 +225,7 @@ private slots:
             };
             row("defaults") << tall << defaults << QStringList{"Rows(81:100)"} << "" << valid
                             << "rows=80 cols=6 blankA= F90=None";
-            row("middle rows only") << tallGap << middleRows << rowsDown(100, 81) + QStringList{"Rows(10)"}
+            row("middle rows only") << tallGap << middleRows << QStringList{"Rows(81:100)", "Rows(10)"}
                                     << "Rows(100)" << valid << "rows=79 cols=6 blankA= F90=None";
             row("bottom and middle rows") << tallGap << bottomAndMiddleRows
                                           << QStringList{"Rows(81:100)", "Rows(10)"} << "Rows(80)" << valid
@@ -239,6 +237,10 @@ private slots:
             row("a formula showing nothing") << formula << defaults << QStringList{"Rows(91:100)"} << ""
                                              << QStringLiteral("【Sheet1】有效区域：总行数：90，总列数：6")
                                              << "rows=90 cols=6 blankA= F90==\"\"";
+            row("a run of empty rows in one call") << runOfRows << middleRows << QStringList{"Rows(10:12)"}
+                                                   << "Rows(80)" << valid << "rows=77 cols=6 blankA= F90=None";
+            row("a run of empty columns in one call") << runOfColumns << middleCols << QStringList{"Columns(B:C)"}
+                                                      << "Columns(6)" << valid << "rows=80 cols=4 blankA= F90=None";
             row("all options cleared") << tall << none << QStringList() << "" << valid
                                        << "rows=100 cols=6 blankA= F90=None";
             row("xlsm from the suite's scan", "m.xlsm") << tall << defaults << QStringList{"Rows(81:100)"} << "Rows(90)"
@@ -286,6 +288,49 @@ private slots:
             return;
         TABULON_VERIFY_LINT(outcome.targets.first());
         QCOMPARE(readBook(outcome.targets.first()), left);
+    }
+
+    // 500 scattered empty rows of a sheet whose workbook holds 20,000 formulas: every formula follows every
+    // deletion, on its own sheet and on another one, and the task ends (its time is logged).
+    void manyFormulasFollowScatteredRows()
+    {
+        const QString book = input(QStringLiteral("f.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Sheet1"
+kept = [r for r in range(1, 1502) if r % 3 != 0]
+for r in kept:
+    ws.cell(r, 1, "v%d" % r)
+    ws.cell(r, 2, "=A%d" % r)
+other = wb.create_sheet("F")
+for i, r in enumerate(kept[:1000], 1):
+    for c in range(1, 20):
+        other.cell(i, c, "=Sheet1!$A$%d&Sheet1!B%d" % (r, r))
+wb.save(sys.argv[1])
+)PY"),
+                       {book});
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome outcome = runWorker(QStringLiteral("Excel"), m_folders.out, {book},
+                                          RemoveEmptyInfo{false, false, true, false});
+        qInfo("500 scattered rows among 20,000 formulas: %lld ms", clock.elapsed());
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.finished.size(), 1);
+        QCOMPARE(outcome.deleted.size(), 500);
+        TABULON_VERIFY_LINT(outcome.targets.first());
+        TABULON_PYTHON(read, QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws, other = wb["Sheet1"], wb["F"]
+assert ws.max_row == 1001, ws.max_row
+for i in (1, 2, 3, 500, 999, 1000):
+    assert ws.cell(i, 1).value == "v%d" % (i + (i - 1) // 2), (i, ws.cell(i, 1).value)
+    assert ws.cell(i, 2).value == "=A%d" % i, (i, ws.cell(i, 2).value)
+    assert other.cell(i, 19).value == "=Sheet1!$A$%d&Sheet1!B%d" % (i, i), (i, other.cell(i, 19).value)
+)PY"),
+                       {outcome.targets.first()});
     }
 
     // An xls holding a picture, a note, a hyperlink, a validation and a conditional format loses an empty row
