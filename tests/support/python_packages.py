@@ -16,6 +16,8 @@ PACKAGES = {
     "xlwt": ["python3-xlwt"],
     "docx": ["python3-docx"],
     "msoffcrypto": ["python3-msoffcrypto-tool"],
+    "cryptography": ["python3-cryptography"],
+    "olefile": ["python3-olefile"],
     "lxml": ["python3-lxml"],
     "pandas": ["python3-pandas"],
 }

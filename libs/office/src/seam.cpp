@@ -117,9 +117,14 @@ void record(Use use, const char *type, const QString &member, const QVariantList
     if (use == Use::Write) {
         line += QLatin1Char('=') + argumentText(args.value(0));
     } else if (use == Use::Call) {
+        // Passwords never reach the trace: the fifth and sixth arguments of "Open" and the third and fourth of
+        // "SaveAs" are shown as a mark only.
+        const int secretsFrom = member.compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0 ? 4
+            : member.compare(QLatin1String("SaveAs"), Qt::CaseInsensitive) == 0            ? 2
+                                                                                            : args.size();
         QStringList texts;
-        for (const QVariant &arg : args)
-            texts.append(argumentText(arg));
+        for (int i = 0; i < args.size(); ++i)
+            texts.append(i >= secretsFrom && i < secretsFrom + 2 ? QStringLiteral("*") : argumentText(args.at(i)));
         line += QLatin1Char('(') + texts.join(QLatin1Char(',')) + QLatin1Char(')');
     }
     seam.trace.append(line);

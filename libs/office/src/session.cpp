@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include "cells.h"
+#include "crypto_p.h"
 #include "csvbook.h"
 #include "docx.h"
 
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -38,6 +40,15 @@ bool Book::holds(const Xlsx::AbstractSheet *sheet) const
 }
 
 namespace {
+
+// Both paths name one file (an absent target is compared by its absolute path).
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo first(a), second(b);
+    if (first.absoluteFilePath() == second.absoluteFilePath())
+        return true;
+    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
+}
 
 int indexOfSheet(const Xlsx::Workbook *workbook, const Xlsx::AbstractSheet *sheet)
 {
@@ -111,10 +122,24 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
                                       xlsFile.isEmpty() ? nullptr : &source))
             return refuse(why);
     } else {
+        if (reserved && sameFile(file, path))
+            return refuse(QStringLiteral("工作簿有修改权限密码，未提供该密码时只能以只读方式打开，不能保存到原文件"));
         if (!keepsStoredResults())
             refreshFormulaResults();
-        if (!(withoutMacros ? document->saveAsWithoutMacros(file) : document->saveAs(file)))
-            return false;
+        if (openPassword.isEmpty()) {
+            if (!(withoutMacros ? document->saveAsWithoutMacros(file) : document->saveAs(file)))
+                return false;
+        } else {
+            if (withoutMacros && document->workbook()->isMacroEnabled())
+                return refuse(QStringLiteral("加密的宏工作簿不能另存为xlsx"));
+            // The package goes from memory into the encrypted file; it never reaches the disk in the clear.
+            QByteArray package, encrypted;
+            if (!document->saveToData(&package) || !Crypto::encryptFile(package, openPassword, &encrypted))
+                return refuse(QStringLiteral("加密失败"));
+            QSaveFile out(file);
+            if (!out.open(QIODevice::WriteOnly) || out.write(encrypted) != encrypted.size() || !out.commit())
+                return false;
+        }
     }
     path = QFileInfo(file).absoluteFilePath();
     name = QFileInfo(file).fileName();

@@ -67,6 +67,12 @@ struct Book
     QHash<const Xlsx::AbstractSheet *, QVector<SheetDocXls::Source::Shift>> xlsShifts;
     // Why the last save failed, when it says.
     QString saveError;
+    // The password the package was opened with, held in memory only, so that saving it again keeps it encrypted
+    // (SaveAs sets another or none).
+    QString openPassword;
+    // Opened without its modify password: it may be saved elsewhere but never over its own file, so that the
+    // password is not dropped without being given.
+    bool reserved = false;
 
     ~Book();
     // The sheet is still one of this open workbook's sheets.

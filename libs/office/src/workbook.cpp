@@ -1,5 +1,6 @@
 #include "workbook.h"
 
+#include "crypto_p.h"
 #include "csvbook.h"
 #include "sheets.h"
 #include "worksheet.h"
@@ -96,11 +97,11 @@ Reply Workbook::fileFormat(const QVariantList &)
 {
     if (!open())
         return Reply::failed();
-    constexpr int csvFormat = 6, xlsxFormat = 51, xlsFormat = 56;
+    constexpr int csvFormat = 6, xlsxFormat = 51, xlsmFormat = 52, xlsFormat = 56;
     switch (m_book->kind) {
     case Book::Kind::Csv: return Reply(QVariant(csvFormat));
     case Book::Kind::Xls: return Reply(QVariant(xlsFormat));
-    default: return Reply(QVariant(xlsxFormat));
+    default: return Reply(QVariant(m_book->document->workbook()->isMacroEnabled() ? xlsmFormat : xlsxFormat));
     }
 }
 
@@ -119,8 +120,7 @@ Reply Workbook::saveAs(const QVariantList &args)
     int formatNumber = 51;
     if (format.isValid() && !toInteger(format, formatNumber))
         return Reply::failed();
-    constexpr int xlsxFormat = 51;
-    constexpr int xlsFormat = 56;
+    constexpr int xlsxFormat = 51, xlsmFormat = 52, xlsFormat = 56;
     const QString target = argument(args, 0).toString();
     if (m_book->readOnly
         && QFileInfo(QDir::fromNativeSeparators(target)).absoluteFilePath() == QFileInfo(m_book->path).absoluteFilePath())
@@ -132,14 +132,43 @@ Reply Workbook::saveAs(const QVariantList &args)
             return Reply::failed(m_book->saveError);
         return Reply::done();
     }
-    if (formatNumber != xlsxFormat && formatNumber != xlsFormat)
+    if (formatNumber != xlsxFormat && formatNumber != xlsmFormat && formatNumber != xlsFormat)
         return Reply::failed();
     const Book::Kind kind = formatNumber == xlsFormat ? Book::Kind::Xls : Book::Kind::Xlsx;
-    if (!m_book->saveTo(target, kind, formatNumber == xlsxFormat))
+    // Password and WriteResPassword, when given, replace what the workbook had: a non-empty one sets it, an empty
+    // one removes it. Left out, the workbook keeps its own.
+    const QVariant &password = argument(args, 2);
+    const QVariant &modifyPassword = argument(args, 3);
+    if ((password.isValid() && !isTextArgument(password)) || (modifyPassword.isValid() && !isTextArgument(modifyPassword)))
+        return Reply::failed();
+    const QString oldPassword = m_book->openPassword;
+    const QVector<QPair<QString, QString>> oldSharing = m_book->document->workbook()->fileSharing();
+    if (kind == Book::Kind::Xls) {
+        if (!password.toString().isEmpty() || !modifyPassword.toString().isEmpty())
+            return Reply::failed(QStringLiteral("xls工作簿不能设置密码"));
+    } else {
+        if (password.isValid())
+            m_book->openPassword = password.toString();
+        if (modifyPassword.isValid()) {
+            QVector<QPair<QString, QString>> sharing;
+            if (!modifyPassword.toString().isEmpty()) {
+                sharing = Crypto::modifyPasswordAttributes(modifyPassword.toString());
+                if (sharing.isEmpty())
+                    return Reply::failed();
+            }
+            m_book->document->workbook()->setFileSharing(sharing);
+        }
+    }
+    if (!m_book->saveTo(target, kind, formatNumber == xlsxFormat)) {
+        m_book->openPassword = oldPassword;
+        m_book->document->workbook()->setFileSharing(oldSharing);
         return Reply::failed(m_book->saveError);
+    }
     m_book->kind = kind;
     // The workbook now is that file, which it may write.
     m_book->readOnly = false;
+    if (modifyPassword.isValid())
+        m_book->reserved = false; // the password it has now was given
     return Reply::done();
 }
 

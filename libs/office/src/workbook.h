@@ -19,14 +19,18 @@ public:
     Reply name(const QVariantList &args);
     Reply fullName(const QVariantList &args);
     Reply path(const QVariantList &args);
-    // FileFormat: 56 for a workbook read from or saved as xls, 6 for one read from csv, else 51.
+    // FileFormat: 56 for a workbook read from or saved as xls, 6 for one read from csv, 52 for a macro-enabled
+    // package, else 51.
     Reply fileFormat(const QVariantList &args);
     // Save(): to the file it came from, in its format (xls for a workbook read from or saved as xls, csv of the
     // active sheet for one read from csv); a new workbook has none and fails.
     Reply save(const QVariantList &args);
-    // SaveAs(path [, file format]): xlsx (51, also when no format is given) or xls (56), or the active sheet as
+    // SaveAs(path [, file format, password, write-reservation password]): xlsx or xlsm (51 or 52: the package as
+    // it is, also when no format is given) or xls (56), or the active sheet as
     // text: 6 csv in GBK with CRLF, 62 csv in UTF-8 with LF, -4158 tab-separated in GBK with CRLF, 42 tab-separated
-    // in UTF-8 with LF. Other formats fail. A text save leaves the workbook's own format as it was.
+    // in UTF-8 with LF. Other formats fail. A text save leaves the workbook's own format as it was. A non-empty
+    // password encrypts the package, a non-empty write-reservation password stores its hash; empty ones remove
+    // them, left out they stay. An xls workbook takes no password. A failed save changes nothing.
     Reply saveAs(const QVariantList &args);
     // Close([save changes]): closes without saving unless the argument is true. A workbook opened read-only fails
     // Save, SaveAs onto its own file and Close(true).

@@ -1,5 +1,6 @@
 #include "workbooks.h"
 
+#include "crypto_p.h"
 #include "csvbook.h"
 #include "workbook.h"
 
@@ -102,6 +103,33 @@ std::unique_ptr<Xlsx::Document> readLegacy(const QString &path, Book &book)
     return document;
 }
 
+// The largest encrypted file read: the decrypted package is held in memory beside it.
+constexpr qint64 maxEncryptedSize = qint64(1) << 30;
+
+bool isEncryptedFile(const QString &path)
+{
+    QFile file(path);
+    if (file.size() > maxEncryptedSize || !file.open(QIODevice::ReadOnly))
+        return false;
+    return Crypto::isEncryptedPackage(file.readAll());
+}
+
+// An encrypted package, decrypted in memory with the password; null for a wrong password, a failed integrity
+// check or a form we do not read.
+std::unique_ptr<Xlsx::Document> readEncrypted(const QString &path, const QString &password)
+{
+    QFile file(path);
+    if (file.size() > maxEncryptedSize || !file.open(QIODevice::ReadOnly))
+        return nullptr;
+    QByteArray package;
+    if (Crypto::decryptFile(file.readAll(), password, &package) != Crypto::OpenResult::Ok)
+        return nullptr;
+    auto document = std::make_unique<Xlsx::Document>();
+    if (!document->loadFromData(package))
+        return nullptr;
+    return document;
+}
+
 } // namespace
 
 Reply Workbooks::open(const QVariantList &args)
@@ -119,12 +147,23 @@ Reply Workbooks::open(const QVariantList &args)
         if (book->path == absolute)
             return Reply(ObjectPtr(std::make_shared<Workbook>(book)));
     }
+    // Password (the fifth argument) opens an encrypted package; WriteResPassword (the sixth) a workbook with a
+    // modify password, which opens read-only without it.
+    const QVariant &passwordArgument = argument(args, 4);
+    const QVariant &modifyArgument = argument(args, 5);
+    const QString password = isTextArgument(passwordArgument) ? passwordArgument.toString() : QString();
+    const QString modifyPassword = isTextArgument(modifyArgument) ? modifyArgument.toString() : QString();
     auto book = std::make_shared<Book>();
     std::unique_ptr<Xlsx::Document> document;
     if (content == Content::Package) {
         document = std::make_unique<Xlsx::Document>(absolute);
         if (!document->isLoadPackage() || !document->loadError().isEmpty())
             return Reply::failed();
+    } else if (content == Content::Legacy && isEncryptedFile(absolute)) {
+        document = readEncrypted(absolute, password);
+        if (!document)
+            return Reply::failed();
+        book->openPassword = password;
     } else if (content == Content::Legacy) {
         document = readLegacy(absolute, *book);
     } else {
@@ -132,6 +171,13 @@ Reply Workbooks::open(const QVariantList &args)
     }
     if (!document || document->sheetNames().isEmpty())
         return Reply::failed();
+    const QVector<QPair<QString, QString>> sharing = document->workbook()->fileSharing();
+    if (Crypto::holdsModifyPassword(sharing)) {
+        if (modifyPassword.isEmpty())
+            book->reserved = true;
+        else if (!Crypto::checkModifyPassword(sharing, modifyPassword))
+            return Reply::failed();
+    }
     book->session = m_session;
     book->document = std::move(document);
     book->path = absolute;

@@ -15,8 +15,10 @@ public:
 
     Reply count(const QVariantList &args);
     Reply item(const QVariantList &args);
-    // Open(path [, update links, read-only]): the file is read by its content, whatever its suffix: an xlsx
-    // package, or a legacy xls workbook. Read-only true: the workbook is never written to its own file.
+    // Open(path [, update links, read-only, format, password, write-reservation password]): the file is read by
+    // its content, whatever its suffix: an xlsx package, an encrypted package (with the right password only), or a
+    // legacy xls workbook. Read-only true: the workbook is never written to its own file. A workbook with a modify
+    // password fails for a wrong one and opens read-only without one (it cannot be saved over its own file).
     Reply open(const QVariantList &args);
     // Add(): a new workbook with one sheet "Sheet1".
     Reply add(const QVariantList &args);

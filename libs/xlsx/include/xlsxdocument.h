@@ -43,6 +43,11 @@ public:
     // A macro-free package (.xlsx): no VBA project and the plain workbook content type. The document itself
     // changes only when the save succeeds.
     bool saveAsWithoutMacros(const QString &path);
+    // The same for a package held in memory (a decrypted one never touches the disk): loading replaces whatever
+    // the document held and fails as opening a damaged file does; saving writes the whole package into `package`
+    // and leaves the document's path alone.
+    bool loadFromData(const QByteArray &package);
+    bool saveToData(QByteArray *package);
 
     // Sheets.
     QStringList sheetNames() const;

@@ -34,6 +34,8 @@ public:
     PackageReader();
     ~PackageReader();
     bool open(const QString &path);
+    // A package held elsewhere (in memory); the device must stay open while parts are read.
+    bool open(QIODevice *device);
     QString errorString() const { return m_error; }
     // The part names, in the order the package stores them.
     QStringList partNames() const;
@@ -68,6 +70,7 @@ private:
         quint32 crc = 0;
     };
     const Entry *entry(const QString &part) const;
+    bool listEntries();
     bool readAll(QIODevice *device, qint64 expected, QByteArray *out);
     static bool isXmlPart(const QString &name);
     std::unique_ptr<QuaZip> m_zip;
@@ -80,11 +83,14 @@ private:
     friend class LimitedPartDevice;
 };
 
-// Writes a package to a temporary file beside the target and renames it over the target on commit().
+// Writes a package to a temporary file beside the target and renames it over the target on commit(), or into a
+// buffer in memory.
 class XLSX_EXPORT PackageWriter
 {
 public:
     explicit PackageWriter(const QString &path);
+    // The whole package lands in `buffer` on commit(); it is left empty when writing failed.
+    explicit PackageWriter(QByteArray *buffer);
     ~PackageWriter();
     bool isOpen() const;
     // Starts a part; write its bytes to the returned device, then call endPart().

@@ -36,6 +36,14 @@ public:
     // The file read asks for every formula to be computed on opening (calcPr fullCalcOnLoad): the results it
     // stores need not be current. Files this library writes always ask.
     bool calculatesOnLoad() const;
+    // The workbook part is a macro-enabled one (xlsm): its VBA project travels with it.
+    bool isMacroEnabled() const;
+    // The attributes of the write reservation (fileSharing: the modify password's hash, salt and spin count, or
+    // the legacy 16-bit reservationPassword), as written; empty when the workbook has none. Setting an empty list
+    // removes it.
+    QVector<QPair<QString, QString>> fileSharing() const;
+    void setFileSharing(const QVector<QPair<QString, QString>> &attributes);
+
     // The serial number a date, time or date-time stands for in this workbook's date system, as Worksheet::write
     // stores it: a time of day (a QTime, or a QDateTime on 1900-01-01) is below 1 in either system, and a date read
     // from a cell comes back as its exact serial. `ok` false for other values, invalid ones and dates the system

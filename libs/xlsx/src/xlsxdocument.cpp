@@ -65,7 +65,10 @@ public:
     std::unique_ptr<WorkbookData> book = std::make_unique<WorkbookData>();
 
     bool load(const QString &path);
-    bool save(const QString &path);
+    bool load(PackageReader &zip);
+    bool loadData(const QByteArray &package);
+    // Writes the package to `path`, or into `buffer` when one is given.
+    bool save(const QString &path, QByteArray *buffer = nullptr);
     Worksheet *worksheet() const
     {
         return book->active && book->active->sheetType() == AbstractSheet::ST_WorkSheet
@@ -77,12 +80,30 @@ public:
 
 bool DocumentPrivate::load(const QString &filePath)
 {
-    resetCellBudget();
     PackageReader zip;
     if (!zip.open(filePath)) {
         error = zip.errorString();
         return false;
     }
+    return load(zip);
+}
+
+bool DocumentPrivate::loadData(const QByteArray &package)
+{
+    QBuffer device;
+    device.setData(package);
+    device.open(QIODevice::ReadOnly);
+    PackageReader zip;
+    if (!zip.open(&device)) {
+        error = zip.errorString();
+        return false;
+    }
+    return load(zip);
+}
+
+bool DocumentPrivate::load(PackageReader &zip)
+{
+    resetCellBudget();
     WorkbookData &b = *book;
     QByteArray bytes;
     if (!zip.read(QStringLiteral("[Content_Types].xml"), &bytes) || !b.types.parse(bytes)) {
@@ -334,9 +355,9 @@ void DocumentPrivate::prepareForSave()
     b.rels = rels;
 }
 
-bool DocumentPrivate::save(const QString &target)
+bool DocumentPrivate::save(const QString &target, QByteArray *buffer)
 {
-    if (target.isEmpty())
+    if (target.isEmpty() && !buffer)
         return false;
     prepareForSave();
     WorkbookData &b = *book;
@@ -467,7 +488,9 @@ bool DocumentPrivate::save(const QString &target)
             outTypes.overrides.insert(part, type);
     }
 
-    PackageWriter zip(target);
+    std::unique_ptr<PackageWriter> writer = buffer ? std::make_unique<PackageWriter>(buffer)
+                                                   : std::make_unique<PackageWriter>(target);
+    PackageWriter &zip = *writer;
     bool ok = zip.isOpen();
     ok = ok && zip.writePart(QStringLiteral("[Content_Types].xml"), outTypes.write());
     ok = ok && zip.writePart(QStringLiteral("_rels/.rels"), Rel::write(root));
@@ -531,6 +554,25 @@ QString Document::loadError() const { return d->error; }
 bool Document::save()
 {
     return d->save(d->path);
+}
+
+bool Document::loadFromData(const QByteArray &package)
+{
+    d->book = std::make_unique<WorkbookData>();
+    d->error.clear();
+    d->loaded = d->loadData(package);
+    if (!d->loaded) {
+        const QString why = d->error;
+        d->book = std::make_unique<WorkbookData>();
+        d->error = why.isEmpty() ? QStringLiteral("unreadable package") : why;
+    }
+    return d->loaded;
+}
+
+bool Document::saveToData(QByteArray *package)
+{
+    package->clear();
+    return d->save(QString(), package);
 }
 
 bool Document::saveAs(const QString &path)

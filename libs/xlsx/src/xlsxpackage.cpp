@@ -248,6 +248,17 @@ PackageReader::~PackageReader() = default;
 bool PackageReader::open(const QString &path)
 {
     m_zip = std::make_unique<QuaZip>(path);
+    return listEntries();
+}
+
+bool PackageReader::open(QIODevice *device)
+{
+    m_zip = std::make_unique<QuaZip>(device);
+    return listEntries();
+}
+
+bool PackageReader::listEntries()
+{
     if (!m_zip->open(QuaZip::mdUnzip)) {
         m_error = QStringLiteral("not a zip package");
         return false;
@@ -430,24 +441,40 @@ QByteArray PackageReader::transitional(const QByteArray &xml)
 }
 
 struct PackageWriter::Impl {
-    QSaveFile file;
+    std::unique_ptr<QSaveFile> file; // writing to a file
+    std::unique_ptr<QBuffer> buffer; // or into memory
+    QByteArray *target = nullptr;
     QuaZip zip;
     std::unique_ptr<QuaZipFile> current;
     bool ok = true;
-    explicit Impl(const QString &path) : file(path), zip(&file) {}
+    explicit Impl(QIODevice *device) : zip(device) {}
 };
 
-PackageWriter::PackageWriter(const QString &path) : d(std::make_unique<Impl>(path))
+PackageWriter::PackageWriter(const QString &path)
 {
+    auto file = std::make_unique<QSaveFile>(path);
+    d = std::make_unique<Impl>(file.get());
+    d->file = std::move(file);
     d->zip.setAutoClose(false); // the save file must stay open until it is committed
-    d->ok = d->file.open(QIODevice::WriteOnly) && d->zip.open(QuaZip::mdCreate);
+    d->ok = d->file->open(QIODevice::WriteOnly) && d->zip.open(QuaZip::mdCreate);
+}
+
+PackageWriter::PackageWriter(QByteArray *buffer)
+{
+    auto device = std::make_unique<QBuffer>();
+    d = std::make_unique<Impl>(device.get());
+    d->buffer = std::move(device);
+    d->target = buffer;
+    d->zip.setAutoClose(false);
+    d->ok = d->buffer->open(QIODevice::WriteOnly) && d->zip.open(QuaZip::mdCreate);
 }
 
 PackageWriter::~PackageWriter()
 {
     if (d->zip.isOpen())
         d->zip.close();
-    d->file.cancelWriting();
+    if (d->file)
+        d->file->cancelWriting();
 }
 
 bool PackageWriter::isOpen() const
@@ -514,7 +541,11 @@ bool PackageWriter::commit()
     d->zip.close();
     if (d->zip.getZipError() != ZIP_OK)
         return false;
-    return d->file.commit();
+    if (d->buffer) {
+        *d->target = d->buffer->data();
+        return true;
+    }
+    return d->file->commit();
 }
 
 } // namespace Xlsx

@@ -5,6 +5,8 @@
 #include "xlsxxml_p.h"
 #include <QRegularExpression>
 #include <QSet>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace Xlsx {
 
@@ -347,6 +349,42 @@ bool Workbook::calculatesOnLoad() const
 {
     const QString value = Xml::attribute(d->calcPr, QStringLiteral("fullCalcOnLoad"));
     return value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+bool Workbook::isMacroEnabled() const
+{
+    return d->contentType.contains(QLatin1String("macroEnabled"), Qt::CaseInsensitive);
+}
+
+QVector<QPair<QString, QString>> Workbook::fileSharing() const
+{
+    for (const XmlItem &item : d->items) {
+        if (item.name != QLatin1String("fileSharing"))
+            continue;
+        QXmlStreamReader reader(item.raw);
+        while (!reader.atEnd() && !reader.hasError()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement)
+                return Xml::attributesOf(reader, false);
+        }
+    }
+    return {};
+}
+
+void Workbook::setFileSharing(const QVector<QPair<QString, QString>> &attributes)
+{
+    for (int i = d->items.size() - 1; i >= 0; --i) {
+        if (d->items.at(i).name == QLatin1String("fileSharing"))
+            d->items.remove(i);
+    }
+    if (attributes.isEmpty())
+        return;
+    QByteArray raw;
+    QXmlStreamWriter writer(&raw);
+    writer.writeEmptyElement(QStringLiteral("fileSharing"));
+    for (const auto &attribute : attributes)
+        writer.writeAttribute(attribute.first, attribute.second);
+    writer.writeEndDocument();
+    setWorkbookItem(*d, QStringLiteral("fileSharing"), raw);
 }
 
 void Workbook::setDate1904(bool date1904)

@@ -1,6 +1,6 @@
 #include "compoundwriter.h"
 
-#include "bytewriter.h"
+#include "littleendian.h"
 
 #include <algorithm>
 
