@@ -27,6 +27,7 @@
 #include "tools/files/CreateDir.h"
 #include "tools/files/CreateExcel.h"
 #include "tools/files/RemoveDir.h"
+#include "tools/files/PasswordSetup.h"
 #include "tools/files/SaveAs.h"
 #include "tools/format/DiffColor.h"
 #include "tools/format/FontColor.h"
@@ -129,6 +130,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new HideCell(info, nullptr);
     case 44:
         return new ShowCell(info, nullptr);
+    case 45:
+        return new PasswordSetup(info, nullptr);
     case 46:
         return new FontColor(info, nullptr);
     case 28:

@@ -136,8 +136,8 @@ public:
     // The suite recognised last is WPS (written by the worker that started it, read by every call-mode worker).
     static std::atomic<bool> isWps;
 
-private:
-    // The check both saves share: `call` on the workbook, then its answer and the file on disk.
+protected:
+    // The check every checked save shares: `call` on the workbook, then its answer and the file on disk.
     // `reason`, when given, receives why the suite refused, when it said.
     bool checkedSaveCall(QAxObject *workBook, const QString &path, const std::function<QVariant(QAxObject *)> &call,
                          QString *reason = nullptr);

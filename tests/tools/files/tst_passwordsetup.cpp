@@ -1,0 +1,465 @@
+// The batch password tool as a user drives it, offscreen, on the built-in office engine in the Excel and the WPS
+// flavour: workbooks made by openpyxl (and an xlsm with a VBA part) dropped, "执行" pressed, the dialog filled;
+// the files are then read by python3-msoffcrypto-tool and openpyxl, their modify hash recomputed, and reopened
+// through the engine. No password used may show up in the log, the prompts or the debug output.
+#include "tools/files/PasswordDialog.h"
+#include "tools/files/PasswordSetup.h"
+#include "tools/files/WorkerPassword.h"
+
+#include "app/AppInfo.h"
+#include "app/ToolFactory.h"
+#include "tests/Base/PageTestSupport.h"
+#include "tests/Base/TablePageTestSupport.h"
+#include "tests/support/testsupport.h"
+#include "workers/WorkerCom.h"
+
+#include <QAxObject>
+#include <officetestseam.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextBrowser>
+
+#include <memory>
+
+using PageTest::toolRecord;
+using TablePageTest::onNextModal;
+
+namespace {
+
+// Every password the tests type; none may be seen anywhere.
+const QStringList secrets = {"Ab3#x", "Xy9!z", "Md1@q", "Md2@q", "Md9@q", "Zz7(z"};
+QStringList debugOutput;
+
+void captureMessages(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    debugOutput.append(text);
+}
+
+TestSupport::ProcessResult runFixtures(const QStringList &args)
+{
+    const QString launcher = QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
+                                            "runpy.run_path(sys.argv[0], run_name='__main__')\n");
+    return TestSupport::runPython(
+        launcher, QStringList{TestSupport::testDataDir() + QStringLiteral("/passwords/password_fixtures.py")} + args);
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// What openpyxl reads (after msoffcrypto for an encrypted file); empty when msoffcrypto refuses the password.
+QJsonObject describe(const QString &file, const QString &password = QString())
+{
+    const TestSupport::ProcessResult result = runFixtures({QStringLiteral("describe"), file, password});
+    if (result.exitCode == 3)
+        return {};
+    return QJsonDocument::fromJson(result.output.toUtf8()).object();
+}
+
+// Opens through the engine with "Open" and these passwords; the workbook's FileFormat, or 0 when it did not open.
+int engineFormat(const QString &file, const QString &password, const QString &modifyPassword)
+{
+    QAxObject app("Excel.Application");
+    std::unique_ptr<QAxObject> books(app.querySubObject("Workbooks"));
+    std::unique_ptr<QAxObject> book(books->querySubObject("Open(Variant,Variant,Variant,Variant,Variant,Variant)",
+                                                          file, 0, false, 1, password, modifyPassword));
+    const int format = book ? book->property("FileFormat").toInt() : 0;
+    if (book)
+        book->dynamicCall("Close(Variant)", 0);
+    app.dynamicCall("Quit()");
+    return format;
+}
+
+// A page whose worker, at its first log line, waits until the user has pressed "取消".
+class CancellingPasswordSetup : public PasswordSetup
+{
+public:
+    using PasswordSetup::PasswordSetup;
+    void startWorker(QObject *worker, QThread *thread) override
+    {
+        connect(
+            static_cast<Worker *>(worker), &Worker::workerShowLog, this,
+            [this] {
+                if (pushButtonExport->text() == QStringLiteral("取消"))
+                    pushButtonExport->click();
+            },
+            Qt::BlockingQueuedConnection);
+        PasswordSetup::startWorker(worker, thread);
+    }
+};
+
+} // namespace
+
+class TestPasswordSetup : public QObject
+{
+    Q_OBJECT
+
+private:
+    PageTest::Folders m_in;
+    QString plainFixture, xlsmFixture;
+    QStringList allLogs;
+
+    std::unique_ptr<PasswordSetup> openPage()
+    {
+        return std::unique_ptr<PasswordSetup>(static_cast<PasswordSetup *>(createToolPage(toolRecord(45))));
+    }
+
+    QString copy(const QString &fixture, const QString &name)
+    {
+        const QString target = m_in.path + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        return QFile::copy(fixture, target) ? target : QString();
+    }
+
+    // The engine saves a copy of the plain fixture with these passwords (the state "before").
+    QString prepared(const QString &name, const QString &openPassword, const QString &modifyPassword,
+                     bool macro = false)
+    {
+        const QString target = copy(macro ? xlsmFixture : plainFixture, name);
+        if (openPassword.isEmpty() && modifyPassword.isEmpty())
+            return target;
+        QAxObject app("Excel.Application");
+        std::unique_ptr<QAxObject> books(app.querySubObject("Workbooks"));
+        std::unique_ptr<QAxObject> book(books->querySubObject("Open(Variant)", target));
+        if (!book)
+            return QString();
+        const QVariant format = book->property("FileFormat");
+        const bool saved = book->dynamicCall("SaveAs(Variant,Variant,Variant,Variant)", target, format, openPassword,
+                                             modifyPassword)
+                               .toBool();
+        book->dynamicCall("Close(Variant)", 0);
+        app.dynamicCall("Quit()");
+        return saved ? target : QString();
+    }
+
+    // Drops the files, presses "执行", fills the dialog, waits for the end; the page's log lines without stamps.
+    QStringList run(PasswordSetup *page, const QStringList &files, const PasswordInfo &info)
+    {
+        page->slotOnPushButtonClearClicked();
+        PageTest::drop(page, files);
+        if (page->filePathList.size() != files.size())
+            return {QStringLiteral("not dropped")};
+        onNextModal([info](QWidget *modal) {
+            auto *dialog = qobject_cast<PasswordDialog *>(modal);
+            QVERIFY(dialog);
+            dialog->lineEditOpenOld->setText(info.openOld);
+            dialog->lineEditOpenNew->setText(info.openNew);
+            dialog->lineEditEditOld->setText(info.modifyOld);
+            dialog->lineEditEditNew->setText(info.modifyNew);
+            dialog->pushButtonAccept->click();
+        });
+        page->pushButtonExport->click();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonExport->text(), QStringLiteral("执行"), 120000); }();
+        QStringList lines;
+        for (const QString &line : PageTest::logLines(page->textBrowserLog))
+            lines << line.mid(9);
+        allLogs << lines;
+        return lines;
+    }
+
+    static PasswordInfo passwords(const char *openOld, const char *openNew, const char *modifyOld,
+                                  const char *modifyNew)
+    {
+        return {QString::fromLatin1(openOld), QString::fromLatin1(openNew), QString::fromLatin1(modifyOld),
+                QString::fromLatin1(modifyNew)};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qInstallMessageHandler(captureMessages);
+        m_in.next();
+        plainFixture = m_in.path + "/plain.xlsx";
+        xlsmFixture = m_in.path + "/macro.xlsm";
+        QVERIFY(runFixtures({"plain", plainFixture}).ok());
+        QVERIFY(runFixtures({"xlsm", plainFixture, xlsmFixture}).ok());
+    }
+
+    void init() { m_in.next(); }
+
+    void cleanup()
+    {
+        Office::TestSeam::reset();
+        WorkerCom::defaultOffice.clear();
+    }
+
+    // No password typed in any test reached the log, a prompt or the debug output.
+    void cleanupTestCase()
+    {
+        qInstallMessageHandler(nullptr);
+        const QString seen = allLogs.join('\n') + '\n' + debugOutput.join('\n');
+        for (const QString &secret : secrets)
+            QVERIFY2(!seen.contains(secret), qPrintable(QStringLiteral("a password was shown")));
+    }
+
+    void dialog_data()
+    {
+        QTest::addColumn<QStringList>("fields"); // open old, open new, modify old, modify new
+        QTest::addColumn<QString>("answer");     // "" nothing, "accepted", or the message shown
+        const QString same = QStringLiteral("新旧密码完全相同");
+        const QString tooLong = QStringLiteral("密码长度最多不能超过15位");
+        QTest::newRow("all empty") << QStringList{"", "", "", ""} << "";
+        QTest::newRow("equal open pair") << QStringList{"Ab3#x", "Ab3#x", "", ""} << same;
+        QTest::newRow("equal open pair, modify changes") << QStringList{"Ab3#x", "Ab3#x", "Md1@q", "Md2@q"}
+                                                         << "accepted";
+        QTest::newRow("equal overlong pairs") << QStringList{"a234567890123456", "a234567890123456",
+                                                             "b234567890123456", "b234567890123456"}
+                                              << same;
+        QTest::newRow("16 with a space") << QStringList{"", "a23456789012345 ", "", ""} << tooLong;
+        QTest::newRow("15 permitted") << QStringList{"", "aZ9!@#$%^&*()+-", "", ""} << "accepted";
+        QTest::newRow("order of the character rule")
+            << QStringList{"~", "", "", "a b"} << QStringLiteral("旧打开密码填写错误，只能填写数字、字母、常见英文符号");
+        QTest::newRow("new open refused") << QStringList{"", "a|b", "", ""}
+                                          << QStringLiteral("新打开密码填写错误，只能填写数字、字母、常见英文符号");
+        QTest::newRow("old modify refused") << QStringList{"", "", "a`b", ""}
+                                            << QStringLiteral("旧修改密码填写错误，只能填写数字、字母、常见英文符号");
+        QTest::newRow("symbols only") << QStringList{"", "", "", "_=[]{};:,.'\"<>/"} << "accepted";
+        QTest::newRow("more symbols") << QStringList{"", "", "", "\\?!"} << "accepted";
+        QTest::newRow("full-width letter") << QStringList{"", "", "", "ａbc"}
+                                           << QStringLiteral("新修改密码填写错误，只能填写数字、字母、常见英文符号");
+        QTest::newRow("full-width digit") << QStringList{"", "１", "", ""}
+                                          << QStringLiteral("新打开密码填写错误，只能填写数字、字母、常见英文符号");
+    }
+
+    void dialog()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, answer);
+        Prompt::Script script;
+        PasswordDialog dialog(nullptr);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("密码设置"));
+        for (QLineEdit *edit : {dialog.lineEditOpenOld, dialog.lineEditOpenNew, dialog.lineEditEditOld,
+                                dialog.lineEditEditNew})
+            QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        QSignalSpy spy(&dialog, &PasswordDialog::signalOnDialogAccept);
+        dialog.show();
+        dialog.lineEditOpenOld->setText(fields.at(0));
+        dialog.lineEditOpenNew->setText(fields.at(1));
+        dialog.lineEditEditOld->setText(fields.at(2));
+        dialog.lineEditEditNew->setText(fields.at(3));
+        dialog.pushButtonAccept->click();
+        if (answer == QLatin1String("accepted")) {
+            QCOMPARE(spy.size(), 1);
+            const auto info = spy.first().first().value<PasswordInfo>();
+            QCOMPARE((QStringList{info.openOld, info.openNew, info.modifyOld, info.modifyNew}), fields);
+            QVERIFY(script.requests().isEmpty());
+            QVERIFY(!dialog.isVisible());
+            return;
+        }
+        QCOMPARE(spy.size(), 0);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(PageTest::promptTexts(script), answer.isEmpty() ? QStringList() : QStringList{"提示|" + answer});
+        QCOMPARE(dialog.lineEditOpenOld->text(), fields.at(0)); // the input stays for correcting
+        dialog.close();
+        QCOMPARE(spy.size(), 0);
+    }
+
+    void page()
+    {
+        auto page = openPage();
+        QVERIFY(page->checkBoxCover->isHidden());
+        QCOMPARE(page->comboBoxMode->currentText(), QStringLiteral("调用模式"));
+        QVERIFY(!page->comboBoxMode->isEnabled());
+        QCOMPARE(page->suffixList, (QStringList{"xlsm", "xlsx", "xls"}));
+    }
+
+    void change_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::newRow("Excel") << "Excel";
+        QTest::newRow("WPS") << "WPS";
+    }
+
+    // The table of changes on a batch of three (two xlsx, one xlsm), in each flavour.
+    void change()
+    {
+        QFETCH(QString, office);
+        WorkerCom::defaultOffice = office;
+        const QJsonObject plainCells = describe(plainFixture);
+        const QString vba = describe(xlsmFixture).value("vba").toString();
+        QVERIFY(!vba.isEmpty());
+        auto page = openPage();
+        Prompt::Script script;
+        const struct {
+            const char *before[2]; // open, modify
+            PasswordInfo info;
+            const char *after[2];
+        } rows[] = {
+            {{"", ""}, passwords("", "Ab3#x", "", ""), {"Ab3#x", ""}},
+            {{"Ab3#x", ""}, passwords("Ab3#x", "Xy9!z", "", ""), {"Xy9!z", ""}},
+            {{"Ab3#x", ""}, passwords("Ab3#x", "", "", ""), {"", ""}},
+            {{"", ""}, passwords("", "", "", "Md1@q"), {"", "Md1@q"}},
+            {{"", "Md1@q"}, passwords("", "", "Md1@q", "Md2@q"), {"", "Md2@q"}},
+            {{"", "Md1@q"}, passwords("", "", "Md1@q", ""), {"", ""}},
+            {{"Ab3#x", ""}, passwords("Ab3#x", "", "", "Md9@q"), {"", "Md9@q"}},
+            {{"Ab3#x", "Md1@q"}, passwords("Ab3#x", "Ab3#x", "Md1@q", "Md2@q"), {"Ab3#x", "Md2@q"}},
+        };
+        int round = 0;
+        for (const auto &row : rows) {
+            ++round;
+            const QString before[2] = {QString::fromLatin1(row.before[0]), QString::fromLatin1(row.before[1])};
+            const QString after[2] = {QString::fromLatin1(row.after[0]), QString::fromLatin1(row.after[1])};
+            const QStringList files = {
+                prepared(QStringLiteral("%1/a.xlsx").arg(round), before[0], before[1]),
+                prepared(QStringLiteral("%1/b.xlsm").arg(round), before[0], before[1], true),
+                prepared(QStringLiteral("%1/c 表.xlsx").arg(round), before[0], before[1]),
+            };
+            QVERIFY(!files.contains(QString()));
+            script.clearRequests();
+            const QStringList log = run(page.get(), files, row.info);
+            QCOMPARE(log, (QStringList{"打开：a.xlsx", "关闭：a.xlsx", "打开：b.xlsm", "关闭：b.xlsm", "打开：c 表.xlsx",
+                                       "关闭：c 表.xlsx", "任务完成"}));
+            QCOMPARE(PageTest::promptTexts(script), QStringList{"提示|任务完成"});
+            for (const QString &file : files) {
+                const QString what = QStringLiteral("round %1, %2").arg(round).arg(QFileInfo(file).fileName());
+                const QJsonObject seen = describe(file, after[0]);
+                QVERIFY2(!seen.isEmpty(), qPrintable(what));
+                QCOMPARE(seen.value("encrypted").toBool(), !after[0].isEmpty());
+                QCOMPARE(seen.value("cells"), plainCells.value("cells"));
+                if (!after[0].isEmpty())
+                    QVERIFY2(describe(file, after[0] + "x").isEmpty(), qPrintable(what));
+                const QJsonObject sharing = seen.value("fileSharing").toObject();
+                QCOMPARE(sharing.contains("hashValue"), !after[1].isEmpty());
+                const bool macro = file.endsWith(QLatin1String(".xlsm"));
+                if (macro) {
+                    QCOMPARE(seen.value("vba").toString(), vba);
+                    QVERIFY(seen.value("type").toString().contains("macroEnabled"));
+                }
+                if (!after[1].isEmpty() && after[0].isEmpty()) {
+                    QCOMPARE(runFixtures({"modifyhash", file, after[1]}).exitCode, 0);
+                    TABULON_VERIFY_LINT(file);
+                }
+                // Reopened through the engine with the new passwords, in its own format.
+                QCOMPARE(engineFormat(file, after[0], after[1]), macro ? 52 : 51);
+            }
+        }
+    }
+
+    // Progress per file, and a record whose open pair is equal keeps that password (the dialog refuses only when
+    // both pairs are equal, so the worker is called as the page would).
+    void workerKeepsAnEqualPair()
+    {
+        const QStringList files = {prepared("a.xlsx", "Ab3#x", ""), prepared("b.xlsx", "Ab3#x", ""),
+                                   prepared("c.xlsx", "Ab3#x", "")};
+        WorkerPassword worker;
+        QSignalSpy progress(&worker, &Worker::workerComplete);
+        QSignalSpy finished(&worker, &Worker::workerFinished);
+        worker.slotToPassword(files, passwords("Ab3#x", "Ab3#x", "", ""));
+        QCOMPARE(progress.size(), 3);
+        QCOMPARE((QList<int>{progress.at(0).first().toInt(), progress.at(1).first().toInt(),
+                             progress.at(2).first().toInt()}),
+                 (QList<int>{33, 66, 100}));
+        QCOMPARE(finished.size(), 1);
+        for (const QString &file : files)
+            QCOMPARE(describe(file, "Ab3#x").value("encrypted").toBool(), true);
+
+        // An empty list: nothing to do, and the task finishes.
+        WorkerPassword idle;
+        QSignalSpy idleFinished(&idle, &Worker::workerFinished);
+        idle.slotToPassword({}, passwords("", "Ab3#x", "", ""));
+        QCOMPARE(idleFinished.size(), 1);
+        QCOMPARE(idleFinished.first().first().toString(), QStringLiteral("任务完成"));
+    }
+
+    // A wrong current password on the second of three: the first changed, the third untouched.
+    void wrongPasswordStopsTheTask()
+    {
+        const QStringList files = {prepared("a.xlsx", "Ab3#x", ""), prepared("b.xlsx", "Zz7(z", ""),
+                                   prepared("c.xlsx", "Ab3#x", "")};
+        const QByteArray second = bytesOf(files.at(1));
+        const QByteArray third = bytesOf(files.at(2));
+        auto page = openPage();
+        Prompt::Script script;
+        const QStringList log = run(page.get(), files, passwords("Ab3#x", "Xy9!z", "", ""));
+        QVERIFY(!describe(files.at(0), "Xy9!z").isEmpty());
+        QCOMPARE(bytesOf(files.at(1)), second);
+        QCOMPARE(bytesOf(files.at(2)), third);
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|打开工作簿失败：\nb.xlsx"));
+        QVERIFY(!log.contains(QStringLiteral("任务完成")));
+    }
+
+    // Refused before the dialog: an empty list, two files of one name in different folders.
+    void refusedBeforeTheDialog()
+    {
+        auto page = openPage();
+        Prompt::Script script;
+        bool dialogShown = false;
+        const auto guard = [&dialogShown] {
+            if (auto *dialog = qobject_cast<PasswordDialog *>(QApplication::activeModalWidget())) {
+                dialogShown = true;
+                dialog->close();
+            }
+        };
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, guard);
+        timer.start(20);
+        page->pushButtonExport->click();
+        QCOMPARE(script.requests().size(), 1);
+        PageTest::drop(page.get(), {prepared("one/a.xlsx", "", ""), prepared("two/a.xlsx", "", "")});
+        QCOMPARE(page->filePathList.size(), 2);
+        page->pushButtonExport->click();
+        QCOMPARE(script.requests().size(), 2);
+        QVERIFY(!dialogShown);
+        QCOMPARE(page->pushButtonExport->text(), QStringLiteral("执行"));
+    }
+
+    // Cancelled at the first workbook: it is finished, the others stay as they were, no finish message.
+    void cancelAfterTheFirst()
+    {
+        const QStringList files = {prepared("a.xlsx", "", ""), prepared("b.xlsx", "", ""), prepared("c.xlsx", "", "")};
+        const QByteArray second = bytesOf(files.at(1));
+        const QByteArray third = bytesOf(files.at(2));
+        CancellingPasswordSetup page(toolRecord(45));
+        Prompt::Script script;
+        const QStringList log = run(&page, files, passwords("", "Ab3#x", "", ""));
+        QCOMPARE(describe(files.at(0), "Ab3#x").value("encrypted").toBool(), true);
+        QCOMPARE(bytesOf(files.at(1)), second);
+        QCOMPARE(bytesOf(files.at(2)), third);
+        QVERIFY(!log.contains(QStringLiteral("任务完成")));
+        QVERIFY(!PageTest::promptTexts(script).contains(QStringLiteral("提示|任务完成")));
+    }
+
+    // A save that fails is reported and leaves the file as it was: the suite refusing "SaveAs", and an xls given
+    // a new open password.
+    void failedSaveIsReported_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::newRow("Excel") << "Excel";
+        QTest::newRow("WPS") << "WPS";
+    }
+
+    void failedSaveIsReported()
+    {
+        QFETCH(QString, office);
+        WorkerCom::defaultOffice = office;
+        const QString xlsx = prepared("a.xlsx", "", "");
+        const QString xls = m_in.path + "/old.xls";
+        QVERIFY(TestSupport::runPython("import sys, xlwt\nb = xlwt.Workbook()\nb.add_sheet('S').write(0, 0, 'x')\n"
+                                       "b.save(sys.argv[1])\n",
+                                       {xls})
+                    .ok());
+        auto page = openPage();
+        Prompt::Script script;
+        for (const QString &file : {xlsx, xls}) {
+            const QByteArray before = bytesOf(file);
+            if (file == xlsx)
+                Office::TestSeam::failNext(QStringLiteral("SaveAs"));
+            script.clearRequests();
+            const QStringList log = run(page.get(), {file}, passwords("", "Ab3#x", "", ""));
+            QCOMPARE(PageTest::promptTexts(script),
+                     QStringList{"提示|保存失败：\n" + QFileInfo(file).fileName()});
+            QCOMPARE(bytesOf(file), before);
+            QVERIFY(!log.contains(QStringLiteral("任务完成")));
+            Office::TestSeam::reset();
+        }
+    }
+};
+
+QTEST_MAIN(TestPasswordSetup)
+#include "tst_passwordsetup.moc"

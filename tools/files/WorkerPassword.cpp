@@ -1,0 +1,75 @@
+#include "tools/files/WorkerPassword.h"
+
+#include <QAxObject>
+#include <QDir>
+#include <QFileInfo>
+
+void WorkerPassword::slotToPassword(QStringList filePathList, PasswordInfo pwInfo)
+{
+    emit workerMessage(QStringLiteral("启动办公软件"));
+    if (!startExcel()) {
+        quitExcel();
+        return;
+    }
+    emit workerMessage(QStringLiteral("批量作业"));
+    const int count = filePathList.size();
+    if (count > 0 && !running) {
+        quitExcel();
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!changePasswords(filePathList.at(i), pwInfo)) {
+            quitExcel();
+            return;
+        }
+        updateProgress((i + 1) * 100 / count);
+        emit workerShowLog(QStringLiteral("关闭：") + QFileInfo(filePathList.at(i)).fileName() + QLatin1Char('\n'));
+        if (i + 1 < count && !running) {
+            quitExcel();
+            return;
+        }
+    }
+    if (running) {
+        emit workerShowLog(QStringLiteral("任务完成"));
+        emit workerFinished(QStringLiteral("任务完成"));
+    }
+    quitExcel();
+}
+
+bool WorkerPassword::changePasswords(const QString &filePath, const PasswordInfo &info)
+{
+    const QString fileName = QFileInfo(filePath).fileName();
+    const QString nativePath = QDir::toNativeSeparators(filePath);
+    // The current passwords follow the four fixed arguments only as far as they are needed.
+    QAxObject *workBook = nullptr;
+    if (!info.openOld.isEmpty() && !info.modifyOld.isEmpty())
+        workBook = workBooks->querySubObject("Open(Variant,Variant,Variant,Variant,Variant,Variant)", nativePath, 0,
+                                             false, 1, info.openOld, info.modifyOld);
+    else if (!info.openOld.isEmpty())
+        workBook = workBooks->querySubObject("Open(Variant,Variant,Variant,Variant,Variant)", nativePath, 0, false, 1,
+                                             info.openOld);
+    else if (!info.modifyOld.isEmpty())
+        workBook = workBooks->querySubObject("Open(Variant,Variant,Variant,Variant,Variant,Variant)", nativePath, 0,
+                                             false, 1, QString(""), info.modifyOld);
+    else
+        workBook = workBooks->querySubObject("Open(Variant,Variant,Variant,Variant)", nativePath, 0, false, 1);
+    if (!workBook) {
+        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName);
+        return false;
+    }
+    emit workerShowLog(QStringLiteral("打开：") + fileName);
+    const QVariant fileFormat = workBook->property("FileFormat");
+    // The save counts only when the call did not fail and the file was rewritten; otherwise the workbook keeps
+    // what it had and the task ends.
+    const bool saved = checkedSaveCall(workBook, filePath, [&](QAxObject *book) {
+        return book->dynamicCall("SaveAs(Variant,Variant,Variant,Variant)", nativePath, fileFormat, info.openNew,
+                                 info.modifyNew);
+    });
+    workBook->dynamicCall("Close(Variant)", 0);
+    delete workBook;
+    if (!saved) {
+        emit workerOnError(QStringLiteral("保存失败：\n") + fileName);
+        return false;
+    }
+    return true;
+}
