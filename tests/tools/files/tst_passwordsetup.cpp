@@ -76,7 +76,7 @@ int engineFormat(const QString &file, const QString &password, const QString &mo
     return format;
 }
 
-// A page whose worker, at its first log line, waits until the user has pressed "取消".
+// A page whose worker, when it has opened its first workbook, waits until the user has pressed "取消".
 class CancellingPasswordSetup : public PasswordSetup
 {
 public:
@@ -85,8 +85,8 @@ public:
     {
         connect(
             static_cast<Worker *>(worker), &Worker::workerShowLog, this,
-            [this] {
-                if (pushButtonExport->text() == QStringLiteral("取消"))
+            [this](const QString &line) {
+                if (line.startsWith(QStringLiteral("打开：")) && pushButtonExport->text() == QStringLiteral("取消"))
                     pushButtonExport->click();
             },
             Qt::BlockingQueuedConnection);
@@ -313,7 +313,8 @@ private slots:
             QVERIFY(!files.contains(QString()));
             script.clearRequests();
             const QStringList log = run(page.get(), files, row.info);
-            QCOMPARE(log, (QStringList{"打开：a.xlsx", "关闭：a.xlsx", "打开：b.xlsm", "关闭：b.xlsm", "打开：c 表.xlsx",
+            QVERIFY(log.value(0).startsWith(QStringLiteral("启动"))); // the suite started
+            QCOMPARE(log.mid(1), (QStringList{"打开：a.xlsx", "关闭：a.xlsx", "打开：b.xlsm", "关闭：b.xlsm", "打开：c 表.xlsx",
                                        "关闭：c 表.xlsx", "任务完成"}));
             QCOMPARE(PageTest::promptTexts(script), QStringList{"提示|任务完成"});
             for (const QString &file : files) {
