@@ -110,6 +110,8 @@ public:
     bool saveInPlace(QAxObject *workBook, const QString &path, QString *reason = nullptr);
     // The failure text of a save: "保存失败：", the path, and the suite's reason on a line of its own when it gave one.
     static QString saveFailure(const QString &path, const QString &reason);
+    // Copies a sheet ("Copy" before `before`); the suite's reason, when it refused and said why, goes to `reason`.
+    static void copySheet(QAxObject *sheet, QAxObject *before, QString *reason);
 
     // The lines (rows or columns, by the rule's unit) of a sheet that a rule selects, read through the suite;
     // rowCount and colCount are the sheet's used size.

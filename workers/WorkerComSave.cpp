@@ -79,6 +79,17 @@ bool WorkerCom::saveInPlace(QAxObject *workBook, const QString &path, QString *r
     return checkedSaveCall(workBook, path, [](QAxObject *book) { return book->dynamicCall("Save()"); }, reason);
 }
 
+void WorkerCom::copySheet(QAxObject *sheet, QAxObject *before, QString *reason)
+{
+    QString why;
+    const QMetaObject::Connection heard = QObject::connect(
+        sheet, &QAxObject::exception, [&why](int, const QString &, const QString &desc, const QString &) { why = desc; });
+    sheet->dynamicCall("Copy(const QVariant &)", before->asVariant());
+    QObject::disconnect(heard);
+    if (reason)
+        *reason = why;
+}
+
 QString WorkerCom::saveFailure(const QString &path, const QString &reason)
 {
     return QStringLiteral("保存失败：\n") + path + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason);

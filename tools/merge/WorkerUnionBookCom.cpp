@@ -145,13 +145,15 @@ private:
         }
         const int before = count(sheets);
         QAxObject *placeholder = sheets->querySubObject("Item(int)", before);
+        QString reason;
         if (placeholder)
-            source->dynamicCall("Copy(const QVariant &)", placeholder->asVariant());
+            WorkerCom::copySheet(source, placeholder, &reason);
         delete placeholder;
         delete source;
         QAxObject *copy = count(sheets) == before + 1 ? sheets->querySubObject("Item(int)", before) : nullptr;
         if (!copy) {
-            emit m_worker->workerOnError(QStringLiteral("复制工作表到新文件失败：\n%1\n%2").arg(nativePath, sheet.name));
+            emit m_worker->workerOnError(QStringLiteral("复制工作表到新文件失败：\n%1\n%2").arg(nativePath, sheet.name)
+                                         + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason));
             return false;
         }
 

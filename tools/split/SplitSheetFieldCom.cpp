@@ -161,11 +161,12 @@ private:
             if (!front)
                 return false;
             const int before = m_copy.sheetCount();
-            m_source->dynamicCall("Copy(const QVariant &)", front->asVariant());
+            QString reason;
+            WorkerCom::copySheet(m_source, front, &reason);
             delete front;
             if (m_copy.sheetCount() != before + 1)
                 return fail(QStringLiteral("复制工作表到新文件失败，更换导出方式：\n") + path + QLatin1Char('\n')
-                            + sheet.name);
+                            + sheet.name + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason));
             piece = m_copy.sheet(1);
             if (!piece)
                 return false;

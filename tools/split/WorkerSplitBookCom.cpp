@@ -138,13 +138,15 @@ private:
             return discardOutput(QStringLiteral("打开工作表集合失败：\n") + path);
         m_worker->keepFirstSheetOnly(m_outputSheets);
         QAxObject *placeholder = m_outputSheets->querySubObject("Item(int)", 1);
+        QString reason;
         if (placeholder) {
             m_worker->setComProperty(placeholder, "Name", PlaceholderName);
-            source->dynamicCall("Copy(const QVariant &)", placeholder->asVariant());
+            WorkerCom::copySheet(source, placeholder, &reason);
             delete placeholder;
         }
         if (!placeholder || count(m_outputSheets) != 2)
-            return discardOutput(QStringLiteral("复制工作表到新文件失败：\n%1\n%2").arg(path, sheet.name));
+            return discardOutput(QStringLiteral("复制工作表到新文件失败：\n%1\n%2").arg(path, sheet.name)
+                                 + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason));
         if (QAxObject *last = m_outputSheets->querySubObject("Item(int)", 2)) {
             last->dynamicCall("Delete()");
             delete last;

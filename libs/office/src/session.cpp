@@ -95,6 +95,8 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
             }
             if (const auto from = xlsSheets.constFind(workbook->sheet(i)); from != xlsSheets.constEnd()) {
                 source.sheets.insert(i, from.value());
+                if (xlsCopies.contains(workbook->sheet(i)))
+                    source.copies.insert(i);
                 source.shifts.insert(i, xlsShifts.value(workbook->sheet(i)));
             }
             const QSet<qint64> sheetErrors = xlsErrors.value(workbook->sheet(i));

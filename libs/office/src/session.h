@@ -65,6 +65,10 @@ struct Book
     QByteArray xlsFile;
     QHash<const Xlsx::AbstractSheet *, int> xlsSheets;
     QHash<const Xlsx::AbstractSheet *, QVector<SheetDocXls::Source::Shift>> xlsShifts;
+    // Sheets copied in the workbook from one of the file's sheets (xlsSheets names it): they carry its records
+    // too, its drawings and notes under ids of their own. The sheets holding notes, pictures, shapes or charts.
+    QSet<const Xlsx::AbstractSheet *> xlsCopies;
+    QSet<const Xlsx::AbstractSheet *> xlsObjectSheets;
     // Why the last save failed, when it says.
     QString saveError;
     // The password the package was opened with, held in memory only, so that saving it again keeps it encrypted

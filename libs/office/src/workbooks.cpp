@@ -95,8 +95,11 @@ std::unique_ptr<Xlsx::Document> readLegacy(const QString &path, Book &book)
     QFile file(path);
     if (file.open(QIODevice::ReadOnly))
         book.xlsFile = file.readAll();
-    for (int i = 0; i < workbook->sheetCount(); ++i)
+    for (int i = 0; i < workbook->sheetCount(); ++i) {
         book.xlsSheets.insert(workbook->sheet(i), i);
+        if (extras.objectSheets.contains(i))
+            book.xlsObjectSheets.insert(workbook->sheet(i));
+    }
     for (const SheetDocXls::Extras::Name &name : extras.names)
         book.xlsNames.append({name.sheet >= 0 ? workbook->sheet(name.sheet) : nullptr, name});
     book.kind = Book::Kind::Xls;

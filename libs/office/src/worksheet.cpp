@@ -311,6 +311,14 @@ Reply Worksheet::copy(const QVariantList &args)
     if (!source || !before || before->position() < 0)
         return Reply::failed();
     const BookPtr &target = before->book();
+    // The notes, pictures, shapes and charts of an xls sheet are its file's records: a copy in the same workbook
+    // carries them, another workbook cannot take them.
+    const bool drawn = m_book->xlsObjectSheets.contains(source);
+    const bool fromFile = m_book->xlsSheets.contains(source) && !m_book->xlsFile.isEmpty();
+    if (drawn && target != m_book)
+        return Reply::failed(QStringLiteral("【%1】中的图片、图表或批注无法复制到另一个工作簿").arg(source->sheetName()));
+    if (drawn && !fromFile)
+        return Reply::failed(QStringLiteral("【%1】中的图片、图表或批注无法随工作表复制").arg(source->sheetName()));
     Xlsx::Document &document = *target->document;
     const int at = before->position();
     if (!document.insertSheet(at, copyName(m_sheet->sheetName(), document.workbook())))
@@ -347,6 +355,15 @@ Reply Worksheet::copy(const QVariantList &args)
                     copy->writeFormula(ref.row(), ref.column(), Xlsx::CellFormula(renamed), Xlsx::Format(), result);
                 }
             }
+        }
+        // An xls workbook's sheet copied in the same workbook is written from the file's records of the sheet,
+        // with the lines inserted and deleted in it so far.
+        if (target == m_book && fromFile) {
+            m_book->xlsSheets.insert(copy, m_book->xlsSheets.value(source));
+            m_book->xlsShifts.insert(copy, m_book->xlsShifts.value(source));
+            m_book->xlsCopies.insert(copy);
+            if (drawn)
+                m_book->xlsObjectSheets.insert(copy);
         }
         // An xls workbook's local names of the sheet go with a copy into the same workbook.
         if (target == m_book) {
@@ -388,6 +405,11 @@ Reply Worksheet::remove(const QVariantList &)
         return Reply::failed();
     if (!m_book->document->deleteSheet(m_sheet->sheetName()))
         return Reply::failed();
+    // A sheet made later at the same address is not taken for this one.
+    m_book->xlsSheets.remove(m_sheet);
+    m_book->xlsShifts.remove(m_sheet);
+    m_book->xlsCopies.remove(m_sheet);
+    m_book->xlsObjectSheets.remove(m_sheet);
     // The active sheet that took over must be a shown one.
     Xlsx::Workbook *workbook = m_book->document->workbook();
     if (!workbook->sheet(std::max(workbook->activeSheetIndex(), 0))->isVisible()) {

@@ -28,6 +28,8 @@ struct Extras {
     QVector<QSet<qint64>> errorCells;
     // Pictures, charts, shapes, notes or macros.
     bool objects = false;
+    // The sheets holding notes, pictures, shapes or charts.
+    QSet<int> objectSheets;
     // Defined names whose formulas could be read (Print_Area, names cell formulas use...).
     struct Name {
         QString name;
@@ -47,6 +49,9 @@ struct Extras {
 struct Source {
     QByteArray file;        // the file's bytes as they were read
     QHash<int, int> sheets; // the file's sheet (its index as read) each sheet of the model (by index) was read from
+    // Sheets of the model that are copies of the file's sheet `sheets` names (another sheet was read from it):
+    // they carry its drawings and notes under ids of their own.
+    QSet<int> copies;
     // Lines inserted (count > 0) or deleted (count < 0) at `first` (1-based) in a sheet of the model since, in
     // order: what the kept records point at follows them.
     struct Shift {

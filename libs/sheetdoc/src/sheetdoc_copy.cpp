@@ -199,6 +199,14 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
         m_xlsx->deleteSheet(name);
         return false;
     }
+    // The notes, pictures, shapes and charts of an xls sheet are records of its file this workbook cannot take:
+    // the copy refuses rather than leave them behind.
+    if (source->m_fileType == XlsType && source->m_xlsSheet && source->m_xlsSheet->hasObjects()) {
+        emit signExcelError(QStringLiteral("<%1>的工作表<%2>中的图片、图表或批注无法复制到另一个工作簿")
+                                .arg(source->m_filePath, sheetName));
+        m_xlsx->deleteSheet(name);
+        return false;
+    }
     if (!copyOpenSheetFrom(source)) {
         m_xlsx->deleteSheet(name);
         return false;

@@ -180,6 +180,10 @@ QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, con
             return QStringLiteral("%1中有批注所在的行或列已被删除").arg(sheet);
         if (detail == "a picture or shape moved past the last line")
             return QStringLiteral("%1中有图片或形状被移出了最后一行或最后一列").arg(sheet);
+        if (detail == "a chart in a copied sheet")
+            return QStringLiteral("%1是复制来的工作表，其中的图表无法随之复制").arg(sheet);
+        if (detail == "drawings without a drawing group")
+            return QStringLiteral("%1是复制来的工作表，原文件的图片或形状无法随之复制").arg(sheet);
         return QStringLiteral("%1中的%2无法随插入或删除的行列移动").arg(sheet, keptKind(detail));
     case Xls::WriteError::KeptFormula: {
         const QString what = QStringLiteral("只保存了结果的公式（数组公式、模拟运算表或对其他工作簿的引用）");
@@ -236,7 +240,7 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
             return refuse(QStringLiteral("图片无法写成xls：【%1】").arg(names.value(s)));
         Xls::WriterSheet &out = writer.addSheet(names.value(s).toStdString());
         if (source && source->sheets.contains(s)) {
-            out.setSourceSheet(source->sheets.value(s));
+            out.setSourceSheet(source->sheets.value(s), source->copies.contains(s));
             for (const Source::Shift &shift : source->shifts.value(s))
                 out.addShift({shift.rows, uint32_t(std::max(shift.first, 1) - 1), int32_t(shift.count)});
         }

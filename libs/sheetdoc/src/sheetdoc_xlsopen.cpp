@@ -193,6 +193,8 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
         if (sheet->parse() != Xls::ParseResult::Ok || !document.addSheet(QString::fromStdString(sheet->name())))
             return false;
         extras.objects = extras.objects || sheet->hasObjects();
+        if (sheet->hasObjects())
+            extras.objectSheets.insert(s);
         Xlsx::Worksheet *out = document.currentWorksheet();
         const Xls::SheetVisibility visibility = book->sheets()[size_t(s)].visibility;
         out->setSheetState(visibility == Xls::SheetVisibility::VeryHidden ? Xlsx::AbstractSheet::SS_VeryHidden

@@ -99,7 +99,8 @@ struct WriteProblem {
     std::string detail; // what is wrong with a formula; the kind of a kept record (KeptRecord: "hyperlinks",
                         // "data validations", "conditional formats", "an autofilter", "label ranges", "protected
                         // ranges or tables", "a chart", "charts" (of any sheet), "a note on a deleted line", "a
-                        // picture or shape moved past the last line"); why a kept formula cannot be written
+                        // picture or shape moved past the last line", "a chart in a copied sheet", "drawings without
+                        // a drawing group"); why a kept formula cannot be written
                         // (KeptFormula: "copied" (the source has no formula there), "part changed" (another cell of
                         // its array, data table or shared formula was written), "lines moved", "names")
 };
@@ -135,9 +136,15 @@ public:
 
     // The sheet of the writer's source (Writer::setSource) this one was read from, in the reader's numbering:
     // its records the model does not own (drawings, notes, charts, page setup, validations, conditional formats,
-    // hyperlinks, protection, unknown records) are written with it. -1: none.
-    void setSourceSheet(int index) { m_source = index; }
+    // hyperlinks, protection, unknown records) are written with it. -1: none. A `copy` of that sheet (another
+    // sheet of the model names it as its own) gives its drawing ids of its own; a chart in it fails the save.
+    void setSourceSheet(int index, bool copy = false)
+    {
+        m_source = index;
+        m_sourceCopy = copy;
+    }
     int sourceSheet() const { return m_source; }
+    bool isSourceCopy() const { return m_sourceCopy; }
     // Lines inserted (count > 0) or deleted (count < 0) at `first` since the sheet was read, in order: the kept
     // records that point at cells follow them.
     struct Shift {
@@ -193,6 +200,7 @@ private:
     std::map<uint32_t, Line> m_rows;
     std::map<uint32_t, Line> m_columns;
     int m_source = -1;
+    bool m_sourceCopy = false;
     std::vector<Shift> m_shifts;
     std::vector<uint32_t> m_keptCells;
 };

@@ -327,7 +327,7 @@ WriteError seedReferences(const Writer &writer, const SourceBook &source, Resolv
     book.sourceTab.assign(source.sheets.size(), -1);
     for (int s = 0; s < modelSheets; ++s) {
         const int from = writer.sheet(s).sourceSheet();
-        if (from >= 0 && size_t(from) < source.worksheets.size())
+        if (from >= 0 && size_t(from) < source.worksheets.size() && !writer.sheet(s).isSourceCopy())
             book.sourceTab[size_t(source.worksheets[size_t(from)])] = s;
     }
     int chart = modelSheets;
@@ -393,6 +393,8 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     if (source) {
         problem.sheet = -1;
         if (WriteError e = seedReferences(writer, *source, book, problem); e != WriteError::None)
+            return e;
+        if (WriteError e = copyDrawings(*source, sheets, book, problem); e != WriteError::None)
             return e;
     }
     book.references.names = writer.definedNames();

@@ -79,13 +79,33 @@ struct SourceBook {
     std::vector<std::array<uint16_t, 3>> externSheets;
     std::vector<uint8_t> externalSupBooks;
     bool charts = false; // chart sheets or charts in sheets
+    // The drawing group (MSODRAWINGGROUP and its CONTINUE records): where its records lie in `head` or `tail`,
+    // and its data in one piece. Empty data: the file has none.
+    struct DrawingGroup {
+        bool inTail = false;
+        size_t begin = 0, end = 0;
+        std::vector<uint8_t> data;
+    } drawingGroup;
 };
 
 // Takes the file apart; false when its records do not read.
 bool readSource(const uint8_t *file, size_t size, SourceBook &out);
 
+// A sheet copied from a sheet of the source carries that sheet's drawing under a drawing id and shape ids of its
+// own: the clusters of shape ids (spid >> 10) it takes in place of the source's.
+struct DrawingCopy {
+    uint32_t drawing = 0;                        // its drawing id; 0 when the sheet holds no drawing
+    std::unordered_map<uint32_t, uint32_t> clusters;
+    uint32_t shape(uint32_t spid) const
+    {
+        const auto at = clusters.find(spid >> 10);
+        return at == clusters.end() ? spid : at->second << 10 | (spid & 0x3FF);
+    }
+};
+
 struct ResolvedSheet {
     const WriterSheet *sheet = nullptr;
+    DrawingCopy drawingCopy;
     std::vector<uint32_t> order;     // indices into sheet->cells(), sorted by row and column, the last write kept
     std::vector<uint32_t> textIndex; // the shared-string index of each of sheet->texts()
     std::vector<CompiledFormula> formulas; // by index into sheet->formulas()
@@ -107,7 +127,15 @@ struct ResolvedBook {
     const SourceBook *source = nullptr;
     std::vector<int> sourceTab; // the output tab of each of the source's sheets; -1 for one no longer there
     bool addInSupBook = false;  // the add-in SUPBOOK is written
+    // The source's drawing group with the drawings of copied sheets added, as records (MSODRAWINGGROUP and
+    // CONTINUE) in place of the source's; empty when no copy holds a drawing.
+    std::vector<uint8_t> drawingGroupRecords;
 };
+
+// Gives the sheets copied from sheets of the source (WriterSheet::isSourceCopy) drawing and shape ids of their own
+// and writes the drawing group with them; refuses what a copy cannot carry.
+WriteError copyDrawings(const SourceBook &source, std::vector<ResolvedSheet> &sheets, ResolvedBook &book,
+                        WriteProblem &problem);
 
 // Writes the record header and returns where its size goes; endRecord() fills the size in.
 size_t beginRecord(std::vector<uint8_t> &out, uint16_t id);

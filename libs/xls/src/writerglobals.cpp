@@ -429,6 +429,25 @@ WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vec
     return WriteError::None;
 }
 
+namespace {
+
+// The source's kept globals before (`tail` false) or after the sheet list, the drawing group as the copies of
+// sheets need it.
+void putKept(const ResolvedBook &book, bool tail, std::vector<uint8_t> &out)
+{
+    const std::vector<uint8_t> &kept = tail ? book.source->tail : book.source->head;
+    const SourceBook::DrawingGroup &group = book.source->drawingGroup;
+    if (book.drawingGroupRecords.empty() || group.inTail != tail) {
+        out.insert(out.end(), kept.begin(), kept.end());
+        return;
+    }
+    out.insert(out.end(), kept.begin(), kept.begin() + long(group.begin));
+    out.insert(out.end(), book.drawingGroupRecords.begin(), book.drawingGroupRecords.end());
+    out.insert(out.end(), kept.begin() + long(group.end), kept.end());
+}
+
+} // namespace
+
 void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet *> &sheets, bool date1904,
                   std::vector<uint8_t> &out, std::vector<size_t> &positionFields)
 {
@@ -460,7 +479,7 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
     }
     putRecord(out, Id::DateMode, {uint8_t(date1904 ? 1 : 0), 0});
     if (book.source)
-        out.insert(out.end(), book.source->head.begin(), book.source->head.end());
+        putKept(book, false, out);
 
     for (const std::vector<uint8_t> &font : book.fonts)
         putRecord(out, Id::Font, font);
@@ -526,7 +545,7 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
     }
     putReferences(book, out);
     if (book.source)
-        out.insert(out.end(), book.source->tail.begin(), book.source->tail.end());
+        putKept(book, true, out);
     putSharedStrings(book, out);
     putRecord(out, Id::Eof, {});
 }

@@ -117,6 +117,40 @@ bool moveAnchors(uint8_t *data, size_t size, const std::vector<WriterSheet::Shif
     return true;
 }
 
+// The drawing of a copied sheet takes its own drawing id and shape ids: the drawing (FDG), each shape (FSP) and
+// the rules that name shapes (connectors, arcs, callouts) in one MSODRAWING record.
+void renumberShapes(uint8_t *data, size_t size, const DrawingCopy &copy)
+{
+    size_t at = 0;
+    while (at + 8 <= size) {
+        const uint16_t head = readU16(data + at);
+        const uint16_t type = readU16(data + at + 2);
+        const uint32_t length = readU32(data + at + 4);
+        if ((head & 0x0F) == 0x0F) {
+            at += 8;
+            continue;
+        }
+        if (length > size - at - 8)
+            return;
+        uint8_t *d = data + at + 8;
+        auto shape = [&](size_t offset) {
+            if (length >= offset + 4)
+                setU32(d + offset, copy.shape(readU32(d + offset)));
+        };
+        switch (type) {
+        case 0xF008:
+            setU16(data + at, uint16_t((head & 0x0F) | (copy.drawing << 4)));
+            shape(4);
+            break;
+        case 0xF00A: shape(0); break;
+        case 0xF012: shape(4); shape(8); shape(12); break;
+        case 0xF014: case 0xF017: shape(4); break;
+        default: break;
+        }
+        at += 8 + size_t(length);
+    }
+}
+
 // The bytes that follow a formula token's id at `p` (BIFF8); -1 for a token this writer does not know or one that
 // runs past `end`.
 long tokenOperands(uint8_t ptg, const uint8_t *p, const uint8_t *end)
@@ -850,6 +884,8 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
             data.assign(record.data, record.data + record.size);
             if (!shifts.empty() && !moveAnchors(data.data(), data.size(), shifts))
                 return refuse("a picture or shape moved past the last line");
+            if (depth == 0 && m_sheet.drawingCopy.drawing != 0)
+                renumberShapes(data.data(), data.size(), m_sheet.drawingCopy);
             keep(record.id, data.data(), uint16_t(data.size()));
             break;
         default:

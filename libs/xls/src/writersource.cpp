@@ -18,7 +18,8 @@ constexpr uint16_t Bof = 0x0809, Eof = 0x000A, Continue = 0x003C, CodePage = 0x0
 constexpr uint16_t DateMode = 0x0022, Font = 0x0031, Format = 0x041E, Xf = 0x00E0, Style = 0x0293;
 constexpr uint16_t Palette = 0x0092, BoundSheet = 0x0085, Sst = 0x00FC, ExtSst = 0x00FF, SupBook = 0x01AE;
 constexpr uint16_t ExternName = 0x0023, ExternSheet = 0x0017, Name = 0x0018, Xct = 0x0059, Crn = 0x005A;
-constexpr uint16_t XfExt = 0x087D, StyleExt = 0x0892, TabId = 0x013D, XfCrc = 0x087C;
+constexpr uint16_t XfExt = 0x087D, StyleExt = 0x0892, TabId = 0x013D, XfCrc = 0x087C, DrawingGroup = 0x00EB;
+constexpr uint16_t MsoDrawing = 0x00EC;
 } // namespace Id
 
 void putRaw(std::vector<uint8_t> &out, const RecordView &record)
@@ -81,6 +82,7 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out)
     bool afterSheets = false;
     bool keptLast = false;             // the last record was kept: a CONTINUE after it goes with it
     bool externalLast = false;         // the last record belongs to another workbook's SUPBOOK
+    bool groupLast = false;            // the last record was part of the drawing group
     for (;;) {
         const RecordWalker::Status status = walker.next(record);
         if (status == RecordWalker::Status::Truncated)
@@ -88,6 +90,21 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out)
         if (status == RecordWalker::Status::End || record.id == Id::Eof)
             break;
         const uint8_t *d = record.data;
+        // The drawing group: its records' place among the kept ones, and its data in one piece.
+        if (groupLast && record.id != Id::Continue && record.id != Id::DrawingGroup) {
+            groupLast = false;
+            out.drawingGroup.end = (out.drawingGroup.inTail ? out.tail : out.head).size();
+        }
+        if (record.id == Id::DrawingGroup || (groupLast && record.id == Id::Continue)) {
+            if (!groupLast) {
+                if (!out.drawingGroup.data.empty())
+                    return false; // one drawing group a workbook
+                out.drawingGroup.inTail = afterSheets;
+                out.drawingGroup.begin = (afterSheets ? out.tail : out.head).size();
+            }
+            groupLast = true;
+            out.drawingGroup.data.insert(out.drawingGroup.data.end(), d, d + record.size);
+        }
         if (record.id == Id::Continue) {
             if (externalLast)
                 putRaw(out.externalSupBooks, record);
@@ -192,6 +209,8 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out)
             break;
         }
     }
+    if (groupLast)
+        out.drawingGroup.end = (out.drawingGroup.inTail ? out.tail : out.head).size();
     for (const SourceBook::Sheet &sheet : out.sheets) {
         if (!sheet.worksheet)
             continue;
@@ -206,6 +225,173 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out)
         }
     }
     return true;
+}
+
+namespace {
+
+// What one sheet of the source draws: its drawing's shape count, the clusters of shape ids its shapes take, and
+// the pictures (1-based entries of the drawing group's picture store) they show.
+struct SheetDrawing {
+    bool drawn = false;
+    bool chart = false;
+    uint32_t shapes = 0;
+    uint32_t lastShape = 0;
+    std::vector<uint32_t> clusters;
+    std::vector<uint32_t> pictures;
+};
+
+// Walks the OfficeArt records of one MSODRAWING record: containers are entered, atoms handed to `atom` (type,
+// instance, data, length). An atom that runs past the record ends the walk (its rest is in a later record).
+template <typename Atom>
+void walkArt(const uint8_t *data, size_t size, Atom atom)
+{
+    size_t at = 0;
+    while (at + 8 <= size) {
+        const uint16_t head = readU16(data + at);
+        const uint16_t type = readU16(data + at + 2);
+        const uint32_t length = readU32(data + at + 4);
+        if ((head & 0x0F) == 0x0F) {
+            at += 8;
+            continue;
+        }
+        if (length > size - at - 8)
+            return;
+        atom(type, uint16_t(head >> 4), data + at + 8, length);
+        at += 8 + size_t(length);
+    }
+}
+
+SheetDrawing sheetDrawing(const SourceBook &source, const SourceBook::Sheet &sheet)
+{
+    SheetDrawing found;
+    RecordWalker walker(source.stream.data(), sheet.end, sheet.begin);
+    RecordView record;
+    walker.next(record); // the sheet's BOF
+    int depth = 0;
+    while (walker.next(record) == RecordWalker::Status::Ok) {
+        if (record.id == Id::Bof) {
+            found.chart = true;
+            ++depth;
+        } else if (record.id == Id::Eof) {
+            if (--depth < 0)
+                break;
+        } else if (record.id == Id::MsoDrawing && depth == 0) {
+            found.drawn = true;
+            walkArt(record.data, record.size, [&found](uint16_t type, uint16_t instance, const uint8_t *d, uint32_t length) {
+                if (type == 0xF008 && length >= 8) { // the drawing: its shape count and last shape id
+                    found.shapes = readU32(d);
+                    found.lastShape = readU32(d + 4);
+                    found.clusters.push_back(found.lastShape >> 10);
+                } else if (type == 0xF00A && length >= 4) { // a shape
+                    found.clusters.push_back(readU32(d) >> 10);
+                } else if ((type == 0xF00B || type == 0xF122) && length >= 6u * instance) { // its properties
+                    for (uint16_t k = 0; k < instance; ++k) {
+                        const uint16_t property = readU16(d + 6 * k);
+                        if ((property & 0x3FFF) == 0x0104 && (property & 0x4000)) // the picture it shows
+                            found.pictures.push_back(readU32(d + 6 * k + 2));
+                    }
+                }
+            });
+        }
+    }
+    std::sort(found.clusters.begin(), found.clusters.end());
+    found.clusters.erase(std::unique(found.clusters.begin(), found.clusters.end()), found.clusters.end());
+    return found;
+}
+
+} // namespace
+
+WriteError copyDrawings(const SourceBook &source, std::vector<ResolvedSheet> &sheets, ResolvedBook &book,
+                        WriteProblem &problem)
+{
+    std::vector<uint8_t> group = source.drawingGroup.data;
+    // The drawing group: its container, the FDGG atom with the clusters of shape ids (FIDCL: drawing id and ids
+    // used), then the picture store.
+    bool readable = group.size() >= 32 && readU16(group.data() + 2) == 0xF000 && readU16(group.data() + 10) == 0xF006;
+    const uint32_t dggLength = readable ? readU32(group.data() + 12) : 0;
+    readable = readable && dggLength >= 16 && (dggLength - 16) % 8 == 0 && dggLength <= group.size() - 16;
+    std::vector<std::array<uint32_t, 2>> clusters;
+    std::vector<size_t> pictures; // where each picture store entry's data begins
+    uint32_t lastDrawing = 0;
+    if (readable) {
+        for (size_t at = 32; at < 16 + dggLength; at += 8) {
+            clusters.push_back({readU32(group.data() + at), readU32(group.data() + at + 4)});
+            lastDrawing = std::max(lastDrawing, clusters.back()[0]);
+        }
+        for (size_t at = 16 + dggLength; at + 8 <= group.size();) {
+            const uint32_t length = readU32(group.data() + at + 4);
+            if (readU16(group.data() + at + 2) == 0xF001) {
+                for (size_t entry = at + 8; entry + 8 <= std::min<size_t>(group.size(), at + 8 + length);) {
+                    pictures.push_back(entry + 8);
+                    entry += 8 + size_t(readU32(group.data() + entry + 4));
+                }
+                break;
+            }
+            at += 8 + size_t(length);
+        }
+    }
+    uint32_t spidMax = readable ? readU32(group.data() + 16) : 0;
+    uint32_t shapesSaved = readable ? readU32(group.data() + 24) : 0;
+    uint32_t drawingsSaved = readable ? readU32(group.data() + 28) : 0;
+    bool changed = false;
+    for (ResolvedSheet &resolved : sheets) {
+        const WriterSheet &sheet = *resolved.sheet;
+        const int from = sheet.sourceSheet();
+        if (!sheet.isSourceCopy() || from < 0 || size_t(from) >= source.worksheets.size())
+            continue;
+        const SheetDrawing drawing = sheetDrawing(source, source.sheets[size_t(source.worksheets[size_t(from)])]);
+        problem.sheet = int(&resolved - sheets.data());
+        if (drawing.chart) {
+            problem.detail = "a chart in a copied sheet";
+            return WriteError::KeptRecord;
+        }
+        if (!drawing.drawn)
+            continue;
+        if (!readable) {
+            problem.detail = "drawings without a drawing group";
+            return WriteError::KeptRecord;
+        }
+        resolved.drawingCopy.drawing = ++lastDrawing;
+        for (uint32_t cluster : drawing.clusters) {
+            const uint32_t used = cluster >= 1 && cluster <= clusters.size() ? clusters[cluster - 1][1] : 1024;
+            clusters.push_back({lastDrawing, used});
+            resolved.drawingCopy.clusters[cluster] = uint32_t(clusters.size());
+        }
+        spidMax = std::max(spidMax, uint32_t(clusters.size() + 1) << 10);
+        shapesSaved += drawing.shapes;
+        ++drawingsSaved;
+        // The copy's pictures show the same entries of the store, which count their users.
+        for (uint32_t picture : drawing.pictures) {
+            if (picture >= 1 && picture <= pictures.size() && pictures[picture - 1] + 28 <= group.size())
+                setU32(group.data() + pictures[picture - 1] + 24, readU32(group.data() + pictures[picture - 1] + 24) + 1);
+        }
+        changed = true;
+    }
+    problem = WriteProblem();
+    if (!changed)
+        return WriteError::None;
+    // The FDGG atom with the new clusters, the container grown by them; then the records, 8,224 bytes a record.
+    const size_t added = (clusters.size() - (dggLength - 16) / 8) * 8;
+    std::vector<uint8_t> more;
+    for (size_t k = (dggLength - 16) / 8; k < clusters.size(); ++k) {
+        putU32(more, clusters[k][0]);
+        putU32(more, clusters[k][1]);
+    }
+    group.insert(group.begin() + long(16 + dggLength), more.begin(), more.end());
+    setU32(group.data() + 4, readU32(group.data() + 4) + uint32_t(added));
+    setU32(group.data() + 12, dggLength + uint32_t(added));
+    setU32(group.data() + 16, spidMax);
+    setU32(group.data() + 20, uint32_t(clusters.size() + 1));
+    setU32(group.data() + 24, shapesSaved);
+    setU32(group.data() + 28, drawingsSaved);
+    std::vector<uint8_t> &out = book.drawingGroupRecords;
+    for (size_t at = 0; at < group.size(); at += WriteLimit::RecordData) {
+        const size_t size = std::min<size_t>(WriteLimit::RecordData, group.size() - at);
+        putU16(out, at == 0 ? Id::DrawingGroup : Id::Continue);
+        putU16(out, uint16_t(size));
+        out.insert(out.end(), group.begin() + long(at), group.begin() + long(at + size));
+    }
+    return WriteError::None;
 }
 
 } // namespace Xls

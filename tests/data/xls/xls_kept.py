@@ -4,7 +4,8 @@
 # (before the file): the cells of the notes, the rows and columns of the drawing anchors and the ranges of the
 # hyperlinks, validations and conditional formats instead. With
 # --formulas: each FORMULA record of the sheets (its format index left out) with the ARRAY, TABLE, SHRFMLA and
-# STRING records that go with it, one record a line.
+# STRING records that go with it, one record a line. With --drawings: the drawing group's shape-id clusters and
+# the use counts of its pictures, and each sheet's drawing id, shape count, last shape id and shape ids.
 import hashlib
 import os
 import struct
@@ -17,7 +18,8 @@ GLOBALS_OWNED = {0x0809, 0x000A, 0x0042, 0x003D, 0x0022, 0x0031, 0x041E, 0x00E0,
 SHEET_OWNED = {0x007D, 0x0200, 0x0208, 0x0203, 0x027E, 0x00BD, 0x00FD, 0x0204, 0x00D6, 0x0205, 0x0201, 0x00BE,
                0x0006, 0x0406, 0x0207, 0x04BC, 0x0221, 0x0236, 0x00D7, 0x020B, 0x00E5}
 
-anchors = sys.argv[1] == "--anchors"
+drawings = sys.argv[1] == "--drawings"
+anchors = sys.argv[1] == "--anchors" or drawings
 formulas = sys.argv[1] == "--formulas"
 path = sys.argv[-1]
 mem = open(path, "rb").read()
@@ -84,9 +86,37 @@ def moved_anchors(data):
     return found
 
 
+def art_atoms(data):
+    """The OfficeArt atoms of one record's data (containers entered): (type, instance, payload)."""
+    at = 0
+    while at + 8 <= len(data):
+        head, kind, length = struct.unpack_from("<HHI", data, at)
+        if head & 0x0F == 0x0F:
+            at += 8
+            continue
+        yield kind, head >> 4, data[at + 8:at + 8 + length]
+        at += 8 + length
+
+
+def drawing_group(data):
+    spid_max, cidcl, saved, drawn = struct.unpack_from("<IIII", data, 16)
+    clusters = [struct.unpack_from("<II", data, 32 + 8 * k) for k in range(cidcl - 1)]
+    uses = [struct.unpack_from("<I", payload, 24)[0] for kind, _, payload in art_atoms(data) if kind == 0xF007]
+    return "group spidMax %d shapes %d drawings %d clusters %s pictures used %s" % (spid_max, saved, drawn,
+                                                                                   clusters, uses)
+
+
 sheets = []
 owned_last = False
+group_data = None
 for rid, data in records(0):
+    if rid == 0x00EB:
+        group_data = data
+    elif rid == 0x003C and group_data is not None:
+        group_data += data
+    elif group_data is not None and drawings:
+        lines.append(drawing_group(group_data))
+        group_data = None
     if rid == 0x000A:
         break
     if rid == 0x0085:
@@ -120,6 +150,14 @@ for position, kind, name in sorted(sheets, key=lambda sheet: sheet[2]):
                 lines.append("%s after %d %d %04x %s" % (label, *cell, rid, data.hex()))
             elif rid != 0x0809:
                 cell = None
+        elif drawings:
+            if rid == 0x00EC and depth <= 1:
+                for kind, instance, payload in art_atoms(data):
+                    if kind == 0xF008:
+                        lines.append("%s drawing %d shapes %d last %d" % (label, instance,
+                                                                         *struct.unpack_from("<II", payload)))
+                    elif kind == 0xF00A:
+                        lines.append("%s shape %d" % (label, struct.unpack_from("<I", payload)[0]))
         elif anchors:
             if rid == 0x001C and depth <= 1:
                 lines.append("%s note row %d column %d" % (label, *struct.unpack_from("<HH", data)))

@@ -499,6 +499,75 @@ private slots:
         }
     }
 
+    // A sheet of an xls copied in its workbook carries the sheet's picture and note: the copy's drawing takes a
+    // drawing id and shape ids of its own, the drawing group lists them, xlrd reads the note in both sheets, and a
+    // second round trip writes the same bytes. A copy into another workbook, and a copied chart, refuse with their
+    // reasons.
+    void xlsSheetCopyCarriesDrawings()
+    {
+        const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_kept.py"), {dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString file = path(QStringLiteral("drawn.xls"));
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QString reason;
+        auto copyData = [&](QAxObject *from, QAxObject *to) {
+            QAxObject *data = from->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+            reason.clear();
+            connect(data, &QAxObject::exception,
+                    [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
+            QAxObject *before = to->querySubObject("Sheets")->querySubObject("Item(int)", 2);
+            return data->dynamicCall("Copy(const QVariant &)", before->asVariant()).toBool();
+        };
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QAxObject *other = app.querySubObject("Workbooks")->querySubObject("Add");
+        other->querySubObject("Sheets")->dynamicCall("Add()");
+        QVERIFY(!copyData(book, other));
+        QCOMPARE(reason, QStringLiteral("【Data】中的图片、图表或批注无法复制到另一个工作簿"));
+        QCOMPARE(other->querySubObject("Sheets")->property("Count").toInt(), 2);
+        other->dynamicCall("Close(Variant)", false);
+
+        QVERIFY2(copyData(book, book), qPrintable(reason));
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        book->dynamicCall("Close(Variant)", false);
+        QCOMPARE(keptRecords(file, "--drawings"),
+                 QStringList({"group spidMax 4096 shapes 7 drawings 3 clusters [(1, 4), (2, 1), (3, 4)] pictures used []",
+                              "sheet Data drawing 1 shapes 3 last 1026", "sheet Data shape 1024",
+                              "sheet Data shape 1025", "sheet Data shape 1026",
+                              "sheet Data (2) drawing 3 shapes 3 last 3074", "sheet Data (2) shape 3072",
+                              "sheet Data (2) shape 3073", "sheet Data (2) shape 3074"}));
+        QCOMPARE(keptRecords(file, "--anchors").filter(QStringLiteral("sheet Data (2) ")),
+                 QStringList({"sheet Data (2) anchor rows 5-8 columns 2-4", "sheet Data (2) anchor rows 1-4 columns 3-5",
+                              "sheet Data (2) note row 1 column 1"}));
+        const TestSupport::ProcessResult notes = TestSupport::runPython(
+            QStringLiteral("import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                           "for s in b.sheets():\n"
+                           "    print(s.name, sorted((k, v.text, v.author) for k, v in s.cell_note_map.items()))\n"),
+            {file});
+        QVERIFY2(notes.ok(), qPrintable(notes.errors));
+        QCOMPARE(notes.output.trimmed().split(QLatin1Char('\n')),
+                 QStringList({"Data [((1, 1), 'checked', 'Tester')]", "Data (2) [((1, 1), 'checked', 'Tester')]",
+                              "Plain []"}));
+        const QStringList values = xlrdValues(file);
+        QCOMPARE(values.at(1), QString(values.at(0)).replace(QStringLiteral("Data"), QStringLiteral("Data (2)")));
+        const QByteArray first = fileBytes(file);
+        book = openBook(&app, file);
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        book->dynamicCall("Close(Variant)", false);
+        QVERIFY(fileBytes(file) == first);
+
+        const QString charted = path(QStringLiteral("kept.xls"));
+        const QByteArray before = fileBytes(charted);
+        book = openBook(&app, charted);
+        QVERIFY(copyData(book, book));
+        connect(book, &QAxObject::exception,
+                [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
+        QVERIFY(!book->dynamicCall("Save()").toBool());
+        QCOMPARE(reason, QStringLiteral("【Data (2)】是复制来的工作表，其中的图表无法随之复制"));
+        book->dynamicCall("Close(Variant)", false);
+        QCOMPARE(fileBytes(charted), before);
+    }
+
     void xlsKeepsFormulas_data() { bothFlavours(); }
 
     // An xls file's formulas stay formulas through Save() and SaveAs 56, and what they give is worked out again

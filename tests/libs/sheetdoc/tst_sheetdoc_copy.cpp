@@ -78,6 +78,15 @@ s.row(2).hidden = True
 s.col(1).hidden = True
 x.save(d + "/hidden.xls")
 
+import PIL.Image
+PIL.Image.new("RGB", (4, 4), (255, 0, 0)).save(d + "/red.bmp")
+x = xlwt.Workbook()
+s = x.add_sheet("Pictured")
+s.write(0, 0, "under the picture")
+s.insert_bitmap(d + "/red.bmp", 2, 2)
+x.add_sheet("Plain").write(0, 0, "plain")
+x.save(d + "/pictured.xls")
+
 with open(d + "/table.csv", "w", newline="") as f:
     f.write("h1,h2,h3\r\n1,2\r\n3,4,5\r\n")
 )";
@@ -412,6 +421,24 @@ private slots:
         QCOMPARE(book.value("number").toDouble(), 3.5);
         QCOMPARE(book.value("oldMerges").toVariant().toStringList(), QStringList{"A2:B2"});
         QCOMPARE(book.value("oldWidth").toDouble(), 15.0);
+    }
+
+    // An xls sheet holding a picture (a note, a chart) is not copied without it: the copy refuses, saying why, and
+    // leaves no sheet behind; the workbook's other sheets still copy.
+    void xlsSheetWithObjectsRefusesCopy()
+    {
+        const QString out = path("pictured-copy.xlsx");
+        QVERIFY(SheetDoc::createXlsx(out, {"First"}));
+        SheetDoc legacy(path("pictured.xls"));
+        SheetDoc target(out);
+        ErrorLog errors(&target);
+        QVERIFY(!target.copySheetfromExcel(&legacy, 0, QStringLiteral("图")));
+        QCOMPARE(errors.messages(),
+                 QStringList{QStringLiteral("<%1>的工作表<Pictured>中的图片、图表或批注无法复制到另一个工作簿")
+                                 .arg(legacy.m_filePath)});
+        QCOMPARE(target.sheetNames(), QStringList{"First"});
+        QVERIFY(target.copySheetfromExcel(&legacy, 1, QStringLiteral("Plain")));
+        QCOMPARE(target.sheetNames(), QStringList({"First", "Plain"}));
     }
 
     // Every copy keeps what the source held: texts that look like numbers, errors of their kind, booleans, dates
