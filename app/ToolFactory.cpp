@@ -26,6 +26,7 @@
 #include "tools/files/CsvUnion.h"
 #include "tools/files/CreateDir.h"
 #include "tools/files/CreateExcel.h"
+#include "tools/files/LoseWeight.h"
 #include "tools/files/RemoveDir.h"
 #include "tools/files/PasswordSetup.h"
 #include "tools/files/SaveAs.h"
@@ -178,6 +179,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new CreateDir(info, nullptr);
     case 30:
         return new RemoveDir(info, nullptr);
+    case 34:
+        return new LoseWeight(info, nullptr);
     case 52:
         return new ExtrFileInfo(info, nullptr);
     case 27:

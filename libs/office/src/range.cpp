@@ -12,6 +12,7 @@
 #include <xlsxcell.h>
 #include <xlsxdocument.h>
 #include <xlsxformat.h>
+#include <xlsxsheetobjects.h>
 #include <xlsxworksheet.h>
 
 #include <QSet>
@@ -104,6 +105,8 @@ const Member *Range::member(QLatin1String name) const
         {"ClearContents", OFFICE_GET(Range, clearContents), nullptr},
         {"Address", OFFICE_GET(Range, address), nullptr},
         {"PasteSpecial", OFFICE_GET(Range, pasteSpecial), nullptr},
+        {"ClearNotes", OFFICE_GET(Range, clearNotes), nullptr},
+        {"ClearOutline", OFFICE_GET(Range, clearOutline), nullptr},
     };
     return findMember(table, name);
 }
@@ -862,10 +865,25 @@ Reply Range::address(const QVariantList &args)
     return Reply(text);
 }
 
+Reply Range::clearNotes(const QVariantList &)
+{
+    if (!alive() || m_book->xlsObjects)
+        return Reply::failed();
+    return Xlsx::clearNotes(m_sheet, m_area) ? Reply::done() : Reply::failed();
+}
+
+Reply Range::clearOutline(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    return Xlsx::clearOutline(m_sheet, m_area) ? Reply::done() : Reply::failed();
+}
+
 Reply Range::pasteSpecial(const QVariantList &args)
 {
     constexpr int PasteAll = -4104;
     constexpr int PasteValues = -4163;
+    constexpr int PasteValuesAndNumberFormats = 12;
     constexpr int NoOperation = -4142;
     const SessionPtr session = alive() ? m_book->session.lock() : nullptr;
     if (!session)
@@ -876,7 +894,8 @@ Reply Range::pasteSpecial(const QVariantList &args)
     if (!sourceBook || !sheetAlive(sourceBook, source))
         return Reply(false);
     const QVariant paste = argument(args, 0), operation = argument(args, 1);
-    const bool valuesOnly = paste.isValid() && paste.toInt() == PasteValues;
+    const bool numberFormats = paste.isValid() && paste.toInt() == PasteValuesAndNumberFormats;
+    const bool valuesOnly = paste.isValid() && (paste.toInt() == PasteValues || numberFormats);
     if ((paste.isValid() && paste.toInt() != PasteAll && !valuesOnly)
         || (operation.isValid() && operation.toInt() != NoOperation) || argument(args, 2).toBool())
         return Reply(false);
@@ -957,6 +976,15 @@ Reply Range::pasteSpecial(const QVariantList &args)
             m_book->cellWritten(m_sheet, to.first, to.second);
             if (!writeConstant(m_sheet, to.first, to.second, cell.stored, cell.value))
                 return Reply(false);
+            if (numberFormats) {
+                Xlsx::Format format = m_sheet->cellFormat(to.first, to.second);
+                const QString code = cell.format.isValid() ? cell.format.numberFormat() : QString();
+                if (format.numberFormat() != code) {
+                    format.setNumberFormat(code);
+                    if (!m_sheet->setCellFormat(to.first, to.second, format))
+                        return Reply(false);
+                }
+            }
         }
         return Reply(true);
     }

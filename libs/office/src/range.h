@@ -119,9 +119,15 @@ public:
     Reply address(const QVariantList &args);
     // PasteSpecial(paste, operation, skipBlanks, transpose) of the clipboard's block at this range's top-left cell:
     // everything (-4104) without arithmetic (-4142), not skipping blanks; values, formulas, formats and merges,
-    // mirrored at the diagonal when transpose is true. False when nothing can be pasted (no block on the
-    // clipboard, its workbook closed, the result past the sheet's edge, options not supported).
+    // mirrored at the diagonal when transpose is true. Values (-4163) replace the values and formulas and leave the
+    // formats; values and number formats (12) also give each cell its source's number format. False when nothing
+    // can be pasted (no block on the clipboard, its workbook closed, the result past the sheet's edge, options not
+    // supported).
     Reply pasteSpecial(const QVariantList &args);
+    // ClearNotes: the notes of the block's cells go. An xls workbook's notes are only remembered, so it fails there.
+    Reply clearNotes(const QVariantList &args);
+    // ClearOutline: the outline levels of the block's rows and columns go.
+    Reply clearOutline(const QVariantList &args);
 
 private:
     bool alive() const { return sheetAlive(m_book, m_sheet); }

@@ -4,11 +4,13 @@
 
 #include "pagesetup.h"
 #include "range.h"
+#include "shapes.h"
 
 #include <xlsxformulatext.h>
 #include <xlsxsheetcopy.h>
 #include <xlsxcellrange.h>
 #include <xlsxdocument.h>
+#include <xlsxsheetobjects.h>
 
 #include <QRegularExpression>
 
@@ -77,6 +79,7 @@ const Member *Worksheet::member(QLatin1String name) const
         {"FilterMode", OFFICE_GET(Worksheet, filterMode), nullptr},
         {"ShowAllData", OFFICE_GET(Worksheet, showAllData), nullptr},
         {"PageSetup", OFFICE_GET(Worksheet, pageSetup), nullptr},
+        {"Shapes", OFFICE_GET(Worksheet, shapes), nullptr},
     };
     return findMember(table, name);
 }
@@ -425,12 +428,24 @@ Reply Worksheet::remove(const QVariantList &)
 
 Reply Worksheet::filterMode(const QVariantList &)
 {
-    return alive() ? Reply(false) : Reply::failed();
+    if (!alive())
+        return Reply::failed();
+    const Xlsx::Worksheet *sheet = workSheet();
+    return Reply(sheet && Xlsx::filterMode(sheet));
 }
 
 Reply Worksheet::showAllData(const QVariantList &)
 {
-    return alive() ? Reply::done() : Reply::failed();
+    Xlsx::Worksheet *sheet = workSheet();
+    return sheet && Xlsx::showAllData(sheet) ? Reply::done() : Reply::failed();
+}
+
+Reply Worksheet::shapes(const QVariantList &)
+{
+    Xlsx::Worksheet *sheet = workSheet();
+    if (!sheet)
+        return Reply::failed();
+    return Reply(ObjectPtr(std::make_shared<Shapes>(m_book, sheet)));
 }
 
 Reply Worksheet::pageSetup(const QVariantList &)

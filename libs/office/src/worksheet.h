@@ -50,11 +50,14 @@ public:
     Reply copy(const QVariantList &args);
     // Removes the sheet; the last shown sheet of a workbook stays.
     Reply remove(const QVariantList &args);
-    // No filter is ever applied here, so there is no filtered data to show.
+    // Whether the autofilter hides rows by its criteria; ShowAllData clears the criteria and shows the rows (it
+    // fails when nothing is filtered, as in the suites).
     Reply filterMode(const QVariantList &args);
     Reply showAllData(const QVariantList &args);
     // How the sheet prints (pagesetup.h).
     Reply pageSetup(const QVariantList &args);
+    // The objects of the sheet's drawing.
+    Reply shapes(const QVariantList &args);
 
 private:
     Xlsx::Worksheet *workSheet() const;

@@ -138,6 +138,14 @@ public:
     bool addSheetCopy(SheetDoc *source, const QString &sheetName, const QString &newName,
                       QString *givenName = nullptr);
     bool writeRangeCopy(SheetDoc *source, const Xlsx::CellRange &range, int row, int col, bool withFormat);
+    // A packed copy without saving: the cells where the source rows `rows` and columns `cols` (ascending) cross,
+    // source row rows[k] landing in row `row` + k and source column cols[m] in column m + 1, with the rows' own
+    // heights and hidden flags. With `withFormat` every cell keeps its own format (a formatted blank cell too);
+    // without it only values are written, with no format but a date's.
+    bool writePackedCopy(SheetDoc *source, const QVector<int> &rows, const QVector<int> &cols, int row,
+                         bool withFormat);
+    // The own widths and hidden flags of the source columns `cols`, column cols[m] landing in column m + 1.
+    void writePackedWidths(SheetDoc *source, const QVector<int> &cols);
 
     // Title rows, merge-aware reads, row and column sizes.
     bool setHead(const QStringList &texts, int row = 1);
@@ -213,9 +221,23 @@ private:
     QList<Xlsx::CellRange> xlsMergedCells() const;
     QVariant readBeforeMerge(int row, int col, bool sameColumnOnly) const;
     bool copyOpenSheetFrom(SheetDoc *source);
+    // Where the source rows (or columns) of a copy land: shifted as a block, or each to its own place (0: left
+    // out) in `to`, counted from `first`.
+    struct LineMap
+    {
+        int shift = 0;
+        int first = 1;
+        QVector<int> to;
+        int operator()(int line) const { return to.isEmpty() ? line + shift : to.value(line - first, 0); }
+    };
+    enum class CopyFormat { Own, Body, None };
     bool writeCellsFrom(const SheetDoc *source, const Xlsx::CellRange &range, int row, int col, bool withFormat,
                         bool reportFailure);
+    bool writeCellsMapped(const SheetDoc *source, const Xlsx::CellRange &range, const LineMap &rowMap,
+                          const LineMap &colMap, CopyFormat copyFormat, bool reportFailure);
     void writeSizesFrom(const SheetDoc *source, const Xlsx::CellRange &range, int row, int col, bool withWidths);
+    void writeSizesMapped(const SheetDoc *source, const Xlsx::CellRange &range, const LineMap &rowMap,
+                          const LineMap &colMap, bool withHeights, bool withWidths);
     // The value a formula cell of `sheet` turns into (its stored result, else the computed one), as
     // Formula::formulaResult gives it; when there is none, a warning names the file, sheet and cell and says
     // whether the formula is `kept` in place or copied as an empty cell.

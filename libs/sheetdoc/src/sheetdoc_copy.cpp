@@ -255,19 +255,68 @@ bool SheetDoc::writeRangeCopy(SheetDoc *source, const Xlsx::CellRange &range, in
     return true;
 }
 
-// Walks the stored cells only: a sheet with one stray cell far to the right costs what its cells cost, not what
-// the rectangle up to that cell would.
+bool SheetDoc::writePackedCopy(SheetDoc *source, const QVector<int> &rows, const QVector<int> &cols, int row,
+                               bool withFormat)
+{
+    if (!m_xlsx) {
+        emit signExcelError(QStringLiteral("m_xlsx未初始化"));
+        return false;
+    }
+    if (!source || rows.isEmpty() || cols.isEmpty())
+        return source != nullptr;
+    const auto packed = [](const QVector<int> &lines, int firstTarget) {
+        LineMap map;
+        map.first = lines.first();
+        map.to.fill(0, lines.last() - lines.first() + 1);
+        for (int k = 0; k < lines.size(); ++k)
+            map.to[lines.at(k) - map.first] = firstTarget + k;
+        return map;
+    };
+    const LineMap rowMap = packed(rows, row);
+    const LineMap colMap = packed(cols, 1);
+    const Xlsx::CellRange range(rows.first(), cols.first(), rows.last(), cols.last());
+    if (!writeCellsMapped(source, range, rowMap, colMap, withFormat ? CopyFormat::Own : CopyFormat::None, true))
+        return false;
+    writeSizesMapped(source, range, rowMap, colMap, true, false);
+    return true;
+}
+
+void SheetDoc::writePackedWidths(SheetDoc *source, const QVector<int> &cols)
+{
+    if (!m_xlsx || !source || cols.isEmpty())
+        return;
+    LineMap colMap;
+    colMap.first = cols.first();
+    colMap.to.fill(0, cols.last() - cols.first() + 1);
+    for (int m = 0; m < cols.size(); ++m)
+        colMap.to[cols.at(m) - colMap.first] = m + 1;
+    writeSizesMapped(source, Xlsx::CellRange(1, cols.first(), 1, cols.last()), LineMap(), colMap, false, true);
+}
+
 bool SheetDoc::writeCellsFrom(const SheetDoc *source, const Xlsx::CellRange &range, int row, int col,
                               bool withFormat, bool reportFailure)
+{
+    LineMap rowMap, colMap;
+    rowMap.shift = row - range.firstRow();
+    colMap.shift = col - range.firstColumn();
+    return writeCellsMapped(source, range, rowMap, colMap, withFormat ? CopyFormat::Own : CopyFormat::Body,
+                            reportFailure);
+}
+
+// Walks the stored cells only: a sheet with one stray cell far to the right costs what its cells cost, not what
+// the rectangle up to that cell would.
+bool SheetDoc::writeCellsMapped(const SheetDoc *source, const Xlsx::CellRange &range, const LineMap &rowMap,
+                                const LineMap &colMap, CopyFormat copyFormat, bool reportFailure)
 {
     Xlsx::Worksheet *target = m_xlsx ? m_xlsx->currentWorksheet() : nullptr;
     if (!target)
         return false;
-    const int rowShift = row - range.firstRow();
-    const int colShift = col - range.firstColumn();
-    const auto written = [&](bool ok, int sr, int sc) {
+    const bool withFormat = copyFormat == CopyFormat::Own;
+    // A values-only copy writes the body format, or no format at all (a date still gets its date format).
+    const Xlsx::Format plainFormat = copyFormat == CopyFormat::Body ? m_bodyFormat : Xlsx::Format();
+    const auto written = [&](bool ok, int tr, int tc) {
         if (!ok && reportFailure)
-            emit signExcelError(QStringLiteral("写入单元格失败：第%1行第%2列").arg(sr + rowShift).arg(sc + colShift));
+            emit signExcelError(QStringLiteral("写入单元格失败：第%1行第%2列").arg(tr).arg(tc));
         return ok;
     };
     if (source->m_fileType == XlsxType) {
@@ -286,6 +335,9 @@ bool SheetDoc::writeCellsFrom(const SheetDoc *source, const Xlsx::CellRange &ran
             return copies.last().second;
         };
         for (const Xlsx::CellReference &ref : sheet->storedCells(range)) {
+            const int tr = rowMap(ref.row()), tc = colMap(ref.column());
+            if (tr < 1 || tc < 1)
+                continue;
             const Xlsx::Cell *cell = sheet->cellAt(ref.row(), ref.column());
             if (!cell)
                 continue;
@@ -297,27 +349,26 @@ bool SheetDoc::writeCellsFrom(const SheetDoc *source, const Xlsx::CellRange &ran
             const Xlsx::Cell held = *cell; // the evaluator's reads may reuse the cell snapshot
             if (!valid && held.hasFormula() && computedCopyValue(sheet, source->m_fileName, held, withFormat, computed)
                 && computed.isValid()) {
-                const Xlsx::Format format = withFormat ? formatCopy(held) : m_bodyFormat;
-                if (!written(target->write(ref.row() + rowShift, ref.column() + colShift, computed, format), ref.row(),
-                             ref.column()))
+                const Xlsx::Format format = withFormat ? formatCopy(held) : plainFormat;
+                if (!written(target->write(tr, tc, computed, format), tr, tc))
                     return false;
                 continue;
             }
             bool ok = true;
             if (!withFormat) {
                 if (cell->isDateTime())
-                    ok = target->write(ref.row() + rowShift, ref.column() + colShift, cell->readValue(), m_bodyFormat);
+                    ok = target->write(tr, tc, cell->readValue(), plainFormat);
                 else if (valid)
-                    ok = target->writeCopy(ref.row() + rowShift, ref.column() + colShift, *cell, m_bodyFormat);
+                    ok = target->writeCopy(tr, tc, *cell, plainFormat);
             } else {
                 // A blank cell keeps its own format (borders, fill) too.
                 const Xlsx::Format format = formatCopy(*cell);
                 if (valid)
-                    ok = target->writeCopy(ref.row() + rowShift, ref.column() + colShift, *cell, format);
+                    ok = target->writeCopy(tr, tc, *cell, format);
                 else if (format.isValid())
-                    ok = target->writeBlank(ref.row() + rowShift, ref.column() + colShift, format);
+                    ok = target->writeBlank(tr, tc, format);
             }
-            if (!written(ok, ref.row(), ref.column()))
+            if (!written(ok, tr, tc))
                 return false;
         }
         return true;
@@ -333,17 +384,22 @@ bool SheetDoc::writeCellsFrom(const SheetDoc *source, const Xlsx::CellRange &ran
     const int lastRow = qMin(range.lastRow(), source->m_rows);
     const int lastCol = qMin(range.lastColumn(), source->m_cols);
     for (int sr = range.firstRow(); sr <= lastRow; ++sr) {
+        const int tr = rowMap(sr);
+        if (tr < 1)
+            continue;
         for (int sc = range.firstColumn(); sc <= lastCol; ++sc) {
+            const int tc = colMap(sc);
+            if (tc < 1)
+                continue;
             const QVariant value = source->read(sr, sc, Qt::DisplayRole);
             if (!value.isValid()) {
                 if (withFormat && decorated(sr, sc)
-                    && !written(target->writeBlank(sr + rowShift, sc + colShift, source->getCellFormat(sr, sc)), sr,
-                                sc))
+                    && !written(target->writeBlank(tr, tc, source->getCellFormat(sr, sc)), tr, tc))
                     return false;
                 continue;
             }
-            const Xlsx::Format format = withFormat ? source->getCellFormat(sr, sc) : m_bodyFormat;
-            if (!written(target->write(sr + rowShift, sc + colShift, value, format), sr, sc))
+            const Xlsx::Format format = withFormat ? source->getCellFormat(sr, sc) : plainFormat;
+            if (!written(target->write(tr, tc, value, format), tr, tc))
                 return false;
         }
     }
@@ -354,8 +410,15 @@ bool SheetDoc::writeCellsFrom(const SheetDoc *source, const Xlsx::CellRange &ran
 void SheetDoc::writeSizesFrom(const SheetDoc *source, const Xlsx::CellRange &range, int row, int col,
                               bool withWidths)
 {
-    const int rowShift = row - range.firstRow();
-    const int colShift = col - range.firstColumn();
+    LineMap rowMap, colMap;
+    rowMap.shift = row - range.firstRow();
+    colMap.shift = col - range.firstColumn();
+    writeSizesMapped(source, range, rowMap, colMap, true, withWidths);
+}
+
+void SheetDoc::writeSizesMapped(const SheetDoc *source, const Xlsx::CellRange &range, const LineMap &rowMap,
+                                const LineMap &colMap, bool withHeights, bool withWidths)
+{
     const auto ownHeight = [source](int sr) -> double {
         if (source->m_fileType == XlsxType)
             return source->m_xlsx->rowHeight(sr);
@@ -380,22 +443,28 @@ void SheetDoc::writeSizesFrom(const SheetDoc *source, const Xlsx::CellRange &ran
         return;
     // A hidden line stays hidden in the copy.
     Xlsx::Worksheet *target = m_xlsx->currentWorksheet();
-    const int lastRow = qMin(range.lastRow(), qMax(source->m_rows, 1));
+    const int lastRow = withHeights ? qMin(range.lastRow(), qMax(source->m_rows, 1)) : 0;
     for (int sr = range.firstRow(); sr <= lastRow; ++sr) {
+        const int tr = rowMap(sr);
+        if (tr < 1)
+            continue;
         const double height = ownHeight(sr);
         if (height > 0)
-            m_xlsx->setRowHeight(sr + rowShift, height);
+            m_xlsx->setRowHeight(tr, height);
         if (target && source->isRowHidden(sr))
-            target->setRowHidden(sr + rowShift, true);
+            target->setRowHidden(tr, true);
     }
     if (!withWidths)
         return;
     const int lastCol = qMin(range.lastColumn(), qMax(source->m_cols, 1));
     for (int sc = range.firstColumn(); sc <= lastCol; ++sc) {
+        const int tc = colMap(sc);
+        if (tc < 1)
+            continue;
         const double width = ownWidth(sc);
         if (width > 0)
-            m_xlsx->setColumnWidth(sc + colShift, width);
+            m_xlsx->setColumnWidth(tc, width);
         if (target && source->isColumnHidden(sc))
-            target->setColumnHidden(sc + colShift, true);
+            target->setColumnHidden(tc, true);
     }
 }

@@ -1,0 +1,29 @@
+#pragma once
+// What a work sheet holds beside its cells that the suites' commands clear: the autofilter's criteria, the
+// objects of its drawing (pictures, charts, shapes), its notes and the outline levels of its rows and columns.
+#include "xlsx_global.h"
+#include "xlsxcellrange.h"
+
+namespace Xlsx {
+
+class Worksheet;
+
+// Whether the sheet's autofilter (or an advanced filter) hides rows by its criteria.
+XLSX_EXPORT bool filterMode(const Worksheet *sheet);
+// Clears the autofilter's criteria (the filter itself stays) and shows the rows of its range; false when nothing
+// is filtered.
+XLSX_EXPORT bool showAllData(Worksheet *sheet);
+
+// The objects of the sheet's drawing, one per anchor, in the order the drawing lists them.
+XLSX_EXPORT int drawingObjectCount(const Worksheet *sheet);
+// Deletes the object at `index` (from 0): its anchor goes, and so do the relationships (and with them the parts:
+// pictures, charts) nothing else in the drawing refers to; the drawing itself goes with its last object.
+XLSX_EXPORT bool deleteDrawingObject(Worksheet *sheet, int index);
+
+// Deletes the notes of the cells in `range` with their boxes; the notes part and its drawing go with the last.
+XLSX_EXPORT bool clearNotes(Worksheet *sheet, const CellRange &range);
+
+// The outline levels (and collapsed marks) of the rows and columns of `range` go back to none.
+XLSX_EXPORT bool clearOutline(Worksheet *sheet, const CellRange &range);
+
+} // namespace Xlsx

@@ -1,0 +1,710 @@
+// Workbook slimming as a user drives it, offscreen: workbooks made by openpyxl (and xlwt) dropped on the page, the
+// mode picked, "执行" pressed, the folder chosen; the outputs read back with openpyxl (xlrd for xls) and checked by
+// the package checker, the inputs left byte for byte. The normal-mode worker is also called directly where its
+// status lines, failures and cancel are the point.
+#include "tools/files/LoseWeight.h"
+#include "tools/files/WorkerLoseWeightCom.h"
+#include "tools/files/WorkerLoseWeightXlsx.h"
+
+#include "app/ToolFactory.h"
+#include "tests/Base/PageTestSupport.h"
+#include "tests/support/testsupport.h"
+#include "workers/WorkerCom.h"
+
+#include <officetestseam.h>
+#include <xlsxdocument.h>
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using PageTest::toolRecord;
+
+namespace {
+
+QByteArray hashOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray("<missing>");
+}
+
+// A workbook written by openpyxl: `body` runs with `wb` (an empty workbook) and `ws`, its first sheet "Sheet1".
+bool makeBook(const QString &path, const QString &body)
+{
+    const TestSupport::ProcessResult made = TestSupport::runPython(QStringLiteral(R"(
+import sys, openpyxl
+from openpyxl.styles import Font, PatternFill, Border, Side
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Sheet1"
+exec(sys.argv[2])
+wb.save(sys.argv[1])
+)"),
+                                                                   {path, body});
+    if (!made.ok())
+        qWarning().noquote() << made.errors;
+    return made.ok();
+}
+
+// What a user sees of a workbook, line by line: the sheets with their states and the active one; per sheet every
+// cell holding a value or a style of its own ("A1='x' bold fmt=0.00 fill"), the merged ranges, the row heights and
+// column widths set, the hidden rows; an xls by xlrd, values only.
+QString describe(const QString &path)
+{
+    const TestSupport::ProcessResult result = TestSupport::runPython(QStringLiteral(R"(
+import sys
+p = sys.argv[1]
+out = []
+if p.lower().endswith(".xls"):
+    import xlrd
+    b = xlrd.open_workbook(p)
+    for s in b.sheets():
+        out.append("sheet %s" % s.name)
+        for r in range(s.nrows):
+            for c in range(s.ncols):
+                cell = s.cell(r, c)
+                if cell.ctype != 0:
+                    out.append("%s%d=%r" % (chr(65 + c), r + 1, cell.value))
+else:
+    import openpyxl
+    from openpyxl.utils import get_column_letter
+    b = openpyxl.load_workbook(p)
+    out.append("active=%s" % b.active.title)
+    for s in b.worksheets:
+        out.append("sheet %s %s" % (s.title, s.sheet_state))
+        for row in s.iter_rows():
+            for cell in row:
+                if type(cell).__name__ == "MergedCell":
+                    continue
+                marks = []
+                if cell.font is not None and cell.font.b:
+                    marks.append("bold")
+                if cell.number_format != "General":
+                    marks.append("fmt=" + cell.number_format)
+                if cell.fill is not None and cell.fill.fill_type == "solid":
+                    marks.append("fill")
+                if cell.value is not None or marks:
+                    out.append(" ".join(["%s=%r" % (cell.coordinate, cell.value)] + marks))
+        merges = sorted(str(m) for m in s.merged_cells.ranges)
+        if merges:
+            out.append("merges " + ",".join(merges))
+        heights = ["%d:%g" % (r, d.height) for r, d in sorted(s.row_dimensions.items()) if d.height is not None]
+        if heights:
+            out.append("heights " + ",".join(heights))
+        hidden = ["%d" % r for r, d in sorted(s.row_dimensions.items()) if d.hidden]
+        if hidden:
+            out.append("hidden " + ",".join(hidden))
+        widths = ["%s:%g" % (k, d.width) for k, d in sorted(s.column_dimensions.items()) if d.customWidth]
+        if widths:
+            out.append("widths " + ",".join(widths))
+print("\n".join(out))
+)"),
+                                                                     {path});
+    return result.ok() ? result.output.trimmed() : QStringLiteral("<python failed> ") + result.errors;
+}
+
+QStringList textsOf(const QSignalSpy &spy)
+{
+    QStringList texts;
+    for (const QList<QVariant> &call : spy)
+        texts << call.first().toString();
+    return texts;
+}
+
+QStringList logOf(ExcelBaseList *page)
+{
+    QStringList lines;
+    for (const QString &line : PageTest::logLines(page->textBrowserLog))
+        lines << line.mid(9);
+    return lines;
+}
+
+// The normal-mode worker called directly, in this thread; `stopAt`, when given, cancels the task at that log line.
+struct NormalRun
+{
+    QStringList errors, warnings, logs, messages, finished;
+};
+
+NormalRun runNormal(const QStringList &inputs, const QString &folder, const QString &stopAt = QString(),
+                    const std::function<void(const QString &)> &onLog = {})
+{
+    WorkerLoseWeightXlsx worker;
+    QSignalSpy errors(&worker, &Worker::workerOnError);
+    QSignalSpy warnings(&worker, &Worker::workerWarning);
+    QSignalSpy logs(&worker, &Worker::workerShowLog);
+    QSignalSpy messages(&worker, &Worker::workerMessage);
+    QSignalSpy finished(&worker, &Worker::workerFinished);
+    QObject::connect(&worker, &Worker::workerShowLog, &worker, [&](const QString &line) {
+        if (onLog)
+            onLog(line);
+        if (!stopAt.isEmpty() && line == stopAt)
+            worker.stop();
+    });
+    QStringList targets;
+    for (const QString &input : inputs)
+        targets << folder + QLatin1Char('/') + QFileInfo(input).completeBaseName() + QStringLiteral(".xlsx");
+    worker.slotToLoseWeight(inputs, targets, folder);
+    return {textsOf(errors), textsOf(warnings), textsOf(logs), textsOf(messages), textsOf(finished)};
+}
+
+// The call-mode worker called directly, in this thread, on the built-in office engine in the given flavour; the
+// engine's calls are traced.
+struct ComRun
+{
+    QStringList errors, warnings, logs, finished, trace, targets;
+};
+
+ComRun runCom(const QString &office, const QStringList &inputs, const QString &folder,
+              const QString &stopAt = QString())
+{
+    WorkerCom::defaultOffice = office;
+    WorkerLoseWeightCom worker;
+    QSignalSpy errors(&worker, &Worker::workerOnError);
+    QSignalSpy warnings(&worker, &Worker::workerWarning);
+    QSignalSpy logs(&worker, &Worker::workerShowLog);
+    QSignalSpy finished(&worker, &Worker::workerFinished);
+    QObject::connect(&worker, &Worker::workerShowLog, &worker, [&](const QString &line) {
+        if (!stopAt.isEmpty() && line == stopAt)
+            worker.stop();
+    });
+    ComRun run;
+    for (const QString &input : inputs) {
+        const QFileInfo info(input);
+        run.targets << folder + QLatin1Char('/')
+                + (info.suffix() == QLatin1String("xls") ? info.fileName() : info.completeBaseName() + ".xlsx");
+    }
+    Office::TestSeam::startTrace();
+    worker.slotToLoseWeight(inputs, run.targets, folder);
+    run.trace = Office::TestSeam::takeTrace();
+    run.errors = textsOf(errors);
+    run.warnings = textsOf(warnings);
+    run.logs = textsOf(logs);
+    run.finished = textsOf(finished);
+    return run;
+}
+
+void addOffices()
+{
+    QTest::addColumn<QString>("office");
+    QTest::newRow("Excel") << "Excel";
+    QTest::newRow("WPS") << "WPS";
+}
+
+// The trace lines of one kind, in order.
+QStringList callsOf(const QStringList &trace, const QString &prefix)
+{
+    QStringList calls;
+    for (const QString &line : trace)
+        if (line.startsWith(prefix))
+            calls << line;
+    return calls;
+}
+
+const char *const Png1x1 = R"(
+from openpyxl.drawing.image import Image
+import io, struct, zlib
+def png():
+    raw = b"\x00\xff\x00\x00"
+    def chunk(t, d): return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0)) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+)";
+
+} // namespace
+
+class TestLoseWeight : public QObject
+{
+    Q_OBJECT
+
+private:
+    PageTest::Folders m_dirs;
+    QString m_in, m_out;
+
+    std::unique_ptr<LoseWeight> openPage()
+    {
+        return std::unique_ptr<LoseWeight>(static_cast<LoseWeight *>(createToolPage(toolRecord(34))));
+    }
+
+    // Drops the files, picks the mode, presses "执行", chooses the folder and waits for the end.
+    void run(LoseWeight *page, const QStringList &files, const QString &mode, Prompt::Script &script)
+    {
+        page->slotOnPushButtonClearClicked();
+        PageTest::drop(page, files);
+        QCOMPARE(page->filePathList.size(), files.size());
+        page->comboBoxMode->setCurrentText(mode);
+        script.answerPath(m_out);
+        page->pushButtonExport->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonExport->text(), QStringLiteral("执行"), 120000);
+    }
+
+private slots:
+    void init()
+    {
+        m_dirs.next();
+        m_in = m_dirs.path + "/in";
+        m_out = m_dirs.path + "/out";
+        QDir().mkpath(m_in);
+        QDir().mkpath(m_out);
+    }
+    void cleanup()
+    {
+        Office::TestSeam::reset();
+        WorkerCom::defaultOffice.clear();
+        WorkerLoseWeightCom::beforePreRead = nullptr;
+    }
+
+    void page()
+    {
+        auto page = openPage();
+        QCOMPARE(page->windowTitle(), QStringLiteral("表格批量减肥"));
+        QCOMPARE(page->comboBoxMode->currentText(), QStringLiteral("普通模式"));
+        QVERIFY(page->comboBoxMode->isEnabled());
+        QVERIFY(page->checkBoxCover->isHidden());
+        QCOMPARE(page->aboutList.first().title, QStringLiteral("本功能的普通模式和调用模式有何区别？"));
+        const QString csv = PageTest::makeFile(m_in + "/a.csv", "1,2");
+        PageTest::drop(page.get(), {csv});
+        QVERIFY(page->filePathList.isEmpty());
+    }
+
+    // Empty rows and columns anywhere go; values, formats, sizes and merges of what is left are packed; a formula
+    // gives its stored value; sheet names and order stay, a hidden sheet comes out shown; an xls gives an xlsx.
+    void normalPacking()
+    {
+        const QString a = m_in + "/a.xlsx";
+        QVERIFY(makeBook(a, R"(
+ws["A1"] = "名称"; ws["A1"].font = Font(bold=True)
+ws["C1"] = "00123"
+ws["A3"] = 1.5; ws["C3"] = 2; ws["C3"].number_format = "0.00"
+ws["A7"] = True; ws["C7"] = "末"; ws["C7"].fill = PatternFill("solid", fgColor="FFFF00")
+ws["B5"].fill = PatternFill("solid", fgColor="FF0000")
+ws.row_dimensions[3].height = 30
+ws.column_dimensions["C"].width = 20
+ws.row_dimensions[7].hidden = True
+h = wb.create_sheet("隐藏")
+h["B2"] = "h"
+h.sheet_state = "hidden"
+m = wb.create_sheet("合并")
+m["A1"] = "m1"; m.merge_cells("A1:C3")
+m["D3"] = "d3"
+m["B5"] = "b5"; m.merge_cells("B5:B6")
+m["A12"] = "wide"; m.merge_cells("A12:F12")
+m["F13"] = "f13"
+m.merge_cells("A15:B16")
+m["A17"] = "a17"
+wb.active = 2
+)"));
+        // A formula with its stored result, as a suite saves it.
+        const QString f = m_in + "/f.xlsx";
+        {
+            Xlsx::Document document;
+            QVERIFY(document.addSheet(QStringLiteral("S")));
+            Xlsx::Worksheet *sheet = document.currentWorksheet();
+            sheet->write(1, 1, 2);
+            sheet->write(3, 3, 5);
+            QVERIFY(sheet->writeFormula(3, 1, Xlsx::CellFormula(QStringLiteral("A1*C3")), Xlsx::Format(), 10));
+            QVERIFY(document.saveAs(f));
+        }
+        const QString x = m_in + "/x.xls";
+        TABULON_PYTHON(xls, QStringLiteral(R"(
+import sys, xlwt
+wb = xlwt.Workbook(); ws = wb.add_sheet("表"); ws.write(0, 0, "x"); ws.write(4, 2, 3.5); wb.save(sys.argv[1])
+)"),
+                       {x});
+        const QList<QByteArray> before = {hashOf(a), hashOf(f), hashOf(x)};
+
+        auto page = openPage();
+        Prompt::Script script;
+        run(page.get(), {a, f, x}, QStringLiteral("普通模式"), script);
+        QCOMPARE(PageTest::promptTexts(script).last(),
+                 QStringLiteral("提示|任务完成，导出位置：") + QDir::toNativeSeparators(m_out));
+
+        QCOMPARE(describe(m_out + "/a.xlsx"),
+                 QStringLiteral("active=Sheet1\n"
+                                "sheet Sheet1 visible\n"
+                                "A1='名称' bold\nB1='00123'\n"
+                                "A2=1.5\nB2=2 fmt=0.00\n"
+                                "A3=True\nB3='末' fill\n"
+                                "heights 2:30\nhidden 3\nwidths B:20\n"
+                                "sheet 隐藏 visible\n"
+                                "A1='h'\n"
+                                "sheet 合并 visible\n"
+                                "A1='m1'\nC2='d3'\nB3='b5'\nA4='wide'\nD5='f13'\nA6='a17'\n"
+                                "merges A1:B2,A4:D4"));
+        QCOMPARE(describe(m_out + "/f.xlsx"), QStringLiteral("active=S\nsheet S visible\nA1=2\nA2=10\nB2=5"));
+        QCOMPARE(describe(m_out + "/x.xlsx"), QStringLiteral("active=表\nsheet 表 visible\nA1='x'\nB2=3.5"));
+        for (const char *name : {"a.xlsx", "f.xlsx", "x.xlsx"})
+            TABULON_VERIFY_LINT(m_out + "/" + QLatin1String(name));
+        QCOMPARE((QList<QByteArray>{hashOf(a), hashOf(f), hashOf(x)}), before);
+
+        const QStringList log = logOf(page.get());
+        QVERIFY(log.contains(QStringLiteral("【Sheet1】非空行数：3，非空列数：2")));
+        QVERIFY(log.contains(QStringLiteral("完成：a.xlsx")));
+    }
+
+    // The trailing cells a file states beyond its data, and the sheets without content.
+    void emptySheets()
+    {
+        const QString t = m_in + "/t.xlsx";
+        QVERIFY(makeBook(t, R"(
+for r in range(1, 21):
+    ws.cell(r, 1, r); ws.cell(r, 3, "x")
+ws.cell(1000, 2).fill = PatternFill("solid", fgColor="FF0000")
+e = wb.create_sheet("Sheet2")
+b = wb.create_sheet("Sheet3")
+b["B2"].border = Border(left=Side(style="thin"))
+wb.active = 2
+)"));
+        const QString none = m_in + "/none.xlsx";
+        QVERIFY(makeBook(none, "wb.create_sheet('B')"));
+        const NormalRun run = runNormal({t, none}, m_out);
+        QCOMPARE(run.errors, QStringList());
+        QVERIFY(run.logs.contains(QStringLiteral("【Sheet1】普通模式下xlsx格式文件导入时自动检测到尾部空行空列")));
+        QVERIFY(run.logs.contains(QStringLiteral("【Sheet1】总行数：1000，总列数：3；有效行数：20，有效列数：3")));
+        QVERIFY(run.logs.contains(QStringLiteral("【Sheet1】非空行数：20，非空列数：2")));
+        QVERIFY(run.logs.contains(QStringLiteral("【Sheet2】是空表，跳过")));
+        QVERIFY(run.logs.contains(QStringLiteral("【Sheet3】非空行数：0，非空列数：0")));
+        const QString out = describe(m_out + "/t.xlsx");
+        QVERIFY2(out.startsWith(QStringLiteral("active=Sheet1\nsheet Sheet1 visible\nA1=1\nB1='x'\n")), qPrintable(out));
+        QVERIFY2(out.endsWith(QStringLiteral("A20=20\nB20='x'\nsheet Sheet3 visible")), qPrintable(out));
+        // Every sheet skipped: the closing save still leaves a workbook.
+        QCOMPARE(describe(m_out + "/none.xlsx"), QStringLiteral("active=Sheet1\nsheet Sheet1 visible"));
+        TABULON_VERIFY_LINT(m_out + "/t.xlsx");
+        TABULON_VERIFY_LINT(m_out + "/none.xlsx");
+        QCOMPARE(run.finished, QStringList{QStringLiteral("任务完成，导出位置：") + m_out});
+    }
+
+    // Below 30,000 non-empty rows each cell keeps its format and merges stay; from 30,000 on, values and heights
+    // only, the last row included.
+    void largeSheets_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("formatted");
+        QTest::newRow("29999") << 29999 << true;
+        QTest::newRow("30000") << 30000 << false;
+        QTest::newRow("30001") << 30001 << false;
+    }
+
+    void largeSheets()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, formatted);
+        const QString big = m_in + "/big.xlsx";
+        // An empty row after the first, so the rows move up by one; a bold title merged over two columns.
+        QVERIFY(makeBook(big, QStringLiteral(R"(
+ws["A1"] = "t"; ws["A1"].font = Font(bold=True); ws.merge_cells("A1:B1")
+ws.row_dimensions[3].height = 25
+for r in range(3, %1 + 2):
+    ws.cell(r, 1, r); ws.cell(r, 2, "v")
+)")
+                                   .arg(rows)));
+        const NormalRun run = runNormal({big}, m_out);
+        QCOMPARE(run.errors, QStringList());
+        TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, openpyxl
+b = openpyxl.load_workbook(sys.argv[1])
+s = b.active
+print(s.max_row, s["A1"].value, s["A1"].font.b, [str(m) for m in s.merged_cells.ranges],
+      s.row_dimensions[2].height, s.cell(s.max_row, 1).value, s.cell(s.max_row, 2).value)
+)"),
+                       {m_out + "/big.xlsx"});
+        const QString expected = QStringLiteral("%1 t %2 %3 25.0 %4 v")
+                                     .arg(rows)
+                                     .arg(formatted ? "True" : "False")
+                                     .arg(formatted ? "['A1:B1']" : "[]")
+                                     .arg(rows + 1);
+        QCOMPARE(read.output.trimmed(), expected);
+    }
+
+    // The status line names the file and the sheet among several; the copy's stages follow.
+    void status()
+    {
+        QStringList inputs;
+        for (const char *name : {"s1.xlsx", "s2.xlsx", "s3.xlsx"}) {
+            inputs << m_in + "/" + QLatin1String(name);
+            QVERIFY(makeBook(inputs.last(), "ws['A1'] = 1\nwb.create_sheet('B')['A1'] = 2"));
+        }
+        const NormalRun three = runNormal(inputs, m_out);
+        QVERIFY(three.messages.contains(QStringLiteral("批量减肥<2/3>文件<1/2>工作表")));
+        QVERIFY(three.messages.contains(QStringLiteral("批量减肥<3/3>文件<2/2>工作表")));
+        QVERIFY(three.messages.contains(QStringLiteral("提取行高列宽")));
+        QVERIFY(three.messages.contains(QStringLiteral("提取合并单元格")));
+        const QString one = m_in + "/one.xlsx";
+        QVERIFY(makeBook(one, "ws['A1'] = 1"));
+        const NormalRun single = runNormal({one}, m_out);
+        QCOMPARE(single.messages.first(), QStringLiteral("批量减肥"));
+        for (const QString &message : single.messages)
+            QVERIFY2(!message.contains(QLatin1Char('<')), qPrintable(message));
+    }
+
+    void normalFailures()
+    {
+        const QString bad = PageTest::makeFile(m_in + "/bad.xlsx", "not a workbook");
+        NormalRun run = runNormal({bad}, m_out);
+        QCOMPARE(run.errors, QStringList{QStringLiteral("获取工作表数量失败：\n") + bad});
+        QVERIFY(run.finished.isEmpty());
+
+        // The export path turns into a folder while the sheet is read: its save fails.
+        const QString a = m_in + "/a.xlsx";
+        QVERIFY(makeBook(a, "ws['A1'] = 1"));
+        const QString target = m_out + "/a.xlsx";
+        run = runNormal({a}, m_out, QString(), [&](const QString &line) {
+            if (line == QStringLiteral("检测空行空列"))
+                QDir().mkpath(target);
+        });
+        QCOMPARE(run.errors.last(), QStringLiteral("保存失败：\n%1\nSheet1").arg(target));
+        QVERIFY(run.finished.isEmpty());
+    }
+
+    // Sheets without data go unless one is all the workbook has; pictures go from the last to the first with
+    // their parts; rows and columns past the last used cell go.
+    void comSheetsAndShapes_data() { addOffices(); }
+    void comSheetsAndShapes()
+    {
+        QFETCH(QString, office);
+        const QString a = m_in + "/a.xlsx";
+        QVERIFY(makeBook(a, QString::fromLatin1(Png1x1) + R"(
+ws.title = "空1"
+wb.create_sheet("空2")
+s = wb.create_sheet("数据")
+for r in range(1, 21):
+    for c in range(1, 6):
+        s.cell(r, c, r * c)
+s.cell(100, 8).fill = PatternFill("solid", fgColor="FF0000")
+for at in ("B2", "C5", "D9"):
+    s.add_image(Image(io.BytesIO(png())), at)
+)"));
+        const QString one = m_in + "/one.xlsx";
+        QVERIFY(makeBook(one, "ws.title = 'Only'"));
+        const QByteArray before = hashOf(a);
+        const ComRun run = runCom(office, {a, one}, m_out);
+        QCOMPARE(run.errors, QStringList());
+        QCOMPARE(hashOf(a), before);
+        for (const char *line : {"工作表【空1】没有数据", "工作表【空2】没有数据", "【数据】对象数量：3", "清除所有对象：成功",
+                                 "检测到底部空行：80", "成功删除空行：80", "检测到右侧空列：3", "成功删除空列：3",
+                                 "【数据】总行数：100，总列数：8", "工作表【Only】没有数据"})
+            QVERIFY2(run.logs.contains(QString::fromUtf8(line)), line);
+        QCOMPARE(callsOf(run.trace, "Shapes.Item("), (QStringList{"Shapes.Item(3)", "Shapes.Item(2)", "Shapes.Item(1)"}));
+        QCOMPARE(callsOf(run.trace, "Worksheet.Range(").first(), QStringLiteral("Worksheet.Range(A1:E20)"));
+        TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, zipfile, openpyxl
+b = openpyxl.load_workbook(sys.argv[1])
+s = b["数据"]
+names = zipfile.ZipFile(sys.argv[1]).namelist()
+print(b.sheetnames, s.max_row, s.max_column, len(s._images), [n for n in names if "drawing" in n or "media" in n])
+print(openpyxl.load_workbook(sys.argv[2]).sheetnames)
+)"),
+                       {run.targets.at(0), run.targets.at(1)});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("['数据'] 20 5 0 []\n['Only']"));
+        TABULON_VERIFY_LINT(run.targets.at(0));
+        QCOMPARE(run.finished, QStringList{QStringLiteral("任务完成，导出位置：") + m_out});
+    }
+
+    // Inside a block from A1, runs of empty rows are deleted bottom first, then empty columns; what refers to the
+    // cells below moves up with them; formulas that give "" leave an empty row once pasted as values.
+    void comRuns_data() { addOffices(); }
+    void comRuns()
+    {
+        QFETCH(QString, office);
+        const QString a = m_in + "/a.xlsx";
+        QVERIFY(makeBook(a, R"(
+from openpyxl.formatting.rule import CellIsRule
+for r in (1, 2, 3, 4, 8, 10):
+    for c in range(1, 4):
+        ws.cell(r, c, "v%d" % r)
+ws.merge_cells("A10:B10")
+ws.conditional_formatting.add("C10", CellIsRule(operator="equal", formula=['"v10"'], fill=PatternFill("solid", fgColor="00FF00")))
+k = wb.create_sheet("列")
+for r in range(1, 4):
+    k.cell(r, 1, r); k.cell(r, 3, r)
+f = wb.create_sheet("式")
+f["A1"] = "x"; f["A2"] = '=""'; f["B2"] = '=IF(1>2,1,"")'; f["A3"] = "y"; f["B1"] = "=1+1"
+)"));
+        const ComRun run = runCom(office, {a}, m_out);
+        QCOMPARE(run.errors, QStringList());
+        QStringList rows;
+        for (const QString &call : callsOf(run.trace, "Worksheet.Rows("))
+            rows << call;
+        QCOMPARE(rows.mid(0, 2), (QStringList{"Worksheet.Rows(9:9)", "Worksheet.Rows(5:7)"}));
+        QVERIFY(run.logs.contains(QStringLiteral("成功删除空行：4")));
+        QVERIFY(run.logs.contains(QStringLiteral("【Sheet1】剩余行数：6，剩余列数：3")));
+        // The column sheet: a column deleted though no row was.
+        const int columns = run.logs.indexOf(QStringLiteral("【列】剩余行数：3，剩余列数：2"));
+        QVERIFY(columns > 0);
+        QCOMPARE(run.logs.at(columns - 1), QStringLiteral("成功删除空列：1"));
+        QCOMPARE(run.logs.at(columns - 2), QStringLiteral("开始检测空列"));
+        QVERIFY(run.logs.contains(QStringLiteral("【式】剩余行数：2，剩余列数：2")));
+        TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, openpyxl
+b = openpyxl.load_workbook(sys.argv[1])
+s = b["Sheet1"]
+print([[c.value for c in row] for row in s.iter_rows()])
+print([str(m) for m in s.merged_cells.ranges], [str(r.sqref) for r in s.conditional_formatting])
+k = b["列"]
+print([[c.value for c in row] for row in k.iter_rows()])
+f = b["式"]
+print([[c.value for c in row] for row in f.iter_rows()])
+)"),
+                       {run.targets.first()});
+        QCOMPARE(read.output.trimmed(),
+                 QStringLiteral("[['v1', 'v1', 'v1'], ['v2', 'v2', 'v2'], ['v3', 'v3', 'v3'], ['v4', 'v4', 'v4'], "
+                                "['v8', 'v8', 'v8'], ['v10', None, 'v10']]\n"
+                                "['A6:B6'] ['C6']\n"
+                                "[[1, 1], [2, 2], [3, 3]]\n"
+                                "[['x', 2], ['y', None]]"));
+        TABULON_VERIFY_LINT(run.targets.first());
+    }
+
+    // A block that does not start at A1 is turned into values where it stands and not scanned; notes, the outline
+    // and a filter's criteria go; formats and page setup stay.
+    void comInPlace_data() { addOffices(); }
+    void comInPlace()
+    {
+        QFETCH(QString, office);
+        const QString a = m_in + "/a.xlsx";
+        QVERIFY(makeBook(a, R"(
+from openpyxl.comments import Comment
+ws["B3"] = 2; ws["C3"] = "=B3*2"; ws["B4"] = 1.5; ws["B4"].number_format = "0.00"
+ws["C4"].fill = PatternFill("solid", fgColor="FFFF00")
+ws["B3"].comment = Comment("note", "me")
+ws.row_dimensions.group(3, 4, outline_level=1)
+ws.page_setup.orientation = "landscape"
+f = wb.create_sheet("筛选")
+for r, v in enumerate(["h", "a", "b", "a", "b"], 1):
+    f.cell(r, 1, v); f.cell(r, 2, r)
+f.auto_filter.ref = "A1:B5"
+f.auto_filter.add_filter_column(0, ["a"])
+f.row_dimensions[3].hidden = True
+f.row_dimensions[5].hidden = True
+)"));
+        const ComRun run = runCom(office, {a}, m_out);
+        QCOMPARE(run.errors, QStringList());
+        QCOMPARE(run.logs.count(QStringLiteral("开始检测空行")), 1); // the filtered sheet only
+        QVERIFY(run.logs.contains(QStringLiteral("清除单元格批注：成功")));
+        QVERIFY(run.logs.contains(QStringLiteral("清除分级显示：成功")));
+        TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, zipfile, openpyxl
+b = openpyxl.load_workbook(sys.argv[1])
+s = b["Sheet1"]
+print(s["B3"].value, s["C3"].value, s["B4"].number_format, s["C4"].fill.fill_type, s["B3"].comment,
+      s.row_dimensions[3].outline_level, s.page_setup.orientation)
+f = b["筛选"]
+print([f.row_dimensions[r].hidden for r in range(1, 6)], f.auto_filter.ref, len(f.auto_filter.filterColumn))
+print([n for n in zipfile.ZipFile(sys.argv[1]).namelist() if "comment" in n or "vml" in n])
+)"),
+                       {run.targets.first()});
+        QCOMPARE(read.output.trimmed(),
+                 QStringLiteral("2 4 0.00 solid None 0 landscape\n"
+                                "[False, False, False, False, False] A1:B5 0\n[]"));
+        TABULON_VERIFY_LINT(run.targets.first());
+    }
+
+    // Each input keeps its format: an xlsx as xlsx, an xls as xls with its formula's value.
+    void comFormats_data() { addOffices(); }
+    void comFormats()
+    {
+        QFETCH(QString, office);
+        WorkerCom::defaultOffice = office;
+        const QString a = m_in + "/a.xlsx";
+        QVERIFY(makeBook(a, "ws['A1'] = 1\nws['A3'] = 2"));
+        const QString x = m_in + "/x.xls";
+        TABULON_PYTHON(xls, QStringLiteral(R"(
+import sys, xlwt
+wb = xlwt.Workbook(); ws = wb.add_sheet("S")
+ws.write(0, 0, 2); ws.write(0, 1, 3); ws.write(2, 0, xlwt.Formula("A1*B1")); wb.save(sys.argv[1])
+)"),
+                       {x});
+        const QList<QByteArray> before = {hashOf(a), hashOf(x)};
+        QGuiApplication::clipboard()->setText(QStringLiteral("用户的剪贴板"));
+        auto page = openPage();
+        Prompt::Script script;
+        run(page.get(), {a, x}, QStringLiteral("调用模式"), script);
+        QCOMPARE(PageTest::promptTexts(script).last(),
+                 QStringLiteral("提示|任务完成，导出位置：") + QDir::toNativeSeparators(m_out));
+        QCOMPARE(describe(m_out + "/a.xlsx"), QStringLiteral("active=Sheet1\nsheet Sheet1 visible\nA1=1\nA2=2"));
+        QCOMPARE(describe(m_out + "/x.xls"), QStringLiteral("sheet S\nA1=2.0\nB1=3.0\nA2=6.0"));
+        TABULON_VERIFY_LINT(m_out + "/a.xlsx");
+        QCOMPARE((QList<QByteArray>{hashOf(a), hashOf(x)}), before);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("用户的剪贴板"));
+        QVERIFY(logOf(page.get()).contains(
+            QStringLiteral("本功能调用模式后台作业期间会有复制粘贴操作，任务执行期间请不要复制粘贴，以免影响后台作业")));
+    }
+
+    // Failures staged through the engine's seam end the task with their messages; a pre-read that runs out of
+    // memory only warns and the workbook is cleaned without the trailing cut.
+    void comFailures_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("error"); // %1 the file name, %2 the target
+        for (const QString &office : {QStringLiteral("Excel"), QStringLiteral("WPS")}) {
+            const QByteArray o = office.toLatin1();
+            QTest::addRow("%s open", o.constData()) << office << "Open" << "打开工作簿失败：\n%1";
+            QTest::addRow("%s shapes", o.constData()) << office << "Shapes" << "获取工作表对象失败：%1 Sheet1";
+            QTest::addRow("%s copy", o.constData()) << office << "Copy" << "复制工作表失败：\n%1\nSheet1";
+            QTest::addRow("%s save", o.constData()) << office << "Save" << "保存失败：\n%2";
+        }
+    }
+
+    void comFailures()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, member);
+        QFETCH(QString, error);
+        const QString a = m_in + "/a.xlsx";
+        QVERIFY(makeBook(a, "ws['A1'] = 1\nws['B1'] = '=A1+1'"));
+        Office::TestSeam::failNext(member);
+        const ComRun run = runCom(office, {a}, m_out);
+        const QString expected =
+            QString(error).replace("%1", "a.xlsx").replace("%2", QDir::toNativeSeparators(run.targets.first()));
+        QCOMPARE(run.errors.value(0).left(expected.size()), expected);
+        QVERIFY(run.finished.isEmpty());
+        QVERIFY(!run.logs.contains(QStringLiteral("任务完成，导出位置：") + m_out));
+    }
+
+    void comPreReadOutOfMemory()
+    {
+        const QString a = m_in + "/a.xlsx";
+        QVERIFY(makeBook(a, "ws['A1'] = 1\nws['A2'] = 2\nws.cell(50, 4).fill = PatternFill('solid', fgColor='FF0000')"));
+        WorkerLoseWeightCom::beforePreRead = [](const QString &) { throw std::bad_alloc(); };
+        const ComRun run = runCom("Excel", {a}, m_out);
+        QCOMPARE(run.errors, QStringList());
+        QCOMPARE(run.warnings, QStringList{QStringLiteral("检测到大文件处理，请关注任务管理器内存使用情况")});
+        for (const QString &line : run.logs)
+            QVERIFY2(!line.startsWith(QStringLiteral("检测到底部空行")) && !line.startsWith(QStringLiteral("检测到右侧空列")),
+                     qPrintable(line));
+        QCOMPARE(run.finished.size(), 1);
+    }
+
+    // A cancel during the second file, in either mode, takes back both outputs without the closing notice.
+    void cancel_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("normal") << "normal";
+        QTest::newRow("Excel") << "Excel";
+        QTest::newRow("WPS") << "WPS";
+    }
+
+    void cancel()
+    {
+        QFETCH(QString, mode);
+        const QString a = m_in + "/a.xlsx", b = m_in + "/b.xlsx";
+        QVERIFY(makeBook(a, "ws['A1'] = 1"));
+        QVERIFY(makeBook(b, "ws['A1'] = 2"));
+        QStringList finished;
+        if (mode == QLatin1String("normal")) {
+            finished = runNormal({a, b}, m_out, QStringLiteral("打开：b.xlsx")).finished;
+        } else {
+            const ComRun run = runCom(mode, {a, b}, m_out, QStringLiteral("打开：b.xlsx"));
+            QVERIFY(run.logs.contains(QStringLiteral("关闭：a.xlsx\n")));
+            finished = run.finished;
+        }
+        QCOMPARE(finished, QStringList());
+        QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
+    }
+};
+
+QTEST_MAIN(TestLoseWeight)
+#include "tst_loseweight.moc"

@@ -1,0 +1,35 @@
+#pragma once
+// Call-mode slimming: each workbook is opened in the office suite as a working copy at its export path and every
+// sheet cleaned in place (filter shown, shapes deleted, notes and outline cleared, rows and columns beyond the
+// last used cell deleted, formulas turned into values, empty row and column runs deleted, sheets without data
+// deleted), then saved in its own format. Formats, page setup and the rest the suite keeps stay.
+#include "workers/WorkerCom.h"
+
+#include <QPair>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+namespace WorkbookBatch {
+struct ComBook;
+}
+
+class WorkerLoseWeightCom : public WorkerCom
+{
+    Q_OBJECT
+
+public:
+    explicit WorkerLoseWeightCom(QObject *parent = nullptr);
+
+    // Called with the input's path just before its pre-read; tests make it throw std::bad_alloc to stand for a
+    // workbook too large to read.
+    static std::function<void(const QString &)> beforePreRead;
+
+public slots:
+    void slotToLoseWeight(QStringList filePathListImport, QStringList filePathListExport, QString directory);
+
+private:
+    // The last used row and column of every sheet of the input as SheetDoc reads them, in sheet order.
+    QVector<QPair<int, int>> preRead(const QString &path);
+    bool cleanSheets(WorkbookBatch::ComBook &book, const QVector<QPair<int, int>> &lastUsed);
+};

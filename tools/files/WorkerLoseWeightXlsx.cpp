@@ -1,0 +1,252 @@
+#include "tools/files/WorkerLoseWeightXlsx.h"
+
+#include <SheetDoc.h>
+#include <xlsxcellrange.h>
+#include <xlsxworkbook.h>
+#include <xlsxworksheet.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+// A cell counts as content when it shows something: a value other than an empty text, or a formula (one without
+// a stored result is computed by the copy, so its row is kept).
+bool showsContent(const Xlsx::Cell &cell)
+{
+    if (cell.hasFormula() && cell.cellType() == Xlsx::Cell::EmptyType)
+        return true;
+    const QVariant value = cell.value();
+    if (!value.isValid())
+        return false;
+    return value.userType() != QMetaType::QString || !value.toString().isEmpty();
+}
+
+// The first and last listed line inside [first, last], as positions in `lines`; false when none lies there.
+bool listedSpan(const QVector<int> &lines, int first, int last, int &from, int &to)
+{
+    const auto begin = std::lower_bound(lines.begin(), lines.end(), first);
+    const auto end = std::upper_bound(lines.begin(), lines.end(), last);
+    if (begin >= end)
+        return false;
+    from = int(begin - lines.begin());
+    to = int(end - lines.begin()) - 1;
+    return true;
+}
+
+} // namespace
+
+WorkerLoseWeightXlsx::WorkerLoseWeightXlsx(QObject *parent)
+    : Worker(parent)
+{
+}
+
+Xlsx::CellRange WorkerLoseWeightXlsx::packedMerge(const Xlsx::CellRange &merged, const QVector<int> &rows,
+                                                  const QVector<int> &cols)
+{
+    int r1 = 0, r2 = 0, c1 = 0, c2 = 0;
+    if (!listedSpan(rows, merged.firstRow(), merged.lastRow(), r1, r2)
+        || !listedSpan(cols, merged.firstColumn(), merged.lastColumn(), c1, c2)
+        || (r1 == r2 && c1 == c2))
+        return Xlsx::CellRange();
+    return Xlsx::CellRange(r1 + 1, c1 + 1, r2 + 1, c2 + 1);
+}
+
+void WorkerLoseWeightXlsx::slotToLoseWeight(QStringList filePathListImport, QStringList filePathListExport,
+                                            QString directory)
+{
+    emit workerMessage(QStringLiteral("批量减肥"));
+    const int count = filePathListImport.size();
+    QStringList written;
+    if (count < 1 || !running) {
+        finishTask(directory);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            if (slimBook(filePathListImport.at(i), filePathListExport.value(i), i, count, written) == Outcome::Stopped)
+                break;
+            if (i == count - 1 || !running) {
+                finishTask(directory);
+                break;
+            }
+        }
+    }
+    // A cancelled task takes back every file it wrote.
+    if (!running) {
+        for (const QString &path : qAsConst(written))
+            QFile::remove(path);
+    }
+}
+
+WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &input, const QString &target,
+                                                             int ordinal, int count, QStringList &written)
+{
+    using namespace LoseWeightLimits;
+    const QString fileName = QFileInfo(input).fileName();
+    emit workerShowLog(QStringLiteral("打开：") + fileName);
+    // The source stays open for all its sheets, and the output until its closing save: what they hold does not
+    // change in between.
+    SheetDoc source(input, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+    const QStringList sheetNames = source.sheetNames();
+    if (sheetNames.isEmpty()) {
+        emit workerOnError(QStringLiteral("获取工作表数量失败：\n%1").arg(input));
+        return Outcome::Stopped;
+    }
+    connect(&source, &SheetDoc::signExcelError, this, &Worker::workerOnError);
+    connect(&source, &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
+    SheetDoc output(target, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+    connect(&output, &SheetDoc::signExcelError, this, &Worker::workerOnError);
+    bool unsaved = true;
+    const auto save = [&]() {
+        if (output.m_xlsx && output.m_xlsx->sheetNames().isEmpty())
+            output.openSheet(0); // a workbook holds at least one sheet
+        if (output.m_xlsx)
+            output.m_xlsx->workbook()->setActiveSheet(0);
+        if (!output.save())
+            return false;
+        if (!written.contains(target))
+            written.append(target);
+        unsaved = false;
+        return true;
+    };
+
+    const int sheetCount = sheetNames.size();
+    for (int j = 0; j < sheetCount && running; ++j) {
+        QString status = QStringLiteral("批量减肥");
+        if (count != 1)
+            status += QStringLiteral("<%1/%2>文件").arg(ordinal + 1).arg(count);
+        if (sheetCount != 1)
+            status += QStringLiteral("<%1/%2>工作表").arg(j + 1).arg(sheetCount);
+        emit workerMessage(status);
+        lastProgress = 0;
+        emit workerComplete(0);
+
+        const QString sheetName = source.sheetName(j);
+        if (!source.openSheet(j)) {
+            emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n%2").arg(source.m_fileName, sheetName));
+            return Outcome::Stopped;
+        }
+        const int rows = source.m_rows, cols = source.m_cols;
+        const int validRows = source.lastValidRow(), validCols = source.lastValidCol();
+        if (rows < 1 || cols < 1) {
+            emit workerShowLog(QStringLiteral("【%1】是空表，跳过").arg(sheetName));
+            continue;
+        }
+        int rowBound = rows, colBound = cols;
+        if (source.m_fileType == SheetDoc::XlsxType && (validRows != rows || validCols != cols)) {
+            emit workerShowLog(QStringLiteral("【%1】普通模式下xlsx格式文件导入时自动检测到尾部空行空列").arg(sheetName));
+            emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3；有效行数：%4，有效列数：%5")
+                                   .arg(sheetName)
+                                   .arg(rows)
+                                   .arg(cols)
+                                   .arg(validRows)
+                                   .arg(validCols));
+            rowBound = validRows;
+            colBound = validCols;
+        } else {
+            emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3").arg(sheetName).arg(rows).arg(cols));
+        }
+
+        // The rows holding content and the columns holding content in those rows: one walk over the stored
+        // cells (every cell of the rectangle for an xls sheet).
+        emit workerShowLog(QStringLiteral("检测空行空列"));
+        QVector<char> rowFilled(rowBound + 1, 0), colFilled(colBound + 1, 0);
+        if (const Xlsx::Worksheet *sheet = source.currentWorksheet()) {
+            int visited = 0;
+            for (const Xlsx::CellReference &at : sheet->storedCells(Xlsx::CellRange(1, 1, rowBound, colBound))) {
+                if ((++visited & 0xFFF) == 0 && !running)
+                    break;
+                if (rowFilled[at.row()] && colFilled[at.column()])
+                    continue;
+                const Xlsx::Cell *cell = sheet->cellAt(at.row(), at.column());
+                if (cell && showsContent(*cell)) {
+                    rowFilled[at.row()] = 1;
+                    colFilled[at.column()] = 1;
+                }
+            }
+        } else {
+            for (int r = 1; r <= rowBound && running; ++r) {
+                for (int c = 1; c <= colBound; ++c) {
+                    if (!source.readText(r, c).isEmpty()) {
+                        rowFilled[r] = 1;
+                        colFilled[c] = 1;
+                    }
+                }
+            }
+        }
+        QVector<int> rowList, colList;
+        for (int r = 1; r <= rowBound; ++r)
+            if (rowFilled[r])
+                rowList.append(r);
+        for (int c = 1; c <= colBound; ++c)
+            if (colFilled[c])
+                colList.append(c);
+        emit workerShowLog(
+            QStringLiteral("【%1】非空行数：%2，非空列数：%3").arg(sheetName).arg(rowList.size()).arg(colList.size()));
+        if (!running)
+            break;
+
+        QString chosenName;
+        const int total = rowList.size();
+        if (total < cellCopyRows) {
+            if (!output.addSheetForCopy(sheetName, chosenName)) {
+                emit workerOnError(QStringLiteral("<%1>\n添加工作表名称<%2>失败").arg(target, sheetName));
+                return Outcome::Stopped;
+            }
+            unsaved = true;
+            emit workerMessage(status);
+            // Slices of about one percent each, so the bar moves as the rows are written.
+            const int slice = qMax(1, total / 100);
+            for (int from = 0; from < total; from += slice) {
+                const int size = qMin(slice, total - from);
+                if (!output.writePackedCopy(&source, rowList.mid(from, size), colList, from + 1, true))
+                    return Outcome::Stopped;
+                updateProgress((from + size) * 100 / total);
+            }
+            emit workerMessage(QStringLiteral("提取行高列宽"));
+            updateProgress(30);
+            output.writePackedWidths(&source, colList);
+            updateProgress(60);
+            emit workerMessage(QStringLiteral("提取合并单元格"));
+            for (const Xlsx::CellRange &merged : source.mergedCells()) {
+                const Xlsx::CellRange packed = packedMerge(merged, rowList, colList);
+                if (packed.isValid())
+                    output.mergeCells(packed);
+            }
+            updateProgress(90);
+            if (!save()) {
+                emit workerOnError(QStringLiteral("保存失败：\n%1\n%2").arg(target, chosenName));
+                return Outcome::Stopped;
+            }
+        } else {
+            emit workerMessage(status);
+            if (!output.addSheetForCopy(sheetName, chosenName)) {
+                emit workerOnError(QStringLiteral("添加工作表名失败：\n%1\n%2").arg(target, sheetName));
+                return Outcome::Stopped;
+            }
+            unsaved = true;
+            output.writePackedWidths(&source, colList);
+            // Values and heights only, chunk by chunk; the output stays open, so one save ends the sheet.
+            for (int from = 0; from < total && running; from += chunkRows) {
+                const int size = qMin(chunkRows, total - from);
+                if (!output.writePackedCopy(&source, rowList.mid(from, size), colList, from + 1, false))
+                    return Outcome::Stopped;
+                updateProgress((from + size) * 100 / total);
+            }
+            if (!save()) {
+                emit workerOnError(QStringLiteral("暂存失败：\n%1\n%2").arg(target, chosenName));
+                return Outcome::Stopped;
+            }
+        }
+        updateProgress(100);
+    }
+
+    // The closing save, also after a cancel (its output goes with the others then); nothing to do when the last
+    // sheet's save wrote the workbook as it stands.
+    if (unsaved && !save()) {
+        emit workerOnError(QStringLiteral("保存失败：\n%1").arg(target));
+        return Outcome::Stopped;
+    }
+    emit workerShowLog(QStringLiteral("完成：") + fileName + QLatin1Char('\n'));
+    return Outcome::Done;
+}

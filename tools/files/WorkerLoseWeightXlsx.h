@@ -1,0 +1,38 @@
+#pragma once
+// Normal-mode slimming: for every input a new xlsx at its export path holding, per sheet with content, only the
+// non-empty rows and columns packed in their order: values (a formula's stored value), row heights and column
+// widths, and below LoseWeightLimits::cellCopyRows non-empty rows each cell's format and the merged ranges.
+#include "workers/Worker.h"
+
+#include <QStringList>
+#include <QVector>
+
+namespace Xlsx {
+class CellRange;
+}
+
+namespace LoseWeightLimits {
+// A sheet of this many non-empty rows or more is written values and heights only, in chunks of chunkRows rows.
+constexpr int cellCopyRows = 30000;
+constexpr int chunkRows = 5000;
+} // namespace LoseWeightLimits
+
+class WorkerLoseWeightXlsx : public Worker
+{
+    Q_OBJECT
+
+public:
+    explicit WorkerLoseWeightXlsx(QObject *parent = nullptr);
+
+    // Where a merged source range lands once only the listed rows and columns are kept: invalid when it covers no
+    // listed row or column or shrinks to one cell.
+    static Xlsx::CellRange packedMerge(const Xlsx::CellRange &merged, const QVector<int> &rows,
+                                       const QVector<int> &cols);
+
+public slots:
+    void slotToLoseWeight(QStringList filePathListImport, QStringList filePathListExport, QString directory);
+
+private:
+    enum class Outcome { Done, Stopped };
+    Outcome slimBook(const QString &input, const QString &target, int ordinal, int count, QStringList &written);
+};
