@@ -1,0 +1,70 @@
+#pragma once
+// The page setup of one sheet as a plain value, and the table of the three papers the print tools offer. The
+// records travel between the page-setup pages, their dialogs and their workers through queued signals.
+#include <QMetaType>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+namespace XlsxPrint {
+
+// Points in one centimetre.
+constexpr double pointsPerCm = 28.346455;
+
+// One field per property of the suite's PageSetup object, each in the property's own type and unit (margins in
+// points). The four variants keep the type the suite returned or the dialog produced (an integer, the boolean
+// false, or no value), which decides how they are written back.
+struct PageInfo
+{
+    int paperSize = 9;
+    int orientation = 1;
+    QVariant fitToPagesWide = 1;
+    QVariant fitToPagesTall = 0;
+    QVariant zoom;
+    QVariant printQuality = 600;
+    double topMargin = 1.91 * pointsPerCm;
+    double bottomMargin = 1.91 * pointsPerCm;
+    double leftMargin = 1.78 * pointsPerCm;
+    double rightMargin = 1.78 * pointsPerCm;
+    double headerMargin = 0.76 * pointsPerCm;
+    double footerMargin = 0.76 * pointsPerCm;
+    bool centerHorizontally = false;
+    bool centerVertically = false;
+    QString leftHeader;
+    QString leftFooter;
+    QString centerHeader;
+    QString centerFooter;
+    QString rightHeader;
+    QString rightFooter;
+    bool scaleWithDocHeaderFooter = true;
+    bool alignMarginsHeaderFooter = true;
+    QString printArea;
+    QString printTitleRows;
+    QString printTitleColumns;
+    bool printGridlines = false;
+    bool printHeadings = false;
+    // Only written back from a record read from a sheet.
+    int order = 0;
+};
+
+// One paper: its name, the suite's paper-size code, its portrait width and height in centimetres.
+struct PaperInfo
+{
+    QString name;
+    int code = 0;
+    double widthCm = 0;
+    double heightCm = 0;
+};
+
+// A3 (8), A4 (9) and A5 (11), in this order.
+const QVector<PaperInfo> &paperList();
+
+// The first paper of the table with that code; null when none has it.
+const PaperInfo *paperByCode(int code);
+
+// Registers the records' meta-type name "XlsxPrint::PageInfo" (again is harmless).
+void registerPrintTypes();
+
+} // namespace XlsxPrint
+
+Q_DECLARE_METATYPE(XlsxPrint::PageInfo)
