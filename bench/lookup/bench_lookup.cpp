@@ -11,7 +11,7 @@
 //   office TABLE1.xlsx TABLE2.xlsx OUTPUT: "条件引用2" in the Excel flavour of the built-in office engine — both
 //       paths given, 开始 pressed and the dialog answered as above, the save dialog answered with OUTPUT; ends when
 //       the page reports the saved workbook.
-#include "Base/Prompt.h"
+#include "../common/PageDriver.h"
 #include "app/AppInfo.h"
 #include "tools/compare/LookupRun.h"
 #include "tools/compare/VLookup1.h"
@@ -174,59 +174,36 @@ int main(int argc, char **argv)
     const QString path1 = QString::fromLocal8Bit(argv[2]);
     const QString path2 = QString::fromLocal8Bit(argv[3]);
     const QString output = QString::fromLocal8Bit(argv[4]);
-    QStringList opened{path1, path2};
-    bool done = false;
-    QString failure;
-    const QString doneText = job == QLatin1String("page") ? QStringLiteral("导出成功") : QStringLiteral("任务完成");
-    Prompt::setHandler([&](const Prompt::Request &request) {
-        if (request.kind == Prompt::Kind::OpenFile)
-            return Prompt::Answer{QMessageBox::NoButton, {opened.takeFirst()}, {}};
-        if (request.kind == Prompt::Kind::SaveFile)
-            return Prompt::Answer{QMessageBox::NoButton, {output}, {}};
-        if (request.text.startsWith(doneText))
-            done = true;
-        else if (request.text != QStringLiteral("任务完成") || job != QLatin1String("page"))
-            failure = request.text;
-        return Prompt::Answer{QMessageBox::Ok, {}, {}};
-    });
-    const auto waitUntil = [&](const std::function<bool()> &ready) {
-        while (!ready() && failure.isEmpty())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return failure.isEmpty();
-    };
-
-    if (job == QLatin1String("page")) {
+    const bool onPage = job == QLatin1String("page");
+    // On the page the write-back's "任务完成" comes before the export; 条件引用2 ends with "任务完成，导出位置：".
+    PageDriver driver({path1, path2}, output, onPage ? QStringLiteral("导出成功") : QStringLiteral("任务完成"),
+                      onPage ? QStringList{QStringLiteral("任务完成")} : QStringList());
+    if (onPage) {
         AppInfo info;
         info.id = 23;
         info.name = QStringLiteral("条件引用1");
-        QElapsedTimer clock;
-        clock.start();
-        const auto step = [&clock](const char *name) {
-            if (qEnvironmentVariableIsSet("BENCH_STEPS"))
-                std::fprintf(stderr, "%s: %.3f s\n", name, clock.restart() / 1000.0);
-        };
         QPointer<VLookup1> page = new VLookup1(info);
         page->setWindowTitle(info.name);
-        step("page");
+        driver.step("page");
         page->pushButtonImport_1->click();
-        bool ok = waitUntil([&] { return !page->isTransferring() && page->model1->rowCount() > 0; });
+        bool ok = driver.waitUntil([&] { return !page->isTransferring() && page->model1->rowCount() > 0; });
         if (ok) {
-            step("table 1 imported");
+            driver.step("table 1 imported");
             page->pushButtonImport_2->click();
-            ok = waitUntil([&] { return !page->isTransferring() && page->model2->rowCount() > 0; });
-            step("table 2 imported");
+            ok = driver.waitUntil([&] { return !page->isTransferring() && page->model2->rowCount() > 0; });
+            driver.step("table 2 imported");
         }
         if (ok) {
             answerDialogOnceOpen({1, 3});
             page->pushButtonTodo->click();
             // The dialog has been answered and the run started; it ends with the write-back's "任务完成".
-            ok = page->isRunning() && waitUntil([&] { return !page->isRunning(); });
-            step("referenced");
+            ok = page->isRunning() && driver.waitUntil([&] { return !page->isRunning(); });
+            driver.step("referenced");
         }
         if (ok) {
             page->pushButtonExport_1->click();
-            waitUntil([&] { return done; });
-            step("table 1 exported");
+            driver.waitForDone();
+            driver.step("table 1 exported");
         }
         delete page;
     } else {
@@ -240,12 +217,8 @@ int main(int argc, char **argv)
         page->lineEditTask->setText(path2);
         answerDialogOnceOpen({1, 3});
         page->pushButtonStart->click();
-        waitUntil([&] { return done; });
+        driver.waitForDone();
         delete page;
     }
-    if (!done) {
-        std::fprintf(stderr, "%s\n", qPrintable(failure.isEmpty() ? QStringLiteral("no result") : failure));
-        return 1;
-    }
-    return 0;
+    return driver.exitCode();
 }

@@ -1,0 +1,70 @@
+#pragma once
+// What a benchmark needs to drive a tool page offscreen as a user would: the file dialogs answered (the files to
+// open in turn, the path to save to), the message boxes answered with OK, the run's end recognised by the text of
+// its closing box (any other box is a failure), and the event loop run until something is ready. Set BENCH_STEPS=1
+// for the time of each step on the error output.
+#include "Base/Prompt.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <cstdio>
+#include <functional>
+
+class PageDriver
+{
+public:
+    // doneText: the start of the box that ends the run; expected: texts of boxes that come on the way.
+    PageDriver(const QStringList &toOpen, const QString &toSave, const QString &doneText,
+               const QStringList &expected = {})
+        : m_toOpen(toOpen)
+    {
+        Prompt::setHandler([this, toSave, doneText, expected](const Prompt::Request &request) {
+            if (request.kind == Prompt::Kind::OpenFile)
+                return Prompt::Answer{QMessageBox::NoButton, {m_toOpen.isEmpty() ? QString() : m_toOpen.takeFirst()},
+                                      {}};
+            if (request.kind == Prompt::Kind::SaveFile)
+                return Prompt::Answer{QMessageBox::NoButton, {toSave}, {}};
+            if (request.text.startsWith(doneText))
+                done = true;
+            else if (!expected.contains(request.text))
+                failure = request.text;
+            return Prompt::Answer{QMessageBox::Ok, {}, {}};
+        });
+        m_clock.start();
+    }
+
+    // Runs the event loop until `ready` holds; false when a box reported a failure first.
+    bool waitUntil(const std::function<bool()> &ready)
+    {
+        while (!ready() && failure.isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return failure.isEmpty();
+    }
+    bool waitForDone()
+    {
+        return waitUntil([this] { return done; });
+    }
+
+    void step(const char *name)
+    {
+        if (qEnvironmentVariableIsSet("BENCH_STEPS"))
+            std::fprintf(stderr, "%s: %.3f s\n", name, m_clock.restart() / 1000.0);
+    }
+
+    // The process's exit code: 0 when the run ended, else 1 with the reason on the error output.
+    int exitCode() const
+    {
+        if (done)
+            return 0;
+        std::fprintf(stderr, "%s\n", qPrintable(failure.isEmpty() ? QStringLiteral("no result") : failure));
+        return 1;
+    }
+
+    bool done = false;
+    QString failure;
+
+private:
+    QStringList m_toOpen;
+    QElapsedTimer m_clock;
+};

@@ -1,0 +1,82 @@
+// bench_pivot INPUT OUTPUT: a "数据透视" page offscreen as a user drives it: 导入表1 answered with INPUT, 转换
+// pressed and its dialog answered (column 1 into 行, column 2 into 列, column 3 into 值, 求和, both totals ticked,
+// 提交), then 导出表2 answered with OUTPUT; exits when the export has reported its end. Set BENCH_STEPS=1 for the
+// time of each step on the error output.
+#include "../common/PageDriver.h"
+#include "app/AppInfo.h"
+#include "tools/stats/PivotTable.h"
+
+#include <GridStore.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+// Moves the title from "未使用" into the list, as a drag would.
+void place(QWidget *dialog, const char *list, const QString &title)
+{
+    auto *all = dialog->findChild<QListWidget *>(QStringLiteral("listWidgetAll"));
+    const QList<QListWidgetItem *> found = all->findItems(title, Qt::MatchExactly);
+    if (!found.isEmpty())
+        dialog->findChild<QListWidget *>(QLatin1String(list))->addItem(all->takeItem(all->row(found.first())));
+}
+
+// Answers the layout dialog once it is open.
+void answerDialogOnceOpen(const QStringList &titles)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, titles] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->inherits("PivotTableDialog"))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        place(dialog, "listWidgetRow", titles.value(0));
+        place(dialog, "listWidgetCol", titles.value(1));
+        place(dialog, "listWidgetVal", titles.value(2));
+        dialog->findChild<QComboBox *>(QStringLiteral("comboBox"))->setCurrentText(QStringLiteral("求和"));
+        dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxRowSummary"))->setChecked(true);
+        dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxColSummary"))->setChecked(true);
+        dialog->findChild<QPushButton *>(QStringLiteral("pushButtonAccept"))->click();
+    });
+    timer->start();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_pivot INPUT OUTPUT\n");
+        return 2;
+    }
+    PageDriver driver({QString::fromLocal8Bit(argv[1])}, QString::fromLocal8Bit(argv[2]), QStringLiteral("导出成功"));
+    AppInfo info;
+    info.id = 17;
+    info.name = QStringLiteral("数据透视");
+    PivotTable page(info);
+    page.setWindowTitle(info.name);
+    driver.step("page");
+    page.pushButtonImport_1->click();
+    if (driver.waitUntil([&] { return !page.isTransferring() && page.model1->rowCount() > 0; })) {
+        driver.step("imported");
+        answerDialogOnceOpen(page.model1->headList().mid(0, 3));
+        page.pushButtonTodo->click();
+        driver.step("pivot");
+        if (page.model2->rowCount() > 0) {
+            page.pushButtonExport_2->click();
+            driver.waitForDone();
+            driver.step("exported");
+        }
+    }
+    return driver.exitCode();
+}

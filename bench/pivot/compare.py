@@ -1,0 +1,32 @@
+# compare.py A.xlsx B.xlsx: the first sheets agree cell by cell (numbers within a relative 1e-12, whole numbers read
+# as whole numbers either way, trailing empty cells ignored) and have the same merged ranges. Prints what it compared.
+import sys
+
+import openpyxl
+
+
+def load(path):
+    ws = openpyxl.load_workbook(path).worksheets[0]
+    rows = []
+    for row in ws.iter_rows(values_only=True):
+        cells = list(row)
+        while cells and cells[-1] is None:
+            cells.pop()
+        rows.append(cells)
+    while rows and not rows[-1]:
+        rows.pop()
+    return rows, sorted(str(r) for r in ws.merged_cells.ranges)
+
+
+def same(a, b):
+    if isinstance(a, (int, float)) and isinstance(b, (int, float)):
+        return abs(a - b) <= 1e-12 * max(1.0, abs(a), abs(b))
+    return ('' if a is None else str(a)) == ('' if b is None else str(b))
+
+
+(rows_a, merged_a), (rows_b, merged_b) = load(sys.argv[1]), load(sys.argv[2])
+assert len(rows_a) == len(rows_b), (len(rows_a), len(rows_b))
+for n, (a, b) in enumerate(zip(rows_a, rows_b)):
+    assert len(a) == len(b) and all(same(x, y) for x, y in zip(a, b)), (n, a, b)
+assert merged_a == merged_b, (merged_a, merged_b)
+print('outputs agree on %d rows x %d columns, merged %s' % (len(rows_a), len(rows_a[0]), ' '.join(merged_a)))
