@@ -5,9 +5,10 @@
 // for the time of each step on the error output.
 #include "Base/Prompt.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 
@@ -44,6 +45,23 @@ public:
     bool waitForDone()
     {
         return waitUntil([this] { return done; });
+    }
+
+    // Calls `answer` with the next modal dialog of class `className` once it is open (a dialog's exec() returns
+    // only when it is answered).
+    static void onModal(const char *className, const std::function<void(QWidget *)> &answer)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, className, answer] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog || !dialog->inherits(className))
+                return;
+            timer->stop();
+            timer->deleteLater();
+            answer(dialog);
+        });
+        timer->start();
     }
 
     void step(const char *name)

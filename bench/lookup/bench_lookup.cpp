@@ -31,7 +31,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <cstdio>
 #include <vector>
 
@@ -136,23 +135,14 @@ int compareJob(const QString &mode, const QString &path1, const QString &path2, 
     return 0;
 }
 
-// Answers the lookup dialog once it is open: the returned table-2 columns ticked, 引用一个, 确定.
-void answerDialogOnceOpen(const QList<int> &returned)
+// Answers the lookup dialog: the returned table-2 columns ticked, 引用一个, 确定.
+void answerLookup(QWidget *modal, const QList<int> &returned)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, returned] {
-        auto *dialog = qobject_cast<VLookupDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        for (int column : returned)
-            dialog->m_refModel->setData(0, column, Qt::Checked, Qt::CheckStateRole);
-        dialog->comboBox->setCurrentIndex(dialog->comboBox->findData(int(First)));
-        dialog->pushButtonAccept->click();
-    });
-    timer->start();
+    auto *dialog = qobject_cast<VLookupDialog *>(modal);
+    for (int column : returned)
+        dialog->m_refModel->setData(0, column, Qt::Checked, Qt::CheckStateRole);
+    dialog->comboBox->setCurrentIndex(dialog->comboBox->findData(int(First)));
+    dialog->pushButtonAccept->click();
 }
 
 } // namespace
@@ -194,7 +184,7 @@ int main(int argc, char **argv)
             driver.step("table 2 imported");
         }
         if (ok) {
-            answerDialogOnceOpen({1, 3});
+            PageDriver::onModal("VLookupDialog", [](QWidget *dialog) { answerLookup(dialog, {1, 3}); });
             page->pushButtonTodo->click();
             // The dialog has been answered and the run started; it ends with the write-back's "任务完成".
             ok = page->isRunning() && driver.waitUntil([&] { return !page->isRunning(); });
@@ -215,7 +205,7 @@ int main(int argc, char **argv)
         page->setWindowTitle(info.name);
         page->lineEditTemplate->setText(path1);
         page->lineEditTask->setText(path2);
-        answerDialogOnceOpen({1, 3});
+        PageDriver::onModal("VLookupDialog", [](QWidget *dialog) { answerLookup(dialog, {1, 3}); });
         page->pushButtonStart->click();
         driver.waitForDone();
         delete page;

@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -27,26 +26,16 @@ void place(QWidget *dialog, const char *list, const QString &title)
         dialog->findChild<QListWidget *>(QLatin1String(list))->addItem(all->takeItem(all->row(found.first())));
 }
 
-// Answers the layout dialog once it is open.
-void answerDialogOnceOpen(const QStringList &titles)
+// Answers the layout dialog: the titles into 行, 列 and 值, 求和, both totals, 提交.
+void answerLayout(QWidget *dialog, const QStringList &titles)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, titles] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->inherits("PivotTableDialog"))
-            return;
-        timer->stop();
-        timer->deleteLater();
-        place(dialog, "listWidgetRow", titles.value(0));
-        place(dialog, "listWidgetCol", titles.value(1));
-        place(dialog, "listWidgetVal", titles.value(2));
-        dialog->findChild<QComboBox *>(QStringLiteral("comboBox"))->setCurrentText(QStringLiteral("求和"));
-        dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxRowSummary"))->setChecked(true);
-        dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxColSummary"))->setChecked(true);
-        dialog->findChild<QPushButton *>(QStringLiteral("pushButtonAccept"))->click();
-    });
-    timer->start();
+    place(dialog, "listWidgetRow", titles.value(0));
+    place(dialog, "listWidgetCol", titles.value(1));
+    place(dialog, "listWidgetVal", titles.value(2));
+    dialog->findChild<QComboBox *>(QStringLiteral("comboBox"))->setCurrentText(QStringLiteral("求和"));
+    dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxRowSummary"))->setChecked(true);
+    dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxColSummary"))->setChecked(true);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButtonAccept"))->click();
 }
 
 } // namespace
@@ -69,7 +58,8 @@ int main(int argc, char **argv)
     page.pushButtonImport_1->click();
     if (driver.waitUntil([&] { return !page.isTransferring() && page.model1->rowCount() > 0; })) {
         driver.step("imported");
-        answerDialogOnceOpen(page.model1->headList().mid(0, 3));
+        const QStringList titles = page.model1->headList().mid(0, 3);
+        PageDriver::onModal("PivotTableDialog", [titles](QWidget *dialog) { answerLayout(dialog, titles); });
         page.pushButtonTodo->click();
         driver.step("pivot");
         if (page.model2->rowCount() > 0) {

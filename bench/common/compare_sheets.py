@@ -1,12 +1,15 @@
-# compare.py A.xlsx B.xlsx: the first sheets agree cell by cell (numbers within a relative 1e-12, whole numbers read
-# as whole numbers either way, trailing empty cells ignored) and have the same merged ranges. Prints what it compared.
+# compare_sheets.py A.xlsx B.xlsx [--merged]: the first sheets of both workbooks, read by openpyxl, agree cell by cell
+# (numbers within a relative 1e-12, so 5 and 5.0 agree; trailing empty cells ignored); with --merged they are read
+# whole and their merged ranges must agree too, else in read-only mode. Prints what it compared.
 import sys
 
 import openpyxl
 
+merged = '--merged' in sys.argv[3:]
+
 
 def load(path):
-    ws = openpyxl.load_workbook(path).worksheets[0]
+    ws = openpyxl.load_workbook(path, read_only=not merged).worksheets[0]
     rows = []
     for row in ws.iter_rows(values_only=True):
         cells = list(row)
@@ -15,7 +18,7 @@ def load(path):
         rows.append(cells)
     while rows and not rows[-1]:
         rows.pop()
-    return rows, sorted(str(r) for r in ws.merged_cells.ranges)
+    return rows, sorted(str(r) for r in ws.merged_cells.ranges) if merged else []
 
 
 def same(a, b):
@@ -29,4 +32,5 @@ assert len(rows_a) == len(rows_b), (len(rows_a), len(rows_b))
 for n, (a, b) in enumerate(zip(rows_a, rows_b)):
     assert len(a) == len(b) and all(same(x, y) for x, y in zip(a, b)), (n, a, b)
 assert merged_a == merged_b, (merged_a, merged_b)
-print('outputs agree on %d rows x %d columns, merged %s' % (len(rows_a), len(rows_a[0]), ' '.join(merged_a)))
+print('outputs agree on %d rows x %d columns%s' % (len(rows_a), len(rows_a[0]) if rows_a else 0,
+                                                   ', merged ' + ' '.join(merged_a) if merged else ''))
