@@ -1,6 +1,6 @@
 #pragma once
 // What a benchmark needs to drive a tool page offscreen as a user would: the file dialogs answered (the files to
-// open in turn, the path to save to), the message boxes answered with OK, the run's end recognised by the text of
+// open in turn, the path to save to, which also answers a folder dialog), the message boxes answered with OK, the run's end recognised by the text of
 // its closing box (any other box is a failure), and the event loop run until something is ready. Set BENCH_STEPS=1
 // for the time of each step on the error output.
 #include "Base/Prompt.h"
@@ -24,7 +24,7 @@ public:
             if (request.kind == Prompt::Kind::OpenFile)
                 return Prompt::Answer{QMessageBox::NoButton, {m_toOpen.isEmpty() ? QString() : m_toOpen.takeFirst()},
                                       {}};
-            if (request.kind == Prompt::Kind::SaveFile)
+            if (request.kind == Prompt::Kind::SaveFile || request.kind == Prompt::Kind::ExistingFolder)
                 return Prompt::Answer{QMessageBox::NoButton, {toSave}, {}};
             if (request.text.startsWith(doneText))
                 done = true;

@@ -5,7 +5,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QStringList>
+
+#include <cstdio>
+#include <functional>
 
 namespace BenchData {
 
@@ -40,6 +44,22 @@ inline bool writeTypedRows(Xlsx::Document &document, int firstRow, int lastRow, 
         }
     }
     return true;
+}
+
+// Writes `count` inputs into `folder` (made when missing) through `write(path, seed)`, seeds 1..count, the paths
+// `pattern` with the seed in `width` digits (e.g. "输入%1.xlsx"). The exit code: 0, or 1 after a line on stderr.
+inline int writeInputs(const QString &folder, int count, const QString &pattern, int width,
+                       const std::function<bool(const QString &, int)> &write)
+{
+    if (count < 1 || !QDir().mkpath(folder))
+        return 1;
+    for (int i = 1; i <= count; ++i) {
+        if (!write(QDir(folder).filePath(pattern.arg(i, width, 10, QLatin1Char('0'))), i)) {
+            std::fprintf(stderr, "could not write input %d\n", i);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace BenchData
