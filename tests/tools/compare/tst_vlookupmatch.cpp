@@ -290,9 +290,12 @@ void VLookupMatchTest::emptyGroupStillFinishes()
 void VLookupMatchTest::sameLinksAsPairwiseScan()
 {
     // Short keys from a small alphabet, letters of both cases and symbols of both widths, so that every option
-    // changes some comparisons.
-    const QStringList alphabet = {"a", "A", "b", "B", "（", "(", " ", "\n", "-", "ß", "Σ", "σ", "ς", "\u212A", "k"};
-    for (quint32 seed = 1; seed <= 12; ++seed) {
+    // changes some comparisons; in half of the runs also a letter pair beyond the first plane (its folding depends
+    // on both halves of the pair).
+    const QStringList plain = {"a", "A", "b", "B", "（", "(", " ", "\n", "-", "ß", "Σ", "σ", "ς", "\u212A", "k"};
+    for (quint32 seed = 1; seed <= 24; ++seed) {
+        const QStringList alphabet =
+            seed <= 12 ? plain : plain + QStringList{QString::fromUtf8("𐐀"), QString::fromUtf8("𐐨")};
         QRandomGenerator random(seed);
         const auto key = [&] {
             QString text;
