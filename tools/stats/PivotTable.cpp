@@ -156,7 +156,7 @@ void PivotTable::slotOnDialogAccept(PivotTableInfo info)
     const QVector<int> valueCols = columnsOf(info.valueTitles);
 
     buildHeader(info, rowCols, colCols);
-    collectRows(info, rowCols, colCols, valueCols);
+    collectRows(rowCols, colCols, valueCols);
     fillBody(info);
     if (info.rowTotal)
         addRowTotals(info);
@@ -179,7 +179,9 @@ void PivotTable::buildHeader(const PivotTableInfo &info, const QVector<int> &, c
         insertColumnKey(keys, key);
     }
     columnKeys.clear();
+    columnKeyIndex.clear();
     for (const QStringList &key : qAsConst(keys)) {
+        columnKeyIndex.insert(keyText(key), columnKeyIndex.size());
         for (const QString &value : info.valueTitles)
             columnKeys.append(key + QStringList{value});
     }
@@ -219,29 +221,29 @@ void PivotTable::buildHeader(const PivotTableInfo &info, const QVector<int> &, c
     }
 }
 
-void PivotTable::collectRows(const PivotTableInfo &info, const QVector<int> &rowCols, const QVector<int> &colCols,
+void PivotTable::collectRows(const QVector<int> &rowCols, const QVector<int> &colCols,
                              const QVector<int> &valueCols)
 {
     rowRecords.clear();
     rowRecords.reserve(model1->rowCount());
+    QStringList colKey;
     for (int row = 0; row < model1->rowCount(); ++row) {
         PivotRow record;
         for (const int column : rowCols)
             record.rowKey.append(model1->data(row, column, Qt::DisplayRole).toString());
+        colKey.clear();
         for (const int column : colCols)
-            record.colKey.append(variantToText(model1->data(row, column, Qt::DisplayRole)));
-        for (int v = 0; v < valueCols.size(); ++v)
-            record.values[info.valueTitles.at(v)].append(model1->data(row, valueCols.at(v), Qt::DisplayRole));
+            colKey.append(variantToText(model1->data(row, column, Qt::DisplayRole)));
+        record.colKeyIndex = columnKeyIndex.value(keyText(colKey), -1);
+        record.values.reserve(valueCols.size());
+        for (const int column : valueCols)
+            record.values.append(model1->data(row, column, Qt::DisplayRole));
         rowRecords.append(record);
     }
 }
 
 void PivotTable::fillBody(const PivotTableInfo &info)
 {
-    QHash<QString, int> columnOf;
-    for (int k = 0; k < columnKeys.size(); ++k)
-        columnOf.insert(keyText(columnKeys.at(k)), k);
-
     // Equal row keys make one result row, in the order of first appearance; each cell gathers the values of all
     // rows of its key that fall into it.
     QHash<QString, int> resultRowOf;
@@ -256,11 +258,11 @@ void PivotTable::fillBody(const PivotTableInfo &info)
             cells.append(QVector<QList<QVariant>>(columnKeys.size()));
         }
         QVector<QList<QVariant>> &rowCells = cells[found.value()];
-        for (const QString &title : info.valueTitles) {
-            const int k = columnOf.value(keyText(record.colKey + QStringList{title}), -1);
-            if (k >= 0)
-                rowCells[k].append(record.values.value(title));
-        }
+        // The cells of a column key are its value titles' columns, side by side.
+        if (record.colKeyIndex < 0)
+            continue;
+        for (int v = 0; v < record.values.size(); ++v)
+            rowCells[record.colKeyIndex * valueTitleCount + v].append(record.values.at(v));
     }
 
     m_bodyFirstRow = headRowCount;

@@ -6,8 +6,8 @@
 #include "tools/stats/PivotTableInfo.h"
 
 #include <QFont>
+#include <QHash>
 #include <QList>
-#include <QMap>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -16,8 +16,9 @@
 struct PivotRow
 {
     QStringList rowKey;
-    QStringList colKey;
-    QMap<QString, QList<QVariant>> values; // per value title
+    // The position of its column key among the keys of the header.
+    int colKeyIndex = -1;
+    QVector<QVariant> values; // per value title, in the order of the titles
 };
 
 class PivotTable : public ExcelBaseTwo
@@ -37,6 +38,8 @@ public:
     int colTitleCount = 0;
     int valueTitleCount = 0;
     QList<QStringList> columnKeys;
+    // The texts of the column keys (their values of the column titles) to their position among the keys.
+    QHash<QString, int> columnKeyIndex;
     int headRowCount = 0;
     int resultColumnCount = 0;
     QVector<PivotRow> rowRecords;
@@ -49,7 +52,7 @@ public slots:
 
 private:
     void buildHeader(const PivotTableInfo &info, const QVector<int> &rowCols, const QVector<int> &colCols);
-    void collectRows(const PivotTableInfo &info, const QVector<int> &rowCols, const QVector<int> &colCols,
+    void collectRows(const QVector<int> &rowCols, const QVector<int> &colCols,
                      const QVector<int> &valueCols);
     void fillBody(const PivotTableInfo &info);
     void addRowTotals(const PivotTableInfo &info);
