@@ -34,9 +34,11 @@ for part in "${parts[@]}"; do
     compare-equal|compare-contains)
         mode=${part#compare-}
         "$py" "$here/make_inputs.py" "$mode" "$work"
-        read -r ours ours_cpu ours_peak < <(fresh "$runs" "$work/ours.time" "" \
+        # Each run appends the seconds of its compare; the best of them is shown.
+        rm -f "$work/ours.times" "$work/theirs.times"
+        read -r ours ours_cpu ours_peak < <(fresh "$runs" /dev/null "" sh -c '"$@" >> "$0"' "$work/ours.times" \
             "$tool" compare "$mode" "$work/$mode-1.tsv" "$work/$mode-2.tsv" "$work/ours.links")
-        read -r theirs theirs_cpu theirs_peak < <(fresh "$runs" "$work/theirs.time" "" \
+        read -r theirs theirs_cpu theirs_peak < <(fresh "$runs" /dev/null "" sh -c '"$@" >> "$0"' "$work/theirs.times" \
             "$py" "$here/peer_compare.py" "$mode" "$work/$mode-1.tsv" "$work/$mode-2.tsv" "$work/theirs.links")
         if ! cmp -s "$work/ours.links" "$work/theirs.links"; then
             echo "$part: links differ"; diff "$work/ours.links" "$work/theirs.links" | head -5; exit 1
@@ -47,7 +49,7 @@ for part in "${parts[@]}"; do
             echo "$part: 20,000 x 20,000 rows, 包含, 忽略大小写, 引用拼接 (links agree: $(wc -l < "$work/ours.links"))"
         fi
         report "$part" "Python" "$ours" "$ours_cpu" "$ours_peak" "$theirs" "$theirs_cpu" "$theirs_peak" \
-            "$(cat "$work/ours.time")" "$(cat "$work/theirs.time")"
+            "$(sort -g "$work/ours.times" | head -1)" "$(sort -g "$work/theirs.times" | head -1)"
         ;;
     page|office)
         "$py" "$here/make_inputs.py" "$part" "$work"
