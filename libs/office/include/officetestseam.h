@@ -3,6 +3,7 @@
 // calls made. Nothing of the program's user interface reaches them; with no hook set they cost one atomic read.
 #include "office_global.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +31,24 @@ OFFICE_EXPORT void setInstallPath(const QString &path);
 OFFICE_EXPORT void startTrace();
 OFFICE_EXPORT QStringList takeTrace();
 
-// Clears every pending failure, gives every suite back and stops the trace.
+// Printing: from now on every "PrintOut" that prints a page writes a PDF file into `folder` (print-001.pdf,
+// print-002.pdf... in call order) in place of reaching the system's printer; an empty text ends that. With the
+// printer made unavailable, "PrintOut" prints nothing and answers false.
+struct PrintJob
+{
+    QString workbook;
+    QString sheet;
+    int from = 0;            // the first and last page printed, counted from 1
+    int to = 0;
+    int firstPageNumber = 1; // the number the first page of the sheet carries
+    QString file;
+};
+OFFICE_EXPORT void printToFolder(const QString &folder);
+OFFICE_EXPORT void setPrinterAvailable(bool available);
+// The jobs printed since the last call (or since printing went to the folder), in order.
+OFFICE_EXPORT QList<PrintJob> takePrintJobs();
+
+// Clears every pending failure, gives every suite back, stops the trace and the printing to a folder.
 OFFICE_EXPORT void reset();
 
 } // namespace TestSeam

@@ -1,5 +1,7 @@
 #include "pagesetup.h"
 
+#include "pagelayout.h"
+
 #include <xlsxdocument.h>
 #include <xlsxpagesetup.h>
 #include <xlsxworksheet.h>
@@ -142,6 +144,7 @@ const Member *PageSetup::member(QLatin1String name) const
         OFFICE_PAGE_PROPERTY(PrintHeadings),
         OFFICE_PAGE_PROPERTY(Order),
         OFFICE_PAGE_PROPERTY(FirstPageNumber),
+        {"Pages", OFFICE_GET(PageSetup, pages), nullptr},
     };
     return findMember(table, name);
 }
@@ -177,6 +180,30 @@ bool PageSetup::paperSize(int code, double *width, double *height)
         }
     }
     return false;
+}
+
+Reply PageSetup::pages(const QVariantList &)
+{
+    if (!workSheet())
+        return Reply::failed();
+    return Reply(ObjectPtr(std::make_shared<Pages>(m_book, m_sheet)));
+}
+
+const Member *Pages::member(QLatin1String name) const
+{
+    static const Member table[] = {
+        {"Count", OFFICE_GET(Pages, count), nullptr},
+    };
+    return findMember(table, name);
+}
+
+Reply Pages::count(const QVariantList &)
+{
+    const Xlsx::Worksheet *sheet =
+        sheetAlive(m_book, m_sheet) ? dynamic_cast<const Xlsx::Worksheet *>(m_sheet) : nullptr;
+    if (!sheet)
+        return Reply::failed();
+    return Reply(QVariant(int(layOutPages(sheet).pages.size())));
 }
 
 Xlsx::Worksheet *PageSetup::workSheet() const

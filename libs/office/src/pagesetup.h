@@ -34,12 +34,33 @@ public:
     // none.
     bool write(Property property, const QVariant &value);
 
+    // "Pages": the sheet's printed pages.
+    Reply pages(const QVariantList &args);
+
     // The paper codes whose size is known, with their portrait size in points.
     static bool paperSize(int code, double *width, double *height);
 
 private:
     Xlsx::Worksheet *workSheet() const;
 
+    BookPtr m_book;
+    Xlsx::AbstractSheet *m_sheet;
+};
+
+// The printed pages of one sheet ("Count"), as printing lays them out.
+class Pages : public Object
+{
+public:
+    Pages(BookPtr book, Xlsx::AbstractSheet *sheet) : m_book(std::move(book)), m_sheet(sheet) {}
+    const char *typeName() const override { return "Pages"; }
+    const Member *member(QLatin1String name) const override;
+    bool acceptsSetterCalls() const override { return takesWpsForm(m_book); }
+    std::shared_ptr<Book> owningBook() const override { return nullptr; }
+
+    // How many pages print; 0 when nothing does.
+    Reply count(const QVariantList &args);
+
+private:
     BookPtr m_book;
     Xlsx::AbstractSheet *m_sheet;
 };

@@ -61,7 +61,7 @@ bool leavesCells(QLatin1String name)
         "Documents", "EntireColumn", "EntireRow", "FileFormat", "FilterMode", "Font", "FullName", "Index",
         "Interior", "Item", "MergeArea", "Name", "Open", "Path", "Quit", "Range", "Row", "Rows", "Save",
         "SaveAs", "Sheets", "ShowAllData", "Text", "UsedRange", "Version", "Workbooks", "Worksheets", "Activate",
-        "Select", "AutoFit", "PageSetup"};
+        "Select", "AutoFit", "PageSetup", "Pages", "PrintOut", "Width"};
     for (const char *member : members) {
         if (name.compare(QLatin1String(member), Qt::CaseInsensitive) == 0)
             return true;

@@ -6,6 +6,8 @@
 #include "font.h"
 #include "formula.h"
 #include "interior.h"
+#include "measure.h"
+#include "pagelayout.h"
 
 #include <sheetdoc_merges.h>
 #include <xlsxformulatext.h>
@@ -94,6 +96,7 @@ const Member *Range::member(QLatin1String name) const
         {"Borders", OFFICE_GET(Range, borders), nullptr},
         {"RowHeight", OFFICE_GET(Range, rowHeight), OFFICE_SET(Range, setRowHeight)},
         {"ColumnWidth", OFFICE_GET(Range, columnWidth), OFFICE_SET(Range, setColumnWidth)},
+        {"Width", OFFICE_GET(Range, width), nullptr},
         {"Hidden", OFFICE_GET(Range, hidden), OFFICE_SET(Range, setHidden)},
         {"Delete", OFFICE_GET(Range, remove), nullptr},
         {"Insert", OFFICE_GET(Range, insert), nullptr},
@@ -616,6 +619,17 @@ Reply Range::columnWidth(const QVariantList &)
         return Reply::failed();
     return commonSize(m_area.firstColumn(), m_area.lastColumn(), [&](int column) { return m_sheet->columnWidth(column); },
                       [&](int column) { return m_sheet->isColumnHidden(column); }, m_sheet->defaultColumnWidth());
+}
+
+Reply Range::width(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    const int digitWidth = maxDigitWidth();
+    double points = 0;
+    for (int column = m_area.firstColumn(); column <= m_area.lastColumn(); ++column)
+        points += columnPoints(m_sheet, column, digitWidth);
+    return Reply(QVariant(points));
 }
 
 // A width of 0 hides the columns, as in the suites; any other width shows them at that width.

@@ -86,6 +86,8 @@ public:
     bool setRowHeight(const QVariant &value);
     Reply columnWidth(const QVariantList &args);
     bool setColumnWidth(const QVariant &value);
+    // "Width": the points the block's columns take on the page (a hidden column none).
+    Reply width(const QVariantList &args);
     // Whole rows or whole columns only: true when every line is hidden, false when none is, nothing (an invalid
     // value) when some are. Any other block fails, as in the suites.
     Reply hidden(const QVariantList &args);

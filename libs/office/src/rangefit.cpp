@@ -1,118 +1,19 @@
 // Fitting whole rows to their tallest cell and whole columns to their widest shown text, as the suites do.
 #include "cells.h"
+#include "measure.h"
 #include "range.h"
 
 #include <xlsxworksheet.h>
 
-#include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QtMath>
 
 #include <algorithm>
-#include <map>
-#include <optional>
 
 namespace Office {
 
 namespace {
 
-constexpr double DefaultFontSize = 11;
 constexpr double CellPadding = 5; // pixels a column keeps beside its text
-constexpr double PixelsPerPoint = 96.0 / 72.0;
-
-// How a cell's font measures texts: with Qt's font metrics when a GUI application (and so the font database)
-// exists, else by a count of narrow and wide characters.
-class Measure
-{
-public:
-    explicit Measure(const Xlsx::Format &format)
-        : m_size(format.fontSize() > 0 ? format.fontSize() : DefaultFontSize)
-    {
-        if (!QGuiApplication::instance())
-            return;
-        QFont font = format.font();
-        if (format.fontName().isEmpty())
-            font.setFamily(QStringLiteral("Calibri"));
-        font.setPixelSize(std::max(1, qRound(m_size * PixelsPerPoint)));
-        m_metrics.emplace(font);
-    }
-
-    double width(const QString &text) const
-    {
-        if (m_metrics)
-            return m_metrics->horizontalAdvance(text);
-        double units = 0;
-        for (const QChar c : text)
-            units += c.unicode() >= 0x2E80 ? 1.0 : 0.55;
-        return units * m_size * PixelsPerPoint;
-    }
-
-    // The widest digit: the unit column widths are counted in.
-    double digitWidth() const
-    {
-        if (!m_metrics)
-            return 7.0 * m_size / DefaultFontSize;
-        double widest = 1;
-        for (char digit = '0'; digit <= '9'; ++digit)
-            widest = std::max(widest, m_metrics->horizontalAdvance(QLatin1Char(digit)));
-        return widest;
-    }
-
-    // Points one line of text takes in a row: 15 for the default 11-point font, growing with the size, rounded
-    // up to whole pixels.
-    double lineHeight() const { return qCeil(m_size * 15.0 / DefaultFontSize / 0.75 - 1e-9) * 0.75; }
-
-    // The lines a text takes when wrapped at `pixels`: at spaces where it can, else between characters.
-    int wrappedLines(const QString &text, double pixels) const
-    {
-        int lines = 0;
-        for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
-            ++lines;
-            double used = 0;
-            int lastBreak = -1;
-            double sinceBreak = 0;
-            for (int i = 0; i < paragraph.size(); ++i) {
-                const double w = width(paragraph.mid(i, 1));
-                if (used + w > pixels && used > 0) {
-                    ++lines;
-                    // Carry the word begun after the last space onto the new line when it fits there.
-                    used = (lastBreak >= 0 && sinceBreak + w <= pixels) ? sinceBreak : 0;
-                    lastBreak = -1;
-                    sinceBreak = used;
-                }
-                used += w;
-                sinceBreak += w;
-                if (paragraph.at(i) == QLatin1Char(' ')) {
-                    lastBreak = i;
-                    sinceBreak = 0;
-                }
-            }
-        }
-        return std::max(1, lines);
-    }
-
-private:
-    double m_size;
-    std::optional<QFontMetricsF> m_metrics;
-};
-
-// One Measure per font of the cells fitted.
-class Measures
-{
-public:
-    const Measure &of(const Xlsx::Format &format)
-    {
-        const QString key = format.fontName() + QLatin1Char('/') + QString::number(format.fontSize()) +
-                            QLatin1Char(format.fontBold() ? 'b' : '-') + QLatin1Char(format.fontItalic() ? 'i' : '-');
-        auto at = m_known.find(key);
-        if (at == m_known.end())
-            at = m_known.emplace(key, Measure(format)).first;
-        return at->second;
-    }
-
-private:
-    std::map<QString, Measure> m_known;
-};
 
 // The cells whose text counts for fitting: shown, and not inside a merged area.
 template <typename Visit>

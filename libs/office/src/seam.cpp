@@ -5,6 +5,7 @@
 #include <officetestseam.h>
 
 #include <QColor>
+#include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -30,6 +31,10 @@ struct SeamState
     bool tracing = false;
     QStringList trace;
     QString installPath;
+    QString printFolder;
+    bool printerAvailable = true;
+    int printFiles = 0;
+    QList<TestSeam::PrintJob> printJobs;
 };
 
 SeamState &state()
@@ -103,6 +108,35 @@ QString installPath()
     SeamState &seam = state();
     QMutexLocker lock(&seam.mutex);
     return seam.installPath;
+}
+
+PrintTarget printTarget()
+{
+    SeamState &seam = state();
+    QMutexLocker lock(&seam.mutex);
+    PrintTarget target;
+    target.available = seam.printerAvailable;
+    target.toFolder = !seam.printFolder.isEmpty();
+    return target;
+}
+
+QString printFile()
+{
+    SeamState &seam = state();
+    QMutexLocker lock(&seam.mutex);
+    if (seam.printFolder.isEmpty())
+        return QString();
+    return QDir(seam.printFolder).filePath(QStringLiteral("print-%1.pdf").arg(++seam.printFiles, 3, 10, QLatin1Char('0')));
+}
+
+void printed(const QString &workbook, const QString &sheet, int from, int to, int firstPageNumber,
+             const QString &file)
+{
+    SeamState &seam = state();
+    QMutexLocker lock(&seam.mutex);
+    if (seam.printFolder.isEmpty())
+        return;
+    seam.printJobs.append({workbook, sheet, from, to, firstPageNumber, file});
 }
 
 void record(Use use, const char *type, const QString &member, const QVariantList &args)
@@ -188,10 +222,39 @@ QStringList takeTrace()
     return trace;
 }
 
+void printToFolder(const QString &folder)
+{
+    SeamState &seam = state();
+    QMutexLocker lock(&seam.mutex);
+    seam.printFolder = folder;
+    seam.printFiles = 0;
+    seam.printJobs.clear();
+}
+
+void setPrinterAvailable(bool available)
+{
+    SeamState &seam = state();
+    QMutexLocker lock(&seam.mutex);
+    seam.printerAvailable = available;
+}
+
+QList<PrintJob> takePrintJobs()
+{
+    SeamState &seam = state();
+    QMutexLocker lock(&seam.mutex);
+    QList<PrintJob> jobs;
+    jobs.swap(seam.printJobs);
+    return jobs;
+}
+
 void reset()
 {
     SeamState &seam = state();
     QMutexLocker lock(&seam.mutex);
+    seam.printFolder.clear();
+    seam.printerAvailable = true;
+    seam.printFiles = 0;
+    seam.printJobs.clear();
     seam.failures.clear();
     seam.unavailable.clear();
     seam.tracing = false;

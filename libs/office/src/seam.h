@@ -16,6 +16,17 @@ bool failing(const QString &member);
 bool available(const QString &progId);
 // The install path a test put in place of the suites' own; empty when none.
 QString installPath();
+// Where printing goes: nowhere when a test took the printer away, into a folder a test gave (printFile() names
+// the next file there), else the system's printer (toFolder false).
+struct PrintTarget
+{
+    bool available = true;
+    bool toFolder = false;
+};
+PrintTarget printTarget();
+QString printFile();
+void printed(const QString &workbook, const QString &sheet, int from, int to, int firstPageNumber,
+             const QString &file);
 // Records a use in the trace when one is running.
 void record(Use use, const char *type, const QString &member, const QVariantList &args);
 

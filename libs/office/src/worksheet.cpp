@@ -80,6 +80,7 @@ const Member *Worksheet::member(QLatin1String name) const
         {"ShowAllData", OFFICE_GET(Worksheet, showAllData), nullptr},
         {"PageSetup", OFFICE_GET(Worksheet, pageSetup), nullptr},
         {"Shapes", OFFICE_GET(Worksheet, shapes), nullptr},
+        {"PrintOut", OFFICE_GET(Worksheet, printOut), nullptr},
     };
     return findMember(table, name);
 }

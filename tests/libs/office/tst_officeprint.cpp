@@ -1,0 +1,412 @@
+// Page layout and printing through the office layer, under both suites: page counts of sheets written by openpyxl
+// (paper, margins, scaling, fitting, order, titles, print areas, manual breaks), column widths in points, and the
+// pages printed to PDF through the print seam, read back with pdfinfo and pdftotext.
+#include <QAxObject>
+#include <officetestseam.h>
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// One workbook per case: Sheet1 on A4 with margins 0.7 in at the sides and 0.75 in at top and bottom, eight
+// columns of width 12, rows of 15 points, every cell holding its own address ("C17").
+const char *fixtureScript = R"PY(
+import os, sys, openpyxl
+from openpyxl.worksheet.pagebreak import Break, RowBreak
+from openpyxl.worksheet.page import PageMargins
+
+def book(name, rows=100, change=None):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Sheet1"
+    ws.page_setup.paperSize = 9
+    ws.page_margins = PageMargins(left=0.7, right=0.7, top=0.75, bottom=0.75, header=0.3, footer=0.3)
+    ws.sheet_format.defaultRowHeight = 15
+    for c in range(1, 9):
+        ws.column_dimensions[openpyxl.utils.get_column_letter(c)].width = 12
+    for r in range(1, rows + 1):
+        for c in range(1, 9):
+            ws.cell(row=r, column=c, value=openpyxl.utils.get_column_letter(c) + str(r))
+    if change:
+        change(ws)
+    wb.save(os.path.join(sys.argv[1], name + ".xlsx"))
+
+def fit(wide, tall):
+    def change(ws):
+        ws.sheet_properties.pageSetUpPr.fitToPage = True
+        ws.page_setup.fitToWidth = wide
+        ws.page_setup.fitToHeight = tall
+    return change
+
+def setter(**values):
+    def change(ws):
+        for k, v in values.items():
+            setattr(ws.page_setup, k, v)
+    return change
+
+def titles(ws):
+    ws.print_title_rows = "1:1"
+
+def area(ws):
+    ws.print_area = "B3:E12"
+
+def broken(ws):
+    fit(1, 0)(ws)
+    ws.row_breaks.append(Break(id=20))
+
+def hidden(ws):
+    ws.column_dimensions["C"].hidden = True
+
+def footer(ws):
+    ws.oddFooter.center.text = "第 &P 页 共 &N 页"
+    ws.page_setup.firstPageNumber = 10
+    ws.page_setup.useFirstPageNumber = True
+    ws["A2"] = "中文文本"
+
+book("plain")
+book("overThenDown", change=setter(pageOrder="overThenDown"))
+book("fitWide", change=fit(1, 0))
+book("fitOne", change=fit(1, 1))
+book("zoom50", change=setter(scale=50))
+book("landscape", change=setter(orientation="landscape"))
+book("titles", change=titles)
+book("area", change=area)
+book("broken", rows=40, change=broken)
+book("empty", rows=0)
+book("hidden", rows=3, change=hidden)
+book("footer", change=footer)
+)PY";
+
+bool isWps(const QString &progId)
+{
+    return progId != QLatin1String("Excel.Application");
+}
+
+QString runTool(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("(%1 failed: %2)").arg(program, QString::fromUtf8(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int pdfPages(const QString &pdf)
+{
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QString pdfPageSize(const QString &pdf)
+{
+    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Page size:\\s+(.*)")).match(info);
+    return match.hasMatch() ? match.captured(1).trimmed() : info;
+}
+
+QString pdfText(const QString &pdf, int page)
+{
+    return runTool(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+                    QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+// The text without its spaces: pdftotext spaces CJK texts as it measures them.
+QString squeezed(const QString &text)
+{
+    return QString(text).remove(QRegularExpression(QStringLiteral("\\s+")));
+}
+
+// The texts of cells printed on a page, as pdftotext reads them.
+QStringList words(const QString &text)
+{
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestOfficePrint : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QString books;
+
+    QString book(const QString &name) const { return QDir(books).filePath(name + QStringLiteral(".xlsx")); }
+
+    static QAxObject *openSheet(QAxObject &app, const QString &path)
+    {
+        QAxObject *workbooks = app.querySubObject("Workbooks");
+        QAxObject *opened = workbooks ? workbooks->querySubObject("Open(const QString &)", path) : nullptr;
+        QAxObject *sheets = opened ? opened->querySubObject("Sheets") : nullptr;
+        return sheets ? sheets->querySubObject("Item(int)", 1) : nullptr;
+    }
+
+    static int pageCount(QAxObject *sheet)
+    {
+        QAxObject *setup = sheet->querySubObject("PageSetup");
+        QAxObject *pages = setup ? setup->querySubObject("Pages") : nullptr;
+        return pages ? pages->property("Count").toInt() : -1;
+    }
+
+    QString printFolder(const QString &name)
+    {
+        const QString folder = dir.filePath(name);
+        QDir().mkpath(folder);
+        Office::TestSeam::printToFolder(folder);
+        return folder;
+    }
+
+    static QStringList pdfs(const QString &folder)
+    {
+        QStringList found;
+        for (const QString &file : QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+            found.append(QDir(folder).filePath(file));
+        return found;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        books = dir.filePath(QStringLiteral("books"));
+        QDir().mkpath(books);
+        TABULON_PYTHON(write, QString::fromUtf8(fixtureScript), {books});
+        for (const char *tool : {"pdfinfo", "pdftotext"})
+            QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
+    }
+    void init() { Office::TestSeam::reset(); }
+    void cleanup() { Office::TestSeam::reset(); }
+
+    void pageCounts_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("count");
+        const QList<QPair<const char *, int>> cases = {
+            {"plain", 6},   {"overThenDown", 6}, {"fitWide", 3}, {"fitOne", 1},  {"zoom50", 2},
+            {"landscape", 4}, {"titles", 6},     {"area", 1},    {"broken", 2}, {"empty", 0},
+        };
+        for (const char *progId : {"Excel.Application", "ket.Application"}) {
+            for (const auto &c : cases)
+                QTest::addRow("%s %s", progId, c.first) << progId << c.first << c.second;
+        }
+    }
+    void pageCounts()
+    {
+        QFETCH(QString, progId);
+        QFETCH(QString, name);
+        QFETCH(int, count);
+        QAxObject app(progId);
+        QAxObject *sheet = openSheet(app, book(name));
+        QVERIFY(sheet);
+        QCOMPARE(pageCount(sheet), count);
+    }
+
+    // Set through the engine, the way the tools set page setup, the count follows.
+    void countFollowsChanges_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::newRow("excel") << "Excel.Application";
+        QTest::newRow("wps") << "ket.Application";
+    }
+    void countFollowsChanges()
+    {
+        QFETCH(QString, progId);
+        QAxObject app(progId);
+        QAxObject *sheet = openSheet(app, book(QStringLiteral("plain")));
+        QVERIFY(sheet);
+        QAxObject *setup = sheet->querySubObject("PageSetup");
+        const auto write = [&](const char *name, const QVariant &value) {
+            if (isWps(progId))
+                setup->dynamicCall(QByteArray("Set") + name + "(const QVariant &)", value);
+            else
+                QVERIFY2(setup->setProperty(name, value), name);
+        };
+        write("Zoom", 50);
+        QCOMPARE(pageCount(sheet), 2);
+        write("Zoom", false);
+        write("FitToPagesWide", 1);
+        write("FitToPagesTall", false);
+        QCOMPARE(pageCount(sheet), 3);
+        write("FitToPagesTall", 1);
+        QCOMPARE(pageCount(sheet), 1);
+        write("Zoom", 100);
+        write("Orientation", 2);
+        QCOMPARE(pageCount(sheet), 4);
+        write("Orientation", 1);
+        write("PrintArea", QStringLiteral("B3:E12"));
+        QCOMPARE(pageCount(sheet), 1);
+        write("PrintArea", QString());
+        // Hidden rows take no space: 52 rows shown print on 2 pages down.
+        QAxObject *rows = sheet->querySubObject("Range(const QString&)", QStringLiteral("60:107"));
+        QVERIFY(rows);
+        rows->setProperty("Hidden", true);
+        QCOMPARE(pageCount(sheet), 4);
+    }
+
+    // Which cells land on page 2 under each order, and titles repeated on the pages after the first.
+    void pageContents_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        for (const char *progId : {"Excel.Application", "ket.Application"}) {
+            QTest::addRow("%s down then over", progId)
+                << progId << "plain" << QStringList{"A49", "G49", "A96", "G96"}
+                << QStringList{"A48", "A97", "H49", "H1"};
+            QTest::addRow("%s over then down", progId)
+                << progId << "overThenDown" << QStringList{"H1", "H48"} << QStringList{"A1", "G1", "H49", "A49"};
+            QTest::addRow("%s titles", progId)
+                << progId << "titles" << QStringList{"A1", "G1", "A49", "A95"} << QStringList{"A48", "A96", "H1"};
+        }
+    }
+    void pageContents()
+    {
+        QFETCH(QString, progId);
+        QFETCH(QString, name);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        const QString folder = printFolder(QStringLiteral("contents-%1-%2").arg(name, isWps(progId) ? "wps" : "excel"));
+        QAxObject app(progId);
+        QAxObject *sheet = openSheet(app, book(name));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->dynamicCall("PrintOut(Variant, Variant)", 2, 2), QVariant(true));
+        const QStringList files = pdfs(folder);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(pdfPages(files.first()), 1);
+        const QStringList printed = words(pdfText(files.first(), 1));
+        for (const QString &cell : present)
+            QVERIFY2(printed.contains(cell), qPrintable(cell + QStringLiteral(" missing: ") + printed.join(' ')));
+        for (const QString &cell : absent)
+            QVERIFY2(!printed.contains(cell), qPrintable(cell + QStringLiteral(" printed")));
+    }
+
+    void widths_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::newRow("excel") << "Excel.Application";
+        QTest::newRow("wps") << "ket.Application";
+    }
+    void widths()
+    {
+        QFETCH(QString, progId);
+        QAxObject app(progId);
+        QAxObject *sheet = openSheet(app, book(QStringLiteral("hidden")));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->querySubObject("Columns(int)", 1)->property("Width").toDouble(), 63.0);
+        QCOMPARE(sheet->querySubObject("Columns(int)", 3)->property("Width").toDouble(), 0.0);
+        QCOMPARE(sheet->querySubObject("Range(const QString&)", QStringLiteral("A1:D2"))->property("Width").toDouble(),
+                 189.0);
+        // A column of the default width: 64 pixels.
+        QCOMPARE(sheet->querySubObject("Columns(int)", 10)->property("Width").toDouble(), 48.0);
+        QAxObject *used = sheet->querySubObject("UsedRange");
+        QVERIFY(used);
+        QCOMPARE(used->querySubObject("Columns(const int )", 2)->property("Width").toDouble(), 63.0);
+        // Reading widths changes nothing: the workbook keeps its stored state.
+        QCOMPARE(sheet->querySubObject("Columns(int)", 2)->dynamicCall("Width").toDouble(), 63.0);
+    }
+
+    void printOut_data() { widths_data(); }
+    void printOut()
+    {
+        QFETCH(QString, progId);
+        const QString folder = printFolder(isWps(progId) ? QStringLiteral("wps") : QStringLiteral("excel"));
+        QAxObject app(progId);
+        QAxObject *sheet = openSheet(app, book(QStringLiteral("plain")));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->dynamicCall("PrintOut()"), QVariant(true));
+        QCOMPARE(sheet->dynamicCall("PrintOut(Variant, Variant)", 2u, 3u), QVariant(true));
+        // Past the last page: nothing prints, and that is no failure.
+        QCOMPARE(sheet->dynamicCall("PrintOut(Variant, Variant)", 7, 8), QVariant(true));
+        // To beyond the last page prints to the last.
+        QCOMPARE(sheet->dynamicCall("PrintOut(Variant, Variant)", 5, 99), QVariant(true));
+        const QStringList files = pdfs(folder);
+        QCOMPARE(files.size(), 3);
+        QCOMPARE(pdfPages(files.at(0)), 6);
+        QVERIFY2(pdfPageSize(files.at(0)).contains(QLatin1String("(A4)")), qPrintable(pdfPageSize(files.at(0))));
+        QCOMPARE(pdfPages(files.at(1)), 2);
+        QCOMPARE(pdfPages(files.at(2)), 2);
+        QVERIFY(words(pdfText(files.at(0), 1)).contains(QStringLiteral("A1")));
+        QVERIFY(words(pdfText(files.at(1), 1)).contains(QStringLiteral("A49")));
+
+        const QList<Office::TestSeam::PrintJob> jobs = Office::TestSeam::takePrintJobs();
+        QCOMPARE(jobs.size(), 3);
+        QCOMPARE(jobs.at(0).workbook, QStringLiteral("plain.xlsx"));
+        QCOMPARE(jobs.at(0).sheet, QStringLiteral("Sheet1"));
+        QCOMPARE(jobs.at(0).from, 1);
+        QCOMPARE(jobs.at(0).to, 6);
+        QCOMPARE(jobs.at(1).from, 2);
+        QCOMPARE(jobs.at(1).to, 3);
+        QCOMPARE(jobs.at(2).from, 5);
+        QCOMPARE(jobs.at(2).to, 6);
+        QCOMPARE(jobs.at(0).firstPageNumber, 1);
+        QCOMPARE(jobs.at(1).file, files.at(1));
+    }
+
+    // The footer's page numbers count from the first page number in force, the total is the sheet's page count.
+    void footerAndChineseText_data() { widths_data(); }
+    void footerAndChineseText()
+    {
+        QFETCH(QString, progId);
+        const QString folder = printFolder(isWps(progId) ? QStringLiteral("footer-wps") : QStringLiteral("footer-excel"));
+        QAxObject app(progId);
+        QAxObject *sheet = openSheet(app, book(QStringLiteral("footer")));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->dynamicCall("PrintOut(Variant, Variant)", 1, 2), QVariant(true));
+        const QStringList files = pdfs(folder);
+        QCOMPARE(files.size(), 1);
+        const QString first = squeezed(pdfText(files.first(), 1));
+        QVERIFY2(first.contains(QStringLiteral("第10页共6页")), qPrintable(first));
+        QVERIFY2(first.contains(QStringLiteral("中文文本")), qPrintable(first));
+        QVERIFY(squeezed(pdfText(files.first(), 2)).contains(QStringLiteral("第11页共6页")));
+        QCOMPARE(Office::TestSeam::takePrintJobs().value(0).firstPageNumber, 10);
+
+        // The number set through the engine, as continuous numbering does, is the one in force.
+        QAxObject *setup = sheet->querySubObject("PageSetup");
+        if (isWps(progId))
+            setup->dynamicCall("SetFirstPageNumber(const QVariant &)", 4);
+        else
+            QVERIFY(setup->setProperty("FirstPageNumber", 4));
+        QCOMPARE(sheet->dynamicCall("PrintOut(Variant, Variant)", 3, 3), QVariant(true));
+        QCOMPARE(pdfs(folder).size(), 2);
+        const QString third = squeezed(pdfText(pdfs(folder).at(1), 1));
+        QVERIFY2(third.contains(QStringLiteral("第6页共6页")), qPrintable(third));
+    }
+
+    void noPrinter_data() { widths_data(); }
+    void noPrinter()
+    {
+        QFETCH(QString, progId);
+        const QString folder = printFolder(isWps(progId) ? QStringLiteral("none-wps") : QStringLiteral("none-excel"));
+        Office::TestSeam::setPrinterAvailable(false);
+        QAxObject app(progId);
+        QAxObject *sheet = openSheet(app, book(QStringLiteral("plain")));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->dynamicCall("PrintOut()"), QVariant(false));
+        QCOMPARE(sheet->dynamicCall("PrintOut(Variant, Variant)", 1, 1), QVariant(false));
+        QVERIFY(pdfs(folder).isEmpty());
+        QVERIFY(Office::TestSeam::takePrintJobs().isEmpty());
+    }
+
+    // An empty sheet prints nothing and succeeds.
+    void emptySheet()
+    {
+        const QString folder = printFolder(QStringLiteral("empty"));
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *sheet = openSheet(app, book(QStringLiteral("empty")));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->dynamicCall("PrintOut()"), QVariant(true));
+        QVERIFY(pdfs(folder).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestOfficePrint)
+#include "tst_officeprint.moc"
