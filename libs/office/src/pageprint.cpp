@@ -316,10 +316,18 @@ void drawPage(QPainter &painter, const Xlsx::Worksheet *sheet, const PageLayout 
             const PageCell &cell = at(i, j);
             if (!cell.stored || cell.format.fillPattern() == Xlsx::Format::PatternNone)
                 continue;
+            // A merged area takes the fill of its top-left cell.
+            QRectF rect = cellRect(i, j);
+            if (cell.merge >= 0) {
+                const Merge &merge = merges.at(cell.merge);
+                if (page.rows.at(i) != merge.area.firstRow() || page.columns.at(j) != merge.area.firstColumn())
+                    continue;
+                rect = merge.rect;
+            }
             const QBrush brush = fillBrush(cell.format);
             if (cell.format.fillPattern() != Xlsx::Format::PatternSolid && cell.format.patternBackgroundColor().isValid())
-                painter.fillRect(cellRect(i, j), cell.format.patternBackgroundColor());
-            painter.fillRect(cellRect(i, j), brush);
+                painter.fillRect(rect, cell.format.patternBackgroundColor());
+            painter.fillRect(rect, brush);
         }
     }
     // Gridlines: every cell edge that is not inside a merged area.
@@ -435,6 +443,14 @@ void drawPage(QPainter &painter, const Xlsx::Worksheet *sheet, const PageLayout 
         }
         if (firstRow < 0 || firstColumn < 0)
             continue;
+        if (anchor.rowCount() == 1 && anchor.columnCount() == 1) {
+            // Anchored at one cell: the picture keeps its own size (its pixels at 96 dpi), within the page's cells.
+            painter.save();
+            painter.setClipRect(QRectF(QPointF(xs[0], ys[0]), QPointF(xs.last(), ys.last())));
+            painter.drawImage(QRectF(xs[firstColumn], ys[firstRow], image.width() * 0.75, image.height() * 0.75), image);
+            painter.restore();
+            continue;
+        }
         double height = 0, above = 0, width = 0, before = 0;
         for (int row = anchor.firstRow(); row <= anchor.lastRow(); ++row) {
             const double size = rowPoints(sheet, row);

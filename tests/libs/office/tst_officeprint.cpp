@@ -6,7 +6,9 @@
 
 #include "testsupport.h"
 
+#include <QDate>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -68,6 +70,33 @@ def footer(ws):
     ws.page_setup.useFirstPageNumber = True
     ws["A2"] = "中文文本"
 
+def styled(ws):
+    from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
+    from openpyxl.drawing.image import Image
+    from PIL import Image as Picture
+    ws.merge_cells("A1:C1")
+    ws["A1"] = "标题 & 合并"
+    ws["A1"].font = Font(bold=True, size=16, color="FF0000FF")
+    ws["A1"].alignment = Alignment(horizontal="center")
+    ws["A1"].fill = PatternFill("solid", fgColor="FFFFFF00")
+    thin = Side(style="thin", color="FF000000")
+    ws["B3"].border = Border(left=thin, right=thin, top=thin, bottom=thin)
+    ws["B3"] = "alpha beta gamma delta epsilon zeta"
+    ws["B3"].alignment = Alignment(wrap_text=True)
+    ws.row_dimensions[3].height = 60
+    ws["D3"] = 12345
+    path = os.path.join(sys.argv[1], "red.png")
+    Picture.new("RGB", (120, 80), (255, 0, 0)).save(path)
+    picture = Image(path)
+    picture.anchor = "E5"
+    ws.add_image(picture)
+    ws.print_options.gridLines = True
+    ws.print_options.headings = True
+    ws.print_options.horizontalCentered = True
+    ws.oddHeader.left.text = "&F"
+    ws.oddHeader.right.text = "&A && &Z"
+    ws.oddFooter.left.text = "&D"
+
 book("plain")
 book("overThenDown", change=setter(pageOrder="overThenDown"))
 book("fitWide", change=fit(1, 0))
@@ -80,6 +109,7 @@ book("broken", rows=40, change=broken)
 book("empty", rows=0)
 book("hidden", rows=3, change=hidden)
 book("footer", change=footer)
+book("styled", rows=12, change=styled)
 )PY";
 
 bool isWps(const QString &progId)
@@ -394,6 +424,53 @@ private slots:
         QCOMPARE(sheet->dynamicCall("PrintOut(Variant, Variant)", 1, 1), QVariant(false));
         QVERIFY(pdfs(folder).isEmpty());
         QVERIFY(Office::TestSeam::takePrintJobs().isEmpty());
+    }
+
+    // Texts, merged areas, wrapping, fills, pictures, headings and header codes reach the page.
+    void drawing()
+    {
+        const QString folder = printFolder(QStringLiteral("styled"));
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *sheet = openSheet(app, book(QStringLiteral("styled")));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->dynamicCall("PrintOut()"), QVariant(true));
+        const QStringList files = pdfs(folder);
+        QCOMPARE(files.size(), 1);
+        const QString text = pdfText(files.first(), 1);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        QVERIFY2(squeezed(text).contains(QStringLiteral("标题&合并")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("styled.xlsx")), qPrintable(text));
+        QVERIFY2(squeezed(text).contains(QStringLiteral("Sheet1&")), qPrintable(text));
+        QVERIFY2(text.contains(QDate::currentDate().toString(QStringLiteral("yyyy/M/d"))), qPrintable(text));
+        // The wrapped text takes several lines inside its column.
+        const auto lineOf = [&](const QString &word) {
+            for (int i = 0; i < lines.size(); ++i)
+                if (words(lines.at(i)).contains(word))
+                    return i;
+            return -1;
+        };
+        QVERIFY2(lineOf(QStringLiteral("alpha")) >= 0 && lineOf(QStringLiteral("zeta")) > lineOf(QStringLiteral("alpha")),
+                 qPrintable(text));
+        // Headings: the column letters and row numbers.
+        QVERIFY(lineOf(QStringLiteral("G")) >= 0 && lineOf(QStringLiteral("12")) >= 0);
+
+        // The picture's red and the title's yellow fill on the rendered page.
+        const QString image = dir.filePath(QStringLiteral("styled"));
+        runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("36"), QStringLiteral("-png"),
+                                             QStringLiteral("-singlefile"), files.first(), image});
+        const QImage page(image + QStringLiteral(".png"));
+        QVERIFY(!page.isNull());
+        int red = 0, yellow = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+                yellow += c.red() > 200 && c.green() > 200 && c.blue() < 60 ? 1 : 0;
+            }
+        }
+        // 120 x 80 pixels at 96 dpi print as 90 x 60 points: about 45 x 30 pixels at 36 dpi.
+        QVERIFY2(red > 800, qPrintable(QString::number(red)));
+        QVERIFY2(yellow > 300, qPrintable(QString::number(yellow)));
     }
 
     // An empty sheet prints nothing and succeeds.
