@@ -30,6 +30,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <cstdio>
 #include <vector>
@@ -205,9 +207,19 @@ int main(int argc, char **argv)
         page->setWindowTitle(info.name);
         page->lineEditTemplate->setText(path1);
         page->lineEditTask->setText(path2);
+        // The phases of the run show in the page's message: 读取, 比对, 回写.
+        QString phase;
+        QObject::connect(page->progressBar, &QProgressBar::valueChanged, page, [&driver, &phase, page] {
+            const QString now = page->labelMessage->text();
+            if (now == phase)
+                return;
+            driver.step(phase.isEmpty() ? "started" : qPrintable(phase));
+            phase = now;
+        });
         PageDriver::onModal("VLookupDialog", [](QWidget *dialog) { answerLookup(dialog, {1, 3}); });
         page->pushButtonStart->click();
         driver.waitForDone();
+        driver.step(qPrintable(phase));
         delete page;
     }
     return driver.exitCode();

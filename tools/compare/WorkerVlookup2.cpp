@@ -95,7 +95,6 @@ void WorkerVlookup2::slotToWriteBack(QString filePath, int sheetIndex, GridStore
         const NewColumn &column = newColumns.at(i);
         if (QAxObject *cell = sheet->querySubObject("Cells(int, int)", 1, column.newCol)) {
             setValue(cell, column.title);
-            setBorders(cell);
             delete cell;
         }
         setColumnWidth(sheet, column.newCol, refColumnWidths.value(i, 6));
@@ -127,8 +126,15 @@ void WorkerVlookup2::slotToWriteBack(QString filePath, int sheetIndex, GridStore
             case ReturnedValue::Unwritten:
                 break;
             }
-            setBorders(cell);
             delete cell;
+        }
+    }
+    // Every cell of the new columns, titles included, is framed: the block's outer and inner borders at once.
+    if (!newColumns.isEmpty()) {
+        const Xlsx::CellRange block(1, newColumns.first().newCol, rows + 1, newColumns.last().newCol);
+        if (QAxObject *range = getRange(sheet, block)) {
+            setBorders(range);
+            delete range;
         }
     }
     delete sheet;
