@@ -388,17 +388,21 @@ void drawPage(QPainter &painter, const Xlsx::Worksheet *sheet, const PageLayout 
                         rect.setLeft(xs[k]);
                 }
             }
-            painter.setFont(paintFont(cell.format, dpi));
-            const QColor color = cell.format.fontColor();
-            painter.setPen(color.isValid() ? color : QColor(Qt::black));
+            // The painter's font and pen change only when the cell's differ.
+            const QFont font = paintFont(cell.format, dpi);
+            if (font != painter.font())
+                painter.setFont(font);
+            QColor color = cell.format.fontColor();
+            if (!color.isValid())
+                color = Qt::black;
+            if (painter.pen().color() != color || painter.pen().style() != Qt::SolidLine)
+                painter.setPen(color);
             const QRectF inner = rect.adjusted(TextPadding, 0, -TextPadding, 0);
             int flags = cell.align | verticalFlag(cell.format);
             if (wrap)
                 flags |= Qt::TextWordWrap;
-            painter.save();
-            painter.setClipRect(rect);
+            // Clipped to the cell (or the cells it runs over) when it does not fit.
             painter.drawText(inner, flags, cell.text);
-            painter.restore();
         }
     }
     // Borders: a cell's own sides, for a cell inside a merged area only the sides on the area's edge.
