@@ -39,7 +39,7 @@ Lines shownLines(const Xlsx::Worksheet *sheet, int first, int last, bool rows, i
 }
 
 // The bands of lines that share a page along one direction: greedy, at least one line a page; titles take their
-// space on pages whose first line lies past them; a manual break after a line ends its band.
+// space on pages whose first line lies past them; a manual break after a line ends its band (`breaks` sorted).
 QVector<QPair<int, int>> bandsOf(const Lines &lines, double available, const Lines &titles, int titlesLast,
                                  const QList<int> &breaks)
 {
@@ -55,8 +55,8 @@ QVector<QPair<int, int>> bandsOf(const Lines &lines, double available, const Lin
         used += lines.sizes.at(i++);
         while (i < count && used + lines.sizes.at(i) <= available + Slack) {
             const int before = lines.numbers.at(i - 1), next = lines.numbers.at(i);
-            const bool broken = std::any_of(breaks.cbegin(), breaks.cend(),
-                                            [&](int after) { return after >= before && after < next; });
+            const auto after = std::lower_bound(breaks.cbegin(), breaks.cend(), before);
+            const bool broken = after != breaks.cend() && *after < next;
             if (broken)
                 break;
             used += lines.sizes.at(i++);
@@ -183,9 +183,10 @@ PageLayout layOutPages(const Xlsx::Worksheet *sheet)
         if (rows.numbers.isEmpty() || columns.numbers.isEmpty())
             continue;
         // Fitting to a number of pages in a direction leaves out the manual breaks of that direction.
-        const QList<int> rowBreaks = setup.fitToPage && setup.fitToHeight > 0 ? QList<int>() : setup.rowBreaks;
-        const QList<int> columnBreaks =
-            setup.fitToPage && setup.fitToWidth > 0 ? QList<int>() : setup.columnBreaks;
+        QList<int> rowBreaks = setup.fitToPage && setup.fitToHeight > 0 ? QList<int>() : setup.rowBreaks;
+        QList<int> columnBreaks = setup.fitToPage && setup.fitToWidth > 0 ? QList<int>() : setup.columnBreaks;
+        std::sort(rowBreaks.begin(), rowBreaks.end());
+        std::sort(columnBreaks.begin(), columnBreaks.end());
         const auto bandsAt = [&](double scale, QVector<QPair<int, int>> &down, QVector<QPair<int, int>> &across) {
             down = bandsOf(rows, pageHeight / scale, titleRows, titleRowsLast, rowBreaks);
             across = bandsOf(columns, pageWidth / scale, titleColumns, titleColumnsLast, columnBreaks);

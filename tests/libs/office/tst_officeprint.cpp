@@ -61,6 +61,10 @@ def broken(ws):
     fit(1, 0)(ws)
     ws.row_breaks.append(Break(id=20))
 
+def columnBreaks(ws):
+    ws.col_breaks.append(Break(id=5))
+    ws.col_breaks.append(Break(id=1))
+
 def hidden(ws):
     ws.column_dimensions["C"].hidden = True
 
@@ -106,6 +110,7 @@ book("landscape", change=setter(orientation="landscape"))
 book("titles", change=titles)
 book("area", change=area)
 book("broken", rows=40, change=broken)
+book("columnBreaks", change=columnBreaks)
 book("empty", rows=0)
 book("hidden", rows=3, change=hidden)
 book("footer", change=footer)
@@ -222,6 +227,7 @@ private slots:
         const QList<QPair<const char *, int>> cases = {
             {"plain", 6},   {"overThenDown", 6}, {"fitWide", 3}, {"fitOne", 1},  {"zoom50", 2},
             {"landscape", 4}, {"titles", 6},     {"area", 1},    {"broken", 2}, {"empty", 0},
+            {"columnBreaks", 9}, // A, B-E, F-H across
         };
         for (const char *progId : {"Excel.Application", "ket.Application"}) {
             for (const auto &c : cases)
