@@ -287,9 +287,10 @@ bool chooseExportFolder(ExcelBase *page, const QStringList &filePathList, QStrin
     for (const QString &path : filePathList) {
         const QFileInfo info(path);
         // A suite's working copy keeps its input's format: it refuses a macro workbook named .xlsx, and a file
-        // whose suffix belies its content is one it will not open later.
+        // whose suffix belies its content is one it will not open later. A macro workbook stays one in both modes
+        // (normal mode reads and writes it as the package it is, with its VBA project).
         const QString suffix = info.suffix().toLower();
-        const bool keepName = page->isCom && (suffix == QLatin1String("xls") || suffix == QLatin1String("xlsm"));
+        const bool keepName = suffix == QLatin1String("xlsm") || (page->isCom && suffix == QLatin1String("xls"));
         const QString name = keepName
                                  ? freeOutputName(info.completeBaseName(), QLatin1Char('.') + info.suffix(), taken)
                                  : freeOutputName(info.completeBaseName(), QStringLiteral(".xlsx"), taken);

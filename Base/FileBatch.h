@@ -53,7 +53,8 @@ bool hasXlsFile(const QStringList &filePathList);
 bool checkFiles(ExcelBase *page, const QStringList &filePathList);
 
 // Asks for the export folder and appends the output path of every input to exportPaths (the inputs themselves
-// when overwriting). An output is "<base>.xlsx", except in call mode, where xls and xlsm inputs keep their suffix.
+// when overwriting). An output is "<base>.xlsx", except that an xlsm input keeps its suffix (with its macros), and
+// in call mode an xls input keeps its suffix too.
 // With namePathInRefusal, the refusal for an output that cannot be removed names it. `otherInputs` (a template)
 // are read by the task too: a file of theirs in the export folder is never removed, an output of that name takes
 // "-1".

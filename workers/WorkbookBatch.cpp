@@ -379,7 +379,10 @@ void XlsxLoop::run()
 
 bool XlsxLoop::makeWorkingCopy(XlsxBook &book)
 {
-    if (QFileInfo(book.source).suffix().toLower() == QLatin1String("xlsx"))
+    // An xlsx, or an xlsm kept under its own suffix, is its own working copy.
+    const QString suffix = QFileInfo(book.source).suffix().toLower();
+    if (suffix == QLatin1String("xlsx")
+        || (suffix == QLatin1String("xlsm") && QFileInfo(book.target).suffix().toLower() == suffix))
         return copyInput(book.source, book.target);
     // Any other input becomes an xlsx working copy.
     SheetDoc converter(book.source, nullptr, Worker::csvCode, Worker::csvSplit);

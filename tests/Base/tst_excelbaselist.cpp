@@ -336,7 +336,7 @@ private slots:
         QTest::addColumn<QStringList>("inputs");
         QTest::addColumn<QStringList>("outputs");
         QTest::newRow("normal") << false << QStringList{"b.xls", "c.xlsm", "d.e.xlsx"}
-                                << QStringList{"b.xlsx", "c.xlsx", "d.e.xlsx"};
+                                << QStringList{"b.xlsx", "c.xlsm", "d.e.xlsx"};
         // A suite's working copy keeps the format of an xls or a macro workbook.
         QTest::newRow("call") << true << QStringList{"b.xls", "c.xlsm", "d.XLS", "e.XLSM", "f.csv"}
                               << QStringList{"b.xls", "c.xlsm", "d.XLS", "e.XLSM", "f.xlsx"};

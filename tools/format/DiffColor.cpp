@@ -390,8 +390,10 @@ bool DiffColor::chooseExportFile(QString &outPath, bool copyFile)
         return true;
     }
     // Call mode colours a copy of the file's own bytes, which the suite saves in their own format: the output
-    // keeps the input's suffix (an xls stays an xls), whatever suffix was typed.
-    const bool keepsFormat = copyFile && isCom;
+    // keeps the input's suffix (an xls stays an xls), whatever suffix was typed. A macro workbook stays one in
+    // both modes.
+    const bool macroBook = QFileInfo(filePath).suffix().compare(QLatin1String("xlsm"), Qt::CaseInsensitive) == 0;
+    const bool keepsFormat = copyFile && (isCom || macroBook);
     const QString outSuffix = keepsFormat ? QFileInfo(filePath).suffix() : QStringLiteral("xlsx");
     QString chosen = TableExport::askSavePath(this, desktopPath + QLatin1Char('/') + fileBaseName + QLatin1Char('-')
                                                         + windowTitle() + QLatin1Char('.') + outSuffix);
@@ -411,7 +413,7 @@ bool DiffColor::chooseExportFile(QString &outPath, bool copyFile)
     const QString source = QDir::toNativeSeparators(filePath);
     const QString suffix = QFileInfo(filePath).suffix().toLower();
     const bool callMode = isCom;
-    if (copyFile && (callMode || suffix == QStringLiteral("xlsx"))) {
+    if (copyFile && (callMode || suffix == QStringLiteral("xlsx") || suffix == QStringLiteral("xlsm"))) {
         QFile file(source);
         if (!file.copy(outPath)) {
             Prompt::information(this, QStringLiteral("提示"),

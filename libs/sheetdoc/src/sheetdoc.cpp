@@ -57,7 +57,8 @@ SheetDoc::SheetDoc(const QString &path, QObject *parent, const QString &csvCodec
     }
 
     int type = NotOpen;
-    if (m_suffix == QLatin1String("xlsx"))
+    // A macro workbook (xlsm) is the same package as an xlsx, its VBA project one more part.
+    if (m_suffix == QLatin1String("xlsx") || m_suffix == QLatin1String("xlsm"))
         type = XlsxType;
     else if (m_suffix == QLatin1String("xls"))
         type = XlsType;
@@ -172,7 +173,7 @@ void SheetDoc::resetSheetState()
 void SheetDoc::reportNotOpen()
 {
     QString message;
-    if (m_suffix == QLatin1String("xlsx") || m_suffix == QLatin1String("xls"))
+    if (m_suffix == QLatin1String("xlsx") || m_suffix == QLatin1String("xlsm") || m_suffix == QLatin1String("xls"))
         message = QStringLiteral("%1打开失败！\n可能的原因：\n1.文件格式与文件扩展名不符\n2.文件损坏\n3.文件有密码保护\n4.文件被其他程序占用中")
                       .arg(m_fileName);
     else if (m_suffix == QLatin1String("emptyLink"))

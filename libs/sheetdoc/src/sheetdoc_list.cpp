@@ -110,7 +110,7 @@ bool listSheets(const QString &path, const QString &csvCodec, const QString &csv
         return false;
     const QString kind = file.suffix().toLower();
     bool listed = false;
-    if (kind == QLatin1String("xlsx"))
+    if (kind == QLatin1String("xlsx") || kind == QLatin1String("xlsm"))
         listed = listXlsx(target, sheets);
     else if (kind == QLatin1String("xls"))
         listed = listXls(target, sheets);

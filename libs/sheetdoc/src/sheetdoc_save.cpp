@@ -41,8 +41,15 @@ bool SheetDoc::save()
 
 bool SheetDoc::saveAs(const QString &path)
 {
-    if (m_fileType == XlsxType)
-        return m_xlsx && m_xlsx->saveAs(path);
+    if (m_fileType == XlsxType) {
+        if (!m_xlsx)
+            return false;
+        // A macro workbook keeps its VBA project only under an .xlsm name: a package named .xlsx that carries one
+        // is a file the suites refuse.
+        if (m_xlsx->workbook()->isMacroEnabled() && QFileInfo(path).suffix().toLower() != QLatin1String("xlsm"))
+            return m_xlsx->saveAsWithoutMacros(path);
+        return m_xlsx->saveAs(path);
+    }
     // Only an xls workbook can be written elsewhere (as xlsx); anything else must not cost the file at `path`.
     const bool convertible = m_fileType == XlsType && m_xlsBook && !m_xlsx
         && QFileInfo(path).suffix().toLower() == QLatin1String("xlsx");

@@ -268,9 +268,19 @@ private slots:
         QAxObject *book = open(copy, 4);
         QVERIFY(book);
         QCOMPARE(book->property("FileFormat").toInt(), 52);
+        // SaveAs 52 without passwords, under a new name: a macro workbook the checker and openpyxl accept.
+        const QString plain = path(QStringLiteral("kept-%1.xlsm").arg(copies));
+        QVERIFY(book->dynamicCall("SaveAs(Variant,Variant)", plain, 52).toBool());
+        QCOMPARE(book->property("FileFormat").toInt(), 52);
+        TABULON_VERIFY_LINT(plain);
+        const QJsonObject original = describe(path("macro.xlsm"));
+        const QJsonObject kept = describe(plain);
+        QVERIFY(!kept.value("vba").toString().isEmpty());
+        QCOMPARE(kept.value("vba"), original.value("vba"));
+        QCOMPARE(kept.value("cells"), original.value("cells"));
+        QCOMPARE(kept.value("type").toString(), QStringLiteral("application/vnd.ms-excel.sheet.macroEnabled.main+xml"));
         QVERIFY(saveAs(book, copy, 52, "abc", "m9"));
         close(book);
-        const QJsonObject original = describe(path("macro.xlsm"));
         const QJsonObject saved = describe(copy, "abc");
         QVERIFY(!saved.isEmpty());
         QCOMPARE(saved.value("vba"), original.value("vba"));

@@ -309,6 +309,60 @@ private slots:
         TABULON_VERIFY_LINT(outcome.targets.first());
     }
 
+    // Normal mode reads a macro workbook as the package it is and writes it back as one: the output keeps the
+    // .xlsm name, the VBA project byte for byte and the macro-enabled content type.
+    void macroWorkbookStaysOne()
+    {
+        const QString book = input(QStringLiteral("宏.xlsm"));
+        LineFixtures::writeBook(book, {Sheet{QStringLiteral("Sheet1")}});
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, zipfile
+p = sys.argv[1]
+with zipfile.ZipFile(p) as src:
+    items = {i.filename: src.read(i.filename) for i in src.infolist()}
+items["[Content_Types].xml"] = items["[Content_Types].xml"].replace(
+    b"spreadsheetml.sheet.main+xml", b"ms-excel.sheet.macroEnabled.main+xml").replace(
+    b"<Default ", b'<Default Extension="bin" ContentType="application/vnd.ms-office.vbaProject"/><Default ', 1)
+items["xl/_rels/workbook.xml.rels"] = items["xl/_rels/workbook.xml.rels"].replace(
+    b"</Relationships>", b'<Relationship Id="rIdVba" Type="http://schemas.microsoft.com/office/2006/relationships/vbaProject" Target="vbaProject.bin"/></Relationships>')
+items["xl/vbaProject.bin"] = bytes(range(256)) * 3 + b"\xd0\xcf\x11\xe0macro"
+with zipfile.ZipFile(p, "w", zipfile.ZIP_DEFLATED) as z:
+    for name, data in items.items():
+        z.writestr(name, data)
+)PY"),
+                       {book});
+        QFile file(book);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        const Outcome outcome = runTool(Tool::Hide, QStringLiteral("normal"), m_folders.out, {book},
+                                        SheetFixtures::ofType(SheetFilterType::AllSheets),
+                                        rule(Tool::Hide, Columns, {RowTeam(2, 3)}));
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.finished.size(), 1);
+        QCOMPARE(outcome.targets.first(), m_folders.out + QStringLiteral("/宏.xlsm"));
+        TABULON_VERIFY_LINT(outcome.targets.first());
+        const LineFixtures::Seen seen = LineFixtures::readBook(outcome.targets.first());
+        QVERIFY2(seen.error.isEmpty(), qPrintable(seen.error));
+        QCOMPARE(seen.sheets.first().hiddenColumns, span(2, 3));
+        TABULON_PYTHON(kept, QStringLiteral(R"PY(
+import sys, zipfile, openpyxl
+book = openpyxl.load_workbook(sys.argv[1], keep_vba=True)
+with zipfile.ZipFile(sys.argv[1]) as z:
+    assert z.read("xl/vbaProject.bin") == bytes(range(256)) * 3 + b"\xd0\xcf\x11\xe0macro"
+    types = z.read("[Content_Types].xml").decode()
+    assert 'PartName="/xl/workbook.xml" ContentType="application/vnd.ms-excel.sheet.macroEnabled.main+xml"' in types, types
+    assert "vbaProject" in z.read("xl/_rels/workbook.xml.rels").decode()
+assert book.vba_archive is not None
+print(book.sheetnames[0])
+)PY"),
+                       {outcome.targets.first()});
+        QCOMPARE(kept.output.trimmed(), QStringLiteral("Sheet1"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
     // A cancel while the second of three workbooks is in hand: that one is saved without its sheet done, the third
     // not begun, every copy removed and no finish shown.
     void cancelRemovesTheCopies_data()

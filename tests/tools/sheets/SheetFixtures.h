@@ -233,7 +233,8 @@ struct TaskFolders
 inline QString exportPathFor(const QString &folder, const QString &input, bool callMode)
 {
     const QFileInfo info(input);
-    if (callMode && info.suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+    if (info.suffix().compare(QLatin1String("xlsm"), Qt::CaseInsensitive) == 0
+        || (callMode && info.suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0))
         return folder + QLatin1Char('/') + info.fileName();
     return folder + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xlsx");
 }
