@@ -315,22 +315,22 @@ private slots:
     {
         const QString book = input(QStringLiteral("宏.xlsm"));
         LineFixtures::writeBook(book, {Sheet{QStringLiteral("Sheet1")}});
-        TABULON_PYTHON(made, QStringLiteral(R"PY(
-import sys, zipfile
-p = sys.argv[1]
-with zipfile.ZipFile(p) as src:
-    items = {i.filename: src.read(i.filename) for i in src.infolist()}
-items["[Content_Types].xml"] = items["[Content_Types].xml"].replace(
-    b"spreadsheetml.sheet.main+xml", b"ms-excel.sheet.macroEnabled.main+xml").replace(
-    b"<Default ", b'<Default Extension="bin" ContentType="application/vnd.ms-office.vbaProject"/><Default ', 1)
-items["xl/_rels/workbook.xml.rels"] = items["xl/_rels/workbook.xml.rels"].replace(
-    b"</Relationships>", b'<Relationship Id="rIdVba" Type="http://schemas.microsoft.com/office/2006/relationships/vbaProject" Target="vbaProject.bin"/></Relationships>')
-items["xl/vbaProject.bin"] = bytes(range(256)) * 3 + b"\xd0\xcf\x11\xe0macro"
-with zipfile.ZipFile(p, "w", zipfile.ZIP_DEFLATED) as z:
-    for name, data in items.items():
-        z.writestr(name, data)
-)PY"),
-                       {book});
+        const QString makeScript = QString::fromUtf8(
+            "import sys, zipfile\n"
+            "p = sys.argv[1]\n"
+            "with zipfile.ZipFile(p) as src:\n"
+            "    items = {i.filename: src.read(i.filename) for i in src.infolist()}\n"
+            "items[\"[Content_Types].xml\"] = items[\"[Content_Types].xml\"].replace(\n"
+            "    b\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\",\n"
+            "    b\"application/vnd.ms-excel.sheet.macroEnabled.main+xml\").replace(\n"
+            "    b\"<Default \", b\"<Default Extension=\\\"bin\\\" ContentType=\\\"application/vnd.ms-office.vbaProject\\\"/><Default \", 1)\n"
+            "items[\"xl/_rels/workbook.xml.rels\"] = items[\"xl/_rels/workbook.xml.rels\"].replace(\n"
+            "    b\"</Relationships>\", b\"<Relationship Id=\\\"rIdVba\\\" Type=\\\"http://schemas.microsoft.com/office/2006/relationships/vbaProject\\\" Target=\\\"vbaProject.bin\\\"/></Relationships>\")\n"
+            "items[\"xl/vbaProject.bin\"] = bytes(range(256)) * 3 + b\"\\xd0\\xcf\\x11\\xe0macro\"\n"
+            "with zipfile.ZipFile(p, \"w\", zipfile.ZIP_DEFLATED) as z:\n"
+            "    for name, data in items.items():\n"
+            "        z.writestr(name, data)\n");
+        TABULON_PYTHON(made, makeScript, {book});
         QFile file(book);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray before = file.readAll();
@@ -346,18 +346,17 @@ with zipfile.ZipFile(p, "w", zipfile.ZIP_DEFLATED) as z:
         const LineFixtures::Seen seen = LineFixtures::readBook(outcome.targets.first());
         QVERIFY2(seen.error.isEmpty(), qPrintable(seen.error));
         QCOMPARE(seen.sheets.first().hiddenColumns, span(2, 3));
-        TABULON_PYTHON(kept, QStringLiteral(R"PY(
-import sys, zipfile, openpyxl
-book = openpyxl.load_workbook(sys.argv[1], keep_vba=True)
-with zipfile.ZipFile(sys.argv[1]) as z:
-    assert z.read("xl/vbaProject.bin") == bytes(range(256)) * 3 + b"\xd0\xcf\x11\xe0macro"
-    types = z.read("[Content_Types].xml").decode()
-    assert 'PartName="/xl/workbook.xml" ContentType="application/vnd.ms-excel.sheet.macroEnabled.main+xml"' in types, types
-    assert "vbaProject" in z.read("xl/_rels/workbook.xml.rels").decode()
-assert book.vba_archive is not None
-print(book.sheetnames[0])
-)PY"),
-                       {outcome.targets.first()});
+        const QString keptScript = QString::fromUtf8(
+            "import sys, zipfile, openpyxl\n"
+            "book = openpyxl.load_workbook(sys.argv[1], keep_vba=True)\n"
+            "with zipfile.ZipFile(sys.argv[1]) as z:\n"
+            "    assert z.read(\"xl/vbaProject.bin\") == bytes(range(256)) * 3 + b\"\\xd0\\xcf\\x11\\xe0macro\"\n"
+            "    types = z.read(\"[Content_Types].xml\").decode()\n"
+            "    assert \"PartName=\\\"/xl/workbook.xml\\\" ContentType=\\\"application/vnd.ms-excel.sheet.macroEnabled.main+xml\\\"\" in types, types\n"
+            "    assert \"vbaProject\" in z.read(\"xl/_rels/workbook.xml.rels\").decode()\n"
+            "assert book.vba_archive is not None\n"
+            "print(book.sheetnames[0])\n");
+        TABULON_PYTHON(kept, keptScript, {outcome.targets.first()});
         QCOMPARE(kept.output.trimmed(), QStringLiteral("Sheet1"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
