@@ -37,6 +37,7 @@
 #include "tools/format/SpanCancel.h"
 #include "tools/format/SpanCells.h"
 #include "tools/format/SpanSum.h"
+#include "tools/print/PrintSet1.h"
 #include "tools/sheets/CreateSheet.h"
 #include "tools/sheets/ExtrSheetInfo.h"
 #include "tools/sheets/HideSheet.h"
@@ -113,6 +114,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new VLookup::VLookup1(info, nullptr);
     case 24:
         return new VLookup::VLookup2(info, nullptr);
+    case 31:
+        return new PrintSet1(info, nullptr);
     case 35:
         return new RemoveEmpty(info, nullptr);
     case 36:

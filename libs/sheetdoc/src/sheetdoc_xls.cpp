@@ -163,7 +163,10 @@ QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, con
     const std::string &detail = problem.detail;
     switch (error) {
     case Xls::WriteError::CellOutOfRange: return QStringLiteral("超出xls的65536行或256列：") + cell;
-    case Xls::WriteError::TextTooLong: return QStringLiteral("文本超过32767个字符：") + cell;
+    case Xls::WriteError::TextTooLong:
+        if (detail == "header" || detail == "footer")
+            return QStringLiteral("%1的%2超过255个字符").arg(sheet, detail == "header" ? QStringLiteral("页眉") : QStringLiteral("页脚"));
+        return QStringLiteral("文本超过32767个字符：") + cell;
     case Xls::WriteError::BadFormula:
         if (problem.row < 0)
             return QStringLiteral("无法写成xls的名称：%1").arg(QString::fromStdString(detail));
@@ -199,6 +202,42 @@ QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, con
         return QStringLiteral("原文件的记录无法读取（%1）").arg(QString::fromStdString(detail));
     default: return QStringLiteral("无法写成xls");
     }
+}
+
+// The model's page setup in the format's terms. Paper, scale, resolution and orientation are stated together or
+// not at all; a sheet stating none of them leaves them to the printer, one stating some prints on A4 by default.
+Xls::PageSetup xlsPageSetupOf(const Xlsx::PageSetup &setup)
+{
+    Xls::PageSetup page;
+    page.printerFields = setup.paperSize > 0 || setup.orientation != Xlsx::PageSetup::DefaultOrientation
+        || setup.scale != 100 || setup.horizontalDpi > 0 || setup.verticalDpi > 0;
+    if (page.printerFields) {
+        page.paperSize = uint16_t(setup.paperSize > 0 ? setup.paperSize : 9);
+        page.scale = uint16_t(std::clamp(setup.scale, 10, 400));
+        page.horizontalDpi = uint16_t(std::clamp(setup.horizontalDpi, 0, 65535));
+        page.verticalDpi = uint16_t(std::clamp(setup.verticalDpi, 0, 65535));
+        page.orientationSet = setup.orientation != Xlsx::PageSetup::DefaultOrientation;
+        page.landscape = setup.orientation == Xlsx::PageSetup::Landscape;
+    }
+    page.firstPageNumber = int16_t(std::clamp(setup.firstPageNumber, -32768, 32767));
+    page.useFirstPageNumber = setup.useFirstPageNumber;
+    page.fitWidth = uint16_t(std::clamp(setup.fitToWidth, 0, 32767));
+    page.fitHeight = uint16_t(std::clamp(setup.fitToHeight, 0, 32767));
+    page.overThenDown = setup.overThenDown;
+    page.fitToPage = setup.fitToPage;
+    page.left = setup.leftMargin;
+    page.right = setup.rightMargin;
+    page.top = setup.topMargin;
+    page.bottom = setup.bottomMargin;
+    page.header = setup.headerMargin;
+    page.footer = setup.footerMargin;
+    page.horizontalCentered = setup.horizontalCentered;
+    page.verticalCentered = setup.verticalCentered;
+    page.gridLines = setup.gridLines;
+    page.headings = setup.headings;
+    page.headerText = setup.oddHeader.toStdString();
+    page.footerText = setup.oddFooter.toStdString();
+    return page;
 }
 
 } // namespace
@@ -244,6 +283,7 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
             for (const Source::Shift &shift : source->shifts.value(s))
                 out.addShift({shift.rows, uint32_t(std::max(shift.first, 1) - 1), int32_t(shift.count)});
         }
+        out.setPageSetup(xlsPageSetupOf(sheet->pageSetup()));
         out.setVisibility(abstract->sheetState() == Xlsx::AbstractSheet::SS_VeryHidden ? Xls::SheetVisibility::VeryHidden
                           : abstract->sheetState() == Xlsx::AbstractSheet::SS_Hidden ? Xls::SheetVisibility::Hidden
                                                                                       : Xls::SheetVisibility::Visible);

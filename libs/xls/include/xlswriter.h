@@ -3,7 +3,7 @@
 //
 // Usage: fill a Writer with sheets, cells and formats, then save(). The model holds what the format carries and
 // nothing else: cell values, formulas with their last results, formats, merges, row heights, column widths, hidden rows and columns,
-// sheet states, the active sheet and the date system. Limits of the format are refused at save, never cut: the
+// sheet states, page setup, the active sheet and the date system. Limits of the format are refused at save, never cut: the
 // target file is then left as it was.
 //
 // Rows and columns count from 0, as in the reader. Texts are UTF-8. Nothing in this header depends on Qt.
@@ -134,6 +134,20 @@ public:
     void setColumnWidth(uint32_t column, uint16_t width); // 1/256 of a character; 0: the default width
     void setColumnHidden(uint32_t column, bool hidden);
 
+    // How the sheet prints: written as its PRINTHEADERS, PRINTGRIDLINES, WSBOOL (fit to page), HEADER, FOOTER,
+    // HCENTER, VCENTER, LEFTMARGIN, RIGHTMARGIN, TOPMARGIN, BOTTOMMARGIN and SETUP records, in the order of the
+    // sheet's stream. Not set: a new sheet has none of them and a sheet of the source keeps its own. Set on a sheet
+    // of the source, its records stay as they are while the setup is the one they hold, and are written anew
+    // otherwise (the printer's own settings record, which would contradict them, goes). A header or footer over
+    // 255 characters fails the save (TextTooLong, WriteProblem::detail "header" or "footer").
+    void setPageSetup(const PageSetup &page)
+    {
+        m_pageSetup = page;
+        m_hasPageSetup = true;
+    }
+    bool hasPageSetup() const { return m_hasPageSetup; }
+    const PageSetup &pageSetup() const { return m_pageSetup; }
+
     // The sheet of the writer's source (Writer::setSource) this one was read from, in the reader's numbering:
     // its records the model does not own (drawings, notes, charts, page setup, validations, conditional formats,
     // hyperlinks, protection, unknown records) are written with it. -1: none. A `copy` of that sheet (another
@@ -199,6 +213,8 @@ private:
     std::vector<Range> m_merges;
     std::map<uint32_t, Line> m_rows;
     std::map<uint32_t, Line> m_columns;
+    PageSetup m_pageSetup;
+    bool m_hasPageSetup = false;
     int m_source = -1;
     bool m_sourceCopy = false;
     std::vector<Shift> m_shifts;

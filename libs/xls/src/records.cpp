@@ -160,4 +160,73 @@ void RecordReader::string(uint32_t characterCount, std::string *out)
     skip(4 * size_t(runCount) + extraSize);
 }
 
+bool readPageSetupRecord(const RecordView &record, PageSetup &page)
+{
+    const uint8_t *d = record.data;
+    const uint16_t size = record.size;
+    switch (record.id) {
+    case Record::Setup:
+        if (size >= 34) {
+            const uint16_t options = readU16(d + 10);
+            page.printerFields = !(options & 0x0004);
+            if (page.printerFields) {
+                page.paperSize = readU16(d);
+                page.scale = readU16(d + 2);
+                page.horizontalDpi = readU16(d + 12);
+                page.verticalDpi = readU16(d + 14);
+                page.orientationSet = !(options & 0x0040);
+                page.landscape = page.orientationSet && !(options & 0x0002);
+            }
+            page.firstPageNumber = int16_t(readU16(d + 4));
+            page.useFirstPageNumber = options & 0x0080;
+            page.fitWidth = readU16(d + 6);
+            page.fitHeight = readU16(d + 8);
+            page.overThenDown = options & 0x0001;
+            page.header = readDouble(d + 16);
+            page.footer = readDouble(d + 24);
+        }
+        return true;
+    case Record::WsBool:
+        if (size >= 2)
+            page.fitToPage = readU16(d) & 0x0100;
+        return true;
+    case Record::LeftMargin:
+    case Record::RightMargin:
+    case Record::TopMargin:
+    case Record::BottomMargin:
+        if (size >= 8) {
+            (record.id == Record::LeftMargin    ? page.left
+             : record.id == Record::RightMargin ? page.right
+             : record.id == Record::TopMargin   ? page.top
+                                                : page.bottom) = readDouble(d);
+        }
+        return true;
+    case Record::HCenter:
+    case Record::VCenter:
+    case Record::PrintGridlines:
+    case Record::PrintHeaders:
+        if (size >= 2) {
+            const bool on = readU16(d) & 0x0001;
+            (record.id == Record::HCenter          ? page.horizontalCentered
+             : record.id == Record::VCenter        ? page.verticalCentered
+             : record.id == Record::PrintGridlines ? page.gridLines
+                                                   : page.headings) = on;
+        }
+        return true;
+    case Record::Header:
+    case Record::Footer:
+        // An empty record: no text.
+        if (size >= 3) {
+            RecordReader reader(record);
+            std::string text;
+            reader.unicodeString(text);
+            if (!reader.failed())
+                (record.id == Record::Header ? page.headerText : page.footerText) = text;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace Xls

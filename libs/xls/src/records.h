@@ -1,6 +1,8 @@
 #pragma once
 // BIFF8 records: a walk over the records of the workbook stream, and a reader over one record's data that crosses
 // into its CONTINUE records the way the format wants (strings re-read their compression flag at each boundary).
+#include "xls.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -132,5 +134,9 @@ private:
 };
 
 void appendUtf8(uint32_t codePoint, std::string &out);
+
+// Takes what one of a sheet's page-setup records (SETUP, WSBOOL, the four margins, HCENTER, VCENTER, HEADER,
+// FOOTER, PRINTGRIDLINES, PRINTHEADERS) says into `page`; false for any other record.
+bool readPageSetupRecord(const RecordView &record, PageSetup &page);
 
 } // namespace Xls

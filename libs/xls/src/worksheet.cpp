@@ -458,67 +458,18 @@ void SheetParser::otherRecord(const RecordView &record)
             m_sheet.defaultColumnWidth = readU16(d);
         break;
     case Record::Setup:
-        if (size >= 34) {
-            PageSetup &page = m_sheet.pageSetup;
-            const uint16_t options = readU16(d + 10);
-            page.printerFields = !(options & 0x0004);
-            if (page.printerFields) {
-                page.paperSize = readU16(d);
-                page.scale = readU16(d + 2);
-                page.horizontalDpi = readU16(d + 12);
-                page.verticalDpi = readU16(d + 14);
-                page.orientationSet = !(options & 0x0040);
-                page.landscape = page.orientationSet && !(options & 0x0002);
-            }
-            page.firstPageNumber = int16_t(readU16(d + 4));
-            page.useFirstPageNumber = options & 0x0080;
-            page.fitWidth = readU16(d + 6);
-            page.fitHeight = readU16(d + 8);
-            page.overThenDown = options & 0x0001;
-            page.header = readDouble(d + 16);
-            page.footer = readDouble(d + 24);
-        }
-        break;
     case Record::WsBool:
-        if (size >= 2)
-            m_sheet.pageSetup.fitToPage = readU16(d) & 0x0100;
-        break;
     case Record::LeftMargin:
     case Record::RightMargin:
     case Record::TopMargin:
     case Record::BottomMargin:
-        if (size >= 8) {
-            const double inches = readDouble(d);
-            PageSetup &page = m_sheet.pageSetup;
-            (record.id == Record::LeftMargin    ? page.left
-             : record.id == Record::RightMargin ? page.right
-             : record.id == Record::TopMargin   ? page.top
-                                                : page.bottom) = inches;
-        }
-        break;
     case Record::HCenter:
     case Record::VCenter:
     case Record::PrintGridlines:
     case Record::PrintHeaders:
-        if (size >= 2) {
-            const bool on = readU16(d) & 0x0001;
-            PageSetup &page = m_sheet.pageSetup;
-            (record.id == Record::HCenter          ? page.horizontalCentered
-             : record.id == Record::VCenter        ? page.verticalCentered
-             : record.id == Record::PrintGridlines ? page.gridLines
-                                                   : page.headings) = on;
-        }
-        break;
     case Record::Header:
     case Record::Footer:
-        // An empty record: no text.
-        if (size >= 3) {
-            RecordReader reader(record);
-            std::string text;
-            reader.unicodeString(text);
-            if (!reader.failed())
-                (record.id == Record::Header ? m_sheet.pageSetup.headerText : m_sheet.pageSetup.footerText) = text;
-        }
+        readPageSetupRecord(record, m_sheet.pageSetup);
         break;
     case Record::StandardWidth:
         if (size >= 2)

@@ -268,6 +268,17 @@ WriteError resolveCells(const WriterSheet &sheet, ResolvedSheet &out, WriteProbl
             return WriteError::CellOutOfRange;
         }
     }
+    if (sheet.hasPageSetup()) {
+        const PageSetup &page = sheet.pageSetup();
+        for (const std::string *text : {&page.headerText, &page.footerText}) {
+            Utf16 units;
+            const bool valid = toUtf16(*text, units);
+            if (!valid || units.size() > 255) {
+                problem.detail = text == &page.headerText ? "header" : "footer";
+                return valid ? WriteError::TextTooLong : WriteError::BadText;
+            }
+        }
+    }
     if (!sheet.rows().empty() && sheet.rows().rbegin()->first >= WriteLimit::Rows) {
         problem.row = sheet.rows().rbegin()->first;
         return WriteError::CellOutOfRange;

@@ -1,4 +1,5 @@
-// One worksheet's substream: BOF, DEFCOLWIDTH, COLINFO, DIMENSIONS, blocks of ROW records each followed by their
+// One worksheet's substream: BOF, the page setup when the sheet has one (PRINTHEADERS, PRINTGRIDLINES, WSBOOL,
+// HEADER, FOOTER, HCENTER, VCENTER, the four margins, SETUP), DEFCOLWIDTH, COLINFO, DIMENSIONS, blocks of ROW records each followed by their
 // cells (NUMBER/RK/MULRK, LABELSST, BOOLERR, BLANK/MULBLANK), WINDOW2, MERGEDCELLS, EOF. A sheet read from the
 // writer's source is the source sheet's records with those written anew, the rest kept in their places.
 #include "writerdata.h"
@@ -479,6 +480,66 @@ struct RowRecord {
     WriterSheet::Line line;
 };
 
+// The records of a sheet's page setup: written anew together, never some kept and some not.
+bool pageSetupRecord(uint16_t id)
+{
+    switch (id) {
+    case Record::PrintHeaders: case Record::PrintGridlines: case Record::Header: case Record::Footer:
+    case Record::HCenter: case Record::VCenter: case Record::LeftMargin: case Record::RightMargin:
+    case Record::TopMargin: case Record::BottomMargin: case Record::Setup:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Two page setups print alike: the printer fields count only where they are set.
+bool samePageSetup(const PageSetup &a, const PageSetup &b)
+{
+    if (a.printerFields != b.printerFields)
+        return false;
+    if (a.printerFields
+        && (a.paperSize != b.paperSize || a.scale != b.scale || a.horizontalDpi != b.horizontalDpi
+            || a.verticalDpi != b.verticalDpi || a.orientationSet != b.orientationSet || a.landscape != b.landscape))
+        return false;
+    return a.firstPageNumber == b.firstPageNumber && a.useFirstPageNumber == b.useFirstPageNumber
+        && a.fitWidth == b.fitWidth && a.fitHeight == b.fitHeight && a.overThenDown == b.overThenDown
+        && a.fitToPage == b.fitToPage && a.left == b.left && a.right == b.right && a.top == b.top
+        && a.bottom == b.bottom && a.header == b.header && a.footer == b.footer
+        && a.horizontalCentered == b.horizontalCentered && a.verticalCentered == b.verticalCentered
+        && a.gridLines == b.gridLines && a.headings == b.headings && a.headerText == b.headerText
+        && a.footerText == b.footerText;
+}
+
+// WSBOOL's flags with the fit-to-page flag as the page setup has it.
+uint16_t wsBoolFlags(uint16_t flags, const PageSetup &page)
+{
+    return uint16_t(page.fitToPage ? flags | 0x0100 : flags & ~0x0100);
+}
+
+constexpr uint16_t DefaultWsBool = 0x04C1; // automatic page breaks shown, summary rows below, columns right, outline
+constexpr uint16_t PlsRecord = 0x004D;        // the printer's own settings (a DEVMODE)
+
+// The page setup the records of a source sheet hold (those of charts inside it left out).
+PageSetup sourcePageSetup(const SourceBook &source, const SourceBook::Sheet &from)
+{
+    PageSetup page;
+    RecordWalker walker(source.stream.data(), from.end, from.begin);
+    RecordView record;
+    int depth = 0;
+    while (walker.next(record) == RecordWalker::Status::Ok) {
+        if (record.id == Record::Bof)
+            ++depth;
+        else if (record.id == Record::Eof)
+            --depth;
+        else if (depth == 1)
+            readPageSetupRecord(record, page);
+        if (depth == 0)
+            break;
+    }
+    return page;
+}
+
 class SheetWriter {
 public:
     SheetWriter(const ResolvedSheet &sheet, const ResolvedBook &book, std::vector<uint8_t> &out)
@@ -504,6 +565,10 @@ private:
     void formula(const WriterSheet::Cell &c);
     void window2(bool active);
     void merges();
+    void printOptions();
+    void wsBool(uint16_t flags);
+    void pageRecords();
+    void u16Record(uint16_t id, uint16_t value);
 
     const ResolvedSheet &m_sheet;
     const std::vector<WriterSheet::Cell> &m_cells;
@@ -773,10 +838,84 @@ void SheetWriter::merges()
     }
 }
 
+void SheetWriter::u16Record(uint16_t id, uint16_t value)
+{
+    const size_t at = beginRecord(m_out, id);
+    putU16(m_out, value);
+    endRecord(m_out, at);
+}
+
+// PRINTHEADERS and PRINTGRIDLINES.
+void SheetWriter::printOptions()
+{
+    const PageSetup &page = m_sheet.sheet->pageSetup();
+    u16Record(Record::PrintHeaders, page.headings ? 1 : 0);
+    u16Record(Record::PrintGridlines, page.gridLines ? 1 : 0);
+}
+
+void SheetWriter::wsBool(uint16_t flags)
+{
+    u16Record(Record::WsBool, wsBoolFlags(flags, m_sheet.sheet->pageSetup()));
+}
+
+// HEADER, FOOTER, HCENTER, VCENTER, the four margins and SETUP.
+void SheetWriter::pageRecords()
+{
+    const PageSetup &page = m_sheet.sheet->pageSetup();
+    for (const std::string *text : {&page.headerText, &page.footerText}) {
+        const size_t at = beginRecord(m_out, text == &page.headerText ? Record::Header : Record::Footer);
+        Utf16 units;
+        if (toUtf16(*text, units) && !units.empty()) // checked before: at most 255 characters
+            putUnicodeString(m_out, units, false);
+        endRecord(m_out, at);
+    }
+    u16Record(Record::HCenter, page.horizontalCentered ? 1 : 0);
+    u16Record(Record::VCenter, page.verticalCentered ? 1 : 0);
+    const std::pair<uint16_t, double> margins[] = {{Record::LeftMargin, page.left},
+                                                   {Record::RightMargin, page.right},
+                                                   {Record::TopMargin, page.top},
+                                                   {Record::BottomMargin, page.bottom}};
+    for (const auto &[id, inches] : margins) {
+        const size_t at = beginRecord(m_out, id);
+        putDouble(m_out, inches);
+        endRecord(m_out, at);
+    }
+    const size_t at = beginRecord(m_out, Record::Setup);
+    putU16(m_out, page.printerFields ? page.paperSize : 0);
+    putU16(m_out, page.printerFields ? page.scale : 100);
+    putU16(m_out, uint16_t(page.firstPageNumber));
+    putU16(m_out, page.fitWidth);
+    putU16(m_out, page.fitHeight);
+    // fLeftToRight, fPortrait, fNoPls, fUsePage; fNoOrient when no orientation is stated.
+    uint16_t options = 0;
+    if (page.overThenDown)
+        options |= 0x0001;
+    if (!page.printerFields)
+        options |= 0x0004;
+    if (!page.printerFields || !page.orientationSet)
+        options |= 0x0040;
+    else if (!page.landscape)
+        options |= 0x0002;
+    if (page.useFirstPageNumber)
+        options |= 0x0080;
+    putU16(m_out, options);
+    putU16(m_out, page.printerFields ? page.horizontalDpi : 0);
+    putU16(m_out, page.printerFields ? page.verticalDpi : 0);
+    putDouble(m_out, page.header);
+    putDouble(m_out, page.footer);
+    putU16(m_out, 1); // copies
+    endRecord(m_out, at);
+}
+
 void SheetWriter::write(bool active)
 {
     m_out.reserve(m_out.size() + m_sheet.order.size() * 14 + 1024);
     putBof(m_out, 0x0010);
+    if (m_sheet.sheet->hasPageSetup()) {
+        printOptions();
+        wsBool(DefaultWsBool);
+        pageRecords();
+    }
     cellArea(true);
     window2(active);
     merges();
@@ -802,6 +941,27 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
     RecordWalker walker(source.stream.data(), from.end, from.begin);
     RecordView record;
     bool cellsDone = false, mergesDone = false, bofDone = false, windowDone = false;
+    // A page setup other than the one the source's records hold replaces them, each group where it stood.
+    const bool replacePage =
+        m_sheet.sheet->hasPageSetup() && !samePageSetup(sourcePageSetup(source, from), m_sheet.sheet->pageSetup());
+    bool printDone = !replacePage, wsBoolDone = !replacePage, pageDone = !replacePage;
+    auto printPart = [&]() {
+        if (!printDone)
+            printOptions();
+        printDone = true;
+    };
+    auto wsBoolPart = [&](uint16_t flags) {
+        printPart();
+        if (!wsBoolDone)
+            wsBool(flags);
+        wsBoolDone = true;
+    };
+    auto pagePart = [&]() {
+        wsBoolPart(DefaultWsBool);
+        if (!pageDone)
+            pageRecords();
+        pageDone = true;
+    };
     bool ownedLast = false; // the last record was written anew or dropped: a CONTINUE after it goes too
     bool formatDropped = false; // the last conditional format went: its rules go too
     int depth = 0;          // inside a chart of the sheet
@@ -812,6 +972,7 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
         m_out.insert(m_out.end(), bytes, bytes + size);
     };
     auto cells = [&]() {
+        pagePart();
         if (!cellsDone)
             cellArea(false);
         cellsDone = true;
@@ -837,6 +998,24 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
             continue;
         }
         ownedLast = false;
+        if (replacePage) {
+            if (record.id == Record::PrintHeaders || record.id == Record::PrintGridlines) {
+                printPart();
+                ownedLast = true;
+                continue;
+            }
+            if (record.id == Record::WsBool && record.size >= 2 && !wsBoolDone) {
+                wsBoolPart(readU16(record.data));
+                continue;
+            }
+            if (pageSetupRecord(record.id) || record.id == PlsRecord) {
+                pagePart();
+                ownedLast = true;
+                continue;
+            }
+            if (record.id == Record::DefColWidth || record.id == Id::MsoDrawing || record.id == Id::Bof)
+                pagePart();
+        }
         switch (record.id) {
         case Id::Bof: // a chart inside the sheet: its series point at cells
             if (!shifts.empty())

@@ -1,5 +1,6 @@
 // The xls writer: each workbook it writes is read by python3-xlrd and by our own reader, and both must show what
-// the model holds (values, resolved formats, sizes, merges, sheet states, the active sheet, the date system).
+// the model holds (values, resolved formats, sizes, merges, sheet states, page setup, the active sheet, the date
+// system).
 #include "xls.h"
 #include "xlswriter.h"
 #include "testsupport.h"
@@ -451,6 +452,90 @@ void manyFormats(Writer &w)
     }
 }
 
+// A sheet's page setup in one line, as our reader gives it.
+QString pageText(const Xls::PageSetup &p)
+{
+    return QStringLiteral("printer=%1 paper=%2 scale=%3 dpi=%4x%5 orient=%6/%7 first=%8/%9 fit=%10 %11x%12 over=%13 "
+                          "margins=%14,%15,%16,%17,%18,%19 centred=%20,%21 grid=%22 headings=%23 header=%24 footer=%25")
+        .arg(p.printerFields).arg(p.paperSize).arg(p.scale).arg(p.horizontalDpi).arg(p.verticalDpi)
+        .arg(p.orientationSet).arg(p.landscape).arg(p.firstPageNumber).arg(p.useFirstPageNumber).arg(p.fitToPage)
+        .arg(p.fitWidth).arg(p.fitHeight).arg(p.overThenDown).arg(p.left).arg(p.right).arg(p.top).arg(p.bottom)
+        .arg(p.header).arg(p.footer).arg(p.horizontalCentered).arg(p.verticalCentered).arg(p.gridLines)
+        .arg(p.headings).arg(QString::fromStdString(p.headerText), QString::fromStdString(p.footerText));
+}
+
+// Each sheet's page setup as our reader reads the file.
+QStringList readPageSetups(const QString &path)
+{
+    auto book = Xls::Workbook::open(local(path));
+    if (!book)
+        return {QStringLiteral("does not open")};
+    QStringList pages;
+    for (int s = 0; s < book->sheetCount(); ++s) {
+        auto sheet = book->worksheet(s);
+        pages << (sheet->parse() == Xls::ParseResult::Ok ? pageText(sheet->pageSetup()) : QStringLiteral("no parse"));
+    }
+    return pages;
+}
+
+// Every setting off its default.
+Xls::PageSetup landscapeA3()
+{
+    Xls::PageSetup p;
+    p.printerFields = true;
+    p.paperSize = 8;
+    p.scale = 85;
+    p.horizontalDpi = p.verticalDpi = 300;
+    p.orientationSet = p.landscape = true;
+    p.firstPageNumber = 5;
+    p.useFirstPageNumber = true;
+    p.fitToPage = true;
+    p.fitWidth = 1;
+    p.fitHeight = 0;
+    p.overThenDown = true;
+    p.left = 0.25;
+    p.right = 0.5;
+    p.top = 1.25;
+    p.bottom = 0.8;
+    p.header = 0.2;
+    p.footer = 0.35;
+    p.horizontalCentered = p.verticalCentered = p.gridLines = p.headings = true;
+    p.headerText = "&L左页眉&C第 &P 页";
+    p.footerText = "&R" + std::string(200, 'f');
+    return p;
+}
+
+// The page-setup records of each sheet of an xls file in stream order, read by xlrd's own stream access, with the
+// records around them that fix their place: "BOF PRINTHEADERS ... SETUP DEFCOLWIDTH".
+QStringList pageRecordOrder(const QString &path)
+{
+    const TestSupport::ProcessResult result = TestSupport::runPython(QStringLiteral(R"PY(
+import sys, struct, xlrd
+names = {0x2A: "PRINTHEADERS", 0x2B: "PRINTGRIDLINES", 0x81: "WSBOOL", 0x14: "HEADER", 0x15: "FOOTER",
+         0x83: "HCENTER", 0x84: "VCENTER", 0x26: "LEFTMARGIN", 0x27: "RIGHTMARGIN", 0x28: "TOPMARGIN",
+         0x29: "BOTTOMMARGIN", 0x4D: "PLS", 0xA1: "SETUP", 0x55: "DEFCOLWIDTH", 0x200: "DIMENSIONS"}
+b = xlrd.open_workbook(sys.argv[1], on_demand=True)
+mem = b.mem
+for start in b._sh_abs_posn:
+    pos, depth, seen = start, 0, []
+    while True:
+        rid, size = struct.unpack("<HH", mem[pos:pos + 4])
+        pos += 4 + size
+        if rid == 0x809:
+            depth += 1
+        elif rid == 0x0A:
+            depth -= 1
+            if depth == 0:
+                break
+        elif depth == 1 and rid in names:
+            seen.append(names[rid])
+    print(" ".join(seen))
+)PY"), {path});
+    if (!result.ok())
+        return {result.errors};
+    return result.output.trimmed().split(QLatin1Char('\n'));
+}
+
 struct Case {
     const char *name;
     void (*build)(Writer &);
@@ -687,6 +772,92 @@ private slots:
         QCOMPARE(unsheeted.save(local(m_dir.filePath(QStringLiteral("unsheeted.xls"))), &problem),
                  Xls::WriteError::BadFormula);
         QCOMPARE(problem.detail, std::string("defined name X: a reference of a defined name without its sheet"));
+    }
+
+    // A sheet's page setup goes into its records in the stream's order; our reader reads every setting back, xlrd
+    // opens the file and finds the print area among the names, and a sheet without one has none of the records.
+    void pageSetup()
+    {
+        Writer writer;
+        WriterSheet &printed = writer.addSheet("打印");
+        printed.setNumber(0, 0, 1);
+        printed.setPageSetup(landscapeA3());
+        writer.addSheet("Plain").setNumber(0, 0, 2);
+        Xls::PageSetup unstated; // no printer fields: paper, scale and orientation left to the printer
+        unstated.headerText.clear();
+        writer.addSheet("Unstated").setPageSetup(unstated);
+        writer.addDefinedName({"Print_Area", "'打印'!$A$1:$C$9", 0, false});
+        const QString path = m_dir.filePath(QStringLiteral("pagesetup.xls"));
+        QCOMPARE(writer.save(local(path)), Xls::WriteError::None);
+
+        QCOMPARE(readPageSetups(path), QStringList({pageText(landscapeA3()), pageText(Xls::PageSetup()), pageText(unstated)}));
+        const QString all = QStringLiteral("PRINTHEADERS PRINTGRIDLINES WSBOOL HEADER FOOTER HCENTER VCENTER LEFTMARGIN "
+                                           "RIGHTMARGIN TOPMARGIN BOTTOMMARGIN SETUP DEFCOLWIDTH DIMENSIONS");
+        QCOMPARE(pageRecordOrder(path), QStringList({all, QStringLiteral("DEFCOLWIDTH DIMENSIONS"), all}));
+        TABULON_PYTHON(seen, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\n"
+                             "print([(n.name, n.scope, n.result.text) for n in b.name_obj_list], "
+                             "[b.sheet_by_index(i).cell_value(0, 0) for i in (0, 1)])\n",
+                       {path});
+        QCOMPARE(seen.output.trimmed(), QStringLiteral("[('Print_Area', 0, '打印!$A$1:$C$9')] [1.0, 2.0]"));
+
+        Writer tooLong;
+        Xls::PageSetup longFooter;
+        longFooter.footerText = std::string(256, 'x');
+        tooLong.addSheet("A").setPageSetup(longFooter);
+        Xls::WriteProblem problem;
+        QCOMPARE(tooLong.save(local(m_dir.filePath(QStringLiteral("longfooter.xls"))), &problem),
+                 Xls::WriteError::TextTooLong);
+        QCOMPARE(problem.detail, std::string("footer"));
+    }
+
+    // Written back over its source file, a sheet whose page setup changed gets its records anew where the old ones
+    // stood (the printer's settings record dropped); one whose setup is the same keeps its own records.
+    void pageSetupOverSource()
+    {
+        const QString source = m_dir.filePath(QStringLiteral("xlwt-pages.xls"));
+        TABULON_PYTHON(made, "import sys, xlwt\nb = xlwt.Workbook()\n"
+                             "for n in ('One', 'Two'):\n"
+                             "    s = b.add_sheet(n)\n    s.write(0, 0, n)\n"
+                             "    s.header_str = ('&C' + n).encode()\n    s.portrait = 0\n    s.paper_size_code = 9\n"
+                             "b.save(sys.argv[1])\n",
+                       {source});
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        auto before = Xls::Workbook::open(local(source));
+        QVERIFY(before);
+        Xls::PageSetup pages[2];
+        for (int s = 0; s < 2; ++s) {
+            auto sheet = before->worksheet(s);
+            QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+            pages[s] = sheet->pageSetup();
+        }
+        QCOMPARE(pages[0].headerText, std::string("&COne"));
+        QVERIFY(pages[0].landscape);
+
+        Writer writer;
+        QVERIFY(writer.setSource(std::vector<uint8_t>(bytes.cbegin(), bytes.cend())));
+        for (int s = 0; s < 2; ++s) {
+            WriterSheet &sheet = writer.addSheet(s == 0 ? "One" : "Two");
+            sheet.setSourceSheet(s);
+            sheet.setText(0, 0, s == 0 ? "One" : "Two");
+            sheet.setPageSetup(s == 0 ? landscapeA3() : pages[1]);
+        }
+        const QString path = m_dir.filePath(QStringLiteral("pages-over-source.xls"));
+        QCOMPARE(writer.save(local(path)), Xls::WriteError::None);
+        QCOMPARE(readPageSetups(path), QStringList({pageText(landscapeA3()), pageText(pages[1])}));
+        const QStringList sourceOrder = pageRecordOrder(source);
+        const QStringList order = pageRecordOrder(path);
+        QCOMPARE(order.value(1), sourceOrder.value(1));
+        QVERIFY2(!order.value(0).contains(QLatin1String("PLS")), qPrintable(order.value(0)));
+        QVERIFY2(order.value(0).startsWith(QLatin1String("PRINTHEADERS PRINTGRIDLINES")), qPrintable(order.value(0)));
+        QVERIFY2(order.value(0).contains(QLatin1String("WSBOOL HEADER FOOTER HCENTER VCENTER LEFTMARGIN RIGHTMARGIN "
+                                                        "TOPMARGIN BOTTOMMARGIN SETUP")),
+                 qPrintable(order.value(0)));
+        TABULON_PYTHON(seen, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\n"
+                             "print([s.cell_value(0, 0) for s in b.sheets()])\n",
+                       {path});
+        QCOMPARE(seen.output.trimmed(), QStringLiteral("['One', 'Two']"));
     }
 
     // Limits are refused, never cut, and a refused save leaves the target as it was.
