@@ -1,8 +1,10 @@
 // Opens the input as an xls file and reads everything the reader offers. The first byte picks how the rest is
 // taken: even, as a whole compound file; odd, as a bare workbook stream, so mutations reach the BIFF records
-// without first having to keep a compound file intact.
+// without first having to keep a compound file intact. An even byte with bit 1 set takes the file as encrypted
+// with the open password "abc": it is decrypted in memory and the result read.
 #include "workbookdata.h"
 #include "xls.h"
+#include "xlsencryption.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
+    std::vector<uint8_t> plain;
+    if ((data[0] & 3) == 2) {
+        if (Xls::decryptFile(data + 1, size - 1, "abc", plain) != Xls::DecryptResult::Ok)
+            return 0;
+    }
     if ((data[0] & 1) == 0) {
-        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::openFromMemory(data + 1, size - 1);
+        std::unique_ptr<Xls::Workbook> book = plain.empty() ? Xls::Workbook::openFromMemory(data + 1, size - 1)
+                                                            : Xls::Workbook::openFromMemory(plain.data(), plain.size());
         if (!book)
             return 0;
         for (int s = 0; s < book->sheetCount(); ++s) {

@@ -41,6 +41,12 @@ ProcessResult runPython(const QString &script, const QStringList &args, int time
                       timeoutMs);
 }
 
+ProcessResult runDataScript(const QString &script, const QStringList &args, int timeoutMs)
+{
+    return runProcess(QStringLiteral("/usr/bin/python3"), QStringList{testDataDir() + QLatin1Char('/') + script} + args,
+                      QByteArray(), timeoutMs);
+}
+
 QString lintXlsx(const QStringList &paths)
 {
     const ProcessResult result =

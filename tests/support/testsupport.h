@@ -23,6 +23,8 @@ struct ProcessResult {
 // Runs a Python script with /usr/bin/python3 (Debian's, which has openpyxl, xlrd and xlwt; a python3 earlier on
 // PATH may lack them). The script gets `args` as sys.argv[1:]. Waits at most `timeoutMs`.
 ProcessResult runPython(const QString &script, const QStringList &args = {}, int timeoutMs = 120000);
+// Runs a script file of tests/data (`script` relative to it) the same way.
+ProcessResult runDataScript(const QString &script, const QStringList &args = {}, int timeoutMs = 120000);
 
 // Runs the package checker over one or more xlsx packages; returns its report, empty when every file is clean.
 QString lintXlsx(const QStringList &paths);

@@ -71,6 +71,8 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
         saveError = why;
         return false;
     };
+    if (reserved && sameFile(file, path))
+        return refuse(QStringLiteral("工作簿有修改权限密码，未提供该密码时只能以只读方式打开，不能保存到原文件"));
     if (format == Kind::Csv) {
         if (!writeCsvBook(*this, file))
             return false;
@@ -121,11 +123,9 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
         }
         QString why;
         if (!SheetDocXls::xlsx_to_xls(*document, file, &why, errors, results, names, xlsFormatCodes,
-                                      xlsFile.isEmpty() ? nullptr : &source))
+                                      xlsFile.isEmpty() ? nullptr : &source, openPassword))
             return refuse(why);
     } else {
-        if (reserved && sameFile(file, path))
-            return refuse(QStringLiteral("工作簿有修改权限密码，未提供该密码时只能以只读方式打开，不能保存到原文件"));
         if (!keepsStoredResults())
             refreshFormulaResults();
         if (openPassword.isEmpty()) {

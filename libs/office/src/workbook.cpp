@@ -143,21 +143,21 @@ Reply Workbook::saveAs(const QVariantList &args)
         return Reply::failed();
     const QString oldPassword = m_book->openPassword;
     const QVector<QPair<QString, QString>> oldSharing = m_book->document->workbook()->fileSharing();
-    if (kind == Book::Kind::Xls) {
-        if (!password.toString().isEmpty() || !modifyPassword.toString().isEmpty())
-            return Reply::failed(QStringLiteral("xls工作簿不能设置密码"));
-    } else {
-        if (password.isValid())
-            m_book->openPassword = password.toString();
-        if (modifyPassword.isValid()) {
-            QVector<QPair<QString, QString>> sharing;
-            if (!modifyPassword.toString().isEmpty()) {
-                sharing = Crypto::modifyPasswordAttributes(modifyPassword.toString());
-                if (sharing.isEmpty())
-                    return Reply::failed();
-            }
-            m_book->document->workbook()->setFileSharing(sharing);
+    if (password.isValid())
+        m_book->openPassword = password.toString();
+    if (modifyPassword.isValid()) {
+        // An xls file holds the 16-bit hash of the modify password, an xlsx package a salted SHA-512 one.
+        QVector<QPair<QString, QString>> sharing;
+        if (!modifyPassword.toString().isEmpty() && kind == Book::Kind::Xls) {
+            sharing = {{QStringLiteral("reservationPassword"),
+                        QStringLiteral("%1").arg(Crypto::legacyPasswordHash(modifyPassword.toString()), 4, 16,
+                                                 QLatin1Char('0')).toUpper()}};
+        } else if (!modifyPassword.toString().isEmpty()) {
+            sharing = Crypto::modifyPasswordAttributes(modifyPassword.toString());
+            if (sharing.isEmpty())
+                return Reply::failed();
         }
+        m_book->document->workbook()->setFileSharing(sharing);
     }
     if (!m_book->saveTo(target, kind, formatNumber == xlsxFormat)) {
         m_book->openPassword = oldPassword;

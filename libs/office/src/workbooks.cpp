@@ -75,12 +75,13 @@ Content contentOf(const QString &path)
 }
 
 // A legacy workbook is read with everything its cells carry; what the model cannot hold is remembered with the
-// book, so that a save in xls refuses to drop it.
-std::unique_ptr<Xlsx::Document> readLegacy(const QString &path, Book &book)
+// book, so that a save in xls refuses to drop it. One encrypted with an open password is read with `password`
+// (null when it is wrong or missing) and keeps it, in memory only, to be saved encrypted again.
+std::unique_ptr<Xlsx::Document> readLegacy(const QString &path, Book &book, const QString &password)
 {
     auto document = std::make_unique<Xlsx::Document>();
     SheetDocXls::Extras extras;
-    if (!SheetDocXls::xls_to_document(path, *document, extras))
+    if (!SheetDocXls::xls_to_document(path, *document, extras, password))
         return nullptr;
     const Xlsx::Workbook *workbook = document->workbook();
     for (int i = 0; i < workbook->sheetCount(); ++i) {
@@ -92,9 +93,12 @@ std::unique_ptr<Xlsx::Document> readLegacy(const QString &path, Book &book)
     book.xlsObjects = extras.objects;
     book.xlsFormatCodes = extras.builtInFormatCodes;
     // The file is written back from its own records: what the model does not hold stays.
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
+    if (extras.encrypted) {
+        book.xlsFile = extras.plainFile;
+        book.openPassword = password;
+    } else if (QFile file(path); file.open(QIODevice::ReadOnly)) {
         book.xlsFile = file.readAll();
+    }
     for (int i = 0; i < workbook->sheetCount(); ++i) {
         book.xlsSheets.insert(workbook->sheet(i), i);
         if (extras.objectSheets.contains(i))
@@ -168,7 +172,7 @@ Reply Workbooks::open(const QVariantList &args)
             return Reply::failed();
         book->openPassword = password;
     } else if (content == Content::Legacy) {
-        document = readLegacy(absolute, *book);
+        document = readLegacy(absolute, *book, password);
     } else {
         document = readCsvBook(absolute, *book);
     }

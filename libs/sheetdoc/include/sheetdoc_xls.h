@@ -41,6 +41,9 @@ struct Extras {
     // The codes the file's FORMAT records give the built-in currency and accounting ids (5-8, 41-44), which
     // differ by locale: written back under the same ids.
     QMap<int, QString> builtInFormatCodes;
+    // The file was encrypted: `plainFile` holds it decrypted, in memory only, to be written back from.
+    bool encrypted = false;
+    QByteArray plainFile;
 };
 
 // The xls file a workbook model was read from, to write the workbook back from its own records: what the model does
@@ -67,8 +70,11 @@ struct Source {
 
 // Reads the xls file at `path` into the empty `document`: values, every format of each cell (font, fill, borders,
 // alignment, number format), merges, row heights, column widths, hidden rows and columns, sheet states, the active
-// sheet and the date system. False when the file does not read.
-SHEETDOC_EXPORT bool xls_to_document(const QString &path, Xlsx::Document &document, Extras &extras);
+// sheet and the date system. A file encrypted with an open password is decrypted in memory with `password`; its
+// modify password's hash (FILESHARING) becomes the document's fileSharing "reservationPassword". False when the
+// file does not read, and for an encrypted file without its right password.
+SHEETDOC_EXPORT bool xls_to_document(const QString &path, Xlsx::Document &document, Extras &extras,
+                                     const QString &password = QString());
 
 // The value a formula cell gives now (sheet index, 1-based row and column), written as the formula's last result;
 // without it the cell's cached value is written.
@@ -81,11 +87,14 @@ using FormulaResults = std::function<QVariant(int sheet, int row, int column)>;
 // of a workbook not read from xls, formulas the format cannot hold (array formulas, shared formulas without their
 // own text, unknown functions, other workbooks) unless kept from the source, kept records that cannot follow the
 // changes and the format's limits (65,536 rows, 256 columns, 32,767 characters a text, 4,000 cell formats) refuse
-// the save with `path` untouched; `reason` then says why, in the words the user reads.
+// the save with `path` untouched; `reason` then says why, in the words the user reads. A non-empty `openPassword`
+// encrypts the file; the document's fileSharing "reservationPassword" is written as the modify password (a
+// salted hash, which the format cannot hold, refuses the save).
 SHEETDOC_EXPORT bool xlsx_to_xls(const Xlsx::Document &document, const QString &path, QString *reason = nullptr,
                                  const QHash<int, QSet<qint64>> &errorCells = {},
                                  const FormulaResults &formulaResults = {},
                                  const QVector<Extras::Name> &definedNames = {},
-                                 const QMap<int, QString> &builtInFormatCodes = {}, const Source *source = nullptr);
+                                 const QMap<int, QString> &builtInFormatCodes = {}, const Source *source = nullptr,
+                                 const QString &openPassword = QString());
 
 } // namespace SheetDocXls

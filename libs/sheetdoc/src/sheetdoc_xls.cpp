@@ -176,6 +176,7 @@ QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, con
     case Xls::WriteError::NoVisibleSheet: return QStringLiteral("没有可见的工作表");
     case Xls::WriteError::FileNotWritable: return QStringLiteral("文件无法写入");
     case Xls::WriteError::OutOfMemory: return QStringLiteral("内存不足");
+    case Xls::WriteError::EncryptionFailed: return QStringLiteral("加密失败");
     case Xls::WriteError::KeptRecord:
         if (detail == "charts")
             return QStringLiteral("工作簿中的图表无法随%1插入或删除的行列移动").arg(sheet);
@@ -245,7 +246,7 @@ Xls::PageSetup xlsPageSetupOf(const Xlsx::PageSetup &setup)
 bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &path, QString *reason,
                               const QHash<int, QSet<qint64>> &errorCells, const FormulaResults &formulaResults,
                               const QVector<Extras::Name> &definedNames, const QMap<int, QString> &builtInFormatCodes,
-                              const Source *source)
+                              const Source *source, const QString &openPassword)
 {
     auto refuse = [reason](const QString &why) {
         if (reason)
@@ -402,6 +403,15 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
         writer.setBuiltInFormatCode(uint16_t(code.key()), code.value().toStdString());
     writer.setActiveSheet(book->activeSheetIndex());
     writer.setDate1904(book->isDate1904());
+    writer.setOpenPassword(openPassword.toStdString());
+    for (const auto &[name, value] : book->fileSharing()) {
+        if (name == QLatin1String("hashValue"))
+            return refuse(QStringLiteral("修改权限密码无法写成xls"));
+        bool ok = false;
+        const uint hash = value.toUInt(&ok, 16);
+        if (name == QLatin1String("reservationPassword") && ok && hash > 0 && hash <= 0xFFFF)
+            writer.setModifyPasswordHash(uint16_t(hash));
+    }
 
     Xls::WriteProblem problem;
     const Xls::WriteError error = writer.save(QFile::encodeName(path).toStdString(), &problem);

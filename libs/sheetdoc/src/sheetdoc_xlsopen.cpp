@@ -4,6 +4,7 @@
 #include "sheetdoc_xls.h"
 
 #include "xls.h"
+#include "xlsencryption.h"
 #include "xlsxworkbook.h"
 #include "xlsxdocument.h"
 #include "xlsxformulablocks.h"
@@ -158,12 +159,32 @@ void setPrintName(Xlsx::Document &document, const Xls::Workbook::DefinedName &na
 
 } // namespace
 
-bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document, Extras &extras)
+bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document, Extras &extras,
+                                  const QString &password)
 {
     extras = Extras();
-    std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(QFile::encodeName(path).toStdString());
+    Xls::OpenError error = Xls::OpenError::None;
+    std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(QFile::encodeName(path).toStdString(), &error);
+    if (!book && error == Xls::OpenError::Encrypted && !password.isEmpty()) {
+        // Decrypted in memory; the clear bytes never reach the disk.
+        QFile file(path);
+        if (quint64(file.size()) > Xls::MaxFileSize || !file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray encrypted = file.readAll();
+        std::vector<uint8_t> plain;
+        if (Xls::decryptFile(reinterpret_cast<const uint8_t *>(encrypted.constData()), size_t(encrypted.size()),
+                             password.toStdString(), plain)
+            != Xls::DecryptResult::Ok)
+            return false;
+        book = Xls::Workbook::openFromMemory(plain.data(), plain.size());
+        extras.encrypted = true;
+        extras.plainFile = QByteArray(reinterpret_cast<const char *>(plain.data()), int(plain.size()));
+    }
     if (!book || book->sheetCount() == 0)
         return false;
+    if (const std::optional<uint16_t> hash = book->modifyPasswordHash())
+        document.workbook()->setFileSharing(
+            {{QStringLiteral("reservationPassword"), QStringLiteral("%1").arg(*hash, 4, 16, QLatin1Char('0')).toUpper()}});
     extras.objects = book->hasDrawings() || book->hasMacros();
     // The print area and titles of a sheet go into the model; the other names stay beside it.
     QVector<Xls::Workbook::DefinedName> printNames;

@@ -312,6 +312,8 @@ public:
     bool hasDrawings() const;
     // The file holds a VBA project, macro sheets or modules.
     bool hasMacros() const;
+    // The 16-bit hash of the password needed to modify the file (FILESHARING); none when it has none.
+    std::optional<uint16_t> modifyPasswordHash() const;
 
     // Names the workbook defines (NAME records), with their formulas as A1 text; a name whose formula cannot be
     // decoded has empty `formula` and says why in `problem`.

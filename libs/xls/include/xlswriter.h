@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ enum class WriteError {
     KeptRecord,        // a record kept from the source cannot follow what changed (WriteProblem::detail says which)
     KeptFormula,       // a formula cell kept from the source cannot be written (WriteProblem::detail says why)
     BadSource,         // the source file's records do not read
+    EncryptionFailed,  // no random bytes for the salt, or a password that is not UTF-8
 };
 
 // Where a failed save found its problem: the sheet, and the cell for cell problems (-1 when none).
@@ -271,6 +273,14 @@ public:
     bool setSource(const std::vector<uint8_t> &file);
     bool hasSource() const { return m_source != nullptr; }
 
+    // The password needed to open the file (UTF-8): the workbook stream is written encrypted (RC4 CryptoAPI,
+    // 128-bit key, a fresh random salt) and the source's summary streams are left out, as they would stay
+    // readable. Empty: the file is written in the clear.
+    void setOpenPassword(std::string password) { m_openPassword = std::move(password); }
+    // The 16-bit hash of the password needed to modify the file, written in a FILESHARING record; none: the file
+    // has no modify password (the source's record is not kept).
+    void setModifyPasswordHash(std::optional<uint16_t> hash) { m_modifyPasswordHash = hash; }
+
     // The whole file in memory.
     WriteError write(std::vector<uint8_t> &file, WriteProblem *problem = nullptr) const;
     // Writes a temporary file in the target's folder and renames it over `path` (bytes as the file system takes
@@ -286,6 +296,8 @@ private:
     bool m_date1904 = false;
     std::map<uint16_t, std::string> m_builtInCodes;
     std::shared_ptr<const SourceBook> m_source;
+    std::string m_openPassword;
+    std::optional<uint16_t> m_modifyPasswordHash;
 };
 
 } // namespace Xls

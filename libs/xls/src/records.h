@@ -12,6 +12,7 @@ namespace Xls {
 namespace Record {
 constexpr uint16_t Eof = 0x000A;
 constexpr uint16_t FilePass = 0x002F;
+constexpr uint16_t FileSharing = 0x005B;
 constexpr uint16_t DateMode = 0x0022;
 constexpr uint16_t Window1 = 0x003D;
 constexpr uint16_t Palette = 0x0092;

@@ -71,6 +71,11 @@ OpenError parseGlobals(WorkbookData &book)
         switch (record.id) {
         case Record::FilePass:
             return OpenError::Encrypted;
+        case Record::FileSharing:
+            // A hash of 0 is no password: the record then only recommends opening read-only.
+            if (record.size >= 4 && readU16(record.data + 2) != 0)
+                book.modifyPasswordHash = readU16(record.data + 2);
+            break;
         case Record::DateMode:
             if (record.size >= 2)
                 book.date1904 = readU16(record.data) == 1;
@@ -480,6 +485,7 @@ bool Workbook::isDate1904() const { return m_data->date1904; }
 const std::vector<uint32_t> &Workbook::palette() const { return m_data->palette; }
 bool Workbook::hasDrawings() const { return m_data->drawings; }
 bool Workbook::hasMacros() const { return m_data->macros; }
+std::optional<uint16_t> Workbook::modifyPasswordHash() const { return m_data->modifyPasswordHash; }
 
 int Workbook::activeSheet() const
 {

@@ -24,6 +24,7 @@ struct WorkbookData {
     int activeSheet = 0;
     bool drawings = false;
     bool macros = false;
+    std::optional<uint16_t> modifyPasswordHash; // FILESHARING's, when it holds one
     // What formulas refer to: every BOUNDSHEET name (chart sheets included, as 3-D references count them), the
     // SUPBOOK records with their EXTERNNAMEs, the EXTERNSHEET entries and the NAME records.
     std::vector<std::string> tabNames;

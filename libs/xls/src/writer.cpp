@@ -3,6 +3,7 @@
 
 #include "bytewriter.h"
 #include "compoundwriter.h"
+#include "encryption.h"
 #include "writerdata.h"
 
 #include <algorithm>
@@ -370,8 +371,8 @@ WriteError seedReferences(const Writer &writer, const SourceBook &source, Resolv
 }
 
 WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &formats,
-                     const std::shared_ptr<const SourceBook> &source, std::vector<uint8_t> &file,
-                     WriteProblem &problem)
+                     const std::shared_ptr<const SourceBook> &source, const std::string &openPassword,
+                     std::optional<uint16_t> modifyPasswordHash, std::vector<uint8_t> &file, WriteProblem &problem)
 {
     if (writer.sheetCount() == 0)
         return WriteError::NoSheets;
@@ -478,6 +479,14 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     if (WriteError e = resolveFormats(formats, used, book); e != WriteError::None)
         return e;
 
+    StreamKey key;
+    if (!openPassword.empty()) {
+        Utf16 password;
+        if (!toUtf16(openPassword, password) || !makeFilePass(password, book.filePass, key))
+            return WriteError::EncryptionFailed;
+    }
+    book.modifyPasswordHash = modifyPasswordHash;
+
     std::vector<uint8_t> stream;
     std::vector<size_t> positionFields;
     writeGlobals(book, sheetList, writer.isDate1904(), stream, positionFields);
@@ -500,9 +509,17 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
             stream.insert(stream.end(), source->stream.begin() + sheet.begin, source->stream.begin() + sheet.end);
         }
         container.setRoot(source->root);
-        for (const CompoundEntry &entry : source->root.children)
-            container.addEntry(entry);
+        for (const CompoundEntry &entry : source->root.children) {
+            // The summary streams would tell title, author and the like in the clear.
+            const bool summary = entry.type == 2
+                && (entry.name == u"\x05SummaryInformation" || entry.name == u"\x05" u"DocumentSummaryInformation"
+                    || entry.name == u"encryption");
+            if (!(summary && !book.filePass.empty()))
+                container.addEntry(entry);
+        }
     }
+    if (!book.filePass.empty())
+        cryptStream(key, stream);
     container.addStream("Workbook", stream);
     file = container.build();
     return WriteError::None;
@@ -528,7 +545,7 @@ WriteError Writer::write(std::vector<uint8_t> &file, WriteProblem *problem) cons
     WriteProblem where;
     WriteError result;
     try {
-        result = buildFile(*this, m_formats->list, m_source, file, where);
+        result = buildFile(*this, m_formats->list, m_source, m_openPassword, m_modifyPasswordHash, file, where);
     } catch (const std::bad_alloc &) {
         result = WriteError::OutOfMemory;
     }

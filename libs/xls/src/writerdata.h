@@ -130,6 +130,9 @@ struct ResolvedBook {
     // The source's drawing group with the drawings of copied sheets added, as records (MSODRAWINGGROUP and
     // CONTINUE) in place of the source's; empty when no copy holds a drawing.
     std::vector<uint8_t> drawingGroupRecords;
+    // FILEPASS's data when the stream is encrypted; the FILESHARING hash when the file has a modify password.
+    std::vector<uint8_t> filePass;
+    std::optional<uint16_t> modifyPasswordHash;
 };
 
 // Gives the sheets copied from sheets of the source (WriterSheet::isSourceCopy) drawing and shape ids of their own

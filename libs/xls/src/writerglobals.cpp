@@ -18,6 +18,7 @@ constexpr uint16_t Bof = 0x0809, Eof = 0x000A, CodePage = 0x0042, Window1 = 0x00
 constexpr uint16_t Font = 0x0031, Format = 0x041E, Xf = 0x00E0, Style = 0x0293, Palette = 0x0092;
 constexpr uint16_t BoundSheet = 0x0085, Sst = 0x00FC, ExtSst = 0x00FF, Continue = 0x003C;
 constexpr uint16_t SupBook = 0x01AE, ExternName = 0x0023, ExternSheet = 0x0017, Name = 0x0018;
+constexpr uint16_t FilePass = 0x002F, FileSharing = 0x005B;
 } // namespace Id
 
 constexpr uint16_t AutomaticFontColor = 0x7FFF;
@@ -452,6 +453,16 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
                   std::vector<uint8_t> &out, std::vector<size_t> &positionFields)
 {
     putBof(out, 0x0005);
+    // FILEPASS follows BOF at once; the sheets' stream positions count it as they are set after it.
+    if (!book.filePass.empty())
+        putRecord(out, Id::FilePass, book.filePass);
+    if (book.modifyPasswordHash) {
+        size_t sharing = beginRecord(out, Id::FileSharing);
+        putU16(out, 0); // not recommended read-only
+        putU16(out, *book.modifyPasswordHash);
+        putUnicodeString(out, u"Tabulon", false); // who reserved the file
+        endRecord(out, sharing);
+    }
     putRecord(out, Id::CodePage, {0xB0, 0x04}); // 1200: texts are UTF-16
 
     size_t at = 0;

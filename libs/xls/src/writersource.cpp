@@ -19,7 +19,7 @@ constexpr uint16_t DateMode = 0x0022, Font = 0x0031, Format = 0x041E, Xf = 0x00E
 constexpr uint16_t Palette = 0x0092, BoundSheet = 0x0085, Sst = 0x00FC, ExtSst = 0x00FF, SupBook = 0x01AE;
 constexpr uint16_t ExternName = 0x0023, ExternSheet = 0x0017, Name = 0x0018, Xct = 0x0059, Crn = 0x005A;
 constexpr uint16_t XfExt = 0x087D, StyleExt = 0x0892, TabId = 0x013D, XfCrc = 0x087C, DrawingGroup = 0x00EB;
-constexpr uint16_t MsoDrawing = 0x00EC;
+constexpr uint16_t MsoDrawing = 0x00EC, FilePass = 0x002F, FileSharing = 0x005B;
 } // namespace Id
 
 void putRaw(std::vector<uint8_t> &out, const RecordView &record)
@@ -117,6 +117,8 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out)
         keptLast = false;
         externalLast = false;
         switch (record.id) {
+        case Id::FilePass:
+            return false; // the records after it are encrypted: the file is read decrypted
         case Id::BoundSheet: {
             if (record.size < 8)
                 return false;
@@ -202,6 +204,7 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out)
         case Id::XfCrc:
         case Id::StyleExt:
         case Id::TabId:
+        case Id::FileSharing:
             break; // written anew (XFEXT, XFCRC, STYLEEXT and TABID count XFs and sheets that change)
         default:
             putRaw(afterSheets ? out.tail : out.head, record);

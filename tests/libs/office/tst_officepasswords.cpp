@@ -1,6 +1,7 @@
 // Workbook passwords in the office engine: "Open" with Password and WriteResPassword, "SaveAs" encrypting the
-// package and storing the modify hash. What we write is checked by python3-msoffcrypto-tool and openpyxl; what
-// we read includes packages encrypted by a script of the test over python3-cryptography.
+// package (xlsx) or the workbook stream (xls) and storing the modify hash. What we write is checked by
+// python3-msoffcrypto-tool, openpyxl and xlrd; what we read includes files encrypted by scripts of the test over
+// python3-cryptography.
 #include <QAxObject>
 #include <officetestseam.h>
 
@@ -18,10 +19,26 @@ namespace {
 
 TestSupport::ProcessResult runFixtures(const QStringList &args)
 {
-    const QString launcher = QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
-                                            "runpy.run_path(sys.argv[0], run_name='__main__')\n");
-    return TestSupport::runPython(
-        launcher, QStringList{TestSupport::testDataDir() + QStringLiteral("/passwords/password_fixtures.py")} + args);
+    return TestSupport::runDataScript(QStringLiteral("passwords/password_fixtures.py"), args);
+}
+
+TestSupport::ProcessResult runXlsFixtures(const QStringList &args)
+{
+    return TestSupport::runDataScript(QStringLiteral("passwords/xls_fixtures.py"), args);
+}
+
+// What xlrd (after msoffcrypto, for an encrypted file) reads of an xls file: cells of every sheet, the
+// FILESHARING hash, whether it was encrypted, its streams; empty when msoffcrypto refuses the password.
+QJsonObject describeXls(const QString &file, const QString &password = QString())
+{
+    const TestSupport::ProcessResult result = runXlsFixtures({QStringLiteral("describe"), file, password});
+    if (result.exitCode == 3)
+        return {};
+    if (!result.ok()) {
+        qWarning().noquote() << result.errors;
+        return {{QStringLiteral("failed"), true}};
+    }
+    return QJsonDocument::fromJson(result.output.toUtf8()).object();
 }
 
 QByteArray bytesOf(const QString &path)
@@ -78,11 +95,12 @@ private:
     }
 
     // Plain file -> the same workbook saved by the engine with these passwords.
-    void saveWith(const QString &from, const QString &to, const QString &password, const QString &modifyPassword)
+    void saveWith(const QString &from, const QString &to, const QString &password, const QString &modifyPassword,
+                  int format = 51)
     {
         QAxObject *book = open(path(from), 4);
         QVERIFY(book);
-        QVERIFY(saveAs(book, path(to), 51, password, modifyPassword));
+        QVERIFY(saveAs(book, path(to), format, password, modifyPassword));
         close(book);
     }
 
@@ -117,11 +135,30 @@ private slots:
         QVERIFY(runFixtures({"agile", path("plain.xlsx"), path("md4.xlsx"), "abc", "MD4", "128", "500"}).ok());
         QVERIFY(runFixtures({"agile", path("plain.xlsx"), path("cut.xlsx"), "abc", "SHA256", "128", "500", "AES", "1"})
                     .ok());
+        // xls: three sheets made by xlwt; the same encrypted by the test's own script in the three RC4 forms, with
+        // a modify password too; one with a modify password only; hostile FILEPASS records.
+        QVERIFY(runXlsFixtures({"plain", path("plain.xls")}).ok());
+        for (const char *form : {"cryptoapi", "cryptoapi40", "rc4"})
+            QVERIFY(runXlsFixtures({"protect", path("plain.xls"), path(QStringLiteral("%1.xls").arg(form)), "abc", "m1",
+                                    form})
+                        .ok());
+        QVERIFY(runXlsFixtures({"protect", path("plain.xls"), path("reserved.xls"), "", "m1", "cryptoapi"}).ok());
+        for (const char *kind : {"headersize", "saltsize", "hashsize", "xor", "version", "cut"})
+            QVERIFY(runXlsFixtures({"hostile", path("cryptoapi.xls"), path(QStringLiteral("hostile-%1.xls").arg(kind)),
+                                    kind})
+                        .ok());
         Office::TestSeam::reset();
         app = std::make_unique<QAxObject>("Excel.Application");
         saveWith("plain.xlsx", "open.xlsx", "abc", "");
         saveWith("plain.xlsx", "modify.xlsx", "", "m1");
         saveWith("plain.xlsx", "both.xlsx", "abc", "m1");
+        saveWith("plain.xls", "open.xls", "abc", "", 56);
+        saveWith("plain.xls", "modify.xls", "", "m1", 56);
+        saveWith("plain.xls", "both.xls", "abc", "m1", 56);
+        const QByteArray encryptedXls = bytesOf(path("open.xls"));
+        QFile truncatedXls(path("truncated.xls"));
+        QVERIFY(truncatedXls.open(QIODevice::WriteOnly));
+        truncatedXls.write(encryptedXls.left(encryptedXls.size() * 2 / 3));
         const QByteArray encrypted = bytesOf(path("open.xlsx"));
         QFile truncated(path("truncated.xlsx"));
         QVERIFY(truncated.open(QIODevice::WriteOnly));
@@ -158,6 +195,62 @@ private slots:
         // Salts and keys are fresh each time: the same workbook and password never give the same bytes.
         saveWith("plain.xlsx", "again.xlsx", "abc", "");
         QVERIFY(bytesOf(path("again.xlsx")) != bytesOf(path("open.xlsx")));
+    }
+
+    // An xls we encrypted is decrypted by msoffcrypto with its password only, and xlrd reads every cell of its
+    // three sheets (formula included) as in the plain file; no summary stream is left in the clear.
+    void encryptedXlsOpensElsewhere()
+    {
+        const QJsonObject plain = describeXls(path("plain.xls"));
+        QVERIFY(!plain.isEmpty() && !plain.contains("failed"));
+        QCOMPARE(plain.value("cells").toObject().size(), 3);
+        for (const char *file : {"open.xls", "both.xls"}) {
+            const QJsonObject opened = describeXls(path(file), "abc");
+            QVERIFY2(!opened.isEmpty() && !opened.contains("failed"), file);
+            QVERIFY(opened.value("encrypted").toBool());
+            QCOMPARE(opened.value("cells"), plain.value("cells"));
+            for (const QJsonValue &stream : opened.value("streams").toArray())
+                QVERIFY2(!stream.toString().contains("SummaryInformation"), qPrintable(stream.toString()));
+            QVERIFY(describeXls(path(file), "abd").isEmpty());
+            QVERIFY(describeXls(path(file), "ABC").isEmpty());
+        }
+        QVERIFY(describeXls(path("open.xls"), "abc").value("fileSharing").isNull());
+        QCOMPARE(describeXls(path("modify.xls")).value("cells"), plain.value("cells"));
+        QVERIFY(!describeXls(path("modify.xls")).value("encrypted").toBool());
+        // A fresh salt each time.
+        saveWith("plain.xls", "again.xls", "abc", "", 56);
+        QVERIFY(bytesOf(path("again.xls")) != bytesOf(path("open.xls")));
+    }
+
+    // The xls modify hash is the 16-bit one the documents give, computed here by the test's script; an empty
+    // Password and WriteResPassword give a plain file again.
+    void xlsModifyHashIsTheDocumentedOne()
+    {
+        const TestSupport::ProcessResult expected = runXlsFixtures({"hash", "m1"});
+        QVERIFY(expected.ok());
+        QCOMPARE(describeXls(path("modify.xls")).value("fileSharing").toInt(), expected.output.trimmed().toInt());
+        QCOMPARE(describeXls(path("both.xls"), "abc").value("fileSharing").toInt(), expected.output.trimmed().toInt());
+        QAxObject *book = open(path("both.xls"), 6, "abc", "m1");
+        QVERIFY(book);
+        QVERIFY(book->dynamicCall("SaveAs(Variant,Variant)", path("kept.xls"), 56).toBool());
+        QVERIFY(saveAs(book, path("cleared.xls"), 56, "", ""));
+        close(book);
+        const QJsonObject kept = describeXls(path("kept.xls"), "abc");
+        QVERIFY(kept.value("encrypted").toBool());
+        QCOMPARE(kept.value("fileSharing").toInt(), expected.output.trimmed().toInt());
+        const QJsonObject cleared = describeXls(path("cleared.xls"));
+        QVERIFY(!cleared.value("encrypted").toBool());
+        QVERIFY(cleared.value("fileSharing").isNull());
+        QCOMPARE(cleared.value("cells"), describeXls(path("plain.xls")).value("cells"));
+        // The salted hash of an xlsx cannot become the 16-bit one without the password: saved as xls, it is
+        // refused rather than dropped, and given again it is written.
+        book = open(path("modify.xlsx"), 6, "", "m1");
+        QVERIFY(book);
+        QVERIFY(!book->dynamicCall("SaveAs(Variant,Variant)", path("fromxlsx.xls"), 56).toBool());
+        QVERIFY(!QFile::exists(path("fromxlsx.xls")));
+        QVERIFY(saveAs(book, path("fromxlsx.xls"), 56, "", "m1"));
+        close(book);
+        QCOMPARE(describeXls(path("fromxlsx.xls")).value("fileSharing").toInt(), expected.output.trimmed().toInt());
     }
 
     // The modify hash: SHA-512 over a 16-byte salt and the password, 100000 rounds, as the test computes it.
@@ -219,6 +312,35 @@ private slots:
             {"unknown hash", "md4.xlsx", 5, "abc", "", "null"},
             {"package cut short", "cut.xlsx", 5, "abc", "", "null"},
             {"compound file cut short", "truncated.xlsx", 5, "abc", "", "null"},
+            {"xls plain, needless password", "plain.xls", 6, "x", "y", "writable"},
+            {"xls open, 4", "open.xls", 4, "", "", "null"},
+            {"xls open, right", "open.xls", 5, "abc", "", "writable"},
+            {"xls open, wrong", "open.xls", 5, "abd", "", "null"},
+            {"xls open, empty", "open.xls", 5, "", "", "null"},
+            {"xls modify, 4", "modify.xls", 4, "", "", "read-only"},
+            {"xls modify, right", "modify.xls", 6, "", "m1", "writable"},
+            {"xls modify, wrong", "modify.xls", 6, "", "m2", "null"},
+            {"xls both, right", "both.xls", 6, "abc", "m1", "writable"},
+            {"xls both, no modify", "both.xls", 5, "abc", "", "read-only"},
+            {"xls both, wrong modify", "both.xls", 6, "abc", "m2", "null"},
+            {"xls script CryptoAPI, right", "cryptoapi.xls", 6, "abc", "m1", "writable"},
+            {"xls script CryptoAPI, wrong", "cryptoapi.xls", 6, "abd", "m1", "null"},
+            {"xls script CryptoAPI, none", "cryptoapi.xls", 4, "", "", "null"},
+            {"xls script CryptoAPI, no modify", "cryptoapi.xls", 5, "abc", "", "read-only"},
+            {"xls script CryptoAPI 40-bit, right", "cryptoapi40.xls", 6, "abc", "m1", "writable"},
+            {"xls script CryptoAPI 40-bit, wrong", "cryptoapi40.xls", 6, "abd", "m1", "null"},
+            {"xls script Office 97 RC4, right", "rc4.xls", 6, "abc", "m1", "writable"},
+            {"xls script Office 97 RC4, wrong", "rc4.xls", 6, "abd", "m1", "null"},
+            {"xls script modify only, right", "reserved.xls", 6, "", "m1", "writable"},
+            {"xls script modify only, wrong", "reserved.xls", 6, "", "m2", "null"},
+            {"xls script modify only, none", "reserved.xls", 4, "", "", "read-only"},
+            {"xls absurd header size", "hostile-headersize.xls", 5, "abc", "", "null"},
+            {"xls absurd salt size", "hostile-saltsize.xls", 5, "abc", "", "null"},
+            {"xls verifier hash of the wrong length", "hostile-hashsize.xls", 5, "abc", "", "null"},
+            {"xls XOR obfuscation", "hostile-xor.xls", 5, "abc", "", "null"},
+            {"xls unknown version", "hostile-version.xls", 5, "abc", "", "null"},
+            {"xls stream cut short", "hostile-cut.xls", 5, "abc", "", "null"},
+            {"xls compound file cut short", "truncated.xls", 5, "abc", "", "null"},
         };
         for (const auto &row : rows)
             QTest::newRow(row.tag) << QString::fromLatin1(row.file) << row.variants << QString::fromLatin1(row.password)
@@ -251,7 +373,8 @@ private slots:
         cell.reset();
         sheet.reset();
         sheets.reset();
-        const bool saved = book->dynamicCall("SaveAs(Variant,Variant)", copy, 51).toBool();
+        const bool xls = file.endsWith(QLatin1String(".xls"));
+        const bool saved = book->dynamicCall("SaveAs(Variant,Variant)", copy, xls ? 56 : 51).toBool();
         close(book);
         QCOMPARE(saved, expected == QLatin1String("writable"));
         if (!saved)
@@ -259,6 +382,13 @@ private slots:
         // Saved over itself, it keeps its passwords.
         if (saved && (file == "open.xlsx" || file == "agile.xlsx" || file == "standard.xlsx"))
             QCOMPARE(describe(copy, "abc").value("cells"), describe(path("plain.xlsx")).value("cells"));
+        if (saved && xls && password == QLatin1String("abc")) {
+            const QJsonObject again = describeXls(copy, "abc");
+            QVERIFY(again.value("encrypted").toBool());
+            QCOMPARE(again.value("cells"), describeXls(path("plain.xls")).value("cells"));
+            QVERIFY(describeXls(copy, "abd").isEmpty());
+            QCOMPARE(again.value("fileSharing").isNull(), modifyPassword.isEmpty());
+        }
     }
 
     // A macro workbook stays one: FileFormat 52 before and after, its VBA part byte for byte.
@@ -291,7 +421,7 @@ private slots:
         close(book);
     }
 
-    // A save that fails leaves the file as it was: a refused call, and an xls given a password.
+    // A save that fails leaves the file as it was, in both formats.
     void failedSaveChangesNothing()
     {
         const QString copy = copyOf("open.xlsx");
@@ -312,8 +442,8 @@ private slots:
         book = open(xls, 4);
         QVERIFY(book);
         QCOMPARE(book->property("FileFormat").toInt(), 56);
+        Office::TestSeam::failNext(QStringLiteral("SaveAs"));
         QVERIFY(!saveAs(book, xls, 56, "abc", ""));
-        QVERIFY(!saveAs(book, xls, 56, "", "m1"));
         close(book);
         QCOMPARE(bytesOf(xls), xlsBefore);
     }

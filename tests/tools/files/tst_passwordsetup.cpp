@@ -1,7 +1,7 @@
 // The batch password tool as a user drives it, offscreen, on the built-in office engine in the Excel and the WPS
-// flavour: workbooks made by openpyxl (and an xlsm with a VBA part) dropped, "执行" pressed, the dialog filled;
-// the files are then read by python3-msoffcrypto-tool and openpyxl, their modify hash recomputed, and reopened
-// through the engine. No password used may show up in the log, the prompts or the debug output.
+// flavour: workbooks made by openpyxl (and an xlsm with a VBA part) and by xlwt dropped, "执行" pressed, the dialog
+// filled; the files are then read by python3-msoffcrypto-tool and openpyxl or xlrd, their modify hash recomputed,
+// and reopened through the engine. No password used may show up in the log, the prompts or the debug output.
 #include "tools/files/PasswordDialog.h"
 #include "tools/files/PasswordSetup.h"
 #include "tools/files/WorkerPassword.h"
@@ -41,10 +41,21 @@ void captureMessages(QtMsgType, const QMessageLogContext &, const QString &text)
 
 TestSupport::ProcessResult runFixtures(const QStringList &args)
 {
-    const QString launcher = QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
-                                            "runpy.run_path(sys.argv[0], run_name='__main__')\n");
-    return TestSupport::runPython(
-        launcher, QStringList{TestSupport::testDataDir() + QStringLiteral("/passwords/password_fixtures.py")} + args);
+    return TestSupport::runDataScript(QStringLiteral("passwords/password_fixtures.py"), args);
+}
+
+TestSupport::ProcessResult runXlsFixtures(const QStringList &args)
+{
+    return TestSupport::runDataScript(QStringLiteral("passwords/xls_fixtures.py"), args);
+}
+
+// What xlrd reads of an xls file (after msoffcrypto when it is encrypted); empty when the password is refused.
+QJsonObject describeXls(const QString &file, const QString &password = QString())
+{
+    const TestSupport::ProcessResult result = runXlsFixtures({QStringLiteral("describe"), file, password});
+    if (result.exitCode == 3)
+        return {};
+    return QJsonDocument::fromJson(result.output.toUtf8()).object();
 }
 
 QByteArray bytesOf(const QString &path)
@@ -102,7 +113,7 @@ class TestPasswordSetup : public QObject
 
 private:
     PageTest::Folders m_in;
-    QString plainFixture, xlsmFixture;
+    QString plainFixture, xlsmFixture, xlsFixture;
     QStringList allLogs;
 
     std::unique_ptr<PasswordSetup> openPage()
@@ -121,7 +132,8 @@ private:
     QString prepared(const QString &name, const QString &openPassword, const QString &modifyPassword,
                      bool macro = false)
     {
-        const QString target = copy(macro ? xlsmFixture : plainFixture, name);
+        const QString target =
+            copy(macro ? xlsmFixture : name.endsWith(QLatin1String(".xls")) ? xlsFixture : plainFixture, name);
         if (openPassword.isEmpty() && modifyPassword.isEmpty())
             return target;
         QAxObject app("Excel.Application");
@@ -179,6 +191,8 @@ private slots:
         xlsmFixture = m_in.path + "/macro.xlsm";
         QVERIFY(runFixtures({"plain", plainFixture}).ok());
         QVERIFY(runFixtures({"xlsm", plainFixture, xlsmFixture}).ok());
+        xlsFixture = m_in.path + "/plain.xls";
+        QVERIFY(runXlsFixtures({"plain", xlsFixture}).ok());
     }
 
     void init() { m_in.next(); }
@@ -342,6 +356,54 @@ private slots:
         }
     }
 
+    // Two xlsx and two xls workbooks get both passwords, each in its own format, then lose them again: plain
+    // files that openpyxl and xlrd read as before.
+    void xlsAndXlsx()
+    {
+        QFETCH(QString, office);
+        WorkerCom::defaultOffice = office;
+        const QJsonObject plainCells = describe(plainFixture);
+        const QJsonObject plainXls = describeXls(xlsFixture);
+        QCOMPARE(plainXls.value("cells").toObject().size(), 3);
+        const TestSupport::ProcessResult hash = runXlsFixtures({"hash", "Md1@q"});
+        QVERIFY(hash.ok());
+        const QStringList files = {prepared("a.xlsx", "", ""), prepared("b.xls", "", ""), prepared("c.xlsx", "", ""),
+                                   prepared("d 表.xls", "", "")};
+        QVERIFY(!files.contains(QString()));
+        auto page = openPage();
+        Prompt::Script script;
+        QStringList log = run(page.get(), files, passwords("", "Ab3#x", "", "Md1@q"));
+        QCOMPARE(log.last(), QStringLiteral("任务完成"));
+        for (const QString &file : files) {
+            const bool xls = file.endsWith(QLatin1String(".xls"));
+            const QJsonObject seen = xls ? describeXls(file, "Ab3#x") : describe(file, "Ab3#x");
+            QVERIFY2(seen.value("encrypted").toBool(), qPrintable(file));
+            QCOMPARE(seen.value("cells"), (xls ? plainXls : plainCells).value("cells"));
+            QVERIFY(xls ? describeXls(file, "Ab3#y").isEmpty() : describe(file, "Ab3#y").isEmpty());
+            if (xls)
+                QCOMPARE(seen.value("fileSharing").toInt(), hash.output.trimmed().toInt());
+            else
+                QVERIFY(seen.value("fileSharing").toObject().contains("hashValue"));
+            QCOMPARE(engineFormat(file, "Ab3#x", "Md1@q"), xls ? 56 : 51);
+            QCOMPARE(engineFormat(file, "Ab3#x", "Md2@q"), 0);
+        }
+        log = run(page.get(), files, passwords("Ab3#x", "", "Md1@q", ""));
+        QCOMPARE(log.last(), QStringLiteral("任务完成"));
+        for (const QString &file : files) {
+            const bool xls = file.endsWith(QLatin1String(".xls"));
+            const QJsonObject seen = xls ? describeXls(file) : describe(file);
+            QVERIFY2(!seen.value("encrypted").toBool(), qPrintable(file));
+            QCOMPARE(seen.value("cells"), (xls ? plainXls : plainCells).value("cells"));
+            if (xls)
+                QVERIFY(seen.value("fileSharing").isNull());
+            else
+                QVERIFY(seen.value("fileSharing").toObject().isEmpty());
+            QCOMPARE(engineFormat(file, "", ""), xls ? 56 : 51);
+        }
+    }
+
+    void xlsAndXlsx_data() { change_data(); }
+
     // Progress per file, and a record whose open pair is equal keeps that password (the dialog refuses only when
     // both pairs are equal, so the worker is called as the page would).
     void workerKeepsAnEqualPair()
@@ -426,8 +488,8 @@ private slots:
         QVERIFY(!PageTest::promptTexts(script).contains(QStringLiteral("提示|任务完成")));
     }
 
-    // A save that fails is reported and leaves the file as it was: the suite refusing "SaveAs", and an xls given
-    // a new open password.
+    // A save that fails is reported and leaves the file as it was: the suite refusing "SaveAs" of an xlsx and of an
+    // xls given a new open password.
     void failedSaveIsReported_data()
     {
         QTest::addColumn<QString>("office");
@@ -449,8 +511,7 @@ private slots:
         Prompt::Script script;
         for (const QString &file : {xlsx, xls}) {
             const QByteArray before = bytesOf(file);
-            if (file == xlsx)
-                Office::TestSeam::failNext(QStringLiteral("SaveAs"));
+            Office::TestSeam::failNext(QStringLiteral("SaveAs"));
             script.clearRequests();
             const QStringList log = run(page.get(), {file}, passwords("", "Ab3#x", "", ""));
             QCOMPARE(PageTest::promptTexts(script),
