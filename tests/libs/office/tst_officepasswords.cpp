@@ -5,6 +5,7 @@
 #include <QAxObject>
 #include <officetestseam.h>
 
+#include "passwordfixtures.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -19,26 +20,19 @@ namespace {
 
 TestSupport::ProcessResult runFixtures(const QStringList &args)
 {
-    return TestSupport::runDataScript(QStringLiteral("passwords/password_fixtures.py"), args);
+    return PasswordFixtures::run(QStringLiteral("password_fixtures.py"), args);
 }
 
 TestSupport::ProcessResult runXlsFixtures(const QStringList &args)
 {
-    return TestSupport::runDataScript(QStringLiteral("passwords/xls_fixtures.py"), args);
+    return PasswordFixtures::run(QStringLiteral("xls_fixtures.py"), args);
 }
 
 // What xlrd (after msoffcrypto, for an encrypted file) reads of an xls file: cells of every sheet, the
 // FILESHARING hash, whether it was encrypted, its streams; empty when msoffcrypto refuses the password.
 QJsonObject describeXls(const QString &file, const QString &password = QString())
 {
-    const TestSupport::ProcessResult result = runXlsFixtures({QStringLiteral("describe"), file, password});
-    if (result.exitCode == 3)
-        return {};
-    if (!result.ok()) {
-        qWarning().noquote() << result.errors;
-        return {{QStringLiteral("failed"), true}};
-    }
-    return QJsonDocument::fromJson(result.output.toUtf8()).object();
+    return PasswordFixtures::describe(QStringLiteral("xls_fixtures.py"), file, password);
 }
 
 QByteArray bytesOf(const QString &path)
@@ -107,14 +101,7 @@ private:
     // What openpyxl (after msoffcrypto, for an encrypted file) reads; empty when msoffcrypto refuses the password.
     static QJsonObject describe(const QString &file, const QString &password = QString())
     {
-        const TestSupport::ProcessResult result = runFixtures({QStringLiteral("describe"), file, password});
-        if (result.exitCode == 3)
-            return {};
-        if (!result.ok()) {
-            qWarning().noquote() << result.errors;
-            return {{QStringLiteral("failed"), true}};
-        }
-        return QJsonDocument::fromJson(result.output.toUtf8()).object();
+        return PasswordFixtures::describe(QStringLiteral("password_fixtures.py"), file, password);
     }
 
 private slots:

@@ -10,6 +10,7 @@
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
+#include "tests/support/passwordfixtures.h"
 #include "tests/support/testsupport.h"
 #include "workers/WorkerCom.h"
 
@@ -41,21 +42,18 @@ void captureMessages(QtMsgType, const QMessageLogContext &, const QString &text)
 
 TestSupport::ProcessResult runFixtures(const QStringList &args)
 {
-    return TestSupport::runDataScript(QStringLiteral("passwords/password_fixtures.py"), args);
+    return PasswordFixtures::run(QStringLiteral("password_fixtures.py"), args);
 }
 
 TestSupport::ProcessResult runXlsFixtures(const QStringList &args)
 {
-    return TestSupport::runDataScript(QStringLiteral("passwords/xls_fixtures.py"), args);
+    return PasswordFixtures::run(QStringLiteral("xls_fixtures.py"), args);
 }
 
 // What xlrd reads of an xls file (after msoffcrypto when it is encrypted); empty when the password is refused.
 QJsonObject describeXls(const QString &file, const QString &password = QString())
 {
-    const TestSupport::ProcessResult result = runXlsFixtures({QStringLiteral("describe"), file, password});
-    if (result.exitCode == 3)
-        return {};
-    return QJsonDocument::fromJson(result.output.toUtf8()).object();
+    return PasswordFixtures::describe(QStringLiteral("xls_fixtures.py"), file, password);
 }
 
 QByteArray bytesOf(const QString &path)
@@ -67,10 +65,7 @@ QByteArray bytesOf(const QString &path)
 // What openpyxl reads (after msoffcrypto for an encrypted file); empty when msoffcrypto refuses the password.
 QJsonObject describe(const QString &file, const QString &password = QString())
 {
-    const TestSupport::ProcessResult result = runFixtures({QStringLiteral("describe"), file, password});
-    if (result.exitCode == 3)
-        return {};
-    return QJsonDocument::fromJson(result.output.toUtf8()).object();
+    return PasswordFixtures::describe(QStringLiteral("password_fixtures.py"), file, password);
 }
 
 // Opens through the engine with "Open" and these passwords; the workbook's FileFormat, or 0 when it did not open.
