@@ -32,22 +32,10 @@ bool read(Worker &worker, const QString &path, const QString &name, const CsvSet
 
 bool removeEmptyRows(Worker &worker, const QString &name, Csv::VariantData &data)
 {
-    // Kept rows are gathered into a new store: removing rows one by one from the front would move the rest each time.
-    Csv::VariantData kept;
-    int removed = 0;
-    const int count = data.rowCount();
-    int row = 0;
-    for (; row < count && worker.running; ++row) {
-        if (data.isEmptyRow(row))
-            ++removed;
-        else
-            kept.addRow(data.rowValues(row));
-    }
-    for (; row < count; ++row) // a cancel leaves the rows not yet visited as they were
-        kept.addRow(data.rowValues(row));
+    // One pass over the row list; the texts are not copied.
+    const int removed = data.removeEmptyRows();
     if (removed == 0)
         return true;
-    data = std::move(kept);
     emit worker.workerShowLog(
         QStringLiteral("【%1】清除空行：%2，剩余行数：%3").arg(name, QString::number(removed), QString::number(data.rowCount())));
     if (data.rowCount() > 0)

@@ -7,9 +7,14 @@
 //        write OUTPUT-unique.xlsx and OUTPUT-repeated.xlsx.
 //   dates: INPUT holds date texts; the column goes through "文本转日期"; each output line is the moment as
 //        yyyy-MM-dd hh:mm:ss, empty when none.
+//   names: INPUT holds Chinese names; the column goes through "全拼" and "简拼"; each output line is the full
+//        pinyin and the initials, tab-separated.
+//   readings: INPUT holds characters, one a line; each output line is the character and its readings (every record
+//        of the syllable table holding it), space-separated. Not timed: run.sh compares the two sides' tables.
 #include "Base/Prompt.h"
 #include "tools/datatools/DataToolBox.h"
 #include "tools/datatools/DataToolOperations.h"
+#include "tools/datatools/PinyinConvert.h"
 
 #include <GridStore.h>
 
@@ -49,11 +54,24 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: bench_datatools ids INPUT OUTPUT\n");
+        std::fprintf(stderr, "usage: bench_datatools ids|dates|values|names|readings INPUT OUTPUT\n");
         return 2;
     }
     const QString job = QString::fromLocal8Bit(argv[1]);
     const QString outputPath = QString::fromLocal8Bit(argv[3]);
+    if (job == QLatin1String("readings")) {
+        QStringList out;
+        for (const QString &ch : readLines(QString::fromLocal8Bit(argv[2]))) {
+            QStringList letters, syllables;
+            getCharReadings(ch, letters, syllables);
+            out.append(ch + QLatin1Char('\t') + syllables.join(QLatin1Char(' ')));
+        }
+        QFile file(outputPath);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(out.join(QLatin1Char('\n')).toUtf8() + "\n");
+        return 0;
+    }
     int exports = 0;
     Prompt::setHandler([&](const Prompt::Request &request) {
         Prompt::Answer answer{QMessageBox::Ok, {}, {}};
@@ -113,6 +131,15 @@ int main(int argc, char **argv)
             const QDateTime moment = model->data(model->index(r, 1), Qt::EditRole).toDateTime();
             out.append(moment.isValid() ? moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString());
         }
+        std::printf("%.3f\n", seconds);
+    } else if (job == QLatin1String("names")) {
+        DataTools::fullPinyin(&page, 0, rows);
+        DataTools::pinyinInitials(&page, 0, rows);
+        const double seconds = timer.elapsed() / 1000.0;
+        // Columns now: name, initials, full pinyin.
+        out.reserve(rows);
+        for (int r = 0; r < rows; ++r)
+            out.append(cellText(model, r, 2) + QLatin1Char('\t') + cellText(model, r, 1));
         std::printf("%.3f\n", seconds);
     } else {
         std::fprintf(stderr, "unknown job\n");

@@ -145,11 +145,16 @@ QString getPinyinInitials(const QString &text)
 QString getPinyin(const QString &text, bool spaced)
 {
     QString out;
-    out.reserve(text.size() * 6);
+    out.reserve(text.size() * 7);
     for (const QChar ch : text) {
         if (spaced && !out.isEmpty() && isAsciiLetter(out.at(out.size() - 1)) && !isAsciiLetter(ch))
             out += QLatin1Char(' ');
-        out += readingOf(ch);
+        const QString *reading = isChinese(ch) ? &charIndex().reading.at(ch.unicode() - firstChinese) : nullptr;
+        // Appended as characters: appending a whole string to an empty one would share it and give up the reserve.
+        if (reading && !reading->isEmpty())
+            out.append(reading->constData(), reading->size());
+        else
+            out += ch;
     }
     return out;
 }

@@ -117,11 +117,10 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
                                    .arg(group.second - group.first + 1));
         }
         for (int k = 0; k < groups.size() && running; ++k) {
-            Csv::VariantData part;
-            for (int r = 0; r < heads; ++r)
-                part.addRow(data.rowValues(r));
-            for (int r = groups.at(k).first; r <= groups.at(k).second; ++r)
-                part.addRow(data.rowValues(r));
+            // The title rows and the group's rows, sharing the texts read.
+            Csv::VariantData part = data;
+            part.removeRows(groups.at(k).second + 1, rows);
+            part.removeRows(heads, groups.at(k).first - heads);
             const QString target = claimOutput(*this, outputs, input.completeBaseName() + QLatin1Char('-') + QString::number(k + 1), suffix);
             if (target.isEmpty()) {
                 failed = true;
@@ -160,15 +159,14 @@ void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathEx
                 .arg(name, QString::number(rows), QString::number(heads)));
             continue;
         }
-        Csv::VariantData taken;
-        int counted = 0;
-        for (int r = 0; r < rows && running; ++r) {
-            if (csvset.skipEmpty && data.isEmptyRow(r))
-                continue;
-            ++counted;
-            if (i == 0 || counted > heads)
-                taken.addRow(data.rowValues(r));
-        }
+        // The non-empty rows (all of them without 跳过空行) counted, then the title rows of every file after the
+        // first left out.
+        if (csvset.skipEmpty)
+            data.removeEmptyRows();
+        const int counted = data.rowCount();
+        if (i > 0)
+            data.removeRows(0, heads);
+        const Csv::VariantData &taken = data;
         if (taken.rowCount() == 0) {
             emit workerWarning(QStringLiteral("【%1】行数不足，已跳过该文件").arg(name));
             continue;

@@ -49,6 +49,10 @@ public:
     void replaceRow(int row, const QStringList &values);
     void replaceRow(int row, const QList<QVariant> &values);
     void removeRow(int row);
+    // Removes `count` rows from `first` (clipped to the rows there are) in one move; the texts stay where they are.
+    void removeRows(int first, int count);
+    // Removes every empty row in one pass, keeping the others in order; returns how many went.
+    int removeEmptyRows();
 
     // Out-of-range rows give an empty list; out-of-range fields an invalid QVariant.
     QStringList rowValues(int row) const;

@@ -123,6 +123,29 @@ void VariantData::removeRow(int row)
         m_rows.remove(row);
 }
 
+void VariantData::removeRows(int first, int count)
+{
+    const int from = qBound(0, first, m_rows.size());
+    const int to = qBound(from, count > 0 ? first + count : from, m_rows.size());
+    if (to > from)
+        m_rows.remove(from, to - from);
+}
+
+int VariantData::removeEmptyRows()
+{
+    int kept = 0;
+    const int count = m_rows.size();
+    for (int row = 0; row < count; ++row) {
+        if (isEmptyRow(row))
+            continue;
+        if (kept != row)
+            m_rows[kept] = m_rows.at(row);
+        ++kept;
+    }
+    m_rows.resize(kept);
+    return count - kept;
+}
+
 QStringList VariantData::rowValues(int row) const
 {
     QStringList values;

@@ -76,6 +76,7 @@ private slots:
     void byteOrderMarkAndUnencodableText();
     void appendAndFailures();
     void dataRows();
+    void removingRowRuns();
     void fieldsOfEveryLength_data();
     void fieldsOfEveryLength();
     void badBytesReadAsTheCodecReadsThem();
@@ -452,6 +453,40 @@ void TestCsv::dataRows()
     QCOMPARE(rowsOf(data), (Rows{{"head"}, {"", ""}, {"2.5", ""}}));
     data.clear();
     QVERIFY(data.isEmpty());
+}
+
+// Empty rows and runs of rows go in one move; a copy taken before keeps its rows, and rows added afterwards to
+// either side do not show in the other.
+void TestCsv::removingRowRuns()
+{
+    Csv::VariantData data;
+    data.addEmptyRow();
+    data.addRow(QStringList{"a", "1"});
+    data.addRow(QStringList{"", ""});
+    data.addRow(QStringList{"b", ""});
+    data.addRow(QStringList{""});
+    data.addRow(QStringList{"", "c"});
+    data.addEmptyRow();
+    const Csv::VariantData before = data;
+    QCOMPARE(data.removeEmptyRows(), 4);
+    QCOMPARE(rowsOf(data), (Rows{{"a", "1"}, {"b", ""}, {"", "c"}}));
+    QCOMPARE(data.removeEmptyRows(), 0);
+    QCOMPARE(before.rowCount(), 7);
+    QCOMPARE(rowsOf(before).at(5), (QStringList{"", "c"}));
+
+    Csv::VariantData part = before;
+    part.removeRows(5, 99);  // clipped at the end
+    part.removeRows(1, 2);
+    part.removeRows(-3, 0);  // nothing
+    part.removeRows(9, 1);   // past the end: nothing
+    QCOMPARE(rowsOf(part), (Rows{{}, {"b", ""}, {""}}));
+    part.removeRows(-1, 2);  // clipped at the start: the first row goes
+    QCOMPARE(rowsOf(part), (Rows{{"b", ""}, {""}}));
+    part.addRow(QStringList{"new"});
+    data.addRow(QStringList{"other"});
+    QCOMPARE(rowsOf(part), (Rows{{"b", ""}, {""}, {"new"}}));
+    QCOMPARE(rowsOf(data), (Rows{{"a", "1"}, {"b", ""}, {"", "c"}, {"other"}}));
+    QCOMPARE(before.rowCount(), 7);
 }
 
 void TestCsv::fieldsOfEveryLength_data()
