@@ -174,8 +174,8 @@ private:
     int m_last = 0;
 };
 
-// Copies rows 2.. of the sheet open in `doc` into the model's first `rows` rows and `columns` columns: values and
-// the four style roles as SheetDoc::read gives them. A GridStore's cells are filled in place, one row buffer reused
+// Copies rows 2.. of the sheet open in `doc` into the model's first `rows` rows and `columns` columns: values, the
+// four style roles as SheetDoc::read gives them and the number format code. A GridStore's cells are filled in place, one row buffer reused
 // for the whole sheet; another model takes them through setData. `rowDone` hears the rows done so far.
 void copySheetRows(SheetDoc *doc, QAbstractItemModel *model, int rows, int columns,
                    const std::function<void(int)> &rowDone)
@@ -194,6 +194,7 @@ void copySheetRows(SheetDoc *doc, QAbstractItemModel *model, int rows, int colum
                 cell->foreground = brushes.brushOf(read.text);
                 cell->alignment = Qt::Alignment(int(read.alignment));
                 cell->font = read.font;
+                cell->numberFormat = read.numberFormat;
                 continue;
             }
             const QModelIndex index = model->index(r, k);
@@ -202,6 +203,8 @@ void copySheetRows(SheetDoc *doc, QAbstractItemModel *model, int rows, int colum
             model->setData(index, read.text, Qt::ForegroundRole);
             model->setData(index, read.alignment, Qt::TextAlignmentRole);
             model->setData(index, read.font, Qt::FontRole);
+            if (!read.numberFormat.isEmpty())
+                model->setData(index, read.numberFormat, GridStore::NumberFormatRole);
         }
         rowDone(r + 1);
     }

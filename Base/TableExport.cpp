@@ -4,6 +4,7 @@
 #include "Base/Prompt.h"
 #include "workers/Worker.h"
 
+#include <GridStore.h>
 #include <SheetDoc.h>
 
 #include <QAbstractItemModel>
@@ -92,7 +93,13 @@ Xlsx::Format headerFormat(Xlsx::Format format, const QVariant &headerFont)
 Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, const QModelIndex &index,
                         const QVariant &value)
 {
-    format.setNumberFormat(SheetDoc::numberFormatFor(value));
+    // A number, date or time keeps the number format its cell had in the workbook it was loaded from.
+    const QString kept = model->data(index, GridStore::NumberFormatRole).toString();
+    const int type = value.userType();
+    const bool shownByFormat = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong
+        || type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::Float
+        || type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime;
+    format.setNumberFormat(shownByFormat && !kept.isEmpty() ? kept : SheetDoc::numberFormatFor(value));
     const QFont font = SheetDoc::fontOf(model->data(index, Qt::FontRole));
     format.setFont(font);
     // A font holds either a pixel or a point size; the other one is -1.

@@ -40,8 +40,9 @@ SheetDoc *createWorkbook(QWidget *messageParent, const QString &path, ExcelBase 
 // `format` with the font of a header section, bold and of size 11.
 Xlsx::Format headerFormat(Xlsx::Format format, const QVariant &headerFont);
 
-// `format` with what the model cell carries: number format by the value's type, the font (at least size 10), the
-// background and text colours and the alignment.
+// `format` with what the model cell carries: for a number, date or time the number format its cell kept from the
+// workbook (GridStore::NumberFormatRole), else one by the value's type; the font (at least size 10), the background
+// and text colours and the alignment.
 Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, const QModelIndex &index,
                         const QVariant &value);
 

@@ -13,6 +13,7 @@
 
 #include <GridStore.h>
 #include <SheetDoc.h>
+#include <sheetdoc_rows.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -177,6 +178,20 @@ void prepareModel(GridStore *model, QTableView *view, int sheetRows, int sheetCo
 void copySmallSheet(SheetDoc *doc, GridStore *model, QTableView *view)
 {
     doc->copySheetToModel(model);
+    // The number format codes, which the document's copy leaves out: the export writes them back.
+    if (doc->m_fileType == SheetDoc::XlsxType || doc->m_fileType == SheetDoc::XlsType) {
+        const int rows = qMin(model->rowCount(), doc->m_rows - 1);
+        const int columns = qMin(model->columnCount(), doc->m_cols);
+        SheetRowReader reader(*doc);
+        QVector<SheetRowReader::Cell> cells(qMax(columns, 0));
+        for (int r = 0; r < rows; ++r) {
+            reader.read(r + 2, cells);
+            for (int k = 0; k < columns; ++k) {
+                if (GridCell *cell = model->item(r, k))
+                    cell->numberFormat = cells.at(k).numberFormat;
+            }
+        }
+    }
     copySheetStyleToView(doc, model, view);
 }
 

@@ -53,7 +53,8 @@ void SplitRows::splitColumn(int column)
         return;
     const QString separator = answer == QStringLiteral("\\n") ? QStringLiteral("\n") : answer;
     const int columns = model->columnCount();
-    const int styleRoles[] = {Qt::BackgroundRole, Qt::ForegroundRole, Qt::TextAlignmentRole, Qt::FontRole};
+    const int styleRoles[] = {Qt::BackgroundRole, Qt::ForegroundRole, Qt::TextAlignmentRole, Qt::FontRole,
+                              GridStore::NumberFormatRole};
 
     int r = 0;
     while (r < model->rowCount()) {

@@ -34,17 +34,21 @@ struct GRIDSTORE_EXPORT GridCell
     bool checkable = false;
     int checkState = Qt::Unchecked;                         // a Qt::CheckState: 0, 1 or 2
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QString numberFormat; // the number format code the cell had in its workbook; empty for none (General)
 };
 
 // The table model of the shown tables: rows of cells under one row of horizontal header texts.
 // Cell properties go by role: 0 and 2 the value, 6 the font, 7 the alignment, 8 the background,
-// 9 the text brush, 10 the check state. Views show it read-only; every change of shape is announced
+// 9 the text brush, 10 the check state, NumberFormatRole the number format code. Views show it read-only; every change of shape is announced
 // through the standard model notifications.
 class GRIDSTORE_EXPORT GridStore : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
+    // The role of a cell's number format code (a text; empty for General).
+    static constexpr int NumberFormatRole = Qt::UserRole + 1;
+
     explicit GridStore(QObject *parent = nullptr);
     ~GridStore() override;
 

@@ -77,6 +77,8 @@ QVariant GridStore::data(int row, int column, int role) const
         return cell->foreground;
     case Qt::CheckStateRole:
         return cell->checkable ? QVariant(cell->checkState) : QVariant();
+    case NumberFormatRole:
+        return cell->numberFormat.isEmpty() ? QVariant() : QVariant(cell->numberFormat);
     default:
         return QVariant();
     }
@@ -113,6 +115,9 @@ bool GridStore::setData(int row, int column, const QVariant &value, int role)
         break;
     case Qt::CheckStateRole:
         cell->checkState = toCheckState(value);
+        break;
+    case NumberFormatRole:
+        cell->numberFormat = value.toString();
         break;
     default:
         return false;

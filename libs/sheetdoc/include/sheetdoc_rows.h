@@ -16,7 +16,7 @@ class SHEETDOC_EXPORT SheetRowReader
 {
 public:
     // One cell: what read() gives for Qt::DisplayRole, BackgroundRole, ForegroundRole, TextAlignmentRole and
-    // FontRole. Cells of one look share one font.
+    // FontRole, and its number format code (empty for General). Cells of one look share one font.
     struct Cell
     {
         QVariant value;
@@ -24,6 +24,7 @@ public:
         QColor text;
         unsigned alignment = 0;
         QFont font;
+        QString numberFormat;
     };
 
     // Reads the sheet open in `doc` now; the document stays open and on that sheet while the reader is used.
@@ -44,6 +45,7 @@ private:
         QColor text;
         unsigned alignment = 0;
         QFont font;
+        QString numberFormat;
     };
 
     const Look &lookOf(int row, int column, Look &key);

@@ -19,7 +19,15 @@ Xlsx::Format modelCellFormat(const QAbstractItemModel *model, const QModelIndex 
 {
     Xlsx::Format format;
     format.setBorderStyle(Xlsx::Format::BorderThin);
-    const QString numberFormat = SheetDoc::numberFormatFor(value);
+    // A number, date or time keeps the number format code its cell brought from its workbook (the role the shown
+    // tables keep it under, GridStore::NumberFormatRole).
+    constexpr int numberFormatRole = Qt::UserRole + 1;
+    const QString kept = model->data(index, numberFormatRole).toString();
+    const int type = value.userType();
+    const bool shownByFormat = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong
+        || type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::Float
+        || type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime;
+    const QString numberFormat = shownByFormat && !kept.isEmpty() ? kept : SheetDoc::numberFormatFor(value);
     if (!numberFormat.isEmpty())
         format.setNumberFormat(numberFormat);
 

@@ -8,6 +8,26 @@ namespace {
 // Looks kept per reader; a sheet of more distinct looks works the rest out per cell.
 constexpr int lookLimit = 256;
 
+// The number format code of a cell of the sheet open in `doc` (xlsx or xls); empty for General and for none.
+QString numberFormatCode(const SheetDoc &doc, int row, int column)
+{
+    Xlsx::Format format;
+    if (doc.m_fileType == SheetDoc::XlsxType && doc.m_xlsx) {
+        if (const Xlsx::Cell *cell = doc.m_xlsx->cellAt(row, column))
+            format = cell->format();
+    } else if (doc.m_fileType == SheetDoc::XlsType && doc.m_xlsSheet && doc.m_xlsBook) {
+        const std::optional<Xls::Cell> cell = doc.m_xlsSheet->cell(row - 1, column - 1);
+        const Xls::ExtendedFormat *xf = cell ? doc.m_xlsBook->xf(cell->xfIndex) : nullptr;
+        // A code the workbook gives wins over the built-in one of its index.
+        if (const std::string *code = xf ? doc.m_xlsBook->numberFormat(xf->formatIndex) : nullptr)
+            format.setNumberFormat(QString::fromStdString(*code));
+        else if (xf && xf->formatIndex != 0)
+            format.setNumberFormatIndex(xf->formatIndex);
+    }
+    const QString code = format.numberFormat();
+    return code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 ? QString() : code;
+}
+
 } // namespace
 
 SheetRowReader::SheetRowReader(const SheetDoc &doc) : m_doc(doc) {}
@@ -38,10 +58,12 @@ void SheetRowReader::read(int row, QVector<Cell> &cells)
         cell.text = look.text;
         cell.alignment = look.alignment;
         cell.font = look.font;
+        cell.numberFormat = look.numberFormat;
     }
 }
 
-// The look of the cell at (row, column) whose key is `key`: a kept one, or one worked out now through read().
+// The look of the cell at (row, column) whose key is `key`: a kept one, or one worked out now through read() and
+// numberFormatCode().
 const SheetRowReader::Look &SheetRowReader::lookOf(int row, int column, Look &key)
 {
     const auto same = [&key](const Look &look) {
@@ -61,6 +83,7 @@ const SheetRowReader::Look &SheetRowReader::lookOf(int row, int column, Look &ke
     key.text = m_doc.read(row, column, Qt::ForegroundRole).value<QColor>();
     key.alignment = m_doc.read(row, column, Qt::TextAlignmentRole).toUInt();
     key.font = m_doc.read(row, column, Qt::FontRole).value<QFont>();
+    key.numberFormat = numberFormatCode(m_doc, row, column);
     if (m_looks.size() >= lookLimit) {
         m_uncached = key;
         return m_uncached;

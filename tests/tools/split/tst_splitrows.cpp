@@ -10,6 +10,7 @@
 #include <GridStore.h>
 
 #include <QBrush>
+#include <QFileInfo>
 #include <QFont>
 #include <QHeaderView>
 #include <QMenu>
@@ -35,6 +36,15 @@ ws['A2'].font = Font(bold=True, color='FF0000')
 ws['A2'].fill = PatternFill('solid', fgColor='FFFF00')
 ws['A2'].alignment = Alignment(horizontal='center')
 wb.save(d + '/rows.xlsx')
+import datetime
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '价目'
+ws.append(['名称', '人员', '金额', '日期'])
+ws.append(['甲', 'a,b', 1234, datetime.datetime(2024, 3, 1)])
+ws.append(['乙', 'c', 56.5, datetime.datetime(2024, 3, 2)])
+for row in (2, 3):
+    ws.cell(row, 3).number_format = '¥#,##0'
+    ws.cell(row, 4).number_format = 'yyyy"年"m"月"d"日"'
+wb.save(d + '/priced.xlsx')
 wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('大')
 ws.append(['n', 'text'])
 for i in range(6000):
@@ -65,6 +75,7 @@ private slots:
     void separators_data();
     void separators();
     void rowsRepeatTheirCellsAndStyles();
+    void exportKeepsNumberFormats();
     void largeTableWaitsAndExport();
 
 private:
@@ -180,6 +191,35 @@ void SplitRowsTest::rowsRepeatTheirCellsAndStyles()
     QCOMPARE(result.output.split(QLatin1Char('\n')).mid(0, 8),
              (QStringList{"名单 True FFFFFF00", "名称|人员|金额", "甲|a|1", "甲|b|1", "乙|c|2", "丙|d|3", "丙|e|3",
                           "丙|f|3"}));
+}
+
+// A priced column and a date column in formats of their own come out of the split and the export in those formats,
+// as numbers and dates.
+void SplitRowsTest::exportKeepsNumberFormats()
+{
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("priced.xlsx"))});
+    QTRY_VERIFY(!page->isTransferring());
+    QCOMPARE(page->model->data(1, 2, GridStore::NumberFormatRole).toString(), QStringLiteral("¥#,##0"));
+    splitWith(1, QStringLiteral(","));
+    QCOMPARE(columnTexts(page->model, 1), (QStringList{"a", "b", "c"}));
+
+    const QString path = output.filePath(QStringLiteral("priced-split.xlsx"));
+    Prompt::Script script;
+    script.answerPath(path);
+    page->pushButtonExport->click();
+    QTRY_VERIFY(QFileInfo::exists(path) && !page->isTransferring());
+    TABULON_VERIFY_LINT(path);
+    TABULON_PYTHON(result,
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "for row in ws.iter_rows(min_row=2):\n"
+                                  "    print('|'.join('%s %s %s' % (c.value, type(c.value).__name__, c.number_format)\n"
+                                  "                   for c in row[2:4]))\n"),
+                   {path});
+    QCOMPARE(result.output.trimmed().split(QLatin1Char('\n')),
+             (QStringList{"1234 int ¥#,##0|2024-03-01 00:00:00 datetime yyyy\"年\"m\"月\"d\"日\"",
+                          "1234 int ¥#,##0|2024-03-01 00:00:00 datetime yyyy\"年\"m\"月\"d\"日\"",
+                          "56.5 float ¥#,##0|2024-03-02 00:00:00 datetime yyyy\"年\"m\"月\"d\"日\""}));
 }
 
 void SplitRowsTest::largeTableWaitsAndExport()
