@@ -229,7 +229,7 @@ void ExcelBaseViewTest::exportWritesValuesFormatsSizesAndMerges()
                           QStringLiteral("c|3||"), QStringLiteral("d|4||"),
                           QStringLiteral("True 11.0"),
                           QStringLiteral("True 14.0 FFFF0000 FFFFFF00"),
-                          QStringLiteral("center yyyy-MM-dd yyyy-MM-dd hh:mm:ss"), QStringLiteral("['C4:D5']"),
+                          QStringLiteral("center yyyy-mm-dd h:mm:ss yyyy-mm-dd h:mm:ss"), QStringLiteral("['C4:D5']"),
                           QStringLiteral("22.0 22.0 20.0")}));
 }
 
