@@ -3,6 +3,7 @@
 #include <xlsxformulatext.h>
 #include <xlsxcell.h>
 #include <xlsxformat.h>
+#include <xlsxnumberformat.h>
 #include <xlsxworksheet.h>
 
 #include <QDateTime>
@@ -67,10 +68,7 @@ QVariant serialToDateTime(double serial)
 
 QString generalNumberText(double number)
 {
-    if (number == std::floor(number) && std::fabs(number) < 1e15)
-        return QString::number(qint64(number));
-    QString text = QString::number(number, 'g', 15);
-    return text;
+    return Xlsx::NumberFormats::generalText(number);
 }
 
 QVariant cellValue(const Xlsx::Worksheet *sheet, int row, int column, int depth, bool dates, bool keepStored)

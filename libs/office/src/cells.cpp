@@ -4,6 +4,7 @@
 
 #include <xlsxcell.h>
 #include <xlsxformat.h>
+#include <xlsxnumberformat.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
@@ -32,6 +33,19 @@ bool readsAsNumber(const QString &text, double &number)
     bool ok = false;
     number = QLocale::c().toDouble(trimmed, &ok);
     return ok && std::isfinite(number);
+}
+
+// Whether a text read from the cell is an error value: stored as one, or one of the errors a formula gives.
+bool isErrorValue(const Xlsx::Cell &cell, const QString &text)
+{
+    if (cell.cellType() == Xlsx::Cell::ErrorType)
+        return true;
+    if (!cell.hasFormula() || !text.startsWith(QLatin1Char('#')))
+        return false;
+    static const QStringList errors = {QStringLiteral("#NULL!"), QStringLiteral("#DIV/0!"), QStringLiteral("#VALUE!"),
+                                       QStringLiteral("#REF!"),  QStringLiteral("#NAME?"),  QStringLiteral("#NUM!"),
+                                       QStringLiteral("#N/A"),   QStringLiteral("#GETTING_DATA")};
+    return errors.contains(text);
 }
 
 QVariant storedValue(const Xlsx::Cell &cell)
@@ -64,26 +78,31 @@ double colorNumber(const QColor &color)
 
 QString cellText(const Xlsx::Worksheet *sheet, int row, int column, bool keepStored)
 {
-    const QVariant value = cellValue(sheet, row, column, 0, true, keepStored);
+    return shownCellValue(sheet, row, column, keepStored).text;
+}
+
+Xlsx::ShownValue shownCellValue(const Xlsx::Worksheet *sheet, int row, int column, bool keepStored)
+{
+    const QVariant value = cellValue(sheet, row, column, 0, false, keepStored);
     switch (value.userType()) {
     case QMetaType::UnknownType:
-        return QString();
+        return {};
     case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case QMetaType::Double:
-        return generalNumberText(value.toDouble());
-    case QMetaType::QDateTime: {
-        const QDateTime when = value.toDateTime();
-        if (when == QDateTime(QDate(1899, 12, 31), QTime(0, 0)))
-            return QStringLiteral("1900/1/0"); // serial 0, as the suites show it
-        if (when.date() == QDate(1900, 1, 1) && when.time() != QTime(0, 0))
-            return when.time().toString(QStringLiteral("hh:mm:ss"));
-        if (when.time() == QTime(0, 0))
-            return when.date().toString(QStringLiteral("yyyy/M/d"));
-        return when.toString(QStringLiteral("yyyy/M/d hh:mm"));
+        return {value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), QColor()};
+    case QMetaType::Double: {
+        const Xlsx::Cell *cell = sheet->cellAt(row, column);
+        const QString code = cell ? Xlsx::NumberFormats::shownCode(cell->format()) : QStringLiteral("General");
+        const Xlsx::Workbook *book = sheet->workbook();
+        return Xlsx::NumberFormats::formatNumber(value.toDouble(), code, book && book->isDate1904());
     }
-    default:
-        return value.toString();
+    default: {
+        const QString text = value.toString();
+        const Xlsx::Cell *cell = sheet->cellAt(row, column);
+        // Error values show as they are, whatever the format says of texts.
+        if (!cell || isErrorValue(*cell, text))
+            return {text, QColor()};
+        return Xlsx::NumberFormats::formatText(text, Xlsx::NumberFormats::shownCode(cell->format()));
+    }
     }
 }
 

@@ -3,6 +3,7 @@
 // computed, dates come back as dates, text written into a cell that is not formatted as text becomes a number
 // when it reads as one, and a cell's format can change without touching its content.
 #include <formulaevaluator.h>
+#include <xlsxnumberformat.h>
 
 #include <QColor>
 #include <QString>
@@ -20,8 +21,11 @@ namespace Office {
 using Formula::cellLacksResult;
 using Formula::cellValue;
 
-// What the cell shows ("" for a blank one).
+// What the cell shows ("" for a blank one): its value through its number format, as "Text" reads it, csv saves
+// write it and pages print it.
 QString cellText(const Xlsx::Worksheet *sheet, int row, int column, bool keepStored = false);
+// The same text with the colour its number format's section names (invalid when none), for drawing.
+Xlsx::ShownValue shownCellValue(const Xlsx::Worksheet *sheet, int row, int column, bool keepStored = false);
 // The cell's formula with its "=", or its constant as text when it has none.
 QString cellFormula(const Xlsx::Worksheet *sheet, int row, int column);
 

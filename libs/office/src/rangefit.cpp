@@ -51,21 +51,24 @@ Reply Range::autoFit(const QVariantList &)
     Measures measures;
     const double digitWidth = measures.of(Xlsx::Format()).digitWidth();
     if (kind == Rows) {
-        for (int row = m_area.firstRow(); row <= m_area.lastRow(); ++row) {
-            double height = 0;
-            eachShownCell(m_sheet, Xlsx::CellRange(row, 1, row, Xlsx::MaxColumns),
-                          [&](const Xlsx::CellReference &at, const QString &shown) {
-                              const Xlsx::Format format = m_sheet->cellFormat(at.row(), at.column());
-                              const Measure &measure = measures.of(format);
-                              const int lines =
-                                  format.textWrap()
-                                      ? measure.wrappedLines(shown, columnPixels(m_sheet, at.column(), digitWidth))
-                                      : 1;
-                              height = std::max(height, lines * measure.lineHeight());
-                          });
-            if (!m_sheet->setRowHeight(row, height > 0 ? std::min(height, MaxHeight) : m_sheet->defaultRowHeight()))
+        // Only rows that hold cells can grow; every other row of the range takes the default height again.
+        std::map<int, double> heights;
+        eachShownCell(m_sheet, Xlsx::CellRange(m_area.firstRow(), 1, m_area.lastRow(), Xlsx::MaxColumns),
+                      [&](const Xlsx::CellReference &at, const QString &shown) {
+                          const Xlsx::Format format = m_sheet->cellFormat(at.row(), at.column());
+                          const Measure &measure = measures.of(format);
+                          const int lines =
+                              format.textWrap()
+                                  ? measure.wrappedLines(shown, columnPixels(m_sheet, at.column(), digitWidth))
+                                  : 1;
+                          double &height = heights[at.row()];
+                          height = std::max(height, lines * measure.lineHeight());
+                      });
+        if (!m_sheet->resetRowHeight(m_area.firstRow(), m_area.lastRow()))
+            return Reply::failed();
+        for (const auto &[row, height] : heights)
+            if (!m_sheet->setRowHeight(row, std::min(height, MaxHeight)))
                 return Reply::failed();
-        }
         return Reply::done();
     }
     for (int column = m_area.firstColumn(); column <= m_area.lastColumn(); ++column) {

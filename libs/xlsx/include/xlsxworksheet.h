@@ -87,6 +87,8 @@ public:
     double defaultColumnWidth() const;
     bool setRowHeight(int row, double height);
     bool setRowHeight(int firstRow, int lastRow, double height);
+    // The rows lose their own height and take the sheet's default again; no row is added.
+    bool resetRowHeight(int firstRow, int lastRow);
     bool isRowHidden(int row) const;
     bool setRowHidden(int row, bool hidden);
     bool setRowHidden(int firstRow, int lastRow, bool hidden);

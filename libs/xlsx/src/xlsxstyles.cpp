@@ -3,6 +3,7 @@
 #include "xlsxformat_p.h"
 #include "xlsxnumberformat_p.h"
 #include <QAtomicInteger>
+#include <iterator>
 #include <QBuffer>
 #include <QRegularExpression>
 
@@ -107,6 +108,12 @@ ColorContext::ColorContext()
     for (const char *hex : {"FFFFFF", "000000", "E7E6E6", "44546A", "5B9BD5", "ED7D31", "A5A5A5", "FFC000", "4472C4",
                             "70AD47", "0563C1", "954F72"})
         m_theme.append(QColor(QLatin1Char('#') + QLatin1String(hex)));
+    for (int index = 0; index < 64; ++index)
+        m_palette.append(defaultPaletteColor(index));
+}
+
+QColor ColorContext::defaultPaletteColor(int index)
+{
     static const unsigned defaultPalette[] = {
         0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x000000, 0xFFFFFF, 0xFF0000,
         0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080,
@@ -114,8 +121,7 @@ ColorContext::ColorContext()
         0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF, 0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99,
         0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99, 0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699,
         0x969696, 0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
-    for (unsigned rgb : defaultPalette)
-        m_palette.append(QColor(QRgb(rgb)));
+    return index >= 0 && index < int(std::size(defaultPalette)) ? QColor(QRgb(defaultPalette[index])) : QColor();
 }
 
 void ColorContext::readTheme(const QByteArray &themeXml)

@@ -19,6 +19,8 @@ public:
     // automatic and system colours.
     QColor resolve(const QXmlStreamAttributes &attributes) const;
     static QColor applyTint(const QColor &color, double tint);
+    // The colour of an index of the default palette (0..63); invalid past it.
+    static QColor defaultPaletteColor(int index);
     // The theme part we give a new workbook.
     static QByteArray defaultThemeXml();
 

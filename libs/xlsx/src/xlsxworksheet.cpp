@@ -624,6 +624,20 @@ bool Worksheet::setRowHeight(int firstRow, int lastRow, double height)
     return true;
 }
 
+bool Worksheet::resetRowHeight(int firstRow, int lastRow)
+{
+    if (firstRow < 1 || lastRow > MaxRows || firstRow > lastRow)
+        return false;
+    WorksheetData &sheet = *ws();
+    auto it = std::lower_bound(sheet.rows.begin(), sheet.rows.end(), firstRow,
+                               [](const RowRecord &r, int v) { return r.row < v; });
+    for (; it != sheet.rows.end() && it->row <= lastRow; ++it) {
+        it->height = -1;
+        it->flags &= ~RowRecord::CustomHeight;
+    }
+    return true;
+}
+
 bool Worksheet::isRowHidden(int row) const
 {
     const RowRecord *r = ws()->findRow(row);
