@@ -73,6 +73,13 @@ def footer(ws):
     ws.page_setup.firstPageNumber = 10
     ws.page_setup.useFirstPageNumber = True
     ws["A2"] = "中文文本"
+    ws["A3"] = 1234.5
+    ws["A3"].number_format = "#,##0.00"
+    ws["A4"] = 0.15
+    ws["A4"].number_format = "0%"
+    import datetime
+    ws["A5"] = datetime.date(2024, 5, 3)
+    ws["A5"].number_format = "yyyy-mm-dd"
 
 def styled(ws):
     from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
@@ -402,6 +409,9 @@ private slots:
         const QString first = squeezed(pdfText(files.first(), 1));
         QVERIFY2(first.contains(QStringLiteral("第10页共6页")), qPrintable(first));
         QVERIFY2(first.contains(QStringLiteral("中文文本")), qPrintable(first));
+        // Numbers print as their formats show them.
+        for (const char *shown : {"1,234.50", "15%", "2024-05-03"})
+            QVERIFY2(first.contains(QLatin1String(shown)), shown);
         QVERIFY(squeezed(pdfText(files.first(), 2)).contains(QStringLiteral("第11页共6页")));
         QCOMPARE(Office::TestSeam::takePrintJobs().value(0).firstPageNumber, 10);
 
