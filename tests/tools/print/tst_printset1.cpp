@@ -126,6 +126,42 @@ for ws in wb.worksheets:
 print(json.dumps(out, ensure_ascii=False))
 )PY";
 
+// A workbook as users have them: IDs stored as text, a 1904 date system, a boolean, an error, a formula without a
+// stored result, a hidden row, a hidden column and a hidden sheet.
+const char *awkwardScript = R"PY(
+import sys, datetime, openpyxl
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+wb = openpyxl.Workbook()
+wb.epoch = CALENDAR_MAC_1904
+ws = wb.active
+ws.title = "数据"
+ws.append(["00123", "110101199003077777", True, "#N/A", "=SUM(1,2)"])
+ws["A2"] = datetime.datetime(2024, 5, 3)
+ws["A2"].number_format = "yyyy-mm-dd"
+ws["A3"] = "藏"
+ws.row_dimensions[3].hidden = True
+ws.column_dimensions["F"].hidden = True
+ws["F1"] = 7
+other = wb.create_sheet("隐藏")
+other["A1"] = "x"
+other.sheet_state = "hidden"
+wb.save(sys.argv[1])
+)PY";
+
+// Everything of a workbook the page-setup copy must leave alone, as openpyxl reads it.
+const char *contentScript = R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(wb.epoch.year)
+for ws in wb.worksheets:
+    print(ws.title, ws.sheet_state)
+    for row in ws.iter_rows():
+        for c in row:
+            if c.value is not None:
+                print(c.coordinate, c.data_type, repr(c.value), c.number_format)
+    print([r for r, d in ws.row_dimensions.items() if d.hidden], [k for k, d in ws.column_dimensions.items() if d.hidden])
+)PY";
+
 QJsonArray dump(const QString &path)
 {
     const TestSupport::ProcessResult result = TestSupport::runPython(QString::fromUtf8(dumpScript), {path});
@@ -286,6 +322,23 @@ private slots:
             expected = dump(input).at(0).toObject().value("widths").toArray();
         QCOMPARE(widths, expected);
         TABULON_VERIFY_LINT(m_folders.out + "/wide.xlsx");
+    }
+
+    // An awkward workbook comes out with its page setup changed and everything else as it was.
+    void keepsWhatItDoesNotChange()
+    {
+        const QString templatePath = place("template3", m_folders.in + "/template.xlsx");
+        const QString input = m_folders.in + "/awkward.xlsx";
+        TABULON_PYTHON(made, awkwardScript, {input});
+        TABULON_PYTHON(before, contentScript, {input});
+        QVERIFY(before.output.contains(QStringLiteral("A1 s '00123'")));
+        const Outcome outcome = runTask("Excel", templatePath, {input}, m_folders.out, false, false);
+        QCOMPARE(outcome.errors, QStringList());
+        const QString target = m_folders.out + "/awkward.xlsx";
+        TABULON_PYTHON(after, contentScript, {target});
+        QCOMPARE(after.output, before.output);
+        QCOMPARE(pageAt(dump(target), 0), pageAt(dump(templatePath), 0));
+        TABULON_VERIFY_LINT(target);
     }
 
     // An xls batch file stays xls: xlrd finds the template's print area and titles among its names, and our reader
