@@ -38,6 +38,7 @@
 #include "tools/format/SpanCells.h"
 #include "tools/format/SpanSum.h"
 #include "tools/print/PrintSet1.h"
+#include "tools/print/PrintSet2.h"
 #include "tools/sheets/CreateSheet.h"
 #include "tools/sheets/ExtrSheetInfo.h"
 #include "tools/sheets/HideSheet.h"
@@ -116,6 +117,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new VLookup::VLookup2(info, nullptr);
     case 31:
         return new PrintSet1(info, nullptr);
+    case 32:
+        return new PrintSet2(info, nullptr);
     case 35:
         return new RemoveEmpty(info, nullptr);
     case 36:

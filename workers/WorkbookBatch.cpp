@@ -261,7 +261,7 @@ Verdict ComLoop::runBookSteps(ComBook &book)
         return verdict;
     // With "覆盖原文件" a cancel during the workbook's steps closes it unsaved: the input stays as it was. (A
     // working copy is saved and then removed with the others.)
-    if (m_request.isCover && !running()) {
+    if (m_request.isCover && !running() && !variation.cancelSavesWorkbook) {
         book.workBook->dynamicCall("Close(Variant)", 0);
         release(book);
         return Verdict::Stop;
@@ -440,7 +440,7 @@ Verdict XlsxLoop::runBookSteps(XlsxBook &book)
         return verdict;
     // With "覆盖原文件" a cancel during the workbook's steps saves nothing: the input stays as it was. (A working
     // copy is saved and then removed with the others.)
-    if (m_request.isCover && !running())
+    if (m_request.isCover && !running() && !variation.cancelSavesWorkbook)
         return Verdict::Stop;
     if (verdict == Verdict::Go) {
         if (variation.activateFirstChosen && book.doc->m_xlsx && !book.chosen.isEmpty())

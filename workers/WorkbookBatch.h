@@ -14,7 +14,7 @@
 // one that stops the task reports the error itself and returns Stop. Any workerOnError of the worker during the
 // loop (a SheetDoc failure included) stops it at the next step. After a failure the unfinished working copy of the
 // input in hand is removed; a cancel removes this task's working copies, and with "覆盖原文件" closes the workbook
-// in hand unsaved (the input stays as it was). So each input ends complete or unchanged.
+// in hand unsaved (the input stays as it was; see cancelSavesWorkbook). So each input ends complete or unchanged.
 #include "widgets/SheetFilterInfo.h"
 
 #include <QMetaObject>
@@ -75,6 +75,9 @@ struct Variation
     // The first chosen sheet becomes the active one before the save.
     bool activateFirstChosen = false;
     SaveLock saveLock = SaveLock::None;
+    // With "覆盖原文件" a cancel during a workbook's steps saves it with the steps done so far (tools whose steps
+    // only set options, each complete on its own); without it the workbook is closed unsaved.
+    bool cancelSavesWorkbook = false;
     // Normal mode: the inputs are only read (tools writing one output of their own): no working copy, no write
     // check, no save.
     bool readOnly = false;

@@ -22,6 +22,7 @@ const PaperInfo *paperByCode(int code)
 void registerPrintTypes()
 {
     qRegisterMetaType<PageInfo>("XlsxPrint::PageInfo");
+    qRegisterMetaType<PageMoreInfo>("XlsxPrint::PageMoreInfo");
 }
 
 } // namespace XlsxPrint

@@ -47,6 +47,33 @@ struct PageInfo
     int order = 0;
 };
 
+// The options of the page-setup dialog beyond PageSetup: what the worker decides per sheet (orientation, the print
+// area's trimmed bottom rows and right columns), row heights, column widths, wrapping, and which header, footer
+// and title texts are written at all.
+struct PageMoreInfo
+{
+    // The worker turns each sheet to landscape when its columns and side margins are wider than the paper.
+    bool autoOrientation = true;
+    bool autoRowHeight = false;
+    // Points for the rows of the print area; 0 sets none.
+    int rowHeight = 0;
+    bool wrapText = false;
+    bool setLeftHeader = false;
+    bool setLeftFooter = false;
+    bool setCenterHeader = false;
+    bool setCenterFooter = false;
+    bool setRightHeader = false;
+    bool setRightFooter = false;
+    bool setTitleRows = false;
+    bool setTitleColumns = false;
+    // Bottom rows holding at most this many non-empty cells are left out of the print area; 0 keeps them.
+    int bottomLimit = 0;
+    // Right columns whose first this many cells are empty are left out of the print area; 0 keeps them.
+    int rightLimit = 0;
+    // Characters, for consecutive columns from the first column of each sheet's used range.
+    QVector<double> columnWidths;
+};
+
 // One paper: its name, the suite's paper-size code, its portrait width and height in centimetres.
 struct PaperInfo
 {
@@ -62,9 +89,10 @@ const QVector<PaperInfo> &paperList();
 // The first paper of the table with that code; null when none has it.
 const PaperInfo *paperByCode(int code);
 
-// Registers the records' meta-type name "XlsxPrint::PageInfo" (again is harmless).
+// Registers the records' meta-type names "XlsxPrint::PageInfo" and "XlsxPrint::PageMoreInfo" (again is harmless).
 void registerPrintTypes();
 
 } // namespace XlsxPrint
 
 Q_DECLARE_METATYPE(XlsxPrint::PageInfo)
+Q_DECLARE_METATYPE(XlsxPrint::PageMoreInfo)

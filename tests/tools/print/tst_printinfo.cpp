@@ -38,6 +38,15 @@ private slots:
 
         XlsxPrint::registerPrintTypes();
         QVERIFY(QMetaType::type("XlsxPrint::PageInfo") != QMetaType::UnknownType);
+        QVERIFY(QMetaType::type("XlsxPrint::PageMoreInfo") != QMetaType::UnknownType);
+
+        // The options beyond PageSetup: only the orientation is decided by default.
+        const XlsxPrint::PageMoreInfo more;
+        QVERIFY(more.autoOrientation);
+        QVERIFY(!more.autoRowHeight && !more.wrapText && !more.setLeftHeader && !more.setRightFooter
+                && !more.setTitleRows && !more.setTitleColumns);
+        QCOMPARE(more.rowHeight + more.bottomLimit + more.rightLimit, 0);
+        QVERIFY(more.columnWidths.isEmpty());
     }
 
     void papers()

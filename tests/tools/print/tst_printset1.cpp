@@ -6,6 +6,7 @@
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/support/testsupport.h"
+#include "tests/tools/print/PrintFixtures.h"
 #include "tests/tools/sheets/SheetFixtures.h"
 
 #include <officetestseam.h>
@@ -126,42 +127,6 @@ for ws in wb.worksheets:
 print(json.dumps(out, ensure_ascii=False))
 )PY";
 
-// A workbook as users have them: IDs stored as text, a 1904 date system, a boolean, an error, a formula without a
-// stored result, a hidden row, a hidden column and a hidden sheet.
-const char *awkwardScript = R"PY(
-import sys, datetime, openpyxl
-from openpyxl.utils.datetime import CALENDAR_MAC_1904
-wb = openpyxl.Workbook()
-wb.epoch = CALENDAR_MAC_1904
-ws = wb.active
-ws.title = "数据"
-ws.append(["00123", "110101199003077777", True, "#N/A", "=SUM(1,2)"])
-ws["A2"] = datetime.datetime(2024, 5, 3)
-ws["A2"].number_format = "yyyy-mm-dd"
-ws["A3"] = "藏"
-ws.row_dimensions[3].hidden = True
-ws.column_dimensions["F"].hidden = True
-ws["F1"] = 7
-other = wb.create_sheet("隐藏")
-other["A1"] = "x"
-other.sheet_state = "hidden"
-wb.save(sys.argv[1])
-)PY";
-
-// Everything of a workbook the page-setup copy must leave alone, as openpyxl reads it.
-const char *contentScript = R"PY(
-import sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-print(wb.epoch.year)
-for ws in wb.worksheets:
-    print(ws.title, ws.sheet_state)
-    for row in ws.iter_rows():
-        for c in row:
-            if c.value is not None:
-                print(c.coordinate, c.data_type, repr(c.value), c.number_format)
-    print([r for r, d in ws.row_dimensions.items() if d.hidden], [k for k, d in ws.column_dimensions.items() if d.hidden])
-)PY";
-
 QJsonArray dump(const QString &path)
 {
     const TestSupport::ProcessResult result = TestSupport::runPython(QString::fromUtf8(dumpScript), {path});
@@ -177,39 +142,19 @@ QString pageAt(const QJsonArray &sheets, int index)
         QJsonDocument(sheets.at(index).toObject().value("page").toArray()).toJson(QJsonDocument::Compact));
 }
 
-QByteArray hashOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
-                                          : QByteArray();
-}
+using PrintFixtures::hashOf;
+using PrintFixtures::Outcome;
 
 // One task of the worker in the test's thread, its notices recorded; `during` runs at each log line.
-struct Outcome
-{
-    QStringList errors, warnings, logs, finished;
-    QList<int> progress;
-};
-
 Outcome runTask(const QString &office, const QString &templatePath, const QStringList &inputs, const QString &folder,
                 bool cover, bool synWidth, const std::function<void(Worker &, const QString &)> &during = {})
 {
     WorkerCom::defaultOffice = office;
     WorkerPrintSet1 worker;
-    QSignalSpy errors(&worker, &Worker::workerOnError);
-    QSignalSpy warnings(&worker, &Worker::workerWarning);
-    QSignalSpy logs(&worker, &Worker::workerShowLog);
-    QSignalSpy finished(&worker, &Worker::workerFinished);
-    QSignalSpy progress(&worker, &Worker::workerComplete);
-    if (during)
-        QObject::connect(&worker, &Worker::workerShowLog, &worker,
-                         [&worker, during](const QString &line) { during(worker, line); }, Qt::DirectConnection);
-    QStringList targets;
-    for (const QString &input : inputs)
-        targets << (cover ? input : folder + QLatin1Char('/') + QFileInfo(input).fileName());
+    const PrintFixtures::Recorder recorder(worker, during);
+    const QStringList targets = PrintFixtures::targetsFor(inputs, folder, cover);
     worker.slotToPrintSet1(templatePath, inputs, targets, cover ? QString() : folder, cover, synWidth);
-    return {SheetFixtures::textsOf(errors), SheetFixtures::textsOf(warnings), SheetFixtures::textsOf(logs),
-            SheetFixtures::textsOf(finished), SheetFixtures::numbersOf(progress)};
+    return recorder.outcome();
 }
 
 } // namespace
@@ -219,27 +164,12 @@ class PrintSet1Test : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_made;
-    QHash<QString, QString> m_fixtures;
     SheetFixtures::TaskFolders m_folders;
 
+    PrintFixtures::Maker m_maker{fixtureScript};
+
     // A copy of a fixture at `path`.
-    QString place(const QString &kind, const QString &path)
-    {
-        const QString suffix = QFileInfo(path).suffix();
-        const QString key = kind + QLatin1Char('.') + suffix;
-        if (!m_fixtures.contains(key)) {
-            const QString made = m_made.filePath(QString::number(m_fixtures.size()) + QLatin1Char('.') + suffix);
-            const TestSupport::ProcessResult result =
-                TestSupport::runPython(QString::fromUtf8(fixtureScript), {kind, made});
-            if (!result.ok())
-                qWarning().noquote() << result.errors;
-            m_fixtures.insert(key, made);
-        }
-        QFile::remove(path);
-        QFile::copy(m_fixtures.value(key), path);
-        return path;
-    }
+    QString place(const QString &kind, const QString &path) { return m_maker.place(kind, path); }
 
 private slots:
     void init() { m_folders.next(); }
@@ -329,13 +259,13 @@ private slots:
     {
         const QString templatePath = place("template3", m_folders.in + "/template.xlsx");
         const QString input = m_folders.in + "/awkward.xlsx";
-        TABULON_PYTHON(made, awkwardScript, {input});
-        TABULON_PYTHON(before, contentScript, {input});
+        TABULON_PYTHON(made, PrintFixtures::awkwardScript, {input});
+        TABULON_PYTHON(before, PrintFixtures::contentScript, {input});
         QVERIFY(before.output.contains(QStringLiteral("A1 s '00123'")));
         const Outcome outcome = runTask("Excel", templatePath, {input}, m_folders.out, false, false);
         QCOMPARE(outcome.errors, QStringList());
         const QString target = m_folders.out + "/awkward.xlsx";
-        TABULON_PYTHON(after, contentScript, {target});
+        TABULON_PYTHON(after, PrintFixtures::contentScript, {target});
         QCOMPARE(after.output, before.output);
         QCOMPARE(pageAt(dump(target), 0), pageAt(dump(templatePath), 0));
         TABULON_VERIFY_LINT(target);
