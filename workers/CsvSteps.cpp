@@ -4,6 +4,8 @@
 
 #include <csvreader.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTextCodec>
 
 #include <cmath>
@@ -20,14 +22,44 @@ bool read(Worker &worker, const QString &path, const QString &name, const CsvSet
         emit worker.workerWarning(QStringLiteral("【%1】读取失败，已跳过该文件").arg(name));
         return false;
     }
-    if (report.fellBack)
-        emit worker.workerShowLog(QStringLiteral("【%1】不是%2编码，已按%3编码读取")
-                                      .arg(name, set.readCodec, QString::fromLatin1(report.codecName)));
+    reportCodec(worker, name, set, report);
     if (data.rowCount() == 0) {
         emit worker.workerWarning(QStringLiteral("【%1】文件为空，已跳过该文件").arg(name));
         return false;
     }
     return true;
+}
+
+void reportCodec(Worker &worker, const QString &name, const CsvSet &set, const Csv::ReadReport &report)
+{
+    if (report.fellBack)
+        emit worker.workerShowLog(QStringLiteral("【%1】不是%2编码，已按%3编码读取")
+                                      .arg(name, set.readCodec, QString::fromLatin1(report.codecName)));
+}
+
+bool readableAndNotEmpty(Worker &worker, const QString &path, const QString &name)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        emit worker.workerWarning(QStringLiteral("【%1】读取失败，已跳过该文件").arg(name));
+        return false;
+    }
+    if (file.size() == 0) {
+        emit worker.workerWarning(QStringLiteral("【%1】文件为空，已跳过该文件").arg(name));
+        return false;
+    }
+    return true;
+}
+
+Csv::CopySettings copySettings(const CsvSet &set)
+{
+    Csv::CopySettings settings;
+    settings.readSeparator = set.readSeparator;
+    settings.readCodec = QTextCodec::codecForName(set.readCodec.toLocal8Bit());
+    settings.writeSeparator = set.writeSeparator;
+    settings.writeCodec = QTextCodec::codecForName(set.writeCodec.toLocal8Bit());
+    settings.skipEmptyRows = set.skipEmpty;
+    return settings;
 }
 
 bool removeEmptyRows(Worker &worker, const QString &name, Csv::VariantData &data)

@@ -37,28 +37,47 @@ void WorkerCsvConvert::slotToCsvConvert(QStringList filePathList, QString direct
     TaskOutputs outputs(directory, filePathList);
     const int n = filePathList.size();
     bool failed = false;
-    Csv::VariantData data;
+    const Csv::CopySettings settings = CsvSteps::copySettings(csvset);
     for (int i = 0; i < n && running && !failed; ++i) {
         const QFileInfo input(filePathList.at(i));
         const QString name = input.fileName();
-        if (!CsvSteps::read(*this, input.filePath(), name, csvset, data))
-            continue;
-        emit workerShowLog(QStringLiteral("【%1】总行数：%2").arg(name, QString::number(data.rowCount())));
-        if (csvset.skipEmpty && !CsvSteps::removeEmptyRows(*this, name, data))
+        emit workerShowLog(QStringLiteral("\n开始读取：%1").arg(name));
+        if (!CsvSteps::readableAndNotEmpty(*this, input.filePath(), name))
             continue;
         const QString target = isCover ? input.filePath() : claimOutput(*this, outputs, input.completeBaseName(), dotSuffix(input));
         if (target.isEmpty()) {
             failed = true;
             break;
         }
+        // The rows go from the input to the output as they are read; an output without rows is not kept.
+        Csv::CopyReport report;
         QString error;
-        if (!CsvSteps::write(target, data, csvset, Csv::Writer::REWRITE, &error)) {
+        const Csv::Copier::Result result = Csv::Copier::copy(input.filePath(), target, Csv::Writer::REWRITE, settings, &report, &error,
+                                                             [](const Csv::CopyReport &r) { return r.written > 0; });
+        if (result == Csv::Copier::ReadFailed) {
+            emit workerWarning(QStringLiteral("【%1】读取失败，已跳过该文件").arg(name));
+            continue;
+        }
+        CsvSteps::reportCodec(*this, name, csvset, report.read);
+        if (report.rows == 0) {
+            emit workerWarning(QStringLiteral("【%1】文件为空，已跳过该文件").arg(name));
+            continue;
+        }
+        emit workerShowLog(QStringLiteral("【%1】总行数：%2").arg(name, QString::number(report.rows)));
+        if (report.emptyRows > 0)
+            emit workerShowLog(QStringLiteral("【%1】清除空行：%2，剩余行数：%3")
+                                   .arg(name, QString::number(report.emptyRows), QString::number(report.rows - report.emptyRows)));
+        if (result == Csv::Copier::Declined) {
+            emit workerWarning(QStringLiteral("【%1】文件跳过空行后，内容为空，已跳过该文件").arg(name));
+            continue;
+        }
+        if (result == Csv::Copier::WriteFailed) {
             emit workerWarning(QStringLiteral("【%1】文件转换导出失败，已跳过该文件：%2").arg(name, error));
             continue;
         }
         if (!isCover)
             outputs.recordCreated(target);
-        emit workerShowLog(QStringLiteral("转换完成：%1，提取行数：%2").arg(name, QString::number(data.rowCount())));
+        emit workerShowLog(QStringLiteral("转换完成：%1，提取行数：%2").arg(name, QString::number(report.written)));
         updateProgress(progressOf(i + 1, n));
     }
     if (!failed)
@@ -147,39 +166,46 @@ void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathEx
     const int n = filePathList.size();
     const int heads = csvset.headRows;
     bool failed = false;
-    Csv::VariantData data;
+    Csv::CopySettings settings = CsvSteps::copySettings(csvset);
     for (int i = 0; i < n && running; ++i) {
         const QFileInfo input(filePathList.at(i));
         const QString name = input.fileName();
-        if (!CsvSteps::read(*this, input.filePath(), name, csvset, data))
-            continue;
-        const int rows = data.rowCount();
-        if (rows <= heads) {
-            emit workerWarning(QStringLiteral("【%1】总行数：%2，小于等于标题行数：%3，已跳过该文件")
-                .arg(name, QString::number(rows), QString::number(heads)));
-            continue;
-        }
-        // The non-empty rows (all of them without 跳过空行) counted, then the title rows of every file after the
-        // first left out.
-        if (csvset.skipEmpty)
-            data.removeEmptyRows();
-        const int counted = data.rowCount();
-        if (i > 0)
-            data.removeRows(0, heads);
-        const Csv::VariantData &taken = data;
-        if (taken.rowCount() == 0) {
-            emit workerWarning(QStringLiteral("【%1】行数不足，已跳过该文件").arg(name));
+        emit workerShowLog(QStringLiteral("\n开始读取：%1").arg(name));
+        // The rows go to the output as they are read: the non-empty ones (all of them without 跳过空行), without
+        // the title rows in every file after the first. A file of no more rows than the title rows, or with none
+        // left to take, adds nothing.
+        settings.skipRows = i > 0 ? heads : 0;
+        Csv::CopyReport report;
+        const Csv::Copier::Result result = Csv::Copier::copy(
+            input.filePath(), filePathExport, i == 0 ? Csv::Writer::REWRITE : Csv::Writer::APPEND, settings, &report,
+            nullptr, [heads](const Csv::CopyReport &r) { return r.rows > heads && r.written > 0; });
+        if (result == Csv::Copier::ReadFailed) {
+            emit workerWarning(QStringLiteral("【%1】读取失败，已跳过该文件").arg(name));
             continue;
         }
-        if (!CsvSteps::write(filePathExport, taken, csvset, i == 0 ? Csv::Writer::REWRITE : Csv::Writer::APPEND)) {
+        CsvSteps::reportCodec(*this, name, csvset, report.read);
+        if (result == Csv::Copier::WriteFailed) {
             emit workerOnError(QStringLiteral("【%1】提取失败").arg(name));
             failed = true;
             break;
         }
+        if (report.rows == 0) {
+            emit workerWarning(QStringLiteral("【%1】文件为空，已跳过该文件").arg(name));
+            continue;
+        }
+        if (report.rows <= heads) {
+            emit workerWarning(QStringLiteral("【%1】总行数：%2，小于等于标题行数：%3，已跳过该文件")
+                .arg(name, QString::number(report.rows), QString::number(heads)));
+            continue;
+        }
+        if (result == Csv::Copier::Declined) {
+            emit workerWarning(QStringLiteral("【%1】行数不足，已跳过该文件").arg(name));
+            continue;
+        }
         emit workerShowLog(QStringLiteral("读取完成：文件行数%1，读取行数：%2，提取行数：%3")
-                               .arg(rows)
-                               .arg(counted)
-                               .arg(taken.rowCount()));
+                               .arg(report.rows)
+                               .arg(report.rows - report.emptyRows)
+                               .arg(report.written));
         updateProgress(progressOf(i + 1, n));
     }
     if (!failed)

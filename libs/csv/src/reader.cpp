@@ -1,7 +1,9 @@
 #include "csvreader.h"
 
+#include "byteparser.h"
 #include "fastcodec.h"
 #include "rowpacker.h"
+#include "source.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -298,147 +300,6 @@ bool Parser::finish()
     return true;
 }
 
-// The parser over the file's bytes, for codecs in which the separator's and the delimiter's bytes never occur
-// inside a multi-byte character (UTF-8; GBK when they are all below 0x40, where no second byte lies). It cuts the
-// fields out of the mapped file and hands each to a sink, which decodes it once; the rules are those of the text
-// parser above. A field is handed over as the file's own bytes, or, when it held doubled delimiters or text
-// behind its closing delimiter, as the bytes put together in a reused buffer.
-class ByteParser
-{
-public:
-    ByteParser(const QByteArray &separator, const QByteArray &delimiter)
-        : m_separator(separator), m_delimiter(delimiter)
-    {
-        m_special['\n'] = m_special['\r'] = true;
-        m_special[quint8(separator.at(0))] = true;
-    }
-
-    // Whether the separator and delimiter can be found byte by byte in text of this codec.
-    static bool suits(Internal::FastCodec codec, const QString &separator, const QString &delimiter)
-    {
-        if (codec == Internal::FastCodec::None)
-            return false;
-        const ushort limit = codec == Internal::FastCodec::Utf8 ? 0x80 : 0x40;
-        for (const QString &token : {separator, delimiter}) {
-            for (const QChar c : token) {
-                if (c.unicode() >= limit || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-                    return false;
-            }
-        }
-        return true;
-    }
-
-    // Sink: field(bytes, size) adds a field to the current row, fields() counts them, endRow() ends the row and
-    // says whether to go on.
-    template <class Sink>
-    bool parse(const char *p, const char *end, Sink &sink)
-    {
-        const int separatorSize = m_separator.size();
-        const int delimiterSize = m_delimiter.size();
-        const char delimiter0 = delimiterSize ? m_delimiter.at(0) : 0;
-        const char *field = nullptr;
-        int fieldSize = 0;
-        bool rowStarted = false;
-        bool openQuote = false;
-        while (p < end) {
-            // At the start of a field.
-            fieldSize = 0;
-            if (delimiterSize && *p == delimiter0 && startsWith(p, end, m_delimiter)) {
-                rowStarted = true;
-                p += delimiterSize;
-                const char *piece = p;
-                const char *pieceEnd = end; // where the quoted text ends, unless the quote runs to the end of the file
-                bool joined = false;
-                m_buffer.clear();
-                openQuote = true;
-                while (p < end) {
-                    const char *at = static_cast<const char *>(memchr(p, delimiter0, size_t(end - p)));
-                    if (!at) {
-                        p = end;
-                        break;
-                    }
-                    if (!startsWith(at, end, m_delimiter)) {
-                        p = at + 1;
-                        continue;
-                    }
-                    if (startsWith(at + delimiterSize, end, m_delimiter)) { // doubled: one literal delimiter
-                        m_buffer.append(piece, size_t(at + delimiterSize - piece));
-                        joined = true;
-                        p = piece = at + 2 * delimiterSize;
-                        continue;
-                    }
-                    pieceEnd = at;
-                    p = at + delimiterSize;
-                    openQuote = false;
-                    break;
-                }
-                // Whatever follows the closing delimiter up to the separator belongs to the field.
-                const char *tail = scan(p, end);
-                if (!joined && tail == p) {
-                    field = piece;
-                    fieldSize = int(pieceEnd - piece);
-                } else {
-                    m_buffer.append(piece, size_t(pieceEnd - piece));
-                    m_buffer.append(p, size_t(tail - p));
-                    field = m_buffer.data();
-                    fieldSize = int(m_buffer.size());
-                }
-                p = tail;
-            } else {
-                const char *stop = scan(p, end);
-                if (stop > p) {
-                    rowStarted = true;
-                    field = p;
-                    fieldSize = int(stop - p);
-                    p = stop;
-                }
-            }
-            if (p >= end)
-                break;
-            if (*p == '\n' || *p == '\r') {
-                if (rowStarted || sink.fields())
-                    sink.field(field, fieldSize);
-                if (!sink.endRow())
-                    return false;
-                rowStarted = false;
-                p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
-            } else { // the separator
-                sink.field(field, fieldSize);
-                rowStarted = true;
-                p += separatorSize;
-            }
-            fieldSize = 0;
-        }
-        if (openQuote || rowStarted || sink.fields()) {
-            sink.field(field, fieldSize);
-            return sink.endRow();
-        }
-        return true;
-    }
-
-private:
-    static bool startsWith(const char *p, const char *end, const QByteArray &token)
-    {
-        return end - p >= token.size() && memcmp(p, token.constData(), size_t(token.size())) == 0;
-    }
-
-    // The first line end or separator at or after p.
-    const char *scan(const char *p, const char *end) const
-    {
-        for (;; ++p) {
-            while (p < end && !m_special[quint8(*p)])
-                ++p;
-            if (p >= end || *p == '\n' || *p == '\r' || m_separator.size() == 1 || startsWith(p, end, m_separator))
-                return p;
-        }
-    }
-
-    const QByteArray m_separator;
-    const QByteArray m_delimiter;
-    bool m_special[256] = {};
-    std::string m_buffer;
-};
-
 // Decodes the bytes of a field with a fast codec into `out`, which has room for `size` characters; the characters
 // written, or -1 when the codec has to decide.
 int decodeFast(Internal::FastCodec codec, const char *bytes, int size, char16_t *out)
@@ -466,13 +327,7 @@ public:
 
     void field(const char *bytes, int size)
     {
-        const int written = decodeFast(m_codec, bytes, size, m_packer.room(size_t(size)));
-        if (written >= 0) {
-            m_packer.wrote(size_t(written));
-        } else {
-            const QString text = Internal::decodeWithCodec(m_codec, bytes, size);
-            m_packer.append(text.constData(), size_t(text.size()));
-        }
+        Internal::decodeField(m_codec, bytes, size, m_packer);
         m_packer.endField();
     }
     int fields() const { return m_packer.fields(); }
@@ -481,6 +336,7 @@ public:
         m_packer.endRow();
         return true;
     }
+    void dropRow() { m_packer.dropRow(); }
 
 private:
     const Internal::FastCodec m_codec;
@@ -508,6 +364,7 @@ public:
     }
     int fields() const { return m_fields.size(); }
     bool endRow() { return handOver(m_processor, m_fields); }
+    void dropRow() { m_fields.clear(); }
 
 private:
     const Internal::FastCodec m_codec;
@@ -540,28 +397,28 @@ public:
     QList<QStringList> rows;
 };
 
-// Reads the file's rows into `data` when it is given (then `processor` is not used), else to `processor`.
-bool readRows(const QString &filePath, RowProcessor *processor, VariantData *data, const QString &separator,
-              const QString &textDelimiter, QTextCodec *codec, ReadReport *report)
+} // namespace
+
+bool Internal::openSource(const QString &filePath, QTextCodec *codec, Source &source)
 {
-    if (separator.isEmpty() || codec == nullptr)
+    if (codec == nullptr)
         return false;
     // A folder, a pipe or a device is no csv file (a pipe would block the read for ever).
     if (!QFileInfo(filePath).isFile())
         return false;
-    QFile file(filePath);
+    QFile &file = source.file;
+    file.setFileName(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const qint64 size = file.size();
-    QByteArray whole;
     const char *bytes = nullptr;
     if (size > 0) {
         bytes = reinterpret_cast<const char *>(file.map(0, size));
         if (bytes == nullptr) {
-            whole = file.readAll();
-            if (file.error() != QFileDevice::NoError || whole.size() != size)
+            source.whole = file.readAll();
+            if (file.error() != QFileDevice::NoError || source.whole.size() != size)
                 return false;
-            bytes = whole.constData();
+            bytes = source.whole.constData();
         }
     }
     const qint64 length = bytes ? size : 0;
@@ -577,12 +434,35 @@ bool readRows(const QString &filePath, RowProcessor *processor, VariantData *dat
         found.fellBack = true;
     }
     found.codecName = codec->name();
+    source.bytes = bytes;
+    source.length = length;
+    source.markLength = markLength;
+    source.codec = codec;
+    source.report = found;
+    return true;
+}
+
+namespace {
+
+// Reads the file's rows into `data` when it is given (then `processor` is not used), else to `processor`.
+bool readRows(const QString &filePath, RowProcessor *processor, VariantData *data, const QString &separator,
+              const QString &textDelimiter, QTextCodec *codec, ReadReport *report)
+{
+    if (separator.isEmpty())
+        return false;
+    Internal::Source source;
+    if (!Internal::openSource(filePath, codec, source))
+        return false;
     if (report)
-        *report = found;
+        *report = source.report;
+    codec = source.codec;
+    const char *bytes = source.bytes;
+    const qint64 length = source.length;
+    const int markLength = source.markLength;
 
     const Internal::FastCodec fast = Internal::fastCodecOf(codec);
-    if (ByteParser::suits(fast, separator, textDelimiter)) {
-        ByteParser parser(separator.toLatin1(), textDelimiter.toLatin1());
+    if (Internal::ByteParser::suits(fast, separator, textDelimiter)) {
+        Internal::ByteParser parser(separator.toLatin1(), textDelimiter.toLatin1());
         if (data) {
             DataSink sink(fast, *data);
             sink.expect(bytes + markLength, length - markLength);

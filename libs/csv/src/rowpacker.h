@@ -38,6 +38,12 @@ public:
     void endField() { m_ends.push_back(quint32(m_size)); }
     int fields() const { return int(m_ends.size()); }
     void endRow() { m_data.m_rows.append(packRow()); }
+    // Forgets the fields of the row begun.
+    void dropRow()
+    {
+        m_ends.clear();
+        m_size = 0;
+    }
     // The row built so far, packed into the data's blocks but not yet in its list of rows.
     VariantData::Row packRow()
     {

@@ -1,9 +1,11 @@
 // Reading and writing CSV, checked against the cases that lose or invent fields, and against Python's csv module
 // on a file large enough to cut quoted fields, separators and multi-byte characters at chunk boundaries.
+#include "csvcopy.h"
 #include "csvreader.h"
 #include "csvwriter.h"
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -81,6 +83,9 @@ private slots:
     void fieldsOfEveryLength();
     void badBytesReadAsTheCodecReadsThem();
     void rowsShareBlocksAndOutgrowThem();
+    void copyCutAtEveryByte_data();
+    void copyCutAtEveryByte();
+    void copyToFileKeepsOrRestores();
 };
 
 void TestCsv::read_data()
@@ -589,6 +594,140 @@ void TestCsv::rowsShareBlocksAndOutgrowThem()
     moved.addRow(QStringList{"after"});
     QCOMPARE(rowsOf(moved), (Rows{{"first"}, {"inserted", ""}, {"replaced"}, {"b"}, {"copy"}, {"after"}}));
     QVERIFY(copy.isEmpty());
+}
+
+// The streamed copy against reading the whole file and writing it: the file is read in blocks of 32 bytes behind a
+// first row of 0 to 29 bytes, so a block ends at every byte of the rows after it (inside a quoted field running
+// over lines, between the two bytes of a GBK character, between a CR and its LF, inside a doubled quote or a
+// two-character separator). The output and the counts must be those of the whole read in every case.
+void TestCsv::copyCutAtEveryByte_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("readCodec");
+    QTest::addColumn<QString>("readSeparator");
+    QTest::addColumn<QString>("writeCodec");
+    QTest::addColumn<QString>("writeSeparator");
+    QTest::addColumn<bool>("skipEmpty");
+    QTest::addColumn<int>("skipRows");
+
+    const QString awkward = QString::fromUtf8("姓名,\"备注\"\r\n张三,\"第一行\r\n第二行,还有\"\r\n\r\n,,,\r\n"
+                                              "\"说\"\"好\"\"\",x\r\n\"ab\"c,\"\"\r\n\"\"\r\n中文;分号,末行\r\n\"没有结束\r\n的引号");
+    QTest::newRow("GBK to UTF-8 \";\", empty rows out") << encode("GBK", awkward) << "GBK" << "," << "UTF-8" << ";"
+                                                       << true << 0;
+    QTest::newRow("GBK to GBK, leading rows out") << encode("GBK", awkward) << "GBK" << "," << "GBK" << ","
+                                                  << false << 2;
+    QTest::newRow("both: empty rows, then leading rows out") << encode("GBK", awkward) << "GBK" << "," << "GBK"
+                                                             << "\t" << true << 3;
+    QTest::newRow("UTF-8 with a mark, two-character separator")
+        << QByteArray("\xEF\xBB\xBF") + QString(awkward).replace(",", "::").toUtf8() << "GBK" << "::" << "UTF-8"
+        << "," << false << 0;
+    QTest::newRow("LF and CR line ends") << QByteArray("a,b\nc,\"d\re\"\rf\n\n\r\"g\"\"\"\n") << "UTF-8" << ","
+                                         << "UTF-8" << "," << true << 0;
+    QTest::newRow("bad bytes as the codec reads them") << QByteArray("ok,\x81\xFF\x80,\xFE\r\n") << "GBK" << ","
+                                                       << "UTF-8" << "," << false << 0;
+    QTest::newRow("separator the byte parser cannot take") << encode("GBK", "甲|乙\r\n\"丙|\"|丁\r\n") << "GBK" << "|"
+                                                          << "UTF-8" << "," << false << 0;
+    QTest::newRow("UTF-16 by its mark") << QByteArray("\xFF\xFE") + encode("UTF-16LE", "甲,乙\r\n\r\n丙,\"丁\n\"\r\n")
+                                        << "GBK" << "," << "GBK" << "," << true << 0;
+}
+
+void TestCsv::copyCutAtEveryByte()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, readCodec);
+    QFETCH(QString, readSeparator);
+    QFETCH(QString, writeCodec);
+    QFETCH(QString, writeSeparator);
+    QFETCH(bool, skipEmpty);
+    QFETCH(int, skipRows);
+    QTemporaryDir dir;
+    Csv::CopySettings settings;
+    settings.readCodec = QTextCodec::codecForName(readCodec.toLatin1());
+    settings.readSeparator = readSeparator;
+    settings.writeCodec = QTextCodec::codecForName(writeCodec.toLatin1());
+    settings.writeSeparator = writeSeparator;
+    settings.skipEmptyRows = skipEmpty;
+    settings.skipRows = skipRows;
+    settings.blockBytes = 32;
+    // A mark stays in front of the first row.
+    const int mark = bytes.startsWith("\xEF\xBB\xBF") ? 3 : bytes.startsWith("\xFF\xFE") ? 2 : 0;
+    const bool wide = mark == 2;
+    for (int pad = 0; pad < 30; ++pad) {
+        const QByteArray first = wide ? encode("UTF-16LE", QString(pad / 2, 'p') + "\r\n")
+                                      : QByteArray(pad, 'p') + (pad % 2 ? "\n" : "\r\n");
+        const QString input = writeBytes(dir, "in.csv", bytes.left(mark) + first + bytes.mid(mark));
+
+        // What reading the whole file, leaving the rows out and writing the rest gives.
+        Csv::VariantData data;
+        Csv::ReadReport readReport;
+        QVERIFY(Csv::Reader::readToData(input, data, readSeparator, "\"", settings.readCodec, &readReport));
+        const int rows = data.rowCount();
+        const int empty = skipEmpty ? data.removeEmptyRows() : 0;
+        data.removeRows(0, skipRows);
+        const QString expected = dir.filePath("expected.csv");
+        QVERIFY(Csv::Writer::write(expected, data, writeSeparator, "", Csv::Writer::REWRITE, {}, {},
+                                   settings.writeCodec));
+
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        Csv::CopyReport report;
+        QString error;
+        QCOMPARE(Csv::Copier::copy(input, out, settings, &report, &error), Csv::Copier::Copied);
+        QVERIFY2(out.data() == readBytes(expected), qPrintable(QStringLiteral("first row of %1 bytes").arg(pad)));
+        QCOMPARE(report.rows, qint64(rows));
+        QCOMPARE(report.emptyRows, qint64(empty));
+        QCOMPARE(report.written, qint64(data.rowCount()));
+        QCOMPARE(report.read.codecName, readReport.codecName);
+        QCOMPARE(report.read.byteOrderMark, readReport.byteOrderMark);
+    }
+}
+
+// The copy into a file writes as the writer does; a copy turned down, a text the codec cannot hold or a file that
+// cannot be read leaves the target as it was, whether it was being rewritten or appended to.
+void TestCsv::copyToFileKeepsOrRestores()
+{
+    QTemporaryDir dir;
+    const QString gbk = writeBytes(dir, "gbk.csv", encode("GBK", "名称,值\r\n\r\n甲,\"1,5\"\n"));
+    const QString smile = writeBytes(dir, "smile.csv", QString::fromUtf8("a\r\n😀\r\n").toUtf8());
+    const QString target = dir.filePath("out.csv");
+    Csv::CopySettings settings;
+    settings.readCodec = QTextCodec::codecForName("GBK");
+    settings.writeCodec = QTextCodec::codecForName("GBK");
+    settings.skipEmptyRows = true;
+    const QByteArray converted = encode("GBK", "名称,值\r\n甲,\"1,5\"\r\n");
+
+    Csv::CopyReport report;
+    QCOMPARE(Csv::Copier::copy(gbk, target, Csv::Writer::REWRITE, settings, &report), Csv::Copier::Copied);
+    QCOMPARE(readBytes(target), converted);
+    QCOMPARE(report.written, qint64(2));
+    settings.skipRows = 1;
+    QCOMPARE(Csv::Copier::copy(gbk, target, Csv::Writer::APPEND, settings, &report), Csv::Copier::Copied);
+    const QByteArray appended = converted + encode("GBK", "甲,\"1,5\"\r\n");
+    QCOMPARE(readBytes(target), appended);
+
+    const auto never = [](const Csv::CopyReport &) { return false; };
+    Csv::CopySettings fromUtf8 = settings;
+    fromUtf8.readCodec = QTextCodec::codecForName("UTF-8");
+    QString error;
+    for (const Csv::Writer::WriteMode mode : {Csv::Writer::REWRITE, Csv::Writer::APPEND}) {
+        QCOMPARE(Csv::Copier::copy(gbk, target, mode, settings, &report, &error, never), Csv::Copier::Declined);
+        QCOMPARE(report.rows, qint64(3)); // the report is whole when the copy is turned down
+        QCOMPARE(Csv::Copier::copy(smile, target, mode, fromUtf8, &report, &error), Csv::Copier::WriteFailed);
+        QVERIFY2(error.contains("U+1F600"), qPrintable(error));
+        QCOMPARE(Csv::Copier::copy(dir.filePath("missing.csv"), target, mode, settings), Csv::Copier::ReadFailed);
+        QCOMPARE(readBytes(target), appended);
+    }
+    // An append to a file that was not there and is turned down or fails leaves no file.
+    const QString fresh = dir.filePath("fresh.csv");
+    QCOMPARE(Csv::Copier::copy(gbk, fresh, Csv::Writer::APPEND, settings, &report, &error, never),
+             Csv::Copier::Declined);
+    QCOMPARE(Csv::Copier::copy(smile, fresh, Csv::Writer::APPEND, fromUtf8, &report, &error),
+             Csv::Copier::WriteFailed);
+    QCOMPARE(Csv::Copier::copy(gbk, fresh, Csv::Writer::APPEND, settings, &report, &error,
+                               [](const Csv::CopyReport &) { return true; }),
+             Csv::Copier::Copied);
+    QVERIFY(QFile::remove(fresh));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"gbk.csv", "out.csv", "smile.csv"}));
 }
 
 QTEST_GUILESS_MAIN(TestCsv)

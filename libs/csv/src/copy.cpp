@@ -1,0 +1,312 @@
+#include "csvcopy.h"
+
+#include "byteparser.h"
+#include "fastcodec.h"
+#include "output.h"
+#include "source.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <memory>
+#include <vector>
+
+namespace Csv {
+
+namespace {
+
+// What happens to each row read: counted, left out when it is empty (if asked) or among the leading rows to leave
+// out, else written.
+class RowFilter
+{
+public:
+    RowFilter(const CopySettings &settings, CopyReport &report) : m_settings(settings), m_report(report) {}
+
+    // Whether the row goes out.
+    bool take(bool empty)
+    {
+        ++m_report.rows;
+        if (empty && m_settings.skipEmptyRows) {
+            ++m_report.emptyRows;
+            return false;
+        }
+        if (m_skipped < m_settings.skipRows) {
+            ++m_skipped;
+            return false;
+        }
+        ++m_report.written;
+        return true;
+    }
+
+private:
+    const CopySettings &m_settings;
+    CopyReport &m_report;
+    qint64 m_skipped = 0;
+};
+
+// The fields of the row being read, decoded into one reused buffer.
+class RowBuffer
+{
+public:
+    char16_t *room(size_t chars)
+    {
+        if (m_size + chars > m_text.size())
+            m_text.resize(std::max(2 * m_text.size(), m_size + chars + 1024));
+        return m_text.data() + m_size;
+    }
+    void wrote(size_t chars) { m_size += chars; }
+    void append(const QChar *text, size_t chars)
+    {
+        memcpy(room(chars), text, chars * sizeof(char16_t));
+        m_size += chars;
+    }
+    void endField() { m_ends.push_back(m_size); }
+    int count() const { return int(m_ends.size()); }
+    // A row is empty when it has no field or only empty fields.
+    bool empty() const { return m_size == 0; }
+    void clear()
+    {
+        m_ends.clear();
+        m_size = 0;
+        m_next = 0;
+    }
+    // The fields in order, once (the writer's view of a row).
+    QStringView next()
+    {
+        const size_t start = m_next ? m_ends[m_next - 1] : 0;
+        const size_t end = m_ends[m_next++];
+        return QStringView(m_text.data() + start, qsizetype(end - start));
+    }
+
+private:
+    std::vector<char16_t> m_text;
+    size_t m_size = 0;
+    std::vector<size_t> m_ends;
+    size_t m_next = 0;
+};
+
+// The byte parser's sink: decodes each field once and hands each finished row to the writer.
+class CopySink
+{
+public:
+    CopySink(Internal::FastCodec codec, Internal::Output &output, RowFilter &filter)
+        : m_codec(codec), m_output(output), m_filter(filter)
+    {
+    }
+
+    void field(const char *bytes, int size)
+    {
+        Internal::decodeField(m_codec, bytes, size, m_row);
+        m_row.endField();
+    }
+    int fields() const { return m_row.count(); }
+    bool endRow()
+    {
+        const bool go = !m_filter.take(m_row.empty()) || m_output.writeFields(m_row);
+        m_row.clear();
+        if (!go)
+            m_failed = true;
+        return go;
+    }
+    void dropRow() { m_row.clear(); }
+    bool failed() const { return m_failed; }
+
+private:
+    const Internal::FastCodec m_codec;
+    Internal::Output &m_output;
+    RowFilter &m_filter;
+    RowBuffer m_row;
+    bool m_failed = false;
+};
+
+// The same for the rows the reader's text parser gives (codecs and separators the byte parser cannot take).
+class CopyProcessor : public RowProcessor
+{
+public:
+    CopyProcessor(Internal::Output &output, RowFilter &filter) : m_output(output), m_filter(filter) {}
+
+    bool processRow(const QStringList &fields) override
+    {
+        bool empty = true;
+        for (const QString &field : fields)
+            empty = empty && field.isEmpty();
+        if (!m_filter.take(empty))
+            return true;
+        struct
+        {
+            const QStringList &list;
+            int at = 0;
+            int count() const { return list.size(); }
+            QStringView next() { return list.at(at++); }
+        } row{fields};
+        failed = !m_output.writeFields(row);
+        return !failed;
+    }
+    bool failed = false;
+
+private:
+    Internal::Output &m_output;
+    RowFilter &m_filter;
+};
+
+// The rows of an opened file to `output`, the file's bytes read again from its start a block at a time.
+Copier::Result copyRows(Internal::Source &source, const QString &filePath, Internal::Output &output,
+                        const CopySettings &settings, CopyReport &report)
+{
+    RowFilter filter(settings, report);
+    const Internal::FastCodec fast = Internal::fastCodecOf(source.codec);
+    if (!Internal::ByteParser::suits(fast, settings.readSeparator, settings.textDelimiter)) {
+        source.file.close();
+        CopyProcessor processor(output, filter);
+        if (Reader::readToProcessor(filePath, processor, settings.readSeparator, settings.textDelimiter,
+                                    settings.readCodec, &report.read))
+            return Copier::Copied;
+        return processor.failed ? Copier::WriteFailed : Copier::ReadFailed;
+    }
+    Internal::ByteParser parser(settings.readSeparator.toLatin1(), settings.textDelimiter.toLatin1());
+    CopySink sink(fast, output, filter);
+    const auto parsed = [&sink](bool ok) {
+        return ok ? Copier::Copied : sink.failed() ? Copier::WriteFailed : Copier::ReadFailed;
+    };
+    if (!source.whole.isEmpty() || source.length == 0) // the bytes are in memory already
+        return parsed(parser.parse(source.bytes + source.markLength, source.bytes + source.length, sink));
+
+    // The mapping only served to choose the codec.
+    source.file.unmap(reinterpret_cast<uchar *>(const_cast<char *>(source.bytes)));
+    source.bytes = nullptr;
+    if (!source.file.seek(source.markLength))
+        return Copier::ReadFailed;
+    size_t capacity = size_t(qMax(16, settings.blockBytes));
+    std::unique_ptr<char[]> block(new char[capacity]);
+    size_t filled = 0;
+    bool atEnd = false;
+    for (;;) {
+        while (filled < capacity && !atEnd) {
+            const qint64 got = source.file.read(block.get() + filled, qint64(capacity - filled));
+            if (got < 0)
+                return Copier::ReadFailed;
+            atEnd = got == 0;
+            filled += size_t(got);
+        }
+        const char *rest = nullptr;
+        if (!parser.parse(block.get(), block.get() + filled, sink, atEnd, &rest))
+            return parsed(false);
+        if (atEnd)
+            return Copier::Copied;
+        const size_t used = size_t(rest - block.get());
+        if (used == 0) { // one row longer than the block
+            std::unique_ptr<char[]> larger(new char[2 * capacity]);
+            memcpy(larger.get(), block.get(), filled);
+            block = std::move(larger);
+            capacity *= 2;
+        } else {
+            memmove(block.get(), rest, filled - used);
+            filled -= used;
+        }
+    }
+}
+
+// The checks of the write side that need no file.
+bool writable(const CopySettings &settings, QString *error)
+{
+    QString reason;
+    if (settings.writeSeparator.isEmpty())
+        reason = QStringLiteral("分隔符为空");
+    else if (settings.writeCodec == nullptr)
+        reason = QStringLiteral("未知的编码");
+    if (error)
+        *error = reason;
+    return reason.isEmpty();
+}
+
+Copier::Result copySource(Internal::Source &source, const QString &from, QIODevice &to, const CopySettings &settings,
+                          CopyReport &report, QString *error)
+{
+    report.read = source.report;
+    Internal::Output output(to, settings.writeCodec, settings.writeSeparator, QString(), settings.lineEnd, error);
+    const Copier::Result result = copyRows(source, from, output, settings, report);
+    if (result != Copier::Copied)
+        return result;
+    return output.flush() ? Copier::Copied : Copier::WriteFailed;
+}
+
+} // namespace
+
+Copier::Result Copier::copy(const QString &from, QIODevice &to, const CopySettings &settings, CopyReport *report,
+                            QString *error)
+{
+    CopyReport local;
+    CopyReport &found = report ? *report : local;
+    found = CopyReport();
+    if (error)
+        error->clear();
+    Internal::Source source;
+    if (settings.readSeparator.isEmpty() || !Internal::openSource(from, settings.readCodec, source))
+        return ReadFailed;
+    if (!writable(settings, error))
+        return WriteFailed;
+    return copySource(source, from, to, settings, found, error);
+}
+
+Copier::Result Copier::copy(const QString &from, const QString &to, Writer::WriteMode mode,
+                            const CopySettings &settings, CopyReport *report, QString *error,
+                            const std::function<bool(const CopyReport &)> &keep)
+{
+    CopyReport local;
+    CopyReport &found = report ? *report : local;
+    found = CopyReport();
+    QString reason;
+    const auto fail = [&](Result result, const QString &why) {
+        if (error)
+            *error = reason.isEmpty() ? why : reason;
+        return result;
+    };
+    if (error)
+        error->clear();
+    Internal::Source source;
+    if (settings.readSeparator.isEmpty() || !Internal::openSource(from, settings.readCodec, source))
+        return ReadFailed;
+    if (to.isEmpty())
+        return fail(WriteFailed, QStringLiteral("没有文件路径"));
+    if (!writable(settings, &reason))
+        return fail(WriteFailed, reason);
+
+    if (mode == Writer::REWRITE) {
+        QSaveFile file(to);
+        if (!file.open(QIODevice::WriteOnly))
+            return fail(WriteFailed, file.errorString());
+        const Result result = copySource(source, from, file, settings, found, &reason);
+        if (result != Copied) {
+            file.cancelWriting();
+            return fail(result, file.errorString());
+        }
+        if (keep && !keep(found)) {
+            file.cancelWriting();
+            return Declined;
+        }
+        return file.commit() ? Copied : fail(WriteFailed, file.errorString());
+    }
+
+    QFile file(to);
+    const bool existed = file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return fail(WriteFailed, file.errorString());
+    const qint64 oldSize = file.size();
+    Result result = copySource(source, from, file, settings, found, &reason);
+    if (result == Copied && !file.flush())
+        result = WriteFailed;
+    if (result == Copied && keep && !keep(found))
+        result = Declined;
+    if (result == Copied)
+        return Copied;
+    const QString why = file.errorString();
+    // Leave the file as it was before the append.
+    if (existed)
+        file.resize(oldSize);
+    file.close();
+    if (!existed)
+        file.remove();
+    return result == Declined ? Declined : fail(result, why);
+}
+
+} // namespace Csv

@@ -1,0 +1,323 @@
+#pragma once
+// The writer's output: rows encoded with a codec, fields quoted where they must be, gathered and written to a
+// device in large blocks. Shared by Writer and the streaming copy.
+#include "csvvariantdata.h"
+#include "fastcodec.h"
+#include "rowpacker.h"
+
+#include <QFileDevice>
+#include <QIODevice>
+#include <QTextCodec>
+#include <QTextEncoder>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
+
+namespace Csv {
+namespace Internal {
+
+constexpr int FlushChars = 1 << 20;     // text gathered before the general encoder converts it
+constexpr size_t FlushBytes = 1 << 21;  // bytes written to the file at once
+constexpr qint64 StartWritebackBytes = 1 << 23;
+
+// Gathers the text of the rows and writes it in large blocks. UTF-8 and GBK text is encoded piece by piece straight
+// into one reused byte buffer; other codecs gather the text and convert it with the codec's encoder.
+class Output
+{
+public:
+    Output(QIODevice &device, QTextCodec *codec, const QString &separator, const QString &delimiter,
+           const QString &lineEnd, QString *error)
+        : m_device(device), m_codec(codec), m_encoder(codec->makeEncoder(QTextCodec::IgnoreHeader)),
+          m_fast(Internal::fastCodecOf(codec)), m_separator(separator), m_delimiter(delimiter), m_error(error),
+          m_lineEnd(lineEnd)
+    {
+        if (m_fast == FastCodec::None)
+            m_text.reserve(FlushChars + 4096);
+        else
+            reserve(FlushBytes + 4096);
+        m_direct = m_fast != FastCodec::None && m_delimiter.isEmpty() && m_separator.size() == 1
+                   && m_separator.at(0).unicode() < 0x80;
+        if (m_direct) {
+            for (const char c : {'"', '\n', '\r'})
+                m_special[int(c)] = true;
+            m_special[m_separator.at(0).unicode()] = true;
+        }
+    }
+
+    bool writeRow(const VariantData &data, int row)
+    {
+        RowFields fields(data, row);
+        return writeFields(fields);
+    }
+
+    // Writes one row from `fields`, which gives count() and then that many next() views.
+    template <class Fields>
+    bool writeFields(Fields &fields)
+    {
+        const int count = fields.count();
+        for (int i = 0; i < count && !m_failed; ++i) {
+            const QStringView field = fields.next();
+            // A lone empty field written bare would read back as a row without fields.
+            if (count == 1 && field.isEmpty() && m_delimiter.isEmpty())
+                put(u"\"\"");
+            if (m_direct) {
+                putDirect(field, i > 0);
+            } else {
+                if (i > 0)
+                    put(m_separator);
+                putField(field);
+            }
+        }
+        return endLine();
+    }
+
+    // Header and footer lines are written as they are given.
+    bool writeLine(const QString &line)
+    {
+        put(line);
+        return endLine();
+    }
+
+    bool flush()
+    {
+        if (m_failed)
+            return false;
+        if (m_fast == FastCodec::None) {
+            const QByteArray bytes = m_encoder->fromUnicode(m_text);
+            if (m_encoder->hasFailure()) {
+                reportUnencodable(m_text);
+                return false;
+            }
+            m_text.resize(0);
+            return writeBytes(bytes.constData(), bytes.size());
+        }
+        const size_t size = m_size;
+        m_size = 0;
+        return writeBytes(m_bytes.get(), qint64(size));
+    }
+
+    void setError(const QString &reason)
+    {
+        if (m_error)
+            *m_error = reason;
+    }
+
+private:
+    bool endLine()
+    {
+        put(m_lineEnd);
+        if (m_failed)
+            return false;
+        const bool full = m_fast == FastCodec::None ? m_text.size() >= FlushChars : m_size >= FlushBytes;
+        return !full || flush();
+    }
+
+    bool writeBytes(const char *bytes, qint64 size)
+    {
+        if (m_device.write(bytes, size) != size) {
+            setError(m_device.errorString());
+            return false;
+        }
+#ifdef Q_OS_LINUX
+        // Let the disk take what is written while the rest is encoded, so the sync at the end of a save has less
+        // to wait for.
+        m_unsynced += size;
+        auto *file = qobject_cast<QFileDevice *>(&m_device);
+        if (m_unsynced >= StartWritebackBytes && file && file->handle() >= 0) {
+            sync_file_range(file->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+            m_unsynced = 0;
+        }
+#endif
+        return true;
+    }
+
+    void reserve(size_t capacity)
+    {
+        std::unique_ptr<char[]> bytes(new char[capacity]);
+        if (m_size)
+            memcpy(bytes.get(), m_bytes.get(), m_size);
+        m_bytes = std::move(bytes);
+        m_capacity = capacity;
+    }
+
+    // Adds text to what is to be written.
+    void put(QStringView text)
+    {
+        if (m_failed)
+            return;
+        if (m_fast == FastCodec::None) {
+            m_text.append(text.data(), int(text.size()));
+            return;
+        }
+        const size_t most = 3 * size_t(text.size());
+        if (m_size + most > m_capacity)
+            reserve(std::max(2 * m_capacity, m_size + most));
+        char *out = m_bytes.get() + m_size;
+        // Short ASCII pieces (separators, quotes, most fields) are copied here; the rest go to the encoder.
+        const QChar *from = text.data();
+        const QChar *end = from + text.size();
+        if (text.size() <= 16) {
+            while (from < end && from->unicode() < 0x80)
+                *out++ = char(from++->unicode());
+        }
+        if (from < end) {
+            out = m_fast == FastCodec::Utf8 ? encodeUtf8(from, int(end - from), out)
+                                                      : encodeGbk(from, int(end - from), out);
+            if (!out) {
+                reportUnencodable(text);
+                m_failed = true;
+                return;
+            }
+        }
+        m_size = size_t(out - m_bytes.get());
+    }
+
+    // Names the first character of the text that the codec has no bytes for.
+    void reportUnencodable(QStringView text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const int width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QString character = text.mid(i, width).toString();
+            if (!m_codec->canEncode(character)) {
+                const uint code = width == 2 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                             : text.at(i).unicode();
+                setError(QStringLiteral("字符“%1”（U+%2）无法用 %3 编码保存")
+                             .arg(character, QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')),
+                                  QString::fromLatin1(m_codec->name())));
+                return;
+            }
+            i += width - 1;
+        }
+        setError(QStringLiteral("文本无法用 %1 编码保存").arg(QString::fromLatin1(m_codec->name())));
+    }
+
+    bool needsQuotes(QStringView field) const
+    {
+        const QChar first = m_separator.at(0);
+        const bool single = m_separator.size() == 1;
+        for (const QChar c : field) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || (c == first && single))
+                return true;
+        }
+        // With a separator of several characters the reader takes its first occurrence: written bare, the field
+        // followed by the separator must show that occurrence right behind the field ("a|" before "||" does not).
+        return !single && (field.toString() + m_separator).indexOf(m_separator) != field.size();
+    }
+
+    void putQuoted(QStringView field, QStringView quote)
+    {
+        put(quote);
+        qsizetype from = 0;
+        if (quote.size() == 1) {
+            const QChar mark = quote.front();
+            for (qsizetype at = 0; at < field.size(); ++at) {
+                if (field[at] == mark) { // a quote inside the field is written twice
+                    put(field.mid(from, at + 1 - from));
+                    from = at;
+                }
+            }
+        } else {
+            for (qsizetype at = field.indexOf(quote); at >= 0; at = field.indexOf(quote, from)) {
+                put(field.mid(from, at - from));
+                put(quote); // a quote inside the field is written twice
+                put(quote);
+                from = at + quote.size();
+            }
+        }
+        put(field.mid(from));
+        put(quote);
+    }
+
+    // The common case in one pass over the field: encodes it bare and, at the first character that needs quotes,
+    // once more in quotes.
+    void putDirect(QStringView field, bool separatorFirst)
+    {
+        const size_t most = 3 * size_t(field.size()) + 3;
+        if (m_size + most > m_capacity)
+            reserve(std::max(2 * m_capacity, m_size + most));
+        char *start = m_bytes.get() + m_size;
+        if (separatorFirst)
+            *start++ = char(m_separator.at(0).unicode());
+        bool special = false;
+        char *end = encodeDirect(field, start, false, &special);
+        if (special) {
+            *start = '"';
+            end = encodeDirect(field, start + 1, true, &special);
+            if (end)
+                *end++ = '"';
+        }
+        if (!end) {
+            reportUnencodable(field);
+            m_failed = true;
+            return;
+        }
+        m_size = size_t(end - m_bytes.get());
+    }
+
+    // Writes the field at `out`, its quotes doubled when `quoted`; unquoted, it stops at the first character that
+    // needs quotes and says so in `special`. The end of what was written, or null for text the codec cannot encode.
+    char *encodeDirect(QStringView field, char *out, bool quoted, bool *special) const
+    {
+        const QChar *p = field.data();
+        const QChar *end = p + field.size();
+        while (p < end) {
+            const char16_t u = p->unicode();
+            if (u < 0x80) {
+                if (m_special[u]) {
+                    if (!quoted) {
+                        *special = true;
+                        return out;
+                    }
+                    if (u == '"')
+                        *out++ = '"';
+                }
+                *out++ = char(u);
+                ++p;
+                continue;
+            }
+            const QChar *run = p;
+            while (p < end && p->unicode() >= 0x80)
+                ++p;
+            out = m_fast == FastCodec::Utf8 ? encodeUtf8(run, int(p - run), out)
+                                                      : encodeGbk(run, int(p - run), out);
+            if (!out)
+                return nullptr;
+        }
+        return out;
+    }
+
+    void putField(QStringView field)
+    {
+        if (!m_delimiter.isEmpty())
+            putQuoted(field, m_delimiter);
+        else if (needsQuotes(field))
+            putQuoted(field, QStringView(u"\""));
+        else
+            put(field);
+    }
+
+    QIODevice &m_device;
+    QTextCodec *m_codec;
+    std::unique_ptr<QTextEncoder> m_encoder;
+    const FastCodec m_fast;
+    const QString m_separator;
+    const QString m_delimiter;
+    QString *m_error;
+    bool m_failed = false;
+    QString m_lineEnd;
+    qint64 m_unsynced = 0;
+    bool m_direct = false;       // a fast codec, no text delimiter, a one-character ASCII separator
+    bool m_special[128] = {};    // then the characters that make a field need quotes
+    QString m_text;                 // the general encoder's text
+    std::unique_ptr<char[]> m_bytes; // the fast encoders' bytes
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+} // namespace Internal
+} // namespace Csv
