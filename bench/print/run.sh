@@ -33,4 +33,5 @@ echo "  openpyxl script: wall $py_wall s, CPU $py_cpu s, peak $((py_peak / 1024)
 echo "  ratio openpyxl / Tabulon: wall $(awk -v a="$py_wall" -v b="$ours_wall" 'BEGIN { printf "%.1f", a / b }')x," \
      "CPU $(awk -v a="$py_cpu" -v b="$ours_cpu" 'BEGIN { printf "%.1f", a / b }')x (target: at least 5x)"
 echo "  load: $(cut -d' ' -f1-3 /proc/loadavg)"
+grep -q "page setup copied" "$work/tabulon.log" || { echo "the Tabulon side failed" >&2; exit 1; }
 /usr/bin/python3 "$here/compare.py" "$work/tabulon" "$work/openpyxl"

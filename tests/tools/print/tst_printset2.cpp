@@ -44,6 +44,8 @@ private slots:
         WorkerCom::defaultOffice = office;
         const QString b3 = m_maker.place("b3", m_folders.in + "/b3.xlsx");
         const QString old = m_maker.place("2", m_folders.in + "/old.xls");
+        const QString macro = m_folders.in + "/m.xlsm";
+        QVERIFY(QFile::copy(TestSupport::excelCorpusDir() + "/macro01.xlsm", macro));
 
         std::unique_ptr<PrintSet2> page(qobject_cast<PrintSet2 *>(createToolPage(PageTest::toolRecord(32))));
         QVERIFY(page);
@@ -56,8 +58,8 @@ private slots:
         QCOMPARE(page->aboutList.first().lines.size(), 3);
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
-        PageTest::drop(page.get(), {b3, old});
-        QCOMPARE(page->filePathList.size(), 2);
+        PageTest::drop(page.get(), {b3, old, macro});
+        QCOMPARE(page->filePathList.size(), 3);
 
         // The dialog as the user fills it: fixed row height 20, widths for three columns, a centred footer.
         Prompt::Script script;
@@ -87,6 +89,8 @@ private slots:
         QCOMPARE(out.at(0).toObject().value("texts").toArray().at(4).toString(), QStringLiteral("第 &P 页"));
         TABULON_VERIFY_LINT(m_folders.out + "/b3.xlsx");
         QVERIFY(QFileInfo::exists(m_folders.out + "/old.xls"));
+        QCOMPARE(dump(m_folders.out + "/m.xlsm").at(0).toObject().value("page").toArray().at(1).toString(),
+                 QStringLiteral("landscape"));
 
         // The next dialog shows the last choice; closing it by its title bar starts nothing and keeps it.
         script.clearRequests();
