@@ -194,6 +194,17 @@ private slots:
                  orientation);
     }
 
+    // A chart sheet has no used range: the task ends naming the workbook and the sheet, and leaves no copy.
+    void chartSheetEndsTheTask()
+    {
+        const QString input = m_folders.in + "/chart.xlsx";
+        QVERIFY(QFile::copy(TestSupport::excelCorpusDir() + "/chartsheet01.xlsx", input));
+        const Outcome outcome = runTask("Excel", {input}, m_folders.out, false, dialogPage(), XlsxPrint::PageMoreInfo());
+        QCOMPARE(outcome.errors, QStringList{"获取页面设置失败：\nchart.xlsx\nChart1"});
+        QCOMPARE(outcome.finished, QStringList());
+        QCOMPARE(QDir(m_folders.out).entryList(QDir::Files), QStringList());
+    }
+
     // A print quality of 0 is not written (the sheet keeps none), everything else still is.
     void skipsPrintQualityZero()
     {
