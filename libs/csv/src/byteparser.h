@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace Csv {
 namespace Internal {
 
@@ -146,21 +150,42 @@ public:
 private:
     static bool startsWith(const char *p, const char *end, const QByteArray &token)
     {
-        return end - p >= token.size() && memcmp(p, token.constData(), size_t(token.size())) == 0;
+        const int size = token.size();
+        if (size == 1)
+            return p < end && *p == *token.constData();
+        return end - p >= size && memcmp(p, token.constData(), size_t(size)) == 0;
     }
 
     // The first line end or separator at or after p.
     const char *scan(const char *p, const char *end) const
     {
         for (;; ++p) {
+#ifdef __SSE2__
+            // Sixteen bytes at a time while they last.
+            const __m128i lf = _mm_set1_epi8('\n');
+            const __m128i cr = _mm_set1_epi8('\r');
+            const __m128i separator = _mm_set1_epi8(m_separator0);
+            while (end - p >= 16) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                const int hits = _mm_movemask_epi8(_mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr)), _mm_cmpeq_epi8(chunk, separator)));
+                if (hits) {
+                    p += __builtin_ctz(unsigned(hits));
+                    break;
+                }
+                p += 16;
+            }
+#endif
             while (p < end && !m_special[quint8(*p)])
                 ++p;
-            if (p >= end || *p == '\n' || *p == '\r' || m_separator.size() == 1 || startsWith(p, end, m_separator))
+            if (p >= end || *p == '\n' || *p == '\r' || m_singleSeparator || startsWith(p, end, m_separator))
                 return p;
         }
     }
 
     const QByteArray m_separator;
+    const char m_separator0 = m_separator.at(0);
+    const bool m_singleSeparator = m_separator.size() == 1;
     const QByteArray m_delimiter;
     bool m_special[256] = {};
     std::string m_buffer;

@@ -38,6 +38,9 @@ public:
         return true;
     }
 
+    // Whether the next row is left out whatever it holds.
+    bool skipsNext() const { return m_skipped < m_settings.skipRows; }
+
 private:
     const CopySettings &m_settings;
     CopyReport &m_report;
@@ -119,6 +122,62 @@ private:
     bool m_failed = false;
 };
 
+// The byte parser's sink when the output takes the fields' bytes: each field goes to the output as it is cut out,
+// and a row that is left out in the end (or cut by the end of a block) is taken back.
+class BytesSink
+{
+public:
+    BytesSink(Internal::FastCodec codec, Internal::Output &output, RowFilter &filter)
+        : m_codec(codec), m_output(output), m_filter(filter)
+    {
+    }
+
+    void field(const char *bytes, int size)
+    {
+        if (m_fields++ == 0) {
+            m_writing = !m_filter.skipsNext();
+            m_output.beginRow();
+        }
+        m_empty = m_empty && size == 0;
+        if (m_writing && !m_failed)
+            m_failed = !m_output.putBytes(m_codec, bytes, size, m_fields > 1);
+    }
+    int fields() const { return m_fields; }
+    bool endRow()
+    {
+        if (m_fields == 0)
+            m_output.beginRow();
+        if (m_filter.take(m_empty) && !m_failed)
+            m_failed = !m_output.endBytesRow(m_fields == 1 && m_empty);
+        else
+            m_output.cancelRow();
+        reset();
+        return !m_failed;
+    }
+    void dropRow()
+    {
+        if (m_fields)
+            m_output.cancelRow();
+        reset();
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    void reset()
+    {
+        m_fields = 0;
+        m_empty = true;
+    }
+
+    const Internal::FastCodec m_codec;
+    Internal::Output &m_output;
+    RowFilter &m_filter;
+    int m_fields = 0;
+    bool m_empty = true;
+    bool m_writing = false;
+    bool m_failed = false;
+};
+
 // The same for the rows the reader's text parser gives (codecs and separators the byte parser cannot take).
 class CopyProcessor : public RowProcessor
 {
@@ -149,22 +208,10 @@ private:
     RowFilter &m_filter;
 };
 
-// The rows of an opened file to `output`, the file's bytes read again from its start a block at a time.
-Copier::Result copyRows(Internal::Source &source, const QString &filePath, Internal::Output &output,
-                        const CopySettings &settings, CopyReport &report)
+// The rows of the file's bytes to the sink, read again from the start of the file a block at a time.
+template <class Sink>
+Copier::Result parseBlocks(Internal::Source &source, Internal::ByteParser &parser, Sink &sink, int blockBytes)
 {
-    RowFilter filter(settings, report);
-    const Internal::FastCodec fast = Internal::fastCodecOf(source.codec);
-    if (!Internal::ByteParser::suits(fast, settings.readSeparator, settings.textDelimiter)) {
-        source.file.close();
-        CopyProcessor processor(output, filter);
-        if (Reader::readToProcessor(filePath, processor, settings.readSeparator, settings.textDelimiter,
-                                    settings.readCodec, &report.read))
-            return Copier::Copied;
-        return processor.failed ? Copier::WriteFailed : Copier::ReadFailed;
-    }
-    Internal::ByteParser parser(settings.readSeparator.toLatin1(), settings.textDelimiter.toLatin1());
-    CopySink sink(fast, output, filter);
     const auto parsed = [&sink](bool ok) {
         return ok ? Copier::Copied : sink.failed() ? Copier::WriteFailed : Copier::ReadFailed;
     };
@@ -176,7 +223,7 @@ Copier::Result copyRows(Internal::Source &source, const QString &filePath, Inter
     source.bytes = nullptr;
     if (!source.file.seek(source.markLength))
         return Copier::ReadFailed;
-    size_t capacity = size_t(qMax(16, settings.blockBytes));
+    size_t capacity = size_t(qMax(16, blockBytes));
     std::unique_ptr<char[]> block(new char[capacity]);
     size_t filled = 0;
     bool atEnd = false;
@@ -204,6 +251,29 @@ Copier::Result copyRows(Internal::Source &source, const QString &filePath, Inter
             filled -= used;
         }
     }
+}
+
+// The rows of an opened file to `output`.
+Copier::Result copyRows(Internal::Source &source, const QString &filePath, Internal::Output &output,
+                        const CopySettings &settings, CopyReport &report)
+{
+    RowFilter filter(settings, report);
+    const Internal::FastCodec fast = Internal::fastCodecOf(source.codec);
+    if (!Internal::ByteParser::suits(fast, settings.readSeparator, settings.textDelimiter)) {
+        source.file.close();
+        CopyProcessor processor(output, filter);
+        if (Reader::readToProcessor(filePath, processor, settings.readSeparator, settings.textDelimiter,
+                                    settings.readCodec, &report.read))
+            return Copier::Copied;
+        return processor.failed ? Copier::WriteFailed : Copier::ReadFailed;
+    }
+    Internal::ByteParser parser(settings.readSeparator.toLatin1(), settings.textDelimiter.toLatin1());
+    if (output.takesBytes()) {
+        BytesSink sink(fast, output, filter);
+        return parseBlocks(source, parser, sink, settings.blockBytes);
+    }
+    CopySink sink(fast, output, filter);
+    return parseBlocks(source, parser, sink, settings.blockBytes);
 }
 
 // The checks of the write side that need no file.

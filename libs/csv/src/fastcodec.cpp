@@ -1,5 +1,6 @@
 #include "fastcodec.h"
 
+#include <cstring>
 #include <memory>
 
 #ifdef __SSE2__
@@ -18,71 +19,62 @@ inline bool allAscii(__m128i units)
 namespace Csv {
 namespace Internal {
 
-namespace {
-
-constexpr int Leads = 0xFE - 0x81 + 1;
-constexpr int Trails = 0xFE - 0x40 + 1;
-
-// The GBK conversions of the system codec as tables: the character of every two-byte sequence and of the high
-// single bytes, and the bytes of every character of the Basic Multilingual Plane. Built once, on first use.
-struct GbkTables
+GbkTables::GbkTables()
 {
-    QTextCodec *codec = nullptr;
-    std::vector<char16_t> pairs = std::vector<char16_t>(Leads * Trails, 0); // 0: not one clean character
-    char16_t singles[128] = {};                                            // bytes 0x80-0xFF on their own
-    std::vector<quint16> bytes = std::vector<quint16>(0x10000, 0);         // 0: not encodable
-
-    GbkTables()
-    {
-        codec = QTextCodec::codecForName("GBK");
-        if (!codec)
-            return;
-        // One converter state serves every lookup; it is replaced after a sequence that left anything behind.
-        using State = QTextCodec::ConverterState;
-        std::unique_ptr<State> state(new State(QTextCodec::IgnoreHeader));
-        const auto decode = [&](const char *sequence, int size) -> char16_t {
-            const QString text = codec->toUnicode(sequence, size, state.get());
-            if (state->remainingChars == 0 && text.size() == 1 && text.at(0) != QChar(QChar::ReplacementCharacter))
-                return text.at(0).unicode();
-            state.reset(new State(QTextCodec::IgnoreHeader));
-            return 0;
-        };
-        for (int high = 0x80; high <= 0xFF; ++high) {
-            const char byte = char(high);
-            singles[high - 0x80] = decode(&byte, 1);
-        }
-        for (int lead = 0x81; lead <= 0xFE; ++lead) {
-            if (singles[lead - 0x80])
-                continue;
-            for (int trail = 0x40; trail <= 0xFE; ++trail) {
-                const char pair[2] = {char(lead), char(trail)};
-                pairs[(lead - 0x81) * Trails + trail - 0x40] = decode(pair, 2);
-            }
-        }
-        State encodeState(QTextCodec::IgnoreHeader);
-        for (int code = 0x80; code <= 0xFFFF; ++code) {
-            if (code >= 0xD800 && code <= 0xDFFF)
-                continue;
-            const QChar character(code);
-            const int failures = encodeState.invalidChars;
-            const QByteArray encoded = codec->fromUnicode(&character, 1, &encodeState);
-            if (encodeState.invalidChars != failures)
-                continue;
-            if (encoded.size() == 1 && quint8(encoded.at(0)) >= 0x80)
-                bytes[code] = quint8(encoded.at(0));
-            else if (encoded.size() == 2)
-                bytes[code] = quint16(quint8(encoded.at(0)) << 8 | quint8(encoded.at(1)));
+    codec = QTextCodec::codecForName("GBK");
+    if (!codec)
+        return;
+    // One converter state serves every lookup; it is replaced after a sequence that left anything behind.
+    using State = QTextCodec::ConverterState;
+    std::unique_ptr<State> state(new State(QTextCodec::IgnoreHeader));
+    const auto decode = [&](const char *sequence, int size) -> char16_t {
+        const QString text = codec->toUnicode(sequence, size, state.get());
+        if (state->remainingChars == 0 && text.size() == 1 && text.at(0) != QChar(QChar::ReplacementCharacter))
+            return text.at(0).unicode();
+        state.reset(new State(QTextCodec::IgnoreHeader));
+        return 0;
+    };
+    for (int high = 0x80; high <= 0xFF; ++high) {
+        const char byte = char(high);
+        singles[high - 0x80] = decode(&byte, 1);
+    }
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        if (singles[lead - 0x80])
+            continue;
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const char pair[2] = {char(lead), char(trail)};
+            pairs[(lead - 0x81) * Trails + trail - 0x40] = decode(pair, 2);
         }
     }
-};
+    State encodeState(QTextCodec::IgnoreHeader);
+    for (int code = 0x80; code <= 0xFFFF; ++code) {
+        if (code >= 0xD800 && code <= 0xDFFF)
+            continue;
+        const QChar character(code);
+        const int failures = encodeState.invalidChars;
+        const QByteArray encoded = codec->fromUnicode(&character, 1, &encodeState);
+        if (encodeState.invalidChars != failures)
+            continue;
+        if (encoded.size() == 1 && quint8(encoded.at(0)) >= 0x80)
+            bytes[code] = quint8(encoded.at(0));
+        else if (encoded.size() == 2)
+            bytes[code] = quint16(quint8(encoded.at(0)) << 8 | quint8(encoded.at(1)));
+    }
+    for (int high = 0x80; high <= 0xFF; ++high)
+        singlesBack[high - 0x80] = singles[high - 0x80] && bytes[singles[high - 0x80]] == high;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const int at = (lead - 0x81) * Trails + trail - 0x40;
+            pairsBack[at] = pairs[at] && bytes[pairs[at]] == (lead << 8 | trail);
+        }
+    }
+}
 
 const GbkTables &gbkTables()
 {
     static const GbkTables tables;
     return tables;
 }
-
-} // namespace
 
 FastCodec fastCodecOf(const QTextCodec *codec)
 {

@@ -6,6 +6,7 @@
 #include "rowpacker.h"
 
 #include <QFileDevice>
+#include <QSaveFile>
 #include <QIODevice>
 #include <QTextCodec>
 #include <QTextEncoder>
@@ -46,6 +47,7 @@ public:
             for (const char c : {'"', '\n', '\r'})
                 m_special[int(c)] = true;
             m_special[m_separator.at(0).unicode()] = true;
+            m_separatorByte = char(m_separator.at(0).unicode());
         }
     }
 
@@ -75,6 +77,47 @@ public:
         }
         return endLine();
     }
+
+    // Rows given as the bytes of their fields in a fast codec go straight into the output, without text in
+    // between, when the output is in the direct form (a fast codec, no text delimiter, a one-character ASCII
+    // separator). A row is begun, its fields put, and then ended or cancelled (its bytes taken back).
+    bool takesBytes() const { return m_direct; }
+    void beginRow() { m_rowStart = m_size; }
+    bool putBytes(FastCodec from, const char *bytes, int length, bool separatorFirst)
+    {
+        const size_t most = 3 * size_t(length) + 3;
+        if (m_size + most > m_capacity)
+            reserve(std::max(2 * m_capacity, m_size + most));
+        char *start = m_bytes.get() + m_size;
+        if (separatorFirst)
+            *start++ = char(m_separator.at(0).unicode());
+        if (!m_gbk && (from == FastCodec::Gbk || m_fast == FastCodec::Gbk))
+            m_gbk = &gbkTables();
+        bool special = false;
+        char *end = transcode(m_gbk, from, m_fast, bytes, length, start, m_separatorByte, false, &special);
+        if (end && special) {
+            *start = '"';
+            end = transcode(m_gbk, from, m_fast, bytes, length, start + 1, m_separatorByte, true, &special);
+            if (end)
+                *end++ = '"';
+        }
+        if (end) {
+            m_size = size_t(end - m_bytes.get());
+            return true;
+        }
+        // Bytes that are not clean text, or text this codec cannot hold: through the decoder and the encoder.
+        const QString text = decodeWithCodec(from, bytes, length);
+        putDirect(text, separatorFirst);
+        return !m_failed;
+    }
+    // `lone` says the row is one empty field, written as two quotes (bare it would read back as no field).
+    bool endBytesRow(bool lone)
+    {
+        if (lone)
+            put(u"\"\"");
+        return endLine();
+    }
+    void cancelRow() { m_size = m_rowStart; }
 
     // Header and footer lines are written as they are given.
     bool writeLine(const QString &line)
@@ -125,9 +168,9 @@ private:
         }
 #ifdef Q_OS_LINUX
         // Let the disk take what is written while the rest is encoded, so the sync at the end of a save has less
-        // to wait for.
+        // to wait for (only a save through a temporary file syncs at the end; an append does not).
         m_unsynced += size;
-        auto *file = qobject_cast<QFileDevice *>(&m_device);
+        auto *file = qobject_cast<QSaveFile *>(&m_device);
         if (m_unsynced >= StartWritebackBytes && file && file->handle() >= 0) {
             sync_file_range(file->handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
             m_unsynced = 0;
@@ -317,6 +360,9 @@ private:
     std::unique_ptr<char[]> m_bytes; // the fast encoders' bytes
     size_t m_size = 0;
     size_t m_capacity = 0;
+    size_t m_rowStart = 0;
+    const GbkTables *m_gbk = nullptr; // the GBK tables, once a GBK field is transcoded
+    char m_separatorByte = 0;
 };
 
 } // namespace Internal

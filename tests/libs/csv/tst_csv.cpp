@@ -508,7 +508,7 @@ void TestCsv::fieldsOfEveryLength()
 {
     // Runs of plain text are copied and decoded in blocks of 8 and 16: fields of every length up to past 32, with a
     // Chinese character, a quote, a separator or a line break at every place, must be written exactly as the codec
-    // encodes them and read back as they were.
+    // encodes them, read back as they were and copied as the writer writes them.
     QFETCH(QString, codec);
     QFETCH(QString, separator);
     QTextCodec *textCodec = QTextCodec::codecForName(codec.toLatin1());
@@ -543,6 +543,24 @@ void TestCsv::fieldsOfEveryLength()
     QVERIFY(Csv::Reader::readToData(path, back, separator, "\"", textCodec));
     QCOMPARE(rowsOf(back), rows);
     QCOMPARE(Csv::Reader::readToList(path, separator, "\"", textCodec), rows);
+
+    // The streamed copy turns the file's bytes straight into each codec and separator: byte for byte what the
+    // writer makes of the rows.
+    for (const char *to : {"UTF-8", "GBK"}) {
+        for (const QString &toSeparator : {QStringLiteral(","), QStringLiteral(";"), separator}) {
+            Csv::CopySettings settings;
+            settings.readCodec = textCodec;
+            settings.readSeparator = separator;
+            settings.writeCodec = QTextCodec::codecForName(to);
+            settings.writeSeparator = toSeparator;
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            QCOMPARE(Csv::Copier::copy(path, out, settings), Csv::Copier::Copied);
+            const QString want = dir.filePath("want.csv");
+            QVERIFY(Csv::Writer::write(want, data, toSeparator, "", Csv::Writer::REWRITE, {}, {}, settings.writeCodec));
+            QVERIFY2(out.data() == readBytes(want), qPrintable(QStringLiteral("%1 %2").arg(to, toSeparator)));
+        }
+    }
 }
 
 void TestCsv::badBytesReadAsTheCodecReadsThem()
