@@ -448,7 +448,13 @@ bool DocumentPrivate::save(const QString &target, QByteArray *buffer)
         rels.insert(d->partName, d->rels);
     }
     // Shared strings last among the generated parts: writing sheets never adds strings, but keep it simple.
-    generated.insert(b.stringsPart, xmlPart([&](XmlOut &out) { b.strings.write(out); }));
+    bool stringsWritten = true; // false when a text holds what no XML can (a lone surrogate): no file then
+    generated.insert(b.stringsPart, xmlPart([&](XmlOut &out) {
+        b.strings.write(out);
+        stringsWritten = !out.hasError();
+    }));
+    if (!stringsWritten)
+        return false;
     types.insert(b.stringsPart, contentType("spreadsheetml.sharedStrings+xml"));
 
     // Walk the relationships from the package root; a part nothing reaches is left out.

@@ -1,7 +1,7 @@
 #pragma once
 #include "xlsxxml_p.h"
-#include <QHash>
 #include <QVector>
+#include <vector>
 
 namespace Xlsx {
 
@@ -16,17 +16,29 @@ public:
     // Reads an <sst> part; room for the entries it declares is taken once, within what `sizeBound` bytes could hold.
     bool read(QIODevice *device, qint64 sizeBound);
     void write(XmlOut &out) const;
-    int size() const { return m_entries.size(); }
-    const Entry &at(int index) const { return m_entries.at(index); }
-    QString text(int index) const { return index >= 0 && index < m_entries.size() ? m_entries.at(index).text : QString(); }
+    int size() const { return int(m_entries.size()); }
+    const Entry &at(int index) const { return m_entries.at(size_t(index)); }
+    QString text(int index) const { return index >= 0 && index < size() ? m_entries[size_t(index)].text : QString(); }
     int add(const QString &text); // an equal plain string is reused
     // Parses the children of an <si> or <is> element; the reader stands on its start.
     static Entry readItem(QXmlStreamReader &reader);
 
 private:
-    QVector<Entry> m_entries;
-    QHash<QString, int> m_plainIndex; // built on the first add()
-    bool m_indexed = false;
+    // The plain entries by text, open addressing: a slot holds an entry's hash and its index + 1 (0: free).
+    struct Slot {
+        uint hash = 0;
+        quint32 entry = 0;
+    };
+    bool readGeneral(QIODevice *device, qint64 sizeBound);
+    bool scan(const QByteArray &part, qint64 sizeBound);
+    void reserveDeclared(qint64 declared, qint64 sizeBound);
+    void buildIndex();
+    void grow();
+
+    std::vector<Entry> m_entries;
+    std::vector<Slot> m_slots; // built on the first add(); a power of two, at most half full
+    size_t m_indexed = 0; // plain entries in m_slots
+    bool m_hasIndex = false;
 };
 
 } // namespace Xlsx

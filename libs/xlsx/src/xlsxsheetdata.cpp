@@ -56,6 +56,9 @@ CellRecord &WorksheetData::cell(int row, int column)
 {
     RowRecord &r = this->row(row);
     if (r.cells.empty() || r.cells.back().column < column) {
+        // Rows written one after another tend to be alike: a new row takes the room its predecessor needed.
+        if (r.cells.capacity() == 0 && &r != &rows.front())
+            r.cells.reserve(qMin<size_t>((&r - 1)->cells.size(), 1024));
         r.cells.emplace_back();
         r.cells.back().column = quint16(column);
         return r.cells.back();

@@ -564,6 +564,11 @@ bool Scanner::cell(int rowNumber, int &lastColumn)
 }
 } // namespace
 
+bool decodeXmlText(const char *from, const char *to, QByteArray *out)
+{
+    return decodeInto(from, to, out);
+}
+
 bool scanSheetData(const char *begin, const char *end, WorksheetData &sheet, WorkbookData &book)
 {
     return Scanner(begin, end, sheet, book).run();

@@ -3,6 +3,7 @@
 #include "cellkindsfixture.h"
 #include "xlsxdocument.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -845,6 +846,12 @@ void TestXlsxDocument::textsXmlCannotHoldFailTheSave()
     }
     Document reread(path(QStringLiteral("controls.xlsx")));
     QCOMPARE(reread.cellAt(2, 1)->formula().formulaText(), QStringLiteral("\"a\tb\nc\""));
+    // A cell text with a lone surrogate (no character at all) makes no file and no damaged string table.
+    Document lone;
+    QVERIFY(lone.addSheet());
+    QVERIFY(lone.write(1, 1, QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")));
+    QVERIFY(!lone.saveAs(path(QStringLiteral("lone.xlsx"))));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("lone.xlsx"))));
 }
 
 void TestXlsxDocument::storedCells_data()
