@@ -8,6 +8,8 @@ RowRecord *WorksheetData::findRow(int row)
     // Readers walk a row cell by cell: the row found last is the likeliest.
     if (lastFoundRow < rows.size() && rows[lastFoundRow].row == row)
         return &rows[lastFoundRow];
+    if (rows.empty() || rows.back().row < row) // writers fill a sheet downwards: mostly a row not there yet
+        return nullptr;
     auto it = std::lower_bound(rows.begin(), rows.end(), row, [](const RowRecord &r, int v) { return r.row < v; });
     if (it == rows.end() || it->row != row)
         return nullptr;

@@ -478,6 +478,14 @@ Streamed streamRows(QIODevice *device, qint64 sizeBound, WorksheetData &sheet, W
         sheet.rows.reserve(size_t(rows));
     *outside = buffer.left(tagEnd + 1);
     buffer.remove(0, tagEnd + 1);
+    // Without a declared dimension, room for the rows the part's size suggests once the first piece is scanned.
+    qint64 scanned = 0;
+    auto reserveByPace = [&] {
+        if (rows > 0 || scanned <= 0 || sheet.rows.empty() || sheet.rows.capacity() > sheet.rows.size() * 2)
+            return;
+        const qint64 estimate = qint64(sheet.rows.size()) * (sizeBound / scanned + 1) * 5 / 4;
+        sheet.rows.reserve(size_t(std::min({estimate, sizeBound / MinRowBytes, qint64(MaxRows)})));
+    };
     for (;;) {
         const int close = buffer.indexOf("</sheetData>");
         if (close >= 0) {
@@ -496,6 +504,8 @@ Streamed streamRows(QIODevice *device, qint64 sizeBound, WorksheetData &sheet, W
             if (!scanSheetData(buffer.constData(), buffer.constData() + cut, sheet, book))
                 return Streamed::GaveUp;
             buffer.remove(0, cut);
+            scanned += cut;
+            reserveByPace();
         }
         if (!readPiece(device, &buffer))
             return Streamed::GaveUp; // the part ends inside <sheetData>: the general reader says why
