@@ -4,6 +4,8 @@
 #include "Base/Prompt.h"
 #include "workers/TextFunctions.h"
 
+#include <GridStore.h>
+
 #include <QAbstractItemModel>
 #include <QBrush>
 #include <QColor>
@@ -283,6 +285,8 @@ void clearModelColors(QAbstractItemModel *model)
     // One brush of each colour, shared by every cell (a colour would become a brush of its own per cell).
     const QVariant white = QBrush(Qt::white);
     const QVariant black = QBrush(Qt::black);
+    // Announced once for the whole table: a view told of each cell on its own looks up every cell's place.
+    const GridStore::ChangeBatch batch(model);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const QModelIndex index = model->index(row, column);

@@ -89,16 +89,19 @@ int main(int argc, char **argv)
     model->setColumnCount(1);
     model->setHeadList({QStringLiteral("身份证号")});
     const bool numbers = job == QLatin1String("values");
-    for (const QString &line : lines) {
+    // Filled as the page's loader fills a loaded sheet: all rows at once, then the values into the cells.
+    model->setRowCount(lines.size());
+    for (int r = 0; r < lines.size(); ++r) {
         bool isNumber = false;
-        const double number = numbers ? line.toDouble(&isNumber) : 0.0;
-        model->appendRow({isNumber ? QVariant(number) : QVariant(line)});
+        const double number = numbers ? lines.at(r).toDouble(&isNumber) : 0.0;
+        model->item(r, 0)->value = isNumber ? QVariant(number) : QVariant(lines.at(r));
     }
     const int rows = model->rowCount();
 
     QElapsedTimer timer;
     timer.start();
-    QStringList out;
+    // The output as one text, a line per row, built in place.
+    QString out;
     if (job == QLatin1String("ids")) {
         DataTools::checkIdCards(&page, 0, rows);
         if (qEnvironmentVariableIsSet("BENCH_STEPS"))
@@ -113,10 +116,15 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "places %.3f\n", timer.elapsed() / 1000.0);
         const double seconds = timer.elapsed() / 1000.0;
         // Columns now: ID, place, birth date, check.
-        out.reserve(rows);
-        for (int r = 0; r < rows; ++r)
-            out.append(cellText(model, r, 3) + QLatin1Char('\t') + cellText(model, r, 2) + QLatin1Char('\t')
-                       + cellText(model, r, 1));
+        out.reserve(rows * 48);
+        for (int r = 0; r < rows; ++r) {
+            out += cellText(model, r, 3);
+            out += QLatin1Char('\t');
+            out += cellText(model, r, 2);
+            out += QLatin1Char('\t');
+            out += cellText(model, r, 1);
+            out += QLatin1Char('\n');
+        }
         std::printf("%.3f\n", seconds);
     } else if (job == QLatin1String("values")) {
         DataTools::exportDistinctValues(&page, 0, rows);
@@ -126,10 +134,12 @@ int main(int argc, char **argv)
     } else if (job == QLatin1String("dates")) {
         DataTools::textToDate(&page, 0, rows);
         const double seconds = timer.elapsed() / 1000.0;
-        out.reserve(rows);
+        out.reserve(rows * 20);
         for (int r = 0; r < rows; ++r) {
             const QDateTime moment = model->data(model->index(r, 1), Qt::EditRole).toDateTime();
-            out.append(moment.isValid() ? moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString());
+            if (moment.isValid())
+                out += moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            out += QLatin1Char('\n');
         }
         std::printf("%.3f\n", seconds);
     } else if (job == QLatin1String("names")) {
@@ -137,9 +147,13 @@ int main(int argc, char **argv)
         DataTools::pinyinInitials(&page, 0, rows);
         const double seconds = timer.elapsed() / 1000.0;
         // Columns now: name, initials, full pinyin.
-        out.reserve(rows);
-        for (int r = 0; r < rows; ++r)
-            out.append(cellText(model, r, 2) + QLatin1Char('\t') + cellText(model, r, 1));
+        out.reserve(rows * 32);
+        for (int r = 0; r < rows; ++r) {
+            out += cellText(model, r, 2);
+            out += QLatin1Char('\t');
+            out += cellText(model, r, 1);
+            out += QLatin1Char('\n');
+        }
         std::printf("%.3f\n", seconds);
     } else {
         std::fprintf(stderr, "unknown job\n");
@@ -148,7 +162,6 @@ int main(int argc, char **argv)
     QFile file(QString::fromLocal8Bit(argv[3]));
     if (!file.open(QIODevice::WriteOnly))
         return 1;
-    file.write(out.join(QLatin1Char('\n')).toUtf8());
-    file.write("\n");
+    file.write(out.toUtf8());
     return 0;
 }

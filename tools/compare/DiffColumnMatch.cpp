@@ -14,6 +14,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 bool isEmptyValue(const QVariant &value)
@@ -247,16 +249,20 @@ void DiffColumn::markDiffRows()
     }
     int marked1 = 0;
     int marked2 = 0;
-    for (int i = 0; i < match.matched1.size(); ++i) {
-        if (!match.matched1.at(i)) {
-            ++marked1;
-            markRow(model1, i, true);
+    {
+        const GridStore::ChangeBatch batch1(model1);
+        const GridStore::ChangeBatch batch2(model2);
+        for (int i = 0; i < match.matched1.size(); ++i) {
+            if (!match.matched1.at(i)) {
+                ++marked1;
+                markRow(model1, i, true);
+            }
         }
-    }
-    for (int j = 0; j < match.matched2.size(); ++j) {
-        if (!match.matched2.at(j)) {
-            ++marked2;
-            markRow(model2, j, false);
+        for (int j = 0; j < match.matched2.size(); ++j) {
+            if (!match.matched2.at(j)) {
+                ++marked2;
+                markRow(model2, j, false);
+            }
         }
     }
     Prompt::information(this, QStringLiteral("提示"),
@@ -282,10 +288,13 @@ void DiffColumn::markMissingRows(bool table1)
     const RowMatch match = matchRows();
     const QVector<bool> &missing = table1 ? match.missing1 : match.missing2;
     int marked = 0;
-    for (int row = 0; row < missing.size(); ++row) {
-        if (missing.at(row)) {
-            ++marked;
-            markRow(table1 ? model1 : model2, row, table1);
+    {
+        const GridStore::ChangeBatch batch(table1 ? model1 : model2);
+        for (int row = 0; row < missing.size(); ++row) {
+            if (missing.at(row)) {
+                ++marked;
+                markRow(table1 ? model1 : model2, row, table1);
+            }
         }
     }
     Prompt::information(this, QStringLiteral("提示"),
@@ -334,6 +343,8 @@ void DiffColumn::findSameRows()
     QList<int> oneToMany;
     QList<int> manyToOne;
     QList<int> manyToMany;
+    auto batch1 = std::make_unique<GridStore::ChangeBatch>(model1);
+    auto batch2 = std::make_unique<GridStore::ChangeBatch>(model2);
     for (int g = 0; g < groups.size(); ++g) {
         const QVector<int> &rows1 = groups.at(g).first;
         const QVector<int> &rows2 = groups.at(g).second;
@@ -353,6 +364,8 @@ void DiffColumn::findSameRows()
         for (int row : rows2)
             markRow(model2, row, false);
     }
+    batch1.reset();
+    batch2.reset();
     if (common == 0) {
         Prompt::warning(this, QStringLiteral("提示"), QStringLiteral("表1表2没有找到相同项"));
         return;
@@ -415,6 +428,7 @@ int DiffColumn::markRepeats(QAbstractItemModel *model, const QList<int> &columns
 {
     int values = 0;
     *cells = 0;
+    const GridStore::ChangeBatch batch(model);
     for (const auto &group : groupCells(model, columns)) {
         if (group.size() < 2)
             continue;

@@ -47,8 +47,11 @@ void run(DataToolBox *page, int col, int rowCount, const QString &header, const 
     page->isRunning = true;
     page->insertResultColumn(col, header);
     const ResultCells cells(page, col);
-    for (int r = 0; r < rowCount; ++r)
-        row(cells, r);
+    {
+        const GridStore::ChangeBatch batch(page->model);
+        for (int r = 0; r < rowCount; ++r)
+            row(cells, r);
+    }
     page->isRunning = false;
     page->labelMessage->setText(status);
 }

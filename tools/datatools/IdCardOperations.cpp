@@ -42,16 +42,19 @@ void forEachValidNumber(DataToolBox *page, int col, int rowCount, const QString 
 {
     page->isRunning = true;
     page->insertResultColumn(col, header);
-    for (int r = 0; r < rowCount; ++r) {
-        const QString text = sourceText(page, r, col);
-        if (text.isEmpty())
-            continue;
-        const QString check = checkIdCard(text);
-        if (check != QStringLiteral("校验正确")) {
-            writeCell(page, r, col + 1, check);
-            continue;
+    {
+        const GridStore::ChangeBatch batch(page->model);
+        for (int r = 0; r < rowCount; ++r) {
+            const QString text = sourceText(page, r, col);
+            if (text.isEmpty())
+                continue;
+            const QString check = checkIdCard(text);
+            if (check != QStringLiteral("校验正确")) {
+                writeCell(page, r, col + 1, check);
+                continue;
+            }
+            write(r, text);
         }
-        write(r, text);
     }
     page->isRunning = false;
     page->labelMessage->setText(status);
@@ -61,19 +64,22 @@ void forEachValidNumber(DataToolBox *page, int col, int rowCount, const QString 
 
 void cleanIdCards(DataToolBox *page, int col, int rowCount)
 {
-    for (int r = 0; r < rowCount; ++r) {
-        QString text = sourceText(page, r, col);
-        text.replace(QChar(0xFF38), QLatin1Char('X'));
-        text.replace(QChar(0xFF58), QLatin1Char('X'));
-        text.replace(QChar(0xFF2F), QLatin1Char('0'));
-        text.replace(QChar(0xFF4F), QLatin1Char('0'));
-        text.replace(QLatin1Char('O'), QLatin1Char('0'));
-        text.replace(QLatin1Char('o'), QLatin1Char('0'));
-        removeBlank(text, true, true);
-        text.remove(QLatin1Char('\''));
-        text.remove(QLatin1Char('"'));
-        // Every cell ends as text, an empty one included.
-        writeCell(page, r, col, text.toUpper() + QString(QLatin1String("")));
+    {
+        const GridStore::ChangeBatch batch(page->model);
+        for (int r = 0; r < rowCount; ++r) {
+            QString text = sourceText(page, r, col);
+            text.replace(QChar(0xFF38), QLatin1Char('X'));
+            text.replace(QChar(0xFF58), QLatin1Char('X'));
+            text.replace(QChar(0xFF2F), QLatin1Char('0'));
+            text.replace(QChar(0xFF4F), QLatin1Char('0'));
+            text.replace(QLatin1Char('O'), QLatin1Char('0'));
+            text.replace(QLatin1Char('o'), QLatin1Char('0'));
+            removeBlank(text, true, true);
+            text.remove(QLatin1Char('\''));
+            text.remove(QLatin1Char('"'));
+            // Every cell ends as text, an empty one included.
+            writeCell(page, r, col, text.toUpper() + QString(QLatin1String("")));
+        }
     }
     page->labelMessage->setText(QStringLiteral("处理完成"));
 }
@@ -82,9 +88,12 @@ void checkIdCards(DataToolBox *page, int col, int rowCount)
 {
     page->insertResultColumn(col, QStringLiteral("身份证号校验"));
     QAbstractItemModel *model = page->model;
-    for (int r = 0; r < rowCount; ++r) {
-        writeCell(page, r, col + 1, checkIdCard(sourceText(page, r, col)));
-        model->setData(model->index(r, col + 1), model->data(model->index(r, col), Qt::FontRole), Qt::FontRole);
+    {
+        const GridStore::ChangeBatch batch(page->model);
+        for (int r = 0; r < rowCount; ++r) {
+            writeCell(page, r, col + 1, checkIdCard(sourceText(page, r, col)));
+            model->setData(model->index(r, col + 1), model->data(model->index(r, col), Qt::FontRole), Qt::FontRole);
+        }
     }
     page->labelMessage->setText(QStringLiteral("校验完成"));
 }
@@ -123,12 +132,15 @@ void maskIdCards(DataToolBox *page, int col, int rowCount)
 {
     page->isRunning = true;
     page->insertResultColumn(col, QStringLiteral("中间变*号"));
-    for (int r = 0; r < rowCount; ++r) {
-        const QString text = sourceText(page, r, col);
-        if (text.isEmpty() || checkIdCard(text) != QStringLiteral("校验正确"))
-            continue;
-        writeCell(page, r, col + 1, text.left(6) + QStringLiteral("********") + text.right(4));
-        centreWithFont(page, r, col);
+    {
+        const GridStore::ChangeBatch batch(page->model);
+        for (int r = 0; r < rowCount; ++r) {
+            const QString text = sourceText(page, r, col);
+            if (text.isEmpty() || checkIdCard(text) != QStringLiteral("校验正确"))
+                continue;
+            writeCell(page, r, col + 1, text.left(6) + QStringLiteral("********") + text.right(4));
+            centreWithFont(page, r, col);
+        }
     }
     page->isRunning = false;
     page->labelMessage->setText(QStringLiteral("转换完成"));

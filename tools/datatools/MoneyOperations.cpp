@@ -5,6 +5,8 @@
 #include "tools/datatools/MoneyConvert.h"
 #include "tools/datatools/ResultCells.h"
 
+#include <GridStore.h>
+
 #include <QLabel>
 
 namespace DataTools {
@@ -60,11 +62,14 @@ void toSmallAmounts(DataToolBox *page, int col, int rowCount)
     page->isRunning = true;
     page->insertResultColumn(col, QStringLiteral("小写金额"));
     const ResultCells cells(page, col);
-    for (int r = 0; r < rowCount; ++r) {
-        const QVariant amount = smallAmount(cells.source(r));
-        if (amount.isValid())
-            cells.write(r, amount);
-        cells.copyFont(r);
+    {
+        const GridStore::ChangeBatch batch(page->model);
+        for (int r = 0; r < rowCount; ++r) {
+            const QVariant amount = smallAmount(cells.source(r));
+            if (amount.isValid())
+                cells.write(r, amount);
+            cells.copyFont(r);
+        }
     }
     page->isRunning = false;
     page->labelMessage->setText(QStringLiteral("处理完成"));
@@ -75,17 +80,20 @@ void toCapitalAmounts(DataToolBox *page, int col, int rowCount)
     page->isRunning = true;
     page->insertResultColumn(col, QStringLiteral("大写金额"));
     const ResultCells cells(page, col);
-    for (int r = 0; r < rowCount; ++r) {
-        const QVariant value = cells.source(r);
-        QString text = value.toString();
-        // Negative amounts are not written: the capital form has no sign.
-        if (text.isEmpty() || text.startsWith(QLatin1Char('-')) || (isNumber(value) && value.toDouble() < 0))
-            continue;
-        text = withoutThousandsSeparators(text);
-        if (!isNumeric(text))
-            text = QString::number(chineseToNumber(text), 'f', 2);
-        cells.write(r, toChineseMoney(text));
-        cells.copyFont(r);
+    {
+        const GridStore::ChangeBatch batch(page->model);
+        for (int r = 0; r < rowCount; ++r) {
+            const QVariant value = cells.source(r);
+            QString text = value.toString();
+            // Negative amounts are not written: the capital form has no sign.
+            if (text.isEmpty() || text.startsWith(QLatin1Char('-')) || (isNumber(value) && value.toDouble() < 0))
+                continue;
+            text = withoutThousandsSeparators(text);
+            if (!isNumeric(text))
+                text = QString::number(chineseToNumber(text), 'f', 2);
+            cells.write(r, toChineseMoney(text));
+            cells.copyFont(r);
+        }
     }
     page->isRunning = false;
     page->labelMessage->setText(QStringLiteral("处理完成"));

@@ -9,6 +9,8 @@
 
 #include "Base/Prompt.h"
 
+#include <GridStore.h>
+
 #include <QLabel>
 
 namespace {
@@ -41,17 +43,20 @@ void maskPhoneNumbers(DataToolBox *page, int col, int rowCount)
     page->isRunning = true;
     page->insertResultColumn(col, QStringLiteral("中间变*号"));
     const ResultCells cells(page, col);
-    for (int r = 0; r < rowCount; ++r) {
-        QString text = cells.source(r).toString();
-        if (text.size() == 13 && (text.count(QLatin1Char('-')) == 2 || text.count(QLatin1Char(' ')) == 2)) {
-            text.remove(QLatin1Char('-'));
-            text.remove(QLatin1Char(' '));
-        } else if (text.size() != 11) {
-            continue;
+    {
+        const GridStore::ChangeBatch batch(page->model);
+        for (int r = 0; r < rowCount; ++r) {
+            QString text = cells.source(r).toString();
+            if (text.size() == 13 && (text.count(QLatin1Char('-')) == 2 || text.count(QLatin1Char(' ')) == 2)) {
+                text.remove(QLatin1Char('-'));
+                text.remove(QLatin1Char(' '));
+            } else if (text.size() != 11) {
+                continue;
+            }
+            cells.write(r, text.left(3) + QStringLiteral("********") + text.right(4));
+            cells.align(r, Qt::AlignHCenter | Qt::AlignVCenter);
+            cells.copyFont(r);
         }
-        cells.write(r, text.left(3) + QStringLiteral("********") + text.right(4));
-        cells.align(r, Qt::AlignHCenter | Qt::AlignVCenter);
-        cells.copyFont(r);
     }
     page->isRunning = false;
     page->labelMessage->setText(QStringLiteral("转换完成"));

@@ -5,6 +5,8 @@
 #include "tools/datatools/PinyinConvert.h"
 #include "tools/datatools/ResultCells.h"
 
+#include <GridStore.h>
+
 namespace DataTools {
 
 namespace {
@@ -14,12 +16,15 @@ void spell(DataToolBox *page, int col, int rowCount, const QString &header, QStr
     page->isRunning = true;
     page->insertResultColumn(col, header);
     const ResultCells cells(page, col);
-    for (int r = 0; r < rowCount; ++r) {
-        const QString text = cells.source(r).toString();
-        if (text.isEmpty())
-            continue;
-        cells.write(r, convert(text));
-        cells.copyFont(r);
+    {
+        const GridStore::ChangeBatch batch(page->model);
+        for (int r = 0; r < rowCount; ++r) {
+            const QString text = cells.source(r).toString();
+            if (text.isEmpty())
+                continue;
+            cells.write(r, convert(text));
+            cells.copyFont(r);
+        }
     }
     page->isRunning = false;
 }

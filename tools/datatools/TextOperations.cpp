@@ -68,45 +68,48 @@ void extract(DataToolBox *page, int col, int rowCount, const Extraction &how, bo
         page->isRunning = true;
     page->insertResultColumn(col, QString::fromUtf8(how.header));
     const ResultCells cells(page, col);
-    for (int r = 0; r < rowCount; ++r) {
-        const QVariant value = cells.source(r);
-        Act act = how.text;
-        switch (kindOf(value)) {
-        case Kind::Null:
-            act = how.null;
-            break;
-        case Kind::Unsigned:
-            act = how.unsignedNumber;
-            break;
-        case Kind::Number:
-            act = how.number;
-            break;
-        case Kind::DateTime:
-            act = how.dateTime;
-            break;
-        case Kind::Text:
-            act = value.toString().isEmpty() ? how.emptyText : how.text;
-            break;
-        }
-        switch (act) {
-        case Act::Skip:
-            break;
-        case Act::Copy:
-            cells.write(r, value);
-            break;
-        case Act::CopyFont:
-            cells.write(r, value);
-            cells.copy(r, Qt::FontRole);
-            break;
-        case Act::FontOnly:
-            cells.copy(r, Qt::FontRole);
-            break;
-        case Act::Rule: {
-            const QString result = how.rule(value.toString());
-            cells.write(r, result.isNull() ? QStringLiteral("") : result);
-            cells.copy(r, Qt::FontRole);
-            break;
-        }
+    {
+        const GridStore::ChangeBatch batch(page->model);
+        for (int r = 0; r < rowCount; ++r) {
+            const QVariant value = cells.source(r);
+            Act act = how.text;
+            switch (kindOf(value)) {
+            case Kind::Null:
+                act = how.null;
+                break;
+            case Kind::Unsigned:
+                act = how.unsignedNumber;
+                break;
+            case Kind::Number:
+                act = how.number;
+                break;
+            case Kind::DateTime:
+                act = how.dateTime;
+                break;
+            case Kind::Text:
+                act = value.toString().isEmpty() ? how.emptyText : how.text;
+                break;
+            }
+            switch (act) {
+            case Act::Skip:
+                break;
+            case Act::Copy:
+                cells.write(r, value);
+                break;
+            case Act::CopyFont:
+                cells.write(r, value);
+                cells.copy(r, Qt::FontRole);
+                break;
+            case Act::FontOnly:
+                cells.copy(r, Qt::FontRole);
+                break;
+            case Act::Rule: {
+                const QString result = how.rule(value.toString());
+                cells.write(r, result.isNull() ? QStringLiteral("") : result);
+                cells.copy(r, Qt::FontRole);
+                break;
+            }
+            }
         }
     }
     if (busy)
@@ -144,10 +147,13 @@ void caseConversion(DataToolBox *page, int col, int rowCount, QString (*convert)
                     const QString &status)
 {
     const ResultCells cells(page, col);
-    for (int r = 0; r < rowCount; ++r) {
-        const QString text = cells.source(r).toString();
-        if (!text.isEmpty())
-            cells.writeBack(r, convert(text));
+    {
+        const GridStore::ChangeBatch batch(page->model);
+        for (int r = 0; r < rowCount; ++r) {
+            const QString text = cells.source(r).toString();
+            if (!text.isEmpty())
+                cells.writeBack(r, convert(text));
+        }
     }
     page->labelMessage->setText(status);
 }
@@ -165,15 +171,18 @@ void rounding(DataToolBox *page, int col, int rowCount, double (*round)(double),
     page->insertResultColumn(col, header.arg(digits));
     const ResultCells cells(page, col);
     const double scale = std::pow(10.0, digits);
-    for (int r = 0; r < rowCount; ++r) {
-        bool number = false;
-        const double value = cells.source(r).toDouble(&number);
-        if (!number)
-            continue;
-        const double product = value * scale;
-        cells.write(r, round(product) / scale);
-        cells.copy(r, Qt::FontRole);
-        cells.copy(r, Qt::TextAlignmentRole);
+    {
+        const GridStore::ChangeBatch batch(page->model);
+        for (int r = 0; r < rowCount; ++r) {
+            bool number = false;
+            const double value = cells.source(r).toDouble(&number);
+            if (!number)
+                continue;
+            const double product = value * scale;
+            cells.write(r, round(product) / scale);
+            cells.copy(r, Qt::FontRole);
+            cells.copy(r, Qt::TextAlignmentRole);
+        }
     }
     page->isRunning = false;
     page->labelMessage->setText(status);
@@ -287,20 +296,23 @@ void extractFirstNumbers(DataToolBox *page, int col, int rowCount)
 {
     page->insertResultColumn(col, QStringLiteral("首个有效数"));
     const ResultCells cells(page, col);
-    for (int r = 0; r < rowCount; ++r) {
-        const QVariant value = cells.source(r);
-        switch (kindOf(value)) {
-        case Kind::Null:
-        case Kind::DateTime:
-            break;
-        case Kind::Unsigned:
-        case Kind::Number:
-            cells.write(r, value);
-            break;
-        case Kind::Text:
-            cells.write(r, firstNumberOfText(value.toString()));
-            cells.copy(r, Qt::FontRole);
-            break;
+    {
+        const GridStore::ChangeBatch batch(page->model);
+        for (int r = 0; r < rowCount; ++r) {
+            const QVariant value = cells.source(r);
+            switch (kindOf(value)) {
+            case Kind::Null:
+            case Kind::DateTime:
+                break;
+            case Kind::Unsigned:
+            case Kind::Number:
+                cells.write(r, value);
+                break;
+            case Kind::Text:
+                cells.write(r, firstNumberOfText(value.toString()));
+                cells.copy(r, Qt::FontRole);
+                break;
+            }
         }
     }
     page->labelMessage->setText(QStringLiteral("提取完成"));
@@ -310,16 +322,19 @@ void extractMobileNumbers(DataToolBox *page, int col, int rowCount)
 {
     page->insertResultColumn(col, QStringLiteral("提取手机号"));
     const ResultCells cells(page, col);
-    for (int r = 0; r < rowCount; ++r) {
-        const QVariant value = cells.source(r);
-        if (kindOf(value) == Kind::Null)
-            continue;
-        const QString text = value.toString();
-        if (text.size() <= 10 || mobileSearchStart(text) < 0)
-            continue;
-        cells.write(r, mobilesJoined(text));
-        cells.align(r, centred);
-        cells.copy(r, Qt::FontRole);
+    {
+        const GridStore::ChangeBatch batch(page->model);
+        for (int r = 0; r < rowCount; ++r) {
+            const QVariant value = cells.source(r);
+            if (kindOf(value) == Kind::Null)
+                continue;
+            const QString text = value.toString();
+            if (text.size() <= 10 || mobileSearchStart(text) < 0)
+                continue;
+            cells.write(r, mobilesJoined(text));
+            cells.align(r, centred);
+            cells.copy(r, Qt::FontRole);
+        }
     }
     page->labelMessage->setText(QStringLiteral("提取手机号完成"));
 }

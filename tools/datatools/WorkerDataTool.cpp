@@ -4,6 +4,8 @@
 #include "tools/datatools/DivisionTable.h"
 #include "tools/datatools/JsonInterface.h"
 
+#include <GridStore.h>
+
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QThread>
@@ -31,6 +33,7 @@ void CellAccess::applyNow(QAbstractItemModel *model, const QVector<ResultCell> &
 {
     if (!model)
         return;
+    const GridStore::ChangeBatch batch(model);
     for (const ResultCell &result : results) {
         const QModelIndex index = model->index(result.row, result.column);
         model->setData(index, result.value, Qt::EditRole);

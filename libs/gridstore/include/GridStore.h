@@ -6,6 +6,7 @@
 #include <QBrush>
 #include <QFont>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -51,6 +52,23 @@ public:
 
     explicit GridStore(QObject *parent = nullptr);
     ~GridStore() override;
+
+    // While a batch is open on a model, its setData calls change their cells at once but gather the
+    // announcements: when the last open batch closes, one dataChanged covers the rectangle of every cell
+    // written, with every role written. A view then repaints once instead of looking up each cell's place.
+    // A change of shape, a sort or a reset first announces what was gathered. Opened on a model that is not
+    // a GridStore (or on none), a batch does nothing.
+    class GRIDSTORE_EXPORT ChangeBatch
+    {
+    public:
+        explicit ChangeBatch(QAbstractItemModel *model);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch &) = delete;
+        ChangeBatch &operator=(const ChangeBatch &) = delete;
+
+    private:
+        QPointer<GridStore> m_model;
+    };
 
     // Cells created after this call take the setting; existing cells keep their own.
     void setCheckable(bool checkable);
@@ -115,8 +133,17 @@ private:
     bool cellExists(int row, int column) const;
     void exchangeRows(int a, int b);
     void exchangeColumns(int a, int b);
+    void gather(int row, int column, int role);
+    void announceGathered();
 
     QVector<Row> rows;
     QStringList header;
     bool checkable = false;
+    // The open batches and the cells written under them (an empty rectangle when none).
+    int batches = 0;
+    int gatheredTop = 0;
+    int gatheredLeft = 0;
+    int gatheredBottom = -1;
+    int gatheredRight = -1;
+    QVector<int> gatheredRoles;
 };

@@ -14,6 +14,20 @@ int toCheckState(const QVariant &value)
     return (state == Qt::PartiallyChecked || state == Qt::Checked) ? state : Qt::Unchecked;
 }
 
+// The role list of a one-role announcement, built once per role: a cell write then allocates nothing for it.
+const QVector<int> &roleList(int role)
+{
+    static const QVector<int> lists[] = {{Qt::DisplayRole}, {Qt::EditRole},       {Qt::FontRole},
+                                         {Qt::TextAlignmentRole}, {Qt::BackgroundRole}, {Qt::ForegroundRole},
+                                         {Qt::CheckStateRole}, {GridStore::NumberFormatRole}};
+    for (const QVector<int> &list : lists) {
+        if (list.constFirst() == role)
+            return list;
+    }
+    static const QVector<int> none;
+    return none;
+}
+
 } // namespace
 
 GridStore::GridStore(QObject *parent)
@@ -122,9 +136,53 @@ bool GridStore::setData(int row, int column, const QVariant &value, int role)
     default:
         return false;
     }
+    if (batches > 0) {
+        gather(row, column, role);
+        return true;
+    }
     const QModelIndex changed = index(row, column);
-    emit dataChanged(changed, changed, {role});
+    emit dataChanged(changed, changed, roleList(role));
     return true;
+}
+
+GridStore::ChangeBatch::ChangeBatch(QAbstractItemModel *model)
+    : m_model(qobject_cast<GridStore *>(model))
+{
+    if (m_model)
+        ++m_model->batches;
+}
+
+GridStore::ChangeBatch::~ChangeBatch()
+{
+    if (m_model && --m_model->batches == 0)
+        m_model->announceGathered();
+}
+
+void GridStore::gather(int row, int column, int role)
+{
+    if (gatheredBottom < 0) {
+        gatheredTop = gatheredBottom = row;
+        gatheredLeft = gatheredRight = column;
+    } else {
+        gatheredTop = qMin(gatheredTop, row);
+        gatheredBottom = qMax(gatheredBottom, row);
+        gatheredLeft = qMin(gatheredLeft, column);
+        gatheredRight = qMax(gatheredRight, column);
+    }
+    if (!gatheredRoles.contains(role))
+        gatheredRoles.append(role);
+}
+
+void GridStore::announceGathered()
+{
+    if (gatheredBottom < 0)
+        return;
+    const QModelIndex topLeft = index(gatheredTop, gatheredLeft);
+    const QModelIndex bottomRight = index(gatheredBottom, gatheredRight);
+    const QVector<int> roles = gatheredRoles;
+    gatheredBottom = gatheredRight = -1;
+    gatheredRoles.clear();
+    emit dataChanged(topLeft, bottomRight, roles);
 }
 
 bool GridStore::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -217,6 +275,7 @@ Qt::ItemFlags GridStore::flags(const QModelIndex &index) const
 
 void GridStore::clear()
 {
+    announceGathered();
     beginResetModel();
     header.clear();
     for (const Row &row : qAsConst(rows))
@@ -227,8 +286,10 @@ void GridStore::clear()
 
 GridStore::Row GridStore::newRow() const
 {
+    // Room for two more cells: the column operations insert their results next to their source, and a row
+    // with room takes the new cell in place instead of being copied to a larger block.
     Row row;
-    row.reserve(header.size());
+    row.reserve(header.size() + 2);
     for (int i = 0; i < header.size(); ++i)
         row.append(new GridCell(checkable));
     return row;

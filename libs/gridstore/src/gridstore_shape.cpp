@@ -2,6 +2,7 @@
 
 void GridStore::setRowCount(int count)
 {
+    announceGathered();
     const int current = rows.size();
     if (count < 0 || count == current || header.isEmpty())
         return;
@@ -28,6 +29,7 @@ void GridStore::setRowCount(int count)
 
 void GridStore::setColumnCount(int count)
 {
+    announceGathered();
     const int current = header.size();
     if (count < 0 || count == current)
         return;
@@ -57,6 +59,7 @@ void GridStore::setColumnCount(int count)
 
 bool GridStore::insertRows(int row, int count, const QModelIndex &parent)
 {
+    announceGathered();
     if (row < 0 || count < 1 || row > rows.size() || header.isEmpty() || parent.isValid())
         return false;
     beginInsertRows(parent, row, row + count - 1);
@@ -69,6 +72,7 @@ bool GridStore::insertRows(int row, int count, const QModelIndex &parent)
 
 bool GridStore::insertColumns(int column, int count, const QModelIndex &parent)
 {
+    announceGathered();
     if (column < 0 || count < 1 || column > header.size() || parent.isValid())
         return false;
     beginInsertColumns(parent, column, column + count - 1);
@@ -86,6 +90,7 @@ bool GridStore::insertColumns(int column, int count, const QModelIndex &parent)
 
 bool GridStore::removeRows(int row, int count, const QModelIndex &parent)
 {
+    announceGathered();
     if (row < 0 || count < 1 || row + count > rows.size() || parent.isValid())
         return false;
     beginRemoveRows(parent, row, row + count - 1);
@@ -98,6 +103,7 @@ bool GridStore::removeRows(int row, int count, const QModelIndex &parent)
 
 bool GridStore::removeColumns(int column, int count, const QModelIndex &parent)
 {
+    announceGathered();
     if (column < 0 || count < 1 || column + count > header.size() || parent.isValid())
         return false;
     beginRemoveColumns(parent, column, column + count - 1);
@@ -176,6 +182,7 @@ bool GridStore::moveColumns(const QModelIndex &sourceParent, int first, int last
 // block would describe a shift, not an exchange, and views would show rows that are not there.
 void GridStore::exchangeRows(int a, int b)
 {
+    announceGathered();
     if (a == b)
         return;
     const int low = qMin(a, b);
@@ -192,6 +199,7 @@ void GridStore::exchangeRows(int a, int b)
 
 void GridStore::exchangeColumns(int a, int b)
 {
+    announceGathered();
     if (a == b)
         return;
     const int low = qMin(a, b);
@@ -212,6 +220,7 @@ void GridStore::exchangeColumns(int a, int b)
 
 void GridStore::appendRow(const QList<QVariant> &values)
 {
+    announceGathered();
     if (values.isEmpty() || header.isEmpty())
         return;
     if (values.size() > header.size())
@@ -227,6 +236,7 @@ void GridStore::appendRow(const QList<QVariant> &values)
 
 void GridStore::swapRowItems(int a, int b)
 {
+    announceGathered();
     if (a < 0 || b < 0 || a == b || a >= rows.size() || b >= rows.size())
         return;
     rows[a].swap(rows[b]);

@@ -201,6 +201,7 @@ void GridStore::sort(int column, Qt::SortOrder order)
 
 void GridStore::sortByColumns(const QList<int> &columns, Qt::SortOrder order)
 {
+    announceGathered();
     // A column the table does not have would read past the end of every row: it is left out of the keys.
     QVector<int> keys;
     for (int column : columns) {

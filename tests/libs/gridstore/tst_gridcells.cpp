@@ -3,8 +3,10 @@
 #include "gridfixture.h"
 
 #include <QColor>
+#include <QStandardItemModel>
 #include <QSet>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -22,6 +24,9 @@ private slots:
     void setDataRefused();
     void checkStateNeedsCheckableCell();
     void directCellWrites();
+    void changeBatches_data();
+    void changeBatches();
+    void changeBatchOnOtherModels();
     void flags_data();
     void flags();
     void headerData_data();
@@ -211,6 +216,98 @@ void TestGridCells::directCellWrites()
     QCOMPARE(grid.model.item(0, 2), nullptr);
     QCOMPARE(grid.model.item(1, 0), nullptr);
     QCOMPARE(grid.model.item(-1, 0), nullptr);
+}
+
+void TestGridCells::changeBatches_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+
+    // Steps: "open" / "close" a batch, "set ROW COL ROLE", "removeRow ROW", "insertColumn COL", "sort", "clear",
+    // "mark" (the log so far gets a line "|").
+    QTest::newRow("one rectangle, every role written")
+        << QStringList{"open", "set 0 1 8", "set 2 0 9", "set 1 1 8", "mark", "close"}
+        << QStringList{"|", "data 0,0-2,1 [8,9]"};
+    QTest::newRow("inner batch closing announces nothing")
+        << QStringList{"open", "open", "set 1 2 2", "close", "mark", "set 0 0 6", "close"}
+        << QStringList{"|", "data 0,0-1,2 [2,6]"};
+    QTest::newRow("a removed row announces first")
+        << QStringList{"open", "set 1 1 2", "set 2 2 2", "removeRow 0", "set 0 0 7", "close"}
+        << QStringList{"data 1,1-2,2 [2]", "rowsRemoved 0-0", "data 0,0-0,0 [7]"};
+    QTest::newRow("an inserted column announces first")
+        << QStringList{"open", "set 0 2 8", "insertColumn 0", "close"}
+        << QStringList{"data 0,2-0,2 [8]", "columnsInserted 0-0"};
+    QTest::newRow("a sort announces first") << QStringList{"open", "set 2 0 2", "sort", "close"}
+                                            << QStringList{"data 2,0-2,0 [2]", "reset"};
+    QTest::newRow("a clear announces first") << QStringList{"open", "set 0 0 2", "clear", "close"}
+                                             << QStringList{"data 0,0-0,0 [2]", "reset"};
+    QTest::newRow("nothing written, nothing announced") << QStringList{"open", "close"} << QStringList{};
+    QTest::newRow("refused writes are not gathered") << QStringList{"open", "set 0 0 11", "set 5 0 2", "close"}
+                                                     << QStringList{};
+    QTest::newRow("after the batch, cell by cell again")
+        << QStringList{"open", "set 0 0 2", "close", "set 2 2 8"}
+        << QStringList{"data 0,0-0,0 [2]", "data 2,2-2,2 [8]"};
+}
+
+void TestGridCells::changeBatches()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+
+    WatchedGrid grid;
+    grid.fill({"a", "b", "c"}, {{3, 2, 1}, {6, 5, 4}, {9, 8, 7}});
+    std::vector<std::unique_ptr<GridStore::ChangeBatch>> open;
+    for (const QString &step : steps) {
+        const QStringList word = step.split(' ');
+        if (word.at(0) == "open") {
+            open.push_back(std::make_unique<GridStore::ChangeBatch>(&grid.model));
+        } else if (word.at(0) == "close") {
+            open.pop_back();
+        } else if (word.at(0) == "set") {
+            const int row = word.at(1).toInt();
+            const int column = word.at(2).toInt();
+            const int role = word.at(3).toInt();
+            const QVariant value = role == 8 || role == 9 ? QVariant(QBrush(Qt::red)) : QVariant(step);
+            const bool stored = grid.model.setData(row, column, value, role);
+            // A write under a batch is in the cell at once.
+            if (stored && role == 2)
+                QCOMPARE(grid.model.data(row, column, role), value);
+        } else if (word.at(0) == "removeRow") {
+            QVERIFY(grid.model.removeRows(word.at(1).toInt(), 1));
+        } else if (word.at(0) == "insertColumn") {
+            QVERIFY(grid.model.insertColumns(word.at(1).toInt(), 1));
+        } else if (word.at(0) == "sort") {
+            grid.model.sort(0);
+        } else if (word.at(0) == "clear") {
+            grid.model.clear();
+        } else if (word.at(0) == "mark") {
+            grid.log << "|";
+        }
+    }
+    QCOMPARE(grid.log, expected);
+}
+
+void TestGridCells::changeBatchOnOtherModels()
+{
+    // A model that is not a GridStore, or none, is left alone; a GridStore deleted under an open batch is not
+    // touched when the batch closes.
+    QStandardItemModel other(1, 1);
+    QSignalSpy changed(&other, &QAbstractItemModel::dataChanged);
+    {
+        const GridStore::ChangeBatch batch(&other);
+        const GridStore::ChangeBatch none(nullptr);
+        other.setData(other.index(0, 0), 5);
+        QCOMPARE(changed.size(), 1);
+    }
+    QCOMPARE(changed.size(), 1);
+    auto *store = new GridStore;
+    store->setColumnCount(1);
+    store->setRowCount(1);
+    {
+        const GridStore::ChangeBatch batch(store);
+        store->setData(0, 0, 1);
+        delete store;
+    }
 }
 
 void TestGridCells::flags_data()

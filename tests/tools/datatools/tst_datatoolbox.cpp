@@ -560,9 +560,13 @@ private slots:
         std::unique_ptr<DataToolBox> owner(page);
         GridStore *model = page->model;
         std::atomic<int> offThread{0};
-        int writes = 0;
-        connect(model, &QAbstractItemModel::dataChanged, this, [&] {
-            ++writes;
+        // The rows of the result column that were announced as changed.
+        QVector<bool> announced(300, false);
+        connect(model, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &from, const QModelIndex &to) {
+            for (int r = from.row(); r <= to.row(); ++r) {
+                if (from.column() <= 1 && to.column() >= 1 && r < announced.size())
+                    announced[r] = true;
+            }
             if (QThread::currentThread() != qApp->thread())
                 ++offThread;
         }, Qt::DirectConnection);
@@ -591,7 +595,7 @@ private slots:
             QTRY_VERIFY(!page->isRunning);
         }
         QCOMPARE(offThread.load(), 0);
-        QVERIFY(writes >= 300);
+        QVERIFY(!announced.contains(false));
         QCOMPARE(valueOf(model, 299, 1), QVariant("北京市东城区"));
         QCOMPARE(messages(script), QStringList{"提示|完成"});
         QVERIFY(page->pushButtonImport->isEnabled());
