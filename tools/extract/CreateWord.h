@@ -31,6 +31,9 @@ public:
     static std::atomic<int> pauseAfterCopy;
     // Cells visited per table at most.
     static constexpr int maxCells = 1999;
+    // A byte copy of a template to a new file `to` (never over a file there) keeping the template's modification
+    // time; false with the reason. Not synced: the copy is opened and saved (synced) at once.
+    static bool copyTemplate(const QString &from, const QString &to, QString *error);
 
 public slots:
     void slotToCreateWord(QString filePathTmpl, QString directory, QList<TaskVarInfo> taskVarInfoList);
@@ -38,7 +41,6 @@ public slots:
 private:
     bool createDocuments(const QString &filePathTmpl, const QList<TaskVarInfo> &taskVarInfoList,
                          class TaskOutputs &outputs);
-    static bool copyTemplate(const QString &from, const QString &to, QString *error);
     bool fillDocument(QAxObject *doc, const QString &path, const TaskVarInfo &task);
     void fillCell(QAxObject *range, const QMap<QString, QVariant> &vars);
 };

@@ -1,4 +1,5 @@
 #include "tools/files/CreateExcelFill.h"
+#include "tools/extract/CreateWord.h"
 
 #include "workers/TextFunctions.h"
 #include "workers/Worker.h"
@@ -65,9 +66,11 @@ QVariant fillFromGroupRow(const QString &cellText, const QString &key, const QMa
 
 bool TemplateCopies::copy(Worker *worker, const QString &templatePath, const QString &path)
 {
-    QFile source(templatePath);
-    if (!source.copy(path)) {
-        emit worker->workerOnError(QStringLiteral("拷贝文件失败：\n") + path + QLatin1Char('\n') + source.errorString());
+    // A plain byte copy: the copy is opened and saved through a synced save right after, so a temporary file and a
+    // sync of its own would only cost time.
+    QString error;
+    if (!WorkerCreateWord::copyTemplate(templatePath, path, &error)) {
+        emit worker->workerOnError(QStringLiteral("拷贝文件失败：\n") + path + QLatin1Char('\n') + error);
         return false;
     }
     m_created.append(path);
