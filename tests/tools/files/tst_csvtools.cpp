@@ -16,6 +16,8 @@
 #include "tests/support/testsupport.h"
 #include "widgets/CsvGroupBox.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDate>
 #include <QJsonArray>
@@ -360,6 +362,47 @@ private slots:
         const QList<QStringList> rows = readCsv(second);
         QCOMPARE(rows.size(), 20);
         QCOMPARE(rows.first(), (QStringList{"201", "10"}));
+    }
+
+    // Files larger than a read block: every row, with quoted fields over lines and Chinese text wherever the block
+    // ends fall, comes out as Python's csv module reads the inputs, blank rows left out.
+    void filesLargerThanABlock()
+    {
+        const QString a = m_in.path + "/big1.csv";
+        const QString b = m_in.path + "/big2.csv";
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import csv, random, sys
+random.seed(3)
+words = ['北京市朝阳区', 'a,b', 'say "hi"', '', 'line\r\nbreak', '第二行\n说明', 'x;y', '00123']
+for path in sys.argv[1:]:
+    with open(path, 'w', encoding='gbk', newline='') as f:
+        w = csv.writer(f)
+        w.writerow(['列1', '列2', '列3'])
+        for i in range(50000):
+            w.writerow([] if i % 97 == 5 else [random.choice(words) + str(i), random.choice(words), str(i)])
+)"),
+                       {a, b});
+        QVERIFY(QFileInfo(a).size() > 1300000); // more than a read block of 1 MB
+        const auto filled = [](QList<QStringList> rows) {
+            rows.erase(std::remove_if(rows.begin(), rows.end(), [](const QStringList &row) { return row.isEmpty(); }),
+                       rows.end());
+            return rows;
+        };
+        const QList<QStringList> first = filled(readCsv(a));
+        const QList<QStringList> second = filled(readCsv(b));
+        CsvSet set;
+        set.headRows = 1;
+        set.skipEmpty = true;
+        WorkerCsvUnion merge;
+        const QString merged = m_in.path + "/merged.csv";
+        merge.slotToCsvUnion({a, b}, merged, set);
+        QCOMPARE(readCsv(merged), first + second.mid(1));
+
+        set.writeCodec = QStringLiteral("UTF-8");
+        set.writeSeparator = QStringLiteral(";");
+        WorkerCsvConvert convert;
+        convert.slotToCsvConvert({a}, m_in.path + "/D", false, set);
+        QCOMPARE(readCsv(m_in.path + "/D/big1.csv", "utf-8", ";"), first);
     }
 
     // Cancels: converted files and split parts written so far are removed; overwritten inputs stay converted.
