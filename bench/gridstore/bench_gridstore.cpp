@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
-#include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +19,18 @@ constexpr int Rows = 300000;
 constexpr int Columns = 10;
 constexpr int Repeats = 5;
 
+// The memory the process has in use: the heap and the blocks the cells come from (mapped on their own, so
+// the heap's own count leaves them out).
 size_t heapInUse()
 {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    long pages = 0;
+    long resident = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
 }
 
 // Column 0 a customer name out of 5000 (so the second key often decides), column 1 an amount,

@@ -29,9 +29,9 @@ void writeCell(DataToolBox *page, int row, int col, const QVariant &value)
 // Centres the result cell and gives it the source cell's font.
 void centreWithFont(DataToolBox *page, int row, int col)
 {
-    QAbstractItemModel *model = page->model;
-    model->setData(model->index(row, col + 1), centred, Qt::TextAlignmentRole);
-    model->setData(model->index(row, col + 1), model->data(model->index(row, col), Qt::FontRole), Qt::FontRole);
+    GridStore *model = page->model;
+    model->setData(row, col + 1, centred, Qt::TextAlignmentRole);
+    model->copyData(row, col, row, col + 1, Qt::FontRole);
 }
 
 // The shape of the result-column operations on valid numbers: empty cells are left alone, invalid numbers get
@@ -87,12 +87,12 @@ void cleanIdCards(DataToolBox *page, int col, int rowCount)
 void checkIdCards(DataToolBox *page, int col, int rowCount)
 {
     page->insertResultColumn(col, QStringLiteral("身份证号校验"));
-    QAbstractItemModel *model = page->model;
+    GridStore *model = page->model;
     {
         const GridStore::ChangeBatch batch(page->model);
         for (int r = 0; r < rowCount; ++r) {
             writeCell(page, r, col + 1, checkIdCard(sourceText(page, r, col)));
-            model->setData(model->index(r, col + 1), model->data(model->index(r, col), Qt::FontRole), Qt::FontRole);
+            model->copyData(r, col, r, col + 1, Qt::FontRole);
         }
     }
     page->labelMessage->setText(QStringLiteral("校验完成"));

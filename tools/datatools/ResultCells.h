@@ -21,10 +21,7 @@ public:
         m_model->setData(m_model->index(row, m_col), value, Qt::EditRole);
     }
     // Gives the result cell the source cell's property of that role (font, alignment).
-    void copy(int row, int role) const
-    {
-        m_model->setData(m_model->index(row, m_col + 1), m_model->data(m_model->index(row, m_col), role), role);
-    }
+    void copy(int row, int role) const { m_model->copyData(row, m_col, row, m_col + 1, role); }
     void copyFont(int row) const { copy(row, Qt::FontRole); }
     void align(int row, int alignment) const
     {

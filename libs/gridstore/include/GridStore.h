@@ -82,6 +82,10 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(int row, int column, const QVariant &value, int role = Qt::EditRole);
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // Gives cell (row, column) what cell (fromRow, fromColumn) holds under that role, with the result and the
+    // announcement of setData(row, column, data(fromRow, fromColumn, role), role), but without the value
+    // passing through a QVariant (a font in a QVariant takes an allocation of its own).
+    bool copyData(int fromRow, int fromColumn, int row, int column, int role);
 
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
@@ -133,6 +137,7 @@ private:
     bool cellExists(int row, int column) const;
     void exchangeRows(int a, int b);
     void exchangeColumns(int a, int b);
+    void announce(int row, int column, int role);
     void gather(int row, int column, int role);
     void announceGathered();
 

@@ -136,13 +136,55 @@ bool GridStore::setData(int row, int column, const QVariant &value, int role)
     default:
         return false;
     }
+    announce(row, column, role);
+    return true;
+}
+
+bool GridStore::copyData(int fromRow, int fromColumn, int row, int column, int role)
+{
+    const GridCell *from = item(fromRow, fromColumn);
+    GridCell *cell = item(row, column);
+    if (!from || !cell)
+        return false;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        cell->value = from->value;
+        break;
+    case Qt::FontRole:
+        cell->font = from->font;
+        break;
+    case Qt::TextAlignmentRole:
+        cell->alignment = from->alignment;
+        break;
+    case Qt::BackgroundRole:
+        cell->background = from->background;
+        break;
+    case Qt::ForegroundRole:
+        cell->foreground = from->foreground;
+        break;
+    case Qt::CheckStateRole:
+        // An uncheckable cell shows no state, which reads as unchecked.
+        cell->checkState = from->checkable ? from->checkState : int(Qt::Unchecked);
+        break;
+    case NumberFormatRole:
+        cell->numberFormat = from->numberFormat;
+        break;
+    default:
+        return false;
+    }
+    announce(row, column, role);
+    return true;
+}
+
+void GridStore::announce(int row, int column, int role)
+{
     if (batches > 0) {
         gather(row, column, role);
-        return true;
+        return;
     }
     const QModelIndex changed = index(row, column);
     emit dataChanged(changed, changed, roleList(role));
-    return true;
 }
 
 GridStore::ChangeBatch::ChangeBatch(QAbstractItemModel *model)

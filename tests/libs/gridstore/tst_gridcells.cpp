@@ -27,6 +27,8 @@ private slots:
     void changeBatches_data();
     void changeBatches();
     void changeBatchOnOtherModels();
+    void copyDataAsSetData_data();
+    void copyDataAsSetData();
     void flags_data();
     void flags();
     void headerData_data();
@@ -308,6 +310,50 @@ void TestGridCells::changeBatchOnOtherModels()
         store->setData(0, 0, 1);
         delete store;
     }
+}
+
+void TestGridCells::copyDataAsSetData_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("sourceCheckable");
+
+    for (int role : {0, 2, 6, 7, 8, 9, 10, int(GridStore::NumberFormatRole)})
+        QTest::addRow("role %d", role) << role << true;
+    QTest::newRow("state of an uncheckable cell") << 10 << false;
+    QTest::newRow("refused role") << int(Qt::ToolTipRole) << true;
+}
+
+void TestGridCells::copyDataAsSetData()
+{
+    QFETCH(int, role);
+    QFETCH(bool, sourceCheckable);
+
+    // Two tables alike: one takes setData of the source's data, the other copyData; every role of every cell
+    // and the announcements must come out the same.
+    WatchedGrid byValue(true);
+    WatchedGrid byCopy(true);
+    for (WatchedGrid *grid : {&byValue, &byCopy}) {
+        grid->fill({"a", "b"}, {{QDate(2024, 5, 3), "x"}, {1.5, QVariant()}});
+        GridCell *source = grid->model.item(0, 0);
+        QFont font(QStringLiteral("Courier"), 14);
+        font.setItalic(true);
+        source->font = font;
+        source->alignment = Qt::AlignRight | Qt::AlignBottom;
+        source->background = QBrush(Qt::yellow, Qt::Dense4Pattern);
+        source->foreground = QBrush(Qt::blue);
+        source->checkable = sourceCheckable;
+        source->checkState = Qt::PartiallyChecked;
+        source->numberFormat = QStringLiteral("yyyy-mm-dd");
+        grid->model.item(1, 1)->checkState = Qt::Checked;
+    }
+    const bool stored = byValue.model.setData(1, 1, byValue.model.data(0, 0, role), role);
+    QCOMPARE(byCopy.model.copyData(0, 0, 1, 1, role), stored);
+    QCOMPARE(byCopy.log, byValue.log);
+    for (int r : {0, 1, 2, 6, 7, 8, 9, 10, int(GridStore::NumberFormatRole)})
+        QCOMPARE(byCopy.model.data(1, 1, r), byValue.model.data(1, 1, r));
+    // Cells outside the table are refused.
+    QVERIFY(!byCopy.model.copyData(0, 0, 2, 0, role));
+    QVERIFY(!byCopy.model.copyData(0, 2, 1, 1, role));
 }
 
 void TestGridCells::flags_data()
