@@ -36,6 +36,9 @@ struct Extras {
         QString formula;
         int sheet = -1; // the sheet index of a local name; -1 for the workbook's
         bool hidden = false;
+        // A name whose formula is not read (it points into another workbook, say) has no formula: the file's
+        // NAME record it comes from (its number from 0) gives the formula as the file has it.
+        int stored = -1;
     };
     QVector<Name> names;
     // The codes the file's FORMAT records give the built-in currency and accounting ids (5-8, 41-44), which

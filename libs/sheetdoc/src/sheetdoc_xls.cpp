@@ -178,14 +178,12 @@ QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, con
     case Xls::WriteError::OutOfMemory: return QStringLiteral("内存不足");
     case Xls::WriteError::EncryptionFailed: return QStringLiteral("加密失败");
     case Xls::WriteError::KeptRecord:
-        if (detail == "charts")
-            return QStringLiteral("工作簿中的图表无法随%1插入或删除的行列移动").arg(sheet);
+        if (detail == "a chart sheet")
+            return QStringLiteral("图表工作表中的图表无法随插入或删除的行列移动");
         if (detail == "a note on a deleted line")
             return QStringLiteral("%1中有批注所在的行或列已被删除").arg(sheet);
         if (detail == "a picture or shape moved past the last line")
             return QStringLiteral("%1中有图片或形状被移出了最后一行或最后一列").arg(sheet);
-        if (detail == "a chart in a copied sheet")
-            return QStringLiteral("%1是复制来的工作表，其中的图表无法随之复制").arg(sheet);
         if (detail == "drawings without a drawing group")
             return QStringLiteral("%1是复制来的工作表，原文件的图片或形状无法随之复制").arg(sheet);
         return QStringLiteral("%1中的%2无法随插入或删除的行列移动").arg(sheet, keptKind(detail));
@@ -368,7 +366,7 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
         }
     }
     for (const Extras::Name &name : definedNames)
-        writer.addDefinedName({name.name.toStdString(), name.formula.toStdString(), name.sheet, name.hidden});
+        writer.addDefinedName({name.name.toStdString(), name.formula.toStdString(), name.sheet, name.hidden, name.stored});
     // The print area and titles the model holds, unless given among the names; whole lines as the format's areas.
     for (int s = 0; s < book->sheetCount(); ++s) {
         const auto *sheet = dynamic_cast<const Xlsx::Worksheet *>(book->sheet(s));

@@ -188,10 +188,15 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
     extras.objects = book->hasDrawings() || book->hasMacros();
     // The print area and titles of a sheet go into the model; the other names stay beside it.
     QVector<Xls::Workbook::DefinedName> printNames;
-    for (const Xls::Workbook::DefinedName &name : book->definedNames()) {
-        if (name.formula.empty())
+    const std::vector<Xls::Workbook::DefinedName> definedNames = book->definedNames();
+    for (size_t n = 0; n < definedNames.size(); ++n) {
+        const Xls::Workbook::DefinedName &name = definedNames[n];
+        if (name.name.empty())
             continue;
-        if (name.builtIn && name.sheet >= 0 && (name.name == "Print_Area" || name.name == "Print_Titles"))
+        // A name whose formula does not read stays as the file stores it.
+        if (name.formula.empty())
+            extras.names.append({QString::fromStdString(name.name), QString(), name.sheet, name.hidden, int(n)});
+        else if (name.builtIn && name.sheet >= 0 && (name.name == "Print_Area" || name.name == "Print_Titles"))
             printNames.append(name);
         else
             extras.names.append({QString::fromStdString(name.name), QString::fromStdString(name.formula), name.sheet,

@@ -100,9 +100,8 @@ struct WriteProblem {
     int64_t column = -1;
     std::string detail; // what is wrong with a formula; the kind of a kept record (KeptRecord: "hyperlinks",
                         // "data validations", "conditional formats", "an autofilter", "label ranges", "protected
-                        // ranges or tables", "a chart", "charts" (of any sheet), "a note on a deleted line", "a
-                        // picture or shape moved past the last line", "a chart in a copied sheet", "drawings without
-                        // a drawing group"); why a kept formula cannot be written
+                        // ranges or tables", "a chart", "a chart sheet" (its sheet -1), "a note on a deleted line", "a
+                        // picture or shape moved past the last line", "drawings without a drawing group"); why a kept formula cannot be written
                         // (KeptFormula: "copied" (the source has no formula there), "part changed" (another cell of
                         // its array, data table or shared formula was written), "lines moved", "names")
 };
@@ -153,7 +152,7 @@ public:
     // The sheet of the writer's source (Writer::setSource) this one was read from, in the reader's numbering:
     // its records the model does not own (drawings, notes, charts, page setup, validations, conditional formats,
     // hyperlinks, protection, unknown records) are written with it. -1: none. A `copy` of that sheet (another
-    // sheet of the model names it as its own) gives its drawing ids of its own; a chart in it fails the save.
+    // sheet of the model names it as its own) gives its drawing ids of its own, and its charts show the copy.
     void setSourceSheet(int index, bool copy = false)
     {
         m_source = index;
@@ -172,9 +171,11 @@ public:
     const std::vector<Shift> &shifts() const { return m_shifts; }
     // A formula cell the model holds only as its result (an array formula, a data table, a reference to another
     // workbook): the source sheet's records of the cell (FORMULA with its ARRAY, TABLE or SHRFMLA and STRING) are
-    // written in its place, with the format of the model's cell there (set one, a blank at least). Every cell of
-    // an array, a data table or a shared formula is kept, or none: a part kept fails the save, as does a kept
-    // cell in a sheet with shifts or one whose formula names a defined name.
+    // written in its place, with the format of the model's cell there (set one, a blank at least); `row` and
+    // `column` are where the cell is now, after the sheet's shifts. Every cell of an array, a data table or a
+    // shared formula is kept, or none: a part kept fails the save. The kept formulas' references follow the shifts
+    // of their sheets and the defined names their new numbers; one that cannot (a shift splitting an array, a
+    // relative reference of a shared formula, a name no longer written) fails the save.
     void keepSourceCell(uint32_t row, uint32_t column) { m_keptCells.push_back(row << 8 | (column & 0xFF)); }
     const std::vector<uint32_t> &keptCells() const { return m_keptCells; } // row << 8 | column
 
@@ -251,6 +252,9 @@ public:
         std::string formula;
         int sheet = -1;
         bool hidden = false;
+        // With no formula: the source's NAME record (numbered from 0) whose formula is written as the file has
+        // it, its references following the sheets' shifts. A name with neither is not written.
+        int sourceName = -1;
     };
     void addDefinedName(const DefinedName &name) { m_names.push_back(name); }
     const std::vector<DefinedName> &definedNames() const { return m_names; }

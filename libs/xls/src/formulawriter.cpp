@@ -669,7 +669,7 @@ void Emitter::reference(const Node &node, char kind)
     if (node.deleted) {
         // PtgRefErr3d: the sheet and a cell that is no more.
         putU8(m_out, classed(0x3C, kind));
-        putU16(m_out, m_refs.externSheet(0, node.firstSheet, node.lastSheet));
+        putU16(m_out, m_refs.externSheet(0, m_refs.tab(node.firstSheet), m_refs.tab(node.lastSheet)));
         putU16(m_out, 0);
         putU16(m_out, 0);
         return;
@@ -680,7 +680,7 @@ void Emitter::reference(const Node &node, char kind)
     }
     if (node.hasSheet) {
         putU8(m_out, classed(area ? 0x3B : 0x3A, kind));
-        putU16(m_out, m_refs.externSheet(0, node.firstSheet, node.lastSheet));
+        putU16(m_out, m_refs.externSheet(0, m_refs.tab(node.firstSheet), m_refs.tab(node.lastSheet)));
     } else {
         putU8(m_out, classed(area ? 0x25 : 0x24, kind));
     }

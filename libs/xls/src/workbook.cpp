@@ -489,7 +489,15 @@ std::optional<uint16_t> Workbook::modifyPasswordHash() const { return m_data->mo
 
 int Workbook::activeSheet() const
 {
-    return m_data->activeSheet < sheetCount() ? m_data->activeSheet : 0;
+    // WINDOW1 names a tab: chart sheets before it count there but are not listed.
+    if (m_data->activeSheet < 0 || size_t(m_data->activeSheet) >= m_data->tabNames.size())
+        return 0;
+    const std::string &tab = m_data->tabNames[size_t(m_data->activeSheet)];
+    for (size_t s = 0; s < m_data->sheets.size(); ++s) {
+        if (m_data->sheets[s].name == tab)
+            return int(s);
+    }
+    return 0;
 }
 
 } // namespace Xls

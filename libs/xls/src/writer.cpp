@@ -331,22 +331,50 @@ WriteError resolveTexts(ResolvedSheet &sheet, ResolvedBook &book, std::unordered
     return WriteError::None;
 }
 
-// What formulas of the source point at stays where they find it: its EXTERNSHEET entries keep their indices
-// (their sheets renumbered to where the sheets now are) and its add-in names their numbers.
-WriteError seedReferences(const Writer &writer, const SourceBook &source, ResolvedBook &book, WriteProblem &problem)
+// The tab order: the workbook's sheets in their order, each chart sheet of the source right after the sheet that
+// stood before it in the file and is still there (before every sheet when none is).
+void orderTabs(const Writer &writer, const SourceBook *source, ResolvedBook &book)
 {
     const int modelSheets = writer.sheetCount();
-    book.sourceTab.assign(source.sheets.size(), -1);
-    for (int s = 0; s < modelSheets; ++s) {
+    std::vector<int> modelOf(source ? source->sheets.size() : 0, -1); // by source sheet
+    for (int s = 0; s < modelSheets && source; ++s) {
         const int from = writer.sheet(s).sourceSheet();
-        if (from >= 0 && size_t(from) < source.worksheets.size() && !writer.sheet(s).isSourceCopy())
-            book.sourceTab[size_t(source.worksheets[size_t(from)])] = s;
+        if (from >= 0 && size_t(from) < source->worksheets.size() && !writer.sheet(s).isSourceCopy())
+            modelOf[size_t(source->worksheets[size_t(from)])] = s;
     }
-    int chart = modelSheets;
-    for (size_t k = 0; k < source.sheets.size(); ++k) {
-        if (!source.sheets[k].worksheet)
-            book.sourceTab[k] = chart++;
+    std::vector<std::vector<int>> chartsAfter(size_t(modelSheets) + 1); // [0]: before every sheet
+    for (size_t k = 0; k < modelOf.size(); ++k) {
+        if (source->sheets[k].worksheet)
+            continue;
+        int after = -1;
+        for (size_t j = k; j-- > 0 && after < 0;)
+            after = modelOf[j];
+        chartsAfter[size_t(after + 1)].push_back(-int(k) - 1);
     }
+    book.tabOrder = chartsAfter[0];
+    for (int s = 0; s < modelSheets; ++s) {
+        book.tabOrder.push_back(s);
+        book.tabOrder.insert(book.tabOrder.end(), chartsAfter[size_t(s) + 1].begin(), chartsAfter[size_t(s) + 1].end());
+    }
+    book.references.tabs.assign(size_t(modelSheets), 0);
+    book.sourceTab.assign(modelOf.size(), -1);
+    for (size_t tab = 0; tab < book.tabOrder.size(); ++tab) {
+        const int entry = book.tabOrder[tab];
+        if (entry >= 0)
+            book.references.tabs[size_t(entry)] = uint16_t(tab);
+        else
+            book.sourceTab[size_t(-entry - 1)] = int(tab);
+    }
+    for (size_t k = 0; k < modelOf.size(); ++k) {
+        if (modelOf[k] >= 0)
+            book.sourceTab[k] = book.references.tabs[size_t(modelOf[k])];
+    }
+}
+
+// What formulas of the source point at stays where they find it: its EXTERNSHEET entries keep their indices
+// (their sheets renumbered to where the sheets now are) and its add-in names their numbers.
+WriteError seedReferences(const SourceBook &source, ResolvedBook &book, WriteProblem &problem)
+{
     auto tab = [&](uint16_t index) -> uint16_t {
         if (index >= 0xFFFE || index >= book.sourceTab.size())
             return index;
@@ -368,6 +396,49 @@ WriteError seedReferences(const Writer &writer, const SourceBook &source, Resolv
     }
     book.references.addInNames = source.addInNames;
     return WriteError::None;
+}
+
+// What the formulas of kept records follow: each source sheet's shifts, and the numbers the file's defined names
+// are now written under (matched by name and scope; a local name of a sheet no longer there is not written).
+void followSource(const Writer &writer, const SourceBook &source, ResolvedBook &book)
+{
+    book.sourceShifts.assign(source.sheets.size(), nullptr);
+    std::vector<int> modelOf(source.sheets.size(), -1);
+    for (int s = 0; s < writer.sheetCount(); ++s) {
+        const WriterSheet &sheet = writer.sheet(s);
+        const int from = sheet.sourceSheet();
+        if (from < 0 || size_t(from) >= source.worksheets.size() || sheet.isSourceCopy())
+            continue;
+        const size_t k = size_t(source.worksheets[size_t(from)]);
+        modelOf[k] = s;
+        if (!sheet.shifts().empty()) {
+            book.sourceShifts[k] = &sheet.shifts();
+            book.formulasMove = true;
+        }
+    }
+    const std::vector<Writer::DefinedName> &names = book.references.names;
+    std::vector<Utf16> written(names.size());
+    for (size_t n = 0; n < names.size(); ++n)
+        toUtf16(names[n].name, written[n]);
+    book.sourceNames.assign(source.names.size(), 0);
+    for (size_t i = 0; i < source.names.size(); ++i) {
+        const SourceBook::Name &name = source.names[i];
+        int scope = -1; // -2: a local name of a sheet no longer there
+        if (name.sheet >= 0)
+            scope = size_t(name.sheet) < modelOf.size() && modelOf[size_t(name.sheet)] >= 0 ? modelOf[size_t(name.sheet)] : -2;
+        Utf16 units;
+        toUtf16(name.name, units);
+        for (size_t n = 0; n < names.size() && scope > -2; ++n) {
+            const bool same = name.builtIn >= 0 ? builtInName(names[n].name) == name.builtIn
+                                                : builtInName(names[n].name) < 0 && equalIgnoringCase(units, written[n]);
+            if (same && names[n].sheet == scope) {
+                book.sourceNames[i] = uint16_t(n + 1);
+                break;
+            }
+        }
+        if (book.sourceNames[i] != i + 1)
+            book.formulasMove = true;
+    }
 }
 
 WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &formats,
@@ -402,19 +473,28 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     // Formulas, once every sheet name is known.
     for (const Utf16 &name : book.sheetNames)
         book.references.sheetNames.push_back(writer.sheet(int(&name - book.sheetNames.data())).name());
+    orderTabs(writer, source.get(), book);
     if (source) {
         problem.sheet = -1;
-        if (WriteError e = seedReferences(writer, *source, book, problem); e != WriteError::None)
+        if (WriteError e = seedReferences(*source, book, problem); e != WriteError::None)
             return e;
         if (WriteError e = copyDrawings(*source, sheets, book, problem); e != WriteError::None)
             return e;
     }
-    book.references.names = writer.definedNames();
+    // A name without a formula is written as the source has it, or not at all.
+    for (const Writer::DefinedName &name : writer.definedNames()) {
+        if (!name.formula.empty() || (source && name.sourceName >= 0 && size_t(name.sourceName) < source->names.size()))
+            book.references.names.push_back(name);
+    }
     book.names.resize(book.references.names.size());
     for (size_t n = 0; n < book.names.size(); ++n) {
         const Writer::DefinedName &name = book.references.names[n];
         Utf16 units;
         problem.sheet = name.sheet;
+        if (name.formula.empty()) {
+            book.names[n] = source->names[size_t(name.sourceName)].formula; // its references follow below
+            continue;
+        }
         if (!toUtf16(name.name, units) || units.empty() || units.size() > 255 || name.sheet >= writer.sheetCount()
             || !compileFormula(name.formula, book.references, book.names[n], problem.detail, true)) {
             if (problem.detail.empty())
@@ -445,14 +525,16 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     textIndex.clear();
     book.addInSupBook = !book.references.addInNames.empty()
         || (source && std::find(source->supBooks.begin(), source->supBooks.end(), SourceBook::AddIn) != source->supBooks.end());
-    // Kept records that point at cells of a sheet follow its shifts, but charts of the source point at cells of
-    // any sheet: they cannot follow a shift anywhere.
-    if (source && source->charts) {
-        for (int s = 0; s < writer.sheetCount(); ++s) {
-            if (!writer.sheet(s).shifts().empty()) {
-                problem.sheet = s;
-                problem.detail = "charts";
-                return WriteError::KeptRecord;
+    if (source) {
+        followSource(writer, *source, book);
+        for (size_t n = 0; n < book.names.size() && book.formulasMove; ++n) {
+            const Writer::DefinedName &name = book.references.names[n];
+            CompiledFormula &formula = book.names[n];
+            if (name.formula.empty()
+                && !followFormula(formula.tokens.data(), formula.tokens.size(), book, nullptr, problem.detail)) {
+                problem.sheet = name.sheet;
+                problem.detail = "defined name " + name.name + ": " + problem.detail;
+                return WriteError::BadFormula;
             }
         }
     }
@@ -490,24 +572,26 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     std::vector<uint8_t> stream;
     std::vector<size_t> positionFields;
     writeGlobals(book, sheetList, writer.isDate1904(), stream, positionFields);
-    for (size_t s = 0; s < sheets.size(); ++s) {
-        setU32(stream.data() + positionFields[s], uint32_t(stream.size()));
-        if (WriteError e = writeSheet(sheets[s], book, int(s) == book.activeSheet, stream, problem);
+    // The sheets in tab order; the source's chart sheets as they were.
+    for (size_t tab = 0; tab < book.tabOrder.size(); ++tab) {
+        setU32(stream.data() + positionFields[tab], uint32_t(stream.size()));
+        const int entry = book.tabOrder[tab];
+        if (entry < 0) {
+            if (!writeChartSheet(source->sheets[size_t(-entry - 1)], book, stream)) {
+                problem.detail = "a chart sheet";
+                return WriteError::KeptRecord;
+            }
+            continue;
+        }
+        if (WriteError e = writeSheet(sheets[size_t(entry)], book, entry == book.activeSheet, stream, problem);
             e != WriteError::None) {
-            problem.sheet = int(s);
+            problem.sheet = entry;
             return e;
         }
     }
     CompoundFileWriter container;
     if (source) {
-        // The chart sheets as they were, after the sheets; every other stream and storage of the file too.
-        size_t field = sheets.size();
-        for (const SourceBook::Sheet &sheet : source->sheets) {
-            if (sheet.worksheet)
-                continue;
-            setU32(stream.data() + positionFields[field++], uint32_t(stream.size()));
-            stream.insert(stream.end(), source->stream.begin() + sheet.begin, source->stream.begin() + sheet.end);
-        }
+        // Every other stream and storage of the file.
         container.setRoot(source->root);
         for (const CompoundEntry &entry : source->root.children) {
             // The summary streams would tell title, author and the like in the clear.

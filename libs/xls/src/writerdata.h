@@ -36,6 +36,9 @@ struct FormulaReferences {
     int sheet = -1;                         // the sheet whose formulas are compiled: its local names come first
     std::vector<std::array<uint16_t, 3>> externSheets; // SUPBOOK, first sheet, last sheet
     std::vector<std::string> addInNames;
+    // The tab of each of sheetNames (chart sheets kept from a source sit between them); empty: the same numbers.
+    std::vector<uint16_t> tabs;
+    uint16_t tab(size_t sheet) const { return sheet < tabs.size() ? tabs[sheet] : uint16_t(sheet); }
     uint16_t externSheet(uint16_t supBook, uint16_t first, uint16_t last);
 };
 
@@ -79,6 +82,15 @@ struct SourceBook {
     std::vector<std::array<uint16_t, 3>> externSheets;
     std::vector<uint8_t> externalSupBooks;
     bool charts = false; // chart sheets or charts in sheets
+    // Its defined names in file order (PtgName counts them from 1): the name (a built-in one by its number) and
+    // the sheet (index into `sheets`) a local name belongs to, -1 for a name of the workbook.
+    struct Name {
+        std::string name;
+        int builtIn = -1;
+        int sheet = -1;
+        CompiledFormula formula; // its tokens, and what follows them
+    };
+    std::vector<Name> names;
     // The drawing group (MSODRAWINGGROUP and its CONTINUE records): where its records lie in `head` or `tail`,
     // and its data in one piece. Empty data: the file has none.
     struct DrawingGroup {
@@ -103,9 +115,17 @@ struct DrawingCopy {
     }
 };
 
+// References to one sheet of the source made to point at another: a copied sheet's charts show the copy.
+struct Retarget {
+    size_t sheet = SIZE_MAX; // index into SourceBook::sheets; SIZE_MAX: none
+    uint16_t entry = 0;      // the EXTERNSHEET entry of the copy
+    const std::vector<WriterSheet::Shift> *shifts = nullptr; // the copy's
+};
+
 struct ResolvedSheet {
     const WriterSheet *sheet = nullptr;
     DrawingCopy drawingCopy;
+    Retarget chartTarget;
     std::vector<uint32_t> order;     // indices into sheet->cells(), sorted by row and column, the last write kept
     std::vector<uint32_t> textIndex; // the shared-string index of each of sheet->texts()
     std::vector<CompiledFormula> formulas; // by index into sheet->formulas()
@@ -126,6 +146,15 @@ struct ResolvedBook {
     std::vector<CompiledFormula> names; // of references.names
     const SourceBook *source = nullptr;
     std::vector<int> sourceTab; // the output tab of each of the source's sheets; -1 for one no longer there
+    // The tabs in order: a sheet of the workbook by its index, a chart sheet of the source k as -(k + 1).
+    std::vector<int> tabOrder;
+    // What the formulas of kept records (charts, kept formula cells, validations, conditional formats) follow:
+    // the lines inserted and deleted in each of the source's sheets (by index into SourceBook::sheets; null for
+    // none), and the number each of the source's defined names is written under (0: not written). `formulasMove`:
+    // some sheet has shifts or some name a number other than its own.
+    std::vector<const std::vector<WriterSheet::Shift> *> sourceShifts;
+    std::vector<uint16_t> sourceNames;
+    bool formulasMove = false;
     bool addInSupBook = false;  // the add-in SUPBOOK is written
     // The source's drawing group with the drawings of copied sheets added, as records (MSODRAWINGGROUP and
     // CONTINUE) in place of the source's; empty when no copy holds a drawing.
@@ -136,9 +165,21 @@ struct ResolvedBook {
 };
 
 // Gives the sheets copied from sheets of the source (WriterSheet::isSourceCopy) drawing and shape ids of their own
-// and writes the drawing group with them; refuses what a copy cannot carry.
+// and writes the drawing group with them, and points their charts at them (`tabs` of the references set);
+// refuses what a copy cannot carry.
 WriteError copyDrawings(const SourceBook &source, std::vector<ResolvedSheet> &sheets, ResolvedBook &book,
                         WriteProblem &problem);
+
+// Rewrites the tokens of a kept record's formula in place: references follow the lines inserted and deleted in
+// their sheets (one deleted whole becomes #REF!, as the suites make it) and defined names take the numbers they
+// are written under. `own`: the shifts of the sheet the formula belongs to, which its references without a sheet
+// point into (null for a chart's). False, with why in `why` ("lines moved" or "names"), for a token that cannot
+// follow: a relative reference of a shared formula with lines moved, a reference over several sheets one of which
+// moved, a name no longer written, a token this writer does not know.
+bool followFormula(uint8_t *tokens, size_t size, const ResolvedBook &book,
+                   const std::vector<WriterSheet::Shift> *own, std::string &why, const Retarget *retarget = nullptr);
+// A chart sheet of the source as it was, its series references following (followFormula); false when one cannot.
+bool writeChartSheet(const SourceBook::Sheet &chart, const ResolvedBook &book, std::vector<uint8_t> &out);
 
 // Writes the record header and returns where its size goes; endRecord() fills the size in.
 size_t beginRecord(std::vector<uint8_t> &out, uint16_t id);

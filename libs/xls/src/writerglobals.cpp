@@ -227,7 +227,7 @@ void putSharedStrings(const ResolvedBook &book, std::vector<uint8_t> &out)
 
 } // namespace
 
-// The source's chart sheets, written after the workbook's sheets.
+// The source's chart sheets, written among the workbook's sheets.
 static size_t chartSheetCount(const ResolvedBook &book)
 {
     if (!book.source)
@@ -292,7 +292,7 @@ static void putReferences(const ResolvedBook &book, std::vector<uint8_t> &out)
         putU8(out, uint8_t(units.size()));
         putU16(out, uint16_t(formula.tokens.size()));
         putU16(out, 0);
-        putU16(out, uint16_t(name.sheet + 1));
+        putU16(out, uint16_t(name.sheet < 0 ? 0 : book.references.tab(size_t(name.sheet)) + 1));
         putU32(out, 0);
         putUnicodeCharacters(out, units);
         out.insert(out.end(), formula.tokens.begin(), formula.tokens.end());
@@ -470,7 +470,7 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
     if (book.source && book.source->window1.size() >= 18) {
         // The file's window, showing the active sheet.
         std::vector<uint8_t> window = book.source->window1;
-        setU16(window.data() + 10, uint16_t(book.activeSheet));
+        setU16(window.data() + 10, book.references.tab(size_t(book.activeSheet)));
         if (readU16(window.data() + 12) >= tabs)
             setU16(window.data() + 12, 0);
         setU16(window.data() + 14, 1);
@@ -482,8 +482,8 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
         putU16(out, 0x4000);
         putU16(out, 0x2000);
         putU16(out, 0x0038); // scroll bars and sheet tabs shown
-        putU16(out, uint16_t(book.activeSheet));
-        putU16(out, uint16_t(book.activeSheet)); // first tab shown
+        putU16(out, book.references.tab(size_t(book.activeSheet)));
+        putU16(out, book.references.tab(size_t(book.activeSheet))); // first tab shown
         putU16(out, 1);                          // selected tabs
         putU16(out, 600);
         endRecord(out, at);
@@ -531,7 +531,16 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
         endRecord(out, at);
     }
 
-    for (size_t s = 0; s < sheets.size(); ++s) {
+    for (const int entry : book.tabOrder) {
+        if (entry < 0) { // a chart sheet of the source, as it was
+            const std::vector<uint8_t> &record = book.source->sheets[size_t(-entry - 1)].boundSheet;
+            putU16(out, Id::BoundSheet);
+            putU16(out, uint16_t(record.size()));
+            positionFields.push_back(out.size());
+            out.insert(out.end(), record.begin(), record.end());
+            continue;
+        }
+        const size_t s = size_t(entry);
         // A sheet of the source keeps its kind (a macro sheet stays one).
         const int source = book.source ? sheets[s]->sourceSheet() : -1;
         const bool known = source >= 0 && size_t(source) < book.source->worksheets.size();
@@ -542,17 +551,6 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
         putU8(out, known ? book.source->sheets[size_t(book.source->worksheets[size_t(source)])].boundSheet[5] : 0);
         putUnicodeString(out, book.sheetNames[s], true);
         endRecord(out, at);
-    }
-    if (book.source) {
-        for (const SourceBook::Sheet &sheet : book.source->sheets) {
-            if (sheet.worksheet)
-                continue;
-            std::vector<uint8_t> record = sheet.boundSheet;
-            putU16(out, Id::BoundSheet);
-            putU16(out, uint16_t(record.size()));
-            positionFields.push_back(out.size());
-            out.insert(out.end(), record.begin(), record.end());
-        }
     }
     putReferences(book, out);
     if (book.source)

@@ -27,7 +27,7 @@ constexpr uint16_t Array = 0x0221, Table = 0x0236, DbCell = 0x00D7, Index = 0x02
 constexpr uint16_t MsoDrawing = 0x00EC, HLink = 0x01B8, HLinkToolTip = 0x0800, Dv = 0x01BE, CondFmt = 0x01B0;
 constexpr uint16_t Cf = 0x01B1, CondFmt12 = 0x0879, Cf12 = 0x087A, AutoFilterInfo = 0x009D, AutoFilter = 0x009E;
 constexpr uint16_t LabelRanges = 0x015F, Feat = 0x0868, Feat11 = 0x0872, Feat12 = 0x0878, Selection = 0x001D;
-constexpr uint16_t Pane = 0x0041;
+constexpr uint16_t Pane = 0x0041, Brai = 0x1051, Obj = 0x005D, Txo = 0x01B6;
 } // namespace Id
 
 // Records of the cell area the model owns: written anew, never kept.
@@ -192,44 +192,6 @@ long tokenOperands(uint8_t ptg, const uint8_t *p, const uint8_t *end)
     return size >= 0 && end - p >= size ? size : -1;
 }
 
-// Whether a formula's tokens name a defined name of this workbook, whose number the writer does not keep; true
-// too for tokens it does not know. A name of an add-in or another workbook is kept with its supporting records.
-bool namesDefinedName(const uint8_t *p, const uint8_t *end, const SourceBook &source)
-{
-    while (p < end) {
-        const uint8_t ptg = *p++;
-        const long size = tokenOperands(ptg, p, end);
-        if (size < 0)
-            return true;
-        const uint8_t base = ptg < 0x20 ? ptg : uint8_t((ptg & 0x1F) | 0x20);
-        if (base == 0x23)
-            return true;
-        if (base == 0x39) { // a name through the reference table: this workbook's own names are numbered anew
-            const uint16_t entry = readU16(p);
-            if (entry >= source.externSheets.size() || source.externSheets[entry][0] >= source.supBooks.size()
-                || source.supBooks[source.externSheets[entry][0]] == SourceBook::Self)
-                return true;
-        }
-        p += size;
-    }
-    return false;
-}
-
-// Whether a formula's tokens point at cells or names (anything whose place could move); true for tokens this
-// writer does not know.
-bool pointsAtCells(const uint8_t *p, const uint8_t *end)
-{
-    while (p < end) {
-        const uint8_t ptg = *p++;
-        const long size = tokenOperands(ptg, p, end);
-        const uint8_t base = ptg < 0x20 ? ptg : uint8_t((ptg & 0x1F) | 0x20);
-        if (size < 0 || base == 0x01 || base == 0x02 || (base >= 0x23 && base != 0x29))
-            return true;
-        p += size;
-    }
-    return false;
-}
-
 // An inclusive range of lines after the shifts, as the suites move it: lines inserted inside it widen it, deleted
 // ones narrow it. False when it is deleted whole or pushed past the last line; a range reaching the last line
 // (whole columns or rows) keeps reaching it.
@@ -277,6 +239,153 @@ bool moveRef8(uint8_t *p, const std::vector<WriterSheet::Shift> &shifts)
     return true;
 }
 
+// A cell reference (its row and column fields) after the shifts; false when a deletion took it or an insertion
+// pushed it past the last line.
+bool moveCellFields(uint8_t *row, uint8_t *column, const std::vector<WriterSheet::Shift> &shifts)
+{
+    uint32_t r = readU16(row), c = readU16(column) & 0x3FFF;
+    if (!moveLine(r, true, shifts) || !moveLine(c, false, shifts) || r > 65535 || c > 255)
+        return false;
+    setU16(row, uint16_t(r));
+    setU16(column, uint16_t((readU16(column) & 0xC000) | c));
+    return true;
+}
+
+// An area reference (first row, last row, first column, last column fields) after the shifts: whole columns and
+// whole rows stay whole, the rest moves as moveSpan moves it. False when it is deleted whole.
+bool moveAreaFields(uint8_t *p, const std::vector<WriterSheet::Shift> &shifts)
+{
+    uint16_t r1 = readU16(p), r2 = readU16(p + 2);
+    uint16_t c1 = readU16(p + 4) & 0x3FFF, c2 = readU16(p + 6) & 0x3FFF;
+    if (!(r1 == 0 && r2 == 65535) && !moveSpan(r1, r2, true, shifts))
+        return false;
+    if (!(c1 == 0 && c2 >= 255) && !moveSpan(c1, c2, false, shifts))
+        return false;
+    setU16(p, r1);
+    setU16(p + 2, r2);
+    setU16(p + 4, uint16_t((readU16(p + 4) & 0xC000) | c1));
+    setU16(p + 6, uint16_t((readU16(p + 6) & 0xC000) | c2));
+    return true;
+}
+
+} // namespace
+
+bool followFormula(uint8_t *p, size_t size, const ResolvedBook &book, const std::vector<WriterSheet::Shift> *own,
+                   std::string &why, const Retarget *retarget)
+{
+    static const std::vector<WriterSheet::Shift> none;
+    const SourceBook &source = *book.source;
+    const std::vector<WriterSheet::Shift> &here = own ? *own : none;
+    // The shifts of the sheets an EXTERNSHEET entry names; null when they moved apart (several sheets, some moved).
+    auto sheetShifts = [&](uint16_t entry) -> const std::vector<WriterSheet::Shift> * {
+        if (entry >= source.externSheets.size())
+            return &none;
+        const auto &[supBook, first, last] = source.externSheets[entry];
+        if (supBook >= source.supBooks.size() || source.supBooks[supBook] != SourceBook::Self
+            || first >= source.sheets.size() || last >= source.sheets.size())
+            return &none;
+        if (first == last)
+            return book.sourceShifts[first] ? book.sourceShifts[first] : &none;
+        for (size_t k = std::min(first, last); k <= std::max(first, last); ++k) {
+            if (book.sourceShifts[k])
+                return nullptr;
+        }
+        return &none;
+    };
+    // The token made its #REF! form, which has operands of the same size.
+    auto deleted = [](uint8_t &ptg, uint8_t errorBase) { ptg = uint8_t((ptg & 0x60) | (errorBase & 0x1F)); };
+    uint8_t *end = p + size;
+    while (p < end) {
+        uint8_t &ptg = *p++;
+        const long operands = tokenOperands(ptg, p, end);
+        if (operands < 0) {
+            why = "lines moved";
+            return false;
+        }
+        const uint8_t base = ptg < 0x20 ? ptg : uint8_t((ptg & 0x1F) | 0x20);
+        switch (base) {
+        case 0x01: case 0x02: { // the cell holding an array, data table or shared formula
+            uint32_t row = readU16(p), column = readU16(p + 2);
+            if (!moveLine(row, true, here) || !moveLine(column, false, here) || row > 65535 || column > 255) {
+                why = "lines moved";
+                return false;
+            }
+            setU16(p, uint16_t(row));
+            setU16(p + 2, uint16_t(column));
+            break;
+        }
+        case 0x24:
+            if (!moveCellFields(p, p + 2, here))
+                deleted(ptg, 0x2A);
+            break;
+        case 0x25:
+            if (!moveAreaFields(p, here))
+                deleted(ptg, 0x2B);
+            break;
+        case 0x2C: case 0x2D: case 0x26: // relative to the cell, or a cached area list
+            if (!here.empty() || (base == 0x26 && !book.sourceShifts.empty()
+                                  && std::any_of(book.sourceShifts.begin(), book.sourceShifts.end(),
+                                                 [](const auto *shifts) { return shifts != nullptr; }))) {
+                why = "lines moved";
+                return false;
+            }
+            break;
+        case 0x3A: case 0x3B: {
+            const uint16_t entry = readU16(p);
+            const std::vector<WriterSheet::Shift> *shifts = sheetShifts(entry);
+            if (retarget && entry < source.externSheets.size() && source.externSheets[entry][1] == retarget->sheet
+                && source.externSheets[entry][2] == retarget->sheet && shifts != nullptr
+                && source.supBooks[source.externSheets[entry][0]] == SourceBook::Self) {
+                setU16(p, retarget->entry);
+                shifts = retarget->shifts ? retarget->shifts : &none;
+            }
+            if (!shifts) {
+                why = "lines moved";
+                return false;
+            }
+            const bool kept = base == 0x3A ? moveCellFields(p + 2, p + 4, *shifts) : moveAreaFields(p + 2, *shifts);
+            if (!kept)
+                deleted(ptg, base == 0x3A ? 0x3C : 0x3D);
+            break;
+        }
+        case 0x23:
+        case 0x39: { // a defined name, directly or through the reference table
+            uint8_t *index = base == 0x23 ? p : p + 2;
+            if (base == 0x39) {
+                const uint16_t entry = readU16(p);
+                if (entry < source.externSheets.size() && source.externSheets[entry][0] < source.supBooks.size()
+                    && source.supBooks[source.externSheets[entry][0]] != SourceBook::Self)
+                    break; // an add-in's or another workbook's name keeps its number
+            }
+            const uint16_t number = readU16(index);
+            if (number == 0 || number > book.sourceNames.size() || book.sourceNames[number - 1] == 0) {
+                why = "names";
+                return false;
+            }
+            setU16(index, book.sourceNames[number - 1]);
+            break;
+        }
+        default:
+            break;
+        }
+        p += operands;
+    }
+    return true;
+}
+
+namespace {
+
+// A chart's link to cells (BRAI: a series' values, categories or bubble sizes, or a title's text) following the
+// shifts and names; false when it cannot.
+bool followSeries(std::vector<uint8_t> &data, const ResolvedBook &book, const Retarget *retarget = nullptr)
+{
+    if (data.size() < 8)
+        return false;
+    const size_t size = readU16(data.data() + 6);
+    std::string why;
+    return data.size() >= 8 + size && followFormula(data.data() + 8, size, book, nullptr, why, retarget);
+}
+
 // A list of ranges (its count, then Ref8s) at `at` that ends the record, after the shifts: ranges deleted whole
 // leave it. False unless it ends the record.
 bool moveSqref(std::vector<uint8_t> &data, size_t at, const std::vector<WriterSheet::Shift> &shifts)
@@ -295,13 +404,36 @@ bool moveSqref(std::vector<uint8_t> &data, size_t at, const std::vector<WriterSh
     return true;
 }
 
+// A validation's or conditional format's formula following the sheet's shifts and the names' numbers
+// (followFormula). References counted from the range's first cell (relative ones) refuse once lines moved: where
+// they point would have to be worked out against the range.
+bool followRangeFormula(uint8_t *p, size_t size, const ResolvedBook &book,
+                        const std::vector<WriterSheet::Shift> &shifts)
+{
+    const uint8_t *end = p + size;
+    for (const uint8_t *at = p; at < end && !shifts.empty();) {
+        const uint8_t ptg = *at++;
+        const long operands = tokenOperands(ptg, at, end);
+        if (operands < 0)
+            return false;
+        const uint8_t base = ptg < 0x20 ? ptg : uint8_t((ptg & 0x1F) | 0x20);
+        if ((base == 0x24 && (readU16(at + 2) & 0xC000)) || (base == 0x25 && ((readU16(at + 4) | readU16(at + 6)) & 0xC000)))
+            return false;
+        at += operands;
+    }
+    std::string why;
+    return followFormula(p, size, book, &shifts, why);
+}
+
 // What becomes of a kept record holding ranges when lines were inserted or deleted.
 enum class Follow { Keep, Drop, Refuse };
 
 // Hyperlinks, data validations and conditional formats follow the sheet's shifts: their ranges move as the
-// suites move them, and one whose ranges are all deleted goes (a conditional format with its rules). They refuse
-// when a formula points at cells (its references would have to move too) or the record does not take apart.
-Follow followRanges(uint16_t id, std::vector<uint8_t> &data, const std::vector<WriterSheet::Shift> &shifts)
+// suites move them, and one whose ranges are all deleted goes (a conditional format with its rules); the
+// formulas of validations and formats follow too (followRangeFormula). They refuse when a formula cannot follow
+// or the record does not take apart.
+Follow followRanges(uint16_t id, std::vector<uint8_t> &data, const ResolvedBook &book,
+                    const std::vector<WriterSheet::Shift> &shifts)
 {
     switch (id) {
     case Id::HLink:
@@ -323,7 +455,7 @@ Follow followRanges(uint16_t id, std::vector<uint8_t> &data, const std::vector<W
             if (data.size() < at + 4)
                 return Follow::Refuse;
             const size_t size = readU16(data.data() + at);
-            if (data.size() < at + 4 + size || pointsAtCells(data.data() + at + 4, data.data() + at + 4 + size))
+            if (data.size() < at + 4 + size || !followRangeFormula(data.data() + at + 4, size, book, shifts))
                 return Follow::Refuse;
             at += 4 + size;
         }
@@ -354,33 +486,148 @@ Follow followRanges(uint16_t id, std::vector<uint8_t> &data, const std::vector<W
         const size_t first = readU16(data.data() + 2), second = readU16(data.data() + 4);
         if (data.size() < 6 + first + second)
             return Follow::Refuse;
-        const uint8_t *end = data.data() + data.size();
-        return pointsAtCells(end - first - second, end) ? Follow::Refuse : Follow::Keep;
+        uint8_t *end = data.data() + data.size();
+        return followRangeFormula(end - first - second, first, book, shifts)
+                && followRangeFormula(end - second, second, book, shifts)
+            ? Follow::Keep
+            : Follow::Refuse;
     }
     default:
         return Follow::Refuse;
     }
 }
 
-// The source's records of the formula cells the model keeps only as results, by cell (row << 8 | column): where
-// the FORMULA record and what goes with it (ARRAY, TABLE or SHRFMLA, STRING and their CONTINUE records) lie in
-// the workbook stream. Checked against what the sheet keeps: every kept cell has its record, every cell of the
-// array, data table or shared formula of a kept cell is kept too, none names a defined name.
-using KeptFormulas = std::unordered_map<uint32_t, std::pair<size_t, size_t>>;
+// Notes whose cell was deleted go, with their drawing: the NOTE, the OBJ naming it, the MSODRAWING holding its
+// shape just before that OBJ, and its text box after it (MSODRAWING with the client text box, TXO and their
+// CONTINUE records). The sheet's drawing (its first MSODRAWING) then counts fewer shapes and its containers
+// shrink by the bytes left out.
+struct DroppedNotes {
+    std::unordered_set<size_t> records; // where in the stream each record left out begins
+    size_t drawing = SIZE_MAX;          // where the sheet's first MSODRAWING begins
+    uint32_t bytes = 0;                 // OfficeArt bytes left out
+    uint32_t shapes = 0;
+};
+
+// False when a note on a deleted line cannot go so (its shape shares a record with others, or the drawing does
+// not begin as the format has it).
+bool findDroppedNotes(const SourceBook &source, const SourceBook::Sheet &from,
+                      const std::vector<WriterSheet::Shift> &shifts, DroppedNotes &out)
+{
+    if (shifts.empty())
+        return true;
+    const uint8_t *base = source.stream.data();
+    // Walks the sheet's own records (not those of its charts) with where each begins.
+    auto walk = [&](auto visit) {
+        RecordWalker walker(base, from.end, from.begin);
+        RecordView record;
+        walker.next(record);
+        int depth = 0;
+        while (walker.next(record) == RecordWalker::Status::Ok) {
+            if (record.id == Id::Bof || depth > 0) {
+                depth += record.id == Id::Bof ? 1 : record.id == Id::Eof ? -1 : 0;
+                continue;
+            }
+            if (!visit(record, size_t(record.data - base) - 4))
+                return false;
+        }
+        return true;
+    };
+    std::unordered_set<uint16_t> gone; // the object ids of the notes that go
+    walk([&](const RecordView &record, size_t) {
+        if (record.id != Id::Note || record.size < 8)
+            return true;
+        uint32_t row = readU16(record.data), column = readU16(record.data + 2);
+        const bool rowKept = moveLine(row, true, shifts);
+        if (!rowKept || !moveLine(column, false, shifts))
+            gone.insert(readU16(record.data + 6));
+        return true;
+    });
+    if (gone.empty())
+        return true;
+    size_t lastDrawing = SIZE_MAX;
+    uint32_t lastSize = 0;
+    bool dropping = false; // a note's object went: its text box goes too
+    return walk([&](const RecordView &record, size_t at) {
+        const uint8_t *d = record.data;
+        switch (record.id) {
+        case Id::MsoDrawing:
+            if (out.drawing == SIZE_MAX) {
+                out.drawing = at;
+                // The drawing (its container, the drawing atom, the shapes' group container) begins the record.
+                if (record.size < 32 || readU16(d + 2) != 0xF002 || readU16(d + 10) != 0xF008 || readU16(d + 26) != 0xF003)
+                    return false;
+            }
+            if (dropping && record.size == 8 && readU16(d + 2) == 0xF00D) {
+                out.records.insert(at);
+                out.bytes += 8;
+                return true;
+            }
+            dropping = false;
+            lastDrawing = at;
+            lastSize = record.size;
+            return true;
+        case Id::Obj: {
+            dropping = false;
+            if (record.size < 8 || readU16(d) != 0x15 || !gone.count(readU16(d + 6)))
+                return true;
+            // The shape before it: one whole shape container in a record of its own.
+            if (lastDrawing == SIZE_MAX || lastDrawing == out.drawing || lastSize < 8
+                || readU16(base + lastDrawing + 6) != 0xF004 || readU32(base + lastDrawing + 8) + 8 != lastSize)
+                return false;
+            out.records.insert(lastDrawing);
+            out.records.insert(at);
+            out.bytes += lastSize;
+            ++out.shapes;
+            dropping = true;
+            return true;
+        }
+        case Id::Txo:
+        case Id::Continue:
+            if (dropping)
+                out.records.insert(at);
+            return true;
+        case Id::Note:
+            if (record.size >= 8 && gone.count(readU16(d + 6)))
+                out.records.insert(at);
+            dropping = false;
+            return true;
+        default:
+            dropping = false;
+            return true;
+        }
+    });
+}
+
+// The source's records of the formula cells the model keeps only as results, by the cell they are written at
+// (row << 8 | column): the FORMULA record and what goes with it (ARRAY, TABLE or SHRFMLA, STRING and their
+// CONTINUE records), as they are written: moved with the lines inserted and deleted, their references following
+// (followFormula). Checked against what the sheet keeps: every kept cell has its record, every cell of the array,
+// data table or shared formula of a kept cell is kept too, and an array, data table or shared formula moves whole.
+using KeptFormulas = std::unordered_map<uint32_t, std::vector<uint8_t>>;
 
 WriteError findKeptFormulas(const SourceBook &source, const SourceBook::Sheet &from, const WriterSheet &sheet,
-                            KeptFormulas &kept, WriteProblem &problem)
+                            const ResolvedBook &book, KeptFormulas &kept, WriteProblem &problem)
 {
     const std::vector<uint32_t> &cells = sheet.keptCells();
+    const std::vector<WriterSheet::Shift> &shifts = sheet.shifts();
     const std::unordered_set<uint32_t> wanted(cells.begin(), cells.end());
-    auto fail = [&problem](uint32_t key, const char *why) {
+    auto fail = [&problem](uint32_t key, const std::string &why) {
         problem.row = key >> 8;
         problem.column = key & 0xFF;
         problem.detail = why;
         return WriteError::KeptFormula;
     };
-    if (!sheet.shifts().empty())
-        return fail(*std::min_element(cells.begin(), cells.end()), "lines moved");
+    // Where a cell of the source is now; false when its line was deleted.
+    auto moved = [&shifts](uint32_t row, uint32_t column, uint32_t &key) {
+        if (!moveLine(row, true, shifts) || !moveLine(column, false, shifts) || row > 65535 || column > 255)
+            return false;
+        key = row << 8 | column;
+        return true;
+    };
+    std::string why;
+    auto follow = [&](uint8_t *tokens, size_t size) {
+        return !book.formulasMove || followFormula(tokens, size, book, &shifts, why);
+    };
     std::unordered_map<uint32_t, std::vector<uint32_t>> members; // by the cell holding the group's record
     std::unordered_map<uint32_t, uint32_t> hostOf;
     const uint8_t *base = source.stream.data();
@@ -388,10 +635,9 @@ WriteError findKeptFormulas(const SourceBook &source, const SourceBook::Sheet &f
     RecordView record;
     walker.next(record); // the sheet's BOF
     int depth = 0;
-    std::pair<size_t, size_t> *open = nullptr; // the kept formula whose records are being gathered
+    std::vector<uint8_t> *open = nullptr; // the kept formula whose records are being gathered
     uint32_t openKey = 0;
     while (walker.next(record) == RecordWalker::Status::Ok) {
-        const size_t at = size_t(record.data - base) - 4;
         if (depth > 0 || record.id == Id::Bof) {
             depth += record.id == Id::Bof ? 1 : record.id == Id::Eof ? -1 : 0;
             open = nullptr;
@@ -399,34 +645,65 @@ WriteError findKeptFormulas(const SourceBook &source, const SourceBook::Sheet &f
         }
         if (open && (record.id == Id::Array || record.id == Id::Table || record.id == Id::SharedFormula
                      || record.id == Id::String || record.id == Id::Continue)) {
-            open->second = at + 4 + record.size;
+            const size_t at = open->size() + 4;
+            open->insert(open->end(), record.data - 4, record.data + record.size);
+            uint8_t *data = open->data() + at;
+            if ((record.id == Id::Array || record.id == Id::Table || record.id == Id::SharedFormula) && record.size >= 6
+                && !shifts.empty()) {
+                // The range moves whole, or the lines moved split it.
+                uint16_t r1 = readU16(data), r2 = readU16(data + 2), c1 = data[4], c2 = data[5];
+                const uint16_t rows = uint16_t(r2 - r1), columns = uint16_t(c2 - c1);
+                if (!moveSpan(r1, r2, true, shifts) || !moveSpan(c1, c2, false, shifts) || r2 - r1 != rows
+                    || c2 - c1 != columns || c2 > 255)
+                    return fail(openKey, "lines moved");
+                setU16(data, r1);
+                setU16(data + 2, r2);
+                data[4] = uint8_t(c1);
+                data[5] = uint8_t(c2);
+            }
+            if (record.id == Id::Table && record.size >= 16 && !shifts.empty()) { // the input cells
+                for (size_t cell = 8; cell < 16; cell += 4) {
+                    uint32_t row = readU16(data + cell), column = readU16(data + cell + 2), key;
+                    if (row == 0xFFFF)
+                        continue;
+                    if (!moved(row, column, key))
+                        return fail(openKey, "lines moved");
+                    setU16(data + cell, uint16_t(key >> 8));
+                    setU16(data + cell + 2, uint16_t(key & 0xFF));
+                }
+            }
             // The formula of an array or a shared formula: its tokens follow the range and its count.
             const size_t head = record.id == Id::Array ? 12 : record.id == Id::SharedFormula ? 8 : 0;
             if (head && record.size >= head + 2) {
-                const uint8_t *tokens = record.data + head + 2;
-                const size_t size = std::min<size_t>(readU16(record.data + head), record.size - head - 2);
-                if (namesDefinedName(tokens, tokens + size, source))
-                    return fail(openKey, "names");
+                const size_t size = std::min<size_t>(readU16(data + head), record.size - head - 2);
+                if (!follow(data + head + 2, size))
+                    return fail(openKey, why);
             }
             continue;
         }
         open = nullptr;
         if (record.id != Id::Formula || record.size < 22)
             continue;
-        const uint32_t key = uint32_t(readU16(record.data)) << 8 | (readU16(record.data + 2) & 0xFF);
+        uint32_t key;
+        if (!moved(readU16(record.data), readU16(record.data + 2) & 0xFF, key))
+            continue; // its line went, and the cell with it
         const uint16_t tokens = readU16(record.data + 20);
         const uint8_t *first = record.data + 22;
         if (tokens == 5 && record.size >= 27 && (first[0] == 0x01 || first[0] == 0x02)) {
-            const uint32_t host = uint32_t(readU16(first + 1)) << 8 | (readU16(first + 3) & 0xFF);
+            uint32_t host;
+            if (!moved(readU16(first + 1), readU16(first + 3) & 0xFF, host))
+                host = UINT32_MAX; // its host went: the rest cannot be kept
             members[host].push_back(key);
             hostOf[key] = host;
         }
         if (!wanted.count(key))
             continue;
-        if (namesDefinedName(first, first + std::min<size_t>(tokens, record.size - 22), source))
-            return fail(key, "names");
-        auto &place = kept[key];
-        place = {at, at + 4 + record.size};
+        std::vector<uint8_t> &place = kept[key];
+        place.assign(record.data - 4, record.data + record.size);
+        setU16(place.data() + 4, uint16_t(key >> 8));
+        setU16(place.data() + 6, uint16_t(key & 0xFF));
+        if (!follow(place.data() + 26, std::min<size_t>(tokens, record.size - 22)))
+            return fail(key, why);
         open = &place;
         openKey = key;
     }
@@ -436,8 +713,8 @@ WriteError findKeptFormulas(const SourceBook &source, const SourceBook::Sheet &f
         const auto host = hostOf.find(key);
         if (host == hostOf.end())
             continue;
-        if (!kept.count(host->second))
-            return fail(host->second, "part changed");
+        if (host->second == UINT32_MAX || !kept.count(host->second))
+            return fail(host->second == UINT32_MAX ? key : host->second, "part changed");
         for (uint32_t member : members[host->second]) {
             if (!wanted.count(member))
                 return fail(member, "part changed");
@@ -575,7 +852,6 @@ private:
     const ResolvedBook &m_book;
     std::vector<uint8_t> &m_out;
     KeptFormulas m_kept;
-    const uint8_t *m_keptBytes = nullptr; // the source's workbook stream, where m_kept points
 };
 
 // A ROW record for every row with cells, a height or a hidden flag, in row order.
@@ -683,7 +959,7 @@ void SheetWriter::cellsOf(const RowRecord &row)
             const auto kept = m_kept.find(c.row << 8 | c.column);
             if (kept != m_kept.end()) { // the file's own records, with the cell's format now
                 const size_t at = m_out.size();
-                m_out.insert(m_out.end(), m_keptBytes + kept->second.first, m_keptBytes + kept->second.second);
+                m_out.insert(m_out.end(), kept->second.begin(), kept->second.end());
                 setU16(m_out.data() + at + 8, xf(c));
                 ++i;
                 continue;
@@ -934,9 +1210,14 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
     m_out.reserve(m_out.size() + m_sheet.order.size() * 14 + (from.end - from.begin));
     problem.detail.clear();
     if (!m_sheet.sheet->keptCells().empty()) {
-        if (WriteError e = findKeptFormulas(source, from, *m_sheet.sheet, m_kept, problem); e != WriteError::None)
+        if (WriteError e = findKeptFormulas(source, from, *m_sheet.sheet, m_book, m_kept, problem);
+            e != WriteError::None)
             return e;
-        m_keptBytes = source.stream.data();
+    }
+    DroppedNotes dropped;
+    if (!findDroppedNotes(source, from, shifts, dropped)) {
+        problem.detail = "a note on a deleted line";
+        return WriteError::KeptRecord;
     }
     RecordWalker walker(source.stream.data(), from.end, from.begin);
     RecordView record;
@@ -989,7 +1270,18 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
         }
         if (depth > 0) {
             depth += record.id == Id::Bof ? 1 : record.id == Id::Eof ? -1 : 0;
+            if (record.id == Id::Brai && (m_book.formulasMove || m_sheet.chartTarget.sheet != SIZE_MAX)) {
+                data.assign(record.data, record.data + record.size);
+                if (!followSeries(data, m_book, &m_sheet.chartTarget))
+                    return refuse("a chart");
+                keep(record.id, data.data(), uint16_t(data.size()));
+                continue;
+            }
             keep(record.id, record.data, record.size);
+            continue;
+        }
+        if (!dropped.records.empty() && dropped.records.count(size_t(record.data - source.stream.data()) - 4)) {
+            ownedLast = true;
             continue;
         }
         if (record.id == Id::Continue) {
@@ -1017,9 +1309,7 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
                 pagePart();
         }
         switch (record.id) {
-        case Id::Bof: // a chart inside the sheet: its series point at cells
-            if (!shifts.empty())
-                return refuse("a chart");
+        case Id::Bof: // a chart inside the sheet
             depth = 1;
             keep(record.id, record.data, record.size);
             break;
@@ -1063,6 +1353,12 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
             data.assign(record.data, record.data + record.size);
             if (!shifts.empty() && !moveAnchors(data.data(), data.size(), shifts))
                 return refuse("a picture or shape moved past the last line");
+            if (dropped.shapes > 0 && size_t(record.data - source.stream.data()) - 4 == dropped.drawing) {
+                // The drawing's container and its shapes' group container hold fewer bytes, the drawing fewer shapes.
+                for (const size_t at : {size_t(4), size_t(28)})
+                    setU32(data.data() + at, readU32(data.data() + at) - std::min(readU32(data.data() + at), dropped.bytes));
+                setU32(data.data() + 16, readU32(data.data() + 16) - std::min(readU32(data.data() + 16), dropped.shapes));
+            }
             if (depth == 0 && m_sheet.drawingCopy.drawing != 0)
                 renumberShapes(data.data(), data.size(), m_sheet.drawingCopy);
             keep(record.id, data.data(), uint16_t(data.size()));
@@ -1073,12 +1369,14 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
                 ownedLast = true;
                 break;
             }
-            if (!shifts.empty()) {
+            // Validations' and formats' formulas name defined names, which may be numbered anew.
+            if (!shifts.empty() || (m_book.formulasMove && (record.id == Id::Dv || record.id == Id::Cf))) {
                 if (const char *kind = unmovableKind(record.id)) {
                     data.assign(record.data, record.data + record.size);
                     // The rules of a conditional format that went go with it.
-                    const Follow follow = record.id == Id::Cf && formatDropped ? Follow::Drop
-                                                                                : followRanges(record.id, data, shifts);
+                    const Follow follow = record.id == Id::Cf && formatDropped
+                        ? Follow::Drop
+                        : followRanges(record.id, data, m_book, shifts);
                     if (follow == Follow::Refuse)
                         return refuse(kind);
                     if (record.id != Id::Cf)
@@ -1123,6 +1421,27 @@ void SheetWriter::cellArea(bool withDefaultWidth)
 }
 
 } // namespace
+
+bool writeChartSheet(const SourceBook::Sheet &chart, const ResolvedBook &book, std::vector<uint8_t> &out)
+{
+    const std::vector<uint8_t> &stream = book.source->stream;
+    if (!book.formulasMove) {
+        out.insert(out.end(), stream.begin() + chart.begin, stream.begin() + chart.end);
+        return true;
+    }
+    RecordWalker walker(stream.data(), chart.end, chart.begin);
+    RecordView record;
+    std::vector<uint8_t> data;
+    while (walker.next(record) == RecordWalker::Status::Ok) {
+        data.assign(record.data, record.data + record.size);
+        if (record.id == Id::Brai && !followSeries(data, book))
+            return false;
+        putU16(out, record.id);
+        putU16(out, record.size);
+        out.insert(out.end(), data.begin(), data.end());
+    }
+    return true;
+}
 
 WriteError writeSheet(const ResolvedSheet &sheet, const ResolvedBook &book, bool active, std::vector<uint8_t> &out,
                       WriteProblem &problem)

@@ -191,6 +191,27 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out)
             }
             break;
         }
+        case Id::Name: { // written anew from the model; what each was is kept to renumber them in kept formulas
+            RecordReader reader(RecordView{record.id, d, record.size});
+            SourceBook::Name name;
+            const uint16_t options = reader.u16();
+            reader.u8();
+            const uint8_t length = reader.u8();
+            reader.skip(4);
+            const uint16_t tab = reader.u16();
+            reader.skip(4);
+            const uint16_t tokens = record.size >= 6 ? readU16(d + 4) : 0;
+            reader.unicodeCharacters(length, name.name);
+            while (!reader.failed() && !reader.atEnd()) {
+                auto &into = name.formula.tokens.size() < tokens ? name.formula.tokens : name.formula.extra;
+                into.push_back(reader.u8());
+            }
+            if ((options & 0x0020) && !name.name.empty())
+                name.builtIn = uint8_t(name.name[0]);
+            name.sheet = tab > 0 ? int(tab) - 1 : -1;
+            out.names.push_back(std::move(name));
+            break;
+        }
         case Id::Bof:
         case Id::CodePage:
         case Id::DateMode:
@@ -199,7 +220,6 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out)
         case Id::Style:
         case Id::Sst:
         case Id::ExtSst:
-        case Id::Name:
         case Id::XfExt:
         case Id::XfCrc:
         case Id::StyleExt:
@@ -344,9 +364,11 @@ WriteError copyDrawings(const SourceBook &source, std::vector<ResolvedSheet> &sh
             continue;
         const SheetDrawing drawing = sheetDrawing(source, source.sheets[size_t(source.worksheets[size_t(from)])]);
         problem.sheet = int(&resolved - sheets.data());
-        if (drawing.chart) {
-            problem.detail = "a chart in a copied sheet";
-            return WriteError::KeptRecord;
+        if (drawing.chart) { // its references to the sheet it was copied from point at the copy
+            const uint16_t tab = book.references.tab(size_t(problem.sheet));
+            resolved.chartTarget.sheet = size_t(source.worksheets[size_t(from)]);
+            resolved.chartTarget.entry = book.references.externSheet(0, tab, tab);
+            resolved.chartTarget.shifts = &sheet.shifts();
         }
         if (!drawing.drawn)
             continue;

@@ -240,6 +240,39 @@ named_sheet = (dimensions(2, 3, 3, 4)
 save("keptformulas.xls", compound({"Workbook": workbook([("Data", kept_sheet), ("Named", named_sheet)],
                                                         extra_globals=supbooks + externsheet + names)}))
 
+# Formulas kept only as results that name a defined name and point at cells, for a sheet deleted before them (its
+# local name goes, the names after it take new numbers) and rows inserted above them: Data holds an array formula
+# over D2:D3 giving Total*2 (Total is the second name, after Gone's local name), a data table over E2:E3 with A1
+# as its input cell, and F2 adding another workbook's cell to A2. The name Linked points into another workbook.
+keptnames_data = (dimensions(0, 3, 0, 6) + number(0, 0, 1) + number(1, 0, 2) + number(2, 0, 3)
+                  + formula(1, 3, 2, struct.pack("<BHH", 0x01, 1, 3))
+                  + rec(0x0221, struct.pack("<HHBBHI", 1, 2, 3, 3, 0, 0) + struct.pack("<H", 8)
+                        + b"\x23\x02\x00\x00\x00" + ptg_int(2) + MUL)
+                  + formula(1, 4, 7, struct.pack("<BHH", 0x02, 1, 4))
+                  + rec(0x0236, struct.pack("<HHBBHHHHH", 1, 2, 4, 4, 0, 0, 0, 0xFFFF, 0xFFFF))
+                  + formula(1, 5, 9, struct.pack("<BHHH", 0x3A, 1, 0, 0) + ptg_ref(1, 0, row_rel=False, col_rel=False)
+                            + ADD)
+                  + formula(2, 3, 4, struct.pack("<BHH", 0x01, 1, 3))
+                  + formula(2, 4, 8, struct.pack("<BHH", 0x02, 1, 4)))
+keptnames_refs = (rec(0x01AE, struct.pack("<HH", 2, 0x0401)) + rec(0x01AE, struct.pack("<H", 1) + ustr("other.xls")
+                                                                    + ustr("Sheet1"))
+                  + rec(0x0017, struct.pack("<H", 3) + struct.pack("<HHH", 0, 1, 1) + struct.pack("<HHH", 1, 0, 0)
+                        + struct.pack("<HHH", 0, 0, 0)))
+local = struct.pack("<BHHH", 0x3A, 2, 0, 0)
+total = area3d(0, 0, 2, 0, 0)
+linked = struct.pack("<BHHH", 0x3A, 1, 4, 2)  # [other.xls]Sheet1!$C$5: a reader keeps it as stored
+keptnames_names = (rec(0x0018, struct.pack("<HBBHHHI", 0, 0, 5, len(local), 0, 1, 0) + b"\x00Local" + local)
+                   + rec(0x0018, struct.pack("<HBBHHHI", 0, 0, 5, len(total), 0, 0, 0) + b"\x00Total" + total)
+                   + rec(0x0018, struct.pack("<HBBHHHI", 0, 0, 6, len(linked), 0, 0, 0) + b"\x00Linked" + linked))
+save("keptnames.xls", compound({"Workbook": workbook([("Gone", dimensions(0, 1, 0, 1) + number(0, 0, 5)),
+                                                      ("Data", keptnames_data)],
+                                                     extra_globals=keptnames_refs + keptnames_names)}))
+
+# A header over the 255 characters the format allows, as some writers make it: a save cannot write it back.
+save("longheader.xls", compound({"Workbook": workbook([("Data", rec(0x0014, ustr("&C" + "x" * 300))
+                                                        + dimensions(0, 1, 0, 1) + number(0, 0, 1)),
+                                                       ("Other", dimensions(0, 1, 0, 1) + number(0, 0, 2))])}))
+
 # An empty sheet whose DIMENSIONS says 1 x 1, as xlwt and others write it.
 save("emptydims.xls", compound({"Workbook": workbook([("Empty", dimensions(0, 1, 0, 1)),
                                                       ("Full", dimensions(0, 1, 0, 1) + number(0, 0, 1))])}))

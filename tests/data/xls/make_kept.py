@@ -48,8 +48,22 @@ txo = rec(0x01B6, struct.pack("<HH6sHHH4s", 0x0212, 0, b"\0" * 6, len(note_text)
 txo += rec(0x003C, b"\x00" + note_text.encode("latin-1"))
 txo += rec(0x003C, struct.pack("<HH4s", 0, 0, b"\0" * 4) + struct.pack("<HH4s", len(note_text), 0, b"\0" * 4))
 nts = struct.pack("<HH", 0x0D, 22) + b"\0" * 22
+
+
+def brai(link, tokens):
+    """A chart's link to cells: 0 a title, 1 a series' values, 2 its categories; `tokens` a formula."""
+    return rec(0x1051, struct.pack("<BBHHH", link, 2, 0, 0, len(tokens)) + tokens)
+
+
+def area3d(entry, r1, r2, c1, c2):
+    return struct.pack("<BHHHHH", 0x3B, entry, r1, r2, c1, c2)
+
+
+# The chart in the sheet shows Data!$A$1:$A$4 over Data!$B$1:$B$4; the chart sheet Data!$A$2:$A$3 titled by
+# Data!$B$3 (EXTERNSHEET entry 0 is Data).
 chart_in_sheet = (bof(0x0020) + rec(0x1002, struct.pack("<IIII", 0, 0, 100 << 16, 80 << 16))
-                  + rec(0x1003, struct.pack("<HHHHHH", 1, 1, 3, 3, 1, 0)) + eof())
+                  + rec(0x1003, struct.pack("<HHHHHH", 1, 1, 3, 3, 1, 0))
+                  + brai(1, area3d(0, 0, 3, 0, 0)) + brai(2, area3d(0, 0, 3, 1, 1)) + eof())
 
 header = rec(0x0014, ustr("&CReport")) + rec(0x0015, ustr("&P of &N"))
 margins = rec(0x0026, struct.pack("<d", 0.5)) + rec(0x0027, struct.pack("<d", 0.6))
@@ -72,9 +86,16 @@ dv = rec(0x01BE, struct.pack("<I", 0x00000101) + empty * 4 + struct.pack("<HH", 
          + struct.pack("<HH", 3, 0) + b"\x1e\x0a\x00" + struct.pack("<H", 1) + struct.pack("<HHHH", 0, 3, 0, 0))
 unknown = rec(0x0867, struct.pack("<HHBBHH", 0x0867, 0, 0, 0, 1, 0))  # FEATHEADR-like: a record we do not know
 
-# A conditional format whose formula points at a cell: it cannot follow inserted or deleted lines.
+# A conditional format whose formula points at a cell by a relative reference: it cannot follow inserted or
+# deleted lines.
 cf_pointing = rec(0x01B1, struct.pack("<BBHHI", 1, 5, 5, 0, 0x003FFFFF) + struct.pack("<H", 0)
                   + struct.pack("<BHH", 0x44, 0, 0xC000))
+# And by absolute references, which follow them: a format comparing with $A$4, a list validation from $B$1:$B$3.
+cf_absolute = rec(0x01B1, struct.pack("<BBHHI", 1, 5, 5, 0, 0x003FFFFF) + struct.pack("<H", 0)
+                  + struct.pack("<BHH", 0x44, 3, 0))
+list_area = struct.pack("<BHHHH", 0x25, 0, 2, 1, 1)
+dv_absolute = rec(0x01BE, struct.pack("<I", 0x00000103) + empty * 4 + struct.pack("<HH", len(list_area), 0) + list_area
+                  + struct.pack("<HH", 0, 0) + struct.pack("<H", 1) + struct.pack("<HHHH", 0, 3, 0, 0))
 
 
 # The same cells with an empty third row: what removing empty rows takes out under the picture and the ranges.
@@ -82,7 +103,7 @@ gapped_cells = (dimensions(0, 5, 0, 2) + row(0, 300) + number(0, 0, 1) + label(0
                 + label(1, 1, "two") + number(3, 0, 3) + number(4, 0, 4) + label(4, 1, "merged"))
 
 
-def data_sheet(charts=True, ranges=True, cf=cf, cells=cells):
+def data_sheet(charts=True, ranges=True, cf=cf, cells=cells, dv=dv):
     """The sheet; without `charts` it holds no chart, without `ranges` no hyperlink, validation or format."""
     body = (protect + header + margins + setup + defcolwidth(10) + colinfo(1, 1, 4000) + cells
             + rec(0x00EC, drawing_head + group + picture) + obj(8, 1)
@@ -96,7 +117,10 @@ def data_sheet(charts=True, ranges=True, cf=cf, cells=cells):
 
 
 plain_sheet = dimensions(0, 1, 0, 1) + label(0, 0, "plain") + rec(0x023E, struct.pack("<HHHIHHI", 0x00B6, 0, 0, 64, 0, 0, 0))
-chart_sheet = rec(0x1002, struct.pack("<IIII", 0, 0, 200 << 16, 100 << 16)) + rec(0x1003, struct.pack("<HHHHHH", 1, 1, 3, 3, 1, 0))
+chart_sheet = (rec(0x1002, struct.pack("<IIII", 0, 0, 200 << 16, 100 << 16))
+               + rec(0x1003, struct.pack("<HHHHHH", 1, 1, 3, 3, 1, 0)) + brai(1, area3d(0, 1, 2, 0, 0))
+               + brai(0, struct.pack("<BHHH", 0x3A, 0, 2, 1)))
+references = rec(0x01AE, struct.pack("<HH", 3, 0x0401)) + rec(0x0017, struct.pack("<HHHH", 1, 0, 0, 0))
 
 drawing_group = rec(0x00EB, container(0xF000, [art(0xF006, struct.pack("<IIII", 3074, 3, 4, 2)
                                                     + struct.pack("<II", 1, 4) + struct.pack("<II", 2, 1))]))
@@ -104,7 +128,7 @@ head = (rec(0x005C, ustr("tester").ljust(112, b" ")) + rec(0x00D3) + rec(0x01BA,
         + rec(0x0019, struct.pack("<H", 1)))
 tail = rec(0x008C, struct.pack("<HH", 86, 86)) + drawing_group
 book = workbook([("Data", data_sheet()), ("Chart1", chart_sheet, CHART_SHEET), ("Plain", plain_sheet)],
-                extra_globals=tail, head_globals=head)
+                extra_globals=references + tail, head_globals=head)
 
 summary = b"\xfe\xff\x00\x00" + bytes(range(200))
 vba = {"PROJECT": b'ID="{00000000-0000-0000-0000-000000000000}"\r\nDocument=ThisWorkbook/&H00000000\r\n',
@@ -118,9 +142,12 @@ with open(os.path.join(sys.argv[1], "kept.xls"), "wb") as f:
 # A picture and a note only: what follows inserted and deleted rows. With a hyperlink, a validation and a
 # conditional format too, which follow them; with a conditional format pointing at a cell, which refuses them.
 # gapped.xls: linked.xls with an empty third row.
-for name, ranges, rule, body in (("drawn.xls", False, cf, cells), ("linked.xls", True, cf, cells),
-                                 ("pointed.xls", True, cf_pointing, cells), ("gapped.xls", True, cf, gapped_cells)):
-    drawn = workbook([("Data", data_sheet(charts=False, ranges=ranges, cf=rule, cells=body)), ("Plain", plain_sheet)],
-                     extra_globals=tail)
+# absolute.xls: linked.xls with the format and validation pointing at cells by absolute references.
+for name, ranges, rule, body, valid in (("drawn.xls", False, cf, cells, dv), ("linked.xls", True, cf, cells, dv),
+                                        ("pointed.xls", True, cf_pointing, cells, dv),
+                                        ("gapped.xls", True, cf, gapped_cells, dv),
+                                        ("absolute.xls", True, cf_absolute, cells, dv_absolute)):
+    drawn = workbook([("Data", data_sheet(charts=False, ranges=ranges, cf=rule, cells=body, dv=valid)),
+                      ("Plain", plain_sheet)], extra_globals=tail)
     with open(os.path.join(sys.argv[1], name), "wb") as f:
         f.write(compound({"Workbook": drawn}))

@@ -1,8 +1,10 @@
 # Prints what an xls file holds beyond the records a workbook model owns, one fact a line: every stream and storage
-# but the workbook stream (by path, with a digest of its bytes), and, substream by substream, every record of the
+# but the workbook stream (by path, with a digest of its bytes), the tab order with each sheet's kind, and,
+# substream by substream, every record of the
 # workbook stream the model does not own, byte for byte (WINDOW2 without its selection bits). With --anchors
-# (before the file): the cells of the notes, the rows and columns of the drawing anchors and the ranges of the
-# hyperlinks, validations and conditional formats instead. With
+# (before the file): the cells of the notes, the rows and columns of the drawing anchors, the ranges of the
+# hyperlinks, validations and conditional formats and the cells charts link to instead; with --rules the
+# formulas of the conditional formats and validations. With
 # --formulas: each FORMULA record of the sheets (its format index left out) with the ARRAY, TABLE, SHRFMLA and
 # STRING records that go with it, one record a line. With --drawings: the drawing group's shape-id clusters and
 # the use counts of its pictures, and each sheet's drawing id, shape count, last shape id and shape ids.
@@ -19,7 +21,8 @@ SHEET_OWNED = {0x007D, 0x0200, 0x0208, 0x0203, 0x027E, 0x00BD, 0x00FD, 0x0204, 0
                0x0006, 0x0406, 0x0207, 0x04BC, 0x0221, 0x0236, 0x00D7, 0x020B, 0x00E5}
 
 drawings = sys.argv[1] == "--drawings"
-anchors = sys.argv[1] == "--anchors" or drawings
+rules = sys.argv[1] == "--rules"
+anchors = sys.argv[1] == "--anchors" or drawings or rules
 formulas = sys.argv[1] == "--formulas"
 path = sys.argv[-1]
 mem = open(path, "rb").read()
@@ -106,10 +109,43 @@ def drawing_group(data):
                                                                                    clusters, uses)
 
 
+def link(data):
+    """A chart's link to cells: its references by sheet name, #REF! for deleted ones."""
+    size = struct.unpack_from("<H", data, 6)[0]
+    tokens, at, found = data[8:8 + size], 0, []
+    while at < len(tokens):
+        ptg = tokens[at] & 0x1F | 0x20
+        if ptg == 0x3A:
+            entry, r, c = struct.unpack_from("<HHH", tokens, at + 1)
+            found.append("%s!row %d column %d" % (tab_name(entry), r, c & 0x3FFF))
+            at += 7
+        elif ptg == 0x3B:
+            entry, r1, r2, c1, c2 = struct.unpack_from("<HHHHH", tokens, at + 1)
+            found.append("%s!rows %d-%d columns %d-%d" % (tab_name(entry), r1, r2, c1 & 0x3FFF, c2 & 0x3FFF))
+            at += 11
+        elif ptg in (0x3C, 0x3D):
+            found.append("%s!#REF!" % tab_name(struct.unpack_from("<H", tokens, at + 1)[0]))
+            at += 7 if ptg == 0x3C else 11
+        else:
+            found.append("token %02x" % tokens[at])
+            break
+    return "link %d %s" % (data[0], " ".join(found))
+
+
+def tab_name(entry):
+    if entry >= len(extern_sheets):
+        return "entry %d" % entry
+    first = extern_sheets[entry][1]
+    return sheets[first][2] if first < len(sheets) else "tab %d" % first
+
+
 sheets = []
+extern_sheets = []
 owned_last = False
 group_data = None
 for rid, data in records(0):
+    if rid == 0x0017:
+        extern_sheets = [struct.unpack_from("<HHH", data, 2 + 6 * k) for k in range(struct.unpack_from("<H", data)[0])]
     if rid == 0x00EB:
         group_data = data
     elif rid == 0x003C and group_data is not None:
@@ -133,7 +169,10 @@ for rid, data in records(0):
     if not owned_last:
         lines.append("globals %04x %s" % (rid, data.hex()))
 
-# Sheet by sheet in the order of their names: a writer may put chart sheets after the others.
+# The tabs in their order (chart sheets keep their places among the others), then sheet by sheet in the order of
+# their names.
+if not anchors and not formulas:
+    lines.append("tabs %s" % " ".join("%s(%d)" % (name, kind) for _, kind, name in sheets))
 for position, kind, name in sorted(sheets, key=lambda sheet: sheet[2]):
     label = "sheet %s" % name
     depth = 0
@@ -158,8 +197,26 @@ for position, kind, name in sorted(sheets, key=lambda sheet: sheet[2]):
                                                                          *struct.unpack_from("<II", payload)))
                     elif kind == 0xF00A:
                         lines.append("%s shape %d" % (label, struct.unpack_from("<I", payload)[0]))
+        elif rules:
+            if rid == 0x01B1 and depth <= 1:
+                cce1, cce2 = struct.unpack_from("<HH", data, 2)
+                lines.append(("%s rule %s %s" % (label, data[len(data) - cce1 - cce2:len(data) - cce2].hex(),
+                                                 data[len(data) - cce2:].hex())).rstrip())
+            elif rid == 0x01BE and depth <= 1:
+                at = 4
+                for _ in range(4):
+                    cch, flags = struct.unpack_from("<HB", data, at)
+                    at += 3 + cch * (2 if flags & 1 else 1)
+                found = []
+                for _ in range(2):
+                    size = struct.unpack_from("<H", data, at)[0]
+                    found.append(data[at + 4:at + 4 + size].hex())
+                    at += 4 + size
+                lines.append(("%s validation formulas %s" % (label, " ".join(found))).rstrip())
         elif anchors:
-            if rid == 0x001C and depth <= 1:
+            if rid == 0x1051:
+                lines.append("%s %s" % (label, link(data)))
+            elif rid == 0x001C and depth <= 1:
                 lines.append("%s note row %d column %d" % (label, *struct.unpack_from("<HH", data)))
             elif rid == 0x00EC and depth <= 1:
                 lines.extend("%s %s" % (label, a) for a in moved_anchors(data))

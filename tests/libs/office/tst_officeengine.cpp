@@ -416,9 +416,12 @@ private slots:
         QVERIFY(book);
         QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
         QVERIFY(setValue(sheet->querySubObject("Range(const QString &)", "A2"), progId, 20.0));
+        // The sheet after the chart sheet is active: the file's tab numbers count the chart sheet.
+        book->querySubObject("Sheets")->querySubObject("Item(int)", 2)->dynamicCall("Activate()");
         QVERIFY(book->dynamicCall("Save()").toBool());
         book->dynamicCall("Close(Variant)", false);
         const QStringList saved = keptRecords(file);
+        QVERIFY(kept.contains(QStringLiteral("tabs Data(0) Chart1(2) Plain(0)")));
         for (int i = 0; i < std::min(saved.size(), kept.size()); ++i)
             QCOMPARE(saved[i], kept[i]);
         QCOMPARE(saved.size(), kept.size());
@@ -427,14 +430,16 @@ private slots:
         const QByteArray first = fileBytes(file);
         book = openBook(&app, file);
         QVERIFY(book);
+        QCOMPARE(book->querySubObject("ActiveSheet")->property("Name").toString(), QStringLiteral("Plain"));
         QVERIFY(book->dynamicCall("Save()").toBool());
         book->dynamicCall("Close(Variant)", false);
         QVERIFY(fileBytes(file) == first);
     }
 
     // Rows inserted and deleted above a picture and a note: their anchors and the note's cell follow, and so do
-    // the ranges of a hyperlink, a validation and a conditional format. A record that cannot follow (a conditional
-    // format whose formula points at a cell; charts anywhere) refuses the save with its reason and leaves the file.
+    // the ranges of a hyperlink, a validation and a conditional format; a note whose row is deleted goes with its
+    // box. A record that cannot follow (a conditional
+    // format whose formula points at a cell) refuses the save with its reason and leaves the file.
     void xlsAnchorsFollowRows()
     {
         const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_kept.py"), {dir.path()});
@@ -468,6 +473,18 @@ private slots:
                               "sheet Data note row 2 column 1"}));
         QCOMPARE(xlrdValues(file).first(),
                  QStringLiteral("Data [['', ''], [1.0, 'one'], [2.0, 'two'], [3.0, ''], [4.0, 'merged']]"));
+        // The note's own row goes: the note goes with its box, the drawing counts one shape less.
+        change(file, "3:3", false);
+        QVERIFY2(lastSaved, qPrintable(reason));
+        QCOMPARE(keptRecords(file, "--anchors"), QStringList({"sheet Data anchor rows 5-8 columns 2-4"}));
+        QCOMPARE(keptRecords(file, "--drawings").filter(QStringLiteral("sheet Data drawing")),
+                 QStringList({"sheet Data drawing 1 shapes 2 last 1026"}));
+        const TestSupport::ProcessResult notes = TestSupport::runPython(
+            QStringLiteral("import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                           "print([len(s.cell_note_map) for s in b.sheets()])\n"),
+            {file});
+        QVERIFY2(notes.ok(), qPrintable(notes.errors));
+        QCOMPARE(notes.output.trimmed(), QStringLiteral("[0, 0]"));
 
         const QString linked = path(QStringLiteral("linked.xls"));
         change(linked, "1:2", true);
@@ -487,22 +504,76 @@ private slots:
                               "sheet Data hyperlink rows 0-0 columns 1-1",
                               "sheet Data validation rows 0-2 columns 0-0"}));
 
-        const QStringList refusals = {QStringLiteral("【Data】中的条件格式无法随插入或删除的行列移动"),
-                                      QStringLiteral("工作簿中的图表无法随【Data】插入或删除的行列移动")};
-        for (const char *name : {"pointed.xls", "kept.xls"}) {
-            const QString refused = path(QString::fromLatin1(name));
-            const QByteArray before = fileBytes(refused);
-            change(refused, "1:1", true);
-            QVERIFY(!lastSaved);
-            QCOMPARE(fileBytes(refused), before);
-            QCOMPARE(reason, refusals.at(name[0] == 'p' ? 0 : 1));
+        // A format and a validation pointing at cells by absolute references: those follow too, one deleted
+        // whole becomes #REF!.
+        const QString absolute = path(QStringLiteral("absolute.xls"));
+        QCOMPARE(keptRecords(absolute, "--rules"),
+                 QStringList({"sheet Data rule 4403000000", "sheet Data validation formulas 250000020001000100"}));
+        change(absolute, "1:2", true);
+        QVERIFY2(lastSaved, qPrintable(reason));
+        QCOMPARE(keptRecords(absolute, "--rules"),
+                 QStringList({"sheet Data rule 4405000000", "sheet Data validation formulas 250200040001000100"}));
+        change(absolute, "3:5", false);
+        QVERIFY2(lastSaved, qPrintable(reason));
+        QCOMPARE(keptRecords(absolute, "--rules"),
+                 QStringList({"sheet Data rule 4402000000", "sheet Data validation formulas 2b0200040001000100"}));
+
+        const QString refused = path(QStringLiteral("pointed.xls"));
+        const QByteArray before = fileBytes(refused);
+        change(refused, "1:1", true);
+        QVERIFY(!lastSaved);
+        QCOMPARE(fileBytes(refused), before);
+        QCOMPARE(reason, QStringLiteral("【Data】中的条件格式无法随插入或删除的行列移动"));
+    }
+
+    // Rows inserted and deleted in a sheet that charts show: the series and titles of the chart in the sheet and
+    // of the chart sheet follow (widen for rows inserted inside, narrow for deleted ones, #REF! once deleted
+    // whole), the chart sheet keeps its place between the sheets, and the rest of the file is kept.
+    void xlsChartsFollowRows()
+    {
+        const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_kept.py"), {dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString file = path(QStringLiteral("kept.xls"));
+        auto links = [&file]() { return keptRecords(file, "--anchors").filter(QStringLiteral(" link ")); };
+        QCOMPARE(links(), QStringList({"sheet Chart1 link 1 Data!rows 1-2 columns 0-0",
+                                       "sheet Chart1 link 0 Data!row 2 column 1",
+                                       "sheet Data link 1 Data!rows 0-3 columns 0-0",
+                                       "sheet Data link 2 Data!rows 0-3 columns 1-1"}));
+        const QStringList records = keptRecords(file).filter(QRegularExpression(QStringLiteral("^(stream|storage|tabs)")));
+        QAxObject app(QStringLiteral("Excel.Application"));
+        struct Step {
+            const char *rows;
+            bool insert;
+            QStringList links;
+        };
+        const Step steps[] = {
+            {"1:2", true, {"sheet Chart1 link 1 Data!rows 3-4 columns 0-0", "sheet Chart1 link 0 Data!row 4 column 1",
+                           "sheet Data link 1 Data!rows 2-5 columns 0-0", "sheet Data link 2 Data!rows 2-5 columns 1-1"}},
+            {"4:4", true, {"sheet Chart1 link 1 Data!rows 4-5 columns 0-0", "sheet Chart1 link 0 Data!row 5 column 1",
+                           "sheet Data link 1 Data!rows 2-6 columns 0-0", "sheet Data link 2 Data!rows 2-6 columns 1-1"}},
+            {"5:6", false, {"sheet Chart1 link 1 Data!#REF!", "sheet Chart1 link 0 Data!#REF!",
+                            "sheet Data link 1 Data!rows 2-4 columns 0-0", "sheet Data link 2 Data!rows 2-4 columns 1-1"}},
+        };
+        for (const Step &step : steps) {
+            QAxObject *book = openBook(&app, file);
+            QVERIFY(book);
+            QString reason;
+            connect(book, &QAxObject::exception,
+                    [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
+            QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+            QVERIFY(sheet->querySubObject("Rows(const QString&)", QString::fromLatin1(step.rows))
+                        ->dynamicCall(step.insert ? "Insert()" : "Delete()").toBool());
+            QVERIFY2(book->dynamicCall("Save()").toBool(), qPrintable(reason));
+            book->dynamicCall("Close(Variant)", false);
+            QCOMPARE(links(), step.links);
+            QCOMPARE(keptRecords(file).filter(QRegularExpression(QStringLiteral("^(stream|storage|tabs)"))), records);
         }
     }
 
     // A sheet of an xls copied in its workbook carries the sheet's picture and note: the copy's drawing takes a
     // drawing id and shape ids of its own, the drawing group lists them, xlrd reads the note in both sheets, and a
-    // second round trip writes the same bytes. A copy into another workbook, and a copied chart, refuse with their
-    // reasons.
+    // second round trip writes the same bytes; a copied chart shows the copy. A copy into another workbook refuses
+    // with its reason.
     void xlsSheetCopyCarriesDrawings()
     {
         const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_kept.py"), {dir.path()});
@@ -556,16 +627,26 @@ private slots:
         book->dynamicCall("Close(Variant)", false);
         QVERIFY(fileBytes(file) == first);
 
+        // The chart in a copied sheet shows the copy's cells, with the rows inserted in the copy; the chart sheet
+        // stays after the sheet it followed and shows the original.
         const QString charted = path(QStringLiteral("kept.xls"));
-        const QByteArray before = fileBytes(charted);
         book = openBook(&app, charted);
         QVERIFY(copyData(book, book));
         connect(book, &QAxObject::exception,
                 [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
-        QVERIFY(!book->dynamicCall("Save()").toBool());
-        QCOMPARE(reason, QStringLiteral("【Data (2)】是复制来的工作表，其中的图表无法随之复制"));
+        QAxObject *copy = book->querySubObject("Sheets")->querySubObject("Item(int)", 2);
+        QCOMPARE(copy->property("Name").toString(), QStringLiteral("Data (2)"));
+        QVERIFY(copy->querySubObject("Rows(const QString&)", QStringLiteral("1:1"))->dynamicCall("Insert()").toBool());
+        QVERIFY2(book->dynamicCall("Save()").toBool(), qPrintable(reason));
         book->dynamicCall("Close(Variant)", false);
-        QCOMPARE(fileBytes(charted), before);
+        QCOMPARE(keptRecords(charted, "--anchors").filter(QStringLiteral(" link ")),
+                 QStringList({"sheet Chart1 link 1 Data!rows 1-2 columns 0-0", "sheet Chart1 link 0 Data!row 2 column 1",
+                              "sheet Data link 1 Data!rows 0-3 columns 0-0", "sheet Data link 2 Data!rows 0-3 columns 1-1",
+                              "sheet Data (2) link 1 Data (2)!rows 1-4 columns 0-0",
+                              "sheet Data (2) link 2 Data (2)!rows 1-4 columns 1-1"}));
+        QVERIFY(keptRecords(charted).contains(QStringLiteral("tabs Data(0) Chart1(2) Data (2)(0) Plain(0)")));
+        QCOMPARE(xlrdValues(charted).at(1),
+                 QStringLiteral("Data (2) [['', ''], [1.0, 'one'], [2.0, 'two'], [3.0, ''], [4.0, 'merged']]"));
     }
 
     void xlsKeepsFormulas_data() { bothFlavours(); }
@@ -603,8 +684,8 @@ private slots:
     void xlsSaveKeepsFormulasKeptAsResults_data() { bothFlavours(); }
 
     // Formulas the engine holds only as their results (an array formula, a data table, a reference to another
-    // workbook with a text result) go back with their own records while a tool changes other cells. A kept formula
-    // naming a defined name, an array changed in part and a copy of such a cell refuse the save with their reason
+    // workbook with a text result, an array naming a defined name) go back with their own records while a tool
+    // changes other cells. An array changed in part and a copy of such a cell refuse the save with their reason
     // (the exception the call reports), the file as it was; once a tool writes those cells the save goes through.
     void xlsSaveKeepsFormulasKeptAsResults()
     {
@@ -612,7 +693,6 @@ private slots:
         const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_crafted.py"), {dir.path()});
         QVERIFY2(made.ok(), qPrintable(made.errors));
         const QString file = path(QStringLiteral("keptformulas.xls"));
-        const QByteArray original = fileBytes(file);
         const QStringList formulas = keptRecords(file, QStringLiteral("--formulas"));
         const QStringList records = keptRecords(file);
         QAxObject app(progId);
@@ -625,15 +705,9 @@ private slots:
             return book->querySubObject("Sheets")->querySubObject("Item(int)", sheet)->querySubObject(
                 "Range(const QString &)", address);
         };
-        auto refused = [&](const QString &why) {
-            reason.clear();
-            if (book->dynamicCall("Save()").toBool())
-                return QStringLiteral("saved");
-            return fileBytes(file) != original ? QStringLiteral("file changed") : reason == why ? QString() : reason;
-        };
-        QCOMPARE(refused(QStringLiteral("【Named】D3是引用了名称的只保存了结果的公式（数组公式、模拟运算表或对其他"
-                                        "工作簿的引用），无法写回")),
-                 QString());
+        // The array naming a defined name goes back as it was, the name keeping its number.
+        QVERIFY2(book->dynamicCall("Save()").toBool(), qPrintable(reason));
+        QCOMPARE(keptRecords(file, QStringLiteral("--formulas")), formulas);
 
         QVERIFY(setValue(range(2, "D3"), progId, 6.0));
         QVERIFY(setValue(range(1, "A1"), progId, 10.0));
@@ -678,6 +752,52 @@ private slots:
         QCOMPARE(keptRecords(file, QStringLiteral("--formulas")), expected);
         QCOMPARE(xlrdValues(file).first(), QStringLiteral("Data [[10.0, 3.0, 9.0, '', 7.0, 'far', '', 'near'], "
                                                           "[2.0, '', 9.0, '', 8.0, '', '', '']]"));
+    }
+
+    // Formulas kept as their results follow what changed around them: a sheet deleted before them takes its local
+    // name along, so the name the array formula uses is written under a new number; a row inserted above moves
+    // their cells, the array's and the data table's ranges, the table's input cell and a reference to A2. A name
+    // pointing into another workbook, which the engine does not read, is written as the file stores it. A second
+    // save writes the same bytes.
+    void xlsKeptFormulasFollowNamesAndRows()
+    {
+        const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_crafted.py"), {dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString file = path(QStringLiteral("keptnames.xls"));
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QString reason;
+        connect(book, &QAxObject::exception,
+                [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
+        QVERIFY(book->querySubObject("Sheets")->querySubObject("Item(int)", 1)->dynamicCall("Delete()").toBool());
+        QAxObject *data = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QCOMPARE(data->property("Name").toString(), QStringLiteral("Data"));
+        QVERIFY(data->querySubObject("Rows(const QString&)", QStringLiteral("1:1"))->dynamicCall("Insert()").toBool());
+        QVERIFY2(book->dynamicCall("Save()").toBool(), qPrintable(reason));
+        QCOMPARE(keptRecords(file, QStringLiteral("--formulas")),
+                 QStringList({"sheet Data formula 2 3 02000300000000000000004000000000000005000102000300",
+                              "sheet Data after 2 3 0221 020003000303000000000000080023010000001e020005",
+                              "sheet Data formula 2 4 020004000000000000001c4000000000000005000202000400",
+                              "sheet Data after 2 4 0236 020003000404000001000000ffffffff",
+                              "sheet Data formula 2 5 0200050000000000000022400000000000000d003a010000000000440200000003",
+                              "sheet Data formula 3 3 03000300000000000000104000000000000005000102000300",
+                              "sheet Data formula 3 4 03000400000000000000204000000000000005000202000400"}));
+        QCOMPARE(xlrdValues(file), QStringList({"Data [['', '', '', '', '', ''], [1.0, '', '', '', '', ''], "
+                                                "[2.0, '', '', 2.0, 7.0, 9.0], [3.0, '', '', 4.0, 8.0, '']]"}));
+        // The name pointing into another workbook is written as the file had it.
+        const TestSupport::ProcessResult names = TestSupport::runPython(
+            QStringLiteral("import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\n"
+                           "print([(n.name, n.scope) for n in b.name_obj_list])\n"
+                           "print(b.name_map['linked'][0].raw_formula.hex())\n"),
+            {file});
+        QVERIFY2(names.ok(), qPrintable(names.errors));
+        QCOMPARE(names.output.trimmed().split(QLatin1Char('\n')),
+                 QStringList({"[('Total', -1), ('Linked', -1)]", "3a010004000200"}));
+        const QByteArray saved = fileBytes(file);
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        book->dynamicCall("Close(Variant)", false);
+        QCOMPARE(fileBytes(file), saved);
     }
 
     void xlsSaveRefusesWhatItWouldDrop_data() { bothFlavours(); }

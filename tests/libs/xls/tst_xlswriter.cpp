@@ -101,12 +101,18 @@ QStringList modelDump(const Writer &writer)
             rows[position.first];
             const CellFormat &f = writer.format(cell->format);
             std::string kind, value;
-            switch (cell->kind) {
+            // A formula reads as the result it carries; an empty result as an empty text.
+            const bool formula = cell->kind == Xls::CellKind::Formula;
+            switch (formula ? cell->result : cell->kind) {
             case Xls::CellKind::Number: kind = "n"; value = format("%.17g", cell->number); break;
             case Xls::CellKind::Text: kind = "s"; value = quoted(sheet.texts()[cell->text]); break;
             case Xls::CellKind::Boolean: kind = "b"; value = cell->number ? "TRUE" : "FALSE"; break;
             case Xls::CellKind::Error: kind = "e"; value = errorText(cell->error); break;
-            case Xls::CellKind::Blank: kind = "blank"; break;
+            case Xls::CellKind::Blank:
+                kind = formula ? "s" : "blank";
+                value = formula ? quoted("") : "";
+                break;
+            case Xls::CellKind::Formula: kind = "formula without a result kind"; break;
             }
             std::string borders[4];
             const Xls::BorderLine *sides[] = {&f.left, &f.right, &f.top, &f.bottom};
@@ -296,6 +302,21 @@ void values(Writer &w)
     }
     s.setNumber(6, 5, 0.5);
     s.setText(0, 1, "replaced");
+    // Formulas with each kind of result.
+    Xls::FormulaResult result;
+    result.number = 3;
+    s.setFormula(8, 0, "A2+A3*2", result);
+    result.kind = Xls::CellKind::Text;
+    result.text = "中文 result";
+    s.setFormula(8, 1, "B3&\" result\"", result);
+    result.kind = Xls::CellKind::Boolean;
+    result.number = 1;
+    s.setFormula(8, 2, "A2>0", result);
+    result.kind = Xls::CellKind::Error;
+    result.error = Xls::ErrorCode::Div0;
+    s.setFormula(8, 3, "1/0", result);
+    result.kind = Xls::CellKind::Blank;
+    s.setFormula(8, 4, "\"\"", result);
 }
 
 void dates(Writer &w)
@@ -541,7 +562,7 @@ struct Case {
     void (*build)(Writer &);
 };
 const Case cases[] = {
-    {"numbers, RK integers, texts, booleans, errors, a formatted blank", values},
+    {"numbers, RK integers, texts, booleans, errors, a formatted blank, formulas", values},
     {"dates with built-in and custom formats, 1904 system", dates},
     {"fonts, fills, borders, alignment, colours off the palette", formats},
     {"A1:C3 and 2,000 one-row merges", merges},

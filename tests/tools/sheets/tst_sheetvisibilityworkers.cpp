@@ -453,12 +453,11 @@ private slots:
         QCOMPARE(readBook(outcome.targets.first()).sheets, (QStringList{"Data", "~Plain"}));
 
         init();
-        const QString named = m_in + QStringLiteral("/keptformulas.xls");
-        QVERIFY(QFile::copy(QFileInfo(path).absolutePath() + QStringLiteral("/keptformulas.xls"), named));
-        const Outcome refused = runTool(Tool::Hide, mode, m_out, {named}, byName("Data"));
-        QCOMPARE(refused.errors, QStringList{QStringLiteral("保存失败：\n%1/keptformulas.xls\n【Named】D3是引用了名称的"
-                                                            "只保存了结果的公式（数组公式、模拟运算表或对其他工作簿的"
-                                                            "引用），无法写回").arg(m_out)});
+        const QString header = m_in + QStringLiteral("/longheader.xls");
+        QVERIFY(QFile::copy(QFileInfo(path).absolutePath() + QStringLiteral("/longheader.xls"), header));
+        const Outcome refused = runTool(Tool::Hide, mode, m_out, {header}, byName("Data"));
+        QCOMPARE(refused.errors,
+                 QStringList{QStringLiteral("保存失败：\n%1/longheader.xls\n【Data】的页眉超过255个字符").arg(m_out)});
         QVERIFY(refused.finished.isEmpty());
     }
 };
