@@ -504,12 +504,14 @@ Follow followRanges(uint16_t id, std::vector<uint8_t> &data, const ResolvedBook 
 struct DroppedNotes {
     std::unordered_set<size_t> records; // where in the stream each record left out begins
     size_t drawing = SIZE_MAX;          // where the sheet's first MSODRAWING begins
+    size_t cut = 0;                     // where that record's data is cut when a note's shape ends it; 0: not
     uint32_t bytes = 0;                 // OfficeArt bytes left out
     uint32_t shapes = 0;
 };
 
 // False when a note on a deleted line cannot go so (its shape shares a record with others, or the drawing does
-// not begin as the format has it).
+// not begin as the format has it). The first record also holds the drawing's and the group's headers: a note's
+// shape ending it is cut off it.
 bool findDroppedNotes(const SourceBook &source, const SourceBook::Sheet &from,
                       const std::vector<WriterSheet::Shift> &shifts, DroppedNotes &out)
 {
@@ -570,13 +572,27 @@ bool findDroppedNotes(const SourceBook &source, const SourceBook::Sheet &from,
             dropping = false;
             if (record.size < 8 || readU16(d) != 0x15 || !gone.count(readU16(d + 6)))
                 return true;
-            // The shape before it: one whole shape container in a record of its own.
-            if (lastDrawing == SIZE_MAX || lastDrawing == out.drawing || lastSize < 8
-                || readU16(base + lastDrawing + 6) != 0xF004 || readU32(base + lastDrawing + 8) + 8 != lastSize)
+            if (lastDrawing == SIZE_MAX)
                 return false;
-            out.records.insert(lastDrawing);
+            if (lastDrawing == out.drawing) { // the last shape container of the first record
+                const uint8_t *art = base + lastDrawing + 4;
+                size_t shape = 32;
+                while (shape + 8 <= lastSize && shape + 8 + readU32(art + shape + 4) < lastSize)
+                    shape += 8 + readU32(art + shape + 4);
+                if (shape == 32 || shape + 8 > lastSize || out.cut != 0 || readU16(art + shape + 2) != 0xF004
+                    || shape + 8 + readU32(art + shape + 4) != lastSize)
+                    return false;
+                out.cut = shape;
+                out.bytes += uint32_t(lastSize - shape);
+            } else {
+                // The shape before it: one whole shape container in a record of its own.
+                if (lastSize < 8 || readU16(base + lastDrawing + 6) != 0xF004
+                    || readU32(base + lastDrawing + 8) + 8 != lastSize)
+                    return false;
+                out.records.insert(lastDrawing);
+                out.bytes += lastSize;
+            }
             out.records.insert(at);
-            out.bytes += lastSize;
             ++out.shapes;
             dropping = true;
             return true;
@@ -1355,6 +1371,8 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
                 return refuse("a picture or shape moved past the last line");
             if (dropped.shapes > 0 && size_t(record.data - source.stream.data()) - 4 == dropped.drawing) {
                 // The drawing's container and its shapes' group container hold fewer bytes, the drawing fewer shapes.
+                if (dropped.cut != 0)
+                    data.resize(dropped.cut);
                 for (const size_t at : {size_t(4), size_t(28)})
                     setU32(data.data() + at, readU32(data.data() + at) - std::min(readU32(data.data() + at), dropped.bytes));
                 setU32(data.data() + 16, readU32(data.data() + 16) - std::min(readU32(data.data() + 16), dropped.shapes));

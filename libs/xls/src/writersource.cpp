@@ -202,7 +202,10 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out)
             reader.skip(4);
             const uint16_t tokens = record.size >= 6 ? readU16(d + 4) : 0;
             reader.unicodeCharacters(length, name.name);
-            while (!reader.failed() && !reader.atEnd()) {
+            // The tokens, then what array constants hold; a menu text, description, help topic or status text
+            // would follow those (this writer writes none), and is left out with them.
+            const bool texts = record.size >= 14 && readU32(d + 10) != 0;
+            while (!reader.failed() && !reader.atEnd() && (name.formula.tokens.size() < tokens || !texts)) {
                 auto &into = name.formula.tokens.size() < tokens ? name.formula.tokens : name.formula.extra;
                 into.push_back(reader.u8());
             }

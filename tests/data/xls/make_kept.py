@@ -151,3 +151,11 @@ for name, ranges, rule, body, valid in (("drawn.xls", False, cf, cells, dv), ("l
                       ("Plain", plain_sheet)], extra_globals=tail)
     with open(os.path.join(sys.argv[1], name), "wb") as f:
         f.write(compound({"Workbook": drawn}))
+
+# noted.xls: a note that is the sheet's only shape, its shape in the drawing's first record.
+note_record = rec(0x001C, struct.pack("<HHHH", 1, 1, 0, 2) + ustr("Tester") + b"\0")
+noted = workbook([("Data", cells + rec(0x00EC, drawing_head + group + note_box) + obj(0x19, 2, nts)
+                   + rec(0x00EC, art(0xF00D)) + txo + note_record + window2), ("Plain", plain_sheet)],
+                 extra_globals=tail)
+with open(os.path.join(sys.argv[1], "noted.xls"), "wb") as f:
+    f.write(compound({"Workbook": noted}))

@@ -485,6 +485,15 @@ private slots:
             {file});
         QVERIFY2(notes.ok(), qPrintable(notes.errors));
         QCOMPARE(notes.output.trimmed(), QStringLiteral("[0, 0]"));
+        // A note whose shape ends the drawing's first record (the sheet's only shape) goes the same way.
+        const QString noted = path(QStringLiteral("noted.xls"));
+        QCOMPARE(keptRecords(noted, "--anchors"),
+                 QStringList({"sheet Data anchor rows 1-4 columns 3-5", "sheet Data note row 1 column 1"}));
+        change(noted, "2:2", false);
+        QVERIFY2(lastSaved, qPrintable(reason));
+        QCOMPARE(keptRecords(noted, "--anchors"), QStringList({QString()}));
+        QCOMPARE(keptRecords(noted, "--drawings").filter(QStringLiteral("sheet Data drawing")),
+                 QStringList({"sheet Data drawing 1 shapes 2 last 1026"}));
 
         const QString linked = path(QStringLiteral("linked.xls"));
         change(linked, "1:2", true);
