@@ -159,6 +159,7 @@ bool SharedStrings::scan(const QByteArray &part, qint64 sizeBound)
     if (!plainUtf8(p, e))
         return false;
     auto startsWith = [&](const char *text, size_t n) { return size_t(e - p) >= n && std::memcmp(p, text, n) == 0; };
+    auto find = [&](char c) { return p < e ? static_cast<const char *>(std::memchr(p, c, size_t(e - p))) : nullptr; };
     auto skipSpace = [&] {
         while (p < e && isSpace(*p))
             ++p;
@@ -166,7 +167,7 @@ bool SharedStrings::scan(const QByteArray &part, qint64 sizeBound)
     if (startsWith("\xEF\xBB\xBF", 3))
         p += 3;
     if (startsWith("<?xml", 5)) {
-        const char *close = static_cast<const char *>(std::memchr(p, '>', size_t(e - p)));
+        const char *close = find('>');
         if (!close || close[-1] != '?')
             return false;
         const QByteArray encoding = tagAttribute(p, close, "encoding").toLower();
@@ -177,7 +178,7 @@ bool SharedStrings::scan(const QByteArray &part, qint64 sizeBound)
     skipSpace();
     if (!startsWith("<sst", 4) || e - p < 5 || (!isSpace(p[4]) && p[4] != '>' && p[4] != '/'))
         return false;
-    const char *tagEnd = static_cast<const char *>(std::memchr(p, '>', size_t(e - p)));
+    const char *tagEnd = find('>');
     if (!tagEnd || std::find(p + 1, tagEnd, '<') != tagEnd)
         return false;
     QByteArray declared = tagAttribute(p, tagEnd, "uniqueCount");
@@ -208,7 +209,7 @@ bool SharedStrings::scan(const QByteArray &part, qint64 sizeBound)
             p += 4;
         } else if (startsWith("<t>", 3) || startsWith("<t xml:space=\"preserve\">", 24)) {
             p += p[2] == '>' ? 3 : 24;
-            const char *lt = static_cast<const char *>(std::memchr(p, '<', size_t(e - p)));
+            const char *lt = find('<');
             if (!lt || size_t(e - lt) < 4 || std::memcmp(lt, "</t>", 4) != 0)
                 return false;
             text.resize(0);

@@ -4,6 +4,7 @@
 #include "xlsxworksheet.h"
 #include "xlsxxmlbytes_p.h"
 #include <QRegularExpression>
+#include <cmath>
 
 namespace Xlsx {
 
@@ -206,7 +207,10 @@ void SheetWriter::cell(int row, const CellRecord &c, XmlBytes &bytes) const
         break;
     case CellKind::Number:
         bytes.append("<v>");
-        bytes.escaped(Xml::number(c.number));
+        if (c.number == std::trunc(c.number) && std::fabs(c.number) < 1e15)
+            bytes.number(qint64(c.number)); // as Xml::number writes it, without the text in between
+        else
+            bytes.escaped(Xml::number(c.number));
         bytes.append("</v>");
         break;
     case CellKind::Boolean:
