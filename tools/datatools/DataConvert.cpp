@@ -26,6 +26,22 @@ QString checkIdCard(const QString &id)
 
 QDate getIdCardBirthDate(const QString &id)
 {
+    // Eight ASCII digits, the usual case, are read directly; anything else goes through Qt's reader.
+    if (id.size() >= 14) {
+        int fields[3] = {0, 0, 0};
+        const int widths[3] = {4, 2, 2};
+        int at = 6;
+        bool digits = true;
+        for (int f = 0; f < 3 && digits; ++f) {
+            for (int i = 0; i < widths[f] && digits; ++i, ++at) {
+                const ushort c = id.at(at).unicode();
+                digits = c >= '0' && c <= '9';
+                fields[f] = fields[f] * 10 + (c - '0');
+            }
+        }
+        if (digits)
+            return QDate(fields[0], fields[1], fields[2]);
+    }
     return QDate::fromString(id.mid(6, 8), QStringLiteral("yyyyMMdd"));
 }
 

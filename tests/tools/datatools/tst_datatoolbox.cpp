@@ -234,6 +234,20 @@ private slots:
         QVERIFY(getIdCardGender(fifteen).isNull());
         QCOMPARE(getIdCardBirthDate(validA), QDate(1990, 3, 7));
         QVERIFY(!getIdCardBirthDate(february30).isValid());
+        // Every date field as Qt's reader of "yyyyMMdd" takes it: years at the ends, months and days out of range,
+        // leap days, and texts that are not eight digits.
+        QStringList births;
+        for (const char *year : {"0000", "0001", "1600", "1900", "1990", "2000", "2023", "2024", "9999"}) {
+            for (int month = 0; month <= 13; ++month) {
+                for (int day = 0; day <= 32; ++day)
+                    births << QString::asprintf("%s%02d%02d", year, month, day);
+            }
+        }
+        births << "1990+307" << "1990 307" << "19900３07" << "1990031" << "-9900307" << "199003" << "";
+        for (const QString &birth : births) {
+            const QString id = QStringLiteral("110101") + birth + QStringLiteral("1233");
+            QCOMPARE(getIdCardBirthDate(id), QDate::fromString(id.mid(6, 8), QStringLiteral("yyyyMMdd")));
+        }
     }
 
     // The page as the catalogue opens it, and its header menu with every label and tool tip.
