@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <xlsxformulatext.h>
+
+#include <functional>
 #include <memory>
 
 using namespace UnionSheetRules;
@@ -619,10 +622,41 @@ private:
             if (!copyBlock(source, line, toRow, toCol, m_info.copyFormula, !m_vertical && cross == lines.crossFirst,
                            false))
                 return copyFailed();
+            if (m_info.copyFormula)
+                moveLineFormulas(source, lines, dataFirst, cross, map);
             m_worker->progress = int(before) + (cross - lines.crossFirst + 1);
             reportLineProgress(m_worker, m_totalLines);
         }
         return true;
+    }
+
+    // The formulas of one data line copied to its matched place point at the cells they pointed at in the merged
+    // layout: a paste moves every reference by the line's own move, so each reference's cross line goes through
+    // the map instead (lines outside it move with the line), and its along line by the sheet's offset.
+    void moveLineFormulas(QAxObject *source, const SheetLines &lines, int dataFirst, int cross,
+                          const QMap<int, int> &map)
+    {
+        const int crossMove = map.value(cross) - cross;
+        const int alongMove = m_sheet.counter + 1 - dataFirst;
+        const std::function<int(int)> crossLine = [&](int line) { return map.value(line, line + crossMove); };
+        const std::function<int(int)> alongLine = [alongMove](int line) { return line + alongMove; };
+        for (int along = dataFirst; along <= lines.alongLast && m_worker->running; ++along) {
+            const Xlsx::CellRange from = area(along, cross, along, cross);
+            QAxObject *cell = range(source, from);
+            const QString formula = cell ? cell->dynamicCall("Formula").toString() : QString();
+            delete cell;
+            if (!formula.startsWith(QLatin1Char('=')))
+                continue;
+            const QString moved = QLatin1Char('=')
+                + (m_vertical ? Xlsx::formulaWithLinesMoved(formula.mid(1), alongLine, crossLine)
+                              : Xlsx::formulaWithLinesMoved(formula.mid(1), crossLine, alongLine));
+            const int outAlong = along + alongMove;
+            const int outCross = map.value(cross);
+            if (QAxObject *target = range(m_sheet.sheet, area(outAlong, outCross, outAlong, outCross))) {
+                m_worker->setComProperty(target, "Formula", moved);
+                delete target;
+            }
+        }
     }
 
     bool copyFailed()

@@ -8,6 +8,7 @@
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_cellcopy.h>
 
 #include <QFileInfo>
 #include <QVector>
@@ -23,18 +24,12 @@ const QString MergedSheetName = QStringLiteral("合并工作表");
 
 // The cell of a source that a stored value or format lives in, written elsewhere with both. Cells holding neither
 // are left out.
-bool copyCell(const SheetDoc &source, int row, int col, Xlsx::Worksheet *target, int toRow, int toCol)
+bool copyCell(SheetDoc &source, int row, int col, Xlsx::Worksheet *target, int toRow, int toCol)
 {
     if (source.m_fileType == SheetDoc::XlsxType) {
-        const Xlsx::Cell *cell = source.m_xlsx->cellAt(row, col);
-        if (!cell)
+        if (!source.m_xlsx->cellAt(row, col))
             return true;
-        // The stored value of its own kind, so a date keeps its serial number (in the output's date system) and
-        // goes with its date format.
-        const Xlsx::Format format = source.getCellFormat(row, col);
-        if (cell->cellType() != Xlsx::Cell::EmptyType)
-            return target->writeCopy(toRow, toCol, *cell, format);
-        return !format.isValid() || target->writeBlank(toRow, toCol, format);
+        return SheetDocCopy::writeCellCopy(source, row, col, target, toRow, toCol, source.getCellFormat(row, col));
     }
     const QVariant value = source.read(row, col, Qt::DisplayRole);
     return !value.isValid() || target->write(toRow, toCol, value, source.getCellFormat(row, col));

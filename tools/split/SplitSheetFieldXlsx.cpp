@@ -11,6 +11,7 @@
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_cellcopy.h>
 
 #include <QDebug>
 
@@ -215,10 +216,11 @@ private:
                 }
             }
             const int outColumn = column - sheet.firstCol + 1;
-            // An xlsx cell goes as stored, of its own kind and with its date in the output's date system.
-            const Xlsx::Cell *cell = in && value.isValid() ? in->cellAt(valueRow, column) : nullptr;
-            if (cell)
-                out->writeCopy(outRow, outColumn, *cell, format);
+            // An xlsx cell goes as stored, of its own kind and with its date in the output's date system; a formula
+            // without a stored result as its computed value.
+            const Xlsx::Cell *cell = in ? in->cellAt(valueRow, column) : nullptr;
+            if (cell && (value.isValid() || cell->hasFormula()))
+                SheetDocCopy::writeCellCopy(*source, valueRow, column, out, outRow, outColumn, format);
             else if (value.isValid())
                 out->write(outRow, outColumn, value, format);
             else if (format.isValid())

@@ -1,10 +1,27 @@
 // Merged ranges, replacing formulas by their values, and the pictures of xlsx sheets.
 #include "SheetDoc.h"
+#include "sheetdoc_cellcopy.h"
 #include "sheetdoc_merges.h"
 
 #include "xls.h"
 
 #include <formulaevaluator.h>
+
+namespace {
+
+// The warning line for a formula that has no stored result and that the evaluator cannot compute: it names the file,
+// sheet and cell, and says whether the formula is `kept` in place or copied as an empty cell.
+QString uncomputedFormula(const Xlsx::Worksheet *sheet, const QString &fileName, int row, int col, bool kept)
+{
+    const Xlsx::Cell *cell = sheet ? sheet->cellAt(row, col) : nullptr;
+    const QString formula = cell ? cell->formula().formulaText() : QString();
+    return QStringLiteral("文件【%1】工作表【%2】单元格%3的公式“=%4”没有保存的结果，也无法计算")
+               .arg(fileName, sheet ? sheet->sheetName() : QString(), Xlsx::CellReference(row, col).toString(),
+                    formula)
+        + (kept ? QStringLiteral("，保留公式") : QStringLiteral("，复制为空单元格"));
+}
+
+} // namespace
 
 bool SheetDoc::mergeCells(const Xlsx::CellRange &range)
 {
@@ -130,13 +147,27 @@ bool SheetDoc::formulaValue(const Xlsx::Worksheet *sheet, const QString &fileNam
 {
     if (Formula::formulaResult(sheet, row, col, value))
         return true;
-    const Xlsx::Cell *cell = sheet ? sheet->cellAt(row, col) : nullptr;
-    const QString formula = cell ? cell->formula().formulaText() : QString();
-    const QString where = QStringLiteral("文件【%1】工作表【%2】单元格%3的公式“=%4”没有保存的结果，也无法计算")
-                              .arg(fileName, sheet ? sheet->sheetName() : QString(),
-                                   Xlsx::CellReference(row, col).toString(), formula);
-    emit signExcelWarning(where + (kept ? QStringLiteral("，保留公式") : QStringLiteral("，复制为空单元格")));
+    emit signExcelWarning(uncomputedFormula(sheet, fileName, row, col, kept));
     return false;
+}
+
+bool SheetDocCopy::writeCellCopy(SheetDoc &source, int row, int col, Xlsx::Worksheet *target, int toRow, int toCol,
+                                 const Xlsx::Format &format)
+{
+    const Xlsx::Worksheet *sheet = source.m_xlsx ? source.m_xlsx->currentWorksheet() : nullptr;
+    const Xlsx::Cell *cell = sheet ? sheet->cellAt(row, col) : nullptr;
+    if (!cell || !target)
+        return true;
+    if (cell->cellType() != Xlsx::Cell::EmptyType)
+        return target->writeCopy(toRow, toCol, *cell, format);
+    QVariant computed;
+    if (cell->hasFormula()) {
+        if (!Formula::formulaResult(sheet, row, col, computed))
+            emit source.signExcelWarning(uncomputedFormula(sheet, source.m_fileName, row, col, false));
+        else if (computed.isValid())
+            return target->write(toRow, toCol, computed, format);
+    }
+    return !format.isValid() || target->writeBlank(toRow, toCol, format);
 }
 
 bool SheetDoc::computedCopyValue(const Xlsx::Worksheet *sheet, const QString &fileName, const Xlsx::Cell &cell,

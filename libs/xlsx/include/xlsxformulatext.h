@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace Xlsx {
 
 class Worksheet;
@@ -14,5 +16,11 @@ XLSX_EXPORT QString formulaTextAt(const Worksheet *sheet, int row, int column);
 // The formula text with its references to sheet `oldName` (quoted or not) naming `newName` instead, as a rename
 // rewrites them; references into other workbooks are left alone.
 XLSX_EXPORT QString formulaWithSheetRenamed(const QString &formula, const QString &oldName, const QString &newName);
+
+// The formula text with the relative rows and columns of its references to its own sheet (those naming no sheet)
+// moved one by one: a row through `row`, a column through `column`, as a copy that rearranges lines moves them. Fixed
+// ($) parts and references naming a sheet stay; a part moved off the sheet gives "#REF!".
+XLSX_EXPORT QString formulaWithLinesMoved(const QString &formula, const std::function<int(int)> &row,
+                                          const std::function<int(int)> &column);
 
 } // namespace Xlsx

@@ -3,9 +3,11 @@
 #include "xlsxshift_p.h"
 
 #include "xlsxcellreference.h"
+#include "xlsxformulatext.h"
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace Xlsx {
 
@@ -407,6 +409,42 @@ QString translateFormula(const QString &formula, int rows, int columns)
             ok = moveColumn(ref.column1, ref.columnFixed1) && ok;
             if (ref.kind != Reference::Cell)
                 ok = moveColumn(ref.column2, ref.columnFixed2) && ok;
+        }
+        return ok ? ref.text() : ref.refError();
+    });
+}
+
+QString formulaWithLinesMoved(const QString &formula, const std::function<int(int)> &row,
+                              const std::function<int(int)> &column)
+{
+    return rewrite(formula, [&](Reference &ref) {
+        if (ref.qualified)
+            return ref.text();
+        bool ok = true;
+        const auto move = [&ok](int &line, bool fixed, const std::function<int(int)> &to, int last) {
+            if (fixed)
+                return;
+            line = to(line);
+            ok = ok && line >= 1 && line <= last;
+        };
+        if (ref.kind != Reference::Columns) {
+            move(ref.row1, ref.rowFixed1, row, MaxRows);
+            if (ref.kind != Reference::Cell)
+                move(ref.row2, ref.rowFixed2, row, MaxRows);
+        }
+        if (ref.kind != Reference::Rows) {
+            move(ref.column1, ref.columnFixed1, column, MaxColumns);
+            if (ref.kind != Reference::Cell)
+                move(ref.column2, ref.columnFixed2, column, MaxColumns);
+        }
+        // Lines that changed places leave a block written from its first line to its last.
+        if (ref.kind != Reference::Cell && ref.row1 > ref.row2) {
+            std::swap(ref.row1, ref.row2);
+            std::swap(ref.rowFixed1, ref.rowFixed2);
+        }
+        if (ref.kind != Reference::Cell && ref.column1 > ref.column2) {
+            std::swap(ref.column1, ref.column2);
+            std::swap(ref.columnFixed1, ref.columnFixed2);
         }
         return ok ? ref.text() : ref.refError();
     });

@@ -8,6 +8,7 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/tools/sheets/SheetFixtures.h"
+#include "tests/support/awkwardbook.h"
 #include "workers/CellRangeText.h"
 #include "widgets/SheetFilterWidget.h"
 
@@ -218,6 +219,38 @@ private slots:
         const QStringList log = PageTest::logLines(page.textBrowserLog);
         QVERIFY(std::any_of(log.cbegin(), log.cend(),
                             [](const QString &line) { return line.endsWith("【a.xlsx】【Sheet1】修改单元格3个"); }));
+    }
+
+    // The awkward workbook through the page in each mode: a text and a priced number are replaced, and nothing
+    // else a user keeps changes (kinds, values, the 1904 dates, formats, formulas without results, hidden rows,
+    // columns and sheets).
+    void pageKeepsTheRest_data() { pageRunsTheTask_data(); }
+
+    void pageKeepsTheRest()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, office);
+        WorkerCom::defaultOffice = office;
+        const QString table = m_folders.in + "/t.xlsx";
+        const QString input = m_folders.in + "/awkward.xlsx";
+        writeTable(table, {"sheet:表", "'修改前'|'修改后'", "'好'|'佳'", "459|499"});
+        QVERIFY(AwkwardBook::write(input));
+        QStringList expected = AwkwardBook::content(input);
+        expected.replaceInStrings("F4 s '好' General", "F4 s '佳' General");
+        expected.replaceInStrings("D2 n 459 ", "D2 n 499 ");
+        RecordingPage page;
+        Prompt::Script script;
+        prepare(page, script, table, {input}, mode);
+        onNextModal([&](QWidget *modal) {
+            script.answerPath(m_folders.out);
+            modal->findChild<QPushButton *>("pushButtonAccept")->click();
+        });
+        page.pushButtonStart->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page.pushButtonStart->text(), QStringLiteral("开始"), 60000);
+        QCOMPARE(PageTest::promptTexts(script).last(), "提示|任务完成，导出位置：" + m_folders.out);
+        const QString target = m_folders.out + "/awkward.xlsx";
+        TABULON_VERIFY_LINT(target);
+        AWKWARD_COMPARE(AwkwardBook::content(target), expected);
     }
 
     // The table file: refusals before any folder is asked, notices, and the pairs sent.

@@ -10,6 +10,7 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "testsupport.h"
+#include "tests/support/awkwardbook.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -165,6 +166,7 @@ private slots:
     void largeSheetCrossesTheSaves();
     void cancelLeavesNothing();
     void templateIsNeverReplaced();
+    void copiesKeepTheRest();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -757,6 +759,40 @@ void DiffSheetTest::templateIsNeverReplaced()
     QCOMPARE(hashOf(templ), before);
     QCOMPARE(filesIn(out()), (QStringList{"b1.xlsx", "t-1.xlsx", "t.xlsx", "比对报告-101500.xlsx"}));
     QCOMPARE(read({QStringLiteral("t-1.xlsx")}).filter(QStringLiteral("FFFF0000")).size(), 2);
+}
+
+
+// The awkward workbook against a copy of it with one text changed, from the page: the marked copies keep what a user
+// keeps (kinds, values, the 1904 dates, formats, formulas without results, hidden rows, columns and sheets).
+void DiffSheetTest::copiesKeepTheRest()
+{
+    const QString input = out() + QStringLiteral("/in/awkward.xlsx");
+    const QString other = out() + QStringLiteral("/in/other.xlsx");
+    QDir().mkpath(out() + QStringLiteral("/in"));
+    QVERIFY(AwkwardBook::write(input));
+    QVERIFY(AwkwardBook::write(other));
+    TABULON_PYTHON(changed, QStringLiteral("import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\n"
+                                           "wb['数据']['F4'] = '差'\nwb.save(sys.argv[1])\n"),
+                   {other});
+    const QStringList inputSeen = AwkwardBook::content(input);
+    const QStringList otherSeen = AwkwardBook::content(other);
+    QVERIFY(otherSeen.contains(QStringLiteral("F4 s '差' General")));
+    const QString folder = out() + QStringLiteral("/out");
+    QDir().mkpath(folder);
+    Prompt::Script script;
+    DiffSheet page(PageTest::toolRecord(22));
+    page.templatePath = input;
+    PageTest::drop(&page, {other}, page.dropLabel->mapTo(&page, page.dropLabel->rect().center()));
+    QCOMPARE(page.filePathList, QStringList{other});
+    onNextModal([](QWidget *modal) { qobject_cast<DiffSheetDialog *>(modal)->pushButtonAccept->click(); });
+    script.answerPath(folder);
+    page.pushButtonStart->click();
+    QTRY_COMPARE_WITH_TIMEOUT(page.pushButtonStart->text(), QStringLiteral("开始"), 60000);
+    QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成，导出位置：") + folder);
+    for (const QString &name : {QStringLiteral("awkward.xlsx"), QStringLiteral("other.xlsx")})
+        TABULON_VERIFY_LINT(folder + QLatin1Char('/') + name);
+    AWKWARD_COMPARE(AwkwardBook::content(folder + QStringLiteral("/awkward.xlsx")), inputSeen);
+    AWKWARD_COMPARE(AwkwardBook::content(folder + QStringLiteral("/other.xlsx")), otherSeen);
 }
 
 QTEST_MAIN(DiffSheetTest)

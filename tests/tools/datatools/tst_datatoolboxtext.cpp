@@ -6,6 +6,7 @@
 #include "tools/datatools/ValueExport.h"
 
 #include "DataToolFixtures.h"
+#include "tests/support/awkwardbook.h"
 #include "workers/FileAccess.h"
 
 #include <QCryptographicHash>
@@ -14,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
 #include <memory>
 
 using namespace DataToolTest;
@@ -371,6 +374,41 @@ wb.save(d + '/工资表.xlsx')
         QVERIFY(choose(page, 3, "提取本列", "提取本列重复值"));
         QVERIFY(choose(page, 3, "提取本列", "提取本列唯一值"));
         QVERIFY(script.requests().isEmpty());
+    }
+
+    // The awkward workbook loaded, its note column put in upper case and the table exported: text IDs, 1904 dates
+    // as the same days, "¥#,##0" amounts and booleans arrive as they were. Errors, formulas without a stored result
+    // and hidden lines do not: a shown table holds none of them (known fault, see the notes of issue 55).
+    void exportKeepsWhatUsersHad()
+    {
+        const QString input = path("awkward.xlsx");
+        QVERIFY(AwkwardBook::write(input));
+        QStringList expected = AwkwardBook::tableLines(AwkwardBook::content(input), {{1, 1}, {2, 2}, {3, 3}, {4, 4}})
+            + QStringList{QStringLiteral("hidden rows [3]"), QStringLiteral("hidden columns ['H']")};
+        expected.replaceInStrings(QStringLiteral("丙_x000a_"), QStringLiteral("丙_X000A_"));
+        // The workbook holds two sheets: the table sheet is chosen.
+        onNextModal([](QWidget *modal) {
+            auto *table = modal->findChild<QTableWidget *>();
+            for (int row = 0; table && row < table->rowCount(); ++row) {
+                if (table->item(row, 1)->text() == QStringLiteral("数据"))
+                    table->item(row, 0)->setCheckState(Qt::Checked);
+            }
+            QMetaObject::invokeMethod(modal, "slotOnPushButtonAcceptClicked");
+        });
+        QVERIFY(open("awkward.xlsx"));
+        std::unique_ptr<DataToolBox> owner(page);
+        QVERIFY(choose(page, 7, "大小写", "转换为大写"));
+        Prompt::Script script;
+        const QString target = path("out.xlsx");
+        script.answerPath(target);
+        page->pushButtonExport->click();
+        QCOMPARE(messages(script), QStringList{"提示|导出成功"});
+        TABULON_VERIFY_LINT(target);
+        const QStringList exported = AwkwardBook::content(target, true).mid(2);
+        const QRegularExpression kept(QStringLiteral("^[A-EH]\\d "));
+        AWKWARD_COMPARE(exported.filter(kept), expected.filter(kept));
+        QEXPECT_FAIL("", "a shown table keeps no error values, formulas without results or hidden lines", Continue);
+        QCOMPARE(exported, expected);
     }
 
     // The loaded workbook is never the target; a file that cannot go to the trash stays; a failed save says so.

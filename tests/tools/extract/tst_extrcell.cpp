@@ -9,6 +9,7 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/tools/extract/ExtractFixtures.h"
+#include "tests/support/awkwardbook.h"
 #include "widgets/SheetFilterWidget.h"
 
 #include <QCheckBox>
@@ -228,6 +229,29 @@ private slots:
         QCOMPARE(sheet.value("heights").toObject().value("3").toDouble(), 22.0);
         QVERIFY(cell(sheet, QStringLiteral("E1")).value("bold").toBool());
         QVERIFY(cell(sheet, QStringLiteral("E1")).value("fill").toString().endsWith("FFFF00"));
+    }
+
+    // Rows 1-4 of the awkward workbook extracted from the page: the records arrive as they were (text IDs, 1904
+    // dates as the same days, "¥#,##0" amounts, booleans, errors, a formula without a stored result giving its
+    // value) and the hidden row and column stay hidden.
+    void keepsWhatUsersHad()
+    {
+        const QString input = m_in.path + QStringLiteral("/awkward.xlsx");
+        QVERIFY(AwkwardBook::write(input));
+        const QStringList seen = AwkwardBook::content(input);
+        std::unique_ptr<ExcelBaseList> page(static_cast<ExcelBaseList *>(createToolPage(toolRecord(55))));
+        PageTest::drop(page.get(), {input});
+        const QString output = m_out + QStringLiteral("/r.xlsx");
+        Prompt::Script script;
+        script.answerPath(output);
+        answerRangeDialog(ofType(SheetFilterType::FirstSheet), false, QStringLiteral("1-4"), false);
+        page->pushButtonExport->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonExport->text(), QStringLiteral("执行"), 60000);
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成，导出位置：") + output);
+        TABULON_VERIFY_LINT(output);
+        AWKWARD_COMPARE(AwkwardBook::content(output, true).mid(2),
+                        (AwkwardBook::tableLines(seen, {{1, 1}, {2, 2}, {3, 3}, {4, 4}})
+                            + QStringList{QStringLiteral("hidden rows [3]"), QStringLiteral("hidden columns ['H']")}));
     }
 
     // Without source cells the first block is at A1 and later runs, sheets and files follow below; columns with

@@ -10,6 +10,7 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/awkwardbook.h"
 #include "widgets/CsvGroupBox.h"
 #include "workers/WorkerCom.h"
 
@@ -337,6 +338,37 @@ wb.active.add_image(Image(io.BytesIO(png())), "B2")
         QCOMPARE(PageTest::promptTexts(script).last(),
                  QStringLiteral("提示|保存失败，请检查导出位置是否有同名文件且被占用：\n") + out + "/pic.xls");
         QVERIFY(!logOf(page.get()).join('\n').contains(QStringLiteral("导出成功：") + out + "/pic.xls"));
+    }
+
+    // The awkward workbook saved again as a workbook keeps what a user keeps (kinds, values, the 1904 dates,
+    // formats, formulas without results, hidden rows, columns and sheets); saved as csv, its table sheet gives the
+    // texts the cells show.
+    void keepsTheRest_data() { convert_data(); }
+
+    void keepsTheRest()
+    {
+        QFETCH(QString, office);
+        WorkerCom::defaultOffice = office;
+        const QString in = m_in.path + "/in";
+        const QString out = m_in.path + "/out";
+        QDir().mkpath(in);
+        QDir().mkpath(out);
+        const QString input = in + "/awkward.xlsx";
+        QVERIFY(AwkwardBook::write(input));
+        const QStringList before = AwkwardBook::content(input);
+        auto page = openPage();
+        Prompt::Script script;
+        run(page.get(), {input}, "Excel 2007 表格", out, script);
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成，导出位置：") + out);
+        TABULON_VERIFY_LINT(out + "/awkward.xlsx");
+        AWKWARD_COMPARE(AwkwardBook::content(out + "/awkward.xlsx"), before);
+
+        run(page.get(), {input}, "CSV文件(Linux)", out, script);
+        QCOMPARE(QString::fromUtf8(bytesOf(out + "/awkward-数据.csv")),
+                 QStringLiteral("编号,身份证号,日期,金额,在职,状态,双倍,备注\n"
+                                "00123,110101199003077777,2024-03-01,¥459,TRUE,#N/A,918,甲\n"
+                                "00456,110101199003077788,2024-03-02,\"¥1,200\",FALSE,#DIV/0!,2400,乙\n"
+                                "00123,110101199003077799,2024-03-03,¥80,TRUE,好,160,丙_x000a_\n"));
     }
 
     // Outputs never replace inputs or each other; a user's file goes to the trash; GBK refuses an emoji.

@@ -10,6 +10,7 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/tools/format/RangeToolFixtures.h"
+#include "tests/support/awkwardbook.h"
 #include "widgets/SheetFilterWidget.h"
 
 #include <QCheckBox>
@@ -184,6 +185,36 @@ private slots:
         QCOMPARE(again.rangeText, QStringLiteral("F:G"));
         QCOMPARE(again.ticked, QStringList{"checkBoxColor1"});
         QVERIFY(script.requests().isEmpty());
+    }
+
+    // The awkward workbook through the font page in each mode: the colour changes and nothing a user keeps does
+    // (kinds, values, the 1904 dates, formats, formulas without results, hidden rows, columns and sheets).
+    void fontPageKeepsTheRest_data() { fontPageRunsTask_data(); }
+
+    void fontPageKeepsTheRest()
+    {
+        QFETCH(QString, mode);
+        const bool normal = mode == QLatin1String("normal");
+        WorkerCom::defaultOffice = normal ? QString() : mode;
+        const QString input = m_in.path + "/awkward.xlsx";
+        QVERIFY(AwkwardBook::write(input));
+        const QStringList before = AwkwardBook::content(input);
+        FontColor page(toolRecord(46));
+        if (normal)
+            page.comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
+        PageTest::drop(&page, {input});
+        Prompt::Script script;
+        script.answerPath(m_out);
+        Seen seen;
+        answerDialog(&seen, QStringLiteral("A:H"), {"checkBoxColor1"}, ofType(SheetFilterType::AllSheets));
+        runPage(&page);
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成，导出位置：") + m_out);
+        const QString target = m_out + "/awkward.xlsx";
+        TABULON_VERIFY_LINT(target);
+        AWKWARD_COMPARE(AwkwardBook::content(target), before);
+        QCOMPARE(cellsWhere(cellsOf(describe(target), QStringLiteral("数据")), QStringLiteral("fc"),
+                            QStringLiteral("000000")),
+                 cellsOfRanges(QStringLiteral("A1:H4")));
     }
 
     // The font dialog's refusals keep it open; colours: white background by default, a confirmed colour replaces

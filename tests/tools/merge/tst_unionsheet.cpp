@@ -8,6 +8,8 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/tools/merge/UnionSheetFixtures.h"
+#include "tests/support/awkwardbook.h"
+#include "workers/TextFunctions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -146,6 +148,69 @@ private slots:
             QCOMPARE(cells.value("B1").toString(), QStringLiteral("原工作表"));
             QCOMPARE(colors.value("A1").toString(), QStringLiteral("FF000000"));
             QVERIFY(stringsOf(sheet.value("borders")).contains("A1"));
+        }
+    }
+
+    // Two awkward workbooks stacked under one title row in each working mode: every record arrives as it was (text
+    // IDs, 1904 dates as the same days, "¥#,##0" amounts, booleans, errors, a formula without a stored result as
+    // its value) and the hidden row and column stay hidden.
+    void keepsWhatUsersHad_data() { AwkwardBook::addWorkingModes(); }
+
+    void keepsWhatUsersHad()
+    {
+        QFETCH(QString, office);
+        QTemporaryDir dir;
+        const QString a = dir.filePath("a.xlsx");
+        const QString b = dir.filePath("b.xlsx");
+        QVERIFY(AwkwardBook::write(a));
+        QVERIFY(QFile::copy(a, b));
+        const QStringList seen = AwkwardBook::content(a);
+        const QStringList expected = QStringList{QStringLiteral("sheet 合并工作表 visible")}
+            + AwkwardBook::tableLines(seen, {{1, 1}, {2, 2}, {3, 3}, {4, 4}})
+            + AwkwardBook::tableLines(seen, {{2, 5}, {3, 6}, {4, 7}})
+            + QStringList{QStringLiteral("hidden rows [3, 6]"), QStringLiteral("hidden columns ['H']")};
+        loadInto(page, {a, b});
+        Choice choice;
+        choice.titleRows = -1;
+        const QString target = dir.filePath("out/合并.xlsx");
+        QDir().mkpath(dir.filePath("out"));
+        const QList<Prompt::Request> asked = runMerge(page, choice, target, office);
+        QCOMPARE(asked.last().text, QStringLiteral("任务完成，导出位置：") + target);
+        TABULON_VERIFY_LINT(target);
+        AWKWARD_COMPARE(AwkwardBook::content(target, true).mid(1), expected);
+    }
+
+    // A csv whose name is no sheet name (brackets, more than 31 characters) grouped by sheet name into one workbook
+    // (mode 2) and into a workbook per group (mode 3), in each working mode: its sheet gets the cleaned name.
+    void csvNamedAsNoSheet_data() { keepsWhatUsersHad_data(); }
+
+    void csvNamedAsNoSheet()
+    {
+        QFETCH(QString, office);
+        QTemporaryDir dir;
+        const QString base = QStringLiteral("long name [2024] quarterly sales summary final");
+        const QString csv = dir.filePath(base + ".csv");
+        QVERIFY(PageTest::makeFile(csv, "x,1\r\ny,2\r\n").size() > 0);
+        const QString sheetLine = "sheet " + validName(base, 2) + " visible";
+        for (const int mode : {2, 3}) {
+            delete page;
+            page = new HeldUnionSheet(1);
+            loadInto(page, {csv});
+            Choice choice;
+            choice.mode = mode;
+            QTemporaryDir out;
+            const QString target = mode == 2 ? out.filePath("合并.xlsx") : out.path();
+            Prompt::Script prompts;
+            prompts.answerButton(QMessageBox::Ok); // the advice on csv inputs
+            startMerge(page, choice, target, prompts, office);
+            QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonExport->text(), QStringLiteral("执行"), 120000);
+            QCOMPARE(prompts.requests().last().text, QStringLiteral("任务完成，导出位置：") + target);
+            const QStringList files = QDir(out.path()).entryList({"*.xlsx"}, QDir::Files);
+            QCOMPARE(files.size(), 1);
+            TABULON_VERIFY_LINT(out.filePath(files.first()));
+            const QStringList seen = AwkwardBook::content(out.filePath(files.first()));
+            QCOMPARE(seen.filter(QRegularExpression("^sheet ")), QStringList{sheetLine});
+            QVERIFY2(seen.filter(QRegularExpression("^A2 s 'y' ")).size() == 1, qPrintable(seen.join('\n')));
         }
     }
 

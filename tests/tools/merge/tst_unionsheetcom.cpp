@@ -280,6 +280,41 @@ private slots:
         }
     }
 
+    void formulasFollowMatchedLines_data()
+    {
+        QTest::addColumn<QString>("office");
+        bothFlavours("side by side", [](QTestData &) {});
+    }
+
+    // Side by side with matched titles and "提取公式": a sheet whose lines match out of order keeps formulas that
+    // point at its own lines where they landed (the ratio of 二月 reads its own 费用 and 收入), and a sheet in order
+    // keeps them as pasted.
+    void formulasFollowMatchedLines()
+    {
+        QFETCH(QString, office);
+        QTemporaryDir dir;
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+for path, rows in ((sys.argv[1], [["项目", "一月"], ["收入", 100], ["费用", 30], ["比率", "=B3/B2"], ["合计", "=SUM(B2:B3)"]]),
+                   (sys.argv[2], [["项目", "二月"], ["比率", "=B5/B4"], ["合计", "=SUM(B4:B5)"], ["收入", 200], ["费用", 50]])):
+    wb = openpyxl.Workbook()
+    for row in rows:
+        wb.active.append(row)
+    wb.save(path)
+)PY"),
+                       {dir.filePath("p1.xlsx"), dir.filePath("p2.xlsx")});
+        loadInto(page, {dir.filePath("p1.xlsx"), dir.filePath("p2.xlsx")});
+        Choice choice;
+        choice.direction = 1;
+        choice.titleRows = 1;
+        choice.copyFormula = true;
+        const QString target = dir.filePath("合并.xlsx");
+        runMerge(page, choice, target, office);
+        TABULON_VERIFY_LINT(target);
+        QCOMPARE(valuesAt(target, {"A4", "B4", "B5", "C1", "C2", "C3", "C4", "C5"}),
+                 (QStringList{"比率", "=B3/B2", "=SUM(B2:B3)", "二月", "200", "50", "=C3/C2", "=SUM(C2:C3)"}));
+    }
+
     void sideBySideLongAndWide_data()
     {
         QTest::addColumn<QString>("office");

@@ -8,6 +8,7 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/tools/sheets/SheetFixtures.h"
+#include "tests/support/awkwardbook.h"
 #include "widgets/SheetFilterWidget.h"
 
 #include <officetestseam.h>
@@ -369,6 +370,45 @@ private slots:
 
     // The page: call mode to start with, a whole task through the dialog; a wide-brace keyword reaches the worker
     // with ASCII braces; normal mode refuses the active-sheet choice with an xls input, also in mode one.
+    // The awkward workbook renamed from the page in each mode: the sheet gets its new name and nothing a user keeps
+    // changes (kinds, values, the 1904 dates, formats, formulas without results, hidden rows, columns and sheets).
+    void pageKeepsTheRest_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const QString &mode : Modes)
+            QTest::newRow(qPrintable(mode)) << mode;
+    }
+
+    void pageKeepsTheRest()
+    {
+        QFETCH(QString, mode);
+        WorkerCom::defaultOffice = mode == "normal" ? QString() : mode;
+        const QString input = m_folders.in + "/awkward.xlsx";
+        QVERIFY(AwkwardBook::write(input));
+        QStringList expected = AwkwardBook::content(input);
+        expected.replaceInStrings(QRegularExpression("^sheet 数据 "), "sheet 表 ");
+        RenameSheet page(renameRecord());
+        if (mode == "normal")
+            page.comboBoxMode->setCurrentText("普通模式");
+        PageTest::drop(&page, {input});
+        Prompt::Script script;
+        script.answerPath(m_folders.out);
+        onNextModal([](QWidget *modal) {
+            Filled filled;
+            filled.type = 1;
+            filled.before = "数据";
+            filled.after = "表";
+            fill(*static_cast<RenameSheetDialog *>(modal), filled);
+            modal->findChild<QPushButton *>("pushButtonAccept")->click();
+        });
+        page.pushButtonExport->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page.pushButtonExport->text(), QStringLiteral("执行"), 60000);
+        QCOMPARE(PageTest::promptTexts(script).last(), "提示|任务完成，导出位置：" + m_folders.out);
+        const QString target = m_folders.out + "/awkward.xlsx";
+        TABULON_VERIFY_LINT(target);
+        AWKWARD_COMPARE(AwkwardBook::content(target), expected);
+    }
+
     void pageRunsTask()
     {
         WorkerCom::defaultOffice = "WPS";

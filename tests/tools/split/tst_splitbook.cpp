@@ -9,7 +9,9 @@
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/tools/split/SplitFixtures.h"
 #include "tests/tools/split/SplitPageSupport.h"
+#include "workers/TextFunctions.h"
 #include "workers/WorkerCom.h"
+#include "tests/support/awkwardbook.h"
 
 #include <officetestseam.h>
 
@@ -356,6 +358,35 @@ private slots:
             QCOMPARE(digest(input(books.at(i))), before.at(i));
         for (const QString &file : files)
             QVERIFY2(!QFileInfo::exists(trashed(QFileInfo(file).fileName())), qPrintable(file));
+    }
+
+    // A csv whose name is no sheet name (brackets, more than 31 characters): its one piece holds one sheet under
+    // the cleaned name, with the csv's rows.
+    void csvNamedAsNoSheet_data() { AwkwardBook::addWorkingModes(); }
+
+    void csvNamedAsNoSheet()
+    {
+        QFETCH(QString, office);
+        QTemporaryDir dir;
+        const QString base = QStringLiteral("long name [2024] quarterly sales summary final");
+        const QString csv = dir.filePath(base + ".csv");
+        QVERIFY(PageTest::makeFile(csv, "x,1\r\ny,2\r\n").size() > 0);
+        WorkerCom::defaultOffice = office;
+        openTool(office.isEmpty() ? NormalMode : CallMode);
+        PageTest::drop(m_page.get(), {csv});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->isListInUse(), 60000);
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        prompts.answerButton(QMessageBox::Ok); // the advice on csv inputs
+        run(0, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        const QStringList files = filesUnder(out.path());
+        QCOMPARE(files.size(), 1);
+        const QString piece = out.filePath(files.first());
+        TABULON_VERIFY_LINT(piece);
+        const QStringList seen = AwkwardBook::content(piece);
+        QCOMPARE(seen.filter(QRegularExpression("^sheet ")), QStringList{"sheet " + validName(base, 2) + " visible"});
+        QVERIFY2(seen.contains("A2 s 'y' General") || seen.contains("A2 s 'y' @"), qPrintable(seen.join('\n')));
     }
 
     // Normal mode copies the listed range to A1 with its formats and the merged areas inside it; a sheet of more

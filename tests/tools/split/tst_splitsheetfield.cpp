@@ -9,6 +9,7 @@
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/tools/split/SplitFixtures.h"
 #include "tests/tools/split/SplitPageSupport.h"
+#include "tests/support/awkwardbook.h"
 #include "widgets/QHeaderViewCheck.h"
 #include "workers/WorkerCom.h"
 
@@ -40,7 +41,8 @@ namespace {
 //   "旁" in E1:E8, "=B<r>*2" in D3:D6, "=SUM(B3:B6)" in B7 (formulas without stored results);
 // - 跨列.xlsx: S with B3:C4 merged holding 北京 and 上海 in C5;
 // - 短.xlsx: 一月 of the head row only, 二月 as in 销售.xlsx;
-// - 旧.xls: 一月 as in 销售.xlsx without the tail.
+// - 旧.xls: 一月 as in 销售.xlsx without the tail;
+// - cities.csv: name, n, city with a bj, b sh, c bj and the tail row total.
 void writeFieldInputs(const QString &dir)
 {
     TABULON_PYTHON(made, QStringLiteral(R"(
@@ -143,6 +145,8 @@ for r, (name, city) in enumerate(JAN[:3], start=1):
     sh.write(r, 1, r)
     sh.write(r, 2, city)
 old.save(os.path.join(d, "旧.xls"))
+with open(os.path.join(d, "cities.csv"), "w", newline="") as f:
+    f.write("name,n,city\r\na,1,bj\r\nb,2,sh\r\nc,3,bj\r\ntotal,6,\r\n")
 )"),
                    {dir});
 }
@@ -472,6 +476,13 @@ private slots:
             QTest::addRow("%s: an xls workbook", tag.constData())
                 << office << "旧.xls" << "" << 0 << 1 << 0 << QStringList{"旧/上海.xlsx", "旧/北京.xlsx"}
                 << QStringList{"旧/北京.xlsx|北京|A3|c"} << "";
+            // Each key's workbook holds its own rows only (the csv's one sheet is found).
+            QTest::addRow("%s: a csv file", tag.constData())
+                << office << "cities.csv" << "" << 1 << 1 << 0 << QStringList{"cities/bj.xlsx", "cities/sh.xlsx"}
+                << QStringList{"cities/bj.xlsx||sheets|bj", "cities/bj.xlsx|bj|A2|a", "cities/bj.xlsx|bj|A3|c",
+                               "cities/bj.xlsx|bj|A4|total", "cities/bj.xlsx|bj|maxRow|4", "cities/sh.xlsx|sh|A2|b",
+                               "cities/sh.xlsx|sh|maxRow|3"}
+                << "";
         }
     }
 
@@ -496,12 +507,50 @@ private slots:
         m_page->splitInfo.splitColumns = {3};
         QTemporaryDir out;
         Prompt::Script prompts;
+        if (book.endsWith(".csv"))
+            prompts.answerButton(QMessageBox::Ok); // the advice on csv inputs
         run(Choice{1, tail, exportMode, false, rule}, prompts, out.path());
         QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
         files.sort();
         verifyWritten(out.path(), files, checks);
         if (!firstPiece.isEmpty())
             QCOMPARE(logOf(m_page.get()).filter(QStringLiteral("导出(")).value(0), firstPiece);
+    }
+
+    // The awkward workbook split by its text IDs in each working mode: each piece holds its records as they were
+    // (text IDs, 1904 dates as the same days, "¥#,##0" amounts, booleans, errors, a formula without a stored result
+    // giving its value), a hidden record stays hidden and the hidden column too.
+    void keepsWhatUsersHad_data() { AwkwardBook::addWorkingModes(); }
+
+    void keepsWhatUsersHad()
+    {
+        QFETCH(QString, office);
+        QTemporaryDir dir;
+        const QString input = dir.filePath("awkward.xlsx");
+        QVERIFY(AwkwardBook::write(input));
+        const QStringList seen = AwkwardBook::content(input);
+        openTool(office);
+        load({input});
+        m_page->splitInfo.splitColumns = {1};
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(Choice{1, 0, 1, false, 0}, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        const QStringList files = filesUnder(out.path());
+        const QStringList first = files.filter(QRegularExpression("00123\\.xlsx$"));
+        const QStringList second = files.filter(QRegularExpression("00456\\.xlsx$"));
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(second.size(), 1);
+        const QString firstPath = QDir(out.path()).filePath(first.first());
+        const QString secondPath = QDir(out.path()).filePath(second.first());
+        TABULON_VERIFY_LINT(QStringList({firstPath, secondPath}));
+        const QString hiddenColumns = QStringLiteral("hidden columns ['H']");
+        AWKWARD_COMPARE(AwkwardBook::content(firstPath, true).mid(2),
+                        (AwkwardBook::tableLines(seen, {{1, 1}, {2, 2}, {4, 3}})
+                            + QStringList{QStringLiteral("hidden rows []"), hiddenColumns}));
+        AWKWARD_COMPARE(AwkwardBook::content(secondPath, true).mid(2),
+                        (AwkwardBook::tableLines(seen, {{1, 1}, {3, 2}})
+                            + QStringList{QStringLiteral("hidden rows [2]"), hiddenColumns}));
     }
 
     void callFailures_data()

@@ -36,7 +36,8 @@ namespace {
 // - 框.xlsx: 一月 with "上方" in A1, the range rows 2-6 (head 2, A B A in B3:B5, tail 6), "下方" in A7, "旁" in E,
 //   "=ROW()" in D3:D5; 二月 as 报表's; 说明 (a note sheet);
 // - a  b.xlsx (two spaces): S with A in B2;
-// - 旧.xls: 一月 with A, B.
+// - 旧.xls: 一月 with A, B;
+// - staff.csv: name, kind with a A, b B, c A and the tail row total.
 void writeMultInputs(const QString &dir)
 {
     TABULON_PYTHON(made, QStringLiteral(R"PY(
@@ -93,6 +94,8 @@ for r, row in enumerate([("名称", "类别"), ("a", "A"), ("b", "B"), ("合计"
     for c, v in enumerate(row):
         sh.write(r, c, v)
 old.save(os.path.join(d, "旧.xls"))
+with open(os.path.join(d, "staff.csv"), "w", newline="") as f:
+    f.write("name,kind\r\na,A\r\nb,B\r\nc,A\r\ntotal,\r\n")
 )PY"),
                    {dir});
 }
@@ -253,6 +256,13 @@ private slots:
             QTest::addRow("%s: an xls workbook", tag.constData())
                 << office << "旧.xls" << QVector<int>{2} << "" << Choice{}
                 << QStringList{"旧/A.xlsx", "旧/B.xlsx"} << QStringList{"旧/B.xlsx|一月|A2|b"} << QStringList{};
+            // Each key's workbook holds its own rows only (the csv's one sheet is found).
+            QTest::addRow("%s: a csv file", tag.constData())
+                << office << "staff.csv" << QVector<int>{2} << "" << Choice{}
+                << QStringList{"staff/A.xlsx", "staff/B.xlsx"}
+                << QStringList{"staff/A.xlsx|staff|A2|a", "staff/A.xlsx|staff|A3|c", "staff/A.xlsx|staff|A4|total",
+                               "staff/A.xlsx|staff|maxRow|4", "staff/B.xlsx|staff|A2|b", "staff/B.xlsx|staff|maxRow|3"}
+                << QStringList{};
         }
         QTest::newRow("normal: a range from column C")
             << QString() << "宽.xlsx" << QVector<int>{3} << "1,3,3,3" << Choice{1, 0, false, 0}
@@ -288,6 +298,8 @@ private slots:
         m_page->splitInfo.splitColumns = columns;
         QTemporaryDir out;
         Prompt::Script prompts;
+        if (book.endsWith(".csv"))
+            prompts.answerButton(QMessageBox::Ok); // the advice on csv inputs
         run(choice, prompts, out.path());
         QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
         verifyWritten(out.path(), files, checks);

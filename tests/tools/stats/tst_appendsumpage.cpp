@@ -10,6 +10,7 @@
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/tools/sheets/SheetFixtures.h"
 #include "tests/tools/stats/TotalsFixtures.h"
+#include "tests/support/awkwardbook.h"
 #include "widgets/ComboBoxStat.h"
 #include "widgets/SheetFilterWidget.h"
 
@@ -420,6 +421,49 @@ private slots:
         QCOMPARE(textOf(sheet, "D7"), QStringLiteral("=Sum(D3:D6)"));
         QCOMPARE(textOf(sheet, "A7"), QStringLiteral("合计"));
         QCOMPARE(page.appendSumInfo.columnStats.size(), 2);
+    }
+
+    // The awkward workbook through the page in each mode: a totals row is added under the amounts (its label beside
+    // the first total) and nothing a user keeps changes (kinds, values, the 1904 dates, formats, formulas without
+    // results, hidden rows, columns and sheets).
+    void pageKeepsTheRest_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const char *mode : {"normal", "Excel", "WPS"})
+            QTest::newRow(mode) << QString::fromLatin1(mode);
+    }
+
+    void pageKeepsTheRest()
+    {
+        QFETCH(QString, mode);
+        const bool normal = mode == QLatin1String("normal");
+        WorkerCom::defaultOffice = normal ? QString() : mode;
+        const QString input = m_folders.in + "/awkward.xlsx";
+        QVERIFY(AwkwardBook::write(input));
+        const QStringList before = AwkwardBook::content(input);
+        AppendSum page(toolRecord(40));
+        page.comboBoxMode->setCurrentText(normal ? QStringLiteral("普通模式") : QStringLiteral("调用模式"));
+        PageTest::drop(&page, {input});
+        Prompt::Script script;
+        script.answerPath(m_folders.out);
+        answerBoth(SheetFixtures::byName(QStringLiteral("数据")), [](QWidget *modal) {
+            child<QSpinBox>(modal, "spinBoxFirstRow")->setValue(2);
+            setEntries(modal, {"D"});
+            accept(modal);
+        });
+        page.pushButtonExport->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page.pushButtonExport->text(), QStringLiteral("执行"), 60000);
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成，导出位置：") + m_folders.out);
+        const QString target = m_folders.out + "/awkward.xlsx";
+        TABULON_VERIFY_LINT(target);
+        QStringList after = AwkwardBook::content(target);
+        const QStringList totals = after.filter(QRegularExpression("^[A-Z]5 "));
+        QCOMPARE(totals.size(), 2);
+        QVERIFY2(totals.at(0).startsWith(QStringLiteral("C5 s '合计' ")), qPrintable(totals.at(0)));
+        QVERIFY2(totals.at(1).startsWith(QStringLiteral("D5 f '=Sum(D2:D4)'")), qPrintable(totals.at(1)));
+        for (const QString &line : totals)
+            after.removeOne(line);
+        AWKWARD_COMPARE(after, before);
     }
 
     // "取消" while a task runs cancels it: no dialog, no closing box, the copies removed.
