@@ -1,5 +1,6 @@
 #include "tools/split/SplitCopy.h"
 
+#include "workers/TextFunctions.h"
 #include "workers/WorkerCom.h"
 
 #include <QAxObject>
@@ -44,6 +45,14 @@ bool TrimmedCopy::open(const QString &inputPath, const QString &outputPath)
     if (!m_sheets) {
         emit m_worker->workerOnError(QStringLiteral("打开工作表集合失败：\n") + outputPath);
         return false;
+    }
+    // The suite names a csv file's sheet after the file: the copy's sheet takes the input's name back.
+    if (m_csv) {
+        QAxObject *only = sheet(1);
+        if (!only)
+            return false;
+        m_worker->setComProperty(only, "Name", validName(input.completeBaseName(), 2));
+        delete only;
     }
     return true;
 }
