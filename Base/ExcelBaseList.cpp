@@ -136,7 +136,7 @@ void ExcelBaseList::getAboutList()
     ExcelBase::getAboutList();
 }
 
-bool ExcelBaseList::checkBeforeStart()
+bool ExcelBaseList::checkBeforeStart(bool distinctNames)
 {
     logModeChoice(true);
     if (filePathList.isEmpty()) {
@@ -147,7 +147,7 @@ bool ExcelBaseList::checkBeforeStart()
         Prompt::information(this, QStringLiteral("提示"), FileBatch::lossyCoverRefusal);
         return false;
     }
-    return FileBatch::checkFiles(this, filePathList);
+    return FileBatch::checkFiles(this, filePathList, distinctNames);
 }
 
 bool ExcelBaseList::chooseExportFolder(QString &directory, QStringList &exportPaths)

@@ -32,8 +32,9 @@ public:
     void getAboutList() override;
 
     void toggleStartButton();
-    // The batch is not empty, may be overwritten in this mode, is readable, and gives distinct output names.
-    bool checkBeforeStart();
+    // The batch is not empty, may be overwritten in this mode, is readable, and (unless the tool writes no file per
+    // input: distinctNames false) gives distinct output names.
+    bool checkBeforeStart(bool distinctNames = true);
     // Asks for the export folder (unless overwriting) and appends one output path per input to exportPaths.
     bool chooseExportFolder(QString &directory, QStringList &exportPaths);
     bool hasXlsFile() const;

@@ -220,7 +220,7 @@ bool hasXlsFile(const QStringList &filePathList)
     return false;
 }
 
-bool checkFiles(ExcelBase *page, const QStringList &filePathList)
+bool checkFiles(ExcelBase *page, const QStringList &filePathList, bool distinctNames)
 {
     QSet<QString> keys;
     for (const QString &path : filePathList) {
@@ -229,7 +229,7 @@ bool checkFiles(ExcelBase *page, const QStringList &filePathList)
         // Normal mode writes every output as .xlsx, so only the base name tells outputs apart.
         const QFileInfo info(path);
         const QString key = page->isCom ? info.fileName() : info.completeBaseName();
-        if (!page->isCover && keys.contains(key.toLower())) {
+        if (distinctNames && !page->isCover && keys.contains(key.toLower())) {
             Prompt::information(page, QStringLiteral("提示"),
                                 QStringLiteral("导入的文件中存在相同文件名，无法将两个同名文件导出到同一个文件夹：\n")
                                     + key);

@@ -49,8 +49,9 @@ void showItemMenu(const QPoint &pos, QStringList &filePathList, QListWidget *lis
 // True when any path has the suffix "xls" (ignoring case).
 bool hasXlsFile(const QStringList &filePathList);
 
-// Every file readable, and no two outputs of the same name in one folder (not checked when overwriting).
-bool checkFiles(ExcelBase *page, const QStringList &filePathList);
+// Every file readable, and no two outputs of the same name in one folder (not checked when overwriting, nor
+// without distinctNames, for tools that write no file per input).
+bool checkFiles(ExcelBase *page, const QStringList &filePathList, bool distinctNames = true);
 
 // Asks for the export folder and appends the output path of every input to exportPaths (the inputs themselves
 // when overwriting). An output is "<base>.xlsx", except that an xlsm input keeps its suffix (with its macros), and

@@ -37,6 +37,7 @@
 #include "tools/format/SpanCancel.h"
 #include "tools/format/SpanCells.h"
 #include "tools/format/SpanSum.h"
+#include "tools/print/PrintExcel.h"
 #include "tools/print/PrintSet1.h"
 #include "tools/print/PrintSet2.h"
 #include "tools/sheets/CreateSheet.h"
@@ -119,6 +120,8 @@ QWidget *createToolPage(const AppInfo &info)
         return new PrintSet1(info, nullptr);
     case 32:
         return new PrintSet2(info, nullptr);
+    case 33:
+        return new PrintExcel(info, nullptr);
     case 35:
         return new RemoveEmpty(info, nullptr);
     case 36:

@@ -218,7 +218,7 @@ Verdict ComLoop::runBook(ComBook &book)
 {
     const Verdict verdict = runBookSteps(book);
     // A failure (or a cancel) leaves no half-done working copy of this input behind.
-    if (verdict == Verdict::Stop)
+    if (verdict == Verdict::Stop && !variation.readOnly)
         dropWorkingCopy(book.target);
     return verdict;
 }
@@ -230,13 +230,19 @@ Verdict ComLoop::runBookSteps(ComBook &book)
     book.target = m_request.isCover ? book.source
                                     : QDir::toNativeSeparators(m_request.filePathListExport.value(i));
     book.name = QFileInfo(book.source).fileName();
-    if (!m_request.isCover && !copyInput(book.source, book.target))
-        return Verdict::Stop;
-    if (!checkWritable(book.target, book.name))
-        return Verdict::Stop;
+    if (variation.readOnly) {
+        book.target = book.source;
+    } else {
+        if (!m_request.isCover && !copyInput(book.source, book.target))
+            return Verdict::Stop;
+        if (!checkWritable(book.target, book.name))
+            return Verdict::Stop;
+    }
 
     // On a stop the workbook stays open: quitting the suite closes it.
-    book.workBook = m_com->workBooks->querySubObject("Open(Variant)", book.target);
+    book.workBook = variation.readOnly
+        ? m_com->workBooks->querySubObject("Open(Variant, Variant, Variant)", book.target, 0, true)
+        : m_com->workBooks->querySubObject("Open(Variant)", book.target);
     if (!book.workBook) {
         fail(QStringLiteral("打开工作簿失败：\n") + book.name);
         return Verdict::Stop;
@@ -259,6 +265,12 @@ Verdict ComLoop::runBookSteps(ComBook &book)
         verdict = Verdict::Stop;
     if (verdict == Verdict::Stop)
         return verdict;
+    if (variation.readOnly) {
+        book.workBook->dynamicCall("Close(Variant)", 0);
+        release(book);
+        closeWorkbook(book.name, verdict == Verdict::Skip);
+        return verdict;
+    }
     // With "覆盖原文件" a cancel during the workbook's steps closes it unsaved: the input stays as it was. (A
     // working copy is saved and then removed with the others.)
     if (m_request.isCover && !running() && !variation.cancelSavesWorkbook) {

@@ -78,8 +78,9 @@ struct Variation
     // With "覆盖原文件" a cancel during a workbook's steps saves it with the steps done so far (tools whose steps
     // only set options, each complete on its own); without it the workbook is closed unsaved.
     bool cancelSavesWorkbook = false;
-    // Normal mode: the inputs are only read (tools writing one output of their own): no working copy, no write
-    // check, no save.
+    // The inputs are only read (tools writing one output of their own, or none): no working copy, no write check,
+    // no save. Call mode opens each input read-only ("Open(Variant, Variant, Variant)" with no link updates) and
+    // closes it unsaved after its work.
     bool readOnly = false;
     // Normal mode: a failure the input's document reports is an error of the task; without it the tool's own
     // checks (an empty sheet list...) tell.

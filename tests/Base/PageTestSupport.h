@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPointer>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -170,6 +171,17 @@ private:
     QTemporaryDir root;
     int count = 0;
 };
+
+// The first button among the children of `parent` that reads `text`; null when none does.
+template <typename Button = QRadioButton>
+Button *buttonWithText(QWidget &parent, const QString &text)
+{
+    for (Button *button : parent.findChildren<Button *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
 
 // Prompt lists as one text, so a failing comparison shows them.
 inline QString joined(const QStringList &texts)

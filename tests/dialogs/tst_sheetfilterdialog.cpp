@@ -3,6 +3,7 @@
 #include "dialogs/SheetFilterDialog.h"
 
 #include "Base/Prompt.h"
+#include "tests/Base/PageTestSupport.h"
 #include "widgets/SheetFilterWidget.h"
 
 #include <QLabel>
@@ -13,15 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-QRadioButton *choice(QDialog &dialog, const QString &text)
-{
-    for (QRadioButton *button : dialog.findChildren<QRadioButton *>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
 
 QLineEdit *numberEdit(QDialog &dialog)
 {
@@ -53,7 +45,7 @@ private slots:
         QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(!(dialog.windowFlags() & (Qt::WindowContextHelpButtonHint | Qt::WindowMinMaxButtonsHint)));
 
-        QTest::mouseClick(choice(dialog, QStringLiteral("工作表编号")), Qt::LeftButton);
+        QTest::mouseClick(PageTest::buttonWithText(dialog, QStringLiteral("工作表编号")), Qt::LeftButton);
         auto *accept = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonAccept"));
         QTest::mouseClick(accept, Qt::LeftButton);
         QCOMPARE(script.requests().size(), 1);
@@ -74,7 +66,7 @@ private slots:
 
         // Opened again with that record, the numbers come back as a run.
         SheetFilterDialog again(QStringLiteral("问题"), result);
-        QVERIFY(choice(again, QStringLiteral("工作表编号"))->isChecked());
+        QVERIFY(PageTest::buttonWithText(again, QStringLiteral("工作表编号"))->isChecked());
         QCOMPARE(numberEdit(again)->text(), QStringLiteral("1-3"));
     }
 

@@ -30,6 +30,13 @@ ProcessResult runDataScript(const QString &script, const QStringList &args = {},
 QString lintXlsx(const QStringList &paths);
 inline QString lintXlsx(const QString &path) { return lintXlsx(QStringList{path}); }
 
+// Printed pages, read with poppler-utils: a program's standard output (or a text saying it failed), the page count
+// and page size pdfinfo gives, and the text of one page (counted from 1) as pdftotext -layout reads it.
+QString runTool(const QString &program, const QStringList &args);
+int pdfPages(const QString &pdf);
+QString pdfPageSize(const QString &pdf);
+QString pdfText(const QString &pdf, int page);
+
 } // namespace TestSupport
 
 // Fails the test with the checker's report when a package we wrote would make a spreadsheet program repair it.

@@ -144,6 +144,7 @@ QBrush fillBrush(const Xlsx::Format &format)
 struct PageCell
 {
     QString text;
+    QColor sectionColor;       // the colour the number format's chosen section names ([Red]...), over the font's
     Xlsx::Format format;
     int align = Qt::AlignLeft; // the horizontal alignment in force (general turned into left, right or centre)
     bool stored = false;
@@ -302,7 +303,9 @@ void drawPage(QPainter &painter, const Xlsx::Worksheet *sheet, const PageLayout 
                 if (row != area.firstRow() || column != area.firstColumn())
                     continue;
             }
-            cell.text = cellText(sheet, row, column, keepStored);
+            Xlsx::ShownValue shown = shownCellValue(sheet, row, column, keepStored);
+            cell.text = std::move(shown.text);
+            cell.sectionColor = shown.color;
             if (!cell.text.isEmpty())
                 cell.align = horizontalFlag(cell.format, sheet, row, column, keepStored);
         }
@@ -392,7 +395,7 @@ void drawPage(QPainter &painter, const Xlsx::Worksheet *sheet, const PageLayout 
             const QFont font = paintFont(cell.format, dpi);
             if (font != painter.font())
                 painter.setFont(font);
-            QColor color = cell.format.fontColor();
+            QColor color = cell.sectionColor.isValid() ? cell.sectionColor : cell.format.fontColor();
             if (!color.isValid())
                 color = Qt::black;
             if (painter.pen().color() != color || painter.pen().style() != Qt::SolidLine)

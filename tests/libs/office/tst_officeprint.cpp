@@ -108,6 +108,20 @@ def styled(ws):
     ws.oddHeader.right.text = "&A && &Z"
     ws.oddFooter.left.text = "&D"
 
+def sections():
+    from openpyxl.styles import Font
+    wb = openpyxl.Workbook()
+    wb.remove(wb.active)
+    for title, value, code in (("Red", -12345, "0;[Red]-0"), ("Blue", 67890, "[Blue]0"), ("Plain", 12345, "0;[Red]-0")):
+        ws = wb.create_sheet(title)
+        ws["A1"] = value
+        ws["A1"].number_format = code
+        ws["A1"].font = Font(bold=True, size=28)
+        ws.row_dimensions[1].height = 40
+        ws.column_dimensions["A"].width = 30
+    wb.save(os.path.join(sys.argv[1], "sections.xlsx"))
+
+sections()
 book("plain")
 book("overThenDown", change=setter(pageOrder="overThenDown"))
 book("fitWide", change=fit(1, 0))
@@ -129,35 +143,10 @@ bool isWps(const QString &progId)
     return progId != QLatin1String("Excel.Application");
 }
 
-QString runTool(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("(%1 failed: %2)").arg(program, QString::fromUtf8(process.readAllStandardError()));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pdfPages(const QString &pdf)
-{
-    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-QString pdfPageSize(const QString &pdf)
-{
-    const QString info = runTool(QStringLiteral("pdfinfo"), {pdf});
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Page size:\\s+(.*)")).match(info);
-    return match.hasMatch() ? match.captured(1).trimmed() : info;
-}
-
-QString pdfText(const QString &pdf, int page)
-{
-    return runTool(QStringLiteral("pdftotext"),
-                   {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-                    QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-}
+using TestSupport::pdfPageSize;
+using TestSupport::pdfPages;
+using TestSupport::pdfText;
+using TestSupport::runTool;
 
 // The text without its spaces: pdftotext spaces CJK texts as it measures them.
 QString squeezed(const QString &text)
@@ -487,6 +476,59 @@ private slots:
         // 120 x 80 pixels at 96 dpi print as 90 x 60 points: about 45 x 30 pixels at 36 dpi.
         QVERIFY2(red > 800, qPrintable(QString::number(red)));
         QVERIFY2(yellow > 300, qPrintable(QString::number(yellow)));
+    }
+
+    // A number format's section colour ([Red], [Blue]) is the colour the number prints in; a section without one
+    // keeps the font's black.
+    void sectionColours_data()
+    {
+        QTest::addColumn<int>("sheetNumber");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("negative in [Red]") << 1 << "-12345" << "red";
+        QTest::newRow("[Blue]") << 2 << "67890" << "blue";
+        QTest::newRow("positive section without colour") << 3 << "12345" << "black";
+    }
+    void sectionColours()
+    {
+        QFETCH(int, sheetNumber);
+        QFETCH(QString, shown);
+        QFETCH(QString, colour);
+        const QString folder = printFolder(QStringLiteral("sections%1").arg(sheetNumber));
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *sheets = app.querySubObject("Workbooks")->querySubObject("Open(const QString &)", book(QStringLiteral("sections")))
+                                ->querySubObject("Sheets");
+        QAxObject *sheet = sheets ? sheets->querySubObject("Item(int)", sheetNumber) : nullptr;
+        QVERIFY(sheet);
+        QCOMPARE(sheet->dynamicCall("PrintOut()"), QVariant(true));
+        const QStringList files = pdfs(folder);
+        QCOMPARE(files.size(), 1);
+        QVERIFY2(words(pdfText(files.first(), 1)).contains(shown), qPrintable(pdfText(files.first(), 1)));
+        const QString image = dir.filePath(QStringLiteral("sections%1").arg(sheetNumber));
+        runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                             QStringLiteral("-singlefile"), files.first(), image});
+        const QImage page(image + QStringLiteral(".png"));
+        QVERIFY(!page.isNull());
+        QHash<QString, int> counts;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 80 && c.blue() < 80)
+                    ++counts[QStringLiteral("red")];
+                else if (c.blue() > 180 && c.red() < 80 && c.green() < 80)
+                    ++counts[QStringLiteral("blue")];
+                else if (c.red() < 60 && c.green() < 60 && c.blue() < 60)
+                    ++counts[QStringLiteral("black")];
+            }
+        }
+        // Bold 28-point digits cover some hundreds of pixels at 72 dpi; the other colours none.
+        for (const char *name : {"red", "blue", "black"}) {
+            const int count = counts.value(QLatin1String(name));
+            if (colour == QLatin1String(name))
+                QVERIFY2(count > 200, qPrintable(QStringLiteral("%1: %2").arg(name).arg(count)));
+            else
+                QVERIFY2(count < 10, qPrintable(QStringLiteral("%1: %2").arg(name).arg(count)));
+        }
     }
 
     // An empty sheet prints nothing and succeeds.
