@@ -9,6 +9,7 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/support/testsupport.h"
+#include "tests/tools/print/PrintFixtures.h"
 #include "tests/tools/sheets/SheetFixtures.h"
 #include "workers/FileAccess.h"
 
@@ -100,7 +101,7 @@ wb.save(path)
 // A file as the task must leave it: its bytes and its permissions.
 QString stateOf(const QString &path)
 {
-    return QString::fromLatin1(SheetFixtures::digest(path).toHex()) + QLatin1Char(' ')
+    return QString::fromLatin1(PrintFixtures::hashOf(path).toHex()) + QLatin1Char(' ')
         + QString::number(int(QFile::permissions(path)), 16);
 }
 
@@ -118,27 +119,24 @@ QString pageText(const QString &pdf, int page)
     return TestSupport::pdfText(pdf, page).remove(QRegularExpression(QStringLiteral("\\s+")));
 }
 
-struct Outcome
+struct Outcome : PrintFixtures::Outcome
 {
-    QStringList errors, warnings, logs, finished, jobs;
-    QList<int> progress;
-    bool quit = false;
+    QStringList jobs;
+    bool quit = false; // the suite was let go at the end
 };
 
 Outcome runTask(const QString &office, const QStringList &inputs, const PrintExcelInfo &info,
                 const std::function<void(Worker &, const QString &)> &during = {})
 {
     WorkerCom::defaultOffice = office;
-    SheetFixtures::Run<WorkerPrintExcel> task{QString()};
-    Worker &worker = task.worker;
-    if (during)
-        QObject::connect(&worker, &Worker::workerShowLog, &worker,
-                         [&worker, during](const QString &line) { during(worker, line); }, Qt::DirectConnection);
-    task.worker.slotToPrintExcel(inputs, info);
-    using SheetFixtures::textsOf;
-    return {textsOf(task.errors), textsOf(task.warnings), textsOf(task.logs), textsOf(task.finished),
-            jobsOf(Office::TestSeam::takePrintJobs()), SheetFixtures::numbersOf(task.progress),
-            !task.worker.excelApp && !task.worker.workBooks};
+    WorkerPrintExcel worker;
+    const PrintFixtures::Recorder recorder(worker, during);
+    worker.slotToPrintExcel(inputs, info);
+    Outcome outcome;
+    static_cast<PrintFixtures::Outcome &>(outcome) = recorder.outcome();
+    outcome.jobs = jobsOf(Office::TestSeam::takePrintJobs());
+    outcome.quit = !worker.excelApp && !worker.workBooks;
+    return outcome;
 }
 
 PrintExcelInfo options(SheetFilterType type, bool continuous = false, int first = 1, bool range = false,
@@ -161,28 +159,15 @@ class PrintExcelTest : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_made;
-    QHash<QString, QString> m_fixtures;
+    PrintFixtures::Maker m_maker{fixtureScript};
     SheetFixtures::TaskFolders m_folders;
 
-    // A copy of a fixture at `name` under the input folder (or a path of its own).
+    // A copy of a fixture at `name` under the input folder.
     QString place(const QString &kind, const QString &name)
     {
-        const QString path = name.contains(QLatin1Char('/')) ? name : m_folders.in + QLatin1Char('/') + name;
-        const QString suffix = QFileInfo(path).suffix();
-        const QString key = kind + QLatin1Char('.') + suffix;
-        if (!m_fixtures.contains(key)) {
-            const QString made = m_made.filePath(QString::number(m_fixtures.size()) + QLatin1Char('.') + suffix);
-            const TestSupport::ProcessResult result =
-                TestSupport::runPython(QString::fromUtf8(fixtureScript), {kind, made});
-            if (!result.ok())
-                qWarning().noquote() << result.errors;
-            m_fixtures.insert(key, made);
-        }
+        const QString path = m_folders.in + QLatin1Char('/') + name;
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile::remove(path);
-        QFile::copy(m_fixtures.value(key), path);
-        return path;
+        return m_maker.place(kind, path);
     }
 
     QStringList printed() const
