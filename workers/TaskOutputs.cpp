@@ -45,7 +45,8 @@ bool TaskOutputs::isTaken(const QString &path) const
     return false;
 }
 
-QString TaskOutputs::claim(const QStringList &folders, const QString &stem, const QString &suffix, QString *error)
+QString TaskOutputs::claim(const QStringList &folders, const QString &stem, const QString &suffix, QString *error,
+                           bool clearNow)
 {
     QString dir = m_folder;
     for (const QString &folder : folders)
@@ -68,11 +69,18 @@ QString TaskOutputs::claim(const QStringList &folders, const QString &stem, cons
         for (path = numbered(); isTaken(path) || occupied(path); path = numbered())
             ++n;
     }
+    if (clearNow && !clear(path, error))
+        return QString();
+    return path;
+}
+
+bool TaskOutputs::clear(const QString &path, QString *error)
+{
     if (occupied(path) && !Worker::removeFile(path)) {
         *error = QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n") + path;
-        return QString();
+        return false;
     }
-    return path;
+    return true;
 }
 
 void TaskOutputs::recordCreated(const QString &path, bool removeOnCancel)

@@ -15,11 +15,13 @@ using CsvSteps::progressOf;
 namespace {
 
 // The path claimed for an output under the task's folder; empty, with the task ended by the error, when the name
-// is taken by a file that cannot be moved to the trash.
-QString claimOutput(Worker &worker, TaskOutputs &outputs, const QString &stem, const QString &suffix)
+// is taken by a file that cannot be moved to the trash (at once, or with `clearNow` false only when `clear` is
+// called once the output has rows to write).
+QString claimOutput(Worker &worker, TaskOutputs &outputs, const QString &stem, const QString &suffix,
+                    bool clearNow = true)
 {
     QString error;
-    const QString path = outputs.claim({}, stem, suffix, &error);
+    const QString path = outputs.claim({}, stem, suffix, &error, clearNow);
     if (path.isEmpty())
         emit worker.workerOnError(error);
     return QDir::toNativeSeparators(path);
@@ -44,16 +46,27 @@ void WorkerCsvConvert::slotToCsvConvert(QStringList filePathList, QString direct
         emit workerShowLog(QStringLiteral("\n开始读取：%1").arg(name));
         if (!CsvSteps::readableAndNotEmpty(*this, input.filePath(), name))
             continue;
-        const QString target = isCover ? input.filePath() : claimOutput(*this, outputs, input.completeBaseName(), dotSuffix(input));
+        const QString target =
+            isCover ? input.filePath() : claimOutput(*this, outputs, input.completeBaseName(), dotSuffix(input), false);
         if (target.isEmpty()) {
             failed = true;
             break;
         }
-        // The rows go from the input to the output as they are read; an output without rows is not kept.
+        // The rows go from the input to the output as they are read; an output without rows is not kept, and a file
+        // of the output's name goes to the trash only once there are rows to put in its place.
         Csv::CopyReport report;
         QString error;
-        const Csv::Copier::Result result = Csv::Copier::copy(input.filePath(), target, Csv::Writer::REWRITE, settings, &report, &error,
-                                                             [](const Csv::CopyReport &r) { return r.written > 0; });
+        QString clearError;
+        const auto keep = [&](const Csv::CopyReport &r) {
+            return r.written > 0 && (isCover || TaskOutputs::clear(target, &clearError));
+        };
+        const Csv::Copier::Result result =
+            Csv::Copier::copy(input.filePath(), target, Csv::Writer::REWRITE, settings, &report, &error, keep);
+        if (!clearError.isEmpty()) {
+            emit workerOnError(clearError);
+            failed = true;
+            break;
+        }
         if (result == Csv::Copier::ReadFailed) {
             emit workerWarning(QStringLiteral("【%1】读取失败，已跳过该文件").arg(name));
             continue;

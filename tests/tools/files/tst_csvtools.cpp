@@ -231,10 +231,13 @@ private slots:
         const QString own = m_in.path + "/own.csv";
         writeCsv(own, {{"自己"}});
         const QByteArray ownBefore = bytesOf(own);
+        const QString bom = m_in.path + "/bom.csv";
+        writeBytes(bom, "\xEF\xBB\xBF");
         const QString d = m_in.path + "/D";
         writeBytes(d + "/t.txt", "user");
+        writeBytes(d + "/bom.csv", "user");
         auto page = openPage<CsvConvert>(14);
-        PageTest::drop(page.get(), {a, t, empty});
+        PageTest::drop(page.get(), {a, t, empty, bom});
         Prompt::Script script;
         script.answerPath(d);
         answerSettings(nullptr, "GBK", ",", "UTF-8", ";", 0, 1, true);
@@ -247,6 +250,10 @@ private slots:
         QVERIFY(log.contains("【a.csv】清除空行：3，剩余行数：7"));
         QVERIFY(log.indexOf("转换完成：a.csv，提取行数：7") > log.indexOf("【a.csv】清除空行：3，剩余行数：7"));
         QVERIFY(log.contains("【b.csv】文件为空，已跳过该文件"));
+        // A file with nothing to convert takes nothing away: the user's file of its name stays where it was.
+        QVERIFY(log.contains("【bom.csv】文件为空，已跳过该文件"));
+        QCOMPARE(bytesOf(d + "/bom.csv"), QByteArray("user"));
+        QVERIFY(!QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/bom.csv"));
         QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成，导出位置：") + d);
 
         // Into its own folder without overwriting: the first free numbered name, the input and a user's file of the
