@@ -3,6 +3,7 @@
 #include "workers/WorkerCom.h"
 
 #include <SheetDoc.h>
+#include <officecsv.h>
 #include <xlsxworkbook.h>
 
 #include <QAxObject>
@@ -247,6 +248,9 @@ Verdict ComLoop::runBookSteps(ComBook &book)
         fail(QStringLiteral("打开工作簿失败：\n") + book.name);
         return Verdict::Stop;
     }
+    QString configuredCodec, usedCodec;
+    if (Office::csvReadInOtherCodec(book.workBook, &configuredCodec, &usedCodec))
+        warn(QStringLiteral("【%1】不是%2编码，已按%3编码读取").arg(book.name, configuredCodec, usedCodec));
     const QString openLine = variation.openLabel + book.name;
     if (variation.openLineAfterOpen)
         emit m_worker->workerShowLog(openLine);

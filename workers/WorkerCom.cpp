@@ -150,9 +150,13 @@ bool WorkerCom::setComProperty(QAxObject *object, const char *name, const QVaria
 {
     if (!isWps)
         return object->setProperty(name, value);
+    // The call answers nothing; a refused write raises.
     const QByteArray call = QByteArrayLiteral("Set") + QByteArray(name) + QByteArrayLiteral("(Variant)");
+    bool refused = false;
+    const QMetaObject::Connection raised = connect(object, &QAxObject::exception, this, [&refused] { refused = true; });
     object->dynamicCall(call.constData(), value);
-    return true;
+    disconnect(raised);
+    return !refused;
 }
 
 QVariant WorkerCom::getValue(QAxObject *range)

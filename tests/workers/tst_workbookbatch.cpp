@@ -10,6 +10,7 @@
 #include <officetestseam.h>
 
 #include <QAxObject>
+#include <QTextCodec>
 
 using namespace SheetFixtures;
 using WorkbookBatch::Verdict;
@@ -298,6 +299,49 @@ private slots:
             QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList{"a.xlsx"});
             TABULON_VERIFY_LINT(m_out + "/a.xlsx");
         }
+    }
+
+    // Call mode: a csv input whose text is not clean in the configured codec is read in another one, and the loop
+    // says so once, as the normal-mode document does; one read in the configured codec is not mentioned.
+    void csvInAnotherCodecIsSaid_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QStringList>("said");
+        for (const QString mode : {"Excel", "WPS"}) {
+            QTest::addRow("%s, GBK text, UTF-8 set", qPrintable(mode))
+                << mode << "UTF-8" << QByteArray("GBK") << QStringList{"warning:【g.csv】不是UTF-8编码，已按GBK编码读取"};
+            QTest::addRow("%s, UTF-8 text, UTF-8 set", qPrintable(mode))
+                << mode << "UTF-8" << QByteArray("UTF-8") << QStringList();
+            QTest::addRow("%s, GBK text, GBK set", qPrintable(mode)) << mode << "GBK" << QByteArray("GBK") << QStringList();
+        }
+    }
+
+    void csvInAnotherCodecIsSaid()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, setting);
+        QFETCH(QByteArray, encoding);
+        QFETCH(QStringList, said);
+        const QString csv = m_in + "/g.csv";
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QTextCodec::codecForName(encoding)->fromUnicode(QStringLiteral("姓名,金额\n张三,12\n李四,30\n")));
+        file.close();
+        const QString savedCode = Worker::csvCode;
+        const QString savedSplit = Worker::csvSplit;
+        Worker::csvCode = setting;
+        Worker::csvSplit = QStringLiteral(",");
+        BatchWorker worker;
+        const QString target = m_out + "/g.csv";
+        worker.run(mode, {{csv}, {target}, m_out, false, ofType(SheetFilterType::AllSheets)},
+                   [](WorkbookBatch::LoopBase &) {});
+        Worker::csvCode = savedCode;
+        Worker::csvSplit = savedSplit;
+        QCOMPARE(worker.events.filter("编码"), said);
+        QVERIFY(worker.events.contains("finished:任务完成，导出位置：" + m_out));
+        QVERIFY(QFileInfo::exists(target));
     }
 
     // The first chosen sheet becomes the active one before the save; a first number beyond the workbook changes

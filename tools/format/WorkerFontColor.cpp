@@ -58,23 +58,21 @@ void WorkerFontColorCom::slotToFontColor(QStringList filePathListImport, QString
         return Verdict::Go;
     };
     loop.atEnd = [&values] { values.reset(); };
-    loop.workOnSheet = [this, &info, &values](WorkbookBatch::ComBook &, QAxObject *sheet, int number) {
+    loop.workOnSheet = [this, &info, &values](WorkbookBatch::ComBook &book, QAxObject *sheet, int number) {
         return RangeSteps::forEachRangeCom(this, sheet, info.ranges, values.get(), number - 1,
-                                           [this, &info](QAxObject *range,
-                                                                                  const Xlsx::CellRange &) {
-            if (info.setFont)
-                setFontName(range, info.font.family());
-            if (info.setFontStyle) {
-                setFontBold(range, info.bold);
-                setFontItalic(range, info.italic);
-            }
-            if (info.setFontSize)
-                setFontSize(range, double(info.fontSize));
-            if (info.setFontColor)
-                setFontColor(range, info.fontColor);
-            if (info.setBackgroundColor)
-                setInteriorColor(range, info.backgroundColor);
-            return Verdict::Go;
+                                           [this, &info, &book, sheet](QAxObject *range,
+                                                                       const Xlsx::CellRange &bounded) {
+            // Every setter's answer counts: a property the suite refused is reported, never passed over.
+            const bool set = (!info.setFont || setFontName(range, info.font.family()))
+                && (!info.setFontStyle || (setFontBold(range, info.bold) && setFontItalic(range, info.italic)))
+                && (!info.setFontSize || setFontSize(range, double(info.fontSize)))
+                && (!info.setFontColor || setFontColor(range, info.fontColor))
+                && (!info.setBackgroundColor || setInteriorColor(range, info.backgroundColor));
+            if (set)
+                return Verdict::Go;
+            emit workerOnError(QStringLiteral("设置字体颜色失败：\n%1\n%2\n%3")
+                                   .arg(book.name, sheet->dynamicCall("Name").toString(), bounded.toString()));
+            return Verdict::Stop;
         });
     };
     loop.run();

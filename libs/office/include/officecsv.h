@@ -5,9 +5,15 @@
 
 #include <QString>
 
+class QAxObject;
+
 namespace Office {
 
 // The codec name ("GBK", "UTF-8"...) and the field separator; "GBK" and "," until set. Any thread may set them.
 OFFICE_EXPORT void setCsvFormat(const QString &codec, const QString &separator);
+
+// Whether the workbook (a "Workbook" object, or any object of one) was read from csv in another codec than the
+// configured one, its text not being clean in it; `configured` and `used` then name both codecs.
+OFFICE_EXPORT bool csvReadInOtherCodec(const QAxObject *workbook, QString *configured, QString *used);
 
 } // namespace Office

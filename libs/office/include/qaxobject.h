@@ -24,6 +24,7 @@
 
 namespace Office {
 class Object;
+class AxAccess;
 }
 
 class OFFICE_EXPORT QAxObject : public QObject
@@ -73,6 +74,7 @@ signals:
     void exception(int code, const QString &source, const QString &desc, const QString &help);
 
 private:
+    friend class Office::AxAccess;
     QAxObject(const std::shared_ptr<Office::Object> &object, const QString &control, QObject *parent);
     QVariant invoke(const char *function, const QVariant *vars, int given, bool wantObject, QAxObject **sub);
 

@@ -91,6 +91,8 @@ std::unique_ptr<Xlsx::Document> readCsvBook(const QString &path, Book &book)
         return nullptr;
     book.kind = Book::Kind::Csv;
     book.csvCodec = report.codecName;
+    book.csvConfiguredCodec = codecName;
+    book.csvFellBack = report.fellBack;
     book.csvByteOrderMark = report.byteOrderMark;
     book.csvSeparator = separator;
     return document;

@@ -1,4 +1,5 @@
 #include "qaxobject.h"
+#include "officecsv.h"
 
 #include "application.h"
 #include "object.h"
@@ -129,6 +130,29 @@ void QAxObject::clear()
     m_control.clear();
 }
 
+namespace Office {
+
+class AxAccess
+{
+public:
+    static const std::shared_ptr<Object> &object(const QAxObject &axObject) { return axObject.m_object; }
+};
+
+bool csvReadInOtherCodec(const QAxObject *workbook, QString *configured, QString *used)
+{
+    const std::shared_ptr<Object> object = workbook ? AxAccess::object(*workbook) : nullptr;
+    const std::shared_ptr<Book> book = object ? object->owningBook() : nullptr;
+    if (!book || book->kind != Book::Kind::Csv || !book->csvFellBack)
+        return false;
+    if (configured)
+        *configured = book->csvConfiguredCodec;
+    if (used)
+        *used = QString::fromLatin1(book->csvCodec);
+    return true;
+}
+
+} // namespace Office
+
 bool QAxObject::isNull() const
 {
     return !m_object;
@@ -162,11 +186,15 @@ QVariant QAxObject::invoke(const char *function, const QVariant *vars, int given
     }
 
     const Office::Member *member = m_object->member(signature.name);
-    if (member && member->set && args.size() == 1 && !wantObject) {
+    // A write through a call answers nothing; a refused one raises, as the suites do.
+    const auto write = [&](const Office::Member *property, const QString &name) {
         noteChange(m_object);
-        member->set(*m_object, args.first());
+        if (!property->set(*m_object, args.first()))
+            emit exception(0, m_control, QStringLiteral("The property could not be set: ") + name, QString());
         return QVariant();
-    }
+    };
+    if (member && member->set && args.size() == 1 && !wantObject)
+        return write(member, QString(signature.name));
     if (member && member->get) {
         // A property read through a call changes nothing.
         if (!(member->set && args.isEmpty()) && !leavesCells(signature.name))
@@ -185,11 +213,8 @@ QVariant QAxObject::invoke(const char *function, const QVariant *vars, int given
     if (!wantObject && args.size() == 1 && m_object->acceptsSetterCalls()
         && signature.name.startsWith(QLatin1String("Set"), Qt::CaseInsensitive)) {
         const Office::Member *property = m_object->member(signature.name.mid(3));
-        if (property && property->set) {
-            noteChange(m_object);
-            property->set(*m_object, args.first());
-            return QVariant();
-        }
+        if (property && property->set)
+            return write(property, QString(signature.name.mid(3)));
     }
     warnUnknown(m_object, signature.name);
     return QVariant();

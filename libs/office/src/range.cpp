@@ -137,8 +137,17 @@ bool Range::forEachFormattedCell(const std::function<bool(int, int)> &visit) con
         if (!area.isValid())
             return true;
     }
-    if (cellCount(area) > maxCells)
-        return false;
+    // Cells that exist take the format in place; a blank one is made for every empty cell, and those are what
+    // the bound counts.
+    if (cellCount(area) > maxCells) {
+        qint64 blanks = 0;
+        for (int r = area.firstRow(); r <= area.lastRow(); ++r) {
+            for (int c = area.firstColumn(); c <= area.lastColumn(); ++c) {
+                if (!m_sheet->hasCell(r, c) && ++blanks > maxCells)
+                    return false;
+            }
+        }
+    }
     for (int r = area.firstRow(); r <= area.lastRow(); ++r)
         for (int c = area.firstColumn(); c <= area.lastColumn(); ++c)
             if (!visit(r, c))

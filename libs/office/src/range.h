@@ -35,7 +35,7 @@ public:
     const Xlsx::CellRange &area() const { return m_area; }
 
     // The cells a change of format reaches: the block, or the used part of whole rows or columns. False when the
-    // range is gone or too large.
+    // range is gone or its empty cells are too many to be given a format each (the cells that exist always can).
     bool forEachFormattedCell(const std::function<bool(int row, int column)> &visit) const;
     // Changes the format of those cells, keeping their content.
     bool changeFormat(const std::function<void(Xlsx::Format &format, int row, int column)> &change) const;

@@ -48,6 +48,9 @@ struct Book
     // A workbook read from csv is written back with the codec, the byte-order mark and the separator it was read
     // with.
     QByteArray csvCodec;
+    // The codec configured when it was read, and whether its text was not clean in it (csvCodec is another one).
+    QString csvConfiguredCodec;
+    bool csvFellBack = false;
     bool csvByteOrderMark = false;
     QString csvSeparator;
     // What the xls file held beyond the model's cells, by sheet: the positions (SheetDocXls::cellKey) of its

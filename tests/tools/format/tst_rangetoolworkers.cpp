@@ -539,6 +539,58 @@ private slots:
         QCOMPARE(task.finished.size(), errors.isEmpty() ? 1 : 0);
     }
 
+    // Call mode on more cells than one call may give a blank cell each: a 100,000 x 42 table (one cell in seven
+    // empty) takes the colour on every cell, empty ones included; two values spanning 100,001 x 42 empty cells
+    // are refused by the engine, and that refusal is the task's error (never "任务完成", no copy left).
+    void largeBlocksInCallMode_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<bool>("table");
+        for (const QString office : {"Excel", "WPS"}) {
+            QTest::addRow("%s: a full table", qPrintable(office)) << office << true;
+            QTest::addRow("%s: two values far apart", qPrintable(office)) << office << false;
+        }
+    }
+
+    void largeBlocksInCallMode()
+    {
+        QFETCH(QString, office);
+        QFETCH(bool, table);
+        const QString a = input(QStringLiteral("a.xlsx"));
+        if (table) {
+            writeBook(a, {{QStringLiteral("Sheet1"), 100000, 42}});
+        } else {
+            writeBook(a, {{QStringLiteral("Sheet1"), 0, 0, [](Xlsx::Worksheet *sheet) {
+                               sheet->write(1, 1, 1);
+                               sheet->write(100001, 42, 2);
+                           }}});
+        }
+        FontColorInfo info = onlyRed({wholeSheetRange});
+        info.setBackgroundColor = true;
+        info.backgroundColor = QColor(Qt::yellow);
+        const FontTask task = runFonts(office, m_out, {a}, info);
+        if (!table) {
+            QCOMPARE(task.errors, QStringList{QStringLiteral("设置字体颜色失败：\na.xlsx\nSheet1\nA1:AP100001")});
+            QVERIFY(task.finished.isEmpty());
+            QCOMPARE(task.left, QStringList());
+            return;
+        }
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errors.join('\n')));
+        QCOMPARE(task.finished.size(), 1);
+        Xlsx::Document doc(task.targets.first());
+        Xlsx::Worksheet *sheet = doc.currentWorksheet();
+        QVERIFY(sheet);
+        // Corners, a value and an empty cell (row + column a multiple of 7) inside.
+        for (const auto &cell : {std::make_pair(1, 1), std::make_pair(100000, 42), std::make_pair(5, 2),
+                                 std::make_pair(50000, 17), std::make_pair(99999, 41)}) {
+            const Xlsx::Format format = sheet->cellFormat(cell.first, cell.second);
+            QCOMPARE(format.fontColor(), QColor(Qt::red));
+            QCOMPARE(format.patternBackgroundColor(), QColor(Qt::yellow));
+        }
+        QCOMPARE(sheet->read(100000, 42).toInt(), 10000042);
+        QVERIFY(!sheet->cellFormat(100001, 1).isValid());
+    }
+
     // Fonts and colours, and the clearing of formulas, in call mode on an xls holding a picture, a note, charts (one
     // in the sheet, a chart sheet), a validation, a conditional format, a hyperlink and a VBA project: the task
     // ends as done and every record and stream the engine does not own comes out byte for byte.
