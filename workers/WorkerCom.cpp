@@ -150,13 +150,10 @@ bool WorkerCom::setComProperty(QAxObject *object, const char *name, const QVaria
 {
     if (!isWps)
         return object->setProperty(name, value);
-    // The call answers nothing; a refused write raises.
+    // The call may answer nothing; an answer of false is a refusal.
     const QByteArray call = QByteArrayLiteral("Set") + QByteArray(name) + QByteArrayLiteral("(Variant)");
-    bool refused = false;
-    const QMetaObject::Connection raised = connect(object, &QAxObject::exception, this, [&refused] { refused = true; });
-    object->dynamicCall(call.constData(), value);
-    disconnect(raised);
-    return !refused;
+    const QVariant answer = object->dynamicCall(call.constData(), value);
+    return !(answer.userType() == QMetaType::Bool && !answer.toBool());
 }
 
 QVariant WorkerCom::getValue(QAxObject *range)

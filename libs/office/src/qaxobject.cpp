@@ -186,15 +186,13 @@ QVariant QAxObject::invoke(const char *function, const QVariant *vars, int given
     }
 
     const Office::Member *member = m_object->member(signature.name);
-    // A write through a call answers nothing; a refused one raises, as the suites do.
-    const auto write = [&](const Office::Member *property, const QString &name) {
+    // A write through a call answers nothing when it is done and false when it is refused; it never raises.
+    const auto write = [&](const Office::Member *property) {
         noteChange(m_object);
-        if (!property->set(*m_object, args.first()))
-            emit exception(0, m_control, QStringLiteral("The property could not be set: ") + name, QString());
-        return QVariant();
+        return property->set(*m_object, args.first()) ? QVariant() : QVariant(false);
     };
     if (member && member->set && args.size() == 1 && !wantObject)
-        return write(member, QString(signature.name));
+        return write(member);
     if (member && member->get) {
         // A property read through a call changes nothing.
         if (!(member->set && args.isEmpty()) && !leavesCells(signature.name))
@@ -214,7 +212,7 @@ QVariant QAxObject::invoke(const char *function, const QVariant *vars, int given
         && signature.name.startsWith(QLatin1String("Set"), Qt::CaseInsensitive)) {
         const Office::Member *property = m_object->member(signature.name.mid(3));
         if (property && property->set)
-            return write(property, QString(signature.name.mid(3)));
+            return write(property);
     }
     warnUnknown(m_object, signature.name);
     return QVariant();
