@@ -1,11 +1,14 @@
 #include "app/AppWindow.h"
 #include "app/Startup.h"
 
+#include <ProcessHeap.h>
+
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char *argv[])
 {
+    prepareProcessHeap();
     prepareApplication();
     // The locale codec stays Qt's default (UTF-8 here): a GBK locale codec would garble Chinese file names.
     QApplication app(argc, argv);

@@ -17,6 +17,7 @@
 #include "tools/datatools/PinyinConvert.h"
 
 #include <GridStore.h>
+#include <ProcessHeap.h>
 
 #include <QApplication>
 #include <QDate>
@@ -51,6 +52,8 @@ QString cellText(const GridStore *model, int row, int column)
 
 int main(int argc, char **argv)
 {
+    // As the program sets up its heap.
+    prepareProcessHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 4) {

@@ -2,6 +2,7 @@
 // same job: std::stable_sort over the same keys already extracted into a plain vector. Also how much memory
 // the model takes per cell.
 #include "GridStore.h"
+#include "ProcessHeap.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -71,6 +72,8 @@ bool keyLess(const Key &a, const Key &b)
 
 int main(int argc, char *argv[])
 {
+    // As the program sets up its heap.
+    prepareProcessHeap();
     QCoreApplication app(argc, argv);
 
     GridStore model;

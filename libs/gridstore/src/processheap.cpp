@@ -1,0 +1,55 @@
+#include "ProcessHeap.h"
+
+#ifdef Q_OS_LINUX
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#endif
+
+namespace {
+
+#ifdef Q_OS_LINUX
+constexpr std::size_t MiB = std::size_t(1) << 20;
+constexpr std::size_t HugePage = 2 * MiB;
+// Room set aside at the heap's top at start: address space only; memory is taken as it is touched.
+constexpr std::size_t Reserve = 256 * MiB;
+// Blocks up to this size come from the heap (the allocator's upper limit for the setting).
+constexpr int MapThreshold = int(32 * MiB);
+// Free memory at the heap's top is given back to the system beyond this: more than the reserve, since a heap
+// given back grows again without the advice.
+constexpr int TrimThreshold = int(Reserve + 64 * MiB);
+// Each later growth of the heap takes at least this much more.
+constexpr int TopPad = int(16 * MiB);
+#endif
+
+} // namespace
+
+void prepareProcessHeap()
+{
+#ifdef Q_OS_LINUX
+    static std::atomic<bool> done{false};
+    if (done.exchange(true))
+        return;
+    // Fixed thresholds (the allocator otherwise raises its mapping threshold as blocks are freed, and trims
+    // the heap's top whenever 128 KiB lie free there).
+    mallopt(M_MMAP_THRESHOLD, MapThreshold);
+    mallopt(M_TRIM_THRESHOLD, TrimThreshold);
+    // Grow the heap once by the reserve: one block asked for with that much padding makes the heap extend.
+    mallopt(M_TOP_PAD, int(Reserve));
+    const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    // Held in a volatile so that the compiler keeps the allocation and its release.
+    void *volatile probe = std::malloc(16 * MiB);
+    const auto after = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    std::free(probe);
+    mallopt(M_TOP_PAD, TopPad);
+    // The grown part, from its first huge-page boundary on. When the heap could not grow in place (after is
+    // not past before) nothing is advised.
+    const std::uintptr_t start = (before + HugePage - 1) & ~std::uintptr_t(HugePage - 1);
+    if (before != std::uintptr_t(-1) && after > start)
+        madvise(reinterpret_cast<void *>(start), after - start, MADV_HUGEPAGE);
+#endif
+}

@@ -1,0 +1,109 @@
+// The heap set-up main() makes for large tables: the heap grows once by its reserve, the reserve is marked for
+// huge pages and stays so while large tables come and go, and a second call changes nothing. Runs in its own
+// process, the set-up made first.
+#include <GridStore.h>
+#include <ProcessHeap.h>
+
+#include <QFile>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include <cstdint>
+
+class TestProcessHeap : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void reservedAndAdvised();
+
+private:
+    std::uintptr_t m_breakAfterSetup = 0;
+};
+
+namespace {
+
+struct HeapArea
+{
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    bool hugePages = false;
+};
+
+// The process's heap areas (a heap advised in part is listed as several areas), from /proc/self/smaps.
+QVector<HeapArea> heapAreas()
+{
+    QVector<HeapArea> areas;
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return areas;
+    bool inHeap = false;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const int dash = line.indexOf('-');
+        const int space = line.indexOf(' ');
+        if (dash > 0 && space > dash && !line.contains(':' + QByteArray(" "))) {
+            // A mapping's first line: "start-end perms offset dev inode [name]".
+            inHeap = line.endsWith("[heap]");
+            if (inHeap)
+                areas.append({line.left(dash).toULongLong(nullptr, 16),
+                              line.mid(dash + 1, space - dash - 1).toULongLong(nullptr, 16), false});
+        } else if (inHeap && line.startsWith("VmFlags:")) {
+            areas.last().hugePages = line.split(' ').contains("hg");
+        }
+    }
+    return areas;
+}
+
+// The bytes of the heap marked for huge pages.
+std::uintptr_t advisedBytes()
+{
+    std::uintptr_t advised = 0;
+    for (const HeapArea &area : heapAreas()) {
+        if (area.hugePages)
+            advised += area.end - area.start;
+    }
+    return advised;
+}
+
+} // namespace
+
+void TestProcessHeap::initTestCase()
+{
+    prepareProcessHeap();
+    m_breakAfterSetup = reinterpret_cast<std::uintptr_t>(sbrk(0));
+}
+
+void TestProcessHeap::reservedAndAdvised()
+{
+    // A second call neither grows the heap again nor changes the advice.
+    prepareProcessHeap();
+    QCOMPARE(reinterpret_cast<std::uintptr_t>(sbrk(0)), m_breakAfterSetup);
+    QVERIFY(!heapAreas().isEmpty());
+    if (!QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
+        QSKIP("the kernel has no transparent huge pages");
+    // Nearly all of the 256 MiB reserve (less what lies before its first huge-page boundary).
+    const std::uintptr_t atStart = advisedBytes();
+    QVERIFY2(atStart >= std::uintptr_t(250) << 20, qPrintable(QString::number(atStart >> 20) + " MiB advised"));
+
+    // A large table built and emptied twice: the freed memory at the heap's top is kept, so the heap is not
+    // given back and grown again without the advice.
+    const int rows = 300000;
+    for (int round = 0; round < 2; ++round) {
+        GridStore model;
+        model.setColumnCount(2);
+        model.setRowCount(rows);
+        for (int r = 0; r < rows; ++r) {
+            model.item(r, 0)->value = QString::number(r).repeated(40);
+            model.item(r, 1)->value = r * 0.5;
+        }
+        QCOMPARE(model.data(rows - 1, 0).toString().size(), QString::number(rows - 1).size() * 40);
+        model.clear();
+        QVERIFY2(advisedBytes() >= atStart,
+                 qPrintable(QString::number(advisedBytes() >> 20) + " MiB advised after round " + QString::number(round)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestProcessHeap)
+#include "tst_processheap.moc"
