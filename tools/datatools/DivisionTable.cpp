@@ -32,6 +32,13 @@ DivisionTable::DivisionTable(const QString &infoPath, const QString &relationPat
         if (!m_successor.contains(row.at(0)))
             m_successor.insert(row.at(0), row.at(1));
     }
+    // An empty field gives an empty, not a null, text.
+    const auto nonNull = [](QString text) { return text.isNull() ? QString(QLatin1String("")) : text; };
+    m_texts.reserve(divisionInfo.size());
+    for (int i = 0; i < divisionInfo.size(); ++i) {
+        m_texts.append({nonNull(infoOfRow(i, QStringLiteral("address"))), nonNull(infoOfRow(i, QStringLiteral("tell"))),
+                        nonNull(infoOfRow(i, QStringLiteral("zip")))});
+    }
 }
 
 DivisionTable *DivisionTable::instance()
@@ -78,20 +85,44 @@ QString DivisionTable::infoOfRow(int row, const QString &infoType) const
     return fieldText(fields.at(5));
 }
 
-QString DivisionTable::getInfo(const QString &code, const QString &infoType) const
+int DivisionTable::rowOf(const QByteArray &key) const
 {
-    if (infoType != QLatin1String("address") && infoType != QLatin1String("tell") && infoType != QLatin1String("zip"))
-        return QString();
-    QByteArray key = code.toLocal8Bit();
     auto found = m_infoRow.constFind(key);
     if (found == m_infoRow.constEnd()) {
-        key = m_successor.value(key, key);
-        found = m_infoRow.constFind(key);
+        found = m_infoRow.constFind(m_successor.value(key, key));
         if (found == m_infoRow.constEnd())
-            return QString();
+            return -1;
     }
-    QString text = infoOfRow(found.value(), infoType);
-    if (text.isNull())
-        text = QString(QLatin1String(""));
-    return text;
+    return found.value();
+}
+
+QString DivisionTable::getInfo(const QString &code, const QString &infoType) const
+{
+    return getInfo(QStringView(code), infoType);
+}
+
+QString DivisionTable::getInfo(QStringView code, const QString &infoType) const
+{
+    const bool address = infoType == QLatin1String("address");
+    const bool tell = !address && infoType == QLatin1String("tell");
+    if (!address && !tell && infoType != QLatin1String("zip"))
+        return QString();
+    // A short ASCII code (every code of the lists) is looked up through its bytes on the stack; any other
+    // through its local 8-bit form.
+    int row = -1;
+    char bytes[16];
+    bool ascii = code.size() <= int(sizeof bytes);
+    for (int i = 0; ascii && i < code.size(); ++i) {
+        ascii = code.at(i).unicode() < 0x80;
+        if (ascii)
+            bytes[i] = char(code.at(i).unicode());
+    }
+    if (ascii)
+        row = rowOf(QByteArray::fromRawData(bytes, int(code.size())));
+    else
+        row = rowOf(code.toString().toLocal8Bit());
+    if (row < 0)
+        return QString();
+    const RowTexts &texts = m_texts.at(row);
+    return address ? texts.address : tell ? texts.tell : texts.zip;
 }

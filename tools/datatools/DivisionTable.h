@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
+#include <QVector>
 
 class DivisionTable
 {
@@ -24,6 +26,7 @@ public:
     // postcode) for the division `code`, found directly or through its successor (one step); a null text when
     // the code is not found or infoType is none of the three. An empty field gives an empty, not a null, text.
     QString getInfo(const QString &code, const QString &infoType) const;
+    QString getInfo(QStringView code, const QString &infoType) const;
 
     // Rows in file order, fields as the file's bytes.
     QList<QList<QByteArray>> divisionInfo;
@@ -33,7 +36,17 @@ private:
     // Reads rows of `width` fields until the end or the first line of another width.
     static void loadRows(const QString &path, int width, QList<QList<QByteArray>> &rows);
     QString infoOfRow(int row, const QString &infoType) const;
+    // The row of divisionInfo holding `key`, found directly or through its successor; -1 when none.
+    int rowOf(const QByteArray &key) const;
 
     QHash<QByteArray, int> m_infoRow;          // code -> row of divisionInfo
+    // The three texts of every row of divisionInfo, built once: every lookup of a code shares them.
+    struct RowTexts
+    {
+        QString address;
+        QString tell;
+        QString zip;
+    };
+    QVector<RowTexts> m_texts;
     QHash<QByteArray, QByteArray> m_successor; // old code -> new code
 };

@@ -7,6 +7,7 @@
 #include <GridStore.h>
 
 #include <QAbstractItemModel>
+#include <QFont>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -22,8 +23,18 @@ QVector<SourceCell> CellAccess::readNow(QAbstractItemModel *model, int column, i
         return cells;
     const int rows = rowCount < 0 ? model->rowCount() : rowCount;
     cells.reserve(rows);
+    const auto *grid = qobject_cast<const GridStore *>(model);
     for (int r = 0; r < rows; ++r) {
         const QModelIndex index = model->index(r, column);
+        const GridCell *cell = grid ? grid->item(r, column) : nullptr;
+        // A cell with the same font as the row before shares that row's font value (most cells of a column do).
+        if (cell && r > 0 && cells.constLast().font.userType() == QMetaType::QFont) {
+            const QFont &previous = *static_cast<const QFont *>(cells.constLast().font.constData());
+            if (cell->font.isCopyOf(previous) && cell->font.resolve() == previous.resolve()) {
+                cells.append({model->data(index, Qt::DisplayRole).toString(), cells.constLast().font});
+                continue;
+            }
+        }
         cells.append({model->data(index, Qt::DisplayRole).toString(), model->data(index, Qt::FontRole)});
     }
     return cells;
@@ -159,7 +170,7 @@ void WorkerDataTool::slotToIdCardInfo(QAbstractItemModel *model, QString infoTyp
             results.append({r, col + 1, status, QVariant(), QVariant()});
             continue;
         }
-        QString result = table->getInfo(text.left(6), infoType);
+        QString result = table->getInfo(QStringView(text).left(6), infoType);
         if (result.isEmpty())
             result = table->getInfo(text.left(4) + QStringLiteral("00"), infoType);
         if (!result.isEmpty())

@@ -446,11 +446,24 @@ private slots:
         std::unique_ptr<DataToolBox> owner(page);
         GridStore *model = page->model;
         const QFont source = fontOf(model, 0, 0);
+        // Rows of other fonts among rows of one font: each result takes its own row's font.
+        QFont italic = source;
+        italic.setItalic(true);
+        QFont bold = source;
+        bold.setBold(true);
+        model->setData(1, 0, italic, Qt::FontRole);
+        model->setData(3, 0, bold, Qt::FontRole);
+        model->setData(4, 0, bold, Qt::FontRole);
         Prompt::Script script;
         QVERIFY(runRequest(script, 0, label));
         QCOMPARE(headerOf(model, 1), header);
         QCOMPARE(columnTexts(model, 1), texts);
         QCOMPARE(fontOf(model, 0, 1), source);
+        QCOMPARE(fontOf(model, 1, 1), italic);
+        QCOMPARE(fontOf(model, 2, 1), source);
+        QCOMPARE(fontOf(model, 3, 1), bold);
+        if (header == QStringLiteral("省市县"))
+            QCOMPARE(fontOf(model, 4, 1), bold);
         // The empty cell got an empty text; a found row with an empty field and a code nowhere got nothing.
         QCOMPARE(valueOf(model, 6, 1), QVariant(""));
         QVERIFY(!valueOf(model, 7, 1).isValid());
@@ -505,6 +518,44 @@ private slots:
         QVERIFY(table.divisionRelation.isEmpty());
         QVERIFY(table.getInfo("110000", "other").isNull());
         QCOMPARE(table.getInfo("110000", "tell"), QStringLiteral("010"));
+    }
+
+    // Codes are looked up by their bytes, whatever they hold: short ASCII codes, long ones, other characters,
+    // directly and through a successor.
+    void codesOfAnyText_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("zip");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("ascii") << "110000" << "100000" << true;
+        QTest::newRow("full-width digits") << "１２００００" << "300000" << true;
+        QTest::newRow("long") << "1234567890123456789" << "2" << true;
+        QTest::newRow("successor of full-width") << "１３００００" << "300000" << true;
+        QTest::newRow("ascii successor of long") << "99" << "2" << true;
+        QTest::newRow("prefix") << "11000" << "" << false;
+        QTest::newRow("full-width of a listed code") << "１１００００" << "" << false;
+        QTest::newRow("empty") << "" << "" << false;
+    }
+
+    void codesOfAnyText()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, zip);
+        QFETCH(bool, found);
+        QFile info(path("codes.txt"));
+        QVERIFY(info.open(QIODevice::WriteOnly));
+        info.write("110000,北京市,,,010,100000\r\n１２００００,天津市,,,022,300000\r\n1234567890123456789,长码,,,1,2");
+        info.close();
+        QFile relation(path("successors.txt"));
+        QVERIFY(relation.open(QIODevice::WriteOnly));
+        relation.write("１３００００,１２００００\r\n99,1234567890123456789");
+        relation.close();
+        DivisionTable table(path("codes.txt"), path("successors.txt"));
+        QCOMPARE(table.getInfo(code, "zip").isNull(), !found);
+        QCOMPARE(table.getInfo(code, "zip"), zip);
+        // The same through a view into a longer text.
+        const QString longer = code + QStringLiteral("0123");
+        QCOMPARE(table.getInfo(QStringView(longer).left(code.size()), "zip"), table.getInfo(code, "zip"));
     }
 
     // The division files that ship with the program.
