@@ -83,21 +83,29 @@ QString cellText(const Xlsx::Worksheet *sheet, int row, int column, bool keepSto
 
 Xlsx::ShownValue shownCellValue(const Xlsx::Worksheet *sheet, int row, int column, bool keepStored)
 {
-    const QVariant value = cellValue(sheet, row, column, 0, false, keepStored);
+    const Xlsx::Cell *cell = sheet ? sheet->cellAt(row, column) : nullptr;
+    if (!cell)
+        return {};
+    // A cell without a formula shows what it stores: one look-up serves the value and the format.
+    QVariant value;
+    if (cell->hasFormula()) {
+        value = cellValue(sheet, row, column, 0, false, keepStored);
+        cell = sheet->cellAt(row, column); // the evaluator's reads may have reused the snapshot
+    } else {
+        value = storedValue(*cell);
+    }
     switch (value.userType()) {
     case QMetaType::UnknownType:
         return {};
     case QMetaType::Bool:
         return {value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), QColor()};
     case QMetaType::Double: {
-        const Xlsx::Cell *cell = sheet->cellAt(row, column);
         const QString code = cell ? Xlsx::NumberFormats::shownCode(cell->format()) : QStringLiteral("General");
         const Xlsx::Workbook *book = sheet->workbook();
         return Xlsx::NumberFormats::formatNumber(value.toDouble(), code, book && book->isDate1904());
     }
     default: {
         const QString text = value.toString();
-        const Xlsx::Cell *cell = sheet->cellAt(row, column);
         // Error values show as they are, whatever the format says of texts.
         if (!cell || isErrorValue(*cell, text))
             return {text, QColor()};

@@ -10,56 +10,116 @@
 #include <QDateTime>
 #include <QFont>
 
+#include <utility>
+#include <vector>
+
 using namespace SheetDocPrivate;
 
 namespace {
 
-// The format of one model cell, built from its roles.
-Xlsx::Format modelCellFormat(const QAbstractItemModel *model, const QModelIndex &index, const QVariant &value)
-{
-    Xlsx::Format format;
-    format.setBorderStyle(Xlsx::Format::BorderThin);
-    // A number, date or time keeps the number format code its cell brought from its workbook (the role the shown
-    // tables keep it under, GridStore::NumberFormatRole).
-    constexpr int numberFormatRole = Qt::UserRole + 1;
-    const QString kept = model->data(index, numberFormatRole).toString();
-    const int type = value.userType();
-    const bool shownByFormat = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong
-        || type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::Float
-        || type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime;
-    const QString numberFormat = shownByFormat && !kept.isEmpty() ? kept : SheetDoc::numberFormatFor(value);
-    if (!numberFormat.isEmpty())
-        format.setNumberFormat(numberFormat);
+// What decides the format of a model cell, read from its roles.
+struct ModelCellLook {
+    QString numberFormat;
+    QVariant font;
+    QColor background;
+    QColor foreground;
+    Xlsx::Format::HorizontalAlignment horizontal = Xlsx::Format::AlignLeft;
+    Xlsx::Format::VerticalAlignment vertical = Xlsx::Format::AlignBottom;
 
-    const QFont font = SheetDoc::fontOf(model->data(index, Qt::FontRole));
-    format.setFont(font);
-    format.setFontName(font.family());
-    format.setFontBold(font.weight() > 57);
-    format.setFontItalic(font.style() != QFont::StyleNormal);
-    const int size = qMax(font.pixelSize(), font.pointSize());
-    if (size > 0)
-        format.setFontSize(size);
-    if (font.underline())
-        format.setFontUnderline(Xlsx::Format::FontUnderlineSingle);
-
-    const QColor background = SheetDoc::colorOf(model->data(index, Qt::BackgroundRole));
-    const QColor foreground = SheetDoc::colorOf(model->data(index, Qt::ForegroundRole));
-    if (background == foreground) { // unreadable (or both unset): black on white
-        format.setPatternBackgroundColor(Qt::white);
-        format.setFontColor(Qt::black);
-    } else {
-        format.setPatternBackgroundColor(background);
-        format.setFontColor(foreground);
+    ModelCellLook(const QAbstractItemModel *model, const QModelIndex &index, const QVariant &value)
+    {
+        // A number, date or time keeps the number format code its cell brought from its workbook (the role the
+        // shown tables keep it under, GridStore::NumberFormatRole).
+        constexpr int numberFormatRole = Qt::UserRole + 1;
+        const int type = value.userType();
+        const bool shownByFormat = type == QMetaType::Double || type == QMetaType::Int
+            || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong
+            || type == QMetaType::Float || type == QMetaType::QDateTime || type == QMetaType::QDate
+            || type == QMetaType::QTime;
+        if (shownByFormat)
+            numberFormat = model->data(index, numberFormatRole).toString();
+        if (numberFormat.isEmpty())
+            numberFormat = SheetDoc::numberFormatFor(value);
+        font = model->data(index, Qt::FontRole);
+        background = SheetDoc::colorOf(model->data(index, Qt::BackgroundRole));
+        foreground = SheetDoc::colorOf(model->data(index, Qt::ForegroundRole));
+        bool ok = false;
+        unsigned flags = model->data(index, Qt::TextAlignmentRole).toUInt(&ok);
+        if (!ok)
+            flags = 0;
+        horizontal = SheetDoc::getHorAlignment(flags, value);
+        vertical = SheetDoc::getVerAlignment(flags);
     }
 
-    bool ok = false;
-    unsigned flags = model->data(index, Qt::TextAlignmentRole).toUInt(&ok);
-    if (!ok)
-        flags = 0;
-    format.setHorizontalAlignment(SheetDoc::getHorAlignment(flags, value));
-    format.setVerticalAlignment(SheetDoc::getVerAlignment(flags));
-    return format;
-}
+    bool operator==(const ModelCellLook &other) const
+    {
+        return horizontal == other.horizontal && vertical == other.vertical && background == other.background
+            && foreground == other.foreground && numberFormat == other.numberFormat && font == other.font;
+    }
+
+    Xlsx::Format format() const
+    {
+        Xlsx::Format format;
+        format.setBorderStyle(Xlsx::Format::BorderThin);
+        if (!numberFormat.isEmpty())
+            format.setNumberFormat(numberFormat);
+        const QFont shownFont = SheetDoc::fontOf(font);
+        format.setFont(shownFont);
+        format.setFontName(shownFont.family());
+        format.setFontBold(shownFont.weight() > 57);
+        format.setFontItalic(shownFont.style() != QFont::StyleNormal);
+        const int size = qMax(shownFont.pixelSize(), shownFont.pointSize());
+        if (size > 0)
+            format.setFontSize(size);
+        if (shownFont.underline())
+            format.setFontUnderline(Xlsx::Format::FontUnderlineSingle);
+        if (background == foreground) { // unreadable (or both unset): black on white
+            format.setPatternBackgroundColor(Qt::white);
+            format.setFontColor(Qt::black);
+        } else {
+            format.setPatternBackgroundColor(background);
+            format.setFontColor(foreground);
+        }
+        format.setHorizontalAlignment(horizontal);
+        format.setVerticalAlignment(vertical);
+        return format;
+    }
+};
+
+// The formats of a table's cells. A table has few looks: each one's format is built once, and the workbook finds
+// the style record of a format it has seen at once.
+class ModelCellFormats
+{
+public:
+    const Xlsx::Format &of(const QAbstractItemModel *model, const QModelIndex &index, const QVariant &value)
+    {
+        const ModelCellLook look(model, index, value);
+        if (m_last < m_known.size() && m_known[m_last].first == look)
+            return m_known[m_last].second;
+        for (size_t k = 0; k < m_known.size(); ++k) {
+            if (m_known[k].first == look) {
+                m_last = k;
+                return m_known[k].second;
+            }
+        }
+        // Past a few dozen looks, the oldest make room.
+        constexpr size_t kept = 64;
+        if (m_known.size() < kept) {
+            m_known.emplace_back(look, look.format());
+            m_last = m_known.size() - 1;
+        } else {
+            m_last = m_replaced;
+            m_known[m_last] = {look, look.format()};
+            m_replaced = (m_replaced + 1) % kept;
+        }
+        return m_known[m_last].second;
+    }
+
+private:
+    std::vector<std::pair<ModelCellLook, Xlsx::Format>> m_known;
+    size_t m_last = 0;
+    size_t m_replaced = 0;
+};
 
 } // namespace
 
@@ -133,6 +193,9 @@ bool SheetDoc::copySheetFromModel(QAbstractItemModel *model, const bool &hasHead
             m_xlsx->setRowHeight(1, 20);
         }
         const int firstRow = hasHead ? 2 : 1;
+        if (Xlsx::Worksheet *sheet = m_xlsx->currentWorksheet())
+            sheet->reserveRows(rows);
+        ModelCellFormats formats;
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < cols; ++c) {
                 const QModelIndex index = model->index(r, c);
@@ -141,7 +204,7 @@ bool SheetDoc::copySheetFromModel(QAbstractItemModel *model, const bool &hasHead
                     continue;
                 }
                 const QVariant value = model->data(index, Qt::DisplayRole);
-                m_xlsx->write(firstRow + r, c + 1, value, modelCellFormat(model, index, value));
+                m_xlsx->write(firstRow + r, c + 1, value, formats.of(model, index, value));
             }
         }
         return save();

@@ -30,6 +30,9 @@ public:
     bool write(int row, int column, const QVariant &value, const Format &format = Format());
     bool write(const CellReference &ref, const QVariant &value, const Format &format = Format());
     bool writeBlank(int row, int column, const Format &format = Format());
+    // Makes room for `rows` more rows, to be written below the last one (a bulk write of a table): saves the
+    // growth of the row list. Changes nothing that is read.
+    void reserveRows(int rows);
     // Writes `cell` (of this or another workbook) as a copy keeps it: its stored value of the same kind (a text
     // stays a text, an error the same error, a boolean a boolean), a date-formatted number moved into this
     // workbook's date system so that it shows the same date. The formula is not copied, its stored result is.

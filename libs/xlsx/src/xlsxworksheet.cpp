@@ -311,6 +311,14 @@ bool Worksheet::writeBlank(int row, int column, const Format &format)
     return write(row, column, QVariant(), format);
 }
 
+void Worksheet::reserveRows(int rows)
+{
+    if (rows <= 0)
+        return;
+    std::vector<RowRecord> &list = ws()->rows;
+    list.reserve(list.size() + size_t(qMin(rows, MaxRows)));
+}
+
 bool Worksheet::writeFormula(int row, int column, const CellFormula &formula, const Format &format, double result)
 {
     return writeFormula(row, column, formula, format, QVariant(result));
@@ -407,12 +415,14 @@ Cell *Worksheet::cellAt(int row, int column) const
     const WorksheetData &sheet = *ws();
     Cell &cell = sheet.snapshots[size_t(sheet.nextSnapshot)];
     sheet.nextSnapshot = (sheet.nextSnapshot + 1) % int(sheet.snapshots.size());
-    cell = Cell();
+    // Every member is set in place: a fresh Cell would build (and drop) a format of its own on each call.
+    static const CellFormula noFormula;
     cell.m_row = row;
     cell.m_column = column;
     cell.m_value = rawValue(sheet, *c);
     cell.m_format = sheet.workbook->styles.format(int(c->style));
     cell.m_date1904 = sheet.workbook->date1904;
+    cell.m_richText = false;
     switch (c->kind) {
     case CellKind::Number:
         cell.m_type = Cell::NumberType;
@@ -436,6 +446,8 @@ Cell *Worksheet::cellAt(int row, int column) const
     }
     if (c->flags & CellRecord::HasFormula)
         cell.m_formula = sheet.formulas.value(WorksheetData::key(row, column)).formula;
+    else
+        cell.m_formula = noFormula;
     return &cell;
 }
 
