@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -965,6 +967,46 @@ QString generalText(double value)
 {
     if (value == std::floor(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
+    // A number of a few decimals (a price, a measure): when value * 10^k is a whole number N below 10^15, N / 10^k
+    // is what rounding to 15 significant digits gives (the product is off by at most half a unit in its last
+    // binary place, far below half a unit in the 15th digit), so the text is built from N's digits directly.
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-4 && magnitude < 1e14) {
+        double scale = 1;
+        for (int k = 1; k <= 9; ++k) {
+            scale *= 10;
+            const double scaled = magnitude * scale;
+            if (scaled >= 1e15)
+                break;
+            if (scaled != std::floor(scaled))
+                continue;
+            char digits[32];
+            int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(scaled));
+            char text[40];
+            int at = 0;
+            if (value < 0)
+                text[at++] = '-';
+            const int whole = length - k;
+            if (whole <= 0) {
+                text[at++] = '0';
+            } else {
+                std::memcpy(text + at, digits, size_t(whole));
+                at += whole;
+            }
+            // The fraction without its trailing zeros.
+            while (length > qMax(whole, 0) && digits[length - 1] == '0')
+                --length;
+            if (length > qMax(whole, 0)) {
+                text[at++] = '.';
+                for (int zeros = whole; zeros < 0; ++zeros)
+                    text[at++] = '0';
+                const int from = qMax(whole, 0);
+                std::memcpy(text + at, digits + from, size_t(length - from));
+                at += length - from;
+            }
+            return QString::fromLatin1(text, at);
+        }
+    }
     return QString::number(value, 'g', 15);
 }
 

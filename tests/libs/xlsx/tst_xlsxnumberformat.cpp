@@ -27,6 +27,7 @@ private slots:
     void texts();
     void builtInCodes_data();
     void builtInCodes();
+    void generalTextRoundsToFifteenDigits();
 };
 
 void TestXlsxNumberFormat::numbers_data()
@@ -234,6 +235,41 @@ void TestXlsxNumberFormat::builtInCodes()
         QCOMPARE(shownCode(typed), QStringLiteral("yyyy/m/d"));
     }
     QCOMPARE(shownCode(Xlsx::Format()), QStringLiteral("General"));
+}
+
+
+// The general text is the number rounded to 15 significant digits without trailing zeros: short decimals take a
+// path of their own, which must give the very text of the full conversion, also next to the edges where rounding,
+// leading zeros or the scientific form come in.
+void TestXlsxNumberFormat::generalTextRoundsToFifteenDigits()
+{
+    const auto reference = [](double v) { return QString::number(v, 'g', 15); };
+    const QList<double> values = {0.1, 0.05, -0.05, 0.0001, 0.00015, 0.00009, 1e-5, 123.45, -123.45, 0.1 + 0.2,
+                                  1.005, 2.675, 99999999999999.9, 12345678901234.5, 999999999999999.9, 1e15 + 0.5,
+                                  3.0000000000000004, 2.9999999999999996, 0.30000000000000004, 1234567.891,
+                                  4.35, 0.000123456789, 1.23456789012345678, 100.10, 5e-324, -0.7};
+    for (const double v : values)
+        QCOMPARE(Xlsx::NumberFormats::generalText(v), reference(v));
+    // Decimals of one to nine places over many magnitudes, and their neighbours one binary place away.
+    quint64 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 11;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const int places = int(next() % 10);
+        const double whole = double(next() % 1000000000000000ULL) / std::pow(10.0, double(next() % 16));
+        double v = std::round(whole * std::pow(10.0, places)) / std::pow(10.0, places);
+        if (i % 3 == 1)
+            v = std::nextafter(v, 1e300);
+        else if (i % 3 == 2)
+            v = -std::nextafter(v, 0.0);
+        if (v == 0)
+            continue; // -0 has a text of its own ("0"), not the conversion's
+        const QString shown = Xlsx::NumberFormats::generalText(v);
+        if (shown != reference(v))
+            QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3").arg(v, 0, 'g', 17).arg(shown, reference(v))));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestXlsxNumberFormat)
