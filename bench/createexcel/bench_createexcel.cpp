@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <ProcessHeap.h>
 
 namespace {
 
@@ -114,6 +115,7 @@ int create(const QString &templatePath, const QString &taskPath, const QString &
 
 int main(int argc, char **argv)
 {
+    prepareProcessHeap(); // as the program sets up its heap
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);

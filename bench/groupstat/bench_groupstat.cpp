@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <cstdio>
+#include <ProcessHeap.h>
 
 namespace {
 
@@ -57,6 +58,7 @@ bool menuOn(GroupStat &page, int column, const QString &text)
 
 int main(int argc, char **argv)
 {
+    prepareProcessHeap(); // as the program sets up its heap
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 3) {

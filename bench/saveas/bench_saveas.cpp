@@ -22,6 +22,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <ProcessHeap.h>
 
 namespace {
 
@@ -141,6 +142,7 @@ int convert(const QString &folder, const QString &format, const QStringList &inp
 
 int main(int argc, char **argv)
 {
+    prepareProcessHeap(); // as the program sets up its heap
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);

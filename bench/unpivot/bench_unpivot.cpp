@@ -11,9 +11,11 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <ProcessHeap.h>
 
 int main(int argc, char **argv)
 {
+    prepareProcessHeap(); // as the program sets up its heap
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 4) {
