@@ -34,10 +34,70 @@ QStringList readLines(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    // Each line decoded on its own: no copy of the whole file as one text.
+    const QByteArray bytes = file.readAll();
+    QStringList lines;
+    lines.reserve(bytes.count('\n') + 1);
+    int start = 0;
+    while (start < bytes.size()) {
+        int end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        lines.append(QString::fromUtf8(bytes.constData() + start, end - start));
+        start = end + 1;
+    }
     return lines;
+}
+
+// Output lines gathered and written in blocks; the file is made on the first write.
+class LineWriter
+{
+public:
+    explicit LineWriter(const QString &path) : m_file(path) {}
+    ~LineWriter() { flush(); }
+    QString &text() { return m_text; }
+    // Writes what was gathered once it is long enough (or always).
+    void flush(bool always = true)
+    {
+        if (!always && m_text.size() < (1 << 16))
+            return;
+        if (!m_file.isOpen())
+            m_ok = m_file.open(QIODevice::WriteOnly);
+        m_ok = m_ok && m_file.write(m_text.toUtf8()) >= 0;
+        m_text.clear();
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QFile m_file;
+    QString m_text;
+    bool m_ok = false;
+};
+
+// A moment as yyyy-MM-dd hh:mm:ss, written digit by digit (Qt's formatter goes through the locale).
+void appendMoment(QString &out, const QDateTime &moment)
+{
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    if (date.year() < 1000 || date.year() > 9999) {
+        out += moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return;
+    }
+    const auto digits = [&out](int value, int width) {
+        for (int scale = width == 4 ? 1000 : 10; scale > 0; scale /= 10)
+            out += QLatin1Char(char('0' + value / scale % 10));
+    };
+    digits(date.year(), 4);
+    out += QLatin1Char('-');
+    digits(date.month(), 2);
+    out += QLatin1Char('-');
+    digits(date.day(), 2);
+    out += QLatin1Char(' ');
+    digits(time.hour(), 2);
+    out += QLatin1Char(':');
+    digits(time.minute(), 2);
+    out += QLatin1Char(':');
+    digits(time.second(), 2);
 }
 
 QString cellText(const GridStore *model, int row, int column)
@@ -101,10 +161,11 @@ int main(int argc, char **argv)
     }
     const int rows = model->rowCount();
 
+    // The output, a line per row, written in blocks.
+    LineWriter writer(outputPath);
+    QString &out = writer.text();
     QElapsedTimer timer;
     timer.start();
-    // The output as one text, a line per row, built in place.
-    QString out;
     if (job == QLatin1String("ids")) {
         DataTools::checkIdCards(&page, 0, rows);
         if (qEnvironmentVariableIsSet("BENCH_STEPS"))
@@ -119,7 +180,6 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "places %.3f\n", timer.elapsed() / 1000.0);
         const double seconds = timer.elapsed() / 1000.0;
         // Columns now: ID, place, birth date, check.
-        out.reserve(rows * 48);
         for (int r = 0; r < rows; ++r) {
             out += cellText(model, r, 3);
             out += QLatin1Char('\t');
@@ -127,6 +187,7 @@ int main(int argc, char **argv)
             out += QLatin1Char('\t');
             out += cellText(model, r, 1);
             out += QLatin1Char('\n');
+            writer.flush(false);
         }
         std::printf("%.3f\n", seconds);
     } else if (job == QLatin1String("values")) {
@@ -137,12 +198,12 @@ int main(int argc, char **argv)
     } else if (job == QLatin1String("dates")) {
         DataTools::textToDate(&page, 0, rows);
         const double seconds = timer.elapsed() / 1000.0;
-        out.reserve(rows * 20);
         for (int r = 0; r < rows; ++r) {
             const QDateTime moment = model->data(model->index(r, 1), Qt::EditRole).toDateTime();
             if (moment.isValid())
-                out += moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                appendMoment(out, moment);
             out += QLatin1Char('\n');
+            writer.flush(false);
         }
         std::printf("%.3f\n", seconds);
     } else if (job == QLatin1String("names")) {
@@ -150,21 +211,18 @@ int main(int argc, char **argv)
         DataTools::pinyinInitials(&page, 0, rows);
         const double seconds = timer.elapsed() / 1000.0;
         // Columns now: name, initials, full pinyin.
-        out.reserve(rows * 32);
         for (int r = 0; r < rows; ++r) {
             out += cellText(model, r, 2);
             out += QLatin1Char('\t');
             out += cellText(model, r, 1);
             out += QLatin1Char('\n');
+            writer.flush(false);
         }
         std::printf("%.3f\n", seconds);
     } else {
         std::fprintf(stderr, "unknown job\n");
         return 2;
     }
-    QFile file(QString::fromLocal8Bit(argv[3]));
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
-    file.write(out.toUtf8());
-    return 0;
+    writer.flush();
+    return writer.ok() ? 0 : 1;
 }

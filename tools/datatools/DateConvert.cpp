@@ -217,13 +217,31 @@ QDateTime readMoment(const QString &text, const char *format)
     // (signs, other widths, stray characters) goes to Qt's own reader, which then decides.
     int parts[6] = {1900, 1, 1, 0, 0, 0};
     const int length = text.size();
-    const QString formatText = QString::fromUtf8(format);
-    const int formatLength = formatText.size();
+    // The format's characters decoded onto the stack (the rules' formats are short; each character is one
+    // UTF-16 unit); Qt's reader gets the format as a text only when it decides.
+    const auto qtReader = [&text, format] { return QDateTime::fromString(text, QString::fromUtf8(format)); };
+    char16_t formatText[32];
+    int formatLength = 0;
+    for (const auto *p = reinterpret_cast<const unsigned char *>(format); *p;) {
+        if (formatLength == int(sizeof formatText / sizeof formatText[0]))
+            return qtReader();
+        if (*p < 0x80) {
+            formatText[formatLength++] = *p++;
+        } else if ((*p & 0xE0) == 0xC0 && p[1]) {
+            formatText[formatLength++] = char16_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if ((*p & 0xF0) == 0xE0 && p[1] && p[2]) {
+            formatText[formatLength++] = char16_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else {
+            return qtReader();
+        }
+    }
     int pos = 0;
     for (int f = 0; f < formatLength;) {
-        const QChar token = formatText.at(f);
+        const QChar token(formatText[f]);
         int run = 1;
-        while (f + run < formatLength && formatText.at(f + run) == token)
+        while (f + run < formatLength && formatText[f + run] == formatText[f])
             ++run;
         Field field;
         int least = run, most = run;
@@ -242,7 +260,7 @@ QDateTime readMoment(const QString &text, const char *format)
         } else {
             // A literal character.
             if (pos >= length || text.at(pos) != token)
-                return QDateTime::fromString(text, formatText);
+                return qtReader();
             ++pos;
             ++f;
             continue;
@@ -257,12 +275,12 @@ QDateTime readMoment(const QString &text, const char *format)
         }
         const bool digitFollows = pos < length && text.at(pos).unicode() >= '0' && text.at(pos).unicode() <= '9';
         if (digits < least || (run == 1 && digitFollows))
-            return QDateTime::fromString(text, formatText);
+            return qtReader();
         parts[int(field)] = value;
         f += run;
     }
     if (pos != length)
-        return QDateTime::fromString(text, formatText);
+        return qtReader();
     const QDate date(parts[0], parts[1], parts[2]);
     const QTime time(parts[3], parts[4], parts[5]);
     if (!date.isValid() || !time.isValid())

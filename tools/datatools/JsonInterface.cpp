@@ -32,14 +32,15 @@ QString scalarText(const QJsonValue &value)
 
 } // namespace
 
-JsonInterface::JsonInterface(QObject *parent) : QObject(parent), manager(new QNetworkAccessManager(this))
+JsonInterface::JsonInterface(QObject *parent) : QObject(parent)
 {
     url = QUrl(QString());
 }
 
 JsonInterface::~JsonInterface()
 {
-    manager->deleteLater();
+    if (manager)
+        manager->deleteLater();
 }
 
 void JsonInterface::setUrl(const QString &text)
@@ -73,6 +74,9 @@ QMap<QString, QString> JsonInterface::get(QString *error)
     }
     QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeout);
+    // Made on the first request: a network manager loads the system's network plugins.
+    if (!manager)
+        manager = new QNetworkAccessManager(this);
     QNetworkReply *reply = manager->get(request);
     if (reply->error() != QNetworkReply::NoError) {
         *error = reply->errorString();

@@ -46,6 +46,6 @@ public:
     // The transfer time-out of every request, in milliseconds; tests shorten it.
     static int transferTimeout;
 
-    QNetworkAccessManager *manager = nullptr;
+    QNetworkAccessManager *manager = nullptr; // made by the first get
     QUrl url;
 };
