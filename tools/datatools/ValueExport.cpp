@@ -13,7 +13,9 @@
 #include <xlsxdocument.h>
 
 #include <QHash>
+
 #include <algorithm>
+#include <cstring>
 
 namespace DataTools {
 
@@ -57,26 +59,36 @@ void exportValues(DataToolBox *page, int col, const QString &ending, const QStri
 
 } // namespace
 
-QString DistinctValues::keyOf(const QVariant &value)
+void DistinctValues::reserve(int count)
 {
-    // Variants that compare equal land in one bucket: numbers (and texts that read as numbers) by their value,
-    // everything else by its text.
-    bool number = false;
-    const double asNumber = value.toDouble(&number);
-    if (number)
-        return QStringLiteral("n") + QString::number(asNumber, 'g', 17);
-    return QStringLiteral("t") + value.toString();
+    m_values.reserve(count);
+    m_next.reserve(count);
 }
 
 void DistinctValues::add(const QVariant &value)
 {
     const int index = m_values.size();
-    const QString key = keyOf(value);
-    const auto first = m_first.constFind(key);
-    if (first == m_first.constEnd()) {
-        m_first.insert(key, index);
+    bool number = false;
+    const double asNumber = value.toDouble(&number);
+    // 0 and -0 stay apart, as their texts would.
+    quint64 bits = 0;
+    if (number)
+        std::memcpy(&bits, &asNumber, sizeof bits);
+    int *first = nullptr;
+    if (number) {
+        const auto found = m_numbers.find(bits);
+        first = found == m_numbers.end() ? nullptr : &found.value();
     } else {
-        int i = first.value();
+        const auto found = m_texts.find(value.toString());
+        first = found == m_texts.end() ? nullptr : &found.value();
+    }
+    if (!first) {
+        if (number)
+            m_numbers.insert(bits, index);
+        else
+            m_texts.insert(value.toString(), index);
+    } else {
+        int i = *first;
         while (true) {
             if (m_values.at(i) == value)
                 return;
@@ -93,6 +105,7 @@ void DistinctValues::add(const QVariant &value)
 void exportDistinctValues(DataToolBox *page, int col, int rowCount)
 {
     DistinctValues distinct;
+    distinct.reserve(rowCount);
     for (int r = 0; r < rowCount; ++r) {
         const QVariant value = page->model->data(page->model->index(r, col), Qt::DisplayRole);
         if (value.isNull() || value.toString().isEmpty())

@@ -12,14 +12,18 @@ namespace DataTools {
 class DistinctValues
 {
 public:
+    // Room for this many values without the index growing.
+    void reserve(int count);
     void add(const QVariant &value);
     const QList<QVariant> &values() const { return m_values; }
-    static QString keyOf(const QVariant &value);
 
 private:
     QList<QVariant> m_values;
-    QHash<QString, int> m_first; // key -> the first value of its bucket
-    QVector<int> m_next;         // value -> the next value of its bucket, or -1
+    // Variants that compare equal land in one bucket: numbers (and texts that read as numbers) by their value,
+    // everything else by its text. The first value of each bucket:
+    QHash<quint64, int> m_numbers; // by the bits of the number
+    QHash<QString, int> m_texts;
+    QVector<int> m_next; // value -> the next value of its bucket, or -1
 };
 
 } // namespace DataTools
