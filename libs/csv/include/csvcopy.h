@@ -26,7 +26,7 @@ struct CopySettings
     QString lineEnd = QStringLiteral("\r\n");
     bool skipEmptyRows = false; // rows without fields or with only empty fields are left out
     qint64 skipRows = 0;        // then this many leading rows (of those not left out as empty) are left out
-    int blockBytes = 1 << 20;   // the bytes read at a time; a longer row makes the block grow
+    int blockBytes = 1 << 17;   // the bytes read at a time; a longer row makes the block grow
 };
 
 struct CopyReport

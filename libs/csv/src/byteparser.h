@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -47,7 +49,9 @@ public:
     }
 
     // Sink: field(bytes, size) adds a field to the current row, fields() counts them, endRow() ends the row and
-    // says whether to go on, dropRow() forgets the fields of a row cut by the end of a block.
+    // says whether to go on, dropRow() forgets the fields of a row cut by the end of a block. A sink that has
+    // rows(p, end) may take whole rows at once: at the start of a row it is given the bytes and says where it
+    // stopped (the start of a row it left for the parser); failed() then says whether to stop.
     // With `last` false more bytes follow `end`: the row that runs past `end` is dropped and `*rest` tells where it
     // starts (`end` when no row was cut).
     template <class Sink>
@@ -66,7 +70,18 @@ public:
         int fieldSize = 0;
         bool rowStarted = false;
         bool openQuote = false;
+        bool rowsTried = false; // the sink has had its try at the row starting at rowStart
         while (p < end) {
+            if constexpr (TakesRows<Sink>::value) {
+                if (p == rowStart && !rowsTried) {
+                    rowsTried = true;
+                    p = rowStart = sink.rows(p, end);
+                    if (sink.failed())
+                        return false;
+                    if (p >= end)
+                        break;
+                }
+            }
             // At the start of a field.
             fieldSize = 0;
             if (delimiterSize && *p == delimiter0 && startsWith(p, end, m_delimiter)) {
@@ -131,6 +146,7 @@ public:
                 rowStarted = false;
                 p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
                 rowStart = p;
+                rowsTried = false;
             } else { // the separator
                 sink.field(field, fieldSize);
                 rowStarted = true;
@@ -148,6 +164,15 @@ public:
     }
 
 private:
+    template <class Sink, class = void>
+    struct TakesRows : std::false_type
+    {
+    };
+    template <class Sink>
+    struct TakesRows<Sink, std::void_t<decltype(std::declval<Sink &>().rows(nullptr, nullptr))>> : std::true_type
+    {
+    };
+
     static bool startsWith(const char *p, const char *end, const QByteArray &token)
     {
         const int size = token.size();

@@ -127,9 +127,23 @@ private:
 class BytesSink
 {
 public:
-    BytesSink(Internal::FastCodec codec, Internal::Output &output, RowFilter &filter)
-        : m_codec(codec), m_output(output), m_filter(filter)
+    BytesSink(Internal::FastCodec codec, Internal::Output &output, RowFilter &filter, const QByteArray &separator,
+              const QByteArray &delimiter)
+        : m_codec(codec), m_output(output), m_filter(filter), m_separator(separator.at(0)),
+          m_rows(output.takesRows() && separator.size() == 1 && delimiter == "\"")
     {
+    }
+
+    // Whole rows straight to the output while it can take them.
+    const char *rows(const char *p, const char *end)
+    {
+        if (!m_rows)
+            return p;
+        bool ok = true;
+        const char *next = m_output.copyRows(
+            m_codec, m_separator, p, end, [this](bool empty) { return m_filter.take(empty); }, &ok);
+        m_failed = m_failed || !ok;
+        return next;
     }
 
     void field(const char *bytes, int size)
@@ -172,6 +186,8 @@ private:
     const Internal::FastCodec m_codec;
     Internal::Output &m_output;
     RowFilter &m_filter;
+    const char m_separator;
+    const bool m_rows; // whole rows go to the output at once where they can
     int m_fields = 0;
     bool m_empty = true;
     bool m_writing = false;
@@ -267,9 +283,11 @@ Copier::Result copyRows(Internal::Source &source, const QString &filePath, Inter
             return Copier::Copied;
         return processor.failed ? Copier::WriteFailed : Copier::ReadFailed;
     }
-    Internal::ByteParser parser(settings.readSeparator.toLatin1(), settings.textDelimiter.toLatin1());
+    const QByteArray separator = settings.readSeparator.toLatin1();
+    const QByteArray delimiter = settings.textDelimiter.toLatin1();
+    Internal::ByteParser parser(separator, delimiter);
     if (output.takesBytes()) {
-        BytesSink sink(fast, output, filter);
+        BytesSink sink(fast, output, filter, separator, delimiter);
         return parseBlocks(source, parser, sink, settings.blockBytes);
     }
     CopySink sink(fast, output, filter);

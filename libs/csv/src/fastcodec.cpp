@@ -19,6 +19,20 @@ inline bool allAscii(__m128i units)
 namespace Csv {
 namespace Internal {
 
+namespace {
+
+// A character of the Basic Multilingual Plane beyond ASCII as packed UTF-8 bytes (see GbkTables::pairsUtf8).
+quint32 utf8Of(char16_t u)
+{
+    if (u < 0x80 || (u >= 0xD800 && u <= 0xDFFF))
+        return 0;
+    if (u < 0x800)
+        return 2u << 24 | quint32(0x80 | (u & 0x3F)) << 8 | quint32(0xC0 | (u >> 6));
+    return 3u << 24 | quint32(0x80 | (u & 0x3F)) << 16 | quint32(0x80 | ((u >> 6) & 0x3F)) << 8 | quint32(0xE0 | (u >> 12));
+}
+
+} // namespace
+
 GbkTables::GbkTables()
 {
     codec = QTextCodec::codecForName("GBK");
@@ -66,8 +80,11 @@ GbkTables::GbkTables()
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
             const int at = (lead - 0x81) * Trails + trail - 0x40;
             pairsBack[at] = pairs[at] && bytes[pairs[at]] == (lead << 8 | trail);
+            pairsUtf8[at] = utf8Of(pairs[at]);
         }
     }
+    for (int high = 0x80; high <= 0xFF; ++high)
+        singlesUtf8[high - 0x80] = utf8Of(singles[high - 0x80]);
 }
 
 const GbkTables &gbkTables()

@@ -31,6 +31,10 @@ struct GbkTables
     // Whether a clean sequence's character encodes back to the same bytes.
     std::vector<quint8> pairsBack = std::vector<quint8>(Leads * Trails, 0);
     bool singlesBack[128] = {};
+    // The UTF-8 bytes of a clean sequence's character (first byte lowest) with their count in the top byte; 0 for a
+    // sequence that is no clean character or stands for an ASCII character or a surrogate.
+    std::vector<quint32> pairsUtf8 = std::vector<quint32>(Leads * Trails, 0);
+    quint32 singlesUtf8[128] = {};
 
     GbkTables();
 };

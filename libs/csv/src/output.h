@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
@@ -23,7 +24,7 @@ namespace Csv {
 namespace Internal {
 
 constexpr int FlushChars = 1 << 20;     // text gathered before the general encoder converts it
-constexpr size_t FlushBytes = 1 << 21;  // bytes written to the file at once
+constexpr size_t FlushBytes = 1 << 17;  // bytes written to the file at once
 constexpr qint64 StartWritebackBytes = 1 << 23;
 
 // Gathers the text of the rows and writes it in large blocks. UTF-8 and GBK text is encoded piece by piece straight
@@ -48,6 +49,11 @@ public:
                 m_special[int(c)] = true;
             m_special[m_separator.at(0).unicode()] = true;
             m_separatorByte = char(m_separator.at(0).unicode());
+            m_lineEndAscii = true;
+            for (const QChar c : m_lineEnd) {
+                m_lineEndAscii = m_lineEndAscii && c.unicode() < 0x80;
+                m_lineEndBytes.push_back(char(c.unicode()));
+            }
         }
     }
 
@@ -118,6 +124,34 @@ public:
         return endLine();
     }
     void cancelRow() { m_size = m_rowStart; }
+
+    // Whole rows straight from the bytes of a file in a fast codec, read with a one-byte separator and the quote as
+    // the text delimiter, when the output is in the direct form and its line end is ASCII: see copyRows.
+    bool takesRows() const { return m_direct && m_lineEndAscii; }
+
+    // Copies the rows from `p` (a row's start) in one pass over their bytes, each field written as the writer
+    // writes its text: quoted only when it holds a quote, a line break or the output separator, quotes doubled,
+    // the line end given. It stops at the start of the first row it does not take whole and gives that place
+    // (`end` when it took every row): a row that runs past `end` (or whose end cannot be told without the next
+    // bytes), a byte that is not part of one clean character, or a character the output codec cannot hold; those
+    // rows are for the field-by-field path. Each row taken is offered to `take(empty)` (empty: no field holds
+    // text), which says whether it is written. False in `*ok` when writing to the device failed.
+    template <class Take>
+    const char *copyRows(FastCodec from, char separator, const char *p, const char *end, Take &&take, bool *ok)
+    {
+        if (!m_gbk && (from == FastCodec::Gbk || m_fast == FastCodec::Gbk))
+            m_gbk = &gbkTables();
+        // A row's bytes grow at most fivefold (three bytes a character, the quotes around each field) plus its
+        // line end; the slack covers the sixteen bytes stored at a time.
+        const size_t most = (5 + m_lineEndBytes.size()) * size_t(end - p) + 64;
+        if (m_size + most > m_capacity)
+            reserve(std::max(2 * m_capacity, m_size + most));
+        if (from == FastCodec::Gbk)
+            return m_fast == FastCodec::Gbk ? copyRowsAs<FastCodec::Gbk, FastCodec::Gbk>(separator, p, end, take, ok)
+                                            : copyRowsAs<FastCodec::Gbk, FastCodec::Utf8>(separator, p, end, take, ok);
+        return m_fast == FastCodec::Gbk ? copyRowsAs<FastCodec::Utf8, FastCodec::Gbk>(separator, p, end, take, ok)
+                                        : copyRowsAs<FastCodec::Utf8, FastCodec::Utf8>(separator, p, end, take, ok);
+    }
 
     // Header and footer lines are written as they are given.
     bool writeLine(const QString &line)
@@ -218,6 +252,199 @@ private:
             }
         }
         m_size = size_t(out - m_bytes.get());
+    }
+
+    template <FastCodec From, FastCodec To, class Take>
+    const char *copyRowsAs(const char inSeparator, const char *p, const char *const end, Take &take, bool *ok)
+    {
+        const GbkTables *const tables = m_gbk;
+        const char outSeparator = m_separatorByte;
+        const char *const lineEnd = m_lineEndBytes.data();
+        const size_t lineEndSize = m_lineEndBytes.size();
+#ifdef __SSE2__
+        const __m128i quoteBytes = _mm_set1_epi8('"');
+        const __m128i lfBytes = _mm_set1_epi8('\n');
+        const __m128i crBytes = _mm_set1_epi8('\r');
+        const __m128i inBytes = _mm_set1_epi8(inSeparator);
+        const __m128i outBytes = _mm_set1_epi8(outSeparator);
+#endif
+        const char *row = p;
+        *ok = true;
+        while (p < end) {
+            char *const base = m_bytes.get();
+            char *o = base + m_size;
+            int fields = 0;
+            bool text = false; // some field holds text
+            // A line with nothing on it is a row without fields.
+            for (bool blank = *p == '\n' || *p == '\r'; !blank;) {
+                char *const field = o;
+                bool quoted = false;   // written in quotes
+                bool shifted = false;  // its bytes start one place on, leaving room for the opening quote
+                bool inQuotes = false; // inside the input's quotes
+                if (*p == '"') {
+                    inQuotes = shifted = true;
+                    ++p;
+                    ++o;
+                }
+                const auto needQuotes = [&] {
+                    if (quoted)
+                        return;
+                    quoted = true;
+                    if (!shifted) {
+                        memmove(field + 1, field, size_t(o - field));
+                        ++o;
+                        shifted = true;
+                    }
+                };
+                bool rowEnds = false;
+                for (;;) {
+#ifdef __SSE2__
+                    // Plain ASCII sixteen bytes at a time: stored whole, kept up to the first byte to look at.
+                    while (end - p >= 16) {
+                        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                        const __m128i hits = _mm_or_si128(
+                            _mm_or_si128(_mm_cmpeq_epi8(chunk, quoteBytes), _mm_cmpeq_epi8(chunk, lfBytes)),
+                            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, crBytes), _mm_cmpeq_epi8(chunk, inBytes)),
+                                         _mm_cmpeq_epi8(chunk, outBytes)));
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(o), chunk);
+                        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(hits, chunk)));
+                        if (mask) {
+                            const int n = __builtin_ctz(mask);
+                            p += n;
+                            o += n;
+                            break;
+                        }
+                        p += 16;
+                        o += 16;
+                    }
+#endif
+                    if (p >= end)
+                        return row;
+                    const unsigned char b = quint8(*p);
+                    if (b >= 0x80) {
+                        if (!copyCharacter<From, To>(tables, p, end, o))
+                            return row;
+                        continue;
+                    }
+                    if (b == '"') {
+                        if (inQuotes) {
+                            if (end - p < 2)
+                                return row;
+                            if (p[1] != '"') { // the closing quote: what follows up to the separator is text too
+                                inQuotes = false;
+                                ++p;
+                                continue;
+                            }
+                            ++p; // a doubled quote stands for one
+                        }
+                        needQuotes();
+                        *o++ = '"';
+                        *o++ = '"';
+                        ++p;
+                        continue;
+                    }
+                    if (!inQuotes && (b == quint8(inSeparator) || b == '\n' || b == '\r')) {
+                        rowEnds = b != quint8(inSeparator);
+                        break;
+                    }
+                    if (b == '\n' || b == '\r' || b == quint8(outSeparator))
+                        needQuotes();
+                    *o++ = char(b);
+                    ++p;
+                }
+                const char *const start = field + (shifted ? 1 : 0);
+                text = text || o > start;
+                if (quoted) {
+                    *field = '"';
+                    *o++ = '"';
+                } else if (shifted) {
+                    memmove(field, start, size_t(o - start));
+                    --o;
+                }
+                ++fields;
+                if (!rowEnds) {
+                    *o++ = outSeparator;
+                    ++p;
+                    continue;
+                }
+                break;
+            }
+            if (*p == '\r') {
+                if (end - p < 2)
+                    return row;
+                p += p[1] == '\n' ? 2 : 1;
+            } else {
+                ++p;
+            }
+            row = p;
+            if (!take(!text))
+                continue;
+            // A lone empty field written bare would read back as a row without fields.
+            if (fields == 1 && !text) {
+                *o++ = '"';
+                *o++ = '"';
+            }
+            memcpy(o, lineEnd, lineEndSize);
+            o += lineEndSize;
+            m_size = size_t(o - base);
+            if (m_size >= FlushBytes && !flush()) {
+                *ok = false;
+                return row;
+            }
+        }
+        return row;
+    }
+
+    // One character of a field at `p` written at `o` in the output codec, both moved on; false when the bytes are
+    // not one clean character (or it may be cut by `end`) or the output codec cannot hold it.
+    template <FastCodec From, FastCodec To>
+    static bool copyCharacter(const GbkTables *tables, const char *&p, const char *end, char *&o)
+    {
+        const auto *u = reinterpret_cast<const unsigned char *>(p);
+        const unsigned char b = *u;
+        if (From == FastCodec::Gbk) {
+            const int high = b - 0x80;
+            const bool single = tables->singles[high] != 0;
+            int at = 0;
+            if (!single) {
+                if (end - p < 2 || b < 0x81 || b > 0xFE || u[1] < 0x40 || u[1] > 0xFE)
+                    return false;
+                at = (b - 0x81) * Trails + u[1] - 0x40;
+            }
+            if (To == FastCodec::Gbk) { // the same bytes, where encoding gives them back
+                if (single ? !tables->singlesBack[high] : !tables->pairsBack[at])
+                    return false;
+                *o++ = char(b);
+                if (!single)
+                    *o++ = char(u[1]);
+            } else {
+                const quint32 bytes = single ? tables->singlesUtf8[high] : tables->pairsUtf8[at];
+                if (bytes == 0)
+                    return false;
+                o[0] = char(bytes);
+                o[1] = char(bytes >> 8);
+                o[2] = char(bytes >> 16);
+                o += bytes >> 24;
+            }
+            p += single ? 1 : 2;
+            return true;
+        }
+        const Character c = nextUtf8(u, reinterpret_cast<const unsigned char *>(end));
+        if (c.length == 0)
+            return false;
+        if (To == FastCodec::Utf8) { // valid UTF-8 is its own encoding
+            memcpy(o, p, size_t(c.length));
+            o += c.length;
+        } else {
+            const quint16 g = c.code < 0x10000 && (c.code < 0xD800 || c.code > 0xDFFF) ? tables->bytes[c.code] : 0;
+            if (g == 0)
+                return false;
+            if (g >= 0x100)
+                *o++ = char(g >> 8);
+            *o++ = char(g & 0xFF);
+        }
+        p += c.length;
+        return true;
     }
 
     // Names the first character of the text that the codec has no bytes for.
@@ -363,6 +590,8 @@ private:
     size_t m_rowStart = 0;
     const GbkTables *m_gbk = nullptr; // the GBK tables, once a GBK field is transcoded
     char m_separatorByte = 0;
+    bool m_lineEndAscii = false;  // in the direct form: the line end's characters are ASCII
+    std::string m_lineEndBytes;  // and these are its bytes
 };
 
 } // namespace Internal
