@@ -24,6 +24,8 @@
 #include <QSpinBox>
 #include <QTextBrowser>
 
+#include <ProcessHeap.h>
+
 #include <cstdio>
 
 namespace {
@@ -80,6 +82,7 @@ int run(int id, const QStringList &inputs, const QString &target, const Settings
 
 int main(int argc, char **argv)
 {
+    prepareProcessHeap(); // as the program sets up its heap
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
