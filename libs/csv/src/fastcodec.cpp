@@ -85,6 +85,19 @@ GbkTables::GbkTables()
     }
     for (int high = 0x80; high <= 0xFF; ++high)
         singlesUtf8[high - 0x80] = utf8Of(singles[high - 0x80]);
+    for (int high = 0x80; high <= 0xFF; ++high) {
+        for (int next = 0; next <= 0xFF; ++next) {
+            const int at = (high - 0x80) << 8 | next;
+            if (singles[high - 0x80]) {
+                leadUtf8[at] = singlesUtf8[high - 0x80] ? singlesUtf8[high - 0x80] | 1u << 28 : 0;
+                leadGbk[at] = singlesBack[high - 0x80] ? 1 : 0;
+            } else if (high >= 0x81 && high <= 0xFE && next >= 0x40 && next <= 0xFE) {
+                const int pair = (high - 0x81) * Trails + next - 0x40;
+                leadUtf8[at] = pairsUtf8[pair] ? pairsUtf8[pair] | 2u << 28 : 0;
+                leadGbk[at] = pairsBack[pair] ? 2 : 0;
+            }
+        }
+    }
 }
 
 const GbkTables &gbkTables()

@@ -35,6 +35,11 @@ struct GbkTables
     // sequence that is no clean character or stands for an ASCII character or a surrogate.
     std::vector<quint32> pairsUtf8 = std::vector<quint32>(Leads * Trails, 0);
     quint32 singlesUtf8[128] = {};
+    // Indexed by a byte of 0x80 and over and the byte after it (((first - 0x80) << 8) | next): the character they
+    // start in UTF-8 as pairsUtf8 gives it, with the bytes it takes (1 or 2) from bit 28 on; and the bytes it takes
+    // when its GBK bytes encode back to themselves. 0 where the fast way does not serve.
+    std::vector<quint32> leadUtf8 = std::vector<quint32>(0x8000, 0);
+    std::vector<quint8> leadGbk = std::vector<quint8>(0x8000, 0);
 
     GbkTables();
 };

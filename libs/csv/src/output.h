@@ -395,38 +395,38 @@ private:
         return row;
     }
 
-    // One character of a field at `p` written at `o` in the output codec, both moved on; false when the bytes are
-    // not one clean character (or it may be cut by `end`) or the output codec cannot hold it.
+    // The character of a field at `p` (a byte of 0x80 and over; for GBK, the run of such characters) written at `o`
+    // in the output codec, both moved on; false when the bytes are not clean characters (or may be cut by `end`)
+    // or the output codec cannot hold one.
     template <FastCodec From, FastCodec To>
     static bool copyCharacter(const GbkTables *tables, const char *&p, const char *end, char *&o)
     {
         const auto *u = reinterpret_cast<const unsigned char *>(p);
-        const unsigned char b = *u;
-        if (From == FastCodec::Gbk) {
-            const int high = b - 0x80;
-            const bool single = tables->singles[high] != 0;
-            int at = 0;
-            if (!single) {
-                if (end - p < 2 || b < 0x81 || b > 0xFE || u[1] < 0x40 || u[1] > 0xFE)
-                    return false;
-                at = (b - 0x81) * Trails + u[1] - 0x40;
-            }
-            if (To == FastCodec::Gbk) { // the same bytes, where encoding gives them back
-                if (single ? !tables->singlesBack[high] : !tables->pairsBack[at])
-                    return false;
-                *o++ = char(b);
-                if (!single)
-                    *o++ = char(u[1]);
+        if (From == FastCodec::Gbk) { // a run of characters beyond ASCII, looked up by their first two bytes
+            if (To == FastCodec::Gbk) {
+                do {
+                    const int taken = end - p < 2 ? 0 : tables->leadGbk[(u[0] - 0x80) << 8 | u[1]];
+                    if (taken == 0)
+                        return false;
+                    o[0] = char(u[0]);
+                    o[1] = char(u[1]);
+                    o += taken;
+                    p += taken;
+                    u += taken;
+                } while (p < end && *u >= 0x80);
             } else {
-                const quint32 bytes = single ? tables->singlesUtf8[high] : tables->pairsUtf8[at];
-                if (bytes == 0)
-                    return false;
-                o[0] = char(bytes);
-                o[1] = char(bytes >> 8);
-                o[2] = char(bytes >> 16);
-                o += bytes >> 24;
+                do {
+                    const quint32 bytes = end - p < 2 ? 0 : tables->leadUtf8[(u[0] - 0x80) << 8 | u[1]];
+                    if (bytes == 0)
+                        return false;
+                    o[0] = char(bytes);
+                    o[1] = char(bytes >> 8);
+                    o[2] = char(bytes >> 16);
+                    o += (bytes >> 24) & 0xF;
+                    p += bytes >> 28;
+                    u += bytes >> 28;
+                } while (p < end && *u >= 0x80);
             }
-            p += single ? 1 : 2;
             return true;
         }
         const Character c = nextUtf8(u, reinterpret_cast<const unsigned char *>(end));
