@@ -99,6 +99,12 @@ class TestSheetDocCopy : public SheetDocTest::FixtureTestCase
 
 private:
     static QColor brushColor(const QVariant &value) { return value.value<QBrush>().color(); }
+    // Exports the model into a new workbook at `out`, as a page's export does.
+    static bool exportModel(QAbstractItemModel *model, const QString &out, bool hasHead)
+    {
+        SheetDoc doc(out);
+        return doc.openSheet(0) && doc.copySheetFromModel(model, hasHead);
+    }
 
 private slots:
     void initTestCase()
@@ -180,11 +186,7 @@ private slots:
         model.setData(model.index(2, 1), unsigned(Qt::AlignRight), Qt::TextAlignmentRole);
 
         const QString out = path("from-model.xlsx");
-        {
-            SheetDoc doc(out);
-            QVERIFY(doc.openSheet(0));
-            QVERIFY(doc.copySheetFromModel(&model, true));
-        }
+        QVERIFY(exportModel(&model, out, true));
         SHEETDOC_READ_BACK(book, out,
                            "ws = wb.active\n"
                            "def cell(ref):\n"
@@ -230,6 +232,38 @@ private slots:
         QCOMPARE(cell("B4").value("h").toString(), QStringLiteral("right"));
     }
 
+    // More looks than the export keeps formats for: each cell still gets its own fill and font colour, also a look
+    // seen again after it made room for others.
+    void modelToSheetManyLooks()
+    {
+        const int rows = 150, looks = 100;
+        const auto fill = [](int look) { return QColor::fromHsv(look * 3, 200, 255); };
+        GridStore model;
+        model.setColumnCount(2);
+        model.setRowCount(rows);
+        for (int r = 0; r < rows; ++r) {
+            const int look = r % looks;
+            model.setData(r, 0, r);
+            model.setData(model.index(r, 0), fill(look), Qt::BackgroundRole);
+            model.setData(model.index(r, 1), QStringLiteral("t%1").arg(r));
+            model.setData(model.index(r, 1), fill(look), Qt::ForegroundRole);
+        }
+        const QString out = path("many-looks.xlsx");
+        QVERIFY(exportModel(&model, out, false));
+        SHEETDOC_READ_BACK(book, out,
+                           "ws = wb.active\n"
+                           "print(json.dumps({'fills': [rgb(ws.cell(r, 1).fill.fgColor) for r in range(1, ws.max_row + 1)],\n"
+                           " 'colors': [rgb(ws.cell(r, 2).font.color) for r in range(1, ws.max_row + 1)]}))");
+        const QJsonArray fills = book.value("fills").toArray();
+        const QJsonArray colors = book.value("colors").toArray();
+        QCOMPARE(fills.size(), rows);
+        for (int r = 0; r < rows; ++r) {
+            const QString expected = fill(r % looks).name().mid(1).toUpper();
+            QCOMPARE(fills.at(r).toString(), expected);
+            QCOMPARE(colors.at(r).toString(), expected);
+        }
+    }
+
     void modelToSheetWithoutHeader()
     {
         GridStore model;
@@ -238,11 +272,7 @@ private slots:
         model.setData(0, 0, QStringLiteral("first"));
         model.setData(1, 1, 7);
         const QString out = path("no-header.xlsx");
-        {
-            SheetDoc doc(out);
-            QVERIFY(doc.openSheet(0));
-            QVERIFY(doc.copySheetFromModel(&model, false));
-        }
+        QVERIFY(exportModel(&model, out, false));
         SHEETDOC_READ_BACK(book, out,
                            "ws = wb.active\n"
                            "print(json.dumps({'a1': ws['A1'].value, 'b2': ws['B2'].value, 'rows': ws.max_row,\n"
