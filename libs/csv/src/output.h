@@ -267,25 +267,25 @@ private:
         const __m128i crBytes = _mm_set1_epi8('\r');
         const __m128i inBytes = _mm_set1_epi8(inSeparator);
         const __m128i outBytes = _mm_set1_epi8(outSeparator);
+        // In a plain field the output separator is a byte to look at unless it is the input's (then the quote
+        // stands in for it), and the input's separator is written as the output's.
+        const __m128i otherBytes = _mm_set1_epi8(outSeparator != inSeparator ? outSeparator : '"');
+        const __m128i swapBytes = _mm_set1_epi8(char(inSeparator ^ outSeparator));
 #endif
         const char *row = p;
         *ok = true;
         while (p < end) {
             char *const base = m_bytes.get();
             char *o = base + m_size;
-            int fields = 0;
+            int separators = 0;
             bool text = false; // some field holds text
             // A line with nothing on it is a row without fields.
-            for (bool blank = *p == '\n' || *p == '\r'; !blank;) {
-                char *const field = o;
-                bool quoted = false;   // written in quotes
+            const bool blank = *p == '\n' || *p == '\r';
+            if (!blank) {
+                char *field = o;       // where the bytes of the field being written start
+                bool quoted = false;   // it is written in quotes
                 bool shifted = false;  // its bytes start one place on, leaving room for the opening quote
                 bool inQuotes = false; // inside the input's quotes
-                if (*p == '"') {
-                    inQuotes = shifted = true;
-                    ++p;
-                    ++o;
-                }
                 const auto needQuotes = [&] {
                     if (quoted)
                         return;
@@ -296,26 +296,53 @@ private:
                         shifted = true;
                     }
                 };
-                bool rowEnds = false;
                 for (;;) {
 #ifdef __SSE2__
-                    // Plain ASCII sixteen bytes at a time: stored whole, kept up to the first byte to look at.
-                    while (end - p >= 16) {
-                        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-                        const __m128i hits = _mm_or_si128(
-                            _mm_or_si128(_mm_cmpeq_epi8(chunk, quoteBytes), _mm_cmpeq_epi8(chunk, lfBytes)),
-                            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, crBytes), _mm_cmpeq_epi8(chunk, inBytes)),
-                                         _mm_cmpeq_epi8(chunk, outBytes)));
-                        _mm_storeu_si128(reinterpret_cast<__m128i *>(o), chunk);
-                        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(hits, chunk)));
-                        if (mask) {
-                            const int n = __builtin_ctz(mask);
+                    if (!shifted) {
+                        // Plain ASCII sixteen bytes at a time, the fields of a run of plain fields together: the
+                        // bytes stored whole with their separators turned into the output's, kept up to the first
+                        // byte to look at.
+                        while (end - p >= 16) {
+                            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                            const __m128i separatorLanes = _mm_cmpeq_epi8(chunk, inBytes);
+                            const __m128i hits = _mm_or_si128(
+                                _mm_or_si128(_mm_cmpeq_epi8(chunk, quoteBytes), _mm_cmpeq_epi8(chunk, lfBytes)),
+                                _mm_or_si128(_mm_cmpeq_epi8(chunk, crBytes), _mm_cmpeq_epi8(chunk, otherBytes)));
+                            _mm_storeu_si128(reinterpret_cast<__m128i *>(o),
+                                             _mm_xor_si128(chunk, _mm_and_si128(separatorLanes, swapBytes)));
+                            const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(hits, chunk)));
+                            const int n = mask ? __builtin_ctz(mask) : 16;
+                            const unsigned kept = (1u << n) - 1;
+                            const unsigned cuts = unsigned(_mm_movemask_epi8(separatorLanes)) & kept;
+                            if (cuts) { // fields end here: the last one begun is the field now written
+                                text = text || o > field || (~cuts & kept) != 0;
+                                separators += __builtin_popcount(cuts);
+                                field = o + (31 - __builtin_clz(cuts)) + 1;
+                            }
                             p += n;
                             o += n;
-                            break;
+                            if (mask)
+                                break;
                         }
-                        p += 16;
-                        o += 16;
+                    } else {
+                        // Inside a quoted field: sixteen bytes at a time up to the first byte to look at.
+                        while (end - p >= 16) {
+                            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                            const __m128i hits = _mm_or_si128(
+                                _mm_or_si128(_mm_cmpeq_epi8(chunk, quoteBytes), _mm_cmpeq_epi8(chunk, lfBytes)),
+                                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, crBytes), _mm_cmpeq_epi8(chunk, inBytes)),
+                                             _mm_cmpeq_epi8(chunk, outBytes)));
+                            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), chunk);
+                            const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(hits, chunk)));
+                            if (mask) {
+                                const int n = __builtin_ctz(mask);
+                                p += n;
+                                o += n;
+                                break;
+                            }
+                            p += 16;
+                            o += 16;
+                        }
                     }
 #endif
                     if (p >= end)
@@ -327,6 +354,12 @@ private:
                         continue;
                     }
                     if (b == '"') {
+                        if (!shifted && o == field) { // a quote at the start of a field opens a quoted field
+                            inQuotes = shifted = true;
+                            ++p;
+                            ++o;
+                            continue;
+                        }
                         if (inQuotes) {
                             if (end - p < 2)
                                 return row;
@@ -344,30 +377,30 @@ private:
                         continue;
                     }
                     if (!inQuotes && (b == quint8(inSeparator) || b == '\n' || b == '\r')) {
-                        rowEnds = b != quint8(inSeparator);
-                        break;
+                        // The end of the field.
+                        const char *const start = field + (shifted ? 1 : 0);
+                        text = text || o > start;
+                        if (quoted) {
+                            *field = '"';
+                            *o++ = '"';
+                        } else if (shifted) {
+                            memmove(field, start, size_t(o - start));
+                            --o;
+                        }
+                        if (b != quint8(inSeparator))
+                            break;
+                        ++separators;
+                        *o++ = outSeparator;
+                        ++p;
+                        field = o;
+                        quoted = shifted = false;
+                        continue;
                     }
                     if (b == '\n' || b == '\r' || b == quint8(outSeparator))
                         needQuotes();
                     *o++ = char(b);
                     ++p;
                 }
-                const char *const start = field + (shifted ? 1 : 0);
-                text = text || o > start;
-                if (quoted) {
-                    *field = '"';
-                    *o++ = '"';
-                } else if (shifted) {
-                    memmove(field, start, size_t(o - start));
-                    --o;
-                }
-                ++fields;
-                if (!rowEnds) {
-                    *o++ = outSeparator;
-                    ++p;
-                    continue;
-                }
-                break;
             }
             if (*p == '\r') {
                 if (end - p < 2)
@@ -380,7 +413,7 @@ private:
             if (!take(!text))
                 continue;
             // A lone empty field written bare would read back as a row without fields.
-            if (fields == 1 && !text) {
+            if (!blank && separators == 0 && !text) {
                 *o++ = '"';
                 *o++ = '"';
             }
