@@ -16,10 +16,8 @@ QString bankRulesPath;
 template <class Take>
 void readLines(QFile &file, Take take)
 {
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        if (line.endsWith('\n'))
-            line.chop(1);
+    // Read whole and cut at line ends (a line read on its own starts from a large buffer each time).
+    for (QByteArray line : file.readAll().split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         const int nul = line.indexOf('\0');

@@ -62,9 +62,9 @@ void DivisionTable::loadRows(const QString &path, int width, QList<QList<QByteAr
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
+    // Read whole and cut at line ends (a line read on its own starts from a large buffer each time).
+    for (QByteArray line : file.readAll().split('\n')) {
+        while (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty())
             continue;
