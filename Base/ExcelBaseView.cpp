@@ -7,6 +7,7 @@
 
 #include <GridStore.h>
 #include <SheetDoc.h>
+#include <sheetdoc_cellcopy.h>
 #include <sheetdoc_rows.h>
 
 #include <QAbstractItemModel>
@@ -175,7 +176,7 @@ private:
 };
 
 // Copies rows 2.. of the sheet open in `doc` into the model's first `rows` rows and `columns` columns: values, the
-// four style roles as SheetDoc::read gives them and the number format code. A GridStore's cells are filled in place, one row buffer reused
+// four style roles as SheetDoc::read gives them, the number format code, the error mark and the hidden lines. A GridStore's cells are filled in place, one row buffer reused
 // for the whole sheet; another model takes them through setData. `rowDone` hears the rows done so far.
 void copySheetRows(SheetDoc *doc, QAbstractItemModel *model, int rows, int columns,
                    const std::function<void(int)> &rowDone)
@@ -195,6 +196,9 @@ void copySheetRows(SheetDoc *doc, QAbstractItemModel *model, int rows, int colum
                 cell->alignment = Qt::Alignment(int(read.alignment));
                 cell->font = read.font;
                 cell->numberFormat = read.numberFormat;
+                cell->error = read.error;
+                cell->hiddenLines = (read.rowHidden ? GridCell::HiddenRow : 0)
+                    | (read.columnHidden ? GridCell::HiddenColumn : 0);
                 continue;
             }
             const QModelIndex index = model->index(r, k);
@@ -205,6 +209,12 @@ void copySheetRows(SheetDoc *doc, QAbstractItemModel *model, int rows, int colum
             model->setData(index, read.font, Qt::FontRole);
             if (!read.numberFormat.isEmpty())
                 model->setData(index, read.numberFormat, GridStore::NumberFormatRole);
+            if (read.error)
+                model->setData(index, true, GridStore::ErrorValueRole);
+            if (read.rowHidden || read.columnHidden)
+                model->setData(index, (read.rowHidden ? GridCell::HiddenRow : 0)
+                                   | (read.columnHidden ? GridCell::HiddenColumn : 0),
+                               GridStore::HiddenLinesRole);
         }
         rowDone(r + 1);
     }
@@ -321,6 +331,7 @@ void WorkerView::slotToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemMo
     Xlsx::Format bordered;
     bordered.setBorderStyle(Xlsx::Format::BorderThin);
     const int offset = hasHead ? 2 : 1;
+    Xlsx::Worksheet *sheet = excelExport->m_xlsx ? excelExport->m_xlsx->currentWorksheet() : nullptr;
     for (int r = 0; r < rows; ++r) {
         for (int k = 0; k < columns; ++k) {
             const QModelIndex index = model->index(r, k);
@@ -329,12 +340,13 @@ void WorkerView::slotToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemMo
                 continue;
             }
             const QVariant value = model->data(index, Qt::DisplayRole);
-            excelExport->write(r + offset, k + 1, value,
-                               plain ? excelExport->m_bodyFormat
-                                     : TableExport::cellFormat(bordered, model, index, value));
+            SheetDocCopy::writeModelValue(sheet, r + offset, k + 1, model, index, value,
+                                          plain ? excelExport->m_bodyFormat
+                                                : TableExport::cellFormat(bordered, model, index, value));
         }
         updateProgress(percentOf(r + 1, rows));
     }
+    SheetDocCopy::hideModelLines(sheet, model, offset);
 
     if (tableView && rows <= styleRowLimit) {
         emit workerMessage(QStringLiteral("导出表格样式"));

@@ -5,6 +5,7 @@
 #include "Base/TableExport.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_cellcopy.h>
 
 #include <QAbstractItemModel>
 #include <QColor>
@@ -248,9 +249,11 @@ void exportRowTeams(QAbstractItemModel *model, QTableView *view, const QList<Row
             for (int column = 0; column < columns; ++column) {
                 const QModelIndex index = model->index(row, column);
                 const QVariant value = model->data(index, Qt::DisplayRole);
-                doc->write(sheetRow, column + 1, value,
-                           withFormats ? TableExport::cellFormat(doc->m_bodyFormat, model, index, value)
-                                       : doc->m_bodyFormat);
+                SheetDocCopy::writeModelValue(doc->m_xlsx ? doc->m_xlsx->currentWorksheet() : nullptr, sheetRow,
+                                              column + 1, model, index, value,
+                                              withFormats ? TableExport::cellFormat(doc->m_bodyFormat, model, index,
+                                                                                    value)
+                                                          : doc->m_bodyFormat);
             }
             doc->setRowHeight(sheetRow, 18);
         }

@@ -178,7 +178,8 @@ void prepareModel(GridStore *model, QTableView *view, int sheetRows, int sheetCo
 void copySmallSheet(SheetDoc *doc, GridStore *model, QTableView *view)
 {
     doc->copySheetToModel(model);
-    // The number format codes, which the document's copy leaves out: the export writes them back.
+    // What the document's copy leaves out, for the export to write back: the number format codes, error values,
+    // the values of formulas that brought no result, hidden rows and columns.
     if (doc->m_fileType == SheetDoc::XlsxType || doc->m_fileType == SheetDoc::XlsType) {
         const int rows = qMin(model->rowCount(), doc->m_rows - 1);
         const int columns = qMin(model->columnCount(), doc->m_cols);
@@ -187,8 +188,15 @@ void copySmallSheet(SheetDoc *doc, GridStore *model, QTableView *view)
         for (int r = 0; r < rows; ++r) {
             reader.read(r + 2, cells);
             for (int k = 0; k < columns; ++k) {
-                if (GridCell *cell = model->item(r, k))
-                    cell->numberFormat = cells.at(k).numberFormat;
+                GridCell *cell = model->item(r, k);
+                if (!cell)
+                    continue;
+                const SheetRowReader::Cell &read = cells.at(k);
+                cell->value = read.value;
+                cell->numberFormat = read.numberFormat;
+                cell->error = read.error;
+                cell->hiddenLines = (read.rowHidden ? GridCell::HiddenRow : 0)
+                    | (read.columnHidden ? GridCell::HiddenColumn : 0);
             }
         }
     }

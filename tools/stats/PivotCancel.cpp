@@ -16,12 +16,14 @@
 
 namespace {
 
-// Value, colours, font and alignment of `from` (none when there is no such cell) onto `to`.
+// Value (an error value staying one), colours, font and alignment of `from` (none when there is no such cell) onto
+// `to`.
 void copyCell(const GridCell *from, GridCell *to)
 {
     if (!from || !to)
         return;
     to->value = from->value;
+    to->error = from->error;
     to->background = from->background;
     to->foreground = from->foreground;
     to->font = from->font;

@@ -33,15 +33,21 @@ struct GRIDSTORE_EXPORT GridCell
     QBrush foreground;
     QFont font;
     bool checkable = false;
+    bool error = false;       // the value is an error value of its workbook (#N/A, #DIV/0!...), shown as its text
+    quint8 hiddenLines = 0;   // HiddenRow and HiddenColumn: the cell's row or column was hidden in its workbook
     int checkState = Qt::Unchecked;                         // a Qt::CheckState: 0, 1 or 2
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QString numberFormat; // the number format code the cell had in its workbook; empty for none (General)
+
+    enum HiddenLine : quint8 { HiddenRow = 1, HiddenColumn = 2 };
 };
 
 // The table model of the shown tables: rows of cells under one row of horizontal header texts.
 // Cell properties go by role: 0 and 2 the value, 6 the font, 7 the alignment, 8 the background,
-// 9 the text brush, 10 the check state, NumberFormatRole the number format code. Views show it read-only; every change of shape is announced
-// through the standard model notifications.
+// 9 the text brush, 10 the check state, NumberFormatRole the number format code, ErrorValueRole whether the value is
+// an error value, HiddenLinesRole the cell's GridCell::HiddenLine bits. Writing another value into a cell makes it
+// a plain value again. Views show it read-only; every change of shape is announced through the standard model
+// notifications.
 class GRIDSTORE_EXPORT GridStore : public QAbstractTableModel
 {
     Q_OBJECT
@@ -49,6 +55,10 @@ class GRIDSTORE_EXPORT GridStore : public QAbstractTableModel
 public:
     // The role of a cell's number format code (a text; empty for General).
     static constexpr int NumberFormatRole = Qt::UserRole + 1;
+    // The role of a cell's error mark (a bool: the value's text is the error's).
+    static constexpr int ErrorValueRole = Qt::UserRole + 2;
+    // The role of the hidden lines a cell was in (an int of GridCell::HiddenLine bits).
+    static constexpr int HiddenLinesRole = Qt::UserRole + 3;
 
     explicit GridStore(QObject *parent = nullptr);
     ~GridStore() override;

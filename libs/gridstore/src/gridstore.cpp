@@ -19,7 +19,8 @@ const QVector<int> &roleList(int role)
 {
     static const QVector<int> lists[] = {{Qt::DisplayRole}, {Qt::EditRole},       {Qt::FontRole},
                                          {Qt::TextAlignmentRole}, {Qt::BackgroundRole}, {Qt::ForegroundRole},
-                                         {Qt::CheckStateRole}, {GridStore::NumberFormatRole}};
+                                         {Qt::CheckStateRole}, {GridStore::NumberFormatRole},
+                                         {GridStore::ErrorValueRole}, {GridStore::HiddenLinesRole}};
     for (const QVector<int> &list : lists) {
         if (list.constFirst() == role)
             return list;
@@ -93,6 +94,10 @@ QVariant GridStore::data(int row, int column, int role) const
         return cell->checkable ? QVariant(cell->checkState) : QVariant();
     case NumberFormatRole:
         return cell->numberFormat.isEmpty() ? QVariant() : QVariant(cell->numberFormat);
+    case ErrorValueRole:
+        return cell->error;
+    case HiddenLinesRole:
+        return int(cell->hiddenLines);
     default:
         return QVariant();
     }
@@ -113,6 +118,9 @@ bool GridStore::setData(int row, int column, const QVariant &value, int role)
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
+        // Another value is no error value any more.
+        if (cell->error && value != cell->value)
+            cell->error = false;
         cell->value = value;
         break;
     case Qt::FontRole:
@@ -133,6 +141,12 @@ bool GridStore::setData(int row, int column, const QVariant &value, int role)
     case NumberFormatRole:
         cell->numberFormat = value.toString();
         break;
+    case ErrorValueRole:
+        cell->error = value.toBool();
+        break;
+    case HiddenLinesRole:
+        cell->hiddenLines = quint8(value.toInt() & (GridCell::HiddenRow | GridCell::HiddenColumn));
+        break;
     default:
         return false;
     }
@@ -149,6 +163,8 @@ bool GridStore::copyData(int fromRow, int fromColumn, int row, int column, int r
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
+        if (cell->error && from->value != cell->value)
+            cell->error = false;
         cell->value = from->value;
         break;
     case Qt::FontRole:
@@ -169,6 +185,12 @@ bool GridStore::copyData(int fromRow, int fromColumn, int row, int column, int r
         break;
     case NumberFormatRole:
         cell->numberFormat = from->numberFormat;
+        break;
+    case ErrorValueRole:
+        cell->error = from->error;
+        break;
+    case HiddenLinesRole:
+        cell->hiddenLines = from->hiddenLines;
         break;
     default:
         return false;

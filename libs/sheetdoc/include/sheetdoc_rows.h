@@ -1,6 +1,7 @@
 #pragma once
 // Reading the open sheet of a SheetDoc a row at a time, for filling a table: each cell as SheetDoc::read gives its
-// value and its four style roles, without working the styles out again for every cell.
+// value and its four style roles, without working the styles out again for every cell, and what a table keeps of it
+// beside: its number format, whether it is an error value, whether its row or column is hidden.
 #include "sheetdoc_global.h"
 
 #include <xlsxformat.h>
@@ -16,7 +17,9 @@ class SHEETDOC_EXPORT SheetRowReader
 {
 public:
     // One cell: what read() gives for Qt::DisplayRole, BackgroundRole, ForegroundRole, TextAlignmentRole and
-    // FontRole, and its number format code (empty for General). Cells of one look share one font.
+    // FontRole, and its number format code (empty for General). Cells of one look share one font. A formula that
+    // brought no result comes with the value the formula evaluator computes (invalid, with a warning from the
+    // document, when it cannot). An error value (#N/A...) is its text, with `error` set.
     struct Cell
     {
         QVariant value;
@@ -25,10 +28,13 @@ public:
         unsigned alignment = 0;
         QFont font;
         QString numberFormat;
+        bool error = false;
+        bool rowHidden = false;
+        bool columnHidden = false;
     };
 
     // Reads the sheet open in `doc` now; the document stays open and on that sheet while the reader is used.
-    explicit SheetRowReader(const SheetDoc &doc);
+    explicit SheetRowReader(SheetDoc &doc);
 
     // Cells (row, 1) to (row, cells.size()) into `cells`, whose values are replaced.
     void read(int row, QVector<Cell> &cells);
@@ -50,8 +56,9 @@ private:
 
     const Look &lookOf(int row, int column, Look &key);
 
-    const SheetDoc &m_doc;
+    SheetDoc &m_doc;
     QVector<Look> m_looks;
+    QVector<qint8> m_hiddenColumns; // per column: -1 not asked yet, else whether it is hidden
     QVector<int> m_lastLook; // per column, the look its previous cell had
     Look m_uncached;
 };

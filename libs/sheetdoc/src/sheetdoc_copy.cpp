@@ -1,10 +1,14 @@
 // Copying between documents, and between a sheet and a table model.
 #include "SheetDoc.h"
+#include "sheetdoc_cellcopy.h"
 #include "sheetdoc_merges.h"
 
 #include "sheetdoc_p.h"
 
 #include "xls.h"
+
+#include <formulaevaluator.h>
+#include <xlsxformulatext.h>
 
 #include <QAbstractItemModel>
 #include <QDateTime>
@@ -16,6 +20,10 @@
 using namespace SheetDocPrivate;
 
 namespace {
+
+// The roles under which the shown tables (GridStore) keep what a cell was in its workbook beside its value.
+constexpr int errorValueRole = Qt::UserRole + 2;  // GridStore::ErrorValueRole: a bool
+constexpr int hiddenLinesRole = Qt::UserRole + 3; // GridStore::HiddenLinesRole: 1 its row, 2 its column hidden
 
 // What decides the format of a model cell, read from its roles.
 struct ModelCellLook {
@@ -204,9 +212,11 @@ bool SheetDoc::copySheetFromModel(QAbstractItemModel *model, const bool &hasHead
                     continue;
                 }
                 const QVariant value = model->data(index, Qt::DisplayRole);
-                m_xlsx->write(firstRow + r, c + 1, value, formats.of(model, index, value));
+                SheetDocCopy::writeModelValue(m_xlsx->currentWorksheet(), firstRow + r, c + 1, model, index, value,
+                                              formats.of(model, index, value));
             }
         }
+        SheetDocCopy::hideModelLines(m_xlsx->currentWorksheet(), model, firstRow);
         return save();
     }
     if (m_fileType == CsvType) {
@@ -228,6 +238,40 @@ bool SheetDoc::copySheetFromModel(QAbstractItemModel *model, const bool &hasHead
         return save();
     }
     return false;
+}
+
+bool SheetDocCopy::writeModelValue(Xlsx::Worksheet *target, int row, int col, const QAbstractItemModel *model,
+                                   const QModelIndex &index, const QVariant &value, const Xlsx::Format &format)
+{
+    if (!target)
+        return false;
+    if (value.userType() == QMetaType::QString && model->data(index, errorValueRole).toBool()
+        && target->writeError(row, col, value.toString(), format))
+        return true;
+    return target->write(row, col, value, format);
+}
+
+void SheetDocCopy::hideModelLines(Xlsx::Worksheet *target, const QAbstractItemModel *model, int firstRow)
+{
+    if (!target || !model)
+        return;
+    const int rows = model->rowCount();
+    const int columns = model->columnCount();
+    QVector<bool> hiddenColumns(columns, false);
+    for (int r = 0; r < rows; ++r) {
+        bool hiddenRow = false;
+        for (int c = 0; c < columns; ++c) {
+            const int lines = model->data(model->index(r, c), hiddenLinesRole).toInt();
+            hiddenRow = hiddenRow || (lines & 1);
+            hiddenColumns[c] = hiddenColumns.at(c) || (lines & 2);
+        }
+        if (hiddenRow)
+            target->setRowHidden(firstRow + r, true);
+    }
+    for (int c = 0; c < columns; ++c) {
+        if (hiddenColumns.at(c))
+            target->setColumnHidden(c + 1, true);
+    }
 }
 
 bool SheetDoc::copySheetfromExcel(SheetDoc *source, const QString &sheetName, const QString &newName)
@@ -390,6 +434,16 @@ bool SheetDoc::writeCellsMapped(const SheetDoc *source, const Xlsx::CellRange &r
             emit signExcelError(QStringLiteral("写入单元格失败：第%1行第%2列").arg(tr).arg(tc));
         return ok;
     };
+    // A value as read or computed; an `error` value (its text) stays an error.
+    const auto writeShown = [target](const QVariant &value, bool error, int tr, int tc, const Xlsx::Format &format) {
+        if (error && value.userType() == QMetaType::QString && isErrorText(value.toString()))
+            return target->writeError(tr, tc, value.toString(), format);
+        return target->write(tr, tc, value, format);
+    };
+    // The whole sheet in its own place: a formula reading only its own sheet reads the same cells in the copy.
+    const bool inPlace = rowMap.to.isEmpty() && colMap.to.isEmpty() && rowMap.shift == 0 && colMap.shift == 0
+        && range.firstRow() <= 1 && range.firstColumn() <= 1 && range.lastRow() >= source->m_rows
+        && range.lastColumn() >= source->m_cols;
     if (source->m_fileType == XlsxType) {
         const Xlsx::Worksheet *sheet = source->m_xlsx->currentWorksheet();
         if (!sheet)
@@ -415,15 +469,25 @@ bool SheetDoc::writeCellsMapped(const SheetDoc *source, const Xlsx::CellRange &r
             // The stored value of its own kind, so a date keeps its serial number (moved into this workbook's date
             // system) and goes with its date format; a values-only copy shows dates as dates.
             const bool valid = cell->cellType() != Xlsx::Cell::EmptyType;
-            // A formula without a stored result is copied as the value the evaluator computes.
+            // A formula without a stored result is copied as the value the evaluator computes; one it cannot compute
+            // is copied as the formula when every cell it reads goes with it.
             QVariant computed;
             const Xlsx::Cell held = *cell; // the evaluator's reads may reuse the cell snapshot
-            if (!valid && held.hasFormula() && computedCopyValue(sheet, source->m_fileName, held, withFormat, computed)
-                && computed.isValid()) {
+            if (!valid && held.hasFormula()) {
                 const Xlsx::Format format = withFormat ? formatCopy(held) : plainFormat;
-                if (!written(target->write(tr, tc, computed, format), tr, tc))
-                    return false;
-                continue;
+                const QString formula = Xlsx::formulaTextAt(sheet, ref.row(), ref.column());
+                if (inPlace && readsOnlyItsSheet(formula)
+                    && !Formula::formulaResult(sheet, ref.row(), ref.column(), computed)) {
+                    warnUncomputed(*this, *source, ref.row(), ref.column(), true);
+                    if (!written(target->writeFormula(tr, tc, Xlsx::CellFormula(formula), format, QVariant()), tr, tc))
+                        return false;
+                    continue;
+                }
+                if (computedCopyValue(sheet, source->m_fileName, held, withFormat, computed) && computed.isValid()) {
+                    if (!written(writeShown(computed, true, tr, tc, format), tr, tc))
+                        return false;
+                    continue;
+                }
             }
             bool ok = true;
             if (!withFormat) {
@@ -462,7 +526,28 @@ bool SheetDoc::writeCellsMapped(const SheetDoc *source, const Xlsx::CellRange &r
             const int tc = colMap(sc);
             if (tc < 1)
                 continue;
-            const QVariant value = source->read(sr, sc, Qt::DisplayRole);
+            QVariant value = source->read(sr, sc, Qt::DisplayRole);
+            const std::optional<Xls::Cell> stored =
+                source->m_xlsSheet ? source->m_xlsSheet->cell(sr - 1, sc - 1) : std::nullopt;
+            bool error = stored && stored->type == Xls::ValueType::Error;
+            // An xls formula whose stored result is the empty text scripts write: its computed value, or the
+            // formula when it cannot be computed and every cell it reads goes with it.
+            QString formula;
+            if (lacksStoredResult(*source, sr, sc, &formula)) {
+                SheetDoc &from = *const_cast<SheetDoc *>(source);
+                error = true; // a computed error text is the error
+                if (!computedValue(from, sr, sc, value)) {
+                    const bool along = inPlace && readsOnlyItsSheet(formula);
+                    warnUncomputed(*this, *source, sr, sc, along);
+                    if (along) {
+                        const Xlsx::Format format = withFormat ? source->getCellFormat(sr, sc) : plainFormat;
+                        if (!written(target->writeFormula(tr, tc, Xlsx::CellFormula(formula), format, QVariant()), tr,
+                                     tc))
+                            return false;
+                        continue;
+                    }
+                }
+            }
             if (!value.isValid()) {
                 if (withFormat && decorated(sr, sc)
                     && !written(target->writeBlank(tr, tc, source->getCellFormat(sr, sc)), tr, tc))
@@ -470,7 +555,7 @@ bool SheetDoc::writeCellsMapped(const SheetDoc *source, const Xlsx::CellRange &r
                 continue;
             }
             const Xlsx::Format format = withFormat ? source->getCellFormat(sr, sc) : plainFormat;
-            if (!written(target->write(tr, tc, value, format), tr, tc))
+            if (!written(writeShown(value, error, tr, tc, format), tr, tc))
                 return false;
         }
     }

@@ -3,22 +3,19 @@
 #include "sheetdoc_cellcopy.h"
 #include "sheetdoc_merges.h"
 
+#include "sheetdoc_p.h"
 #include "xls.h"
 
 #include <formulaevaluator.h>
 
 namespace {
 
-// The warning line for a formula that has no stored result and that the evaluator cannot compute: it names the file,
-// sheet and cell, and says whether the formula is `kept` in place or copied as an empty cell.
+// The warning line for the formula cell (row, col) of `sheet`.
 QString uncomputedFormula(const Xlsx::Worksheet *sheet, const QString &fileName, int row, int col, bool kept)
 {
     const Xlsx::Cell *cell = sheet ? sheet->cellAt(row, col) : nullptr;
-    const QString formula = cell ? cell->formula().formulaText() : QString();
-    return QStringLiteral("文件【%1】工作表【%2】单元格%3的公式“=%4”没有保存的结果，也无法计算")
-               .arg(fileName, sheet ? sheet->sheetName() : QString(), Xlsx::CellReference(row, col).toString(),
-                    formula)
-        + (kept ? QStringLiteral("，保留公式") : QStringLiteral("，复制为空单元格"));
+    return SheetDocPrivate::uncomputedFormula(fileName, sheet ? sheet->sheetName() : QString(), row, col,
+                                              cell ? cell->formula().formulaText() : QString(), kept);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+class SheetDoc;
+
 namespace SheetDocPrivate {
 
 // The day a time of day falls on when it is read as a date-time (serials below 1).
@@ -17,5 +19,30 @@ QColor xlsPaletteColor(int index, const QColor &fallback);
 // found from the cells that hold text.
 constexpr int XlsTallSheetRows = 64999;
 constexpr int XlsFullWidthColumns = 256;
+
+// Whether the text is one of the error values a cell holds ("#N/A", "#DIV/0!"...).
+bool isErrorText(const QString &text);
+
+// The warning line for a formula that has no stored result and that the evaluator cannot compute: it names the file,
+// sheet and cell, and says whether the formula is `kept` in place or copied as an empty cell.
+QString uncomputedFormula(const QString &fileName, const QString &sheetName, int row, int col, const QString &formula,
+                          bool kept);
+
+// Whether the cell (row, col) of the sheet open in `doc` is a formula that brought no result of its own: an xlsx
+// formula without a stored result, or an xls formula whose stored result is the empty text that scripts (xlwt) write
+// for a result they never worked out. `formula` then holds its text (without "=").
+bool lacksStoredResult(const SheetDoc &doc, int row, int col, QString *formula = nullptr);
+
+// The value such a cell shows, as the formula evaluator computes it from the cells of its workbook, in the form
+// read() gives (a number in a date or time format as a QDateTime). An xls workbook is read once more for it, into a
+// model kept with the document. False, with `value` invalid, when the evaluator cannot compute it.
+bool computedValue(SheetDoc &doc, int row, int col, QVariant &value);
+// The warning `warner` gives for such a cell of `doc` that the evaluator cannot compute, copied as an empty cell or
+// `kept` as the formula.
+void warnUncomputed(SheetDoc &warner, const SheetDoc &doc, int row, int col, bool kept);
+
+// Whether a formula (without "=") reads nothing but cells of its own sheet: it names no sheet, no other workbook, no
+// table and no defined name. Copied in place with its whole sheet, it reads what it read before.
+bool readsOnlyItsSheet(const QString &formula);
 
 } // namespace SheetDocPrivate

@@ -1,6 +1,7 @@
 #include "sheetdoc_rows.h"
 
 #include "SheetDoc.h"
+#include "sheetdoc_p.h"
 #include "xls.h"
 
 namespace {
@@ -30,29 +31,50 @@ QString numberFormatCode(const SheetDoc &doc, int row, int column)
 
 } // namespace
 
-SheetRowReader::SheetRowReader(const SheetDoc &doc) : m_doc(doc) {}
+SheetRowReader::SheetRowReader(SheetDoc &doc) : m_doc(doc) {}
 
 void SheetRowReader::read(int row, QVector<Cell> &cells)
 {
     if (m_lastLook.size() < cells.size())
         m_lastLook.resize(cells.size());
+    while (m_hiddenColumns.size() < cells.size())
+        m_hiddenColumns.append(qint8(-1));
+    const bool rowHidden = m_doc.isRowHidden(row);
     for (int k = 0; k < cells.size(); ++k) {
         Cell &cell = cells[k];
         cell.value = m_doc.read(row, k + 1, Qt::DisplayRole);
+        cell.error = false;
+        bool computed = false;
         Look key;
         if (m_doc.m_fileType == SheetDoc::XlsxType) {
             if (const Xlsx::Cell *stored = m_doc.m_xlsx->cellAt(row, k + 1)) {
                 key.exists = true;
                 key.number = stored->cellType() == Xlsx::Cell::NumberType;
                 key.format = stored->format();
+                cell.error = stored->cellType() == Xlsx::Cell::ErrorType;
+                computed = stored->cellType() == Xlsx::Cell::EmptyType && stored->hasFormula();
             }
         } else if (m_doc.m_fileType == SheetDoc::XlsType && m_doc.m_xlsSheet) {
             if (const std::optional<Xls::Cell> stored = m_doc.m_xlsSheet->cell(row - 1, k)) {
                 key.exists = true;
                 key.number = stored->type == Xls::ValueType::Number;
                 key.xfIndex = stored->xfIndex;
+                cell.error = stored->type == Xls::ValueType::Error;
+                computed = stored->recordType == Xls::RecordType::Formula && stored->type == Xls::ValueType::Text
+                    && stored->text().empty();
             }
         }
+        if (computed && SheetDocPrivate::lacksStoredResult(m_doc, row, k + 1)) {
+            if (!SheetDocPrivate::computedValue(m_doc, row, k + 1, cell.value))
+                SheetDocPrivate::warnUncomputed(m_doc, m_doc, row, k + 1, false);
+            cell.error = cell.value.userType() == QMetaType::QString
+                && SheetDocPrivate::isErrorText(cell.value.toString());
+        }
+        cell.rowHidden = rowHidden;
+        qint8 &columnHidden = m_hiddenColumns[k];
+        if (columnHidden < 0)
+            columnHidden = m_doc.isColumnHidden(k + 1) ? 1 : 0;
+        cell.columnHidden = columnHidden == 1;
         const Look &look = lookOf(row, k + 1, key);
         cell.fill = look.fill;
         cell.text = look.text;

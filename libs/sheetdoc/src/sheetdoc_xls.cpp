@@ -3,6 +3,8 @@
 // without a word.
 #include "sheetdoc_xls.h"
 
+#include "sheetdoc_p.h"
+
 #include "xlsxcellreference.h"
 #include "xlsxparts.h"
 #include "xlswriter.h"
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+using SheetDocPrivate::isErrorText;
 
 namespace {
 
@@ -96,12 +100,6 @@ const struct {
 } errorTexts[] = {{"#NULL!", Xls::ErrorCode::Null}, {"#DIV/0!", Xls::ErrorCode::Div0}, {"#VALUE!", Xls::ErrorCode::Value},
                   {"#REF!", Xls::ErrorCode::Ref},   {"#NAME?", Xls::ErrorCode::Name},  {"#NUM!", Xls::ErrorCode::Num},
                   {"#N/A", Xls::ErrorCode::NA}};
-
-bool isErrorText(const QString &text)
-{
-    return std::any_of(std::begin(errorTexts), std::end(errorTexts),
-                       [&text](const auto &error) { return text == QLatin1String(error.text); });
-}
 
 uint8_t errorCodeOf(const QString &text)
 {
@@ -240,6 +238,12 @@ Xls::PageSetup xlsPageSetupOf(const Xlsx::PageSetup &setup)
 }
 
 } // namespace
+
+bool SheetDocPrivate::isErrorText(const QString &text)
+{
+    return std::any_of(std::begin(errorTexts), std::end(errorTexts),
+                       [&text](const auto &error) { return text == QLatin1String(error.text); });
+}
 
 bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &path, QString *reason,
                               const QHash<int, QSet<qint64>> &errorCells, const FormulaResults &formulaResults,

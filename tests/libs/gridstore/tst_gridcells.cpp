@@ -27,6 +27,7 @@ private slots:
     void changeBatches_data();
     void changeBatches();
     void changeBatchOnOtherModels();
+    void errorMarkFollowsTheValue();
     void copyDataAsSetData_data();
     void copyDataAsSetData();
     void flags_data();
@@ -130,6 +131,9 @@ void TestGridCells::setDataByRole_data()
     QTest::newRow("check state from text") << 10 << QVariant("2") << QVariant(2);
     QTest::newRow("check state not a state") << 10 << QVariant("yes") << QVariant(0);
     QTest::newRow("check state out of range") << 10 << QVariant(7) << QVariant(0);
+    QTest::newRow("error mark") << int(GridStore::ErrorValueRole) << QVariant(true) << QVariant(true);
+    QTest::newRow("hidden column") << int(GridStore::HiddenLinesRole) << QVariant(2) << QVariant(2);
+    QTest::newRow("hidden lines not lines") << int(GridStore::HiddenLinesRole) << QVariant(12) << QVariant(0);
 }
 
 void TestGridCells::setDataByRole()
@@ -312,12 +316,32 @@ void TestGridCells::changeBatchOnOtherModels()
     }
 }
 
+// An error value stays one while its text stays; another value written or copied in is a plain value.
+void TestGridCells::errorMarkFollowsTheValue()
+{
+    WatchedGrid grid;
+    grid.fill({"a", "b"}, {{"#N/A", "#N/A"}, {"#DIV/0!", 1}});
+    for (const auto &at : {std::make_pair(0, 0), std::make_pair(0, 1), std::make_pair(1, 0)})
+        QVERIFY(grid.model.setData(at.first, at.second, true, GridStore::ErrorValueRole));
+    QVERIFY(grid.model.setData(0, 0, QStringLiteral("#N/A")));
+    QVERIFY(grid.model.data(0, 0, GridStore::ErrorValueRole).toBool());
+    QVERIFY(grid.model.setData(0, 1, QStringLiteral("#n/a")));
+    QVERIFY(!grid.model.data(0, 1, GridStore::ErrorValueRole).toBool());
+    QVERIFY(grid.model.copyData(1, 1, 1, 0, Qt::EditRole));
+    QVERIFY(!grid.model.data(1, 0, GridStore::ErrorValueRole).toBool());
+    QVERIFY(grid.model.copyData(0, 0, 1, 1, Qt::EditRole));
+    QVERIFY(!grid.model.data(1, 1, GridStore::ErrorValueRole).toBool());
+    QVERIFY(grid.model.copyData(0, 0, 1, 1, GridStore::ErrorValueRole));
+    QVERIFY(grid.model.data(1, 1, GridStore::ErrorValueRole).toBool());
+}
+
 void TestGridCells::copyDataAsSetData_data()
 {
     QTest::addColumn<int>("role");
     QTest::addColumn<bool>("sourceCheckable");
 
-    for (int role : {0, 2, 6, 7, 8, 9, 10, int(GridStore::NumberFormatRole)})
+    for (int role : {0, 2, 6, 7, 8, 9, 10, int(GridStore::NumberFormatRole), int(GridStore::ErrorValueRole),
+                     int(GridStore::HiddenLinesRole)})
         QTest::addRow("role %d", role) << role << true;
     QTest::newRow("state of an uncheckable cell") << 10 << false;
     QTest::newRow("refused role") << int(Qt::ToolTipRole) << true;
@@ -344,12 +368,16 @@ void TestGridCells::copyDataAsSetData()
         source->checkable = sourceCheckable;
         source->checkState = Qt::PartiallyChecked;
         source->numberFormat = QStringLiteral("yyyy-mm-dd");
+        source->error = true;
+        source->hiddenLines = GridCell::HiddenRow | GridCell::HiddenColumn;
         grid->model.item(1, 1)->checkState = Qt::Checked;
+        grid->model.item(1, 1)->error = true;
     }
     const bool stored = byValue.model.setData(1, 1, byValue.model.data(0, 0, role), role);
     QCOMPARE(byCopy.model.copyData(0, 0, 1, 1, role), stored);
     QCOMPARE(byCopy.log, byValue.log);
-    for (int r : {0, 1, 2, 6, 7, 8, 9, 10, int(GridStore::NumberFormatRole)})
+    for (int r : {0, 1, 2, 6, 7, 8, 9, 10, int(GridStore::NumberFormatRole), int(GridStore::ErrorValueRole),
+                  int(GridStore::HiddenLinesRole)})
         QCOMPARE(byCopy.model.data(1, 1, r), byValue.model.data(1, 1, r));
     // Cells outside the table are refused.
     QVERIFY(!byCopy.model.copyData(0, 0, 2, 0, role));

@@ -284,6 +284,40 @@ private slots:
         QCOMPARE(book.value("color").toString(), QStringLiteral("000000"));
     }
 
+    // A shown table's error values and hidden lines go back to the sheet as they came: an error marked by its table
+    // is that error (a text of the same letters is text), a row or column one of its cells was hidden in is hidden.
+    void modelKeepsErrorsAndHiddenLines()
+    {
+        GridStore model;
+        model.setColumnCount(3);
+        model.setRowCount(3);
+        model.setHeadList({"a", "b", "c"});
+        const QVariantList values{QStringLiteral("#N/A"), 1, QStringLiteral("#DIV/0!"), QStringLiteral("#N/A"), 2, 3,
+                                  QStringLiteral("x"), 4, 5};
+        for (int i = 0; i < values.size(); ++i)
+            model.setData(i / 3, i % 3, values.at(i));
+        model.setData(0, 0, true, GridStore::ErrorValueRole);
+        model.setData(0, 2, true, GridStore::ErrorValueRole);
+        model.setData(2, 0, true, GridStore::ErrorValueRole); // "x" is no error text: written as the text
+        model.setData(1, 0, GridCell::HiddenRow, GridStore::HiddenLinesRole);
+        model.setData(2, 1, GridCell::HiddenColumn, GridStore::HiddenLinesRole);
+        const QString out = path("model-errors.xlsx");
+        {
+            SheetDoc doc(out);
+            QVERIFY(doc.openSheet(0));
+            QVERIFY(doc.copySheetFromModel(&model, true));
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "ws = wb.active\n"
+                           "print(json.dumps({'cells': [[ws[r].data_type, ws[r].value] for r in ['A2', 'C2', 'A3', 'A4']],\n"
+                           " 'rows': [r for r in range(1, 5) if ws.row_dimensions[r].hidden],\n"
+                           " 'columns': [c for c in 'ABC' if ws.column_dimensions[c].hidden]}))");
+        QCOMPARE(QString::fromUtf8(QJsonDocument(book.value("cells").toArray()).toJson(QJsonDocument::Compact)),
+                 QStringLiteral("[[\"e\",\"#N/A\"],[\"e\",\"#DIV/0!\"],[\"s\",\"#N/A\"],[\"s\",\"x\"]]"));
+        QCOMPARE(book.value("rows").toArray(), QJsonArray{3});
+        QCOMPARE(book.value("columns").toArray(), QJsonArray{"B"});
+    }
+
     void modelToCsv()
     {
         GridStore model;

@@ -209,19 +209,24 @@ private slots:
     {
         QTest::addColumn<QString>("formula");
         QTest::addColumn<QString>("value"); // as openpyxl reads it back, JSON; empty: not computed
-        QTest::newRow("SUM") << "SUM(A1:A3)" << "6";
-        QTest::newRow("arithmetic") << "A1*2+1" << "3";
-        QTest::newRow("another sheet") << "Two!A1*10" << "70";
-        QTest::newRow("text") << "CONCATENATE(\"n\",A1)" << "\"n1\"";
-        QTest::newRow("TEXT") << "TEXT(A1,\"0.00\")" << "";
-        QTest::newRow("VLOOKUP") << "VLOOKUP(2,A1:B3,2,FALSE)" << "";
-        QTest::newRow("unknown function") << "NOSUCH(A1)" << "";
+        // Not computed, the whole-sheet copy keeps a formula that reads only its own sheet, which goes with it.
+        QTest::addColumn<bool>("copiedAsFormula");
+        QTest::newRow("SUM") << "SUM(A1:A3)" << "6" << false;
+        QTest::newRow("arithmetic") << "A1*2+1" << "3" << false;
+        QTest::newRow("another sheet") << "Two!A1*10" << "70" << false;
+        QTest::newRow("text") << "CONCATENATE(\"n\",A1)" << "\"n1\"" << false;
+        QTest::newRow("TEXT") << "TEXT(A1,\"0.00\")" << "" << true;
+        QTest::newRow("VLOOKUP") << "VLOOKUP(2,A1:B3,2,FALSE)" << "" << true;
+        QTest::newRow("unknown function") << "NOSUCH(A1)" << "" << true;
+        QTest::newRow("unknown function of another sheet") << "NOSUCH(Two!A1)" << "" << false;
+        QTest::newRow("defined name") << "SUM(prices)" << "" << false;
     }
 
     void formulasWithoutResults()
     {
         QFETCH(QString, formula);
         QFETCH(QString, value);
+        QFETCH(bool, copiedAsFormula);
         const QString file = path("noresult.xlsx");
         QFile::remove(file);
         QVERIFY(SheetDoc::createXlsx(file, {"One", "Two"}));
@@ -252,8 +257,9 @@ private slots:
             QCOMPARE(copyWarnings.size(), computed ? 0 : 1);
             if (!computed)
                 QCOMPARE(copyWarnings.at(0).at(0).toString(),
-                         QStringLiteral("文件【noresult.xlsx】工作表【One】单元格B5的公式“=%1”没有保存的结果，也无法计算，"
-                                        "复制为空单元格").arg(formula));
+                         QStringLiteral("文件【noresult.xlsx】工作表【One】单元格B5的公式“=%1”没有保存的结果，也无法计算，")
+                                 .arg(formula)
+                             + (copiedAsFormula ? QStringLiteral("保留公式") : QStringLiteral("复制为空单元格")));
             warnings.clear();
             doc.clearFormula();
             QCOMPARE(warnings.size(), computed ? 0 : 1);
@@ -267,8 +273,11 @@ private slots:
                  QStringLiteral("{\"B5\":%1}").arg(computed ? value : QStringLiteral("\"=") + QString(formula).replace("\"", "\\\"") + "\"").toUtf8());
         }
         SHEETDOC_READ_BACK(copy, copied, "print(json.dumps({'B5': wb['One']['B5'].value}))");
+        const QString kept = QStringLiteral("\"=") + QString(formula).replace("\"", "\\\"") + "\"";
         QCOMPARE(QJsonDocument(QJsonObject{{"B5", copy.value("B5")}}).toJson(QJsonDocument::Compact),
-                 QStringLiteral("{\"B5\":%1}").arg(computed ? value : QStringLiteral("null")).toUtf8());
+                 QStringLiteral("{\"B5\":%1}")
+                     .arg(computed ? value : copiedAsFormula ? kept : QStringLiteral("null"))
+                     .toUtf8());
     }
 
     // The xlsx working copy of an xls written by xlwt (which stores no results) keeps the formulas, each with the
@@ -303,6 +312,55 @@ private slots:
         QCOMPARE(QString::fromUtf8(QJsonDocument(book.value("cells").toArray()).toJson(QJsonDocument::Compact)),
                  QStringLiteral("[[\"=SUM(A1:A3)\",6],[\"=A2*T!A1\",20],[\"=\\\"n\\\"&A3\",\"n3\"],"
                                 "[\"=VLOOKUP(2,A1:A3,1,FALSE)\",null]]"));
+    }
+
+    // An xls read directly, whose formulas xlwt stored with an empty text result, copied into an xlsx workbook: each
+    // formula arrives as the value it computes (from another sheet too; an error as that error). One the evaluator
+    // cannot compute arrives as the formula when its whole sheet is copied in place and it reads only that sheet,
+    // else empty; each of those is a warning.
+    void xlsSourceCopiesComputeFormulas()
+    {
+        const QString xls = path("xlwt-copy.xls");
+        TABULON_PYTHON(made, QStringLiteral("import sys, xlwt\n"
+                                            "b = xlwt.Workbook(); s = b.add_sheet('S'); t = b.add_sheet('T')\n"
+                                            "for r in range(3): s.write(r, 0, r + 1)\n"
+                                            "t.write(0, 0, 10)\n"
+                                            "s.write(0, 1, xlwt.Formula('SUM(A1:A3)'))\n"
+                                            "s.write(1, 1, xlwt.Formula('A2*T!A1'))\n"
+                                            "s.write(2, 1, xlwt.Formula('1/0'))\n"
+                                            "s.write(3, 1, xlwt.Formula('VLOOKUP(2,A1:A3,1,FALSE)'))\n"
+                                            "s.write(4, 1, xlwt.Formula('VLOOKUP(2,T!A1:A3,1,FALSE)'))\n"
+                                            "b.save(sys.argv[1])\n"),
+                       {xls});
+        const QString out = path("xlwt-copy.xlsx");
+        QFile::remove(out);
+        QVERIFY(SheetDoc::createXlsx(out, {"part"}));
+        QStringList said;
+        {
+            SheetDoc source(xls);
+            QVERIFY(source.openSheet(QStringLiteral("S")));
+            SheetDoc target(out);
+            QSignalSpy warnings(&target, &SheetDoc::signExcelWarning);
+            QVERIFY(target.openSheet(0));
+            QVERIFY(target.copyPartFromExcel(&source, Xlsx::CellRange(1, 1, 5, 2), 2, 1, true));
+            QVERIFY(target.addSheetCopy(&source, QStringLiteral("S"), QStringLiteral("S")));
+            QVERIFY(target.save());
+            for (const QList<QVariant> &warning : warnings)
+                said.append(warning.at(0).toString().section(QStringLiteral("单元格"), 1));
+        }
+        QCOMPARE(said, (QStringList{"B4的公式“=VLOOKUP(2,A1:A3,1,FALSE)”没有保存的结果，也无法计算，复制为空单元格",
+                                    "B5的公式“=VLOOKUP(2,T!A1:A3,1,FALSE)”没有保存的结果，也无法计算，复制为空单元格",
+                                    "B4的公式“=VLOOKUP(2,A1:A3,1,FALSE)”没有保存的结果，也无法计算，保留公式",
+                                    "B5的公式“=VLOOKUP(2,T!A1:A3,1,FALSE)”没有保存的结果，也无法计算，复制为空单元格"}));
+        SHEETDOC_READ_BACK(book, out,
+                           "def cells(ws, rows):\n"
+                           "    return [[ws.cell(r, 2).data_type, ws.cell(r, 2).value] for r in rows]\n"
+                           "print(json.dumps({'part': cells(wb['part'], range(2, 7)), 'S': cells(wb['S'], range(1, 6))}))");
+        QCOMPARE(QString::fromUtf8(QJsonDocument(book.value("part").toArray()).toJson(QJsonDocument::Compact)),
+                 QStringLiteral("[[\"n\",6],[\"n\",20],[\"e\",\"#DIV/0!\"],[\"n\",null],[\"n\",null]]"));
+        QCOMPARE(QString::fromUtf8(QJsonDocument(book.value("S").toArray()).toJson(QJsonDocument::Compact)),
+                 QStringLiteral("[[\"n\",6],[\"n\",20],[\"e\",\"#DIV/0!\"],"
+                                "[\"f\",\"=VLOOKUP(2,A1:A3,1,FALSE)\"],[\"n\",null]]"));
     }
 
     void images()

@@ -377,8 +377,8 @@ wb.save(d + '/工资表.xlsx')
     }
 
     // The awkward workbook loaded, its note column put in upper case and the table exported: text IDs, 1904 dates
-    // as the same days, "¥#,##0" amounts and booleans arrive as they were. Errors, formulas without a stored result
-    // and hidden lines do not: a shown table holds none of them (known fault, see the notes of issue 55).
+    // as the same days, "¥#,##0" amounts, booleans and errors arrive as they were, formulas without a stored result
+    // as the values they give, and the hidden row and column stay hidden.
     void exportKeepsWhatUsersHad()
     {
         const QString input = path("awkward.xlsx");
@@ -407,7 +407,6 @@ wb.save(d + '/工资表.xlsx')
         const QStringList exported = AwkwardBook::content(target, true).mid(2);
         const QRegularExpression kept(QStringLiteral("^[A-EH]\\d "));
         AWKWARD_COMPARE(exported.filter(kept), expected.filter(kept));
-        QEXPECT_FAIL("", "a shown table keeps no error values, formulas without results or hidden lines", Continue);
         QCOMPARE(exported, expected);
     }
 

@@ -1,0 +1,154 @@
+// Formula cells that brought no result of their own, given the value the formula evaluator computes.
+#include "SheetDoc.h"
+#include "sheetdoc_xls.h"
+
+#include "sheetdoc_p.h"
+#include "xls.h"
+#include "xlsxformulatext.h"
+#include "xlsxworkbook.h"
+#include "xlsxworksheet.h"
+
+#include <formulaevaluator.h>
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString evaluationModelName = QStringLiteral("xlsEvaluationModel");
+
+// The xls workbook of `doc` as a workbook model the evaluator reads, made at the first call and kept as a child of
+// the document. Formulas whose stored result is an empty text hold none in it, so that the evaluator works them
+// out wherever they are read. A file that does not read again gives an empty model.
+const Xlsx::Document &xlsEvaluationModel(SheetDoc &doc)
+{
+    if (auto *kept = doc.findChild<Xlsx::Document *>(evaluationModelName, Qt::FindDirectChildrenOnly))
+        return *kept;
+    auto *model = new Xlsx::Document;
+    model->setObjectName(evaluationModelName);
+    SheetDocXls::Extras extras;
+    if (SheetDocXls::xls_to_document(doc.m_filePath, *model, extras)) {
+        for (const QString &name : model->sheetNames()) {
+            auto *sheet = dynamic_cast<Xlsx::Worksheet *>(model->sheet(name));
+            if (!sheet)
+                continue;
+            for (const Xlsx::CellReference &ref : sheet->storedCells()) {
+                const Xlsx::Cell *cell = sheet->cellAt(ref.row(), ref.column());
+                if (!cell || !cell->hasFormula() || cell->value().userType() != QMetaType::QString
+                    || !cell->value().toString().isEmpty())
+                    continue;
+                const Xlsx::CellFormula formula = cell->formula();
+                const Xlsx::Format format = cell->format();
+                sheet->writeFormula(ref.row(), ref.column(), formula, format, QVariant());
+            }
+        }
+    }
+    if (model->thread() != doc.thread())
+        model->moveToThread(doc.thread());
+    model->setParent(&doc);
+    return *model;
+}
+
+// A computed number in a date or time format as the date-time read() gives for it.
+QVariant shownValue(const QVariant &value, const Xlsx::Cell *cell, bool date1904)
+{
+    if (value.userType() != QMetaType::Double || !cell || !cell->format().isDateTimeFormat())
+        return value;
+    return Formula::serialToDateTime(Xlsx::Workbook::serialInDateSystem(value.toDouble(), date1904, false));
+}
+
+} // namespace
+
+QString SheetDocPrivate::uncomputedFormula(const QString &fileName, const QString &sheetName, int row, int col,
+                                           const QString &formula, bool kept)
+{
+    return QStringLiteral("文件【%1】工作表【%2】单元格%3的公式“=%4”没有保存的结果，也无法计算")
+               .arg(fileName, sheetName, Xlsx::CellReference(row, col).toString(), formula)
+        + (kept ? QStringLiteral("，保留公式") : QStringLiteral("，复制为空单元格"));
+}
+
+bool SheetDocPrivate::lacksStoredResult(const SheetDoc &doc, int row, int col, QString *formula)
+{
+    if (doc.m_fileType == SheetDoc::XlsxType && doc.m_xlsx) {
+        const Xlsx::Worksheet *sheet = doc.m_xlsx->currentWorksheet();
+        const Xlsx::Cell *cell = sheet ? sheet->cellAt(row, col) : nullptr;
+        if (!cell || !cell->hasFormula() || cell->cellType() != Xlsx::Cell::EmptyType)
+            return false;
+        if (formula)
+            *formula = Xlsx::formulaTextAt(sheet, row, col);
+        return true;
+    }
+    if (doc.m_fileType != SheetDoc::XlsType || !doc.m_xlsSheet)
+        return false;
+    const std::optional<Xls::Cell> cell = doc.m_xlsSheet->cell(row - 1, col - 1);
+    std::string text;
+    if (!cell || cell->recordType != Xls::RecordType::Formula || cell->type != Xls::ValueType::Text
+        || !cell->text().empty() || !doc.m_xlsSheet->formula(row - 1, col - 1, text))
+        return false;
+    if (formula)
+        *formula = QString::fromStdString(text);
+    return true;
+}
+
+bool SheetDocPrivate::computedValue(SheetDoc &doc, int row, int col, QVariant &value)
+{
+    value = QVariant();
+    if (!lacksStoredResult(doc, row, col))
+        return false;
+    const Xlsx::Worksheet *sheet = doc.m_fileType == SheetDoc::XlsxType
+        ? doc.m_xlsx->currentWorksheet()
+        : dynamic_cast<const Xlsx::Worksheet *>(
+              xlsEvaluationModel(doc).sheet(QString::fromStdString(doc.m_xlsSheet->name())));
+    QVariant computed;
+    if (!sheet || !Formula::formulaResult(sheet, row, col, computed) || !computed.isValid())
+        return false;
+    value = shownValue(computed, sheet->cellAt(row, col), sheet->workbook()->isDate1904());
+    return true;
+}
+
+void SheetDocPrivate::warnUncomputed(SheetDoc &warner, const SheetDoc &doc, int row, int col, bool kept)
+{
+    QString formula;
+    lacksStoredResult(doc, row, col, &formula);
+    const QString sheetName = doc.m_fileType == SheetDoc::XlsType && doc.m_xlsSheet
+        ? QString::fromStdString(doc.m_xlsSheet->name())
+        : doc.m_xlsx && doc.m_xlsx->currentWorksheet() ? doc.m_xlsx->currentWorksheet()->sheetName() : QString();
+    emit warner.signExcelWarning(uncomputedFormula(doc.m_fileName, sheetName, row, col, formula, kept));
+}
+
+bool SheetDocPrivate::readsOnlyItsSheet(const QString &formula)
+{
+    // Quoted texts hold no references.
+    QString code;
+    const QStringList parts = formula.split(QLatin1Char('"'));
+    for (int i = 0; i < parts.size(); i += 2)
+        code += parts.at(i) + QLatin1Char(' ');
+    if (code.contains(QLatin1Char('!')) || code.contains(QLatin1Char('[')) || code.contains(QLatin1Char('\'')))
+        return false;
+    // Every word is a function, a cell, a column of a range, or a boolean: anything else is a name.
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_\\$][A-Za-z0-9_.$]*"));
+    static const QRegularExpression cell(QStringLiteral("^[A-Za-z]{1,3}[0-9]+$"));
+    static const QRegularExpression column(QStringLiteral("^[A-Za-z]{1,3}$"));
+    for (auto it = word.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const int before = match.capturedStart() - 1;
+        int after = match.capturedEnd();
+        while (after < code.size() && code.at(after) == QLatin1Char(' '))
+            ++after;
+        if (before >= 0 && code.at(before).isDigit())
+            continue; // the exponent of a number (1E5)
+        if (after < code.size() && code.at(after) == QLatin1Char('('))
+            continue;
+        const QString plain = match.captured().remove(QLatin1Char('$'));
+        if (cell.match(plain).hasMatch())
+            continue;
+        const bool inRange = (before >= 0 && code.at(before) == QLatin1Char(':'))
+            || (after < code.size() && code.at(after) == QLatin1Char(':'));
+        if (inRange && column.match(plain).hasMatch())
+            continue;
+        if (plain.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0
+            || plain.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+            continue;
+        return false;
+    }
+    return true;
+}
