@@ -507,12 +507,12 @@ void TestCsv::fieldsOfEveryLength_data()
 void TestCsv::fieldsOfEveryLength()
 {
     // Runs of plain text are copied and decoded in blocks of 8 and 16: fields of every length up to past 32, with a
-    // Chinese character, a quote, a separator or a line break at every place, must be written exactly as the codec
-    // encodes them, read back as they were and copied as the writer writes them.
+    // Chinese character, a quote, a separator, a line break or a ";" (the separator of one copy) at every place, must
+    // be written exactly as the codec encodes them, read back as they were and copied as the writer writes them.
     QFETCH(QString, codec);
     QFETCH(QString, separator);
     QTextCodec *textCodec = QTextCodec::codecForName(codec.toLatin1());
-    const QStringList inserts{"", "中", "\"", separator, "\r\n", "é"};
+    const QStringList inserts{"", "中", "\"", separator, "\r\n", "é", ";"};
     Rows rows;
     QString expected;
     for (int length = 0; length <= 40; ++length) {
