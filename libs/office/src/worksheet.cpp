@@ -377,6 +377,8 @@ Reply Worksheet::copy(const QVariantList &args)
                     continue;
                 SheetDocXls::Extras::Name copied = name;
                 copied.formula = Xlsx::formulaWithSheetRenamed(name.formula, source->sheetName(), copy->sheetName());
+                if (!copied.formula.isEmpty())
+                    copied.stored = -1; // the copy's name points at the copy, as its formula says
                 m_book->xlsNames.append({copy, copied});
             }
         }

@@ -36,8 +36,9 @@ struct Extras {
         QString formula;
         int sheet = -1; // the sheet index of a local name; -1 for the workbook's
         bool hidden = false;
-        // A name whose formula is not read (it points into another workbook, say) has no formula: the file's
-        // NAME record it comes from (its number from 0) gives the formula as the file has it.
+        // The file's NAME record the name comes from (its number from 0), -1 for none: saved back over that file,
+        // the name's formula is written as the file has it, its references following inserted and deleted lines.
+        // A name whose formula is not read (it points into another workbook, say) has no formula but this.
         int stored = -1;
     };
     QVector<Name> names;

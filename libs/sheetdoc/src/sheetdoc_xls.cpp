@@ -147,7 +147,8 @@ QString keptKind(const std::string &kind)
         {QStringLiteral("conditional formats"), QStringLiteral("条件格式")},
         {QStringLiteral("an autofilter"), QStringLiteral("自动筛选")},
         {QStringLiteral("label ranges"), QStringLiteral("标志区域")},
-        {QStringLiteral("protected ranges or tables"), QStringLiteral("保护区域或表格")},
+        {QStringLiteral("protected ranges"), QStringLiteral("保护区域")},
+        {QStringLiteral("tables"), QStringLiteral("表格")},
         {QStringLiteral("a chart"), QStringLiteral("图表")},
     };
     const QString key = QString::fromStdString(kind);

@@ -200,7 +200,7 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
             printNames.append(name);
         else
             extras.names.append({QString::fromStdString(name.name), QString::fromStdString(name.formula), name.sheet,
-                                 name.hidden});
+                                 name.hidden, int(n)});
     }
     for (const Xls::NumberFormat &format : book->numberFormats()) {
         if ((format.index >= 5 && format.index <= 8) || (format.index >= 41 && format.index <= 44))

@@ -252,8 +252,9 @@ public:
         std::string formula;
         int sheet = -1;
         bool hidden = false;
-        // With no formula: the source's NAME record (numbered from 0) whose formula is written as the file has
-        // it, its references following the sheets' shifts. A name with neither is not written.
+        // The source's NAME record (numbered from 0) the name was read from: with a source, its formula is
+        // written as the file has it, its references following the sheets' shifts, and `formula` (which may be
+        // empty when it could not be read) is not compiled. A name with neither is not written.
         int sourceName = -1;
     };
     void addDefinedName(const DefinedName &name) { m_names.push_back(name); }

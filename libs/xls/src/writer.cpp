@@ -481,9 +481,13 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
         if (WriteError e = copyDrawings(*source, sheets, book, problem); e != WriteError::None)
             return e;
     }
-    // A name without a formula is written as the source has it, or not at all.
+    // A name read from the source is written as the source has it (its references following the lines moved);
+    // one without a formula and without a source record is not written.
+    auto fromSource = [&source](const Writer::DefinedName &name) {
+        return source && name.sourceName >= 0 && size_t(name.sourceName) < source->names.size();
+    };
     for (const Writer::DefinedName &name : writer.definedNames()) {
-        if (!name.formula.empty() || (source && name.sourceName >= 0 && size_t(name.sourceName) < source->names.size()))
+        if (!name.formula.empty() || fromSource(name))
             book.references.names.push_back(name);
     }
     book.names.resize(book.references.names.size());
@@ -491,7 +495,7 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
         const Writer::DefinedName &name = book.references.names[n];
         Utf16 units;
         problem.sheet = name.sheet;
-        if (name.formula.empty()) {
+        if (fromSource(name)) {
             book.names[n] = source->names[size_t(name.sourceName)].formula; // its references follow below
             continue;
         }
@@ -530,7 +534,7 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
         for (size_t n = 0; n < book.names.size() && book.formulasMove; ++n) {
             const Writer::DefinedName &name = book.references.names[n];
             CompiledFormula &formula = book.names[n];
-            if (name.formula.empty()
+            if (fromSource(name)
                 && !followFormula(formula.tokens.data(), formula.tokens.size(), book, nullptr, problem.detail)) {
                 problem.sheet = name.sheet;
                 problem.detail = "defined name " + name.name + ": " + problem.detail;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -27,7 +28,7 @@ constexpr uint16_t Array = 0x0221, Table = 0x0236, DbCell = 0x00D7, Index = 0x02
 constexpr uint16_t MsoDrawing = 0x00EC, HLink = 0x01B8, HLinkToolTip = 0x0800, Dv = 0x01BE, CondFmt = 0x01B0;
 constexpr uint16_t Cf = 0x01B1, CondFmt12 = 0x0879, Cf12 = 0x087A, AutoFilterInfo = 0x009D, AutoFilter = 0x009E;
 constexpr uint16_t LabelRanges = 0x015F, Feat = 0x0868, Feat11 = 0x0872, Feat12 = 0x0878, Selection = 0x001D;
-constexpr uint16_t Pane = 0x0041, Brai = 0x1051, Obj = 0x005D, Txo = 0x01B6;
+constexpr uint16_t Pane = 0x0041, Brai = 0x1051, Obj = 0x005D, Txo = 0x01B6, AutoFilter12 = 0x087E;
 } // namespace Id
 
 // Records of the cell area the model owns: written anew, never kept.
@@ -51,9 +52,10 @@ const char *unmovableKind(uint16_t id)
     case Id::HLink: case Id::HLinkToolTip: return "hyperlinks";
     case Id::Dv: return "data validations";
     case Id::CondFmt: case Id::Cf: case Id::CondFmt12: case Id::Cf12: return "conditional formats";
-    case Id::AutoFilterInfo: case Id::AutoFilter: return "an autofilter";
+    case Id::AutoFilterInfo: case Id::AutoFilter: case Id::AutoFilter12: return "an autofilter";
     case Id::LabelRanges: return "label ranges";
-    case Id::Feat: case Id::Feat11: case Id::Feat12: return "protected ranges or tables";
+    case Id::Feat: return "protected ranges";
+    case Id::Feat11: case Id::Feat12: return "tables";
     default: return nullptr;
     }
 }
@@ -480,6 +482,61 @@ Follow followRanges(uint16_t id, std::vector<uint8_t> &data, const ResolvedBook 
             setU16(data.data() + 4 + 2 * k, bounds[k]);
         return Follow::Keep;
     }
+    case Id::LabelRanges: { // the row labels' ranges, then the column labels'
+        if (data.size() < 2)
+            return Follow::Refuse;
+        const size_t rowsEnd = 2 + size_t(readU16(data.data())) * 8;
+        if (data.size() < rowsEnd + 2)
+            return Follow::Refuse;
+        std::vector<uint8_t> columns(data.begin() + long(rowsEnd), data.end());
+        data.resize(rowsEnd);
+        if (!moveSqref(data, 0, shifts) || !moveSqref(columns, 0, shifts))
+            return Follow::Refuse;
+        const bool none = data.size() == 2 && columns.size() == 2;
+        data.insert(data.end(), columns.begin(), columns.end());
+        return none ? Follow::Drop : Follow::Keep;
+    }
+    case Id::Feat: { // protected ranges, ignored errors, smart tags: the ranges they cover
+        constexpr size_t Count = 19, Refs = 27;
+        if (data.size() < Refs || readU16(data.data()) != Id::Feat)
+            return Follow::Refuse;
+        const size_t end = Refs + size_t(readU16(data.data() + Count)) * 8;
+        if (data.size() < end)
+            return Follow::Refuse;
+        std::vector<uint8_t> refs(data.begin() + long(Count), data.begin() + long(end));
+        std::vector<uint8_t> rest(data.begin() + long(end), data.end());
+        // The count, then what stands between it and the ranges (the feature's size, a reserved field).
+        std::vector<uint8_t> between(refs.begin() + 2, refs.begin() + 8);
+        refs.erase(refs.begin() + 2, refs.begin() + 8);
+        if (!moveSqref(refs, 0, shifts))
+            return Follow::Refuse;
+        data.resize(Count);
+        data.insert(data.end(), refs.begin(), refs.begin() + 2);
+        data.insert(data.end(), between.begin(), between.end());
+        data.insert(data.end(), refs.begin() + 2, refs.end());
+        data.insert(data.end(), rest.begin(), rest.end());
+        return readU16(data.data() + Count) > 0 ? Follow::Keep : Follow::Drop;
+    }
+    case Id::Feat11:
+    case Id::Feat12: { // a table: its range (in the header and in its list of ranges) moves whole or not at all
+        constexpr size_t Count = 19, Refs = 27;
+        if (data.size() < Refs || readU16(data.data()) != id)
+            return Follow::Refuse;
+        const size_t end = Refs + size_t(readU16(data.data() + Count)) * 8;
+        if (data.size() < end)
+            return Follow::Refuse;
+        std::vector<size_t> ranges{4};
+        for (size_t at = Refs; at < end; at += 8)
+            ranges.push_back(at);
+        for (const size_t at : ranges) {
+            uint8_t *ref = data.data() + at;
+            const int rows = readU16(ref + 2) - readU16(ref), columns = readU16(ref + 6) - readU16(ref + 4);
+            if (!moveRef8(ref, shifts) || readU16(ref + 2) - readU16(ref) != rows
+                || readU16(ref + 6) - readU16(ref + 4) != columns)
+                return Follow::Refuse;
+        }
+        return Follow::Keep;
+    }
     case Id::Cf: { // its two formulas end the record
         if (data.size() < 6)
             return Follow::Refuse;
@@ -496,6 +553,71 @@ Follow followRanges(uint16_t id, std::vector<uint8_t> &data, const ResolvedBook 
         return Follow::Refuse;
     }
 }
+
+// A sheet's autofilter: the range its _FilterDatabase name gives, before and after the lines moved. AUTOFILTERINFO
+// counts the range's columns, AUTOFILTER and AUTOFILTER12 number the column they filter from its first one.
+struct FilterRange {
+    bool known = false;            // the source names the range
+    bool kept = false;             // and some of it is left
+    uint16_t rows[2] = {}, columns[2] = {};     // before
+    uint16_t movedRows[2] = {}, movedColumns[2] = {}; // after
+
+    FilterRange(const SourceBook &source, size_t sheet, const std::vector<WriterSheet::Shift> &shifts)
+    {
+        constexpr int FilterDatabase = 0x0D;
+        for (const SourceBook::Name &name : source.names) {
+            const std::vector<uint8_t> &t = name.formula.tokens;
+            if (name.builtIn != FilterDatabase || name.sheet != int(sheet) || t.empty())
+                continue;
+            const uint8_t base = uint8_t((t[0] & 0x1F) | 0x20);
+            const size_t at = base == 0x3B || base == 0x3A ? 3 : 1; // past the reference table entry
+            if (base == 0x3B || base == 0x25) {
+                if (t.size() < at + 8)
+                    continue;
+                rows[0] = readU16(&t[at]);
+                rows[1] = readU16(&t[at + 2]);
+                columns[0] = readU16(&t[at + 4]) & 0xFF;
+                columns[1] = readU16(&t[at + 6]) & 0xFF;
+            } else if (base == 0x3A || base == 0x24) {
+                if (t.size() < at + 4)
+                    continue;
+                rows[0] = rows[1] = readU16(&t[at]);
+                columns[0] = columns[1] = readU16(&t[at + 2]) & 0xFF;
+            } else {
+                continue;
+            }
+            known = true;
+            std::copy(rows, rows + 2, movedRows);
+            std::copy(columns, columns + 2, movedColumns);
+            kept = moveSpan(movedRows[0], movedRows[1], true, shifts)
+                && moveSpan(movedColumns[0], movedColumns[1], false, shifts);
+            return;
+        }
+    }
+
+    // The record after the lines moved; false when it cannot follow them.
+    Follow follow(uint16_t id, std::vector<uint8_t> &data, const std::vector<WriterSheet::Shift> &shifts) const
+    {
+        if (!known || !kept)
+            return Follow::Refuse;
+        const size_t entry = id == Id::AutoFilter12 ? 12 : 0;
+        if (data.size() < entry + 2)
+            return Follow::Refuse;
+        if (id == Id::AutoFilterInfo) {
+            setU16(data.data(), uint16_t(movedColumns[1] - movedColumns[0] + 1));
+            return Follow::Keep;
+        }
+        uint32_t column = uint32_t(columns[0]) + readU16(data.data() + entry);
+        if (!moveLine(column, false, shifts)) // the column it filtered went
+            return id == Id::AutoFilter ? Follow::Drop : Follow::Refuse;
+        if (column < movedColumns[0] || column > movedColumns[1])
+            return Follow::Refuse;
+        setU16(data.data() + entry, uint16_t(column - movedColumns[0]));
+        if (id == Id::AutoFilter12 && !moveRef8(data.data() + 4, shifts))
+            return Follow::Refuse;
+        return Follow::Keep;
+    }
+};
 
 // Notes whose cell was deleted go, with their drawing: the NOTE, the OBJ naming it, the MSODRAWING holding its
 // shape just before that OBJ, and its text box after it (MSODRAWING with the client text box, TXO and their
@@ -1261,6 +1383,7 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
     };
     bool ownedLast = false; // the last record was written anew or dropped: a CONTINUE after it goes too
     bool formatDropped = false; // the last conditional format went: its rules go too
+    std::optional<FilterRange> filterRange; // found once the sheet's autofilter needs it
     int depth = 0;          // inside a chart of the sheet
     std::vector<uint8_t> data;
     auto keep = [this](uint16_t id, const uint8_t *bytes, uint16_t size) {
@@ -1391,10 +1514,14 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
             if (!shifts.empty() || (m_book.formulasMove && (record.id == Id::Dv || record.id == Id::Cf))) {
                 if (const char *kind = unmovableKind(record.id)) {
                     data.assign(record.data, record.data + record.size);
+                    const bool filter = record.id == Id::AutoFilterInfo || record.id == Id::AutoFilter
+                        || record.id == Id::AutoFilter12;
+                    if (filter && !filterRange)
+                        filterRange.emplace(source, size_t(&from - source.sheets.data()), shifts);
                     // The rules of a conditional format that went go with it.
-                    const Follow follow = record.id == Id::Cf && formatDropped
-                        ? Follow::Drop
-                        : followRanges(record.id, data, m_book, shifts);
+                    const Follow follow = record.id == Id::Cf && formatDropped ? Follow::Drop
+                        : filter ? filterRange->follow(record.id, data, shifts)
+                                 : followRanges(record.id, data, m_book, shifts);
                     if (follow == Follow::Refuse)
                         return refuse(kind);
                     if (record.id != Id::Cf)

@@ -159,3 +159,34 @@ noted = workbook([("Data", cells + rec(0x00EC, drawing_head + group + note_box) 
                  extra_globals=tail)
 with open(os.path.join(sys.argv[1], "noted.xls"), "wb") as f:
     f.write(compound({"Workbook": noted}))
+
+# filtered.xls: an autofilter over A1:C5 filtering B and C (its _FilterDatabase name, FILTERMODE,
+# AUTOFILTERINFO, two AUTOFILTERs), label ranges (rows A1:A2, columns B1:C1), protected ranges A3:B4 and D1:D2,
+# and a table over E2:F4.
+def autofilter(entry, value):
+    doper = struct.pack("<BBd", 4, 2, value)
+    return rec(0x009E, struct.pack("<HH", entry, 0) + doper + b"\0" * 10)
+
+
+filter_cells = (dimensions(0, 5, 0, 6) + label(0, 0, "id") + label(0, 1, "name") + label(0, 2, "sum")
+                + b"".join(number(r, c, r * 10 + c) for r in range(1, 5) for c in range(3))
+                + b"".join(number(r, c, r + c) for r in range(1, 4) for c in (4, 5)))
+protected = rec(0x0868, struct.pack("<HH8sHBIHIH", 0x0868, 0, b"\0" * 8, 2, 0, 0, 2, 0, 0)
+                + struct.pack("<HHHH", 2, 3, 0, 1) + struct.pack("<HHHH", 0, 1, 3, 3)
+                + struct.pack("<II", 0, 0) + ustr("Editable"))
+table_range = struct.pack("<HHHH", 1, 3, 4, 5)
+table_feature = b"\0" * 64 + ustr("Table1")
+table = rec(0x0872, struct.pack("<HH", 0x0872, 1) + table_range
+            + struct.pack("<HBIHIH", 5, 0, 0, 1, len(table_feature), 0) + table_range + table_feature)
+filter_sheet = (defcolwidth(10) + rec(0x009B) + rec(0x009D, struct.pack("<H", 3)) + autofilter(1, 20)
+                + autofilter(2, 30) + filter_cells + window2
+                + rec(0x015F, struct.pack("<H", 1) + struct.pack("<HHHH", 0, 1, 0, 0)
+                      + struct.pack("<H", 1) + struct.pack("<HHHH", 0, 0, 1, 2))
+                + rec(0x0867, struct.pack("<HH8sHBI", 0x0867, 0, b"\0" * 8, 2, 1, 0xFFFFFFFF)) + protected + table)
+filter_name = struct.pack("<BHHHHH", 0x3B, 0, 0, 4, 0, 2)
+filter_globals = (rec(0x01AE, struct.pack("<HH", 2, 0x0401)) + rec(0x0017, struct.pack("<HHHH", 1, 0, 0, 0))
+                  + rec(0x0018, struct.pack("<HBBHHHI", 0x0021, 0, 1, len(filter_name), 0, 1, 0) + b"\x00\x0d"
+                        + filter_name))
+with open(os.path.join(sys.argv[1], "filtered.xls"), "wb") as f:
+    f.write(compound({"Workbook": workbook([("Data", filter_sheet), ("Plain", plain_sheet)],
+                                           extra_globals=filter_globals)}))

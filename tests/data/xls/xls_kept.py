@@ -7,7 +7,9 @@
 # formulas of the conditional formats and validations. With
 # --formulas: each FORMULA record of the sheets (its format index left out) with the ARRAY, TABLE, SHRFMLA and
 # STRING records that go with it, one record a line. With --drawings: the drawing group's shape-id clusters and
-# the use counts of its pictures, and each sheet's drawing id, shape count, last shape id and shape ids.
+# the use counts of its pictures, and each sheet's drawing id, shape count, last shape id and shape ids. With
+# --filters: the columns of the autofilter (AUTOFILTERINFO's count, each AUTOFILTER's column), the label ranges,
+# and the ranges of protected ranges and tables.
 import hashlib
 import os
 import struct
@@ -22,7 +24,8 @@ SHEET_OWNED = {0x007D, 0x0200, 0x0208, 0x0203, 0x027E, 0x00BD, 0x00FD, 0x0204, 0
 
 drawings = sys.argv[1] == "--drawings"
 rules = sys.argv[1] == "--rules"
-anchors = sys.argv[1] == "--anchors" or drawings or rules
+filters = sys.argv[1] == "--filters"
+anchors = sys.argv[1] == "--anchors" or drawings or rules or filters
 formulas = sys.argv[1] == "--formulas"
 path = sys.argv[-1]
 mem = open(path, "rb").read()
@@ -213,6 +216,23 @@ for position, kind, name in sorted(sheets, key=lambda sheet: sheet[2]):
                     found.append(data[at + 4:at + 4 + size].hex())
                     at += 4 + size
                 lines.append(("%s validation formulas %s" % (label, " ".join(found))).rstrip())
+        elif filters:
+            if depth > 1:
+                pass
+            elif rid == 0x009D:
+                lines.append("%s filter columns %d" % (label, struct.unpack_from("<H", data)[0]))
+            elif rid == 0x009E:
+                lines.append("%s filter on %d %s" % (label, struct.unpack_from("<H", data)[0], data[4:14].hex()))
+            elif rid == 0x015F:
+                rows_end = 2 + 8 * struct.unpack_from("<H", data)[0]
+                lines.append("%s labels %s | %s" % (label, ranges(data, 0), ranges(data, rows_end)))
+            elif rid == 0x0868:
+                count = struct.unpack_from("<H", data, 19)[0]
+                lines.append("%s protected %s %s" % (label, ranges(data[:21] + data[27:], 19), data[27 + 8 * count:].hex()))
+            elif rid == 0x0872:
+                count = struct.unpack_from("<H", data, 19)[0]
+                lines.append("%s table rows %d-%d columns %d-%d %s" % (label, *struct.unpack_from("<HHHH", data, 4),
+                                                                       ranges(data[:21] + data[27:], 19)))
         elif anchors:
             if rid == 0x1051:
                 lines.append("%s %s" % (label, link(data)))

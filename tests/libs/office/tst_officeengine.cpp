@@ -3,6 +3,7 @@
 #include <QAxObject>
 #include <officecsv.h>
 #include <officetestseam.h>
+#include <xls.h>
 #include <xlsxdocument.h>
 
 #include "../xlsx/cellkindsfixture.h"
@@ -533,6 +534,100 @@ private slots:
         QVERIFY(!lastSaved);
         QCOMPARE(fileBytes(refused), before);
         QCOMPARE(reason, QStringLiteral("【Data】中的条件格式无法随插入或删除的行列移动"));
+    }
+
+    // Lines inserted and deleted in a sheet holding an autofilter, label ranges, protected ranges and a table:
+    // the filter's range (its _FilterDatabase name) and the columns its records number, the label ranges and the
+    // protected ranges follow as the suites move them (a filtered column deleted takes its filter along), the
+    // table moves whole; lines inserted inside the table refuse, the file untouched; a save with nothing changed
+    // writes the same bytes.
+    void xlsFiltersAndRangesFollowLines()
+    {
+        const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_kept.py"), {dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString file = path(QStringLiteral("filtered.xls"));
+        // The filter's range as python3-xlrd and our reader read its name.
+        auto filterName = [&file]() {
+            const TestSupport::ProcessResult seen = TestSupport::runPython(
+                QStringLiteral("import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\n"
+                               "print([(n.name, n.scope, n.area2d()[1:]) for n in b.name_obj_list])\n"),
+                {file});
+            std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(file.toStdString());
+            QString ours;
+            for (const Xls::Workbook::DefinedName &name : book ? book->definedNames() : decltype(book->definedNames())())
+                ours += QString::fromStdString(name.name + " " + std::to_string(name.sheet) + " " + name.formula);
+            return QStringList{seen.ok() ? seen.output.trimmed() : seen.errors, ours};
+        };
+        const QStringList others = keptRecords(file).filter(QRegularExpression(QStringLiteral("^(stream|storage|tabs|globals)")));
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QString reason;
+        bool saved = false;
+        auto change = [&](const char *lines, bool insert) {
+            QAxObject *opened = openBook(&app, file);
+            QAxObject *sheet = opened->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+            const bool columns = QChar::fromLatin1(lines[0]).isLetter();
+            QAxObject *range = sheet->querySubObject(columns ? "Columns(const QString&)" : "Rows(const QString&)",
+                                                     QString::fromLatin1(lines));
+            QVERIFY(range->dynamicCall(insert ? "Insert()" : "Delete()").toBool());
+            reason.clear();
+            connect(opened, &QAxObject::exception,
+                    [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
+            saved = opened->dynamicCall("Save()").toBool();
+            opened->dynamicCall("Close(Variant)", false);
+        };
+        struct Step {
+            const char *lines;
+            bool insert;
+            QString name;
+            QString ours;
+            QStringList records;
+        };
+        const QString protection = QStringLiteral("00000000000000000800004564697461626c65");
+        const Step steps[] = {
+            {"B:B", true, "[('_FilterDatabase', 0, (0, 5, 0, 4))]", "_FilterDatabase 0 Data!$A$1:$D$5",
+             {"sheet Data filter columns 4", "sheet Data filter on 2 04020000000000003440",
+              "sheet Data filter on 3 04020000000000003e40",
+              "sheet Data labels rows 0-1 columns 0-0 | rows 0-0 columns 2-3",
+              "sheet Data protected rows 2-3 columns 0-2 rows 0-1 columns 4-4 " + protection,
+              "sheet Data table rows 1-3 columns 5-6 rows 1-3 columns 5-6"}},
+            {"1:2", true, "[('_FilterDatabase', 0, (2, 7, 0, 4))]", "_FilterDatabase 0 Data!$A$3:$D$7",
+             {"sheet Data filter columns 4", "sheet Data filter on 2 04020000000000003440",
+              "sheet Data filter on 3 04020000000000003e40",
+              "sheet Data labels rows 2-3 columns 0-0 | rows 2-2 columns 2-3",
+              "sheet Data protected rows 4-5 columns 0-2 rows 2-3 columns 4-4 " + protection,
+              "sheet Data table rows 3-5 columns 5-6 rows 3-5 columns 5-6"}},
+            // The first filtered column goes, and its filter with it.
+            {"C:C", false, "[('_FilterDatabase', 0, (2, 7, 0, 3))]", "_FilterDatabase 0 Data!$A$3:$C$7",
+             {"sheet Data filter columns 3", "sheet Data filter on 2 04020000000000003e40",
+              "sheet Data labels rows 2-3 columns 0-0 | rows 2-2 columns 2-2",
+              "sheet Data protected rows 4-5 columns 0-1 rows 2-3 columns 3-3 " + protection,
+              "sheet Data table rows 3-5 columns 4-5 rows 3-5 columns 4-5"}},
+        };
+        for (const Step &step : steps) {
+            change(step.lines, step.insert);
+            QVERIFY2(saved, qPrintable(reason));
+            QCOMPARE(keptRecords(file, "--filters"), step.records);
+            QCOMPARE(filterName(), QStringList({step.name, step.ours}));
+            QCOMPARE(keptRecords(file).filter(QRegularExpression(QStringLiteral("^(stream|storage|tabs|globals)"))),
+                     others);
+        }
+        QCOMPARE(xlrdValues(file).first(),
+                 QStringLiteral("Data [['', '', '', '', '', ''], ['', '', '', '', '', ''], ['id', '', 'sum', '', '', ''], "
+                                "[10.0, '', 12.0, '', 5.0, 6.0], [20.0, '', 22.0, '', 6.0, 7.0], "
+                                "[30.0, '', 32.0, '', 7.0, 8.0], [40.0, '', 42.0, '', '', '']]"));
+        // Nothing changed: the same bytes.
+        const QByteArray before = fileBytes(file);
+        {
+            QAxObject *opened = openBook(&app, file);
+            QVERIFY(opened->dynamicCall("Save()").toBool());
+            opened->dynamicCall("Close(Variant)", false);
+        }
+        QCOMPARE(fileBytes(file), before);
+        // A row inserted inside the table would change it: refused, the file untouched.
+        change("5:5", true);
+        QVERIFY(!saved);
+        QCOMPARE(reason, QStringLiteral("【Data】中的表格无法随插入或删除的行列移动"));
+        QCOMPARE(fileBytes(file), before);
     }
 
     // Rows inserted and deleted in a sheet that charts show: the series and titles of the chart in the sheet and
