@@ -170,14 +170,27 @@ struct ResolvedBook {
 WriteError copyDrawings(const SourceBook &source, std::vector<ResolvedSheet> &sheets, ResolvedBook &book,
                         WriteProblem &problem);
 
+// Where the relative references of a formula serving several cells are counted from: the cells it serves as the
+// file has them (a shared formula's range, or the first cell left of a validation's or conditional format's
+// ranges). PtgRefN/PtgAreaN count from each of those cells; with `origin`, the relative parts of PtgRef/PtgArea
+// are the cell they give for the origin cell (the first cell of a validation's or format's first range), as
+// the suites read validations and formats.
+struct RelativeBase {
+    uint16_t rows[2] = {}, columns[2] = {};
+    bool origin = false;
+    uint16_t originRow = 0, originColumn = 0;
+};
+
 // Rewrites the tokens of a kept record's formula in place: references follow the lines inserted and deleted in
 // their sheets (one deleted whole becomes #REF!, as the suites make it) and defined names take the numbers they
 // are written under. `own`: the shifts of the sheet the formula belongs to, which its references without a sheet
 // point into (null for a chart's). False, with why in `why` ("lines moved" or "names"), for a token that cannot
-// follow: a relative reference of a shared formula with lines moved, a reference over several sheets one of which
-// moved, a name no longer written, a token this writer does not know.
+// follow: a relative reference (counted from the cells of `relative`) that would point differently from the cells
+// it serves once lines moved, or that has no such cells, a reference over several sheets one of which moved, a
+// name no longer written, a token this writer does not know.
 bool followFormula(uint8_t *tokens, size_t size, const ResolvedBook &book,
-                   const std::vector<WriterSheet::Shift> *own, std::string &why, const Retarget *retarget = nullptr);
+                   const std::vector<WriterSheet::Shift> *own, std::string &why, const Retarget *retarget = nullptr,
+                   const RelativeBase *relative = nullptr);
 // A chart sheet of the source as it was, its series references following (followFormula); false when one cannot.
 bool writeChartSheet(const SourceBook::Sheet &chart, const ResolvedBook &book, std::vector<uint8_t> &out);
 

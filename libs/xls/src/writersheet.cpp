@@ -270,10 +270,111 @@ bool moveAreaFields(uint8_t *p, const std::vector<WriterSheet::Shift> &shifts)
     return true;
 }
 
+// One dimension (rows or columns) of a reference counted from the cells a formula serves: the stored values of its
+// parts (one for a cell, two for an area) after the lines moved. A relative part is an offset from the serving
+// line (`offsets`: PtgRefN/AreaN, wrapping as the format counts) or the line it gives for the base's origin; a
+// fixed part is a line. False when the parts come out different for the lines the formula serves (or it serves
+// none any more); `gone` when the lines referred to were deleted whole for every one of them.
+bool moveRelativeParts(uint32_t parts[2], int count, const bool relative[2], bool offsets, const RelativeBase &base,
+                       bool rows, const std::vector<WriterSheet::Shift> &shifts, bool &gone)
+{
+    const int64_t lines = rows ? 65536 : 256;
+    const uint32_t first = rows ? base.rows[0] : base.columns[0], last = rows ? base.rows[1] : base.columns[1];
+    const int64_t origin = rows ? base.originRow : base.originColumn;
+    auto offset = [rows](uint32_t part) { return rows ? int64_t(int16_t(part)) : int64_t(int8_t(part & 0xFF)); };
+    uint32_t result[2] = {parts[0], parts[1]};
+    int served = 0, lost = 0;
+    for (uint32_t x = first; x <= last; ++x) {
+        uint32_t at = x;
+        if (!moveLine(at, rows, shifts))
+            continue; // a line it served went with its cells
+        int64_t target[2] = {};
+        for (int k = 0; k < count; ++k) {
+            int64_t v = parts[k];
+            if (relative[k])
+                v = offsets ? int64_t(x) + offset(parts[k]) : v + int64_t(x) - origin;
+            target[k] = ((v % lines) + lines) % lines;
+        }
+        uint32_t out[2] = {};
+        if (count == 1) {
+            uint32_t line = uint32_t(target[0]);
+            if (!moveLine(line, rows, shifts) || line >= lines) {
+                ++lost;
+                continue;
+            }
+            out[0] = line;
+        } else {
+            if (target[0] > target[1])
+                return false;
+            uint16_t a = uint16_t(target[0]), b = uint16_t(target[1]);
+            if (!moveSpan(a, b, rows, shifts)) {
+                ++lost;
+                continue;
+            }
+            out[0] = a;
+            out[1] = b;
+        }
+        for (int k = 0; k < count; ++k) {
+            if (relative[k] && offsets)
+                out[k] = uint32_t(((int64_t(out[k]) - int64_t(at)) % lines + lines) % lines);
+            if (served > 0 && out[k] != result[k])
+                return false;
+            result[k] = out[k];
+        }
+        ++served;
+    }
+    if (served > 0 && lost > 0)
+        return false;
+    if (served == 0 && lost == 0)
+        return false;
+    gone = lost > 0;
+    if (!gone) {
+        parts[0] = result[0];
+        parts[1] = result[1];
+    }
+    return true;
+}
+
+// A cell or area reference with relative parts, counted from the cells the formula serves, after the lines moved:
+// `p` its operands (rows then columns as the token stores them). False when it cannot follow; `gone` when it points
+// at nothing left.
+bool moveRelative(uint8_t *p, bool area, bool offsets, const RelativeBase &base,
+                  const std::vector<WriterSheet::Shift> &shifts, bool &gone)
+{
+    const int n = area ? 2 : 1;
+    uint32_t rowParts[2] = {}, columnParts[2] = {};
+    bool rowRelative[2] = {}, columnRelative[2] = {};
+    uint16_t flags[2] = {};
+    for (int k = 0; k < n; ++k) {
+        const uint16_t column = readU16(p + 2 * n + 2 * k);
+        flags[k] = column & 0xC000;
+        rowRelative[k] = column & 0x8000;
+        columnRelative[k] = column & 0x4000;
+        rowParts[k] = readU16(p + 2 * k);
+        columnParts[k] = column & (offsets && columnRelative[k] ? 0xFF : 0x3FFF);
+    }
+    // Whole columns or whole rows, fixed, stay whole.
+    const bool wholeRows = area && !rowRelative[0] && !rowRelative[1] && rowParts[0] == 0 && rowParts[1] == 65535;
+    const bool wholeColumns = area && !columnRelative[0] && !columnRelative[1] && columnParts[0] == 0
+        && columnParts[1] >= 255;
+    bool rowsGone = false, columnsGone = false;
+    if ((!wholeRows && !moveRelativeParts(rowParts, n, rowRelative, offsets, base, true, shifts, rowsGone))
+        || (!wholeColumns && !moveRelativeParts(columnParts, n, columnRelative, offsets, base, false, shifts, columnsGone)))
+        return false;
+    gone = rowsGone || columnsGone;
+    if (gone)
+        return true;
+    for (int k = 0; k < n; ++k) {
+        setU16(p + 2 * k, uint16_t(rowParts[k]));
+        setU16(p + 2 * n + 2 * k, uint16_t(flags[k] | columnParts[k]));
+    }
+    return true;
+}
+
 } // namespace
 
 bool followFormula(uint8_t *p, size_t size, const ResolvedBook &book, const std::vector<WriterSheet::Shift> *own,
-                   std::string &why, const Retarget *retarget)
+                   std::string &why, const Retarget *retarget, const RelativeBase *relative)
 {
     static const std::vector<WriterSheet::Shift> none;
     const SourceBook &source = *book.source;
@@ -316,15 +417,31 @@ bool followFormula(uint8_t *p, size_t size, const ResolvedBook &book, const std:
             setU16(p + 2, uint16_t(column));
             break;
         }
-        case 0x24:
-            if (!moveCellFields(p, p + 2, here))
-                deleted(ptg, 0x2A);
-            break;
-        case 0x25:
-            if (!moveAreaFields(p, here))
-                deleted(ptg, 0x2B);
-            break;
-        case 0x2C: case 0x2D: case 0x26: // relative to the cell, or a cached area list
+        case 0x24: case 0x25: case 0x2C: case 0x2D:
+            if (relative && !here.empty() && (base >= 0x2C || relative->origin)) {
+                // Counted from the cells the formula serves.
+                const bool area = base == 0x25 || base == 0x2D;
+                bool gone = false;
+                if (!moveRelative(p, area, base >= 0x2C, *relative, here, gone)) {
+                    why = "lines moved";
+                    return false;
+                }
+                if (gone)
+                    deleted(ptg, area ? 0x2B : 0x2A);
+                break;
+            }
+            if (base == 0x24) {
+                if (!moveCellFields(p, p + 2, here))
+                    deleted(ptg, 0x2A);
+                break;
+            }
+            if (base == 0x25) {
+                if (!moveAreaFields(p, here))
+                    deleted(ptg, 0x2B);
+                break;
+            }
+            [[fallthrough]];
+        case 0x26: // relative to the cell, or a cached area list
             if (!here.empty() || (base == 0x26 && !book.sourceShifts.empty()
                                   && std::any_of(book.sourceShifts.begin(), book.sourceShifts.end(),
                                                  [](const auto *shifts) { return shifts != nullptr; }))) {
@@ -407,24 +524,48 @@ bool moveSqref(std::vector<uint8_t> &data, size_t at, const std::vector<WriterSh
 }
 
 // A validation's or conditional format's formula following the sheet's shifts and the names' numbers
-// (followFormula). References counted from the range's first cell (relative ones) refuse once lines moved: where
-// they point would have to be worked out against the range.
+// (followFormula), its relative references counted from `base`; null when its ranges held no cell to count from.
 bool followRangeFormula(uint8_t *p, size_t size, const ResolvedBook &book,
-                        const std::vector<WriterSheet::Shift> &shifts)
+                        const std::vector<WriterSheet::Shift> &shifts, const std::optional<RelativeBase> &base)
 {
-    const uint8_t *end = p + size;
-    for (const uint8_t *at = p; at < end && !shifts.empty();) {
-        const uint8_t ptg = *at++;
-        const long operands = tokenOperands(ptg, at, end);
-        if (operands < 0)
-            return false;
-        const uint8_t base = ptg < 0x20 ? ptg : uint8_t((ptg & 0x1F) | 0x20);
-        if ((base == 0x24 && (readU16(at + 2) & 0xC000)) || (base == 0x25 && ((readU16(at + 4) | readU16(at + 6)) & 0xC000)))
-            return false;
-        at += operands;
-    }
     std::string why;
-    return followFormula(p, size, book, &shifts, why);
+    return followFormula(p, size, book, &shifts, why, nullptr, base ? &*base : nullptr);
+}
+
+// Where a validation's or conditional format's relative references count from, given its list of ranges (its
+// count, then Ref8s) at `at` as the file has it: the first range's first cell is the origin, and the cell counted
+// from is the first cell of the first range left once the lines moved. Empty when no range is left or the list does
+// not read.
+std::optional<RelativeBase> rangeBase(const std::vector<uint8_t> &data, size_t at,
+                                      const std::vector<WriterSheet::Shift> &shifts)
+{
+    if (data.size() < at + 2 || data.size() < at + 2 + size_t(readU16(data.data() + at)) * 8 || readU16(data.data() + at) == 0)
+        return std::nullopt;
+    RelativeBase base;
+    base.origin = true;
+    base.originRow = readU16(data.data() + at + 2);
+    base.originColumn = readU16(data.data() + at + 6);
+    // The first line of a span that is left.
+    auto firstLeft = [&shifts](uint16_t first, uint16_t last, bool rows, uint16_t &line) {
+        for (uint32_t x = first; x <= last; ++x) {
+            uint32_t moved = x;
+            if (moveLine(moved, rows, shifts)) {
+                line = uint16_t(x);
+                return true;
+            }
+        }
+        return false;
+    };
+    for (size_t k = 0, count = readU16(data.data() + at); k < count; ++k) {
+        const uint8_t *ref = data.data() + at + 2 + 8 * k;
+        uint16_t row, column;
+        if (firstLeft(readU16(ref), readU16(ref + 2), true, row) && firstLeft(readU16(ref + 4), readU16(ref + 6), false, column)) {
+            base.rows[0] = base.rows[1] = row;
+            base.columns[0] = base.columns[1] = column;
+            return base;
+        }
+    }
+    return std::nullopt;
 }
 
 // What becomes of a kept record holding ranges when lines were inserted or deleted.
@@ -435,7 +576,7 @@ enum class Follow { Keep, Drop, Refuse };
 // formulas of validations and formats follow too (followRangeFormula). They refuse when a formula cannot follow
 // or the record does not take apart.
 Follow followRanges(uint16_t id, std::vector<uint8_t> &data, const ResolvedBook &book,
-                    const std::vector<WriterSheet::Shift> &shifts)
+                    const std::vector<WriterSheet::Shift> &shifts, std::optional<RelativeBase> &formatBase)
 {
     switch (id) {
     case Id::HLink:
@@ -453,11 +594,16 @@ Follow followRanges(uint16_t id, std::vector<uint8_t> &data, const ResolvedBook 
                 return Follow::Refuse;
             at += 3 + size_t(readU16(data.data() + at)) * ((data[at + 2] & 1) ? 2 : 1);
         }
+        size_t ranges = at;
         for (int formula = 0; formula < 2; ++formula) {
-            if (data.size() < at + 4)
+            if (data.size() < ranges + 4)
                 return Follow::Refuse;
+            ranges += 4 + readU16(data.data() + ranges);
+        }
+        const std::optional<RelativeBase> base = rangeBase(data, ranges, shifts);
+        for (int formula = 0; formula < 2; ++formula) {
             const size_t size = readU16(data.data() + at);
-            if (data.size() < at + 4 + size || !followRangeFormula(data.data() + at + 4, size, book, shifts))
+            if (data.size() < at + 4 + size || !followRangeFormula(data.data() + at + 4, size, book, shifts, base))
                 return Follow::Refuse;
             at += 4 + size;
         }
@@ -466,6 +612,7 @@ Follow followRanges(uint16_t id, std::vector<uint8_t> &data, const ResolvedBook 
         return readU16(data.data() + at) > 0 ? Follow::Keep : Follow::Drop;
     }
     case Id::CondFmt: {
+        formatBase = rangeBase(data, 12, shifts); // its rules count from it
         if (data.size() < 12 || !moveSqref(data, 12, shifts))
             return Follow::Refuse;
         if (data.size() == 14)
@@ -544,8 +691,8 @@ Follow followRanges(uint16_t id, std::vector<uint8_t> &data, const ResolvedBook 
         if (data.size() < 6 + first + second)
             return Follow::Refuse;
         uint8_t *end = data.data() + data.size();
-        return followRangeFormula(end - first - second, first, book, shifts)
-                && followRangeFormula(end - second, second, book, shifts)
+        return followRangeFormula(end - first - second, first, book, shifts, formatBase)
+                && followRangeFormula(end - second, second, book, shifts, formatBase)
             ? Follow::Keep
             : Follow::Refuse;
     }
@@ -763,8 +910,8 @@ WriteError findKeptFormulas(const SourceBook &source, const SourceBook::Sheet &f
         return true;
     };
     std::string why;
-    auto follow = [&](uint8_t *tokens, size_t size) {
-        return !book.formulasMove || followFormula(tokens, size, book, &shifts, why);
+    auto follow = [&](uint8_t *tokens, size_t size, const RelativeBase *relative = nullptr) {
+        return !book.formulasMove || followFormula(tokens, size, book, &shifts, why, nullptr, relative);
     };
     std::unordered_map<uint32_t, std::vector<uint32_t>> members; // by the cell holding the group's record
     std::unordered_map<uint32_t, uint32_t> hostOf;
@@ -786,6 +933,14 @@ WriteError findKeptFormulas(const SourceBook &source, const SourceBook::Sheet &f
             const size_t at = open->size() + 4;
             open->insert(open->end(), record.data - 4, record.data + record.size);
             uint8_t *data = open->data() + at;
+            // A shared formula's relative references count from each cell of its range.
+            RelativeBase cells;
+            if (record.id == Id::SharedFormula && record.size >= 6) {
+                cells.rows[0] = readU16(data);
+                cells.rows[1] = readU16(data + 2);
+                cells.columns[0] = data[4];
+                cells.columns[1] = data[5];
+            }
             if ((record.id == Id::Array || record.id == Id::Table || record.id == Id::SharedFormula) && record.size >= 6
                 && !shifts.empty()) {
                 // The range moves whole, or the lines moved split it.
@@ -814,7 +969,7 @@ WriteError findKeptFormulas(const SourceBook &source, const SourceBook::Sheet &f
             const size_t head = record.id == Id::Array ? 12 : record.id == Id::SharedFormula ? 8 : 0;
             if (head && record.size >= head + 2) {
                 const size_t size = std::min<size_t>(readU16(data + head), record.size - head - 2);
-                if (!follow(data + head + 2, size))
+                if (!follow(data + head + 2, size, record.id == Id::SharedFormula ? &cells : nullptr))
                     return fail(openKey, why);
             }
             continue;
@@ -1384,6 +1539,7 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
     bool ownedLast = false; // the last record was written anew or dropped: a CONTINUE after it goes too
     bool formatDropped = false; // the last conditional format went: its rules go too
     std::optional<FilterRange> filterRange; // found once the sheet's autofilter needs it
+    std::optional<RelativeBase> formatBase; // where the rules of the last conditional format count from
     int depth = 0;          // inside a chart of the sheet
     std::vector<uint8_t> data;
     auto keep = [this](uint16_t id, const uint8_t *bytes, uint16_t size) {
@@ -1521,7 +1677,7 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
                     // The rules of a conditional format that went go with it.
                     const Follow follow = record.id == Id::Cf && formatDropped ? Follow::Drop
                         : filter ? filterRange->follow(record.id, data, shifts)
-                                 : followRanges(record.id, data, m_book, shifts);
+                                 : followRanges(record.id, data, m_book, shifts, formatBase);
                     if (follow == Follow::Refuse)
                         return refuse(kind);
                     if (record.id != Id::Cf)

@@ -268,6 +268,19 @@ save("keptnames.xls", compound({"Workbook": workbook([("Gone", dimensions(0, 1, 
                                                       ("Data", keptnames_data)],
                                                      extra_globals=keptnames_refs + keptnames_names)}))
 
+# keptshared.xls: a shared formula over G1:G3 adding another workbook's cell to the cell five rows down in A, kept
+# only as results.
+shared_external = struct.pack("<BHHH", 0x3A, 1, 4, 2) + ptg_ref(5, -6, kind=0x4C) + ADD
+keptshared_data = (dimensions(0, 9, 0, 7) + b"".join(number(r, 0, r + 1) for r in range(9))
+                   + formula(0, 6, 6, struct.pack("<BHH", 0x01, 0, 6), shared=True)
+                   + rec(0x04BC, struct.pack("<HHBBBB", 0, 2, 6, 6, 0, 3) + struct.pack("<H", len(shared_external))
+                         + shared_external)
+                   + formula(1, 6, 7, struct.pack("<BHH", 0x01, 0, 6), shared=True)
+                   + formula(2, 6, 8, struct.pack("<BHH", 0x01, 0, 6), shared=True))
+save("keptshared.xls", compound({"Workbook": workbook([("Data", keptshared_data),
+                                                       ("Plain", dimensions(0, 1, 0, 1) + number(0, 0, 5))],
+                                                      extra_globals=keptnames_refs)}))
+
 # A header over the 255 characters the format allows, as some writers make it: a save cannot write it back.
 save("longheader.xls", compound({"Workbook": workbook([("Data", rec(0x0014, ustr("&C" + "x" * 300))
                                                         + dimensions(0, 1, 0, 1) + number(0, 0, 1)),

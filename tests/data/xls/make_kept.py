@@ -98,6 +98,15 @@ dv_absolute = rec(0x01BE, struct.pack("<I", 0x00000103) + empty * 4 + struct.pac
                   + struct.pack("<HH", 0, 0) + struct.pack("<H", 1) + struct.pack("<HHHH", 0, 3, 0, 0))
 
 
+# Relative references counted from the first cell of the ranges (A1): a format between B2 (PtgRef, the cell it
+# gives for A1) and the cell below (PtgRefN, an offset), a list validation from C1:C2 (PtgArea).
+cf_relative = rec(0x01B1, struct.pack("<BBHHI", 1, 1, 5, 5, 0x003FFFFF) + struct.pack("<H", 0)
+                  + struct.pack("<BHH", 0x44, 1, 0xC001) + struct.pack("<BHH", 0x4C, 1, 0xC000))
+list_relative = struct.pack("<BHHHH", 0x25, 0, 1, 0xC002, 0xC002)
+dv_relative = rec(0x01BE, struct.pack("<I", 0x00000103) + empty * 4 + struct.pack("<HH", len(list_relative), 0)
+                  + list_relative + struct.pack("<HH", 0, 0) + struct.pack("<H", 1) + struct.pack("<HHHH", 0, 3, 0, 0))
+
+
 # The same cells with an empty third row: what removing empty rows takes out under the picture and the ranges.
 gapped_cells = (dimensions(0, 5, 0, 2) + row(0, 300) + number(0, 0, 1) + label(0, 1, "one") + number(1, 0, 2)
                 + label(1, 1, "two") + number(3, 0, 3) + number(4, 0, 4) + label(4, 1, "merged"))
@@ -143,10 +152,12 @@ with open(os.path.join(sys.argv[1], "kept.xls"), "wb") as f:
 # conditional format too, which follow them; with a conditional format pointing at a cell, which refuses them.
 # gapped.xls: linked.xls with an empty third row.
 # absolute.xls: linked.xls with the format and validation pointing at cells by absolute references.
+# relative.xls: the same by relative ones.
 for name, ranges, rule, body, valid in (("drawn.xls", False, cf, cells, dv), ("linked.xls", True, cf, cells, dv),
                                         ("pointed.xls", True, cf_pointing, cells, dv),
                                         ("gapped.xls", True, cf, gapped_cells, dv),
-                                        ("absolute.xls", True, cf_absolute, cells, dv_absolute)):
+                                        ("absolute.xls", True, cf_absolute, cells, dv_absolute),
+                                        ("relative.xls", True, cf_relative, cells, dv_relative)):
     drawn = workbook([("Data", data_sheet(charts=False, ranges=ranges, cf=rule, cells=body, dv=valid)),
                       ("Plain", plain_sheet)], extra_globals=tail)
     with open(os.path.join(sys.argv[1], name), "wb") as f:

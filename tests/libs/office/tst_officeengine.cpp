@@ -528,12 +528,31 @@ private slots:
         QCOMPARE(keptRecords(absolute, "--rules"),
                  QStringList({"sheet Data rule 4402000000", "sheet Data validation formulas 2b0200040001000100"}));
 
-        const QString refused = path(QStringLiteral("pointed.xls"));
-        const QByteArray before = fileBytes(refused);
-        change(refused, "1:1", true);
-        QVERIFY(!lastSaved);
-        QCOMPARE(fileBytes(refused), before);
-        QCOMPARE(reason, QStringLiteral("【Data】中的条件格式无法随插入或删除的行列移动"));
+        // By relative references, counted from the first cell of the ranges: what they give for that cell follows
+        // (a PtgRef the cell, a PtgRefN the offset), also when that cell's row goes.
+        const QString relative = path(QStringLiteral("relative.xls"));
+        struct Step {
+            const char *rows;
+            bool insert;
+            QStringList rules;
+        };
+        const Step steps[] = {
+            {"2:2", true, {"sheet Data rule 44020001c0 4c020000c0", "sheet Data validation formulas 250000020002c002c0"}},
+            {"1:1", false, {"sheet Data rule 44020001c0 4c020000c0", "sheet Data validation formulas 250000020002c002c0"}},
+            {"3:3", false, {"sheet Data rule 4a020001c0 4a020000c0", "sheet Data validation formulas 250000010002c002c0"}},
+        };
+        for (const Step &step : steps) {
+            change(relative, step.rows, step.insert);
+            QVERIFY2(lastSaved, qPrintable(reason));
+            QCOMPARE(keptRecords(relative, "--rules"), step.rules);
+        }
+        QCOMPARE(keptRecords(relative, "--anchors").filter(QRegularExpression(QStringLiteral("format|validation"))),
+                 QStringList({"sheet Data format rows 0-2 columns 0-0 bounds rows 0-2 columns 0-0",
+                              "sheet Data validation rows 0-2 columns 0-0"}));
+        const QString pointed = path(QStringLiteral("pointed.xls"));
+        change(pointed, "1:1", true);
+        QVERIFY2(lastSaved, qPrintable(reason));
+        QCOMPARE(keptRecords(pointed, "--rules").filter(QStringLiteral("rule")), QStringList({"sheet Data rule 44010000c0"}));
     }
 
     // Lines inserted and deleted in a sheet holding an autofilter, label ranges, protected ranges and a table:
@@ -902,6 +921,42 @@ private slots:
         QVERIFY(book->dynamicCall("Save()").toBool());
         book->dynamicCall("Close(Variant)", false);
         QCOMPARE(fileBytes(file), saved);
+    }
+
+    // A shared formula kept only as results counts its relative references from each cell of its range: rows
+    // inserted between the range and the cells they point at move them all alike and the formula follows; a row
+    // inserted among those cells would make them point differently and refuses, the file untouched.
+    void xlsSharedFormulaFollowsRows()
+    {
+        const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_crafted.py"), {dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString file = path(QStringLiteral("keptshared.xls"));
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QString reason;
+        auto insert = [&](const char *rows) {
+            QAxObject *book = openBook(&app, file);
+            connect(book, &QAxObject::exception,
+                    [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
+            QAxObject *data = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+            data->querySubObject("Rows(const QString&)", QString::fromLatin1(rows))->dynamicCall("Insert()");
+            const bool saved = book->dynamicCall("Save()").toBool();
+            book->dynamicCall("Close(Variant)", false);
+            return saved;
+        };
+        auto shared = [&file]() { return keptRecords(file, QStringLiteral("--formulas")).filter(QStringLiteral("04bc")); };
+        QCOMPARE(shared(), QStringList({"sheet Data after 0 6 04bc 00000200060600030d003a0100040002004c0500fac003"}));
+        QVERIFY2(insert("5:5"), qPrintable(reason));
+        QCOMPARE(shared(), QStringList({"sheet Data after 0 6 04bc 00000200060600030d003a0100040002004c0600fac003"}));
+        QVERIFY2(insert("1:1"), qPrintable(reason));
+        QCOMPARE(shared(), QStringList({"sheet Data after 1 6 04bc 01000300060600030d003a0100040002004c0600fac003"}));
+        const QString values = xlrdValues(file).first();
+        QVERIFY2(values.contains(QStringLiteral("[1.0, '', '', '', '', '', 6.0], [2.0, '', '', '', '', '', 7.0], "
+                                                "[3.0, '', '', '', '', '', 8.0]")),
+                 qPrintable(values));
+        const QByteArray before = fileBytes(file);
+        QVERIFY(!insert("10:10"));
+        QCOMPARE(reason, QStringLiteral("【Data】G2是只保存了结果的公式（数组公式、模拟运算表或对其他工作簿的引用），无法随插入或删除的行列移动"));
+        QCOMPARE(fileBytes(file), before);
     }
 
     void xlsSaveRefusesWhatItWouldDrop_data() { bothFlavours(); }
