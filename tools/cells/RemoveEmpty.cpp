@@ -70,6 +70,58 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
     };
     loop.atEnd = [&] { doc.reset(); };
     const auto isEmpty = [](QAxObject *line) { return line && isBlankText(line->dynamicCall("Text")); };
+    // The runs of empty rows (columns) from `last` up to the first, as first and last line, the last run first.
+    const auto emptyRuns = [&](QAxObject *sheet, bool rows, int last) {
+        const char *one = rows ? "Rows(int)" : "Columns(int)";
+        QVector<QPair<int, int>> runs;
+        for (int line = last; line >= 1 && running; --line) {
+            std::unique_ptr<QAxObject> fetched(sheet->querySubObject(one, line));
+            if (!isEmpty(fetched.get()))
+                continue;
+            int first = line;
+            for (; first > 1 && running; --first) {
+                std::unique_ptr<QAxObject> before(sheet->querySubObject(one, first - 1));
+                if (!isEmpty(before.get()))
+                    break;
+            }
+            runs.append({first, line});
+            line = first;
+        }
+        return runs;
+    };
+    // Deletes the runs (the last first): as many runs in one call as an address the suites take can name, so the
+    // workbook's formulas move once per call rather than once per run. The runs above a call keep their numbers.
+    // False when a cancel came between calls.
+    const auto deleteRuns = [&](QAxObject *sheet, bool rows, const QVector<QPair<int, int>> &runs) {
+        constexpr int LongestAddress = 255;
+        const auto lineName = [rows](int line) { return rows ? QString::number(line) : columnToLetters(line); };
+        for (int next = 0; next < runs.size();) {
+            if (!running)
+                return false;
+            QStringList areas;
+            int length = -1;
+            for (; next < runs.size(); ++next) {
+                const QString area = lineName(runs.at(next).first) + QLatin1Char(':') + lineName(runs.at(next).second);
+                if (!areas.isEmpty() && length + 1 + area.size() > LongestAddress)
+                    break;
+                areas.prepend(area);
+                length += 1 + area.size();
+            }
+            std::unique_ptr<QAxObject> lines;
+            if (areas.size() > 1) {
+                lines.reset(sheet->querySubObject("Range(const QString&)", areas.join(QLatin1Char(','))));
+            } else {
+                const QPair<int, int> &run = runs.at(next - 1);
+                lines.reset(run.first == run.second
+                                ? sheet->querySubObject(rows ? "Rows(int)" : "Columns(int)", run.first)
+                                : sheet->querySubObject(rows ? "Rows(const QString&)" : "Columns(const QString&)",
+                                                        areas.first()));
+            }
+            if (lines)
+                lines->dynamicCall("Delete()");
+        }
+        return true;
+    };
     loop.workOnSheet = [&](WorkbookBatch::ComBook &, QAxObject *sheet, int number) {
         const QString name = sheet->dynamicCall("Name").toString();
         int rows = 0;
@@ -128,52 +180,18 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
             if (!running)
                 return done();
         }
-        // Upwards and leftwards: the lines still to test keep their numbers.
+        // The empty lines inside the valid area are found first, from the last up, then deleted.
         if (rmInfo.middleRows) {
             emit workerShowLog(QStringLiteral("检测并删除中间空行"));
-            // A run of empty rows goes in one call: every deletion moves the formulas of the whole workbook.
-            for (int r = rmInfo.bottomRows ? validRows : rows; r >= 1; --r) {
-                if (!running)
-                    return done();
-                std::unique_ptr<QAxObject> line(sheet->querySubObject("Rows(int)", r));
-                if (!isEmpty(line.get()))
-                    continue;
-                int top = r;
-                for (; top > 1 && running; --top) {
-                    std::unique_ptr<QAxObject> above(sheet->querySubObject("Rows(int)", top - 1));
-                    if (!isEmpty(above.get()))
-                        break;
-                }
-                std::unique_ptr<QAxObject> run(
-                    top == r ? sheet->querySubObject("Rows(int)", r)
-                             : sheet->querySubObject("Rows(const QString&)", QStringLiteral("%1:%2").arg(top).arg(r)));
-                if (run)
-                    run->dynamicCall("Delete()");
-                r = top;
-            }
+            const QVector<QPair<int, int>> runs = emptyRuns(sheet, true, rmInfo.bottomRows ? validRows : rows);
+            if (!running || !deleteRuns(sheet, true, runs))
+                return done();
         }
         if (rmInfo.middleCols) {
             emit workerShowLog(QStringLiteral("检测并删除中间空列"));
-            for (int c = validCols; c >= 1; --c) {
-                if (!running)
-                    return done();
-                std::unique_ptr<QAxObject> line(sheet->querySubObject("Columns(int)", c));
-                if (!isEmpty(line.get()))
-                    continue;
-                int left = c;
-                for (; left > 1 && running; --left) {
-                    std::unique_ptr<QAxObject> before(sheet->querySubObject("Columns(int)", left - 1));
-                    if (!isEmpty(before.get()))
-                        break;
-                }
-                std::unique_ptr<QAxObject> run(
-                    left == c ? sheet->querySubObject("Columns(int)", c)
-                              : sheet->querySubObject("Columns(const QString&)",
-                                                      columnToLetters(left) + QLatin1Char(':') + columnToLetters(c)));
-                if (run)
-                    run->dynamicCall("Delete()");
-                c = left;
-            }
+            const QVector<QPair<int, int>> runs = emptyRuns(sheet, false, validCols);
+            if (!running || !deleteRuns(sheet, false, runs))
+                return done();
         }
         return done();
     };

@@ -7,6 +7,8 @@
 #include <xlsxcellrange.h>
 #include <xlsxworksheet.h>
 
+#include <QVector>
+
 #include <functional>
 
 namespace Xlsx {
@@ -138,9 +140,6 @@ private:
     bool onActiveSheet() const;
     // Rows or Columns when the block is made of whole rows or of whole columns; Cells otherwise.
     Kind lineKind() const;
-    // After `count` rows or columns were inserted at `first` (deleted, when count < 0): what the engine keeps
-    // about the sheet's cells besides the sheet follows them.
-    void linesMoved(bool rows, int first, int count);
     Reply cellsValue(bool dates) const;
     Reply subRange(const Xlsx::CellRange &area, Kind kind) const;
     Reply copyToClipboard();
@@ -149,6 +148,33 @@ private:
     Xlsx::Worksheet *m_sheet;
     Xlsx::CellRange m_area;
     Kind m_kind;
+};
+
+// After `count` rows or columns of `sheet` were inserted at `first` (deleted, when count < 0): what the engine
+// keeps about the sheet's cells besides the sheet follows them.
+void linesMoved(Book &book, Xlsx::Worksheet *sheet, bool rows, int first, int count);
+
+// Several blocks of one sheet, as Range("3:3,6:8") names them. Blocks of whole rows, or of whole columns, are
+// deleted together (every line and every formula moved once); nothing else is done with them here.
+class RangeAreas : public Object
+{
+public:
+    RangeAreas(BookPtr book, Xlsx::Worksheet *sheet, QVector<Xlsx::CellRange> areas)
+        : m_book(std::move(book)), m_sheet(sheet), m_areas(std::move(areas))
+    {
+    }
+    const char *typeName() const override { return "Range"; }
+    const Member *member(QLatin1String name) const override;
+    bool acceptsSetterCalls() const override { return Office::takesWpsForm(m_book); }
+    std::shared_ptr<Book> owningBook() const override { return m_book; }
+
+    // Delete: all blocks whole rows (those below each move up) or all whole columns; any other mix fails.
+    Reply remove(const QVariantList &args);
+
+private:
+    BookPtr m_book;
+    Xlsx::Worksheet *m_sheet;
+    QVector<Xlsx::CellRange> m_areas;
 };
 
 } // namespace Office

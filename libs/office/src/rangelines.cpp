@@ -7,6 +7,8 @@
 #include <xlsxlines.h>
 #include <xlsxworksheet.h>
 
+#include <algorithm>
+
 namespace Office {
 
 namespace {
@@ -37,14 +39,14 @@ void moveXlsMarks(QHash<const Xlsx::AbstractSheet *, QSet<qint64>> &marks, const
 
 } // namespace
 
-void Range::linesMoved(bool rows, int first, int count)
+void linesMoved(Book &book, Xlsx::Worksheet *sheet, bool rows, int first, int count)
 {
-    moveXlsMarks(m_book->xlsFormulas, m_sheet, rows, first, count);
-    moveXlsMarks(m_book->xlsErrors, m_sheet, rows, first, count);
-    if (m_book->xlsSheets.contains(m_sheet))
-        m_book->xlsShifts[m_sheet].append({rows, first, count});
+    moveXlsMarks(book.xlsFormulas, sheet, rows, first, count);
+    moveXlsMarks(book.xlsErrors, sheet, rows, first, count);
+    if (book.xlsSheets.contains(sheet))
+        book.xlsShifts[sheet].append({rows, first, count});
     // As in the suites, changing the lines of a sheet ends a pending copy from it.
-    if (threadClipboard().sheet == m_sheet)
+    if (threadClipboard().sheet == sheet)
         threadClipboard().clear();
 }
 
@@ -107,7 +109,7 @@ Reply Range::remove(const QVariantList &)
     const int count = rows ? m_area.rowCount() : m_area.columnCount();
     if (!(rows ? Xlsx::removeRows(m_sheet, first, count) : Xlsx::removeColumns(m_sheet, first, count)))
         return Reply::failed();
-    linesMoved(rows, first, -count);
+    linesMoved(*m_book, m_sheet, rows, first, -count);
     return Reply::done();
 }
 
@@ -136,8 +138,51 @@ Reply Range::insert(const QVariantList &args)
     const bool done = rows ? Xlsx::insertRows(m_sheet, first, count, format)
                            : Xlsx::insertColumns(m_sheet, first, count, format);
     if (done)
-        linesMoved(rows, first, count);
+        linesMoved(*m_book, m_sheet, rows, first, count);
     return Reply(done);
+}
+
+const Member *RangeAreas::member(QLatin1String name) const
+{
+    static const Member table[] = {
+        {"Delete", OFFICE_GET(RangeAreas, remove), nullptr},
+    };
+    return findMember(table, name);
+}
+
+Reply RangeAreas::remove(const QVariantList &)
+{
+    if (!sheetAlive(m_book, m_sheet) || m_areas.isEmpty())
+        return Reply::failed();
+    const auto allOf = [this](auto whole) { return std::all_of(m_areas.cbegin(), m_areas.cend(), whole); };
+    const bool rows = allOf([](const Xlsx::CellRange &area) {
+        return area.firstColumn() == 1 && area.lastColumn() == Xlsx::MaxColumns;
+    });
+    if (!rows && !allOf([](const Xlsx::CellRange &area) {
+            return area.firstRow() == 1 && area.lastRow() == Xlsx::MaxRows;
+        }))
+        return Reply::failed();
+    // The lines each block takes, joined where they overlap or touch.
+    std::vector<std::pair<int, int>> blocks;
+    for (const Xlsx::CellRange &area : m_areas)
+        blocks.emplace_back(rows ? area.firstRow() : area.firstColumn(), rows ? area.lastRow() : area.lastColumn());
+    std::sort(blocks.begin(), blocks.end());
+    std::vector<std::pair<int, int>> joined;
+    for (const auto &block : blocks) {
+        if (!joined.empty() && block.first <= joined.back().second + 1)
+            joined.back().second = std::max(joined.back().second, block.second);
+        else
+            joined.push_back(block);
+    }
+    std::vector<std::pair<int, int>> firstAndCount;
+    for (const auto &[first, last] : joined)
+        firstAndCount.emplace_back(first, last - first + 1);
+    if (!(rows ? Xlsx::removeRows(m_sheet, firstAndCount) : Xlsx::removeColumns(m_sheet, firstAndCount)))
+        return Reply::failed();
+    // From the last block up, each block's lines still have the numbers they had.
+    for (auto it = firstAndCount.crbegin(); it != firstAndCount.crend(); ++it)
+        linesMoved(*m_book, m_sheet, rows, it->first, -it->second);
+    return Reply::done();
 }
 
 } // namespace Office

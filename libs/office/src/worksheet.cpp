@@ -199,7 +199,22 @@ Reply Worksheet::range(const QVariantList &args)
 {
     if (!isTextArgument(argument(args, 0)))
         return Reply::failed();
-    return rangeOf(Xlsx::CellRange(argument(args, 0).toString().trimmed()), Range::Cells);
+    const QString text = argument(args, 0).toString().trimmed();
+    if (!text.contains(QLatin1Char(',')))
+        return rangeOf(Xlsx::CellRange(text), Range::Cells);
+    // Several blocks, "3:3,6:8": the suites take an address of at most 255 characters.
+    constexpr int LongestAddress = 255;
+    Xlsx::Worksheet *sheet = workSheet();
+    if (!sheet || text.size() > LongestAddress)
+        return Reply::failed();
+    QVector<Xlsx::CellRange> areas;
+    for (const QString &part : text.split(QLatin1Char(','))) {
+        const Xlsx::CellRange area(part.trimmed());
+        if (!area.isValid())
+            return Reply::failed();
+        areas.append(area);
+    }
+    return Reply(ObjectPtr(std::make_shared<RangeAreas>(m_book, sheet, areas)));
 }
 
 Reply Worksheet::lines(const QVariantList &args, bool rows) const

@@ -33,7 +33,7 @@ public:
     Reply usedRange(const QVariantList &args);
     // Cells(row, column), or every cell without arguments.
     Reply cells(const QVariantList &args);
-    // Range("B2:C3"), also "B2", "C:E" and "1:5".
+    // Range("B2:C3"), also "B2", "C:E" and "1:5"; several blocks, "3:3,6:8", only to be deleted (RangeAreas).
     Reply range(const QVariantList &args);
     // Rows(5), Rows("2:5"), or every row without arguments; Columns likewise (Columns("C:E"), Columns(3)).
     Reply rows(const QVariantList &args) { return lines(args, true); }

@@ -7,6 +7,9 @@
 // or column is refused and changes nothing.
 #include "xlsx_global.h"
 
+#include <utility>
+#include <vector>
+
 namespace Xlsx {
 
 class Worksheet;
@@ -19,5 +22,10 @@ XLSX_EXPORT bool removeRows(Worksheet *sheet, int row, int count);
 XLSX_EXPORT bool insertColumns(Worksheet *sheet, int column, int count,
                                FormatOrigin origin = FormatOrigin::Previous);
 XLSX_EXPORT bool removeColumns(Worksheet *sheet, int column, int count);
+// Several blocks of rows (columns) deleted at once, each given by its first line and count, in any order; blocks
+// that overlap or touch count as one. The same as deleting them one by one from the last, with every formula and
+// element of the workbook moved once. False, changing nothing, when a block is empty or starts past the sheet.
+XLSX_EXPORT bool removeRows(Worksheet *sheet, const std::vector<std::pair<int, int>> &blocks);
+XLSX_EXPORT bool removeColumns(Worksheet *sheet, const std::vector<std::pair<int, int>> &blocks);
 
 } // namespace Xlsx

@@ -16,15 +16,66 @@ int LineShift::lastLine() const
     return rows ? MaxRows : MaxColumns;
 }
 
+bool LineShift::setBlocks(std::vector<std::pair<int, int>> firstAndCount)
+{
+    blocks.clear();
+    first = count = 0;
+    std::sort(firstAndCount.begin(), firstAndCount.end());
+    for (const auto &[start, lines] : firstAndCount) {
+        if (lines < 1 || start < 1 || start > lastLine())
+            return false;
+        const int end = int(qMin<qint64>(qint64(start) + lines - 1, lastLine()));
+        if (!blocks.empty() && start <= blocks.back().last + 1) {
+            blocks.back().last = qMax(blocks.back().last, end);
+            continue;
+        }
+        blocks.push_back({start, end, 0});
+    }
+    for (Block &block : blocks) {
+        block.before = count;
+        count += block.last - block.first + 1;
+    }
+    if (blocks.empty())
+        return false;
+    first = blocks.front().first;
+    return true;
+}
+
+const LineShift::Block *LineShift::blockAt(int number) const
+{
+    const auto after = std::upper_bound(blocks.cbegin(), blocks.cend(), number,
+                                        [](int n, const Block &block) { return n < block.first; });
+    return after == blocks.cbegin() ? nullptr : &*(after - 1);
+}
+
 int LineShift::line(int number) const
 {
     if (!remove) {
         const int moved = number >= first ? number + count : number;
         return moved > lastLine() ? 0 : moved;
     }
-    if (number < first)
+    const Block *block = blockAt(number);
+    if (!block)
         return number;
-    return number > last() ? number - count : 0;
+    return number > block->last ? number - block->before - (block->last - block->first + 1) : 0;
+}
+
+int LineShift::landing(int number) const
+{
+    if (const int moved = line(number))
+        return moved;
+    if (!remove)
+        return lastLine();
+    const Block *block = blockAt(number);
+    return block ? block->first - block->before : number;
+}
+
+int LineShift::deletedUpTo(int number) const
+{
+    if (!remove)
+        return 0;
+    const Block *block = blockAt(number);
+    return block ? block->before + qMin(number, block->last) - block->first + 1 : 0;
 }
 
 bool LineShift::span(int &firstLine, int &lastLine) const
@@ -39,11 +90,18 @@ bool LineShift::span(int &firstLine, int &lastLine) const
         lastLine = qMin(lastLine, this->lastLine());
         return true;
     }
-    if (firstLine >= first && lastLine <= last())
+    // The first kept line at or after the span's start, the last kept line at or before its end.
+    const int from = landing(firstLine);
+    int to = line(lastLine);
+    if (!to) {
+        const Block *block = blockAt(lastLine);
+        to = block->first - block->before - 1;
+    }
+    if (from > to)
         return false;
-    firstLine = firstLine < first ? firstLine : (firstLine > last() ? firstLine - count : first);
-    lastLine = lastLine < first ? lastLine : (lastLine > last() ? lastLine - count : first - 1);
-    return firstLine <= lastLine;
+    firstLine = from;
+    lastLine = to;
+    return true;
 }
 
 namespace {

@@ -225,9 +225,7 @@ QString shiftViewCell(const QString &reference, const LineShift &shift)
     if (!cell.isValid())
         return reference;
     const int before = shift.rows ? cell.row() : cell.column();
-    int after = shift.line(before);
-    if (after == 0)
-        after = shift.remove ? qMin(shift.first, shift.lastLine()) : shift.lastLine();
+    const int after = shift.landing(before);
     if (shift.rows)
         cell.setRow(after);
     else
@@ -241,8 +239,7 @@ int shiftFrozenLines(int frozen, const LineShift &shift)
 {
     if (!shift.remove)
         return shift.first <= frozen ? frozen + shift.count : frozen;
-    const int deleted = qMax(0, qMin(frozen, shift.last()) - shift.first + 1);
-    return frozen - deleted;
+    return frozen - shift.deletedUpTo(frozen);
 }
 
 // The views of the sheet follow the lines: the frozen pane keeps the same lines frozen, the top left cells and
@@ -560,12 +557,9 @@ void shiftItems(WorksheetData &sheet, const LineShift &shift)
 int movedMarker(int zeroBased, const LineShift &shift, bool *inDeleted = nullptr)
 {
     const int line = zeroBased + 1;
-    int to = shift.line(line);
     if (inDeleted)
-        *inDeleted = to == 0 && shift.remove;
-    if (!to)
-        to = shift.remove ? shift.first : shift.lastLine();
-    return qMin(to, shift.lastLine()) - 1;
+        *inDeleted = shift.remove && !shift.line(line);
+    return qMin(shift.landing(line), shift.lastLine()) - 1;
 }
 
 QString shiftDrawing(const QString &xml, const LineShift &shift)
@@ -762,13 +756,12 @@ void shiftReferences(WorkbookData &book, const LineShift &shift)
         name.text = shiftFormulaReferences(name.text, QString(), shift);
 }
 
+// A deletion's blocks are set already.
 bool changeLines(Worksheet &worksheet, WorksheetData &sheet, LineShift shift, int formatSource)
 {
     if (shift.count < 1 || shift.first < 1 || shift.first > shift.lastLine())
         return false;
-    if (shift.remove)
-        shift.count = qMin(shift.count, shift.lastLine() - shift.first + 1);
-    else if (pushesCellsOff(sheet, shift))
+    if (!shift.remove && pushesCellsOff(sheet, shift))
         return false;
     shift.sheet = sheet.name;
     WorkbookData &book = *sheet.workbook;
@@ -805,26 +798,53 @@ bool change(Worksheet *sheet, const LineShift &shift, int source)
     return data && changeLines(*sheet, *data, shift, source);
 }
 
+LineShift insertion(bool rows, int first, int count)
+{
+    LineShift shift;
+    shift.rows = rows;
+    shift.first = first;
+    shift.count = count;
+    return shift;
+}
+
+bool removeBlocks(Worksheet *sheet, bool rows, const std::vector<std::pair<int, int>> &blocks)
+{
+    LineShift shift;
+    shift.rows = rows;
+    shift.remove = true;
+    return shift.setBlocks(blocks) && change(sheet, shift, 0);
+}
+
 } // namespace
 
 bool insertRows(Worksheet *sheet, int row, int count, FormatOrigin origin)
 {
-    return change(sheet, LineShift{true, false, row, count, QString()}, formatSource(row, origin));
+    return change(sheet, insertion(true, row, count), formatSource(row, origin));
 }
 
 bool removeRows(Worksheet *sheet, int row, int count)
 {
-    return change(sheet, LineShift{true, true, row, count, QString()}, 0);
+    return removeBlocks(sheet, true, {{row, count}});
+}
+
+bool removeRows(Worksheet *sheet, const std::vector<std::pair<int, int>> &blocks)
+{
+    return removeBlocks(sheet, true, blocks);
 }
 
 bool insertColumns(Worksheet *sheet, int column, int count, FormatOrigin origin)
 {
-    return change(sheet, LineShift{false, false, column, count, QString()}, formatSource(column, origin));
+    return change(sheet, insertion(false, column, count), formatSource(column, origin));
 }
 
 bool removeColumns(Worksheet *sheet, int column, int count)
 {
-    return change(sheet, LineShift{false, true, column, count, QString()}, 0);
+    return removeBlocks(sheet, false, {{column, count}});
+}
+
+bool removeColumns(Worksheet *sheet, const std::vector<std::pair<int, int>> &blocks)
+{
+    return removeBlocks(sheet, false, blocks);
 }
 
 } // namespace Xlsx

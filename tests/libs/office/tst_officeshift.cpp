@@ -68,7 +68,7 @@ private slots:
     {
         QTest::addColumn<QString>("progId");
         QTest::addColumn<bool>("atEdge");
-        QTest::addColumn<QString>("lines");   // "Rows:2:3" or "Columns:A:A"
+        QTest::addColumn<QString>("lines");   // "Rows:2:3", "Columns:A:A" or "Range:2:2,5:5"
         QTest::addColumn<QVariantList>("insert"); // empty: delete; else the arguments of "Insert(...)"
         QTest::addColumn<bool>("answer");
         QTest::addColumn<Facts>("expected");
@@ -90,6 +90,24 @@ private slots:
                                             {"hidden", "6"},
                                             {"links", "F10"},
                                             {"names", "Data=Sheet1!$A$3:$A$8"}};
+            row("delete rows 2 and 5 in one call") << false << "Range:2:2,5:5" << QVariantList() << true
+                                                   << Facts{{"A", "None,None,None,6,7,8,9,10,None,None,None,None"},
+                                                            {"B1", "=SUM(A4:A8)"},
+                                                            {"C1", "=#REF!*2"},
+                                                            {"Sheet2!A1", "=Sheet1!B5"},
+                                                            {"merges", "B3:C4"},
+                                                            {"cf", "D4:D7"},
+                                                            {"dv", "D4:D7"},
+                                                            {"picture", "E8"},
+                                                            {"heights", "5:30"},
+                                                            {"hidden", "6"},
+                                                            {"links", "F10"},
+                                                            {"names", "Data=Sheet1!$A$4:$A$8"},
+                                                            {"red", ""}};
+            row("delete columns A and C in one call") << false << "Range:C:C,A:A" << QVariantList() << true
+                                                      << Facts{{"Sheet2!A1", "=Sheet1!A7"}, {"links", "D12"},
+                                                               {"merges", "A4:A6"}, {"cf", "B5:B9"}, {"dv", "B5:B9"},
+                                                               {"picture", "C10"}, {"names", "Data=Sheet1!#REF!"}};
             row("delete row 2") << false << "Rows:2:2" << QVariantList() << true
                                 << Facts{{"C1", "=#REF!*2"}, {"heights", "6:30"}, {"hidden", "7"},
                                          {"merges", "B3:C5"}};
@@ -137,7 +155,9 @@ private slots:
         QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
         const QString kind = lines.section(':', 0, 0);
         const QString text = lines.section(':', 1);
-        QAxObject *range = sheet->querySubObject(kind == "Rows" ? "Rows(const QString&)" : "Columns(const QString&)",
+        QAxObject *range = sheet->querySubObject(kind == "Rows"      ? "Rows(const QString&)"
+                                                 : kind == "Columns" ? "Columns(const QString&)"
+                                                                     : "Range(const QString&)",
                                                  text);
         QVERIFY(range);
         QVariant result;
@@ -220,6 +240,7 @@ private slots:
         QTest::newRow("delete column A") << "Columns:A:A" << QVariantList() << "errors=A5 texts=B5,A6";
         QTest::newRow("insert a column at B") << "Columns:B:B" << QVariantList{-4161} << "errors=C5 texts=D5,C6";
         QTest::newRow("delete row 5 with the error") << "Rows:5:5" << QVariantList() << "errors= texts=B5";
+        QTest::newRow("delete rows 2 and 4 in one call") << "Range:2:2,4:4" << QVariantList() << "errors=B3 texts=C3,B4";
     }
 
     void xlsErrorsFollowLines()
@@ -233,8 +254,10 @@ private slots:
         QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
         QVERIFY(book);
         QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
-        const bool rows = lines.startsWith("Rows");
-        QAxObject *range = sheet->querySubObject(rows ? "Rows(const QString&)" : "Columns(const QString&)",
+        const QString kind = lines.section(':', 0, 0);
+        QAxObject *range = sheet->querySubObject(kind == "Rows"      ? "Rows(const QString&)"
+                                                 : kind == "Columns" ? "Columns(const QString&)"
+                                                                     : "Range(const QString&)",
                                                  lines.section(':', 1));
         QVERIFY(range);
         const QVariant done = insert.isEmpty() ? range->dynamicCall("Delete()")
@@ -284,7 +307,9 @@ private slots:
         QCOMPARE(read.output.trimmed(), QStringLiteral("1 5"));
     }
 
-    // Only whole rows and whole columns are inserted or deleted; a block of cells refuses and nothing changes.
+    // Only whole rows and whole columns are inserted or deleted; a block of cells refuses and nothing changes, and
+    // so do blocks named together that are not all whole rows or all whole columns. An address of several blocks
+    // longer than the suites take (255 characters) names nothing.
     void blocksAreRefused()
     {
         const QString file = copyOf(plain);
@@ -296,6 +321,15 @@ private slots:
         QVERIFY(!block->dynamicCall("Insert(const int )", -4121).toBool());
         QAxObject *rows = sheet->querySubObject("Rows(const QString&)", "2:3");
         QVERIFY(!rows->dynamicCall("Insert(const int )", 7).toBool());
+        for (const char *mixed : {"A2:B3,5:5", "2:2,B:B", "2:2,A1"}) {
+            QAxObject *areas = sheet->querySubObject("Range(const QString &)", mixed);
+            QVERIFY2(areas && !areas->dynamicCall("Delete()").toBool(), mixed);
+        }
+        QStringList many;
+        for (int row = 100; row < 200; row += 2)
+            many.append(QStringLiteral("%1:%1").arg(row));
+        QVERIFY(!sheet->querySubObject("Range(const QString &)", many.join(',')));
+        QVERIFY(sheet->querySubObject("Range(const QString &)", many.mid(0, 28).join(',')));
         QCOMPARE(sheet->querySubObject("Range(const QString &)", "A5")->property("Value"), QVariant(5.0));
     }
 };

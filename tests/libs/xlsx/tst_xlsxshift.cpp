@@ -1,12 +1,18 @@
 // Inserting and deleting whole rows and columns in the xlsx library: how formula texts are rewritten (quoted text,
 // function names, sheet names, whole lines, absolute parts, other sheets), shared formulas split into their
-// members' own texts, and the refusal of an insertion that would push a value off the sheet.
+// members' own texts, the refusal of an insertion that would push a value off the sheet, and several blocks deleted
+// at once leaving the workbook that deleting them one by one leaves.
+#include "testsupport.h"
+
 #include <xlsxcell.h>
 #include <xlsxdocument.h>
 #include <xlsxlines.h>
 #include <xlsxworksheet.h>
 
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,9 +38,94 @@ Xlsx::Worksheet *sheetOf(Xlsx::Document &document, int index)
     return dynamic_cast<Xlsx::Worksheet *>(document.workbook()->sheet(index));
 }
 
+// A sheet of numbers and formulas with what follows lines: formulas on both sheets naming cells, blocks, whole rows
+// and whole columns, merges across the blocks deleted, conditional formats and validations on several ranges, a
+// link, a filter with criteria, a frozen pane and a selection, page breaks, sizes and hidden lines, a defined
+// name, notes, a picture, a chart and a table.
+const char *const MakeLinesBook = R"PY(
+import sys, io
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, Reference
+from openpyxl.comments import Comment
+from openpyxl.drawing.image import Image
+from openpyxl.formatting.rule import CellIsRule
+from openpyxl.styles import PatternFill
+from openpyxl.workbook.defined_name import DefinedName
+from openpyxl.worksheet.datavalidation import DataValidation
+from openpyxl.worksheet.pagebreak import Break
+from openpyxl.worksheet.table import Table
+from PIL import Image as Picture
+wb = Workbook()
+ws = wb.active
+ws.title = "Data"
+for r in range(1, 31):
+    for c in range(1, 9):
+        ws.cell(r, c, r * 100 + c)
+for r in range(1, 31, 3):
+    ws.cell(r, 10, "=A%d+$B$%d+SUM(C%d:D%d)+SUM(%d:%d)+SUM(E:F)" % (r, r + 1, r, r + 4, r + 1, r + 2))
+ws["K1"] = "=SUM(A2:A12)+SUM(A5:H5)+COUNT(3:9)+$A$30"
+ws.merge_cells("B4:C7")
+ws.merge_cells("E9:F9")
+ws.merge_cells("G12:H14")
+ws.conditional_formatting.add("A2:A9 C11:D20", CellIsRule(operator="greaterThan", formula=["$A$6"],
+                              fill=PatternFill("solid", fgColor="FFFF00")))
+dv = DataValidation(type="whole", operator="between", formula1="$A$3", formula2="$A$20")
+dv.add("D2:D6")
+dv.add("F9:F9")
+ws.add_data_validation(dv)
+ws["H20"].hyperlink = "#Data!A5"
+ws.auto_filter.ref = "A1:H25"
+ws.auto_filter.add_filter_column(1, ["302"])
+ws.auto_filter.add_filter_column(4, ["505"])
+ws.freeze_panes = "C4"
+ws.sheet_view.selection[-1].activeCell = "E6"
+ws.sheet_view.selection[-1].sqref = "E6:F9"
+ws.row_breaks.append(Break(id=5)); ws.row_breaks.append(Break(id=12))
+ws.col_breaks.append(Break(id=2)); ws.col_breaks.append(Break(id=5))
+ws.row_dimensions[6].height = 30
+ws.row_dimensions[10].hidden = True
+ws.column_dimensions["D"].width = 25
+ws.column_dimensions["F"].hidden = True
+ws["C9"].comment = Comment("note", "me")
+ws["A3"].comment = Comment("gone", "me")
+png = io.BytesIO()
+Picture.new("RGB", (20, 10), (0, 128, 255)).save(png, "PNG")
+png.seek(0)
+picture = Image(png)
+picture.anchor = "D10"
+ws.add_image(picture)
+chart = BarChart()
+chart.add_data(Reference(ws, min_col=2, min_row=2, max_row=12))
+ws.add_chart(chart, "M3")
+other = wb.create_sheet("Other")
+other["A1"] = "=Data!A5*Data!$B$9+SUM(Data!A3:B12)+SUM(Data!4:6)+SUM(Data!C:C)"
+other["A2"] = "=Data!C3"
+other.add_table(Table(displayName="Near", ref="B1:C3"))
+other["B1"], other["C1"] = "k", "v"
+tabled = wb.create_sheet("Tabled")
+for r in range(1, 12):
+    for c in range(1, 6):
+        tabled.cell(r, c, "h%d" % c if r == 1 else r * c)
+tabled.add_table(Table(displayName="Items", ref="A1:E11"))
+wb.defined_names.append(DefinedName("picked", attr_text="Data!$A$4:$C$12"))
+wb.save(sys.argv[1])
+)PY";
+
+// The parts of two packages that differ (the document's times aside).
+const char *const CompareBooks = R"PY(
+import sys, zipfile
+a, b = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2])
+names = sorted(set(a.namelist()) | set(b.namelist()))
+print(" ".join(n for n in names if n != "docProps/core.xml"
+               and (n not in a.namelist() or n not in b.namelist() or a.read(n) != b.read(n))))
+)PY";
+
+using Blocks = std::vector<std::pair<int, int>>;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Blocks)
 
 class TestXlsxShift : public QObject
 {
@@ -92,6 +183,94 @@ private slots:
         const Xlsx::Cell *cell = host->cellAt(row, column);
         QVERIFY(cell);
         QCOMPARE(cell->formula().formulaText(), after);
+    }
+
+    // Several blocks of rows or columns deleted in one change: the workbook saved is the one deleting the same
+    // blocks one by one from the last gives, on a workbook made here and on Excel-made ones.
+    void blocksAtOnceAsOneByOne_data()
+    {
+        QTest::addColumn<QString>("file"); // empty: the workbook made here
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<Blocks>("blocks"); // first line and count, as given
+        QTest::newRow("rows through merges, names and the frozen pane")
+            << QString() << "Data" << true << Blocks{{2, 1}, {5, 2}, {9, 1}, {12, 3}};
+        QTest::newRow("rows given out of order, overlapping and touching")
+            << QString() << "Data" << true << Blocks{{9, 1}, {3, 3}, {2, 2}, {6, 1}, {20, 2}};
+        QTest::newRow("the frozen rows and the sheet's last rows")
+            << QString() << "Data" << true << Blocks{{1, 1}, {3, 1}, {Xlsx::MaxRows - 5, 10}};
+        QTest::newRow("a filter's and a picture's columns") << QString() << "Data" << false << Blocks{{2, 1}, {4, 2}, {8, 1}};
+        QTest::newRow("table rows and columns") << QString() << "Tabled" << true << Blocks{{3, 1}, {6, 2}, {11, 1}};
+        QTest::newRow("table columns") << QString() << "Tabled" << false << Blocks{{2, 1}, {4, 1}};
+        for (const char *file : {"table01", "chart_bar01", "comment01", "image01", "cond_format01", "data_validation01",
+                                 "hyperlink01", "autofilter01", "merge_range01", "defined_name01", "panes01",
+                                 "page_breaks01", "array_formula01"}) {
+            QTest::addRow("%s: rows", file) << file << QString() << true << Blocks{{2, 1}, {4, 2}, {9, 1}};
+            QTest::addRow("%s: columns", file) << file << QString() << false << Blocks{{1, 1}, {3, 1}, {5, 2}};
+        }
+    }
+
+    void blocksAtOnceAsOneByOne()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, sheet);
+        QFETCH(bool, rows);
+        QFETCH(Blocks, blocks);
+        QTemporaryDir dir;
+        QString source = TestSupport::excelCorpusDir() + QLatin1Char('/') + file + QStringLiteral(".xlsx");
+        if (file.isEmpty()) {
+            source = dir.filePath(QStringLiteral("lines.xlsx"));
+            TABULON_PYTHON(made, QString::fromUtf8(MakeLinesBook), {source});
+        }
+        // One by one: the blocks joined where they overlap or touch, the last first.
+        Blocks spans;
+        Blocks sorted = blocks;
+        std::sort(sorted.begin(), sorted.end());
+        for (const auto &[first, count] : sorted) {
+            const int last = std::min(first + count - 1, rows ? Xlsx::MaxRows : Xlsx::MaxColumns);
+            if (!spans.empty() && first <= spans.back().second + 1)
+                spans.back().second = std::max(spans.back().second, last);
+            else
+                spans.emplace_back(first, last);
+        }
+        const QString atOnce = dir.filePath(QStringLiteral("at-once.xlsx"));
+        const QString oneByOne = dir.filePath(QStringLiteral("one-by-one.xlsx"));
+        for (const QString &target : {atOnce, oneByOne}) {
+            Xlsx::Document document(source);
+            QVERIFY(document.isLoadPackage());
+            auto *changed = sheet.isEmpty() ? document.currentWorksheet()
+                                            : dynamic_cast<Xlsx::Worksheet *>(document.workbook()->sheet(
+                                                  document.sheetNames().indexOf(sheet)));
+            QVERIFY(changed);
+            if (target == atOnce) {
+                QVERIFY(rows ? Xlsx::removeRows(changed, blocks) : Xlsx::removeColumns(changed, blocks));
+            } else {
+                for (auto it = spans.crbegin(); it != spans.crend(); ++it) {
+                    const int count = it->second - it->first + 1;
+                    QVERIFY(rows ? Xlsx::removeRows(changed, it->first, count)
+                                 : Xlsx::removeColumns(changed, it->first, count));
+                }
+            }
+            QVERIFY(document.saveAs(target));
+        }
+        TABULON_VERIFY_LINT(atOnce);
+        TABULON_PYTHON(compared, QString::fromUtf8(CompareBooks), {atOnce, oneByOne});
+        QCOMPARE(compared.output.trimmed(), QString());
+    }
+
+    // Blocks that cannot be deleted change nothing.
+    void blocksRefused()
+    {
+        Xlsx::Document document;
+        document.addSheet(QStringLiteral("S"));
+        Xlsx::Worksheet *sheet = sheetOf(document, 0);
+        for (int row = 1; row <= 6; ++row)
+            sheet->write(row, 1, row);
+        for (const Blocks &blocks : {Blocks{}, Blocks{{2, 1}, {4, 0}}, Blocks{{0, 2}, {4, 1}}, Blocks{{3, 1}, {Xlsx::MaxRows + 1, 1}}})
+            QVERIFY(!Xlsx::removeRows(sheet, blocks));
+        QVERIFY(!Xlsx::removeColumns(sheet, Blocks{{2, 1}, {Xlsx::MaxColumns + 1, 1}}));
+        QCOMPARE(sheet->read(6, 1), QVariant(6.0));
+        QCOMPARE(sheet->read(1, 1), QVariant(1.0));
     }
 
     // A shared formula whose members move apart: each member keeps what it computed.

@@ -107,7 +107,7 @@ struct Outcome
     QStringList warnings;
     QStringList finished;
     QStringList logs;
-    QStringList deleted; // "81:100" blocks, "Rows(10)" lines, "Columns(3)" columns, in order
+    QStringList deleted; // "Rows(81:100)" blocks, "Rows(10)" lines, "Columns(3)" columns, "Range(3:3,6:7)", in order
     QString firstScanned; // the first line the middle passes fetched
     QStringList targets;
 };
@@ -143,6 +143,8 @@ Outcome runWorker(const QString &suite, const QString &folder, const QStringList
             fetched = call.mid(10);
             if (outcome.firstScanned.isEmpty() && !fetched.contains(QLatin1Char(':')))
                 outcome.firstScanned = fetched;
+        } else if (call.startsWith(QLatin1String("Worksheet.Range("))) {
+            fetched = call.mid(10);
         } else if (call == QLatin1String("Range.Delete()")) {
             outcome.deleted.append(fetched);
         }
@@ -217,6 +219,10 @@ private slots:
         Shape runOfColumns = tall;
         runOfColumns.formatRows = 80;
         runOfColumns.emptyCols = {2, 3};
+        Shape scatteredRows = exact;
+        scatteredRows.emptyRows = {3, 10, 11, 40};
+        Shape scatteredColumns = runOfColumns;
+        scatteredColumns.emptyCols = {1, 3, 4};
         const QString valid = QStringLiteral("【Sheet1】有效区域：总行数：80，总列数：6");
 
         for (const QString &suite : Suites) {
@@ -225,7 +231,7 @@ private slots:
             };
             row("defaults") << tall << defaults << QStringList{"Rows(81:100)"} << "" << valid
                             << "rows=80 cols=6 blankA= F90=None";
-            row("middle rows only") << tallGap << middleRows << QStringList{"Rows(81:100)", "Rows(10)"}
+            row("middle rows only") << tallGap << middleRows << QStringList{"Range(10:10,81:100)"}
                                     << "Rows(100)" << valid << "rows=79 cols=6 blankA= F90=None";
             row("bottom and middle rows") << tallGap << bottomAndMiddleRows
                                           << QStringList{"Rows(81:100)", "Rows(10)"} << "Rows(80)" << valid
@@ -241,6 +247,12 @@ private slots:
                                                    << "Rows(80)" << valid << "rows=77 cols=6 blankA= F90=None";
             row("a run of empty columns in one call") << runOfColumns << middleCols << QStringList{"Columns(B:C)"}
                                                       << "Columns(6)" << valid << "rows=80 cols=4 blankA= F90=None";
+            row("scattered empty rows in one call") << scatteredRows << middleRows
+                                                    << QStringList{"Range(3:3,10:11,40:40)"} << "Rows(80)" << valid
+                                                    << "rows=76 cols=6 blankA= F90=None";
+            row("scattered empty columns in one call") << scatteredColumns << middleCols
+                                                       << QStringList{"Range(A:A,C:D)"} << "Columns(6)" << valid
+                                                       << "rows=80 cols=3 blankA= F90=None";
             row("all options cleared") << tall << none << QStringList() << "" << valid
                                        << "rows=100 cols=6 blankA= F90=None";
             row("xlsm from the suite's scan", "m.xlsm") << tall << defaults << QStringList{"Rows(81:100)"} << "Rows(90)"
@@ -291,7 +303,8 @@ private slots:
     }
 
     // 500 scattered empty rows of a sheet whose workbook holds 20,000 formulas: every formula follows every
-    // deletion, on its own sheet and on another one, and the task ends (its time is logged).
+    // deletion, on its own sheet and on another one, and the task ends (its time is logged). The rows go in as
+    // few calls as addresses of at most 255 characters allow, the last rows first.
     void manyFormulasFollowScatteredRows()
     {
         const QString book = input(QStringLiteral("f.xlsx"));
@@ -318,7 +331,24 @@ wb.save(sys.argv[1])
         qInfo("500 scattered rows among 20,000 formulas: %lld ms", clock.elapsed());
         QCOMPARE(outcome.errors, QStringList());
         QCOMPARE(outcome.finished.size(), 1);
-        QCOMPARE(outcome.deleted.size(), 500);
+        QStringList named;
+        for (int at = 0; at < outcome.deleted.size(); ++at) {
+            const QString &call = outcome.deleted.at(at);
+            QVERIFY2(call.startsWith(QLatin1String("Range(")), qPrintable(call));
+            const QString address = call.mid(6, call.size() - 7);
+            QVERIFY2(address.size() <= 255, qPrintable(address));
+            const QStringList areas = address.split(QLatin1Char(','));
+            if (at + 1 < outcome.deleted.size()) {
+                const QString &next = outcome.deleted.at(at + 1);
+                const QString nextLast = next.mid(6, next.size() - 7).section(QLatin1Char(','), -1);
+                QVERIFY2(address.size() + 1 + nextLast.size() > 255, qPrintable(call));
+            }
+            named = areas + named;
+        }
+        QStringList expected;
+        for (int row = 3; row <= 1500; row += 3)
+            expected.append(QStringLiteral("%1:%1").arg(row));
+        QCOMPARE(named, expected);
         TABULON_VERIFY_LINT(outcome.targets.first());
         TABULON_PYTHON(read, QStringLiteral(R"PY(
 import sys, openpyxl
