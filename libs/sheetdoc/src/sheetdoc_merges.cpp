@@ -132,9 +132,19 @@ void SheetDoc::clearFormula()
             if (ref.row() > m_rows || ref.column() > m_cols)
                 continue;
             const Xlsx::Cell *cell = m_xlsx->cellAt(ref);
+            if (!cell || !cell->hasFormula())
+                continue;
+            // An error result, stored or computed, stays an error of its kind.
+            const bool mayBeError = cell->cellType() == Xlsx::Cell::ErrorType
+                || cell->cellType() == Xlsx::Cell::EmptyType;
             QVariant value;
-            if (cell && cell->hasFormula() && formulaValue(sheet, m_fileName, ref.row(), ref.column(), value, true))
-                m_xlsx->write(ref.row(), ref.column(), value, Xlsx::Format());
+            if (!formulaValue(sheet, m_fileName, ref.row(), ref.column(), value, true))
+                continue;
+            if (mayBeError && value.userType() == QMetaType::QString
+                && SheetDocPrivate::isErrorText(value.toString())
+                && sheet->writeError(ref.row(), ref.column(), value.toString(), Xlsx::Format()))
+                continue;
+            m_xlsx->write(ref.row(), ref.column(), value, Xlsx::Format());
         }
     }
 }

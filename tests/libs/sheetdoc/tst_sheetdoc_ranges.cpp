@@ -215,6 +215,7 @@ private slots:
         QTest::newRow("arithmetic") << "A1*2+1" << "3" << false;
         QTest::newRow("another sheet") << "Two!A1*10" << "70" << false;
         QTest::newRow("text") << "CONCATENATE(\"n\",A1)" << "\"n1\"" << false;
+        QTest::newRow("error") << "1/0" << "\"#DIV/0!\"" << false;
         QTest::newRow("TEXT") << "TEXT(A1,\"0.00\")" << "" << true;
         QTest::newRow("VLOOKUP") << "VLOOKUP(2,A1:B3,2,FALSE)" << "" << true;
         QTest::newRow("unknown function") << "NOSUCH(A1)" << "" << true;
@@ -268,11 +269,16 @@ private slots:
             QVERIFY(doc.saveAs(cleared));
         }
         {
-        SHEETDOC_READ_BACK(inPlace, cleared, "print(json.dumps({'B5': wb['One']['B5'].value}))");
+        SHEETDOC_READ_BACK(inPlace, cleared,
+                           "print(json.dumps({'B5': wb['One']['B5'].value, 'type': wb['One']['B5'].data_type}))");
+        // An error result is an error value, not its text.
+        QCOMPARE(inPlace.value("type").toString() == QLatin1String("e"), value.startsWith(QLatin1String("\"#")));
         QCOMPARE(QJsonDocument(QJsonObject{{"B5", inPlace.value("B5")}}).toJson(QJsonDocument::Compact),
                  QStringLiteral("{\"B5\":%1}").arg(computed ? value : QStringLiteral("\"=") + QString(formula).replace("\"", "\\\"") + "\"").toUtf8());
         }
-        SHEETDOC_READ_BACK(copy, copied, "print(json.dumps({'B5': wb['One']['B5'].value}))");
+        SHEETDOC_READ_BACK(copy, copied,
+                           "print(json.dumps({'B5': wb['One']['B5'].value, 'type': wb['One']['B5'].data_type}))");
+        QCOMPARE(copy.value("type").toString() == QLatin1String("e"), value.startsWith(QLatin1String("\"#")));
         const QString kept = QStringLiteral("\"=") + QString(formula).replace("\"", "\\\"") + "\"";
         QCOMPARE(QJsonDocument(QJsonObject{{"B5", copy.value("B5")}}).toJson(QJsonDocument::Compact),
                  QStringLiteral("{\"B5\":%1}")
