@@ -76,14 +76,23 @@ SheetStyle readSheetStyle(SheetDoc *doc, const QAbstractItemModel *model)
     return style;
 }
 
+// Sets the sizes of a header's first sections. A header repainting as it goes looks up each resized section's
+// place, which walks all sections before it once a resize has moved them: with its painting held the sizes are
+// set one after another at a constant cost, and the header is painted once at the end.
+void resizeSections(QHeaderView *header, const QVector<int> &sizes, int least)
+{
+    const bool painting = header->updatesEnabled();
+    header->setUpdatesEnabled(false);
+    for (int i = 0; i < sizes.size(); ++i)
+        header->resizeSection(i, qMax(sizes.at(i), least));
+    header->setUpdatesEnabled(painting);
+}
+
 void applySheetStyle(QTableView *view, const SheetStyle &style)
 {
     // A sheet's row lower than a line of text is shown as high as the line needs.
-    const int least = view->verticalHeader()->minimumSectionSize();
-    for (int r = 0; r < style.rowHeights.size(); ++r)
-        view->setRowHeight(r, qMax(style.rowHeights.at(r), least));
-    for (int k = 0; k < style.columnWidths.size(); ++k)
-        view->setColumnWidth(k, style.columnWidths.at(k));
+    resizeSections(view->verticalHeader(), style.rowHeights, view->verticalHeader()->minimumSectionSize());
+    resizeSections(view->horizontalHeader(), style.columnWidths, 0);
     for (const QRect &span : style.spans)
         view->setSpan(span.y(), span.x(), span.height(), span.width());
 }

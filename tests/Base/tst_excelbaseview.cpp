@@ -84,6 +84,21 @@ for r in range(2, 5002):
             cell.font, cell.fill, cell.alignment = looks[r % 4]
 wb.save(d + '/styled5001.xlsx')
 
+# Row heights of their own among default rows, a hidden row and a hidden one with a height, in a sheet copied on
+# the GUI thread and in one the loader worker fills.
+for rows in (60, 6000):
+    wb = openpyxl.Workbook(); ws = wb.active; ws.title = '行高'
+    ws.append(['序号', '文字'])
+    for i in range(1, rows):
+        ws.append([i, 't%d' % i])
+    for r, height in ((2, 45), (3, 45), (9, 8), (20, 100.5), (21, 33), (rows - 1, 60), (rows, 27.25)):
+        ws.row_dimensions[r].height = height
+    ws.row_dimensions[30].hidden = True
+    ws.row_dimensions[31].hidden = True
+    ws.row_dimensions[31].height = 40
+    ws.column_dimensions['B'].width = 31.5
+    wb.save(d + '/heights%d.xlsx' % rows)
+
 open(d + '/plain.csv', 'w', encoding='utf-8').write('名称,值\n甲,1\n乙,2\n')
 )";
 
@@ -137,6 +152,8 @@ private slots:
     void sheetOf5000RowsStaysOnGuiThread();
     void largeSheetGoesThroughWorkerAndBack();
     void largeSheetKeepsEveryCellsLook();
+    void rowHeightsOfTheSheet_data();
+    void rowHeightsOfTheSheet();
     void menusAndClear();
     void taskWorkerCycle();
 
@@ -402,6 +419,57 @@ void ExcelBaseViewTest::largeSheetKeepsEveryCellsLook()
     QVERIFY(!page->model->item(0, 0)->font.bold());
     QVERIFY(page->model->item(2, 0)->font.bold());
     QVERIFY(page->model->item(3, 0)->font.italic());
+}
+
+void ExcelBaseViewTest::rowHeightsOfTheSheet_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("onWorker");
+    QTest::newRow("copied on the GUI thread") << QStringLiteral("heights60.xlsx") << false;
+    QTest::newRow("filled by the loader") << QStringLiteral("heights6000.xlsx") << true;
+}
+
+// Every row of the view is as high as its sheet row (no lower than a line of text), the rows of a height of their
+// own among many default ones included, and rows added afterwards take the view's default height.
+void ExcelBaseViewTest::rowHeightsOfTheSheet()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, onWorker);
+    QSignalSpy imported(page->worker, &WorkerView::importFinished);
+    page->loadFile(fixture(name));
+    QCOMPARE(page->isTransferring(), onWorker);
+    if (onWorker)
+        QVERIFY(imported.wait(60000));
+    QTRY_VERIFY(!page->isTransferring());
+    QCoreApplication::processEvents();
+
+    SheetDoc sheet(fixture(name));
+    QVERIFY(sheet.openSheet(0));
+    QTableView *view = page->tableView;
+    const int fit = TablePage::fittingRowHeight(view);
+    const int rows = page->model->rowCount();
+    QCOMPARE(rows, sheet.m_rows - 1);
+    QString fault;
+    for (int r = 0; r < rows && fault.isEmpty(); ++r) {
+        const int expected = qMax(int(std::ceil(sheet.rowHeight(r + 2))), fit);
+        if (view->rowHeight(r) != expected || view->isRowHidden(r))
+            fault = QStringLiteral("row %1: %2 high, the sheet's %3").arg(r).arg(view->rowHeight(r)).arg(expected);
+    }
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // The heights really vary, the last rows' too; a sheet row hidden with a height shows at that height.
+    QCOMPARE(view->rowHeight(0), 45);
+    QCOMPARE(view->rowHeight(18), 101);
+    QCOMPARE(view->rowHeight(29), 40);
+    QCOMPARE(view->rowHeight(rows - 2), 60);
+    QCOMPARE(view->rowHeight(rows - 1), 28);
+    QCOMPARE(view->rowHeight(7), fit);
+    QCOMPARE(view->columnWidth(1), 315);
+    // Each row starts where the one above ends.
+    QCOMPARE(view->rowViewportPosition(rows - 1) - view->rowViewportPosition(0),
+             view->verticalHeader()->length() - view->rowHeight(rows - 1));
+    const int defaultHeight = view->verticalHeader()->defaultSectionSize();
+    page->model->insertRows(rows, 1);
+    QCOMPARE(view->rowHeight(rows), defaultHeight);
 }
 
 void ExcelBaseViewTest::menusAndClear()

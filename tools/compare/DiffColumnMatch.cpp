@@ -8,7 +8,7 @@
 
 #include <GridStore.h>
 
-#include <QColor>
+#include <QBrush>
 #include <QHash>
 #include <QSet>
 #include <QTextBrowser>
@@ -62,6 +62,13 @@ private:
     QHash<QString, int> m_byText;
     QList<QVariantList> m_values;
 };
+
+// The mark of a cell: one red brush shared by every marked cell (a colour would become a brush of its own per cell).
+const QVariant &markBrush()
+{
+    static const QVariant red = QBrush(Qt::red);
+    return red;
+}
 
 QString rowNumbers(const QVector<int> &rows)
 {
@@ -227,8 +234,7 @@ bool DiffColumn::refuseWithoutPairs()
 void DiffColumn::markRow(QAbstractItemModel *model, int row, bool firstColumns)
 {
     for (const auto &pair : compareColumns)
-        model->setData(model->index(row, firstColumns ? pair.first : pair.second), QColor(Qt::red),
-                       Qt::BackgroundRole);
+        model->setData(model->index(row, firstColumns ? pair.first : pair.second), markBrush(), Qt::BackgroundRole);
 }
 
 void DiffColumn::markDiffRows()
@@ -435,7 +441,7 @@ int DiffColumn::markRepeats(QAbstractItemModel *model, const QList<int> &columns
         ++values;
         *cells += group.size();
         for (const auto &cell : group)
-            model->setData(model->index(cell.first, cell.second), QColor(Qt::red), Qt::BackgroundRole);
+            model->setData(model->index(cell.first, cell.second), markBrush(), Qt::BackgroundRole);
     }
     return values;
 }

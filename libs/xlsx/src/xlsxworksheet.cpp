@@ -4,6 +4,7 @@
 #include "xlsxnumberformat_p.h"
 #include "xlsxshift_p.h"
 #include "xlsxworkbook_p.h"
+#include <QHash>
 #include <QXmlStreamReader>
 #include <algorithm>
 
@@ -584,21 +585,34 @@ double Worksheet::rowHeight(int row) const
     return r && r->height >= 0 ? r->height : 0;
 }
 
-// An attribute of the sheet's sheetFormatPr, which is kept as written; invalid when not stated.
+// An attribute of the sheet's sheetFormatPr, which is kept as written; invalid when not stated. The element last
+// read is remembered (per thread): a sheet's rows ask for its default height one after another.
 static QVariant sheetFormatAttribute(const WorksheetData &sheet, const QString &name)
 {
     for (const XmlItem &item : sheet.items) {
         if (item.name != QLatin1String("sheetFormatPr"))
             continue;
-        QXmlStreamReader r(item.raw);
-        r.setNamespaceProcessing(false);
-        while (!r.atEnd()) {
-            if (r.readNext() == QXmlStreamReader::StartElement) {
-                bool ok = false;
-                const double value = r.attributes().value(name).toDouble(&ok);
-                return ok && value >= 0 ? QVariant(value) : QVariant();
+        thread_local QByteArray lastRaw;
+        thread_local QHash<QString, QVariant> lastValues;
+        if (lastRaw.isNull() || item.raw != lastRaw) {
+            lastValues.clear();
+            QXmlStreamReader r(item.raw);
+            r.setNamespaceProcessing(false);
+            while (!r.atEnd()) {
+                if (r.readNext() != QXmlStreamReader::StartElement)
+                    continue;
+                for (const QXmlStreamAttribute &attribute : r.attributes()) {
+                    const QString key = attribute.qualifiedName().toString();
+                    bool ok = false;
+                    const double value = attribute.value().toDouble(&ok);
+                    if (!lastValues.contains(key))
+                        lastValues.insert(key, ok && value >= 0 ? QVariant(value) : QVariant());
+                }
+                break;
             }
+            lastRaw = item.raw.isNull() ? QByteArray("") : item.raw;
         }
+        return lastValues.value(name);
     }
     return QVariant();
 }
