@@ -29,6 +29,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QLabel>
 #include <QProgressBar>
@@ -45,19 +47,23 @@ void fillFromTsv(GridStore *model, const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    // The lines and cells are read as views of the file's text; only the cells become strings of their own.
+    const QString text = QString::fromUtf8(file.readAll());
+    QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     if (lines.isEmpty())
         return;
-    const QStringList titles = lines.takeFirst().split(QLatin1Char('\t'));
+    QStringList titles;
+    for (const QStringRef &title : lines.takeFirst().split(QLatin1Char('\t')))
+        titles.append(title.toString());
     model->setColumnCount(titles.size());
     model->setHeadList(titles);
     model->setRowCount(lines.size());
     for (int row = 0; row < lines.size(); ++row) {
-        const QStringList cells = lines.at(row).split(QLatin1Char('\t'));
+        const QVector<QStringRef> cells = lines.at(row).split(QLatin1Char('\t'));
         for (int column = 0; column < cells.size() && column < titles.size(); ++column)
-            model->item(row, column)->value = cells.at(column);
+            model->item(row, column)->value = cells.at(column).toString();
     }
 }
 
@@ -78,8 +84,8 @@ int compareJob(const QString &mode, const QString &path1, const QString &path2, 
 
     QElapsedTimer clock;
     clock.start();
-    // As the page runs it: one worker per group on its own thread, the table-2 rows offered to all, the progress of
-    // every row counted on the GUI thread.
+    // As the page runs it: one worker per group on its own thread, the table-2 rows offered to all, every row counted
+    // in its worker's thread and the GUI thread told when the percentage changes.
     const QList<RowGroup> groups = compareGroups(model1.rowCount(), model2.rowCount(), threadCount());
     QList<int> freeRows;
     for (int row = 0; row < model2.rowCount(); ++row)
@@ -87,14 +93,28 @@ int compareJob(const QString &mode, const QString &path1, const QString &path2, 
     LookupRun run({});
     std::vector<QList<QList<int>>> teams(size_t(groups.size()));
     int finished = 0;
+    QMutex countMutex;
     int doneRows = 0;
+    int shownPercent = 0;
+    const int rows1 = model1.rowCount();
     QString failure;
     for (int g = 0; g < groups.size(); ++g) {
         const RowGroup group = groups.at(g);
         QList<QList<int>> *team = &teams[size_t(g)];
         auto *worker = new WorkerVlookup1;
         QThread *thread = run.addThread(worker);
-        QObject::connect(worker, &Worker::workerComplete, &model1, [&doneRows] { ++doneRows; });
+        QObject::connect(
+            worker, &Worker::workerComplete, &model1,
+            [&] {
+                QMutexLocker lock(&countMutex);
+                const int done = ++doneRows;
+                const auto percent = [rows1](qint64 rows) { return int((rows * 100 + rows1 - 1) / rows1); };
+                if (percent(done) != percent(done - 1))
+                    QMetaObject::invokeMethod(
+                        &model1, [&shownPercent, value = percent(done)] { shownPercent = value; },
+                        Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
         QObject::connect(worker, &Worker::workerFinished, &model1, [&run, &finished, thread] {
             run.endThread(thread);
             ++finished;
@@ -132,8 +152,8 @@ int compareJob(const QString &mode, const QString &path1, const QString &path2, 
     }
     out.write(text);
     std::printf("%.3f\n", seconds);
-    std::fprintf(stderr, "%d groups, %d rows compared, %d links\n", int(groups.size()), doneRows,
-                 int(text.count('\n')));
+    std::fprintf(stderr, "%d groups, %d rows compared (%d%% shown), %d links\n", int(groups.size()), doneRows,
+                 shownPercent, int(text.count('\n')));
     return 0;
 }
 

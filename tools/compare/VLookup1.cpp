@@ -116,14 +116,19 @@ void VLookup1::slotOnDialogAccept(VLookup::VLookupInfo vLookupInfo)
         auto *compareWorker = new WorkerVlookup1;
         routeRequest(this, &VLookup1::signalToCompare, compareWorker, &WorkerVlookup1::slotToCompare, m_compareRoute);
         QThread *thread = m_run->addThread(compareWorker);
-        connect(compareWorker, &Worker::workerComplete, this, [this] {
-            int done = 0;
-            {
+        // Each compared row is counted in the worker's thread; the bar, which lives on the GUI thread, hears of the
+        // count only when its percentage changes (in the order of the counts): a row costs a lock instead of an
+        // event the GUI thread would have to wake up for.
+        connect(
+            compareWorker, &Worker::workerComplete, this,
+            [this] {
                 QMutexLocker lock(&m_mutex);
-                done = ++m_doneRows;
-            }
-            progressBar->setValue(int((qint64(done) * 100 + m_rowCount1 - 1) / m_rowCount1));
-        });
+                const int done = ++m_doneRows;
+                const auto percent = [this](qint64 rows) { return int((rows * 100 + m_rowCount1 - 1) / m_rowCount1); };
+                if (percent(done) != percent(done - 1))
+                    QMetaObject::invokeMethod(progressBar, "setValue", Qt::QueuedConnection, Q_ARG(int, percent(done)));
+            },
+            Qt::DirectConnection);
         connect(compareWorker, &Worker::workerMessage, labelMessage, &QLabel::setText);
         connect(compareWorker, &Worker::workerShowLog, this, [](const QString &text) { qDebug().noquote() << text; });
         connect(compareWorker, &Worker::workerOnError, this,

@@ -331,6 +331,7 @@ void compareGroup(Worker *reporter, const QAbstractItemModel *model1, const QAbs
                 table.keys.append(keysOf(model2, w, columns2));
             table.outsideKeys = keysOf(model2, -1, columns2);
             if (allEqual) {
+                table.equalIndex.reserve(rows2);
                 for (int w = 0; w < rows2; ++w)
                     table.equalIndex[equalityKey(table.keys.at(w), info.ignoreCase)].append(w);
             } else if (!info.reverse) {
