@@ -228,7 +228,7 @@ void ExcelBaseTwoTest::largeTableThroughWorkerBesideSmallOne()
         QVERIFY(!button->isEnabled());
     // A drop meanwhile is refused: the table stays with the worker.
     PageTest::drop(page, {fixture(QStringLiteral("b.xlsx"))}, QPoint(1000, 300));
-    QVERIFY(imported.wait(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(imported.count() > 0, 60000);
     QTRY_VERIFY(!page->isTransferring());
     QCOMPARE(page->model2->rowCount(), 6000);
     QCOMPARE(page->model2->data(5999, 1).toString(), QStringLiteral("r6000"));
@@ -242,7 +242,7 @@ void ExcelBaseTwoTest::largeTableThroughWorkerBesideSmallOne()
     script.answerPath(path);
     QSignalSpy exported(page->worker, &WorkerView::exportFinished);
     page->pushButtonExport_2->click();
-    QVERIFY(exported.wait(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(exported.count() > 0, 60000);
     QTRY_COMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功")});
     TABULON_VERIFY_LINT(path);
     TABULON_PYTHON(result,

@@ -343,7 +343,7 @@ void ExcelBaseViewTest::largeSheetGoesThroughWorkerAndBack()
     QVERIFY(!page->tableView->isVisibleTo(page));
     // Clearing and the menus are refused while the worker holds the table.
     page->slotOnPushButtonClearClicked();
-    QVERIFY(imported.wait(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(imported.count() > 0, 60000);
     QTRY_VERIFY(!page->isTransferring());
     QCOMPARE(page->model->rowCount(), 5000);
     QCOMPARE(page->model->headList(), (QStringList{"序号", "文字", "数值"}));
@@ -373,7 +373,7 @@ void ExcelBaseViewTest::largeSheetGoesThroughWorkerAndBack()
     QSignalSpy exported(page->worker, &WorkerView::exportFinished);
     page->pushButtonExport->click();
     QVERIFY(page->isTransferring());
-    QVERIFY(exported.wait(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(exported.count() > 0, 60000);
     QTRY_COMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功")});
     QVERIFY(!page->isTransferring());
     TABULON_VERIFY_LINT(path);
@@ -396,7 +396,7 @@ void ExcelBaseViewTest::largeSheetKeepsEveryCellsLook()
     QSignalSpy imported(page->worker, &WorkerView::importFinished);
     page->loadFile(fixture(QStringLiteral("styled5001.xlsx")));
     QVERIFY(page->isTransferring());
-    QVERIFY(imported.wait(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(imported.count() > 0, 60000);
     SheetDoc sheet(fixture(QStringLiteral("styled5001.xlsx")));
     QVERIFY(sheet.openSheet(0));
     QCOMPARE(page->model->rowCount(), sheet.m_rows - 1);
@@ -439,7 +439,7 @@ void ExcelBaseViewTest::rowHeightsOfTheSheet()
     page->loadFile(fixture(name));
     QCOMPARE(page->isTransferring(), onWorker);
     if (onWorker)
-        QVERIFY(imported.wait(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(imported.count() > 0, 60000);
     QTRY_VERIFY(!page->isTransferring());
     QCoreApplication::processEvents();
 

@@ -327,7 +327,7 @@ void VLookup1Test::largeTableWaitsForItsLoad()
     });
     page->slotOnPushButtonTodoClicked();
     QVERIFY(!opened);
-    QVERIFY(imported.wait(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(imported.count() > 0, 60000);
     QVERIFY(waitForFinish(script));
     QVERIFY(opened);
     QCOMPARE(page->m_rowCount1, 6000);

@@ -292,7 +292,7 @@ void UnionRowsTest::largeSheetWaitsForTheLoader()
     load(QStringLiteral("large.xlsx"));
     QVERIFY(page->isTransferring());
     QVERIFY(page->keyTitle.isEmpty());
-    QVERIFY(imported.wait(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(imported.count() > 0, 60000);
     QTRY_COMPARE(page->labelMessage->text(), QStringLiteral("唯一列：编号；设置的转换列："));
     QCOMPARE(page->keyTitle, QStringLiteral("编号"));
     QVERIFY(menuOn(1, QStringLiteral("转换该列")));

@@ -228,7 +228,7 @@ void SplitRowsTest::largeTableWaitsAndExport()
     PageTest::drop(page, {fixtures.filePath(QStringLiteral("large.xlsx"))});
     QVERIFY(page->isTransferring());
     QVERIFY(!menuOn(1)); // the table is still the loader's
-    QVERIFY(imported.wait(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(imported.count() > 0, 60000);
     QTRY_VERIFY(!page->isTransferring());
     splitWith(1, QStringLiteral(";"));
     QCOMPARE(page->model->rowCount(), 12000);
