@@ -74,7 +74,27 @@ private:
     bool m_ok = false;
 };
 
-// A moment as yyyy-MM-dd hh:mm:ss, written digit by digit (Qt's formatter goes through the locale).
+void appendDigits(QString &out, int value, int width)
+{
+    for (int scale = width == 4 ? 1000 : 10; scale > 0; scale /= 10)
+        out += QLatin1Char(char('0' + value / scale % 10));
+}
+
+// A date as yyyy-MM-dd, written digit by digit (Qt's formatter goes through the locale).
+void appendDate(QString &out, const QDate &date)
+{
+    if (date.year() < 1000 || date.year() > 9999) {
+        out += date.toString(QStringLiteral("yyyy-MM-dd"));
+        return;
+    }
+    appendDigits(out, date.year(), 4);
+    out += QLatin1Char('-');
+    appendDigits(out, date.month(), 2);
+    out += QLatin1Char('-');
+    appendDigits(out, date.day(), 2);
+}
+
+// A moment as yyyy-MM-dd hh:mm:ss, written digit by digit.
 void appendMoment(QString &out, const QDateTime &moment)
 {
     const QDate date = moment.date();
@@ -83,15 +103,8 @@ void appendMoment(QString &out, const QDateTime &moment)
         out += moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         return;
     }
-    const auto digits = [&out](int value, int width) {
-        for (int scale = width == 4 ? 1000 : 10; scale > 0; scale /= 10)
-            out += QLatin1Char(char('0' + value / scale % 10));
-    };
-    digits(date.year(), 4);
-    out += QLatin1Char('-');
-    digits(date.month(), 2);
-    out += QLatin1Char('-');
-    digits(date.day(), 2);
+    const auto digits = [&out](int value, int width) { appendDigits(out, value, width); };
+    appendDate(out, date);
     out += QLatin1Char(' ');
     digits(time.hour(), 2);
     out += QLatin1Char(':');
@@ -100,12 +113,16 @@ void appendMoment(QString &out, const QDateTime &moment)
     digits(time.second(), 2);
 }
 
-QString cellText(const GridStore *model, int row, int column)
+// A cell's value as the peer writes it: dates as yyyy-MM-dd (empty when invalid), other values as their text.
+void appendCell(QString &out, const GridStore *model, int row, int column)
 {
     const QVariant value = model->data(model->index(row, column), Qt::EditRole);
-    if (value.userType() == QMetaType::QDate)
-        return value.toDate().isValid() ? value.toDate().toString(QStringLiteral("yyyy-MM-dd")) : QString();
-    return value.toString();
+    if (value.userType() == QMetaType::QDate) {
+        if (value.toDate().isValid())
+            appendDate(out, value.toDate());
+        return;
+    }
+    out += value.toString();
 }
 
 } // namespace
@@ -181,11 +198,11 @@ int main(int argc, char **argv)
         const double seconds = timer.elapsed() / 1000.0;
         // Columns now: ID, place, birth date, check.
         for (int r = 0; r < rows; ++r) {
-            out += cellText(model, r, 3);
+            appendCell(out, model, r, 3);
             out += QLatin1Char('\t');
-            out += cellText(model, r, 2);
+            appendCell(out, model, r, 2);
             out += QLatin1Char('\t');
-            out += cellText(model, r, 1);
+            appendCell(out, model, r, 1);
             out += QLatin1Char('\n');
             writer.flush(false);
         }
@@ -212,9 +229,9 @@ int main(int argc, char **argv)
         const double seconds = timer.elapsed() / 1000.0;
         // Columns now: name, initials, full pinyin.
         for (int r = 0; r < rows; ++r) {
-            out += cellText(model, r, 2);
+            appendCell(out, model, r, 2);
             out += QLatin1Char('\t');
-            out += cellText(model, r, 1);
+            appendCell(out, model, r, 1);
             out += QLatin1Char('\n');
             writer.flush(false);
         }

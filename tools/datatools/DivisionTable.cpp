@@ -1,6 +1,9 @@
 #include "tools/datatools/DivisionTable.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <cstring>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -39,6 +42,31 @@ DivisionTable::DivisionTable(const QString &infoPath, const QString &relationPat
         m_texts.append({nonNull(infoOfRow(i, QStringLiteral("address"))), nonNull(infoOfRow(i, QStringLiteral("tell"))),
                         nonNull(infoOfRow(i, QStringLiteral("zip")))});
     }
+    // Six-digit codes (every code of the shipped lists) as numbers, each with the row a lookup finds for it,
+    // directly or through its successor.
+    const auto addNumbered = [this](const QByteArray &code) {
+        const int number = sixDigits(code.constData(), code.size());
+        if (number >= 0 && !m_sixDigitRow.contains(number))
+            m_sixDigitRow.insert(number, rowOf(code));
+    };
+    m_sixDigitRow.reserve(divisionInfo.size() + divisionRelation.size());
+    for (const QList<QByteArray> &row : divisionInfo)
+        addNumbered(row.at(0));
+    for (const QList<QByteArray> &row : divisionRelation)
+        addNumbered(row.at(0));
+}
+
+int DivisionTable::sixDigits(const char *bytes, int size)
+{
+    if (size != 6)
+        return -1;
+    int number = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (bytes[i] < '0' || bytes[i] > '9')
+            return -1;
+        number = number * 10 + (bytes[i] - '0');
+    }
+    return number;
 }
 
 DivisionTable *DivisionTable::instance()
@@ -62,16 +90,34 @@ void DivisionTable::loadRows(const QString &path, int width, QList<QList<QByteAr
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return;
-    // Read whole and cut at line ends (a line read on its own starts from a large buffer each time).
-    for (QByteArray line : file.readAll().split('\n')) {
-        while (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
+    // Read whole and cut at line ends and commas in place: each field is copied once, into its own bytes.
+    const QByteArray bytes = file.readAll();
+    const char *p = bytes.constData();
+    const char *const end = p + bytes.size();
+    while (p < end) {
+        const char *lineEnd = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
+        if (!lineEnd)
+            lineEnd = end;
+        const char *next = lineEnd < end ? lineEnd + 1 : end;
+        while (lineEnd > p && lineEnd[-1] == '\r')
+            --lineEnd;
+        if (lineEnd == p) {
+            p = next;
             continue;
-        const QList<QByteArray> fields = line.split(',');
-        if (fields.size() != width)
+        }
+        if (std::count(p, lineEnd, ',') != width - 1)
             return;
+        QList<QByteArray> fields;
+        fields.reserve(width);
+        for (const char *field = p;;) {
+            const char *comma = std::find(field, lineEnd, ',');
+            fields.append(QByteArray(field, int(comma - field)));
+            if (comma == lineEnd)
+                break;
+            field = comma + 1;
+        }
         rows.append(fields);
+        p = next;
     }
 }
 
@@ -117,7 +163,10 @@ QString DivisionTable::getInfo(QStringView code, const QString &infoType) const
         if (ascii)
             bytes[i] = char(code.at(i).unicode());
     }
-    if (ascii)
+    const int number = ascii ? sixDigits(bytes, int(code.size())) : -1;
+    if (number >= 0)
+        row = m_sixDigitRow.value(number, -1);
+    else if (ascii)
         row = rowOf(QByteArray::fromRawData(bytes, int(code.size())));
     else
         row = rowOf(code.toString().toLocal8Bit());

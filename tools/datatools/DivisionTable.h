@@ -38,6 +38,8 @@ private:
     QString infoOfRow(int row, const QString &infoType) const;
     // The row of divisionInfo holding `key`, found directly or through its successor; -1 when none.
     int rowOf(const QByteArray &key) const;
+    // The number written by six ASCII digits; -1 for any other bytes.
+    static int sixDigits(const char *bytes, int size);
 
     QHash<QByteArray, int> m_infoRow;          // code -> row of divisionInfo
     // The three texts of every row of divisionInfo, built once: every lookup of a code shares them.
@@ -49,4 +51,7 @@ private:
     };
     QVector<RowTexts> m_texts;
     QHash<QByteArray, QByteArray> m_successor; // old code -> new code
+    // Every six-digit code of either list -> the row rowOf finds for it (-1 when none); a six-digit code not
+    // listed is found nowhere.
+    QHash<int, int> m_sixDigitRow;
 };

@@ -27,6 +27,20 @@ constexpr int FlushChars = 1 << 20;     // text gathered before the general enco
 constexpr size_t FlushBytes = 1 << 17;  // bytes written to the file at once
 constexpr qint64 StartWritebackBytes = 1 << 23;
 
+// The number of set bits of a sixteen-bit mask, inline: without the processor's own instruction enabled the
+// compiler's builtin is a call into the runtime library, once per run of plain fields.
+inline int bitsSet16(unsigned v)
+{
+#ifdef __POPCNT__
+    return __builtin_popcount(v);
+#else
+    v = v - ((v >> 1) & 0x5555u);
+    v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+    v = (v + (v >> 4)) & 0x0F0Fu;
+    return int((v + (v >> 8)) & 0x1Fu);
+#endif
+}
+
 // Gathers the text of the rows and writes it in large blocks. UTF-8 and GBK text is encoded piece by piece straight
 // into one reused byte buffer; other codecs gather the text and convert it with the codec's encoder.
 class Output
@@ -316,7 +330,7 @@ private:
                             const unsigned cuts = unsigned(_mm_movemask_epi8(separatorLanes)) & kept;
                             if (cuts) { // fields end here: the last one begun is the field now written
                                 text = text || o > field || (~cuts & kept) != 0;
-                                separators += __builtin_popcount(cuts);
+                                separators += bitsSet16(cuts);
                                 field = o + (31 - __builtin_clz(cuts)) + 1;
                             }
                             p += n;

@@ -532,6 +532,10 @@ private slots:
         QTest::newRow("long") << "1234567890123456789" << "2" << true;
         QTest::newRow("successor of full-width") << "１３００００" << "300000" << true;
         QTest::newRow("ascii successor of long") << "99" << "2" << true;
+        QTest::newRow("six-digit successor") << "110105" << "100000" << true;
+        QTest::newRow("six-digit successor not listed") << "110106" << "" << false;
+        QTest::newRow("six digits not listed") << "110107" << "" << false;
+        QTest::newRow("six digits, one not a digit") << "11000a" << "" << false;
         QTest::newRow("prefix") << "11000" << "" << false;
         QTest::newRow("full-width of a listed code") << "１１００００" << "" << false;
         QTest::newRow("empty") << "" << "" << false;
@@ -548,7 +552,7 @@ private slots:
         info.close();
         QFile relation(path("successors.txt"));
         QVERIFY(relation.open(QIODevice::WriteOnly));
-        relation.write("１３００００,１２００００\r\n99,1234567890123456789");
+        relation.write("１３００００,１２００００\r\n99,1234567890123456789\r\n110105,110000\r\n110106,999999");
         relation.close();
         DivisionTable table(path("codes.txt"), path("successors.txt"));
         QCOMPARE(table.getInfo(code, "zip").isNull(), !found);
