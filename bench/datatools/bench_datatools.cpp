@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -67,6 +68,13 @@ public:
         m_text.clear();
     }
     bool ok() const { return m_ok; }
+    // Writes the rest and closes the file; true when every write succeeded.
+    bool close()
+    {
+        flush();
+        m_file.close();
+        return m_ok && m_file.error() == QFileDevice::NoError;
+    }
 
 private:
     QFile m_file;
@@ -240,6 +248,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "unknown job\n");
         return 2;
     }
-    writer.flush();
-    return writer.ok() ? 0 : 1;
+    // The task ends with its output closed: the process ends there, as a command-line run would, without
+    // tearing the page and its table down (what closing the page costs is not part of the job).
+    const int code = writer.close() ? 0 : 1;
+    std::fflush(stdout);
+    std::_Exit(code);
 }
