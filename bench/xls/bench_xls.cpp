@@ -1,7 +1,9 @@
 // Our side of the xls reading benchmark, one fresh process a run (bench/xls/run.sh starts it): opens argv[1] through
 // SheetDoc, reads every cell's value and number format as a tool does, and prints the seconds that took (opening,
 // reading, closing), the cells read and a digest of every value and format, made after the timing as read_xlrd.py
-// makes it. Usage: bench_xls FILE.xls [--no-digest]   (--no-digest: the timed read alone, digest printed as "-")
+// makes it. Usage: bench_xls FILE.xls [--values] [--no-digest]   (--no-digest: the timed read alone, digest printed
+// as "-"; --values: values only, as read_xlrd_values.py reads them: no number formats, and only cells whose value
+// is not an empty text count)
 #include "SheetDoc.h"
 
 #include <QCryptographicHash>
@@ -19,7 +21,7 @@ double now()
 }
 
 // One cell as the digest takes it: position, value (numbers by their bits) and number format.
-QByteArray canonical(int sheet, int row, int col, const QVariant &value, const QString &format)
+QByteArray canonical(int sheet, int row, int col, const QVariant &value, const QString *format)
 {
     QByteArray text;
     switch (value.userType()) {
@@ -40,18 +42,33 @@ QByteArray canonical(int sheet, int row, int col, const QVariant &value, const Q
         text = "s:" + value.toString().toUtf8();
         break;
     }
-    return QByteArray::number(sheet) + '\t' + QByteArray::number(row) + '\t' + QByteArray::number(col) + '\t' + text
-           + '\t' + format.toUtf8() + '\n';
+    const QByteArray cell = QByteArray::number(sheet) + '\t' + QByteArray::number(row) + '\t'
+                            + QByteArray::number(col) + '\t' + text;
+    return format ? cell + '\t' + format->toUtf8() + '\n' : cell + '\n';
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--no-digest") != 0)) {
-        std::fprintf(stderr, "usage: bench_xls FILE.xls [--no-digest]\n");
+    bool valuesOnly = false, noDigest = false;
+    for (int a = 2; a < argc; ++a) {
+        if (std::strcmp(argv[a], "--values") == 0)
+            valuesOnly = true;
+        else if (std::strcmp(argv[a], "--no-digest") == 0)
+            noDigest = true;
+        else
+            argc = 0;
+    }
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_xls FILE.xls [--values] [--no-digest]\n");
         return 1;
     }
+    // Values only: an empty text is no value (xlrd gives it as it gives an empty cell).
+    const auto counts = [valuesOnly](const QVariant &value) {
+        return value.isValid()
+               && !(valuesOnly && value.userType() == QMetaType::QString && value.toString().isEmpty());
+    };
     const QString path = QString::fromLocal8Bit(argv[1]);
 
     const double start = now();
@@ -70,9 +87,10 @@ int main(int argc, char **argv)
             for (int row = 1; row <= document.m_rows; ++row) {
                 for (int col = 1; col <= document.m_cols; ++col) {
                     const QVariant value = document.read(row, col);
-                    if (!value.isValid())
+                    if (!counts(value))
                         continue;
-                    consumed += document.getCellFormat(row, col).numberFormat().size();
+                    if (!valuesOnly)
+                        consumed += document.getCellFormat(row, col).numberFormat().size();
                     ++cells;
                 }
             }
@@ -80,7 +98,7 @@ int main(int argc, char **argv)
     }
     const double seconds = now() - start;
 
-    if (argc == 3) {
+    if (noDigest) {
         std::printf("%.3f %lld -\n", seconds, cells + (consumed < 0));
         return 0;
     }
@@ -91,8 +109,10 @@ int main(int argc, char **argv)
         for (int row = 1; row <= document.m_rows; ++row) {
             for (int col = 1; col <= document.m_cols; ++col) {
                 const QVariant value = document.read(row, col);
-                if (value.isValid())
-                    digest.addData(canonical(s, row, col, value, document.getCellFormat(row, col).numberFormat()));
+                if (!counts(value))
+                    continue;
+                const QString format = valuesOnly ? QString() : document.getCellFormat(row, col).numberFormat();
+                digest.addData(canonical(s, row, col, value, valuesOnly ? nullptr : &format));
             }
         }
     }

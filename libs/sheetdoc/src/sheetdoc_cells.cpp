@@ -249,7 +249,7 @@ QVariant SheetDoc::readXls(int row, int col, int role) const
             return cell->number != 0;
         case Xls::ValueType::Text:
         case Xls::ValueType::Error:
-            return QString::fromStdString(cell->text());
+            return QString::fromUtf8(cell->text().data(), int(cell->text().size()));
         default:
             return QVariant(); // a blank cell
         }

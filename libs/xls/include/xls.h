@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Xls {
@@ -79,12 +80,18 @@ public:
     // A FORMULA record whose cached result is a number.
     bool isFormulaNumeric() const { return recordType == RecordType::Formula && type == ValueType::Number; }
     // Text of text cells, "TRUE"/"FALSE" of booleans, error texts; empty otherwise (numbers are not formatted).
-    const std::string &text() const { return m_text ? *m_text : emptyText(); }
+    // Valid while the sheet it came from is.
+    std::string_view text() const { return std::string_view(m_text, m_textSize); }
 
 private:
     friend class Worksheet;
-    static const std::string &emptyText();
-    const std::string *m_text = nullptr; // owned by the workbook (shared strings) or by the worksheet
+    void setText(std::string_view text)
+    {
+        m_text = text.data();
+        m_textSize = text.size();
+    }
+    const char *m_text = ""; // owned by the workbook (shared strings), the worksheet or the reader
+    size_t m_textSize = 0;
 };
 
 class Worksheet;
@@ -299,7 +306,9 @@ public:
     // FONT records in file order. The file's font numbering skips 4: font(i) maps it back (null when none).
     const std::vector<Font> &fonts() const;
     const Font *font(int fontIndex) const;
-    const std::vector<std::string> &sharedStrings() const;
+    // The shared-string table (SST), in its order.
+    size_t sharedStringCount() const;
+    std::string_view sharedString(size_t index) const; // empty when out of range
     // FORMAT records in file order; numberFormat() gives the code of an index, null when the workbook gives none.
     const std::vector<NumberFormat> &numberFormats() const;
     const std::string *numberFormat(int index) const;

@@ -142,14 +142,18 @@ void RecordReader::string(uint32_t characterCount, std::string *out)
             remaining -= count;
         } else {
             const uint32_t count = uint32_t(std::min<size_t>(remaining, available));
-            for (uint32_t i = 0; out && i < count; ++i) {
-                const uint8_t c = data[i];
-                if (c < 0x80) {
-                    out->push_back(char(c));
-                } else {
-                    out->push_back(char(0xC0 | (c >> 6)));
-                    out->push_back(char(0x80 | (c & 0x3F)));
-                }
+            for (uint32_t i = 0; out && i < count;) {
+                // Runs of ASCII go over as they are.
+                uint32_t plain = i;
+                while (plain < count && data[plain] < 0x80)
+                    ++plain;
+                out->append(reinterpret_cast<const char *>(data + i), plain - i);
+                if (plain == count)
+                    break;
+                const uint8_t c = data[plain];
+                out->push_back(char(0xC0 | (c >> 6)));
+                out->push_back(char(0x80 | (c & 0x3F)));
+                i = plain + 1;
             }
             m_offset += count;
             remaining -= count;

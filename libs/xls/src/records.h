@@ -105,6 +105,7 @@ public:
     explicit RecordReader(const RecordView &record) : m_segments{record} {}
 
     bool failed() const { return m_failed; }
+    const std::vector<RecordView> &segments() const { return m_segments; }
     bool atEnd();
     uint8_t u8();
     uint16_t u16();

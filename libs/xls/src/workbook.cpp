@@ -2,6 +2,7 @@
 
 #include "bytes.h"
 #include "compoundfile.h"
+#include "memory.h"
 #include "records.h"
 #include "workbookdata.h"
 
@@ -224,13 +225,23 @@ OpenError parseGlobals(WorkbookData &book)
                 }
                 break;
             }
-            book.sharedStrings.reserve(std::min<size_t>(unique, book.stream.size / 3));
+            // Every string goes into one buffer: as UTF-8 a character takes at most 3 bytes for the 2 it takes in
+            // the record, and the few that take more grow the buffer.
+            size_t recorded = 0;
+            for (const RecordView &segment : reader.segments())
+                recorded += segment.size;
+            book.sharedStarts.reserve(std::min<size_t>(unique, recorded / 3) + 1);
+            book.sharedText.reserve(recorded / 2 * 3);
+            preparePages(book.sharedText.data(), book.sharedText.capacity());
+            book.sharedStarts.push_back(0);
             for (uint32_t i = 0; i < unique && !reader.failed(); ++i) {
-                std::string text;
-                reader.unicodeString(text);
-                if (reader.failed())
-                    break; // a damaged table keeps the strings read so far
-                book.sharedStrings.push_back(std::move(text));
+                reader.unicodeString(book.sharedText);
+                if (reader.failed()) {
+                    // A damaged table keeps the strings read so far.
+                    book.sharedText.resize(book.sharedStarts.back());
+                    break;
+                }
+                book.sharedStarts.push_back(uint32_t(book.sharedText.size()));
             }
             break;
         }
@@ -445,7 +456,8 @@ const Font *Workbook::font(int fontIndex) const
     return position < m_data->fonts.size() ? &m_data->fonts[position] : nullptr;
 }
 
-const std::vector<std::string> &Workbook::sharedStrings() const { return m_data->sharedStrings; }
+size_t Workbook::sharedStringCount() const { return m_data->sharedStringCount(); }
+std::string_view Workbook::sharedString(size_t index) const { return m_data->sharedString(index); }
 const std::vector<NumberFormat> &Workbook::numberFormats() const { return m_data->numberFormats; }
 
 const std::string *Workbook::numberFormat(int index) const

@@ -1,14 +1,13 @@
 #include "xls.h"
 
 #include "bytes.h"
+#include "memory.h"
 #include "records.h"
 #include "workbookdata.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
-
-#include <sys/mman.h>
 
 namespace Xls {
 
@@ -37,24 +36,6 @@ const std::string &errorText(uint8_t code)
     case 0x2A: return texts[6];
     default: return texts[7];
     }
-}
-
-// Fresh memory is slow to touch page by page: a large block is asked for in large pages where the system has them.
-static void adviseLargePages(void *block, size_t bytes)
-{
-    constexpr size_t Page = 4096;
-    if (bytes < (size_t(4) << 20))
-        return;
-    const uintptr_t first = (uintptr_t(block) + Page - 1) & ~uintptr_t(Page - 1);
-    const uintptr_t end = (uintptr_t(block) + bytes) & ~uintptr_t(Page - 1);
-    if (end > first)
-        ::madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
-}
-
-const std::string &Cell::emptyText()
-{
-    static const std::string empty;
-    return empty;
 }
 
 // Reads a sheet's records into its WorksheetData; or, given a SheetExtent, walks the same records with the same
@@ -182,7 +163,7 @@ void SheetParser::reserveCells(uint32_t rows, uint32_t columns, uint32_t rowEnd)
     const size_t cells = std::min<size_t>(size_t(rows) * columns, left / 2);
     if (cells > m_sheet.cells.capacity()) {
         m_sheet.cells.reserve(cells);
-        adviseLargePages(m_sheet.cells.data(), cells * sizeof(CellEntry));
+        preparePages(m_sheet.cells.data(), cells * sizeof(CellEntry));
     }
     const size_t rowRecords = std::min<size_t>(rowEnd, left / 20);
     if (rowRecords > m_sheet.rowInfos.capacity())
@@ -657,13 +638,12 @@ Cell Worksheet::cellAt(size_t index) const
         break;
     case CellEntry::LabelSst:
         cell.type = ValueType::Text;
-        if (entry.value < m_book->sharedStrings.size())
-            cell.m_text = &m_book->sharedStrings[entry.value];
+        cell.setText(m_book->sharedString(entry.value));
         break;
     case CellEntry::Label:
     case CellEntry::RString:
         cell.type = ValueType::Text;
-        cell.m_text = &m_data->texts[entry.value];
+        cell.setText(m_data->texts[entry.value]);
         break;
     case CellEntry::BoolErr:
     case CellEntry::Formula: {
@@ -681,11 +661,11 @@ Cell Worksheet::cellAt(size_t index) const
         cell.number = result.number;
         cell.errorCode = result.errorCode;
         if (result.type == ValueType::Error)
-            cell.m_text = &errorText(result.errorCode);
+            cell.setText(errorText(result.errorCode));
         else if (result.type == ValueType::Boolean)
-            cell.m_text = result.number != 0 ? &TrueText : &FalseText;
+            cell.setText(result.number != 0 ? TrueText : FalseText);
         else if (result.type == ValueType::Text && result.text != FormulaResult::NoText)
-            cell.m_text = &m_data->texts[result.text];
+            cell.setText(m_data->texts[result.text]);
         break;
     }
     }

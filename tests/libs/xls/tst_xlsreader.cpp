@@ -84,7 +84,7 @@ QStringList dump(const Xls::Workbook &book)
                 std::string kind, value;
                 switch (cell.type) {
                 case Xls::ValueType::Number: kind = "n"; value = format("%.17g", cell.number); break;
-                case Xls::ValueType::Text: kind = "s"; value = quoted(cell.text()); break;
+                case Xls::ValueType::Text: kind = "s"; value = quoted(std::string(cell.text())); break;
                 case Xls::ValueType::Boolean: kind = "b"; value = cell.text(); break;
                 case Xls::ValueType::Error: kind = "e"; value = cell.text(); break;
                 case Xls::ValueType::Empty: kind = "blank"; break;
@@ -357,7 +357,10 @@ private slots:
     {
         std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(local(fixture("hugesst.xls")));
         QVERIFY(book);
-        QCOMPARE(book->sharedStrings(), (std::vector<std::string>{"a", "b"}));
+        QCOMPARE(book->sharedStringCount(), size_t(2));
+        QCOMPARE(std::string(book->sharedString(0)), std::string("a"));
+        QCOMPARE(std::string(book->sharedString(1)), std::string("b"));
+        QVERIFY(book->sharedString(2).empty());
     }
 
     // Every prefix of a real workbook either fails to open or opens and parses, without crashing. xlwt writes the
@@ -509,7 +512,7 @@ private slots:
         std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(0);
         book.reset();
         QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
-        QCOMPARE(sheet->cell(0, 1)->text(), std::string("共享"));
+        QCOMPARE(std::string(sheet->cell(0, 1)->text()), std::string("共享"));
         QCOMPARE(sheet->name(), std::string("Cells"));
     }
 };

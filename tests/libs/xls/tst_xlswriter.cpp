@@ -178,7 +178,7 @@ QStringList readerDump(const Xls::Workbook &book)
                 std::string kind, value;
                 switch (cell.type) {
                 case Xls::ValueType::Number: kind = "n"; value = format("%.17g", cell.number); break;
-                case Xls::ValueType::Text: kind = "s"; value = quoted(cell.text()); break;
+                case Xls::ValueType::Text: kind = "s"; value = quoted(std::string(cell.text())); break;
                 case Xls::ValueType::Boolean: kind = "b"; value = cell.text(); break;
                 case Xls::ValueType::Error: kind = "e"; value = cell.text(); break;
                 case Xls::ValueType::Empty: kind = "blank"; break;
@@ -727,7 +727,7 @@ private slots:
         const std::optional<Xls::Cell> cell = first->cell(3, 4);
         QVERIFY(cell);
         if (kind == int(Xls::CellKind::Text))
-            QCOMPARE(QString::fromStdString(cell->text()), result);
+            QCOMPARE(QString::fromStdString(std::string(cell->text())), result);
         else if (kind == int(Xls::CellKind::Error))
             QCOMPARE(int(cell->errorCode), result.toInt());
         else
