@@ -8,11 +8,15 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSet>
 #include <QThread>
+#include <QVarLengthArray>
+#include <QWaitCondition>
 #include <QVector>
 #include <algorithm>
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <stdexcept>
 
 namespace VLookup {
 
@@ -29,10 +33,6 @@ class Normaliser
 public:
     Normaliser(bool space, bool line, bool symbols, const QString &exclude)
         : m_space(space), m_line(line), m_symbols(symbols), m_exclude(exclude)
-    {
-    }
-    explicit Normaliser(const VLookupInfo &info)
-        : Normaliser(info.ignoreSpace, info.ignoreLine, info.ignoreSymbols, info.excludeChars)
     {
     }
 
@@ -82,16 +82,27 @@ bool holdAll(const QStringList &keys1, const QStringList &keys2, const QList<Ope
     return true;
 }
 
-// The index key of normalised keys compared for equality: folded when case does not count.
-QStringList equalityKey(const QStringList &keys, bool ignoreCase)
+// The same on key arrays of one key per condition.
+bool holdAll(const QString *keys1, const QString *keys2, const QList<OperType> &logics, bool reverse,
+             Qt::CaseSensitivity cs)
 {
-    if (!ignoreCase)
-        return keys;
-    QStringList folded;
-    folded.reserve(keys.size());
-    for (const QString &key : keys)
-        folded.append(key.toCaseFolded());
-    return folded;
+    for (int i = 0; i < logics.size(); ++i) {
+        if (!holds(keys1[i], keys2[i], logics.at(i), reverse, cs))
+            return false;
+    }
+    return true;
+}
+
+// The hash under which equal key lists meet: of the keys case-folded when case does not count, so that keys equal
+// but for case share it.
+uint equalityHash(const QString *keys, int count, bool ignoreCase)
+{
+    uint hash = uint(count);
+    for (int i = 0; i < count; ++i) {
+        const uint one = ignoreCase ? qHash(keys[i].toCaseFolded()) : qHash(keys[i]);
+        hash = (hash ^ one) * 0x9E3779B1u + uint(i);
+    }
+    return hash;
 }
 
 // True when the rows are strictly ascending and all within 0..rowCount-1, so membership is a binary search and
@@ -120,30 +131,183 @@ bool foldUnits(QString &text)
     return true;
 }
 
+// The rows of a table by a hash of their key, in one flat table with linear probing: a look-up reads one stretch
+// of memory, and the rows of one hash are met in ascending order (a row is placed after every earlier row on its
+// way). Rows whose keys only share the hash are met too; the caller tests each row it meets.
+class RowIndex
+{
+public:
+    // hashes: one per row.
+    void build(const QVector<uint> &hashes)
+    {
+        const int rows = hashes.size();
+        int size = 16;
+        while (size < rows + rows / 2)
+            size *= 2;
+        m_mask = uint(size - 1);
+        m_slots = QVector<Slot>(size);
+        Slot *entries = m_slots.data();
+        for (int row = 0; row < rows; ++row) {
+            const uint hash = mixed(hashes.at(row));
+            uint at = hash & m_mask;
+            while (entries[at].row >= 0)
+                at = (at + 1) & m_mask;
+            entries[at] = Slot{hash, row};
+        }
+    }
+
+    // Calls visitRow(row) for each row of the hash, ascending, until it returns true.
+    template<typename Visit>
+    void visit(uint hash, Visit &&visitRow) const
+    {
+        if (m_slots.isEmpty())
+            return;
+        hash = mixed(hash);
+        const Slot *entries = m_slots.constData();
+        for (uint at = hash & m_mask; entries[at].row >= 0; at = (at + 1) & m_mask) {
+            if (entries[at].hash == hash && visitRow(entries[at].row))
+                return;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        uint hash = 0;
+        int row = -1;
+    };
+    // Spreads hashes of similar keys (Qt's text hash of "K00001" and "K00002" differ by one) over the table.
+    static uint mixed(uint hash)
+    {
+        hash ^= hash >> 16;
+        hash *= 0x85EBCA6Bu;
+        hash ^= hash >> 13;
+        hash *= 0xC2B2AE35u;
+        hash ^= hash >> 16;
+        return hash;
+    }
+
+    QVector<Slot> m_slots;
+    uint m_mask = 0;
+};
+
 // What a run knows of table 2 before comparing: the same for every group of the run.
 struct Table2
 {
-    // The normalised keys of each row, and those of a row outside the table.
-    QVector<QStringList> keys;
-    QStringList outsideKeys;
-    // With only equality conditions: the rows of each key (case-folded when case does not count), ascending.
-    QHash<QStringList, QVector<int>> equalIndex;
-    // Otherwise, unless the record is reversed: the rows of each key of the first condition (folded when case does
-    // not count), ascending, and the lengths those keys have. A table-1 key then finds every row that can satisfy
-    // the first condition by looking up its own parts (itself, its starts, its ends or its pieces) of those lengths.
+    // The normalised keys, `width` per row (one per condition), row after row, and those of a row outside the
+    // table.
+    int rows = 0;
+    int width = 0;
+    QVector<QString> keys;
+    QVector<QString> outsideKeys;
+    const QString *keysOf(int row) const
+    {
+        return row >= 0 && row < rows ? keys.constData() + qsizetype(row) * width : outsideKeys.constData();
+    }
+    // With only equality conditions: the rows by the equality hash of their keys.
+    bool hasEqualIndex = false;
+    RowIndex equalIndex;
+    // Otherwise, unless the record is reversed: the rows by their first condition's key (folded when case does not
+    // count), and the lengths those keys have. A table-1 key then finds every row that can satisfy the first
+    // condition by looking up its own parts (itself, its starts, its ends or its pieces) of those lengths.
     bool hasPartIndex = false;
-    QHash<QString, QVector<int>> partIndex;
+    RowIndex partIndex;
     QVector<int> partLengths;
 };
 
-// The table-2 data of a run, built by the first of its groups and shared by those running at the same time; the
-// groups of one run pass the same list of free rows, which names the run.
+// The building of a run's table 2 by the groups of the run: the rows are read in chunks, each by whichever group
+// takes it first, so the groups started share the work instead of waiting for one of them; the group finishing the
+// last chunk builds the indexes. A group returns once the table is complete.
+class Table2Build
+{
+public:
+    static constexpr int chunkRows = 1024;
+
+    explicit Table2Build(int rows) : m_chunks(qMax(1, (rows + chunkRows - 1) / chunkRows)) {}
+
+    template<typename ReadRows, typename Finish>
+    void join(ReadRows &&readRows, Finish &&finish)
+    {
+        for (;;) {
+            const int chunk = m_next.fetch_add(1);
+            if (chunk >= m_chunks)
+                break;
+            std::exception_ptr error;
+            try {
+                readRows(chunk, chunk * chunkRows, (chunk + 1) * chunkRows);
+            } catch (...) {
+                error = std::current_exception();
+                m_failed = true;
+            }
+            if (m_done.fetch_add(1) + 1 == m_chunks) {
+                if (!m_failed) {
+                    try {
+                        finish();
+                    } catch (...) {
+                        if (!error)
+                            error = std::current_exception();
+                        m_failed = true;
+                    }
+                }
+                QMutexLocker lock(&m_mutex);
+                m_built = true;
+                m_ready.wakeAll();
+            }
+            if (error)
+                std::rethrow_exception(error);
+        }
+        QMutexLocker lock(&m_mutex);
+        while (!m_built)
+            m_ready.wait(&m_mutex);
+        if (m_failed)
+            throw std::runtime_error("table 2 could not be read");
+    }
+
+    int chunks() const { return m_chunks; }
+
+private:
+    const int m_chunks;
+    std::atomic<int> m_next{0};
+    std::atomic<int> m_done{0};
+    std::atomic<bool> m_failed{false};
+    QMutex m_mutex;
+    QWaitCondition m_ready;
+    bool m_built = false;
+};
+
+// A table 2 and its building.
+struct Table2Run
+{
+    Table2Run(int rows, int width) : build(rows)
+    {
+        table.rows = rows;
+        table.width = width;
+        table.keys.resize(rows * width);
+        keys = table.keys.data();
+        hashVector.resize(rows);
+        hashes = hashVector.data();
+        chunkLengths.resize(build.chunks());
+        lengths = chunkLengths.data();
+    }
+    Table2Build build;
+    Table2 table;
+    // Filled by the chunks, each its own rows: the keys (into table.keys), the hash of each row, the distinct
+    // first-condition key lengths of each chunk, and whether every first-condition key could be folded.
+    QString *keys = nullptr;
+    QVector<uint> hashVector;
+    uint *hashes = nullptr;
+    QVector<QVector<int>> chunkLengths;
+    QVector<int> *lengths = nullptr;
+    std::atomic<bool> partsFold{true};
+};
+
+// The table-2 data of a run, shared by its groups running at the same time; the groups of one run pass the same
+// list of free rows, which names the run.
 struct SharedTable2
 {
     QString signature;
     int users = 0;
-    QMutex building;
-    std::shared_ptr<const Table2> table;
+    std::shared_ptr<Table2Run> run;
 };
 
 QMutex registryMutex;
@@ -152,44 +316,27 @@ QHash<const void *, SharedTable2 *> registry;
 class Table2Use
 {
 public:
-    Table2Use(const void *run, const QString &signature, const std::function<Table2()> &make) : m_run(run)
+    // make: a new, unbuilt table 2; used by the first group of the run, or by a group that meets another run's entry.
+    Table2Use(const void *run, const QString &signature, const std::function<std::shared_ptr<Table2Run>()> &make)
+        : m_run(run)
     {
-        {
-            QMutexLocker lock(&registryMutex);
-            SharedTable2 *entry = registry.value(run);
-            if (!entry) {
-                entry = new SharedTable2;
-                entry->signature = signature;
-                registry.insert(run, entry);
-            }
-            if (entry->signature == signature) {
-                ++entry->users;
-                m_entry = entry;
-            }
+        QMutexLocker lock(&registryMutex);
+        SharedTable2 *entry = registry.value(run);
+        if (!entry) {
+            entry = new SharedTable2;
+            entry->signature = signature;
+            entry->run = make();
+            registry.insert(run, entry);
         }
-        if (!m_entry) {
-            table = std::make_shared<const Table2>(make());
-            return;
+        if (entry->signature == signature) {
+            ++entry->users;
+            m_entry = entry;
+            table = entry->run;
+        } else {
+            table = make();
         }
-        QMutexLocker lock(&m_entry->building);
-        try {
-            if (!m_entry->table)
-                m_entry->table = std::make_shared<const Table2>(make());
-        } catch (...) {
-            lock.unlock();
-            release();
-            throw;
-        }
-        table = m_entry->table;
     }
-    ~Table2Use() { release(); }
-    Table2Use(const Table2Use &) = delete;
-    Table2Use &operator=(const Table2Use &) = delete;
-
-    std::shared_ptr<const Table2> table;
-
-private:
-    void release()
+    ~Table2Use()
     {
         if (!m_entry)
             return;
@@ -198,9 +345,13 @@ private:
             registry.remove(m_run);
             delete m_entry;
         }
-        m_entry = nullptr;
     }
+    Table2Use(const Table2Use &) = delete;
+    Table2Use &operator=(const Table2Use &) = delete;
 
+    std::shared_ptr<Table2Run> table;
+
+private:
     const void *m_run;
     SharedTable2 *m_entry = nullptr;
 };
@@ -222,7 +373,8 @@ QString table2Signature(const QAbstractItemModel *model2, const VLookupInfo &inf
 }
 
 // The table-2 rows whose first-condition key is one of the parts of the table-1 key `key` (folded as the index),
-// ascending; false when looking them up would cost more than trying `budget` rows.
+// ascending (with rows whose key only shares a part's hash); false when looking them up would cost more than
+// trying `budget` rows.
 bool partMatches(const Table2 &table, const QString &key, OperType logic, int budget, QVector<int> &rows)
 {
     qint64 lookups = 0;
@@ -234,10 +386,12 @@ bool partMatches(const Table2 &table, const QString &key, OperType logic, int bu
     if (lookups > budget)
         return false;
     rows.clear();
-    const auto add = [&](const QString &part) {
-        const auto found = table.partIndex.constFind(part);
-        if (found != table.partIndex.constEnd())
-            rows += *found;
+    const QStringView whole(key);
+    const auto add = [&](QStringView part) {
+        table.partIndex.visit(qHash(part), [&rows](int row) {
+            rows.append(row);
+            return false;
+        });
     };
     for (int length : table.partLengths) {
         if (length > key.size())
@@ -245,17 +399,17 @@ bool partMatches(const Table2 &table, const QString &key, OperType logic, int bu
         switch (logic) {
         case Equal:
             if (length == key.size())
-                add(key);
+                add(whole);
             break;
         case StartsWith:
-            add(key.left(length));
+            add(whole.left(length));
             break;
         case EndsWith:
-            add(key.right(length));
+            add(whole.right(length));
             break;
         case Contains:
             for (int at = 0; at + length <= key.size(); ++at) {
-                add(key.mid(at, length));
+                add(whole.mid(at, length));
                 if (length == 0)
                     break;
             }
@@ -299,58 +453,77 @@ void compareGroup(Worker *reporter, const QAbstractItemModel *model1, const QAbs
     QList<OperType> logics;
     for (const FilterInfo &filter : info.filters)
         logics.append(filter.logic);
+    const int width = info.filters.size();
     const Qt::CaseSensitivity cs = info.ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    const Normaliser normaliser(info);
+    const bool normalise = info.ignoreSpace || info.ignoreLine || info.ignoreSymbols || !info.excludeChars.isEmpty();
     QVector<int> columns1;
     QVector<int> columns2;
     for (const FilterInfo &filter : info.filters) {
         columns1.append(info.keyColumn(filter, 1));
         columns2.append(info.keyColumn(filter, 2));
     }
-    // The keys of a row as collectKeys gives them, normalised.
-    const auto keysOf = [&](const QAbstractItemModel *model, int row, const QVector<int> &columns) {
-        QStringList keys;
-        keys.reserve(columns.size());
-        for (int column : columns) {
-            const QModelIndex index = model->index(row, column);
-            keys.append(index.isValid() ? variantToText(model->data(index, Qt::DisplayRole)) : QString());
+    // The keys of a row as collectKeys gives them, normalised, into keys[0 .. width-1].
+    const auto readKeys = [&](const QAbstractItemModel *model, int row, const QVector<int> &columns, QString *keys) {
+        for (int i = 0; i < columns.size(); ++i) {
+            const QModelIndex index = model->index(row, columns.at(i));
+            keys[i] = index.isValid() ? variantToText(model->data(index, Qt::DisplayRole)) : QString();
+            if (normalise)
+                normaliseForCompare(keys[i], info.ignoreSpace, info.ignoreLine, info.ignoreSymbols, info.excludeChars);
         }
-        normaliser.apply(keys);
-        return keys;
     };
     const bool allEqual =
         !logics.isEmpty() && std::all_of(logics.cbegin(), logics.cend(), [](OperType t) { return t == Equal; });
+    const bool wantParts = !logics.isEmpty() && !allEqual && !info.reverse;
 
     if (firstRow <= lastRow) {
-        // The table-2 keys do not change during a run: they are collected, normalised and indexed once.
+        // The table-2 keys do not change during a run: they are collected, normalised and indexed once, by the
+        // groups of the run together.
         const int rows2 = model2->rowCount();
-        const Table2Use use(freeRows, table2Signature(model2, info), [&] {
-            Table2 table;
-            table.keys.reserve(rows2);
-            for (int w = 0; w < rows2; ++w)
-                table.keys.append(keysOf(model2, w, columns2));
-            table.outsideKeys = keysOf(model2, -1, columns2);
-            if (allEqual) {
-                table.equalIndex.reserve(rows2);
-                for (int w = 0; w < rows2; ++w)
-                    table.equalIndex[equalityKey(table.keys.at(w), info.ignoreCase)].append(w);
-            } else if (!info.reverse) {
-                table.hasPartIndex = true;
-                QSet<int> lengths;
-                for (int w = 0; w < rows2 && table.hasPartIndex; ++w) {
-                    QString key = table.keys.at(w).value(0);
-                    table.hasPartIndex = !info.ignoreCase || foldUnits(key);
-                    lengths.insert(key.size());
-                    table.partIndex[key].append(w);
+        const Table2Use use(freeRows, table2Signature(model2, info),
+                            [&] { return std::make_shared<Table2Run>(rows2, width); });
+        Table2Run &run = *use.table;
+        run.build.join(
+            [&](int chunk, int from, int to) {
+                QVector<int> &lengths = run.lengths[chunk];
+                for (int w = from; w < qMin(to, rows2); ++w) {
+                    QString *keys = run.keys + qsizetype(w) * width;
+                    readKeys(model2, w, columns2, keys);
+                    if (allEqual) {
+                        run.hashes[w] = equalityHash(keys, width, info.ignoreCase);
+                    } else if (wantParts) {
+                        QString key = keys[0];
+                        if (info.ignoreCase && !foldUnits(key)) {
+                            run.partsFold = false;
+                            continue;
+                        }
+                        run.hashes[w] = qHash(QStringView(key));
+                        const auto at = std::lower_bound(lengths.begin(), lengths.end(), key.size());
+                        if (at == lengths.end() || *at != key.size())
+                            lengths.insert(at, key.size());
+                    }
                 }
-                if (!table.hasPartIndex)
-                    table.partIndex.clear();
-                table.partLengths = QVector<int>(lengths.cbegin(), lengths.cend());
-                std::sort(table.partLengths.begin(), table.partLengths.end());
-            }
-            return table;
-        });
-        const Table2 &table2 = *use.table;
+            },
+            [&] {
+                Table2 &table = run.table;
+                table.outsideKeys.resize(width);
+                readKeys(model2, -1, columns2, table.outsideKeys.data());
+                if (allEqual) {
+                    table.hasEqualIndex = true;
+                    table.equalIndex.build(run.hashVector);
+                } else if (wantParts && run.partsFold) {
+                    table.hasPartIndex = true;
+                    table.partIndex.build(run.hashVector);
+                    for (const QVector<int> &lengths : qAsConst(run.chunkLengths))
+                        table.partLengths += lengths;
+                    std::sort(table.partLengths.begin(), table.partLengths.end());
+                    table.partLengths.erase(std::unique(table.partLengths.begin(), table.partLengths.end()),
+                                            table.partLengths.end());
+                }
+                run.hashVector = QVector<uint>();
+                run.chunkLengths = QVector<QVector<int>>();
+            });
+        const Table2 &table2 = run.table;
+       
 
         QList<int> candidates;
         {
@@ -360,23 +533,25 @@ void compareGroup(Worker *reporter, const QAbstractItemModel *model1, const QAbs
         // The matching rows of a key are looked up, in ascending order, instead of tried one by one, when the free
         // rows are ascending (as the page fills them and removals keep them); every one found is still tested.
         const bool ascending = ascendingWithin(candidates, rows2);
-        const bool useIndex = allEqual && ascending;
+        const bool useIndex = table2.hasEqualIndex && ascending;
         const bool useParts = table2.hasPartIndex && ascending;
         QVector<int> parts;
+        QVarLengthArray<QString, 4> keys1(width);
 
         for (int r = firstRow; r <= lastRow; ++r) {
             if (TestSeam::beforeRow)
                 TestSeam::beforeRow(r);
-            const QStringList keys1 = keysOf(model1, r, columns1);
+            readKeys(model1, r, columns1, keys1.data());
             if (info.accelerate && r != firstRow) {
                 QMutexLocker lock(&Worker::mutex);
                 candidates = *freeRows;
             }
+            // Ascending and in range: all of table 2 when as many as its rows.
+            const bool everyRow = ascending && candidates.size() == rows2;
             int matches = 0;
             // Tests one table-2 row; true when the scan of this table-1 row ends.
             const auto offer = [&](int w) {
-                const QStringList &rowKeys = (w >= 0 && w < rows2) ? table2.keys.at(w) : table2.outsideKeys;
-                if (!holdAll(keys1, rowKeys, logics, info.reverse, cs))
+                if (!holdAll(keys1.constData(), table2.keysOf(w), logics, info.reverse, cs))
                     return false;
                 ++matches;
                 linkTeam->append(QList<int>{r, w});
@@ -393,20 +568,19 @@ void compareGroup(Worker *reporter, const QAbstractItemModel *model1, const QAbs
                 return info.refType == First
                     || ((info.refType == FirstMarkRed || info.refType == SkipRow) && matches == 2);
             };
-            const auto offerFound = [&](const QVector<int> &found) {
-                for (int w : found) {
-                    if (std::binary_search(candidates.cbegin(), candidates.cend(), w) && offer(w))
-                        break;
-                }
+            // Offers a row found in an index, when it is still free.
+            const auto offerFound = [&](int w) {
+                return (everyRow || std::binary_search(candidates.cbegin(), candidates.cend(), w)) && offer(w);
             };
-            QString part = useParts ? keys1.value(0) : QString();
+            QString part = useParts ? keys1[0] : QString();
             if (useIndex) {
-                const auto found = table2.equalIndex.constFind(equalityKey(keys1, info.ignoreCase));
-                if (found != table2.equalIndex.constEnd())
-                    offerFound(*found);
+                table2.equalIndex.visit(equalityHash(keys1.constData(), width, info.ignoreCase), offerFound);
             } else if (useParts && (!info.ignoreCase || foldUnits(part))
                        && partMatches(table2, part, logics.first(), candidates.size(), parts)) {
-                offerFound(parts);
+                for (int w : qAsConst(parts)) {
+                    if (offerFound(w))
+                        break;
+                }
             } else {
                 for (int w : qAsConst(candidates)) {
                     if (offer(w))

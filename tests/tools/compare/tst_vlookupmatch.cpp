@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
+#include <thread>
+#include <vector>
 
 using namespace VLookup;
 
@@ -103,6 +105,7 @@ private slots:
     void accelerateWithdrawsMatchedRows();
     void emptyGroupStillFinishes();
     void sameLinksAsPairwiseScan();
+    void groupsOnThreadsAtOnce();
     void descriptionText();
     void grouping_data();
     void grouping();
@@ -336,6 +339,69 @@ void VLookupMatchTest::sameLinksAsPairwiseScan()
                 }
             }
         }
+    }
+}
+
+void VLookupMatchTest::groupsOnThreadsAtOnce()
+{
+    // A run's groups compare at the same time on threads of their own, over one list of free rows, with a table 2 of
+    // several thousand rows: joined in group order their links are those of the pairwise scan.
+    const QStringList alphabet = {"a", "A", "b", " ", "ß", "k", "K"};
+    QRandomGenerator random(7);
+    const auto key = [&](int longest) {
+        QString text;
+        const int length = random.bounded(longest + 1);
+        for (int i = 0; i < length; ++i)
+            text += alphabet.at(random.bounded(alphabet.size()));
+        return text;
+    };
+    GridStore table1;
+    GridStore table2;
+    QList<QVariantList> cells1;
+    for (int r = 0; r < 120; ++r)
+        cells1.append({key(5), key(2)});
+    QList<QVariantList> cells2;
+    for (int r = 0; r < 2600; ++r)
+        cells2.append({key(2), key(3), r});
+    TablePageTest::fillModel(&table1, {"k1", "k2"}, cells1);
+    TablePageTest::fillModel(&table2, {"k1", "k2", "n"}, cells2);
+
+    struct Case
+    {
+        QList<FilterInfo> filters;
+        RefType refType;
+        bool ignoreCase;
+        bool ignoreSpace;
+    };
+    const QList<Case> cases = {
+        {{{1, Equal, 0}}, JoinAll, false, false},
+        {{{1, Equal, 0}, {0, Equal, 1}}, FirstMarkRed, true, true},
+        {{{0, Contains, 0}}, JoinAll, true, false},
+        {{{0, StartsWith, 1}}, SumAll, false, true},
+    };
+    for (const Case &c : cases) {
+        VLookupInfo info = lookup(c.filters, c.refType);
+        info.ignoreCase = c.ignoreCase;
+        info.ignoreSpace = c.ignoreSpace;
+        const Links expected = pairwise(table1, table2, info);
+        QList<int> freeRows = allRows(table2.rowCount());
+        const QList<RowGroup> groups = {{0, 29}, {30, 59}, {60, 89}, {90, 119}};
+        std::vector<Links> teams(size_t(groups.size()));
+        std::vector<std::thread> threads;
+        for (int g = 0; g < groups.size(); ++g) {
+            threads.emplace_back([&, g] {
+                WorkerVlookup1 worker;
+                worker.slotToCompare(&table1, &table2, groups.at(g).first, groups.at(g).last, info, &teams[size_t(g)],
+                                     &freeRows);
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        Links joined;
+        for (const Links &team : teams)
+            joined += team;
+        QCOMPARE(joined.size(), expected.size());
+        QCOMPARE(joined, expected);
     }
 }
 
