@@ -226,13 +226,14 @@ OpenError parseGlobals(WorkbookData &book)
                 break;
             }
             // Every string goes into one buffer: as UTF-8 a character takes at most 3 bytes for the 2 it takes in
-            // the record, and the few that take more grow the buffer.
+            // the record, and the few that take more grow the buffer. About as many bytes as the records hold are
+            // sure to be filled: those pages are made present at once.
             size_t recorded = 0;
             for (const RecordView &segment : reader.segments())
                 recorded += segment.size;
             book.sharedStarts.reserve(std::min<size_t>(unique, recorded / 3) + 1);
             book.sharedText.reserve(recorded / 2 * 3);
-            preparePages(book.sharedText.data(), book.sharedText.capacity());
+            preparePages(book.sharedText.data(), std::min(book.sharedText.capacity(), recorded), true);
             book.sharedStarts.push_back(0);
             for (uint32_t i = 0; i < unique && !reader.failed(); ++i) {
                 reader.unicodeString(book.sharedText);

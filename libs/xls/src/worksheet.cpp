@@ -163,7 +163,9 @@ void SheetParser::reserveCells(uint32_t rows, uint32_t columns, uint32_t rowEnd)
     const size_t cells = std::min<size_t>(size_t(rows) * columns, left / 2);
     if (cells > m_sheet.cells.capacity()) {
         m_sheet.cells.reserve(cells);
-        preparePages(m_sheet.cells.data(), cells * sizeof(CellEntry));
+        // Made present at once only where the records left could fill it with the cells of value records (six
+        // bytes a cell in a MULRK at the least): a sparse sheet in a wide DIMENSIONS keeps its room untouched.
+        preparePages(m_sheet.cells.data(), cells * sizeof(CellEntry), cells <= left / 6);
     }
     const size_t rowRecords = std::min<size_t>(rowEnd, left / 20);
     if (rowRecords > m_sheet.rowInfos.capacity())
