@@ -98,6 +98,11 @@ GbkTables::GbkTables()
             }
         }
     }
+    utf8TakenByLead = true;
+    for (int at = 0; at < 0x8000 && utf8TakenByLead; ++at) {
+        const int high = 0x80 + (at >> 8);
+        utf8TakenByLead = leadUtf8[at] == 0 || int(leadUtf8[at] >> 28) == (high >= 0x81 && high <= 0xFE ? 2 : 1);
+    }
 }
 
 const GbkTables &gbkTables()

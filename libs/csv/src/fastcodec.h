@@ -40,6 +40,9 @@ struct GbkTables
     // when its GBK bytes encode back to themselves. 0 where the fast way does not serve.
     std::vector<quint32> leadUtf8 = std::vector<quint32>(0x8000, 0);
     std::vector<quint8> leadGbk = std::vector<quint8>(0x8000, 0);
+    // Whether every sequence leadUtf8 serves takes two bytes when its first byte is 0x81-0xFE and one otherwise
+    // (as in GBK itself).
+    bool utf8TakenByLead = false;
 
     GbkTables();
 };

@@ -462,6 +462,23 @@ private:
                     u += taken;
                 } while (p < end && *u >= 0x80);
             } else {
+                if (tables->utf8TakenByLead) {
+                    // The bytes a character takes follow from its first byte, so the next character's place does
+                    // not wait for this one's lookup.
+                    do {
+                        const quint32 bytes = end - p < 2 ? 0 : tables->leadUtf8[(u[0] - 0x80) << 8 | u[1]];
+                        if (bytes == 0)
+                            return false;
+                        const int taken = unsigned(u[0]) - 0x81u < 0x7Eu ? 2 : 1;
+                        o[0] = char(bytes);
+                        o[1] = char(bytes >> 8);
+                        o[2] = char(bytes >> 16);
+                        o += (bytes >> 24) & 0xF;
+                        p += taken;
+                        u += taken;
+                    } while (p < end && *u >= 0x80);
+                    return true;
+                }
                 do {
                     const quint32 bytes = end - p < 2 ? 0 : tables->leadUtf8[(u[0] - 0x80) << 8 | u[1]];
                     if (bytes == 0)

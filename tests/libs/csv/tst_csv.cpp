@@ -643,6 +643,9 @@ void TestCsv::copyCutAtEveryByte_data()
                                          << "UTF-8" << "," << true << 0;
     QTest::newRow("bad bytes as the codec reads them") << QByteArray("ok,\x81\xFF\x80,\xFE\r\n") << "GBK" << ","
                                                        << "UTF-8" << "," << false << 0;
+    QTest::newRow("GBK one-byte character among two-byte ones")
+        << QByteArray("\x80") + encode("GBK", "价格,张三") + QByteArray("\x80\r\n\x80,\x80\x80") + encode("GBK", "中\r\n")
+        << "GBK" << "," << "UTF-8" << ";" << false << 0;
     QTest::newRow("separator the byte parser cannot take") << encode("GBK", "甲|乙\r\n\"丙|\"|丁\r\n") << "GBK" << "|"
                                                           << "UTF-8" << "," << false << 0;
     QTest::newRow("UTF-16 by its mark") << QByteArray("\xFF\xFE") + encode("UTF-16LE", "甲,乙\r\n\r\n丙,\"丁\n\"\r\n")
