@@ -115,11 +115,11 @@ void SheetDocPrivate::warnUncomputed(SheetDoc &warner, const SheetDoc &doc, int 
     emit warner.signExcelWarning(uncomputedFormula(doc.m_fileName, sheetName, row, col, formula, kept));
 }
 
-bool SheetDocPrivate::readsOnlyItsSheet(const QString &formula)
+bool SheetDocPrivate::readsOnlyItsSheet(const QString &formula, const QString &sheetName)
 {
-    // Quoted texts hold no references.
+    // Quoted texts hold no references; references naming the sheet itself read it as those naming no sheet do.
     QString code;
-    const QStringList parts = formula.split(QLatin1Char('"'));
+    const QStringList parts = Xlsx::formulaWithSheetRenamed(formula, sheetName, QString()).split(QLatin1Char('"'));
     for (int i = 0; i < parts.size(); i += 2)
         code += parts.at(i) + QLatin1Char(' ');
     if (code.contains(QLatin1Char('!')) || code.contains(QLatin1Char('[')) || code.contains(QLatin1Char('\'')))

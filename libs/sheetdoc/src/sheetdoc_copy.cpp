@@ -476,10 +476,11 @@ bool SheetDoc::writeCellsMapped(const SheetDoc *source, const Xlsx::CellRange &r
             if (!valid && held.hasFormula()) {
                 const Xlsx::Format format = withFormat ? formatCopy(held) : plainFormat;
                 const QString formula = Xlsx::formulaTextAt(sheet, ref.row(), ref.column());
-                if (inPlace && readsOnlyItsSheet(formula)
+                if (inPlace && readsOnlyItsSheet(formula, sheet->sheetName())
                     && !Formula::formulaResult(sheet, ref.row(), ref.column(), computed)) {
                     warnUncomputed(*this, *source, ref.row(), ref.column(), true);
-                    if (!written(target->writeFormula(tr, tc, Xlsx::CellFormula(formula), format, QVariant()), tr, tc))
+                    const QString copied = Xlsx::formulaWithSheetRenamed(formula, sheet->sheetName(), target->sheetName());
+                    if (!written(target->writeFormula(tr, tc, Xlsx::CellFormula(copied), format, QVariant()), tr, tc))
                         return false;
                     continue;
                 }
@@ -537,11 +538,13 @@ bool SheetDoc::writeCellsMapped(const SheetDoc *source, const Xlsx::CellRange &r
                 SheetDoc &from = *const_cast<SheetDoc *>(source);
                 error = true; // a computed error text is the error
                 if (!computedValue(from, sr, sc, value)) {
-                    const bool along = inPlace && readsOnlyItsSheet(formula);
+                    const QString sheetName = QString::fromStdString(source->m_xlsSheet->name());
+                    const bool along = inPlace && readsOnlyItsSheet(formula, sheetName);
                     warnUncomputed(*this, *source, sr, sc, along);
                     if (along) {
                         const Xlsx::Format format = withFormat ? source->getCellFormat(sr, sc) : plainFormat;
-                        if (!written(target->writeFormula(tr, tc, Xlsx::CellFormula(formula), format, QVariant()), tr,
+                        const QString copied = Xlsx::formulaWithSheetRenamed(formula, sheetName, target->sheetName());
+                        if (!written(target->writeFormula(tr, tc, Xlsx::CellFormula(copied), format, QVariant()), tr,
                                      tc))
                             return false;
                         continue;

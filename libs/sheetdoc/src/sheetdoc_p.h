@@ -41,8 +41,9 @@ bool computedValue(SheetDoc &doc, int row, int col, QVariant &value);
 // `kept` as the formula.
 void warnUncomputed(SheetDoc &warner, const SheetDoc &doc, int row, int col, bool kept);
 
-// Whether a formula (without "=") reads nothing but cells of its own sheet: it names no sheet, no other workbook, no
-// table and no defined name. Copied in place with its whole sheet, it reads what it read before.
-bool readsOnlyItsSheet(const QString &formula);
+// Whether a formula (without "=") on sheet `sheetName` reads nothing but cells of that sheet: it names no other
+// sheet, no other workbook, no table and no defined name. Copied in place with its whole sheet (references naming
+// the sheet itself renamed to the copy), it reads what it read before.
+bool readsOnlyItsSheet(const QString &formula, const QString &sheetName);
 
 } // namespace SheetDocPrivate

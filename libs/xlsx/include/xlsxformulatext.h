@@ -14,7 +14,7 @@ class Worksheet;
 // formula moved from its anchor to the cell, as the suites read it. Empty without a formula.
 XLSX_EXPORT QString formulaTextAt(const Worksheet *sheet, int row, int column);
 // The formula text with its references to sheet `oldName` (quoted or not) naming `newName` instead, as a rename
-// rewrites them; references into other workbooks are left alone.
+// rewrites them; references into other workbooks are left alone. With `newName` empty they name no sheet.
 XLSX_EXPORT QString formulaWithSheetRenamed(const QString &formula, const QString &oldName, const QString &newName);
 
 // The formula text with the relative rows and columns of its references to its own sheet (those naming no sheet)

@@ -153,6 +153,8 @@ QString renameSheetInFormula(const QString &text, const QString &oldName, const 
 
 QString formulaWithSheetRenamed(const QString &formula, const QString &oldName, const QString &newName)
 {
+    if (newName.isEmpty())
+        return replaceSheetPrefix(formula, oldName, QString());
     return renameSheetInFormula(formula, oldName, newName);
 }
 

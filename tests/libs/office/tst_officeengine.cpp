@@ -804,6 +804,50 @@ private slots:
         }
     }
 
+    void xlsSavesKeepStoredResults_data() { bothFlavours(); }
+
+    // Formulas the way a suite saves them, with their results: a SUM over the same cell of a span of sheets and a
+    // time text in arithmetic. Saved with nothing changed they keep the results the file stored (here rounded, so a
+    // result worked out again would show); saved after a change elsewhere they give the suites' results, not #REF!
+    // or #VALUE!.
+    void xlsSavesKeepStoredResults()
+    {
+        QFETCH(QString, progId);
+        const QString file = path(QStringLiteral("stored-%1.xls").arg(progId.section(QLatin1Char('.'), 0, 0)));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import struct, sys
+sys.path.insert(0, sys.argv[2])
+from biffwriter import *
+def formula(r, c, value, tokens):
+    return rec(0x0006, cell_header(r, c) + struct.pack("<dHI", value, 0, 0) + struct.pack("<H", len(tokens)) + tokens)
+span = rec(0x01AE, struct.pack("<HH", 3, 0x0401)) + rec(0x0017, struct.pack("<HHHH", 1, 0, 1, 2))
+sum3d = struct.pack("<BHHH", 0x3A, 0, 0, 0xC000) + struct.pack("<BBH", 0x42, 1, 4)
+plus0 = struct.pack("<BHH", 0x44, 0, 0xC001) + struct.pack("<BH", 0x1E, 0) + b"\x03"
+first = dimensions(0, 1, 0, 3) + formula(0, 0, 4, sum3d) + label(0, 1, "15:43") + formula(0, 2, 0.6549, plus0)
+other = lambda v: dimensions(0, 1, 0, 1) + number(0, 0, v)
+with open(sys.argv[1], "wb") as f:
+    f.write(compound({"Workbook": workbook([("Sheet1", first), ("Sheet2", other(1)), ("Sheet3", other(3))],
+                                           extra_globals=span)}))
+)PY"),
+                       {file, TestSupport::testDataDir() + QStringLiteral("/xls")});
+        const QString read = QStringLiteral("import sys, xlrd\ns = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                            "print(s.cell_value(0, 0), round(s.cell_value(0, 2), 6))\n");
+        QAxObject app(progId);
+        for (const bool changed : {false, true}) {
+            QAxObject *book = openBook(&app, file);
+            QVERIFY(book);
+            QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+            QCOMPARE(sheet->querySubObject("Range(const QString &)", "A1")->property("Formula").toString(),
+                     QStringLiteral("=SUM('Sheet2:Sheet3'!A1)"));
+            if (changed)
+                QVERIFY(setValue(sheet->querySubObject("Range(const QString &)", "E1"), progId, 5.0));
+            QVERIFY(book->dynamicCall("Save()").toBool());
+            book->dynamicCall("Close(Variant)", false);
+            TABULON_PYTHON(seen, read, {file});
+            QCOMPARE(seen.output.trimmed(), QLatin1String(changed ? "4.0 0.654861" : "4.0 0.6549"));
+        }
+    }
+
     void xlsSaveKeepsFormulasKeptAsResults_data() { bothFlavours(); }
 
     // Formulas the engine holds only as their results (an array formula, a data table, a reference to another
@@ -921,6 +965,47 @@ private slots:
         QVERIFY(book->dynamicCall("Save()").toBool());
         book->dynamicCall("Close(Variant)", false);
         QCOMPARE(fileBytes(file), saved);
+    }
+
+    void xlsNamesFollowRenamesAndCopies_data() { bothFlavours(); }
+
+    // An xls workbook's names follow its sheets as an xlsx workbook's do: renamed sheets save (the names point at
+    // the new names), and a sheet copied within the workbook takes its local names along, pointing at the copy.
+    void xlsNamesFollowRenamesAndCopies()
+    {
+        QFETCH(QString, progId);
+        const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_crafted.py"), {dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString file = path(QStringLiteral("keptnames.xls"));
+        QAxObject app(progId);
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QString reason;
+        connect(book, &QAxObject::exception,
+                [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
+        QAxObject *sheets = book->querySubObject("Sheets");
+        QAxObject *gone = sheets->querySubObject("Item(int)", 1);
+        QVERIFY(gone->setProperty("Name", QStringLiteral("Went")));
+        QVERIFY(sheets->querySubObject("Item(int)", 2)->setProperty("Name", QStringLiteral("Figures")));
+        QVERIFY(gone->dynamicCall("Copy(const QVariant &)", gone->asVariant()).toBool());
+        QVERIFY2(book->dynamicCall("Save()").toBool(), qPrintable(reason));
+        book->dynamicCall("Close(Variant)", false);
+        std::unique_ptr<Xls::Workbook> saved = Xls::Workbook::open(file.toStdString());
+        QVERIFY(saved);
+        QStringList sheetNames;
+        for (int i = 0; i < int(saved->sheets().size()); ++i)
+            sheetNames << QString::fromStdString(saved->sheets().at(i).name);
+        QStringList names;
+        for (const Xls::Workbook::DefinedName &name : saved->definedNames())
+            names << QString::fromStdString(name.name + " " + std::to_string(name.sheet) + " " + name.formula);
+        names.sort();
+        const int copy = sheetNames.indexOf(QRegularExpression(QStringLiteral("^Went \\(2\\)$")));
+        QVERIFY2(copy >= 0, qPrintable(sheetNames.join(QLatin1Char('|'))));
+        QStringList expected = {QStringLiteral("Local %1 Went!$A$1").arg(sheetNames.indexOf(QStringLiteral("Went"))),
+                                QStringLiteral("Local %1 'Went (2)'!$A$1").arg(copy),
+                                QStringLiteral("Total -1 Figures!$A$1:$A$3")};
+        expected.sort();
+        QCOMPARE(names.filter(QRegularExpression(QStringLiteral("^(Local|Total) "))), expected);
     }
 
     // A shared formula kept only as results counts its relative references from each cell of its range: rows

@@ -220,6 +220,7 @@ private slots:
         QTest::newRow("VLOOKUP") << "VLOOKUP(2,A1:B3,2,FALSE)" << "" << true;
         QTest::newRow("unknown function") << "NOSUCH(A1)" << "" << true;
         QTest::newRow("unknown function of another sheet") << "NOSUCH(Two!A1)" << "" << false;
+        QTest::newRow("unknown function naming its own sheet") << "NOSUCH(One!A1)" << "" << true;
         QTest::newRow("defined name") << "SUM(prices)" << "" << false;
     }
 
@@ -336,6 +337,7 @@ private slots:
                                             "s.write(2, 1, xlwt.Formula('1/0'))\n"
                                             "s.write(3, 1, xlwt.Formula('VLOOKUP(2,A1:A3,1,FALSE)'))\n"
                                             "s.write(4, 1, xlwt.Formula('VLOOKUP(2,T!A1:A3,1,FALSE)'))\n"
+                                            "s.write(5, 1, xlwt.Formula('VLOOKUP(2,S!A1:A3,1,FALSE)'))\n"
                                             "b.save(sys.argv[1])\n"),
                        {xls});
         const QString out = path("xlwt-copy.xlsx");
@@ -348,7 +350,7 @@ private slots:
             SheetDoc target(out);
             QSignalSpy warnings(&target, &SheetDoc::signExcelWarning);
             QVERIFY(target.openSheet(0));
-            QVERIFY(target.copyPartFromExcel(&source, Xlsx::CellRange(1, 1, 5, 2), 2, 1, true));
+            QVERIFY(target.copyPartFromExcel(&source, Xlsx::CellRange(1, 1, 6, 2), 2, 1, true));
             QVERIFY(target.addSheetCopy(&source, QStringLiteral("S"), QStringLiteral("S")));
             QVERIFY(target.save());
             for (const QList<QVariant> &warning : warnings)
@@ -356,17 +358,20 @@ private slots:
         }
         QCOMPARE(said, (QStringList{"B4的公式“=VLOOKUP(2,A1:A3,1,FALSE)”没有保存的结果，也无法计算，复制为空单元格",
                                     "B5的公式“=VLOOKUP(2,T!A1:A3,1,FALSE)”没有保存的结果，也无法计算，复制为空单元格",
+                                    "B6的公式“=VLOOKUP(2,S!A1:A3,1,FALSE)”没有保存的结果，也无法计算，复制为空单元格",
                                     "B4的公式“=VLOOKUP(2,A1:A3,1,FALSE)”没有保存的结果，也无法计算，保留公式",
-                                    "B5的公式“=VLOOKUP(2,T!A1:A3,1,FALSE)”没有保存的结果，也无法计算，复制为空单元格"}));
+                                    "B5的公式“=VLOOKUP(2,T!A1:A3,1,FALSE)”没有保存的结果，也无法计算，复制为空单元格",
+                                    "B6的公式“=VLOOKUP(2,S!A1:A3,1,FALSE)”没有保存的结果，也无法计算，保留公式"}));
         SHEETDOC_READ_BACK(book, out,
                            "def cells(ws, rows):\n"
                            "    return [[ws.cell(r, 2).data_type, ws.cell(r, 2).value] for r in rows]\n"
-                           "print(json.dumps({'part': cells(wb['part'], range(2, 7)), 'S': cells(wb['S'], range(1, 6))}))");
+                           "print(json.dumps({'part': cells(wb['part'], range(2, 8)), 'S': cells(wb['S'], range(1, 7))}))");
         QCOMPARE(QString::fromUtf8(QJsonDocument(book.value("part").toArray()).toJson(QJsonDocument::Compact)),
-                 QStringLiteral("[[\"n\",6],[\"n\",20],[\"e\",\"#DIV/0!\"],[\"n\",null],[\"n\",null]]"));
+                 QStringLiteral("[[\"n\",6],[\"n\",20],[\"e\",\"#DIV/0!\"],[\"n\",null],[\"n\",null],[\"n\",null]]"));
         QCOMPARE(QString::fromUtf8(QJsonDocument(book.value("S").toArray()).toJson(QJsonDocument::Compact)),
                  QStringLiteral("[[\"n\",6],[\"n\",20],[\"e\",\"#DIV/0!\"],"
-                                "[\"f\",\"=VLOOKUP(2,A1:A3,1,FALSE)\"],[\"n\",null]]"));
+                                "[\"f\",\"=VLOOKUP(2,A1:A3,1,FALSE)\"],[\"n\",null],"
+                                "[\"f\",\"=VLOOKUP(2,S!A1:A3,1,FALSE)\"]]"));
     }
 
     void images()

@@ -1,7 +1,7 @@
 // Renaming and deleting a sheet in the xlsx library: every reference to it follows, as the suites' own commands
-// do it. The workbook is made by openpyxl with three sheets (A, Lists, C): cross-sheet formulas, a defined name, a
-// list validation, a conditional format, an internal hyperlink, a print area and a chart whose series live on
-// Lists; after the change openpyxl reads every reference back.
+// do it. The workbook (tests/support/crosssheetbook.h) is made by openpyxl with three sheets (A, Lists, C) pointing
+// at Lists in every way a workbook can; after the change openpyxl reads every reference back.
+#include "crosssheetbook.h"
 #include "testsupport.h"
 
 #include <xlsxcellreference.h>
@@ -11,77 +11,6 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-const char *const MakeBook = R"PY(
-import sys
-from openpyxl import Workbook
-from openpyxl.chart import BarChart, Reference
-from openpyxl.formatting.rule import FormulaRule
-from openpyxl.workbook.defined_name import DefinedName
-from openpyxl.worksheet.datavalidation import DataValidation
-from openpyxl.worksheet.hyperlink import Hyperlink
-wb = Workbook()
-a = wb.active
-a.title = 'A'
-lists = wb.create_sheet('Lists')
-c = wb.create_sheet('C')
-for r, v in enumerate(['x', 'y', 'z'], 1):
-    lists.cell(r, 1, v)
-    lists.cell(r, 2, r * 10)
-a['A1'] = 'x'
-a['B1'] = '=Lists!B1*2'
-a['B2'] = "=SUM('Lists'!B1:B3)+C!A1"
-c['A1'] = 5
-c['B1'] = '=Lists!A1&A1'
-dv = DataValidation(type='list', formula1='Lists!$A$1:$A$3')
-a.add_data_validation(dv)
-dv.add('A1:A5')
-a.conditional_formatting.add('C1:C5', FormulaRule(formula=['C1>Lists!$B$1']))
-a['D1'] = 'go'
-a['D1'].hyperlink = Hyperlink(ref='D1', location="'Lists'!A1")
-wb.defined_names.append(DefinedName('opts', attr_text='Lists!$A$1:$A$3'))
-lists.print_area = 'A1:B3'
-chart = BarChart()
-chart.add_data(Reference(lists, min_col=2, min_row=1, max_row=3))
-c.add_chart(chart, 'D2')
-wb.save(sys.argv[1])
-)PY";
-
-const char *const ReadBook = R"PY(
-import sys, zipfile, re
-from openpyxl import load_workbook
-wb = load_workbook(sys.argv[1])
-a = wb['A']
-c = wb['C']
-print('names', wb.sheetnames)
-print('B1', a['B1'].value)
-print('B2', a['B2'].value)
-print('C.B1', c['B1'].value)
-print('dv', [d.formula1 for d in a.data_validations.dataValidation])
-print('cf', [r.formula for rng in a.conditional_formatting for r in rng.rules])
-print('link', a['D1'].hyperlink.location if a['D1'].hyperlink else None)
-print('opts', [d.attr_text for d in wb.defined_names.definedName if d.name == 'opts'][0])
-z = zipfile.ZipFile(sys.argv[1])
-area = re.findall(r'<definedName name=\x22_xlnm.Print_Area\x22[^>]*>([^<]*)<', z.read('xl/workbook.xml').decode())
-print('area', area[0].replace('&apos;', chr(39)) if area else None)
-charts = [n for n in z.namelist() if n.startswith('xl/charts/chart')]
-print('chart', [re.findall(r'<(?:c:)?f>([^<]*)</', z.read(n).decode()) for n in charts])
-)PY";
-
-QMap<QString, QString> readBack(const QString &path)
-{
-    QMap<QString, QString> seen;
-    const TestSupport::ProcessResult result = TestSupport::runPython(QString::fromUtf8(ReadBook), {path});
-    if (!result.ok())
-        qWarning("%s", qPrintable(result.errors));
-    for (const QString &line : result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        seen.insert(line.section(QLatin1Char(' '), 0, 0), line.section(QLatin1Char(' '), 1));
-    return seen;
-}
-
-} // namespace
 
 class TestXlsxSheetReferences : public QObject
 {
@@ -95,7 +24,7 @@ private slots:
     void initTestCase()
     {
         m_book = m_dir.filePath(QStringLiteral("refs.xlsx"));
-        TABULON_PYTHON(made, QString::fromUtf8(MakeBook), {m_book});
+        QVERIFY(CrossSheetBook::make(m_book));
     }
 
     void follow_data()
@@ -103,33 +32,10 @@ private slots:
         QTest::addColumn<QString>("change"); // "rename" or "delete"
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        const QStringList renamed = {
-            "names", "['A', 'My Lists', 'C']",
-            "B1", "='My Lists'!B1*2",
-            "B2", "=SUM('My Lists'!B1:B3)+C!A1",
-            "C.B1", "='My Lists'!A1&A1",
-            "dv", "[\"'My Lists'!$A$1:$A$3\"]",
-            "cf", "[[\"C1>'My Lists'!$B$1\"]]",
-            "link", "'My Lists'!A1",
-            "opts", "'My Lists'!$A$1:$A$3",
-            "area", "'My Lists'!$A$1:$B$3",
-            "chart", "[[\"'My Lists'!$B$1:$B$3\"]]",
-        };
-        for (int i = 0; i < renamed.size(); i += 2)
-            QTest::addRow("rename, %s", qPrintable(renamed[i])) << "rename" << renamed[i] << renamed[i + 1];
-        const QStringList deleted = {
-            "names", "['A', 'C']",
-            "B1", "=#REF!B1*2",
-            "B2", "=SUM(#REF!B1:B3)+C!A1",
-            "C.B1", "=#REF!A1&A1",
-            "dv", "['#REF!$A$1:$A$3']",
-            "cf", "[['C1>#REF!$B$1']]",
-            "link", "#REF!A1",
-            "opts", "#REF!$A$1:$A$3",
-            "chart", "[['#REF!$B$1:$B$3']]",
-        };
-        for (int i = 0; i < deleted.size(); i += 2)
-            QTest::addRow("delete, %s", qPrintable(deleted[i])) << "delete" << deleted[i] << deleted[i + 1];
+        for (const auto &[key, value] : CrossSheetBook::renamed())
+            QTest::addRow("rename, %s", qPrintable(key)) << "rename" << key << value;
+        for (const auto &[key, value] : CrossSheetBook::deleted())
+            QTest::addRow("delete, %s", qPrintable(key)) << "delete" << key << value;
     }
 
     void follow()
@@ -148,7 +54,7 @@ private slots:
             QVERIFY(document.saveAs(out));
             TABULON_VERIFY_LINT(out);
         }
-        QCOMPARE(readBack(out).value(key), expected);
+        QCOMPARE(CrossSheetBook::readBack(out).value(key), expected);
     }
 
     // A filter's criteria follow their columns (one on a deleted column goes); manual page breaks follow their

@@ -6,6 +6,7 @@
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
+#include "tests/support/crosssheetbook.h"
 #include "tests/tools/sheets/SheetFixtures.h"
 #include "widgets/SheetFilterWidget.h"
 
@@ -178,6 +179,28 @@ private slots:
         const Seen seen = readBook(outcome.target);
         QCOMPARE(seen.sheets, expected);
         QCOMPARE(seen.firstCells, expected);
+    }
+
+    void referencesBecomeErrors_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const QString &mode : Modes)
+            QTest::newRow(qPrintable(mode)) << mode;
+    }
+
+    // Everything pointing into the deleted sheet becomes #REF! in every mode, as the suites write it: formulas,
+    // the defined name, the list validation, the conditional format, the hyperlink and the chart.
+    void referencesBecomeErrors()
+    {
+        QFETCH(QString, mode);
+        const QString input = m_folders.in + "/refs.xlsx";
+        QVERIFY(CrossSheetBook::make(input));
+        const Outcome outcome = removeSheets(mode, m_folders.out, input, byName("Lists"));
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        TABULON_VERIFY_LINT(outcome.target);
+        const QString wrong =
+            CrossSheetBook::differences(CrossSheetBook::readBack(outcome.target), CrossSheetBook::deleted());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // The dialog: no "所有工作表", opens on 工作表名称 with 等于 and no keyword, refuses an empty keyword and stays

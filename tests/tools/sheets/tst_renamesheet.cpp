@@ -9,6 +9,7 @@
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/tools/sheets/SheetFixtures.h"
 #include "tests/support/awkwardbook.h"
+#include "tests/support/crosssheetbook.h"
 #include "widgets/SheetFilterWidget.h"
 
 #include <officetestseam.h>
@@ -228,6 +229,28 @@ private slots:
             TABULON_VERIFY_LINT(outcome.targets.at(i));
             QCOMPARE(readBook(outcome.targets.at(i)).sheets, sheets.split('|'));
         }
+    }
+
+    void referencesFollowTheSheet_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const QString &mode : Modes)
+            QTest::newRow(qPrintable(mode)) << mode;
+    }
+
+    // Everything pointing at the renamed sheet follows it in every mode: formulas, the defined name, the list
+    // validation, the conditional format, the hyperlink, the print area and the chart.
+    void referencesFollowTheSheet()
+    {
+        QFETCH(QString, mode);
+        const QString input = m_folders.in + "/refs.xlsx";
+        QVERIFY(CrossSheetBook::make(input));
+        const Outcome outcome = renameSheets(mode, m_folders.out, {input}, renaming(byName("Lists"), "My Lists"));
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        TABULON_VERIFY_LINT(outcome.targets.first());
+        const QString wrong =
+            CrossSheetBook::differences(CrossSheetBook::readBack(outcome.targets.first()), CrossSheetBook::renamed());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // The dialog's refusals: an information box "提示", the dialog still open, nothing emitted.

@@ -37,7 +37,8 @@ namespace {
 // - small.xlsx: sheet 小, 12 x 5 of "R<r>C<c>", B2 bold, D5 "0.0%", C3:D4 and A8:B9 merged;
 // - rows30000.xlsx, rows30001.xlsx: sheet R, that many rows of n and n * 0.5 as "0.00";
 // - gbk.csv: "名称,数量" and "苹果,3" in GBK;
-// - old.xls: sheet X, 3 rows.
+// - old.xls: sheet X, 3 rows;
+// - 人员.xlsx: sheet 汇总 counting, with a whole-column COUNTIF, the rows of sheet 在职员工.
 void writeBookInputs(const QString &dir)
 {
     TABULON_PYTHON(made, QStringLiteral(R"(
@@ -100,6 +101,18 @@ for rows in (30000, 30001):
 
 with open(os.path.join(d, "gbk.csv"), "wb") as f:
     f.write("名称,数量\r\n苹果,3\r\n".encode("gbk"))
+
+wb = openpyxl.Workbook()
+s = wb.active
+s.title = "汇总"
+staff = wb.create_sheet("在职员工")
+for r, dept in enumerate(["部门", "甲", "乙", "甲"], 1):
+    staff.cell(r, 4, dept)
+    staff.cell(r, 5, r - 1)
+s["A2"] = "甲"
+s["B2"] = '=COUNTIF(在职员工!D:D,A2)'
+s["C2"] = '=SUM(在职员工!E:E)'
+wb.save(os.path.join(d, "人员.xlsx"))
 
 old = xlwt.Workbook()
 sh = old.add_sheet("X")
@@ -314,6 +327,18 @@ private slots:
                 << (call ? QStringList{"a-Sheet1.xlsx|Sheet1|A1|a.b", "a-Sheet1-1.xlsx|Sheet1|A1|a.c"}
                          : QStringList{"a.b-Sheet1.xlsx|Sheet1|A1|a.b", "a.c-Sheet1.xlsx|Sheet1|A1|a.c"});
         }
+        // A summary split from the sheet it reads (formulas without stored results): the suites read that sheet
+        // through a link to the source, whole columns too; normal mode writes the value a formula gives, or (a
+        // function the evaluator does not know) an empty cell, logged.
+        for (const QString office : {"", "Excel", "WPS"})
+            QTest::addRow("%s: a summary of another sheet", office.isEmpty() ? "normal" : qPrintable(office))
+                << office << QStringList{"人员.xlsx"} << 0 << QStringList{"人员/在职员工.xlsx", "人员/汇总.xlsx"}
+                << (office.isEmpty() ? QStringList{"人员/汇总.xlsx||sheets|汇总", "人员/汇总.xlsx|汇总|C2|6",
+                                                   "人员/汇总.xlsx|汇总|B2|"}
+                                     : QStringList{"人员/汇总.xlsx||sheets|汇总",
+                                                   "人员/汇总.xlsx|汇总|B2|=COUNTIF([1]在职员工!D:D,A2)",
+                                                   "人员/汇总.xlsx|汇总|C2|=SUM([1]在职员工!E:E)",
+                                                   "人员/汇总.xlsx|汇总|result:C2|6"});
         QTest::newRow("normal: a csv file in the configured encoding")
             << QString() << QStringList{"gbk.csv"} << 1 << QStringList{"gbk-gbk.xlsx"}
             << QStringList{"gbk-gbk.xlsx||sheets|gbk", "gbk-gbk.xlsx|gbk|A2|苹果", "gbk-gbk.xlsx|gbk|A1|名称"};
