@@ -30,22 +30,42 @@ void WorkerVlookup1::slotToWriteBack(QAbstractItemModel *model1, QAbstractItemMo
     const QVector<QVector<int>> matches = matchesByRow(*row1_link_row2, rows);
     newColumns = NewColumns();
     newColumns.firstColumn = model1->columnCount();
+    const auto *store2 = qobject_cast<const GridStore *>(model2);
     for (int i = 0; i < n; ++i) {
         const int c2 = vLookupInfo.refCols.at(i);
         newColumns.titles.append(model2->headerData(c2, Qt::Horizontal, Qt::DisplayRole).toString()
                                  + QLatin1Char('-') + refTypeToString(vLookupInfo.refType));
-        const auto valueOf = [model2, c2](int row) { return model2->index(row, c2).data(Qt::DisplayRole); };
-        QVector<NewCell> column(rows);
+        // The cells of the shown tables are read in place; another model through its item interface.
+        const auto valueOf = [model2, store2, c2](int row) {
+            if (store2) {
+                const GridCell *item = store2->item(row, c2);
+                return item ? item->value : QVariant();
+            }
+            return model2->index(row, c2).data(Qt::DisplayRole);
+        };
+        QVector<NewCell> column;
+        column.reserve(rows);
         for (int r = 0; r < rows; ++r) {
             const qint64 part = qint64(n) * rows;
             updateProgress(int(i * 100 / n + ((qint64(r) + 1) * 100 + part - 1) / part));
             const ReturnedValue returned = returnedValue(matches.at(r), vLookupInfo, valueOf);
             if (returned.kind == ReturnedValue::NoMatch || returned.kind == ReturnedValue::Unwritten)
                 continue;
-            NewCell &cell = column[r];
-            cell.filled = true;
+            column.append(NewCell());
+            NewCell &cell = column.last();
+            cell.row = r;
             cell.value = returned.value;
-            cell.font = model2->index(returned.firstMatch, c2).data(Qt::FontRole);
+            if (store2) {
+                if (const GridCell *item = store2->item(returned.firstMatch, c2)) {
+                    cell.font = item->font;
+                    cell.hasFont = true;
+                }
+            } else {
+                const QVariant font = model2->index(returned.firstMatch, c2).data(Qt::FontRole);
+                cell.hasFont = font.canConvert<QFont>();
+                if (cell.hasFont)
+                    cell.font = font.value<QFont>();
+            }
             cell.red = returned.kind == ReturnedValue::CopiedRed;
         }
         newColumns.cells.append(column);
@@ -68,26 +88,27 @@ bool NewColumns::applyTo(QAbstractItemModel *model1) const
     for (int k = 0; k < count; ++k) {
         const int column = firstColumn + k;
         model1->setHeaderData(column, Qt::Horizontal, titles.at(k), Qt::EditRole);
-        const QVector<NewCell> &cells = this->cells.at(k);
-        for (int r = 0; r < cells.size() && r < model1->rowCount(); ++r) {
-            const NewCell &cell = cells.at(r);
-            if (!cell.filled)
+        const int rows = model1->rowCount();
+        const QBrush red(Qt::red);
+        for (const NewCell &cell : this->cells.at(k)) {
+            if (cell.row < 0 || cell.row >= rows)
                 continue;
             // The new column is not painted before control returns to the event loop: its cells are written
             // in place, without a notice per cell.
-            if (GridCell *item = store ? store->item(r, column) : nullptr) {
+            if (GridCell *item = store ? store->item(cell.row, column) : nullptr) {
                 item->value = cell.value;
-                if (cell.font.canConvert<QFont>())
-                    item->font = cell.font.value<QFont>();
+                if (cell.hasFont)
+                    item->font = cell.font;
                 if (cell.red)
-                    item->foreground = QBrush(Qt::red);
+                    item->foreground = red;
                 continue;
             }
-            const QModelIndex index = model1->index(r, column);
+            const QModelIndex index = model1->index(cell.row, column);
             model1->setData(index, cell.value, Qt::EditRole);
-            model1->setData(index, cell.font, Qt::FontRole);
+            if (cell.hasFont)
+                model1->setData(index, cell.font, Qt::FontRole);
             if (cell.red)
-                model1->setData(index, QBrush(Qt::red), Qt::ForegroundRole);
+                model1->setData(index, red, Qt::ForegroundRole);
         }
     }
     return true;

@@ -15,21 +15,27 @@ class QAbstractItemModel;
 
 namespace VLookup {
 
-// One new cell: left empty unless filled; a filled cell gets the value and the font, and red text when marked.
+// One filled new cell: its table-1 row, the value, the font (when the returned cell has one), and red text when
+// marked. Cells not listed stay empty.
 struct NewCell
 {
-    bool filled = false;
+    int row = -1;
     QVariant value;
-    QVariant font;
+    QFont font;
+    bool hasFont = false;
     bool red = false;
 };
+
+} // namespace VLookup
+Q_DECLARE_TYPEINFO(VLookup::NewCell, Q_MOVABLE_TYPE);
+namespace VLookup {
 
 // The columns a write-back appends to table 1, after its `firstColumn` existing columns.
 struct NewColumns
 {
     int firstColumn = 0;
     QStringList titles;
-    QVector<QVector<NewCell>> cells; // per new column, per table-1 row
+    QVector<QVector<NewCell>> cells; // per new column, its filled cells by ascending row
 
     // Appends the columns to the model (one insertion, then the cells); false when the model has changed shape
     // since the columns were computed.
