@@ -551,6 +551,30 @@ void shiftItems(WorksheetData &sheet, const LineShift &shift)
     sheet.items = items;
 }
 
+// The conditional formats and validations of the other sheets keep their own ranges; their formulas that name
+// the changed sheet follow its lines.
+void shiftOtherSheetsItems(WorkbookData &book, const WorksheetData &changed, const LineShift &shift)
+{
+    for (const auto &abstract : book.sheets) {
+        WorksheetData *other = worksheetData(abstract.get());
+        if (!other || other == &changed)
+            continue;
+        for (XmlItem &item : other->items) {
+            const QString &name = item.name;
+            const QString elements = name == QLatin1String("conditionalFormatting") ? QStringLiteral("formula")
+                : name == QLatin1String("dataValidations")                        ? QStringLiteral("formula1|formula2")
+                : name == QLatin1String("extLst")                                 ? QStringLiteral("xm:f")
+                                                                                   : QString();
+            if (elements.isEmpty() || item.raw.isEmpty())
+                continue;
+            const QString xml = QString::fromUtf8(item.raw);
+            if (!xml.contains(shift.sheet, Qt::CaseInsensitive))
+                continue;
+            item.raw = shiftFormulaElements(xml, elements, other->name, shift).toUtf8();
+        }
+    }
+}
+
 // ---- kept parts ----
 
 // A 0-based marker line (drawings, note shapes) moved; one inside deleted lines goes to the line after them.
@@ -775,6 +799,7 @@ bool changeLines(Worksheet &worksheet, WorksheetData &sheet, LineShift shift, in
     moveMerges(sheet, shift);
     shiftReferences(book, shift);
     shiftItems(sheet, shift);
+    shiftOtherSheetsItems(book, sheet, shift);
     shiftKeptParts(worksheet, sheet, shift);
     shiftCharts(book, shift);
     if (!shift.remove && formatSource > 0)

@@ -57,6 +57,47 @@ private slots:
         QCOMPARE(CrossSheetBook::readBack(out).value(key), expected);
     }
 
+    // Rows inserted and deleted on Lists: what points at its cells from the other sheets moves with them, and what
+    // pointed at a deleted cell becomes #REF! there, as the suites write it.
+    void followLinesOfTheSheet_data()
+    {
+        QTest::addColumn<bool>("insert");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        const QStringList inserted = {"B1", "=Lists!B2*2", "B2", "=SUM('Lists'!B2:B4)+C!A1", "C.B1", "=Lists!A2&A1",
+                                      "dv", "['Lists!$A$2:$A$4']", "cf", "[['C1>Lists!$B$2']]",
+                                      "opts", "Lists!$A$2:$A$4", "area", "'Lists'!$A$2:$B$4",
+                                      "chart", "[[\"'Lists'!$B$2:$B$4\"]]"};
+        const QStringList deleted = {"B1", "=Lists!#REF!*2", "B2", "=SUM('Lists'!B1:B2)+C!A1", "C.B1", "=Lists!#REF!&A1",
+                                     "dv", "['Lists!$A$1:$A$2']", "cf", "[['C1>Lists!#REF!']]",
+                                     "opts", "Lists!$A$1:$A$2", "area", "'Lists'!$A$1:$B$2",
+                                     "chart", "[[\"'Lists'!$B$1:$B$2\"]]"};
+        for (const bool insert : {true, false}) {
+            const QStringList &pairs = insert ? inserted : deleted;
+            for (int i = 0; i < pairs.size(); i += 2)
+                QTest::addRow("%s, %s", insert ? "insert" : "delete", qPrintable(pairs[i])) << insert << pairs[i]
+                                                                                           << pairs[i + 1];
+        }
+    }
+
+    void followLinesOfTheSheet()
+    {
+        QFETCH(bool, insert);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        const QString out = m_dir.filePath(insert ? QStringLiteral("inserted.xlsx") : QStringLiteral("deleted.xlsx"));
+        if (!QFileInfo::exists(out)) {
+            Xlsx::Document document(m_book);
+            QVERIFY(document.isLoadPackage());
+            auto *lists = dynamic_cast<Xlsx::Worksheet *>(document.sheet(QStringLiteral("Lists")));
+            QVERIFY(lists);
+            QVERIFY(insert ? Xlsx::insertRows(lists, 1, 1) : Xlsx::removeRows(lists, 1, 1));
+            QVERIFY(document.saveAs(out));
+            TABULON_VERIFY_LINT(out);
+        }
+        QCOMPARE(CrossSheetBook::readBack(out).value(key), expected);
+    }
+
     // A filter's criteria follow their columns (one on a deleted column goes); manual page breaks follow their
     // rows and columns; the frozen pane keeps the same lines frozen and the selection follows its cells.
     void filtersAndBreaksFollowLines_data()
