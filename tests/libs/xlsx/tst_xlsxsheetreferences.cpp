@@ -98,6 +98,45 @@ private slots:
         QCOMPARE(CrossSheetBook::readBack(out).value(key), expected);
     }
 
+    // The same on a workbook Excel wrote (names of the workbook and of each sheet, one sheet's print area): a
+    // rename moves what names the sheet, a delete takes the sheet's own names along and renumbers the others.
+    void excelMadeNamesFollow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("rename Sheet1")
+            << "rename"
+            << "['First', 'Sheet2', 'Sheet 3'] [['$A$1:$E$6'], None, None] [('Abc', 'First!$A$1', 'None'), "
+               "('Bar', \"'Sheet 3'!$A$1\", '2'), ('Bar', 'First!$A$1', '0'), ('Bar', 'Sheet2!$A$1', '1'), "
+               "('Baz', '0.98', 'None'), ('_Egg', 'First!$A$1', 'None'), ('_Fog', 'First!$A$1', 'None'), "
+               "('aaa', 'Sheet2!$A$1', '1')]";
+        QTest::newRow("delete Sheet2")
+            << "delete"
+            << "['Sheet1', 'Sheet 3'] [['$A$1:$E$6'], None] [('Abc', 'Sheet1!$A$1', 'None'), "
+               "('Bar', \"'Sheet 3'!$A$1\", '1'), ('Bar', 'Sheet1!$A$1', '0'), ('Baz', '0.98', 'None'), "
+               "('_Egg', 'Sheet1!$A$1', 'None'), ('_Fog', 'Sheet1!$A$1', 'None')]";
+    }
+
+    void excelMadeNamesFollow()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+        const QString out = m_dir.filePath(QStringLiteral("names-%1.xlsx").arg(change));
+        {
+            Xlsx::Document document(TestSupport::testDataDir() + QStringLiteral("/excel-made/defined_name01.xlsx"));
+            QVERIFY(document.isLoadPackage());
+            QVERIFY(change == QLatin1String("rename") ? document.renameSheet(QStringLiteral("Sheet1"), QStringLiteral("First"))
+                                                      : document.deleteSheet(QStringLiteral("Sheet2")));
+            QVERIFY(document.saveAs(out));
+        }
+        TABULON_VERIFY_LINT(out);
+        TABULON_PYTHON(read, QStringLiteral("import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\n"
+                                            "print(wb.sheetnames, [ws.print_area for ws in wb], sorted((d.name, "
+                                            "d.attr_text, str(d.localSheetId)) for d in wb.defined_names.definedName))\n"),
+                       {out});
+        QCOMPARE(read.output.trimmed(), expected);
+    }
+
     // A filter's criteria follow their columns (one on a deleted column goes); manual page breaks follow their
     // rows and columns; the frozen pane keeps the same lines frozen and the selection follows its cells.
     void filtersAndBreaksFollowLines_data()
