@@ -67,6 +67,19 @@ inline Expected deleted()
     };
 }
 
+// Once row 1 of Lists is inserted (`inserted`) or deleted: what names its cells from the other sheets moves with
+// them; a deleted cell is #REF! there. The hyperlink's location keeps its text.
+inline Expected linesOfLists(bool inserted)
+{
+    if (inserted)
+        return {{"B1", "=Lists!B2*2"},         {"B2", "=SUM('Lists'!B2:B4)+C!A1"}, {"C.B1", "=Lists!A2&A1"},
+                {"dv", "['Lists!$A$2:$A$4']"}, {"cf", "[['C1>Lists!$B$2']]"},     {"opts", "Lists!$A$2:$A$4"},
+                {"area", "'Lists'!$A$2:$B$4"},  {"chart", "[[\"'Lists'!$B$2:$B$4\"]]"}};
+    return {{"B1", "=Lists!#REF!*2"},      {"B2", "=SUM('Lists'!B1:B2)+C!A1"}, {"C.B1", "=Lists!#REF!&A1"},
+            {"dv", "['Lists!$A$1:$A$2']"}, {"cf", "[['C1>Lists!#REF!']]"},     {"opts", "Lists!$A$1:$A$2"},
+            {"area", "'Lists'!$A$1:$B$2"},  {"chart", "[[\"'Lists'!$B$1:$B$2\"]]"}};
+}
+
 // The keys whose value differs from `expected`, each "key: got ... wanted ...", one a line; empty when all match.
 inline QString differences(const QMap<QString, QString> &seen, const Expected &expected)
 {

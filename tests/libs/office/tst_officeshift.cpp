@@ -5,6 +5,7 @@
 #include <officetestseam.h>
 #include <xlsxcellreference.h>
 
+#include "crosssheetbook.h"
 #include "shiftscripts.h"
 #include "testsupport.h"
 
@@ -267,6 +268,39 @@ private slots:
         book->dynamicCall("Close(Variant)", 0);
         TABULON_PYTHON(read, xlsErrorsScript(), {file, QStringLiteral("read")});
         QCOMPARE(read.output.trimmed(), expected);
+    }
+
+    void otherSheetsFollowTheLines_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<bool>("insert");
+        for (const QString progId : {"Excel.Application", "ket.Application"}) {
+            for (const bool insert : {true, false})
+                QTest::addRow("%s: %s", qPrintable(progId.section('.', 0, 0)), insert ? "insert" : "delete")
+                    << progId << insert;
+        }
+    }
+
+    // A row inserted or deleted on the sheet the others point at: their formulas, the name, the list validation,
+    // the conditional format, the print area and the chart follow its cells.
+    void otherSheetsFollowTheLines()
+    {
+        QFETCH(QString, progId);
+        QFETCH(bool, insert);
+        const QString file = dir.filePath(QStringLiteral("lists%1.xlsx").arg(++made));
+        QVERIFY(CrossSheetBook::make(file));
+        QAxObject app(progId);
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
+        QVERIFY(book);
+        QAxObject *lists = book->querySubObject("Sheets")->querySubObject("Item(int)", 2);
+        QAxObject *row = lists->querySubObject("Rows(const QString&)", QStringLiteral("1:1"));
+        QVERIFY((insert ? row->dynamicCall("Insert()") : row->dynamicCall("Delete()")).toBool());
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        book->dynamicCall("Close(Variant)", 0);
+        TABULON_VERIFY_LINT(file);
+        const QString wrong =
+            CrossSheetBook::differences(CrossSheetBook::readBack(file), CrossSheetBook::linesOfLists(insert));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // An xls whose other sheet refers to a deleted row saves: the reference is written as the suites write a

@@ -64,19 +64,9 @@ private slots:
         QTest::addColumn<bool>("insert");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        const QStringList inserted = {"B1", "=Lists!B2*2", "B2", "=SUM('Lists'!B2:B4)+C!A1", "C.B1", "=Lists!A2&A1",
-                                      "dv", "['Lists!$A$2:$A$4']", "cf", "[['C1>Lists!$B$2']]",
-                                      "opts", "Lists!$A$2:$A$4", "area", "'Lists'!$A$2:$B$4",
-                                      "chart", "[[\"'Lists'!$B$2:$B$4\"]]"};
-        const QStringList deleted = {"B1", "=Lists!#REF!*2", "B2", "=SUM('Lists'!B1:B2)+C!A1", "C.B1", "=Lists!#REF!&A1",
-                                     "dv", "['Lists!$A$1:$A$2']", "cf", "[['C1>Lists!#REF!']]",
-                                     "opts", "Lists!$A$1:$A$2", "area", "'Lists'!$A$1:$B$2",
-                                     "chart", "[[\"'Lists'!$B$1:$B$2\"]]"};
         for (const bool insert : {true, false}) {
-            const QStringList &pairs = insert ? inserted : deleted;
-            for (int i = 0; i < pairs.size(); i += 2)
-                QTest::addRow("%s, %s", insert ? "insert" : "delete", qPrintable(pairs[i])) << insert << pairs[i]
-                                                                                           << pairs[i + 1];
+            for (const auto &[key, value] : CrossSheetBook::linesOfLists(insert))
+                QTest::addRow("%s, %s", insert ? "insert" : "delete", qPrintable(key)) << insert << key << value;
         }
     }
 
