@@ -195,6 +195,8 @@ void copySheetRows(SheetDoc *doc, QAbstractItemModel *model, int rows, int colum
     QVector<SheetRowReader::Cell> cells(columns);
     BrushCache brushes;
     for (int r = 0; r < rows; ++r) {
+        if (grid)
+            grid->prefetchRow(r + 8);
         reader.read(r + 2, cells);
         for (int k = 0; k < columns; ++k) {
             SheetRowReader::Cell &read = cells[k];
@@ -232,6 +234,74 @@ void copySheetRows(SheetDoc *doc, QAbstractItemModel *model, int rows, int colum
 int percentOf(int done, int total)
 {
     return int(std::ceil(done * 100.0 / total));
+}
+
+// Writes the model's cells below row `offset` - 1 of the sheet, through the model's roles; `rowDone` hears the rows
+// done so far.
+void copyModelToSheet(QAbstractItemModel *model, Xlsx::Worksheet *sheet, SheetDoc *doc, int offset, bool plain,
+                      const Xlsx::Format &bordered, const std::function<void(int)> &rowDone)
+{
+    const int rows = model->rowCount();
+    const int columns = model->columnCount();
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < columns; ++k) {
+            const QModelIndex index = model->index(r, k);
+            if (!index.isValid()) {
+                doc->write(r + offset, k + 1, QVariant(), doc->m_bodyFormat);
+                continue;
+            }
+            const QVariant value = model->data(index, Qt::DisplayRole);
+            SheetDocCopy::writeModelValue(sheet, r + offset, k + 1, model, index, value,
+                                          plain ? doc->m_bodyFormat : TableExport::cellFormat(bordered, model, index, value));
+        }
+        rowDone(r + 1);
+    }
+}
+
+// The same for a GridStore, reading its cells in place: no value copied into a variant per role, and the hidden
+// rows and columns gathered on the way instead of in a second pass over every cell. Hidden lines are set after
+// all values, as for any other model.
+void copyGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, SheetDoc *doc, int offset, bool plain,
+                     const Xlsx::Format &bordered, const std::function<void(int)> &rowDone)
+{
+    const int rows = grid->rowCount();
+    const int columns = grid->columnCount();
+    QVector<int> hiddenRows;
+    QVector<bool> hiddenColumns(columns, false);
+    for (int r = 0; r < rows; ++r) {
+        grid->prefetchRow(r + 8);
+        bool hiddenRow = false;
+        for (int k = 0; k < columns; ++k) {
+            const GridCell *cell = grid->item(r, k);
+            if (!cell) {
+                doc->write(r + offset, k + 1, QVariant(), doc->m_bodyFormat);
+                continue;
+            }
+            hiddenRow = hiddenRow || (cell->hiddenLines & GridCell::HiddenRow);
+            if (cell->hiddenLines & GridCell::HiddenColumn)
+                hiddenColumns[k] = true;
+            const QVariant &value = cell->value;
+            const auto write = [&](const Xlsx::Format &format) {
+                if (cell->error && value.userType() == QMetaType::QString
+                    && sheet->writeError(r + offset, k + 1, value.toString(), format))
+                    return;
+                sheet->write(r + offset, k + 1, value, format);
+            };
+            if (plain)
+                write(doc->m_bodyFormat);
+            else
+                write(TableExport::cellFormat(bordered, grid, grid->index(r, k), value));
+        }
+        if (hiddenRow)
+            hiddenRows.append(r + offset);
+        rowDone(r + 1);
+    }
+    for (const int row : qAsConst(hiddenRows))
+        sheet->setRowHidden(row, true);
+    for (int k = 0; k < columns; ++k) {
+        if (hiddenColumns.at(k))
+            sheet->setColumnHidden(k + 1, true);
+    }
 }
 
 } // namespace
@@ -341,21 +411,15 @@ void WorkerView::slotToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemMo
     bordered.setBorderStyle(Xlsx::Format::BorderThin);
     const int offset = hasHead ? 2 : 1;
     Xlsx::Worksheet *sheet = excelExport->m_xlsx ? excelExport->m_xlsx->currentWorksheet() : nullptr;
-    for (int r = 0; r < rows; ++r) {
-        for (int k = 0; k < columns; ++k) {
-            const QModelIndex index = model->index(r, k);
-            if (!index.isValid()) {
-                excelExport->write(r + offset, k + 1, QVariant(), excelExport->m_bodyFormat);
-                continue;
-            }
-            const QVariant value = model->data(index, Qt::DisplayRole);
-            SheetDocCopy::writeModelValue(sheet, r + offset, k + 1, model, index, value,
-                                          plain ? excelExport->m_bodyFormat
-                                                : TableExport::cellFormat(bordered, model, index, value));
-        }
-        updateProgress(percentOf(r + 1, rows));
+    auto *grid = qobject_cast<GridStore *>(model);
+    if (grid && sheet) {
+        copyGridToSheet(grid, sheet, excelExport, offset, plain, bordered,
+                        [this, rows](int done) { updateProgress(percentOf(done, rows)); });
+    } else {
+        copyModelToSheet(model, sheet, excelExport, offset, plain, bordered,
+                         [this, rows](int done) { updateProgress(percentOf(done, rows)); });
+        SheetDocCopy::hideModelLines(sheet, model, offset);
     }
-    SheetDocCopy::hideModelLines(sheet, model, offset);
 
     if (tableView && rows <= styleRowLimit) {
         emit workerMessage(QStringLiteral("导出表格样式"));

@@ -10,6 +10,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QHash>
+#include <QPoint>
 #include <QSet>
 #include <QMenu>
 
@@ -287,6 +288,26 @@ void clearModelColors(QAbstractItemModel *model)
     const QVariant black = QBrush(Qt::black);
     // Announced once for the whole table: a view told of each cell on its own looks up every cell's place.
     const GridStore::ChangeBatch batch(model);
+    if (auto *grid = qobject_cast<GridStore *>(model)) {
+        // The cells take the brushes in place; the two corner cells go through setData, so that the batch
+        // announces the table's rectangle with both roles, as for cells written one by one.
+        const QBrush whiteBrush = qvariant_cast<QBrush>(white);
+        const QBrush blackBrush = qvariant_cast<QBrush>(black);
+        for (int row = 0; row < rows; ++row) {
+            grid->prefetchRow(row + 8);
+            for (int column = 0; column < columns; ++column) {
+                if (GridCell *cell = grid->item(row, column)) {
+                    cell->background = whiteBrush;
+                    cell->foreground = blackBrush;
+                }
+            }
+        }
+        for (const QPoint corner : {QPoint(0, 0), QPoint(columns - 1, rows - 1)}) {
+            grid->setData(corner.y(), corner.x(), white, Qt::BackgroundRole);
+            grid->setData(corner.y(), corner.x(), black, Qt::ForegroundRole);
+        }
+        return;
+    }
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const QModelIndex index = model->index(row, column);

@@ -14,8 +14,6 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include <memory>
-
 namespace {
 
 bool isEmptyValue(const QVariant &value)
@@ -36,6 +34,13 @@ class FirstSeenKeys
 {
 public:
     explicit FirstSeenKeys(bool textual) : m_textual(textual) {}
+
+    // Room for this many texts without growing the index on the way.
+    void reserve(int count)
+    {
+        if (m_textual)
+            m_byText.reserve(count);
+    }
 
     // The key's place in the order; a new key is appended (`added` tells).
     int place(const QString &text, const QVariantList &values, bool *added)
@@ -191,34 +196,37 @@ DiffColumn::RowMatch DiffColumn::matchRows() const
             const QVariant value = model->data(row, first ? pair.first : pair.second, Qt::DisplayRole);
             if (isEmptyValue(value))
                 ++empty;
-            appendKeyPart(key, sameValueKey(value));
+            // One column's text is its own key.
+            if (compareColumns.size() == 1)
+                key = sameValueKey(value);
+            else
+                appendKeyPart(key, sameValueKey(value));
         }
         *allEmpty = empty == compareColumns.size();
         return key;
     };
+    // What each key was seen as: on a row of table 1, on a row of table 1 with a filled compare cell, in table 2.
+    enum Seen : quint8 { InTable1 = 1, FilledInTable1 = 2, InTable2 = 4 };
+    QHash<QString, quint8> seen;
+    seen.reserve(rows1 + rows2);
     QVector<QString> keys1(rows1);
     QVector<bool> empty1(rows1);
-    QSet<QString> all1;
-    QSet<QString> filled1;
     for (int i = 0; i < rows1; ++i) {
         bool allEmpty = false;
         keys1[i] = rowKey(model1, i, true, &allEmpty);
         empty1[i] = allEmpty;
-        all1.insert(keys1[i]);
-        if (!allEmpty)
-            filled1.insert(keys1[i]);
+        seen[keys1.at(i)] |= allEmpty ? InTable1 : InTable1 | FilledInTable1;
     }
-    QSet<QString> all2;
     for (int j = 0; j < rows2; ++j) {
         bool allEmpty = false;
-        const QString key = rowKey(model2, j, false, &allEmpty);
-        all2.insert(key);
-        match.matched2[j] = filled1.contains(key);
-        match.missing2[j] = allEmpty || !all1.contains(key);
+        quint8 &flags = seen[rowKey(model2, j, false, &allEmpty)];
+        match.matched2[j] = flags & FilledInTable1;
+        match.missing2[j] = allEmpty || !(flags & InTable1);
+        flags |= InTable2;
     }
     for (int i = 0; i < rows1; ++i) {
-        match.matched1[i] = !empty1[i] && all2.contains(keys1[i]);
-        match.missing1[i] = !match.matched1[i];
+        match.matched1[i] = !empty1.at(i) && (seen.value(keys1.at(i)) & InTable2);
+        match.missing1[i] = !match.matched1.at(i);
     }
     return match;
 }
@@ -315,31 +323,43 @@ void DiffColumn::findSameRows()
     clearModelColors(model1);
     clearModelColors(model2);
 
-    // The groups of equal row keys in first-seen order, table 1's rows first.
+    // The groups of equal row keys in first-seen order, table 1's rows first: each row's group, and the rows each
+    // group has in either table.
     FirstSeenKeys keys(diffInfo.toText);
-    QList<QPair<QVector<int>, QVector<int>>> groups;
+    keys.reserve(model1->rowCount() + model2->rowCount());
+    QVector<int> places1;
+    QVector<int> places2;
+    QVector<int> counts1;
+    QVector<int> counts2;
     const auto addRows = [&](GridStore *model, bool first) {
         const int rows = model->rowCount();
+        QVector<int> &places = first ? places1 : places2;
+        places.resize(rows);
         for (int row = 0; row < rows; ++row) {
             QString text;
             QVariantList values;
             for (const auto &pair : compareColumns) {
                 const QVariant value = normalizeValue(model, row, first ? pair.first : pair.second);
-                if (diffInfo.toText)
-                    appendKeyPart(text, value.toString());
-                else
+                if (!diffInfo.toText)
                     values.append(value);
+                else if (compareColumns.size() == 1)
+                    text = value.toString(); // one column's text is its own key
+                else
+                    appendKeyPart(text, value.toString());
             }
             bool added = false;
             const int place = keys.place(text, values, &added);
-            if (added)
-                groups.append(QPair<QVector<int>, QVector<int>>());
-            (first ? groups[place].first : groups[place].second).append(row);
+            if (added) {
+                counts1.append(0);
+                counts2.append(0);
+            }
+            ++(first ? counts1 : counts2)[place];
+            places[row] = place;
         }
     };
     addRows(model1, true);
     addRows(model2, false);
-    if (groups.isEmpty()) {
+    if (counts1.isEmpty()) {
         Prompt::warning(this, QStringLiteral("提示"), QStringLiteral("表1表2没有找到相同项"));
         return;
     }
@@ -349,29 +369,33 @@ void DiffColumn::findSameRows()
     QList<int> oneToMany;
     QList<int> manyToOne;
     QList<int> manyToMany;
-    auto batch1 = std::make_unique<GridStore::ChangeBatch>(model1);
-    auto batch2 = std::make_unique<GridStore::ChangeBatch>(model2);
-    for (int g = 0; g < groups.size(); ++g) {
-        const QVector<int> &rows1 = groups.at(g).first;
-        const QVector<int> &rows2 = groups.at(g).second;
-        if (rows1.isEmpty() || rows2.isEmpty())
+    for (int g = 0; g < counts1.size(); ++g) {
+        const int in1 = counts1.at(g);
+        const int in2 = counts2.at(g);
+        if (in1 == 0 || in2 == 0)
             continue;
         ++common;
-        if (rows1.size() == 1 && rows2.size() == 1)
+        if (in1 == 1 && in2 == 1)
             ++oneToOne;
-        else if (rows1.size() == 1)
+        else if (in1 == 1)
             oneToMany.append(g);
-        else if (rows2.size() == 1)
+        else if (in2 == 1)
             manyToOne.append(g);
         else
             manyToMany.append(g);
-        for (int row : rows1)
-            markRow(model1, row, true);
-        for (int row : rows2)
-            markRow(model2, row, false);
     }
-    batch1.reset();
-    batch2.reset();
+    {
+        const GridStore::ChangeBatch batch1(model1);
+        const GridStore::ChangeBatch batch2(model2);
+        for (int row = 0; row < places1.size(); ++row) {
+            if (counts2.at(places1.at(row)) > 0)
+                markRow(model1, row, true);
+        }
+        for (int row = 0; row < places2.size(); ++row) {
+            if (counts1.at(places2.at(row)) > 0)
+                markRow(model2, row, false);
+        }
+    }
     if (common == 0) {
         Prompt::warning(this, QStringLiteral("提示"), QStringLiteral("表1表2没有找到相同项"));
         return;
@@ -381,6 +405,23 @@ void DiffColumn::findSameRows()
             this, QStringLiteral("提示"),
             QStringLiteral("找到相同项：表1标记%1行，表2标记%2行，相同项一一对应").arg(oneToOne).arg(oneToOne));
         return;
+    }
+
+    // The rows of the groups the report lists, in table order.
+    QHash<int, QPair<QVector<int>, QVector<int>>> groups;
+    for (const QList<int> *listed : {&oneToMany, &manyToOne, &manyToMany}) {
+        for (int g : *listed)
+            groups.insert(g, {});
+    }
+    for (int row = 0; row < places1.size(); ++row) {
+        const auto found = groups.find(places1.at(row));
+        if (found != groups.end())
+            found->first.append(row);
+    }
+    for (int row = 0; row < places2.size(); ++row) {
+        const auto found = groups.find(places2.at(row));
+        if (found != groups.end())
+            found->second.append(row);
     }
 
     auto *report = new QWidget(nullptr);
@@ -401,7 +442,7 @@ void DiffColumn::findSameRows()
         browser->append(heading.arg(title));
         for (int g : list) {
             browser->append(entry.arg(QStringLiteral("表1行号：%1 &nbsp;&nbsp;→→→→&nbsp;&nbsp; 表2行号：%2")
-                                          .arg(rowNumbers(groups.at(g).first), rowNumbers(groups.at(g).second))));
+                                          .arg(rowNumbers(groups.value(g).first), rowNumbers(groups.value(g).second))));
         }
         browser->append(QString());
     };
@@ -416,6 +457,7 @@ QList<QVector<QPair<int, int>>> DiffColumn::groupCells(QAbstractItemModel *model
     FirstSeenKeys keys(diffInfo.toText);
     QList<QVector<QPair<int, int>>> groups;
     const int rows = model->rowCount();
+    keys.reserve(rows * columns.size());
     for (int row = 0; row < rows; ++row) {
         for (int col : columns) {
             const QVariant value = normalizeValue(model, row, col);

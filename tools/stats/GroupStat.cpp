@@ -226,6 +226,7 @@ void GroupStat::slotOnDialogAccept(GroupStatInfo accepted, StatType workType, in
     table.keys.reserve(rows);
     table.values.reserve(rows);
     for (int row = 0; row < rows; ++row) {
+        model->prefetchRow(row + 8);
         QVariantList key;
         key.reserve(groupCols.size());
         for (const int column : qAsConst(groupCols))
@@ -283,6 +284,7 @@ void GroupStat::finish(const GroupStatResult &result, StatType workType, int ins
     if (insertCol >= 0 && insertCol < model->columnCount() && rows > 0) {
         // Written cell by cell without a notice each, then announced once.
         for (int row = 0; row < rows; ++row) {
+            model->prefetchRow(row + 8);
             GridCell *cell = model->item(row, insertCol);
             if (!cell)
                 continue;

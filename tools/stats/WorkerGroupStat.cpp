@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 std::function<void()> WorkerGroupStat::testHook;
 
@@ -72,6 +73,33 @@ QString bucketText(const QVariant &value)
     return text;
 }
 
+// Whether two keys hold the same values of the same types, compared exactly (numbers bit for bit, never one that is not a number): such keys have
+// the same bucket text and compare alike with any third key. Keys of other types are never called identical here.
+bool identicalKey(const QVariantList &a, const QVariantList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        const QVariant &x = a.at(i);
+        const QVariant &y = b.at(i);
+        const int type = x.userType();
+        if (type != y.userType())
+            return false;
+        if (type == QMetaType::QString) {
+            if (*static_cast<const QString *>(x.constData()) != *static_cast<const QString *>(y.constData()))
+                return false;
+        } else if (type == QMetaType::Double) {
+            // Not a number equals nothing, itself included.
+            const double number = *static_cast<const double *>(x.constData());
+            if (std::isnan(number) || std::memcmp(x.constData(), y.constData(), sizeof(double)) != 0)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool sameKey(const QVariantList &a, const QVariantList &b)
 {
     if (a.size() != b.size())
@@ -115,8 +143,17 @@ QVector<QVector<int>> WorkerGroupStat::groupRows(const QVector<QVariantList> &ke
     QVector<QVector<int>> groups;
     QHash<QString, QVector<int>> buckets; // bucket text -> groups
     const int rows = keys.size();
+    int lastGroup = -1;
     for (int row = 0; row < rows; ++row) {
         const QVariantList &key = keys.at(row);
+        // Rows of a sorted table come group after group: a key identical to the row before's lands in its group,
+        // as the search below would find.
+        if (lastGroup >= 0 && identicalKey(key, keys.at(row - 1))) {
+            groups[lastGroup].append(row);
+            if (progress)
+                progress(int(std::ceil((row + 1) * 100.0 / rows)));
+            continue;
+        }
         QString text;
         for (const QVariant &value : key) {
             text += bucketText(value);
@@ -136,6 +173,7 @@ QVector<QVector<int>> WorkerGroupStat::groupRows(const QVector<QVariantList> &ke
             groups.append(QVector<int>());
         }
         groups[group].append(row);
+        lastGroup = group;
         if (progress)
             progress(int(std::ceil((row + 1) * 100.0 / rows)));
     }

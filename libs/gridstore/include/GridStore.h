@@ -32,12 +32,12 @@ struct GRIDSTORE_EXPORT GridCell
     QBrush background;
     QBrush foreground;
     QFont font;
+    QString numberFormat; // the number format code the cell had in its workbook; empty for none (General)
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool checkable = false;
     bool error = false;       // the value is an error value of its workbook (#N/A, #DIV/0!...), shown as its text
     quint8 hiddenLines = 0;   // HiddenRow and HiddenColumn: the cell's row or column was hidden in its workbook
-    int checkState = Qt::Unchecked;                         // a Qt::CheckState: 0, 1 or 2
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    QString numberFormat; // the number format code the cell had in its workbook; empty for none (General)
+    quint8 checkState = Qt::Unchecked;                      // a Qt::CheckState: 0, 1 or 2
 
     enum HiddenLine : quint8 { HiddenRow = 1, HiddenColumn = 2 };
 };
@@ -108,6 +108,11 @@ public:
 
     // The cell itself, owned by the model, or null when there is no such cell.
     GridCell *item(int row, int column) const;
+    // Asks the processor to bring the cells of `row` into its cache, and the cell list of the row eight further on.
+    // A loop reading many rows in turn calls it for the row eight ahead of the one it reads: rows lie anywhere in
+    // memory once sorted, and a loop that waits for each row's memory in turn spends its time waiting. Any row
+    // number may be passed; one outside the table is ignored.
+    void prefetchRow(int row) const;
 
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 

@@ -1,4 +1,7 @@
 #include "GridStore.h"
+#include "gridstore_rows.h"
+
+#include <cstring>
 
 namespace {
 
@@ -38,8 +41,7 @@ GridStore::GridStore(QObject *parent)
 
 GridStore::~GridStore()
 {
-    for (const Row &row : qAsConst(rows))
-        deleteRow(row);
+    deleteGridRows(rows, 0, rows.size());
     rows.clear();
     header.clear();
 }
@@ -91,7 +93,7 @@ QVariant GridStore::data(int row, int column, int role) const
     case Qt::ForegroundRole:
         return cell->foreground;
     case Qt::CheckStateRole:
-        return cell->checkable ? QVariant(cell->checkState) : QVariant();
+        return cell->checkable ? QVariant(int(cell->checkState)) : QVariant();
     case NumberFormatRole:
         return cell->numberFormat.isEmpty() ? QVariant() : QVariant(cell->numberFormat);
     case ErrorValueRole:
@@ -136,7 +138,7 @@ bool GridStore::setData(int row, int column, const QVariant &value, int role)
         cell->foreground = qvariant_cast<QBrush>(value);
         break;
     case Qt::CheckStateRole:
-        cell->checkState = toCheckState(value);
+        cell->checkState = quint8(toCheckState(value));
         break;
     case NumberFormatRole:
         cell->numberFormat = value.toString();
@@ -181,7 +183,7 @@ bool GridStore::copyData(int fromRow, int fromColumn, int row, int column, int r
         break;
     case Qt::CheckStateRole:
         // An uncheckable cell shows no state, which reads as unchecked.
-        cell->checkState = from->checkable ? from->checkState : int(Qt::Unchecked);
+        cell->checkState = from->checkable ? from->checkState : quint8(Qt::Unchecked);
         break;
     case NumberFormatRole:
         cell->numberFormat = from->numberFormat;
@@ -323,6 +325,13 @@ GridCell *GridStore::item(int row, int column) const
     return cellExists(row, column) ? rows.at(row).at(column) : nullptr;
 }
 
+void GridStore::prefetchRow(int row) const
+{
+    if (row < 0 || row >= rows.size())
+        return;
+    prefetchGridRow(rows, row);
+}
+
 Qt::ItemFlags GridStore::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
@@ -342,8 +351,7 @@ void GridStore::clear()
     announceGathered();
     beginResetModel();
     header.clear();
-    for (const Row &row : qAsConst(rows))
-        deleteRow(row);
+    deleteGridRows(rows, 0, rows.size());
     rows.clear();
     endResetModel();
 }
@@ -367,4 +375,38 @@ void GridStore::deleteRow(const Row &row)
 bool GridStore::cellExists(int row, int column) const
 {
     return row >= 0 && row < rows.size() && column >= 0 && column < rows.at(row).size();
+}
+
+void prefetchGridList(const QVector<QVector<GridCell *>> &rows, int row)
+{
+    // A row list is one pointer to the shared block holding its size and cells; the block's address is taken from
+    // it without reading the block (asking the list for its cells would wait for the block).
+    static_assert(sizeof(QVector<GridCell *>) == sizeof(void *), "a row list is one pointer");
+    if (row >= rows.size())
+        return;
+    const void *block = nullptr;
+    std::memcpy(&block, &rows.at(row), sizeof block);
+    __builtin_prefetch(block);
+}
+
+void prefetchGridRow(const QVector<QVector<GridCell *>> &rows, int row)
+{
+    constexpr int ListAhead = 8;
+    prefetchGridList(rows, row + ListAhead);
+    for (const GridCell *cell : rows.at(row)) {
+        // A cell may span two cache lines.
+        __builtin_prefetch(cell);
+        __builtin_prefetch(reinterpret_cast<const char *>(cell) + sizeof(GridCell) - 1);
+    }
+}
+
+void deleteGridRows(const QVector<QVector<GridCell *>> &rows, int first, int count)
+{
+    constexpr int Ahead = 8;
+    const int end = first + count;
+    for (int r = first; r < end; ++r) {
+        if (r + Ahead < end)
+            prefetchGridRow(rows, r + Ahead);
+        qDeleteAll(rows.at(r));
+    }
 }

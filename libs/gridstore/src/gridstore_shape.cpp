@@ -1,4 +1,5 @@
 #include "GridStore.h"
+#include "gridstore_rows.h"
 
 void GridStore::setRowCount(int count)
 {
@@ -8,8 +9,7 @@ void GridStore::setRowCount(int count)
         return;
     if (count == 0) {
         beginResetModel();
-        for (const Row &row : qAsConst(rows))
-            deleteRow(row);
+        deleteGridRows(rows, 0, current);
         rows.clear();
         endResetModel();
     } else if (count > current) {
@@ -20,8 +20,7 @@ void GridStore::setRowCount(int count)
         endInsertRows();
     } else {
         beginRemoveRows(QModelIndex(), count, current - 1);
-        for (int r = count; r < current; ++r)
-            deleteRow(rows.at(r));
+        deleteGridRows(rows, count, current - count);
         rows.resize(count);
         endRemoveRows();
     }
@@ -79,7 +78,9 @@ bool GridStore::insertColumns(int column, int count, const QModelIndex &parent)
     // New columns are numbered from 1 within the inserted block, wherever it lies.
     for (int i = 0; i < count; ++i)
         header.insert(column + i, QString::number(i + 1));
-    for (Row &row : rows) {
+    for (int r = 0; r < rows.size(); ++r) {
+        prefetchGridList(rows, r + 8);
+        Row &row = rows[r];
         row.insert(column, count, nullptr);
         for (int c = column; c < column + count; ++c)
             row[c] = new GridCell(checkable);
@@ -94,8 +95,7 @@ bool GridStore::removeRows(int row, int count, const QModelIndex &parent)
     if (row < 0 || count < 1 || row + count > rows.size() || parent.isValid())
         return false;
     beginRemoveRows(parent, row, row + count - 1);
-    for (int r = row; r < row + count; ++r)
-        deleteRow(rows.at(r));
+    deleteGridRows(rows, row, count);
     rows.remove(row, count);
     endRemoveRows();
     return true;

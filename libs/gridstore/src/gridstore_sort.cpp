@@ -1,4 +1,5 @@
 #include "GridStore.h"
+#include "gridstore_rows.h"
 
 #include <QDateTime>
 
@@ -145,6 +146,8 @@ void sortRowsBy(Rows &rows, const QVector<int> &columns, Qt::SortOrder order)
     const int cached = qMin(Cached, columns.size());
     std::vector<SortRecord<Cached>> records(rows.size());
     for (int r = 0; r < rows.size(); ++r) {
+        if (r + 8 < rows.size())
+            prefetchGridRow(rows, r + 8);
         records[r].row = r;
         for (int k = 0; k < cached; ++k)
             records[r].keys[k] = rows.at(r).at(columns.at(k))->value;
