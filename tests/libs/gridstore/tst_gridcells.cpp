@@ -222,6 +222,11 @@ void TestGridCells::directCellWrites()
     QCOMPARE(grid.model.item(0, 2), nullptr);
     QCOMPARE(grid.model.item(1, 0), nullptr);
     QCOMPARE(grid.model.item(-1, 0), nullptr);
+    // A cache hint for any row, in the table or not, changes nothing and tells nothing.
+    for (int row : {-8, -1, 0, 1, 9})
+        grid.model.prefetchRow(row);
+    QVERIFY(grid.log.isEmpty());
+    QCOMPARE(grid.model.data(0, 1, Qt::DisplayRole), QVariant("changed"));
 }
 
 void TestGridCells::changeBatches_data()

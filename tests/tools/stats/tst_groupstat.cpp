@@ -202,6 +202,14 @@ private slots:
         QCOMPARE(WorkerGroupStat::groupRows(numbers, {}), (QVector<QVector<int>>{{0, 2}, {1}}));
         const QVector<QVariantList> pairs{{"a", 1}, {"a", 2}, {"a", 1}};
         QCOMPARE(WorkerGroupStat::groupRows(pairs, {}), (QVector<QVector<int>>{{0, 2}, {1}}));
+        // Runs of adjacent rows, as a sorted table has them: a run joins the group of its first row; values that are
+        // alike but not the same (a zero and a negative zero, a number and its text, two not-a-numbers) still go
+        // by the comparison.
+        const double nan = std::nan("");
+        const QVector<QVariantList> runs{{"A", 2.5}, {"A", 2.5}, {"B", 2.5}, {"B", 2.5}, {"A", 2.5}, {"A", 2.5},
+                                         {0.0}, {-0.0}, {-0.0}, {7}, {"7"}, {nan}, {nan}};
+        QCOMPARE(WorkerGroupStat::groupRows(runs, {}),
+                 (QVector<QVector<int>>{{0, 1, 4, 5}, {2, 3}, {6, 7, 8}, {9, 10}, {11}, {12}}));
     }
 
     void pageAsBuilt()
