@@ -74,15 +74,21 @@ bool TrimmedCopy::keepOnlySheet(const QString &name)
 {
     if (m_csv)
         return true;
+    bool found = false;
     for (int position = sheetCount(); position >= 1; --position) {
         QAxObject *item = sheet(position);
         if (!item)
             return false;
         if (item->property("Name").toString() != name)
             item->dynamicCall("Delete()");
+        else
+            found = true;
         delete item;
     }
-    return true;
+    // Without the sheet, whatever sheet is left would be trimmed and saved in its place.
+    if (!found)
+        emit m_worker->workerOnError(QStringLiteral("打开工作表失败：\n") + m_outputPath);
+    return found;
 }
 
 bool TrimmedCopy::saveAs(const QString &path)

@@ -38,7 +38,7 @@ public:
     QAxObject *sheet(int position);
     int sheetCount();
     // Deletes every sheet whose name differs from `name` (a csv copy keeps its one sheet); false after a reported
-    // failure.
+    // failure, also "打开工作表失败：" with the output path when the copy has no sheet of that name.
     bool keepOnlySheet(const QString &name);
 
     // Saves the copy as the xlsx output (the checked save) and closes it. False after a reported failure.

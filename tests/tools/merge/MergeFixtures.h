@@ -28,7 +28,7 @@ namespace MergeFixtures {
 //   number formatted "0.00" in column B and a date in column C; column A 20 wide, column B 12.5; row 2 30 high)
 //   and "数据" (2 x 2 numbers);
 // - b.xls: "Sheet1" (title merged over A1:B1 in bold, rows of text and numbers; column A 5120/256 wide) and
-//   "第二页" (one cell);
+//   "第二页" (one cell, filled solid in palette colour 41, light turquoise);
 // - c.csv (GBK): three rows of two fields;
 // - same1.xlsx, same2.xlsx, same3.xlsx: one sheet "Sheet1" each, holding its file's number in A1;
 // - data.xlsx: sheets "一", "二", "三", each with one value;
@@ -70,7 +70,7 @@ for r in range(1, 5):
     sh.write(r, 1, r * 10)
 sh.col(0).width = 5120
 sh2 = book.add_sheet("第二页")
-sh2.write(0, 0, "孤")
+sh2.write(0, 0, "孤", xlwt.easyxf("pattern: pattern solid, fore_colour light_turquoise"))
 book.save(os.path.join(d, "b.xls"))
 
 with open(os.path.join(d, "c.csv"), "w", encoding="gbk", newline="") as f:

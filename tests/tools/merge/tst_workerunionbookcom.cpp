@@ -128,6 +128,9 @@ private slots:
             QCOMPARE(sheet.value("heights").toObject().value("2").toDouble(), 30.0);
             QCOMPARE(sheetOf(output, "Sheet1-1").value("cells").toObject().value("A1").toString(),
                      QStringLiteral("xls标题"));
+            // An xls cell's solid fill keeps its colour (palette index 41), not the default black.
+            QCOMPARE(sheetOf(output, "第二页").value("fills").toObject().value("A1").toString(),
+                     QStringLiteral("FFCCFFFF"));
         }
         if (inputs.contains("订单.csv")) { // read in its codec, "00123" kept as text
             const QJsonObject cells = sheetOf(output, "订单").value("cells").toObject();

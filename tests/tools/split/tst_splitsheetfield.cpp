@@ -561,6 +561,10 @@ private slots:
         QTest::addColumn<QString>("box"); // "<out>" stands for the export folder
         QTest::newRow("the sheet cannot be renamed")
             << "Excel" << "Name" << 2 << "复制工作表到新文件失败，更换导出方式：\n<out>/销售/北京.xlsx\n北京";
+        // The copy's one sheet does not read as 一月: the piece would be some other sheet, trimmed and saved.
+        for (const QString office : {"Excel", "WPS"})
+            QTest::addRow("%s: the listed sheet missing from its copy", qPrintable(office))
+                << office << "Name" << 0 << "打开工作表失败：\n<out>/销售/北京.xlsx";
         QTest::newRow("Excel refuses the save")
             << "Excel" << "SaveAs" << 0 << "保存失败，请检查导出位置是否有同名文件且被占用：\n<out>/销售/北京.xlsx";
         QTest::newRow("WPS refuses the save")

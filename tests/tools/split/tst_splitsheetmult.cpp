@@ -372,28 +372,47 @@ private slots:
     void callFailures_data()
     {
         QTest::addColumn<QString>("office");
-        QTest::newRow("Excel") << "Excel";
-        QTest::newRow("WPS") << "WPS";
+        QTest::addColumn<QString>("member"); // the suite's member that fails once
+        QTest::addColumn<int>("skip");       // after so many uses
+        QTest::addColumn<QString>("box");    // %1 the export folder
+        QTest::addColumn<QStringList>("saved");
+        for (const QString office : {"Excel", "WPS"}) {
+            QTest::addRow("%s: a refused save", qPrintable(office))
+                << office << "SaveAs" << 1 << QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n%1/报表/B.xlsx")
+                << QStringList{"报表/A.xlsx"};
+            // The name of A's last sheet (三月) does not read: A's copy lacks a sheet of the key, and saving it
+            // would leak the rows of every other key.
+            QTest::addRow("%s: a sheet of the key missing from its copy", qPrintable(office))
+                << office << "Name" << 0 << QStringLiteral("打开工作表失败：\n%1/报表/A.xlsx") << QStringList{};
+        }
     }
 
-    // A refused save ends the task with its message; no copy is left at the path and no success is logged.
+    // A failure ends the task with its message: no "任务完成", no copy left at the failing path and no success
+    // logged for it.
     void callFailures()
     {
         QFETCH(QString, office);
+        QFETCH(QString, member);
+        QFETCH(int, skip);
+        QFETCH(QString, box);
+        QFETCH(QStringList, saved);
         openTool(office);
         load({input("报表.xlsx")});
         m_page->splitInfo.splitColumns = {2};
         QTemporaryDir out;
         Prompt::Script prompts;
-        Office::TestSeam::failNext("SaveAs", 1);
+        Office::TestSeam::failNext(member, skip);
         run(Choice{}, prompts, out.path());
-        QCOMPARE(lastBox(prompts),
-                 QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n") + out.filePath("报表/B.xlsx"));
-        QCOMPARE(filesUnder(out.path()), QStringList{"报表/A.xlsx"});
-        const QStringList lines = logOf(m_page.get());
-        QVERIFY(lines.filter(QStringLiteral("导出成功：") + out.filePath("报表/A.xlsx")).size() == 1);
-        for (const QString &line : lines)
-            QVERIFY2(!line.startsWith("导出成功：") || !line.contains("B.xlsx"), qPrintable(line));
+        QCOMPARE(lastBox(prompts), box.arg(out.path()));
+        for (const Prompt::Request &request : prompts.requests())
+            QVERIFY(!request.text.startsWith(QStringLiteral("任务完成")));
+        QCOMPARE(filesUnder(out.path()), saved);
+        QStringList succeeded;
+        for (const QString &line : logOf(m_page.get())) {
+            if (line.startsWith(QStringLiteral("导出成功：")))
+                succeeded << QDir(out.path()).relativeFilePath(line.mid(5).trimmed());
+        }
+        QCOMPARE(succeeded, saved);
     }
 
     void cancel_data()
