@@ -1,5 +1,4 @@
 #include "tools/files/CreateExcelFill.h"
-#include "tools/extract/CreateWord.h"
 
 #include "workers/TextFunctions.h"
 #include "workers/Worker.h"
@@ -66,15 +65,45 @@ QVariant fillFromGroupRow(const QString &cellText, const QString &key, const QMa
 
 bool TemplateCopies::copy(Worker *worker, const QString &templatePath, const QString &path)
 {
-    // A plain byte copy: the copy is opened and saved through a synced save right after, so a temporary file and a
-    // sync of its own would only cost time.
-    QString error;
-    if (!WorkerCreateWord::copyTemplate(templatePath, path, &error)) {
+    // A plain byte copy: the copy is written over once it is filled, so a temporary file and a sync of its own
+    // would only cost time.
+    const auto fail = [worker, &path](const QString &error) {
         emit worker->workerOnError(QStringLiteral("拷贝文件失败：\n") + path + QLatin1Char('\n') + error);
         return false;
+    };
+    if (m_template.isEmpty() || templatePath != m_templatePath) {
+        QFile source(templatePath);
+        if (!source.open(QIODevice::ReadOnly))
+            return fail(source.errorString());
+        QByteArray bytes = source.readAll();
+        if (source.error() != QFileDevice::NoError)
+            return fail(source.errorString());
+        m_template = std::move(bytes);
+        m_templatePath = templatePath;
+        m_templateTime = QFileInfo(source).lastModified();
     }
+    QFile target(path);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return fail(target.errorString());
+    if (target.write(m_template) != m_template.size()) {
+        const QString error = target.errorString();
+        target.remove(); // a copy that fails half way is not left behind
+        return fail(error);
+    }
+    target.setFileTime(m_templateTime, QFileDevice::FileModificationTime);
     m_created.append(path);
     return true;
+}
+
+bool writeOverCopy(const QByteArray &package, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return false;
+    if (file.write(package) == package.size())
+        return true;
+    file.remove();
+    return false;
 }
 
 void TemplateCopies::removeIfCancelled(const Worker &worker) const

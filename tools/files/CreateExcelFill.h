@@ -1,6 +1,8 @@
 #pragma once
 // The placeholder rules of the workbook-creation tool, shared by its page (template analysis) and both workers:
 // a placeholder is a task-table column title in braces, "{姓名}"; wide braces "｛姓名｝" count as the same.
+#include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -36,13 +38,24 @@ QVariant fillFromGroupRow(const QString &text, const QString &key, const QMap<QS
 class TemplateCopies
 {
 public:
-    // Copies the template file to `path`, never over a file there; false after the worker reported why.
+    // Copies the template file to `path`, never over a file there; false after the worker reported why. The
+    // template is read once per task; the copies keep its modification time.
     bool copy(Worker *worker, const QString &templatePath, const QString &path);
+    // The template's bytes as read for the copies (empty before the first copy).
+    const QByteArray &templateBytes() const { return m_template; }
     // After a cancel, deletes every output copied so far.
     void removeIfCancelled(const Worker &worker) const;
 
 private:
     QStringList m_created;
+    QString m_templatePath;
+    QByteArray m_template;
+    QDateTime m_templateTime;
 };
+
+// Writes a filled workbook over the copy it was opened from (an output of this task, which nothing else reads
+// yet), in place: no temporary file and no sync as a save over someone's file needs. A write that fails half way
+// leaves no file behind.
+bool writeOverCopy(const QByteArray &package, const QString &path);
 
 } // namespace CreateExcelFill

@@ -10,16 +10,20 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+
 using CreateExcelFill::KeyMap;
 
 namespace {
 
 // A document whose every failure ends the task with the document's own text; `failed` tells that one was reported.
+// An output is opened from the template's bytes already in memory (it is a copy of them); a template that does not
+// load that way (an xls workbook under an xlsx name) is opened from the copy's file.
 class OutputDoc
 {
 public:
-    OutputDoc(Worker *worker, const QString &path)
-        : doc(path, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","))
+    OutputDoc(Worker *worker, const QString &path, const QByteArray &templateBytes)
+        : holder(open(path, templateBytes)), doc(*holder)
     {
         QObject::connect(&doc, &SheetDoc::signExcelError, worker, [this, worker](const QString &text) {
             if (!failed)
@@ -27,8 +31,20 @@ public:
             failed = true;
         });
     }
-    SheetDoc doc;
+    std::unique_ptr<SheetDoc> holder;
+    SheetDoc &doc;
     bool failed = false;
+
+private:
+    static std::unique_ptr<SheetDoc> open(const QString &path, const QByteArray &templateBytes)
+    {
+        if (!templateBytes.isEmpty()) {
+            auto fromMemory = std::make_unique<SheetDoc>(path, templateBytes);
+            if (fromMemory->m_fileType == SheetDoc::XlsxType)
+                return fromMemory;
+        }
+        return std::make_unique<SheetDoc>(path, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+    }
 };
 
 } // namespace
@@ -56,7 +72,12 @@ bool WorkerCreateExcelXlsx::finishAndSave(SheetDoc &document, bool &failed, cons
         if (first.compare(wanted, Qt::CaseInsensitive) != 0)
             xlsx->renameSheet(first, wanted);
     }
-    if (document.save())
+    // An xlsx output is written over the copy it was opened from.
+    QByteArray package;
+    const bool saved = document.m_fileType == SheetDoc::XlsxType
+        ? xlsx->saveToData(&package) && CreateExcelFill::writeOverCopy(package, document.m_filePath)
+        : document.save();
+    if (saved)
         return true;
     if (!failed)
         emit workerOnError(QStringLiteral("保存失败：\n%1").arg(shownName));
@@ -86,7 +107,7 @@ void WorkerCreateExcelXlsx::slotToCreateExcel(QString filePathTmpl, QStringList 
 
 bool WorkerCreateExcelXlsx::fillWorkbook(const QString &path, const TaskVarInfo &task, bool isRename)
 {
-    OutputDoc output(this, path);
+    OutputDoc output(this, path, m_copies.templateBytes());
     SheetDoc &doc = output.doc;
     const QString fileName = doc.m_fileName;
     for (int index = 0; index < doc.sheetCount() && running && !output.failed;) {
@@ -157,7 +178,7 @@ void WorkerCreateExcelXlsx::slotToCreateExcel2(QString filePathTmpl, QStringList
 bool WorkerCreateExcelXlsx::fillGroups(const QString &path, int sheetIndex, const KeyMap &keyMap,
                                        const QList<TaskVarInfo> &tasks, int first, bool isRename, bool *skipped)
 {
-    OutputDoc output(this, path);
+    OutputDoc output(this, path, m_copies.templateBytes());
     SheetDoc &doc = output.doc;
     const QString name = doc.sheetName(sheetIndex);
     if (output.failed)

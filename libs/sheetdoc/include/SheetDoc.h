@@ -56,6 +56,9 @@ public:
     // csvCodec and csvSplit apply to csv files only.
     explicit SheetDoc(const QString &path, QObject *parent = nullptr, const QString &csvCodec = QStringLiteral("UTF-8"),
                       const QString &csvSplit = QStringLiteral(","));
+    // An xlsx workbook read from a package held in memory (a template filled many times), saved to `path`; the
+    // names are those of `path`. A package that does not load leaves the document not open, as a damaged file does.
+    SheetDoc(const QString &path, const QByteArray &xlsxPackage, QObject *parent = nullptr);
     ~SheetDoc() override;
 
     // "xlsx", "xls", "csv" or "unknown", by m_fileType.

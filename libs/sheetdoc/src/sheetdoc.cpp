@@ -98,6 +98,27 @@ SheetDoc::SheetDoc(const QString &path, QObject *parent, const QString &csvCodec
     }
 }
 
+SheetDoc::SheetDoc(const QString &path, const QByteArray &xlsxPackage, QObject *parent)
+    : QObject(parent), m_filePath(path), m_csvCodec(QStringLiteral("UTF-8")), m_csvSplit(QStringLiteral(","))
+{
+    m_bodyFormat = baseFormat();
+    m_headFormat = baseFormat();
+    m_headFormat.setFontBold(true);
+    m_headFormat.setHorizontalAlignment(Xlsx::Format::AlignHCenter);
+    const QFileInfo info(path);
+    m_suffix = info.suffix().toLower();
+    m_fileName = info.fileName();
+    m_baseName = info.completeBaseName();
+    if (info.exists())
+        m_filePath = info.canonicalFilePath();
+    else
+        m_isNew = true;
+    m_xlsx = new Xlsx::Document(m_filePath, xlsxPackage, this);
+    m_sheetCount = m_xlsx->sheetNames().size();
+    if (m_sheetCount > 0)
+        m_fileType = XlsxType;
+}
+
 SheetDoc::~SheetDoc()
 {
     delete m_xlsx;

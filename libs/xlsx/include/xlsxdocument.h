@@ -30,6 +30,9 @@ class XLSX_EXPORT Document : public QObject
 public:
     explicit Document(QObject *parent = nullptr);
     explicit Document(const QString &path, QObject *parent = nullptr);
+    // A package held in memory (a template opened many times without reading its file again), saved to `path`.
+    // Loading fails as loadFromData does.
+    Document(const QString &path, const QByteArray &package, QObject *parent = nullptr);
     ~Document() override;
 
     QString path() const;

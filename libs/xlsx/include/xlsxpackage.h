@@ -55,6 +55,7 @@ public:
     // A strict package is read as the transitional one it stands for: from then on the XML parts and relationships
     // read carry the transitional namespaces and relationship types, so everything written is transitional.
     void setStrict(bool strict) { m_strict = strict; }
+    bool isStrict() const { return m_strict; }
     static bool isStrict(const QByteArray &packageRels);
     static QByteArray transitional(const QByteArray &xml);
 

@@ -274,6 +274,10 @@ bool DocumentPrivate::load(PackageReader &zip)
             if (Rel::parse(content, source, &rels))
                 b.partRels.insert(source.toLower(), rels);
         }
+        // A strict package's parts are read converted: their stored bytes are not what we keep.
+        StoredPart stored;
+        if (!zip.isStrict() && zip.readStored(name, &stored))
+            b.storedParts.insert(name, WorkbookData::StoredKept{stored, content});
         b.parts.insert(name, content);
     }
     return true;
@@ -497,6 +501,13 @@ bool DocumentPrivate::save(const QString &target, QByteArray *buffer)
     std::unique_ptr<PackageWriter> writer = buffer ? std::make_unique<PackageWriter>(buffer)
                                                    : std::make_unique<PackageWriter>(target);
     PackageWriter &zip = *writer;
+    const auto writeKept = [&](const QString &part) {
+        const QByteArray content = b.parts.value(part);
+        const auto stored = b.storedParts.constFind(part);
+        return stored != b.storedParts.constEnd() && stored->content == content
+            ? zip.writeStoredPart(part, stored->stored)
+            : zip.writePart(part, content);
+    };
     bool ok = zip.isOpen();
     ok = ok && zip.writePart(QStringLiteral("[Content_Types].xml"), outTypes.write());
     ok = ok && zip.writePart(QStringLiteral("_rels/.rels"), Rel::write(root));
@@ -516,7 +527,7 @@ bool DocumentPrivate::save(const QString &target, QByteArray *buffer)
         } else if (generated.contains(part)) {
             ok = zip.writePart(part, generated.value(part));
         } else {
-            ok = zip.writePart(part, b.parts.value(part));
+            ok = writeKept(part);
         }
         // Relationships: ours are written fresh, those of kept parts as they were.
         const QString relsPart = Rel::relsPartOf(part);
@@ -530,7 +541,7 @@ bool DocumentPrivate::save(const QString &target, QByteArray *buffer)
             if (!list.isEmpty())
                 ok = zip.writePart(relsPart, Rel::write(list));
         } else if (b.parts.contains(relsPart)) {
-            ok = zip.writePart(relsPart, b.parts.value(relsPart));
+            ok = writeKept(relsPart);
         }
     }
     return ok && zip.commit();
@@ -549,6 +560,12 @@ Document::Document(const QString &path, QObject *parent) : Document(parent)
         d->book = std::make_unique<WorkbookData>(); // nothing half-read stays behind
         d->error = why.isEmpty() ? QStringLiteral("unreadable package") : why;
     }
+}
+
+Document::Document(const QString &path, const QByteArray &package, QObject *parent) : Document(parent)
+{
+    loadFromData(package);
+    d->path = path;
 }
 
 Document::~Document() = default;

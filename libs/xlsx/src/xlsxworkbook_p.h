@@ -46,6 +46,13 @@ public:
     Relationships rootRels;
     ContentTypes types;
     QMap<QString, QByteArray> parts; // parts we keep as they are
+    // Kept parts as the package stored them, with the bytes they inflated to: one still holding those bytes is
+    // written back as stored, without deflating it again.
+    struct StoredKept {
+        StoredPart stored;
+        QByteArray content;
+    };
+    QHash<QString, StoredKept> storedParts;
     QHash<QString, Relationships> partRels; // relationships of kept parts
     QString themePart, stylesPart, stringsPart;
 

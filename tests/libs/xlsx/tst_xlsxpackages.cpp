@@ -13,6 +13,8 @@ class TestXlsxPackages : public QObject
 private slots:
     void handWritten_data();
     void handWritten();
+    void keptPartsAsStored_data();
+    void keptPartsAsStored();
 
 private:
     QTemporaryDir m_dir;
@@ -182,6 +184,72 @@ void TestXlsxPackages::handWritten()
         QCOMPARE(reread.read(inRow ? 1 : i, inRow ? i : 1).toString(), texts.at(i - 1));
     TABULON_PYTHON(result, QString::fromUtf8(readBackScript), {saved});
     QCOMPARE(result.output.trimmed(), seen);
+}
+
+// Parts the library keeps without modelling them are written back as the package stored them (method and
+// compressed bytes), not inflated and deflated again; a strict package's are converted, so they are written fresh.
+void TestXlsxPackages::keptPartsAsStored_data()
+{
+    QTest::addColumn<QString>("change"); // Python lines changing `parts`
+    QTest::addColumn<bool>("asStored"); // the kept parts' compressed bytes come out as they went in
+    const QString kept = QStringLiteral(R"PY(
+parts["_rels/.rels"] = rels(("rId1", REL + "/officeDocument", "xl/workbook.xml"),
+                            ("rId2", PKG + "/metadata/core-properties", "docProps/core.xml"))
+parts["docProps/core.xml"] = ('<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/'
+    'metadata/core-properties" xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:creator>%s</dc:creator>'
+    '</cp:coreProperties>' % ("someone " * 200))
+parts["xl/_rels/workbook.xml.rels"] = rels(("rId1", REL + "/worksheet", "worksheets/sheet1.xml"),
+                                           ("rId2", REL + "/sharedStrings", "sharedStrings.xml"),
+                                           ("rId3", REL + "/customXml", "../customXml/item1.xml"))
+parts["customXml/item1.xml"] = '<data xmlns="%s">%s</data>' % (NS, "<v>1234567890</v>" * 300)
+)PY");
+    QTest::newRow("transitional") << kept << true;
+    QTest::newRow("strict") << QStringLiteral(R"PY(
+NS = "http://purl.oclc.org/ooxml/spreadsheetml/main"
+SREL = "http://purl.oclc.org/ooxml/officeDocument/relationships"
+%1
+parts["_rels/.rels"] = parts["_rels/.rels"].replace(REL + "/officeDocument", SREL + "/officeDocument")
+)PY").arg(kept) << false;
+}
+
+void TestXlsxPackages::keptPartsAsStored()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, asStored);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString source = m_dir.filePath(tag + QStringLiteral("-kept.xlsx"));
+    const QString saved = m_dir.filePath(tag + QStringLiteral("-kept-saved.xlsx"));
+    // core.xml stored as it is, the custom XML deflated at the highest level (our writer would pick others).
+    QString script = QString::fromUtf8(packageScript)
+                         .arg(QStringLiteral("NS = \"urn:custom\"\n") + change)
+                         .replace(QStringLiteral("out.writestr(name, data"),
+                                  QStringLiteral("out.writestr(name, compress_type=zipfile.ZIP_STORED if "
+                                                 "name.startswith('docProps') else zipfile.ZIP_DEFLATED, "
+                                                 "compresslevel=9, data=data"));
+    TABULON_PYTHON(made, script, {source});
+    Document doc(source);
+    QVERIFY2(doc.isLoadPackage(), qPrintable(doc.loadError()));
+    QVERIFY(doc.write(2, 1, QStringLiteral("changed")));
+    QVERIFY(doc.saveAs(saved));
+    TABULON_VERIFY_LINT(saved);
+    TABULON_PYTHON(compared, QStringLiteral(R"PY(
+import sys, zipfile
+def raw(path, name):
+    z = zipfile.ZipFile(path)
+    info = z.getinfo(name)
+    with open(path, "rb") as f:
+        f.seek(info.header_offset + 26)
+        skip = int.from_bytes(f.read(2), "little") + int.from_bytes(f.read(2), "little")
+        f.seek(skip, 1)
+        return info.compress_type, f.read(info.compress_size), z.read(name)
+for name in ("docProps/core.xml", "customXml/item1.xml"):
+    before, after = raw(sys.argv[1], name), raw(sys.argv[2], name)
+    print(name, before[:2] == after[:2], b"purl.oclc.org" in after[2], before[2] == after[2])
+)PY"), {source, saved});
+    // Written as stored, the bytes stay; converted, the namespace changes and the part is deflated by us.
+    const QString same = asStored ? QStringLiteral("True False True") : QStringLiteral("False False False");
+    QCOMPARE(compared.output.trimmed(), QStringLiteral("docProps/core.xml %1\ncustomXml/item1.xml %2")
+                                            .arg(asStored ? same : QStringLiteral("False False True"), same));
 }
 
 QTEST_GUILESS_MAIN(TestXlsxPackages)
