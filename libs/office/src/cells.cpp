@@ -165,7 +165,7 @@ bool writeCellValue(Xlsx::Worksheet *sheet, int row, int column, const QVariant 
             stored = text.mid(1);
             break;
         }
-        if (isTextFormat(sheet->cellFormat(row, column)))
+        if (isTextFormat(shownFormat(sheet, row, column)))
             break;
         // An error value as typed ("#N/A", "#DIV/0!"...) is that error, as a number as typed is that number.
         if (text.startsWith(QLatin1Char('#')) && sheet->writeError(row, column, text))
@@ -211,12 +211,19 @@ bool writeCellFormula(Xlsx::Worksheet *sheet, int row, int column, const QString
     return sheet->writeFormula(row, column, Xlsx::CellFormula(text), format, result);
 }
 
+Xlsx::Format shownFormat(const Xlsx::Worksheet *sheet, int row, int column)
+{
+    if (sheet->hasCell(row, column))
+        return sheet->cellFormat(row, column);
+    const Xlsx::Format own = sheet->rowFormat(row);
+    return own.isValid() ? own : sheet->columnFormat(column);
+}
+
 bool changeCellFormat(Xlsx::Worksheet *sheet, int row, int column, const std::function<void(Xlsx::Format &)> &change)
 {
     if (!sheet)
         return false;
-    const Xlsx::Cell *cell = sheet->cellAt(row, column);
-    Xlsx::Format format = cell ? cell->format() : Xlsx::Format();
+    Xlsx::Format format = shownFormat(sheet, row, column);
     change(format);
     // A change that leaves nothing set is the default format.
     return format.isValid() ? sheet->setCellFormat(row, column, format) : sheet->resetCellFormat(row, column);

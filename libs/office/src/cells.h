@@ -36,7 +36,10 @@ bool writeCellValue(Xlsx::Worksheet *sheet, int row, int column, const QVariant 
 // Writes a formula (with "=") keeping the format; the value it computes is stored with it (none when it uses a
 // function the engine does not know). `checked`: the caller has found the text a valid formula already.
 bool writeCellFormula(Xlsx::Worksheet *sheet, int row, int column, const QString &formula, bool checked = false);
-// Changes the cell's format through `change`, keeping its value or formula.
+// The format the cell shows: its own, else its row's, else its column's (invalid when none of them has one).
+Xlsx::Format shownFormat(const Xlsx::Worksheet *sheet, int row, int column);
+// Changes the cell's format through `change`, keeping its value or formula. An empty cell starts from the format
+// it shows.
 bool changeCellFormat(Xlsx::Worksheet *sheet, int row, int column, const std::function<void(Xlsx::Format &)> &change);
 
 // A colour argument: a QColor, or the suites' colour number 0xBBGGRR.

@@ -17,6 +17,7 @@
 #include <xlsxsheetobjects.h>
 #include <xlsxworksheet.h>
 
+#include <QHash>
 #include <QSet>
 #include <QVector>
 
@@ -157,14 +158,157 @@ bool Range::forEachFormattedCell(const std::function<bool(int, int)> &visit) con
 
 bool Range::changeFormat(const std::function<void(Xlsx::Format &, int, int)> &change) const
 {
+    if (alive() && (wholeRows() || wholeColumns()))
+        return changeLineFormats(change);
     return forEachFormattedCell([&](int r, int c) {
         return changeCellFormat(m_sheet, r, c, [&](Xlsx::Format &format) { change(format, r, c); });
     });
 }
 
+// Whole rows and columns take the format as the suites write it (`<row s= customFormat="1">`, `<col style=>`): the
+// cells there change in place, the lines' own formats change, and a blank cell is made only where an empty cell
+// would otherwise show something other than the change gives it: where a formatted row crosses the changed
+// columns (a row's format shows before its column's), where a formatted column crosses the changed rows, and on
+// the block's outer edges when the change differs there (outer borders). Nothing changes when those blank cells
+// would be more than the bound.
+bool Range::changeLineFormats(const std::function<void(Xlsx::Format &, int, int)> &change) const
+{
+    using Xlsx::Format;
+    const bool rows = wholeRows(), columns = wholeColumns(); // both: the whole sheet
+    const int r1 = m_area.firstRow(), r2 = m_area.lastRow(), c1 = m_area.firstColumn(), c2 = m_area.lastColumn();
+    const auto changed = [&](Format format, int row, int column) {
+        change(format, row, column);
+        return format;
+    };
+    // A row and a column of the block away from its edges (whole lines have them).
+    const int innerRow = 2, innerColumn = 2;
+
+    // The block's columns in runs alike: the same own format and the same place on the block's edges.
+    struct Run {
+        int first, last;
+        Format own, after;
+    };
+    QVector<Run> runs;
+    for (int c = c1; c <= c2;) {
+        const Format own = m_sheet->columnFormat(c);
+        int last = c;
+        if (c != c1 && c != c2)
+            while (last + 1 < c2 && m_sheet->columnFormat(last + 1) == own)
+                ++last;
+        runs.append({c, last, own, columns ? changed(own, innerRow, c) : own});
+        c = last + 1;
+    }
+
+    // What a row shows after the change: its own format, when it has one then.
+    struct RowPlan {
+        bool ownBefore = false, ownAfter = false;
+        Format after;
+        QVector<int> blankRuns; // runs of `runs` whose empty cells need a blank cell of their own
+    };
+    const auto planOf = [&](int r, const Format &own) {
+        RowPlan plan;
+        plan.ownBefore = own.isValid();
+        plan.after = rows && (!columns || own.isValid()) ? changed(own, r, innerColumn) : own;
+        plan.ownAfter = plan.after.isValid(); // a change leaving nothing set leaves the row without a format
+        for (int i = 0; i < runs.size(); ++i) {
+            const Run &run = runs.at(i);
+            const Format shown = changed(own.isValid() ? own : run.own, r, run.first);
+            if (shown != (plan.ownAfter ? plan.after : run.after))
+                plan.blankRuns.append(i);
+        }
+        return plan;
+    };
+    // Rows without a format of their own plan alike but for their place on the block's edges.
+    QHash<int, RowPlan> plainPlans;
+    const auto plainPlan = [&](int r) -> const RowPlan & {
+        const int place = (r == r1 ? 1 : 0) | (r == r2 ? 2 : 0);
+        auto found = plainPlans.constFind(place);
+        if (found == plainPlans.constEnd())
+            found = plainPlans.insert(place, planOf(r, Format()));
+        return found.value();
+    };
+
+    // The rows to look at: every row of whole rows; of whole columns, the formatted rows and the edge rows (any
+    // other row shows its column's new format as it is).
+    const QVector<int> formatted = m_sheet->formattedRows(r1, r2);
+    QVector<int> visited;
+    if (!rows || columns) {
+        visited = formatted;
+        for (int edge : {r1, r2})
+            if (!std::binary_search(formatted.cbegin(), formatted.cend(), edge))
+                visited.insert(std::lower_bound(visited.begin(), visited.end(), edge), edge);
+        visited.erase(std::unique(visited.begin(), visited.end()), visited.end());
+    }
+    const auto forEachRow = [&](const std::function<void(int r, const RowPlan &plan)> &visit) {
+        auto own = formatted.cbegin();
+        const auto step = [&](int r) {
+            while (own != formatted.cend() && *own < r)
+                ++own;
+            if (own != formatted.cend() && *own == r)
+                visit(r, planOf(r, m_sheet->rowFormat(r)));
+            else
+                visit(r, plainPlan(r));
+        };
+        if (rows && !columns)
+            for (int r = r1; r <= r2; ++r)
+                step(r);
+        else
+            for (int r : visited)
+                step(r);
+    };
+
+    // Blank cells first counted, so that a refusal changes nothing.
+    qint64 blanks = 0;
+    forEachRow([&](int, const RowPlan &plan) {
+        for (int i : plan.blankRuns)
+            blanks += runs.at(i).last - runs.at(i).first + 1;
+    });
+    if (blanks > maxCells)
+        return false;
+
+    // The cells there, then blank cells where needed (from what they show before the lines change), then the lines.
+    m_sheet->changeStoredFormats(m_area, changed);
+    bool done = true;
+    forEachRow([&](int r, const RowPlan &plan) {
+        for (int i : plan.blankRuns)
+            for (int c = runs.at(i).first; c <= runs.at(i).last; ++c)
+                if (!m_sheet->hasCell(r, c))
+                    done = changeCellFormat(m_sheet, r, c, [&](Format &format) { change(format, r, c); }) && done;
+    });
+    if (columns)
+        for (const Run &run : runs)
+            done = m_sheet->setColumnFormat(run.first, run.last, run.after) && done;
+    if (rows) {
+        int runFirst = 0;
+        Format runFormat;
+        const auto flush = [&](int last) {
+            if (runFirst)
+                done = m_sheet->setRowFormat(runFirst, last, runFormat) && done;
+            runFirst = 0;
+        };
+        int previous = 0;
+        forEachRow([&](int r, const RowPlan &plan) {
+            if (!plan.ownAfter) {
+                if (plan.ownBefore)
+                    done = m_sheet->setRowFormat(r, r, Format()) && done;
+                return;
+            }
+            if (runFirst && (r != previous + 1 || plan.after != runFormat))
+                flush(previous);
+            if (!runFirst) {
+                runFirst = r;
+                runFormat = plan.after;
+            }
+            previous = r;
+        });
+        flush(previous);
+    }
+    return done;
+}
+
 Xlsx::Format Range::topLeftFormat() const
 {
-    return alive() ? m_sheet->cellFormat(m_area.firstRow(), m_area.firstColumn()) : Xlsx::Format();
+    return alive() ? shownFormat(m_sheet, m_area.firstRow(), m_area.firstColumn()) : Xlsx::Format();
 }
 
 Reply Range::subRange(const Xlsx::CellRange &area, Kind kind) const
@@ -331,7 +475,7 @@ Reply Range::numberFormat(const QVariantList &)
 {
     if (!alive())
         return Reply::failed();
-    const Xlsx::Format format = m_sheet->cellFormat(m_area.firstRow(), m_area.firstColumn());
+    const Xlsx::Format format = topLeftFormat();
     const QString code = format.hasNumFmtData() ? format.numberFormat() : QString();
     return Reply(code.isEmpty() ? QStringLiteral("General") : code);
 }
@@ -830,6 +974,11 @@ Reply Range::clear(const QVariantList &)
 {
     if (!alive())
         return Reply::failed();
+    // Whole lines lose the format they carry too.
+    if (wholeRows())
+        m_sheet->setRowFormat(m_area.firstRow(), m_area.lastRow(), Xlsx::Format());
+    if (wholeColumns())
+        m_sheet->setColumnFormat(m_area.firstColumn(), m_area.lastColumn(), Xlsx::Format());
     const Xlsx::CellRange used = m_sheet->dimension();
     if (!used.isValid())
         return Reply(true);

@@ -39,7 +39,10 @@ public:
     // The cells a change of format reaches: the block, or the used part of whole rows or columns. False when the
     // range is gone or its empty cells are too many to be given a format each (the cells that exist always can).
     bool forEachFormattedCell(const std::function<bool(int row, int column)> &visit) const;
-    // Changes the format of those cells, keeping their content.
+    // Changes the format of the block, keeping the content. Whole rows and whole columns (the whole sheet too)
+    // keep the format on the lines themselves: their cells take it in place, a cell written there later takes
+    // it, and no cell is made for their empty part. `change` may depend on the place only through whether it lies
+    // on the block's first or last row or column.
     bool changeFormat(const std::function<void(Xlsx::Format &format, int row, int column)> &change) const;
     // The format of the top-left cell, which the suites report for the block.
     Xlsx::Format topLeftFormat() const;
@@ -143,6 +146,7 @@ private:
     Reply cellsValue(bool dates) const;
     Reply subRange(const Xlsx::CellRange &area, Kind kind) const;
     Reply copyToClipboard();
+    bool changeLineFormats(const std::function<void(Xlsx::Format &format, int row, int column)> &change) const;
 
     BookPtr m_book;
     Xlsx::Worksheet *m_sheet;

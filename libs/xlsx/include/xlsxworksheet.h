@@ -11,6 +11,9 @@
 #include <QImage>
 #include <QList>
 #include <QVariant>
+#include <QVector>
+
+#include <functional>
 
 namespace Xlsx {
 
@@ -56,6 +59,12 @@ public:
     bool setCellFormat(int row, int column, const Format &format);
     // Gives the cell the workbook's default format, keeping its value; nothing to do when there is no cell.
     bool resetCellFormat(int row, int column);
+    // Gives every stored cell inside `range` the format `change` makes of its own (an invalid one: the default),
+    // keeping its value; empty positions stay empty. `change` may depend on the position only through whether it
+    // lies on the range's first or last row or column: it is asked once per format and such place, so that a
+    // block of any size takes a change at the cost of reading its cells.
+    bool changeStoredFormats(const CellRange &range,
+                             const std::function<Format(const Format &format, int row, int column)> &change);
     // The value as a reader sees it (dates as QDateTime); invalid when there is no cell.
     QVariant read(int row, int column) const;
     QVariant read(const CellReference &ref) const;
@@ -81,6 +90,16 @@ public:
     // (true). The top-left cell keeps its value and takes the format; the other cells become blank with it.
     bool mergeCells(const CellRange &range, const Format &format = Format());
     bool unmergeCells(const CellRange &range); // only that exact range
+
+    // The format of a whole row or column (`<row s= customFormat="1">`, `<col style=>`): its empty cells show it
+    // and a cell written there later takes it, the row's before the column's. Invalid when the line has none.
+    // Setting an invalid Format takes the lines' own format away; the cells already there keep theirs.
+    Format rowFormat(int row) const;
+    Format columnFormat(int column) const;
+    bool setRowFormat(int firstRow, int lastRow, const Format &format);
+    // The rows from firstRow to lastRow that carry a format of their own, in order.
+    QVector<int> formattedRows(int firstRow, int lastRow) const;
+    bool setColumnFormat(int firstColumn, int lastColumn, const Format &format);
 
     // Row heights in points, column widths in characters; 0 when the row or column has none of its own.
     double rowHeight(int row) const;

@@ -214,6 +214,29 @@ static bool readsAs(double serial, const QVariant &value, bool date1904)
     }
 }
 
+static const ColumnSpan *findColumn(const WorksheetData &sheet, int column);
+
+static bool rowHasStyle(const RowRecord &row)
+{
+    return (row.flags & RowRecord::CustomFormat) && row.style;
+}
+
+static bool columnHasStyle(const ColumnSpan *span)
+{
+    return span && (span->flags & ColumnSpan::HasStyle) && span->style;
+}
+
+// The style a cell made in `row` at `column` starts with: the row's, else the column's, else the default.
+static quint32 lineStyle(const WorksheetData &sheet, const RowRecord &row, int column)
+{
+    if (rowHasStyle(row))
+        return row.style;
+    if (sheet.columns.empty())
+        return 0;
+    const ColumnSpan *span = findColumn(sheet, column);
+    return columnHasStyle(span) ? span->style : 0;
+}
+
 // Nothing changes when the value cannot be stored: the cell keeps what it had. A date written over a number that
 // reads as that date keeps the number, to the last digit (a value read and written back stays as it was).
 // `errorValue`: the value is the text of an error value, stored as that error.
@@ -237,7 +260,11 @@ static bool writeCell(WorksheetData &sheet, int row, int column, const QVariant 
     }
     if (mayTouchFormula(sheet, row, column))
         dropFormulaAt(sheet, row, column);
+    RowRecord &line = sheet.row(row);
+    const size_t cellsBefore = line.cells.size();
     CellRecord &cell = sheet.cell(row, column);
+    if (line.cells.size() != cellsBefore)
+        cell.style = lineStyle(sheet, line, column); // a new cell takes its row's or its column's format
     const quint32 oldStyle = cell.style;
     const quint64 key = WorksheetData::key(row, column);
     if (cell.flags & CellRecord::HasExtra)
@@ -363,6 +390,35 @@ bool Worksheet::resetCellFormat(int row, int column)
         return false;
     if (CellRecord *c = ws()->findCell(row, column))
         c->style = 0;
+    return true;
+}
+
+bool Worksheet::changeStoredFormats(const CellRange &range,
+                                    const std::function<Format(const Format &, int, int)> &change)
+{
+    if (!range.isValid() || range.firstRow() < 1 || range.lastRow() > MaxRows || range.firstColumn() < 1
+        || range.lastColumn() > MaxColumns)
+        return false;
+    WorksheetData &sheet = *ws();
+    StyleTable &styles = sheet.workbook->styles;
+    QHash<quint64, quint32> changed; // (style, place on the range's edges) -> new style
+    auto it = std::lower_bound(sheet.rows.begin(), sheet.rows.end(), range.firstRow(),
+                               [](const RowRecord &r, int v) { return r.row < v; });
+    for (; it != sheet.rows.end() && it->row <= range.lastRow(); ++it) {
+        const quint64 rowPlace = (it->row == range.firstRow() ? 1 : 0) | (it->row == range.lastRow() ? 2 : 0);
+        auto c = std::lower_bound(it->cells.begin(), it->cells.end(), range.firstColumn(),
+                                  [](const CellRecord &cell, int v) { return cell.column < v; });
+        for (; c != it->cells.end() && c->column <= range.lastColumn(); ++c) {
+            const quint64 place = rowPlace | (c->column == range.firstColumn() ? 4 : 0)
+                | (c->column == range.lastColumn() ? 8 : 0);
+            const quint64 key = (quint64(c->style) << 4) | place;
+            auto found = changed.constFind(key);
+            if (found == changed.constEnd())
+                found = changed.insert(key, quint32(styles.xfFor(change(styles.format(int(c->style)), it->row,
+                                                                        c->column))));
+            c->style = found.value();
+        }
+    }
     return true;
 }
 
@@ -692,6 +748,47 @@ bool Worksheet::setRowHidden(int firstRow, int lastRow, bool hidden)
     return true;
 }
 
+Format Worksheet::rowFormat(int row) const
+{
+    const RowRecord *r = ws()->findRow(row);
+    return r && rowHasStyle(*r) ? ws()->workbook->styles.format(int(r->style)) : Format();
+}
+
+bool Worksheet::setRowFormat(int firstRow, int lastRow, const Format &format)
+{
+    if (firstRow < 1 || lastRow > MaxRows || firstRow > lastRow)
+        return false;
+    WorksheetData &sheet = *ws();
+    if (!format.isValid()) { // only rows that exist can carry a format
+        auto it = std::lower_bound(sheet.rows.begin(), sheet.rows.end(), firstRow,
+                                   [](const RowRecord &r, int v) { return r.row < v; });
+        for (; it != sheet.rows.end() && it->row <= lastRow; ++it) {
+            it->style = 0;
+            it->flags &= ~RowRecord::CustomFormat;
+        }
+        return true;
+    }
+    const quint32 style = quint32(sheet.workbook->styles.xfFor(format));
+    for (int r = firstRow; r <= lastRow; ++r) {
+        RowRecord &row = sheet.row(r);
+        row.style = style;
+        row.flags |= RowRecord::CustomFormat;
+    }
+    return true;
+}
+
+QVector<int> Worksheet::formattedRows(int firstRow, int lastRow) const
+{
+    QVector<int> found;
+    const WorksheetData &sheet = *ws();
+    auto it = std::lower_bound(sheet.rows.begin(), sheet.rows.end(), firstRow,
+                               [](const RowRecord &r, int v) { return r.row < v; });
+    for (; it != sheet.rows.end() && it->row <= lastRow; ++it)
+        if (rowHasStyle(*it))
+            found.append(it->row);
+    return found;
+}
+
 // Applies `change` to columns first..last, splitting the spans at the edges and joining equal neighbours after.
 template <typename F> static void changeColumns(WorksheetData &sheet, int first, int last, F change)
 {
@@ -787,6 +884,27 @@ bool Worksheet::setColumnWidth(int firstColumn, int lastColumn, double width)
         span.width = width;
         span.flags |= ColumnSpan::CustomWidth;
         span.flags &= ~ColumnSpan::BestFit;
+    });
+    return true;
+}
+
+Format Worksheet::columnFormat(int column) const
+{
+    const ColumnSpan *span = findColumn(*ws(), column);
+    return columnHasStyle(span) ? ws()->workbook->styles.format(int(span->style)) : Format();
+}
+
+bool Worksheet::setColumnFormat(int firstColumn, int lastColumn, const Format &format)
+{
+    if (firstColumn < 1 || lastColumn > MaxColumns || firstColumn > lastColumn)
+        return false;
+    const quint32 style = format.isValid() ? quint32(ws()->workbook->styles.xfFor(format)) : 0;
+    changeColumns(*ws(), firstColumn, lastColumn, [style](ColumnSpan &span) {
+        span.style = style;
+        if (style)
+            span.flags |= ColumnSpan::HasStyle;
+        else
+            span.flags &= ~ColumnSpan::HasStyle;
     });
     return true;
 }
