@@ -363,11 +363,15 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
             if (sheet->isRowHidden(r))
                 out.setRowHidden(uint32_t(r - 1), true);
         }
+        for (int r : sheet->formattedRows(1, 65536))
+            out.setRowFormat(uint32_t(r - 1), formatId(sheet->rowFormat(r)));
         for (int c = 1; c <= 256; ++c) {
             if (const double width = sheet->columnWidth(c); width > 0)
                 out.setColumnWidth(uint32_t(c - 1), uint16_t(std::lround(std::min(width, 255.0) * 256)));
             if (sheet->isColumnHidden(c))
                 out.setColumnHidden(uint32_t(c - 1), true);
+            if (const Xlsx::Format format = sheet->columnFormat(c); format.isValid())
+                out.setColumnFormat(uint32_t(c - 1), formatId(format));
         }
     }
     for (const Extras::Name &name : definedNames)

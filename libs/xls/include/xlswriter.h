@@ -134,6 +134,9 @@ public:
     void setRowHidden(uint32_t row, bool hidden);
     void setColumnWidth(uint32_t column, uint16_t width); // 1/256 of a character; 0: the default width
     void setColumnHidden(uint32_t column, bool hidden);
+    // The format a whole row or column carries (ROW's and COLINFO's XF); 0: none.
+    void setRowFormat(uint32_t row, int format);
+    void setColumnFormat(uint32_t column, int format);
 
     // How the sheet prints: written as its PRINTHEADERS, PRINTGRIDLINES, WSBOOL (fit to page), HEADER, FOOTER,
     // HCENTER, VCENTER, LEFTMARGIN, RIGHTMARGIN, TOPMARGIN, BOTTOMMARGIN and SETUP records, in the order of the
@@ -193,6 +196,7 @@ public:
     struct Line {
         uint16_t size = 0; // twips for rows, 1/256 character for columns; 0 default
         bool hidden = false;
+        int format = 0; // the line's own format id; 0: none
     };
     struct Range {
         uint32_t firstRow, firstColumn, lastRow, lastColumn;

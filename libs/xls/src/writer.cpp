@@ -131,6 +131,8 @@ void WriterSheet::setRowHeight(uint32_t row, uint16_t twips) { m_rows[row].size 
 void WriterSheet::setRowHidden(uint32_t row, bool hidden) { m_rows[row].hidden = hidden; }
 void WriterSheet::setColumnWidth(uint32_t column, uint16_t width) { m_columns[column].size = width; }
 void WriterSheet::setColumnHidden(uint32_t column, bool hidden) { m_columns[column].hidden = hidden; }
+void WriterSheet::setRowFormat(uint32_t row, int format) { m_rows[row].format = format; }
+void WriterSheet::setColumnFormat(uint32_t column, int format) { m_columns[column].format = format; }
 
 // ---- the workbook
 
@@ -468,6 +470,9 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
             const int format = sheet.cells()[i].format;
             used[format > 0 && size_t(format) < formats.size() ? size_t(format) : 0] = true;
         }
+        for (const auto *lines : {&sheet.rows(), &sheet.columns()})
+            for (const auto &line : *lines)
+                used[line.second.format > 0 && size_t(line.second.format) < formats.size() ? size_t(line.second.format) : 0] = true;
         sheetList.push_back(&sheet);
     }
     // Formulas, once every sheet name is known.

@@ -1128,6 +1128,11 @@ private:
                                                                              : DefaultCellXf;
     }
     std::vector<RowRecord> rowRecords() const;
+    uint16_t lineXf(const WriterSheet::Line &line) const
+    {
+        return line.format > 0 && size_t(line.format) < m_book.xfOfFormat.size() ? m_book.xfOfFormat[size_t(line.format)]
+                                                                                   : DefaultCellXf;
+    }
     void columnInfos();
     void dimensions();
     void rowRecord(const RowRecord &row);
@@ -1165,7 +1170,7 @@ std::vector<RowRecord> SheetWriter::rowRecords() const
         while (position < count && cell(position).row == record.row)
             ++position;
         record.endCell = position;
-        if (record.endCell > record.firstCell || record.line.size != 0 || record.line.hidden)
+        if (record.endCell > record.firstCell || record.line.size != 0 || record.line.hidden || record.line.format)
             rows.push_back(record);
     }
     return rows;
@@ -1180,17 +1185,17 @@ void SheetWriter::columnInfos()
         uint32_t last = first;
         ++it;
         while (it != columns.end() && it->first == last + 1 && it->second.size == line.size
-               && it->second.hidden == line.hidden) {
+               && it->second.hidden == line.hidden && it->second.format == line.format) {
             last = it->first;
             ++it;
         }
-        if (line.size == 0 && !line.hidden)
+        if (line.size == 0 && !line.hidden && !line.format)
             continue;
         const size_t at = beginRecord(m_out, Id::ColInfo);
         putU16(m_out, uint16_t(first));
         putU16(m_out, uint16_t(last));
         putU16(m_out, line.size ? line.size : uint16_t(DefaultColumnCharacters * 256));
-        putU16(m_out, DefaultCellXf);
+        putU16(m_out, lineXf(line));
         putU16(m_out, uint16_t((line.hidden ? 0x0001 : 0) | (line.size ? 0x0002 : 0))); // hidden, custom width
         putU16(m_out, 0);
         endRecord(m_out, at);
@@ -1232,7 +1237,7 @@ void SheetWriter::rowRecord(const RowRecord &row)
     putU16(m_out, row.line.size ? row.line.size : DefaultRowTwips);
     putU16(m_out, 0);
     putU16(m_out, 0);
-    uint32_t options = 0x0100 | (uint32_t(DefaultCellXf) << 16);
+    uint32_t options = 0x0100 | (uint32_t(lineXf(row.line)) << 16) | (row.line.format ? 0x80 : 0); // 0x80: own XF
     if (row.line.hidden)
         options |= 0x20;
     if (row.line.size)

@@ -274,6 +274,30 @@ private slots:
         QCOMPARE(fillOf("H50"), QVariant(double(0x00FFFF)));
     }
 
+    // An xls save writes the lines' formats as the rows' and columns' own XF (ROW ixfe, COLINFO ixf).
+    void xlsSavesTheLinesFormat()
+    {
+        const QString file = makeWorkbook();
+        const QString saved = dir.filePath(QStringLiteral("lines.xls"));
+        QAxObject app("Excel.Application");
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        for (const char *lines : {"30:31", "H:I"})
+            QVERIFY(sheet->querySubObject("Range(const QString &)", lines)->querySubObject("Interior")
+                        ->setProperty("Color", 0x00FFFF));
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 56).toBool());
+        book->dynamicCall("Close(Variant)", 0);
+        TABULON_PYTHON(result,
+                       "import sys, xlrd\n"
+                       "b = xlrd.open_workbook(sys.argv[1], formatting_info=True); s = b.sheet_by_index(0)\n"
+                       "def fill(xf): return b.colour_map.get(b.xf_list[xf].background.pattern_colour_index)\n"
+                       "rows = [r + 1 for r, i in sorted(s.rowinfo_map.items()) if i.has_default_xf_index and fill(i.xf_index) == (255, 255, 0)]\n"
+                       "cols = [c + 1 for c, i in sorted(s.colinfo_map.items()) if fill(i.xf_index) == (255, 255, 0)]\n"
+                       "print(rows, cols, fill(s.cell_xf_index(3, 2)))\n",
+                       {saved});
+        QCOMPARE(result.output.trimmed(), QStringLiteral("[30, 31] [8, 9] None"));
+    }
+
     // A whole-column format on a sheet whose cells reach its last row makes no cell: the sheet saves as small as
     // it was, with the columns carrying the format.
     void wholeColumnsOfAFullHeightSheet()
