@@ -377,7 +377,9 @@ bool GridStore::cellExists(int row, int column) const
     return row >= 0 && row < rows.size() && column >= 0 && column < rows.at(row).size();
 }
 
-void prefetchGridList(const QVector<QVector<GridCell *>> &rows, int row)
+// The compiler takes a function doing nothing but prefetches for one without effect and drops every call to it;
+// noipa keeps the calls.
+__attribute__((noipa)) void prefetchGridList(const QVector<QVector<GridCell *>> &rows, int row)
 {
     // A row list is one pointer to the shared block holding its size and cells; the block's address is taken from
     // it without reading the block (asking the list for its cells would wait for the block).
@@ -389,7 +391,7 @@ void prefetchGridList(const QVector<QVector<GridCell *>> &rows, int row)
     __builtin_prefetch(block);
 }
 
-void prefetchGridRow(const QVector<QVector<GridCell *>> &rows, int row)
+__attribute__((noipa)) void prefetchGridRow(const QVector<QVector<GridCell *>> &rows, int row)
 {
     constexpr int ListAhead = 8;
     prefetchGridList(rows, row + ListAhead);
