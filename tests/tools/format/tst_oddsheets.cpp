@@ -3,7 +3,10 @@
 // alternate-row colours and replace work on the rows and columns up to the last value, end, and keep the file
 // small. A workbook Excel wrote with a chart sheet: every per-workbook tool passes the chart sheet over.
 #include "testsupport.h"
+#include "tools/cells/HideCell.h"
+#include "tools/cells/RemoveEmpty.h"
 #include "tools/cells/WorkerReplace.h"
+#include "tools/format/FormulaClear.h"
 #include "tools/format/FontColorInfo.h"
 #include "tools/format/SpanCancel.h"
 #include "tools/format/WorkerDiffColorCom.h"
@@ -116,6 +119,29 @@ private:
                 record(worker, run);
                 worker.slotToSpanCancel({input}, {output}, folder, false, true);
             }
+        } else if (tool == "hide rows") {
+            RowTeamRange set;
+            set.action = QStringLiteral("隐藏");
+            set.positions = {RowTeam(2, 3)};
+            if (call) {
+                WorkerHideCellCom worker;
+                record(worker, run);
+                worker.slotToHideCell({input}, {output}, folder, false, SheetFilterInfo(), set);
+            } else {
+                WorkerHideCellXlsx worker;
+                record(worker, run);
+                worker.slotToHideCell({input}, {output}, folder, false, SheetFilterInfo(), set);
+            }
+        } else if (tool == "remove empty") {
+            WorkerRemoveEmptyCom worker;
+            record(worker, run);
+            worker.slotToRemoveEmpty({input}, {output}, folder, false, SheetFilterInfo(),
+                                     RemoveEmptyInfo{true, true, true, true});
+        } else if (tool == "clear formulas") {
+            WorkerFormulaClearCom worker;
+            record(worker, run);
+            worker.slotToFormulaClear({input}, {output}, folder, false, SheetFilterInfo(),
+                                      {Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns)});
         } else {
             const QList<QVariantList> pairs{{QStringLiteral("t3"), QStringLiteral("三")}};
             const QList<Xlsx::CellRange> ranges{Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns)};
@@ -188,8 +214,12 @@ private slots:
     {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("mode");
-        for (const char *tool : {"unmerge", "fonts", "replace"})
+        for (const char *tool : {"unmerge", "fonts", "replace", "hide rows"})
             for (const char *mode : {"normal", "Excel", "WPS"})
+                QTest::addRow("%s, %s", tool, mode) << tool << mode;
+        // Tools that only work through the office.
+        for (const char *tool : {"remove empty", "clear formulas"})
+            for (const char *mode : {"Excel", "WPS"})
                 QTest::addRow("%s, %s", tool, mode) << tool << mode;
     }
 
