@@ -4,7 +4,9 @@
 // small. A workbook Excel wrote with a chart sheet: every per-workbook tool passes the chart sheet over.
 #include "testsupport.h"
 #include "tools/cells/HideCell.h"
+#include "tools/cells/RemoveCell.h"
 #include "tools/cells/RemoveEmpty.h"
+#include "tools/cells/ShowCell.h"
 #include "tools/cells/WorkerReplace.h"
 #include "tools/format/FormulaClear.h"
 #include "tools/format/FontColorInfo.h"
@@ -132,6 +134,26 @@ private:
                 record(worker, run);
                 worker.slotToHideCell({input}, {output}, folder, false, SheetFilterInfo(), set);
             }
+        } else if (tool == "show rows") {
+            RowTeamRange set;
+            set.action = QStringLiteral("取消隐藏");
+            set.positions = {RowTeam(2, 3)};
+            if (call) {
+                WorkerShowCellCom worker;
+                record(worker, run);
+                worker.slotToShowCell({input}, {output}, folder, false, SheetFilterInfo(), set);
+            } else {
+                WorkerShowCellXlsx worker;
+                record(worker, run);
+                worker.slotToShowCell({input}, {output}, folder, false, SheetFilterInfo(), set);
+            }
+        } else if (tool == "remove rows") {
+            RowTeamRange set;
+            set.action = QStringLiteral("删除");
+            set.positions = {RowTeam(2, 3)};
+            WorkerRemoveCell worker;
+            record(worker, run);
+            worker.slotToRemoveCell({input}, {output}, folder, false, SheetFilterInfo(), set);
         } else if (tool == "remove empty") {
             WorkerRemoveEmptyCom worker;
             record(worker, run);
@@ -214,11 +236,11 @@ private slots:
     {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("mode");
-        for (const char *tool : {"unmerge", "fonts", "replace", "hide rows"})
+        for (const char *tool : {"unmerge", "fonts", "replace", "hide rows", "show rows"})
             for (const char *mode : {"normal", "Excel", "WPS"})
                 QTest::addRow("%s, %s", tool, mode) << tool << mode;
         // Tools that only work through the office.
-        for (const char *tool : {"remove empty", "clear formulas"})
+        for (const char *tool : {"remove rows", "remove empty", "clear formulas"})
             for (const char *mode : {"Excel", "WPS"})
                 QTest::addRow("%s, %s", tool, mode) << tool << mode;
     }
