@@ -15,6 +15,8 @@
 #include "tools/format/WorkerDiffColorXlsx.h"
 #include "tools/format/WorkerFontColor.h"
 #include "tools/sheets/InsertSheet.h"
+#include "tools/stats/WorkerAppendSumCom.h"
+#include "tools/stats/WorkerAppendSumXlsx.h"
 #include "workers/WorkerCom.h"
 
 #include <officetestseam.h>
@@ -154,6 +156,19 @@ private:
             WorkerRemoveCell worker;
             record(worker, run);
             worker.slotToRemoveCell({input}, {output}, folder, false, SheetFilterInfo(), set);
+        } else if (tool == "sums") {
+            AppendSumInfo info;
+            info.appendType = 2; // a total column right of the values
+            info.firstRow = 2;
+            if (call) {
+                WorkerAppendSumCom worker;
+                record(worker, run);
+                worker.slotToAppendSum({input}, {output}, folder, false, SheetFilterInfo(), info);
+            } else {
+                WorkerAppendSumXlsx worker;
+                record(worker, run);
+                worker.slotToAppendSum({input}, {output}, folder, false, SheetFilterInfo(), info);
+            }
         } else if (tool == "remove empty") {
             WorkerRemoveEmptyCom worker;
             record(worker, run);
@@ -236,7 +251,7 @@ private slots:
     {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("mode");
-        for (const char *tool : {"unmerge", "fonts", "replace", "hide rows", "show rows"})
+        for (const char *tool : {"unmerge", "fonts", "replace", "hide rows", "show rows", "sums"})
             for (const char *mode : {"normal", "Excel", "WPS"})
                 QTest::addRow("%s, %s", tool, mode) << tool << mode;
         // Tools that only work through the office.
