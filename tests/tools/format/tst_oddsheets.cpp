@@ -4,6 +4,7 @@
 // small. A workbook Excel wrote with a chart sheet: every per-workbook tool passes the chart sheet over.
 #include "testsupport.h"
 #include "tools/cells/HideCell.h"
+#include "tools/cells/InsertCell.h"
 #include "tools/cells/RemoveCell.h"
 #include "tools/cells/RemoveEmpty.h"
 #include "tools/cells/ShowCell.h"
@@ -169,6 +170,11 @@ private:
                 record(worker, run);
                 worker.slotToAppendSum({input}, {output}, folder, false, SheetFilterInfo(), info);
             }
+        } else if (tool == "insert rows") {
+            WorkerInsertCell worker;
+            record(worker, run);
+            worker.slotToInsertCell({input}, {output}, folder, false, SheetFilterInfo(), 1, 2, 2,
+                                    QStringLiteral("空白"), false);
         } else if (tool == "remove empty") {
             WorkerRemoveEmptyCom worker;
             record(worker, run);
@@ -255,7 +261,7 @@ private slots:
             for (const char *mode : {"normal", "Excel", "WPS"})
                 QTest::addRow("%s, %s", tool, mode) << tool << mode;
         // Tools that only work through the office.
-        for (const char *tool : {"remove rows", "remove empty", "clear formulas"})
+        for (const char *tool : {"insert rows", "remove rows", "remove empty", "clear formulas"})
             for (const char *mode : {"Excel", "WPS"})
                 QTest::addRow("%s, %s", tool, mode) << tool << mode;
     }
