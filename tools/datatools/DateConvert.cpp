@@ -10,14 +10,51 @@ namespace {
 QMutex nowMutex;
 QDateTime fixedNow;
 
-// What the rules ask of the normalised text.
+// What the rules ask of the normalised text: where and how often its separators and 年 and 月 stand, counted in
+// one pass.
 struct Shape
 {
-    const QString &t;
-    int count(QChar c) const { return t.count(c); }
-    int first(QChar c) const { return t.indexOf(c); }
-    int last(QChar c) const { return t.lastIndexOf(c); }
-    bool has(QChar c) const { return t.contains(c); }
+    Shape(const char16_t *text, int length) : t(text), size(length)
+    {
+        for (int i = 0; i < size; ++i) {
+            const int k = slot(t[i]);
+            if (k < 0)
+                continue;
+            if (counts[k]++ == 0)
+                firsts[k] = i;
+            lasts[k] = i;
+        }
+    }
+    int count(QChar c) const { return counts[slot(c.unicode())]; }
+    int first(QChar c) const { return firsts[slot(c.unicode())]; }
+    int last(QChar c) const { return lasts[slot(c.unicode())]; }
+    bool has(QChar c) const { return count(c) > 0; }
+    bool endsWith(QChar c) const { return size > 0 && t[size - 1] == c.unicode(); }
+
+    // The characters the rules look at; -1 for any other.
+    static int slot(char16_t c)
+    {
+        switch (c) {
+        case u'-':
+            return 0;
+        case u':':
+            return 1;
+        case u' ':
+            return 2;
+        case 0x5E74: // 年
+            return 3;
+        case 0x6708: // 月
+            return 4;
+        default:
+            return -1;
+        }
+    }
+
+    const char16_t *t;
+    int size;
+    int counts[5] = {};
+    int firsts[5] = {-1, -1, -1, -1, -1};
+    int lasts[5] = {-1, -1, -1, -1, -1};
 };
 
 enum class Build {
@@ -46,7 +83,7 @@ const Rule rules[] = {
     {5, [](const Shape &s) { return !s.has(space) && !s.has(dash) && !s.has(year) && s.first(colon) == 2; },
      Build::Text, "", "hh:mm"},
     {5, [](const Shape &s) {
-         return s.first(year) == 2 && s.t.endsWith(month) && !s.has(space) && !s.has(dash) && !s.has(colon);
+         return s.first(year) == 2 && s.endsWith(month) && !s.has(space) && !s.has(dash) && !s.has(colon);
      },
      Build::CenturyYearMonth, "1", "yyyy-M-d"},
     {6, [](const Shape &s) { return !s.has(space) && !s.has(dash) && !s.has(colon) && !s.has(year); },
@@ -55,7 +92,7 @@ const Rule rules[] = {
     {6, [](const Shape &s) { return !s.has(space) && !s.has(colon) && s.count(dash) == 1 && s.first(dash) == 4; },
      Build::Append, "-1", "yyyy-M-d"},
     {6, [](const Shape &s) {
-         return s.first(year) == 2 && s.t.endsWith(month) && !s.has(space) && !s.has(dash) && !s.has(colon);
+         return s.first(year) == 2 && s.endsWith(month) && !s.has(space) && !s.has(dash) && !s.has(colon);
      },
      Build::CenturyYearMonth, "01", "yyyy-MM-dd"},
     {7, [](const Shape &s) { return s.count(dash) == 2 && s.first(dash) == 2 && s.last(dash) == 5; },
@@ -65,7 +102,7 @@ const Rule rules[] = {
     {7, [](const Shape &s) { return !s.has(space) && !s.has(colon) && s.count(dash) == 1 && s.first(dash) == 4; },
      Build::Append, "-01", "yyyy-MM-dd"},
     {7, [](const Shape &s) {
-         return !s.has(dash) && !s.has(space) && !s.has(colon) && s.t.endsWith(month) && s.first(year) == 4;
+         return !s.has(dash) && !s.has(space) && !s.has(colon) && s.endsWith(month) && s.first(year) == 4;
      },
      Build::Append, "1日", "yyyy年M月d日"},
     {8, [](const Shape &s) { return !s.has(space) && !s.has(dash) && !s.has(colon) && !s.has(year); }, Build::Text,
@@ -74,7 +111,7 @@ const Rule rules[] = {
     {8, [](const Shape &s) { return s.count(dash) == 2 && s.first(dash) == 4; }, Build::Text, "", "yyyy-M-d"},
     {8, [](const Shape &s) { return s.count(dash) == 2 && s.first(dash) == 2; }, Build::Century, "", "yyyy-MM-dd"},
     {8, [](const Shape &s) {
-         return !s.has(dash) && !s.has(space) && !s.has(colon) && s.t.endsWith(month) && s.first(year) == 4;
+         return !s.has(dash) && !s.has(space) && !s.has(colon) && s.endsWith(month) && s.first(year) == 4;
      },
      Build::Append, "01日", "yyyy年MM月dd日"},
     {9, [](const Shape &s) { return s.count(dash) == 2 && s.last(dash) == 6; }, Build::Text, "", "yyyy-M-dd"},
@@ -209,22 +246,27 @@ const Rule rules[] = {
 // A numeric field of a format: where it goes and how many digits it takes.
 enum class Field { Year, Month, Day, Hour, Minute, Second };
 
-} // namespace
-
-QDateTime readMoment(const QString &text, const char *format)
+bool isDigit(char16_t c)
 {
-    // Plain texts (ASCII digits of the fields' widths, the literals as written) are read here; anything else
-    // (signs, other widths, stray characters) goes to Qt's own reader, which then decides.
-    int parts[6] = {1900, 1, 1, 0, 0, 0};
-    const int length = text.size();
+    return c >= u'0' && c <= u'9';
+}
+
+// Reads `text` by one of the rules' formats (fields yyyy, M, MM, d, dd, hh, mm, ss and literal characters) into
+// `parts` (year, month, day, hour, minute, second; 1900-01-01 00:00:00 for what the format lacks) when the text is
+// plain: ASCII digits of the fields' widths and the literals as written. False for anything else (signs, other
+// widths, stray characters): Qt's own reader decides those.
+bool readPlain(const char16_t *text, int length, const char *format, int parts[6])
+{
+    parts[0] = 1900;
+    parts[1] = parts[2] = 1;
+    parts[3] = parts[4] = parts[5] = 0;
     // The format's characters decoded onto the stack (the rules' formats are short; each character is one
-    // UTF-16 unit); Qt's reader gets the format as a text only when it decides.
-    const auto qtReader = [&text, format] { return QDateTime::fromString(text, QString::fromUtf8(format)); };
+    // UTF-16 unit).
     char16_t formatText[32];
     int formatLength = 0;
     for (const auto *p = reinterpret_cast<const unsigned char *>(format); *p;) {
         if (formatLength == int(sizeof formatText / sizeof formatText[0]))
-            return qtReader();
+            return false;
         if (*p < 0x80) {
             formatText[formatLength++] = *p++;
         } else if ((*p & 0xE0) == 0xC0 && p[1]) {
@@ -234,33 +276,33 @@ QDateTime readMoment(const QString &text, const char *format)
             formatText[formatLength++] = char16_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
             p += 3;
         } else {
-            return qtReader();
+            return false;
         }
     }
     int pos = 0;
     for (int f = 0; f < formatLength;) {
-        const QChar token(formatText[f]);
+        const char16_t token = formatText[f];
         int run = 1;
-        while (f + run < formatLength && formatText[f + run] == formatText[f])
+        while (f + run < formatLength && formatText[f + run] == token)
             ++run;
         Field field;
         int least = run, most = run;
-        if (token == QLatin1Char('y') && run == 4) {
+        if (token == u'y' && run == 4) {
             field = Field::Year;
-        } else if (token == QLatin1Char('M') && run <= 2) {
+        } else if (token == u'M' && run <= 2) {
             field = Field::Month;
-        } else if (token == QLatin1Char('d') && run <= 2) {
+        } else if (token == u'd' && run <= 2) {
             field = Field::Day;
-        } else if (token == QLatin1Char('h') && run == 2) {
+        } else if (token == u'h' && run == 2) {
             field = Field::Hour;
-        } else if (token == QLatin1Char('m') && run == 2) {
+        } else if (token == u'm' && run == 2) {
             field = Field::Minute;
-        } else if (token == QLatin1Char('s') && run == 2) {
+        } else if (token == u's' && run == 2) {
             field = Field::Second;
         } else {
             // A literal character.
-            if (pos >= length || text.at(pos) != token)
-                return qtReader();
+            if (pos >= length || text[pos] != token)
+                return false;
             ++pos;
             ++f;
             continue;
@@ -268,24 +310,166 @@ QDateTime readMoment(const QString &text, const char *format)
         if (run == 1)
             most = 2;
         int digits = 0, value = 0;
-        while (digits < most && pos < length && text.at(pos).unicode() >= '0' && text.at(pos).unicode() <= '9') {
-            value = value * 10 + (text.at(pos).unicode() - '0');
+        while (digits < most && pos < length && isDigit(text[pos])) {
+            value = value * 10 + (text[pos] - u'0');
             ++pos;
             ++digits;
         }
-        const bool digitFollows = pos < length && text.at(pos).unicode() >= '0' && text.at(pos).unicode() <= '9';
+        const bool digitFollows = pos < length && isDigit(text[pos]);
         if (digits < least || (run == 1 && digitFollows))
-            return qtReader();
+            return false;
         parts[int(field)] = value;
         f += run;
     }
-    if (pos != length)
-        return qtReader();
+    return pos == length;
+}
+
+// The longest text the rules read: longer ones are cut to this.
+constexpr int MostNormalised = 19;
+
+// The text as the rules see it, written to `out`: '.', '_' and '/' as '-', '：' as ':', runs of spaces as one, and
+// in a text holding 年, 月 and 日, 年 and 月 as '-' and 日 left out; at most its first 19 characters. Returns the
+// length.
+int normalise(QStringView text, char16_t out[MostNormalised])
+{
+    bool hasYear = false, hasMonth = false, hasDay = false;
+    for (const QChar c : text) {
+        hasYear = hasYear || c == year;
+        hasMonth = hasMonth || c == month;
+        hasDay = hasDay || c.unicode() == 0x65E5;
+    }
+    const bool dateWords = hasYear && hasMonth && hasDay;
+    int n = 0;
+    bool afterSpace = false;
+    for (const QChar qc : text) {
+        char16_t c = qc.unicode();
+        if (c == u'.' || c == u'_' || c == u'/')
+            c = u'-';
+        else if (c == 0xFF1A)
+            c = u':';
+        // Spaces are merged before 日 is left out: "5 日 6" keeps both of its spaces.
+        if (c == u' ') {
+            if (afterSpace)
+                continue;
+            afterSpace = true;
+        } else {
+            afterSpace = false;
+        }
+        if (dateWords) {
+            if (c == year.unicode() || c == month.unicode())
+                c = u'-';
+            else if (c == 0x65E5)
+                continue;
+        }
+        out[n++] = c;
+        if (n == MostNormalised)
+            break;
+    }
+    return n;
+}
+
+// Appends the rule's suffix (UTF-8, characters of one UTF-16 unit) at out[n]; returns the new length.
+int appendSuffix(const char *suffix, char16_t *out, int n)
+{
+    for (const auto *p = reinterpret_cast<const unsigned char *>(suffix); *p;) {
+        if (*p < 0x80) {
+            out[n++] = *p++;
+        } else if ((*p & 0xE0) == 0xC0) {
+            out[n++] = char16_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else {
+            out[n++] = char16_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        }
+    }
+    return n;
+}
+
+// Writes "19" or "20" to `out`, as getCenturyPrefix gives it for the text's first two characters; `yearDigits` keeps
+// the clock's year modulo 100 once read (-1 before).
+void writeCentury(const char16_t *t, int *yearDigits, char16_t out[2])
+{
+    bool nineteen;
+    if (isDigit(t[0]) && isDigit(t[1])) {
+        if (*yearDigits < 0)
+            *yearDigits = dataToolNow().date().year() % 100;
+        nineteen = *yearDigits < (t[0] - u'0') * 10 + (t[1] - u'0');
+    } else {
+        nineteen = getCenturyPrefix(QString(reinterpret_cast<const QChar *>(t), 2)) == QLatin1String("19");
+    }
+    out[0] = nineteen ? u'1' : u'2';
+    out[1] = nineteen ? u'9' : u'0';
+}
+
+// Days a reader keeps the moments of (a power of two): a column's dates within 89 years never displace each other.
+constexpr std::size_t DayCount = std::size_t(1) << 15;
+
+} // namespace
+
+QDateTime readMoment(const QString &text, const char *format)
+{
+    int parts[6];
+    if (!readPlain(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), format, parts))
+        return QDateTime::fromString(text, QString::fromUtf8(format));
     const QDate date(parts[0], parts[1], parts[2]);
     const QTime time(parts[3], parts[4], parts[5]);
     if (!date.isValid() || !time.isValid())
         return QDateTime();
     return QDateTime(date, time);
+}
+
+DateTimeReader::DateTimeReader() = default;
+DateTimeReader::~DateTimeReader() = default;
+
+QDateTime DateTimeReader::read(QStringView text)
+{
+    return readText(text, &m_yearDigits, &m_days);
+}
+
+QDateTime DateTimeReader::readText(QStringView text, int *yearDigits, std::vector<Day> *days)
+{
+    char16_t t[MostNormalised];
+    const int n = normalise(text, t);
+    if (n < 5)
+        return QDateTime();
+    const Shape shape(t, n);
+    for (const Rule &rule : rules) {
+        if (rule.length != n || !rule.test(shape))
+            continue;
+        // The rule's input: the century, the text (年 and 月 as "-" for CenturyYearMonth) and the suffix.
+        char16_t input[MostNormalised + 8];
+        int length = 0;
+        const bool yearMonth = rule.build == Build::CenturyYearMonth;
+        if (rule.build == Build::Century || yearMonth) {
+            writeCentury(t, yearDigits, input);
+            length = 2;
+        }
+        for (int i = 0; i < n; ++i)
+            input[length++] = yearMonth && (t[i] == year.unicode() || t[i] == month.unicode()) ? u'-' : t[i];
+        if (rule.build == Build::Append || yearMonth)
+            length = appendSuffix(rule.suffix, input, length);
+        int parts[6];
+        if (!readPlain(input, length, rule.format, parts))
+            return QDateTime::fromString(QString(reinterpret_cast<const QChar *>(input), length),
+                                         QString::fromUtf8(rule.format));
+        const QDate date(parts[0], parts[1], parts[2]);
+        const QTime time(parts[3], parts[4], parts[5]);
+        if (!date.isValid() || !time.isValid())
+            return QDateTime();
+        if (!days || parts[3] != 0 || parts[4] != 0 || parts[5] != 0)
+            return QDateTime(date, time);
+        // A date alone: its moment made once (a local moment is converted through the time zone when made).
+        if (days->empty())
+            days->resize(DayCount);
+        const qint64 julianDay = date.toJulianDay();
+        Day &day = (*days)[std::size_t(julianDay) & (DayCount - 1)];
+        if (day.julianDay != julianDay) {
+            day.julianDay = julianDay;
+            day.moment = QDateTime(date, time);
+        }
+        return day.moment;
+    }
+    return QDateTime();
 }
 
 QDateTime dataToolNow()
@@ -310,6 +494,12 @@ QString getCenturyPrefix(const QString &twoDigits)
 
 QDateTime parseDateTime(const QString &text)
 {
+    int yearDigits = -1;
+    return DateTimeReader::readText(text, &yearDigits, nullptr);
+}
+
+QDateTime parseDateTimeByTexts(const QString &text)
+{
     QString t = text;
     t.replace(QLatin1Char('.'), dash);
     t.replace(QLatin1Char('_'), dash);
@@ -327,7 +517,7 @@ QDateTime parseDateTime(const QString &text)
         t.truncate(19);
     if (t.size() < 5)
         return QDateTime();
-    const Shape shape{t};
+    const Shape shape(reinterpret_cast<const char16_t *>(t.utf16()), t.size());
     for (const Rule &rule : rules) {
         if (rule.length != t.size() || !rule.test(shape))
             continue;

@@ -4,7 +4,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
+
+#include <limits>
+#include <vector>
 
 // "Now" for the century of two-digit years and for ages: the system clock, unless a test has set a moment.
 QDateTime dataToolNow();
@@ -17,6 +21,36 @@ QString getCenturyPrefix(const QString &twoDigits);
 // A date and time read from free text ("2024年5月3日", "20240503", "24-5-3 10:30", "2024/05/03 10:30:00",
 // "2024年5月", "10:30" ...); invalid when no shape of its length fits.
 QDateTime parseDateTime(const QString &text);
+// The same reading done on texts step by step: each replacement on a copy of the text, each rule's input built as a
+// text and read by readMoment. Slower than parseDateTime; the reference its reading is checked against.
+QDateTime parseDateTimeByTexts(const QString &text);
+
+// Reads free-text moments as parseDateTime does, one text after another (a column of them): the clock's year for
+// two-digit years is read once, and the moment of a date without a time of day is made once per day (a local moment
+// is converted through the time zone when made). One reader per thread.
+class DateTimeReader
+{
+public:
+    DateTimeReader();
+    ~DateTimeReader();
+    DateTimeReader(const DateTimeReader &) = delete;
+    DateTimeReader &operator=(const DateTimeReader &) = delete;
+
+    QDateTime read(QStringView text);
+
+private:
+    friend QDateTime parseDateTime(const QString &text);
+    struct Day
+    {
+        qint64 julianDay = std::numeric_limits<qint64>::min();
+        QDateTime moment;
+    };
+    // The reading itself; `days` (null for none) keeps the moments of dates alone by julian day.
+    static QDateTime readText(QStringView text, int *yearDigits, std::vector<Day> *days);
+
+    int m_yearDigits = -1; // the clock's year modulo 100, once read
+    std::vector<Day> m_days;
+};
 
 // QDateTime::fromString(text, format) for the formats of parseDateTime's rules (fields yyyy, M, MM, d, dd, hh, mm,
 // ss and literal characters), quicker for plain texts.

@@ -230,21 +230,34 @@ void dateLeaveMonths(DataToolBox *page, int col, int rowCount)
 
 void textToDate(DataToolBox *page, int col, int rowCount)
 {
-    run(page, col, rowCount, QStringLiteral("文本转日期"), QStringLiteral("文本转日期完成"),
-        [](const ResultCells &cells, int r) {
-            const QVariant value = cells.source(r);
-            if (!value.isValid())
-                return;
-            const int type = value.userType();
-            bool parsable = false;
-            const QDateTime parsed = parsedValue(value, &parsable);
-            if (parsable)
-                cells.write(r, parsed);
-            else if (type == QMetaType::QDate || type == QMetaType::QTime || type == QMetaType::QDateTime)
-                cells.write(r, value);
-            cells.copyFont(r);
-            cells.align(r, centred);
-        });
+    page->isRunning = true;
+    GridStore *model = page->model;
+    DateTimeReader reader;
+    // The result column is written as it is made: each new cell gets its row's moment, font and alignment.
+    model->insertColumnWith(col + 1, [&](int r, GridCell &cell) {
+        if (r >= rowCount)
+            return;
+        const GridCell *source = model->item(r, col);
+        const QVariant &value = source->value;
+        if (!value.isValid())
+            return;
+        const int type = value.userType();
+        if (type == QMetaType::QString) {
+            cell.value = reader.read(*static_cast<const QString *>(value.constData()));
+        } else if (type == QMetaType::Double) {
+            // A number through its text, when that is short enough to be a date.
+            const QString text = value.toString();
+            if (text.size() <= 14)
+                cell.value = reader.read(text);
+        } else if (type == QMetaType::QDate || type == QMetaType::QTime || type == QMetaType::QDateTime) {
+            cell.value = value;
+        }
+        cell.font = source->font;
+        cell.alignment = Qt::Alignment(centred);
+    });
+    model->setHeaderData(col + 1, Qt::Horizontal, QStringLiteral("文本转日期"), Qt::EditRole);
+    page->isRunning = false;
+    page->labelMessage->setText(QStringLiteral("文本转日期完成"));
 }
 
 void dateToText(DataToolBox *page, int col, int rowCount)

@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <cstddef>
+#include <functional>
 
 // One cell of a GridStore. Callers reach it through GridStore::item and may read or write its fields
 // directly; such writes are not announced to views.
@@ -124,6 +125,10 @@ public:
     void setColumnCount(int count);
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     bool insertColumns(int column, int count, const QModelIndex &parent = QModelIndex()) override;
+    // Inserts one column at `column` as insertColumns(column, 1) does, and lets `fill` set up each new cell (with
+    // its row) before the insertion is announced: a whole new column written in one pass, without an announcement
+    // of its cells. `fill` may read the model's cells (row `row` holds the new cell already) but not change the model.
+    bool insertColumnWith(int column, const std::function<void(int row, GridCell &cell)> &fill);
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     bool removeColumns(int column, int count, const QModelIndex &parent = QModelIndex()) override;
     // The block first..last (inclusive, not a count) trades places with the rows at destination.

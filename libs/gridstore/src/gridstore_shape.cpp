@@ -89,6 +89,23 @@ bool GridStore::insertColumns(int column, int count, const QModelIndex &parent)
     return true;
 }
 
+bool GridStore::insertColumnWith(int column, const std::function<void(int row, GridCell &cell)> &fill)
+{
+    announceGathered();
+    if (column < 0 || column > header.size())
+        return false;
+    beginInsertColumns(QModelIndex(), column, column);
+    header.insert(column, QStringLiteral("1"));
+    for (int r = 0; r < rows.size(); ++r) {
+        prefetchGridList(rows, r + 8);
+        auto *cell = new GridCell(checkable);
+        rows[r].insert(column, cell);
+        fill(r, *cell);
+    }
+    endInsertColumns();
+    return true;
+}
+
 bool GridStore::removeRows(int row, int count, const QModelIndex &parent)
 {
     announceGathered();

@@ -242,6 +242,26 @@ void TestGridShape::insertColumns()
                                 : QStringList());
     VERIFY_CELLS_TRACKED(grid);
 
+    // One column inserted with its cells filled in the same pass: the same table and the same single notice, no
+    // notice of the cells; the filler sees its row's new cell in place.
+    if (count == 1 && !validParent) {
+        WatchedGrid filled;
+        fillLetters(filled, 2);
+        QList<int> rows;
+        const bool inserted = filled.model.insertColumnWith(column, [&](int row, GridCell &cell) {
+            rows.append(row);
+            QCOMPARE(filled.model.item(row, column), &cell);
+            cell.value = QStringLiteral("n%1").arg(row);
+        });
+        QCOMPARE(inserted, accepted);
+        QCOMPARE(rows, accepted ? (QList<int>{0, 1}) : QList<int>());
+        QCOMPARE(filled.model.headList(), header);
+        QCOMPARE(filled.row(0), QStringList(firstRow).replaceInStrings(QStringLiteral("-"), QStringLiteral("n0")));
+        QCOMPARE(filled.row(1).value(column), accepted ? QStringLiteral("n1") : filled.row(1).value(column));
+        QCOMPARE(filled.log, grid.log);
+        VERIFY_CELLS_TRACKED(filled);
+    }
+
     // A table without columns takes column 0, and gets titles only.
     WatchedGrid empty;
     QVERIFY(empty.model.insertColumns(0, 2));

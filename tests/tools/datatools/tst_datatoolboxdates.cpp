@@ -26,6 +26,36 @@ QDateTime at(const QString &text)
 
 
 
+// Draws numbers below a bound from a fixed seed, the same sequence on every run.
+struct Draw
+{
+    quint32 seed;
+    int operator()(int bound)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % quint32(bound));
+    }
+};
+
+// `text` changed `changes` times at drawn places: a character of `alphabet` put in, one taken out or one replaced.
+QString changedText(QString text, int changes, const QString &alphabet, Draw &next)
+{
+    for (int c = 0; c < changes && !text.isEmpty(); ++c) {
+        const int at = next(text.size() + 1);
+        switch (next(3)) {
+        case 0:
+            text.insert(at, alphabet.at(next(alphabet.size())));
+            break;
+        case 1:
+            text.remove(qMin(at, text.size() - 1), 1);
+            break;
+        default:
+            text[qMin(at, text.size() - 1)] = alphabet.at(next(alphabet.size()));
+        }
+    }
+    return text;
+}
+
 const QString man1970 = QStringLiteral("110101197006150018");
 const QString woman1985 = withCheck(QStringLiteral("11010119850310002"));
 const QString february30 = QStringLiteral("11010119900231001X");
@@ -149,6 +179,31 @@ wb.save(d + '/values.xlsx')
             QCOMPARE(parsed, at(moment));
     }
 
+    // The column reader and parseDateTime read every text as the reading built from texts step by step does: each
+    // text of the table above, then the same changed character by character (digits, separators the reading
+    // replaces, runs of spaces, 年月日, other characters, texts past 19 characters). The reader reads each text
+    // twice, the second time through the moments it keeps.
+    void readersAgree_data() { parser_data(); }
+
+    void readersAgree()
+    {
+        QFETCH(QString, text);
+        const QString alphabet = QStringLiteral("0123456789-:.  _/：年月日aT+");
+        Draw next{qHash(text)};
+        DateTimeReader reader;
+        for (int i = 0; i < 400; ++i) {
+            const QString changed = changedText(text, i == 0 ? 0 : 1 + next(3), alphabet, next);
+            const QDateTime expected = parseDateTimeByTexts(changed);
+            const QDateTime results[] = {parseDateTime(changed), reader.read(changed), reader.read(changed)};
+            for (const QDateTime &result : results) {
+                QVERIFY2(result == expected && result.isValid() == expected.isValid()
+                             && result.timeSpec() == expected.timeSpec(),
+                         qPrintable(QStringLiteral("%1: %2 / %3").arg(changed, result.toString(Qt::ISODate),
+                                                                      expected.toString(Qt::ISODate))));
+            }
+        }
+    }
+
     // The quick reader of the rules' formats agrees with Qt's own on every text: texts built for each format,
     // then changed character by character (digits, signs, separators, spaces, other widths).
     void quickReaderAgreesWithQt()
@@ -163,11 +218,7 @@ wb.save(d + '/values.xlsx')
                                   "yyyy-M-d hh:mm:ss", "yyyyMMdd hh:mm:ss", "yyyyMMddhh:mm:ss",
                                   "yyyy-MM-d hh:mm:ss", "yyyy-M-dd hh:mm:ss", "yyyy-MM-dd hh:mm:ss"};
         const QString alphabet = QStringLiteral("0123456789-: +年月日a");
-        quint32 seed = 20250601;
-        const auto next = [&seed](int bound) {
-            seed = seed * 1664525u + 1013904223u;
-            return int((seed >> 8) % quint32(bound));
-        };
+        Draw next{20250601};
         int checked = 0;
         for (const QString &format : formats) {
             const QByteArray formatBytes = format.toUtf8();
@@ -176,20 +227,7 @@ wb.save(d + '/values.xlsx')
                                        QTime(next(25), next(61), next(61)));
                 QString text = moment.isValid() ? moment.toString(format)
                                                 : QString(format).replace(QRegularExpression("[yMdhms]"), "1");
-                const int changes = next(4);
-                for (int c = 0; c < changes && !text.isEmpty(); ++c) {
-                    const int at = next(text.size() + 1);
-                    switch (next(3)) {
-                    case 0:
-                        text.insert(at, alphabet.at(next(alphabet.size())));
-                        break;
-                    case 1:
-                        text.remove(qMin(at, text.size() - 1), 1);
-                        break;
-                    default:
-                        text[qMin(at, text.size() - 1)] = alphabet.at(next(alphabet.size()));
-                    }
-                }
+                text = changedText(text, next(4), alphabet, next);
                 const QDateTime quick = readMoment(text, formatBytes.constData());
                 const QDateTime qt = QDateTime::fromString(text, format);
                 QVERIFY2(quick == qt && quick.isValid() == qt.isValid(),
@@ -464,6 +502,8 @@ wb.save(d + '/values.xlsx')
         QCOMPARE(valueOf(model, 5, 1), QVariant(at("2024-05-03 00:00:00")));
         QCOMPARE(alignmentOf(model, 5, 1), 132);
         QCOMPARE(valueOf(model, 6, 1), QVariant(QDate(2024, 5, 3)));
+        QCOMPARE(valueOf(model, 7, 1), QVariant(QTime(10, 30)));
+        QCOMPARE(alignmentOf(model, 7, 1), 132);
         QCOMPARE(valueOf(model, 8, 1), QVariant(at("2024-05-03 00:00:00")));
         QCOMPARE(valueOf(model, 3, 1).userType(), int(QMetaType::QDateTime));
         QVERIFY(!valueOf(model, 3, 1).toDateTime().isValid());
