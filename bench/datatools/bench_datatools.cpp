@@ -88,31 +88,40 @@ void appendDigits(QString &out, int value, int width)
         out += QLatin1Char(char('0' + value / scale % 10));
 }
 
-// A date as yyyy-MM-dd, written digit by digit (Qt's formatter goes through the locale).
+// The fields of a date of a four-digit year as yyyy-MM-dd, digit by digit.
+void appendFields(QString &out, int year, int month, int day)
+{
+    appendDigits(out, year, 4);
+    out += QLatin1Char('-');
+    appendDigits(out, month, 2);
+    out += QLatin1Char('-');
+    appendDigits(out, day, 2);
+}
+
+// A date as yyyy-MM-dd, written digit by digit (Qt's formatter goes through the locale). The fields are taken at
+// once: each of year(), month() and day() works all three out.
 void appendDate(QString &out, const QDate &date)
 {
-    if (date.year() < 1000 || date.year() > 9999) {
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1000 || year > 9999)
         out += date.toString(QStringLiteral("yyyy-MM-dd"));
-        return;
-    }
-    appendDigits(out, date.year(), 4);
-    out += QLatin1Char('-');
-    appendDigits(out, date.month(), 2);
-    out += QLatin1Char('-');
-    appendDigits(out, date.day(), 2);
+    else
+        appendFields(out, year, month, day);
 }
 
 // A moment as yyyy-MM-dd hh:mm:ss, written digit by digit.
 void appendMoment(QString &out, const QDateTime &moment)
 {
-    const QDate date = moment.date();
-    const QTime time = moment.time();
-    if (date.year() < 1000 || date.year() > 9999) {
+    int year = 0, month = 0, day = 0;
+    moment.date().getDate(&year, &month, &day);
+    if (year < 1000 || year > 9999) {
         out += moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         return;
     }
+    const QTime time = moment.time();
     const auto digits = [&out](int value, int width) { appendDigits(out, value, width); };
-    appendDate(out, date);
+    appendFields(out, year, month, day);
     out += QLatin1Char(' ');
     digits(time.hour(), 2);
     out += QLatin1Char(':');

@@ -5,6 +5,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <limits>
+#include <vector>
+
 namespace {
 
 QMutex nowMutex;
@@ -251,42 +254,50 @@ bool isDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
-// Reads `text` by one of the rules' formats (fields yyyy, M, MM, d, dd, hh, mm, ss and literal characters) into
-// `parts` (year, month, day, hour, minute, second; 1900-01-01 00:00:00 for what the format lacks) when the text is
-// plain: ASCII digits of the fields' widths and the literals as written. False for anything else (signs, other
-// widths, stray characters): Qt's own reader decides those.
-bool readPlain(const char16_t *text, int length, const char *format, int parts[6])
+// A format (fields yyyy, M, MM, d, dd, hh, mm, ss and literal characters) as the steps that read it: a field takes
+// `least` to `most` digits, a literal (field -1) its one character.
+struct Step
 {
-    parts[0] = 1900;
-    parts[1] = parts[2] = 1;
-    parts[3] = parts[4] = parts[5] = 0;
-    // The format's characters decoded onto the stack (the rules' formats are short; each character is one
-    // UTF-16 unit).
-    char16_t formatText[32];
-    int formatLength = 0;
+    char16_t literal;
+    signed char field;
+    signed char least;
+    signed char most;
+};
+
+struct Format
+{
+    Step steps[32];
+    int count = -1; // -1: a format the quick reading does not take (Qt's reader reads every text)
+};
+
+Format compileFormat(const char *format)
+{
+    Format compiled;
+    // The format's characters, each one UTF-16 unit.
+    char16_t text[32];
+    int length = 0;
     for (const auto *p = reinterpret_cast<const unsigned char *>(format); *p;) {
-        if (formatLength == int(sizeof formatText / sizeof formatText[0]))
-            return false;
+        if (length == int(sizeof text / sizeof text[0]))
+            return compiled;
         if (*p < 0x80) {
-            formatText[formatLength++] = *p++;
+            text[length++] = *p++;
         } else if ((*p & 0xE0) == 0xC0 && p[1]) {
-            formatText[formatLength++] = char16_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+            text[length++] = char16_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
             p += 2;
         } else if ((*p & 0xF0) == 0xE0 && p[1] && p[2]) {
-            formatText[formatLength++] = char16_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            text[length++] = char16_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
             p += 3;
         } else {
-            return false;
+            return compiled;
         }
     }
-    int pos = 0;
-    for (int f = 0; f < formatLength;) {
-        const char16_t token = formatText[f];
+    int count = 0;
+    for (int f = 0; f < length;) {
+        const char16_t token = text[f];
         int run = 1;
-        while (f + run < formatLength && formatText[f + run] == token)
+        while (f + run < length && text[f + run] == token)
             ++run;
         Field field;
-        int least = run, most = run;
         if (token == u'y' && run == 4) {
             field = Field::Year;
         } else if (token == u'M' && run <= 2) {
@@ -300,32 +311,81 @@ bool readPlain(const char16_t *text, int length, const char *format, int parts[6
         } else if (token == u's' && run == 2) {
             field = Field::Second;
         } else {
-            // A literal character.
-            if (pos >= length || text[pos] != token)
-                return false;
-            ++pos;
+            // A literal character; the rest of the run is looked at afresh ("yyyyy" is "y" and a year).
+            compiled.steps[count++] = {token, -1, 1, 1};
             ++f;
             continue;
         }
-        if (run == 1)
-            most = 2;
+        compiled.steps[count++] = {0, static_cast<signed char>(field), static_cast<signed char>(run),
+                                   static_cast<signed char>(run == 1 ? 2 : run)};
+        f += run;
+    }
+    compiled.count = count;
+    return compiled;
+}
+
+// Reads `text` by a compiled format into `parts` (year, month, day, hour, minute, second; 1900-01-01 00:00:00 for
+// what the format lacks) when the text is plain: ASCII digits of the fields' widths and the literals as written.
+// False for anything else (signs, other widths, stray characters): Qt's own reader decides those.
+bool readPlain(const char16_t *text, int length, const Format &format, int parts[6])
+{
+    parts[0] = 1900;
+    parts[1] = parts[2] = 1;
+    parts[3] = parts[4] = parts[5] = 0;
+    if (format.count < 0)
+        return false;
+    int pos = 0;
+    for (int i = 0; i < format.count; ++i) {
+        const Step &step = format.steps[i];
+        if (step.field < 0) {
+            if (pos >= length || text[pos] != step.literal)
+                return false;
+            ++pos;
+            continue;
+        }
         int digits = 0, value = 0;
-        while (digits < most && pos < length && isDigit(text[pos])) {
+        while (digits < step.most && pos < length && isDigit(text[pos])) {
             value = value * 10 + (text[pos] - u'0');
             ++pos;
             ++digits;
         }
-        const bool digitFollows = pos < length && isDigit(text[pos]);
-        if (digits < least || (run == 1 && digitFollows))
+        // A one-letter field takes one or two digits, never part of a longer number.
+        if (digits < step.least || (step.least == 1 && pos < length && isDigit(text[pos])))
             return false;
-        parts[int(field)] = value;
-        f += run;
+        parts[int(step.field)] = value;
     }
     return pos == length;
 }
 
 // The longest text the rules read: longer ones are cut to this.
 constexpr int MostNormalised = 19;
+
+// The first rule for texts of `length` characters (the rules go by length), or the end of the table.
+const Rule *firstRuleOfLength(int length)
+{
+    static const std::vector<const Rule *> firsts = [] {
+        std::vector<const Rule *> list(MostNormalised + 1, std::end(rules));
+        for (const Rule *rule = std::end(rules); rule != std::begin(rules);) {
+            --rule;
+            if (rule->length <= MostNormalised)
+                list[std::size_t(rule->length)] = rule;
+        }
+        return list;
+    }();
+    return length >= 0 && length <= MostNormalised ? firsts[std::size_t(length)] : std::end(rules);
+}
+
+// The rules' formats, compiled once, in the order of the rules.
+const Format *ruleFormats()
+{
+    static const std::vector<Format> formats = [] {
+        std::vector<Format> list;
+        for (const Rule &rule : rules)
+            list.push_back(compileFormat(rule.format));
+        return list;
+    }();
+    return formats.data();
+}
 
 // The text as the rules see it, written to `out`: '.', '_' and '/' as '-', '：' as ':', runs of spaces as one, and
 // in a text holding 年, 月 and 日, 年 and 月 as '-' and 日 left out; at most its first 19 characters. Returns the
@@ -409,7 +469,7 @@ constexpr std::size_t DayCount = std::size_t(1) << 15;
 QDateTime readMoment(const QString &text, const char *format)
 {
     int parts[6];
-    if (!readPlain(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), format, parts))
+    if (!readPlain(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), compileFormat(format), parts))
         return QDateTime::fromString(text, QString::fromUtf8(format));
     const QDate date(parts[0], parts[1], parts[2]);
     const QTime time(parts[3], parts[4], parts[5]);
@@ -426,15 +486,18 @@ QDateTime DateTimeReader::read(QStringView text)
     return readText(text, &m_yearDigits, &m_days);
 }
 
-QDateTime DateTimeReader::readText(QStringView text, int *yearDigits, std::vector<Day> *days)
+QDateTime DateTimeReader::readText(QStringView text, int *yearDigits, Days *days)
 {
     char16_t t[MostNormalised];
     const int n = normalise(text, t);
     if (n < 5)
         return QDateTime();
     const Shape shape(t, n);
-    for (const Rule &rule : rules) {
-        if (rule.length != n || !rule.test(shape))
+    const Format *formats = ruleFormats();
+    const Rule *end = std::end(rules);
+    for (const Rule *next = firstRuleOfLength(n); next != end && next->length == n; ++next) {
+        const Rule &rule = *next;
+        if (!rule.test(shape))
             continue;
         // The rule's input: the century, the text (年 and 月 as "-" for CenturyYearMonth) and the suffix.
         char16_t input[MostNormalised + 8];
@@ -449,7 +512,7 @@ QDateTime DateTimeReader::readText(QStringView text, int *yearDigits, std::vecto
         if (rule.build == Build::Append || yearMonth)
             length = appendSuffix(rule.suffix, input, length);
         int parts[6];
-        if (!readPlain(input, length, rule.format, parts))
+        if (!readPlain(input, length, formats[&rule - rules], parts))
             return QDateTime::fromString(QString(reinterpret_cast<const QChar *>(input), length),
                                          QString::fromUtf8(rule.format));
         const QDate date(parts[0], parts[1], parts[2]);
@@ -459,15 +522,19 @@ QDateTime DateTimeReader::readText(QStringView text, int *yearDigits, std::vecto
         if (!days || parts[3] != 0 || parts[4] != 0 || parts[5] != 0)
             return QDateTime(date, time);
         // A date alone: its moment made once (a local moment is converted through the time zone when made).
-        if (days->empty())
-            days->resize(DayCount);
         const qint64 julianDay = date.toJulianDay();
-        Day &day = (*days)[std::size_t(julianDay) & (DayCount - 1)];
-        if (day.julianDay != julianDay) {
-            day.julianDay = julianDay;
-            day.moment = QDateTime(date, time);
+        if (julianDay < 0 || julianDay > std::numeric_limits<qint32>::max())
+            return QDateTime(date, time);
+        if (days->keys.empty()) {
+            days->keys.assign(DayCount, -1);
+            days->moments.resize(DayCount);
         }
-        return day.moment;
+        const std::size_t place = std::size_t(julianDay) & (DayCount - 1);
+        if (days->keys[place] != julianDay) {
+            days->keys[place] = qint32(julianDay);
+            days->moments[place] = QDateTime(date, time);
+        }
+        return days->moments[place];
     }
     return QDateTime();
 }

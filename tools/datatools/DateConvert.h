@@ -7,7 +7,6 @@
 #include <QStringView>
 #include <QVariant>
 
-#include <limits>
 #include <vector>
 
 // "Now" for the century of two-digit years and for ages: the system clock, unless a test has set a moment.
@@ -40,16 +39,18 @@ public:
 
 private:
     friend QDateTime parseDateTime(const QString &text);
-    struct Day
+    // The moments of dates alone by julian day, at the day's place modulo the table's size (the tables are made at
+    // the first such date).
+    struct Days
     {
-        qint64 julianDay = std::numeric_limits<qint64>::min();
-        QDateTime moment;
+        std::vector<qint32> keys;
+        std::vector<QDateTime> moments;
     };
-    // The reading itself; `days` (null for none) keeps the moments of dates alone by julian day.
-    static QDateTime readText(QStringView text, int *yearDigits, std::vector<Day> *days);
+    // The reading itself; `days` (null for none) keeps the moments of dates alone.
+    static QDateTime readText(QStringView text, int *yearDigits, Days *days);
 
     int m_yearDigits = -1; // the clock's year modulo 100, once read
-    std::vector<Day> m_days;
+    Days m_days;
 };
 
 // QDateTime::fromString(text, format) for the formats of parseDateTime's rules (fields yyyy, M, MM, d, dd, hh, mm,
