@@ -9,6 +9,7 @@
 #include <SheetDoc.h>
 #include <sheetdoc_cellcopy.h>
 #include <sheetdoc_rows.h>
+#include <xlsxworksheetrows.h>
 
 #include <QAbstractItemModel>
 #include <QBrush>
@@ -261,6 +262,42 @@ void copyModelToSheet(QAbstractItemModel *model, Xlsx::Worksheet *sheet, SheetDo
 // The same for a GridStore, reading its cells in place: no value copied into a variant per role, and the hidden
 // rows and columns gathered on the way instead of in a second pass over every cell. Hidden lines are set after
 // all values, as for any other model.
+// Plain cells of a large table go straight into the sheet's saved form, a row at a time (Xlsx::RowWriter), with
+// their rows' hidden marks; false, having written nothing, when the sheet cannot take them that way.
+bool streamGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, const Xlsx::Format &format, int offset,
+                       QVector<bool> &hiddenColumns, const std::function<void(int)> &rowDone)
+{
+    const int rows = grid->rowCount();
+    const int columns = grid->columnCount();
+    Xlsx::RowWriter writer(sheet);
+    for (int r = 0; r < rows; ++r) {
+        if (!writer.beginRow(r + offset)) {
+            if (r == 0)
+                return false;
+            break; // beyond the sheet's last row
+        }
+        grid->prefetchRow(r + 8);
+        bool hiddenRow = false;
+        for (int k = 0; k < columns; ++k) {
+            const GridCell *cell = grid->item(r, k);
+            if (!cell) {
+                writer.write(k + 1, QVariant(), format);
+                continue;
+            }
+            hiddenRow = hiddenRow || (cell->hiddenLines & GridCell::HiddenRow);
+            if (cell->hiddenLines & GridCell::HiddenColumn)
+                hiddenColumns[k] = true;
+            const QVariant &value = cell->value;
+            if (!(cell->error && value.userType() == QMetaType::QString && writer.writeError(k + 1, value.toString(), format)))
+                writer.write(k + 1, value, format);
+        }
+        writer.endRow(hiddenRow);
+        rowDone(r + 1);
+    }
+    writer.finish();
+    return true;
+}
+
 void copyGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, SheetDoc *doc, int offset, bool plain,
                      const Xlsx::Format &bordered, const std::function<void(int)> &rowDone)
 {
@@ -268,7 +305,8 @@ void copyGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, SheetDoc *doc, int
     const int columns = grid->columnCount();
     QVector<int> hiddenRows;
     QVector<bool> hiddenColumns(columns, false);
-    for (int r = 0; r < rows; ++r) {
+    const bool streamed = plain && streamGridToSheet(grid, sheet, doc->m_bodyFormat, offset, hiddenColumns, rowDone);
+    for (int r = 0; r < rows && !streamed; ++r) {
         grid->prefetchRow(r + 8);
         bool hiddenRow = false;
         for (int k = 0; k < columns; ++k) {

@@ -100,6 +100,18 @@ for rows in (60, 6000):
     wb.save(d + '/heights%d.xlsx' % rows)
 
 open(d + '/plain.csv', 'w', encoding='utf-8').write('名称,值\n甲,1\n乙,2\n')
+
+# A table the export writes as plain cells (more than 30,000 rows): texts of digits, 18-digit IDs, gaps, booleans,
+# error values, dates; hidden rows and a hidden column.
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '长表'
+ws.append(['编号', '身份证', '数', '真假', '错误', '日期'])
+for i in range(1, 30003):
+    ws.append(['%05d' % (i % 1000), '1101011990%08d' % i, i * 0.5 if i % 9 else None, i % 2 == 0,
+               '#N/A' if i % 7 == 0 else 'ok', datetime.datetime(2024, 1, 1) + datetime.timedelta(days=i % 900)])
+for r in range(8, 30004, 1000):
+    ws.row_dimensions[r].hidden = True
+ws.column_dimensions['C'].hidden = True
+wb.save(d + '/plain30002.xlsx')
 )";
 
 AppInfo tool()
@@ -152,6 +164,7 @@ private slots:
     void sheetOf5000RowsStaysOnGuiThread();
     void largeSheetGoesThroughWorkerAndBack();
     void largeSheetKeepsEveryCellsLook();
+    void largeTableExportsAsItWasRead();
     void rowHeightsOfTheSheet_data();
     void rowHeightsOfTheSheet();
     void menusAndClear();
@@ -388,6 +401,43 @@ void ExcelBaseViewTest::largeSheetGoesThroughWorkerAndBack()
     QCOMPARE(result.output.trimmed().split(QLatin1Char('\n')),
              (QStringList{QStringLiteral("大表 5002 ('序号', '文字', '数值') (1, 't1', 0.5) (5001, 't5001', 2500.5)"),
                           QStringLiteral("32.0 13.0 ['A3:B4'] thin")}));
+}
+
+// A table of more than 30,000 rows goes out as plain cells, written straight into the sheet's saved form: every
+// value and its kind as the workbook read held them, the hidden rows and the hidden column.
+void ExcelBaseViewTest::largeTableExportsAsItWasRead()
+{
+    QSignalSpy imported(page->worker, &WorkerView::importFinished);
+    page->loadFile(fixture(QStringLiteral("plain30002.xlsx")));
+    QTRY_VERIFY_WITH_TIMEOUT(imported.count() > 0, 60000);
+    QTRY_VERIFY(!page->isTransferring());
+    QCOMPARE(page->model->rowCount(), 30002);
+    const QString path = output.filePath(QStringLiteral("plain-out.xlsx"));
+    Prompt::Script script;
+    script.answerPath(path);
+    QSignalSpy exported(page->worker, &WorkerView::exportFinished);
+    page->pushButtonExport->click();
+    QTRY_VERIFY_WITH_TIMEOUT(exported.count() > 0, 60000);
+    QTRY_COMPARE(messages(script), QStringList{QStringLiteral("提示|导出成功")});
+    TABULON_VERIFY_LINT(path);
+    TABULON_PYTHON(result,
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "a = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "b = openpyxl.load_workbook(sys.argv[2]).active\n"
+                                  "def cells(ws):\n"
+                                  "    return [[(c.value, c.data_type) for c in row] for row in ws.iter_rows()]\n"
+                                  "ca, cb = cells(a), cells(b)\n"
+                                  "assert len(ca) == len(cb), (len(ca), len(cb))\n"
+                                  "bad = [i for i in range(len(ca)) if ca[i] != cb[i]]\n"
+                                  "assert not bad, (bad[:3], ca[bad[0]], cb[bad[0]])\n"
+                                  "hidden = lambda ws: sorted(r for r, d in ws.row_dimensions.items() if d.hidden)\n"
+                                  "assert hidden(a) == hidden(b), hidden(b)[:5]\n"
+                                  "print(len(cb), cb[1][:2], cb[7][4], cb[9][2], b['F2'].number_format,\n"
+                                  "      hidden(b)[:2], [k for k, d in sorted(b.column_dimensions.items()) if d.hidden])\n"),
+                   {fixture(QStringLiteral("plain30002.xlsx")), path});
+    QCOMPARE(result.output.trimmed(),
+             QStringLiteral("30003 [('00001', 's'), ('110101199000000001', 's')] ('#N/A', 'e') (None, 'n') "
+                            "yyyy-mm-dd hh:mm:ss [8, 1008] ['C']"));
 }
 
 // The worker fills the model with what SheetDoc reads of every cell: value, fill, text colour, alignment and font.

@@ -514,7 +514,9 @@ bool DocumentPrivate::save(const QString &target, QByteArray *buffer)
     for (const QString &part : order) {
         if (!ok)
             break;
-        if (WorksheetData *ws = worksheets.value(part)) {
+        if (WorksheetData *ws = worksheets.value(part); ws && ws->streamed.firstRow) {
+            ok = writeStreamedWorksheet(zip, part, *ws, b, ws == SheetAccess::data(b.active));
+        } else if (WorksheetData *ws = worksheets.value(part)) {
             QIODevice *device = zip.beginPart(part, 1);
             ok = device != nullptr;
             if (ok) {

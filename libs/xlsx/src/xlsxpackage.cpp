@@ -440,6 +440,72 @@ QByteArray PackageReader::transitional(const QByteArray &xml)
     return out;
 }
 
+namespace {
+// Runs the input through deflate with `flush` (Z_NO_FLUSH, Z_SYNC_FLUSH or Z_FINISH), appending what comes out.
+bool deflateInto(z_stream &z, const char *data, qint64 size, int flush, QByteArray &out)
+{
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+    z.avail_in = uInt(size);
+    for (;;) {
+        const int before = out.size();
+        const int room = 65536;
+        // Room reserved ahead: a buffer that only grows is never copied back and forth around its halving point.
+        if (out.capacity() < before + room)
+            out.reserve(int(qMax<qint64>(before + room, qMin<qint64>(qint64(out.capacity()) * 2, 0x7ff00000))));
+        out.resize(before + room);
+        z.next_out = reinterpret_cast<Bytef *>(out.data() + before);
+        z.avail_out = room;
+        const int rc = deflate(&z, flush);
+        out.resize(before + room - int(z.avail_out));
+        if (rc == Z_STREAM_ERROR)
+            return false;
+        if (flush == Z_FINISH ? rc == Z_STREAM_END : z.avail_in == 0 && z.avail_out != 0)
+            return true;
+    }
+}
+
+bool openRawDeflate(z_stream &z, int level)
+{
+    z = z_stream();
+    return deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+}
+} // namespace
+
+struct PieceDeflater::Stream {
+    z_stream z;
+    bool open = false;
+};
+
+PieceDeflater::PieceDeflater(DeflatedPiece *piece, int level) : m_stream(std::make_unique<Stream>()), m_piece(piece)
+{
+    m_stream->open = m_ok = openRawDeflate(m_stream->z, level);
+}
+
+PieceDeflater::~PieceDeflater()
+{
+    finish();
+}
+
+bool PieceDeflater::add(const char *data, qint64 size)
+{
+    if (!m_stream->open || size <= 0)
+        return m_ok;
+    m_piece->crc = quint32(crc32(m_piece->crc, reinterpret_cast<const Bytef *>(data), uInt(size)));
+    m_piece->size += size;
+    m_ok = deflateInto(m_stream->z, data, size, Z_NO_FLUSH, m_piece->data) && m_ok;
+    return m_ok;
+}
+
+bool PieceDeflater::finish()
+{
+    if (!m_stream->open)
+        return m_ok;
+    m_ok = deflateInto(m_stream->z, nullptr, 0, Z_SYNC_FLUSH, m_piece->data) && m_ok;
+    deflateEnd(&m_stream->z);
+    m_stream->open = false;
+    return m_ok;
+}
+
 struct PackageWriter::Impl {
     std::unique_ptr<QSaveFile> file; // writing to a file
     std::unique_ptr<QBuffer> buffer; // or into memory
@@ -509,7 +575,8 @@ bool PackageWriter::endPart()
 
 bool PackageWriter::writePart(const QString &part, const QByteArray &bytes)
 {
-    QIODevice *device = beginPart(part);
+    // A large part (a big string table) deflates several times faster at the fastest level, for a little size.
+    QIODevice *device = beginPart(part, bytes.size() > (1 << 20) ? 1 : 6);
     if (!device)
         return false;
     if (device->write(bytes) != bytes.size())
@@ -532,6 +599,33 @@ bool PackageWriter::writeStoredPart(const QString &part, const StoredPart &store
     if (d->current->write(stored.data) != stored.data.size())
         d->ok = false;
     return endPart();
+}
+
+bool writeSplicedPart(PackageWriter &zip, const QString &part, const QByteArray &head, const DeflatedPiece &piece,
+                      const QByteArray &tail, int level)
+{
+    if (!zip.isOpen())
+        return false;
+    StoredPart stored;
+    stored.method = Z_DEFLATED;
+    stored.data.reserve(piece.data.size() + (head.size() + tail.size()) / 2 + 1024);
+    z_stream z;
+    bool ok = openRawDeflate(z, level);
+    if (ok) {
+        // The head ends on a byte boundary; what follows the piece starts a fresh stream, which refers to nothing
+        // before it.
+        ok = deflateInto(z, head.constData(), head.size(), Z_SYNC_FLUSH, stored.data);
+        stored.data.append(piece.data);
+        ok = ok && deflateReset(&z) == Z_OK && deflateInto(z, tail.constData(), tail.size(), Z_FINISH, stored.data);
+        deflateEnd(&z);
+    }
+    if (!ok)
+        return false;
+    uLong crc = crc32(0, reinterpret_cast<const Bytef *>(head.constData()), uInt(head.size()));
+    crc = crc32_combine(crc, piece.crc, z_off_t(piece.size));
+    stored.crc = quint32(crc32(crc, reinterpret_cast<const Bytef *>(tail.constData()), uInt(tail.size())));
+    stored.size = head.size() + piece.size + tail.size();
+    return zip.writeStoredPart(part, stored);
 }
 
 bool PackageWriter::commit()

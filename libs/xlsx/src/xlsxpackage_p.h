@@ -46,4 +46,34 @@ struct ContentTypes {
     QString typeOf(const QString &part) const;
 };
 
+// A piece of a part deflated ahead of the part: raw deflate data that starts without reference to anything before it
+// and ends on a byte boundary without ending the stream, with the checksum and size of the bytes it inflates to.
+// writeSplicedPart puts it between other bytes of a part without inflating it.
+struct DeflatedPiece {
+    QByteArray data;
+    quint32 crc = 0;
+    qint64 size = 0;
+};
+
+// Deflates bytes onto the end of a piece as they come; a piece may be continued by another deflater later.
+class PieceDeflater
+{
+public:
+    explicit PieceDeflater(DeflatedPiece *piece, int level = 1);
+    ~PieceDeflater(); // finishes
+    bool add(const char *data, qint64 size);
+    // Ends the piece on a byte boundary; false when deflating failed at any point (the piece is then unusable).
+    bool finish();
+
+private:
+    struct Stream;
+    std::unique_ptr<Stream> m_stream;
+    DeflatedPiece *m_piece;
+    bool m_ok = true;
+};
+
+// Writes a part made of `head`, the piece (deflated before) and `tail`; head and tail are deflated at `level`.
+bool writeSplicedPart(PackageWriter &zip, const QString &part, const QByteArray &head, const DeflatedPiece &piece,
+                      const QByteArray &tail, int level = 1);
+
 } // namespace Xlsx

@@ -146,6 +146,20 @@ struct ImageRecord {
     QString contentType;
 };
 
+// Rows a RowWriter wrote straight into the part's XML, deflated as they came (see DeflatedPiece); the part is
+// saved with them spliced in among the rows of `rows` (those the streamed rows cover are left out). 0 in
+// `firstRow`: none.
+struct StreamedRows {
+    DeflatedPiece xml;
+    int firstRow = 0; // the rows begun
+    int lastRow = 0;
+    int firstCellRow = 0; // the rows and columns that hold cells
+    int lastCellRow = 0;
+    int firstColumn = 0;
+    int lastColumn = 0;
+    bool failed = false; // a text no XML can hold, or deflating failed: the sheet cannot be saved
+};
+
 class WorksheetData : public SheetData
 {
 public:
@@ -166,6 +180,8 @@ public:
     QVector<ImageRecord> images;
     bool imagesLoaded = false;
     bool drawingChanged = false;
+    StreamedRows streamed;
+    bool streaming = false; // a RowWriter is open on the sheet
 
     // Cell snapshots handed out by cellAt().
     mutable std::array<Cell, 256> snapshots;
@@ -180,5 +196,16 @@ public:
     CellRecord &cell(int row, int column); // created (blank) when missing
     quint32 internAttributes(const AttributeList &attributes);
 };
+
+class XmlBytes;
+class PackageWriter;
+
+// A cell's start tag up to its attributes' end (`<c r=".." s=".." t=".."`), and its value element (`<v>..</v>`,
+// nothing for a blank); `text` is the text of an Error or Text cell.
+void writeCellStart(XmlBytes &bytes, int row, const CellRecord &c, int styleCount);
+void writeCellValue(XmlBytes &bytes, const CellRecord &c, const QString &text);
+// Writes the part of a sheet that holds streamed rows into `zip` (the rows spliced in as they were deflated).
+bool writeStreamedWorksheet(PackageWriter &zip, const QString &part, WorksheetData &sheet, const WorkbookData &book,
+                            bool selected);
 
 } // namespace Xlsx

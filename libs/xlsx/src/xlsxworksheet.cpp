@@ -1,12 +1,16 @@
 #include "xlsxworksheet.h"
+#include "xlsxworksheetrows.h"
 #include "xlsxformulatext.h"
 #include "xlsxformat_p.h"
 #include "xlsxnumberformat_p.h"
 #include "xlsxshift_p.h"
 #include "xlsxworkbook_p.h"
+#include "xlsxxmlbytes_p.h"
 #include <QHash>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <future>
+#include <limits>
 
 namespace Xlsx {
 
@@ -152,8 +156,11 @@ static bool storeValue(WorkbookData &book, CellRecord &cell, const QVariant &val
         cell.number = serial;
         *isDate = true;
     } else {
-        const QString text = type == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(';'))
-                                                             : value.toString();
+        // A text is read in place; anything else is turned into one.
+        QString made;
+        if (type != QMetaType::QString)
+            made = type == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(';')) : value.toString();
+        const QString &text = type == QMetaType::QString ? *static_cast<const QString *>(value.constData()) : made;
         if (!text.isEmpty()) {
             cell.kind = CellKind::SharedString;
             cell.index = quint32(book.strings.add(text));
@@ -243,7 +250,7 @@ static quint32 lineStyle(const WorksheetData &sheet, const RowRecord &row, int c
 static bool writeCell(WorksheetData &sheet, int row, int column, const QVariant &value, const Format &format,
                       const CellFormula *formula, const QVariant &result, bool errorValue = false)
 {
-    if (!inSheet(row, column))
+    if (!inSheet(row, column) || (row >= sheet.streamed.firstRow && row <= sheet.streamed.lastRow))
         return false;
     WorkbookData &book = *sheet.workbook;
     CellRecord stored;
@@ -337,6 +344,186 @@ bool Worksheet::write(const CellReference &ref, const QVariant &value, const For
 bool Worksheet::writeBlank(int row, int column, const Format &format)
 {
     return write(row, column, QVariant(), format);
+}
+
+namespace {
+constexpr int flushAt = 1 << 20; // rows gathered before they are deflated
+}
+
+struct RowWriter::Impl {
+    WorksheetData &sheet;
+    WorkbookData &book;
+    std::unique_ptr<PieceDeflater> deflater; // the owner's
+    XmlBytes bytes; // rows done, not yet deflated
+    // Rows being deflated on another thread meanwhile (at most one batch at a time), and whether that went well.
+    QByteArray deflating;
+    std::future<bool> deflated;
+    XmlBytes cells; // the cells of the row begun
+    int row = 0; // begun, 0 when none
+    int lastColumn = 0; // of the row begun
+    int firstColumn = 0;
+    bool owner = false; // the sheet's writer (another may not open while this one does)
+    explicit Impl(WorksheetData &sheet) : sheet(sheet), book(*sheet.workbook) {}
+    quint32 styleOf(int column, const Format &format, const QVariant &value, bool isDate);
+    bool cell(int column, const QVariant &value, const Format &format, bool errorValue);
+    void flush();
+};
+
+RowWriter::RowWriter(Worksheet *sheet) : d(std::make_unique<Impl>(*static_cast<WorksheetData *>(SheetAccess::data(sheet))))
+{
+    if (d->sheet.streaming)
+        return;
+    d->owner = d->sheet.streaming = true;
+    d->deflater = std::make_unique<PieceDeflater>(&d->sheet.streamed.xml);
+    d->bytes.bytes.reserve(flushAt + 65536);
+    d->deflating.reserve(flushAt + 65536);
+    d->cells.bytes.reserve(4096); // kept from row to row
+}
+
+RowWriter::~RowWriter()
+{
+    finish();
+}
+
+bool RowWriter::beginRow(int row)
+{
+    WorksheetData &sheet = d->sheet;
+    if (!d->owner || row < 1 || row > MaxRows)
+        return false;
+    if (d->row)
+        endRow();
+    // The rows written stay one run in the part: none may be written cell by cell after them and then more here.
+    const int lastCellRow = sheet.rows.empty() ? 0 : sheet.rows.back().row;
+    if (lastCellRow >= row || sheet.streamed.lastRow >= row
+        || (sheet.streamed.firstRow && lastCellRow > sheet.streamed.lastRow))
+        return false;
+    d->row = row;
+    d->lastColumn = 0;
+    d->firstColumn = 0;
+    if (!sheet.streamed.firstRow)
+        sheet.streamed.firstRow = row;
+    sheet.streamed.lastRow = row;
+    return true;
+}
+
+// As writeCell gives a new cell its style: the given format, else its column's; a date keeps a date format.
+quint32 RowWriter::Impl::styleOf(int column, const Format &format, const QVariant &value, bool isDate)
+{
+    quint32 style = 0;
+    if (!format.isValid() || isDate) {
+        const ColumnSpan *span = sheet.columns.empty() ? nullptr : findColumn(sheet, column);
+        style = columnHasStyle(span) ? span->style : 0;
+    }
+    if (isDate) {
+        Format f = format.isValid() ? format : book.styles.format(int(style));
+        if (!f.isDateTimeFormat() && !(format.isValid() && format.hasNumFmtData()))
+            f.setNumberFormat(dateCodeFor(value));
+        return quint32(book.styles.xfFor(f));
+    }
+    return format.isValid() ? quint32(book.styles.xfFor(format)) : style;
+}
+
+bool RowWriter::Impl::cell(int column, const QVariant &value, const Format &format, bool errorValue)
+{
+    if (!row || column <= lastColumn || column > MaxColumns)
+        return false;
+    CellRecord c;
+    c.column = quint16(column);
+    bool isDate = false;
+    QString text;
+    if (errorValue) {
+        text = value.toString();
+        c.kind = CellKind::Error;
+    } else if (!storeValue(book, c, value, &isDate)) {
+        return false;
+    }
+    c.style = styleOf(column, format, value, isDate);
+    writeCellStart(cells, row, c, std::numeric_limits<int>::max());
+    if (c.kind == CellKind::Blank) {
+        cells.append("/>");
+    } else {
+        cells.append(">");
+        writeCellValue(cells, c, text);
+        cells.append("</c>");
+    }
+    if (!firstColumn)
+        firstColumn = column;
+    lastColumn = column;
+    return true;
+}
+
+bool RowWriter::write(int column, const QVariant &value, const Format &format)
+{
+    return d->cell(column, value, format, false);
+}
+
+bool RowWriter::writeError(int column, const QString &error, const Format &format)
+{
+    return isErrorText(error) && d->cell(column, error, format, true);
+}
+
+void RowWriter::endRow(bool hidden)
+{
+    if (!d->row)
+        return;
+    StreamedRows &streamed = d->sheet.streamed;
+    const bool hasCells = !d->cells.bytes.isEmpty();
+    if (hasCells || hidden) {
+        XmlBytes &bytes = d->bytes;
+        bytes.append("<row");
+        bytes.attribute(QLatin1String("r"), d->row);
+        if (hidden)
+            bytes.append(" hidden=\"1\"");
+        if (hasCells) {
+            bytes.append(">");
+            bytes.bytes.append(d->cells.bytes);
+            bytes.append("</row>");
+        } else {
+            bytes.append("/>");
+        }
+        d->bytes.failed = d->bytes.failed || d->cells.failed;
+        d->cells.bytes.resize(0);
+        d->cells.failed = false;
+    }
+    if (hasCells) {
+        if (!streamed.firstCellRow) {
+            streamed.firstCellRow = d->row;
+            streamed.firstColumn = d->firstColumn;
+        }
+        streamed.lastCellRow = d->row;
+        streamed.firstColumn = qMin(streamed.firstColumn, d->firstColumn);
+        streamed.lastColumn = qMax(streamed.lastColumn, d->lastColumn);
+    }
+    d->row = 0;
+    if (d->bytes.bytes.size() >= flushAt)
+        d->flush();
+}
+
+// Hands the rows done to the deflater, which works through them on another thread while the next rows are made.
+void RowWriter::Impl::flush()
+{
+    if (deflated.valid() && !deflated.get())
+        sheet.streamed.failed = true;
+    if (bytes.failed)
+        sheet.streamed.failed = true;
+    deflating.swap(bytes.bytes);
+    bytes.bytes.resize(0); // keeps its room
+    PieceDeflater *target = deflater.get();
+    const QByteArray *batch = &deflating;
+    deflated = std::async(std::launch::async, [target, batch] { return target->add(batch->constData(), batch->size()); });
+}
+
+bool RowWriter::finish()
+{
+    if (!d->owner)
+        return false;
+    endRow();
+    d->flush();
+    if (!d->deflated.get() || !d->deflater->finish())
+        d->sheet.streamed.failed = true;
+    d->sheet.streaming = false;
+    d->owner = false;
+    return !d->sheet.streamed.failed;
 }
 
 void Worksheet::reserveRows(int rows)

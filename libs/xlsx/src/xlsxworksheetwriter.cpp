@@ -3,6 +3,7 @@
 #include "xlsxworkbook_p.h"
 #include "xlsxworksheet.h"
 #include "xlsxxmlbytes_p.h"
+#include <QBuffer>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -28,6 +29,13 @@ CellRange dimensionOf(const WorksheetData &sheet)
         lastRow = row.row;
         firstColumn = qMin(firstColumn, int(row.cells.front().column));
         lastColumn = qMax(lastColumn, int(row.cells.back().column));
+    }
+    const StreamedRows &streamed = sheet.streamed;
+    if (streamed.firstCellRow) {
+        firstRow = firstRow ? qMin(firstRow, streamed.firstCellRow) : streamed.firstCellRow;
+        lastRow = qMax(lastRow, streamed.lastCellRow);
+        firstColumn = qMin(firstColumn, streamed.firstColumn);
+        lastColumn = qMax(lastColumn, streamed.lastColumn);
     }
     if (!firstRow)
         return CellRange();
@@ -64,6 +72,66 @@ void ensureSlot(WorksheetData &sheet, const QString &name)
     sheet.items.insert(at, {name, QByteArray()});
 }
 
+} // namespace
+
+void writeCellStart(XmlBytes &bytes, int row, const CellRecord &c, int styleCount)
+{
+    bytes.append("<c r=\"");
+    bytes.cellName(row, c.column);
+    bytes.append("\"");
+    if (c.style && int(c.style) < styleCount)
+        bytes.attribute(QLatin1String("s"), c.style);
+    switch (c.kind) {
+    case CellKind::SharedString:
+        bytes.append(" t=\"s\"");
+        break;
+    case CellKind::Boolean:
+        bytes.append(" t=\"b\"");
+        break;
+    case CellKind::Error:
+        bytes.append(" t=\"e\"");
+        break;
+    case CellKind::Text:
+        bytes.append(" t=\"str\"");
+        break;
+    case CellKind::Number:
+    case CellKind::Blank:
+        break;
+    }
+}
+
+void writeCellValue(XmlBytes &bytes, const CellRecord &c, const QString &text)
+{
+    switch (c.kind) {
+    case CellKind::SharedString:
+        bytes.append("<v>");
+        bytes.number(c.index);
+        bytes.append("</v>");
+        break;
+    case CellKind::Number:
+        bytes.append("<v>");
+        if (c.number == std::trunc(c.number) && std::fabs(c.number) < 1e15)
+            bytes.number(qint64(c.number)); // as Xml::number writes it, without the text in between
+        else
+            bytes.escaped(Xml::number(c.number));
+        bytes.append("</v>");
+        break;
+    case CellKind::Boolean:
+        bytes.append(c.number != 0 ? "<v>1</v>" : "<v>0</v>");
+        break;
+    case CellKind::Error:
+    case CellKind::Text:
+        bytes.append("<v>");
+        bytes.escaped(Xml::encodeEscapes(text));
+        bytes.append("</v>");
+        break;
+    case CellKind::Blank:
+        break;
+    }
+}
+
+namespace {
+
 class SheetWriter
 {
 public:
@@ -74,8 +142,10 @@ public:
     void sheetData();
     void columns();
     void merges();
+    qint64 *spliceAt = nullptr; // where the streamed rows go in the part, as written to the device
 
 private:
+    void splice();
     void row(const RowRecord &row, XmlBytes &bytes) const;
     void cell(int row, const CellRecord &cell, XmlBytes &bytes) const;
     XmlOut &out;
@@ -90,8 +160,17 @@ void SheetWriter::sheetData()
     constexpr int flushAt = 1 << 20;
     XmlBytes bytes;
     bytes.bytes.reserve(flushAt + 4096);
+    const StreamedRows &streamed = sheet.streamed;
+    bool spliced = !streamed.firstRow;
     for (const RowRecord &record : sheet.rows) {
-        if (!rowHasContent(record))
+        if (!spliced && record.row >= streamed.firstRow) {
+            out.raw(bytes.bytes);
+            bytes.bytes.resize(0);
+            splice();
+            spliced = true;
+        }
+        if (!rowHasContent(record) || (streamed.firstRow && record.row >= streamed.firstRow
+                                       && record.row <= streamed.lastRow))
             continue;
         row(record, bytes);
         if (bytes.bytes.size() >= flushAt) {
@@ -100,9 +179,20 @@ void SheetWriter::sheetData()
         }
     }
     out.raw(bytes.bytes);
+    if (!spliced)
+        splice();
     if (bytes.failed)
         out.fail();
     out.end();
+}
+
+void SheetWriter::splice()
+{
+    out.w().writeCharacters(QString()); // closes the pending start tag
+    if (spliceAt)
+        *spliceAt = out.w().device()->pos();
+    else
+        out.fail(); // streamed rows are written only by writeStreamedWorksheet
 }
 
 void SheetWriter::row(const RowRecord &row, XmlBytes &bytes) const
@@ -138,28 +228,7 @@ void SheetWriter::row(const RowRecord &row, XmlBytes &bytes) const
 
 void SheetWriter::cell(int row, const CellRecord &c, XmlBytes &bytes) const
 {
-    bytes.append("<c r=\"");
-    bytes.cellName(row, c.column);
-    bytes.append("\"");
-    if (c.style && int(c.style) < styleCount)
-        bytes.attribute(QLatin1String("s"), c.style);
-    switch (c.kind) {
-    case CellKind::SharedString:
-        bytes.append(" t=\"s\"");
-        break;
-    case CellKind::Boolean:
-        bytes.append(" t=\"b\"");
-        break;
-    case CellKind::Error:
-        bytes.append(" t=\"e\"");
-        break;
-    case CellKind::Text:
-        bytes.append(" t=\"str\"");
-        break;
-    case CellKind::Number:
-    case CellKind::Blank:
-        break;
-    }
+    writeCellStart(bytes, row, c, styleCount);
     const quint64 key = WorksheetData::key(row, c.column);
     if (c.flags & CellRecord::HasExtra)
         bytes.attributes(sheet.cellExtras.value(key));
@@ -199,32 +268,8 @@ void SheetWriter::cell(int row, const CellRecord &c, XmlBytes &bytes) const
             bytes.append("</f>");
         }
     }
-    switch (c.kind) {
-    case CellKind::SharedString:
-        bytes.append("<v>");
-        bytes.number(c.index);
-        bytes.append("</v>");
-        break;
-    case CellKind::Number:
-        bytes.append("<v>");
-        if (c.number == std::trunc(c.number) && std::fabs(c.number) < 1e15)
-            bytes.number(qint64(c.number)); // as Xml::number writes it, without the text in between
-        else
-            bytes.escaped(Xml::number(c.number));
-        bytes.append("</v>");
-        break;
-    case CellKind::Boolean:
-        bytes.append(c.number != 0 ? "<v>1</v>" : "<v>0</v>");
-        break;
-    case CellKind::Error:
-    case CellKind::Text:
-        bytes.append("<v>");
-        bytes.escaped(Xml::encodeEscapes(sheet.texts.value(int(c.index))));
-        bytes.append("</v>");
-        break;
-    case CellKind::Blank:
-        break;
-    }
+    writeCellValue(bytes, c, c.kind == CellKind::Error || c.kind == CellKind::Text ? sheet.texts.value(int(c.index))
+                                                                                  : QString());
     bytes.append("</c>");
 }
 
@@ -284,7 +329,8 @@ CellRange worksheetDimension(const WorksheetData &sheet)
     return dimensionOf(sheet);
 }
 
-void writeWorksheet(XmlOut &out, WorksheetData &sheet, const WorkbookData &book, bool selected)
+namespace {
+void writeWorksheetXml(XmlOut &out, WorksheetData &sheet, const WorkbookData &book, bool selected, qint64 *spliceAt)
 {
     ensureSlot(sheet, QStringLiteral("dimension"));
     ensureSlot(sheet, QStringLiteral("sheetData"));
@@ -295,6 +341,7 @@ void writeWorksheet(XmlOut &out, WorksheetData &sheet, const WorkbookData &book,
     if (!sheet.drawingRelId.isEmpty())
         ensureSlot(sheet, QStringLiteral("drawing"));
     SheetWriter writer(out, sheet, book);
+    writer.spliceAt = spliceAt;
     out.start(QStringLiteral("worksheet"));
     AttributeList root = sheet.rootAttributes;
     if (Xml::attribute(root, QStringLiteral("xmlns:r")).isEmpty())
@@ -323,6 +370,30 @@ void writeWorksheet(XmlOut &out, WorksheetData &sheet, const WorkbookData &book,
         }
     }
     out.end();
+}
+
+} // namespace
+
+void writeWorksheet(XmlOut &out, WorksheetData &sheet, const WorkbookData &book, bool selected)
+{
+    writeWorksheetXml(out, sheet, book, selected, nullptr);
+}
+
+bool writeStreamedWorksheet(PackageWriter &zip, const QString &part, WorksheetData &sheet, const WorkbookData &book,
+                            bool selected)
+{
+    if (sheet.streamed.failed || sheet.streaming)
+        return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    qint64 spliceAt = -1;
+    XmlOut out(&buffer);
+    writeWorksheetXml(out, sheet, book, selected, &spliceAt);
+    out.finish();
+    if (out.hasError() || spliceAt < 0)
+        return false;
+    return writeSplicedPart(zip, part, bytes.left(int(spliceAt)), sheet.streamed.xml, bytes.mid(int(spliceAt)));
 }
 
 } // namespace Xlsx

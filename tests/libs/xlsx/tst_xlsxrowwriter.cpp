@@ -1,0 +1,245 @@
+// Rows written straight into a sheet's saved form (RowWriter) against the same table written cell by cell: the
+// saved sheet must be the same to the byte, read back the same through our reader and openpyxl, and pass the
+// package checker; writes the writer cannot take are refused without harm to the rest.
+#include "testsupport.h"
+#include "xlsxdocument.h"
+#include "xlsxpackage.h"
+#include "xlsxworksheetrows.h"
+#include <QTemporaryDir>
+
+using namespace Xlsx;
+
+class TestXlsxRowWriter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sameAsCellWrites_data();
+    void sameAsCellWrites();
+    void refusedWrites();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+constexpr int Columns = 11;
+
+Format boldFormat()
+{
+    Format f;
+    f.setFontBold(true);
+    return f;
+}
+
+// The value of a table cell (row counted from 0) and whether it goes in as an error value.
+QVariant tableValue(int row, int column, bool *error)
+{
+    *error = false;
+    switch (column) {
+    case 1:
+        return QStringLiteral("00%1").arg(row % 1000); // a text of digits with leading zeros stays a text
+    case 2:
+        return QStringLiteral("11010119900307%1").arg(1000 + row % 9000); // an 18-digit ID as text
+    case 3:
+        return row * 1.25 - 7;
+    case 4:
+        return row % 3 == 0;
+    case 5:
+        *error = row % 5 == 0;
+        return *error ? QStringLiteral("#N/A") : QStringLiteral("#N/A 文字"); // an error, and a text like one
+    case 6:
+        return QDate(2024, 2, 28).addDays(row % 400);
+    case 7:
+        return QDateTime(QDate(2023, 12, 31), QTime(13, 45, 30)).addSecs(row * 61);
+    case 8:
+        return row % 4 == 0 ? QVariant() : QVariant(QStringLiteral("北京 <&> \"%1\"").arg(row % 50));
+    case 9:
+        return qint64(123456789012345678LL) + row; // beyond what a double holds exactly
+    case 10:
+        return QTime(8, 0).addSecs(row % 3600);
+    default:
+        return QString(); // an empty text makes a blank cell
+    }
+}
+
+// Writes the table either way: a title row (with a height) written cell by cell, then `rows` rows from row 2,
+// every seventh row hidden, columns 2 and 9 hidden afterwards, column 10 formatted beforehand so that its cells
+// written without a format take the column's; one row after the table written cell by cell.
+bool writeTable(Document &doc, int rows, bool streamed)
+{
+    Worksheet *sheet = doc.currentWorksheet();
+    Format columnLook;
+    columnLook.setNumberFormat(QStringLiteral("hh:mm"));
+    sheet->setColumnFormat(10, 10, columnLook);
+    for (int k = 1; k <= Columns; ++k)
+        sheet->write(1, k, QStringLiteral("列%1").arg(k), boldFormat());
+    sheet->setRowHeight(1, 20);
+    Format body;
+    body.setFontName(QStringLiteral("宋体"));
+    RowWriter writer(sheet);
+    for (int r = 0; r < rows; ++r) {
+        const int row = r + 2;
+        if (streamed && !writer.beginRow(row))
+            return false;
+        for (int k = 1; k <= Columns; ++k) {
+            bool error = false;
+            const QVariant value = tableValue(r, k, &error);
+            const Format format = k == 10 ? Format() : body;
+            bool ok = false;
+            if (streamed)
+                ok = error ? writer.writeError(k, value.toString(), format) : writer.write(k, value, format);
+            else
+                ok = error ? sheet->writeError(row, k, value.toString(), format) : sheet->write(row, k, value, format);
+            if (!ok)
+                return false;
+        }
+        if (streamed)
+            writer.endRow(r % 7 == 3);
+        else if (r % 7 == 3)
+            sheet->setRowHidden(row, true);
+    }
+    if (streamed && !writer.finish())
+        return false;
+    sheet->setColumnHidden(2, true);
+    sheet->setColumnHidden(9, true);
+    sheet->setColumnWidth(3, 17.5);
+    return sheet->write(rows + 3, 2, QStringLiteral("合计")) && sheet->mergeCells(CellRange(rows + 3, 2, rows + 3, 4));
+}
+
+QByteArray sheetPart(const QString &path)
+{
+    PackageReader reader;
+    QByteArray xml;
+    if (!reader.open(path) || !reader.read(QStringLiteral("xl/worksheets/sheet1.xml"), &xml))
+        return QByteArray();
+    return xml;
+}
+
+} // namespace
+
+void TestXlsxRowWriter::sameAsCellWrites_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("a few rows") << 12;
+    QTest::newRow("rows deflated in many batches") << 30000;
+}
+
+void TestXlsxRowWriter::sameAsCellWrites()
+{
+    QFETCH(int, rows);
+    const QString celled = m_dir.filePath(QStringLiteral("celled%1.xlsx").arg(rows));
+    const QString streamed = m_dir.filePath(QStringLiteral("streamed%1.xlsx").arg(rows));
+    for (const bool stream : {false, true}) {
+        Document doc;
+        QVERIFY(doc.addSheet(QStringLiteral("表")));
+        QVERIFY(writeTable(doc, rows, stream));
+        QVERIFY(doc.saveAs(stream ? streamed : celled));
+    }
+    const QByteArray expected = sheetPart(celled);
+    QVERIFY(expected.size() > rows * 100);
+    QCOMPARE(sheetPart(streamed), expected);
+    TABULON_VERIFY_LINT(streamed);
+
+    // Our reader: the kinds the values went in as.
+    Document read(streamed);
+    QVERIFY(read.isLoadPackage());
+    Worksheet *sheet = read.currentWorksheet();
+    QCOMPARE(sheet->dimension(), CellRange(1, 1, rows + 3, Columns));
+    QCOMPARE(sheet->read(2, 1), QVariant(QStringLiteral("000")));
+    QCOMPARE(sheet->read(3, 2).toString(), QStringLiteral("110101199003071001"));
+    QCOMPARE(sheet->cellAt(2, 5)->cellType(), Cell::ErrorType);
+    QCOMPARE(sheet->cellAt(3, 5)->cellType(), Cell::SharedStringType);
+    QCOMPARE(sheet->read(3, 4), QVariant(false));
+    QCOMPARE(sheet->read(2, 6).toDate(), QDate(2024, 2, 28));
+    QVERIFY(!sheet->read(2, 11).isValid()); // an empty text: a blank cell with its format
+    QVERIFY(sheet->isRowHidden(5) && !sheet->isRowHidden(6));
+    QVERIFY(sheet->isColumnHidden(2) && sheet->isColumnHidden(9) && !sheet->isColumnHidden(3));
+    QCOMPARE(sheet->cellFormat(3, 10).numberFormat(), QStringLiteral("hh:mm"));
+    QCOMPARE(sheet->read(rows + 3, 2), QVariant(QStringLiteral("合计")));
+
+    // openpyxl: every cell, its type and number format, the hidden lines and widths equal in both files.
+    TABULON_PYTHON(result,
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "a = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "b = openpyxl.load_workbook(sys.argv[2]).active\n"
+                                  "def cells(ws):\n"
+                                  "    return [(c.coordinate, c.value, c.data_type, c.number_format, c.font.b)\n"
+                                  "            for row in ws.iter_rows() for c in row]\n"
+                                  "def lines(ws):\n"
+                                  "    return ([r for r, d in ws.row_dimensions.items() if d.hidden],\n"
+                                  "            [(k, d.hidden, d.width) for k, d in sorted(ws.column_dimensions.items())])\n"
+                                  "assert cells(a) == cells(b), 'cells differ'\n"
+                                  "assert lines(a) == lines(b), 'lines differ'\n"
+                                  "print(b['A3'].value, b['A3'].data_type, b['B3'].value, b['E2'].value, b['E2'].data_type,\n"
+                                  "      b['D2'].value, b['F2'].number_format, b['I2'].value, lines(b)[0][:2])\n"),
+                   {celled, streamed});
+    QCOMPARE(result.output.trimmed(),
+             QStringLiteral("001 s 110101199003071001 #N/A e True yyyy-mm-dd 123456789012345680 [5, 12]"));
+}
+
+void TestXlsxRowWriter::refusedWrites()
+{
+    const QString path = m_dir.filePath(QStringLiteral("refused.xlsx"));
+    {
+        Document doc;
+        QVERIFY(doc.addSheet(QStringLiteral("表")));
+        Worksheet *sheet = doc.currentWorksheet();
+        QVERIFY(sheet->write(3, 1, QStringLiteral("上")));
+        RowWriter writer(sheet);
+        QVERIFY(!writer.write(1, 1)); // no row begun
+        QVERIFY(!writer.beginRow(3)); // not below the sheet's rows
+        QVERIFY(writer.beginRow(5));
+        QVERIFY(writer.write(2, QStringLiteral("a")));
+        QVERIFY(!writer.write(2, QStringLiteral("again"))); // not right of the cell before
+        QVERIFY(!writer.write(1, QStringLiteral("left")));
+        QVERIFY(!writer.writeError(3, QStringLiteral("#N/A?"))); // no error value
+        QVERIFY(writer.write(3, 7));
+        RowWriter second(sheet);
+        QVERIFY(!second.beginRow(9)); // one writer at a time
+        QVERIFY(!writer.beginRow(5)); // not below the rows written
+        QVERIFY(writer.beginRow(7));
+        QVERIFY(writer.write(1, true));
+        QVERIFY(writer.finish());
+        // Another writer continues below them.
+        RowWriter third(sheet);
+        QVERIFY(!third.beginRow(7));
+        QVERIFY(third.beginRow(9));
+        QVERIFY(third.write(1, 2.5));
+        QVERIFY(third.finish());
+        QVERIFY(!sheet->write(6, 1, QStringLiteral("among them"))); // inside the rows written
+        QVERIFY(!sheet->write(8, 1, QStringLiteral("among them")));
+        QVERIFY(sheet->write(12, 1, QStringLiteral("below")));
+        // Rows written cell by cell below them: the run cannot go on after those.
+        {
+            RowWriter fourth(sheet);
+            QVERIFY(!fourth.beginRow(14));
+            QVERIFY(!doc.saveAs(path)); // not while a writer is open
+        }
+        QVERIFY(doc.saveAs(path));
+    }
+    Document read(path);
+    Worksheet *sheet = read.currentWorksheet();
+    QCOMPARE(sheet->storedCells().size(), 6);
+    const QList<QPair<CellReference, QVariant>> expected{
+        {CellReference(3, 1), QStringLiteral("上")}, {CellReference(5, 2), QStringLiteral("a")},
+        {CellReference(5, 3), 7.0},                  {CellReference(7, 1), true},
+        {CellReference(9, 1), 2.5},                  {CellReference(12, 1), QStringLiteral("below")}};
+    for (const auto &cell : expected)
+        QCOMPARE(sheet->read(cell.first), cell.second);
+    TABULON_VERIFY_LINT(path);
+
+    // A text no XML can hold fails the save, as it does written cell by cell; the file is not written.
+    const QString broken = m_dir.filePath(QStringLiteral("broken.xlsx"));
+    Document doc;
+    QVERIFY(doc.addSheet(QStringLiteral("表")));
+    RowWriter writer(doc.currentWorksheet());
+    QVERIFY(writer.beginRow(1));
+    QVERIFY(writer.write(1, QString(QChar(0xD800))));
+    writer.finish();
+    QVERIFY(!doc.saveAs(broken));
+    QVERIFY(!QFileInfo::exists(broken));
+}
+
+QTEST_GUILESS_MAIN(TestXlsxRowWriter)
+#include "tst_xlsxrowwriter.moc"
