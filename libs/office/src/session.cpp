@@ -83,6 +83,7 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
         QHash<int, QSet<qint64>> errors;
         SheetDocXls::Source source;
         source.file = xlsFile;
+        source.xfFormats = xlsXfFormats;
         for (int i = 0, n = workbook->sheetCount(); i < n; ++i) {
             // Formulas kept only as their results: the file's records of them go back where they were.
             if (const QSet<qint64> kept = xlsFormulas.value(workbook->sheet(i)); !kept.isEmpty()) {

@@ -67,6 +67,7 @@ struct Book
     // from, and the lines inserted and deleted in each sheet since.
     QByteArray xlsFile;
     QHash<const Xlsx::AbstractSheet *, int> xlsSheets;
+    QHash<int, Xlsx::Format> xlsXfFormats; // the format each of the file's XFs was read as
     QHash<const Xlsx::AbstractSheet *, QVector<SheetDocXls::Source::Shift>> xlsShifts;
     // Sheets copied in the workbook from one of the file's sheets (xlsSheets names it): they carry its records
     // too, its drawings and notes under ids of their own. The sheets holding notes, pictures, shapes or charts.

@@ -92,6 +92,7 @@ std::unique_ptr<Xlsx::Document> readLegacy(const QString &path, Book &book, cons
     }
     book.xlsObjects = extras.objects;
     book.xlsFormatCodes = extras.builtInFormatCodes;
+    book.xlsXfFormats = extras.xfFormats;
     // The file is written back from its own records: what the model does not hold stays.
     if (extras.encrypted) {
         book.xlsFile = extras.plainFile;

@@ -45,6 +45,8 @@ struct Extras {
     // The codes the file's FORMAT records give the built-in currency and accounting ids (5-8, 41-44), which
     // differ by locale: written back under the same ids.
     QMap<int, QString> builtInFormatCodes;
+    // The format the model gives the cells of each XF of the file (by the XF's index) that cells use.
+    QHash<int, Xlsx::Format> xfFormats;
     // The file was encrypted: `plainFile` holds it decrypted, in memory only, to be written back from.
     bool encrypted = false;
     QByteArray plainFile;
@@ -70,6 +72,9 @@ struct Source {
     // Formula cells (cellKey) of a sheet of the model that the model holds only as results (Extras::formulaCells
     // not written since): the file's records of each are written back in its place.
     QHash<int, QSet<qint64>> keptFormulas;
+    // Extras::xfFormats of the file: the rows of a sheet (read from the file, not a copy, no lines inserted or
+    // deleted) whose cells are the file's, values and formats alike, are written as the file's own records.
+    QHash<int, Xlsx::Format> xfFormats;
 };
 
 // Reads the xls file at `path` into the empty `document`: values, every format of each cell (font, fill, borders,

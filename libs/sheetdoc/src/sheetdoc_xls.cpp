@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using SheetDocPrivate::isErrorText;
 
@@ -274,6 +275,21 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
     writer.setDefaultFormat(base);
     const Xlsx::Workbook *book = document.workbook();
     const QStringList names = book->sheetNames();
+    // The format ids of the file's XFs, found as rows are compared with the file's: -2 not yet, -1 not known.
+    std::vector<int> sourceFormats;
+    auto sourceFormat = [&](uint16_t xf) {
+        if (xf >= sourceFormats.size())
+            sourceFormats.resize(size_t(xf) + 1, -2);
+        int &id = sourceFormats[xf];
+        if (id == -2) {
+            const auto format = source->xfFormats.constFind(xf);
+            id = format == source->xfFormats.constEnd() ? -1
+                : format->isValid()                    ? writer.addFormat(cellFormatOf(*format, base))
+                                                       : 0;
+        }
+        return id;
+    };
+    std::vector<Xls::SourceCell> sourceCells;
     for (int s = 0; s < book->sheetCount(); ++s) {
         const Xlsx::AbstractSheet *abstract = book->sheet(s);
         if (abstract->sheetType() != Xlsx::AbstractSheet::ST_WorkSheet)
@@ -313,10 +329,8 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
             recent.append({format, id});
             return id;
         };
-        for (const Xlsx::CellReference &at : sheet->storedCells()) {
-            const Xlsx::Cell *cell = sheet->cellAt(at.row(), at.column());
-            if (!cell)
-                continue;
+        // What the model holds of one cell, as the writer takes it; an empty text, or why it cannot be written.
+        auto writeCell = [&](const Xlsx::CellReference &at, const Xlsx::Cell *cell) -> QString {
             const uint32_t row = uint32_t(at.row() - 1), column = uint32_t(at.column() - 1);
             const int format = formatId(cell->format());
             if (!kept.isEmpty())
@@ -326,13 +340,13 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
                 const QString where = QStringLiteral("【%1】%2").arg(names.value(s), at.toString());
                 if (formula.formulaType() == Xlsx::CellFormula::ArrayType
                     || formula.formulaType() == Xlsx::CellFormula::DataTableType)
-                    return refuse(QStringLiteral("数组公式或模拟运算表无法写成xls：") + where);
+                    return QStringLiteral("数组公式或模拟运算表无法写成xls：") + where;
                 if (formula.formulaText().isEmpty())
-                    return refuse(QStringLiteral("没有自身公式文本的共享公式无法写成xls：") + where);
+                    return QStringLiteral("没有自身公式文本的共享公式无法写成xls：") + where;
                 out.setFormula(row, column, formula.formulaText().toStdString(),
                                formulaResult(formulaResults ? formulaResults(s, at.row(), at.column()) : cell->value()),
                                format);
-                continue;
+                return QString();
             }
             const QVariant value = cell->value();
             switch (cell->cellType()) {
@@ -346,6 +360,87 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
                 else
                     out.setText(row, column, value.toString().toStdString(), format);
                 break;
+            }
+            return QString();
+        };
+        // Whether the file's records of a row hold exactly what the model's cells [first, end) of that row would
+        // be written as: values, kinds and formats alike. Formulas never match (the file's row then holds no
+        // formula the writer would copy).
+        auto sameAsSource = [&](const QList<Xlsx::CellReference> &stored, int first, int end) {
+            size_t k = 0;
+            for (int i = first; i < end; ++i) {
+                const Xlsx::CellReference &at = stored.at(i);
+                const Xlsx::Cell *cell = sheet->cellAt(at.row(), at.column());
+                if (!cell)
+                    continue;
+                if (k >= sourceCells.size() || cell->hasFormula())
+                    return false;
+                const Xls::SourceCell &held = sourceCells[k++];
+                if (held.column != at.column() - 1 || formatId(cell->format()) != sourceFormat(held.xf))
+                    return false;
+                const QVariant value = cell->value();
+                switch (cell->cellType()) {
+                case Xlsx::Cell::BooleanType:
+                    if (held.kind != Xls::CellKind::Boolean || held.number != (value.toBool() ? 1 : 0))
+                        return false;
+                    break;
+                case Xlsx::Cell::NumberType: {
+                    const double number = value.toDouble();
+                    if (held.kind != Xls::CellKind::Number || std::memcmp(&number, &held.number, sizeof number) != 0)
+                        return false;
+                    break;
+                }
+                case Xlsx::Cell::ErrorType:
+                    if (held.kind != Xls::CellKind::Error || held.error != errorCodeOf(value.toString()))
+                        return false;
+                    break;
+                case Xlsx::Cell::EmptyType:
+                    if (held.kind != Xls::CellKind::Blank)
+                        return false;
+                    break;
+                default: {
+                    const QString text = value.toString();
+                    if (errors && errors->contains(cellKey(at.row(), at.column())) && isErrorText(text)) {
+                        if (held.kind != Xls::CellKind::Error || held.error != errorCodeOf(text))
+                            return false;
+                        break;
+                    }
+                    const std::u16string *units = held.kind == Xls::CellKind::Text ? writer.sourceText(held.text) : nullptr;
+                    if (!units || units->size() != size_t(text.size())
+                        || std::memcmp(units->data(), text.utf16(), units->size() * sizeof(char16_t)) != 0)
+                        return false;
+                    break;
+                }
+                }
+            }
+            return k == sourceCells.size();
+        };
+        // Rows holding kept formulas are written cell by cell.
+        QSet<int> keptRows;
+        for (const qint64 key : std::as_const(kept))
+            keptRows.insert(int(key >> 16));
+        const int fromSheet = source ? source->sheets.value(s, -1) : -1;
+        const bool copying = fromSheet >= 0 && !source->xfFormats.isEmpty() && !source->copies.contains(s)
+            && source->shifts.value(s).isEmpty();
+        const QList<Xlsx::CellReference> stored = sheet->storedCells();
+        for (int first = 0; first < stored.size();) {
+            const int row = stored.at(first).row();
+            int end = first + 1;
+            while (end < stored.size() && stored.at(end).row() == row)
+                ++end;
+            // A row the model holds as the file has it goes as the file's own records.
+            if (copying && row <= 65536 && !keptRows.contains(row)
+                && writer.sourceRow(fromSheet, uint32_t(row - 1), sourceCells) && sameAsSource(stored, first, end)) {
+                out.copySourceRow(uint32_t(row - 1));
+                first = end;
+                continue;
+            }
+            for (; first < end; ++first) {
+                const Xlsx::CellReference &at = stored.at(first);
+                if (const Xlsx::Cell *cell = sheet->cellAt(at.row(), at.column())) {
+                    if (const QString why = writeCell(at, cell); !why.isEmpty())
+                        return refuse(why);
+                }
             }
         }
         // A kept formula whose result is an empty text may have no cell in the model: a blank gives its format.
@@ -408,6 +503,9 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
     }
     for (auto code = builtInFormatCodes.constBegin(); code != builtInFormatCodes.constEnd(); ++code)
         writer.setBuiltInFormatCode(uint16_t(code.key()), code.value().toStdString());
+    for (int &id : sourceFormats)
+        id = std::max(id, -1);
+    writer.setSourceFormats(std::move(sourceFormats));
     writer.setActiveSheet(book->activeSheetIndex());
     writer.setDate1904(book->isDate1904());
     writer.setOpenPassword(openPassword.toStdString());

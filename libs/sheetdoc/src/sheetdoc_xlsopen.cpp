@@ -283,6 +283,7 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
                 out->setColumnHidden(first, last, true);
         }
     }
+    extras.xfFormats = formats;
     for (const Xls::Workbook::DefinedName &name : printNames)
         setPrintName(document, name);
     document.workbook()->setActiveSheet(book->activeSheet());

@@ -181,6 +181,13 @@ public:
     // relative reference of a shared formula, a name no longer written) fails the save.
     void keepSourceCell(uint32_t row, uint32_t column) { m_keptCells.push_back(row << 8 | (column & 0xFF)); }
     const std::vector<uint32_t> &keptCells() const { return m_keptCells; } // row << 8 | column
+    // A row whose cells are written as the source sheet's records of that row, byte for byte but for their XF
+    // numbers (the format ids Writer::setSourceFormats gives each source XF): for rows whose cells the model holds
+    // unchanged (Writer::sourceRow). Only on a sheet read from the source, not a copy, without shifts, and for a
+    // row without cells set here: otherwise the save fails (BadSource, WriteProblem::detail "copied rows"). The
+    // row's height, hidden flag and format are set as for any row.
+    void copySourceRow(uint32_t row) { m_copiedRows.push_back(row); }
+    const std::vector<uint32_t> &copiedRows() const { return m_copiedRows; }
 
     struct Cell {
         uint32_t row = 0;
@@ -226,7 +233,20 @@ private:
     bool m_sourceCopy = false;
     std::vector<Shift> m_shifts;
     std::vector<uint32_t> m_keptCells;
+    std::vector<uint32_t> m_copiedRows;
 };
+
+// One cell of a row of the source as its record holds it (Writer::sourceRow).
+struct SourceCell {
+    uint16_t column = 0;
+    uint16_t xf = 0;
+    CellKind kind = CellKind::Blank; // Blank, Number, Text, Boolean or Error
+    uint8_t error = 0;
+    double number = 0;               // numbers; booleans as 0 or 1
+    uint32_t text = 0;               // the shared-string index of a text
+};
+
+struct SourceCache;
 
 class Writer {
 public:
@@ -281,6 +301,17 @@ public:
     // records do not read.
     bool setSource(const std::vector<uint8_t> &file);
     bool hasSource() const { return m_source != nullptr; }
+    // The cells of one row of a sheet of the source (in the reader's numbering), left to right, when its records
+    // can be written again as they are: numbers, shared-string texts, booleans, errors and blanks only, one after
+    // another in the sheet's stream, in column order. False for a row without cells or with any other record
+    // (formulas among them).
+    bool sourceRow(int sheet, uint32_t row, std::vector<SourceCell> &cells) const;
+    // A text of the source's shared-string table as UTF-16; null past its end.
+    const std::u16string *sourceText(uint32_t index) const;
+    // The format id (Writer::addFormat) the cells of each XF of the source (by its index) carry; -1: not known. The
+    // records of copied rows (WriterSheet::copySourceRow) are written with the XFs of those formats; a copied
+    // record whose XF has none fails the save.
+    void setSourceFormats(std::vector<int> formatOfXf) { m_sourceFormats = std::move(formatOfXf); }
 
     // The password needed to open the file (UTF-8): the workbook stream is written encrypted (RC4 CryptoAPI,
     // 128-bit key, a fresh random salt) and the source's summary streams are left out, as they would stay
@@ -305,6 +336,8 @@ private:
     bool m_date1904 = false;
     std::map<uint16_t, std::string> m_builtInCodes;
     std::shared_ptr<const SourceBook> m_source;
+    mutable std::unique_ptr<SourceCache> m_sourceCache; // the source's shared strings and row places, read when asked for
+    std::vector<int> m_sourceFormats;
     std::string m_openPassword;
     std::optional<uint16_t> m_modifyPasswordHash;
 };

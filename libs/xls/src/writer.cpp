@@ -6,6 +6,8 @@
 #include "encryption.h"
 #include "writerdata.h"
 
+#include "bytes.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -443,8 +445,69 @@ void followSource(const Writer &writer, const SourceBook &source, ResolvedBook &
     }
 }
 
+// The rows of a sheet written as the source's records: checked against the source, the rows given cells left
+// out; the formats their records carry are marked used and their texts counted.
+WriteError resolveCopiedRows(const SourceBook *source, SourceCache &cache, const std::vector<int> &sourceFormats,
+                             ResolvedSheet &resolved, std::vector<bool> &used, ResolvedBook &book,
+                             WriteProblem &problem)
+{
+    const WriterSheet &sheet = *resolved.sheet;
+    problem.detail = "copied rows";
+    const int from = sheet.sourceSheet();
+    if (!source || from < 0 || size_t(from) >= source->worksheets.size() || sheet.isSourceCopy()
+        || !sheet.shifts().empty())
+        return WriteError::BadSource;
+    resolved.spans = &sourceRowSpans(*source, size_t(source->worksheets[size_t(from)]), cache);
+    std::vector<uint32_t> &rows = resolved.copiedRows;
+    rows = sheet.copiedRows();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // A row is copied or given cells, never both.
+    size_t position = 0;
+    for (const uint32_t row : rows) {
+        while (position < resolved.order.size() && sheet.cells()[resolved.order[position]].row < row)
+            ++position;
+        if (position < resolved.order.size() && sheet.cells()[resolved.order[position]].row == row) {
+            problem.row = row;
+            return WriteError::BadSource;
+        }
+    }
+    const uint8_t *stream = source->stream.data();
+    bool fits = true;
+    for (const uint32_t row : rows) {
+        if (row >= resolved.spans->size() || (*resolved.spans)[row].state != RowSpan::Plain) {
+            problem.row = row;
+            return WriteError::BadSource;
+        }
+        const RowSpan &span = (*resolved.spans)[row];
+        copiedFields(
+            stream, span.begin, span.end,
+            [&](size_t at) {
+                const uint16_t xf = readU16(stream + at);
+                const int format = xf < sourceFormats.size() ? sourceFormats[xf] : -1;
+                if (format < 0)
+                    fits = false;
+                else
+                    used[format > 0 && size_t(format) < used.size() ? size_t(format) : 0] = true;
+            },
+            [&](uint32_t text) {
+                if (text >= cache.units.size())
+                    fits = false;
+                ++book.sharedStringUses;
+            });
+        if (!fits) {
+            problem.row = row;
+            return WriteError::BadSource;
+        }
+    }
+    problem.detail.clear();
+    problem.row = -1;
+    return WriteError::None;
+}
+
 WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &formats,
-                     const std::shared_ptr<const SourceBook> &source, const std::string &openPassword,
+                     const std::shared_ptr<const SourceBook> &source, SourceCache &cache,
+                     const std::vector<int> &sourceFormats, const std::string &openPassword,
                      std::optional<uint16_t> modifyPasswordHash, std::vector<uint8_t> &file, WriteProblem &problem)
 {
     if (writer.sheetCount() == 0)
@@ -455,6 +518,17 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     std::vector<const WriterSheet *> sheetList;
     std::unordered_map<std::string, uint32_t> textIndex;
     std::vector<bool> used(formats.size(), false);
+    // Rows copied from the source keep their shared-string indices: the table starts as the source's.
+    bool copies = false;
+    for (int s = 0; s < writer.sheetCount(); ++s)
+        copies = copies || !writer.sheet(s).copiedRows().empty();
+    if (copies && source) {
+        readSourceStrings(*source, cache);
+        book.sharedStrings = cache.units;
+        textIndex.reserve(cache.texts.size());
+        for (size_t i = 0; i < cache.texts.size(); ++i)
+            textIndex.emplace(cache.texts[i], uint32_t(i));
+    }
     for (int s = 0; s < writer.sheetCount(); ++s) {
         problem.sheet = s;
         const WriterSheet &sheet = writer.sheet(s);
@@ -464,6 +538,11 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
         book.sheetNames.push_back(std::move(name));
         if (WriteError e = resolveCells(sheet, sheets[size_t(s)], problem); e != WriteError::None)
             return e;
+        if (!sheet.copiedRows().empty()) {
+            if (WriteError e = resolveCopiedRows(source.get(), cache, sourceFormats, sheets[size_t(s)], used, book, problem);
+                e != WriteError::None)
+                return e;
+        }
         if (WriteError e = resolveTexts(sheets[size_t(s)], book, textIndex, problem); e != WriteError::None)
             return e;
         for (uint32_t i : sheets[size_t(s)].order) {
@@ -569,6 +648,14 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     }
     if (WriteError e = resolveFormats(formats, used, book); e != WriteError::None)
         return e;
+    if (copies) {
+        book.xfOfSourceXf.resize(sourceFormats.size(), DefaultCellXf);
+        for (size_t xf = 0; xf < sourceFormats.size(); ++xf) {
+            const int format = sourceFormats[xf];
+            if (format > 0 && size_t(format) < book.xfOfFormat.size())
+                book.xfOfSourceXf[xf] = book.xfOfFormat[size_t(format)];
+        }
+    }
 
     StreamKey key;
     if (!openPassword.empty()) {
@@ -627,10 +714,88 @@ bool Writer::setSource(const std::vector<uint8_t> &file)
         if (!readSource(file.data(), file.size(), *source))
             return false;
         m_source = std::move(source);
+        m_sourceCache.reset();
         return true;
     } catch (const std::bad_alloc &) {
         return false;
     }
+}
+
+bool Writer::sourceRow(int sheet, uint32_t row, std::vector<SourceCell> &cells) const
+{
+    cells.clear();
+    if (!m_source || sheet < 0 || size_t(sheet) >= m_source->worksheets.size() || row >= WriteLimit::Rows)
+        return false;
+    if (!m_sourceCache)
+        m_sourceCache = std::make_unique<SourceCache>();
+    const std::vector<RowSpan> &spans =
+        sourceRowSpans(*m_source, size_t(m_source->worksheets[size_t(sheet)]), *m_sourceCache);
+    const RowSpan &span = spans[row];
+    if (span.state != RowSpan::Plain)
+        return false;
+    readSourceStrings(*m_source, *m_sourceCache);
+    const uint8_t *data = m_source->stream.data();
+    for (size_t at = span.begin; at + 4 <= span.end;) {
+        const uint16_t id = readU16(data + at), size = readU16(data + at + 2);
+        const uint8_t *d = data + at + 4;
+        at += 4 + size_t(size);
+        SourceCell cell;
+        cell.column = readU16(d + 2);
+        cell.xf = readU16(d + 4);
+        switch (id) {
+        case 0x0203: // NUMBER
+            cell.kind = CellKind::Number;
+            cell.number = readDouble(d + 6);
+            break;
+        case 0x027E: // RK
+            cell.kind = CellKind::Number;
+            cell.number = decodeRk(readU32(d + 6));
+            break;
+        case 0x00FD: // LABELSST
+            cell.kind = CellKind::Text;
+            cell.text = readU32(d + 6);
+            if (cell.text >= m_sourceCache->units.size())
+                return false;
+            break;
+        case 0x0205: // BOOLERR
+            cell.kind = d[7] ? CellKind::Error : CellKind::Boolean;
+            if (d[7])
+                cell.error = d[6];
+            else
+                cell.number = d[6] ? 1 : 0;
+            break;
+        case 0x0201: // BLANK
+            break;
+        case 0x00BD:   // MULRK
+        case 0x00BE: { // MULBLANK
+            const size_t step = id == 0x00BD ? 6 : 2;
+            for (size_t k = 4; k + step <= size_t(size) - 2; k += step) {
+                cell.xf = readU16(d + k);
+                if (id == 0x00BD) {
+                    cell.kind = CellKind::Number;
+                    cell.number = decodeRk(readU32(d + k + 2));
+                }
+                cells.push_back(cell);
+                ++cell.column;
+            }
+            continue;
+        }
+        default:
+            return false;
+        }
+        cells.push_back(cell);
+    }
+    return !cells.empty();
+}
+
+const std::u16string *Writer::sourceText(uint32_t index) const
+{
+    if (!m_source)
+        return nullptr;
+    if (!m_sourceCache)
+        m_sourceCache = std::make_unique<SourceCache>();
+    readSourceStrings(*m_source, *m_sourceCache);
+    return index < m_sourceCache->units.size() ? &m_sourceCache->units[index] : nullptr;
 }
 
 WriteError Writer::write(std::vector<uint8_t> &file, WriteProblem *problem) const
@@ -638,7 +803,10 @@ WriteError Writer::write(std::vector<uint8_t> &file, WriteProblem *problem) cons
     WriteProblem where;
     WriteError result;
     try {
-        result = buildFile(*this, m_formats->list, m_source, m_openPassword, m_modifyPasswordHash, file, where);
+        if (!m_sourceCache)
+            m_sourceCache = std::make_unique<SourceCache>();
+        result = buildFile(*this, m_formats->list, m_source, *m_sourceCache, m_sourceFormats, m_openPassword,
+                           m_modifyPasswordHash, file, where);
     } catch (const std::bad_alloc &) {
         result = WriteError::OutOfMemory;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // What the writer's parts hand each other: the workbook checked and resolved (cells sorted, texts numbered in the
 // shared string table, formats turned into XF indices) before any record is written.
+#include "bytes.h"
 #include "compoundfile.h"
 #include "xlswriter.h"
 
@@ -98,7 +99,51 @@ struct SourceBook {
         size_t begin = 0, end = 0;
         std::vector<uint8_t> data;
     } drawingGroup;
+    size_t sstAt = SIZE_MAX; // where the shared-string table's record starts in `stream`; SIZE_MAX: none
 };
+
+// Where the cell records of one row of a source sheet lie in the stream: [begin, end), one after another.
+struct RowSpan {
+    uint32_t begin = 0, end = 0;
+    uint16_t firstColumn = 0, lastColumn = 0;
+    enum State : uint8_t { None, Plain, Other } state = None; // Other: it holds records that are not written again
+};
+
+// What Writer::sourceRow and the copied rows need of the source, read once when first asked for.
+struct SourceCache {
+    bool stringsRead = false;
+    std::vector<std::string> texts; // the shared strings as UTF-8
+    std::vector<Utf16> units;       // and as UTF-16
+    std::unordered_map<int, std::vector<RowSpan>> rows; // by the sheet's index into SourceBook::sheets, by row
+};
+
+// Visits the fields of the plain cell records in data[begin, end) (RowSpan::Plain rows): `xf(at)` with the place
+// of every XF number, `text(index)` with the shared-string index of every LABELSST.
+template <typename Xf, typename Text>
+void copiedFields(const uint8_t *data, size_t begin, size_t end, Xf xf, Text text)
+{
+    for (size_t at = begin; at + 4 <= end;) {
+        const uint16_t id = readU16(data + at), size = readU16(data + at + 2);
+        const size_t d = at + 4;
+        if (id == 0x00BD) { // MULRK: XF and RK pairs between the first and the last column
+            for (size_t k = d + 4; k + 6 <= d + size - 2; k += 6)
+                xf(k);
+        } else if (id == 0x00BE) { // MULBLANK: XFs
+            for (size_t k = d + 4; k + 2 <= d + size - 2; k += 2)
+                xf(k);
+        } else {
+            xf(d + 4);
+            if (id == 0x00FD)
+                text(readU32(data + d + 6));
+        }
+        at = d + size;
+    }
+}
+
+// Reads the source's shared-string table into `cache` (once).
+void readSourceStrings(const SourceBook &source, SourceCache &cache);
+// The places of the cell records of each row of one sheet of the source (by index into SourceBook::sheets).
+const std::vector<RowSpan> &sourceRowSpans(const SourceBook &source, size_t sheet, SourceCache &cache);
 
 // Takes the file apart; false when its records do not read.
 bool readSource(const uint8_t *file, size_t size, SourceBook &out);
@@ -129,6 +174,9 @@ struct ResolvedSheet {
     std::vector<uint32_t> order;     // indices into sheet->cells(), sorted by row and column, the last write kept
     std::vector<uint32_t> textIndex; // the shared-string index of each of sheet->texts()
     std::vector<CompiledFormula> formulas; // by index into sheet->formulas()
+    // Rows written as the source's records (WriterSheet::copySourceRow), sorted, and where those records lie.
+    std::vector<uint32_t> copiedRows;
+    const std::vector<RowSpan> *spans = nullptr;
 };
 
 struct ResolvedBook {
@@ -138,6 +186,7 @@ struct ResolvedBook {
     std::vector<std::pair<uint16_t, Utf16>> numberFormats; // custom FORMAT records
     std::vector<std::vector<uint8_t>> xfs;     // XF record payloads of the workbook's own formats
     std::vector<uint16_t> xfOfFormat;          // XF index by format id; 0 for formats no cell uses
+    std::vector<uint16_t> xfOfSourceXf;        // the XF copied records of the source take, by their XF there
     std::vector<Utf16> sharedStrings;
     uint32_t sharedStringUses = 0;
     std::vector<Utf16> sheetNames;

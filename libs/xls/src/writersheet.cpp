@@ -1048,6 +1048,7 @@ struct RowRecord {
     uint32_t row = 0;
     size_t firstCell = 0, endCell = 0; // range in the sheet's sorted cell order
     WriterSheet::Line line;
+    const RowSpan *copy = nullptr;     // a row written as the source's records
 };
 
 // The records of a sheet's page setup: written anew together, never some kept and some not.
@@ -1158,19 +1159,25 @@ std::vector<RowRecord> SheetWriter::rowRecords() const
     std::vector<RowRecord> rows;
     const std::map<uint32_t, WriterSheet::Line> &lines = m_sheet.sheet->rows();
     auto line = lines.begin();
-    size_t position = 0;
+    size_t position = 0, copied = 0;
     const size_t count = m_sheet.order.size();
-    while (position < count || line != lines.end()) {
+    const std::vector<uint32_t> &copies = m_sheet.copiedRows;
+    while (position < count || line != lines.end() || copied < copies.size()) {
         RowRecord record;
         const uint32_t cellRow = position < count ? cell(position).row : UINT32_MAX;
         record.row = line != lines.end() ? std::min(cellRow, line->first) : cellRow;
+        if (copied < copies.size() && copies[copied] <= record.row) {
+            record.row = copies[copied++];
+            record.copy = &(*m_sheet.spans)[record.row];
+        }
         if (line != lines.end() && line->first == record.row)
             record.line = (line++)->second;
         record.firstCell = position;
         while (position < count && cell(position).row == record.row)
             ++position;
         record.endCell = position;
-        if (record.endCell > record.firstCell || record.line.size != 0 || record.line.hidden || record.line.format)
+        if (record.endCell > record.firstCell || record.copy || record.line.size != 0 || record.line.hidden
+            || record.line.format)
             rows.push_back(record);
     }
     return rows;
@@ -1214,6 +1221,20 @@ void SheetWriter::dimensions()
             endColumn = std::max(endColumn, cell(i).column + 1);
         }
     }
+    if (!m_sheet.copiedRows.empty()) {
+        const std::vector<uint32_t> &copies = m_sheet.copiedRows;
+        if (m_sheet.order.empty()) {
+            firstRow = copies.front();
+            firstColumn = UINT32_MAX;
+        }
+        firstRow = std::min(firstRow, copies.front());
+        endRow = std::max(endRow, copies.back() + 1);
+        for (const uint32_t row : copies) {
+            const RowSpan &span = (*m_sheet.spans)[row];
+            firstColumn = std::min(firstColumn, uint32_t(span.firstColumn));
+            endColumn = std::max(endColumn, uint32_t(span.lastColumn) + 1);
+        }
+    }
     const size_t at = beginRecord(m_out, Id::Dimensions);
     putU32(m_out, firstRow);
     putU32(m_out, endRow);
@@ -1227,7 +1248,10 @@ void SheetWriter::rowRecord(const RowRecord &row)
 {
     const size_t at = beginRecord(m_out, Id::Row);
     putU16(m_out, uint16_t(row.row));
-    if (row.endCell > row.firstCell) {
+    if (row.copy && row.endCell == row.firstCell) {
+        putU16(m_out, row.copy->firstColumn);
+        putU16(m_out, uint16_t(row.copy->lastColumn + 1));
+    } else if (row.endCell > row.firstCell) {
         putU16(m_out, uint16_t(cell(row.firstCell).column));
         putU16(m_out, uint16_t(cell(row.endCell - 1).column + 1));
     } else {
@@ -1248,6 +1272,21 @@ void SheetWriter::rowRecord(const RowRecord &row)
 
 void SheetWriter::cellsOf(const RowRecord &row)
 {
+    if (row.copy && row.endCell == row.firstCell) { // the source's records, with the XFs of their formats now
+        const size_t at = m_out.size();
+        const std::vector<uint8_t> &stream = m_book.source->stream;
+        m_out.insert(m_out.end(), stream.begin() + long(row.copy->begin), stream.begin() + long(row.copy->end));
+        const std::vector<uint16_t> &xfs = m_book.xfOfSourceXf;
+        uint8_t *out = m_out.data() + at;
+        copiedFields(
+            out, 0, row.copy->end - row.copy->begin,
+            [out, &xfs](size_t field) {
+                const uint16_t xf = readU16(out + field);
+                setU16(out + field, xf < xfs.size() ? xfs[xf] : DefaultCellXf);
+            },
+            [](uint32_t) {});
+        return;
+    }
     uint32_t rk = 0;
     for (size_t i = row.firstCell; i < row.endCell;) {
         const WriterSheet::Cell &c = cell(i);

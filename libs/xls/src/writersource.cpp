@@ -20,6 +20,9 @@ constexpr uint16_t Palette = 0x0092, BoundSheet = 0x0085, Sst = 0x00FC, ExtSst =
 constexpr uint16_t ExternName = 0x0023, ExternSheet = 0x0017, Name = 0x0018, Xct = 0x0059, Crn = 0x005A;
 constexpr uint16_t XfExt = 0x087D, StyleExt = 0x0892, TabId = 0x013D, XfCrc = 0x087C, DrawingGroup = 0x00EB;
 constexpr uint16_t MsoDrawing = 0x00EC, FilePass = 0x002F, FileSharing = 0x005B;
+constexpr uint16_t Number = 0x0203, Rk = 0x027E, MulRk = 0x00BD, LabelSst = 0x00FD, BoolErr = 0x0205;
+constexpr uint16_t Blank = 0x0201, MulBlank = 0x00BE, Formula = 0x0006, OldFormula = 0x0406, Label = 0x0204;
+constexpr uint16_t RString = 0x00D6, String = 0x0207, Array = 0x0221, Table = 0x0236, SharedFormula = 0x04BC;
 } // namespace Id
 
 void putRaw(std::vector<uint8_t> &out, const RecordView &record)
@@ -215,13 +218,16 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out)
             out.names.push_back(std::move(name));
             break;
         }
+        case Id::Sst:
+            if (out.sstAt == SIZE_MAX)
+                out.sstAt = size_t(d - stream.data()) - 4;
+            break;
         case Id::Bof:
         case Id::CodePage:
         case Id::DateMode:
         case Id::Format:
         case Id::Xf:
         case Id::Style:
-        case Id::Sst:
         case Id::ExtSst:
         case Id::XfExt:
         case Id::XfCrc:
@@ -251,6 +257,109 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out)
         }
     }
     return true;
+}
+
+void readSourceStrings(const SourceBook &source, SourceCache &cache)
+{
+    if (cache.stringsRead)
+        return;
+    cache.stringsRead = true;
+    if (source.sstAt == SIZE_MAX)
+        return;
+    RecordWalker walker(source.stream.data(), source.stream.size(), source.sstAt);
+    RecordView record;
+    if (walker.next(record) != RecordWalker::Status::Ok || record.size < 8)
+        return;
+    std::vector<RecordView> segments{record};
+    walker.takeContinues(segments);
+    RecordReader reader(std::move(segments));
+    reader.u32();
+    const uint32_t unique = reader.u32();
+    cache.texts.reserve(std::min<size_t>(unique, source.stream.size() / 3));
+    for (uint32_t i = 0; i < unique; ++i) {
+        std::string text;
+        reader.unicodeString(text);
+        if (reader.failed())
+            break;
+        cache.texts.push_back(std::move(text));
+    }
+    cache.units.resize(cache.texts.size());
+    for (size_t i = 0; i < cache.texts.size(); ++i) {
+        if (!toUtf16(cache.texts[i], cache.units[i])) { // not to be matched: the strings after it are not used
+            cache.texts.resize(i);
+            cache.units.resize(i);
+            break;
+        }
+    }
+}
+
+const std::vector<RowSpan> &sourceRowSpans(const SourceBook &source, size_t sheet, SourceCache &cache)
+{
+    const auto known = cache.rows.find(int(sheet));
+    if (known != cache.rows.end())
+        return known->second;
+    std::vector<RowSpan> &rows = cache.rows[int(sheet)];
+    rows.resize(WriteLimit::Rows);
+    const SourceBook::Sheet &from = source.sheets[sheet];
+    RecordWalker walker(source.stream.data(), from.end, from.begin);
+    RecordView record;
+    walker.next(record); // the sheet's BOF
+    int depth = 0;
+    uint32_t last = UINT32_MAX; // the row of the record before, when it was a cell record
+    while (walker.next(record) == RecordWalker::Status::Ok) {
+        const uint32_t at = uint32_t(record.data - source.stream.data()) - 4;
+        if (record.id == Id::Bof) {
+            ++depth;
+        } else if (record.id == Id::Eof) {
+            if (--depth < 0)
+                break;
+        }
+        bool plain = false, cell = false;
+        switch (record.id) {
+        case Id::Number: plain = record.size >= 14; cell = true; break;
+        case Id::Rk: plain = record.size >= 10; cell = true; break;
+        case Id::LabelSst: plain = record.size >= 10; cell = true; break;
+        case Id::BoolErr: plain = record.size >= 8 && record.data[7] <= 1; cell = true; break;
+        case Id::Blank: plain = record.size >= 6; cell = true; break;
+        case Id::MulRk: plain = record.size >= 12 && (record.size - 6) % 6 == 0; cell = true; break;
+        case Id::MulBlank: plain = record.size >= 8 && (record.size - 6) % 2 == 0; cell = true; break;
+        case Id::Formula: case Id::OldFormula: case Id::Label: case Id::RString:
+            cell = true;
+            break;
+        default: break;
+        }
+        if (depth > 0 || !cell || record.size < 4) {
+            // A record that belongs to the cell before (a formula's text or shared part) or that stands between
+            // two cell records of one row: that row is not copied.
+            if (last != UINT32_MAX && (record.id == Id::String || record.id == Id::Array || record.id == Id::Table
+                                       || record.id == Id::SharedFormula || record.id == Id::Continue))
+                rows[last].state = RowSpan::Other;
+            last = UINT32_MAX;
+            continue;
+        }
+        const uint32_t row = readU16(record.data);
+        const uint16_t column = readU16(record.data + 2);
+        const uint16_t lastColumn = record.id == Id::MulRk || record.id == Id::MulBlank
+            ? (record.size >= 2 ? readU16(record.data + record.size - 2) : 0)
+            : column;
+        RowSpan &span = rows[row];
+        if (span.state == RowSpan::None) {
+            span.state = plain ? RowSpan::Plain : RowSpan::Other;
+            span.begin = at;
+            span.firstColumn = column;
+        } else if (last != row || column <= span.lastColumn) { // apart from its other cells, or out of order
+            span.state = RowSpan::Other;
+        } else if (!plain) {
+            span.state = RowSpan::Other;
+        }
+        if (lastColumn < column || (record.id == Id::MulRk && size_t(lastColumn - column + 1) * 6 + 6 != record.size)
+            || (record.id == Id::MulBlank && size_t(lastColumn - column + 1) * 2 + 6 != record.size))
+            span.state = RowSpan::Other;
+        span.lastColumn = std::max(span.lastColumn, lastColumn);
+        span.end = at + 4 + record.size;
+        last = row;
+    }
+    return rows;
 }
 
 namespace {

@@ -437,6 +437,176 @@ private slots:
         QVERIFY(fileBytes(file) == first);
     }
 
+    // A workbook of many row blocks written by python3-xlwt, whose records differ from what this writer would
+    // write of the same cells (single RK records where this writer makes MULRK runs, say): "Data" (300 rows: whole
+    // and decimal numbers, runs of numbers and of formatted blanks, shared and unique texts, IDs stored as text,
+    // booleans, error values, formats of its own) and a small "Other" sheet.
+    QString makeManyRows(const QString &name)
+    {
+        const QString file = path(name);
+        const TestSupport::ProcessResult made = TestSupport::runPython(QStringLiteral(R"(
+import sys, xlwt
+book = xlwt.Workbook(encoding="utf-8")
+data = book.add_sheet("Data")
+bold = xlwt.easyxf("font: bold on")
+fill = xlwt.easyxf("pattern: pattern solid, fore_colour yellow")
+decimals = xlwt.easyxf(num_format_str="0.00")
+for r in range(300):
+    row = data.row(r)
+    row.set_cell_number(0, r)
+    row.set_cell_number(1, r * 1.1 + 0.001, decimals)
+    row.set_cell_text(2, "第%d行" % r if r % 7 == 0 else "组%d" % (r % 5))
+    if r % 10 == 3:
+        row.set_cell_error(3, 0x2A)
+    else:
+        row.set_cell_boolean(3, bool(r % 2))
+    row.set_cell_text(4, "00%d" % (1000 + r) if r % 4 == 0 else "123456789012345678", bold)
+    for c in range(5, 8):
+        row.set_cell_number(c, r + c)
+    if r % 3 == 0:
+        row.set_cell_mulblanks(8, 9, fill)
+    row.set_cell_number(10, r + 0.25)
+other = book.add_sheet("Other")
+other.write(0, 0, "组1")
+other.write(1, 1, 2.5)
+book.save(sys.argv[1])
+)"), {file});
+        return made.ok() ? file : QString();
+    }
+
+    void xlsSaveCopiesUnchangedRows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("row"); // the 0-based row that changed; -1: lines moved
+        QTest::newRow("value") << "value" << 9;
+        QTest::newRow("new text") << "text" << 19;
+        QTest::newRow("new format") << "format" << 29;
+        QTest::newRow("row hidden") << "hidden" << 39;
+        QTest::newRow("merge") << "merge" << 49;
+        QTest::newRow("clear") << "clear" << 59;
+        QTest::newRow("error to text") << "error" << 63;
+        QTest::newRow("rows inserted") << "insert" << -1;
+    }
+
+    // Save() of an xls after one change writes every other row's cell records as the file had them (their XF
+    // numbers aside), the changed row as the model holds it now; xlrd reads every other row as before, values and
+    // formats; opening the saved file and saving it again writes the same bytes. Inserted rows move every record:
+    // the sheet is written from the model, and xlrd reads the rows moved down.
+    void xlsSaveCopiesUnchangedRows()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, row);
+        const QString file = makeManyRows(QStringLiteral("rows-%1.xls").arg(change));
+        QVERIFY(!file.isEmpty());
+        const QStringList viewBefore = xlrdView(file);
+        const TestSupport::ProcessResult cellsBefore = runXlsScript(QStringLiteral("xls_cells.py"), {file});
+        QVERIFY2(cellsBefore.ok(), qPrintable(cellsBefore.errors));
+
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        auto range = [sheet](const QString &at) { return sheet->querySubObject("Range(const QString &)", at); };
+        const QString line = QString::number(row + 1);
+        if (change == "value")
+            QVERIFY(range("B" + line)->setProperty("Value", 42.5));
+        else if (change == "text")
+            QVERIFY(range("C" + line)->setProperty("Value", QStringLiteral("新的文字 ✓")));
+        else if (change == "format")
+            QVERIFY(range("A" + line)->querySubObject("Font")->setProperty("Bold", true));
+        else if (change == "hidden")
+            QVERIFY(sheet->querySubObject("Rows(const QString&)", line + ":" + line)->setProperty("Hidden", true));
+        else if (change == "merge")
+            QVERIFY(range("F" + line + ":H" + line)->setProperty("MergeCells", true));
+        else if (change == "clear")
+            QVERIFY(range("C" + line)->dynamicCall("ClearContents()").toBool());
+        else if (change == "error")
+            QVERIFY(range("D" + line)->setProperty("Value", QStringLiteral("#N/A as text")));
+        else
+            QVERIFY(sheet->querySubObject("Rows(const QString&)", QStringLiteral("5:6"))->dynamicCall("Insert()").toBool());
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        book->dynamicCall("Close(Variant)", false);
+
+        // xlrd: every line of the rows that did not change as before (rows moved down past the inserted ones).
+        const QStringList viewAfter = xlrdView(file);
+        static const QRegularExpression rowLine(QStringLiteral("^(cell|row) (\\d+) "));
+        auto rowOf = [](const QString &text) {
+            const QRegularExpressionMatch m = rowLine.match(text);
+            return m.hasMatch() ? m.captured(2).toInt() : -2;
+        };
+        bool inData = false;
+        QStringList expected;
+        for (const QString &text : viewBefore) {
+            if (text.startsWith(QLatin1String("sheet ")))
+                inData = text.contains(QLatin1String("\"Data\""));
+            const int at = rowOf(text);
+            if (inData && row >= 0 && at == row)
+                continue;
+            if (inData && row < 0 && at >= 4) {
+                QString moved = text;
+                moved.replace(rowLine, QStringLiteral("\\1 %1 ").arg(at + 2));
+                expected << moved;
+                continue;
+            }
+            expected << text;
+        }
+        // (The inserted rows take the formats of the row above them.)
+        QStringList seen;
+        inData = false;
+        for (const QString &text : viewAfter) {
+            if (text.startsWith(QLatin1String("sheet ")))
+                inData = text.contains(QLatin1String("\"Data\""));
+            const int at = rowOf(text);
+            if (!(inData && (row >= 0 ? at == row : at == 4 || at == 5)) && !text.startsWith(QLatin1String("merge ")))
+                seen << text;
+        }
+        expected = expected.filter(QRegularExpression(QStringLiteral("^(?!merge )")));
+        std::sort(expected.begin(), expected.end());
+        std::sort(seen.begin(), seen.end());
+        QCOMPARE(seen, expected);
+        // The changed row as the model holds it now.
+        const QString changed = viewAfter.filter(QRegularExpression(QStringLiteral("^cell %1 ").arg(row))).join('\n');
+        if (change == "value")
+            QVERIFY2(changed.contains(QStringLiteral("cell 9 1 n 42.5 ")), qPrintable(changed));
+        else if (change == "text")
+            QVERIFY2(changed.contains(QStringLiteral("cell 19 2 s \"新的文字 ✓\"")), qPrintable(changed));
+        else if (change == "format")
+            QVERIFY2(changed.contains(QRegularExpression(QStringLiteral("cell 29 0 n 29 font=\"[^\"]+\",\\d+,b1"))), qPrintable(changed));
+        else if (change == "hidden")
+            QVERIFY(viewAfter.contains(QStringLiteral("row 39 height=255 hidden=1")));
+        else if (change == "merge")
+            QVERIFY(viewAfter.contains(QStringLiteral("merge 49 49 5 7")));
+        else if (change == "clear")
+            QVERIFY2(changed.contains(QStringLiteral("cell 59 2 blank ")), qPrintable(changed));
+        else if (change == "error")
+            QVERIFY2(changed.contains(QStringLiteral("cell 63 3 s \"#N/A as text\"")), qPrintable(changed));
+
+        // Record by record: the cell records of every row but the changed one are the file's.
+        if (row >= 0) {
+            const TestSupport::ProcessResult cellsAfter = runXlsScript(QStringLiteral("xls_cells.py"), {file});
+            QVERIFY2(cellsAfter.ok(), qPrintable(cellsAfter.errors));
+            auto others = [row](const QString &dump) {
+                QStringList lines;
+                for (const QString &text : dump.trimmed().split('\n')) {
+                    if (!text.startsWith(QStringLiteral("0 %1 ").arg(row)))
+                        lines << text;
+                }
+                return lines;
+            };
+            const QStringList before = others(cellsBefore.output), after = others(cellsAfter.output);
+            QVERIFY(before.size() > 1000);
+            QCOMPARE(after, before);
+        }
+
+        // A second round trip writes the same bytes.
+        const QByteArray first = fileBytes(file);
+        book = openBook(&app, file);
+        QVERIFY(book);
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        book->dynamicCall("Close(Variant)", false);
+        QVERIFY(fileBytes(file) == first);
+    }
+
     // Rows inserted and deleted above a picture and a note: their anchors and the note's cell follow, and so do
     // the ranges of a hyperlink, a validation and a conditional format; a note whose row is deleted goes with its
     // box. A record that cannot follow (a conditional
