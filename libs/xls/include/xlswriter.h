@@ -300,6 +300,7 @@ public:
     // The fonts and palette of the file stay as they are, new formats add to them. False when the file's
     // records do not read.
     bool setSource(const std::vector<uint8_t> &file);
+    bool setSource(const uint8_t *file, size_t size);
     bool hasSource() const { return m_source != nullptr; }
     // The cells of one row of a sheet of the source (in the reader's numbering), left to right, when its records
     // can be written again as they are: numbers, shared-string texts, booleans, errors and blanks only, one after

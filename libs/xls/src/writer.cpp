@@ -7,6 +7,7 @@
 #include "writerdata.h"
 
 #include "bytes.h"
+#include "memory.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -666,6 +667,13 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     book.modifyPasswordHash = modifyPasswordHash;
 
     std::vector<uint8_t> stream;
+    if (source) { // the source's records and what the model's cells take, made present at once
+        size_t cells = 0;
+        for (const ResolvedSheet &sheet : sheets)
+            cells += sheet.order.size();
+        stream.reserve(source->stream.size() + cells * 14 + book.sharedStrings.size() * 8 + (size_t(1) << 20));
+        preparePages(stream.data(), stream.capacity(), true);
+    }
     std::vector<size_t> positionFields;
     writeGlobals(book, sheetList, writer.isDate1904(), stream, positionFields);
     // The sheets in tab order; the source's chart sheets as they were.
@@ -707,11 +715,13 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
 
 } // namespace
 
-bool Writer::setSource(const std::vector<uint8_t> &file)
+bool Writer::setSource(const std::vector<uint8_t> &file) { return setSource(file.data(), file.size()); }
+
+bool Writer::setSource(const uint8_t *file, size_t size)
 {
     try {
         auto source = std::make_shared<SourceBook>();
-        if (!readSource(file.data(), file.size(), *source))
+        if (!readSource(file, size, *source))
             return false;
         m_source = std::move(source);
         m_sourceCache.reset();
