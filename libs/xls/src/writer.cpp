@@ -740,9 +740,9 @@ bool Writer::sourceRow(int sheet, uint32_t row, std::vector<SourceCell> &cells) 
         m_sourceCache = std::make_unique<SourceCache>();
     const std::vector<RowSpan> &spans =
         sourceRowSpans(*m_source, size_t(m_source->worksheets[size_t(sheet)]), *m_sourceCache);
-    const RowSpan &span = spans[row];
-    if (span.state != RowSpan::Plain)
+    if (row >= spans.size() || spans[row].state != RowSpan::Plain)
         return false;
+    const RowSpan &span = spans[row];
     readSourceStrings(*m_source, *m_sourceCache);
     const uint8_t *data = m_source->stream.data();
     for (size_t at = span.begin; at + 4 <= span.end;) {

@@ -114,7 +114,8 @@ struct SourceCache {
     bool stringsRead = false;
     std::vector<std::string> texts; // the shared strings as UTF-8
     std::vector<Utf16> units;       // and as UTF-16
-    std::unordered_map<int, std::vector<RowSpan>> rows; // by the sheet's index into SourceBook::sheets, by row
+    // By the sheet's index into SourceBook::sheets, by row up to the last row with cells.
+    std::unordered_map<int, std::vector<RowSpan>> rows;
 };
 
 // Visits the fields of the plain cell records in data[begin, end) (RowSpan::Plain rows): `xf(at)` with the place

@@ -298,8 +298,7 @@ const std::vector<RowSpan> &sourceRowSpans(const SourceBook &source, size_t shee
     const auto known = cache.rows.find(int(sheet));
     if (known != cache.rows.end())
         return known->second;
-    std::vector<RowSpan> &rows = cache.rows[int(sheet)];
-    rows.resize(WriteLimit::Rows);
+    std::vector<RowSpan> &rows = cache.rows[int(sheet)]; // up to the last row with cells
     const SourceBook::Sheet &from = source.sheets[sheet];
     RecordWalker walker(source.stream.data(), from.end, from.begin);
     RecordView record;
@@ -339,6 +338,8 @@ const std::vector<RowSpan> &sourceRowSpans(const SourceBook &source, size_t shee
         }
         const uint32_t row = readU16(record.data);
         const uint16_t column = readU16(record.data + 2);
+        if (row >= rows.size())
+            rows.resize(size_t(row) + 1);
         const uint16_t lastColumn = record.id == Id::MulRk || record.id == Id::MulBlank
             ? (record.size >= 2 ? readU16(record.data + record.size - 2) : 0)
             : column;

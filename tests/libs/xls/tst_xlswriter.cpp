@@ -881,6 +881,71 @@ private slots:
         QCOMPARE(seen.output.trimmed(), QStringLiteral("['One', 'Two']"));
     }
 
+    // Rows copied from the source: sourceRow() gives the cells of rows made of plain value records only (not a
+    // formula's row, not a row without cells); copied rows are written as the source's records among the rows
+    // written anew, and xlrd reads them all. A copy the writer cannot make fails the save instead of losing cells:
+    // a row holding a formula, a row also given cells, an XF without a format, a sheet not read from the source.
+    void copiedRows()
+    {
+        const QString source = m_dir.filePath(QStringLiteral("xlwt-rows.xls"));
+        TABULON_PYTHON(made, "import sys, xlwt\nb = xlwt.Workbook(encoding='utf-8')\ns = b.add_sheet('Data')\n"
+                             "s.write(0, 0, 1)\ns.write(0, 1, 2.5)\ns.write(0, 2, '一')\n"
+                             "s.write(1, 0, xlwt.Formula('A1+1'))\n"
+                             "s.write(2, 0, 'b')\ns.write(2, 1, True)\ns.write(5, 3, 3.25)\nb.save(sys.argv[1])\n",
+                       {source});
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        enum Fault { None, FormulaRow, CellsToo, NoFormats, NoSourceSheet };
+        for (const Fault fault : {None, FormulaRow, CellsToo, NoFormats, NoSourceSheet}) {
+            Writer writer;
+            QVERIFY(writer.setSource(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())));
+            std::vector<Xls::SourceCell> cells;
+            QVERIFY(writer.sourceRow(0, 0, cells));
+            QCOMPARE(int(cells.size()), 3);
+            QCOMPARE(cells[1].kind, Xls::CellKind::Number);
+            QCOMPARE(cells[1].number, 2.5);
+            QCOMPARE(cells[2].kind, Xls::CellKind::Text);
+            QVERIFY(writer.sourceText(cells[2].text) && *writer.sourceText(cells[2].text) == u"一");
+            QVERIFY(!writer.sourceRow(0, 1, cells)); // a formula
+            QVERIFY(!writer.sourceRow(0, 3, cells)); // no cells
+            QVERIFY(writer.sourceRow(0, 5, cells));
+            QCOMPARE(int(cells.size()), 1);
+            QCOMPARE(cells[0].column, uint16_t(3));
+
+            WriterSheet &sheet = writer.addSheet("Data");
+            if (fault != NoSourceSheet)
+                sheet.setSourceSheet(0);
+            if (fault != NoFormats)
+                writer.setSourceFormats(std::vector<int>(64, 0));
+            for (const uint32_t row : {0u, 2u, 5u})
+                sheet.copySourceRow(row);
+            if (fault == FormulaRow)
+                sheet.copySourceRow(1);
+            else
+                sheet.setNumber(1, 0, 7);
+            if (fault == CellsToo)
+                sheet.setNumber(2, 4, 1);
+            sheet.setText(3, 0, "new");
+            const QString path = m_dir.filePath(QStringLiteral("copied-rows-%1.xls").arg(int(fault)));
+            Xls::WriteProblem problem;
+            const Xls::WriteError error = writer.save(local(path), &problem);
+            if (fault != None) {
+                QCOMPARE(error, Xls::WriteError::BadSource);
+                QCOMPARE(problem.detail, std::string("copied rows"));
+                QVERIFY(!QFile::exists(path));
+                continue;
+            }
+            QCOMPARE(error, Xls::WriteError::None);
+            TABULON_PYTHON(seen, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\ns = b.sheet_by_index(0)\n"
+                                 "print([s.row_values(r) for r in range(s.nrows)])\n",
+                           {path});
+            QCOMPARE(seen.output.trimmed(),
+                     QStringLiteral("[[1.0, 2.5, '一', ''], [7.0, '', '', ''], ['b', 1, '', ''], ['new', '', '', ''], "
+                                    "['', '', '', ''], ['', '', '', 3.25]]"));
+        }
+    }
+
     // Limits are refused, never cut, and a refused save leaves the target as it was.
     void refused_data()
     {
