@@ -6,7 +6,8 @@
 // A table of a few hundred thousand rows makes millions of small allocations (cell texts, row lists), and
 // with the allocator's defaults the heap grows a few pages at a time, each first touch a page fault. This
 // reserves room at the heap's top in one step and asks the system to back it with huge pages, keeps large
-// blocks in the heap instead of fresh mappings, and gives freed memory back only above a generous threshold.
+// blocks in the heap instead of fresh mappings, gives freed memory back only above a generous threshold, and
+// serves every thread from that one heap.
 // Nothing else changes: allocations behave as before, only fewer of them reach the system. Later calls do
 // nothing.
 GRIDSTORE_EXPORT void prepareProcessHeap();

@@ -38,6 +38,10 @@ void prepareProcessHeap()
     // the heap's top whenever 128 KiB lie free there).
     mallopt(M_MMAP_THRESHOLD, MapThreshold);
     mallopt(M_TRIM_THRESHOLD, TrimThreshold);
+    // One heap for every thread: a workbook read on one thread and freed once its table is filled leaves memory
+    // that the next task on the loader's thread (an export) takes up, instead of touching fresh pages in a heap
+    // of that thread's own. The program's threads mostly take turns, so they seldom wait for each other here.
+    mallopt(M_ARENA_MAX, 1);
     // Grow the heap once by the reserve: one block asked for with that much padding makes the heap extend.
     mallopt(M_TOP_PAD, int(Reserve));
     const auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));

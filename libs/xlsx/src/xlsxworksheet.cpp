@@ -358,7 +358,11 @@ struct RowWriter::Impl {
     // Rows being deflated on another thread meanwhile (at most one batch at a time), and whether that went well.
     QByteArray deflating;
     std::future<bool> deflated;
-    XmlBytes cells; // the cells of the row begun
+    // The row begun is written as it comes: where its start tag begins in `bytes`, where its attributes end and
+    // where its cells begin (a row without cells is taken back, a hidden mark put in).
+    int rowStart = 0;
+    int attributesEnd = 0;
+    int cellsStart = 0;
     int row = 0; // begun, 0 when none
     int lastColumn = 0; // of the row begun
     int firstColumn = 0;
@@ -377,7 +381,6 @@ RowWriter::RowWriter(Worksheet *sheet) : d(std::make_unique<Impl>(*static_cast<W
     d->deflater = std::make_unique<PieceDeflater>(&d->sheet.streamed.xml);
     d->bytes.bytes.reserve(flushAt + 65536);
     d->deflating.reserve(flushAt + 65536);
-    d->cells.bytes.reserve(4096); // kept from row to row
 }
 
 RowWriter::~RowWriter()
@@ -400,6 +403,13 @@ bool RowWriter::beginRow(int row)
     d->row = row;
     d->lastColumn = 0;
     d->firstColumn = 0;
+    XmlBytes &bytes = d->bytes;
+    d->rowStart = bytes.bytes.size();
+    bytes.append("<row");
+    bytes.attribute(QLatin1String("r"), row);
+    d->attributesEnd = bytes.bytes.size();
+    bytes.append(">");
+    d->cellsStart = bytes.bytes.size();
     if (!sheet.streamed.firstRow)
         sheet.streamed.firstRow = row;
     sheet.streamed.lastRow = row;
@@ -438,13 +448,13 @@ bool RowWriter::Impl::cell(int column, const QVariant &value, const Format &form
         return false;
     }
     c.style = styleOf(column, format, value, isDate);
-    writeCellStart(cells, row, c, std::numeric_limits<int>::max());
+    writeCellStart(bytes, row, c, std::numeric_limits<int>::max());
     if (c.kind == CellKind::Blank) {
-        cells.append("/>");
+        bytes.append("/>");
     } else {
-        cells.append(">");
-        writeCellValue(cells, c, text);
-        cells.append("</c>");
+        bytes.append(">");
+        writeCellValue(bytes, c, text);
+        bytes.append("</c>");
     }
     if (!firstColumn)
         firstColumn = column;
@@ -467,24 +477,16 @@ void RowWriter::endRow(bool hidden)
     if (!d->row)
         return;
     StreamedRows &streamed = d->sheet.streamed;
-    const bool hasCells = !d->cells.bytes.isEmpty();
-    if (hasCells || hidden) {
-        XmlBytes &bytes = d->bytes;
-        bytes.append("<row");
-        bytes.attribute(QLatin1String("r"), d->row);
-        if (hidden)
-            bytes.append(" hidden=\"1\"");
-        if (hasCells) {
-            bytes.append(">");
-            bytes.bytes.append(d->cells.bytes);
-            bytes.append("</row>");
-        } else {
-            bytes.append("/>");
-        }
-        d->bytes.failed = d->bytes.failed || d->cells.failed;
-        d->cells.bytes.resize(0);
-        d->cells.failed = false;
-    }
+    QByteArray &bytes = d->bytes.bytes;
+    const bool hasCells = bytes.size() > d->cellsStart;
+    if (hasCells)
+        bytes.append("</row>");
+    else if (hidden)
+        bytes.replace(d->cellsStart - 1, 1, "/>");
+    else
+        bytes.resize(d->rowStart); // nothing to keep of it
+    if (hidden)
+        bytes.insert(d->attributesEnd, " hidden=\"1\"");
     if (hasCells) {
         if (!streamed.firstCellRow) {
             streamed.firstCellRow = d->row;

@@ -1,5 +1,6 @@
 // The heap set-up main() makes for large tables: the heap grows once by its reserve, the reserve is marked for
-// huge pages and stays so while large tables come and go, and a second call changes nothing. Runs in its own
+// huge pages and stays so while large tables come and go, other threads allocate from it too, and a second call
+// changes nothing. Runs in its own
 // process, the set-up made first.
 #include <GridStore.h>
 #include <ProcessHeap.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <thread>
 
 class TestProcessHeap : public QObject
 {
@@ -18,6 +21,7 @@ class TestProcessHeap : public QObject
 private slots:
     void initTestCase();
     void reservedAndAdvised();
+    void otherThreadsShareTheHeap();
 
 private:
     std::uintptr_t m_breakAfterSetup = 0;
@@ -103,6 +107,33 @@ void TestProcessHeap::reservedAndAdvised()
         QVERIFY2(advisedBytes() >= atStart,
                  qPrintable(QString::number(advisedBytes() >> 20) + " MiB advised after round " + QString::number(round)));
     }
+}
+
+// Memory another thread frees and allocates lies in the process's heap, not in a heap of that thread's own: what
+// one task leaves, the next takes up whichever thread it runs on.
+void TestProcessHeap::otherThreadsShareTheHeap()
+{
+    const auto inHeap = [](const void *block) {
+        const auto at = reinterpret_cast<std::uintptr_t>(block);
+        for (const HeapArea &area : heapAreas()) {
+            if (at >= area.start && at < area.end)
+                return true;
+        }
+        return false;
+    };
+    void *here = std::malloc(100000);
+    QVERIFY(inHeap(here));
+    std::free(here);
+    void *there = nullptr;
+    std::thread worker([&there] {
+        void *some = std::malloc(4000);
+        there = std::malloc(100000);
+        std::free(some);
+    });
+    worker.join();
+    QVERIFY(there);
+    QVERIFY(inHeap(there));
+    std::free(there);
 }
 
 QTEST_GUILESS_MAIN(TestProcessHeap)
