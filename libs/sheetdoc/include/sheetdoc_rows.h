@@ -40,13 +40,17 @@ public:
     void read(int row, QVector<Cell> &cells);
 
 private:
-    // The style roles of cells that look alike: the same presence, the same kind of value and the same format.
-    struct Look
+    // What tells cells that look alike: the same presence, the same kind of value and the same format.
+    struct LookKey
     {
         bool exists = false;
         bool number = false;
         int xfIndex = -1;
         Xlsx::Format format;
+    };
+    // The style roles of such cells.
+    struct Look : LookKey
+    {
         QColor fill;
         QColor text;
         unsigned alignment = 0;
@@ -54,7 +58,7 @@ private:
         QString numberFormat;
     };
 
-    const Look &lookOf(int row, int column, Look &key);
+    const Look &lookOf(int row, int column, const LookKey &key);
 
     SheetDoc &m_doc;
     QVector<Look> m_looks;

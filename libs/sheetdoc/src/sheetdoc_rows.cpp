@@ -45,7 +45,7 @@ void SheetRowReader::read(int row, QVector<Cell> &cells)
         cell.value = m_doc.read(row, k + 1, Qt::DisplayRole);
         cell.error = false;
         bool computed = false;
-        Look key;
+        LookKey key; // built per cell: kept light (a whole look would build a font each time)
         if (m_doc.m_fileType == SheetDoc::XlsxType) {
             if (const Xlsx::Cell *stored = m_doc.m_xlsx->cellAt(row, k + 1)) {
                 key.exists = true;
@@ -86,9 +86,9 @@ void SheetRowReader::read(int row, QVector<Cell> &cells)
 
 // The look of the cell at (row, column) whose key is `key`: a kept one, or one worked out now through read() and
 // numberFormatCode().
-const SheetRowReader::Look &SheetRowReader::lookOf(int row, int column, Look &key)
+const SheetRowReader::Look &SheetRowReader::lookOf(int row, int column, const LookKey &key)
 {
-    const auto same = [&key](const Look &look) {
+    const auto same = [&key](const LookKey &look) {
         return look.exists == key.exists && look.number == key.number && look.xfIndex == key.xfIndex
             && look.format == key.format;
     };
@@ -101,16 +101,18 @@ const SheetRowReader::Look &SheetRowReader::lookOf(int row, int column, Look &ke
             return m_looks.at(i);
         }
     }
-    key.fill = m_doc.read(row, column, Qt::BackgroundRole).value<QColor>();
-    key.text = m_doc.read(row, column, Qt::ForegroundRole).value<QColor>();
-    key.alignment = m_doc.read(row, column, Qt::TextAlignmentRole).toUInt();
-    key.font = m_doc.read(row, column, Qt::FontRole).value<QFont>();
-    key.numberFormat = numberFormatCode(m_doc, row, column);
+    Look look;
+    static_cast<LookKey &>(look) = key;
+    look.fill = m_doc.read(row, column, Qt::BackgroundRole).value<QColor>();
+    look.text = m_doc.read(row, column, Qt::ForegroundRole).value<QColor>();
+    look.alignment = m_doc.read(row, column, Qt::TextAlignmentRole).toUInt();
+    look.font = m_doc.read(row, column, Qt::FontRole).value<QFont>();
+    look.numberFormat = numberFormatCode(m_doc, row, column);
     if (m_looks.size() >= lookLimit) {
-        m_uncached = key;
+        m_uncached = look;
         return m_uncached;
     }
     hint = m_looks.size();
-    m_looks.append(key);
+    m_looks.append(look);
     return m_looks.at(hint);
 }
