@@ -3,6 +3,8 @@
 #include "workers/TextFunctions.h"
 #include "workers/Worker.h"
 
+#include <xlsxdocument.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -63,6 +65,20 @@ QVariant fillFromGroupRow(const QString &cellText, const QString &key, const QMa
     return text;
 }
 
+TemplateCopies::TemplateCopies() = default;
+TemplateCopies::~TemplateCopies() = default;
+
+const Xlsx::Document *TemplateCopies::templateDocument()
+{
+    if (!m_documentTried && !m_template.isEmpty()) {
+        m_documentTried = true;
+        auto document = std::make_unique<Xlsx::Document>(m_templatePath, m_template);
+        if (document->isLoadPackage() && !document->sheetNames().isEmpty())
+            m_document = std::move(document);
+    }
+    return m_document.get();
+}
+
 bool TemplateCopies::copy(Worker *worker, const QString &templatePath, const QString &path)
 {
     // A plain byte copy: the copy is written over once it is filled, so a temporary file and a sync of its own
@@ -81,6 +97,8 @@ bool TemplateCopies::copy(Worker *worker, const QString &templatePath, const QSt
         m_template = std::move(bytes);
         m_templatePath = templatePath;
         m_templateTime = QFileInfo(source).lastModified();
+        m_document.reset();
+        m_documentTried = false;
     }
     QFile target(path);
     if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))

@@ -10,6 +10,12 @@
 #include <QVariant>
 #include <xlsxcellreference.h>
 
+#include <memory>
+
+namespace Xlsx {
+class Document;
+}
+
 class Worker;
 
 namespace CreateExcelFill {
@@ -41,8 +47,13 @@ public:
     // Copies the template file to `path`, never over a file there; false after the worker reported why. The
     // template is read once per task; the copies keep its modification time.
     bool copy(Worker *worker, const QString &templatePath, const QString &path);
+    TemplateCopies();
+    ~TemplateCopies();
     // The template's bytes as read for the copies (empty before the first copy).
     const QByteArray &templateBytes() const { return m_template; }
+    // The template as an xlsx workbook, loaded from those bytes once per task so each output starts from a copy of
+    // it; null before the first copy and when the bytes are no xlsx package (an xls workbook under an xlsx name).
+    const Xlsx::Document *templateDocument();
     // After a cancel, deletes every output copied so far.
     void removeIfCancelled(const Worker &worker) const;
 
@@ -51,6 +62,8 @@ private:
     QString m_templatePath;
     QByteArray m_template;
     QDateTime m_templateTime;
+    std::unique_ptr<Xlsx::Document> m_document;
+    bool m_documentTried = false;
 };
 
 // Writes a filled workbook over the copy it was opened from (an output of this task, which nothing else reads

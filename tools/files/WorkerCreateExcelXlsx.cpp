@@ -17,13 +17,13 @@ using CreateExcelFill::KeyMap;
 namespace {
 
 // A document whose every failure ends the task with the document's own text; `failed` tells that one was reported.
-// An output is opened from the template's bytes already in memory (it is a copy of them); a template that does not
-// load that way (an xls workbook under an xlsx name) is opened from the copy's file.
+// An output starts as a copy of the template loaded once per task (the output is a copy of its bytes); a template
+// that does not load that way (an xls workbook under an xlsx name) is opened from the copy's file.
 class OutputDoc
 {
 public:
-    OutputDoc(Worker *worker, const QString &path, const QByteArray &templateBytes)
-        : holder(open(path, templateBytes)), doc(*holder)
+    OutputDoc(Worker *worker, const QString &path, CreateExcelFill::TemplateCopies &copies)
+        : holder(open(path, copies)), doc(*holder)
     {
         QObject::connect(&doc, &SheetDoc::signExcelError, worker, [this, worker](const QString &text) {
             if (!failed)
@@ -36,12 +36,12 @@ public:
     bool failed = false;
 
 private:
-    static std::unique_ptr<SheetDoc> open(const QString &path, const QByteArray &templateBytes)
+    static std::unique_ptr<SheetDoc> open(const QString &path, CreateExcelFill::TemplateCopies &copies)
     {
-        if (!templateBytes.isEmpty()) {
-            auto fromMemory = std::make_unique<SheetDoc>(path, templateBytes);
-            if (fromMemory->m_fileType == SheetDoc::XlsxType)
-                return fromMemory;
+        if (const Xlsx::Document *parsed = copies.templateDocument()) {
+            auto copy = std::make_unique<SheetDoc>(path, *parsed);
+            if (copy->m_fileType == SheetDoc::XlsxType)
+                return copy;
         }
         return std::make_unique<SheetDoc>(path, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
     }
@@ -107,7 +107,7 @@ void WorkerCreateExcelXlsx::slotToCreateExcel(QString filePathTmpl, QStringList 
 
 bool WorkerCreateExcelXlsx::fillWorkbook(const QString &path, const TaskVarInfo &task, bool isRename)
 {
-    OutputDoc output(this, path, m_copies.templateBytes());
+    OutputDoc output(this, path, m_copies);
     SheetDoc &doc = output.doc;
     const QString fileName = doc.m_fileName;
     for (int index = 0; index < doc.sheetCount() && running && !output.failed;) {
@@ -178,7 +178,7 @@ void WorkerCreateExcelXlsx::slotToCreateExcel2(QString filePathTmpl, QStringList
 bool WorkerCreateExcelXlsx::fillGroups(const QString &path, int sheetIndex, const KeyMap &keyMap,
                                        const QList<TaskVarInfo> &tasks, int first, bool isRename, bool *skipped)
 {
-    OutputDoc output(this, path, m_copies.templateBytes());
+    OutputDoc output(this, path, m_copies);
     SheetDoc &doc = output.doc;
     const QString name = doc.sheetName(sheetIndex);
     if (output.failed)

@@ -59,6 +59,9 @@ public:
     // An xlsx workbook read from a package held in memory (a template filled many times), saved to `path`; the
     // names are those of `path`. A package that does not load leaves the document not open, as a damaged file does.
     SheetDoc(const QString &path, const QByteArray &xlsxPackage, QObject *parent = nullptr);
+    // A copy of an xlsx workbook already loaded (a template filled many times), saved to `path`; the names are
+    // those of `path`. A template without sheets leaves the document not open.
+    SheetDoc(const QString &path, const Xlsx::Document &xlsxTemplate, QObject *parent = nullptr);
     ~SheetDoc() override;
 
     // "xlsx", "xls", "csv" or "unknown", by m_fileType.
@@ -206,6 +209,9 @@ public:
 
 private:
     void openXlsx();
+    // Formats and names of a document whose workbook comes from memory rather than its file.
+    void setUpInMemory(const QString &path);
+    void adoptXlsx(Xlsx::Document *document); // a workbook held in memory: open when it has sheets
     bool openXls();
     void reportNotOpen();
     void resetSheetState();

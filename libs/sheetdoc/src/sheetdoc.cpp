@@ -101,6 +101,27 @@ SheetDoc::SheetDoc(const QString &path, QObject *parent, const QString &csvCodec
 SheetDoc::SheetDoc(const QString &path, const QByteArray &xlsxPackage, QObject *parent)
     : QObject(parent), m_filePath(path), m_csvCodec(QStringLiteral("UTF-8")), m_csvSplit(QStringLiteral(","))
 {
+    setUpInMemory(path);
+    adoptXlsx(new Xlsx::Document(m_filePath, xlsxPackage, this));
+}
+
+SheetDoc::SheetDoc(const QString &path, const Xlsx::Document &xlsxTemplate, QObject *parent)
+    : QObject(parent), m_filePath(path), m_csvCodec(QStringLiteral("UTF-8")), m_csvSplit(QStringLiteral(","))
+{
+    setUpInMemory(path);
+    adoptXlsx(new Xlsx::Document(m_filePath, xlsxTemplate, this));
+}
+
+void SheetDoc::adoptXlsx(Xlsx::Document *document)
+{
+    m_xlsx = document;
+    m_sheetCount = m_xlsx->sheetNames().size();
+    if (m_sheetCount > 0)
+        m_fileType = XlsxType;
+}
+
+void SheetDoc::setUpInMemory(const QString &path)
+{
     m_bodyFormat = baseFormat();
     m_headFormat = baseFormat();
     m_headFormat.setFontBold(true);
@@ -113,10 +134,6 @@ SheetDoc::SheetDoc(const QString &path, const QByteArray &xlsxPackage, QObject *
         m_filePath = info.canonicalFilePath();
     else
         m_isNew = true;
-    m_xlsx = new Xlsx::Document(m_filePath, xlsxPackage, this);
-    m_sheetCount = m_xlsx->sheetNames().size();
-    if (m_sheetCount > 0)
-        m_fileType = XlsxType;
 }
 
 SheetDoc::~SheetDoc()

@@ -33,6 +33,9 @@ public:
     // A package held in memory (a template opened many times without reading its file again), saved to `path`.
     // Loading fails as loadFromData does.
     Document(const QString &path, const QByteArray &package, QObject *parent = nullptr);
+    // A copy of `source` as it stands (a template loaded once and filled many times), saved to `path`. The copy
+    // and the source change apart from each other from then on; the copy's current sheet is the source's.
+    Document(const QString &path, const Document &source, QObject *parent = nullptr);
     ~Document() override;
 
     QString path() const;

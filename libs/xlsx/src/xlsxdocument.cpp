@@ -59,6 +59,8 @@ template <typename F> QByteArray xmlPart(F body)
 class DocumentPrivate
 {
 public:
+    DocumentPrivate() = default;
+    explicit DocumentPrivate(std::unique_ptr<WorkbookData> copied) : book(std::move(copied)) {}
     QString path;
     bool loaded = false;
     QString error;
@@ -322,10 +324,13 @@ void DocumentPrivate::prepareForSave()
         b.themePart = QStringLiteral("xl/theme/theme1.xml");
         b.parts.insert(b.themePart, ColorContext::defaultThemeXml());
     }
-    // Relationship ids of the workbook: the kept ones, then the sheets', unique.
+    // Relationship ids of the workbook: the kept ones, then the sheets', unique. The sheets' and the parts we
+    // write ourselves are made again each time (a document saved before holds them from that save).
     Relationships rels;
     for (const Relationship &rel : b.rels)
-        if (!Rel::isType(rel, "styles") && !Rel::isType(rel, "sharedStrings") && !Rel::isType(rel, "theme"))
+        if (!Rel::isType(rel, "styles") && !Rel::isType(rel, "sharedStrings") && !Rel::isType(rel, "theme")
+            && !Rel::isType(rel, "worksheet") && !Rel::isType(rel, "chartsheet") && !Rel::isType(rel, "dialogsheet")
+            && !Rel::isType(rel, "xlMacrosheet") && !Rel::isType(rel, "macrosheet"))
             rels.append(rel);
     QSet<QString> used;
     for (const Relationship &rel : rels)
@@ -568,6 +573,14 @@ Document::Document(const QString &path, const QByteArray &package, QObject *pare
 {
     loadFromData(package);
     d->path = path;
+}
+
+Document::Document(const QString &path, const Document &source, QObject *parent)
+    : QObject(parent), d(std::make_unique<DocumentPrivate>(std::make_unique<WorkbookData>(*source.d->book)))
+{
+    d->path = path;
+    d->loaded = source.d->loaded;
+    d->error = source.d->error;
 }
 
 Document::~Document() = default;

@@ -230,7 +230,41 @@ QByteArray ColorContext::defaultThemeXml()
 
 StyleTable::StyleTable() : m_serial(nextSerial.fetchAndAddRelaxed(1))
 {
-    read(defaultStylesXml(), ColorContext());
+    // Every document starts with the default table: it is parsed once and copied.
+    static const StyleTable defaults(defaultStylesXml());
+    *this = defaults;
+}
+
+StyleTable::StyleTable(const QByteArray &xml) : m_serial(nextSerial.fetchAndAddRelaxed(1))
+{
+    read(xml, ColorContext());
+}
+
+StyleTable::StyleTable(const StyleTable &other) : m_serial(nextSerial.fetchAndAddRelaxed(1))
+{
+    *this = other;
+}
+
+StyleTable &StyleTable::operator=(const StyleTable &other)
+{
+    if (this == &other)
+        return *this;
+    m_rootAttributes = other.m_rootAttributes;
+    m_items = other.m_items;
+    m_numFmts = other.m_numFmts;
+    m_fonts = other.m_fonts;
+    m_fills = other.m_fills;
+    m_borders = other.m_borders;
+    m_fontIndex = other.m_fontIndex;
+    m_fillIndex = other.m_fillIndex;
+    m_borderIndex = other.m_borderIndex;
+    m_xfs = other.m_xfs;
+    m_xfByKey = other.m_xfByKey;
+    m_dateCache = other.m_dateCache;
+    m_colors = other.m_colors;
+    // The cached formats name the other table as theirs; they are made again on demand for this one.
+    m_formatCache = QVector<Format>(other.m_formatCache.size());
+    return *this;
 }
 
 bool StyleTable::read(const QByteArray &xml, const ColorContext &colors)

@@ -34,6 +34,9 @@ class StyleTable
 {
 public:
     StyleTable();
+    // A copy is a table of its own: formats taken from one never pass for records of the other.
+    StyleTable(const StyleTable &other);
+    StyleTable &operator=(const StyleTable &other);
     bool read(const QByteArray &xml, const ColorContext &colors);
     void write(XmlOut &out) const;
 
@@ -57,6 +60,7 @@ private:
         int numFmtId = 0, fontId = 0, fillId = 0, borderId = 0;
         QByteArray raw;
     };
+    explicit StyleTable(const QByteArray &xml);
     Format parseXf(int index) const;
     QByteArray fontXml(const Format &format) const;
     QByteArray fillXml(const Format &format) const;

@@ -28,6 +28,35 @@ WorkbookData::WorkbookData() : facade(SheetAccess::makeWorkbook(this))
              {QStringLiteral("calcPr"), QByteArray()}};
 }
 
+WorkbookData::WorkbookData(const WorkbookData &other)
+    : date1904(other.date1904), colors(other.colors), styles(other.styles), strings(other.strings),
+      partName(other.partName), contentType(other.contentType), rootAttributes(other.rootAttributes),
+      items(other.items), workbookPr(other.workbookPr), calcPr(other.calcPr), names(other.names), rels(other.rels),
+      rootRels(other.rootRels), types(other.types), parts(other.parts), storedParts(other.storedParts),
+      partRels(other.partRels), themePart(other.themePart), stylesPart(other.stylesPart),
+      stringsPart(other.stringsPart), facade(SheetAccess::makeWorkbook(this))
+{
+    sheets.reserve(other.sheets.size());
+    for (const auto &sheet : other.sheets) {
+        const SheetData *source = SheetAccess::data(sheet.get());
+        AbstractSheet *copy;
+        if (source->type == AbstractSheet::ST_WorkSheet) {
+            auto *data = new WorksheetData(*static_cast<const WorksheetData *>(source));
+            data->lastFoundRow = 0;
+            data->nextSnapshot = 0;
+            data->workbook = this;
+            copy = SheetAccess::makeWorksheet(facade.get(), data);
+        } else {
+            auto *data = new SheetData(*source);
+            data->workbook = this;
+            copy = SheetAccess::makeOtherSheet(facade.get(), data);
+        }
+        sheets.emplace_back(copy);
+        if (sheet.get() == other.active)
+            active = copy;
+    }
+}
+
 WorkbookData::~WorkbookData()
 {
     sheets.clear();

@@ -25,6 +25,10 @@ class WorkbookData
 {
 public:
     WorkbookData();
+    // A deep copy: sheets, styles, strings and kept parts of its own (the bytes are shared until one side changes
+    // them), the same sheet active.
+    WorkbookData(const WorkbookData &other);
+    WorkbookData &operator=(const WorkbookData &) = delete;
     ~WorkbookData();
 
     std::vector<std::unique_ptr<AbstractSheet>> sheets;

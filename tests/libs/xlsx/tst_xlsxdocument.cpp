@@ -34,6 +34,7 @@ private slots:
     void writeSemantics();
     void formatsRoundTrip();
     void featuresSurviveEdit();
+    void copiesStandApart();
     void badInput_data();
     void badInput();
     void mergesAndSizes();
@@ -449,6 +450,129 @@ print(ws["C3"].value, ws["B3"].value, [s.sheet_state for s in wb.worksheets], wb
     QCOMPARE(result.output.trimmed(),
              QStringLiteral("99.5 t3 ['visible', 'hidden', 'veryHidden'] Main 1 1 note https://example.com/x B2 "
                             "A1:C5 landscape Main!$C$1:$C$5"));
+}
+
+void TestXlsxDocument::copiesStandApart()
+{
+    // A template with kept parts (comment, validation, chart sheet, core properties), hidden sheets, a defined
+    // name, merges, shared and inline strings and the 1904 date system, loaded once and copied.
+    const QString source = path(QStringLiteral("copied.xlsx"));
+    TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, datetime, openpyxl
+from openpyxl.chart import BarChart, Reference
+from openpyxl.comments import Comment
+from openpyxl.worksheet.datavalidation import DataValidation
+from openpyxl.workbook.defined_name import DefinedName
+wb = openpyxl.Workbook(); wb.epoch = openpyxl.utils.datetime.CALENDAR_MAC_1904
+ws = wb.active; ws.title = "Main"
+ws.append(["00123", "123456789012345678", True, datetime.date(2024, 2, 29)])
+for r in range(2, 6):
+    ws.append(["t%d" % r, r * 2.5, "=B%d*2" % r, None])
+ws.merge_cells("A7:B7"); ws["A7"] = "merged"
+ws["A1"].comment = Comment("note", "me")
+dv = DataValidation(type="list", formula1='"a,b"'); ws.add_data_validation(dv); dv.add("D2:D5")
+ws.column_dimensions["B"].width = 30
+chart = BarChart(); chart.add_data(Reference(ws, min_col=2, min_row=2, max_row=5))
+cs = wb.create_chartsheet("Chart"); cs.add_chart(chart)
+h = wb.create_sheet("Hidden"); h.sheet_state = "hidden"; h["A1"] = "h"
+wb.defined_names.append(DefinedName("Total", attr_text="Main!$B$2:$B$5"))
+wb.properties.creator = "template author"
+wb.active = 0
+wb.save(sys.argv[1])
+)PY"), {source});
+    Document original(source);
+    QVERIFY2(original.isLoadPackage(), qPrintable(original.loadError()));
+    const QString untouched = path(QStringLiteral("copied-untouched.xlsx"));
+    const QString changed = path(QStringLiteral("copied-changed.xlsx"));
+    const QString other = path(QStringLiteral("copied-other.xlsx"));
+    const QString again = path(QStringLiteral("copied-again.xlsx"));
+    Document first(untouched, original);
+    Document second(changed, original);
+    QCOMPARE(first.path(), untouched);
+    QVERIFY(first.isLoadPackage());
+    QCOMPARE(first.sheetNames(), original.sheetNames());
+    QCOMPARE(first.read(1, 1).toString(), QStringLiteral("00123"));
+
+    // The second copy changes everything a fill or a tool may: cells with a new format and new strings, sheets
+    // renamed, removed and added, merges, sizes.
+    Format marked;
+    marked.setFontBold(true);
+    marked.setPatternBackgroundColor(QColor(Qt::red));
+    QVERIFY(second.write(2, 1, QStringLiteral("only in the second copy"), marked));
+    QVERIFY(second.write(3, 2, 777.0));
+    QVERIFY(second.unmergeCells(CellRange(QStringLiteral("A7:B7"))));
+    QVERIFY(second.setColumnWidth(2, 5));
+    QVERIFY(second.renameSheet(QStringLiteral("Main"), QStringLiteral("Renamed")));
+    QVERIFY(second.deleteSheet(QStringLiteral("Hidden")));
+    QVERIFY(second.addSheet(QStringLiteral("Added")));
+    QVERIFY(second.write(1, 1, QStringLiteral("added text")));
+    QVERIFY(second.save());
+    TABULON_VERIFY_LINT(changed);
+
+    // A format taken from the second copy's new record means the same in the first, whose records differ.
+    QVERIFY(second.selectSheet(QStringLiteral("Renamed")));
+    const Format taken = second.cellAt(2, 1)->format();
+    Document third(other, original);
+    Format slanted;
+    slanted.setFontItalic(true);
+    QVERIFY(third.write(5, 1, QStringLiteral("slanted"), slanted)); // takes the record number the second copy used
+    QVERIFY(third.write(4, 1, QStringLiteral("formatted from the second copy"), taken));
+    QVERIFY(third.save());
+    TABULON_VERIFY_LINT(other);
+
+    // Neither the template nor the first copy saw any of it: both save the same package, part for part, as the
+    // template does saved straight after loading, and so does a copy of the copy.
+    QVERIFY(first.save());
+    TABULON_VERIFY_LINT(untouched);
+    Document reloaded(source);
+    QVERIFY(reloaded.saveAs(again));
+    Document copyOfCopy(path(QStringLiteral("copied-of-copy.xlsx")), first);
+    QVERIFY(copyOfCopy.save());
+    TABULON_PYTHON(parts, QStringLiteral(R"PY(
+import sys, zipfile, hashlib
+def parts(path):
+    z = zipfile.ZipFile(path)
+    return sorted((n, hashlib.sha1(z.read(n)).hexdigest()) for n in z.namelist())
+reference = parts(sys.argv[1])
+assert len(reference) > 10, reference
+for other in sys.argv[2:]:
+    print(parts(other) == reference)
+)PY"), {again, untouched, path(QStringLiteral("copied-of-copy.xlsx"))});
+    QCOMPARE(parts.output.trimmed(), QStringLiteral("True\nTrue"));
+    QVERIFY(original.saveAs(path(QStringLiteral("copied-template.xlsx"))));
+    TABULON_PYTHON(templateParts, QStringLiteral(R"PY(
+import sys, zipfile
+a, b = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2])
+print(sorted(a.namelist()) == sorted(b.namelist()) and all(a.read(n) == b.read(n) for n in a.namelist()))
+)PY"), {again, path(QStringLiteral("copied-template.xlsx"))});
+    QCOMPARE(templateParts.output.trimmed(), QStringLiteral("True"));
+
+    TABULON_PYTHON(read, QStringLiteral(R"PY(
+import sys, openpyxl
+for path in sys.argv[1:]:
+    wb = openpyxl.load_workbook(path)
+    ws = wb.worksheets[0]
+    a2 = ws["A2"]
+    a4 = ws["A4"]
+    print(wb.sheetnames, wb.epoch.year, ws["A1"].value, ws["B1"].value, ws["D1"].value.date(), a2.value,
+          a2.font.b, a2.fill.fgColor.rgb, ws["B3"].value, ws["C3"].value, a4.value, a4.font.b, a4.font.i,
+          a4.fill.fgColor.rgb,
+          [str(m) for m in ws.merged_cells.ranges], ws.column_dimensions["B"].width,
+          [d.attr_text for d in wb.defined_names.values()] if hasattr(wb.defined_names, "values")
+          else [d.attr_text for d in wb.defined_names.definedName], wb.properties.creator)
+)PY"), {untouched, changed, other});
+    const QStringList lines = read.output.trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), QStringLiteral("['Main', 'Chart', 'Hidden'] 1904 00123 123456789012345678 2024-02-29 t2 "
+                                         "False 00000000 7.5 =B3*2 t4 False False 00000000 ['A7:B7'] 30.0 ['Main!$B$2:$B$5'] "
+                                         "template author"));
+    QCOMPARE(lines.at(1), QStringLiteral("['Renamed', 'Chart', 'Added'] 1904 00123 123456789012345678 2024-02-29 "
+                                         "only in the second copy True FFFF0000 777 =B3*2 t4 False False 00000000 [] 5.0 "
+                                         "['Renamed!$B$2:$B$5'] template author"));
+    QCOMPARE(lines.at(2), QStringLiteral("['Main', 'Chart', 'Hidden'] 1904 00123 123456789012345678 2024-02-29 t2 "
+                                         "False 00000000 7.5 =B3*2 formatted from the second copy True False FFFF0000 "
+                                         "['A7:B7'] 30.0 "
+                                         "['Main!$B$2:$B$5'] template author"));
 }
 
 void TestXlsxDocument::badInput_data()
