@@ -139,8 +139,23 @@ bool WorkerCreateExcelXlsx::fillWorkbook(const QString &path, const TaskVarInfo 
                                .arg(cols));
         for (int row = 1; row <= rows && running; ++row) {
             for (int col = 1; col <= cols && running; ++col) {
+                // Numbers, dates, times and booleans never hold a placeholder: their text is not worth making.
+                const QVariant stored = doc.read(row, col, Qt::DisplayRole);
+                switch (stored.userType()) {
+                case QMetaType::UnknownType:
+                case QMetaType::Bool:
+                case QMetaType::Double:
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::QDate:
+                case QMetaType::QTime:
+                case QMetaType::QDateTime:
+                    continue;
+                default:
+                    break;
+                }
                 QVariant value;
-                if (CreateExcelFill::fillFromRow(doc.readText(row, col), task.vars, &value))
+                if (CreateExcelFill::fillFromRow(SheetDoc::valueText(stored), task.vars, &value))
                     doc.write(row, col, value, Qt::EditRole);
             }
         }
