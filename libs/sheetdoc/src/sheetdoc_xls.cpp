@@ -364,35 +364,39 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
             }
             return QString();
         };
-        // Whether the file's records of a row hold exactly what the model's cells [first, end) of that row would
-        // be written as: values, kinds and formats alike. Formulas never match (the file's row then holds no
-        // formula the writer would copy).
-        auto sameAsSource = [&](const QList<Xlsx::CellReference> &stored, int first, int end) {
+        // The writer's format id of each of the sheet's format keys (-1: not asked yet).
+        std::vector<int> keyFormats;
+        auto keyFormat = [&](int row, const Xlsx::Worksheet::StoredCell &cell) {
+            if (cell.formatKey >= keyFormats.size())
+                keyFormats.resize(size_t(cell.formatKey) + 1, -1);
+            int &id = keyFormats[cell.formatKey];
+            if (id < 0)
+                id = formatId(sheet->cellFormat(row, cell.column));
+            return id;
+        };
+        // Whether the file's records of a row hold exactly what the model's cells of that row would be written
+        // as: values, kinds and formats alike. Formulas never match (the file's row then holds no formula the
+        // writer would copy).
+        auto sameAsSource = [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
             size_t k = 0;
-            for (int i = first; i < end; ++i) {
-                const Xlsx::CellReference &at = stored.at(i);
-                const Xlsx::Cell *cell = sheet->cellAt(at.row(), at.column());
-                if (!cell)
-                    continue;
-                if (k >= sourceCells.size() || cell->hasFormula())
+            for (const Xlsx::Worksheet::StoredCell *cell = cells; cell != cells + count; ++cell) {
+                if (k >= sourceCells.size() || cell->hasFormula)
                     return false;
                 const Xls::SourceCell &held = sourceCells[k++];
-                if (held.column != at.column() - 1 || formatId(cell->format()) != sourceFormat(held.xf))
+                if (held.column != cell->column - 1 || keyFormat(row, *cell) != sourceFormat(held.xf))
                     return false;
-                const QVariant value = cell->value();
-                switch (cell->cellType()) {
+                switch (cell->type) {
                 case Xlsx::Cell::BooleanType:
-                    if (held.kind != Xls::CellKind::Boolean || held.number != (value.toBool() ? 1 : 0))
+                    if (held.kind != Xls::CellKind::Boolean || held.number != cell->number)
                         return false;
                     break;
-                case Xlsx::Cell::NumberType: {
-                    const double number = value.toDouble();
-                    if (held.kind != Xls::CellKind::Number || std::memcmp(&number, &held.number, sizeof number) != 0)
+                case Xlsx::Cell::NumberType:
+                    if (held.kind != Xls::CellKind::Number
+                        || std::memcmp(&cell->number, &held.number, sizeof held.number) != 0)
                         return false;
                     break;
-                }
                 case Xlsx::Cell::ErrorType:
-                    if (held.kind != Xls::CellKind::Error || held.error != errorCodeOf(value.toString()))
+                    if (held.kind != Xls::CellKind::Error || held.error != errorCodeOf(*cell->text))
                         return false;
                     break;
                 case Xlsx::Cell::EmptyType:
@@ -400,8 +404,8 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
                         return false;
                     break;
                 default: {
-                    const QString text = value.toString();
-                    if (errors && errors->contains(cellKey(at.row(), at.column())) && isErrorText(text)) {
+                    const QString &text = *cell->text;
+                    if (errors && errors->contains(cellKey(row, cell->column)) && isErrorText(text)) {
                         if (held.kind != Xls::CellKind::Error || held.error != errorCodeOf(text))
                             return false;
                         break;
@@ -423,27 +427,26 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
         const int fromSheet = source ? source->sheets.value(s, -1) : -1;
         const bool copying = fromSheet >= 0 && !source->xfFormats.isEmpty() && !source->copies.contains(s)
             && source->shifts.value(s).isEmpty();
-        const QList<Xlsx::CellReference> stored = sheet->storedCells();
-        for (int first = 0; first < stored.size();) {
-            const int row = stored.at(first).row();
-            int end = first + 1;
-            while (end < stored.size() && stored.at(end).row() == row)
-                ++end;
+        QString why;
+        sheet->visitStoredRows([&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
             // A row the model holds as the file has it goes as the file's own records.
             if (copying && row <= 65536 && !keptRows.contains(row)
-                && writer.sourceRow(fromSheet, uint32_t(row - 1), sourceCells) && sameAsSource(stored, first, end)) {
+                && writer.sourceRow(fromSheet, uint32_t(row - 1), sourceCells) && sameAsSource(row, cells, count)) {
                 out.copySourceRow(uint32_t(row - 1));
-                first = end;
-                continue;
+                return true;
             }
-            for (; first < end; ++first) {
-                const Xlsx::CellReference &at = stored.at(first);
+            for (int i = 0; i < count; ++i) {
+                const Xlsx::CellReference at(row, cells[i].column);
                 if (const Xlsx::Cell *cell = sheet->cellAt(at.row(), at.column())) {
-                    if (const QString why = writeCell(at, cell); !why.isEmpty())
-                        return refuse(why);
+                    why = writeCell(at, cell);
+                    if (!why.isEmpty())
+                        return false;
                 }
             }
-        }
+            return true;
+        });
+        if (!why.isEmpty())
+            return refuse(why);
         // A kept formula whose result is an empty text may have no cell in the model: a blank gives its format.
         for (const qint64 key : std::as_const(kept)) {
             if ((key >> 16) <= 65536 && (key & 0xFFFF) <= 256)

@@ -75,6 +75,20 @@ public:
     // The positions of the stored cells inside `range` (of the whole sheet when it is invalid), row by row and
     // left to right; empty positions are never visited.
     QList<CellReference> storedCells(const CellRange &range = CellRange()) const;
+    // A stored cell as visitStoredRows() hands it out: what cellAt() tells of it, without building a Cell. `text`
+    // is the value of a SharedStringType, StringType or ErrorType cell (null for the others); cells with equal
+    // `formatKey`s have equal cellFormat()s.
+    struct StoredCell {
+        int column = 0;
+        Cell::CellType type = Cell::EmptyType;
+        bool hasFormula = false;
+        double number = 0; // NumberType; 1 or 0 for BooleanType
+        const QString *text = nullptr;
+        quint32 formatKey = 0;
+    };
+    // Calls visit(row, cells, count) for each row holding stored cells, top down, its cells left to right, until
+    // it returns false. The cells are valid during the call; the sheet must not change during the walk.
+    void visitStoredRows(const std::function<bool(int row, const StoredCell *cells, int count)> &visit) const;
     // Whether some cell holds a formula (cellAt(...)->hasFormula() for some cell), found without visiting cells.
     bool hasFormulas() const;
 

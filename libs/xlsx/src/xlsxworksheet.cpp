@@ -743,6 +743,44 @@ QList<CellReference> Worksheet::storedCells(const CellRange &range) const
     return found;
 }
 
+void Worksheet::visitStoredRows(const std::function<bool(int row, const StoredCell *cells, int count)> &visit) const
+{
+    static const QString noText;
+    const WorksheetData &sheet = *ws();
+    std::vector<StoredCell> cells;
+    for (const RowRecord &row : sheet.rows) {
+        if (row.cells.empty())
+            continue;
+        cells.resize(row.cells.size());
+        StoredCell *out = cells.data();
+        for (const CellRecord &c : row.cells) {
+            out->column = c.column;
+            out->hasFormula = c.flags & CellRecord::HasFormula;
+            out->number = c.kind == CellKind::Boolean ? (c.number != 0 ? 1 : 0) : c.number;
+            out->formatKey = c.style;
+            out->text = nullptr;
+            switch (c.kind) {
+            case CellKind::Number: out->type = Cell::NumberType; break;
+            case CellKind::Boolean: out->type = Cell::BooleanType; break;
+            case CellKind::Blank: out->type = Cell::EmptyType; break;
+            case CellKind::SharedString:
+                out->type = Cell::SharedStringType;
+                out->text = int(c.index) < sheet.workbook->strings.size() ? &sheet.workbook->strings.at(int(c.index)).text
+                                                                          : &noText;
+                break;
+            case CellKind::Error:
+            case CellKind::Text:
+                out->type = c.kind == CellKind::Error ? Cell::ErrorType : Cell::StringType;
+                out->text = int(c.index) < sheet.texts.size() ? &sheet.texts.at(int(c.index)) : &noText;
+                break;
+            }
+            ++out;
+        }
+        if (!visit(row.row, cells.data(), int(cells.size())))
+            return;
+    }
+}
+
 CellRange Worksheet::dimension() const
 {
     return worksheetDimension(*ws());
