@@ -10,9 +10,12 @@
 #include "memory.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <string_view>
 #include <unistd.h>
 
 namespace Xls {
@@ -296,9 +299,119 @@ WriteError resolveCells(const WriterSheet &sheet, ResolvedSheet &out, WriteProbl
     return WriteError::None;
 }
 
+// The texts of the shared string table by their index, each under the first index it was given: the source's
+// table when rows are copied from it (hashed only once a cell asks for a text), then the texts the cells add.
+class TextTable
+{
+public:
+    explicit TextTable(ResolvedBook &book) : m_book(book) {}
+    // The source's texts as UTF-8 and as the table holds them; both must outlive the table.
+    void setSource(const std::vector<std::string> &texts, const std::vector<Utf16> &units)
+    {
+        m_source = &texts;
+        m_book.sourceStrings = &units;
+    }
+    // The index of `text`, added with its units when new; false, with `error` set, for a text the table cannot
+    // hold.
+    bool index(const std::string &text, Utf16 &units, uint32_t &at, WriteError &error)
+    {
+        if (!m_hashed) {
+            m_hashed = true;
+            if (m_source) {
+                grow(m_source->size() + 64);
+                for (uint32_t i = 0; i < m_source->size(); ++i) {
+                    const uint32_t hash = hashOf((*m_source)[i]);
+                    if (find((*m_source)[i], hash) == NotFound) // an equal text before it keeps its index
+                        insert(hash, i);
+                }
+            }
+        }
+        const uint32_t hash = hashOf(text);
+        if (const uint32_t found = find(text, hash); found != NotFound) {
+            at = found;
+            return true;
+        }
+        const bool valid = toUtf16(text, units);
+        if (!valid || units.size() > WriteLimit::TextUnits) {
+            error = valid ? WriteError::TextTooLong : WriteError::BadText;
+            return false;
+        }
+        at = uint32_t(m_book.sharedStringCount());
+        m_added.push_back(text);
+        m_book.sharedStrings.push_back(units);
+        insert(hash, at);
+        return true;
+    }
+
+private:
+    // A slot: the text's hash in the high half, its index + 1 in the low half; 0: free.
+    using Slot = uint64_t;
+    static constexpr uint32_t NotFound = UINT32_MAX;
+
+    static uint32_t hashOf(const std::string &text) { return uint32_t(std::hash<std::string_view>()(text)); }
+    const std::string &text(uint32_t index) const
+    {
+        const size_t base = m_source ? m_source->size() : 0;
+        return index < base ? (*m_source)[index] : m_added[index - base];
+    }
+    uint32_t find(const std::string &wanted, uint32_t hash) const
+    {
+        for (size_t k = hash & m_mask; m_slots && m_slots[k] != 0; k = (k + 1) & m_mask) {
+            if (uint32_t(m_slots[k] >> 32) == hash && text(uint32_t(m_slots[k]) - 1) == wanted)
+                return uint32_t(m_slots[k]) - 1;
+        }
+        return NotFound;
+    }
+    void insert(uint32_t hash, uint32_t index)
+    {
+        if ((m_used + 1) * 2 > m_mask + 1)
+            grow((m_used + 1) * 2);
+        put(Slot(hash) << 32 | (index + 1));
+        ++m_used;
+    }
+    void put(Slot slot)
+    {
+        size_t k = uint32_t(slot >> 32) & m_mask;
+        while (m_slots[k] != 0)
+            k = (k + 1) & m_mask;
+        m_slots[k] = slot;
+    }
+    // Room for `count` texts at most half the slots full.
+    void grow(size_t count)
+    {
+        size_t size = 64;
+        while (size < count * 2)
+            size *= 2;
+        if (m_slots && size <= m_mask + 1)
+            return;
+        std::unique_ptr<Slot[], Free> old(std::move(m_slots));
+        const size_t oldSize = old ? m_mask + 1 : 0;
+        m_slots.reset(static_cast<Slot *>(std::malloc(size * sizeof(Slot))));
+        if (!m_slots)
+            throw std::bad_alloc();
+        preparePages(m_slots.get(), size * sizeof(Slot), true);
+        std::memset(m_slots.get(), 0, size * sizeof(Slot));
+        m_mask = size - 1;
+        for (size_t k = 0; k < oldSize; ++k) {
+            if (old[k] != 0)
+                put(old[k]);
+        }
+    }
+
+    struct Free {
+        void operator()(Slot *block) const { std::free(block); }
+    };
+    ResolvedBook &m_book;
+    const std::vector<std::string> *m_source = nullptr;
+    std::vector<std::string> m_added;
+    std::unique_ptr<Slot[], Free> m_slots;
+    size_t m_mask = 0;
+    size_t m_used = 0;
+    bool m_hashed = false;
+};
+
 // Numbers the texts of the kept cells in the shared string table, equal texts once.
-WriteError resolveTexts(ResolvedSheet &sheet, ResolvedBook &book, std::unordered_map<std::string, uint32_t> &index,
-                        WriteProblem &problem)
+WriteError resolveTexts(ResolvedSheet &sheet, ResolvedBook &book, TextTable &table, WriteProblem &problem)
 {
     const std::vector<WriterSheet::Cell> &cells = sheet.sheet->cells();
     const std::vector<std::string> &texts = sheet.sheet->texts();
@@ -318,19 +431,12 @@ WriteError resolveTexts(ResolvedSheet &sheet, ResolvedBook &book, std::unordered
         }
         if (cell.kind != CellKind::Text)
             continue;
-        const std::string &text = texts[cell.text];
-        auto at = index.find(text);
-        if (at == index.end()) {
-            at = index.emplace(text, uint32_t(book.sharedStrings.size())).first;
-            const bool valid = toUtf16(text, units);
-            if (!valid || units.size() > WriteLimit::TextUnits) {
-                problem.row = cell.row;
-                problem.column = cell.column;
-                return valid ? WriteError::TextTooLong : WriteError::BadText;
-            }
-            book.sharedStrings.push_back(units);
+        WriteError error = WriteError::None;
+        if (!table.index(texts[cell.text], units, sheet.textIndex[cell.text], error)) {
+            problem.row = cell.row;
+            problem.column = cell.column;
+            return error;
         }
-        sheet.textIndex[cell.text] = at->second;
         ++book.sharedStringUses;
     }
     return WriteError::None;
@@ -517,7 +623,7 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     book.source = source.get();
     std::vector<ResolvedSheet> sheets(size_t(writer.sheetCount()));
     std::vector<const WriterSheet *> sheetList;
-    std::unordered_map<std::string, uint32_t> textIndex;
+    TextTable textTable(book);
     std::vector<bool> used(formats.size(), false);
     // Rows copied from the source keep their shared-string indices: the table starts as the source's.
     bool copies = false;
@@ -525,10 +631,7 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
         copies = copies || !writer.sheet(s).copiedRows().empty();
     if (copies && source) {
         readSourceStrings(*source, cache);
-        book.sharedStrings = cache.units;
-        textIndex.reserve(cache.texts.size());
-        for (size_t i = 0; i < cache.texts.size(); ++i)
-            textIndex.emplace(cache.texts[i], uint32_t(i));
+        textTable.setSource(cache.texts, cache.units);
     }
     for (int s = 0; s < writer.sheetCount(); ++s) {
         problem.sheet = s;
@@ -544,7 +647,7 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
                 e != WriteError::None)
                 return e;
         }
-        if (WriteError e = resolveTexts(sheets[size_t(s)], book, textIndex, problem); e != WriteError::None)
+        if (WriteError e = resolveTexts(sheets[size_t(s)], book, textTable, problem); e != WriteError::None)
             return e;
         for (uint32_t i : sheets[size_t(s)].order) {
             const int format = sheet.cells()[i].format;
@@ -611,7 +714,6 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
         }
     }
     problem = WriteProblem();
-    textIndex.clear();
     book.addInSupBook = !book.references.addInNames.empty()
         || (source && std::find(source->supBooks.begin(), source->supBooks.end(), SourceBook::AddIn) != source->supBooks.end());
     if (source) {
@@ -671,7 +773,7 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
         size_t cells = 0;
         for (const ResolvedSheet &sheet : sheets)
             cells += sheet.order.size();
-        stream.reserve(source->stream.size() + cells * 14 + book.sharedStrings.size() * 8 + (size_t(1) << 20));
+        stream.reserve(source->stream.size() + cells * 14 + book.sharedStringCount() * 8 + (size_t(1) << 20));
         preparePages(stream.data(), stream.capacity(), true);
     }
     std::vector<size_t> positionFields;

@@ -188,7 +188,15 @@ struct ResolvedBook {
     std::vector<std::vector<uint8_t>> xfs;     // XF record payloads of the workbook's own formats
     std::vector<uint16_t> xfOfFormat;          // XF index by format id; 0 for formats no cell uses
     std::vector<uint16_t> xfOfSourceXf;        // the XF copied records of the source take, by their XF there
+    // The shared-string table: the source's when rows are copied from it, then the texts the cells add.
+    const std::vector<Utf16> *sourceStrings = nullptr;
     std::vector<Utf16> sharedStrings;
+    size_t sharedStringCount() const { return (sourceStrings ? sourceStrings->size() : 0) + sharedStrings.size(); }
+    const Utf16 &sharedString(size_t index) const
+    {
+        const size_t base = sourceStrings ? sourceStrings->size() : 0;
+        return index < base ? (*sourceStrings)[index] : sharedStrings[index - base];
+    }
     uint32_t sharedStringUses = 0;
     std::vector<Utf16> sheetNames;
     int activeSheet = 0;

@@ -175,7 +175,7 @@ void putRecord(std::vector<uint8_t> &out, uint16_t id, const std::vector<uint8_t
 // `perBucket`-th string by its stream position.
 void putSharedStrings(const ResolvedBook &book, std::vector<uint8_t> &out)
 {
-    const uint32_t count = uint32_t(book.sharedStrings.size());
+    const uint32_t count = uint32_t(book.sharedStringCount());
     const uint32_t perBucket = std::max<uint32_t>(8, (count + 127) / 128);
     std::vector<std::pair<uint32_t, uint16_t>> buckets;
 
@@ -188,7 +188,7 @@ void putSharedStrings(const ResolvedBook &book, std::vector<uint8_t> &out)
         record = beginRecord(out, Id::Continue);
     };
     for (uint32_t i = 0; i < count; ++i) {
-        const Utf16 &text = book.sharedStrings[i];
+        const Utf16 &text = book.sharedString(i);
         const bool wide = std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x100; });
         const size_t unit = wide ? 2 : 1;
         if (room() < 3 + (text.empty() ? 0 : unit))

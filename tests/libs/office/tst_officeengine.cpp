@@ -478,24 +478,27 @@ book.save(sys.argv[1])
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<int>("row"); // the 0-based row that changed; -1: lines moved
-        QTest::newRow("value") << "value" << 9;
-        QTest::newRow("new text") << "text" << 19;
-        QTest::newRow("new format") << "format" << 29;
-        QTest::newRow("row hidden") << "hidden" << 39;
-        QTest::newRow("merge") << "merge" << 49;
-        QTest::newRow("clear") << "clear" << 59;
-        QTest::newRow("error to text") << "error" << 63;
-        QTest::newRow("rows inserted") << "insert" << -1;
+        QTest::addColumn<QList<int>>("columns"); // the 0-based columns of that row that changed
+        QTest::newRow("value") << "value" << 9 << QList<int>{1};
+        QTest::newRow("new text") << "text" << 19 << QList<int>{2};
+        QTest::newRow("new format") << "format" << 29 << QList<int>{0};
+        QTest::newRow("row hidden") << "hidden" << 39 << QList<int>{};
+        QTest::newRow("merge") << "merge" << 49 << QList<int>{5, 6, 7};
+        QTest::newRow("clear") << "clear" << 59 << QList<int>{2};
+        QTest::newRow("error to text") << "error" << 63 << QList<int>{3};
+        QTest::newRow("rows inserted") << "insert" << -1 << QList<int>{};
     }
 
     // Save() of an xls after one change writes every other row's cell records as the file had them (their XF
-    // numbers aside), the changed row as the model holds it now; xlrd reads every other row as before, values and
-    // formats; opening the saved file and saving it again writes the same bytes. Inserted rows move every record:
+    // numbers aside), the changed row as the model holds it now (its other cells' texts found again in the file's
+    // table); xlrd reads every other row and cell as before, values and formats; opening the saved file and saving
+    // it again writes the same bytes. Inserted rows move every record:
     // the sheet is written from the model, and xlrd reads the rows moved down.
     void xlsSaveCopiesUnchangedRows()
     {
         QFETCH(QString, change);
         QFETCH(int, row);
+        QFETCH(QList<int>, columns);
         const QString file = makeManyRows(QStringLiteral("rows-%1.xls").arg(change));
         QVERIFY(!file.isEmpty());
         const QStringList viewBefore = xlrdView(file);
@@ -564,7 +567,16 @@ book.save(sys.argv[1])
         std::sort(expected.begin(), expected.end());
         std::sort(seen.begin(), seen.end());
         QCOMPARE(seen, expected);
-        // The changed row as the model holds it now.
+        // The changed row as the model holds it now: the cells that did not change as before.
+        static const QRegularExpression cellLine(QStringLiteral("^cell (\\d+) (\\d+) "));
+        inData = false;
+        for (const QString &text : viewBefore) {
+            if (text.startsWith(QLatin1String("sheet ")))
+                inData = text.contains(QLatin1String("\"Data\""));
+            const QRegularExpressionMatch m = cellLine.match(text);
+            if (inData && m.hasMatch() && m.captured(1).toInt() == row && !columns.contains(m.captured(2).toInt()))
+                QVERIFY2(viewAfter.contains(text), qPrintable(text));
+        }
         const QString changed = viewAfter.filter(QRegularExpression(QStringLiteral("^cell %1 ").arg(row))).join('\n');
         if (change == "value")
             QVERIFY2(changed.contains(QStringLiteral("cell 9 1 n 42.5 ")), qPrintable(changed));

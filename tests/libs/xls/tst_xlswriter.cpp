@@ -926,7 +926,10 @@ private slots:
                 sheet.setNumber(1, 0, 7);
             if (fault == CellsToo)
                 sheet.setNumber(2, 4, 1);
+            // Texts of the file's table keep their entries there; a new one is added after them.
             sheet.setText(3, 0, "new");
+            sheet.setText(3, 1, "一");
+            sheet.setText(3, 2, "b");
             const QString path = m_dir.filePath(QStringLiteral("copied-rows-%1.xls").arg(int(fault)));
             Xls::WriteProblem problem;
             const Xls::WriteError error = writer.save(local(path), &problem);
@@ -937,12 +940,13 @@ private slots:
                 continue;
             }
             QCOMPARE(error, Xls::WriteError::None);
-            TABULON_PYTHON(seen, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\ns = b.sheet_by_index(0)\n"
-                                 "print([s.row_values(r) for r in range(s.nrows)])\n",
+            TABULON_PYTHON(seen, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1], on_demand=True)\n"
+                                 "s = b.sheet_by_index(0)\n"
+                                 "print([s.row_values(r) for r in range(s.nrows)])\nprint(sorted(b._sharedstrings))\n",
                            {path});
             QCOMPARE(seen.output.trimmed(),
-                     QStringLiteral("[[1.0, 2.5, '一', ''], [7.0, '', '', ''], ['b', 1, '', ''], ['new', '', '', ''], "
-                                    "['', '', '', ''], ['', '', '', 3.25]]"));
+                     QStringLiteral("[[1.0, 2.5, '一', ''], [7.0, '', '', ''], ['b', 1, '', ''], ['new', '一', 'b', ''], "
+                                    "['', '', '', ''], ['', '', '', 3.25]]\n['b', 'new', '一']"));
         }
     }
 
