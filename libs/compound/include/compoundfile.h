@@ -16,6 +16,9 @@ struct CompoundEntry {
     uint32_t stateBits = 0;
     uint8_t times[16] = {}; // creation and modification
     std::vector<uint8_t> data;            // a stream's bytes
+    // A stream's bytes left in the file read (CompoundFile::readTree's `inPlace`): `data` is then empty.
+    const uint8_t *place = nullptr;
+    size_t placeSize = 0;
     std::vector<CompoundEntry> children;  // a storage's entries
 };
 
@@ -48,8 +51,9 @@ public:
     // file when they lie there in one piece and gathering them otherwise.
     Status readRootStream(const std::string &name, StreamBytes &out) const;
     // The whole tree under the root (the root included), every stream read; entries that are neither storages nor
-    // streams are left out.
-    Status readTree(CompoundEntry &root) const;
+    // streams are left out. A stream of the root storage whose name `inPlace` gives and whose sectors follow each
+    // other in the file is left there (CompoundEntry::place).
+    Status readTree(CompoundEntry &root, bool (*inPlace)(const std::u16string &name) = nullptr) const;
 
 private:
     struct DirectoryEntry {
@@ -70,7 +74,8 @@ private:
                      std::vector<uint8_t> &out) const;
     std::vector<uint32_t> rootChildren() const { return children(0); }
     std::vector<uint32_t> children(uint32_t storage) const;
-    Status readEntry(uint32_t index, CompoundEntry &out, std::vector<bool> &seen, int depth) const;
+    Status readEntry(uint32_t index, CompoundEntry &out, std::vector<bool> &seen, int depth,
+                     bool (*inPlace)(const std::u16string &name)) const;
 
     const uint8_t *m_file;
     size_t m_size;

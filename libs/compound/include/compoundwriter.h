@@ -21,6 +21,14 @@ public:
     void setRoot(const CompoundEntry &root) { m_root = &root; }
     // The whole file.
     std::vector<uint8_t> build() const;
+    // The whole file as pieces in order, the streams' bytes not copied: `own` receives the sectors the container
+    // makes itself (header, mini stream, mini FAT, directory, FAT, DIFAT); the pieces point into it, into the
+    // streams given and at zeros.
+    struct Piece {
+        const uint8_t *data;
+        size_t size;
+    };
+    std::vector<Piece> layout(std::vector<uint8_t> &own) const;
 
 private:
     struct Stream {

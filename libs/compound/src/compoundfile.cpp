@@ -247,7 +247,7 @@ bool CompoundFile::contiguous(uint32_t start, uint64_t size) const
 }
 
 CompoundFile::Status CompoundFile::readEntry(uint32_t index, CompoundEntry &out, std::vector<bool> &seen,
-                                             int depth) const
+                                             int depth, bool (*inPlace)(const std::u16string &name)) const
 {
     // An entry reached twice (a directory whose trees share nodes or loop) or a tree too deep is damage.
     if (seen[index] || depth > 64)
@@ -263,6 +263,11 @@ CompoundFile::Status CompoundFile::readEntry(uint32_t index, CompoundEntry &out,
         if (entry.size == 0)
             return Status::Ok;
         const bool mini = entry.size < m_miniCutoff;
+        if (depth == 1 && inPlace && !mini && inPlace(out.name) && contiguous(entry.start, entry.size)) {
+            out.place = m_file + ((size_t(entry.start) + 1) << m_sectorShift);
+            out.placeSize = size_t(entry.size);
+            return Status::Ok;
+        }
         return readChain(mini ? m_miniFat : m_fat, entry.start, entry.size, mini, out.data);
     }
     for (uint32_t child : children(index)) {
@@ -270,7 +275,7 @@ CompoundFile::Status CompoundFile::readEntry(uint32_t index, CompoundEntry &out,
         if (type != StreamEntry && type != 1)
             continue;
         out.children.emplace_back();
-        if (Status s = readEntry(child, out.children.back(), seen, depth + 1); s != Status::Ok)
+        if (Status s = readEntry(child, out.children.back(), seen, depth + 1, inPlace); s != Status::Ok)
             return s;
     }
     // In directory order, whatever shape the file's tree has.
@@ -279,14 +284,14 @@ CompoundFile::Status CompoundFile::readEntry(uint32_t index, CompoundEntry &out,
     return Status::Ok;
 }
 
-CompoundFile::Status CompoundFile::readTree(CompoundEntry &root) const
+CompoundFile::Status CompoundFile::readTree(CompoundEntry &root, bool (*inPlace)(const std::u16string &name)) const
 {
     if (m_status != Status::Ok)
         return m_status;
     try {
         root = CompoundEntry();
         std::vector<bool> seen(m_directory.size(), false);
-        return readEntry(0, root, seen, 0);
+        return readEntry(0, root, seen, 0, inPlace);
     } catch (const std::bad_alloc &) {
         return Status::OutOfMemory;
     }

@@ -86,6 +86,20 @@ void CompoundFileWriter::addEntry(const CompoundEntry &entry) { m_entries.push_b
 
 std::vector<uint8_t> CompoundFileWriter::build() const
 {
+    std::vector<uint8_t> own;
+    const std::vector<Piece> pieces = layout(own);
+    size_t size = 0;
+    for (const Piece &piece : pieces)
+        size += piece.size;
+    std::vector<uint8_t> file;
+    file.reserve(size);
+    for (const Piece &piece : pieces)
+        file.insert(file.end(), piece.data, piece.data + piece.size);
+    return file;
+}
+
+std::vector<CompoundFileWriter::Piece> CompoundFileWriter::layout(std::vector<uint8_t> &own) const
+{
     std::vector<Entry> entries(1);
     entries[0].name = u"Root Entry";
     entries[0].type = 5;
@@ -183,10 +197,12 @@ std::vector<uint8_t> CompoundFileWriter::build() const
         entries[i].child = child;
     }
 
-    std::vector<uint8_t> file((size_t(total) + 1) * SectorSize, 0);
-    auto sector = [&](uint32_t index) { return file.data() + (size_t(index) + 1) * SectorSize; };
+    // The header, then the sectors from the mini stream's on; the large streams' sectors before those are given
+    // in place.
+    own.assign((size_t(total - miniStreamStart) + 1) * SectorSize, 0);
+    auto sector = [&](uint32_t index) { return own.data() + (size_t(index - miniStreamStart) + 1) * SectorSize; };
 
-    uint8_t *header = file.data();
+    uint8_t *header = own.data();
     std::copy(Signature, Signature + 8, header);
     setU16(header + 0x18, 0x003E);
     setU16(header + 0x1A, 0x0003);
@@ -211,16 +227,22 @@ std::vector<uint8_t> CompoundFileWriter::build() const
         setU32(raw + 4 * (EntriesPerSector - 1), d + 1 < difatSectors ? difatStart + d + 1 : EndOfChain);
     }
 
+    static const uint8_t zeros[SectorSize] = {};
+    std::vector<Piece> pieces{{own.data(), SectorSize}};
     for (size_t i = 1; i < entries.size(); ++i) {
         const Entry &entry = entries[i];
         if (entry.type != 2 || entry.size == 0)
             continue;
         const std::vector<uint8_t> &data = *entry.data;
-        if (entry.size < MiniCutoff)
+        if (entry.size < MiniCutoff) {
             std::copy(data.begin(), data.end(), sector(miniStreamStart) + size_t(entry.start) * MiniSectorSize);
-        else
-            std::copy(data.begin(), data.end(), sector(entry.start));
+        } else {
+            pieces.push_back({data.data(), data.size()});
+            if (const size_t rest = data.size() % SectorSize; rest != 0)
+                pieces.push_back({zeros, SectorSize - rest});
+        }
     }
+    pieces.push_back({own.data() + SectorSize, own.size() - SectorSize});
     // The mini stream, the FATs and the directory occupy consecutive sectors, so each is written in one piece.
     for (size_t k = 0; k < miniFat.size(); ++k)
         setU32(sector(miniFatStart) + 4 * k, miniFat[k]);
@@ -250,7 +272,7 @@ std::vector<uint8_t> CompoundFileWriter::build() const
         setU32(raw + 0x78, uint32_t(entry.size));
         setU32(raw + 0x7C, uint32_t(entry.size >> 32));
     }
-    return file;
+    return pieces;
 }
 
 } // namespace Xls

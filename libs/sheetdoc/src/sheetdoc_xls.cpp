@@ -270,7 +270,7 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
 
     Xls::Writer writer;
     if (source
-        && !writer.setSource(reinterpret_cast<const uint8_t *>(source->file.constData()), size_t(source->file.size())))
+        && !writer.setSourceInPlace(reinterpret_cast<const uint8_t *>(source->file.constData()), size_t(source->file.size())))
         return refuse(QStringLiteral("原文件的记录无法读取"));
     const Xls::CellFormat base = defaultCellFormat();
     writer.setDefaultFormat(base);

@@ -247,6 +247,7 @@ struct SourceCell {
 };
 
 struct SourceCache;
+struct BuiltFile;
 
 class Writer {
 public:
@@ -301,6 +302,9 @@ public:
     // records do not read.
     bool setSource(const std::vector<uint8_t> &file);
     bool setSource(const uint8_t *file, size_t size);
+    // The same, reading the file's records where they lie: the bytes must stay in place, unchanged, as long as the
+    // writer is used.
+    bool setSourceInPlace(const uint8_t *file, size_t size);
     bool hasSource() const { return m_source != nullptr; }
     // The cells of one row of a sheet of the source (in the reader's numbering), left to right, when its records
     // can be written again as they are: numbers, shared-string texts, booleans, errors and blanks only, one after
@@ -329,6 +333,9 @@ public:
     WriteError save(const std::string &path, WriteProblem *problem = nullptr) const;
 
 private:
+    bool takeSource(const uint8_t *file, size_t size, bool inPlace);
+    WriteError build(BuiltFile &built, WriteProblem *problem) const;
+
     struct Formats;
     std::unique_ptr<Formats> m_formats;
     std::vector<std::unique_ptr<WriterSheet>> m_sheets;

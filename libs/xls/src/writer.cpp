@@ -615,7 +615,7 @@ WriteError resolveCopiedRows(const SourceBook *source, SourceCache &cache, const
 WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &formats,
                      const std::shared_ptr<const SourceBook> &source, SourceCache &cache,
                      const std::vector<int> &sourceFormats, const std::string &openPassword,
-                     std::optional<uint16_t> modifyPasswordHash, std::vector<uint8_t> &file, WriteProblem &problem)
+                     std::optional<uint16_t> modifyPasswordHash, BuiltFile &built, WriteProblem &problem)
 {
     if (writer.sheetCount() == 0)
         return WriteError::NoSheets;
@@ -768,7 +768,7 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     }
     book.modifyPasswordHash = modifyPasswordHash;
 
-    std::vector<uint8_t> stream;
+    std::vector<uint8_t> &stream = built.stream;
     if (source) { // the source's records and what the model's cells take, made present at once
         size_t cells = 0;
         for (const ResolvedSheet &sheet : sheets)
@@ -795,7 +795,7 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
             return e;
         }
     }
-    CompoundFileWriter container;
+    CompoundFileWriter &container = built.container;
     if (source) {
         // Every other stream and storage of the file.
         container.setRoot(source->root);
@@ -811,7 +811,6 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     if (!book.filePass.empty())
         cryptStream(key, stream);
     container.addStream("Workbook", stream);
-    file = container.build();
     return WriteError::None;
 }
 
@@ -819,11 +818,15 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
 
 bool Writer::setSource(const std::vector<uint8_t> &file) { return setSource(file.data(), file.size()); }
 
-bool Writer::setSource(const uint8_t *file, size_t size)
+bool Writer::setSource(const uint8_t *file, size_t size) { return takeSource(file, size, false); }
+
+bool Writer::setSourceInPlace(const uint8_t *file, size_t size) { return takeSource(file, size, true); }
+
+bool Writer::takeSource(const uint8_t *file, size_t size, bool inPlace)
 {
     try {
         auto source = std::make_shared<SourceBook>();
-        if (!readSource(file, size, *source))
+        if (!readSource(file, size, *source, inPlace))
             return false;
         m_source = std::move(source);
         m_sourceCache.reset();
@@ -910,7 +913,7 @@ const std::u16string *Writer::sourceText(uint32_t index) const
     return index < m_sourceCache->units.size() ? &m_sourceCache->units[index] : nullptr;
 }
 
-WriteError Writer::write(std::vector<uint8_t> &file, WriteProblem *problem) const
+WriteError Writer::build(BuiltFile &built, WriteProblem *problem) const
 {
     WriteProblem where;
     WriteError result;
@@ -918,22 +921,46 @@ WriteError Writer::write(std::vector<uint8_t> &file, WriteProblem *problem) cons
         if (!m_sourceCache)
             m_sourceCache = std::make_unique<SourceCache>();
         result = buildFile(*this, m_formats->list, m_source, *m_sourceCache, m_sourceFormats, m_openPassword,
-                           m_modifyPasswordHash, file, where);
+                           m_modifyPasswordHash, built, where);
     } catch (const std::bad_alloc &) {
         result = WriteError::OutOfMemory;
     }
-    if (result != WriteError::None)
-        file.clear();
     if (problem)
         *problem = result == WriteError::None ? WriteProblem() : where;
     return result;
 }
 
+WriteError Writer::write(std::vector<uint8_t> &file, WriteProblem *problem) const
+{
+    file.clear();
+    BuiltFile built;
+    if (WriteError e = build(built, problem); e != WriteError::None)
+        return e;
+    try {
+        file = built.container.build();
+    } catch (const std::bad_alloc &) {
+        if (problem)
+            *problem = WriteProblem();
+        return WriteError::OutOfMemory;
+    }
+    return WriteError::None;
+}
+
 WriteError Writer::save(const std::string &path, WriteProblem *problem) const
 {
-    std::vector<uint8_t> file;
-    if (WriteError e = write(file, problem); e != WriteError::None)
+    BuiltFile built;
+    if (WriteError e = build(built, problem); e != WriteError::None)
         return e;
+    // The container's pieces go to the file as they are: the workbook stream is not copied into it.
+    std::vector<uint8_t> own;
+    std::vector<CompoundFileWriter::Piece> pieces;
+    try {
+        pieces = built.container.layout(own);
+    } catch (const std::bad_alloc &) {
+        if (problem)
+            *problem = WriteProblem();
+        return WriteError::OutOfMemory;
+    }
     namespace fs = std::filesystem;
     std::error_code ignored;
     const fs::path target(path);
@@ -943,7 +970,9 @@ WriteError Writer::save(const std::string &path, WriteProblem *problem) const
     if (descriptor < 0)
         return WriteError::FileNotWritable;
     FILE *out = fdopen(descriptor, "wb");
-    bool written = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    bool written = out != nullptr;
+    for (const CompoundFileWriter::Piece &piece : pieces)
+        written = written && std::fwrite(piece.data, 1, piece.size, out) == piece.size;
     if (out)
         written = std::fflush(out) == 0 && fsync(descriptor) == 0 && written;
     if (out ? std::fclose(out) != 0 : ::close(descriptor) != 0)

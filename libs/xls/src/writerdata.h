@@ -3,6 +3,7 @@
 // shared string table, formats turned into XF indices) before any record is written.
 #include "bytes.h"
 #include "compoundfile.h"
+#include "compoundwriter.h"
 #include "xlswriter.h"
 
 #include <array>
@@ -57,11 +58,22 @@ bool compileFormula(const std::string &text, FormulaReferences &references, Comp
 // The number of a built-in name ("Print_Area" is 6); -1 for other names.
 int builtInName(const std::string &name);
 
+// The workbook stream of a source: in the file given, or gathered from its sectors.
+struct SourceStream {
+    const uint8_t *bytes = nullptr;
+    size_t length = 0;
+    std::vector<uint8_t> held; // where the stream had to be gathered (or the file was not to be kept)
+    const uint8_t *data() const { return bytes; }
+    size_t size() const { return length; }
+    const uint8_t *begin() const { return bytes; }
+    const uint8_t *end() const { return bytes + length; }
+};
+
 // An xls file a workbook was read from (Writer::setSource), taken apart to write the workbook back from its own
 // records.
 struct SourceBook {
     CompoundEntry root;            // the file's storages and streams; the workbook stream is left out of it
-    std::vector<uint8_t> stream;   // the workbook stream
+    SourceStream stream;           // the workbook stream
     std::vector<uint8_t> head;     // the globals' records the model does not own, before the sheet list
     std::vector<uint8_t> tail;     // and after it
     std::vector<uint8_t> window1;  // WINDOW1's data; empty when the file has none
@@ -146,8 +158,15 @@ void readSourceStrings(const SourceBook &source, SourceCache &cache);
 // The places of the cell records of each row of one sheet of the source (by index into SourceBook::sheets).
 const std::vector<RowSpan> &sourceRowSpans(const SourceBook &source, size_t sheet, SourceCache &cache);
 
-// Takes the file apart; false when its records do not read.
-bool readSource(const uint8_t *file, size_t size, SourceBook &out);
+// A file made (buildFile): its workbook stream and the container holding it with the source's other streams.
+struct BuiltFile {
+    std::vector<uint8_t> stream;
+    CompoundFileWriter container;
+};
+
+// Takes the file apart; false when its records do not read. `inPlace`: the workbook stream is read where it lies
+// in `file` when it lies there in one piece, so the file must outlive `out`.
+bool readSource(const uint8_t *file, size_t size, SourceBook &out, bool inPlace = false);
 
 // A sheet copied from a sheet of the source carries that sheet's drawing under a drawing id and shape ids of its
 // own: the clusters of shape ids (spid >> 10) it takes in place of the source's.

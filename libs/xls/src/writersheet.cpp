@@ -1274,7 +1274,7 @@ void SheetWriter::cellsOf(const RowRecord &row)
 {
     if (row.copy && row.endCell == row.firstCell) { // the source's records, with the XFs of their formats now
         const size_t at = m_out.size();
-        const std::vector<uint8_t> &stream = m_book.source->stream;
+        const SourceStream &stream = m_book.source->stream;
         m_out.insert(m_out.end(), stream.begin() + long(row.copy->begin), stream.begin() + long(row.copy->end));
         const std::vector<uint16_t> &xfs = m_book.xfOfSourceXf;
         uint8_t *out = m_out.data() + at;
@@ -1769,7 +1769,7 @@ void SheetWriter::cellArea(bool withDefaultWidth)
 
 bool writeChartSheet(const SourceBook::Sheet &chart, const ResolvedBook &book, std::vector<uint8_t> &out)
 {
-    const std::vector<uint8_t> &stream = book.source->stream;
+    const SourceStream &stream = book.source->stream;
     if (!book.formulasMove) {
         out.insert(out.end(), stream.begin() + chart.begin, stream.begin() + chart.end);
         return true;

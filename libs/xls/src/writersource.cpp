@@ -33,7 +33,7 @@ void putRaw(std::vector<uint8_t> &out, const RecordView &record)
 }
 
 // The end of the substream whose BOF is at `begin`: past its EOF, charts inside it included. 0 when it has none.
-uint32_t substreamEnd(const std::vector<uint8_t> &stream, uint32_t begin)
+uint32_t substreamEnd(const SourceStream &stream, uint32_t begin)
 {
     RecordWalker walker(stream.data(), stream.size(), begin);
     RecordView record;
@@ -51,17 +51,19 @@ uint32_t substreamEnd(const std::vector<uint8_t> &stream, uint32_t begin)
 
 } // namespace
 
-bool readSource(const uint8_t *file, size_t size, SourceBook &out)
+bool readSource(const uint8_t *file, size_t size, SourceBook &out, bool inPlace)
 {
     const CompoundFile container(file, size);
-    if (container.readTree(out.root) != CompoundFile::Status::Ok)
+    static const std::u16string workbookNames[] = {u"Workbook", u"Book"};
+    auto isWorkbookName = [](const std::u16string &name) {
+        return std::any_of(std::begin(workbookNames), std::end(workbookNames),
+                           [&name](const std::u16string &wanted) { return equalIgnoringCase(name, wanted); });
+    };
+    if (container.readTree(out.root, inPlace ? +isWorkbookName : nullptr) != CompoundFile::Status::Ok)
         return false;
     // The workbook stream comes out of the tree: it is written anew.
-    auto isWorkbook = [](const CompoundEntry &entry) {
-        static const std::u16string names[] = {u"Workbook", u"Book"};
-        return entry.type == 2 && std::any_of(std::begin(names), std::end(names), [&entry](const std::u16string &name) {
-                   return equalIgnoringCase(entry.name, name);
-               });
+    auto isWorkbook = [&isWorkbookName](const CompoundEntry &entry) {
+        return entry.type == 2 && isWorkbookName(entry.name);
     };
     auto found = std::find_if(out.root.children.begin(), out.root.children.end(), isWorkbook);
     if (found == out.root.children.end()) // "Book" only when there is no "Workbook", as the reader takes them
@@ -72,10 +74,23 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out)
             break;
         }
     }
-    out.stream = std::move(found->data);
+    if (found->place) {
+        out.stream.bytes = found->place;
+        out.stream.length = found->placeSize;
+    } else {
+        out.stream.held = std::move(found->data);
+        out.stream.bytes = out.stream.held.data();
+        out.stream.length = out.stream.held.size();
+    }
     out.root.children.erase(found);
+    // Other streams left in place (with names of the workbook stream's) are read now: they are written again.
+    for (CompoundEntry &entry : out.root.children) {
+        if (entry.place)
+            entry.data.assign(entry.place, entry.place + entry.placeSize);
+        entry.place = nullptr;
+    }
 
-    const std::vector<uint8_t> &stream = out.stream;
+    const SourceStream &stream = out.stream;
     RecordWalker walker(stream.data(), stream.size(), 0);
     RecordView record;
     if (walker.next(record) != RecordWalker::Status::Ok || record.id != Id::Bof || record.size < 4

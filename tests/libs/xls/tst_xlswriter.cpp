@@ -950,6 +950,61 @@ private slots:
         }
     }
 
+    // A source read where it lies in the file (setSourceInPlace) writes the same file as one copied out of it,
+    // whether its workbook stream lies in one piece or in sectors out of order, and save() writes the bytes that
+    // write() gives.
+    void sourceInPlace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("one piece (xlwt)") << "xlwt-long.xls" << "Data";
+        QTest::newRow("sectors out of order") << "scattered.xls" << "Backwards";
+    }
+
+    void sourceInPlace()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, sheet);
+        const QString source = m_dir.filePath(name);
+        if (!QFile::exists(m_dir.filePath(QStringLiteral("scattered.xls")))) {
+            const QString launcher = QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
+                                                    "runpy.run_path(sys.argv[0], run_name='__main__')\n");
+            const TestSupport::ProcessResult made =
+                TestSupport::runPython(launcher, {dataDir() + QStringLiteral("/make_crafted.py"), m_dir.path()});
+            QVERIFY2(made.ok(), qPrintable(made.errors));
+            TABULON_PYTHON(xlwt, "import sys, xlwt\nb = xlwt.Workbook(encoding='utf-8')\ns = b.add_sheet('Data')\n"
+                                 "for r in range(600):\n    s.write(r, 0, r)\n    s.write(r, 1, '第%d行' % r)\n"
+                                 "b.save(sys.argv[1])\n",
+                           {m_dir.filePath(QStringLiteral("xlwt-long.xls"))});
+        }
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        std::vector<uint8_t> written[2];
+        Writer inPlace;
+        for (int k = 0; k < 2; ++k) {
+            Writer copied;
+            Writer &writer = k == 0 ? copied : inPlace;
+            const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
+            QVERIFY(k == 0 ? writer.setSource(data, size_t(bytes.size()))
+                           : writer.setSourceInPlace(data, size_t(bytes.size())));
+            WriterSheet &out = writer.addSheet(sheet.toStdString());
+            out.setSourceSheet(0);
+            out.setNumber(0, 0, 42);
+            QCOMPARE(writer.write(written[k]), Xls::WriteError::None);
+        }
+        QVERIFY(written[0] == written[1]);
+        const QString path = m_dir.filePath(QStringLiteral("in-place.xls"));
+        QCOMPARE(inPlace.save(local(path)), Xls::WriteError::None);
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray savedBytes = saved.readAll();
+        QVERIFY(savedBytes == QByteArray(reinterpret_cast<const char *>(written[1].data()), int(written[1].size())));
+        TABULON_PYTHON(seen, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\nprint(b.sheet_by_index(0).cell_value(0, 0))\n",
+                       {path});
+        QCOMPARE(seen.output.trimmed(), QStringLiteral("42.0"));
+    }
+
     // Limits are refused, never cut, and a refused save leaves the target as it was.
     void refused_data()
     {
