@@ -410,9 +410,10 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
                             return false;
                         break;
                     }
-                    const std::u16string *units = held.kind == Xls::CellKind::Text ? writer.sourceText(held.text) : nullptr;
-                    if (!units || units->size() != size_t(text.size())
-                        || std::memcmp(units->data(), text.utf16(), units->size() * sizeof(char16_t)) != 0)
+                    std::u16string_view units;
+                    if (held.kind != Xls::CellKind::Text || !writer.sourceText(held.text, units)
+                        || units.size() != size_t(text.size())
+                        || std::memcmp(units.data(), text.utf16(), units.size() * sizeof(char16_t)) != 0)
                         return false;
                     break;
                 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Xls {
@@ -311,8 +312,8 @@ public:
     // another in the sheet's stream, in column order. False for a row without cells or with any other record
     // (formulas among them).
     bool sourceRow(int sheet, uint32_t row, std::vector<SourceCell> &cells) const;
-    // A text of the source's shared-string table as UTF-16; null past its end.
-    const std::u16string *sourceText(uint32_t index) const;
+    // A text of the source's shared-string table as UTF-16, valid while the writer lasts; false past its end.
+    bool sourceText(uint32_t index, std::u16string_view &text) const;
     // The format id (Writer::addFormat) the cells of each XF of the source (by its index) carry; -1: not known. The
     // records of copied rows (WriterSheet::copySourceRow) are written with the XFs of those formats; a copied
     // record whose XF has none fails the save.

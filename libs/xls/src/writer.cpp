@@ -34,6 +34,11 @@ bool toUtf16(const std::string &text, Utf16 &out)
 {
     out.clear();
     out.reserve(text.size());
+    return appendUtf16(text, out);
+}
+
+bool appendUtf16(std::string_view text, Utf16 &out)
+{
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     const auto *end = p + text.size();
     while (p < end) {
@@ -305,11 +310,11 @@ class TextTable
 {
 public:
     explicit TextTable(ResolvedBook &book) : m_book(book) {}
-    // The source's texts as UTF-8 and as the table holds them; both must outlive the table.
-    void setSource(const std::vector<std::string> &texts, const std::vector<Utf16> &units)
+    // The source's texts, which must outlive the table.
+    void setSource(const SourceCache &strings)
     {
-        m_source = &texts;
-        m_book.sourceStrings = &units;
+        m_source = &strings;
+        m_book.sourceStrings = &strings;
     }
     // The index of `text`, added with its units when new; false, with `error` set, for a text the table cannot
     // hold.
@@ -318,10 +323,10 @@ public:
         if (!m_hashed) {
             m_hashed = true;
             if (m_source) {
-                grow(m_source->size() + 64);
-                for (uint32_t i = 0; i < m_source->size(); ++i) {
-                    const uint32_t hash = hashOf((*m_source)[i]);
-                    if (find((*m_source)[i], hash) == NotFound) // an equal text before it keeps its index
+                grow(m_source->stringCount() + 64);
+                for (uint32_t i = 0; i < m_source->stringCount(); ++i) {
+                    const uint32_t hash = hashOf(m_source->text(i));
+                    if (find(m_source->text(i), hash) == NotFound) // an equal text before it keeps its index
                         insert(hash, i);
                 }
             }
@@ -348,13 +353,13 @@ private:
     using Slot = uint64_t;
     static constexpr uint32_t NotFound = UINT32_MAX;
 
-    static uint32_t hashOf(const std::string &text) { return uint32_t(std::hash<std::string_view>()(text)); }
-    const std::string &text(uint32_t index) const
+    static uint32_t hashOf(std::string_view text) { return uint32_t(std::hash<std::string_view>()(text)); }
+    std::string_view text(uint32_t index) const
     {
-        const size_t base = m_source ? m_source->size() : 0;
-        return index < base ? (*m_source)[index] : m_added[index - base];
+        const size_t base = m_source ? m_source->stringCount() : 0;
+        return index < base ? m_source->text(index) : std::string_view(m_added[index - base]);
     }
-    uint32_t find(const std::string &wanted, uint32_t hash) const
+    uint32_t find(std::string_view wanted, uint32_t hash) const
     {
         for (size_t k = hash & m_mask; m_slots && m_slots[k] != 0; k = (k + 1) & m_mask) {
             if (uint32_t(m_slots[k] >> 32) == hash && text(uint32_t(m_slots[k]) - 1) == wanted)
@@ -402,7 +407,7 @@ private:
         void operator()(Slot *block) const { std::free(block); }
     };
     ResolvedBook &m_book;
-    const std::vector<std::string> *m_source = nullptr;
+    const SourceCache *m_source = nullptr;
     std::vector<std::string> m_added;
     std::unique_ptr<Slot[], Free> m_slots;
     size_t m_mask = 0;
@@ -598,7 +603,7 @@ WriteError resolveCopiedRows(const SourceBook *source, SourceCache &cache, const
                     used[format > 0 && size_t(format) < used.size() ? size_t(format) : 0] = true;
             },
             [&](uint32_t text) {
-                if (text >= cache.units.size())
+                if (text >= cache.stringCount())
                     fits = false;
                 ++book.sharedStringUses;
             });
@@ -631,7 +636,7 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
         copies = copies || !writer.sheet(s).copiedRows().empty();
     if (copies && source) {
         readSourceStrings(*source, cache);
-        textTable.setSource(cache.texts, cache.units);
+        textTable.setSource(cache);
     }
     for (int s = 0; s < writer.sheetCount(); ++s) {
         problem.sheet = s;
@@ -869,7 +874,7 @@ bool Writer::sourceRow(int sheet, uint32_t row, std::vector<SourceCell> &cells) 
         case 0x00FD: // LABELSST
             cell.kind = CellKind::Text;
             cell.text = readU32(d + 6);
-            if (cell.text >= m_sourceCache->units.size())
+            if (cell.text >= m_sourceCache->stringCount())
                 return false;
             break;
         case 0x0205: // BOOLERR
@@ -903,14 +908,17 @@ bool Writer::sourceRow(int sheet, uint32_t row, std::vector<SourceCell> &cells) 
     return !cells.empty();
 }
 
-const std::u16string *Writer::sourceText(uint32_t index) const
+bool Writer::sourceText(uint32_t index, std::u16string_view &text) const
 {
     if (!m_source)
-        return nullptr;
+        return false;
     if (!m_sourceCache)
         m_sourceCache = std::make_unique<SourceCache>();
     readSourceStrings(*m_source, *m_sourceCache);
-    return index < m_sourceCache->units.size() ? &m_sourceCache->units[index] : nullptr;
+    if (index >= m_sourceCache->stringCount())
+        return false;
+    text = m_sourceCache->units(index);
+    return true;
 }
 
 WriteError Writer::build(BuiltFile &built, WriteProblem *problem) const

@@ -7,6 +7,7 @@
 #include "xlswriter.h"
 
 #include <array>
+#include <string_view>
 #include <unordered_map>
 
 namespace Xls {
@@ -27,6 +28,8 @@ constexpr uint16_t FirstOwnXf = 21;
 using Utf16 = std::u16string;
 // False for text that is not UTF-8.
 bool toUtf16(const std::string &text, Utf16 &out);
+// The same, appended to `out`; on failure `out` holds part of the text.
+bool appendUtf16(std::string_view text, Utf16 &out);
 // Sheet names compare so (ASCII letters only, as the suites do).
 bool equalIgnoringCase(const Utf16 &a, const Utf16 &b);
 
@@ -124,8 +127,20 @@ struct RowSpan {
 // What Writer::sourceRow and the copied rows need of the source, read once when first asked for.
 struct SourceCache {
     bool stringsRead = false;
-    std::vector<std::string> texts; // the shared strings as UTF-8
-    std::vector<Utf16> units;       // and as UTF-16
+    // The shared strings one after another as UTF-8 and as UTF-16: string i is [starts[i], starts[i + 1]).
+    std::string textData;
+    std::vector<uint32_t> textStarts;
+    Utf16 unitData;
+    std::vector<uint32_t> unitStarts;
+    size_t stringCount() const { return textStarts.empty() ? 0 : textStarts.size() - 1; }
+    std::string_view text(size_t i) const
+    {
+        return std::string_view(textData).substr(textStarts[i], textStarts[i + 1] - textStarts[i]);
+    }
+    std::u16string_view units(size_t i) const
+    {
+        return std::u16string_view(unitData).substr(unitStarts[i], unitStarts[i + 1] - unitStarts[i]);
+    }
     // By the sheet's index into SourceBook::sheets, by row up to the last row with cells.
     std::unordered_map<int, std::vector<RowSpan>> rows;
 };
@@ -208,13 +223,16 @@ struct ResolvedBook {
     std::vector<uint16_t> xfOfFormat;          // XF index by format id; 0 for formats no cell uses
     std::vector<uint16_t> xfOfSourceXf;        // the XF copied records of the source take, by their XF there
     // The shared-string table: the source's when rows are copied from it, then the texts the cells add.
-    const std::vector<Utf16> *sourceStrings = nullptr;
+    const SourceCache *sourceStrings = nullptr;
     std::vector<Utf16> sharedStrings;
-    size_t sharedStringCount() const { return (sourceStrings ? sourceStrings->size() : 0) + sharedStrings.size(); }
-    const Utf16 &sharedString(size_t index) const
+    size_t sharedStringCount() const
     {
-        const size_t base = sourceStrings ? sourceStrings->size() : 0;
-        return index < base ? (*sourceStrings)[index] : sharedStrings[index - base];
+        return (sourceStrings ? sourceStrings->stringCount() : 0) + sharedStrings.size();
+    }
+    std::u16string_view sharedString(size_t index) const
+    {
+        const size_t base = sourceStrings ? sourceStrings->stringCount() : 0;
+        return index < base ? sourceStrings->units(index) : std::u16string_view(sharedStrings[index - base]);
     }
     uint32_t sharedStringUses = 0;
     std::vector<Utf16> sheetNames;

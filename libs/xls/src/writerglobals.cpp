@@ -188,7 +188,7 @@ void putSharedStrings(const ResolvedBook &book, std::vector<uint8_t> &out)
         record = beginRecord(out, Id::Continue);
     };
     for (uint32_t i = 0; i < count; ++i) {
-        const Utf16 &text = book.sharedString(i);
+        const std::u16string_view text = book.sharedString(i);
         const bool wide = std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x100; });
         const size_t unit = wide ? 2 : 1;
         if (room() < 3 + (text.empty() ? 0 : unit))

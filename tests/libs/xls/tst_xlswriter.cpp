@@ -906,7 +906,8 @@ private slots:
             QCOMPARE(cells[1].kind, Xls::CellKind::Number);
             QCOMPARE(cells[1].number, 2.5);
             QCOMPARE(cells[2].kind, Xls::CellKind::Text);
-            QVERIFY(writer.sourceText(cells[2].text) && *writer.sourceText(cells[2].text) == u"一");
+            std::u16string_view text;
+            QVERIFY(writer.sourceText(cells[2].text, text) && text == u"一");
             QVERIFY(!writer.sourceRow(0, 1, cells)); // a formula
             QVERIFY(!writer.sourceRow(0, 3, cells)); // no cells
             QVERIFY(writer.sourceRow(0, 5, cells));
