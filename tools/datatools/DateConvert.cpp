@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -461,8 +462,31 @@ void writeCentury(const char16_t *t, int *yearDigits, char16_t out[2])
     out[1] = nineteen ? u'9' : u'0';
 }
 
-// Days a reader keeps the moments of (a power of two): a column's dates within 89 years never displace each other.
-constexpr std::size_t DayCount = std::size_t(1) << 15;
+constexpr qint64 MSecsPerDay = 86400000;
+
+// A local moment's representation: QDateTime holds one word, the milliseconds of its local date and time above a
+// status byte (its spec, validity and daylight-saving status); a pointer to shared data, with the low bit clear,
+// when the value does not fit. Moments of one day that share their status differ only in those milliseconds.
+static_assert(sizeof(QDateTime) == sizeof(quintptr), "QDateTime is one word");
+
+quintptr wordOf(const QDateTime &moment)
+{
+    quintptr word;
+    std::memcpy(&word, static_cast<const void *>(&moment), sizeof word);
+    return word;
+}
+
+bool isInline(quintptr word)
+{
+    return (word & 1) != 0;
+}
+
+QDateTime momentOfWord(quintptr word)
+{
+    QDateTime moment; // inline, holding nothing to release
+    std::memcpy(static_cast<void *>(&moment), &word, sizeof word);
+    return moment;
+}
 
 } // namespace
 
@@ -478,12 +502,78 @@ QDateTime readMoment(const QString &text, const char *format)
     return QDateTime(date, time);
 }
 
+// The days a reader has read, by julian day at the day's place modulo their count (a power of two: a column's
+// dates within 89 years never displace each other).
+struct DateTimeReader::Days
+{
+    static constexpr std::size_t Count = std::size_t(1) << 15;
+
+    struct Day
+    {
+        qint32 key = -1;         // the julian day held; -1 for none
+        signed char plain = -1;  // whether the day keeps one offset and status throughout; -1 not yet known
+        bool utcKnown = false;
+        qint64 utc = 0;          // the start's milliseconds since the epoch, once asked
+        QDateTime start;         // the day at 00:00, made through the time zone
+    };
+    std::vector<Day> days = std::vector<Day>(Count);
+
+    // The day's entry, its start made when the day is new there.
+    Day &entry(qint32 julianDay)
+    {
+        Day &day = days[std::size_t(julianDay) & (Count - 1)];
+        if (day.key != julianDay) {
+            day.key = julianDay;
+            day.plain = -1;
+            day.utcKnown = false;
+            day.start = QDateTime(QDate::fromJulianDay(julianDay), QTime(0, 0));
+        }
+        return day;
+    }
+
+    qint64 utcOf(Day &day)
+    {
+        if (!day.utcKnown) {
+            day.utc = day.start.toMSecsSinceEpoch();
+            day.utcKnown = true;
+        }
+        return day.utc;
+    }
+
+    // The moment at `msecs` after the day's start: the start moved on when the day is plain (its start and the next
+    // day's start are valid, share their status and lie 24 hours apart: no change of offset or daylight saving
+    // within the day), else made through the time zone.
+    QDateTime at(qint32 julianDay, const QDate &date, const QTime &time)
+    {
+        Day &day = entry(julianDay);
+        if (day.plain < 0) {
+            day.plain = 0;
+            if (julianDay < std::numeric_limits<qint32>::max() && day.start.isValid()) {
+                Day &next = entry(julianDay + 1); // another place: `day` stays
+                const quintptr first = wordOf(day.start), second = wordOf(next.start);
+                day.plain = next.start.isValid() && isInline(first) && isInline(second)
+                    && second - first == quintptr(MSecsPerDay) << 8 && utcOf(next) - utcOf(day) == MSecsPerDay;
+            }
+        }
+        if (!day.plain) {
+            // A time the day gives twice (clocks turned back) has two readings: the time zone functions take the
+            // one of the offset they last converted with, so the day's start goes through them first and such a
+            // time reads at the day's first offset, whatever was read before.
+            day.start.toMSecsSinceEpoch();
+            return QDateTime(date, time);
+        }
+        return momentOfWord(wordOf(day.start) + (quintptr(time.msecsSinceStartOfDay()) << 8));
+    }
+};
+
 DateTimeReader::DateTimeReader() = default;
 DateTimeReader::~DateTimeReader() = default;
 
 QDateTime DateTimeReader::read(QStringView text)
 {
-    return readText(text, &m_yearDigits, &m_days);
+    if (!m_days)
+        m_days.reset(new Days);
+    return readText(text, &m_yearDigits, m_days.get());
 }
 
 QDateTime DateTimeReader::readText(QStringView text, int *yearDigits, Days *days)
@@ -519,22 +609,15 @@ QDateTime DateTimeReader::readText(QStringView text, int *yearDigits, Days *days
         const QTime time(parts[3], parts[4], parts[5]);
         if (!date.isValid() || !time.isValid())
             return QDateTime();
-        if (!days || parts[3] != 0 || parts[4] != 0 || parts[5] != 0)
+        if (!days)
             return QDateTime(date, time);
-        // A date alone: its moment made once (a local moment is converted through the time zone when made).
         const qint64 julianDay = date.toJulianDay();
         if (julianDay < 0 || julianDay > std::numeric_limits<qint32>::max())
             return QDateTime(date, time);
-        if (days->keys.empty()) {
-            days->keys.assign(DayCount, -1);
-            days->moments.resize(DayCount);
-        }
-        const std::size_t place = std::size_t(julianDay) & (DayCount - 1);
-        if (days->keys[place] != julianDay) {
-            days->keys[place] = qint32(julianDay);
-            days->moments[place] = QDateTime(date, time);
-        }
-        return days->moments[place];
+        // A date alone is its day's start; a time of day goes from there.
+        if (parts[3] == 0 && parts[4] == 0 && parts[5] == 0)
+            return days->entry(qint32(julianDay)).start;
+        return days->at(qint32(julianDay), date, time);
     }
     return QDateTime();
 }

@@ -7,7 +7,7 @@
 #include <QStringView>
 #include <QVariant>
 
-#include <vector>
+#include <memory>
 
 // "Now" for the century of two-digit years and for ages: the system clock, unless a test has set a moment.
 QDateTime dataToolNow();
@@ -25,8 +25,10 @@ QDateTime parseDateTime(const QString &text);
 QDateTime parseDateTimeByTexts(const QString &text);
 
 // Reads free-text moments as parseDateTime does, one text after another (a column of them): the clock's year for
-// two-digit years is read once, and the moment of a date without a time of day is made once per day (a local moment
-// is converted through the time zone when made). One reader per thread.
+// two-digit years is read once, and the local moments of a day are made from the day's start: a local moment is
+// converted through the time zone when made, so that is done once per day, and a moment with a time of day is the
+// start moved on by that time when the day has the same offset from UTC and daylight-saving status from start to
+// end (otherwise it is made on its own). One reader per thread.
 class DateTimeReader
 {
 public:
@@ -39,18 +41,12 @@ public:
 
 private:
     friend QDateTime parseDateTime(const QString &text);
-    // The moments of dates alone by julian day, at the day's place modulo the table's size (the tables are made at
-    // the first such date).
-    struct Days
-    {
-        std::vector<qint32> keys;
-        std::vector<QDateTime> moments;
-    };
-    // The reading itself; `days` (null for none) keeps the moments of dates alone.
+    struct Days;
+    // The reading itself; `days` (null for none) keeps the starts of the days read.
     static QDateTime readText(QStringView text, int *yearDigits, Days *days);
 
     int m_yearDigits = -1; // the clock's year modulo 100, once read
-    Days m_days;
+    std::unique_ptr<Days> m_days;
 };
 
 // QDateTime::fromString(text, format) for the formats of parseDateTime's rules (fields yyyy, M, MM, d, dd, hh, mm,

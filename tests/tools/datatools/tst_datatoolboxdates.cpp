@@ -7,9 +7,13 @@
 
 #include "DataToolFixtures.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <ctime>
+#include <iterator>
 #include <memory>
 
 using namespace DataToolTest;
@@ -54,6 +58,63 @@ QString changedText(QString text, int changes, const QString &alphabet, Draw &ne
         }
     }
     return text;
+}
+
+// Sets the time zone of local times (TZ) while it lives, then puts the one before back.
+class ZoneSetting
+{
+public:
+    explicit ZoneSetting(const QByteArray &zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_before(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneSetting()
+    {
+        if (m_had)
+            qputenv("TZ", m_before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_before;
+};
+
+// A local moment with its offset and daylight-saving status, for messages.
+QString describe(const QDateTime &moment)
+{
+    if (!moment.isValid())
+        return QStringLiteral("invalid ") + moment.toString(Qt::ISODate);
+    return moment.toString(Qt::ISODate) + QStringLiteral(" UTC%1%2").arg(moment.offsetFromUtc())
+        .arg(moment.isDaylightTime() ? QStringLiteral(" daylight saving") : QString());
+}
+
+// Whether `moment` is one of the readings of its local date and time: the moment its UTC time gives back.
+bool isReadingOf(const QDateTime &moment)
+{
+    const QDateTime back = QDateTime::fromMSecsSinceEpoch(moment.toMSecsSinceEpoch(), Qt::LocalTime);
+    return back.date() == moment.date() && back.time() == moment.time();
+}
+
+// Whether two local moments read from one text agree: the same spec and validity, the same moment, offset,
+// daylight-saving status and text. A time that a change of offset gives twice (clocks turned back) has two
+// readings, and Qt takes the one of the time zone functions' latest conversion: there either reading agrees.
+bool sameReading(const QDateTime &result, const QDateTime &expected)
+{
+    if (result.isValid() != expected.isValid() || result.timeSpec() != expected.timeSpec()
+        || result.toString(Qt::ISODate) != expected.toString(Qt::ISODate))
+        return false;
+    if (!result.isValid())
+        return true;
+    if (result == expected && result.isDaylightTime() == expected.isDaylightTime()
+        && result.offsetFromUtc() == expected.offsetFromUtc()
+        && result.toMSecsSinceEpoch() == expected.toMSecsSinceEpoch())
+        return true;
+    return result.date() == expected.date() && result.time() == expected.time() && isReadingOf(result)
+        && isReadingOf(expected);
 }
 
 const QString man1970 = QStringLiteral("110101197006150018");
@@ -200,6 +261,69 @@ wb.save(d + '/values.xlsx')
                              && result.timeSpec() == expected.timeSpec(),
                          qPrintable(QStringLiteral("%1: %2 / %3").arg(changed, result.toString(Qt::ISODate),
                                                                       expected.toString(Qt::ISODate))));
+            }
+        }
+    }
+
+    // The column reader makes the moments of a day from the day's start only where the whole day keeps one offset
+    // from UTC and one daylight-saving status. Under zones whose offset changes (daylight saving starting and
+    // ending, a change of standard time, at 02:00 or at midnight, before 1970 and after 2037), the day of the change
+    // and the days beside it read as the step-by-step reading has them: the same moment, spec, validity (a time in
+    // a gap is invalid), daylight-saving status, offset and text, whichever day the reader met first and after the
+    // day's place in the reader's table was taken by a day 2^15 days away.
+    void readersAgreeAcrossOffsetChanges_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("day");
+        const QList<QPair<const char *, QDate>> rows = {
+            {"Europe/Berlin", QDate(2024, 3, 31)},     {"Europe/Berlin", QDate(2024, 10, 27)},
+            {"Europe/Berlin", QDate(1980, 4, 6)},      {"Europe/Berlin", QDate(1949, 4, 10)},
+            {"Europe/Berlin", QDate(2040, 3, 25)},     {"Europe/Berlin", QDate(1970, 1, 1)},
+            {"America/New_York", QDate(2024, 3, 10)},  {"America/New_York", QDate(2024, 11, 3)},
+            {"America/New_York", QDate(1965, 4, 25)},  {"America/New_York", QDate(1969, 12, 31)},
+            {"Asia/Shanghai", QDate(1988, 4, 17)},     {"Asia/Shanghai", QDate(1988, 9, 11)},
+            {"America/Sao_Paulo", QDate(2018, 11, 4)}, {"America/Sao_Paulo", QDate(2018, 2, 17)},
+            {"Europe/Moscow", QDate(2011, 3, 27)},     {"Europe/Moscow", QDate(2014, 10, 26)},
+            {"Asia/Pyongyang", QDate(2015, 8, 14)},    {"Asia/Pyongyang", QDate(2018, 5, 4)},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QString::fromLatin1(row.first),
+                                                                 row.second.toString(Qt::ISODate))))
+                << QByteArray(row.first) << row.second;
+    }
+
+    void readersAgreeAcrossOffsetChanges()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, day);
+        QVERIFY2(QFile::exists(QStringLiteral("/usr/share/zoneinfo/") + QString::fromLatin1(zone)),
+                 "the time zone data (tzdata) is missing");
+        const ZoneSetting setting(zone);
+        // Texts of the three days and of the days 2^15 days later: every ten minutes, the last second, the date
+        // alone, and other shapes of the same moments.
+        QStringList texts;
+        const QDate far = day.addDays(1 << 15);
+        for (const QDate &date : {day.addDays(-1), day, day.addDays(1), far, far.addDays(1)}) {
+            const QString ymd = date.toString(QStringLiteral("yyyy-MM-dd"));
+            for (int minute = 0; minute < 24 * 60; minute += 10)
+                texts << ymd + QTime(0, 0).addSecs(minute * 60).toString(QStringLiteral(" hh:mm:ss"));
+            texts << ymd + QStringLiteral(" 23:59:59") << ymd << date.toString(QStringLiteral("yyyy/M/d"))
+                  << date.toString(QStringLiteral("yyyy年M月d日 ")) + QStringLiteral("23:45")
+                  << date.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0030");
+        }
+        // Orders: onwards, backwards, and every seventh text in turn (days met in the middle, far days between).
+        QList<QStringList> orders{texts, {}, {}};
+        std::reverse_copy(texts.begin(), texts.end(), std::back_inserter(orders[1]));
+        for (int start = 0; start < 7; ++start)
+            for (int i = start; i < texts.size(); i += 7)
+                orders[2] << texts.at(i);
+        for (const QStringList &order : orders) {
+            DateTimeReader reader;
+            for (const QString &text : order) {
+                const QDateTime expected = parseDateTimeByTexts(text);
+                for (const QDateTime &result : {reader.read(text), reader.read(text)})
+                    QVERIFY2(sameReading(result, expected),
+                             qPrintable(QStringLiteral("%1: %2 / %3").arg(text, describe(result), describe(expected))));
             }
         }
     }
