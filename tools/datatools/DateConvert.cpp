@@ -502,67 +502,87 @@ QDateTime readMoment(const QString &text, const char *format)
     return QDateTime(date, time);
 }
 
-// The days a reader has read, by julian day at the day's place modulo their count (a power of two: a column's
-// dates within 89 years never displace each other).
+// The days a reader has read: the one-word form of each day's start (00:00, made through the time zone), at the
+// day's place modulo their count (a power of two: a column's dates within 89 years never displace each other). A
+// start's word holds the day's local milliseconds, which tell the day it is of; a start of another form (shared
+// data, never the case for the years a text gives) is made anew each time.
 struct DateTimeReader::Days
 {
     static constexpr std::size_t Count = std::size_t(1) << 15;
+    static constexpr qint64 EpochJulianDay = 2440588; // 1970-01-01
+    // What is known of the day at a place, beside its start.
+    enum : unsigned char { Checked = 1, Plain = 2, UtcKnown = 4 };
 
-    struct Day
-    {
-        qint32 key = -1;         // the julian day held; -1 for none
-        signed char plain = -1;  // whether the day keeps one offset and status throughout; -1 not yet known
-        bool utcKnown = false;
-        qint64 utc = 0;          // the start's milliseconds since the epoch, once asked
-        QDateTime start;         // the day at 00:00, made through the time zone
-    };
-    std::vector<Day> days = std::vector<Day>(Count);
+    std::vector<quintptr> words = std::vector<quintptr>(Count); // 0 (no start) where no day was read
+    std::vector<unsigned char> states = std::vector<unsigned char>(Count);
+    std::vector<qint64> utcs; // the starts' milliseconds since the epoch, where asked
 
-    // The day's entry, its start made when the day is new there.
-    Day &entry(qint32 julianDay)
+    static bool holds(quintptr word, qint32 julianDay)
     {
-        Day &day = days[std::size_t(julianDay) & (Count - 1)];
-        if (day.key != julianDay) {
-            day.key = julianDay;
-            day.plain = -1;
-            day.utcKnown = false;
-            day.start = QDateTime(QDate::fromJulianDay(julianDay), QTime(0, 0));
-        }
-        return day;
+        return isInline(word) && (qintptr(word) >> 8) == (julianDay - EpochJulianDay) * MSecsPerDay;
     }
 
-    qint64 utcOf(Day &day)
+    // The place of the day's start, made when the day is new there; -1 for a start not kept.
+    int place(qint32 julianDay)
     {
-        if (!day.utcKnown) {
-            day.utc = day.start.toMSecsSinceEpoch();
-            day.utcKnown = true;
-        }
-        return day.utc;
+        const std::size_t at = std::size_t(julianDay) & (Count - 1);
+        if (holds(words[at], julianDay))
+            return int(at);
+        const quintptr word = wordOf(QDateTime(QDate::fromJulianDay(julianDay), QTime(0, 0)));
+        if (!holds(word, julianDay))
+            return -1;
+        words[at] = word;
+        states[at] = 0;
+        return int(at);
     }
 
-    // The moment at `msecs` after the day's start: the start moved on when the day is plain (its start and the next
-    // day's start are valid, share their status and lie 24 hours apart: no change of offset or daylight saving
-    // within the day), else made through the time zone.
-    QDateTime at(qint32 julianDay, const QDate &date, const QTime &time)
+    QDateTime start(qint32 julianDay, const QDate &date)
     {
-        Day &day = entry(julianDay);
-        if (day.plain < 0) {
-            day.plain = 0;
-            if (julianDay < std::numeric_limits<qint32>::max() && day.start.isValid()) {
-                Day &next = entry(julianDay + 1); // another place: `day` stays
-                const quintptr first = wordOf(day.start), second = wordOf(next.start);
-                day.plain = next.start.isValid() && isInline(first) && isInline(second)
-                    && second - first == quintptr(MSecsPerDay) << 8 && utcOf(next) - utcOf(day) == MSecsPerDay;
+        const int at = place(julianDay);
+        return at < 0 ? QDateTime(date, QTime(0, 0)) : momentOfWord(words[std::size_t(at)]);
+    }
+
+    qint64 utcOf(std::size_t at)
+    {
+        if (utcs.empty())
+            utcs.resize(Count);
+        if (!(states[at] & UtcKnown)) {
+            utcs[at] = momentOfWord(words[at]).toMSecsSinceEpoch();
+            states[at] |= UtcKnown;
+        }
+        return utcs[at];
+    }
+
+    // Whether the day at `at` keeps one offset and status throughout: its start and the next day's start are
+    // valid, share their status and lie 24 hours apart.
+    bool isPlain(std::size_t at, qint32 julianDay)
+    {
+        if (!(states[at] & Checked)) {
+            states[at] |= Checked;
+            if (julianDay < std::numeric_limits<qint32>::max() && momentOfWord(words[at]).isValid()) {
+                const int next = place(julianDay + 1); // another place: `at` stays
+                if (next >= 0 && momentOfWord(words[std::size_t(next)]).isValid()
+                    && words[std::size_t(next)] - words[at] == quintptr(MSecsPerDay) << 8
+                    && utcOf(std::size_t(next)) - utcOf(at) == MSecsPerDay)
+                    states[at] |= Plain;
             }
         }
-        if (!day.plain) {
-            // A time the day gives twice (clocks turned back) has two readings: the time zone functions take the
-            // one of the offset they last converted with, so the day's start goes through them first and such a
-            // time reads at the day's first offset, whatever was read before.
-            day.start.toMSecsSinceEpoch();
+        return states[at] & Plain;
+    }
+
+    // The moment of a time of day: the start moved on by it when the day is plain, else made through the time zone.
+    QDateTime at(qint32 julianDay, const QDate &date, const QTime &time)
+    {
+        const int at = place(julianDay);
+        if (at < 0)
             return QDateTime(date, time);
-        }
-        return momentOfWord(wordOf(day.start) + (quintptr(time.msecsSinceStartOfDay()) << 8));
+        if (isPlain(std::size_t(at), julianDay))
+            return momentOfWord(words[std::size_t(at)] + (quintptr(time.msecsSinceStartOfDay()) << 8));
+        // A time the day gives twice (clocks turned back) has two readings: the time zone functions take the one of
+        // the offset they last converted with, so the day's start goes through them first and such a time reads at
+        // the day's first offset, whatever was read before.
+        momentOfWord(words[std::size_t(at)]).toMSecsSinceEpoch();
+        return QDateTime(date, time);
     }
 };
 
@@ -616,7 +636,7 @@ QDateTime DateTimeReader::readText(QStringView text, int *yearDigits, Days *days
             return QDateTime(date, time);
         // A date alone is its day's start; a time of day goes from there.
         if (parts[3] == 0 && parts[4] == 0 && parts[5] == 0)
-            return days->entry(qint32(julianDay)).start;
+            return days->start(qint32(julianDay), date);
         return days->at(qint32(julianDay), date, time);
     }
     return QDateTime();
