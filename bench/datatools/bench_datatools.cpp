@@ -27,26 +27,40 @@
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
-QStringList readLines(const QString &path)
+QByteArray readFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // Each line decoded on its own: no copy of the whole file as one text.
-    const QByteArray bytes = file.readAll();
-    QStringList lines;
-    lines.reserve(bytes.count('\n') + 1);
-    int start = 0;
-    while (start < bytes.size()) {
-        int end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        lines.append(QString::fromUtf8(bytes.constData() + start, end - start));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Calls line(index, start, length) for each line of `bytes` (a last line ends with or without '\n'); returns the
+// count.
+template<typename Line>
+int forEachLine(const QByteArray &bytes, Line &&line)
+{
+    const char *data = bytes.constData();
+    const int size = bytes.size();
+    int count = 0;
+    for (int start = 0; start < size; ++count) {
+        const void *newline = std::memchr(data + start, '\n', std::size_t(size - start));
+        const int end = newline ? int(static_cast<const char *>(newline) - data) : size;
+        line(count, data + start, end - start);
         start = end + 1;
     }
+    return count;
+}
+
+QStringList readLines(const QString &path)
+{
+    // Each line decoded on its own: no copy of the whole file as one text.
+    QStringList lines;
+    forEachLine(readFile(path), [&lines](int, const char *start, int length) {
+        lines.append(QString::fromUtf8(start, length));
+    });
     return lines;
 }
 
@@ -56,16 +70,19 @@ class LineWriter
 public:
     explicit LineWriter(const QString &path) : m_file(path) {}
     ~LineWriter() { flush(); }
+    // Lines as text, or as UTF-8 bytes (a job writes one or the other).
     QString &text() { return m_text; }
+    QByteArray &bytes() { return m_bytes; }
     // Writes what was gathered once it is long enough (or always).
     void flush(bool always = true)
     {
-        if (!always && m_text.size() < (1 << 16))
+        if (!always && m_text.size() < (1 << 16) && m_bytes.size() < (1 << 17))
             return;
         if (!m_file.isOpen())
             m_ok = m_file.open(QIODevice::WriteOnly);
-        m_ok = m_ok && m_file.write(m_text.toUtf8()) >= 0;
+        m_ok = m_ok && m_file.write(m_text.toUtf8()) >= 0 && m_file.write(m_bytes) >= 0;
         m_text.clear();
+        m_bytes.clear();
     }
     bool ok() const { return m_ok; }
     // Writes the rest and closes the file; true when every write succeeded.
@@ -79,23 +96,26 @@ public:
 private:
     QFile m_file;
     QString m_text;
+    QByteArray m_bytes;
     bool m_ok = false;
 };
 
-void appendDigits(QString &out, int value, int width)
+// Writes `value` as `width` digits (4 or 2) at `out`; returns the place after them.
+char *writeDigits(char *out, int value, int width)
 {
     for (int scale = width == 4 ? 1000 : 10; scale > 0; scale /= 10)
-        out += QLatin1Char(char('0' + value / scale % 10));
+        *out++ = char('0' + value / scale % 10);
+    return out;
 }
 
-// The fields of a date of a four-digit year as yyyy-MM-dd, digit by digit.
-void appendFields(QString &out, int year, int month, int day)
+// The fields of a date of a four-digit year as yyyy-MM-dd (10 characters) at `out`; returns the place after them.
+char *writeFields(char *out, int year, int month, int day)
 {
-    appendDigits(out, year, 4);
-    out += QLatin1Char('-');
-    appendDigits(out, month, 2);
-    out += QLatin1Char('-');
-    appendDigits(out, day, 2);
+    out = writeDigits(out, year, 4);
+    *out++ = '-';
+    out = writeDigits(out, month, 2);
+    *out++ = '-';
+    return writeDigits(out, day, 2);
 }
 
 // A date as yyyy-MM-dd, written digit by digit (Qt's formatter goes through the locale). The fields are taken at
@@ -104,30 +124,34 @@ void appendDate(QString &out, const QDate &date)
 {
     int year = 0, month = 0, day = 0;
     date.getDate(&year, &month, &day);
-    if (year < 1000 || year > 9999)
+    if (year < 1000 || year > 9999) {
         out += date.toString(QStringLiteral("yyyy-MM-dd"));
-    else
-        appendFields(out, year, month, day);
+        return;
+    }
+    char line[10];
+    writeFields(line, year, month, day);
+    out += QLatin1String(line, int(sizeof line));
 }
 
-// A moment as yyyy-MM-dd hh:mm:ss, written digit by digit.
-void appendMoment(QString &out, const QDateTime &moment)
+// A moment as yyyy-MM-dd hh:mm:ss, written digit by digit as UTF-8.
+void appendMoment(QByteArray &out, const QDateTime &moment)
 {
     int year = 0, month = 0, day = 0;
     moment.date().getDate(&year, &month, &day);
     if (year < 1000 || year > 9999) {
-        out += moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        out += moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
         return;
     }
     const QTime time = moment.time();
-    const auto digits = [&out](int value, int width) { appendDigits(out, value, width); };
-    appendFields(out, year, month, day);
-    out += QLatin1Char(' ');
-    digits(time.hour(), 2);
-    out += QLatin1Char(':');
-    digits(time.minute(), 2);
-    out += QLatin1Char(':');
-    digits(time.second(), 2);
+    char line[19];
+    char *p = writeFields(line, year, month, day);
+    *p++ = ' ';
+    p = writeDigits(p, time.hour(), 2);
+    *p++ = ':';
+    p = writeDigits(p, time.minute(), 2);
+    *p++ = ':';
+    writeDigits(p, time.second(), 2);
+    out.append(line, int(sizeof line));
 }
 
 // A cell's value as the peer writes it: dates as yyyy-MM-dd (empty when invalid), other values as their text.
@@ -181,18 +205,20 @@ int main(int argc, char **argv)
     info.id = 20;
     info.name = QStringLiteral("列数据处理");
     DataToolBox page(info);
-    const QStringList lines = readLines(QString::fromLocal8Bit(argv[2]));
+    const QByteArray input = readFile(QString::fromLocal8Bit(argv[2]));
     GridStore *model = page.model;
     model->setColumnCount(1);
     model->setHeadList({QStringLiteral("身份证号")});
     const bool numbers = job == QLatin1String("values");
-    // Filled as the page's loader fills a loaded sheet: all rows at once, then the values into the cells.
-    model->setRowCount(lines.size());
-    for (int r = 0; r < lines.size(); ++r) {
+    // Filled as the page's loader fills a loaded sheet: all rows at once, then the values into the cells, each line
+    // decoded straight into its cell.
+    model->setRowCount(forEachLine(input, [](int, const char *, int) {}));
+    forEachLine(input, [model, numbers](int r, const char *start, int length) {
+        const QString line = QString::fromUtf8(start, length);
         bool isNumber = false;
-        const double number = numbers ? lines.at(r).toDouble(&isNumber) : 0.0;
-        model->item(r, 0)->value = isNumber ? QVariant(number) : QVariant(lines.at(r));
-    }
+        const double number = numbers ? line.toDouble(&isNumber) : 0.0;
+        model->item(r, 0)->value = isNumber ? QVariant(number) : QVariant(line);
+    });
     const int rows = model->rowCount();
 
     // The output, a line per row, written in blocks.
@@ -232,11 +258,16 @@ int main(int argc, char **argv)
     } else if (job == QLatin1String("dates")) {
         DataTools::textToDate(&page, 0, rows);
         const double seconds = timer.elapsed() / 1000.0;
+        // The moments read from the cells themselves, as the fill wrote the texts.
+        QByteArray &bytes = writer.bytes();
         for (int r = 0; r < rows; ++r) {
-            const QDateTime moment = model->data(model->index(r, 1), Qt::EditRole).toDateTime();
+            const QVariant &value = model->item(r, 1)->value;
+            const QDateTime moment = value.userType() == QMetaType::QDateTime
+                ? *static_cast<const QDateTime *>(value.constData())
+                : value.toDateTime();
             if (moment.isValid())
-                appendMoment(out, moment);
-            out += QLatin1Char('\n');
+                appendMoment(bytes, moment);
+            bytes += '\n';
             writer.flush(false);
         }
         std::printf("%.3f\n", seconds);
