@@ -22,12 +22,18 @@ struct Shape
     {
         for (int i = 0; i < size; ++i) {
             const int k = slot(t[i]);
-            if (k < 0)
-                continue;
-            if (counts[k]++ == 0)
-                firsts[k] = i;
-            lasts[k] = i;
+            if (k >= 0)
+                note(k, i);
         }
+    }
+    // A shape counted while its text is written (see normaliseShaped).
+    explicit Shape(const char16_t *text) : t(text), size(0) {}
+    // The character of slot k stands at i.
+    void note(int k, int i)
+    {
+        if (counts[k]++ == 0)
+            firsts[k] = i;
+        lasts[k] = i;
     }
     int count(QChar c) const { return counts[slot(c.unicode())]; }
     int first(QChar c) const { return firsts[slot(c.unicode())]; }
@@ -429,6 +435,70 @@ int normalise(QStringView text, char16_t out[MostNormalised])
     return n;
 }
 
+// normalise() and the shape of its result in one pass, for a text whose first 19 characters as normalised hold no
+// 年, 月 or 日 (they are then the same whatever the rest holds); false for any other text.
+bool normaliseShaped(QStringView text, char16_t out[MostNormalised], Shape &shape)
+{
+    int n = 0;
+    bool afterSpace = false;
+    for (const QChar qc : text) {
+        char16_t c = qc.unicode();
+        if (isDigit(c)) {
+            afterSpace = false;
+        } else {
+            int k = -1;
+            switch (c) {
+            case u'.':
+            case u'_':
+            case u'/':
+            case u'-':
+                c = u'-';
+                k = 0;
+                break;
+            case 0xFF1A:
+            case u':':
+                c = u':';
+                k = 1;
+                break;
+            case u' ':
+                if (afterSpace)
+                    continue;
+                k = 2;
+                break;
+            case 0x5E74: // 年
+            case 0x6708: // 月
+            case 0x65E5: // 日
+                return false;
+            default:
+                break;
+            }
+            afterSpace = k == 2;
+            if (k >= 0)
+                shape.note(k, n);
+        }
+        out[n++] = c;
+        if (n == MostNormalised)
+            break;
+    }
+    shape.size = n;
+    return true;
+}
+
+// The julian day of a date of the years 1 and on, or -1 when there is no such day.
+qint64 julianDayOf(int year, int month, int day)
+{
+    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1)
+        return -1;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > monthDays[month - 1] + (month == 2 && leap ? 1 : 0))
+        return -1;
+    const int a = (14 - month) / 12;
+    const qint64 y = qint64(year) + 4800 - a;
+    const int m = month + 12 * a - 3;
+    return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
+
 // Appends the rule's suffix (UTF-8, characters of one UTF-16 unit) at out[n]; returns the new length.
 int appendSuffix(const char *suffix, char16_t *out, int n)
 {
@@ -536,10 +606,10 @@ struct DateTimeReader::Days
         return int(at);
     }
 
-    QDateTime start(qint32 julianDay, const QDate &date)
+    QDateTime start(qint32 julianDay)
     {
         const int at = place(julianDay);
-        return at < 0 ? QDateTime(date, QTime(0, 0)) : momentOfWord(words[std::size_t(at)]);
+        return at < 0 ? QDateTime(QDate::fromJulianDay(julianDay), QTime(0, 0)) : momentOfWord(words[std::size_t(at)]);
     }
 
     qint64 utcOf(std::size_t at)
@@ -570,19 +640,23 @@ struct DateTimeReader::Days
         return states[at] & Plain;
     }
 
-    // The moment of a time of day: the start moved on by it when the day is plain, else made through the time zone.
-    QDateTime at(qint32 julianDay, const QDate &date, const QTime &time)
+    // The moment `msecs` into the day: the start moved on by them when the day is plain, else made through the
+    // time zone.
+    QDateTime at(qint32 julianDay, int msecs)
     {
         const int at = place(julianDay);
+        const auto made = [julianDay, msecs] {
+            return QDateTime(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(msecs));
+        };
         if (at < 0)
-            return QDateTime(date, time);
+            return made();
         if (isPlain(std::size_t(at), julianDay))
-            return momentOfWord(words[std::size_t(at)] + (quintptr(time.msecsSinceStartOfDay()) << 8));
+            return momentOfWord(words[std::size_t(at)] + (quintptr(msecs) << 8));
         // A time the day gives twice (clocks turned back) has two readings: the time zone functions take the one of
         // the offset they last converted with, so the day's start goes through them first and such a time reads at
         // the day's first offset, whatever was read before.
         momentOfWord(words[std::size_t(at)]).toMSecsSinceEpoch();
-        return QDateTime(date, time);
+        return made();
     }
 };
 
@@ -599,10 +673,12 @@ QDateTime DateTimeReader::read(QStringView text)
 QDateTime DateTimeReader::readText(QStringView text, int *yearDigits, Days *days)
 {
     char16_t t[MostNormalised];
-    const int n = normalise(text, t);
+    Shape shape(t);
+    if (!normaliseShaped(text, t, shape))
+        shape = Shape(t, normalise(text, t));
+    const int n = shape.size;
     if (n < 5)
         return QDateTime();
-    const Shape shape(t, n);
     const Format *formats = ruleFormats();
     const Rule *end = std::end(rules);
     for (const Rule *next = firstRuleOfLength(n); next != end && next->length == n; ++next) {
@@ -625,19 +701,18 @@ QDateTime DateTimeReader::readText(QStringView text, int *yearDigits, Days *days
         if (!readPlain(input, length, formats[&rule - rules], parts))
             return QDateTime::fromString(QString(reinterpret_cast<const QChar *>(input), length),
                                          QString::fromUtf8(rule.format));
-        const QDate date(parts[0], parts[1], parts[2]);
-        const QTime time(parts[3], parts[4], parts[5]);
-        if (!date.isValid() || !time.isValid())
+        if (!days) {
+            const QDate date(parts[0], parts[1], parts[2]);
+            const QTime time(parts[3], parts[4], parts[5]);
+            return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+        }
+        // The years read are 0 to 9999 (four digits, or 1900 for a time alone); the 0th has no days.
+        const qint64 julianDay = julianDayOf(parts[0], parts[1], parts[2]);
+        if (julianDay < 0 || parts[3] > 23 || parts[4] > 59 || parts[5] > 59)
             return QDateTime();
-        if (!days)
-            return QDateTime(date, time);
-        const qint64 julianDay = date.toJulianDay();
-        if (julianDay < 0 || julianDay > std::numeric_limits<qint32>::max())
-            return QDateTime(date, time);
         // A date alone is its day's start; a time of day goes from there.
-        if (parts[3] == 0 && parts[4] == 0 && parts[5] == 0)
-            return days->start(qint32(julianDay), date);
-        return days->at(qint32(julianDay), date, time);
+        const int msecs = ((parts[3] * 60 + parts[4]) * 60 + parts[5]) * 1000;
+        return msecs == 0 ? days->start(qint32(julianDay)) : days->at(qint32(julianDay), msecs);
     }
     return QDateTime();
 }

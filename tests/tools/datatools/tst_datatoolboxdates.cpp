@@ -180,6 +180,17 @@ wb.save(d + '/values.xlsx')
         QTest::newRow("leading space") << " 2024-05-03" << "";
         QTest::newRow("2024") << "2024" << "";
         QTest::newRow("no such day") << "2024-02-30" << "";
+        // Leap days of the Gregorian calendar, the first year and the year 0, which has no days.
+        QTest::newRow("29 February 2000") << "2000-02-29" << "2000-02-29 00:00:00";
+        QTest::newRow("29 February 2024 late") << "2024/2/29 23:59:59" << "2024-02-29 23:59:59";
+        QTest::newRow("29 February 1900") << "1900-02-29" << "";
+        QTest::newRow("29 February 2100 10:00") << "2100-02-29 10:00" << "";
+        QTest::newRow("31 April") << "2024-04-31 10:00:00" << "";
+        QTest::newRow("31 December 9999") << "9999-12-31 23:59:59" << "9999-12-31 23:59:59";
+        QTest::newRow("year 1") << "0001-01-01" << "0001-01-01 00:00:00";
+        QTest::newRow("year 0") << "0000-01-01 10:00" << "";
+        QTest::newRow("hour 24") << "2024-05-03 24:00" << "";
+        QTest::newRow("second 60") << "2024-05-03 10:30:60" << "";
 
         // One text per rule, in table order within each length: every text but a length's first is refused by
         // the rules before it and taken by its own.
