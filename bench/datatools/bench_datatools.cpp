@@ -27,7 +27,6 @@
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -42,13 +41,12 @@ QByteArray readFile(const QString &path)
 template<typename Line>
 int forEachLine(const QByteArray &bytes, Line &&line)
 {
-    const char *data = bytes.constData();
-    const int size = bytes.size();
     int count = 0;
-    for (int start = 0; start < size; ++count) {
-        const void *newline = std::memchr(data + start, '\n', std::size_t(size - start));
-        const int end = newline ? int(static_cast<const char *>(newline) - data) : size;
-        line(count, data + start, end - start);
+    for (int start = 0; start < bytes.size(); ++count) {
+        int end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        line(count, bytes.constData() + start, end - start);
         start = end + 1;
     }
     return count;
