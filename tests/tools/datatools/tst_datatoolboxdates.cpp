@@ -253,25 +253,27 @@ wb.save(d + '/values.xlsx')
 
     // The column reader and parseDateTime read every text as the reading built from texts step by step does: each
     // text of the table above, then the same changed character by character (digits, separators the reading
-    // replaces, runs of spaces, 年月日, other characters, texts past 19 characters). The reader reads each text
-    // twice, the second time through the moments it keeps.
+    // replaces, runs of spaces, 年月日, other characters, texts past 19 characters), in the machine's time zone and
+    // in two with daylight saving. The reader reads each text twice, the second time through the days it keeps.
     void readersAgree_data() { parser_data(); }
 
     void readersAgree()
     {
         QFETCH(QString, text);
         const QString alphabet = QStringLiteral("0123456789-:.  _/：年月日aT+");
-        Draw next{qHash(text)};
-        DateTimeReader reader;
-        for (int i = 0; i < 400; ++i) {
-            const QString changed = changedText(text, i == 0 ? 0 : 1 + next(3), alphabet, next);
-            const QDateTime expected = parseDateTimeByTexts(changed);
-            const QDateTime results[] = {parseDateTime(changed), reader.read(changed), reader.read(changed)};
-            for (const QDateTime &result : results) {
-                QVERIFY2(result == expected && result.isValid() == expected.isValid()
-                             && result.timeSpec() == expected.timeSpec(),
-                         qPrintable(QStringLiteral("%1: %2 / %3").arg(changed, result.toString(Qt::ISODate),
-                                                                      expected.toString(Qt::ISODate))));
+        for (const char *zone : {"", "Europe/Berlin", "America/New_York"}) {
+            std::unique_ptr<ZoneSetting> setting(*zone ? new ZoneSetting(zone) : nullptr);
+            Draw next{qHash(text)};
+            DateTimeReader reader;
+            for (int i = 0; i < 400; ++i) {
+                const QString changed = changedText(text, i == 0 ? 0 : 1 + next(3), alphabet, next);
+                const QDateTime expected = parseDateTimeByTexts(changed);
+                const QDateTime results[] = {parseDateTime(changed), reader.read(changed), reader.read(changed)};
+                for (const QDateTime &result : results)
+                    QVERIFY2(sameReading(result, expected),
+                             qPrintable(QStringLiteral("%1 (%2): %3 / %4")
+                                            .arg(changed, QString::fromLatin1(zone), describe(result),
+                                                 describe(expected))));
             }
         }
     }
