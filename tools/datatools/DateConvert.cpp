@@ -606,6 +606,14 @@ struct DateTimeReader::Days
         return int(at);
     }
 
+    // Has the day's record brought into the cache ahead of its use.
+    void fetch(qint32 julianDay) const
+    {
+        const std::size_t at = std::size_t(julianDay) & (Count - 1);
+        __builtin_prefetch(&words[at]);
+        __builtin_prefetch(&states[at]);
+    }
+
     QDateTime start(qint32 julianDay)
     {
         const int at = place(julianDay);
@@ -663,22 +671,34 @@ struct DateTimeReader::Days
 DateTimeReader::DateTimeReader() = default;
 DateTimeReader::~DateTimeReader() = default;
 
-QDateTime DateTimeReader::read(QStringView text)
+DateTimeReader::Fields DateTimeReader::prepare(QStringView text)
 {
     if (!m_days)
         m_days.reset(new Days);
-    return readText(text, &m_yearDigits, m_days.get());
+    Fields fields = readText(text, &m_yearDigits, true);
+    if (fields.julianDay >= 0)
+        m_days->fetch(fields.julianDay);
+    return fields;
 }
 
-QDateTime DateTimeReader::readText(QStringView text, int *yearDigits, Days *days)
+QDateTime DateTimeReader::finish(const Fields &fields)
 {
+    if (fields.julianDay < 0)
+        return fields.moment;
+    // A date alone is its day's start; a time of day goes from there.
+    return fields.msecs == 0 ? m_days->start(fields.julianDay) : m_days->at(fields.julianDay, fields.msecs);
+}
+
+DateTimeReader::Fields DateTimeReader::readText(QStringView text, int *yearDigits, bool dayFields)
+{
+    const auto moment = [](const QDateTime &value) { return Fields{value, -1, 0}; };
     char16_t t[MostNormalised];
     Shape shape(t);
     if (!normaliseShaped(text, t, shape))
         shape = Shape(t, normalise(text, t));
     const int n = shape.size;
     if (n < 5)
-        return QDateTime();
+        return moment(QDateTime());
     const Format *formats = ruleFormats();
     const Rule *end = std::end(rules);
     for (const Rule *next = firstRuleOfLength(n); next != end && next->length == n; ++next) {
@@ -699,22 +719,20 @@ QDateTime DateTimeReader::readText(QStringView text, int *yearDigits, Days *days
             length = appendSuffix(rule.suffix, input, length);
         int parts[6];
         if (!readPlain(input, length, formats[&rule - rules], parts))
-            return QDateTime::fromString(QString(reinterpret_cast<const QChar *>(input), length),
-                                         QString::fromUtf8(rule.format));
-        if (!days) {
+            return moment(QDateTime::fromString(QString(reinterpret_cast<const QChar *>(input), length),
+                                                QString::fromUtf8(rule.format)));
+        if (!dayFields) {
             const QDate date(parts[0], parts[1], parts[2]);
             const QTime time(parts[3], parts[4], parts[5]);
-            return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+            return moment(date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime());
         }
         // The years read are 0 to 9999 (four digits, or 1900 for a time alone); the 0th has no days.
         const qint64 julianDay = julianDayOf(parts[0], parts[1], parts[2]);
         if (julianDay < 0 || parts[3] > 23 || parts[4] > 59 || parts[5] > 59)
-            return QDateTime();
-        // A date alone is its day's start; a time of day goes from there.
-        const int msecs = ((parts[3] * 60 + parts[4]) * 60 + parts[5]) * 1000;
-        return msecs == 0 ? days->start(qint32(julianDay)) : days->at(qint32(julianDay), msecs);
+            return moment(QDateTime());
+        return Fields{QDateTime(), qint32(julianDay), ((parts[3] * 60 + parts[4]) * 60 + parts[5]) * 1000};
     }
-    return QDateTime();
+    return moment(QDateTime());
 }
 
 QDateTime dataToolNow()
@@ -740,7 +758,7 @@ QString getCenturyPrefix(const QString &twoDigits)
 QDateTime parseDateTime(const QString &text)
 {
     int yearDigits = -1;
-    return DateTimeReader::readText(text, &yearDigits, nullptr);
+    return DateTimeReader::readText(text, &yearDigits, false).moment;
 }
 
 QDateTime parseDateTimeByTexts(const QString &text)

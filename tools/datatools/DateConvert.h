@@ -37,13 +37,27 @@ public:
     DateTimeReader(const DateTimeReader &) = delete;
     DateTimeReader &operator=(const DateTimeReader &) = delete;
 
-    QDateTime read(QStringView text);
+    // A text read up to its moment: the moment itself (julianDay -1), or the day and the time of day (milliseconds
+    // since midnight) it is made from.
+    struct Fields
+    {
+        QDateTime moment;
+        qint32 julianDay = -1;
+        int msecs = 0;
+    };
+
+    QDateTime read(QStringView text) { return finish(prepare(text)); }
+    // read() in two steps, for a column read a text ahead: a text's fields (the reader's record of their day is
+    // fetched meanwhile), then their moment. The fields of one text may be read between those of another and its
+    // moment.
+    Fields prepare(QStringView text);
+    QDateTime finish(const Fields &fields);
 
 private:
     friend QDateTime parseDateTime(const QString &text);
     struct Days;
-    // The reading itself; `days` (null for none) keeps the starts of the days read.
-    static QDateTime readText(QStringView text, int *yearDigits, Days *days);
+    // The reading itself: a date and time of a day the reader keeps as fields when `dayFields`, else as a moment.
+    static Fields readText(QStringView text, int *yearDigits, bool dayFields);
 
     int m_yearDigits = -1; // the clock's year modulo 100, once read
     std::unique_ptr<Days> m_days;

@@ -233,6 +233,16 @@ void textToDate(DataToolBox *page, int col, int rowCount)
     page->isRunning = true;
     GridStore *model = page->model;
     DateTimeReader reader;
+    // A text cell's text, or null.
+    const auto textAt = [model, col](int r) -> const QString * {
+        const GridCell *source = model->item(r, col);
+        if (!source || source->value.userType() != QMetaType::QString)
+            return nullptr;
+        return static_cast<const QString *>(source->value.constData());
+    };
+    // Texts are read a row ahead: the reader's record of the day a text gives is fetched while a row is written.
+    DateTimeReader::Fields ahead;
+    int aheadRow = -1;
     // The result column is written as it is made: each new cell gets its row's moment, font and alignment.
     model->insertColumnWith(col + 1, [&](int r, GridCell &cell) {
         if (r >= rowCount)
@@ -243,7 +253,15 @@ void textToDate(DataToolBox *page, int col, int rowCount)
             return;
         const int type = value.userType();
         if (type == QMetaType::QString) {
-            cell.value = reader.read(*static_cast<const QString *>(value.constData()));
+            const DateTimeReader::Fields fields = aheadRow == r
+                ? ahead
+                : reader.prepare(*static_cast<const QString *>(value.constData()));
+            const QString *next = r + 1 < rowCount ? textAt(r + 1) : nullptr;
+            if (next) {
+                ahead = reader.prepare(*next);
+                aheadRow = r + 1;
+            }
+            cell.value = reader.finish(fields);
         } else if (type == QMetaType::Double) {
             // A number through its text, when that is short enough to be a date.
             const QString text = value.toString();
