@@ -3,6 +3,7 @@
 // by openpyxl, the person-type dialog answered through the prompt script. "Now" is set through the module's clock.
 #include "tools/datatools/DataConvert.h"
 #include "tools/datatools/DataToolBox.h"
+#include "tools/datatools/DataToolOperations.h"
 #include "tools/datatools/DateConvert.h"
 
 #include "DataToolFixtures.h"
@@ -575,6 +576,47 @@ wb.save(d + '/values.xlsx')
         QVERIFY(choose(page, 0, "日期时间格式", "出生日期计算延迟退休月数"));
         QCOMPARE(messages(script), QStringList{"错误|获取选项失败"});
         QCOMPARE(model->columnCount(), 3);
+    }
+
+    // "文本转日期" reads each text a row ahead of the row it writes: every row gets its own cell's moment, whatever
+    // stands beside it (texts of other days and of the same day, times of day, texts that are no date, empty cells,
+    // numbers, dates), and the rows past those asked for stay as they were.
+    void textToDateRowByRow()
+    {
+        AppInfo info;
+        info.id = 20;
+        info.name = QStringLiteral("列数据处理");
+        DataToolBox page(info);
+        GridStore *model = page.model;
+        QList<QVariant> cells = {"2024-05-03", "2024-05-03 10:30", "2024/5/4", "1999-12-31 23:59:59", "no date",
+                                 "", QVariant(), 20240503.0, "2024-05-03", "10:30", "2024年5月", "24-05-03 10:30",
+                                 "2024-02-30", QDate(2024, 5, 3), "1988-04-17 02:30", "2024-05-04 00:00:01"};
+        for (int i = cells.size() - 1; i >= 0; --i)
+            cells << cells.at(i);
+        cells << "2030-01-01" << "2030-01-02 10:00";
+        const int asked = cells.size() - 2;
+        model->setColumnCount(1);
+        model->setHeadList({QStringLiteral("日期")});
+        model->setRowCount(cells.size());
+        for (int r = 0; r < cells.size(); ++r)
+            model->item(r, 0)->value = cells.at(r);
+        DataTools::textToDate(&page, 0, asked);
+        for (int r = 0; r < cells.size(); ++r) {
+            const QVariant &cell = cells.at(r);
+            QVariant expected;
+            if (r < asked && cell.userType() == QMetaType::QString)
+                expected = parseDateTime(cell.toString());
+            else if (r < asked && cell.userType() == QMetaType::Double)
+                expected = parseDateTime(cell.toString());
+            else if (r < asked)
+                expected = cell;
+            const QVariant result = valueOf(model, r, 1);
+            QVERIFY2(result.userType() == expected.userType()
+                         && (expected.userType() == QMetaType::QDateTime
+                                 ? sameReading(result.toDateTime(), expected.toDateTime())
+                                 : result == expected),
+                     qPrintable(QStringLiteral("row %1 (%2): %3").arg(r).arg(cell.toString(), result.toString())));
+        }
     }
 
     // The conversions and the date-based entries on one column of numbers, texts, dates and an empty cell:
