@@ -131,11 +131,17 @@ void appendDate(QString &out, const QDate &date)
     out += QLatin1String(line, int(sizeof line));
 }
 
-// A moment as yyyy-MM-dd hh:mm:ss, written digit by digit as UTF-8.
+// A moment as yyyy-MM-dd hh:mm:ss, written digit by digit as UTF-8. The date's fields come from its julian day by
+// the Gregorian calendar's arithmetic (QDate::getDate goes through the calendar's general conversion).
 void appendMoment(QByteArray &out, const QDateTime &moment)
 {
-    int year = 0, month = 0, day = 0;
-    moment.date().getDate(&year, &month, &day);
+    const qint64 julianDay = moment.date().toJulianDay();
+    const qint64 f = julianDay + 1401 + (4 * julianDay + 274277) / 146097 * 3 / 4 - 38;
+    const qint64 e = 4 * f + 3;
+    const qint64 h = 5 * (e % 1461 / 4) + 2;
+    const int day = int(h % 153 / 5 + 1);
+    const int month = int((h / 153 + 2) % 12 + 1);
+    const int year = int(e / 1461 - 4716 + (14 - month) / 12);
     if (year < 1000 || year > 9999) {
         out += moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
         return;
