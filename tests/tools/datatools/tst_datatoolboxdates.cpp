@@ -284,7 +284,9 @@ wb.save(d + '/values.xlsx')
     // ending, a change of standard time, at 02:00 or at midnight, before 1970 and after 2037), the day of the change
     // and the days beside it read as the step-by-step reading has them: the same moment, spec, validity (a time in
     // a gap is invalid), daylight-saving status, offset and text, whichever day the reader met first and after the
-    // day's place in the reader's table was taken by a day 2^15 days away.
+    // day's place in the reader's table was taken by a day 2^15 days away. After 2037 Qt takes the changes from
+    // another year of the same zone: Berlin's 2040 changes fall on 29 March and 25 October for it (the time zone
+    // data has 25 March and 28 October).
     void readersAgreeAcrossOffsetChanges_data()
     {
         QTest::addColumn<QByteArray>("zone");
@@ -292,6 +294,7 @@ wb.save(d + '/values.xlsx')
         const QList<QPair<const char *, QDate>> rows = {
             {"Europe/Berlin", QDate(2024, 3, 31)},     {"Europe/Berlin", QDate(2024, 10, 27)},
             {"Europe/Berlin", QDate(1980, 4, 6)},      {"Europe/Berlin", QDate(1949, 4, 10)},
+            {"Europe/Berlin", QDate(2040, 3, 29)},     {"Europe/Berlin", QDate(2040, 10, 25)},
             {"Europe/Berlin", QDate(2040, 3, 25)},     {"Europe/Berlin", QDate(1970, 1, 1)},
             {"America/New_York", QDate(2024, 3, 10)},  {"America/New_York", QDate(2024, 11, 3)},
             {"America/New_York", QDate(1965, 4, 25)},  {"America/New_York", QDate(1969, 12, 31)},
