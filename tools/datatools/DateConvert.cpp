@@ -488,15 +488,18 @@ bool normaliseShaped(QStringView text, char16_t out[MostNormalised], Shape &shap
 qint64 julianDayOf(int year, int month, int day)
 {
     static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || month < 1 || month > 12 || day < 1)
+    if (year < 1 || year > 999999 || month < 1 || month > 12 || day < 1)
         return -1;
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const unsigned y = unsigned(year);
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (day > monthDays[month - 1] + (month == 2 && leap ? 1 : 0))
         return -1;
-    const int a = (14 - month) / 12;
-    const qint64 y = qint64(year) + 4800 - a;
-    const int m = month + 12 * a - 3;
-    return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+    // Counted from March of the year 4801 before the first (unsigned, 32 bits: the quotients by constants are
+    // multiplications).
+    const unsigned a = unsigned(14 - month) / 12;
+    const unsigned z = y + 4800 - a;
+    const unsigned m = unsigned(month) + 12 * a - 3;
+    return qint64(unsigned(day) + (153 * m + 2) / 5 + 365 * z + z / 4 - z / 100 + z / 400) - 32045;
 }
 
 // Appends the rule's suffix (UTF-8, characters of one UTF-16 unit) at out[n]; returns the new length.
@@ -705,18 +708,24 @@ DateTimeReader::Fields DateTimeReader::readText(QStringView text, int *yearDigit
         const Rule &rule = *next;
         if (!rule.test(shape))
             continue;
-        // The rule's input: the century, the text (年 and 月 as "-" for CenturyYearMonth) and the suffix.
-        char16_t input[MostNormalised + 8];
-        int length = 0;
-        const bool yearMonth = rule.build == Build::CenturyYearMonth;
-        if (rule.build == Build::Century || yearMonth) {
-            writeCentury(t, yearDigits, input);
-            length = 2;
+        // The rule's input: the century, the text (年 and 月 as "-" for CenturyYearMonth) and the suffix; the text
+        // itself for a rule that reads it as it is.
+        char16_t built[MostNormalised + 8];
+        const char16_t *input = t;
+        int length = n;
+        if (rule.build != Build::Text) {
+            length = 0;
+            const bool yearMonth = rule.build == Build::CenturyYearMonth;
+            if (rule.build == Build::Century || yearMonth) {
+                writeCentury(t, yearDigits, built);
+                length = 2;
+            }
+            for (int i = 0; i < n; ++i)
+                built[length++] = yearMonth && (t[i] == year.unicode() || t[i] == month.unicode()) ? u'-' : t[i];
+            if (rule.build == Build::Append || yearMonth)
+                length = appendSuffix(rule.suffix, built, length);
+            input = built;
         }
-        for (int i = 0; i < n; ++i)
-            input[length++] = yearMonth && (t[i] == year.unicode() || t[i] == month.unicode()) ? u'-' : t[i];
-        if (rule.build == Build::Append || yearMonth)
-            length = appendSuffix(rule.suffix, input, length);
         int parts[6];
         if (!readPlain(input, length, formats[&rule - rules], parts))
             return moment(QDateTime::fromString(QString(reinterpret_cast<const QChar *>(input), length),
