@@ -951,6 +951,39 @@ private slots:
         }
     }
 
+    // Texts written beside copied rows take the entries the file's shared-string table has for them, the first
+    // of two equal ones; a new text goes after them, and the table keeps the file's entries as they were.
+    void copiedRowsKeepStringTable()
+    {
+        const QString source = m_dir.filePath(QStringLiteral("twice.xls"));
+        TABULON_PYTHON(made, "import sys\nsys.path.insert(0, sys.argv[1])\nfrom biffwriter import *\n"
+                             "body = labelsst(0, 0, 0) + labelsst(0, 1, 2) + labelsst(0, 2, 3)\n"
+                             "book = workbook([('Data', body)], strings=['a', 'b', 'a', 'c'])\n"
+                             "open(sys.argv[2], 'wb').write(compound({'Workbook': book}))\n",
+                       {dataDir(), source});
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        Writer writer;
+        QVERIFY(writer.setSource(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())));
+        writer.setSourceFormats(std::vector<int>(64, 0));
+        WriterSheet &sheet = writer.addSheet("Data");
+        sheet.setSourceSheet(0);
+        sheet.copySourceRow(0);
+        sheet.setText(1, 0, "a");
+        sheet.setText(1, 1, "c");
+        sheet.setText(1, 2, "b");
+        sheet.setText(1, 3, "new");
+        const QString path = m_dir.filePath(QStringLiteral("twice-saved.xls"));
+        QCOMPARE(writer.save(local(path)), Xls::WriteError::None);
+        TABULON_PYTHON(seen, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1], on_demand=True)\n"
+                             "s = b.sheet_by_index(0)\n"
+                             "print([s.row_values(r) for r in range(s.nrows)])\nprint(b._sharedstrings)\n",
+                       {path});
+        QCOMPARE(seen.output.trimmed(), QStringLiteral("[['a', 'a', 'c', ''], ['a', 'c', 'b', 'new']]\n"
+                                                       "['a', 'b', 'a', 'c', 'new']"));
+    }
+
     // A source read where it lies in the file (setSourceInPlace) writes the same file as one copied out of it,
     // whether its workbook stream lies in one piece or in sectors out of order, and save() writes the bytes that
     // write() gives.
