@@ -305,7 +305,8 @@ WriteError resolveCells(const WriterSheet &sheet, ResolvedSheet &out, WriteProbl
 }
 
 // The texts of the shared string table by their index, each under the first index it was given: the source's
-// table when rows are copied from it (hashed only once a cell asks for a text), then the texts the cells add.
+// table when rows are copied from it (hashed only once cells ask for more than a few texts), then the texts the
+// cells add.
 class TextTable
 {
 public:
@@ -320,15 +321,17 @@ public:
     // hold.
     bool index(const std::string &text, Utf16 &units, uint32_t &at, WriteError &error)
     {
-        if (!m_hashed) {
-            m_hashed = true;
-            if (m_source) {
-                grow(m_source->stringCount() + 64);
-                for (uint32_t i = 0; i < m_source->stringCount(); ++i) {
-                    const uint32_t hash = hashOf(m_source->text(i));
-                    if (find(m_source->text(i), hash) == NotFound) // an equal text before it keeps its index
-                        insert(hash, i);
+        if (m_source && !m_sourceHashed) {
+            // The first texts asked for are looked for in the file's table one by one: a save that changed a
+            // few cells spares hashing the whole table.
+            if (m_scans < ScansBeforeHashing) {
+                ++m_scans;
+                if (const uint32_t found = scan(text); found != NotFound) {
+                    at = found;
+                    return true;
                 }
+            } else {
+                hashSource();
             }
         }
         const uint32_t hash = hashOf(text);
@@ -349,6 +352,31 @@ public:
     }
 
 private:
+    static constexpr int ScansBeforeHashing = 32;
+
+    // The first of the file's texts equal to `text`.
+    uint32_t scan(std::string_view text) const
+    {
+        const uint32_t *starts = m_source->textStarts.data();
+        const char *data = m_source->textData.data();
+        for (size_t i = 0, count = m_source->stringCount(); i < count; ++i) {
+            if (starts[i + 1] - starts[i] == text.size() && std::memcmp(data + starts[i], text.data(), text.size()) == 0)
+                return uint32_t(i);
+        }
+        return NotFound;
+    }
+    // The file's texts go into the slots (the texts added so far differ from each of them).
+    void hashSource()
+    {
+        m_sourceHashed = true;
+        grow(m_source->stringCount() + m_added.size() + 64);
+        for (uint32_t i = 0; i < m_source->stringCount(); ++i) {
+            const uint32_t hash = hashOf(m_source->text(i));
+            if (find(m_source->text(i), hash) == NotFound) // an equal text before it keeps its index
+                insert(hash, i);
+        }
+    }
+
     // A slot: the text's hash in the high half, its index + 1 in the low half; 0: free.
     using Slot = uint64_t;
     static constexpr uint32_t NotFound = UINT32_MAX;
@@ -412,7 +440,8 @@ private:
     std::unique_ptr<Slot[], Free> m_slots;
     size_t m_mask = 0;
     size_t m_used = 0;
-    bool m_hashed = false;
+    int m_scans = 0;
+    bool m_sourceHashed = false;
 };
 
 // Numbers the texts of the kept cells in the shared string table, equal texts once.

@@ -952,9 +952,18 @@ private slots:
     }
 
     // Texts written beside copied rows take the entries the file's shared-string table has for them, the first
-    // of two equal ones; a new text goes after them, and the table keeps the file's entries as they were.
+    // of two equal ones; a new text goes after them, and the table keeps the file's entries as they were: for a
+    // few texts (looked for one by one) as for many (the file's table hashed once they are many).
+    void copiedRowsKeepStringTable_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("a few texts") << 1;
+        QTest::newRow("many texts") << 40;
+    }
+
     void copiedRowsKeepStringTable()
     {
+        QFETCH(int, rows);
         const QString source = m_dir.filePath(QStringLiteral("twice.xls"));
         TABULON_PYTHON(made, "import sys\nsys.path.insert(0, sys.argv[1])\nfrom biffwriter import *\n"
                              "body = labelsst(0, 0, 0) + labelsst(0, 1, 2) + labelsst(0, 2, 3)\n"
@@ -970,18 +979,23 @@ private slots:
         WriterSheet &sheet = writer.addSheet("Data");
         sheet.setSourceSheet(0);
         sheet.copySourceRow(0);
-        sheet.setText(1, 0, "a");
-        sheet.setText(1, 1, "c");
-        sheet.setText(1, 2, "b");
-        sheet.setText(1, 3, "new");
+        for (uint32_t row = 1; row <= uint32_t(rows); ++row) {
+            sheet.setText(row, 0, "a");
+            sheet.setText(row, 1, "c");
+            sheet.setText(row, 2, "b");
+            sheet.setText(row, 3, "new");
+        }
         const QString path = m_dir.filePath(QStringLiteral("twice-saved.xls"));
         QCOMPARE(writer.save(local(path)), Xls::WriteError::None);
         TABULON_PYTHON(seen, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1], on_demand=True)\n"
                              "s = b.sheet_by_index(0)\n"
                              "print([s.row_values(r) for r in range(s.nrows)])\nprint(b._sharedstrings)\n",
                        {path});
-        QCOMPARE(seen.output.trimmed(), QStringLiteral("[['a', 'a', 'c', ''], ['a', 'c', 'b', 'new']]\n"
-                                                       "['a', 'b', 'a', 'c', 'new']"));
+        QStringList written{QStringLiteral("['a', 'a', 'c', '']")};
+        for (int row = 1; row <= rows; ++row)
+            written << QStringLiteral("['a', 'c', 'b', 'new']");
+        QCOMPARE(seen.output.trimmed(),
+                 QStringLiteral("[%1]\n['a', 'b', 'a', 'c', 'new']").arg(written.join(QStringLiteral(", "))));
     }
 
     // A source read where it lies in the file (setSourceInPlace) writes the same file as one copied out of it,
