@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
@@ -100,6 +101,9 @@ public:
     bool writePart(const QString &part, const QByteArray &bytes);
     // A part read with readStored, written as it was stored.
     bool writeStoredPart(const QString &part, const StoredPart &stored);
+    // The same for a part whose stored bytes are `pieces` one after another (stored.data is not used): a large part
+    // made of pieces is written without being copied into one block first.
+    bool writeStoredPart(const QString &part, const StoredPart &stored, const QVector<QByteArray> &pieces);
     bool commit();
 
 private:

@@ -441,27 +441,53 @@ QByteArray PackageReader::transitional(const QByteArray &xml)
 }
 
 namespace {
-// Runs the input through deflate with `flush` (Z_NO_FLUSH, Z_SYNC_FLUSH or Z_FINISH), appending what comes out.
-bool deflateInto(z_stream &z, const char *data, qint64 size, int flush, QByteArray &out)
+constexpr int deflateRoom = 65536; // asked of deflate at a time
+
+// Runs the input through deflate with `flush` (Z_NO_FLUSH, Z_SYNC_FLUSH or Z_FINISH), appending what comes out to the
+// buffer `target()` gives each time, which has room for deflateRoom more bytes.
+template<typename Target>
+bool deflateWith(z_stream &z, const char *data, qint64 size, int flush, Target target)
 {
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
     z.avail_in = uInt(size);
     for (;;) {
+        QByteArray &out = target();
         const int before = out.size();
-        const int room = 65536;
-        // Room reserved ahead: a buffer that only grows is never copied back and forth around its halving point.
-        if (out.capacity() < before + room)
-            out.reserve(int(qMax<qint64>(before + room, qMin<qint64>(qint64(out.capacity()) * 2, 0x7ff00000))));
-        out.resize(before + room);
+        out.resize(before + deflateRoom);
         z.next_out = reinterpret_cast<Bytef *>(out.data() + before);
-        z.avail_out = room;
+        z.avail_out = deflateRoom;
         const int rc = deflate(&z, flush);
-        out.resize(before + room - int(z.avail_out));
+        out.resize(before + deflateRoom - int(z.avail_out));
         if (rc == Z_STREAM_ERROR)
             return false;
         if (flush == Z_FINISH ? rc == Z_STREAM_END : z.avail_in == 0 && z.avail_out != 0)
             return true;
     }
+}
+
+// Onto the end of one buffer.
+bool deflateInto(z_stream &z, const char *data, qint64 size, int flush, QByteArray &out)
+{
+    return deflateWith(z, data, size, flush, [&out]() -> QByteArray & {
+        // Room reserved ahead: a buffer that only grows is never copied back and forth around its halving point.
+        const int before = out.size();
+        if (out.capacity() < before + deflateRoom)
+            out.reserve(int(qMax<qint64>(before + deflateRoom, qMin<qint64>(qint64(out.capacity()) * 2, 0x7ff00000))));
+        return out;
+    });
+}
+
+// Onto the end of a piece kept in blocks: a block is filled up to its room, then the next one begun.
+bool deflateIntoBlocks(z_stream &z, const char *data, qint64 size, int flush, QVector<QByteArray> &blocks)
+{
+    return deflateWith(z, data, size, flush, [&blocks]() -> QByteArray & {
+        constexpr int blockBytes = 1 << 20;
+        if (blocks.isEmpty() || blocks.constLast().size() + deflateRoom > blocks.constLast().capacity()) {
+            blocks.append(QByteArray());
+            blocks.last().reserve(blockBytes);
+        }
+        return blocks.last();
+    });
 }
 
 bool openRawDeflate(z_stream &z, int level)
@@ -492,7 +518,7 @@ bool PieceDeflater::add(const char *data, qint64 size)
         return m_ok;
     m_piece->crc = quint32(crc32(m_piece->crc, reinterpret_cast<const Bytef *>(data), uInt(size)));
     m_piece->size += size;
-    m_ok = deflateInto(m_stream->z, data, size, Z_NO_FLUSH, m_piece->data) && m_ok;
+    m_ok = deflateIntoBlocks(m_stream->z, data, size, Z_NO_FLUSH, m_piece->data) && m_ok;
     return m_ok;
 }
 
@@ -500,7 +526,7 @@ bool PieceDeflater::finish()
 {
     if (!m_stream->open)
         return m_ok;
-    m_ok = deflateInto(m_stream->z, nullptr, 0, Z_SYNC_FLUSH, m_piece->data) && m_ok;
+    m_ok = deflateIntoBlocks(m_stream->z, nullptr, 0, Z_SYNC_FLUSH, m_piece->data) && m_ok;
     deflateEnd(&m_stream->z);
     m_stream->open = false;
     return m_ok;
@@ -586,6 +612,11 @@ bool PackageWriter::writePart(const QString &part, const QByteArray &bytes)
 
 bool PackageWriter::writeStoredPart(const QString &part, const StoredPart &stored)
 {
+    return writeStoredPart(part, stored, {stored.data});
+}
+
+bool PackageWriter::writeStoredPart(const QString &part, const StoredPart &stored, const QVector<QByteArray> &pieces)
+{
     if (!d->ok)
         return false;
     d->current = std::make_unique<QuaZipFile>(&d->zip);
@@ -596,8 +627,10 @@ bool PackageWriter::writeStoredPart(const QString &part, const StoredPart &store
         d->ok = false;
         return false;
     }
-    if (d->current->write(stored.data) != stored.data.size())
-        d->ok = false;
+    for (const QByteArray &piece : pieces) {
+        if (d->ok && d->current->write(piece) != piece.size())
+            d->ok = false;
+    }
     return endPart();
 }
 
@@ -608,15 +641,16 @@ bool writeSplicedPart(PackageWriter &zip, const QString &part, const QByteArray 
         return false;
     StoredPart stored;
     stored.method = Z_DEFLATED;
-    stored.data.reserve(piece.data.size() + (head.size() + tail.size()) / 2 + 1024);
+    // The piece is written where it lies, between the deflated head and tail.
+    QByteArray front;
+    QByteArray back;
     z_stream z;
     bool ok = openRawDeflate(z, level);
     if (ok) {
         // The head ends on a byte boundary; what follows the piece starts a fresh stream, which refers to nothing
         // before it.
-        ok = deflateInto(z, head.constData(), head.size(), Z_SYNC_FLUSH, stored.data);
-        stored.data.append(piece.data);
-        ok = ok && deflateReset(&z) == Z_OK && deflateInto(z, tail.constData(), tail.size(), Z_FINISH, stored.data);
+        ok = deflateInto(z, head.constData(), head.size(), Z_SYNC_FLUSH, front);
+        ok = ok && deflateReset(&z) == Z_OK && deflateInto(z, tail.constData(), tail.size(), Z_FINISH, back);
         deflateEnd(&z);
     }
     if (!ok)
@@ -625,7 +659,12 @@ bool writeSplicedPart(PackageWriter &zip, const QString &part, const QByteArray 
     crc = crc32_combine(crc, piece.crc, z_off_t(piece.size));
     stored.crc = quint32(crc32(crc, reinterpret_cast<const Bytef *>(tail.constData()), uInt(tail.size())));
     stored.size = head.size() + piece.size + tail.size();
-    return zip.writeStoredPart(part, stored);
+    QVector<QByteArray> pieces;
+    pieces.reserve(piece.data.size() + 2);
+    pieces.append(front);
+    pieces.append(piece.data);
+    pieces.append(back);
+    return zip.writeStoredPart(part, stored, pieces);
 }
 
 bool PackageWriter::commit()

@@ -50,7 +50,7 @@ struct ContentTypes {
 // and ends on a byte boundary without ending the stream, with the checksum and size of the bytes it inflates to.
 // writeSplicedPart puts it between other bytes of a part without inflating it.
 struct DeflatedPiece {
-    QByteArray data;
+    QVector<QByteArray> data; // one after another: a piece grows by blocks, never copied into a larger one
     quint32 crc = 0;
     qint64 size = 0;
 };

@@ -5,6 +5,8 @@
 #include "xlsxdocument.h"
 #include "xlsxpackage.h"
 #include "xlsxworksheetrows.h"
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 using namespace Xlsx;
@@ -15,6 +17,8 @@ class TestXlsxRowWriter : public QObject
 private slots:
     void sameAsCellWrites_data();
     void sameAsCellWrites();
+    void textsAndPlaces_data();
+    void textsAndPlaces();
     void refusedWrites();
 
 private:
@@ -176,6 +180,56 @@ void TestXlsxRowWriter::sameAsCellWrites()
                    {celled, streamed});
     QCOMPARE(result.output.trimmed(),
              QStringLiteral("001 s 110101199003071001 #N/A e True yyyy-mm-dd 123456789012345680 [5, 12]"));
+}
+
+void TestXlsxRowWriter::textsAndPlaces_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("markup characters") << QStringLiteral("<a href=\"x\">&amp; 'q'</a>") << 1 << 1;
+    QTest::newRow("tab and line breaks") << QStringLiteral("a\tb\nc\n") << 9 << 26;
+    QTest::newRow("two, three and four bytes") << (QStringLiteral("é ©€ 北京 ") + emoji + QStringLiteral(" z")) << 10 << 27;
+    // Long texts are escaped a stretch at a time: a character pair and an entity across the stretches' border.
+    QTest::newRow("pair across a stretch") << (QString(65535, QLatin1Char('x')) + emoji + QStringLiteral("&<y"))
+                                            << 123456 << 702;
+    QTest::newRow("entities across a stretch") << QString(70000, QLatin1Char('&')) << 999999 << 703;
+    QTest::newRow("last row, last column") << QStringLiteral("末") << 1048576 << 16384;
+}
+
+void TestXlsxRowWriter::textsAndPlaces()
+{
+    QFETCH(QString, text);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    const QString path = m_dir.filePath(QStringLiteral("texts.xlsx"));
+    QFile::remove(path);
+    {
+        Document doc;
+        QVERIFY(doc.addSheet(QStringLiteral("表")));
+        RowWriter writer(doc.currentWorksheet());
+        QVERIFY(writer.beginRow(row));
+        QVERIFY(writer.write(column, text));
+        QVERIFY(writer.finish());
+        QVERIFY(doc.saveAs(path));
+    }
+    // openpyxl: the cell's place and its text, unchanged.
+    TABULON_PYTHON(result,
+                   QStringLiteral("import sys, json, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "cells = [(c.row, c.column, c.value) for r in ws.iter_rows(min_row=ws.min_row,\n"
+                                  "         min_col=ws.min_column) for c in r if c.value is not None]\n"
+                                  "print(json.dumps(cells))\n"),
+                   {path});
+    const QJsonArray cells = QJsonDocument::fromJson(result.output.toUtf8()).array();
+    QCOMPARE(cells.size(), 1);
+    const QJsonArray cell = cells.at(0).toArray();
+    QCOMPARE(cell.at(0).toInt(), row);
+    QCOMPARE(cell.at(1).toInt(), column);
+    QCOMPARE(cell.at(2).toString(), text);
+    Document read(path);
+    QCOMPARE(read.currentWorksheet()->read(row, column).toString(), text);
 }
 
 void TestXlsxRowWriter::refusedWrites()
