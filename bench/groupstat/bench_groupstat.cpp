@@ -1,7 +1,8 @@
 // bench_groupstat INPUT OUTPUT: a "分组统计" page offscreen as a user drives it: 导入 answered with INPUT; in the
 // header menu of column 1 "设为分组列"; in that of column 2 "分组求和" (the settings dialog answered with its
 // defaults: sort, merged result cells); in that of the column after the new one "更多统计 / 分组中位数"; then 导出
-// answered with OUTPUT. Exits when the export has reported its end. Set BENCH_STEPS=1 for the time of each step.
+// answered with OUTPUT. Ends its process as soon as the export has reported its end. Set BENCH_STEPS=1 for the time of
+// each step.
 #include "../common/PageDriver.h"
 #include "app/AppInfo.h"
 #include "tools/stats/GroupStat.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <cstdio>
+#include <cstdlib>
 #include <ProcessHeap.h>
 
 namespace {
@@ -103,5 +105,10 @@ int main(int argc, char **argv)
     }
     if (!ok && driver.failure.isEmpty())
         driver.failure = QStringLiteral("a menu entry was not found");
-    return driver.exitCode();
+    // The export has reported its end with its file written and closed: the process ends there, without tearing
+    // the page and its table down (closing the page is not part of the job).
+    const int code = driver.exitCode();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
 }
