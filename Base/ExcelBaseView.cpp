@@ -277,6 +277,7 @@ bool streamGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, const Xlsx::Form
             break; // beyond the sheet's last row
         }
         grid->prefetchRow(r + 8);
+        grid->prefetchTexts(r + 4);
         bool hiddenRow = false;
         for (int k = 0; k < columns; ++k) {
             const GridCell *cell = grid->item(r, k);

@@ -114,6 +114,10 @@ public:
     // memory once sorted, and a loop that waits for each row's memory in turn spends its time waiting. Any row
     // number may be passed; one outside the table is ignored.
     void prefetchRow(int row) const;
+    // Asks the processor to bring the characters of the texts that the cells of `row` hold into its cache. A loop
+    // that reads the texts of many rows calls it for a row whose cells it asked for with prefetchRow a few rows
+    // before (the cells are read to find the texts). Any row number may be passed; one outside the table is ignored.
+    void prefetchTexts(int row) const;
 
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 

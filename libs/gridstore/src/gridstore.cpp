@@ -332,6 +332,21 @@ void GridStore::prefetchRow(int row) const
     prefetchGridRow(rows, row);
 }
 
+void GridStore::prefetchTexts(int row) const
+{
+    if (row < 0 || row >= rows.size())
+        return;
+    static_assert(sizeof(QString) == sizeof(void *), "a text is one pointer to its block");
+    for (const GridCell *cell : rows.at(row)) {
+        if (cell->value.userType() != QMetaType::QString)
+            continue;
+        // The block's address, taken without reading the block.
+        const void *block = nullptr;
+        std::memcpy(&block, cell->value.constData(), sizeof block);
+        __builtin_prefetch(block);
+    }
+}
+
 Qt::ItemFlags GridStore::flags(const QModelIndex &index) const
 {
     if (!index.isValid())

@@ -222,11 +222,16 @@ void TestGridCells::directCellWrites()
     QCOMPARE(grid.model.item(0, 2), nullptr);
     QCOMPARE(grid.model.item(1, 0), nullptr);
     QCOMPARE(grid.model.item(-1, 0), nullptr);
-    // A cache hint for any row, in the table or not, changes nothing and tells nothing.
-    for (int row : {-8, -1, 0, 1, 9})
+    // A cache hint for any row, in the table or not, changes nothing and tells nothing; so does one for the texts
+    // of a row (a text and an empty one).
+    grid.model.item(0, 0)->value = QString();
+    for (int row : {-8, -1, 0, 1, 9}) {
         grid.model.prefetchRow(row);
+        grid.model.prefetchTexts(row);
+    }
     QVERIFY(grid.log.isEmpty());
     QCOMPARE(grid.model.data(0, 1, Qt::DisplayRole), QVariant("changed"));
+    QCOMPARE(grid.model.data(0, 0, Qt::DisplayRole), QVariant(QString()));
 }
 
 void TestGridCells::changeBatches_data()
