@@ -1,9 +1,15 @@
 #include "GridStore.h"
+#include "gridstore_rows.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -65,11 +71,22 @@ constexpr std::size_t FirstSlot = (sizeof(Block) + alignof(GridCell) - 1) / alig
 static_assert(SlotBytes >= sizeof(void *), "a free slot holds a link");
 static_assert(alignof(GridCell) <= alignof(std::max_align_t), "blocks are aligned for cells");
 
+constexpr int SlotsPerBlock = int((BlockBytes - FirstSlot) / SlotBytes);
+
+// Blocks mapped ahead for the cells a CellRoom announced, handed out in order; a helper thread makes their memory
+// ready meanwhile, skipping those taken already.
+struct ReadyBlocks
+{
+    std::vector<void *> blocks;
+    std::atomic<std::size_t> taken{0};
+};
+
 struct Slab
 {
     std::mutex mutex;
     Block *roomy = nullptr; // blocks with a slot to hand out
     Block *spare = nullptr; // an empty block kept back
+    std::shared_ptr<ReadyBlocks> ready; // while a CellRoom is open, or blocks it mapped are left
 };
 
 // Never deleted: cells may be deleted during static destruction at exit.
@@ -150,6 +167,14 @@ Block *newBlock(Slab &s)
 {
     void *memory = s.spare;
     s.spare = nullptr;
+    if (!memory && s.ready) {
+        ReadyBlocks &ready = *s.ready;
+        const std::size_t next = ready.taken.load(std::memory_order_relaxed);
+        memory = ready.blocks.at(next);
+        ready.taken.store(next + 1, std::memory_order_relaxed);
+        if (next + 1 == ready.blocks.size())
+            s.ready.reset();
+    }
     if (!memory)
         memory = mapBlock();
     if (!memory)
@@ -160,6 +185,71 @@ Block *newBlock(Slab &s)
 }
 
 } // namespace
+
+#ifdef Q_OS_LINUX
+// Fresh memory costs most at its first touch, when the system clears each page: the blocks for many cells are mapped
+// at once and a helper thread asks the system for their pages, one block after the other, while the cells are
+// made in the blocks it has done. A block the cells reach first is left to them.
+struct CellRoom::Helper
+{
+    std::thread thread;
+    std::shared_ptr<ReadyBlocks> ready;
+};
+
+CellRoom::CellRoom(qint64 cells)
+{
+    // Below a few blocks the thread costs more than it saves.
+    constexpr qint64 LeastBlocks = 4;
+    Slab &s = slab();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.ready)
+        return;
+    qint64 room = s.spare ? SlotsPerBlock : 0;
+    for (const Block *block = s.roomy; block && room < cells; block = block->next)
+        room += SlotsPerBlock - block->live;
+    const qint64 blocks = (cells - room) / SlotsPerBlock;
+    if (blocks < LeastBlocks)
+        return;
+    auto ready = std::make_shared<ReadyBlocks>();
+    ready->blocks.reserve(std::size_t(blocks));
+    for (qint64 i = 0; i < blocks; ++i) {
+        void *block = mapBlock();
+        if (!block)
+            break;
+        ready->blocks.push_back(block);
+    }
+    if (ready->blocks.empty())
+        return;
+    s.ready = ready;
+    auto helper = std::make_unique<Helper>();
+    helper->ready = ready;
+    try {
+        helper->thread = std::thread([ready] {
+            for (std::size_t i = 0; i < ready->blocks.size(); ++i) {
+                if (i >= ready->taken.load(std::memory_order_relaxed))
+                    madvise(ready->blocks[i], BlockBytes, MADV_POPULATE_WRITE);
+            }
+        });
+    } catch (const std::system_error &) {
+        return; // no thread: the cells touch their blocks themselves
+    }
+    m_helper = std::move(helper);
+}
+
+CellRoom::~CellRoom()
+{
+    if (m_helper)
+        m_helper->thread.join();
+}
+#else
+struct CellRoom::Helper
+{
+};
+
+CellRoom::CellRoom(qint64) {}
+
+CellRoom::~CellRoom() = default;
+#endif
 
 void *GridCell::operator new(std::size_t size)
 {

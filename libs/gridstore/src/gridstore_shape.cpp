@@ -14,6 +14,7 @@ void GridStore::setRowCount(int count)
         endResetModel();
     } else if (count > current) {
         beginInsertRows(QModelIndex(), current, count - 1);
+        const CellRoom room(qint64(count - current) * header.size());
         rows.reserve(count);
         while (rows.size() < count)
             rows.append(newRow());
@@ -78,6 +79,7 @@ bool GridStore::insertColumns(int column, int count, const QModelIndex &parent)
     // New columns are numbered from 1 within the inserted block, wherever it lies.
     for (int i = 0; i < count; ++i)
         header.insert(column + i, QString::number(i + 1));
+    const CellRoom room(qint64(rows.size()) * count);
     for (int r = 0; r < rows.size(); ++r) {
         prefetchGridList(rows, r + 8);
         Row &row = rows[r];
@@ -96,6 +98,7 @@ bool GridStore::insertColumnWith(int column, const std::function<void(int row, G
         return false;
     beginInsertColumns(QModelIndex(), column, column);
     header.insert(column, QStringLiteral("1"));
+    const CellRoom room(rows.size());
     for (int r = 0; r < rows.size(); ++r) {
         prefetchGridList(rows, r + 8);
         auto *cell = new GridCell(checkable);

@@ -581,6 +581,8 @@ void TestGridCells::cellsOfLargeTablesStayApart_data()
     QTest::newRow("one row") << 1;
     QTest::newRow("a few rows") << 5;
     QTest::newRow("cells of many blocks") << 60000;
+    // Enough cells for blocks mapped ahead and made ready on a helper thread while the cells are made.
+    QTest::newRow("cells of blocks made ready ahead") << 200000;
 }
 
 // Cells come from shared blocks: cells given back, on any thread, are handed out again, and no live cell is ever
