@@ -136,5 +136,14 @@ void TestProcessHeap::otherThreadsShareTheHeap()
     std::free(there);
 }
 
-QTEST_GUILESS_MAIN(TestProcessHeap)
+// The set-up comes first, as in the program's main: the test library starts a thread of its own before the first
+// test function, and a thread that allocates before the set-up gets a heap of its own, which later threads may then
+// be handed too.
+int main(int argc, char *argv[])
+{
+    prepareProcessHeap();
+    QCoreApplication app(argc, argv);
+    TestProcessHeap test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_processheap.moc"
