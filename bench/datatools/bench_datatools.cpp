@@ -27,6 +27,8 @@
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -98,22 +100,36 @@ private:
     bool m_ok = false;
 };
 
-// Writes `value` as `width` digits (4 or 2) at `out`; returns the place after them.
-char *writeDigits(char *out, int value, int width)
+// "00" to "99": the two digits of each number below 100.
+struct DigitPairs
 {
-    for (int scale = width == 4 ? 1000 : 10; scale > 0; scale /= 10)
-        *out++ = char('0' + value / scale % 10);
-    return out;
+    char digits[200];
+    constexpr DigitPairs() : digits()
+    {
+        for (int i = 0; i < 100; ++i) {
+            digits[2 * i] = char('0' + i / 10);
+            digits[2 * i + 1] = char('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs digitPairs;
+
+// Writes `value` (0 to 99) as two digits at `out`; returns the place after them.
+char *writeTwo(char *out, int value)
+{
+    std::memcpy(out, digitPairs.digits + 2 * value, 2);
+    return out + 2;
 }
 
 // The fields of a date of a four-digit year as yyyy-MM-dd (10 characters) at `out`; returns the place after them.
 char *writeFields(char *out, int year, int month, int day)
 {
-    out = writeDigits(out, year, 4);
+    out = writeTwo(out, year / 100);
+    out = writeTwo(out, year % 100);
     *out++ = '-';
-    out = writeDigits(out, month, 2);
+    out = writeTwo(out, month);
     *out++ = '-';
-    return writeDigits(out, day, 2);
+    return writeTwo(out, day);
 }
 
 // A date as yyyy-MM-dd, written digit by digit (Qt's formatter goes through the locale). The fields are taken at
@@ -131,9 +147,14 @@ void appendDate(QString &out, const QDate &date)
     out += QLatin1String(line, int(sizeof line));
 }
 
-// A moment as yyyy-MM-dd hh:mm:ss, written digit by digit as UTF-8. The date's fields come from its julian day by
-// the Gregorian calendar's arithmetic (QDate::getDate goes through the calendar's general conversion).
-void appendMoment(QByteArray &out, const QDateTime &moment)
+// The longest line a moment takes (yyyy-MM-dd hh:mm:ss and the line's end).
+constexpr int MomentRoom = 20;
+
+// A valid moment as yyyy-MM-dd hh:mm:ss, written digit by digit as UTF-8 at `out` (MomentRoom bytes of room);
+// returns the place after it. The date's fields come from its julian day by the Gregorian calendar's arithmetic
+// (QDate::getDate goes through the calendar's general conversion), the time's from its milliseconds of the day.
+// A year outside 1000 to 9999 gives null: the caller writes it through Qt's formatter.
+char *writeMoment(char *out, const QDateTime &moment)
 {
     const qint64 julianDay = moment.date().toJulianDay();
     const qint64 f = julianDay + 1401 + (4 * julianDay + 274277) / 146097 * 3 / 4 - 38;
@@ -142,20 +163,16 @@ void appendMoment(QByteArray &out, const QDateTime &moment)
     const int day = int(h % 153 / 5 + 1);
     const int month = int((h / 153 + 2) % 12 + 1);
     const int year = int(e / 1461 - 4716 + (14 - month) / 12);
-    if (year < 1000 || year > 9999) {
-        out += moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
-        return;
-    }
-    const QTime time = moment.time();
-    char line[19];
-    char *p = writeFields(line, year, month, day);
-    *p++ = ' ';
-    p = writeDigits(p, time.hour(), 2);
-    *p++ = ':';
-    p = writeDigits(p, time.minute(), 2);
-    *p++ = ':';
-    writeDigits(p, time.second(), 2);
-    out.append(line, int(sizeof line));
+    if (year < 1000 || year > 9999)
+        return nullptr;
+    const int seconds = moment.time().msecsSinceStartOfDay() / 1000;
+    out = writeFields(out, year, month, day);
+    *out++ = ' ';
+    out = writeTwo(out, seconds / 3600);
+    *out++ = ':';
+    out = writeTwo(out, seconds / 60 % 60);
+    *out++ = ':';
+    return writeTwo(out, seconds % 60);
 }
 
 // A cell's value as the peer writes it: dates as yyyy-MM-dd (empty when invalid), other values as their text.
@@ -170,14 +187,28 @@ void appendCell(QString &out, const GridStore *model, int row, int column)
     out += value.toString();
 }
 
+// With BENCH_PHASES set, prints a phase's name and the monotonic clock in nanoseconds to the standard error (for
+// a launcher that notes the clock before it starts the process).
+void phase(const char *name)
+{
+    static const bool on = std::getenv("BENCH_PHASES") != nullptr;
+    if (!on)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "phase %s %lld\n", name, (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    phase("main");
     // As the program sets up its heap.
     prepareProcessHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    phase("application");
     if (argc < 4) {
         std::fprintf(stderr, "usage: bench_datatools ids|dates|values|names|readings INPUT OUTPUT\n");
         return 2;
@@ -209,7 +240,9 @@ int main(int argc, char **argv)
     info.id = 20;
     info.name = QStringLiteral("列数据处理");
     DataToolBox page(info);
+    phase("page");
     const QByteArray input = readFile(QString::fromLocal8Bit(argv[2]));
+    phase("read");
     GridStore *model = page.model;
     model->setColumnCount(1);
     model->setHeadList({QStringLiteral("身份证号")});
@@ -217,6 +250,7 @@ int main(int argc, char **argv)
     // Filled as the page's loader fills a loaded sheet: all rows at once, then the values into the cells, each line
     // decoded straight into its cell.
     model->setRowCount(forEachLine(input, [](int, const char *, int) {}));
+    phase("rows");
     forEachLine(input, [model, numbers](int r, const char *start, int length) {
         const QString line = QString::fromUtf8(start, length);
         bool isNumber = false;
@@ -224,6 +258,7 @@ int main(int argc, char **argv)
         model->item(r, 0)->value = isNumber ? QVariant(number) : QVariant(line);
     });
     const int rows = model->rowCount();
+    phase("fill");
 
     // The output, a line per row, written in blocks.
     LineWriter writer(outputPath);
@@ -243,6 +278,7 @@ int main(int argc, char **argv)
         if (qEnvironmentVariableIsSet("BENCH_STEPS"))
             std::fprintf(stderr, "places %.3f\n", timer.elapsed() / 1000.0);
         const double seconds = timer.elapsed() / 1000.0;
+        phase("job");
         // Columns now: ID, place, birth date, check.
         for (int r = 0; r < rows; ++r) {
             appendCell(out, model, r, 3);
@@ -258,27 +294,52 @@ int main(int argc, char **argv)
         DataTools::exportDistinctValues(&page, 0, rows);
         DataTools::exportRepeatedValues(&page, 0, rows);
         std::printf("%.3f\n", timer.elapsed() / 1000.0);
+        phase("job");
         return exports == 2 ? 0 : 1;
     } else if (job == QLatin1String("dates")) {
         DataTools::textToDate(&page, 0, rows);
         const double seconds = timer.elapsed() / 1000.0;
-        // The moments read from the cells themselves, as the fill wrote the texts.
+        phase("job");
+        // The moments read from the cells themselves, as the fill wrote the texts, gathered in a block of lines.
         QByteArray &bytes = writer.bytes();
+        constexpr int BlockRows = 4096;
+        char block[BlockRows * MomentRoom];
+        char *end = block;
+        const auto spill = [&] {
+            bytes.append(block, int(end - block));
+            end = block;
+        };
+        const auto put = [&](const QDateTime &moment) {
+            if (!moment.isValid())
+                return;
+            if (char *written = writeMoment(end, moment)) {
+                end = written;
+                return;
+            }
+            spill();
+            bytes += moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
+        };
         for (int r = 0; r < rows; ++r) {
+            // Rows lie anywhere in memory: the row eight ahead is asked for while this one is written.
+            model->prefetchRow(r + 8);
             const QVariant &value = model->item(r, 1)->value;
-            const QDateTime moment = value.userType() == QMetaType::QDateTime
-                ? *static_cast<const QDateTime *>(value.constData())
-                : value.toDateTime();
-            if (moment.isValid())
-                appendMoment(bytes, moment);
-            bytes += '\n';
-            writer.flush(false);
+            if (value.userType() == QMetaType::QDateTime)
+                put(*static_cast<const QDateTime *>(value.constData()));
+            else
+                put(value.toDateTime());
+            *end++ = '\n';
+            if (end - block > (BlockRows - 1) * MomentRoom) {
+                spill();
+                writer.flush();
+            }
         }
+        spill();
         std::printf("%.3f\n", seconds);
     } else if (job == QLatin1String("names")) {
         DataTools::fullPinyin(&page, 0, rows);
         DataTools::pinyinInitials(&page, 0, rows);
         const double seconds = timer.elapsed() / 1000.0;
+        phase("job");
         // Columns now: name, initials, full pinyin.
         for (int r = 0; r < rows; ++r) {
             appendCell(out, model, r, 2);
@@ -295,6 +356,7 @@ int main(int argc, char **argv)
     // The task ends with its output closed: the process ends there, as a command-line run would, without
     // tearing the page and its table down (what closing the page costs is not part of the job).
     const int code = writer.close() ? 0 : 1;
+    phase("output");
     std::fflush(stdout);
     std::_Exit(code);
 }
