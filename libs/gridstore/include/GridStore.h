@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <functional>
 
+class CellMaker;
+
 // One cell of a GridStore. Callers reach it through GridStore::item and may read or write its fields
 // directly; such writes are not announced to views.
 struct GRIDSTORE_EXPORT GridCell
@@ -156,7 +158,7 @@ public:
 private:
     using Row = QVector<GridCell *>;
 
-    Row newRow() const;
+    Row newRow(CellMaker &maker) const;
     static void deleteRow(const Row &row);
     bool cellExists(int row, int column) const;
     void exchangeRows(int a, int b);

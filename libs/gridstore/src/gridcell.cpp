@@ -12,7 +12,9 @@
 #include <vector>
 
 #ifdef Q_OS_LINUX
+#include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -189,74 +191,128 @@ Block *newBlock(Slab &s)
 #ifdef Q_OS_LINUX
 // Fresh memory costs most at its first touch, when the system clears each page: the blocks for many cells are mapped
 // at once and a helper thread asks the system for their pages, one block after the other, while the cells are
-// made in the blocks it has done. A block the cells reach first is left to them.
+// made in the blocks it has done. A block the cells reach first is left to them. The free room at the heap's top,
+// where the allocations that come with the cells (row lists) are cut from, is made ready meanwhile by a second
+// helper: the system clears pages on both at once.
 struct CellRoom::Helper
 {
-    std::thread thread;
-    std::shared_ptr<ReadyBlocks> ready;
+    std::thread blocks;
+    std::thread heap;
 };
 
-CellRoom::CellRoom(qint64 cells)
+namespace {
+
+// The first `bytes` of the free room at the heap's top, where the next allocations are cut from: [start, end), empty
+// when unknown.
+struct HeapTop
 {
-    // Below a few blocks the thread costs more than it saves.
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+};
+
+HeapTop heapTop(qint64 bytes)
+{
+    HeapTop top;
+    if (bytes <= 0)
+        return top;
+    const auto brk = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    if (brk == std::uintptr_t(-1))
+        return top;
+    // The heap's top chunk ends at the break; all of it is free.
+    const std::size_t free = mallinfo2().keepcost;
+    if (free == 0 || free > brk)
+        return top;
+    top.start = (brk - free) & ~std::uintptr_t(getpagesize() - 1);
+    top.end = std::min<std::uintptr_t>(brk, top.start + std::uintptr_t(bytes));
+    return top;
+}
+
+// Asks the system for the pages of [start, end) step by step: the caller's allocations reach them one after the
+// other, and a step they reached first costs the system nothing more.
+void populate(std::uintptr_t start, std::uintptr_t end)
+{
+    for (std::uintptr_t from = start; from < end; from += BlockBytes)
+        madvise(reinterpret_cast<void *>(from), std::min<std::uintptr_t>(end - from, BlockBytes), MADV_POPULATE_WRITE);
+}
+
+} // namespace
+
+CellRoom::CellRoom(qint64 cells, qint64 heapBytes)
+{
+    // Below a few blocks a thread costs more than it saves.
     constexpr qint64 LeastBlocks = 4;
-    Slab &s = slab();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.ready)
-        return;
-    qint64 room = s.spare ? SlotsPerBlock : 0;
-    for (const Block *block = s.roomy; block && room < cells; block = block->next)
-        room += SlotsPerBlock - block->live;
-    const qint64 blocks = (cells - room) / SlotsPerBlock;
-    if (blocks < LeastBlocks)
-        return;
-    auto ready = std::make_shared<ReadyBlocks>();
-    ready->blocks.reserve(std::size_t(blocks));
-    for (qint64 i = 0; i < blocks; ++i) {
-        void *block = mapBlock();
-        if (!block)
-            break;
-        ready->blocks.push_back(block);
-    }
-    if (ready->blocks.empty())
-        return;
-    s.ready = ready;
-    auto helper = std::make_unique<Helper>();
-    helper->ready = ready;
-    try {
-        helper->thread = std::thread([ready] {
-            for (std::size_t i = 0; i < ready->blocks.size(); ++i) {
-                if (i >= ready->taken.load(std::memory_order_relaxed))
-                    madvise(ready->blocks[i], BlockBytes, MADV_POPULATE_WRITE);
+    std::shared_ptr<ReadyBlocks> ready;
+    {
+        Slab &s = slab();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.ready)
+            return;
+        qint64 room = s.spare ? SlotsPerBlock : 0;
+        for (const Block *block = s.roomy; block && room < cells; block = block->next)
+            room += SlotsPerBlock - block->live;
+        const qint64 blocks = (cells - room) / SlotsPerBlock;
+        if (blocks >= LeastBlocks) {
+            ready = std::make_shared<ReadyBlocks>();
+            ready->blocks.reserve(std::size_t(blocks));
+            for (qint64 i = 0; i < blocks; ++i) {
+                void *block = mapBlock();
+                if (!block)
+                    break;
+                ready->blocks.push_back(block);
             }
-        });
+            if (ready->blocks.empty())
+                ready.reset();
+            else
+                s.ready = ready;
+        }
+    }
+    // Finding the heap's top walks the allocator's lists of free memory: only for many rows.
+    const HeapTop top = heapBytes >= qint64(LeastBlocks * BlockBytes) ? heapTop(heapBytes) : HeapTop();
+    const bool heap = top.end >= top.start + LeastBlocks * BlockBytes;
+    if (!ready && !heap)
+        return;
+    auto helper = std::make_unique<Helper>();
+    // Without a thread, the cells and the allocations touch their memory themselves.
+    try {
+        if (ready) {
+            helper->blocks = std::thread([ready] {
+                for (std::size_t i = 0; i < ready->blocks.size(); ++i) {
+                    if (i >= ready->taken.load(std::memory_order_relaxed))
+                        madvise(ready->blocks[i], BlockBytes, MADV_POPULATE_WRITE);
+                }
+            });
+        }
+        if (heap)
+            helper->heap = std::thread(populate, top.start, top.end);
     } catch (const std::system_error &) {
-        return; // no thread: the cells touch their blocks themselves
     }
     m_helper = std::move(helper);
 }
 
 CellRoom::~CellRoom()
 {
-    if (m_helper)
-        m_helper->thread.join();
+    if (!m_helper)
+        return;
+    if (m_helper->blocks.joinable())
+        m_helper->blocks.join();
+    if (m_helper->heap.joinable())
+        m_helper->heap.join();
 }
 #else
 struct CellRoom::Helper
 {
 };
 
-CellRoom::CellRoom(qint64) {}
+CellRoom::CellRoom(qint64, qint64) {}
 
 CellRoom::~CellRoom() = default;
 #endif
 
-void *GridCell::operator new(std::size_t size)
+namespace {
+
+// A slot for a cell, taken under the slab's lock.
+void *takeSlot(Slab &s)
 {
-    Q_ASSERT(size == sizeof(GridCell));
-    Q_UNUSED(size)
-    Slab &s = slab();
-    std::lock_guard<std::mutex> lock(s.mutex);
     Block *block = s.roomy;
     if (!block) {
         block = newBlock(s);
@@ -275,15 +331,12 @@ void *GridCell::operator new(std::size_t size)
     return slot;
 }
 
-void GridCell::operator delete(void *cell) noexcept
+// Gives a slot back, under the slab's lock.
+void giveBack(Slab &s, void *slot)
 {
-    if (!cell)
-        return;
-    Block *block = blockOf(cell);
-    Slab &s = slab();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    *static_cast<void **>(cell) = block->freeSlots;
-    block->freeSlots = cell;
+    Block *block = blockOf(slot);
+    *static_cast<void **>(slot) = block->freeSlots;
+    block->freeSlots = slot;
     if (--block->live == 0) {
         if (block->listed)
             unlink(s, block);
@@ -296,4 +349,54 @@ void GridCell::operator delete(void *cell) noexcept
     }
     if (!block->listed)
         link(s, block);
+}
+
+} // namespace
+
+void *GridCell::operator new(std::size_t size)
+{
+    Q_ASSERT(size == sizeof(GridCell));
+    Q_UNUSED(size)
+    Slab &s = slab();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return takeSlot(s);
+}
+
+void GridCell::operator delete(void *cell) noexcept
+{
+    if (!cell)
+        return;
+    Slab &s = slab();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    giveBack(s, cell);
+}
+
+CellMaker::CellMaker(qint64 cells)
+    : m_left(cells)
+{
+}
+
+CellMaker::~CellMaker()
+{
+    if (m_next == m_count)
+        return;
+    Slab &s = slab();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    while (m_next < m_count)
+        giveBack(s, m_slots[m_next++]);
+}
+
+void CellMaker::refill()
+{
+    const int wanted = int(qBound<qint64>(1, m_left, qint64(sizeof m_slots / sizeof m_slots[0])));
+    m_next = m_count = 0;
+    Slab &s = slab();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    try {
+        while (m_count < wanted)
+            m_slots[m_count++] = takeSlot(s);
+    } catch (const std::bad_alloc &) {
+        if (m_count == 0)
+            throw;
+    }
 }

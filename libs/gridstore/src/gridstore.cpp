@@ -371,14 +371,14 @@ void GridStore::clear()
     endResetModel();
 }
 
-GridStore::Row GridStore::newRow() const
+GridStore::Row GridStore::newRow(CellMaker &maker) const
 {
     // Room for two more cells: the column operations insert their results next to their source, and a row
     // with room takes the new cell in place instead of being copied to a larger block.
     Row row;
     row.reserve(header.size() + 2);
     for (int i = 0; i < header.size(); ++i)
-        row.append(new GridCell(checkable));
+        row.append(maker.make(checkable));
     return row;
 }
 

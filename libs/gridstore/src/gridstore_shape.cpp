@@ -1,6 +1,18 @@
 #include "GridStore.h"
 #include "gridstore_rows.h"
 
+namespace {
+
+// About the heap memory `count` new rows of `columns` cells take beside their cells: the row lists (room for two
+// more cells each, see newRow), with the allocator's own word, and the table's list of rows growing by them.
+qint64 newRowsBytes(int count, int columns)
+{
+    const qint64 list = (qint64(sizeof(QArrayData)) + qint64(sizeof(GridCell *)) * (columns + 2) + 8 + 15) / 16 * 16;
+    return qint64(count) * (list + qint64(sizeof(QVector<GridCell *>)));
+}
+
+} // namespace
+
 void GridStore::setRowCount(int count)
 {
     announceGathered();
@@ -14,10 +26,11 @@ void GridStore::setRowCount(int count)
         endResetModel();
     } else if (count > current) {
         beginInsertRows(QModelIndex(), current, count - 1);
-        const CellRoom room(qint64(count - current) * header.size());
+        const CellRoom room(qint64(count - current) * header.size(), newRowsBytes(count - current, header.size()));
+        CellMaker maker(qint64(count - current) * header.size());
         rows.reserve(count);
         while (rows.size() < count)
-            rows.append(newRow());
+            rows.append(newRow(maker));
         endInsertRows();
     } else {
         beginRemoveRows(QModelIndex(), count, current - 1);
@@ -48,10 +61,11 @@ void GridStore::setColumnCount(int count)
         header.reserve(count);
         while (header.size() < count)
             header.append(QString());
+        CellMaker maker(qint64(rows.size()) * (count - current));
         for (Row &row : rows) {
             row.reserve(count);
             while (row.size() < count)
-                row.append(new GridCell(checkable));
+                row.append(maker.make(checkable));
         }
         endInsertColumns();
     }
@@ -63,9 +77,11 @@ bool GridStore::insertRows(int row, int count, const QModelIndex &parent)
     if (row < 0 || count < 1 || row > rows.size() || header.isEmpty() || parent.isValid())
         return false;
     beginInsertRows(parent, row, row + count - 1);
+    const CellRoom room(qint64(count) * header.size(), newRowsBytes(count, header.size()));
     rows.insert(row, count, Row());
+    CellMaker maker(qint64(count) * header.size());
     for (int r = row; r < row + count; ++r)
-        rows[r] = newRow();
+        rows[r] = newRow(maker);
     endInsertRows();
     return true;
 }
@@ -80,12 +96,13 @@ bool GridStore::insertColumns(int column, int count, const QModelIndex &parent)
     for (int i = 0; i < count; ++i)
         header.insert(column + i, QString::number(i + 1));
     const CellRoom room(qint64(rows.size()) * count);
+    CellMaker maker(qint64(rows.size()) * count);
     for (int r = 0; r < rows.size(); ++r) {
         prefetchGridList(rows, r + 8);
         Row &row = rows[r];
         row.insert(column, count, nullptr);
         for (int c = column; c < column + count; ++c)
-            row[c] = new GridCell(checkable);
+            row[c] = maker.make(checkable);
     }
     endInsertColumns();
     return true;
@@ -99,9 +116,10 @@ bool GridStore::insertColumnWith(int column, const std::function<void(int row, G
     beginInsertColumns(QModelIndex(), column, column);
     header.insert(column, QStringLiteral("1"));
     const CellRoom room(rows.size());
+    CellMaker maker(rows.size());
     for (int r = 0; r < rows.size(); ++r) {
         prefetchGridList(rows, r + 8);
-        auto *cell = new GridCell(checkable);
+        GridCell *cell = maker.make(checkable);
         rows[r].insert(column, cell);
         fill(r, *cell);
     }
@@ -245,7 +263,8 @@ void GridStore::appendRow(const QList<QVariant> &values)
         return;
     if (values.size() > header.size())
         setColumnCount(values.size());
-    Row row = newRow();
+    CellMaker maker(header.size());
+    Row row = newRow(maker);
     for (int i = 0; i < values.size(); ++i)
         row.at(i)->value = values.at(i);
     const int position = rows.size();

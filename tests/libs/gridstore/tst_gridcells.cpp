@@ -41,6 +41,8 @@ private slots:
     void clearKeepsCheckable();
     void cellsOfLargeTablesStayApart_data();
     void cellsOfLargeTablesStayApart();
+    void cellsOfEveryShapeChangeStayApart_data();
+    void cellsOfEveryShapeChangeStayApart();
 };
 
 void TestGridCells::emptyModel()
@@ -624,6 +626,74 @@ void TestGridCells::cellsOfLargeTablesStayApart()
     }
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QCOMPARE(cells.size(), rows * 4);
+}
+
+void TestGridCells::cellsOfEveryShapeChangeStayApart_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("rows");
+    // Counts below, at and past the slots a shape change takes at once, and enough for helper threads.
+    const QStringList changes{"setRowCount", "insertRows", "appendRow", "setColumnCount", "insertColumns",
+                              "insertColumnWith"};
+    for (const QString &change : changes) {
+        for (const int rows : {1, 21, 64, 65, 200000}) {
+            if (change == QLatin1String("appendRow") && rows > 65)
+                continue;
+            QTest::addRow("%s, %d rows", qPrintable(change), rows) << change << rows;
+        }
+    }
+}
+
+// Each way of making cells hands out every cell once: a table half made one way and half the other, its cells
+// written and read back, with cells of other tables made and freed on another thread meanwhile.
+void TestGridCells::cellsOfEveryShapeChangeStayApart()
+{
+    QFETCH(QString, change);
+    QFETCH(int, rows);
+    GridStore table;
+    table.setColumnCount(3);
+    // Slots freed all over the blocks before the change: it takes given-back slots as well as unused ones.
+    table.setRowCount(rows);
+    table.removeColumns(1, 1);
+    const int kept = table.rowCount();
+    std::thread other([] {
+        for (int i = 0; i < 1000; ++i) {
+            GridStore loose;
+            loose.setColumnCount(3);
+            loose.setRowCount(1 + i % 70);
+        }
+    });
+    if (change == QLatin1String("setRowCount")) {
+        table.setRowCount(kept + rows);
+    } else if (change == QLatin1String("insertRows")) {
+        table.insertRows(kept / 2, rows);
+    } else if (change == QLatin1String("appendRow")) {
+        for (int r = 0; r < rows; ++r)
+            table.appendRow({-r});
+    } else if (change == QLatin1String("setColumnCount")) {
+        table.setColumnCount(5);
+    } else if (change == QLatin1String("insertColumns")) {
+        table.insertColumns(1, 3);
+    } else {
+        table.insertColumnWith(1, [](int row, GridCell &cell) { cell.value = -row; });
+    }
+    other.join();
+    QSet<GridCell *> cells;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        for (int c = 0; c < table.columnCount(); ++c) {
+            cells.insert(table.item(r, c));
+            table.item(r, c)->value = QStringLiteral("%1,%2").arg(r).arg(c);
+        }
+    }
+    QCOMPARE(cells.size(), table.rowCount() * table.columnCount());
+    QString fault;
+    for (int r = 0; r < table.rowCount() && fault.isEmpty(); ++r) {
+        for (int c = 0; c < table.columnCount(); ++c) {
+            if (table.data(r, c) != QStringLiteral("%1,%2").arg(r).arg(c))
+                fault = QStringLiteral("cell %1,%2 holds %3").arg(r).arg(c).arg(table.data(r, c).toString());
+        }
+    }
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 QTEST_GUILESS_MAIN(TestGridCells)
