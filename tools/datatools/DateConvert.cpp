@@ -333,8 +333,9 @@ Format compileFormat(const char *format)
 
 // Reads `text` by a compiled format into `parts` (year, month, day, hour, minute, second; 1900-01-01 00:00:00 for
 // what the format lacks) when the text is plain: ASCII digits of the fields' widths and the literals as written.
-// False for anything else (signs, other widths, stray characters): Qt's own reader decides those.
-bool readPlain(const char16_t *text, int length, const Format &format, int parts[6])
+// False for anything else (signs, other widths, stray characters): Qt's own reader decides those. With `spans`, each
+// field read gives where its digits start and how many there are (spans[2 * field], spans[2 * field + 1]).
+bool readPlain(const char16_t *text, int length, const Format &format, int parts[6], int spans[12] = nullptr)
 {
     parts[0] = 1900;
     parts[1] = parts[2] = 1;
@@ -360,6 +361,10 @@ bool readPlain(const char16_t *text, int length, const Format &format, int parts
         if (digits < step.least || (step.least == 1 && pos < length && isDigit(text[pos])))
             return false;
         parts[int(step.field)] = value;
+        if (spans) {
+            spans[2 * int(step.field)] = pos - digits;
+            spans[2 * int(step.field) + 1] = digits;
+        }
     }
     return pos == length;
 }
@@ -437,10 +442,13 @@ int normalise(QStringView text, char16_t out[MostNormalised])
 
 // normalise() and the shape of its result in one pass, for a text whose first 19 characters as normalised hold no
 // 年, 月 or 日 (they are then the same whatever the rest holds); false for any other text.
-bool normaliseShaped(QStringView text, char16_t out[MostNormalised], Shape &shape)
+bool normaliseShaped(QStringView text, char16_t out[MostNormalised], Shape &shape, quint64 *layout = nullptr)
 {
     int n = 0;
     bool afterSpace = false;
+    // Two bits a character: digit 0, '-' 1, ':' 2, ' ' 3; a text holding any other character has no layout.
+    quint64 codes = 0;
+    bool coded = true;
     for (const QChar qc : text) {
         char16_t c = qc.unicode();
         if (isDigit(c)) {
@@ -473,14 +481,20 @@ bool normaliseShaped(QStringView text, char16_t out[MostNormalised], Shape &shap
                 break;
             }
             afterSpace = k == 2;
-            if (k >= 0)
+            if (k >= 0) {
                 shape.note(k, n);
+                codes |= quint64(k + 1) << (2 * n);
+            } else {
+                coded = false;
+            }
         }
         out[n++] = c;
         if (n == MostNormalised)
             break;
     }
     shape.size = n;
+    if (layout)
+        *layout = coded ? codes | quint64(n) << (2 * MostNormalised) | quint64(1) << 63 : 0;
     return true;
 }
 
@@ -561,7 +575,120 @@ QDateTime momentOfWord(quintptr word)
     return moment;
 }
 
+// Whether a two-digit year at t[0], t[1] (digits) is of the 1900s, as writeCentury decides.
+bool ofNineteenHundreds(const char16_t *t, int *yearDigits)
+{
+    if (*yearDigits < 0)
+        *yearDigits = dataToolNow().date().year() % 100;
+    return *yearDigits < (t[0] - u'0') * 10 + (t[1] - u'0');
+}
+
+int digitsAt(const char16_t *t, int width)
+{
+    int value = 0;
+    for (int i = 0; i < width; ++i)
+        value = value * 10 + (t[i] - u'0');
+    return value;
+}
+
 } // namespace
+
+// How the texts of one layout (digits, '-', ':' and ' ' at the places normaliseShaped gives) read: the rule they
+// fall to and where that rule finds each field in the normalised text. Which rule takes a text, and whether and where
+// the quick reading finds its fields, depend on the layout alone; the first text of a layout works it out for all.
+struct DateTimeReader::Layouts
+{
+    struct Layout
+    {
+        quint64 key = 0; // 0: an empty place
+        enum : unsigned char { NoRule, Read, Other } kind = Other;
+        bool century = false;     // the year is two digits at the text's start, the century's by writeCentury
+        signed char starts[6] = {}; // where each field's digits start in the text; -1 for a field of fixed value
+        signed char widths[6] = {};
+        short values[6] = {};     // the value of a field not taken from the text
+    };
+
+    static constexpr int Count = 256;
+    static constexpr int Probes = 8;
+    Layout places[Count];
+
+    // The layout of key `key`, worked out from `t` (normalised, `shape` its shape) when new; null when the table has
+    // no room for it.
+    const Layout *find(quint64 key, const char16_t *t, const Shape &shape, int *yearDigits)
+    {
+        const quint64 mixed = key * 0x9E3779B97F4A7C15ull;
+        for (int probe = 0; probe < Probes; ++probe) {
+            Layout &place = places[(int(mixed >> 56) + probe) & (Count - 1)];
+            if (place.key == key)
+                return &place;
+            if (place.key == 0) {
+                place = workOut(t, shape, yearDigits);
+                place.key = key;
+                return &place;
+            }
+        }
+        return nullptr;
+    }
+
+    static Layout workOut(const char16_t *t, const Shape &shape, int *yearDigits);
+};
+
+DateTimeReader::Layouts::Layout DateTimeReader::Layouts::workOut(const char16_t *t, const Shape &shape,
+                                                                  int *yearDigits)
+{
+    Layout layout;
+    const int n = shape.size;
+    if (n < 5) {
+        layout.kind = Layout::NoRule;
+        return layout;
+    }
+    const Rule *rule = firstRuleOfLength(n);
+    while (rule != std::end(rules) && rule->length == n && !rule->test(shape))
+        ++rule;
+    if (rule == std::end(rules) || rule->length != n) {
+        layout.kind = Layout::NoRule;
+        return layout;
+    }
+    if (rule->build == Build::CenturyYearMonth)
+        return layout;
+    // The rule's input as readText builds it: the text after the century's two digits, or followed by the suffix.
+    char16_t built[MostNormalised + 8];
+    int offset = 0;
+    int length = 0;
+    if (rule->build == Build::Century) {
+        writeCentury(t, yearDigits, built);
+        offset = length = 2;
+    }
+    for (int i = 0; i < n; ++i)
+        built[length++] = t[i];
+    if (rule->build == Build::Append)
+        length = appendSuffix(rule->suffix, built, length);
+    int parts[6];
+    int spans[12];
+    std::fill(std::begin(spans), std::end(spans), -1);
+    if (!readPlain(built, length, ruleFormats()[rule - rules], parts, spans))
+        return layout;
+    for (int f = 0; f < 6; ++f) {
+        const int start = spans[2 * f];
+        const int width = spans[2 * f + 1];
+        layout.starts[f] = -1;
+        layout.values[f] = short(parts[f]);
+        if (start < 0)
+            continue; // not in the format: its default
+        if (start >= offset && start - offset + width <= n) {
+            layout.starts[f] = static_cast<signed char>(start - offset);
+            layout.widths[f] = static_cast<signed char>(width);
+        } else if (f == 0 && offset == 2 && start == 0 && width == 4) {
+            layout.century = true;
+            layout.starts[f] = 0;
+            layout.widths[f] = 2;
+        } else if (start - offset < n) {
+            return layout; // a field across the text's end: not expected of any rule
+        }
+    }
+    layout.kind = Layout::Read;
+    return layout;
+}
 
 QDateTime readMoment(const QString &text, const char *format)
 {
@@ -678,7 +805,9 @@ DateTimeReader::Fields DateTimeReader::prepare(QStringView text)
 {
     if (!m_days)
         m_days.reset(new Days);
-    Fields fields = readText(text, &m_yearDigits, true);
+    if (!m_layouts)
+        m_layouts.reset(new Layouts);
+    Fields fields = readText(text, &m_yearDigits, true, m_layouts.get());
     if (fields.julianDay >= 0)
         m_days->fetch(fields.julianDay);
     return fields;
@@ -692,13 +821,44 @@ QDateTime DateTimeReader::finish(const Fields &fields)
     return fields.msecs == 0 ? m_days->start(fields.julianDay) : m_days->at(fields.julianDay, fields.msecs);
 }
 
-DateTimeReader::Fields DateTimeReader::readText(QStringView text, int *yearDigits, bool dayFields)
+DateTimeReader::Fields DateTimeReader::readText(QStringView text, int *yearDigits, bool dayFields,
+                                                Layouts *layouts)
 {
     const auto moment = [](const QDateTime &value) { return Fields{value, -1, 0}; };
+    // The moment of the fields read (year, month, day, hour, minute, second).
+    const auto fromParts = [dayFields, &moment](const int parts[6]) {
+        if (!dayFields) {
+            const QDate date(parts[0], parts[1], parts[2]);
+            const QTime time(parts[3], parts[4], parts[5]);
+            return moment(date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime());
+        }
+        // The years read are 0 to 9999 (four digits, or 1900 for a time alone); the 0th has no days.
+        const qint64 julianDay = julianDayOf(parts[0], parts[1], parts[2]);
+        if (julianDay < 0 || parts[3] > 23 || parts[4] > 59 || parts[5] > 59)
+            return moment(QDateTime());
+        return Fields{QDateTime(), qint32(julianDay), ((parts[3] * 60 + parts[4]) * 60 + parts[5]) * 1000};
+    };
     char16_t t[MostNormalised];
     Shape shape(t);
-    if (!normaliseShaped(text, t, shape))
+    quint64 key = 0;
+    if (!normaliseShaped(text, t, shape, layouts ? &key : nullptr))
         shape = Shape(t, normalise(text, t));
+    if (key) {
+        if (const Layouts::Layout *layout = layouts->find(key, t, shape, yearDigits)) {
+            if (layout->kind == Layouts::Layout::NoRule)
+                return moment(QDateTime());
+            if (layout->kind == Layouts::Layout::Read) {
+                int parts[6];
+                for (int f = 0; f < 6; ++f) {
+                    const int start = layout->starts[f];
+                    parts[f] = start < 0 ? layout->values[f] : digitsAt(t + start, layout->widths[f]);
+                }
+                if (layout->century)
+                    parts[0] += ofNineteenHundreds(t, yearDigits) ? 1900 : 2000;
+                return fromParts(parts);
+            }
+        }
+    }
     const int n = shape.size;
     if (n < 5)
         return moment(QDateTime());
@@ -730,16 +890,7 @@ DateTimeReader::Fields DateTimeReader::readText(QStringView text, int *yearDigit
         if (!readPlain(input, length, formats[&rule - rules], parts))
             return moment(QDateTime::fromString(QString(reinterpret_cast<const QChar *>(input), length),
                                                 QString::fromUtf8(rule.format)));
-        if (!dayFields) {
-            const QDate date(parts[0], parts[1], parts[2]);
-            const QTime time(parts[3], parts[4], parts[5]);
-            return moment(date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime());
-        }
-        // The years read are 0 to 9999 (four digits, or 1900 for a time alone); the 0th has no days.
-        const qint64 julianDay = julianDayOf(parts[0], parts[1], parts[2]);
-        if (julianDay < 0 || parts[3] > 23 || parts[4] > 59 || parts[5] > 59)
-            return moment(QDateTime());
-        return Fields{QDateTime(), qint32(julianDay), ((parts[3] * 60 + parts[4]) * 60 + parts[5]) * 1000};
+        return fromParts(parts);
     }
     return moment(QDateTime());
 }

@@ -56,11 +56,14 @@ public:
 private:
     friend QDateTime parseDateTime(const QString &text);
     struct Days;
+    struct Layouts;
     // The reading itself: a date and time of a day the reader keeps as fields when `dayFields`, else as a moment.
-    static Fields readText(QStringView text, int *yearDigits, bool dayFields);
+    // With `layouts`, texts of a layout read before are read as the first of them was.
+    static Fields readText(QStringView text, int *yearDigits, bool dayFields, Layouts *layouts = nullptr);
 
     int m_yearDigits = -1; // the clock's year modulo 100, once read
     std::unique_ptr<Days> m_days;
+    std::unique_ptr<Layouts> m_layouts;
 };
 
 // QDateTime::fromString(text, format) for the formats of parseDateTime's rules (fields yyyy, M, MM, d, dd, hh, mm,

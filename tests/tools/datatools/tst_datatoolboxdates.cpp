@@ -279,6 +279,57 @@ wb.save(d + '/values.xlsx')
         }
     }
 
+    // The column reader reads the texts of a layout (digits and separators at the same places) as the first text of
+    // that layout was read: what it keeps of a layout must not depend on the first text's digits. Each row's texts
+    // share a layout; they are read in turn, and backwards, by fresh readers, each as the step-by-step reading has it.
+    void readersAgreeWithinLayouts_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        const QList<QStringList> rows = {
+            // Two-digit years on both sides of the century's turn (the clock's year is 2025).
+            {"30-01-01", "24-05-03", "25-12-31", "26-02-28", "99-02-29", "00-02-29"},
+            {"240503", "990101", "251231", "260101"},
+            {"24-05-3 10", "31-12-1 23", "26-2-3 07"},
+            // A date that does not exist first, then ones that do; hours, minutes and seconds out of range.
+            {"2024-02-30", "2024-02-29", "2023-02-29", "2024-13-01", "2024-00-10", "0000-01-01", "0001-01-01"},
+            {"2024-05-03 24:00", "2024-05-03 23:59", "2024-05-03 10:60", "2024-05-03 10:30"},
+            {"2024-05-03 10:30:60", "1999-12-31 23:59:59", "2024-05-03 10:30:00"},
+            {"10:30", "23:59", "24:00", "00:00", "09:75"},
+            {"10:30:00", "23:59:59", "12:00:60"},
+            // A month alone: the day comes from the rule, not from the text.
+            {"2024-5", "1999-9", "2024-0", "2025-13"},
+            {"2024-05", "1999-12", "2024-00"},
+            // One- and two-digit fields, in every order of first reading.
+            {"2024-5-3", "1999-9-9", "2024-9-31"},
+            {"2024-05-3", "2024-12-9"},
+            {"20240503", "19991231", "20240230", "00000101"},
+            {"2024-05-03 1030", "2024-05-03 2359", "2024-05-03 2400"},
+            // Layouts no rule takes, and texts the quick reading leaves to Qt's reader.
+            {"2024-05-03-01", "1999-12-31-23"},
+            {"1-2-3-4-5", "9-9-9-9-9"},
+            {"2024", "99999"},
+        };
+        for (const QStringList &row : rows)
+            QTest::newRow(qPrintable(row.first())) << row;
+    }
+
+    void readersAgreeWithinLayouts()
+    {
+        QFETCH(QStringList, texts);
+        for (const bool backwards : {false, true}) {
+            QStringList order = texts;
+            if (backwards)
+                std::reverse(order.begin(), order.end());
+            DateTimeReader reader;
+            for (const QString &text : order) {
+                const QDateTime expected = parseDateTimeByTexts(text);
+                const QDateTime result = reader.read(text);
+                QVERIFY2(sameReading(result, expected),
+                         qPrintable(QStringLiteral("%1: %2 / %3").arg(text, describe(result), describe(expected))));
+            }
+        }
+    }
+
     // The column reader makes the moments of a day from the day's start only where the whole day keeps one offset
     // from UTC and one daylight-saving status. Under zones whose offset changes (daylight saving starting and
     // ending, a change of standard time, at 02:00 or at midnight, before 1970 and after 2037), the day of the change
