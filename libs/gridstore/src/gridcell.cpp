@@ -12,7 +12,6 @@
 #include <vector>
 
 #ifdef Q_OS_LINUX
-#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -202,8 +201,8 @@ struct CellRoom::Helper
 
 namespace {
 
-// The first `bytes` of the free room at the heap's top, where the next allocations are cut from: [start, end), empty
-// when unknown.
+// The first `bytes` of the heap's free memory where the next allocations are cut from: [start, end), empty when
+// unknown.
 struct HeapTop
 {
     std::uintptr_t start = 0;
@@ -215,14 +214,20 @@ HeapTop heapTop(qint64 bytes)
     HeapTop top;
     if (bytes <= 0)
         return top;
+    // The allocator cuts a probe of a size no cache or small list holds from where the next allocations of the
+    // heap come from: its free top, or a large free block (memory touched before, which costs nothing more to make
+    // ready). Given back at once, it joins that free memory again. Only a probe below the break lies in the heap the
+    // break ends; a probe elsewhere (a heap of another thread, a mapping of its own) is left alone.
+    constexpr std::size_t ProbeBytes = 32 * 1024;
+    void *probe = std::malloc(ProbeBytes);
+    if (!probe)
+        return top;
+    const auto at = reinterpret_cast<std::uintptr_t>(probe);
+    std::free(probe);
     const auto brk = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    if (brk == std::uintptr_t(-1))
+    if (brk == std::uintptr_t(-1) || at >= brk)
         return top;
-    // The heap's top chunk ends at the break; all of it is free.
-    const std::size_t free = mallinfo2().keepcost;
-    if (free == 0 || free > brk)
-        return top;
-    top.start = (brk - free) & ~std::uintptr_t(getpagesize() - 1);
+    top.start = at & ~std::uintptr_t(getpagesize() - 1);
     top.end = std::min<std::uintptr_t>(brk, top.start + std::uintptr_t(bytes));
     return top;
 }
@@ -266,7 +271,6 @@ CellRoom::CellRoom(qint64 cells, qint64 heapBytes)
                 s.ready = ready;
         }
     }
-    // Finding the heap's top walks the allocator's lists of free memory: only for many rows.
     const HeapTop top = heapBytes >= qint64(LeastBlocks * BlockBytes) ? heapTop(heapBytes) : HeapTop();
     const bool heap = top.end >= top.start + LeastBlocks * BlockBytes;
     if (!ready && !heap)
