@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,14 +45,22 @@ template<typename Line>
 int forEachLine(const QByteArray &bytes, Line &&line)
 {
     int count = 0;
-    for (int start = 0; start < bytes.size(); ++count) {
-        int end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        line(count, bytes.constData() + start, end - start);
+    const char *const last = bytes.constData() + bytes.size();
+    for (const char *start = bytes.constData(); start < last; ++count) {
+        const char *end = static_cast<const char *>(std::memchr(start, '\n', std::size_t(last - start)));
+        if (!end)
+            end = last;
+        line(count, start, int(end - start));
         start = end + 1;
     }
     return count;
+}
+
+// The number of lines forEachLine goes through.
+int lineCount(const QByteArray &bytes)
+{
+    const int ends = int(std::count(bytes.cbegin(), bytes.cend(), '\n'));
+    return ends + (bytes.isEmpty() || bytes.endsWith('\n') ? 0 : 1);
 }
 
 QStringList readLines(const QString &path)
@@ -249,7 +258,7 @@ int main(int argc, char **argv)
     const bool numbers = job == QLatin1String("values");
     // Filled as the page's loader fills a loaded sheet: all rows at once, then the values into the cells, each line
     // decoded straight into its cell.
-    model->setRowCount(forEachLine(input, [](int, const char *, int) {}));
+    model->setRowCount(lineCount(input));
     phase("rows");
     forEachLine(input, [model, numbers](int r, const char *start, int length) {
         const QString line = QString::fromUtf8(start, length);
