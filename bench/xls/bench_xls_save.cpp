@@ -3,6 +3,7 @@
 // plain copy of the file's bytes to a new file (read, write, sync) costs on the same disk: the save target is "no
 // more than the copy". After the runs, the records and streams the engine does not own (pictures included) are
 // compared with the original's through tests/data/xls/xls_kept.py.
+#include <ProcessHeap.h>
 #include <QAxObject>
 
 #include <QCoreApplication>
@@ -45,6 +46,7 @@ QString kept(const QString &file)
 
 int main(int argc, char **argv)
 {
+    prepareProcessHeap(); // as the program's main sets up its heap, before anything allocates
     QCoreApplication app(argc, argv);
     const QString source = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/bench-xls-pictured.xls");
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
