@@ -3,6 +3,7 @@
 #include "bytes.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace Xls {
 
@@ -83,33 +84,85 @@ void appendUtf8(uint32_t c, std::string &out)
     }
 }
 
-void RecordReader::string(uint32_t characterCount, std::string *out)
+namespace {
+
+// Where decoded characters go: UTF-8 text, UTF-16 code units, or nowhere (a string skipped).
+struct Utf8Sink {
+    std::string &out;
+    void codePoint(uint32_t c) { appendUtf8(c, out); }
+    // Characters stored in one byte each (Latin-1): runs of ASCII go over as they are.
+    void narrow(const uint8_t *data, uint32_t count)
+    {
+        for (uint32_t i = 0; i < count;) {
+            uint32_t plain = i;
+            while (plain < count && data[plain] < 0x80)
+                ++plain;
+            out.append(reinterpret_cast<const char *>(data + i), plain - i);
+            if (plain == count)
+                break;
+            const uint8_t c = data[plain];
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+            i = plain + 1;
+        }
+    }
+};
+
+struct Utf16Sink {
+    std::u16string &out;
+    void codePoint(uint32_t c)
+    {
+        if (c >= 0x10000) {
+            out.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(char16_t(c));
+        }
+    }
+    void narrow(const uint8_t *data, uint32_t count)
+    {
+        const size_t at = out.size();
+        out.resize(at + count);
+        char16_t *units = out.data() + at;
+        for (uint32_t i = 0; i < count; ++i)
+            units[i] = char16_t(data[i]);
+    }
+};
+
+struct SkipSink {
+    void codePoint(uint32_t) {}
+    void narrow(const uint8_t *, uint32_t) {}
+};
+
+} // namespace
+
+template <typename Sink>
+void RecordReader::characters(uint32_t characterCount, Sink &sink)
 {
+    constexpr bool skipping = std::is_same_v<Sink, SkipSink>;
     const uint8_t flags = u8();
     if (m_failed)
         return;
     bool wide = flags & 0x01;
     const uint16_t runCount = (flags & 0x08) ? u16() : 0;
     const uint32_t extraSize = (flags & 0x04) ? u32() : 0;
-    if (out)
-        out->reserve(out->size() + characterCount);
     uint32_t pendingHigh = 0; // a high surrogate waiting for its partner
     auto emit = [&](uint32_t unit) {
         if (pendingHigh) {
             if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                appendUtf8(0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00), *out);
+                sink.codePoint(0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
                 pendingHigh = 0;
                 return;
             }
-            appendUtf8(0xFFFD, *out);
+            sink.codePoint(0xFFFD);
             pendingHigh = 0;
         }
         if (unit >= 0xD800 && unit <= 0xDBFF)
             pendingHigh = unit;
         else if (unit >= 0xDC00 && unit <= 0xDFFF)
-            appendUtf8(0xFFFD, *out);
+            sink.codePoint(0xFFFD);
         else
-            appendUtf8(unit, *out);
+            sink.codePoint(unit);
     };
     uint32_t remaining = characterCount;
     while (remaining > 0) {
@@ -136,32 +189,73 @@ void RecordReader::string(uint32_t characterCount, std::string *out)
                 m_failed = true; // half a character before the boundary
                 return;
             }
-            for (uint32_t i = 0; out && i < count; ++i)
+            for (uint32_t i = 0; !skipping && i < count; ++i)
                 emit(readU16(data + 2 * i));
             m_offset += 2 * size_t(count);
             remaining -= count;
         } else {
+            // A surrogate waiting from a wide part before stays waiting: these characters come first.
             const uint32_t count = uint32_t(std::min<size_t>(remaining, available));
-            for (uint32_t i = 0; out && i < count;) {
-                // Runs of ASCII go over as they are.
-                uint32_t plain = i;
-                while (plain < count && data[plain] < 0x80)
-                    ++plain;
-                out->append(reinterpret_cast<const char *>(data + i), plain - i);
-                if (plain == count)
-                    break;
-                const uint8_t c = data[plain];
-                out->push_back(char(0xC0 | (c >> 6)));
-                out->push_back(char(0x80 | (c & 0x3F)));
-                i = plain + 1;
-            }
+            sink.narrow(data, count);
             m_offset += count;
             remaining -= count;
         }
     }
     if (pendingHigh)
-        appendUtf8(0xFFFD, *out);
+        sink.codePoint(0xFFFD);
     skip(4 * size_t(runCount) + extraSize);
+}
+
+void RecordReader::string(uint32_t characterCount, std::string *out)
+{
+    if (!out) {
+        SkipSink sink;
+        characters(characterCount, sink);
+        return;
+    }
+    out->reserve(out->size() + characterCount);
+    Utf8Sink sink{*out};
+    characters(characterCount, sink);
+}
+
+void RecordReader::unicodeString(std::u16string &out)
+{
+    // Most strings lie whole in one record without rich text, phonetic data or surrogates: those are taken at
+    // once.
+    if (ensureData()) {
+        const RecordView &segment = m_segments[m_segment];
+        const uint8_t *data = segment.data + m_offset;
+        const size_t available = segment.size - m_offset;
+        if (available >= 3 && !(data[2] & 0x0C)) {
+            const uint32_t count = readU16(data);
+            const bool wide = data[2] & 0x01;
+            if (3 + size_t(count) * (wide ? 2 : 1) <= available) {
+                const uint8_t *characters = data + 3;
+                const size_t at = out.size();
+                bool plain = true;
+                if (wide) {
+                    for (uint32_t i = 0; i < count && plain; ++i)
+                        plain = (readU16(characters + 2 * i) & 0xF800) != 0xD800;
+                }
+                if (plain) {
+                    out.resize(at + count);
+                    char16_t *units = out.data() + at;
+                    if (wide) {
+                        for (uint32_t i = 0; i < count; ++i)
+                            units[i] = char16_t(readU16(characters + 2 * i));
+                    } else {
+                        for (uint32_t i = 0; i < count; ++i)
+                            units[i] = char16_t(characters[i]);
+                    }
+                    m_offset += 3 + size_t(count) * (wide ? 2 : 1);
+                    return;
+                }
+            }
+        }
+    }
+    const uint16_t count = u16();
+    Utf16Sink sink{out};
+    characters(count, sink);
 }
 
 bool readPageSetupRecord(const RecordView &record, PageSetup &page)

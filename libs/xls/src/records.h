@@ -116,6 +116,9 @@ public:
     // skipped; appended to `out` as UTF-8.
     void unicodeString(std::string &out) { string(u16(), &out); }
     void shortUnicodeString(std::string &out) { string(u8(), &out); }
+    // The same as UTF-16 code units, appended to `out`: the code points unicodeString() gives (a lone surrogate
+    // as U+FFFD), in the same order.
+    void unicodeString(std::u16string &out);
     // The characters of a string whose length came earlier (flag byte, then the characters).
     void unicodeCharacters(uint32_t characterCount, std::string &out) { string(characterCount, &out); }
     // Moves past an XLUnicodeString without decoding it; false when it has no characters.
@@ -128,6 +131,8 @@ public:
 
 private:
     void string(uint32_t characterCount, std::string *out); // null `out`: the characters are skipped
+    template <typename Sink>
+    void characters(uint32_t characterCount, Sink &sink);
     bool ensureData(); // moves to the next segment when the current one is used up
     std::vector<RecordView> m_segments;
     size_t m_segment = 0;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <new>
 #include <string_view>
+#include <type_traits>
 #include <unistd.h>
 
 namespace Xls {
@@ -306,7 +307,8 @@ WriteError resolveCells(const WriterSheet &sheet, ResolvedSheet &out, WriteProbl
 
 // The texts of the shared string table by their index, each under the first index it was given: the source's
 // table when rows are copied from it (hashed only once cells ask for more than a few texts), then the texts the
-// cells add.
+// cells add. Without a source texts are told apart as UTF-8, with one as UTF-16 (the form the file's texts are
+// read in).
 class TextTable
 {
 public:
@@ -321,21 +323,10 @@ public:
     // hold.
     bool index(const std::string &text, Utf16 &units, uint32_t &at, WriteError &error)
     {
-        if (m_source && !m_sourceHashed) {
-            // The first texts asked for are looked for in the file's table one by one: a save that changed a
-            // few cells spares hashing the whole table.
-            if (m_scans < ScansBeforeHashing) {
-                ++m_scans;
-                if (const uint32_t found = scan(text); found != NotFound) {
-                    at = found;
-                    return true;
-                }
-            } else {
-                hashSource();
-            }
-        }
-        const uint32_t hash = hashOf(text);
-        if (const uint32_t found = find(text, hash); found != NotFound) {
+        if (m_source)
+            return indexUnits(text, units, at, error);
+        const uint32_t hash = hashOf(std::string_view(text));
+        if (const uint32_t found = find(std::string_view(text), hash); found != NotFound) {
             at = found;
             return true;
         }
@@ -354,13 +345,48 @@ public:
 private:
     static constexpr int ScansBeforeHashing = 32;
 
-    // The first of the file's texts equal to `text`.
-    uint32_t scan(std::string_view text) const
+    bool indexUnits(const std::string &text, Utf16 &units, uint32_t &at, WriteError &error)
     {
-        const uint32_t *starts = m_source->textStarts.data();
-        const char *data = m_source->textData.data();
+        if (!toUtf16(text, units)) { // the file's texts and those added are all valid
+            error = WriteError::BadText;
+            return false;
+        }
+        const std::u16string_view wanted(units);
+        if (!m_sourceHashed) {
+            // The first texts asked for are looked for in the file's table one by one: a save that changed a
+            // few cells spares hashing the whole table.
+            if (m_scans < ScansBeforeHashing) {
+                ++m_scans;
+                if (const uint32_t found = scan(wanted); found != NotFound) {
+                    at = found;
+                    return true;
+                }
+            } else {
+                hashSource();
+            }
+        }
+        const uint32_t hash = hashOf(wanted);
+        if (const uint32_t found = find(wanted, hash); found != NotFound) {
+            at = found;
+            return true;
+        }
+        if (units.size() > WriteLimit::TextUnits) {
+            error = WriteError::TextTooLong;
+            return false;
+        }
+        at = uint32_t(m_book.sharedStringCount());
+        m_book.sharedStrings.push_back(units);
+        insert(hash, at);
+        return true;
+    }
+    // The first of the file's texts equal to `text`.
+    uint32_t scan(std::u16string_view text) const
+    {
+        const uint32_t *starts = m_source->unitStarts.data();
+        const char16_t *data = m_source->unitData.data();
         for (size_t i = 0, count = m_source->stringCount(); i < count; ++i) {
-            if (starts[i + 1] - starts[i] == text.size() && std::memcmp(data + starts[i], text.data(), text.size()) == 0)
+            if (starts[i + 1] - starts[i] == text.size()
+                && std::memcmp(data + starts[i], text.data(), text.size() * sizeof(char16_t)) == 0)
                 return uint32_t(i);
         }
         return NotFound;
@@ -369,10 +395,10 @@ private:
     void hashSource()
     {
         m_sourceHashed = true;
-        grow(m_source->stringCount() + m_added.size() + 64);
+        grow(m_source->stringCount() + m_book.sharedStrings.size() + 64);
         for (uint32_t i = 0; i < m_source->stringCount(); ++i) {
-            const uint32_t hash = hashOf(m_source->text(i));
-            if (find(m_source->text(i), hash) == NotFound) // an equal text before it keeps its index
+            const uint32_t hash = hashOf(m_source->units(i));
+            if (find(m_source->units(i), hash) == NotFound) // an equal text before it keeps its index
                 insert(hash, i);
         }
     }
@@ -382,16 +408,21 @@ private:
     static constexpr uint32_t NotFound = UINT32_MAX;
 
     static uint32_t hashOf(std::string_view text) { return uint32_t(std::hash<std::string_view>()(text)); }
-    std::string_view text(uint32_t index) const
-    {
-        const size_t base = m_source ? m_source->stringCount() : 0;
-        return index < base ? m_source->text(index) : std::string_view(m_added[index - base]);
-    }
-    uint32_t find(std::string_view wanted, uint32_t hash) const
+    static uint32_t hashOf(std::u16string_view text) { return uint32_t(std::hash<std::u16string_view>()(text)); }
+    std::string_view text(uint32_t index) const { return m_added[index]; }
+    template <typename View>
+    uint32_t find(View wanted, uint32_t hash) const
     {
         for (size_t k = hash & m_mask; m_slots && m_slots[k] != 0; k = (k + 1) & m_mask) {
-            if (uint32_t(m_slots[k] >> 32) == hash && text(uint32_t(m_slots[k]) - 1) == wanted)
-                return uint32_t(m_slots[k]) - 1;
+            if (uint32_t(m_slots[k] >> 32) == hash) {
+                const uint32_t index = uint32_t(m_slots[k]) - 1;
+                if constexpr (std::is_same_v<View, std::u16string_view>) {
+                    if (m_book.sharedString(index) == wanted)
+                        return index;
+                } else if (text(index) == wanted) {
+                    return index;
+                }
+            }
         }
         return NotFound;
     }

@@ -127,16 +127,10 @@ struct RowSpan {
 // What Writer::sourceRow and the copied rows need of the source, read once when first asked for.
 struct SourceCache {
     bool stringsRead = false;
-    // The shared strings one after another as UTF-8 and as UTF-16: string i is [starts[i], starts[i + 1]).
-    std::string textData;
-    std::vector<uint32_t> textStarts;
+    // The shared strings one after another as UTF-16: string i is [unitStarts[i], unitStarts[i + 1]).
     Utf16 unitData;
     std::vector<uint32_t> unitStarts;
-    size_t stringCount() const { return textStarts.empty() ? 0 : textStarts.size() - 1; }
-    std::string_view text(size_t i) const
-    {
-        return std::string_view(textData).substr(textStarts[i], textStarts[i + 1] - textStarts[i]);
-    }
+    size_t stringCount() const { return unitStarts.empty() ? 0 : unitStarts.size() - 1; }
     std::u16string_view units(size_t i) const
     {
         return std::u16string_view(unitData).substr(unitStarts[i], unitStarts[i + 1] - unitStarts[i]);

@@ -290,28 +290,16 @@ void readSourceStrings(const SourceBook &source, SourceCache &cache)
     RecordReader reader(std::move(segments));
     reader.u32();
     const uint32_t unique = reader.u32();
-    // Each form in one buffer: as UTF-8 a character takes at most 3 bytes for the 2 it takes in the record.
+    // In one buffer: a character takes at least one byte of the records.
     size_t recorded = 0;
     for (const RecordView &segment : reader.segments())
         recorded += segment.size;
-    cache.textStarts.reserve(std::min<size_t>(unique, recorded / 3) + 1);
-    cache.textData.reserve(recorded / 2 * 3);
-    cache.textStarts.push_back(0);
-    for (uint32_t i = 0; i < unique; ++i) {
-        reader.unicodeString(cache.textData);
-        if (reader.failed()) {
-            cache.textData.resize(cache.textStarts.back());
-            break;
-        }
-        cache.textStarts.push_back(uint32_t(cache.textData.size()));
-    }
-    cache.unitData.reserve(cache.textData.size());
-    cache.unitStarts.reserve(cache.textStarts.size());
+    cache.unitStarts.reserve(std::min<size_t>(unique, recorded / 3) + 1);
+    cache.unitData.reserve(recorded);
     cache.unitStarts.push_back(0);
-    for (size_t i = 0; i + 1 < cache.textStarts.size(); ++i) {
-        if (!appendUtf16(cache.text(i), cache.unitData)) { // not to be matched: the strings after it are not used
-            cache.textStarts.resize(i + 1);
-            cache.textData.resize(cache.textStarts.back());
+    for (uint32_t i = 0; i < unique; ++i) {
+        reader.unicodeString(cache.unitData);
+        if (reader.failed()) { // the strings from this one on are not used
             cache.unitData.resize(cache.unitStarts.back());
             break;
         }

@@ -6,6 +6,8 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -996,6 +998,90 @@ private slots:
             written << QStringLiteral("['a', 'c', 'b', 'new']");
         QCOMPARE(seen.output.trimmed(),
                  QStringLiteral("[%1]\n['a', 'b', 'a', 'c', 'new']").arg(written.join(QStringLiteral(", "))));
+    }
+
+    // The file's shared strings in every form the table may hold them: texts written beside copied rows find the
+    // file's entry of the same text (a few looked for one by one, many through the hashed table), so the saved
+    // table is the file's, and every text reads back right. A string read wrong, or one that throws off the
+    // strings after it, adds an entry.
+    void copiedRowsFindFileTexts_data()
+    {
+        QTest::addColumn<QString>("table");      // Python: the SST record (and its CONTINUE records)
+        QTest::addColumn<QStringList>("texts");  // what the entries read as
+        QTest::addColumn<int>("rows");
+        const struct {
+            const char *name, *table;
+            QStringList texts;
+        } forms[] = {
+            {"Latin-1 and wide", "sst(['caf\\xe9', '\\u4e2d\\u6587', ''])",
+             {QStringLiteral("café"), QStringLiteral("中文"), QString()}},
+            {"split across records, wide then compressed",
+             "sst(['\\u4e2d' + 'abcdefghij' * 3, 'x' * 40, 'tail'], limit=24)",
+             {QStringLiteral("中abcdefghijabcdefghijabcdefghij"), QString(40, QLatin1Char('x')), QStringLiteral("tail")}},
+            {"rich text runs and phonetic data skipped",
+             "rec(0x00FC, struct.pack('<II', 3, 3)"
+             " + struct.pack('<HBH', 4, 0x08, 2) + b'rich' + struct.pack('<HHHH', 0, 1, 2, 0)"
+             " + struct.pack('<HBI', 2, 0x05, 6) + '\\u30eb\\u30d3'.encode('utf-16-le') + b'\\x01' * 6"
+             " + ustr('after'))",
+             {QStringLiteral("rich"), QStringLiteral("ルビ"), QStringLiteral("after")}},
+            {"surrogate pair and lone surrogate", "rec(0x00FC, struct.pack('<II', 3, 3)"
+             " + struct.pack('<HBHHH', 3, 1, 0xD834, 0xDD1E, 0x78) + struct.pack('<HBHH', 2, 1, 0xD800, 0x79)"
+             " + struct.pack('<HBHH', 2, 1, 0x7A, 0xDC00))",
+             {QString::fromUtf8("\xF0\x9D\x84\x9Ex"), QString::fromUtf8("\xEF\xBF\xBDy"),
+              QString::fromUtf8("z\xEF\xBF\xBD")}},
+        };
+        for (const auto &form : forms) {
+            for (const int rows : {1, 40})
+                QTest::addRow("%s, %s", form.name, rows == 1 ? "a few texts" : "many texts")
+                    << QString::fromLatin1(form.table) << form.texts << rows;
+        }
+    }
+
+    void copiedRowsFindFileTexts()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, texts);
+        QFETCH(int, rows);
+        const QString source = m_dir.filePath(QStringLiteral("forms.xls"));
+        TABULON_PYTHON(made, "import sys, struct\nsys.path.insert(0, sys.argv[1])\nfrom biffwriter import *\n"
+                             "table = " + table + "\n"
+                             "body = b''.join(labelsst(0, c, c) for c in range(int(sys.argv[3])))\n"
+                             "book = workbook([('Data', body)], extra_globals=table)\n"
+                             "open(sys.argv[2], 'wb').write(compound({'Workbook': book}))\n",
+                       {dataDir(), source, QString::number(texts.size())});
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        Writer writer;
+        QVERIFY(writer.setSource(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())));
+        for (int i = 0; i < texts.size(); ++i) {
+            std::u16string_view units;
+            QVERIFY(writer.sourceText(uint32_t(i), units));
+            QCOMPARE(QString::fromUtf16(units.data(), int(units.size())), texts[i]);
+        }
+        writer.setSourceFormats(std::vector<int>(64, 0));
+        WriterSheet &sheet = writer.addSheet("Data");
+        sheet.setSourceSheet(0);
+        sheet.copySourceRow(0);
+        for (uint32_t row = 1; row <= uint32_t(rows); ++row) {
+            for (int c = 0; c < texts.size(); ++c)
+                sheet.setText(row, uint32_t(texts.size() - 1 - c), texts[c].toStdString());
+        }
+        const QString path = m_dir.filePath(QStringLiteral("forms-saved.xls"));
+        QCOMPARE(writer.save(local(path)), Xls::WriteError::None);
+        TABULON_PYTHON(seen, "import sys, json, xlrd\nb = xlrd.open_workbook(sys.argv[1], on_demand=True)\n"
+                             "s = b.sheet_by_index(0)\n"
+                             "print(json.dumps([s.row_values(r) for r in range(s.nrows)]))\n"
+                             "print(json.dumps(b._sharedstrings))\n",
+                       {path});
+        const QStringList lines = seen.output.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QJsonArray expectedRows{QJsonArray::fromStringList(texts)};
+        QStringList reversed(texts.crbegin(), texts.crend());
+        for (int row = 1; row <= rows; ++row)
+            expectedRows.append(QJsonArray::fromStringList(reversed));
+        QCOMPARE(QJsonDocument::fromJson(lines[0].toUtf8()).array(), expectedRows);
+        QCOMPARE(QJsonDocument::fromJson(lines[1].toUtf8()).array(), QJsonArray::fromStringList(texts));
     }
 
     // A source read where it lies in the file (setSourceInPlace) writes the same file as one copied out of it,
