@@ -429,6 +429,8 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
         const bool copying = fromSheet >= 0 && !source->xfFormats.isEmpty() && !source->copies.contains(s)
             && source->shifts.value(s).isEmpty();
         QString why;
+        if (copying) // the file's strings and the places of its rows, read at once
+            writer.prepareSourceRows(fromSheet);
         sheet->visitStoredRows([&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
             // A row the model holds as the file has it goes as the file's own records.
             if (copying && row <= 65536 && !keptRows.contains(row)

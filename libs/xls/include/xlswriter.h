@@ -312,6 +312,9 @@ public:
     // another in the sheet's stream, in column order. False for a row without cells or with any other record
     // (formulas among them).
     bool sourceRow(int sheet, uint32_t row, std::vector<SourceCell> &cells) const;
+    // Reads what sourceRow() and sourceText() take from the source for one sheet (the shared strings, where each
+    // row's records lie) ahead, the two at once in a large file. Optional: they are read when first asked for.
+    void prepareSourceRows(int sheet) const;
     // A text of the source's shared-string table as UTF-16, valid while the writer lasts; false past its end.
     bool sourceText(uint32_t index, std::u16string_view &text) const;
     // The format id (Writer::addFormat) the cells of each XF of the source (by its index) carry; -1: not known. The

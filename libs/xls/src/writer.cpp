@@ -15,7 +15,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <exception>
+#include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <unistd.h>
 
@@ -966,6 +970,48 @@ bool Writer::sourceRow(int sheet, uint32_t row, std::vector<SourceCell> &cells) 
         cells.push_back(cell);
     }
     return !cells.empty();
+}
+
+void Writer::prepareSourceRows(int sheet) const
+{
+    if (!m_source || sheet < 0 || size_t(sheet) >= m_source->worksheets.size())
+        return;
+    if (!m_sourceCache)
+        m_sourceCache = std::make_unique<SourceCache>();
+    SourceCache &cache = *m_sourceCache;
+    const SourceBook &source = *m_source;
+    const size_t index = size_t(source.worksheets[size_t(sheet)]);
+    // The strings are read on a thread of their own while the sheet's records are walked: the two fill parts of
+    // the cache apart from each other.
+    constexpr size_t LargeStream = size_t(1) << 20;
+    if (!cache.stringsRead && !cache.rows.count(int(index)) && source.stream.size() >= LargeStream) {
+        std::exception_ptr failure;
+        std::optional<std::thread> strings;
+        try {
+            strings.emplace([&source, &cache, &failure] {
+                try {
+                    readSourceStrings(source, cache);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error &) { // no thread: one after the other
+        }
+        try {
+            sourceRowSpans(source, index, cache);
+        } catch (...) {
+            if (strings)
+                strings->join();
+            throw;
+        }
+        if (strings) {
+            strings->join();
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+    }
+    readSourceStrings(source, cache);
+    sourceRowSpans(source, index, cache);
 }
 
 bool Writer::sourceText(uint32_t index, std::u16string_view &text) const

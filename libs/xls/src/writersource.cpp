@@ -32,19 +32,23 @@ void putRaw(std::vector<uint8_t> &out, const RecordView &record)
     out.insert(out.end(), record.data, record.data + record.size);
 }
 
-// The end of the substream whose BOF is at `begin`: past its EOF, charts inside it included. 0 when it has none.
-uint32_t substreamEnd(const SourceStream &stream, uint32_t begin)
+// The end of the substream whose BOF is at `begin`: past its EOF, charts inside it included (`nested` tells
+// whether it holds any). 0 when it has none.
+uint32_t substreamEnd(const SourceStream &stream, uint32_t begin, bool &nested)
 {
+    nested = false;
     RecordWalker walker(stream.data(), stream.size(), begin);
     RecordView record;
     if (walker.next(record) != RecordWalker::Status::Ok || record.id != Id::Bof)
         return 0;
     int depth = 1;
     while (walker.next(record) == RecordWalker::Status::Ok) {
-        if (record.id == Id::Bof)
+        if (record.id == Id::Bof) {
             ++depth;
-        else if (record.id == Id::Eof && --depth == 0)
+            nested = true;
+        } else if (record.id == Id::Eof && --depth == 0) {
             return uint32_t(record.data + record.size - stream.data());
+        }
     }
     return 0;
 }
@@ -144,13 +148,15 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out, bool inPlace)
             SourceBook::Sheet sheet;
             sheet.boundSheet.assign(d, d + record.size);
             sheet.begin = readU32(d);
-            sheet.end = substreamEnd(stream, sheet.begin);
+            bool nested = false;
+            sheet.end = substreamEnd(stream, sheet.begin, nested);
             if (sheet.end == 0)
                 return false;
             sheet.worksheet = d[5] != 2;
             if (sheet.worksheet)
                 out.worksheets.push_back(int(out.sheets.size()));
-            else
+            // Chart sheets, and charts inside sheets.
+            if (!sheet.worksheet || nested)
                 out.charts = true;
             out.sheets.push_back(std::move(sheet));
             break;
@@ -258,19 +264,6 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out, bool inPlace)
     }
     if (groupLast)
         out.drawingGroup.end = (out.drawingGroup.inTail ? out.tail : out.head).size();
-    for (const SourceBook::Sheet &sheet : out.sheets) {
-        if (!sheet.worksheet)
-            continue;
-        // Charts inside sheets.
-        RecordWalker inner(stream.data(), sheet.end, sheet.begin);
-        inner.next(record);
-        while (inner.next(record) == RecordWalker::Status::Ok) {
-            if (record.id == Id::Bof) {
-                out.charts = true;
-                break;
-            }
-        }
-    }
     return true;
 }
 
