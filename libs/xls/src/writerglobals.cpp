@@ -195,6 +195,24 @@ void putSharedStrings(const ResolvedBook &book, std::vector<uint8_t> &out)
             nextRecord();
         if (i % perBucket == 0)
             buckets.emplace_back(uint32_t(out.size()), uint16_t(out.size() - (record - 2)));
+        if (3 + text.size() * unit <= room()) { // the whole string in this record, in one step
+            const size_t at = out.size();
+            out.resize(at + 3 + text.size() * unit);
+            uint8_t *p = out.data() + at;
+            setU16(p, uint16_t(text.size()));
+            p[2] = wide ? 1 : 0;
+            p += 3;
+            if (wide) {
+                for (const char16_t c : text) {
+                    setU16(p, uint16_t(c));
+                    p += 2;
+                }
+            } else {
+                for (const char16_t c : text)
+                    *p++ = uint8_t(c);
+            }
+            continue;
+        }
         putU16(out, uint16_t(text.size()));
         putU8(out, wide ? 1 : 0);
         size_t done = 0;
