@@ -89,6 +89,20 @@ public:
         m_position += 4 + size_t(record.size);
         return Status::Ok;
     }
+    // Moves past the records that follow for which skipped(id) holds, up to the first other one (or one cut off,
+    // which next() then reports).
+    template <typename Skipped>
+    void skipWhile(Skipped skipped)
+    {
+        while (m_size - m_position >= 4) {
+            const uint8_t *header = m_stream + m_position;
+            const uint16_t id = uint16_t(header[0] | header[1] << 8);
+            const size_t size = size_t(header[2] | header[3] << 8);
+            if (!skipped(id) || m_size - m_position - 4 < size)
+                return;
+            m_position += 4 + size;
+        }
+    }
     // Appends the CONTINUE records that follow the last record returned, and moves past them.
     void takeContinues(std::vector<RecordView> &segments);
 

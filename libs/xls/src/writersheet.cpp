@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -1107,8 +1109,22 @@ PageSetup sourcePageSetup(const SourceBook &source, const SourceBook::Sheet &fro
             readPageSetupRecord(record, page);
         if (depth == 0)
             break;
+        walker.skipWhile(cellAreaRecord); // none of them a page-setup record
     }
     return page;
+}
+
+// Copies a row's records of the source to `out`, each XF number turned into the one its format has now.
+void copyRecords(uint8_t *out, const uint8_t *from, size_t size, const std::vector<uint16_t> &xfs)
+{
+    std::memcpy(out, from, size);
+    copiedFields(
+        out, 0, size,
+        [out, &xfs](size_t field) {
+            const uint16_t xf = readU16(out + field);
+            setU16(out + field, xf < xfs.size() ? xfs[xf] : DefaultCellXf);
+        },
+        [](uint32_t) {});
 }
 
 class SheetWriter {
@@ -1151,6 +1167,15 @@ private:
     const ResolvedBook &m_book;
     std::vector<uint8_t> &m_out;
     KeptFormulas m_kept;
+    // Rows copied from the source whose records are copied once the cell area is laid out (see cellArea).
+    struct Copy {
+        size_t at;   // in m_out
+        size_t from; // in the source's stream
+        size_t size;
+    };
+    bool m_deferCopies = false;
+    std::vector<Copy> m_copies;
+    void copyDeferred();
 };
 
 // A ROW record for every row with cells, a height or a hidden flag, in row order.
@@ -1274,17 +1299,12 @@ void SheetWriter::cellsOf(const RowRecord &row)
 {
     if (row.copy && row.endCell == row.firstCell) { // the source's records, with the XFs of their formats now
         const size_t at = m_out.size();
-        const SourceStream &stream = m_book.source->stream;
-        m_out.insert(m_out.end(), stream.begin() + long(row.copy->begin), stream.begin() + long(row.copy->end));
-        const std::vector<uint16_t> &xfs = m_book.xfOfSourceXf;
-        uint8_t *out = m_out.data() + at;
-        copiedFields(
-            out, 0, row.copy->end - row.copy->begin,
-            [out, &xfs](size_t field) {
-                const uint16_t xf = readU16(out + field);
-                setU16(out + field, xf < xfs.size() ? xfs[xf] : DefaultCellXf);
-            },
-            [](uint32_t) {});
+        const size_t size = row.copy->end - row.copy->begin;
+        m_out.resize(at + size);
+        if (m_deferCopies)
+            m_copies.push_back({at, row.copy->begin, size});
+        else
+            copyRecords(m_out.data() + at, m_book.source->stream.data() + row.copy->begin, size, m_book.xfOfSourceXf);
         return;
     }
     uint32_t rk = 0;
@@ -1708,6 +1728,7 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
             if (cellAreaRecord(record.id)) {
                 cells();
                 ownedLast = true;
+                walker.skipWhile(cellAreaRecord); // the rest of the file's cell area goes as this record went
                 break;
             }
             // Validations' and formats' formulas name defined names, which may be numbered anew.
@@ -1751,6 +1772,12 @@ void SheetWriter::cellArea(bool withDefaultWidth)
     }
     columnInfos();
     dimensions();
+    // Many rows copied from the source: their records are copied by a few threads once every row has its place.
+    size_t copied = 0;
+    for (const uint32_t row : m_sheet.copiedRows)
+        copied += (*m_sheet.spans)[row].end - (*m_sheet.spans)[row].begin;
+    constexpr size_t ManyCopied = size_t(4) << 20;
+    m_deferCopies = copied >= ManyCopied;
     const std::vector<RowRecord> rows = rowRecords();
     for (size_t first = 0; first < rows.size();) {
         // A block: up to 32 ROW records from one group of 32 rows, then their cells.
@@ -1763,6 +1790,48 @@ void SheetWriter::cellArea(bool withDefaultWidth)
             cellsOf(rows[r]);
         first = end;
     }
+    copyDeferred();
+}
+
+void SheetWriter::copyDeferred()
+{
+    if (m_copies.empty())
+        return;
+    // Parts of about equal size, one a thread; the buffer no longer grows while they are copied.
+    constexpr size_t Parts = 4;
+    size_t total = 0;
+    for (const Copy &copy : m_copies)
+        total += copy.size;
+    std::vector<size_t> bounds{0};
+    size_t sum = 0;
+    for (size_t i = 0; i < m_copies.size(); ++i) {
+        sum += m_copies[i].size;
+        if (bounds.size() < Parts && sum * Parts >= total * bounds.size())
+            bounds.push_back(i + 1);
+    }
+    if (bounds.back() != m_copies.size())
+        bounds.push_back(m_copies.size());
+    uint8_t *out = m_out.data();
+    const uint8_t *from = m_book.source->stream.data();
+    const std::vector<uint16_t> &xfs = m_book.xfOfSourceXf;
+    auto copyPart = [&](size_t part) {
+        for (size_t i = bounds[part]; i < bounds[part + 1]; ++i)
+            copyRecords(out + m_copies[i].at, from + m_copies[i].from, m_copies[i].size, xfs);
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(Parts);
+    size_t part = 1;
+    try {
+        for (; part + 1 < bounds.size(); ++part)
+            helpers.emplace_back(copyPart, part);
+    } catch (const std::system_error &) { // no more threads: the rest here
+    }
+    copyPart(0);
+    for (size_t rest = part; rest + 1 < bounds.size(); ++rest)
+        copyPart(rest);
+    for (std::thread &helper : helpers)
+        helper.join();
+    m_copies.clear();
 }
 
 } // namespace

@@ -49,6 +49,7 @@ uint32_t substreamEnd(const SourceStream &stream, uint32_t begin, bool &nested)
         } else if (record.id == Id::Eof && --depth == 0) {
             return uint32_t(record.data + record.size - stream.data());
         }
+        walker.skipWhile([](uint16_t id) { return id != Id::Bof && id != Id::Eof; });
     }
     return 0;
 }

@@ -1084,6 +1084,88 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(lines[1].toUtf8()).array(), QJsonArray::fromStringList(texts));
     }
 
+    // A sheet of megabytes of copied rows (whose records are copied by several threads once laid out) beside rows
+    // written from the model: every copied record is the file's, byte for byte but for its XF number, which each
+    // of the file's XFs turns into one of its own (not the same number), and in the file's order; the written rows
+    // sit in their places between them, at the start, in the middle and at the end.
+    void copiedRowsManyRecords()
+    {
+        const QString source = m_dir.filePath(QStringLiteral("many.xls"));
+        constexpr int rows = 36000;
+        TABULON_PYTHON(made, "import sys\nsys.path.insert(0, sys.argv[1])\nfrom biffwriter import *\n"
+                             "rows = int(sys.argv[3])\nparts = []\n"
+                             "for r in range(rows):\n"
+                             "    x = 15 + r % 3\n"
+                             "    parts.append(mulrk(r, 0, [(15 + (r + c) % 3, (r * 20 + c) << 2 | 2) for c in range(10)]))\n"
+                             "    parts.append(number(r, 10, r + 0.5, x) + labelsst(r, 11, r % 2, x) + blank(r, 12, x)"
+                             " + boolerr(r, 13, r % 2, False, x))\n"
+                             "book = workbook([('Data', b''.join(parts))], xfs=default_xfs() + [xf(), xf()],"
+                             " strings=['a', 'b'])\n"
+                             "open(sys.argv[2], 'wb').write(compound({'Workbook': book}))\n",
+                       {dataDir(), source, QString::number(rows)});
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        Writer writer;
+        QVERIFY(writer.setSource(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())));
+        CellFormat bold, italic;
+        bold.bold = true;
+        italic.italic = true;
+        std::vector<int> formats(18, 0);
+        formats[16] = writer.addFormat(bold);
+        formats[17] = writer.addFormat(italic);
+        writer.setSourceFormats(formats);
+        WriterSheet &sheet = writer.addSheet("Data");
+        sheet.setSourceSheet(0);
+        const std::vector<uint32_t> written{0, 17999, 18000, uint32_t(rows - 1)};
+        for (uint32_t row = 0; row < uint32_t(rows); ++row) {
+            if (std::find(written.begin(), written.end(), row) == written.end())
+                sheet.copySourceRow(row);
+            else
+                sheet.setNumber(row, 3, -double(row) - 1);
+        }
+        const QString path = m_dir.filePath(QStringLiteral("many-saved.xls"));
+        QCOMPARE(writer.save(local(path)), Xls::WriteError::None);
+        TABULON_PYTHON(seen, "import sys, struct, xlrd.compdoc\n"
+                             "cells = {0x00BD, 0x0203, 0x00FD, 0x0201, 0x0205, 0x027E}\n"
+                             "def sheet(path):\n"
+                             "    data = open(path, 'rb').read()\n"
+                             "    stream = xlrd.compdoc.CompDoc(data).get_named_stream('Workbook')\n"
+                             "    out, at, bofs = [], 0, 0\n"
+                             "    while at < len(stream):\n"
+                             "        rid, size = struct.unpack_from('<HH', stream, at)\n"
+                             "        bofs += rid == 0x0809\n"
+                             "        if bofs == 2 and rid in cells:\n"
+                             "            out.append((rid, stream[at + 4:at + 4 + size]))\n"
+                             "        at += 4 + size\n"
+                             "    return out\n"
+                             "def xfs(rid, data):\n"
+                             "    if rid == 0x00BD:\n"
+                             "        return [4 + 6 * k for k in range((len(data) - 6) // 6)]\n"
+                             "    return [4]\n"
+                             "before, after = sheet(sys.argv[1]), sheet(sys.argv[2])\n"
+                             "skipped = set(int(r) for r in sys.argv[3].split(','))\n"
+                             "kept = [r for r in before if struct.unpack_from('<H', r[1])[0] not in skipped]\n"
+                             "copied = [r for r in after if struct.unpack_from('<H', r[1])[0] not in skipped]\n"
+                             "mapping, bad = {}, 0\n"
+                             "for (rid, old), (rid2, new) in zip(kept, copied):\n"
+                             "    old, new = bytearray(old), bytearray(new)\n"
+                             "    for at in xfs(rid, old):\n"
+                             "        x, y = struct.unpack_from('<H', old, at)[0], struct.unpack_from('<H', new, at)[0]\n"
+                             "        bad += mapping.setdefault(x, y) != y\n"
+                             "        old[at:at + 2] = new[at:at + 2] = b'  '\n"
+                             "    bad += rid != rid2 or old != new\n"
+                             "print(len(kept), len(copied), bad, sorted(mapping.items()))\n"
+                             "print([(struct.unpack_from('<H', d)[0], struct.unpack_from('<H', d, 2)[0])"
+                             " for rid, d in after if struct.unpack_from('<H', d)[0] in skipped])\n",
+                       {source, path, QStringLiteral("0,17999,18000,35999")});
+        const QStringList lines = seen.output.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        const QString records = QString::number((rows - 4) * 5);
+        QCOMPARE(lines[0], records + QLatin1Char(' ') + records + QStringLiteral(" 0 [(15, 15), (16, 21), (17, 22)]"));
+        QCOMPARE(lines[1], QStringLiteral("[(0, 3), (17999, 3), (18000, 3), (35999, 3)]"));
+    }
+
     // A source read where it lies in the file (setSourceInPlace) writes the same file as one copied out of it,
     // whether its workbook stream lies in one piece or in sectors out of order, and save() writes the bytes that
     // write() gives.
