@@ -621,10 +621,38 @@ void followSource(const Writer &writer, const SourceBook &source, ResolvedBook &
     }
 }
 
+// Marks used the formats the records of a sheet's copied rows carry; false for a record whose XF has none.
+bool markCopiedFormats(const SourceBook &source, const std::vector<int> &sourceFormats, const ResolvedSheet &resolved,
+                       std::vector<bool> &used, WriteProblem &problem)
+{
+    const uint8_t *stream = source.stream.data();
+    bool fits = true;
+    for (const uint32_t row : resolved.copiedRows) {
+        const RowSpan &span = (*resolved.spans)[row];
+        copiedFields(
+            stream, span.begin, span.end,
+            [&](size_t at) {
+                const uint16_t xf = readU16(stream + at);
+                const int format = xf < sourceFormats.size() ? sourceFormats[xf] : -1;
+                if (format < 0)
+                    fits = false;
+                else
+                    used[format > 0 && size_t(format) < used.size() ? size_t(format) : 0] = true;
+            });
+        if (!fits) {
+            problem.row = row;
+            problem.detail = "copied rows";
+            return false;
+        }
+    }
+    return true;
+}
+
 // The rows of a sheet written as the source's records: checked against the source, the rows given cells left
-// out; the formats their records carry are marked used and their texts counted.
+// out; their texts counted (from what the places of the rows tell, without walking their records). Where the
+// file's XF table is not kept (`keptXfs` false), the formats their records carry are marked used.
 WriteError resolveCopiedRows(const SourceBook *source, SourceCache &cache, const std::vector<int> &sourceFormats,
-                             ResolvedSheet &resolved, std::vector<bool> &used, ResolvedBook &book,
+                             bool keptXfs, ResolvedSheet &resolved, std::vector<bool> &used, ResolvedBook &book,
                              WriteProblem &problem)
 {
     const WriterSheet &sheet = *resolved.sheet;
@@ -648,34 +676,18 @@ WriteError resolveCopiedRows(const SourceBook *source, SourceCache &cache, const
             return WriteError::BadSource;
         }
     }
-    const uint8_t *stream = source->stream.data();
-    bool fits = true;
+    const std::vector<RowSpan> &spans = *resolved.spans;
+    const size_t strings = cache.stringCount();
     for (const uint32_t row : rows) {
-        if (row >= resolved.spans->size() || (*resolved.spans)[row].state != RowSpan::Plain) {
+        if (row >= spans.size() || spans[row].state != RowSpan::Plain
+            || (spans[row].texts > 0 && spans[row].lastText >= strings)) {
             problem.row = row;
             return WriteError::BadSource;
         }
-        const RowSpan &span = (*resolved.spans)[row];
-        copiedFields(
-            stream, span.begin, span.end,
-            [&](size_t at) {
-                const uint16_t xf = readU16(stream + at);
-                const int format = xf < sourceFormats.size() ? sourceFormats[xf] : -1;
-                if (format < 0)
-                    fits = false;
-                else
-                    used[format > 0 && size_t(format) < used.size() ? size_t(format) : 0] = true;
-            },
-            [&](uint32_t text) {
-                if (text >= cache.stringCount())
-                    fits = false;
-                ++book.sharedStringUses;
-            });
-        if (!fits) {
-            problem.row = row;
-            return WriteError::BadSource;
-        }
+        book.sharedStringUses += spans[row].texts;
     }
+    if (!keptXfs && !markCopiedFormats(*source, sourceFormats, resolved, used, problem))
+        return WriteError::BadSource;
     problem.detail.clear();
     problem.row = -1;
     return WriteError::None;
@@ -702,6 +714,8 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
         readSourceStrings(*source, cache);
         textTable.setSource(cache);
     }
+    // The file's XF table is written back as it is where it can be.
+    const bool keepXfs = source && keepsXfTable(*source);
     for (int s = 0; s < writer.sheetCount(); ++s) {
         problem.sheet = s;
         const WriterSheet &sheet = writer.sheet(s);
@@ -712,7 +726,8 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
         if (WriteError e = resolveCells(sheet, sheets[size_t(s)], problem); e != WriteError::None)
             return e;
         if (!sheet.copiedRows().empty()) {
-            if (WriteError e = resolveCopiedRows(source.get(), cache, sourceFormats, sheets[size_t(s)], used, book, problem);
+            if (WriteError e = resolveCopiedRows(source.get(), cache, sourceFormats, keepXfs, sheets[size_t(s)], used,
+                                                 book, problem);
                 e != WriteError::None)
                 return e;
         }
@@ -818,9 +833,24 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
         if (id < 164 && toUtf16(code, units) && !units.empty() && units.size() <= 255)
             book.numberFormats.emplace_back(id, std::move(units));
     }
-    if (WriteError e = resolveFormats(formats, used, book); e != WriteError::None)
+    book.sourceXfsKept = keepXfs;
+    if (WriteError e = resolveFormats(formats, used, sourceFormats, book); e != WriteError::None)
         return e;
-    if (copies) {
+    if (keepXfs && !book.sourceXfsKept) { // no room for the formats after the file's: renumbered as ever
+        for (const ResolvedSheet &sheet : sheets) {
+            problem.sheet = int(&sheet - sheets.data());
+            if (!sheet.copiedRows.empty() && !markCopiedFormats(*source, sourceFormats, sheet, used, problem))
+                return WriteError::BadSource;
+        }
+        problem = WriteProblem();
+        if (WriteError e = resolveFormats(formats, used, sourceFormats, book); e != WriteError::None)
+            return e;
+    }
+    if (copies && book.sourceXfsKept) {
+        book.xfOfSourceXf.resize(source->xfs.size());
+        for (size_t xf = 0; xf < book.xfOfSourceXf.size(); ++xf)
+            book.xfOfSourceXf[xf] = uint16_t(xf);
+    } else if (copies) {
         book.xfOfSourceXf.resize(sourceFormats.size(), DefaultCellXf);
         for (size_t xf = 0; xf < sourceFormats.size(); ++xf) {
             const int format = sourceFormats[xf];

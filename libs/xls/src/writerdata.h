@@ -81,6 +81,12 @@ struct SourceBook {
     std::vector<uint8_t> tail;     // and after it
     std::vector<uint8_t> window1;  // WINDOW1's data; empty when the file has none
     std::vector<std::vector<uint8_t>> fonts; // FONT records' data in file order
+    // The file's XF table: its XF records' data in file order, its FORMAT records (id and code) and its STYLE
+    // records whole. Written back as it is where it can be (keepsXfTable), so that copied cells keep their XFs.
+    std::vector<std::vector<uint8_t>> xfs;
+    std::vector<std::pair<uint16_t, Utf16>> numberFormats;
+    std::vector<uint8_t> styles;
+    bool xfTableRead = true; // false: a FORMAT, XF or STYLE record that does not read
     std::vector<uint32_t> palette; // colours of indices 8 to 63
     bool customPalette = false;
     struct Sheet {
@@ -117,11 +123,17 @@ struct SourceBook {
     size_t sstAt = SIZE_MAX; // where the shared-string table's record starts in `stream`; SIZE_MAX: none
 };
 
+// Whether the file's XF table can be written back as it is: every XF record whole, 16 at least, a cell XF among
+// them, and room for `added` XFs more.
+bool keepsXfTable(const SourceBook &source, size_t added = 0);
+
 // Where the cell records of one row of a source sheet lie in the stream: [begin, end), one after another.
 struct RowSpan {
     uint32_t begin = 0, end = 0;
     uint16_t firstColumn = 0, lastColumn = 0;
     enum State : uint8_t { None, Plain, Other } state = None; // Other: it holds records that are not written again
+    uint16_t texts = 0;    // its LABELSST records
+    uint32_t lastText = 0; // the largest shared-string index they name
 };
 
 // What Writer::sourceRow and the copied rows need of the source, read once when first asked for.
@@ -139,10 +151,10 @@ struct SourceCache {
     std::unordered_map<int, std::vector<RowSpan>> rows;
 };
 
-// Visits the fields of the plain cell records in data[begin, end) (RowSpan::Plain rows): `xf(at)` with the place
-// of every XF number, `text(index)` with the shared-string index of every LABELSST.
-template <typename Xf, typename Text>
-void copiedFields(const uint8_t *data, size_t begin, size_t end, Xf xf, Text text)
+// Visits the XF fields of the plain cell records in data[begin, end) (RowSpan::Plain rows): `xf(at)` with the
+// place of each.
+template <typename Xf>
+void copiedFields(const uint8_t *data, size_t begin, size_t end, Xf xf)
 {
     for (size_t at = begin; at + 4 <= end;) {
         const uint16_t id = readU16(data + at), size = readU16(data + at + 2);
@@ -155,8 +167,6 @@ void copiedFields(const uint8_t *data, size_t begin, size_t end, Xf xf, Text tex
                 xf(k);
         } else {
             xf(d + 4);
-            if (id == 0x00FD)
-                text(readU32(data + d + 6));
         }
         at = d + size;
     }
@@ -216,6 +226,9 @@ struct ResolvedBook {
     std::vector<std::vector<uint8_t>> xfs;     // XF record payloads of the workbook's own formats
     std::vector<uint16_t> xfOfFormat;          // XF index by format id; 0 for formats no cell uses
     std::vector<uint16_t> xfOfSourceXf;        // the XF copied records of the source take, by their XF there
+    // The source's XF, FORMAT and STYLE records are written as they are, `xfs` after them: a copied record keeps
+    // its XF (xfOfSourceXf maps each to itself).
+    bool sourceXfsKept = false;
     // The shared-string table: the source's when rows are copied from it, then the texts the cells add.
     const SourceCache *sourceStrings = nullptr;
     std::vector<Utf16> sharedStrings;
@@ -294,8 +307,13 @@ void putUnicodeString(std::vector<uint8_t> &out, const Utf16 &text, bool shortLe
 // The flag byte and characters of a string whose length went before.
 void putUnicodeCharacters(std::vector<uint8_t> &out, const Utf16 &text);
 
-// Fills the palette, fonts, number formats and XFs of the formats the cells use.
-WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vector<bool> &used, ResolvedBook &book);
+// Fills the palette, fonts, number formats and XFs of the formats the cells use. With the source's XF table kept
+// (book.sourceXfsKept), a format the file has (`sourceFormats`, the format id of each of its XFs) takes the
+// file's first cell XF of it; the others are added after the file's XFs. Where they would not fit, the table
+// cannot be kept: book.sourceXfsKept is cleared and nothing filled (call again to write every format as one of the
+// workbook's own).
+WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vector<bool> &used,
+                          const std::vector<int> &sourceFormats, ResolvedBook &book);
 
 // The workbook globals. `positionFields` receives where the BOUNDSHEET records keep each sheet's stream position,
 // to be set once the sheets' sizes are known.

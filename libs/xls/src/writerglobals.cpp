@@ -361,16 +361,34 @@ void putUnicodeCharacters(std::vector<uint8_t> &out, const Utf16 &text)
     }
 }
 
-WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vector<bool> &used, ResolvedBook &book)
+WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vector<bool> &used,
+                          const std::vector<int> &sourceFormats, ResolvedBook &book)
 {
+    // With the file's XF table kept, the first cell XF of the file that shows a format is that format's.
+    std::vector<int> fileXf;
+    if (book.sourceXfsKept) {
+        const std::vector<std::vector<uint8_t>> &xfs = book.source->xfs;
+        fileXf.assign(formats.size(), -1);
+        for (size_t xf = 0; xf < sourceFormats.size() && xf < xfs.size(); ++xf) {
+            const int format = sourceFormats[xf];
+            if (format >= 0 && size_t(format) < formats.size() && fileXf[size_t(format)] < 0
+                && (readU16(xfs[xf].data() + 4) & 0x0004) == 0)
+                fileXf[size_t(format)] = int(xf);
+        }
+    }
+    auto own = [&](size_t id) { return used[id] && (fileXf.empty() || fileXf[id] < 0); };
     size_t ownCount = 0;
     PaletteBuilder palette;
     palette.collect(formats.front());
     for (size_t id = 1; id < formats.size(); ++id) {
-        if (used[id]) {
+        if (own(id)) {
             ++ownCount;
             palette.collect(formats[id]);
         }
+    }
+    if (book.sourceXfsKept && !keepsXfTable(*book.source, ownCount)) { // no room: nothing filled
+        book.sourceXfsKept = false;
+        return WriteError::None;
     }
     if (ownCount > WriteLimit::Formats)
         return WriteError::TooManyFormats;
@@ -393,14 +411,47 @@ WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vec
     }
     std::unordered_map<std::string, uint16_t> formatIndex;
     // Codes the file kept under built-in ids are already listed: a format holding one of them takes that id.
+    // With the file's XF table kept, its FORMAT records are kept under their ids (its XFs name them) and the
+    // formats of its codes take them; codes of built-in ids it lacks follow.
+    if (book.sourceXfsKept) {
+        std::vector<std::pair<uint16_t, Utf16>> given = std::move(book.numberFormats);
+        book.numberFormats = book.source->numberFormats;
+        for (auto &format : given) {
+            if (std::none_of(book.numberFormats.begin(), book.numberFormats.end(),
+                             [&format](const auto &kept) { return kept.first == format.first; }))
+                book.numberFormats.push_back(std::move(format));
+        }
+    }
     std::map<Utf16, uint16_t> builtInIndex;
-    for (const auto &[index, units] : book.numberFormats)
-        builtInIndex.emplace(units, index);
     uint16_t nextCustom = FirstCustomNumberFormat;
+    for (const auto &[index, units] : book.numberFormats) {
+        builtInIndex.emplace(units, index);
+        if (index >= nextCustom)
+            nextCustom = uint16_t(index + 1);
+    }
 
+    const uint16_t firstOwn = book.sourceXfsKept ? uint16_t(book.source->xfs.size()) : FirstOwnXf;
     book.xfOfFormat.assign(formats.size(), 0);
+    // Cells and lines without a format: the default cell XF, or with the file's table the file's XF of the default
+    // format, else its XF 15 where that is a cell XF, else its first cell XF.
     book.xfOfFormat[0] = DefaultCellXf;
+    if (!fileXf.empty()) {
+        const std::vector<std::vector<uint8_t>> &xfs = book.source->xfs;
+        auto cellXf = [&xfs](size_t xf) { return (readU16(xfs[xf].data() + 4) & 0x0004) == 0; };
+        if (fileXf[0] >= 0) {
+            book.xfOfFormat[0] = uint16_t(fileXf[0]);
+        } else if (!cellXf(DefaultCellXf)) {
+            size_t first = 0;
+            while (!cellXf(first))
+                ++first;
+            book.xfOfFormat[0] = uint16_t(first);
+        }
+    }
     for (size_t id = 1; id < formats.size(); ++id) {
+        if (!fileXf.empty() && fileXf[id] >= 0) {
+            book.xfOfFormat[id] = uint16_t(fileXf[id]);
+            continue;
+        }
         if (!used[id])
             continue;
         const CellFormat &format = formats[id];
@@ -441,7 +492,7 @@ WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vec
         const uint8_t alignment = uint8_t((format.horizontal & 0x07) | (format.wrap ? 0x08 : 0)
                                           | (format.vertical & 0x07) << 4);
         const uint8_t indent = uint8_t((format.indent & 0x0F) | (format.shrink ? 0x10 : 0));
-        book.xfOfFormat[id] = uint16_t(FirstOwnXf + book.xfs.size());
+        book.xfOfFormat[id] = uint16_t(firstOwn + book.xfs.size());
         book.xfs.push_back(xfRecord(fontAt->second, numberFormat, 0x0001, alignment, format.rotation, indent, 0xFC,
                                     lines, colors, fill));
     }
@@ -463,6 +514,27 @@ void putKept(const ResolvedBook &book, bool tail, std::vector<uint8_t> &out)
     out.insert(out.end(), kept.begin(), kept.begin() + long(group.begin));
     out.insert(out.end(), book.drawingGroupRecords.begin(), book.drawingGroupRecords.end());
     out.insert(out.end(), kept.begin() + long(group.end), kept.end());
+}
+
+// Style XFs 0-14 (the Normal style and its levels), the default cell XF 15, style XFs 16-20 (Comma, Comma [0],
+// Currency, Currency [0], Percent), the workbook's own formats, and the built-in styles.
+void writeOwnXfs(const ResolvedBook &book, std::vector<uint8_t> &out)
+{
+    for (uint16_t i = 0; i < 15; ++i) {
+        const uint16_t font = i == 1 || i == 2 ? 1 : i == 3 || i == 4 ? 2 : 0;
+        putRecord(out, Id::Xf, xfRecord(font, 0, 0xFFF5, 0x20, 0, 0, i == 0 ? 0 : 0xF4, 0, 0, NoFillWord));
+    }
+    putRecord(out, Id::Xf, xfRecord(0, 0, 0x0001, 0x20, 0, 0, 0, 0, 0, NoFillWord));
+    const uint16_t styleFormats[] = {0x2B, 0x29, 0x2C, 0x2A, 0x09};
+    for (uint16_t numberFormat : styleFormats)
+        putRecord(out, Id::Xf, xfRecord(1, numberFormat, 0xFFF5, 0x20, 0, 0, 0xF8, 0, 0, NoFillWord));
+    for (const std::vector<uint8_t> &xf : book.xfs)
+        putRecord(out, Id::Xf, xf);
+
+    const uint8_t styles[][4] = {{0x10, 0x80, 0x03, 0xFF}, {0x11, 0x80, 0x06, 0xFF}, {0x12, 0x80, 0x04, 0xFF},
+                                 {0x13, 0x80, 0x07, 0xFF}, {0x00, 0x80, 0x00, 0xFF}, {0x14, 0x80, 0x05, 0xFF}};
+    for (const auto &style : styles)
+        putRecord(out, Id::Style, {style[0], style[1], style[2], style[3]});
 }
 
 } // namespace
@@ -519,23 +591,15 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
         endRecord(out, at);
     }
 
-    // Style XFs 0-14 (the Normal style and its levels), the default cell XF 15, style XFs 16-20 (Comma, Comma [0],
-    // Currency, Currency [0], Percent).
-    for (uint16_t i = 0; i < 15; ++i) {
-        const uint16_t font = i == 1 || i == 2 ? 1 : i == 3 || i == 4 ? 2 : 0;
-        putRecord(out, Id::Xf, xfRecord(font, 0, 0xFFF5, 0x20, 0, 0, i == 0 ? 0 : 0xF4, 0, 0, NoFillWord));
+    if (book.sourceXfsKept) { // the file's table, the workbook's own formats after it
+        for (const std::vector<uint8_t> &xf : book.source->xfs)
+            putRecord(out, Id::Xf, xf);
+        for (const std::vector<uint8_t> &xf : book.xfs)
+            putRecord(out, Id::Xf, xf);
+        out.insert(out.end(), book.source->styles.begin(), book.source->styles.end());
+    } else {
+        writeOwnXfs(book, out);
     }
-    putRecord(out, Id::Xf, xfRecord(0, 0, 0x0001, 0x20, 0, 0, 0, 0, 0, NoFillWord));
-    const uint16_t styleFormats[] = {0x2B, 0x29, 0x2C, 0x2A, 0x09};
-    for (uint16_t numberFormat : styleFormats)
-        putRecord(out, Id::Xf, xfRecord(1, numberFormat, 0xFFF5, 0x20, 0, 0, 0xF8, 0, 0, NoFillWord));
-    for (const std::vector<uint8_t> &xf : book.xfs)
-        putRecord(out, Id::Xf, xf);
-
-    const uint8_t styles[][4] = {{0x10, 0x80, 0x03, 0xFF}, {0x11, 0x80, 0x06, 0xFF}, {0x12, 0x80, 0x04, 0xFF},
-                                 {0x13, 0x80, 0x07, 0xFF}, {0x00, 0x80, 0x00, 0xFF}, {0x14, 0x80, 0x05, 0xFF}};
-    for (const auto &style : styles)
-        putRecord(out, Id::Style, {style[0], style[1], style[2], style[3]});
 
     if (book.customPalette) {
         at = beginRecord(out, Id::Palette);

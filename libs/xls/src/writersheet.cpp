@@ -1114,17 +1114,20 @@ PageSetup sourcePageSetup(const SourceBook &source, const SourceBook::Sheet &fro
     return page;
 }
 
-// Copies a row's records of the source to `out`, each XF number turned into the one its format has now.
-void copyRecords(uint8_t *out, const uint8_t *from, size_t size, const std::vector<uint16_t> &xfs)
+// Copies a row's records of the source to `out`, each XF number turned into the one its format has now (kept
+// where the file's XF table is).
+void copyRecords(uint8_t *out, const uint8_t *from, size_t size, const ResolvedBook &book)
 {
     std::memcpy(out, from, size);
+    if (book.sourceXfsKept)
+        return;
+    const std::vector<uint16_t> &xfs = book.xfOfSourceXf;
     copiedFields(
         out, 0, size,
         [out, &xfs](size_t field) {
             const uint16_t xf = readU16(out + field);
             setU16(out + field, xf < xfs.size() ? xfs[xf] : DefaultCellXf);
-        },
-        [](uint32_t) {});
+        });
 }
 
 class SheetWriter {
@@ -1141,14 +1144,17 @@ private:
     const WriterSheet::Cell &cell(size_t position) const { return m_cells[m_sheet.order[position]]; }
     uint16_t xf(const WriterSheet::Cell &c) const
     {
+        // Format 0 takes the default cell XF, or the file's XF of it where the file's table is kept.
         return c.format > 0 && size_t(c.format) < m_book.xfOfFormat.size() ? m_book.xfOfFormat[size_t(c.format)]
-                                                                             : DefaultCellXf;
+            : m_book.xfOfFormat.empty()                                    ? DefaultCellXf
+                                                                           : m_book.xfOfFormat[0];
     }
     std::vector<RowRecord> rowRecords() const;
     uint16_t lineXf(const WriterSheet::Line &line) const
     {
         return line.format > 0 && size_t(line.format) < m_book.xfOfFormat.size() ? m_book.xfOfFormat[size_t(line.format)]
-                                                                                   : DefaultCellXf;
+            : m_book.xfOfFormat.empty()                                              ? DefaultCellXf
+                                                                                     : m_book.xfOfFormat[0];
     }
     void columnInfos();
     void dimensions();
@@ -1304,7 +1310,7 @@ void SheetWriter::cellsOf(const RowRecord &row)
         if (m_deferCopies)
             m_copies.push_back({at, row.copy->begin, size});
         else
-            copyRecords(m_out.data() + at, m_book.source->stream.data() + row.copy->begin, size, m_book.xfOfSourceXf);
+            copyRecords(m_out.data() + at, m_book.source->stream.data() + row.copy->begin, size, m_book);
         return;
     }
     uint32_t rk = 0;
@@ -1813,10 +1819,9 @@ void SheetWriter::copyDeferred()
         bounds.push_back(m_copies.size());
     uint8_t *out = m_out.data();
     const uint8_t *from = m_book.source->stream.data();
-    const std::vector<uint16_t> &xfs = m_book.xfOfSourceXf;
     auto copyPart = [&](size_t part) {
         for (size_t i = bounds[part]; i < bounds[part + 1]; ++i)
-            copyRecords(out + m_copies[i].at, from + m_copies[i].from, m_copies[i].size, xfs);
+            copyRecords(out + m_copies[i].at, from + m_copies[i].from, m_copies[i].size, m_book);
     };
     std::vector<std::thread> helpers;
     helpers.reserve(Parts);

@@ -244,12 +244,25 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out, bool inPlace)
             if (out.sstAt == SIZE_MAX)
                 out.sstAt = size_t(d - stream.data()) - 4;
             break;
+        case Id::Xf:
+            out.xfs.emplace_back(d, d + record.size);
+            break;
+        case Id::Format: {
+            RecordReader reader(RecordView{record.id, d, record.size});
+            const uint16_t index = reader.u16();
+            Utf16 code;
+            reader.unicodeString(code);
+            if (reader.failed())
+                out.xfTableRead = false;
+            out.numberFormats.emplace_back(index, std::move(code));
+            break;
+        }
+        case Id::Style:
+            putRaw(out.styles, record);
+            break;
         case Id::Bof:
         case Id::CodePage:
         case Id::DateMode:
-        case Id::Format:
-        case Id::Xf:
-        case Id::Style:
         case Id::ExtSst:
         case Id::XfExt:
         case Id::XfCrc:
@@ -266,6 +279,18 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out, bool inPlace)
     if (groupLast)
         out.drawingGroup.end = (out.drawingGroup.inTail ? out.tail : out.head).size();
     return true;
+}
+
+bool keepsXfTable(const SourceBook &source, size_t added)
+{
+    const std::vector<std::vector<uint8_t>> &xfs = source.xfs;
+    if (!source.xfTableRead || xfs.size() <= DefaultCellXf || xfs.size() + added > FirstOwnXf + WriteLimit::Formats)
+        return false;
+    if (!std::all_of(xfs.begin(), xfs.end(), [](const std::vector<uint8_t> &xf) { return xf.size() == 20; }))
+        return false;
+    return std::any_of(xfs.begin(), xfs.end(), [](const std::vector<uint8_t> &xf) {
+        return (readU16(xf.data() + 4) & 0x0004) == 0; // a cell XF, not a style's
+    });
 }
 
 void readSourceStrings(const SourceBook &source, SourceCache &cache)
@@ -366,6 +391,10 @@ const std::vector<RowSpan> &sourceRowSpans(const SourceBook &source, size_t shee
             span.state = RowSpan::Other;
         span.lastColumn = std::max(span.lastColumn, lastColumn);
         span.end = at + 4 + record.size;
+        if (record.id == Id::LabelSst && plain) {
+            ++span.texts;
+            span.lastText = std::max(span.lastText, readU32(record.data + 6));
+        }
         last = row;
     }
     return rows;

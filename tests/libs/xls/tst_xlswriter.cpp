@@ -886,7 +886,8 @@ private slots:
     // Rows copied from the source: sourceRow() gives the cells of rows made of plain value records only (not a
     // formula's row, not a row without cells); copied rows are written as the source's records among the rows
     // written anew, and xlrd reads them all. A copy the writer cannot make fails the save instead of losing cells:
-    // a row holding a formula, a row also given cells, an XF without a format, a sheet not read from the source.
+    // a row holding a formula, a row also given cells, a sheet not read from the source. An XF without a format is
+    // copied as it is, the file's XF table being kept (copiedRowsManyRecords has the table that is not).
     void copiedRows()
     {
         const QString source = m_dir.filePath(QStringLiteral("xlwt-rows.xls"));
@@ -936,7 +937,7 @@ private slots:
             const QString path = m_dir.filePath(QStringLiteral("copied-rows-%1.xls").arg(int(fault)));
             Xls::WriteProblem problem;
             const Xls::WriteError error = writer.save(local(path), &problem);
-            if (fault != None) {
+            if (fault != None && fault != NoFormats) {
                 QCOMPARE(error, Xls::WriteError::BadSource);
                 QCOMPARE(problem.detail, std::string("copied rows"));
                 QVERIFY(!QFile::exists(path));
@@ -951,6 +952,101 @@ private slots:
                      QStringLiteral("[[1.0, 2.5, '一', ''], [7.0, '', '', ''], ['b', 1, '', ''], ['new', '一', 'b', ''], "
                                     "['', '', '', ''], ['', '', '', 3.25]]\n['b', 'new', '一']"));
         }
+    }
+
+    // The file's XF table written back as it is: cells of copied rows keep their XFs and read back with the fonts,
+    // number formats and fills they had; a row written from the model whose cells take formats the file has
+    // (their first XF in the file) or new ones (XFs after the file's, a code the file has under its own FORMAT id,
+    // a new code after the file's ids) reads back with those; and two saves give the same bytes.
+    void keptXfTable()
+    {
+        const QString source = m_dir.filePath(QStringLiteral("xlwt-styles.xls"));
+        TABULON_PYTHON(made, "import sys, xlwt\nb = xlwt.Workbook(encoding='utf-8')\ns = b.add_sheet('Data')\n"
+                             "styles = [xlwt.easyxf('font: bold on'), xlwt.easyxf('font: italic on, colour red',"
+                             " num_format_str='0.000'), xlwt.easyxf('pattern: pattern solid, fore_colour yellow'),"
+                             " xlwt.easyxf(num_format_str='yyyy-mm-dd'), xlwt.easyxf('font: name SimSun, height 300')]\n"
+                             "for r in range(4):\n"
+                             "    for c, style in enumerate(styles):\n"
+                             "        s.write(r, c, r * 10 + c + 0.5, style)\n"
+                             "    s.write(r, 5, 'text %d' % r)\nb.save(sys.argv[1])\n",
+                       {source});
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        TABULON_PYTHON(table, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                              "s = b.sheet_by_index(0)\nprint(len(b.xf_list), max(b.format_map),"
+                              " [k for k, f in b.format_map.items() if f.format_str == '0.000'][0])\n"
+                              "print(' '.join(str(s.cell_xf_index(0, c)) for c in range(6)))\n",
+                       {source});
+        const QStringList known = table.output.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(known.size(), 2);
+        const int fileXfs = known[0].section(QLatin1Char(' '), 0, 0).toInt();
+        const int lastFormatId = known[0].section(QLatin1Char(' '), 1, 1).toInt();
+        const int fileCodeId = known[0].section(QLatin1Char(' '), 2, 2).toInt();
+        const QStringList cellXfs = known[1].split(QLatin1Char(' '));
+        QVERIFY(fileXfs > 21);
+        QVERIFY(lastFormatId >= 164);
+
+        QByteArray saved[2];
+        for (QByteArray &result : saved) {
+            Writer writer;
+            QVERIFY(writer.setSource(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())));
+            // Each XF of the file's cells a format of its own (the model's look of it does not matter here).
+            std::vector<int> formats(size_t(fileXfs), -1);
+            CellFormat look;
+            for (const QString &xf : cellXfs) {
+                look.indent = uint8_t(look.indent + 1);
+                formats[size_t(xf.toInt())] = writer.addFormat(look);
+            }
+            writer.setSourceFormats(formats);
+            WriterSheet &sheet = writer.addSheet("Data");
+            sheet.setSourceSheet(0);
+            for (uint32_t row : {0u, 1u, 3u})
+                sheet.copySourceRow(row);
+            // Row 2 from the model: the formats of the file's XFs of columns 0 and 3, then new ones.
+            sheet.setNumber(2, 0, 20.5, formats[size_t(cellXfs[0].toInt())]);
+            sheet.setNumber(2, 3, 23.5, formats[size_t(cellXfs[3].toInt())]);
+            CellFormat fileCode;
+            fileCode.numberFormat = "0.000";
+            fileCode.underline = 1;
+            CellFormat newCode;
+            newCode.numberFormat = "0.0000";
+            newCode.fillColor = 0x00FF00;
+            sheet.setNumber(2, 1, 21.5, writer.addFormat(fileCode));
+            sheet.setNumber(2, 2, 22.5, writer.addFormat(newCode));
+            sheet.setText(2, 5, "text 2");
+            const QString path = m_dir.filePath(QStringLiteral("styles-saved-%1.xls").arg(int(&result - saved)));
+            QCOMPARE(writer.save(local(path)), Xls::WriteError::None);
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::ReadOnly));
+            result = out.readAll();
+        }
+        QVERIFY(saved[0] == saved[1]);
+        TABULON_PYTHON(seen, "import sys, xlrd\n"
+                             "def look(path, r, c):\n"
+                             "    b = xlrd.open_workbook(path, formatting_info=True)\n"
+                             "    s = b.sheet_by_index(0)\n"
+                             "    i = s.cell_xf_index(r, c)\n"
+                             "    x, f = b.xf_list[i], b.font_list[b.xf_list[i].font_index]\n"
+                             "    return (s.cell_value(r, c), i, b.format_map[x.format_key].format_str, x.format_key,"
+                             " f.name, f.height, f.bold, f.italic, f.underline_type, f.colour_index,"
+                             " x.background.fill_pattern, x.background.pattern_colour_index)\n"
+                             "bad = [(r, c) for r in (0, 1, 3) for c in range(6)"
+                             " if look(sys.argv[1], r, c) != look(sys.argv[2], r, c)]\n"
+                             "bad += [(2, c) for c in (0, 3, 5) if look(sys.argv[2], 2, c)[2:] != look(sys.argv[1], 2, c)[2:]]\n"
+                             "print(bad)\n"
+                             "print(len(xlrd.open_workbook(sys.argv[2], formatting_info=True).xf_list))\n"
+                             "for c in (1, 2):\n"
+                             "    v = look(sys.argv[2], 2, c)\n"
+                             "    print(v[0], v[1], v[2], v[3], v[8], v[10])\n",
+                       {source, m_dir.filePath(QStringLiteral("styles-saved-0.xls"))});
+        const QStringList lines = seen.output.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], QStringLiteral("[]")); // copied cells, and written ones of the file's formats, look as before
+        QCOMPARE(lines[1].toInt(), fileXfs + 2);
+        // The file's code keeps the file's FORMAT id, the new one comes after the file's ids; both XFs after the file's.
+        QCOMPARE(lines[2], QStringLiteral("21.5 %1 0.000 %2 1 0").arg(fileXfs).arg(fileCodeId));
+        QCOMPARE(lines[3], QStringLiteral("22.5 %1 0.0000 %2 0 1").arg(fileXfs + 1).arg(lastFormatId + 1));
     }
 
     // Texts written beside copied rows take the entries the file's shared-string table has for them, the first
@@ -1085,12 +1181,31 @@ private slots:
     }
 
     // A sheet of megabytes of copied rows (whose records are copied by several threads once laid out) beside rows
-    // written from the model: every copied record is the file's, byte for byte but for its XF number, which each
-    // of the file's XFs turns into one of its own (not the same number), and in the file's order; the written rows
-    // sit in their places between them, at the start, in the middle and at the end.
+    // written from the model, which give their cells a format the file lacks: every copied record is the file's,
+    // byte for byte but for its XF number, and in the file's order; the written rows sit in their places between
+    // them, at the start, in the middle and at the end. The file's XF table is kept, so each XF stays as it is; a
+    // table with no room for the new format after it (4,021 XFs) is written as the writer's own, each XF of the
+    // file turned into the one of its format (not the same number), and there a copied XF without a format fails
+    // the save.
+    void copiedRowsManyRecords_data()
+    {
+        QTest::addColumn<int>("moreXfs");
+        QTest::addColumn<bool>("allKnown");
+        QTest::addColumn<QString>("mapping"); // empty: the save fails
+        QTest::addColumn<int>("writtenXf");
+        QTest::newRow("table kept") << 0 << true << "[(15, 15), (16, 16), (17, 17)]" << 18;
+        QTest::newRow("table kept, an XF without a format") << 0 << false << "[(15, 15), (16, 16), (17, 17)]" << 18;
+        QTest::newRow("table full") << 4003 << true << "[(15, 15), (16, 21), (17, 22)]" << 23;
+        QTest::newRow("table full, an XF without a format") << 4003 << false << "" << 0;
+    }
+
     void copiedRowsManyRecords()
     {
-        const QString source = m_dir.filePath(QStringLiteral("many.xls"));
+        QFETCH(int, moreXfs);
+        QFETCH(bool, allKnown);
+        QFETCH(QString, mapping);
+        QFETCH(int, writtenXf);
+        const QString source = m_dir.filePath(QStringLiteral("many-%1.xls").arg(moreXfs));
         constexpr int rows = 36000;
         TABULON_PYTHON(made, "import sys\nsys.path.insert(0, sys.argv[1])\nfrom biffwriter import *\n"
                              "rows = int(sys.argv[3])\nparts = []\n"
@@ -1099,10 +1214,10 @@ private slots:
                              "    parts.append(mulrk(r, 0, [(15 + (r + c) % 3, (r * 20 + c) << 2 | 2) for c in range(10)]))\n"
                              "    parts.append(number(r, 10, r + 0.5, x) + labelsst(r, 11, r % 2, x) + blank(r, 12, x)"
                              " + boolerr(r, 13, r % 2, False, x))\n"
-                             "book = workbook([('Data', b''.join(parts))], xfs=default_xfs() + [xf(), xf()],"
-                             " strings=['a', 'b'])\n"
+                             "book = workbook([('Data', b''.join(parts))],"
+                             " xfs=default_xfs() + [xf(), xf()] + [xf(pattern=1)] * int(sys.argv[4]), strings=['a', 'b'])\n"
                              "open(sys.argv[2], 'wb').write(compound({'Workbook': book}))\n",
-                       {dataDir(), source, QString::number(rows)});
+                       {dataDir(), source, QString::number(rows), QString::number(moreXfs)});
         QFile file(source);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -1113,8 +1228,11 @@ private slots:
         italic.italic = true;
         std::vector<int> formats(18, 0);
         formats[16] = writer.addFormat(bold);
-        formats[17] = writer.addFormat(italic);
+        formats[17] = allKnown ? writer.addFormat(italic) : -1;
         writer.setSourceFormats(formats);
+        CellFormat underlined;
+        underlined.underline = 1;
+        const int added = writer.addFormat(underlined);
         WriterSheet &sheet = writer.addSheet("Data");
         sheet.setSourceSheet(0);
         const std::vector<uint32_t> written{0, 17999, 18000, uint32_t(rows - 1)};
@@ -1122,11 +1240,19 @@ private slots:
             if (std::find(written.begin(), written.end(), row) == written.end())
                 sheet.copySourceRow(row);
             else
-                sheet.setNumber(row, 3, -double(row) - 1);
+                sheet.setNumber(row, 3, -double(row) - 1, added);
         }
-        const QString path = m_dir.filePath(QStringLiteral("many-saved.xls"));
-        QCOMPARE(writer.save(local(path)), Xls::WriteError::None);
-        TABULON_PYTHON(seen, "import sys, struct, xlrd.compdoc\n"
+        const QString path = m_dir.filePath(QStringLiteral("many-%1-%2-saved.xls").arg(moreXfs).arg(int(allKnown)));
+        Xls::WriteProblem problem;
+        const Xls::WriteError error = writer.save(local(path), &problem);
+        if (mapping.isEmpty()) {
+            QCOMPARE(error, Xls::WriteError::BadSource);
+            QCOMPARE(problem.detail, std::string("copied rows"));
+            QVERIFY(!QFile::exists(path));
+            return;
+        }
+        QCOMPARE(error, Xls::WriteError::None);
+        TABULON_PYTHON(seen, "import sys, struct, xlrd, xlrd.compdoc\n"
                              "cells = {0x00BD, 0x0203, 0x00FD, 0x0201, 0x0205, 0x027E}\n"
                              "def sheet(path):\n"
                              "    data = open(path, 'rb').read()\n"
@@ -1156,14 +1282,18 @@ private slots:
                              "        old[at:at + 2] = new[at:at + 2] = b'  '\n"
                              "    bad += rid != rid2 or old != new\n"
                              "print(len(kept), len(copied), bad, sorted(mapping.items()))\n"
-                             "print([(struct.unpack_from('<H', d)[0], struct.unpack_from('<H', d, 2)[0])"
-                             " for rid, d in after if struct.unpack_from('<H', d)[0] in skipped])\n",
+                             "print([struct.unpack_from('<HHH', d) for rid, d in after"
+                             " if struct.unpack_from('<H', d)[0] in skipped])\n"
+                             "b = xlrd.open_workbook(sys.argv[2], formatting_info=True)\n"
+                             "font = lambda r, c: b.font_list[b.xf_list[b.sheet_by_index(0).cell_xf_index(r, c)].font_index]\n"
+                             "print(font(0, 3).underline_type, font(1, 3).underline_type)\n",
                        {source, path, QStringLiteral("0,17999,18000,35999")});
         const QStringList lines = seen.output.trimmed().split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.size(), 3);
         const QString records = QString::number((rows - 4) * 5);
-        QCOMPARE(lines[0], records + QLatin1Char(' ') + records + QStringLiteral(" 0 [(15, 15), (16, 21), (17, 22)]"));
-        QCOMPARE(lines[1], QStringLiteral("[(0, 3), (17999, 3), (18000, 3), (35999, 3)]"));
+        QCOMPARE(lines[0], records + QLatin1Char(' ') + records + QStringLiteral(" 0 ") + mapping);
+        QCOMPARE(lines[1], QStringLiteral("[(0, 3, %1), (17999, 3, %1), (18000, 3, %1), (35999, 3, %1)]").arg(writtenXf));
+        QCOMPARE(lines[2], QStringLiteral("1 0")); // the written cells underlined, the copied ones not
     }
 
     // A source read where it lies in the file (setSourceInPlace) writes the same file as one copied out of it,
