@@ -28,7 +28,7 @@ struct Entry {
     uint32_t left = NoEntry, right = NoEntry, child = NoEntry;
     uint32_t start = EndOfChain;
     uint64_t size = 0;
-    const std::vector<uint8_t> *data = nullptr;
+    std::vector<CompoundFileWriter::Piece> pieces; // a stream's bytes
     const CompoundEntry *source = nullptr; // class id, state and times
     std::vector<uint32_t> children;        // of a storage, as directory indices
 };
@@ -65,7 +65,7 @@ uint32_t addTree(std::vector<Entry> &entries, const CompoundEntry &node)
     entry.type = node.type == 1 ? 1 : 2;
     entry.source = &node;
     if (entry.type == 2) {
-        entry.data = &node.data;
+        entry.pieces = {{node.data.data(), node.data.size()}};
         entry.size = node.data.size();
     }
     entries.push_back(std::move(entry));
@@ -79,7 +79,12 @@ uint32_t addTree(std::vector<Entry> &entries, const CompoundEntry &node)
 
 void CompoundFileWriter::addStream(const std::string &name, const std::vector<uint8_t> &data)
 {
-    m_streams.push_back(Stream{name, &data});
+    m_streams.push_back(Stream{name, {{data.data(), data.size()}}});
+}
+
+void CompoundFileWriter::addStream(const std::string &name, std::vector<Piece> pieces)
+{
+    m_streams.push_back(Stream{name, std::move(pieces)});
 }
 
 void CompoundFileWriter::addEntry(const CompoundEntry &entry) { m_entries.push_back(&entry); }
@@ -107,8 +112,9 @@ std::vector<CompoundFileWriter::Piece> CompoundFileWriter::layout(std::vector<ui
     for (const Stream &stream : m_streams) {
         Entry entry;
         entry.name.assign(stream.name.begin(), stream.name.end());
-        entry.data = stream.data;
-        entry.size = stream.data->size();
+        entry.pieces = stream.pieces;
+        for (const Piece &piece : stream.pieces)
+            entry.size += piece.size;
         entries[0].children.push_back(uint32_t(entries.size()));
         entries.push_back(std::move(entry));
     }
@@ -233,12 +239,16 @@ std::vector<CompoundFileWriter::Piece> CompoundFileWriter::layout(std::vector<ui
         const Entry &entry = entries[i];
         if (entry.type != 2 || entry.size == 0)
             continue;
-        const std::vector<uint8_t> &data = *entry.data;
         if (entry.size < MiniCutoff) {
-            std::copy(data.begin(), data.end(), sector(miniStreamStart) + size_t(entry.start) * MiniSectorSize);
+            uint8_t *to = sector(miniStreamStart) + size_t(entry.start) * MiniSectorSize;
+            for (const Piece &piece : entry.pieces)
+                to = std::copy(piece.data, piece.data + piece.size, to);
         } else {
-            pieces.push_back({data.data(), data.size()});
-            if (const size_t rest = data.size() % SectorSize; rest != 0)
+            for (const Piece &piece : entry.pieces) {
+                if (piece.size > 0)
+                    pieces.push_back(piece);
+            }
+            if (const size_t rest = size_t(entry.size % SectorSize); rest != 0)
                 pieces.push_back({zeros, SectorSize - rest});
         }
     }

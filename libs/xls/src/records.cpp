@@ -155,13 +155,15 @@ void RecordReader::characters(uint32_t characterCount, Sink &sink)
                 return;
             }
             sink.codePoint(0xFFFD);
+            ++m_replaced;
             pendingHigh = 0;
         }
-        if (unit >= 0xD800 && unit <= 0xDBFF)
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
             pendingHigh = unit;
-        else if (unit >= 0xDC00 && unit <= 0xDFFF)
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
             sink.codePoint(0xFFFD);
-        else
+            ++m_replaced;
+        } else
             sink.codePoint(unit);
     };
     uint32_t remaining = characterCount;
@@ -201,8 +203,10 @@ void RecordReader::characters(uint32_t characterCount, Sink &sink)
             remaining -= count;
         }
     }
-    if (pendingHigh)
+    if (pendingHigh) {
         sink.codePoint(0xFFFD);
+        ++m_replaced;
+    }
     skip(4 * size_t(runCount) + extraSize);
 }
 

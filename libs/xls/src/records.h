@@ -119,6 +119,8 @@ public:
     explicit RecordReader(const RecordView &record) : m_segments{record} {}
 
     bool failed() const { return m_failed; }
+    // Lone surrogates read so far, each given as U+FFFD: texts that differ from the file's characters.
+    size_t replacedSurrogates() const { return m_replaced; }
     const std::vector<RecordView> &segments() const { return m_segments; }
     bool atEnd();
     uint8_t u8();
@@ -151,6 +153,7 @@ private:
     std::vector<RecordView> m_segments;
     size_t m_segment = 0;
     size_t m_offset = 0;
+    size_t m_replaced = 0;
     bool m_failed = false;
 };
 

@@ -21,6 +21,8 @@
 #include <system_error>
 #include <thread>
 #include <type_traits>
+#include <cerrno>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace Xls {
@@ -230,6 +232,22 @@ bool equalIgnoringCase(const Utf16 &a, const Utf16 &b)
             return false;
     }
     return true;
+}
+
+std::vector<CompoundFileWriter::Piece> StreamParts::pieces(const std::vector<uint8_t> &own) const
+{
+    std::vector<CompoundFileWriter::Piece> out;
+    out.reserve(parts.size() * 2 + 1);
+    size_t done = 0;
+    for (const Part &part : parts) {
+        if (part.at > done)
+            out.push_back({own.data() + done, part.at - done});
+        out.push_back({part.from, part.size});
+        done = part.at;
+    }
+    if (own.size() > done)
+        out.push_back({own.data() + done, own.size() - done});
+    return out;
 }
 
 namespace {
@@ -678,6 +696,7 @@ WriteError resolveCopiedRows(const SourceBook *source, SourceCache &cache, const
     }
     const std::vector<RowSpan> &spans = *resolved.spans;
     const size_t strings = cache.stringCount();
+    resolved.copiedBytes = 0;
     for (const uint32_t row : rows) {
         if (row >= spans.size() || spans[row].state != RowSpan::Plain
             || (spans[row].texts > 0 && spans[row].lastText >= strings)) {
@@ -685,6 +704,7 @@ WriteError resolveCopiedRows(const SourceBook *source, SourceCache &cache, const
             return WriteError::BadSource;
         }
         book.sharedStringUses += spans[row].texts;
+        resolved.copiedBytes += spans[row].end - spans[row].begin;
     }
     if (!keptXfs && !markCopiedFormats(*source, sourceFormats, resolved, used, problem))
         return WriteError::BadSource;
@@ -868,27 +888,37 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     book.modifyPasswordHash = modifyPasswordHash;
 
     std::vector<uint8_t> &stream = built.stream;
+    // Where the file's XF table is kept and the stream is not encrypted, records kept as they are go to the file
+    // straight from the source, as parts of the stream.
+    StreamParts *parts = source && book.sourceXfsKept && book.filePass.empty() ? &built.parts : nullptr;
     if (source) { // the source's records and what the model's cells take, made present at once
-        size_t cells = 0;
-        for (const ResolvedSheet &sheet : sheets)
+        size_t cells = 0, handed = 0;
+        for (const ResolvedSheet &sheet : sheets) {
             cells += sheet.order.size();
-        stream.reserve(source->stream.size() + cells * 14 + book.sharedStringCount() * 8 + (size_t(1) << 20));
+            handed += parts ? sheet.copiedBytes : 0;
+        }
+        stream.reserve(source->stream.size() - handed + cells * 14 + book.sharedStringCount() * 8 + (size_t(1) << 20));
         preparePages(stream.data(), stream.capacity(), true);
     }
     std::vector<size_t> positionFields;
-    writeGlobals(book, sheetList, writer.isDate1904(), stream, positionFields);
+    writeGlobals(book, sheetList, writer.isDate1904(), stream, positionFields, parts);
     // The sheets in tab order; the source's chart sheets as they were.
     for (size_t tab = 0; tab < book.tabOrder.size(); ++tab) {
-        setU32(stream.data() + positionFields[tab], uint32_t(stream.size()));
+        setU32(stream.data() + positionFields[tab], uint32_t(built.parts.position(stream)));
         const int entry = book.tabOrder[tab];
         if (entry < 0) {
-            if (!writeChartSheet(source->sheets[size_t(-entry - 1)], book, stream)) {
+            const SourceBook::Sheet &chart = source->sheets[size_t(-entry - 1)];
+            if (parts && !book.formulasMove) {
+                parts->hand(stream.size(), source->stream.data() + chart.begin, chart.end - chart.begin);
+                continue;
+            }
+            if (!writeChartSheet(chart, book, stream)) {
                 problem.detail = "a chart sheet";
                 return WriteError::KeptRecord;
             }
             continue;
         }
-        if (WriteError e = writeSheet(sheets[size_t(entry)], book, entry == book.activeSheet, stream, problem);
+        if (WriteError e = writeSheet(sheets[size_t(entry)], book, entry == book.activeSheet, stream, problem, parts);
             e != WriteError::None) {
             problem.sheet = entry;
             return e;
@@ -909,7 +939,7 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
     }
     if (!book.filePass.empty())
         cryptStream(key, stream);
-    container.addStream("Workbook", stream);
+    container.addStream("Workbook", built.parts.pieces(stream));
     return WriteError::None;
 }
 
@@ -1090,6 +1120,35 @@ WriteError Writer::write(std::vector<uint8_t> &file, WriteProblem *problem) cons
     return WriteError::None;
 }
 
+// Writes the pieces one after another, many in one call.
+static bool writePieces(int descriptor, const std::vector<CompoundFileWriter::Piece> &pieces)
+{
+    std::vector<iovec> vectors;
+    vectors.reserve(pieces.size());
+    for (const CompoundFileWriter::Piece &piece : pieces) {
+        if (piece.size > 0)
+            vectors.push_back({const_cast<uint8_t *>(piece.data), piece.size});
+    }
+    const size_t most = size_t(std::max<long>(1, std::min<long>(sysconf(_SC_IOV_MAX), 1024)));
+    for (size_t next = 0; next < vectors.size();) {
+        const ssize_t done = ::writev(descriptor, vectors.data() + next, int(std::min(most, vectors.size() - next)));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        for (size_t left = size_t(done); left > 0;) { // past what went, a piece partly
+            if (left >= vectors[next].iov_len) {
+                left -= vectors[next++].iov_len;
+            } else {
+                vectors[next].iov_base = static_cast<uint8_t *>(vectors[next].iov_base) + left;
+                vectors[next].iov_len -= left;
+                left = 0;
+            }
+        }
+    }
+    return true;
+}
+
 WriteError Writer::save(const std::string &path, WriteProblem *problem) const
 {
     BuiltFile built;
@@ -1113,13 +1172,8 @@ WriteError Writer::save(const std::string &path, WriteProblem *problem) const
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0)
         return WriteError::FileNotWritable;
-    FILE *out = fdopen(descriptor, "wb");
-    bool written = out != nullptr;
-    for (const CompoundFileWriter::Piece &piece : pieces)
-        written = written && std::fwrite(piece.data, 1, piece.size, out) == piece.size;
-    if (out)
-        written = std::fflush(out) == 0 && fsync(descriptor) == 0 && written;
-    if (out ? std::fclose(out) != 0 : ::close(descriptor) != 0)
+    bool written = writePieces(descriptor, pieces) && fsync(descriptor) == 0;
+    if (::close(descriptor) != 0)
         written = false;
     // A new file gets the usual permissions (mkstemp makes it private); a replaced file keeps its own.
     if (written) {

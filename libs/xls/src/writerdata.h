@@ -139,6 +139,7 @@ struct RowSpan {
 // What Writer::sourceRow and the copied rows need of the source, read once when first asked for.
 struct SourceCache {
     bool stringsRead = false;
+    bool stringsReplaced = false; // some read otherwise than the file has them (lone surrogates as U+FFFD)
     // The shared strings one after another as UTF-16: string i is [unitStarts[i], unitStarts[i + 1]).
     Utf16 unitData;
     std::vector<uint32_t> unitStarts;
@@ -177,9 +178,34 @@ void readSourceStrings(const SourceBook &source, SourceCache &cache);
 // The places of the cell records of each row of one sheet of the source (by index into SourceBook::sheets).
 const std::vector<RowSpan> &sourceRowSpans(const SourceBook &source, size_t sheet, SourceCache &cache);
 
+// A workbook stream being written: the writer's own bytes (`own`), and runs of the source's bytes that go between
+// them as they lie, each before own[at], so that records kept unchanged are not copied at all.
+struct StreamParts {
+    struct Part {
+        size_t at;
+        const uint8_t *from;
+        size_t size;
+    };
+    std::vector<Part> parts;
+    size_t handed = 0; // their bytes
+    // Where the end of `own` lies in the whole stream.
+    size_t position(const std::vector<uint8_t> &own) const { return own.size() + handed; }
+    void hand(size_t at, const uint8_t *from, size_t size)
+    {
+        if (!parts.empty() && parts.back().at == at && parts.back().from + parts.back().size == from)
+            parts.back().size += size;
+        else
+            parts.push_back({at, from, size});
+        handed += size;
+    }
+    // The whole stream as pieces.
+    std::vector<CompoundFileWriter::Piece> pieces(const std::vector<uint8_t> &own) const;
+};
+
 // A file made (buildFile): its workbook stream and the container holding it with the source's other streams.
 struct BuiltFile {
     std::vector<uint8_t> stream;
+    StreamParts parts;
     CompoundFileWriter container;
 };
 
@@ -216,6 +242,7 @@ struct ResolvedSheet {
     // Rows written as the source's records (WriterSheet::copySourceRow), sorted, and where those records lie.
     std::vector<uint32_t> copiedRows;
     const std::vector<RowSpan> *spans = nullptr;
+    size_t copiedBytes = 0; // of the copied rows' records
 };
 
 struct ResolvedBook {
@@ -316,12 +343,14 @@ WriteError resolveFormats(const std::vector<CellFormat> &formats, const std::vec
                           const std::vector<int> &sourceFormats, ResolvedBook &book);
 
 // The workbook globals. `positionFields` receives where the BOUNDSHEET records keep each sheet's stream position,
-// to be set once the sheets' sizes are known.
+// to be set once the sheets' sizes are known. With `parts`, records kept as they are may be handed over as parts
+// of the source instead of being copied into `out`.
 void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet *> &sheets, bool date1904,
-                  std::vector<uint8_t> &out, std::vector<size_t> &positionFields);
+                  std::vector<uint8_t> &out, std::vector<size_t> &positionFields, StreamParts *parts = nullptr);
 // One sheet's substream; a sheet read from the book's source keeps that sheet's records the model does not own,
-// with what points at cells following the sheet's inserted and deleted lines, or fails saying why.
+// with what points at cells following the sheet's inserted and deleted lines, or fails saying why. With `parts`
+// (and the source's XF table kept), the records of copied rows are handed over as parts of the source.
 WriteError writeSheet(const ResolvedSheet &sheet, const ResolvedBook &book, bool active, std::vector<uint8_t> &out,
-                      WriteProblem &problem);
+                      WriteProblem &problem, StreamParts *parts = nullptr);
 
 } // namespace Xls

@@ -243,6 +243,45 @@ void putSharedStrings(const ResolvedBook &book, std::vector<uint8_t> &out)
     endRecord(out, extsst);
 }
 
+// The source's shared-string table as it lies, where the table written is the source's and nothing more: its
+// SST record's counts written anew (the texts' uses), its strings and CONTINUE records handed over as a part of
+// the source, its EXTSST (where it has one) with the positions moved to where the table now lies. False, with
+// nothing written, when the table cannot be kept so (texts added, strings that did not all read or read otherwise
+// than they lie).
+bool putSourceSharedStrings(const ResolvedBook &book, std::vector<uint8_t> &out, StreamParts &parts)
+{
+    const SourceBook &source = *book.source;
+    if (!book.sourceStrings || !book.sharedStrings.empty() || book.sourceStrings->stringsReplaced
+        || source.sstAt == SIZE_MAX)
+        return false;
+    const uint8_t *stream = source.stream.data();
+    const size_t size = source.stream.size();
+    const size_t sst = source.sstAt;
+    if (sst + 12 > size || readU16(stream + sst + 2) < 8 || readU32(stream + sst + 8) != book.sourceStrings->stringCount())
+        return false;
+    size_t end = sst + 4 + readU16(stream + sst + 2);
+    while (end + 4 <= size && readU16(stream + end) == Id::Continue)
+        end += 4 + size_t(readU16(stream + end + 2));
+    // Its index of the table, where the file has one.
+    const bool indexed = end + 4 <= size && readU16(stream + end) == Id::ExtSst;
+    const size_t extSize = indexed ? readU16(stream + end + 2) : 0;
+    if (indexed && (end + 4 + extSize > size || extSize < 2 || (extSize - 2) % 8 != 0))
+        return false;
+    const size_t now = parts.position(out);
+    const size_t at = beginRecord(out, Id::Sst);
+    putU32(out, book.sharedStringUses);
+    putU32(out, readU32(stream + sst + 8));
+    setU16(out.data() + at, readU16(stream + sst + 2));
+    parts.hand(out.size(), stream + sst + 12, end - (sst + 12));
+    if (indexed) {
+        const size_t ext = out.size();
+        out.insert(out.end(), stream + end, stream + end + 4 + extSize);
+        for (size_t bucket = ext + 6; bucket + 8 <= out.size(); bucket += 8)
+            setU32(out.data() + bucket, uint32_t(readU32(out.data() + bucket) - sst + now));
+    }
+    return true;
+}
+
 } // namespace
 
 // The source's chart sheets, written among the workbook's sheets.
@@ -540,7 +579,7 @@ void writeOwnXfs(const ResolvedBook &book, std::vector<uint8_t> &out)
 } // namespace
 
 void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet *> &sheets, bool date1904,
-                  std::vector<uint8_t> &out, std::vector<size_t> &positionFields)
+                  std::vector<uint8_t> &out, std::vector<size_t> &positionFields, StreamParts *parts)
 {
     putBof(out, 0x0005);
     // FILEPASS follows BOF at once; the sheets' stream positions count it as they are set after it.
@@ -637,7 +676,8 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
     putReferences(book, out);
     if (book.source)
         putKept(book, true, out);
-    putSharedStrings(book, out);
+    if (!parts || !putSourceSharedStrings(book, out, *parts))
+        putSharedStrings(book, out);
     putRecord(out, Id::Eof, {});
 }
 

@@ -1132,8 +1132,9 @@ void copyRecords(uint8_t *out, const uint8_t *from, size_t size, const ResolvedB
 
 class SheetWriter {
 public:
-    SheetWriter(const ResolvedSheet &sheet, const ResolvedBook &book, std::vector<uint8_t> &out)
-        : m_sheet(sheet), m_cells(sheet.sheet->cells()), m_book(book), m_out(out)
+    SheetWriter(const ResolvedSheet &sheet, const ResolvedBook &book, std::vector<uint8_t> &out, StreamParts *parts)
+        : m_sheet(sheet), m_cells(sheet.sheet->cells()), m_book(book), m_out(out),
+          m_parts(book.sourceXfsKept ? parts : nullptr)
     {
     }
     void write(bool active);
@@ -1172,6 +1173,7 @@ private:
     const std::vector<WriterSheet::Cell> &m_cells;
     const ResolvedBook &m_book;
     std::vector<uint8_t> &m_out;
+    StreamParts *m_parts; // where copied rows' records are handed over as they lie; null: copied into m_out
     KeptFormulas m_kept;
     // Rows copied from the source whose records are copied once the cell area is laid out (see cellArea).
     struct Copy {
@@ -1306,6 +1308,10 @@ void SheetWriter::cellsOf(const RowRecord &row)
     if (row.copy && row.endCell == row.firstCell) { // the source's records, with the XFs of their formats now
         const size_t at = m_out.size();
         const size_t size = row.copy->end - row.copy->begin;
+        if (m_parts) { // their XFs are the file's: the records as they lie
+            m_parts->hand(at, m_book.source->stream.data() + row.copy->begin, size);
+            return;
+        }
         m_out.resize(at + size);
         if (m_deferCopies)
             m_copies.push_back({at, row.copy->begin, size});
@@ -1570,7 +1576,8 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
                                WriteProblem &problem)
 {
     const std::vector<WriterSheet::Shift> &shifts = m_sheet.sheet->shifts();
-    m_out.reserve(m_out.size() + m_sheet.order.size() * 14 + (from.end - from.begin));
+    m_out.reserve(m_out.size() + m_sheet.order.size() * 14 + (from.end - from.begin)
+                  - (m_parts ? m_sheet.copiedBytes : 0));
     problem.detail.clear();
     if (!m_sheet.sheet->keptCells().empty()) {
         if (WriteError e = findKeptFormulas(source, from, *m_sheet.sheet, m_book, m_kept, problem);
@@ -1779,11 +1786,8 @@ void SheetWriter::cellArea(bool withDefaultWidth)
     columnInfos();
     dimensions();
     // Many rows copied from the source: their records are copied by a few threads once every row has its place.
-    size_t copied = 0;
-    for (const uint32_t row : m_sheet.copiedRows)
-        copied += (*m_sheet.spans)[row].end - (*m_sheet.spans)[row].begin;
     constexpr size_t ManyCopied = size_t(4) << 20;
-    m_deferCopies = copied >= ManyCopied;
+    m_deferCopies = !m_parts && m_sheet.copiedBytes >= ManyCopied;
     const std::vector<RowRecord> rows = rowRecords();
     for (size_t first = 0; first < rows.size();) {
         // A block: up to 32 ROW records from one group of 32 rows, then their cells.
@@ -1863,9 +1867,9 @@ bool writeChartSheet(const SourceBook::Sheet &chart, const ResolvedBook &book, s
 }
 
 WriteError writeSheet(const ResolvedSheet &sheet, const ResolvedBook &book, bool active, std::vector<uint8_t> &out,
-                      WriteProblem &problem)
+                      WriteProblem &problem, StreamParts *parts)
 {
-    SheetWriter writer(sheet, book, out);
+    SheetWriter writer(sheet, book, out, parts);
     const int source = sheet.sheet->sourceSheet();
     if (!book.source || source < 0 || size_t(source) >= book.source->worksheets.size()) {
         if (const std::vector<uint32_t> &kept = sheet.sheet->keptCells(); !kept.empty()) {

@@ -324,6 +324,7 @@ void readSourceStrings(const SourceBook &source, SourceCache &cache)
         }
         cache.unitStarts.push_back(uint32_t(cache.unitData.size()));
     }
+    cache.stringsReplaced = reader.replacedSurrogates() > 0;
 }
 
 const std::vector<RowSpan> &sourceRowSpans(const SourceBook &source, size_t sheet, SourceCache &cache)

@@ -1305,6 +1305,8 @@ private slots:
         QTest::addColumn<QString>("sheet");
         QTest::newRow("one piece (xlwt)") << "xlwt-long.xls" << "Data";
         QTest::newRow("sectors out of order") << "scattered.xls" << "Backwards";
+        // Written by this writer: its table of texts has an index (EXTSST), whose places move with the longer name.
+        QTest::newRow("a table with its index") << "own-long.xls" << "A longer name than before";
     }
 
     void sourceInPlace()
@@ -1322,11 +1324,19 @@ private slots:
                                  "for r in range(600):\n    s.write(r, 0, r)\n    s.write(r, 1, '第%d行' % r)\n"
                                  "b.save(sys.argv[1])\n",
                            {m_dir.filePath(QStringLiteral("xlwt-long.xls"))});
+            Writer own;
+            WriterSheet &data = own.addSheet("Data");
+            for (uint32_t r = 0; r < 600; ++r) {
+                data.setNumber(r, 0, r);
+                data.setText(r, 1, "第" + std::to_string(r) + "行");
+            }
+            QCOMPARE(own.save(local(m_dir.filePath(QStringLiteral("own-long.xls")))), Xls::WriteError::None);
         }
         QFile file(source);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
         std::vector<uint8_t> written[2];
+        QStringList copiedRows;
         Writer inPlace;
         for (int k = 0; k < 2; ++k) {
             Writer copied;
@@ -1337,6 +1347,17 @@ private slots:
             WriterSheet &out = writer.addSheet(sheet.toStdString());
             out.setSourceSheet(0);
             out.setNumber(0, 0, 42);
+            // The other rows the file's own, their records handed over as they lie (and the file's table of
+            // texts with them, no text being added).
+            std::vector<Xls::SourceCell> cells;
+            copiedRows.clear();
+            for (uint32_t row = 1; row < 65536; ++row) {
+                if (writer.sourceRow(0, row, cells)) {
+                    out.copySourceRow(row);
+                    copiedRows.append(QString::number(row));
+                }
+            }
+            writer.setSourceFormats(std::vector<int>(64, 0));
             QCOMPARE(writer.write(written[k]), Xls::WriteError::None);
         }
         QVERIFY(written[0] == written[1]);
@@ -1346,9 +1367,35 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QByteArray savedBytes = saved.readAll();
         QVERIFY(savedBytes == QByteArray(reinterpret_cast<const char *>(written[1].data()), int(written[1].size())));
-        TABULON_PYTHON(seen, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\nprint(b.sheet_by_index(0).cell_value(0, 0))\n",
-                       {path});
-        QCOMPARE(seen.output.trimmed(), QStringLiteral("42.0"));
+        // The copied rows read as in the file, the table's count of text cells is the sheet's, and each place its
+        // index gives is where the same string starts, counted from the table as in the file.
+        TABULON_PYTHON(seen, "import sys, struct, xlrd, xlrd.compdoc\n"
+                             "a, b = xlrd.open_workbook(sys.argv[1]), xlrd.open_workbook(sys.argv[2])\n"
+                             "s, t = a.sheet_by_index(0), b.sheet_by_index(0)\n"
+                             "print(t.cell_value(0, 0))\n"
+                             "v = lambda h, r, c: (h.cell_type(r, c), h.cell_value(r, c)) if r < h.nrows and c < h.ncols"
+                             " else (0, '')\n"
+                             "rows = [int(r) for r in sys.argv[3].split(',') if r]\n"
+                             "print([(r, c) for r in rows for c in range(max(s.ncols, t.ncols)) if v(s, r, c) != v(t, r, c)])\n"
+                             "def walk(path):\n"
+                             "    data = xlrd.compdoc.CompDoc(open(path, 'rb').read()).get_named_stream('Workbook')\n"
+                             "    at, sst, uses, labels, index = 0, 0, 0, 0, []\n"
+                             "    while at + 4 <= len(data):\n"
+                             "        rid, size = struct.unpack_from('<HH', data, at)\n"
+                             "        if rid == 0x00FC:\n"
+                             "            sst, uses = at, struct.unpack_from('<I', data, at + 4)[0]\n"
+                             "        if rid == 0x00FF:\n"
+                             "            index = [struct.unpack_from('<I', data, at + 6 + 8 * k)[0] for k in range((size - 2) // 8)]\n"
+                             "        labels += rid == 0x00FD\n"
+                             "        at += 4 + size\n"
+                             "    return data, sst, uses, labels, index\n"
+                             "d, sst, uses, labels, index = walk(sys.argv[2])\n"
+                             "d0, sst0, _, _, index0 = walk(sys.argv[1])\n"
+                             "moved = len(index) == len(index0) and all(i - sst == j - sst0 and d[i:i + 8] == d0[j:j + 8]"
+                             " for i, j in zip(index, index0))\n"
+                             "print(uses == labels and (moved or not index0))\n",
+                       {source, path, copiedRows.join(QLatin1Char(','))});
+        QCOMPARE(seen.output.trimmed(), QStringLiteral("42.0\n[]\nTrue"));
     }
 
     // Limits are refused, never cut, and a refused save leaves the target as it was.
