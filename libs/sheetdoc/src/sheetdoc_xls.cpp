@@ -12,8 +12,13 @@
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 using SheetDocPrivate::isErrorText;
 
@@ -290,7 +295,6 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
         }
         return id;
     };
-    std::vector<Xls::SourceCell> sourceCells;
     for (int s = 0; s < book->sheetCount(); ++s) {
         const Xlsx::AbstractSheet *abstract = book->sheet(s);
         if (abstract->sheetType() != Xlsx::AbstractSheet::ST_WorkSheet)
@@ -366,78 +370,39 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
         };
         // The writer's format id of each of the sheet's format keys (-1: not asked yet).
         std::vector<int> keyFormats;
-        auto keyFormat = [&](int row, const Xlsx::Worksheet::StoredCell &cell) {
-            if (cell.formatKey >= keyFormats.size())
-                keyFormats.resize(size_t(cell.formatKey) + 1, -1);
-            int &id = keyFormats[cell.formatKey];
+        auto keyFormat = [&](int row, int column, quint32 formatKey) {
+            if (formatKey >= keyFormats.size())
+                keyFormats.resize(size_t(formatKey) + 1, -1);
+            int &id = keyFormats[formatKey];
             if (id < 0)
-                id = formatId(sheet->cellFormat(row, cell.column));
+                id = formatId(sheet->cellFormat(row, column));
             return id;
         };
-        // Whether the file's records of a row hold exactly what the model's cells of that row would be written
-        // as: values, kinds and formats alike. Formulas never match (the file's row then holds no formula the
-        // writer would copy).
-        auto sameAsSource = [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
-            size_t k = 0;
-            for (const Xlsx::Worksheet::StoredCell *cell = cells; cell != cells + count; ++cell) {
-                if (k >= sourceCells.size() || cell->hasFormula)
-                    return false;
-                const Xls::SourceCell &held = sourceCells[k++];
-                if (held.column != cell->column - 1 || keyFormat(row, *cell) != sourceFormat(held.xf))
-                    return false;
-                switch (cell->type) {
-                case Xlsx::Cell::BooleanType:
-                    if (held.kind != Xls::CellKind::Boolean || held.number != cell->number)
-                        return false;
-                    break;
-                case Xlsx::Cell::NumberType:
-                    if (held.kind != Xls::CellKind::Number
-                        || std::memcmp(&cell->number, &held.number, sizeof held.number) != 0)
-                        return false;
-                    break;
-                case Xlsx::Cell::ErrorType:
-                    if (held.kind != Xls::CellKind::Error || held.error != errorCodeOf(*cell->text))
-                        return false;
-                    break;
-                case Xlsx::Cell::EmptyType:
-                    if (held.kind != Xls::CellKind::Blank)
-                        return false;
-                    break;
-                default: {
-                    const QString &text = *cell->text;
-                    if (errors && errors->contains(cellKey(row, cell->column)) && isErrorText(text)) {
-                        if (held.kind != Xls::CellKind::Error || held.error != errorCodeOf(text))
-                            return false;
-                        break;
-                    }
-                    std::u16string_view units;
-                    if (held.kind != Xls::CellKind::Text || !writer.sourceText(held.text, units)
-                        || units.size() != size_t(text.size())
-                        || std::memcmp(units.data(), text.utf16(), units.size() * sizeof(char16_t)) != 0)
-                        return false;
-                    break;
-                }
-                }
+        // Whether a cell of the model holds the value and kind of the file's record of it. Reads only: rows are
+        // compared on several threads at once.
+        auto sameValue = [&](int row, const Xlsx::Worksheet::StoredCell &cell, const Xls::SourceCell &held) {
+            switch (cell.type) {
+            case Xlsx::Cell::BooleanType: return held.kind == Xls::CellKind::Boolean && held.number == cell.number;
+            case Xlsx::Cell::NumberType:
+                return held.kind == Xls::CellKind::Number
+                    && std::memcmp(&cell.number, &held.number, sizeof held.number) == 0;
+            case Xlsx::Cell::ErrorType:
+                return held.kind == Xls::CellKind::Error && held.error == errorCodeOf(*cell.text);
+            case Xlsx::Cell::EmptyType: return held.kind == Xls::CellKind::Blank;
+            default: {
+                const QString &text = *cell.text;
+                if (errors && errors->contains(cellKey(row, cell.column)) && isErrorText(text))
+                    return held.kind == Xls::CellKind::Error && held.error == errorCodeOf(text);
+                std::u16string_view units;
+                return held.kind == Xls::CellKind::Text && writer.sourceText(held.text, units)
+                    && units.size() == size_t(text.size())
+                    && std::memcmp(units.data(), text.constData(), units.size() * sizeof(char16_t)) == 0;
             }
-            return k == sourceCells.size();
+            }
         };
-        // Rows holding kept formulas are written cell by cell.
-        QSet<int> keptRows;
-        for (const qint64 key : std::as_const(kept))
-            keptRows.insert(int(key >> 16));
-        const int fromSheet = source ? source->sheets.value(s, -1) : -1;
-        const bool copying = fromSheet >= 0 && !source->xfFormats.isEmpty() && !source->copies.contains(s)
-            && source->shifts.value(s).isEmpty();
+        // The model's cells of one row in the writer; false (and `why` says why) when a cell cannot be written.
         QString why;
-        if (copying) // the file's strings and the places of its rows, read at once
-            writer.prepareSourceRows(fromSheet);
-        sheet->visitStoredRows([&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
-            // A row the model holds as the file has it goes as the file's own records.
-            if (copying && row <= 65536 && !keptRows.contains(row)
-                && writer.sourceRow(fromSheet, uint32_t(row - 1), sourceCells) && sameAsSource(row, cells, count)) {
-                out.copySourceRow(uint32_t(row - 1));
-                return true;
-            }
+        auto writeRow = [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
             for (int i = 0; i < count; ++i) {
                 const Xlsx::CellReference at(row, cells[i].column);
                 if (const Xlsx::Cell *cell = sheet->cellAt(at.row(), at.column())) {
@@ -447,7 +412,129 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
                 }
             }
             return true;
-        });
+        };
+        // Rows holding kept formulas are written cell by cell.
+        QSet<int> keptRows;
+        for (const qint64 key : std::as_const(kept))
+            keptRows.insert(int(key >> 16));
+        const int fromSheet = source ? source->sheets.value(s, -1) : -1;
+        const bool copying = fromSheet >= 0 && !source->xfFormats.isEmpty() && !source->copies.contains(s)
+            && source->shifts.value(s).isEmpty();
+        if (!copying) {
+            sheet->visitStoredRows(writeRow);
+        } else {
+            // A row the model holds as the file has it (values, kinds and formats alike; formulas never match, as
+            // the file's row then holds no formula the writer would copy) goes as the file's own records. Parts of
+            // the sheet's rows are compared with the file's on threads of their own, for values and kinds only,
+            // since finding a format's id adds it to the writer and the order of those additions numbers the saved
+            // XFs. Each row's (format key, XF) pairs met up to where it differs are kept, each once in the order
+            // first met; then, row by row in order, their ids are found as a comparison cell by cell would, and
+            // the row is copied or written.
+            writer.prepareSourceRows(fromSheet); // the file's strings and the places of its rows, read at once
+            struct Pair {
+                quint32 formatKey;
+                int column;
+                uint16_t xf;
+            };
+            struct Verdict {
+                int row;
+                bool compared, same;
+                size_t pairsEnd;
+            };
+            struct alignas(64) Part {
+                int share, shares;
+                std::vector<Verdict> rows;
+                std::vector<Pair> pairs;
+                std::vector<Xls::SourceCell> sourceCells;
+                std::exception_ptr failure;
+            };
+            auto compareRow = [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count, Part &part) {
+                const std::vector<Xls::SourceCell> &held = part.sourceCells;
+                const size_t firstPair = part.pairs.size();
+                size_t k = 0;
+                for (const Xlsx::Worksheet::StoredCell *cell = cells; cell != cells + count; ++cell) {
+                    if (k >= held.size() || cell->hasFormula || held[k].column != cell->column - 1)
+                        return false;
+                    const Xls::SourceCell &file = held[k++];
+                    bool met = false;
+                    for (size_t p = firstPair; p < part.pairs.size() && !met; ++p)
+                        met = part.pairs[p].formatKey == cell->formatKey && part.pairs[p].xf == file.xf;
+                    if (!met)
+                        part.pairs.push_back({cell->formatKey, cell->column, file.xf});
+                    if (!sameValue(row, *cell, file))
+                        return false;
+                }
+                return k == held.size();
+            };
+            auto compare = [&](Part &part) {
+                auto compareOne = [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
+                    Verdict verdict{row, false, false, 0};
+                    if (row <= 65536 && !keptRows.contains(row)
+                        && writer.sourceRow(fromSheet, uint32_t(row - 1), part.sourceCells)) {
+                        verdict.compared = true;
+                        verdict.same = compareRow(row, cells, count, part);
+                    }
+                    verdict.pairsEnd = part.pairs.size();
+                    part.rows.push_back(verdict);
+                    return true;
+                };
+                try {
+                    sheet->visitStoredRowShare(part.share, part.shares, compareOne);
+                } catch (...) {
+                    part.failure = std::current_exception();
+                }
+            };
+            // Parts of at least MinPartRows rows, up to four.
+            constexpr int MinPartRows = 256, MaxParts = 4;
+            const int partCount = std::clamp(sheet->rowRecordCount() / MinPartRows, 1, MaxParts);
+            std::vector<Part> parts(static_cast<size_t>(partCount));
+            for (int i = 0; i < partCount; ++i) {
+                parts[size_t(i)].share = i;
+                parts[size_t(i)].shares = partCount;
+            }
+            std::vector<std::thread> threads;
+            for (size_t i = 1; i < parts.size(); ++i) {
+                try {
+                    threads.emplace_back(compare, std::ref(parts[i]));
+                } catch (const std::system_error &) { // no thread: compared here after the first part
+                    break;
+                }
+            }
+            compare(parts[0]);
+            for (size_t i = threads.size() + 1; i < parts.size(); ++i)
+                compare(parts[i]);
+            for (std::thread &thread : threads)
+                thread.join();
+            for (const Part &part : parts) {
+                if (part.failure)
+                    std::rethrow_exception(part.failure);
+            }
+            bool written = true;
+            for (const Part &part : parts) {
+                size_t p = 0;
+                for (const Verdict &verdict : part.rows) {
+                    bool same = verdict.compared;
+                    for (; same && p < verdict.pairsEnd; ++p) {
+                        const Pair &pair = part.pairs[p];
+                        const int model = keyFormat(verdict.row, pair.column, pair.formatKey);
+                        same = model == sourceFormat(pair.xf);
+                    }
+                    p = verdict.pairsEnd;
+                    if (same && verdict.same) {
+                        out.copySourceRow(uint32_t(verdict.row - 1));
+                        continue;
+                    }
+                    sheet->visitStoredRows(verdict.row, verdict.row, [&](int row, const auto *cells, int count) {
+                        written = writeRow(row, cells, count);
+                        return written;
+                    });
+                    if (!written)
+                        break;
+                }
+                if (!written)
+                    break;
+            }
+        }
         if (!why.isEmpty())
             return refuse(why);
         // A kept formula whose result is an empty text may have no cell in the model: a blank gives its format.
@@ -459,12 +546,12 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
             out.merge(uint32_t(range.firstRow() - 1), uint32_t(range.firstColumn() - 1), uint32_t(range.lastRow() - 1),
                       uint32_t(range.lastColumn() - 1));
         // Sizes and hidden lines within the format's 65,536 rows and 256 columns.
-        for (int r = 1; r <= 65536; ++r) {
-            if (const double height = sheet->rowHeight(r); height > 0)
+        sheet->visitSizedRows(1, 65536, [&out](int r, double height, bool hidden) {
+            if (height > 0)
                 out.setRowHeight(uint32_t(r - 1), uint16_t(std::lround(std::min(height, 409.0) * 20)));
-            if (sheet->isRowHidden(r))
+            if (hidden)
                 out.setRowHidden(uint32_t(r - 1), true);
-        }
+        });
         for (int r : sheet->formattedRows(1, 65536))
             out.setRowFormat(uint32_t(r - 1), formatId(sheet->rowFormat(r)));
         for (int c = 1; c <= 256; ++c) {

@@ -89,6 +89,16 @@ public:
     // Calls visit(row, cells, count) for each row holding stored cells, top down, its cells left to right, until
     // it returns false. The cells are valid during the call; the sheet must not change during the walk.
     void visitStoredRows(const std::function<bool(int row, const StoredCell *cells, int count)> &visit) const;
+    // The same for the rows from firstRow to lastRow only.
+    void visitStoredRows(int firstRow, int lastRow,
+                         const std::function<bool(int row, const StoredCell *cells, int count)> &visit) const;
+    // The same for share `share` (0 to shares - 1) of the rows the sheet keeps, cut in `shares` parts of about as many
+    // rows each, top down: the shares together visit every row once. Walks of several shares may run on threads of
+    // their own at once while nothing changes the workbook. rowRecordCount() tells how many rows the sheet keeps
+    // (rows without cells among them), without walking them.
+    void visitStoredRowShare(int share, int shares,
+                             const std::function<bool(int row, const StoredCell *cells, int count)> &visit) const;
+    int rowRecordCount() const;
     // Whether some cell holds a formula (cellAt(...)->hasFormula() for some cell), found without visiting cells.
     bool hasFormulas() const;
 
@@ -126,6 +136,10 @@ public:
     // The rows lose their own height and take the sheet's default again; no row is added.
     bool resetRowHeight(int firstRow, int lastRow);
     bool isRowHidden(int row) const;
+    // Calls visit(row, height, hidden) for the rows from firstRow to lastRow that have a height of their own or are
+    // hidden, top down, with rowHeight(row) and isRowHidden(row); the other rows have neither.
+    void visitSizedRows(int firstRow, int lastRow,
+                        const std::function<void(int row, double height, bool hidden)> &visit) const;
     bool setRowHidden(int row, bool hidden);
     bool setRowHidden(int firstRow, int lastRow, bool hidden);
     double columnWidth(int column) const;
@@ -171,6 +185,9 @@ public:
 private:
     Worksheet(Workbook *workbook, SheetData *data);
     WorksheetData *ws() const;
+    // visitStoredRows() over the row records from index first up to last.
+    void visitRowRecords(size_t first, size_t last,
+                         const std::function<bool(int row, const StoredCell *cells, int count)> &visit) const;
     friend class Workbook;
     friend struct SheetAccess;
 };

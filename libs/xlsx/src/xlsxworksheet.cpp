@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <climits>
 #include <future>
 #include <limits>
 
@@ -745,10 +746,41 @@ QList<CellReference> Worksheet::storedCells(const CellRange &range) const
 
 void Worksheet::visitStoredRows(const std::function<bool(int row, const StoredCell *cells, int count)> &visit) const
 {
+    visitStoredRows(1, INT_MAX, visit);
+}
+
+void Worksheet::visitStoredRows(int firstRow, int lastRow,
+                                const std::function<bool(int row, const StoredCell *cells, int count)> &visit) const
+{
+    const auto &rows = ws()->rows;
+    const auto first = std::lower_bound(rows.begin(), rows.end(), firstRow,
+                                        [](const RowRecord &r, int v) { return r.row < v; });
+    const auto last = std::upper_bound(first, rows.end(), lastRow, [](int v, const RowRecord &r) { return v < r.row; });
+    visitRowRecords(size_t(first - rows.begin()), size_t(last - rows.begin()), visit);
+}
+
+void Worksheet::visitStoredRowShare(int share, int shares,
+                                    const std::function<bool(int row, const StoredCell *cells, int count)> &visit) const
+{
+    if (shares < 1 || share < 0 || share >= shares)
+        return;
+    const size_t count = ws()->rows.size();
+    visitRowRecords(count * size_t(share) / size_t(shares), count * size_t(share + 1) / size_t(shares), visit);
+}
+
+int Worksheet::rowRecordCount() const
+{
+    return int(ws()->rows.size());
+}
+
+void Worksheet::visitRowRecords(size_t first, size_t last,
+                                const std::function<bool(int row, const StoredCell *cells, int count)> &visit) const
+{
     static const QString noText;
     const WorksheetData &sheet = *ws();
     std::vector<StoredCell> cells;
-    for (const RowRecord &row : sheet.rows) {
+    for (size_t at = first; at < last; ++at) {
+        const RowRecord &row = sheet.rows[at];
         if (row.cells.empty())
             continue;
         cells.resize(row.cells.size());
@@ -951,6 +983,19 @@ bool Worksheet::isRowHidden(int row) const
 {
     const RowRecord *r = ws()->findRow(row);
     return r && (r->flags & RowRecord::Hidden);
+}
+
+void Worksheet::visitSizedRows(int firstRow, int lastRow,
+                               const std::function<void(int row, double height, bool hidden)> &visit) const
+{
+    const WorksheetData &sheet = *ws();
+    auto it = std::lower_bound(sheet.rows.begin(), sheet.rows.end(), firstRow,
+                               [](const RowRecord &r, int v) { return r.row < v; });
+    for (; it != sheet.rows.end() && it->row <= lastRow; ++it) {
+        const bool hidden = it->flags & RowRecord::Hidden;
+        if (it->height >= 0 || hidden)
+            visit(it->row, it->height >= 0 ? it->height : 0, hidden);
+    }
 }
 
 bool Worksheet::setRowHidden(int row, bool hidden)

@@ -443,14 +443,8 @@ private slots:
     // booleans, error values, formats of its own) and a small "Other" sheet.
     QString makeManyRows(const QString &name)
     {
-        const QString file = path(name);
-        const TestSupport::ProcessResult made = TestSupport::runPython(QStringLiteral(R"(
-import sys, xlwt
-book = xlwt.Workbook(encoding="utf-8")
-data = book.add_sheet("Data")
-bold = xlwt.easyxf("font: bold on")
+        return xlwtDataSheet(name, QStringLiteral(R"(
 fill = xlwt.easyxf("pattern: pattern solid, fore_colour yellow")
-decimals = xlwt.easyxf(num_format_str="0.00")
 for r in range(300):
     row = data.row(r)
     row.set_cell_number(0, r)
@@ -469,8 +463,21 @@ for r in range(300):
 other = book.add_sheet("Other")
 other.write(0, 0, "组1")
 other.write(1, 1, 2.5)
-book.save(sys.argv[1])
-)"), {file});
+)"));
+    }
+
+    // A workbook written by python3-xlwt under `name`: `script` fills its sheet "Data" (`data`), given the styles
+    // `bold` and `decimals` ("0.00"); empty when python fails.
+    QString xlwtDataSheet(const QString &name, const QString &script)
+    {
+        const QString file = path(name);
+        const TestSupport::ProcessResult made = TestSupport::runPython(QStringLiteral(R"(
+import sys, xlwt
+book = xlwt.Workbook(encoding="utf-8")
+data = book.add_sheet("Data")
+bold = xlwt.easyxf("font: bold on")
+decimals = xlwt.easyxf(num_format_str="0.00")
+)") + script + QStringLiteral("\nbook.save(sys.argv[1])\n"), {file});
         return made.ok() ? file : QString();
     }
 
@@ -617,6 +624,158 @@ book.save(sys.argv[1])
         QVERIFY(book->dynamicCall("Save()").toBool());
         book->dynamicCall("Close(Variant)", false);
         QVERIFY(fileBytes(file) == first);
+    }
+
+    // A sheet of 2,000 rows (python3-xlwt): numbers, "0.00" decimals, shared texts, bold numbers, booleans; two
+    // cells (rows 1200 and 1800, column 5) have a red fill no other cell has. Rows of a sheet this long are
+    // compared with the file's in parts, several at once.
+    QString makeLongSheet(const QString &name)
+    {
+        return xlwtDataSheet(name, QStringLiteral(R"(
+red = xlwt.easyxf("pattern: pattern solid, fore_colour red")
+for r in range(2000):
+    row = data.row(r)
+    row.set_cell_number(0, r)
+    row.set_cell_number(1, r * 1.5 + 0.25, decimals)
+    row.set_cell_text(2, "组%d" % (r % 9))
+    row.set_cell_number(3, r + 3, bold)
+    row.set_cell_boolean(4, bool(r % 3))
+    row.set_cell_number(5, r * 2, red if r in (1200, 1800) else xlwt.Style.default_style)
+)"));
+    }
+
+    void xlsSaveComparesRowsInParts_data()
+    {
+        // Changes "row:column:what" (0-based): a value, or the font made bold (a format the file's column 3 has),
+        // italic or 14 points (formats no cell of the file has).
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("values at the parts' edges")
+            << QStringList{"0:0:value", "499:0:value", "500:2:value", "999:4:value", "1000:0:value", "1499:1:value",
+                           "1500:0:value", "1999:5:value"};
+        QTest::newRow("new formats, the later part's first")
+            << QStringList{"700:0:size", "1600:2:italic"};
+        QTest::newRow("a known format on an unchanged value") << QStringList{"1250:0:bold"};
+        QTest::newRow("a new format over one no other row has") << QStringList{"1200:5:italic"};
+        QTest::newRow("all of these")
+            << QStringList{"0:0:value", "499:0:value", "500:2:value", "700:0:size", "999:4:value",
+                           "1000:0:value", "1200:5:italic", "1250:0:bold", "1499:1:value", "1500:0:value",
+                           "1600:2:italic", "1999:5:value"};
+    }
+
+    // Save() of a long sheet whose rows are compared with the file's in parts: each changed row is written from the
+    // model and every other row is the file's, wherever the parts are cut; the XFs of new formats are numbered as
+    // the formats are first met cell by cell, row by row, whichever part a row falls in; a second round trip reads
+    // the same.
+    void xlsSaveComparesRowsInParts()
+    {
+        QFETCH(QStringList, changes);
+        const QString file = makeLongSheet(QStringLiteral("long-%1.xls").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY(!file.isEmpty());
+        const QStringList viewBefore = xlrdView(file);
+        const TestSupport::ProcessResult cellsBefore = runXlsScript(QStringLiteral("xls_cells.py"), {file});
+        QVERIFY2(cellsBefore.ok(), qPrintable(cellsBefore.errors));
+
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QSet<int> changedRows;
+        QSet<QPair<int, int>> changedCells;
+        for (const QString &change : changes) {
+            const QStringList part = change.split(':');
+            const int row = part[0].toInt(), column = part[1].toInt();
+            changedRows.insert(row);
+            changedCells.insert({row, column});
+            QAxObject *cell = sheet->querySubObject("Cells(int,int)", row + 1, column + 1);
+            QVERIFY(cell);
+            if (part[2] == "value")
+                QVERIFY(cell->setProperty("Value", 42.5));
+            else if (part[2] == "bold")
+                QVERIFY(cell->querySubObject("Font")->setProperty("Bold", true));
+            else if (part[2] == "italic")
+                QVERIFY(cell->querySubObject("Font")->setProperty("Italic", true));
+            else
+                QVERIFY(cell->querySubObject("Font")->setProperty("Size", 14));
+        }
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        book->dynamicCall("Close(Variant)", false);
+
+        // xlrd: every cell that did not change as before, values and formats; the changed ones as changed.
+        const QStringList viewAfter = xlrdView(file);
+        static const QRegularExpression cellLine(QStringLiteral("^cell (\\d+) (\\d+) "));
+        auto changedCell = [&](const QString &text) {
+            const QRegularExpressionMatch m = cellLine.match(text);
+            return m.hasMatch() && changedCells.contains({m.captured(1).toInt(), m.captured(2).toInt()});
+        };
+        QStringList expected, seen;
+        for (const QString &text : viewBefore) {
+            if (!changedCell(text))
+                expected << text;
+        }
+        for (const QString &text : viewAfter) {
+            if (!changedCell(text))
+                seen << text;
+        }
+        QCOMPARE(seen, expected);
+        for (const QString &change : changes) {
+            const QStringList part = change.split(':');
+            const QString prefix = QStringLiteral("cell %1 %2 ").arg(part[0], part[1]);
+            const QStringList found = viewAfter.filter(QRegularExpression(QStringLiteral("^") + prefix));
+            QCOMPARE(found.size(), 1);
+            if (part[2] == "value")
+                QVERIFY2(found[0].startsWith(prefix + QStringLiteral("n 42.5 ")), qPrintable(found[0]));
+            else if (part[2] == "bold")
+                QVERIFY2(found[0].contains(QRegularExpression(QStringLiteral(",b1,i0,u0,"))), qPrintable(found[0]));
+            else if (part[2] == "italic")
+                QVERIFY2(found[0].contains(QRegularExpression(QStringLiteral(",b0,i1,u0,"))), qPrintable(found[0]));
+            else
+                QVERIFY2(found[0].contains(QRegularExpression(QStringLiteral(",280,b0,i0,"))), qPrintable(found[0]));
+        }
+
+        // Record by record: the cell records of every row that did not change are the file's.
+        const TestSupport::ProcessResult cellsAfter = runXlsScript(QStringLiteral("xls_cells.py"), {file});
+        QVERIFY2(cellsAfter.ok(), qPrintable(cellsAfter.errors));
+        auto others = [&changedRows](const QString &dump) {
+            QStringList lines;
+            for (const QString &text : dump.trimmed().split('\n')) {
+                if (!changedRows.contains(text.section(' ', 1, 1).toInt()))
+                    lines << text;
+            }
+            return lines;
+        };
+        const QStringList recordsBefore = others(cellsBefore.output);
+        QVERIFY(recordsBefore.size() > 5000);
+        QCOMPARE(others(cellsAfter.output), recordsBefore);
+
+        // The XFs of formats no cell of the file has, as met cell by cell, row by row: each new one is above every
+        // one met before (the writer numbers new formats in the order they are first asked for).
+        const TestSupport::ProcessResult xfs = TestSupport::runPython(QStringLiteral(R"(
+import sys, xlrd
+sheet = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)
+changed = set(tuple(int(n) for n in change.split(":")[:2]) for change in sys.argv[2:])
+cells = [(r, c) for r in range(sheet.nrows) for c in range(sheet.row_len(r))]
+kept = set(sheet.cell_xf_index(r, c) for (r, c) in cells if (r, c) not in changed)
+met = []
+for (r, c) in cells:
+    xf = sheet.cell_xf_index(r, c)
+    if (r, c) in changed and xf not in kept and xf not in met:
+        met.append(xf)
+print(" ".join(map(str, met)))
+)"), QStringList{file} + changes);
+        QVERIFY2(xfs.ok(), qPrintable(xfs.errors));
+        QList<int> met;
+        for (const QString &number : xfs.output.split(' ', Qt::SkipEmptyParts))
+            met << number.trimmed().toInt();
+        QList<int> ascending = met;
+        std::sort(ascending.begin(), ascending.end());
+        QCOMPARE(met, ascending);
+
+        // A second round trip reads the same. (Its bytes may differ: the saved XFs are numbered anew as met.)
+        book = openBook(&app, file);
+        QVERIFY(book);
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        book->dynamicCall("Close(Variant)", false);
+        QCOMPARE(xlrdView(file), viewAfter);
     }
 
     // Rows inserted and deleted above a picture and a note: their anchors and the note's cell follow, and so do
