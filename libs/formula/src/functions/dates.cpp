@@ -1,0 +1,10 @@
+#include "../coerce.h"
+
+namespace Formula {
+
+QVector<FunctionSpec> dateFunctions()
+{
+    return {};
+}
+
+} // namespace Formula

@@ -1,0 +1,10 @@
+#include "../coerce.h"
+
+namespace Formula {
+
+QVector<FunctionSpec> lookupFunctions()
+{
+    return {};
+}
+
+} // namespace Formula
