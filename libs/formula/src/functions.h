@@ -49,6 +49,8 @@ struct FunctionSpec
     enum Flag : unsigned {
         Volatile = 1, // TODAY, NOW, RAND, RANDBETWEEN, OFFSET, INDIRECT: computed anew, the stored result kept
                       // while nothing the formula reads has changed
+        ArrayArguments = 2, // its 'r' arguments are computed as an array formula computes them even in a plain
+                            // formula, as SUMPRODUCT and LOOKUP take theirs: =SUMPRODUCT((A1:A9>2)*B1:B9)
     };
     const char *name; // upper case, without the _xlfn. prefix: "STDEV.S", "XLOOKUP"
     int minArguments;
