@@ -287,6 +287,9 @@ QLineEdit *ExcelBase::createPathEdit()
 {
     auto *edit = new QLineEdit(this);
     edit->setToolTip(QStringLiteral("支持拖拽文件"));
+    // A line edit would take a dropped file as the text of its URL ("file:///..."); refusing drops hands them to
+    // the page, which sets the row's local path by where the drop landed.
+    edit->setAcceptDrops(false);
     return edit;
 }
 

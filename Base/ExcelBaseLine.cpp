@@ -128,6 +128,11 @@ void ExcelBaseLine::dropEvent(QDropEvent *event)
         templatePath = path;
         lineEditTemplate->setText(path);
     } else if (y <= bottomOf(lineEditTask)) {
+        if (QFileInfo(path).isDir()) {
+            Prompt::information(this, QStringLiteral("提示"),
+                                QStringLiteral("文件类型不支持：%1").arg(QFileInfo(path).fileName()));
+            return;
+        }
         taskPath = path;
         lineEditTask->setText(path);
     }

@@ -91,6 +91,28 @@ inline void drop(QWidget *page, const QStringList &paths, const QPoint &pos = QP
     QApplication::sendEvent(page, &event);
 }
 
+// A drop on `target` itself, as a file manager makes it: the file URLs, and their text for widgets taking text. The
+// application hands it to the first widget up from `target` that takes drops.
+inline void dropOn(QWidget *target, const QStringList &paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    QStringList texts;
+    for (const QString &path : paths) {
+        urls.append(QUrl::fromLocalFile(path));
+        texts.append(urls.last().toString());
+    }
+    mime.setUrls(urls);
+    mime.setText(texts.join(QLatin1Char('\n')));
+    const QPoint pos = target->rect().center();
+    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent event(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
 inline QString makeFile(const QString &path, const QByteArray &content = "data")
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

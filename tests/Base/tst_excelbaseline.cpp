@@ -160,6 +160,13 @@ private slots:
         drop(&page, {dangling}, centreIn(&page, page.lineEditTask));
         QCOMPARE(joined(promptTexts(script)), joined(QStringList({QStringLiteral("提示|快捷方式(%1)指向的文件不存在").arg(dangling)})));
         QCOMPARE(page.taskPath, task);
+
+        // A folder is no task table.
+        QDir().mkpath(folder + QStringLiteral("/任务"));
+        script.clearRequests();
+        dropOn(page.lineEditTask, {folder + QStringLiteral("/任务")});
+        QCOMPARE(joined(promptTexts(script)), joined(QStringList({QStringLiteral("提示|文件类型不支持：任务")})));
+        QCOMPARE(page.taskPath, task);
     }
 
     void fileDialogs()
