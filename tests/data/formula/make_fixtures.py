@@ -111,7 +111,8 @@ def overrides():
     path = os.path.join(HERE, "overrides.txt")
     if os.path.exists(path):
         for line in open(path, encoding="utf-8"):
-            line = line.split("#", 1)[0].strip()
+            # A comment starts at a "#" followed by a space (an error such as #N/A is a result).
+            line = re.sub(r"(^|\s)#(\s.*)?$", "", line.rstrip("\n")).strip()
             if line:
                 family, cell, value = line.split(None, 2)
                 found.setdefault(family, []).append((cell, value))
