@@ -191,6 +191,9 @@ void TestFunctionsLogic::arraysElementByElement()
                   array(3, 1, {n(10), n(20), e(ErrorCode::NA)}));
     COMPARE_VALUE(context.call("IF", {array(1, 2, {b(true), b(false)}), ref("B1:B2"), ref("C1:C2")}),
                   array(2, 2, {n(10), t("a"), n(20), t("b")}));
+    // A block reaching past the data (a whole column) counts as far as the sheet's data goes (row 5).
+    COMPARE_VALUE(context.call("IF", {array(2, 1, {n(1), n(0)}), t("y"), ref("B1:B1000")}),
+                  array(5, 1, {t("y"), n(20), e(ErrorCode::NA), e(ErrorCode::NA), e(ErrorCode::NA)}));
     // The lookup to the left: =VLOOKUP(x,CHOOSE({1,2},C1:C3,B1:B3),2,0) builds a table of two columns.
     COMPARE_VALUE(context.call("CHOOSE", {array(1, 2, {n(1), n(2)}), ref("C1:C3"), ref("B1:B3")}),
                   array(3, 2, {t("a"), n(10), t("b"), n(20), t("c"), n(30)}));

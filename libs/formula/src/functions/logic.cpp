@@ -21,7 +21,8 @@ bool spreads(Context &context, const Value &argument)
 // An argument of a function computed over arrays, element by element: a scalar stands for every element, an array
 // or a block of cells gives the element at (row, column). A dimension of 1 repeats; beyond its size an argument has
 // no element (#N/A), as the suites pair arrays of different sizes. Cells are read only when asked for, so a branch
-// not taken costs nothing.
+// not taken costs nothing, and a block reaching past the sheet's data (B:B) counts only as far as the data goes
+// when the size of the result is chosen.
 class Elements
 {
 public:
@@ -30,20 +31,24 @@ public:
         , m_value(argument)
     {
         if (argument.isArray()) {
-            m_rows = argument.asArray().rows;
-            m_columns = argument.asArray().columns;
+            m_rows = m_usedRows = argument.asArray().rows;
+            m_columns = m_usedColumns = argument.asArray().columns;
         } else if (argument.isReference()) {
             if (argument.areas().size() != 1) {
                 m_value = Value::error(ErrorCode::Value);
             } else {
-                m_rows = argument.areas().constFirst().rows();
-                m_columns = argument.areas().constFirst().columns();
+                const Area &area = argument.areas().constFirst();
+                m_rows = area.rows();
+                m_columns = area.columns();
+                const Area used = context.clipToData(area);
+                m_usedRows = used.rows();
+                m_usedColumns = used.columns();
             }
         }
     }
 
-    int rows() const { return m_rows; }
-    int columns() const { return m_columns; }
+    int usedRows() const { return m_usedRows; }
+    int usedColumns() const { return m_usedColumns; }
 
     Value at(int row, int column) const
     {
@@ -62,10 +67,11 @@ private:
     Context &m_context;
     Value m_value;
     int m_rows = 1, m_columns = 1;
+    int m_usedRows = 1, m_usedColumns = 1;
 };
 
 // The function computed once per element of its arguments, its results gathered into an array as large as the
-// largest argument.
+// largest argument (blocks as far as their data goes).
 Value overElements(Context &context, const Arguments &arguments, Value (*scalarCall)(Context &, const Arguments &))
 {
     QVector<Elements> elements;
@@ -73,8 +79,8 @@ Value overElements(Context &context, const Arguments &arguments, Value (*scalarC
     int rows = 1, columns = 1;
     for (const Value &argument : arguments) {
         elements.append(Elements(context, argument));
-        rows = std::max(rows, elements.constLast().rows());
-        columns = std::max(columns, elements.constLast().columns());
+        rows = std::max(rows, elements.constLast().usedRows());
+        columns = std::max(columns, elements.constLast().usedColumns());
     }
     QVector<Value> cells;
     cells.reserve(rows * columns);
