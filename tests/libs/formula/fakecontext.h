@@ -20,13 +20,14 @@ class FakeContext : public Formula::Context
 public:
     QHash<QPair<int, int>, Formula::Value> cells; // (row, column) of the one sheet, which is null
     bool array = false;
+    bool in1904 = false; // the workbook counts dates from 1904
     int atRow = 1, atColumn = 1;
 
     const Xlsx::Worksheet *sheet() const override { return nullptr; }
     int row() const override { return atRow; }
     int column() const override { return atColumn; }
     bool arrayContext() const override { return array; }
-    bool date1904() const override { return false; }
+    bool date1904() const override { return in1904; }
     Formula::Value cell(const Xlsx::Worksheet *, int row, int column) override { return cells.value({row, column}); }
     void forEachCell(const Formula::Area &area,
                      const std::function<bool(int, int, const Formula::Value &)> &visit) override

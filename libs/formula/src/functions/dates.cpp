@@ -62,7 +62,7 @@ int daysInMonth(int year, int month, bool date1904)
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+    return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
 }
 
 // The serial of year-month-day with months past 12 (or below 1) moving the year and days past the month's end
@@ -116,9 +116,18 @@ bool datePartsOf(Context &context, const Value &value, double &serial, Ymd &part
     return true;
 }
 
-Value serialResult(bool ok, double serial)
+// The serial of year-month-day (see serialOf) as a value; #NUM! outside the system's dates.
+Value dateResult(qint64 year, qint64 month, qint64 day, bool date1904)
 {
-    return ok ? Value::number(serial) : numError();
+    double serial = 0;
+    return serialOf(year, month, day, date1904, serial) ? Value::number(serial) : numError();
+}
+
+// The days from year-month-day to `end`.
+Value daysSince(qint64 year, qint64 month, qint64 day, bool date1904, double end)
+{
+    double serial = 0;
+    return serialOf(year, month, day, date1904, serial) ? Value::number(end - serial) : numError();
 }
 
 Value fnDate(Context &context, const Arguments &a)
@@ -132,8 +141,7 @@ Value fnDate(Context &context, const Arguments &a)
         return numError();
     if (year < 1900) // years 0-1899 count from 1900
         year += 1900;
-    double serial = 0;
-    return serialResult(serialOf(year, month, day, context.date1904(), serial), serial);
+    return dateResult(year, month, day, context.date1904());
 }
 
 // DATEVALUE and TIMEVALUE read texts only, and a text that is a plain number is no date.
@@ -354,8 +362,7 @@ Value monthsOn(Context &context, const Arguments &a, bool endOfMonth)
         return numError();
     const int last = daysInMonth(int(year), int(month), date1904);
     const int day = endOfMonth ? last : std::min(parts.day, last);
-    double result = 0;
-    return serialResult(serialOf(year, month, day, date1904, result), result);
+    return dateResult(year, month, day, date1904);
 }
 
 Value fnEdate(Context &context, const Arguments &a)
@@ -382,7 +389,6 @@ Value fnDatedif(Context &context, const Arguments &a)
     const bool date1904 = context.date1904();
     unit = unit.toUpper();
     const qint64 months = qint64(to.year - from.year) * 12 + to.month - from.month - (to.day < from.day ? 1 : 0);
-    double serial = 0;
     if (unit == QLatin1String("D"))
         return Value::number(end - start);
     if (unit == QLatin1String("M"))
@@ -396,13 +402,12 @@ Value fnDatedif(Context &context, const Arguments &a)
         // suites let overflow into the end's month (hence results below 0 for a start late in a month).
         if (to.day >= from.day)
             return Value::number(to.day - from.day);
-        return serialResult(serialOf(to.year, to.month - 1, from.day, date1904, serial), end - serial);
+        return daysSince(to.year, to.month - 1, from.day, date1904, end);
     }
     if (unit == QLatin1String("YD")) {
         // Days since the start's month and day last came round.
         const bool thisYear = from.month < to.month || (from.month == to.month && from.day <= to.day);
-        return serialResult(serialOf(thisYear ? to.year : to.year - 1, from.month, from.day, date1904, serial),
-                            end - serial);
+        return daysSince(thisYear ? to.year : to.year - 1, from.month, from.day, date1904, end);
     }
     return numError();
 }
@@ -457,23 +462,15 @@ bool weekendOf(Context &context, const Value &value, bool off[7], Value &error)
         off[i] = i == 0 || i == 6;
     if (value.isBlank())
         return true;
-    if (value.isText() && value.asText().size() == 7) {
-        for (int i = 0; i < 7; ++i) {
-            const QChar c = value.asText().at(i);
-            if (c != QLatin1Char('0') && c != QLatin1Char('1')) {
-                error = valueError();
-                return false;
-            }
-            off[(i + 1) % 7] = c == QLatin1Char('1');
-        }
-        return true;
-    }
     if (value.isText()) {
-        double ignored = 0;
-        if (!textToNumber(value.asText(), ignored, context.date1904())) {
+        static const QRegularExpression days(QStringLiteral("^[01]{7}$"));
+        if (!days.match(value.asText()).hasMatch()) {
             error = valueError();
             return false;
         }
+        for (int i = 0; i < 7; ++i)
+            off[(i + 1) % 7] = value.asText().at(i) == QLatin1Char('1');
+        return true;
     }
     qint64 code = 0;
     if (!integerOf(context, value, code, error))
