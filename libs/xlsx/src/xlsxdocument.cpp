@@ -667,6 +667,7 @@ bool Document::insertSheet(int index, const QString &name, AbstractSheet::SheetT
     if (!WorkbookData::isValidName(chosen) || d->book->nameTaken(chosen))
         return false;
     d->book->active = d->book->createWorksheet(chosen, index);
+    d->book->noteSheetsChanged();
     return true;
 }
 
@@ -691,6 +692,7 @@ bool Document::renameSheet(const QString &oldName, const QString &newName)
         return false;
     SheetAccess::data(s)->name = newName;
     d->book->sheetRenamed(oldName, newName);
+    d->book->noteSheetsChanged();
     return true;
 }
 
@@ -705,6 +707,7 @@ bool Document::deleteSheet(const QString &name)
         b.active = b.sheets[size_t(index + 1 < int(b.sheets.size()) ? index + 1 : index - 1)].get();
     b.sheets.erase(b.sheets.begin() + index);
     b.sheetRemoved(index, name);
+    b.noteSheetsChanged();
     return true;
 }
 
@@ -722,6 +725,7 @@ bool Document::moveSheet(const QString &name, int to)
     b.sheets.erase(b.sheets.begin() + from);
     b.sheets.insert(b.sheets.begin() + to, std::move(moving));
     b.sheetMoved(from, to);
+    b.noteSheetsChanged();
     return true;
 }
 

@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QVector>
 #include <array>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Xlsx {
@@ -112,6 +114,52 @@ struct ColumnSpan {
     AttributeList extra;
 };
 
+// A cell counts for the data extent when it holds a value or a formula.
+inline bool holdsValue(const CellRecord &c)
+{
+    return c.kind != CellKind::Blank || (c.flags & CellRecord::HasFormula);
+}
+
+// The blocks of a sheet whose cells changed since its workbook was read (see xlsxchanges.h): few and coarse, or
+// the whole sheet once there would be too many.
+struct ChangedBlocks {
+    QVector<CellRange> blocks;
+    bool whole = false;
+    void add(const CellRange &block);
+};
+
+class WorksheetData;
+
+// How far a sheet's cells reach, kept between questions: dimension() and the data extent are asked for every cell
+// by some readers. Writes widen what is known; anything that may narrow it or move cells makes it unknown, and it
+// is found again from the rows' first and last cells (never from the positions between them). Filling it is safe
+// from several reading threads at once.
+class ExtentCache
+{
+public:
+    struct Extents {
+        int firstRow = 0; // 0: no cells (rows a RowWriter streamed are not counted here)
+        int firstColumn = 0;
+        int lastRow = 0;
+        int lastColumn = 0;
+        int valueRow = 0; // the last row and column holding a value or a formula; 0 when none
+        int valueColumn = 0;
+    };
+    ExtentCache() = default;
+    ExtentCache(const ExtentCache &other) { *this = other; }
+    ExtentCache &operator=(const ExtentCache &other);
+    // A cell at (row, column) exists now; `value`: it holds a value or a formula. `lostValue`: it held one and no
+    // longer does.
+    void cellWritten(int row, int column, bool value, bool lostValue = false);
+    void forget() { m_known.store(false, std::memory_order_relaxed); }
+    Extents get(const WorksheetData &sheet) const;
+
+private:
+    mutable std::mutex m_lock;
+    mutable std::atomic<bool> m_known{false};
+    mutable Extents m_extents;
+};
+
 struct FormulaRecord {
     CellFormula formula;
     AttributeList extra; // attributes of <f> we do not model (ca, aca, dt2D, r1...)
@@ -182,6 +230,8 @@ public:
     bool drawingChanged = false;
     StreamedRows streamed;
     bool streaming = false; // a RowWriter is open on the sheet
+    ChangedBlocks changes;
+    ExtentCache extents;
 
     // Cell snapshots handed out by cellAt().
     mutable std::array<Cell, 256> snapshots;
@@ -195,6 +245,8 @@ public:
     CellRecord *findCell(int row, int column);
     CellRecord &cell(int row, int column); // created (blank) when missing
     quint32 internAttributes(const AttributeList &attributes);
+    // The cells of `block` changed value or formula: the sheet keeps the block, its workbook counts the change.
+    void noteChange(const CellRange &block);
 };
 
 class XmlBytes;

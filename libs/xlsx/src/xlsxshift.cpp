@@ -794,6 +794,9 @@ bool changeLines(Worksheet &worksheet, WorksheetData &sheet, LineShift shift, in
             unshareFormulas(*other);
     }
     moveCells(sheet, shift);
+    // Everything from the first line moved to the sheet's end reads other cells now.
+    sheet.noteChange(shift.rows ? CellRange(shift.first, 1, MaxRows, MaxColumns)
+                                : CellRange(1, shift.first, MaxRows, MaxColumns));
     if (!shift.rows)
         moveColumnSpans(sheet, shift);
     moveMerges(sheet, shift);
@@ -804,6 +807,7 @@ bool changeLines(Worksheet &worksheet, WorksheetData &sheet, LineShift shift, in
     shiftCharts(book, shift);
     if (!shift.remove && formatSource > 0)
         formatNewLines(sheet, shift, shift.line(formatSource) ? shift.line(formatSource) : formatSource);
+    sheet.extents.forget();
     return true;
 }
 

@@ -62,6 +62,15 @@ public:
 
     std::unique_ptr<Workbook> facade;
 
+    // Changes of cells and sheets since the workbook was read (see xlsxchanges.h).
+    quint64 changes = 0;
+    bool sheetsChanged = false;
+    void noteSheetsChanged()
+    {
+        ++changes;
+        sheetsChanged = true;
+    }
+
     int indexOf(const AbstractSheet *sheet) const;
     SheetData *data(int index) const;
     AbstractSheet *sheetNamed(const QString &name) const; // exact
@@ -108,6 +117,7 @@ struct SheetAccess {
     static AbstractSheet *makeWorksheet(Workbook *workbook, WorksheetData *data) { return new Worksheet(workbook, data); }
     static AbstractSheet *makeOtherSheet(Workbook *workbook, SheetData *data) { return new AbstractSheet(workbook, data); }
     static Workbook *makeWorkbook(WorkbookData *data) { return new Workbook(data); }
+    static WorkbookData *data(const Workbook &workbook) { return workbook.d; }
 };
 
 } // namespace Xlsx

@@ -245,6 +245,26 @@ static quint32 lineStyle(const WorksheetData &sheet, const RowRecord &row, int c
     return columnHasStyle(span) ? span->style : 0;
 }
 
+// Two cells of the sheet hold the same value (formulas aside).
+static bool sameValue(const WorksheetData &sheet, const CellRecord &a, const CellRecord &b)
+{
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case CellKind::Blank:
+        return true;
+    case CellKind::Number:
+    case CellKind::Boolean:
+        return a.number == b.number;
+    case CellKind::SharedString:
+        return a.index == b.index;
+    case CellKind::Error:
+    case CellKind::Text:
+        return sheet.texts.value(int(a.index)) == sheet.texts.value(int(b.index));
+    }
+    return false;
+}
+
 // Nothing changes when the value cannot be stored: the cell keeps what it had. A date written over a number that
 // reads as that date keeps the number, to the last digit (a value read and written back stays as it was).
 // `errorValue`: the value is the text of an error value, stored as that error.
@@ -261,11 +281,10 @@ static bool writeCell(WorksheetData &sheet, int row, int column, const QVariant 
                               : storeValue(book, stored, value, &isDate);
     if (!kept)
         return false;
-    if (isDate) {
-        const CellRecord *old = sheet.findCell(row, column);
-        if (old && old->kind == CellKind::Number && readsAs(old->number, formula ? result : value, book.date1904))
-            stored.number = old->number;
-    }
+    const CellRecord *old = sheet.findCell(row, column);
+    if (isDate && old && old->kind == CellKind::Number && readsAs(old->number, formula ? result : value, book.date1904))
+        stored.number = old->number;
+    const CellRecord before = old ? *old : CellRecord();
     if (mayTouchFormula(sheet, row, column))
         dropFormulaAt(sheet, row, column);
     RowRecord &line = sheet.row(row);
@@ -303,6 +322,10 @@ static bool writeCell(WorksheetData &sheet, int row, int column, const QVariant 
             ++sheet.coveringFormulas;
         cell.flags |= CellRecord::HasFormula;
     }
+    const bool holds = holdsValue(cell);
+    sheet.extents.cellWritten(row, column, holds, holdsValue(before) && !holds);
+    if (formula || (before.flags & CellRecord::HasFormula) || !sameValue(sheet, before, cell))
+        sheet.noteChange(CellRange(row, column, row, column));
     return true;
 }
 
@@ -496,6 +519,7 @@ void RowWriter::endRow(bool hidden)
         streamed.lastCellRow = d->row;
         streamed.firstColumn = qMin(streamed.firstColumn, d->firstColumn);
         streamed.lastColumn = qMax(streamed.lastColumn, d->lastColumn);
+        d->sheet.noteChange(CellRange(d->row, d->firstColumn, d->row, d->lastColumn));
     }
     d->row = 0;
     if (d->bytes.bytes.size() >= flushAt)
@@ -571,6 +595,7 @@ bool Worksheet::setCellFormat(int row, int column, const Format &format)
     if (!inSheet(row, column) || !format.isValid())
         return false;
     ws()->cell(row, column).style = quint32(ws()->workbook->styles.xfFor(format));
+    ws()->extents.cellWritten(row, column, false);
     return true;
 }
 
@@ -818,31 +843,14 @@ CellRange Worksheet::dimension() const
     return worksheetDimension(*ws());
 }
 
-static bool holdsValue(const CellRecord &c)
-{
-    return c.kind != CellKind::Blank || (c.flags & CellRecord::HasFormula);
-}
-
 int Worksheet::lastValidRow() const
 {
-    const auto &rows = ws()->rows;
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        for (const CellRecord &c : it->cells)
-            if (holdsValue(c))
-                return it->row;
-    return 0;
+    return ws()->extents.get(*ws()).valueRow;
 }
 
 int Worksheet::lastValidCol() const
 {
-    int last = 0;
-    for (const RowRecord &row : ws()->rows)
-        for (auto it = row.cells.rbegin(); it != row.cells.rend() && it->column > last; ++it)
-            if (holdsValue(*it)) {
-                last = it->column;
-                break;
-            }
-    return last;
+    return ws()->extents.get(*ws()).valueColumn;
 }
 
 QList<CellRange> Worksheet::mergedCells() const
@@ -864,9 +872,12 @@ bool Worksheet::mergeCells(const CellRange &range, const Format &format)
     const CellRecord *topLeft = sheet.findCell(range.firstRow(), range.firstColumn());
     const quint32 style = format.isValid() ? quint32(book.styles.xfFor(format)) : (topLeft ? topLeft->style : 0);
     sheet.cell(range.firstRow(), range.firstColumn()).style = style;
+    sheet.extents.forget();
+    bool blanked = false;
     auto blank = [&](int row, CellRecord &c) {
         if (row == range.firstRow() && c.column == range.firstColumn())
             return;
+        blanked = blanked || holdsValue(c);
         if (c.flags & CellRecord::HasFormula)
             dropFormulaAt(sheet, row, c.column);
         sheet.cellExtras.remove(WorksheetData::key(row, c.column));
@@ -878,14 +889,16 @@ bool Worksheet::mergeCells(const CellRange &range, const Format &format)
         for (int r = range.firstRow(); r <= range.lastRow(); ++r)
             for (int col = range.firstColumn(); col <= range.lastColumn(); ++col)
                 blank(r, sheet.cell(r, col));
-        return true;
+    } else {
+        auto first = std::lower_bound(sheet.rows.begin(), sheet.rows.end(), range.firstRow(),
+                                      [](const RowRecord &r, int v) { return r.row < v; });
+        for (auto it = first; it != sheet.rows.end() && it->row <= range.lastRow(); ++it)
+            for (CellRecord &c : it->cells)
+                if (c.column >= range.firstColumn() && c.column <= range.lastColumn())
+                    blank(it->row, c);
     }
-    auto first = std::lower_bound(sheet.rows.begin(), sheet.rows.end(), range.firstRow(),
-                                  [](const RowRecord &r, int v) { return r.row < v; });
-    for (auto it = first; it != sheet.rows.end() && it->row <= range.lastRow(); ++it)
-        for (CellRecord &c : it->cells)
-            if (c.column >= range.firstColumn() && c.column <= range.lastColumn())
-                blank(it->row, c);
+    if (blanked)
+        sheet.noteChange(range);
     return true;
 }
 

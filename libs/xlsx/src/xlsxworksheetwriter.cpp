@@ -20,16 +20,9 @@ bool rowHasContent(const RowRecord &row)
 
 CellRange dimensionOf(const WorksheetData &sheet)
 {
-    int firstRow = 0, lastRow = 0, firstColumn = MaxColumns + 1, lastColumn = 0;
-    for (const RowRecord &row : sheet.rows) {
-        if (row.cells.empty())
-            continue;
-        if (!firstRow)
-            firstRow = row.row;
-        lastRow = row.row;
-        firstColumn = qMin(firstColumn, int(row.cells.front().column));
-        lastColumn = qMax(lastColumn, int(row.cells.back().column));
-    }
+    const ExtentCache::Extents cells = sheet.extents.get(sheet);
+    int firstRow = cells.firstRow, lastRow = cells.lastRow;
+    int firstColumn = firstRow ? cells.firstColumn : MaxColumns + 1, lastColumn = cells.lastColumn;
     const StreamedRows &streamed = sheet.streamed;
     if (streamed.firstCellRow) {
         firstRow = firstRow ? qMin(firstRow, streamed.firstCellRow) : streamed.firstCellRow;

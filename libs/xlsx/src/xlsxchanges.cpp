@@ -1,0 +1,171 @@
+#include "xlsxchanges.h"
+#include "xlsxworkbook_p.h"
+
+namespace Xlsx {
+
+namespace {
+// Changes this close to a block (in rows and in columns) widen it rather than start another.
+constexpr int joinGap = 8;
+// Past this many blocks a sheet counts as changed everywhere: the blocks stay cheap to ask about.
+constexpr int maxBlocks = 64;
+
+bool near(const CellRange &block, const CellRange &change)
+{
+    return change.firstRow() <= block.lastRow() + joinGap && change.lastRow() + joinGap >= block.firstRow()
+        && change.firstColumn() <= block.lastColumn() + joinGap && change.lastColumn() + joinGap >= block.firstColumn();
+}
+
+CellRange joined(const CellRange &a, const CellRange &b)
+{
+    return CellRange(qMin(a.firstRow(), b.firstRow()), qMin(a.firstColumn(), b.firstColumn()),
+                     qMax(a.lastRow(), b.lastRow()), qMax(a.lastColumn(), b.lastColumn()));
+}
+
+const WorksheetData &dataOf(const Worksheet &sheet)
+{
+    return *static_cast<const WorksheetData *>(SheetAccess::data(&sheet));
+}
+
+const WorkbookData &dataOf(const Workbook &workbook)
+{
+    return *SheetAccess::data(workbook);
+}
+
+} // namespace
+
+void ChangedBlocks::add(const CellRange &block)
+{
+    if (whole || !block.isValid())
+        return;
+    // Writers go down a column or along a row: the block changed last is the likeliest to grow.
+    for (int i = blocks.size() - 1; i >= 0; --i) {
+        if (near(blocks.at(i), block)) {
+            blocks[i] = joined(blocks.at(i), block);
+            return;
+        }
+    }
+    if (blocks.size() >= maxBlocks) {
+        blocks.clear();
+        whole = true;
+        return;
+    }
+    blocks.append(block);
+}
+
+void WorksheetData::noteChange(const CellRange &block)
+{
+    changes.add(block);
+    ++workbook->changes;
+}
+
+ExtentCache &ExtentCache::operator=(const ExtentCache &other)
+{
+    std::lock_guard<std::mutex> lock(other.m_lock);
+    m_extents = other.m_extents;
+    m_known.store(other.m_known.load());
+    return *this;
+}
+
+void ExtentCache::cellWritten(int row, int column, bool value, bool lostValue)
+{
+    if (!m_known.load(std::memory_order_relaxed))
+        return;
+    Extents &e = m_extents;
+    if (lostValue && (row == e.valueRow || column == e.valueColumn)) {
+        forget(); // the value on an edge went: the edge may move in
+        return;
+    }
+    if (!e.firstRow) {
+        e.firstRow = e.lastRow = row;
+        e.firstColumn = e.lastColumn = column;
+    } else {
+        e.firstRow = qMin(e.firstRow, row);
+        e.lastRow = qMax(e.lastRow, row);
+        e.firstColumn = qMin(e.firstColumn, column);
+        e.lastColumn = qMax(e.lastColumn, column);
+    }
+    if (value) {
+        e.valueRow = qMax(e.valueRow, row);
+        e.valueColumn = qMax(e.valueColumn, column);
+    }
+}
+
+ExtentCache::Extents ExtentCache::get(const WorksheetData &sheet) const
+{
+    if (m_known.load(std::memory_order_acquire))
+        return m_extents;
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_known.load(std::memory_order_relaxed))
+        return m_extents;
+    Extents e;
+    e.firstColumn = MaxColumns + 1;
+    for (const RowRecord &row : sheet.rows) {
+        if (row.cells.empty())
+            continue;
+        if (!e.firstRow)
+            e.firstRow = row.row;
+        e.lastRow = row.row;
+        e.firstColumn = qMin(e.firstColumn, int(row.cells.front().column));
+        e.lastColumn = qMax(e.lastColumn, int(row.cells.back().column));
+        // Only cells right of the last value found so far can move the value column.
+        for (auto c = row.cells.rbegin(); c != row.cells.rend() && c->column > e.valueColumn; ++c) {
+            if (holdsValue(*c)) {
+                e.valueColumn = c->column;
+                break;
+            }
+        }
+        if (e.valueRow != row.row) {
+            for (const CellRecord &c : row.cells) {
+                if (holdsValue(c)) {
+                    e.valueRow = row.row;
+                    break;
+                }
+            }
+        }
+    }
+    if (!e.firstRow)
+        e.firstColumn = 0;
+    m_extents = e;
+    m_known.store(true, std::memory_order_release);
+    return e;
+}
+
+quint64 changeCount(const Workbook &workbook)
+{
+    return dataOf(workbook).changes;
+}
+
+QVector<CellRange> changedBlocks(const Worksheet &sheet)
+{
+    const ChangedBlocks &changes = dataOf(sheet).changes;
+    if (changes.whole)
+        return {CellRange(1, 1, MaxRows, MaxColumns)};
+    return changes.blocks;
+}
+
+bool sheetsChanged(const Workbook &workbook)
+{
+    return dataOf(workbook).sheetsChanged;
+}
+
+void clearChanges(Workbook &workbook)
+{
+    WorkbookData &book = *SheetAccess::data(workbook);
+    book.changes = 0;
+    book.sheetsChanged = false;
+    for (const auto &sheet : book.sheets) {
+        if (auto *data = dynamic_cast<WorksheetData *>(SheetAccess::data(sheet.get())))
+            data->changes = ChangedBlocks();
+    }
+}
+
+CellRange dataExtent(const Worksheet &sheet)
+{
+    const WorksheetData &data = dataOf(sheet);
+    const ExtentCache::Extents e = data.extents.get(data);
+    if (!e.valueRow)
+        return CellRange();
+    return CellRange(1, 1, e.valueRow, e.valueColumn);
+}
+
+} // namespace Xlsx
