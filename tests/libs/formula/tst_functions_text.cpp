@@ -153,6 +153,7 @@ void TextFunctionsTest::textThroughFormats()
     COMPARE_VALUE(context.call("TEXT", {Value(), t("0.00")}), t("0.00"));
     COMPARE_VALUE(context.call("TEXT", {n(0), t("0;-0;\"zero\"")}), t("zero"));
     COMPARE_VALUE(context.call("TEXT", {e(ErrorCode::NA), t("0")}), e(ErrorCode::NA));
+    COMPARE_VALUE(context.call("TEXT", {n(1.5), t("")}), t(""));
     context.in1904 = true;
     COMPARE_VALUE(context.call("TEXT", {n(0), t("yyyy-mm-dd")}), t("1904-01-01"));
     COMPARE_VALUE(context.call("TEXT", {t("2024-3-5"), t("yyyy-mm-dd")}), t("2024-03-05"));

@@ -307,6 +307,10 @@ Value fnText(Context &context, const Arguments &a)
     if (!toText(a.at(1), code, error))
         return error;
     const Value &v = a.at(0);
+    if (v.isError())
+        return v;
+    if (code.isEmpty()) // an empty code shows nothing, not the General format
+        return Value::text(QString());
     double number = 0;
     switch (v.kind()) {
     case Value::Error:
