@@ -17,14 +17,13 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-
 #include <cmath>
 #include <memory>
 
 namespace {
 
-// Workbooks whose disagreements are known and not yet mended, each with whose work mends them. A listed workbook
-// that agrees fails the test (XPASS): take it off the list.
+// Workbooks whose disagreements are known and not yet mended, each with what is missing. A new fixture that does not
+// agree yet goes on the list; a listed workbook that agrees fails the test (XPASS): take it off the list.
 const QHash<QString, QString> &knownDisagreements()
 {
     static const QHash<QString, QString> known = {
@@ -85,8 +84,27 @@ QVector<Xlsx::Worksheet *> worksheets(const Xlsx::Document &document)
     return sheets;
 }
 
-// Takes every formula's stored result away (members of shared formulas get their own text), so that nothing the
-// evaluator reads can fall back on what the suite computed.
+// The cells of the array formulas' blocks other than their first, which hold the results the suite stored there.
+QVector<Xlsx::CellReference> arrayMembers(const Xlsx::Worksheet *sheet)
+{
+    QVector<Xlsx::CellReference> members;
+    for (const Xlsx::CellReference &at : sheet->storedCells()) {
+        const Xlsx::Cell *cell = sheet->cellAt(at.row(), at.column());
+        if (!cell || cell->formula().formulaType() != Xlsx::CellFormula::ArrayType)
+            continue;
+        const Xlsx::CellRange block = cell->formula().reference();
+        for (int row = block.firstRow(); block.isValid() && row <= block.lastRow(); ++row) {
+            for (int column = block.firstColumn(); column <= block.lastColumn(); ++column) {
+                if (row != at.row() || column != at.column())
+                    members.append(Xlsx::CellReference(row, column));
+            }
+        }
+    }
+    return members;
+}
+
+// Takes every formula's stored result away (members of shared formulas get their own text, the other cells of an
+// array formula's block are emptied), so that nothing the evaluator reads can fall back on what the suite computed.
 void forgetResults(Xlsx::Worksheet *sheet)
 {
     struct Kept
@@ -108,8 +126,18 @@ void forgetResults(Xlsx::Worksheet *sheet)
                              : Xlsx::CellFormula(text, formula.reference(), formula.formulaType()),
                          cell->format()});
     }
+    const QVector<Xlsx::CellReference> members = arrayMembers(sheet);
+    // Writing into a block drops its array formula, which is written again after.
+    for (const Xlsx::CellReference &at : members) {
+        if (sheet->hasCell(at.row(), at.column()))
+            QVERIFY(sheet->writeBlank(at.row(), at.column(), sheet->cellFormat(at.row(), at.column())));
+    }
     for (const Kept &kept : qAsConst(formulas))
         QVERIFY(sheet->writeFormula(kept.row, kept.column, kept.formula, kept.format, QVariant()));
+    for (const Kept &kept : qAsConst(formulas)) {
+        const Xlsx::Cell *cell = sheet->cellAt(kept.row, kept.column);
+        QVERIFY(cell && cell->formula() == kept.formula && !cell->value().isValid());
+    }
 }
 
 struct Result
@@ -244,6 +272,20 @@ void checkSheet(const Xlsx::Worksheet *sheet, const Xlsx::Worksheet *bare, const
             checked.disagreements << QStringLiteral("  %1!%2 =%3: stored %4, %5")
                                          .arg(sheet->sheetName(), at.toString(), formula, describe(stored), verdict);
     }
+    // The other cells of an array formula's block: their values as a reader gets them.
+    for (const Xlsx::CellReference &at : arrayMembers(sheet)) {
+        const Xlsx::Cell *found = sheet->cellAt(at.row(), at.column());
+        if (!found)
+            continue;
+        const Result stored = storedResult(*found, false);
+        if (stored.kind == Result::None)
+            continue;
+        ++checked.cells;
+        const Result computed = computedResult(Formula::cellValue(bare, at.row(), at.column(), 0, false, false));
+        if (!agree(stored, computed))
+            checked.disagreements << QStringLiteral("  %1!%2 (in an array formula's block): stored %3, computed %4")
+                                         .arg(sheet->sheetName(), at.toString(), describe(stored), describe(computed));
+    }
 }
 
 } // namespace
@@ -290,6 +332,8 @@ void TestFormulaOracle::storedResultsRecomputed()
         if (sheet)
             forgetResults(sheet);
     }
+    if (QTest::currentTestFailed())
+        return;
     Checked checked;
     for (int index = 0; index < sheets.size(); ++index) {
         if (sheets.at(index))
