@@ -30,6 +30,7 @@ private slots:
     void scalars();
     void matrices_data();
     void matrices();
+    void wholeResultsExact();
     void randomNumbers();
 
 private:
@@ -119,7 +120,7 @@ void TestFunctionsMath::scalars_data()
     row("DEGREES", "DEGREES", {n(M_PI / 2)}, n(90));
     row("SIN", "SIN", {n(M_PI / 2)}, n(1));
     row("COS", "COS", {n(0)}, n(1));
-    row("TAN", "TAN", {n(M_PI / 4)}, n(std::tan(M_PI / 4)));
+    row("TAN", "TAN", {n(M_PI / 4)}, n(1));
     row("ASIN", "ASIN", {n(1)}, n(M_PI / 2));
     row("ASIN out of range", "ASIN", {n(2)}, num);
     row("ACOS", "ACOS", {n(-1)}, n(M_PI));
@@ -197,6 +198,16 @@ void TestFunctionsMath::matrices()
     QFETCH(Arguments, arguments);
     QFETCH(Value, expected);
     COMPARE_VALUE(context.call(function.constData(), arguments), expected);
+}
+
+void TestFunctionsMath::wholeResultsExact()
+{
+    // Results a hair from a whole number (0.99999999999999989, 87.999999999999972) are held as the suites hold
+    // them, to 15 digits: a comparison with the whole number, or a stored whole result, then agrees.
+    QCOMPARE(context.call("TAN", {n(M_PI / 4)}).asNumber(), 1.0);
+    const Value matrix = array(4, 4, {n(1), n(3), n(8), n(5), n(1), n(3), n(6), n(1), n(1), n(1), n(1), n(0), n(7), n(3),
+                                      n(10), n(2)});
+    QCOMPARE(context.call("MDETERM", {matrix}).asNumber(), 88.0);
 }
 
 void TestFunctionsMath::randomNumbers()

@@ -16,7 +16,8 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 
 // The number as the suites hold it, to 15 significant digits: a quotient such as 1.1/0.1 (11.000000000000002)
-// then counts as the 11 it is written as before it is rounded up or down to a multiple.
+// then counts as the 11 it is written as before it is rounded up or down to a multiple, and a result a hair from
+// a whole number is that number.
 double significant15(double x)
 {
     if (x == 0 || !std::isfinite(x))
@@ -278,9 +279,10 @@ Value cosRule(double x)
     return numberOrError(std::cos(x));
 }
 
+// Held to 15 significant digits, as the suites hold it: TAN(PI()/4) is 1.
 Value tanRule(double x)
 {
-    return numberOrError(std::tan(x));
+    return numberOrError(significant15(std::tan(x)));
 }
 
 Value asinRule(double x)
@@ -548,7 +550,8 @@ Value mdetermFunction(Context &context, const Arguments &arguments)
     Value error;
     if (!squareMatrix(context, arguments, matrix, error))
         return error;
-    return numberOrError(eliminate(matrix, nullptr));
+    // Held to 15 significant digits, so that the determinant of whole numbers comes out whole.
+    return numberOrError(significant15(eliminate(matrix, nullptr)));
 }
 
 Value minverseFunction(Context &context, const Arguments &arguments)
