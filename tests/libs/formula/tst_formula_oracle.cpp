@@ -208,7 +208,7 @@ QString describe(const Result &result)
     return QString();
 }
 
-// Numbers agree to 15 significant digits, integers exactly; texts exactly, errors by their code.
+// Numbers agree to 15 significant digits (two integers exactly); texts exactly, errors by their code.
 bool agree(const Result &stored, const Result &computed)
 {
     if (stored.kind != computed.kind)
@@ -218,7 +218,8 @@ bool agree(const Result &stored, const Result &computed)
         const double a = stored.number, b = computed.number;
         if (a == b)
             return true;
-        if (std::floor(a) == a && std::fabs(a) < 9007199254740992.0)
+        // Two integers differ however large they are (18-digit IDs); 87.99999999999997 shows as 88.
+        if (std::floor(a) == a && std::floor(b) == b)
             return false;
         return std::fabs(a - b) <= 1e-12 * std::max(std::fabs(a), std::fabs(b));
     }
@@ -261,14 +262,14 @@ void checkSheet(const Xlsx::Worksheet *sheet, const Xlsx::Worksheet *bare, const
         if (stored.kind == Result::None || formula.isEmpty() || isVolatile(formula))
             continue;
         ++checked.cells;
-        bool unknown = false;
-        const QVariant value = Formula::evaluateFormula(formula, bare, at.row(), at.column(), 0, &unknown, false);
-        const Result computed = computedResult(value);
+        // The value as a reader gets it, the cell's kind of formula (an array formula's block) taken into account;
+        // with no stored result to fall back on, a formula the evaluator cannot compute gives nothing.
+        const Result computed = computedResult(Formula::cellValue(bare, at.row(), at.column(), 0, false, false));
         QString verdict;
-        if (!value.isValid())
+        if (!Formula::isValidFormula(formula))
             verdict = QStringLiteral("does not parse");
-        else if (unknown)
-            verdict = QStringLiteral("not computed (an unknown function or name), gave ") + describe(computed);
+        else if (computed.kind == Result::None)
+            verdict = QStringLiteral("not computed (an unknown function or name?)");
         else if (!agree(stored, computed))
             verdict = QStringLiteral("computed ") + describe(computed);
         if (!verdict.isEmpty())
