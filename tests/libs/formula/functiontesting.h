@@ -8,6 +8,7 @@
 
 #include <xlsxcellrange.h>
 #include <xlsxcellreference.h>
+#include <xlsxworksheet.h>
 
 #include <QHash>
 #include <QRegularExpression>
@@ -191,6 +192,57 @@ inline QString textOf(const Value &value)
     }
     return QString();
 }
+
+// The cells of a real sheet, numbers and texts only: what the exact lookups' index of a sheet is made from.
+class WorksheetContext : public SheetContext
+{
+public:
+    explicit WorksheetContext(const Xlsx::Worksheet *sheet) : m_sheet(sheet) {}
+
+    Value cell(const Xlsx::Worksheet *sheet, int row, int column) override
+    {
+        ++cellReads;
+        const QVariant value = sheet->read(row, column);
+        if (!value.isValid())
+            return Value();
+        return value.userType() == QMetaType::QString ? Value::text(value.toString()) : Value::number(value.toDouble());
+    }
+    void forEachCell(const Area &area, const std::function<bool(int, int, const Value &)> &visit) override
+    {
+        for (const Xlsx::CellReference &at : area.sheet->storedCells(Xlsx::CellRange(area.firstRow, area.firstColumn, area.lastRow, area.lastColumn))) {
+            if (!visit(at.row(), at.column(), cell(area.sheet, at.row(), at.column())))
+                return;
+        }
+    }
+    Area clipToData(const Area &area) override
+    {
+        const Xlsx::CellRange used = m_sheet->dimension();
+        Area clipped = area;
+        clipped.lastRow = std::max(area.firstRow, std::min(area.lastRow, used.lastRow()));
+        clipped.lastColumn = std::max(area.firstColumn, std::min(area.lastColumn, used.lastColumn()));
+        return clipped;
+    }
+
+    // Columns of the sheet, whole.
+    Value columns(int first, int last) const
+    {
+        Area area;
+        area.sheet = m_sheet;
+        area.firstRow = 1;
+        area.lastRow = 1048576;
+        area.firstColumn = first;
+        area.lastColumn = last;
+        return Value::reference(area);
+    }
+    // "VLOOKUP(key,A:B,2,FALSE)" over the sheet.
+    QString vlookup(const Value &key)
+    {
+        return textOf(call("VLOOKUP", {key, columns(1, 2), Value::number(2), Value::boolean(false)}));
+    }
+
+private:
+    const Xlsx::Worksheet *m_sheet;
+};
 
 // Calls the function of that name with arguments written as above; the result as text.
 inline QString call(SheetContext &context, const QString &name, const QStringList &arguments)

@@ -3,6 +3,8 @@
 // rows and other subtotals, and empty cells counted without being read.
 #include "functiontesting.h"
 
+#include <xlsxdocument.h>
+
 #include <QtTest>
 
 using namespace FunctionTesting;
@@ -56,6 +58,7 @@ private slots:
     void hiddenRows_data();
     void hiddenRows();
     void emptyCellsAreCountedNotRead();
+    void conditionsOfASheetAreIndexed();
 };
 
 void FunctionsAggregatesTest::aggregates_data()
@@ -275,6 +278,49 @@ void FunctionsAggregatesTest::emptyCellsAreCountedNotRead()
     QCOMPARE(call(context, R"(SUMIFS(E:E,D:D,""))"), QStringLiteral("9"));
     QCOMPARE(call(context, "COUNTBLANK(A:C)"), QStringLiteral("3145718"));
     QVERIFY2(context.cellReads < 100, qPrintable(QString::number(context.cellReads)));
+}
+
+// Equality conditions repeated over the same cells of a sheet (COUNTIF(A:A,A2) filled down) read them once; texts
+// that read as numbers match as those numbers, other criteria walk the cells; a change is counted afresh.
+void FunctionsAggregatesTest::conditionsOfASheetAreIndexed()
+{
+    const int rows = 3000;
+    Xlsx::Document document;
+    document.addSheet();
+    for (int row = 1; row <= rows; ++row) {
+        document.write(row, 1, QStringLiteral("K%1").arg(row % 100)); // each key 30 times
+        document.write(row, 2, row);
+    }
+    document.write(1, 3, QStringLiteral("00123"));
+    document.write(2, 3, 123);
+    document.write(3, 3, QStringLiteral("123"));
+    document.write(4, 3, QStringLiteral("x"));
+    for (int row = 5; row <= 100; ++row)
+        document.write(row, 3, row);
+    WorksheetContext context(document.currentWorksheet());
+    const auto countif = [&](int column, const Value &criterion) {
+        return textOf(context.call("COUNTIF", {context.columns(column, column), criterion}));
+    };
+    int lookups = 0;
+    for (int key = 0; key < 100; key += 3, ++lookups)
+        QCOMPARE(countif(1, Value::text(QStringLiteral("k%1").arg(key))), QStringLiteral("30"));
+    QCOMPARE(textOf(context.call("SUMIF", {context.columns(1, 1), Value::text(QStringLiteral("=K7")), context.columns(2, 2)})),
+             QString::number(30 * 7 + 100 * (29 * 30 / 2)));
+    QCOMPARE(textOf(context.call("SUMIFS", {context.columns(2, 2), context.columns(1, 1), Value::text(QStringLiteral("K7")),
+                                            context.columns(2, 2), Value::text(QStringLiteral(">1000"))})),
+             QString::number(7 * 20 + 100 * (29 * 30 / 2 - 9 * 10 / 2)));
+    QVERIFY2(context.cellReads < 2 * rows + 300 * lookups, qPrintable(QString::number(context.cellReads)));
+    QCOMPARE(countif(1, Value::text(QStringLiteral("K*"))), QString::number(rows));
+    QCOMPARE(countif(1, Value::text(QStringLiteral("<>K1"))), QString::number(1048576 - 30));
+    // "00123", "123" and 123 alike, as the criterion reads them.
+    QCOMPARE(countif(3, Value::text(QStringLiteral("00123"))), QStringLiteral("3"));
+    QCOMPARE(countif(3, Value::number(123)), QStringLiteral("3"));
+    QCOMPARE(countif(3, Value::text(QStringLiteral("X"))), QStringLiteral("1"));
+    QCOMPARE(countif(3, Value::number(50)), QStringLiteral("1"));
+
+    document.write(10, 1, QStringLiteral("K7"));
+    QCOMPARE(countif(1, Value::text(QStringLiteral("K7"))), QStringLiteral("31"));
+    QCOMPARE(countif(1, Value::text(QStringLiteral("K10"))), QStringLiteral("29"));
 }
 
 QTEST_APPLESS_MAIN(FunctionsAggregatesTest)

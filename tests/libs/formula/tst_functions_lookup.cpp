@@ -4,7 +4,6 @@
 #include "functiontesting.h"
 
 #include <xlsxdocument.h>
-#include <xlsxworksheet.h>
 
 #include <QtTest>
 
@@ -44,52 +43,6 @@ void fill(SheetContext &context)
             context.cells.insert({r + 1, 6 + c}, scalarFrom(items.at(c)));
     }
 }
-
-// The cells of a real sheet, numbers and texts only: what the exact lookups' index of a sheet is made from.
-class WorksheetContext : public SheetContext
-{
-public:
-    explicit WorksheetContext(const Xlsx::Worksheet *sheet) : m_sheet(sheet) {}
-
-    Value cell(const Xlsx::Worksheet *sheet, int row, int column) override
-    {
-        ++cellReads;
-        const QVariant value = sheet->read(row, column);
-        if (!value.isValid())
-            return Value();
-        return value.userType() == QMetaType::QString ? Value::text(value.toString()) : Value::number(value.toDouble());
-    }
-    void forEachCell(const Area &area, const std::function<bool(int, int, const Value &)> &visit) override
-    {
-        for (const Xlsx::CellReference &at : area.sheet->storedCells(Xlsx::CellRange(area.firstRow, area.firstColumn, area.lastRow, area.lastColumn))) {
-            if (!visit(at.row(), at.column(), cell(area.sheet, at.row(), at.column())))
-                return;
-        }
-    }
-    Area clipToData(const Area &area) override
-    {
-        const Xlsx::CellRange used = m_sheet->dimension();
-        Area clipped = area;
-        clipped.lastRow = std::max(area.firstRow, std::min(area.lastRow, used.lastRow()));
-        clipped.lastColumn = std::max(area.firstColumn, std::min(area.lastColumn, used.lastColumn()));
-        return clipped;
-    }
-
-    // "VLOOKUP(key,A:B,2,FALSE)" over the sheet.
-    QString vlookup(const Value &key)
-    {
-        Area table;
-        table.sheet = m_sheet;
-        table.firstRow = 1;
-        table.lastRow = 1048576;
-        table.firstColumn = 1;
-        table.lastColumn = 2;
-        return textOf(call("VLOOKUP", {key, Value::reference(table), Value::number(2), Value::boolean(false)}));
-    }
-
-private:
-    const Xlsx::Worksheet *m_sheet;
-};
 
 } // namespace
 

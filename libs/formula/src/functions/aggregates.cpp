@@ -8,11 +8,17 @@
 #include "cells.h"
 
 #include <xlsx_global.h>
+#include <xlsxchanges.h>
+#include <xlsxworkbook.h>
+#include <xlsxworksheet.h>
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 namespace Formula {
 
@@ -86,6 +92,132 @@ bool blockOf(const Value &value, Block &block, Value &error)
         block.array = Value::array(1, 1, {value});
         return true;
     }
+}
+
+QString hashKey(const Value &value)
+{
+    switch (value.kind()) {
+    case Value::Number: {
+        const double x = value.asNumber();
+        char written[40];
+        std::snprintf(written, sizeof written, "n%.14e", x == 0 ? 0.0 : x);
+        return QString::fromLatin1(written);
+    }
+    case Value::Text:
+        return QLatin1Char('t') + value.asText().toLower();
+    case Value::Boolean:
+        return value.asBoolean() ? QStringLiteral("b1") : QStringLiteral("b0");
+    case Value::Error:
+        return QLatin1Char('e') + QString::number(int(value.asError()));
+    default:
+        return QString();
+    }
+}
+
+namespace {
+
+// The indexes of blocks of sheets, per thread (see valueIndex).
+class IndexCache
+{
+public:
+    std::shared_ptr<const ValueIndex> find(Context &context, const Area &area)
+    {
+        const Xlsx::Workbook *book = area.sheet->workbook();
+        if (!book)
+            return nullptr;
+        const quint64 changes = Xlsx::changeCount(*book);
+        const Xlsx::CellRange extent = Xlsx::dataExtent(*area.sheet);
+        for (int i = 0; i < m_entries.size(); ++i) {
+            Entry &entry = m_entries[i];
+            const Area &a = entry.area;
+            if (a.sheet != area.sheet || a.firstRow != area.firstRow || a.lastRow != area.lastRow
+                || a.firstColumn != area.firstColumn || a.lastColumn != area.lastColumn)
+                continue;
+            if (entry.changes == changes && entry.extent == extent && entry.samples == samplesOf(context, area)) {
+                entry.used = ++m_clock;
+                return entry.index;
+            }
+            m_entries.removeAt(i);
+            break;
+        }
+        // Built before it is filed: reading the cells may compute formulas that use an index themselves.
+        Entry entry;
+        entry.area = area;
+        entry.index = build(context, area);
+        entry.changes = Xlsx::changeCount(*book);
+        entry.extent = Xlsx::dataExtent(*area.sheet);
+        entry.samples = samplesOf(context, area);
+        entry.used = ++m_clock;
+        if (m_entries.size() >= capacity)
+            m_entries.erase(std::min_element(m_entries.begin(), m_entries.end(),
+                                             [](const Entry &a, const Entry &b) { return a.used < b.used; }));
+        m_entries.append(entry);
+        return entry.index;
+    }
+
+private:
+    struct Entry
+    {
+        Area area;
+        quint64 changes = 0;
+        Xlsx::CellRange extent;
+        QVector<Value> samples;
+        std::shared_ptr<const ValueIndex> index;
+        quint64 used = 0;
+    };
+    static constexpr int capacity = 16;
+    QVector<Entry> m_entries;
+    quint64 m_clock = 0;
+
+    static std::shared_ptr<const ValueIndex> build(Context &context, const Area &area)
+    {
+        auto index = std::make_shared<ValueIndex>();
+        const int columns = area.columns();
+        context.forEachCell(area, [&](int row, int column, const Value &value) {
+            const int place = (row - area.firstRow) * columns + (column - area.firstColumn);
+            const QString key = hashKey(value);
+            if (!key.isNull())
+                index->places[key].append(place);
+            double number = 0;
+            if (value.isText() && textToNumber(value.asText(), number, context.date1904()))
+                index->places[hashKey(Value::number(number))].append(place);
+            return true;
+        });
+        return index;
+    }
+
+    // Cells at the ends and spread over the area: what tells one filling of the same places from another.
+    static QVector<Value> samplesOf(Context &context, const Area &area)
+    {
+        const qint64 size = qint64(area.rows()) * area.columns();
+        QVector<Value> samples;
+        const auto take = [&](qint64 place) {
+            samples.append(context.cell(area.sheet, area.firstRow + int(place / area.columns()),
+                                        area.firstColumn + int(place % area.columns())));
+        };
+        for (qint64 i = 0; i < 4 && i < size; ++i) {
+            take(i);
+            take(size - 1 - i);
+        }
+        for (int i = 1; i < 8; ++i)
+            take(size * i / 8);
+        return samples;
+    }
+};
+
+} // namespace
+
+std::shared_ptr<const ValueIndex> valueIndex(Context &context, const Area &area)
+{
+    // Small blocks are read directly; a block past the data is cut to it.
+    const qint64 size = qint64(area.rows()) * area.columns();
+    if (!area.sheet || size < 64 || size > std::numeric_limits<int>::max())
+        return nullptr;
+    const Area used = context.clipToData(area);
+    if (qint64(used.rows()) * used.columns() < 64)
+        return nullptr;
+    thread_local IndexCache cache;
+    return cache.find(context, area);
 }
 
 void forEachArgumentValue(Context &context, const Arguments &args, int first, const Walk &walk,
@@ -285,7 +417,32 @@ struct Condition
     Block range;
     Criterion criterion;
     bool blankMatches;
+    Value given; // the criterion as written
 };
+
+// The hashKey of the values a criterion that asks for equality ("x", 5, "=5", TRUE, "2024-1-5") can match: a text
+// cell reading as a number is indexed under that number too. Null for other criteria (operators, wildcards, blanks).
+QString equalityKey(const Value &criterion, bool date1904)
+{
+    if (!criterion.isText())
+        return criterion.isBlank() ? QString() : hashKey(criterion);
+    QString text = criterion.asText();
+    if (text.startsWith(QLatin1Char('<')) || text.startsWith(QLatin1Char('>')))
+        return QString();
+    if (text.startsWith(QLatin1Char('=')))
+        text.remove(0, 1);
+    if (text.isEmpty() || text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?')) || text.contains(QLatin1Char('~')))
+        return QString();
+    double number = 0;
+    ErrorCode code;
+    if (textToNumber(text, number, date1904))
+        return hashKey(Value::number(number));
+    if (text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 || text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+        return hashKey(Value::boolean(text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0));
+    if (errorFromText(text.toUpper(), code))
+        return hashKey(Value::error(code));
+    return hashKey(Value::text(text));
+}
 
 // The conditions of args[first], args[first + 1] (range, criterion) and so on; all ranges of rows x columns.
 bool conditionsOf(Context &context, const Arguments &args, int first, int rows, int columns,
@@ -300,7 +457,7 @@ bool conditionsOf(Context &context, const Arguments &args, int first, int rows, 
             return false;
         }
         const Criterion criterion(args.at(i + 1), context.date1904());
-        conditions.append({range, criterion, criterion.matches(Value())});
+        conditions.append({range, criterion, criterion.matches(Value()), args.at(i + 1)});
     }
     return true;
 }
@@ -319,6 +476,23 @@ bool allHold(Context &context, const QVector<Condition> &conditions, int row, in
 void forEachMatch(Context &context, const QVector<Condition> &conditions, const Block *values,
                   const std::function<void(int row, int column)> &visit)
 {
+    // An equality over cells of a sheet finds its cells through the index of the range.
+    for (int i = 0; i < conditions.size(); ++i) {
+        const Condition &lead = conditions.at(i);
+        if (lead.blankMatches || !lead.range.onSheet)
+            continue;
+        const QString key = equalityKey(lead.given, context.date1904());
+        const auto index = key.isNull() ? nullptr : valueIndex(context, lead.range.area);
+        if (!index)
+            continue;
+        const int columns = lead.range.columns();
+        for (const int place : index->places.value(key)) {
+            const int row = place / columns, column = place % columns;
+            if (lead.criterion.matches(lead.range.at(context, row, column)) && allHold(context, conditions, row, column, i))
+                visit(row, column);
+        }
+        return;
+    }
     int driver = -1;
     for (int i = 0; i < conditions.size() && driver < 0; ++i) {
         if (!conditions.at(i).blankMatches)

@@ -3,6 +3,8 @@
 // the values of arguments as the aggregates count them, and the statistics of a list of numbers.
 #include "../coerce.h"
 
+#include <memory>
+
 namespace Formula {
 namespace cells {
 
@@ -27,6 +29,22 @@ struct Block
 // An argument as a block: a reference of one area, an array, a scalar as a one-element array. False, with `error`,
 // for an error (that error) and a reference of several areas (#VALUE!).
 bool blockOf(const Value &value, Block &block, Value &error);
+
+// The hashed form of a value: values equal to the suites hash alike (texts without regard to case as
+// compareValues takes them, numbers to the 15 significant digits the suites hold). Null for blanks.
+QString hashKey(const Value &value);
+
+// Where each value stands in a block of a sheet, by hashKey: a place is row * columns + column (from 0), in order.
+// A text that reads as a number stands under that number too, as criteria match it.
+struct ValueIndex
+{
+    QHash<QString, QVector<int>> places;
+};
+// The index of the area, built on first use and kept per thread while the workbook does not change (null for
+// small areas and areas of no workbook's sheet): lookups and conditions repeated over the same cells (a VLOOKUP or a
+// COUNTIF filled down 100,000 rows) read them once. Kept entries are checked against Xlsx::changeCount, the sheet's
+// extent and a sample of the area's cells, since another workbook may be read where a freed one was.
+std::shared_ptr<const ValueIndex> valueIndex(Context &context, const Area &area);
 
 // How the values of a range are taken.
 struct Walk

@@ -3,14 +3,11 @@
 //
 // Ranges are read through the context, which visits only the cells a sheet holds, so a lookup over whole columns
 // costs what the sheet holds. Exact lookups over the same cells are repeated by the thousand (a VLOOKUP filled down
-// a column of 100,000 rows): the values of a searched line are hashed once and kept (see ExactIndexCache) while the
-// workbook does not change. Approximate lookups search sorted data by halves, as the suites do.
+// a column of 100,000 rows): they find their values through the index of a block kept while the workbook does not
+// change (cells::valueIndex). Approximate lookups search sorted data by halves, as the suites do.
 #include "cells.h"
 
 #include <xlsxcellreference.h>
-#include <xlsxchanges.h>
-#include <xlsxworkbook.h>
-#include <xlsxworksheet.h>
 
 #include <QHash>
 #include <QRegularExpression>
@@ -54,6 +51,7 @@ public:
 
     int size() const { return m_size; }
     bool onSheet() const { return m_context != nullptr; }
+    Context &context() const { return *m_context; }
     const Area &area() const { return m_area; }
 
     Value at(int i) const
@@ -133,142 +131,6 @@ bool hasWildcards(const QString &text)
     return text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?')) || text.contains(QLatin1Char('~'));
 }
 
-// The hashed form of a value an exact lookup can find: values equal to the suites hash alike (texts without
-// regard to case, numbers to the 15 significant digits the suites hold). Null for blanks and errors.
-QString hashKey(const Value &value)
-{
-    switch (value.kind()) {
-    case Value::Number: {
-        const double x = value.asNumber();
-        char written[40];
-        std::snprintf(written, sizeof written, "n%.14e", x == 0 ? 0.0 : x);
-        return QString::fromLatin1(written);
-    }
-    case Value::Text:
-        return QLatin1Char('t') + value.asText().toCaseFolded();
-    case Value::Boolean:
-        return value.asBoolean() ? QStringLiteral("b1") : QStringLiteral("b0");
-    default:
-        return QString();
-    }
-}
-
-// Where each value first and last stands on a line.
-struct ExactIndex
-{
-    QHash<QString, QPair<int, int>> positions;
-};
-
-std::shared_ptr<const ExactIndex> buildIndex(const Line &line)
-{
-    auto index = std::make_shared<ExactIndex>();
-    line.forEachStored([&](int i, const Value &value) {
-        const QString key = hashKey(value);
-        if (key.isNull())
-            return true;
-        auto found = index->positions.find(key);
-        if (found == index->positions.end())
-            index->positions.insert(key, qMakePair(i, i));
-        else
-            found->second = i;
-        return true;
-    });
-    return index;
-}
-
-// The hashed lines of sheets kept between lookups, per thread. An entry serves while its workbook has not changed
-// (Xlsx::changeCount) and its sheet still holds the cells it was made from: a workbook freed and another read at the
-// same address would have the same count, so the extent of the sheet, its row count and a sample of the line's
-// cells are compared on every use, and a position found is checked against the cell itself. Lines shorter than
-// minimumSize are searched directly.
-class ExactIndexCache
-{
-public:
-    static constexpr int minimumSize = 64;
-
-    static std::shared_ptr<const ExactIndex> indexOf(const Line &line)
-    {
-        const Area &area = line.area();
-        if (!area.sheet || line.size() < minimumSize)
-            return nullptr;
-        thread_local ExactIndexCache cache;
-        return cache.find(line);
-    }
-
-private:
-    struct Entry
-    {
-        Area area;
-        quint64 changes = 0;
-        Xlsx::CellRange extent;
-        int rowRecords = 0;
-        QVector<Value> samples;
-        std::shared_ptr<const ExactIndex> index;
-        quint64 used = 0;
-    };
-    static constexpr int capacity = 16;
-    QVector<Entry> m_entries;
-    quint64 m_clock = 0;
-
-    static QVector<int> samplePositions(int size)
-    {
-        QVector<int> positions;
-        for (int i = 0; i < 4 && i < size; ++i)
-            positions << i << size - 1 - i;
-        for (int i = 1; i < 8; ++i)
-            positions << int(qint64(size) * i / 8);
-        return positions;
-    }
-
-    static QVector<Value> samplesOf(const Line &line)
-    {
-        QVector<Value> samples;
-        for (const int i : samplePositions(line.size()))
-            samples.append(line.at(i));
-        return samples;
-    }
-
-    std::shared_ptr<const ExactIndex> find(const Line &line)
-    {
-        const Area &area = line.area();
-        const Xlsx::Worksheet *sheet = area.sheet;
-        const Xlsx::Workbook *book = sheet->workbook();
-        if (!book)
-            return nullptr;
-        const quint64 changes = Xlsx::changeCount(*book);
-        const Xlsx::CellRange extent = Xlsx::dataExtent(*sheet);
-        const int rowRecords = sheet->rowRecordCount();
-        for (int i = 0; i < m_entries.size(); ++i) {
-            Entry &entry = m_entries[i];
-            const Area &a = entry.area;
-            if (a.sheet != sheet || a.firstRow != area.firstRow || a.lastRow != area.lastRow
-                || a.firstColumn != area.firstColumn || a.lastColumn != area.lastColumn)
-                continue;
-            if (entry.changes == changes && entry.extent == extent && entry.rowRecords == rowRecords
-                && entry.samples == samplesOf(line)) {
-                entry.used = ++m_clock;
-                return entry.index;
-            }
-            m_entries.removeAt(i);
-            break;
-        }
-        // Built before it is filed: reading the cells may compute formulas that look up themselves.
-        Entry entry;
-        entry.area = area;
-        entry.index = buildIndex(line);
-        entry.changes = Xlsx::changeCount(*book);
-        entry.extent = Xlsx::dataExtent(*sheet);
-        entry.rowRecords = sheet->rowRecordCount();
-        entry.samples = samplesOf(line);
-        entry.used = ++m_clock;
-        if (m_entries.size() >= capacity)
-            m_entries.erase(std::min_element(m_entries.begin(), m_entries.end(),
-                                             [](const Entry &a, const Entry &b) { return a.used < b.used; }));
-        m_entries.append(entry);
-        return entry.index;
-    }
-};
-
 // The position of the first (or, !fromFirst, the last) cell of the line equal to the key; -1 when none. Texts
 // match without regard to case, and by the suites' wildcards where `wildcards`.
 int findExact(const Line &line, const Value &key, bool wildcards, bool fromFirst)
@@ -284,14 +146,16 @@ int findExact(const Line &line, const Value &key, bool wildcards, bool fromFirst
         });
         return found;
     }
-    if (const auto index = ExactIndexCache::indexOf(line)) {
-        const auto found = index->positions.constFind(hashKey(key));
-        if (found == index->positions.constEnd())
-            return -1;
-        const int i = fromFirst ? found->first : found->second;
-        if (sameValue(key, line.at(i)))
-            return i;
-        // Values that hash alike but do not compare equal: searched one by one below.
+    if (const auto index = line.onSheet() ? cells::valueIndex(line.context(), line.area()) : nullptr) {
+        // The places of values that hash alike: the first (last) that is equal. A line is one row or column, so
+        // a place is its position.
+        const QVector<int> places = index->places.value(cells::hashKey(key));
+        for (int n = 0; n < places.size(); ++n) {
+            const int i = places.at(fromFirst ? n : places.size() - 1 - n);
+            if (sameValue(key, line.at(i)))
+                return i;
+        }
+        return -1;
     }
     int found = -1;
     line.forEachStored([&](int i, const Value &value) {
