@@ -4,6 +4,7 @@
 
 #include <xlsxcell.h>
 #include <xlsxformat.h>
+#include <xlsxformulatext.h>
 #include <xlsxnumberformat.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
@@ -120,7 +121,7 @@ QString cellFormula(const Xlsx::Worksheet *sheet, int row, int column)
     if (!cell)
         return QString();
     if (cell->hasFormula() && !cell->formula().formulaText().isEmpty())
-        return QLatin1Char('=') + cell->formula().formulaText();
+        return QLatin1Char('=') + Xlsx::formulaForDisplay(cell->formula().formulaText());
     const QVariant value = storedValue(*cell);
     if (value.userType() == QMetaType::Double)
         return generalNumberText(value.toDouble());

@@ -405,7 +405,8 @@ Reply Worksheet::copy(const QVariantList &args)
                     continue;
                 const Xlsx::CellFormula formula = cell->formula();
                 copy->writeFormula(ref.row(), ref.column(), formula, Xlsx::Format(),
-                                   cellValue(source, ref.row(), ref.column(), 0, false));
+                                   cellValue(source, ref.row(), ref.column(), 0, false,
+                                             m_book->keepsStoredResults()));
             }
         }
     }

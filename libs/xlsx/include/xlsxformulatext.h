@@ -24,3 +24,11 @@ XLSX_EXPORT QString formulaWithLinesMoved(const QString &formula, const std::fun
                                           const std::function<int(int)> &column);
 
 } // namespace Xlsx
+
+namespace Xlsx {
+// The formula text as a file stores it: the functions later suite versions added carry the prefix the suites
+// expect ("_xlfn.", and "_xlfn._xlws." for FILTER and SORT); names already prefixed and texts in quotes stay.
+XLSX_EXPORT QString formulaForFile(const QString &formula);
+// The formula text as the suites show it: without the file's "_xlfn." and "_xlws." prefixes.
+XLSX_EXPORT QString formulaForDisplay(const QString &formula);
+} // namespace Xlsx

@@ -34,8 +34,10 @@ public:
     bool isDate1904() const;
     void setDate1904(bool date1904);
     // The file read asks for every formula to be computed on opening (calcPr fullCalcOnLoad): the results it
-    // stores need not be current. Files this library writes always ask.
+    // stores need not be current. Files this library writes always ask, unless told that every result they store
+    // is current: setCalculatesOnLoad(false) (the file then asks no more), true asks again.
     bool calculatesOnLoad() const;
+    void setCalculatesOnLoad(bool ask);
     // The workbook part is a macro-enabled one (xlsm): its VBA project travels with it.
     bool isMacroEnabled() const;
     // The attributes of the write reservation (fileSharing: the modify password's hash, salt and spin count, or

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <numeric>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -144,11 +145,13 @@ QByteArray withDxfsOf(const QByteArray &raw, const WorkbookData &from, WorkbookD
            }).toUtf8();
 }
 
-// A reference to a sheet of the source workbook in a formula: the sheet's name (quoted or bare) before "!".
+// A reference to a sheet of the source workbook in a formula: the sheet's name (quoted or bare) before "!", or
+// the first and last sheet of a 3-D reference ("Sheet2:Sheet3!", "'Sheet 2:Sheet 3'!").
 const QRegularExpression &sheetReference()
 {
     static const QRegularExpression reference(
-        QStringLiteral("(?<![\\w.\\]'])('(?:[^']|'')+'|[A-Za-z_\\x{0080}-\\x{FFFF}][\\w.\\x{0080}-\\x{FFFF}]*)!"
+        QStringLiteral("(?<![\\w.\\]':])('(?:[^']|'')+'|[A-Za-z_\\x{0080}-\\x{FFFF}][\\w.\\x{0080}-\\x{FFFF}]*"
+                       "(?::[A-Za-z_\\x{0080}-\\x{FFFF}][\\w.\\x{0080}-\\x{FFFF}]*)?)!"
                        "(\\$?[A-Za-z]{1,3}\\$?\\d+(?::\\$?[A-Za-z]{1,3}\\$?\\d+)?"
                        "|\\$?[A-Za-z]{1,3}:\\$?[A-Za-z]{1,3}(?![\\w(])|\\$?\\d+:\\$?\\d+(?![\\w(]))"));
     return reference;
@@ -204,6 +207,14 @@ public:
             if (inText)
                 continue;
             const QString sheetName = unquoted(m.captured(1));
+            if (sheetName.contains(QLatin1Char(':'))) { // no sheet name holds a colon
+                const QString linked = rewriteSheetRange(sheetName, referencedRange(m.captured(2)));
+                if (linked.isEmpty())
+                    continue;
+                out += formula.mid(from, m.capturedStart(0) - from) + linked + QLatin1Char('!') + m.captured(2);
+                from = m.capturedEnd(0);
+                continue;
+            }
             if (sheetName.compare(own, Qt::CaseInsensitive) == 0)
                 continue;
             const AbstractSheet *sheet = nullptr;
@@ -227,6 +238,7 @@ public:
     {
         if (m_sheets.isEmpty())
             return;
+        inSourceOrder();
         QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                          "<externalLink xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
@@ -283,6 +295,61 @@ public:
     }
 
 private:
+    int sourceIndexOf(const QString &name) const
+    {
+        for (size_t i = 0; i < m_from.sheets.size(); ++i)
+            if (m_from.sheets[i]->sheetName().compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+
+    // A 3-D reference's sheets ("First:Last") as the link names them ("[1]First:Last", quoted as a whole where a
+    // name needs it), every sheet from the first to the last in the source's order linked with the values `range`
+    // reads on it. Empty when the source lacks either sheet.
+    QString rewriteSheetRange(const QString &sheets, const CellRange &range)
+    {
+        const int colon = sheets.indexOf(QLatin1Char(':'));
+        int first = sourceIndexOf(sheets.left(colon)), last = sourceIndexOf(sheets.mid(colon + 1));
+        if (first < 0 || last < 0)
+            return QString();
+        if (first > last)
+            std::swap(first, last);
+        for (int i = first; i <= last; ++i) {
+            const AbstractSheet *sheet = m_from.sheets[size_t(i)].get();
+            const int index = sheetIndex(sheet->sheetName());
+            if (sheet->sheetType() == AbstractSheet::ST_WorkSheet)
+                cache(index, *static_cast<const Worksheet *>(sheet), range);
+        }
+        const QString firstName = m_from.sheets[size_t(first)]->sheetName();
+        const QString lastName = m_from.sheets[size_t(last)]->sheetName();
+        const QString book = QStringLiteral("[%1]").arg(linkNumber());
+        if (quotedSheetName(firstName) == firstName && quotedSheetName(lastName) == lastName)
+            return book + firstName + QLatin1Char(':') + lastName;
+        const auto escaped = [](QString name) { return name.replace(QLatin1Char('\''), QLatin1String("''")); };
+        return QLatin1Char('\'') + book + escaped(firstName) + QLatin1Char(':') + escaped(lastName) + QLatin1Char('\'');
+    }
+
+    // The link's sheets in the order the source has them, so that a 3-D reference spans the sheets it spans there
+    // (formulas name the link's sheets by name: only the cached values follow).
+    void inSourceOrder()
+    {
+        QVector<int> order(m_sheets.size());
+        std::iota(order.begin(), order.end(), 0);
+        const auto rank = [this](int i) {
+            const int at = sourceIndexOf(m_sheets.at(i));
+            return at < 0 ? int(m_from.sheets.size()) : at;
+        };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) < rank(b); });
+        QStringList sheets;
+        QVector<QMap<int, QMap<int, QVariant>>> values;
+        for (int i : qAsConst(order)) {
+            sheets.append(m_sheets.at(i));
+            values.append(m_values.value(i));
+        }
+        m_sheets = sheets;
+        m_values = values;
+    }
+
     // The relationship ids of the links the workbook has already, in their order.
     QStringList linkIds() const
     {

@@ -35,7 +35,7 @@ WorkbookData::WorkbookData(const WorkbookData &other)
       rootRels(other.rootRels), types(other.types), parts(other.parts), storedParts(other.storedParts),
       partRels(other.partRels), themePart(other.themePart), stylesPart(other.stylesPart),
       stringsPart(other.stringsPart), facade(SheetAccess::makeWorkbook(this)), changes(other.changes),
-      sheetsChanged(other.sheetsChanged)
+      sheetsChanged(other.sheetsChanged), askCalculation(other.askCalculation)
 {
     sheets.reserve(other.sheets.size());
     for (const auto &sheet : other.sheets) {
@@ -381,6 +381,17 @@ bool Workbook::calculatesOnLoad() const
 {
     const QString value = Xml::attribute(d->calcPr, QStringLiteral("fullCalcOnLoad"));
     return value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+void Workbook::setCalculatesOnLoad(bool ask)
+{
+    d->askCalculation = ask;
+    if (ask)
+        Xml::setAttribute(d->calcPr, QStringLiteral("fullCalcOnLoad"), QStringLiteral("1"));
+    else
+        d->calcPr.erase(std::remove_if(d->calcPr.begin(), d->calcPr.end(),
+                                       [](const auto &a) { return a.first == QLatin1String("fullCalcOnLoad"); }),
+                        d->calcPr.end());
 }
 
 bool Workbook::isMacroEnabled() const

@@ -65,6 +65,8 @@ public:
     // Changes of cells and sheets since the workbook was read (see xlsxchanges.h).
     quint64 changes = 0;
     bool sheetsChanged = false;
+    // A save asks for every formula to be computed on opening (see Workbook::setCalculatesOnLoad).
+    bool askCalculation = true;
     void noteSheetsChanged()
     {
         ++changes;

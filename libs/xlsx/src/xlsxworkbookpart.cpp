@@ -197,8 +197,10 @@ void writeWorkbookPart(XmlOut &out, WorkbookData &book)
             out.end();
         } else if (item.name == QLatin1String("calcPr")) {
             AttributeList attributes = book.calcPr;
-            // Cached results may be stale after our changes: ask for a full recalculation on load.
-            Xml::setAttribute(attributes, QStringLiteral("fullCalcOnLoad"), QStringLiteral("1"));
+            // Cached results may be stale after our changes: ask for a full recalculation on load, unless the
+            // caller brought every one up to date.
+            if (book.askCalculation)
+                Xml::setAttribute(attributes, QStringLiteral("fullCalcOnLoad"), QStringLiteral("1"));
             out.w().writeEmptyElement(QStringLiteral("calcPr"));
             out.attributes(attributes);
         } else {

@@ -1,5 +1,6 @@
 // Writes a worksheet part: the modelled elements from the model, every other element as it was loaded, all in the
 // order the schema asks for.
+#include "xlsxformulatext.h"
 #include "xlsxworkbook_p.h"
 #include "xlsxworksheet.h"
 #include "xlsxxmlbytes_p.h"
@@ -257,7 +258,7 @@ void SheetWriter::cell(int row, const CellRecord &c, XmlBytes &bytes) const
             bytes.append("/>");
         } else {
             bytes.append(">");
-            bytes.escaped(record.formula.formulaText());
+            bytes.escaped(formulaForFile(record.formula.formulaText()));
             bytes.append("</f>");
         }
     }
