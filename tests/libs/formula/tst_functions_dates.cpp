@@ -68,6 +68,7 @@ void DateFunctionsTest::scalar_data()
     row("datevalue number text", false, "DATEVALUE", {t("123")}, e(ErrorCode::Value));
     row("timevalue", false, "TIMEVALUE", {t("2:30 PM")}, n(14.5 / 24));
     row("timevalue of a date", false, "TIMEVALUE", {t("2024-3-5")}, n(0));
+    row("timevalue after a date", false, "TIMEVALUE", {t("3/5/2024 14:30")}, n(14.5 / 24));
     row("time wraps", false, "TIME", {n(25), n(0), n(0)}, n(1.0 / 24));
     row("time truncates", false, "TIME", {n(23.9), n(59.9), n(59.9)}, n(86399.0 / 86400));
     row("time negative", false, "TIME", {n(0), n(-1), n(0)}, e(ErrorCode::Num));

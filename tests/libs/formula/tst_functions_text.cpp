@@ -69,6 +69,9 @@ void TextFunctionsTest::scalar_data()
     QTest::newRow("value nan") << "VALUE" << Arguments{t("nan")} << e(ErrorCode::Value);
     QTest::newRow("numbervalue separators") << "NUMBERVALUE" << Arguments{t("1.234,5"), t(","), t(".")} << n(1234.5);
     QTest::newRow("numbervalue spaces percents") << "NUMBERVALUE" << Arguments{t(" 1 2%%")} << n(0.0012);
+    QTest::newRow("numbervalue decimal comma") << "NUMBERVALUE" << Arguments{t("12,5"), t(",")} << n(12.5);
+    QTest::newRow("numbervalue same separators") << "NUMBERVALUE" << Arguments{t("12,5"), t(","), t(",")}
+                                                 << e(ErrorCode::Value);
     QTest::newRow("numbervalue empty") << "NUMBERVALUE" << Arguments{t("")} << n(0);
     QTest::newRow("numbervalue group after point") << "NUMBERVALUE" << Arguments{t("12.5,3")} << e(ErrorCode::Value);
     QTest::newRow("fixed") << "FIXED" << Arguments{n(-1234.567)} << t("-1,234.57");

@@ -177,7 +177,10 @@ Value fnTimeValue(Context &context, const Arguments &a)
     Value error;
     if (!dateTextOf(context, a.at(0), serial, error))
         return error;
-    return Value::number(serial - std::floor(serial));
+    // The time of day to the millisecond: taken from a serial with its date, the fraction carries the date's
+    // rounding (14:30 would come out 0.60416666666424 instead of 0.60416666666667).
+    const double milliseconds = std::round((serial - std::floor(serial)) * 86400000.0);
+    return Value::number(milliseconds >= 86400000.0 ? 0.0 : milliseconds / 86400000.0);
 }
 
 Value fnTime(Context &context, const Arguments &a)

@@ -359,9 +359,14 @@ Value fnNumberValue(Context &, const Arguments &a)
         return error;
     if (decimal.isEmpty() || group.isEmpty())
         return valueError();
-    const QChar point = decimal.at(0), separator = group.at(0);
-    if (point == separator)
-        return valueError();
+    const QChar point = decimal.at(0);
+    // A decimal comma given alone takes the place of the default group separator, which then has none.
+    QChar separator = group.at(0);
+    if (point == separator) {
+        if (a.size() > 2)
+            return valueError();
+        separator = QChar();
+    }
     QString plain;
     int percents = 0;
     bool pointSeen = false;
