@@ -148,6 +148,7 @@ void FunctionsAggregatesTest::aggregates_data()
         {"SUBTOTAL(10,E1:E6)", "3.5"},
         {"SUBTOTAL(11,E1:E6)", "2.91666666666667"},
         {"SUBTOTAL(12,E1:E6)", "#VALUE!"},
+        {"SUBTOTAL(1E+300,E1:E6)", "#VALUE!"},
         {"SUBTOTAL(9,C1:C4)", "#N/A"},
         {"SUBTOTAL(9,#REF!)", "#REF!"},
         {"SUM(F1:F4)", "10"},

@@ -656,7 +656,7 @@ Value subtotal(Context &context, const Arguments &args)
         return error;
     function = std::trunc(function);
     const bool skipHidden = function > 100;
-    const int which = int(skipHidden ? function - 100 : function);
+    const double which = skipHidden ? function - 100 : function;
     if (which < 1 || which > 11)
         return errorValue(ErrorCode::Value);
     for (int i = 1; i < args.size(); ++i) {
@@ -666,7 +666,7 @@ Value subtotal(Context &context, const Arguments &args)
     Walk walk;
     walk.skipHiddenRows = skipHidden;
     walk.skipSubtotals = true;
-    return apply(Statistic(which), context, args, 1, walk);
+    return apply(Statistic(int(which)), context, args, 1, walk);
 }
 
 // AGGREGATE(function, options, ranges...) for functions 1-13, AGGREGATE(function, options, array, k) for 14-19.
