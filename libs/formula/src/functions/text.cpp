@@ -496,8 +496,11 @@ Value fnSearch(Context &context, const Arguments &a)
     for (int i = find.size() - 1; i >= 0 && find.at(i) == QLatin1Char('~'); --i)
         ++tildes;
     const QString pattern = find + (tildes % 2 ? QStringLiteral("~*") : QStringLiteral("*"));
+    // A pattern that starts with a plain character can only match where that character stands.
+    const QChar first = find.at(0).toCaseFolded();
+    const bool plainFirst = first != QLatin1Char('*') && first != QLatin1Char('?') && first != QLatin1Char('~');
     for (int i = int(start - 1); i < within.size(); ++i)
-        if (wildcardMatch(pattern, within.mid(i)))
+        if ((!plainFirst || within.at(i).toCaseFolded() == first) && wildcardMatch(pattern, within.mid(i)))
             return Value::number(i + 1);
     return valueError();
 }
