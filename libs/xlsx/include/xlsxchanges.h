@@ -15,7 +15,7 @@ class Worksheet;
 // Counts every change of a cell's value or formula, of rows or columns inserted, deleted or moved, and of sheets
 // added, removed, renamed or moved, in any sheet of the workbook; changes of formats, sizes and hidden lines do not
 // count, nor do formula results set with Worksheet::setFormulaResult. 0 for a workbook nothing changed since it was
-// read or made.
+// read or made; it never goes back (see clearChanges).
 XLSX_EXPORT quint64 changeCount(const Workbook &workbook);
 // The blocks of the sheet whose cells changed since the workbook was read: written, cleared, or moved by inserted
 // or deleted lines (everything from the first moved line to the sheet's end). Few blocks: close changes are joined
@@ -25,7 +25,8 @@ XLSX_EXPORT QVector<CellRange> changedBlocks(const Worksheet &sheet);
 // other cells).
 XLSX_EXPORT bool sheetsChanged(const Workbook &workbook);
 // Forgets the changes: what the workbook holds now counts as read (after its formulas' results were brought up
-// to date and saved).
+// to date and saved). The count goes on from where it was, so that nothing kept against a count is taken for
+// current after later changes bring the count back to it.
 XLSX_EXPORT void clearChanges(Workbook &workbook);
 
 // The block from A1 to the last row and the last column that hold a value or a formula (cells holding only a

@@ -151,7 +151,6 @@ bool sheetsChanged(const Workbook &workbook)
 void clearChanges(Workbook &workbook)
 {
     WorkbookData &book = *SheetAccess::data(workbook);
-    book.changes = 0;
     book.sheetsChanged = false;
     for (const auto &sheet : book.sheets) {
         if (auto *data = dynamic_cast<WorksheetData *>(SheetAccess::data(sheet.get())))

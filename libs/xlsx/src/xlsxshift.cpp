@@ -772,8 +772,15 @@ void shiftReferences(WorkbookData &book, const LineShift &shift)
             if (f.formulaText().isEmpty())
                 continue;
             const QString moved = shiftFormulaReferences(f.formulaText(), other->name, shift);
-            if (moved != f.formulaText())
-                it->formula = CellFormula(moved, f.reference(), f.formulaType());
+            if (moved == f.formulaText())
+                continue;
+            it->formula = CellFormula(moved, f.reference(), f.formulaType());
+            // A formula that read deleted lines may read nothing now (#REF!): it must be computed again. Inserted
+            // lines only widen blocks with empty cells, which the moved cells' block covers.
+            if (shift.remove) {
+                const int row = int(it.key() >> 16), column = int(it.key() & 0xFFFF);
+                other->noteChange(CellRange(row, column, row, column));
+            }
         }
     }
     for (DefinedName &name : book.names)

@@ -139,7 +139,8 @@ AbstractSheet *WorkbookData::createWorksheet(const QString &name, int index)
 void WorkbookData::sheetRemoved(int index, const QString &name)
 {
     // What pointed into the sheet points at nothing, as the suites write it: "=#REF!B1*2".
-    changeFormulas([&name](const QString &text) { return replaceSheetPrefix(text, name, QStringLiteral("#REF!")); });
+    changeFormulas([&name](const QString &text) { return replaceSheetPrefix(text, name, QStringLiteral("#REF!")); },
+                   true);
     for (int i = names.size() - 1; i >= 0; --i) {
         DefinedName &dn = names[i];
         const int local = dn.localSheet();
@@ -259,7 +260,7 @@ QByteArray changeItemFormulas(const QString &name, const QByteArray &raw,
 
 } // namespace
 
-void WorkbookData::changeFormulas(const std::function<QString(const QString &)> &change)
+void WorkbookData::changeFormulas(const std::function<QString(const QString &)> &change, bool recompute)
 {
     for (DefinedName &dn : names)
         dn.text = change(dn.text);
@@ -277,6 +278,9 @@ void WorkbookData::changeFormulas(const std::function<QString(const QString &)> 
             CellFormula formula(renamed, it->formula.reference(), it->formula.formulaType());
             formula.setSharedIndex(it->formula.sharedIndex());
             it->formula = formula;
+            if (recompute)
+                data->noteChange(CellRange(int(it.key() >> 16), int(it.key() & 0xFFFF), int(it.key() >> 16),
+                                           int(it.key() & 0xFFFF)));
         }
         for (XmlItem &item : data->items) {
             if (!item.raw.isEmpty())

@@ -86,7 +86,8 @@ public:
     void sheetRenamed(const QString &oldName, const QString &newName);
     // Every formula of the workbook (cells, defined names, validations, conditional formats, hyperlink locations,
     // chart series) passed through `change`, which gives the new text.
-    void changeFormulas(const std::function<QString(const QString &)> &change);
+    // `recompute`: a cell whose formula changes counts as changed (its formula now reads other cells).
+    void changeFormulas(const std::function<QString(const QString &)> &change, bool recompute = false);
 };
 
 // A sheet name as formulas write it: quoted (apostrophes doubled) unless it is a plain name.

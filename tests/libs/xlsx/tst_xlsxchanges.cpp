@@ -113,7 +113,10 @@ void TestXlsxChanges::blocksAfterChange_data()
     row("merge over blanks", [](Document &, Worksheet *s) { s->mergeCells(CellRange(QStringLiteral("H1:J2"))); }, "",
         false);
     row("rows inserted", [](Document &, Worksheet *s) { insertRows(s, 8, 2); }, "A8:XFD1048576", true);
-    row("rows deleted", [](Document &, Worksheet *s) { removeRows(s, {{15, 1}, {9, 2}}); }, "A9:XFD1048576", true);
+    row("rows deleted past the data", [](Document &, Worksheet *s) { removeRows(s, {{35, 1}, {29, 2}}); },
+        "A29:XFD1048576", true);
+    // E1 sums over the deleted rows: its formula changes, and it counts as changed too.
+    row("rows deleted", [](Document &, Worksheet *s) { removeRows(s, {{15, 1}, {9, 2}}); }, "A1:XFD1048576", true);
     row("columns inserted", [](Document &, Worksheet *s) { insertColumns(s, 2, 1); }, "B1:XFD1048576", true);
     row("columns deleted", [](Document &, Worksheet *s) { removeColumns(s, 3, 1); }, "C1:XFD1048576", true);
     row("rows streamed", [](Document &, Worksheet *s) {
@@ -156,7 +159,6 @@ void TestXlsxChanges::nearChangesJoin()
 {
     Document doc;
     doc.addSheet(QStringLiteral("Sheet1"));
-    clearChanges(*doc.workbook());
     Worksheet *sheet = doc.currentWorksheet();
     for (int r = 1; r <= 5000; ++r)
         sheet->write(r, 2, r);
@@ -165,14 +167,15 @@ void TestXlsxChanges::nearChangesJoin()
             sheet->write(r, c, r);
     sheet->write(900000, 16000, 1);
     QCOMPARE(blocksText(*sheet), QStringLiteral("B1:B5000 T2:V299 WQJ900000"));
-    QCOMPARE(changeCount(*doc.workbook()), quint64(5000 + 100 * 3 + 1));
+    QCOMPARE(changeCount(*doc.workbook()), quint64(1 + 5000 + 100 * 3 + 1)); // the sheet added, then the cells
 
     for (int i = 0; i < 200; ++i) // far apart from each other
         sheet->write(20000 + i * 1000, 1 + (i % 50) * 100, i);
     QCOMPARE(blocksText(*sheet), QStringLiteral("A1:XFD1048576"));
+    const quint64 count = changeCount(*doc.workbook());
     clearChanges(*doc.workbook());
     QCOMPARE(blocksText(*sheet), QString());
-    QCOMPARE(changeCount(*doc.workbook()), quint64(0));
+    QCOMPARE(changeCount(*doc.workbook()), count); // never back to a count something was kept against
     QVERIFY(!sheetsChanged(*doc.workbook()));
 }
 
@@ -189,7 +192,7 @@ void TestXlsxChanges::readCopiedAndCleared()
     QVERIFY(sheetsChanged(*copy.workbook()));
     QCOMPARE(blocksText(*static_cast<Worksheet *>(copy.workbook()->sheet(0))), QStringLiteral("A3"));
     clearChanges(*copy.workbook());
-    QCOMPARE(changeCount(*copy.workbook()), quint64(0));
+    QVERIFY(!sheetsChanged(*copy.workbook()));
     QCOMPARE(blocksText(*static_cast<Worksheet *>(copy.workbook()->sheet(0))), QString());
     // The source keeps its own.
     QCOMPARE(blocksText(*static_cast<Worksheet *>(doc.workbook()->sheet(0))), QStringLiteral("A3"));
