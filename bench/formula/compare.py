@@ -14,7 +14,8 @@ import openpyxl
 
 def cells(path, data_only):
     sheet = openpyxl.load_workbook(path, read_only=True, data_only=data_only).active
-    return {(c.row, c.column): (c.value, c.number_format) for row in sheet.iter_rows() for c in row
+    # LibreOffice writes the date code yyyy-mm-dd as yyyy\-mm\-dd: the same code.
+    return {(c.row, c.column): (c.value, c.number_format.replace("\\", "")) for row in sheet.iter_rows() for c in row
             if c.value is not None}
 
 

@@ -16,6 +16,7 @@ py=/usr/bin/python3
 if ! command -v soffice > /dev/null; then
     apt-get install -y --no-install-recommends libreoffice-calc > /dev/null
 fi
+failed=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$here/../common/fresh.sh"
@@ -43,7 +44,7 @@ for rows in "${sizes[@]}"; do
     echo "  call mode:   ${cw} s (${cc}), $(per_k "$cw" "$rows") s per 1,000 rows, peak $((cp / 1024)) MB"
     echo "  openpyxl:    ${pw} s (${pc}), $(per_k "$pw" "$rows") s per 1,000 rows, peak $((pp / 1024)) MB;" \
          "openpyxl / normal $(ratio "$pw" "$nw")x, / call $(ratio "$pw" "$cw")x"
-    "$py" "$here/compare.py" totals "$work/normal" "$work/call" "$work/peer" | sed 's/^/  /'
+    "$py" "$here/compare.py" totals "$work/normal" "$work/call" "$work/peer" 2>&1 | sed 's/^/  /' || failed=1
 
     read -r ow oc op <<<"$(fresh "$runs" "$work/copy.log" "$work/copy.xlsx" \
         "$bench" copy "$work/copy.xlsx" "$in/公式.xlsx")"
@@ -53,6 +54,8 @@ for rows in "${sizes[@]}"; do
     echo "  Tabulon normal mode:    ${ow} s (${oc}), $(per_k "$ow" "$rows") s per 1,000 rows, peak $((op / 1024)) MB ($(cat "$work/copy.log"))"
     echo "  LibreOffice + openpyxl: ${lw} s (${lc}), $(per_k "$lw" "$rows") s per 1,000 rows, peak $((lp / 1024)) MB;" \
          "ratio $(ratio "$lw" "$ow")x"
-    "$py" "$here/compare.py" copy "$work/copy.xlsx" "$work/peer.xlsx" | sed 's/^/  /'
+    "$py" "$here/compare.py" copy "$work/copy.xlsx" "$work/peer.xlsx" 2>&1 | sed 's/^/  /' || failed=1
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+# Every size is measured even when an output differs; the run fails at its end then.
+exit "$failed"
