@@ -307,6 +307,9 @@ QLabel *ExcelBase::createStatusLabel(const QString &text)
     auto *label = new QLabel(text, this);
     label->setTextFormat(Qt::PlainText); // worker texts are shown literally
     label->setStyleSheet(linkStyle);
+    // A long step text ("正在处理：<a long file name>") must not widen the window for the rest of the task.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(1);
     return label;
 }
 

@@ -3,6 +3,7 @@
 #include "Base/FileBatch.h"
 #include "Base/Prompt.h"
 #include "Base/TaskCycle.h"
+#include "Base/UnreadableFiles.h"
 #include "SheetDoc.h"
 #include "workers/TextFunctions.h"
 #include "workers/Worker.h"
@@ -186,6 +187,8 @@ QList<TaskVarInfo> ExcelBaseLine::readTaskVarList(int mode)
     // A task table in CSV form is always read as UTF-8 with commas, whatever the program's CSV settings.
     SheetDoc document(taskPath, this, QStringLiteral("UTF-8"), QStringLiteral(","));
     connect(&document, &SheetDoc::signExcelError, this, &ExcelBase::slotToShowExcelError);
+    if (!UnreadableFiles::confirmOpened(this, &document, taskPath))
+        return {};
 
     const QString fileName = QFileInfo(taskPath).fileName();
     if (document.sheetCount() > 1) {

@@ -108,9 +108,8 @@ void ExcelBaseMult::slotOnPushButtonTemplateClicked()
 
 void ExcelBaseMult::slotOnPushButtonClearClicked()
 {
-    templatePath.clear();
+    // The button sits on the batch's row: it empties the batch, the template row keeps its file.
     filePathList.clear();
-    lineEditTemplate->clear();
     listWidget->clear();
     listWidget->hide();
     dropLabel->show();

@@ -195,6 +195,10 @@ void ExcelBaseTwo::loadTable(Table table, const QString &path)
 
     SheetDoc *doc = TablePage::openWorkbook(this, path);
     table.sheetIndex = -1;
+    if (!doc) {
+        table.importFailed = true;
+        return;
+    }
     table.sheetIndex = TablePage::chooseSheet(this, doc, fileName);
     if (table.sheetIndex < 0) {
         delete doc;

@@ -96,6 +96,8 @@ void applySheetStyle(QTableView *view, const SheetStyle &style)
     resizeSections(view->horizontalHeader(), style.columnWidths, 0);
     for (const QRect &span : style.spans)
         view->setSpan(span.y(), span.x(), span.height(), span.width());
+    // A sheet's column narrower than its texts (an 11-digit phone number, a company name) is widened to them.
+    TablePage::fitColumnsToContents(view);
 }
 
 ViewStyle captureViewStyle(const QTableView *view, int rows, int columns)
@@ -589,6 +591,8 @@ void ExcelBaseView::loadFile(const QString &path)
 
     SheetDoc *doc = TablePage::openWorkbook(this, path);
     sheetIndex = -1;
+    if (!doc)
+        return;
     sheetIndex = TablePage::chooseSheet(this, doc, fileName);
     if (sheetIndex < 0) {
         delete doc;

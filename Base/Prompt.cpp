@@ -7,7 +7,10 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QTreeView>
+#include <QApplication>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QSpacerItem>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -445,6 +448,15 @@ QDialog *createMessageBox(QWidget *parent, const Request &request)
         return new LongMessageBox(parent, request);
     auto *box = new QMessageBox(request.icon, request.title, request.text, request.buttons, parent);
     box->setTextFormat(Qt::PlainText);
+    // A short text ("完成") makes a box narrower than its title bar needs: the window manager would cut the title.
+    // The box sizes itself on showing, so the least width goes into its layout.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+        const int titleWidth =
+            qMax(QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(request.title),
+                 QFontMetrics(box->font()).horizontalAdvance(request.title));
+        grid->addItem(new QSpacerItem(titleWidth + 160, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+                      0, 1, grid->columnCount());
+    }
     return box;
 }
 

@@ -7,6 +7,7 @@
 #include "Base/RowsByCondition.h"
 #include "Base/TableCleanup.h"
 #include "Base/TableExport.h"
+#include "Base/UnreadableFiles.h"
 #include "dialogs/SelectSheetDialog.h"
 #include "widgets/DateTimeDelegate.h"
 #include "workers/TextFunctions.h"
@@ -24,6 +25,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QThread>
 #include <QTextLayout>
@@ -104,6 +106,38 @@ int fittingRowHeight(QWidget *view)
     return textHeight + 2 * 2 + 1 + 1;
 }
 
+void fitColumnsToContents(QTableView *view)
+{
+    QAbstractItemModel *model = view->model();
+    if (!model)
+        return;
+    // The first rows stand for the column: measuring a whole large sheet would hold the page up.
+    constexpr int sampledRows = 500;
+    const int cap = qRound(400 * dpiScale());
+    QHeaderView *header = view->horizontalHeader();
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    const int rows = qMin(model->rowCount(), sampledRows);
+    const bool painting = header->updatesEnabled();
+    header->setUpdatesEnabled(false);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (view->isColumnHidden(column))
+            continue;
+        int needed = header->isHidden() ? 0 : header->sectionSizeHint(column);
+        for (int row = 0; row < rows && needed < cap; ++row) {
+            const QModelIndex index = model->index(row, column);
+            if (view->columnSpan(row, column) > 1 || !index.data(Qt::DisplayRole).isValid())
+                continue;
+            needed = qMax(needed, view->itemDelegate(index)->sizeHint(option, index).width());
+        }
+        const int width = qMin(needed, cap);
+        if (header->sectionSize(column) < width)
+            header->resizeSection(column, width);
+    }
+    header->setUpdatesEnabled(painting);
+}
+
 void keepRowsFitting(QTableView *view)
 {
     if (!view->findChild<QObject *>(QStringLiteral("rowFit"), Qt::FindDirectChildrenOnly))
@@ -134,6 +168,10 @@ QString droppedFile(ExcelBase *page, const QMimeData *mime)
 SheetDoc *openWorkbook(ExcelBase *page, const QString &path)
 {
     auto *doc = new SheetDoc(path, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+    if (!UnreadableFiles::confirmOpened(page, doc, path)) {
+        delete doc;
+        return nullptr;
+    }
     QObject::connect(doc, &SheetDoc::signExcelError, page, &ExcelBase::slotToShowExcelError);
     return doc;
 }

@@ -36,11 +36,16 @@ int fittingRowHeight(QWidget *view);
 // now and whenever its font or style changes.
 void keepRowsFitting(QTableView *view);
 
+// Widens each column of `view` to show its title and the texts of its first rows whole, but not past a cap (about
+// 400 pixels at 96 DPI); a column already wider stays so, and the user can still widen any column.
+void fitColumnsToContents(QTableView *view);
+
 // The file a drop brings: its first URL, a link followed to its target. Empty when nothing is to be loaded: no
 // URL, a file without suffix or that does not exist, or a dangling link (which is told to the user).
 QString droppedFile(ExcelBase *page, const QMimeData *mime);
 
-// A workbook for a table, without parent; its errors show in the page's error box.
+// A workbook for a table, without parent; its errors show in the page's error box. Null, the user told why in one
+// box, when the file did not open.
 SheetDoc *openWorkbook(ExcelBase *page, const QString &path);
 
 // The sheet to load: the only one that opens with rows, or the one the user picks among all sheets when several

@@ -2,6 +2,8 @@
 
 #include "Base/Prompt.h"
 
+#include <SheetDoc.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -71,6 +73,12 @@ QString knownReason(const QString &path)
     return QStringLiteral("不是表格文件");
 }
 
+QString passwordNote(const QString &path)
+{
+    const QString reason = knownReason(path);
+    return reason == QStringLiteral("文件有密码保护") ? QLatin1Char('\n') + reason : QString();
+}
+
 QString lineFor(const QString &fileName, const QString &reason)
 {
     return reason.isEmpty() ? fileName : fileName + QStringLiteral("：") + reason;
@@ -91,6 +99,19 @@ void show(QWidget *parent, const QString &heading, const QStringList &lines)
 {
     if (!lines.isEmpty())
         Prompt::information(parent, QStringLiteral("提示"), text(heading, lines));
+}
+
+bool confirmOpened(QWidget *parent, SheetDoc *doc, const QString &path)
+{
+    if (doc->m_fileType != SheetDoc::NotOpen)
+        return true;
+    const QFileInfo info(path);
+    static const QStringList workbookSuffixes{QStringLiteral("xlsx"), QStringLiteral("xlsm"), QStringLiteral("xls")};
+    if (workbookSuffixes.contains(info.suffix().toLower()))
+        show(parent, QStringLiteral("以下文件无法读取：\n"), {lineFor(path)});
+    else
+        Prompt::information(parent, QStringLiteral("提示"), QStringLiteral("文件类型不支持：%1").arg(info.fileName()));
+    return false;
 }
 
 } // namespace UnreadableFiles

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QWidget;
+class SheetDoc;
 
 namespace UnreadableFiles {
 
@@ -16,6 +17,10 @@ namespace UnreadableFiles {
 // package or compound workbook that did not open).
 QString knownReason(const QString &path);
 
+// "\n文件有密码保护" when the file's bytes show a password, else empty: what a message about a workbook that did
+// not open adds, so an encrypted one is always named as such.
+QString passwordNote(const QString &path);
+
 // The line of one file: its name, then "：" and the reason when one is known.
 QString lineFor(const QString &fileName, const QString &reason);
 QString lineFor(const QString &path);
@@ -25,5 +30,10 @@ QString text(const QString &heading, const QStringList &lines);
 
 // Shows the text in one information box "提示", which scrolls when the list is long.
 void show(QWidget *parent, const QString &heading, const QStringList &lines);
+
+// Whether `doc` opened its file `path`. When it did not, the user gets one box "提示" saying why: a workbook with
+// its line under "以下文件无法读取：", any other file as a type the page does not take. The document's own
+// error signal stays silent about it, so no second box follows.
+bool confirmOpened(QWidget *parent, SheetDoc *doc, const QString &path);
 
 } // namespace UnreadableFiles

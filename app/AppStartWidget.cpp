@@ -177,10 +177,17 @@ AppStartWidget::AppStartWidget(const AppInfo &info, QWidget *parent)
         connect(ui->pushButtonRight, &QPushButton::clicked, this, &AppStartWidget::showNextPicture);
     }
 
-    if (imageList.isEmpty()) {
+    const QString notes = toolNotes(appInfo.name);
+    if (imageList.isEmpty() && !notes.isEmpty()) {
         const bool alternateRows = appInfo.name == QStringLiteral("隔行背景色");
         ui->labelTitle->setText(redHeading(alternateRows ? QStringLiteral("隔行背景色：") : QStringLiteral("说明：")));
-        ui->labelImage->setText(toolNotes(appInfo.name));
+        // Long notes (the data toolbox's) wrap within the page instead of running past its right edge.
+        ui->labelImage->setWordWrap(true);
+        ui->labelImage->setText(notes);
+    } else if (imageList.isEmpty()) {
+        // A heading with nothing under it reads as a page left unfinished.
+        ui->labelTitle->hide();
+        ui->labelImage->hide();
     } else {
         ui->labelTitle->hide();
         ui->labelImage->setAlignment(Qt::AlignCenter);

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QPainter>
 
+#include <cmath>
+
 DateTimeDelegate::DateTimeDelegate(QObject *parent) : QItemDelegate(parent) {}
 
 QString DateTimeDelegate::displayText(const QVariant &value)
@@ -24,6 +26,14 @@ QString DateTimeDelegate::displayText(const QVariant &value)
             return dateTime.toString(QStringLiteral("hh:mm:ss"));
         return dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
+    case QMetaType::Double: {
+        // A whole number (a phone number, an ID kept as a number) is written out in full; the standard delegate
+        // would turn 13912345678 into "1.391234568e+10".
+        const double number = value.toDouble();
+        if (std::abs(number) >= 1e10 && std::abs(number) < 1e15 && std::floor(number) == number)
+            return QString::number(qint64(number));
+        return QString();
+    }
     default:
         return QString();
     }
@@ -31,6 +41,14 @@ QString DateTimeDelegate::displayText(const QVariant &value)
 
 void DateTimeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    const QString text = displayText(index.data(Qt::DisplayRole));
+    if (text.isNull()) {
+        QItemDelegate::paint(painter, option, index);
+        return;
+    }
+    painter->save();
+    // A cell draws within itself only, as the standard delegate does.
+    painter->setClipRect(option.rect);
     // Models hold the background as a brush; a cell without one (no brush, or no valid colour) is not filled, so
     // it keeps the view's own ground instead of turning black.
     const QVariant background = index.data(Qt::BackgroundRole);
@@ -38,13 +56,25 @@ void DateTimeDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->fillRect(option.rect, background.value<QBrush>());
     else if (background.value<QColor>().isValid())
         painter->fillRect(option.rect, background.value<QColor>());
-    const QVariant font = index.data(Qt::FontRole);
-    painter->setFont(font.userType() == QMetaType::QFont ? font.value<QFont>() : QFont());
+    // The cell's own alignment, font and colours, as the other cells of its row are drawn; a text wider than the
+    // cell keeps its beginning (the year) and ends in an ellipsis.
+    QStyleOptionViewItem cell = setOptions(index, option);
+    cell.textElideMode = Qt::ElideRight;
+    drawDisplay(painter, cell, cell.rect, text);
+    drawFocus(painter, cell, cell.rect);
+    painter->restore();
+}
 
+QSize DateTimeDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
     const QString text = displayText(index.data(Qt::DisplayRole));
-    if (text.isNull()) {
-        QItemDelegate::paint(painter, option, index);
-        return;
-    }
-    painter->drawText(option.rect, Qt::AlignCenter, text);
+    if (text.isNull())
+        return QItemDelegate::sizeHint(option, index);
+    // Laid out as the standard delegate lays out a text cell.
+    const QStyleOptionViewItem cell = setOptions(index, option);
+    QRect check;
+    QRect decoration;
+    QRect display = textRectangle(nullptr, QRect(0, 0, 1 << 20, 0), cell.font, text);
+    doLayout(cell, &check, &decoration, &display, true);
+    return (decoration | display | check).size();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Draws date, time and date-time cells of the table views in fixed formats, centred; every other value is drawn
-// by the standard delegate.
+// Draws date, time and date-time cells of the table views in fixed formats, and long whole numbers written out,
+// aligned as the cell asks like every other cell of its row; every other value is drawn by the standard delegate.
 #include <QItemDelegate>
 
 class DateTimeDelegate : public QItemDelegate
@@ -9,6 +9,8 @@ public:
     explicit DateTimeDelegate(QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The size the drawn text needs, so columns fitted to their contents show dates whole.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     // The text drawn for a value, or a null text for values left to the standard delegate.
     static QString displayText(const QVariant &value);

@@ -9,8 +9,9 @@
 DiffTextWidget::DiffTextWidget(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("文本比较设置"));
-    setMinimumHeight(40);
     setMinimumWidth(560);
+    // As high as its row of options needs at the font in use, never squeezed below it by the dialog.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     qRegisterMetaType<DiffInfo>("DiffInfo");
 
     auto *outer = new QHBoxLayout(this);

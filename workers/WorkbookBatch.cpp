@@ -1,5 +1,6 @@
 #include "workers/WorkbookBatch.h"
 
+#include "Base/UnreadableFiles.h"
 #include "workers/WorkerCom.h"
 
 #include <SheetDoc.h>
@@ -245,7 +246,7 @@ Verdict ComLoop::runBookSteps(ComBook &book)
         ? m_com->workBooks->querySubObject("Open(Variant, Variant, Variant)", book.target, 0, true)
         : m_com->workBooks->querySubObject("Open(Variant)", book.target);
     if (!book.workBook) {
-        fail(QStringLiteral("打开工作簿失败：\n") + book.name);
+        fail(QStringLiteral("打开工作簿失败：\n") + book.name + UnreadableFiles::passwordNote(book.source));
         return Verdict::Stop;
     }
     QString configuredCodec, usedCodec;

@@ -418,16 +418,16 @@ private slots:
         QCOMPARE(joined(promptTexts(script)), joined(QStringList()));
     }
 
-    void unreadableTaskTableShowsBothBoxes()
+    void unreadableTaskTableShowsOneBox()
     {
         Prompt::Script script;
         LineTool page(tool());
         page.taskPath = file(QStringLiteral("task.xlsx"), "not a workbook");
         QVERIFY(page.readTaskVarList(1).isEmpty());
         const QStringList texts = promptTexts(script);
-        QVERIFY(!texts.isEmpty());
-        QVERIFY2(texts.first().startsWith(QStringLiteral("提示|错误消息：\n")), qPrintable(texts.first()));
-        QCOMPARE(texts.last(), QStringLiteral("提示|打开工作表失败，请检查任务信息表的第一个工作表"));
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.first().startsWith(QStringLiteral("提示|以下文件无法读取：\ntask.xlsx：不是表格文件")),
+                 qPrintable(texts.first()));
     }
 
     void taskCycleLocksBothBrowseButtons()

@@ -240,16 +240,18 @@ private slots:
         QCOMPARE(kept.readAll(), QByteArray("template"));
     }
 
-    void clearEmptiesBoth()
+    // "清空" on the batch's row empties the batch only: the template stays chosen.
+    void clearEmptiesTheBatchOnly()
     {
         MultTool page(tool());
-        page.templatePath = file(QStringLiteral("head.xlsx"));
+        const QString head = file(QStringLiteral("head.xlsx"));
+        page.templatePath = head;
         page.lineEditTemplate->setText(page.templatePath);
         page.addFiles({file(QStringLiteral("a.xlsx"))});
         page.textBrowserLog->setPlainText(QStringLiteral("old"));
         page.pushButtonClear->click();
-        QVERIFY(page.templatePath.isEmpty());
-        QVERIFY(page.lineEditTemplate->text().isEmpty());
+        QCOMPARE(page.templatePath, head);
+        QCOMPARE(page.lineEditTemplate->text(), head);
         QVERIFY(page.filePathList.isEmpty());
         QCOMPARE(page.listWidget->count(), 0);
         QVERIFY(page.listWidget->isHidden());

@@ -191,7 +191,6 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("notesText");
-        QTest::newRow("no notes") << 1 << "说明：" << "";
         QTest::newRow("two lines") << 22 << "说明：" << "本功能仅用于格式、数据位置完全相同的表格对比例如找出一个文件哪些地方被修改过";
         QTest::newRow("own title") << 61 << "隔行背景色："
                                    << "方法1：使用办公软件中的套用表格样式，然后任意单元格右键→表格→转换为区域。"
@@ -216,6 +215,16 @@ private slots:
         plain.remove(QLatin1Char('\n')).remove(QChar(QChar::Nbsp)).remove(QLatin1Char(' '));
         QTEST(plain, "notesText");
         QVERIFY(!child<QWidget>(page, "pushButtonLeft")->isVisible());
+    }
+
+    // A tool without notes shows no "说明：" heading of its own.
+    void noNotesNoHeading()
+    {
+        programWithPictures({{"其他工具.png", Qt::red}});
+        AppStartWidget page(tool(1), nullptr);
+        page.show();
+        QVERIFY(child<QLabel>(page, "labelTitle")->isHidden());
+        QVERIFY(child<QLabel>(page, "labelImage")->isHidden());
     }
 
     void recordWithoutToolClosesItself_data()

@@ -3,12 +3,21 @@
 // and the log's line format.
 #include "../Base/PageTestSupport.h"
 #include "../Base/TablePageTestSupport.h"
-#include "app/ToolFactory.h"
 #include "Base/ExcelBase.h"
+#include "app/Startup.h"
+#include "app/ToolFactory.h"
+#include "tools/compare/VLookupDialog.h"
+#include "tools/sheets/RenameSheet.h"
+#include "tools/stats/GroupStatDialog.h"
 #include "passwordfixtures.h"
 #include "testsupport.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollArea>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -49,6 +58,62 @@ void closeModals(QWidget *page)
     timer->start();
 }
 
+bool insideItemView(const QWidget *widget)
+{
+    for (const QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView *>(up) || qobject_cast<const QScrollArea *>(up))
+            return true;
+    }
+    return false;
+}
+
+// The widgets of `top` that show less than their text needs at their font: lower or narrower than their least
+// size, or reaching out of their parent; tables meant to be read whole that hide rows. As "name: what".
+QStringList clippedWidgets(QWidget *top)
+{
+    QStringList clipped;
+    const auto name = [](const QWidget *widget) {
+        QString text;
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            text = label->text();
+        else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            text = button->text();
+        return QStringLiteral("%1 %2 \"%3\"").arg(QString::fromLatin1(widget->metaObject()->className()),
+                                                 widget->objectName(), text);
+    };
+    for (QWidget *widget : top->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget->isWindow())
+            continue;
+        const bool shown = qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget)
+                           || qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget);
+        if (shown) {
+            const QSize least = widget->minimumSizeHint();
+            const int needed = widget->hasHeightForWidth() ? widget->heightForWidth(widget->width()) : least.height();
+            if (widget->height() < needed)
+                clipped << name(widget) + QStringLiteral(": height %1 < %2").arg(widget->height()).arg(needed);
+            const bool fixedText = qobject_cast<QAbstractButton *>(widget)
+                                   || (qobject_cast<QLabel *>(widget) && !static_cast<QLabel *>(widget)->wordWrap());
+            if (fixedText && widget->width() < least.width())
+                clipped << name(widget) + QStringLiteral(": width %1 < %2").arg(widget->width()).arg(least.width());
+        }
+        if (!insideItemView(widget) && widget->parentWidget()
+            && !widget->parentWidget()->rect().contains(widget->geometry()))
+            clipped << name(widget) + QStringLiteral(": outside its parent");
+        if (auto *table = qobject_cast<QTableView *>(widget); table && table->property("showsAllRows").toBool()) {
+            if (table->viewport()->height() < table->verticalHeader()->length())
+                clipped << name(widget) + QStringLiteral(": rows %1 in %2").arg(table->verticalHeader()->length())
+                                              .arg(table->viewport()->height());
+            for (int column = 0; column < table->model()->columnCount(); ++column) {
+                const int title = table->horizontalHeader()->sectionSizeHint(column);
+                if (table->columnWidth(column) < title)
+                    clipped << name(widget) + QStringLiteral(": column %1 %2 < %3").arg(column)
+                                                  .arg(table->columnWidth(column)).arg(title);
+            }
+        }
+    }
+    return clipped;
+}
+
 } // namespace
 
 class TestPageFeedback : public QObject
@@ -81,6 +146,9 @@ private:
     }
 
 private slots:
+    // The program's hint look of text fields.
+    void initTestCase() { installPlaceholderLook(qApp); }
+
     void init() { folders.next(); }
 
     // Every box that says it takes drops holds the dropped file's local path, and 开始 goes past the choice of
@@ -131,6 +199,202 @@ private slots:
             QVERIFY2(!text.contains(QStringLiteral("请选择")) && !text.contains(QStringLiteral("file:"))
                          && !text.contains(QStringLiteral("文件读取失败")),
                      qPrintable(text));
+        }
+    }
+
+    // A file that does not open gives one box naming why, on every page kind that loads tables.
+    void oneBoxPerUnreadableFile_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        const QList<QPair<int, QString>> pages{{1, QStringLiteral("sheets")},
+                                               {25, QStringLiteral("view")},
+                                               {17, QStringLiteral("two")},
+                                               {24, QStringLiteral("line")}};
+        for (const auto &page : pages) {
+            const QByteArray tool = toolRecord(page.first).name.toUtf8();
+            QTest::newRow(tool + " text") << page.first << page.second << QStringLiteral("假表格.xlsx")
+                                          << QStringLiteral("不是表格文件");
+            QTest::newRow(tool + " encrypted") << page.first << page.second << QStringLiteral("加密.xlsx")
+                                               << QStringLiteral("文件有密码保护");
+            QTest::newRow(tool + " truncated") << page.first << page.second << QStringLiteral("截断.xlsx")
+                                               << QStringLiteral("文件损坏");
+        }
+    }
+
+    void oneBoxPerUnreadableFile()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const QString path = folders.path + QLatin1Char('/') + name;
+        if (reason == QStringLiteral("不是表格文件")) {
+            QVERIFY(!makeFile(path, "名称,金额\n甲,1\n").isEmpty());
+        } else if (reason == QStringLiteral("文件有密码保护")) {
+            const QString plain = folders.path + QStringLiteral("/plain.xlsx");
+            QVERIFY(PasswordFixtures::run(QStringLiteral("password_fixtures.py"), {QStringLiteral("plain"), plain}).ok());
+            QVERIFY(PasswordFixtures::run(QStringLiteral("password_fixtures.py"),
+                                          {QStringLiteral("agile"), plain, path, QStringLiteral("123")})
+                        .ok());
+        } else {
+            const QString whole = workbook(QStringLiteral("whole.xlsx"));
+            QFile source(whole);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QVERIFY(!makeFile(path, source.readAll().left(int(source.size() / 2))).isEmpty());
+        }
+        const QString good = workbook(QStringLiteral("好.xlsx"));
+
+        Prompt::Script script;
+        std::unique_ptr<ExcelBase> page = openPage(id);
+        QVERIFY(page);
+        page->resize(900, 600);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        closeModals(page.get());
+        if (kind == QStringLiteral("line")) {
+            QList<QLineEdit *> boxes;
+            for (QLineEdit *edit : page->findChildren<QLineEdit *>()) {
+                if (edit->toolTip() == QStringLiteral("支持拖拽文件"))
+                    boxes.append(edit);
+            }
+            std::sort(boxes.begin(), boxes.end(), [](QLineEdit *a, QLineEdit *b) { return a->y() < b->y(); });
+            QCOMPARE(boxes.size(), 2);
+            dropOn(boxes.at(0), {path});
+            dropOn(boxes.at(1), {good});
+            buttonWithText<QPushButton>(*page, QStringLiteral("开始"))->click();
+        } else {
+            // The left half takes the first table of a two-table page.
+            drop(page.get(), {path}, QPoint(page->width() / 4, page->height() / 2));
+        }
+        QTRY_VERIFY(!script.requests().isEmpty());
+        QTest::qWait(kind == QStringLiteral("sheets") ? 300 : 50);
+        const QStringList boxes = TablePageTest::messages(script);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(name + QStringLiteral("：") + reason), qPrintable(boxes.first()));
+    }
+
+    // A shown table's columns show their titles and texts whole (phone numbers, company names, date-times), up to
+    // a cap; the sheet's narrow widths do not cut them.
+    void shownTablesFitTheirTexts()
+    {
+        const QString path = folders.path + QStringLiteral("/客户.xlsx");
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, datetime, openpyxl
+book = openpyxl.Workbook()
+sheet = book.active
+sheet.append(["公司名称", "电话", "登记时间", "备注"])
+sheet.append(["合肥科大讯飞信息科技股份有限公司", "18613336666", datetime.datetime(2023, 8, 8, 14, 30), "x" * 300])
+sheet.append(["安徽省合肥市蜀山区某某商贸有限责任公司", 13912345678, datetime.datetime(2023, 12, 31, 9, 5), "短"])
+for column in "ABCD":
+    sheet.column_dimensions[column].width = 8
+book.save(sys.argv[1])
+)"), {path});
+        Prompt::Script script;
+        std::unique_ptr<ExcelBase> page = openPage(25);
+        QVERIFY(page);
+        TablePageTest::wearProgramLook(page.get());
+        page->resize(1000, 600);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        drop(page.get(), {path}, QPoint(page->width() / 2, page->height() / 2));
+        QTableView *view = nullptr;
+        for (QTableView *candidate : page->findChildren<QTableView *>()) {
+            if (candidate->isVisible())
+                view = candidate;
+        }
+        QVERIFY2(view, qPrintable(TablePageTest::messages(script).join(QLatin1Char('\n'))));
+        QTRY_COMPARE(view->model()->rowCount(), 2);
+        QTest::qWait(20);
+        const int cap = qRound(400 * dpiScale());
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        for (int column = 0; column < 4; ++column) {
+            int needed = view->horizontalHeader()->sectionSizeHint(column);
+            for (int row = 0; row < 2; ++row) {
+                const QModelIndex index = view->model()->index(row, column);
+                needed = qMax(needed, view->itemDelegate(index)->sizeHint(option, index).width());
+            }
+            QVERIFY2(view->columnWidth(column) >= qMin(needed, cap),
+                     qPrintable(QStringLiteral("column %1: %2 < %3").arg(column).arg(view->columnWidth(column)).arg(needed)));
+            QVERIFY(view->columnWidth(column) <= qMax(cap, 8 * 10));
+        }
+        QCOMPARE(view->columnWidth(3), cap);
+    }
+
+    // A long step text does not widen the window: its size stays what it was before the task.
+    void windowsKeepTheirSize_data()
+    {
+        QTest::addColumn<int>("id");
+        for (const int id : {34, 22, 24, 1, 25, 17})
+            QTest::newRow(qPrintable(toolRecord(id).name)) << id;
+    }
+
+    void windowsKeepTheirSize()
+    {
+        QFETCH(int, id);
+        std::unique_ptr<ExcelBase> page = openPage(id);
+        QVERIFY(page);
+        TablePageTest::wearProgramLook(page.get());
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        const QSize before = page->size();
+        const int leastBefore = page->minimumSizeHint().width();
+        QLabel *status = nullptr;
+        for (QLabel *label : page->findChildren<QLabel *>()) {
+            if (label->styleSheet() == linkStyle)
+                status = label;
+        }
+        QVERIFY(status);
+        status->setText(QStringLiteral("正在处理：") + QStringLiteral("很长的文件名称").repeated(30)
+                        + QStringLiteral(".xlsx 提取合并单元格"));
+        QTest::qWait(50);
+        QCOMPARE(page->size(), before);
+        QCOMPARE(page->minimumSizeHint().width(), leastBefore);
+    }
+
+    // The dialogs users found clipped, at the program's look: every text whole, the examples whole.
+    void dialogsFitTheirTexts_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("lookup settings") << QStringLiteral("lookup");
+        QTest::newRow("group statistics settings") << QStringLiteral("group");
+        QTest::newRow("rename") << QStringLiteral("rename");
+        QTest::newRow("end box") << QStringLiteral("done");
+    }
+
+    void dialogsFitTheirTexts()
+    {
+        QFETCH(QString, dialog);
+        QWidget parent;
+        TablePageTest::wearProgramLook(&parent);
+        std::unique_ptr<QWidget> shown;
+        if (dialog == QStringLiteral("lookup")) {
+            shown.reset(new VLookupDialog({QStringLiteral("姓名"), QStringLiteral("身份证号")},
+                                                   {QStringLiteral("姓名"), QStringLiteral("基本工资-引用首个"),
+                                                    QStringLiteral("电话")},
+                                                   &parent));
+        } else if (dialog == QStringLiteral("group")) {
+            shown.reset(new GroupStatDialog(GroupStatInfo(), &parent));
+        } else if (dialog == QStringLiteral("rename")) {
+            shown.reset(new RenameSheetDialog(RenameSheetInfo(), &parent));
+        } else {
+            Prompt::Request request;
+            request.title = QStringLiteral("提示");
+            request.text = QStringLiteral("完成");
+            shown.reset(Prompt::createMessageBox(&parent, request));
+        }
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        QTest::qWait(20);
+        const QStringList clipped = clippedWidgets(shown.get());
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+        if (dialog == QStringLiteral("done")) {
+            // Wide enough for its title beside the title bar's buttons.
+            const int title = QFontMetrics(shown->font()).horizontalAdvance(QStringLiteral("提示"));
+            QVERIFY2(shown->width() >= title + 150, qPrintable(QString::number(shown->width())));
         }
     }
 };

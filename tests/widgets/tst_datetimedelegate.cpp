@@ -9,9 +9,9 @@
 
 namespace {
 
-QImage paintCell(const QAbstractItemDelegate &delegate, const QModelIndex &index)
+QImage paintCell(const QAbstractItemDelegate &delegate, const QModelIndex &index, const QSize &size = QSize(120, 30))
 {
-    QImage image(120, 30, QImage::Format_ARGB32);
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     QStyleOptionViewItem option;
@@ -46,6 +46,10 @@ private slots:
         QTest::newRow("time-only date-time") << QVariant(QDateTime(QDate(1900, 1, 1), QTime(8, 15))) << "08:15:00";
         QTest::newRow("time") << QVariant(QTime(7, 5, 3)) << "07:05:03";
         QTest::newRow("date") << QVariant(day) << "2024-03-09";
+        QTest::newRow("phone number stored as a number") << QVariant(13912345678.0) << "13912345678";
+        QTest::newRow("negative whole number") << QVariant(-123456789012.0) << "-123456789012";
+        QTest::newRow("short number: standard") << QVariant(12345.0) << QString();
+        QTest::newRow("fraction: standard") << QVariant(13912345678.5) << QString();
     }
 
     void displayText()
@@ -96,6 +100,33 @@ private slots:
         for (int x = 30; x < 90 && !inked; ++x)
             inked = plain.pixelColor(x, 15) != QColor(Qt::white);
         QVERIFY(inked);
+    }
+
+    // A date cell is drawn where the same text of another cell of its row would be: with the cell's alignment
+    // (bottom in a sheet's row), within the cell.
+    void dateCellsAlignLikeTheirRow_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("bottom, left") << int(Qt::AlignBottom | Qt::AlignLeft) << QSize(200, 60);
+        QTest::newRow("centred") << int(Qt::AlignCenter) << QSize(200, 60);
+    }
+
+    void dateCellsAlignLikeTheirRow()
+    {
+        QFETCH(int, alignment);
+        QFETCH(QSize, size);
+        GridStore model;
+        model.setColumnCount(2);
+        model.setRowCount(1);
+        model.setData(0, 0, QDateTime(QDate(2023, 8, 8), QTime(14, 30)));
+        model.setData(0, 1, QStringLiteral("2023-08-08 14:30:00"));
+        for (int column = 0; column < 2; ++column)
+            model.setData(0, column, alignment, Qt::TextAlignmentRole);
+        const DateTimeDelegate delegate;
+        QCOMPARE(paintCell(delegate, model.index(0, 0), size), paintCell(delegate, model.index(0, 1), size));
+        QCOMPARE(delegate.sizeHint(QStyleOptionViewItem(), model.index(0, 0)).width(),
+                 delegate.sizeHint(QStyleOptionViewItem(), model.index(0, 1)).width());
     }
 };
 

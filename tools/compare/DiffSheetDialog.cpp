@@ -2,6 +2,7 @@
 
 #include "Base/Prompt.h"
 #include "Base/ExcelBase.h"
+#include "Base/UnreadableFiles.h"
 #include "workers/CellRangeText.h"
 
 #include <SheetDoc.h>
@@ -231,6 +232,8 @@ bool DiffSheetDialog::readWordSheet(bool twoColumns, QList<QStringList> &rows)
     SheetDoc doc(path, this, QStringLiteral("UTF-8"), QStringLiteral(","));
     connect(&doc, &SheetDoc::signExcelError, this,
             [this](const QString &text) { Prompt::warning(this, QStringLiteral("提示"), text); });
+    if (!UnreadableFiles::confirmOpened(this, &doc, path))
+        return false;
     if (!doc.openSheet(0)) {
         Prompt::warning(this, QStringLiteral("提示"), QStringLiteral("打开工作表失败：\n%1").arg(path));
         return false;

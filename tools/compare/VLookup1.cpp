@@ -2,6 +2,7 @@
 
 #include "Base/ExcelBaseView.h"
 #include "Base/Prompt.h"
+#include "Base/TablePage.h"
 #include "tools/compare/VLookupDialog.h"
 #include "tools/compare/VLookupMatch.h"
 #include "tools/compare/WorkerVlookup1.h"
@@ -222,6 +223,8 @@ void VLookup1::onWriteBackFinished(QThread *thread, int firstNewColumn, const QS
     const QList<int> &refCols = m_vLookupInfo.refCols;
     for (int k = 0; k < refCols.size(); ++k)
         tableView1->setColumnWidth(firstNewColumn + k, tableView2->columnWidth(refCols.at(k)) + 40);
+    // A new title ("基本工资-引用首个") is longer than its source column's.
+    TablePage::fitColumnsToContents(tableView1);
     if (model1->columnCount() > 0)
         tableView1->scrollTo(model1->index(0, model1->columnCount() - 1));
     m_run->end();

@@ -3,6 +3,7 @@
 #include "Base/Prompt.h"
 #include "Base/TableExport.h"
 #include "Base/TaskCycle.h"
+#include "Base/UnreadableFiles.h"
 #include "dialogs/SelectSheetDialog.h"
 #include "tools/compare/VLookupDialog.h"
 #include "tools/compare/VLookupMatch.h"
@@ -91,6 +92,11 @@ void VLookup2::slotOnPushButtonStartClicked()
     connect(m_excel2, &SheetDoc::signExcelError, this, &ExcelBase::slotToShowExcelError);
 
     const auto abandon = [this] { closeDocuments(); };
+    if (!UnreadableFiles::confirmOpened(this, m_excel1, templatePath)
+        || !UnreadableFiles::confirmOpened(this, m_excel2, taskPath)) {
+        abandon();
+        return;
+    }
     bool noSheet = false;
     m_sheetIndex1 = chooseSheet(m_excel1);
     noSheet = m_sheetIndex1 == -2;
@@ -193,7 +199,7 @@ void VLookup2::slotOnDialogAccept(VLookup::VLookupInfo vLookupInfo)
     m_run->begin();
     progressBar->setValue(0);
     progressBar->show();
-    labelMessage->setText(QStringLiteral("读取"));
+    labelMessage->setText(QStringLiteral("读取数据"));
 
     for (int table = 1; table <= 2; ++table) {
         auto *loader = new WorkerVlookup2;
@@ -207,7 +213,7 @@ void VLookup2::slotOnDialogAccept(VLookup::VLookupInfo vLookupInfo)
         connect(loader, &Worker::workerOnError, this,
                 [this, thread](const QString &text) { onLoaderError(thread, text); });
         connect(loader, &Worker::workerFinished, this,
-                [this, thread, table] { onLoaderFinished(thread, table == 1); });
+                [this, thread] { onLoaderFinished(thread); });
         thread->start(QThread::InheritPriority);
         emit signalToLoadFile(table == 1 ? m_excel1 : m_excel2, table == 1 ? m_model1 : m_model2, m_vLookupInfo,
                               table);
@@ -233,7 +239,7 @@ void VLookup2::onLoaderError(QThread *thread, const QString &text)
     Prompt::warning(this, QStringLiteral("提示"), text);
 }
 
-void VLookup2::onLoaderFinished(QThread *thread, bool table1)
+void VLookup2::onLoaderFinished(QThread *thread)
 {
     m_run->endThread(thread);
     int finished = 0;
@@ -244,10 +250,7 @@ void VLookup2::onLoaderFinished(QThread *thread, bool table1)
     if (finished < 2)
         return;
     closeDocuments();
-    if (table1) {
-        textBrowserLog->append(TaskCycle::escapedLine(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))
-                                                      + QStringLiteral(":读取表格数据完成")));
-    }
+    taskCycle->appendLog(QStringLiteral("读取表格数据完成"));
     startToCompare();
 }
 
@@ -259,7 +262,7 @@ void VLookup2::startToCompare()
     m_doneRows = 0;
     m_totalRows = n;
     m_failed = false;
-    labelMessage->setText(QStringLiteral("比对"));
+    labelMessage->setText(QStringLiteral("数据比对"));
     progressBar->setValue(0);
     progressBar->show();
     m_table2_rows->clear();
@@ -335,7 +338,7 @@ void VLookup2::startToWriteBack()
             [this, thread](const QString &text) { onWriteBackError(thread, text); });
     connect(writer, &Worker::workerFinished, this,
             [this, thread](const QString &text) { onWriteBackFinished(thread, text); });
-    labelMessage->setText(QStringLiteral("回写"));
+    labelMessage->setText(QStringLiteral("数据回写"));
     progressBar->setValue(0);
     progressBar->show();
     thread->start(QThread::InheritPriority);

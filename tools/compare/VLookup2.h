@@ -75,7 +75,7 @@ private:
     // The workbook written back: table 1 itself, or a copy where the user wants it. Empty when the run stops.
     QString chooseOutput();
     void closeDocuments();
-    void onLoaderFinished(QThread *thread, bool table1);
+    void onLoaderFinished(QThread *thread);
     void onLoaderError(QThread *thread, const QString &text);
     void onCompareFinished(QThread *thread, int groups);
     void onCompareError(QThread *thread, const QString &text, int groups);

@@ -2,6 +2,7 @@
 
 #include "Base/Prompt.h"
 #include "widgets/DiffTextWidget.h"
+#include "widgets/TableFit.h"
 
 #include <GridStore.h>
 
@@ -65,6 +66,7 @@ VLookupDialog::VLookupDialog(QStringList titles1, QStringList titles2, QWidget *
     m_refModel->setHeadList(m_titles2);
     m_refModel->setRowCount(1);
     tableViewRef->setModel(m_refModel);
+    keepShowingAllRows(tableViewRef);
 
     for (int type = FirstMarkRed; type <= SkipRow; ++type)
         comboBox->addItem(refTypeText(RefType(type)), type);
@@ -137,8 +139,6 @@ void VLookupDialog::setupForm()
     row({label_3, pushButtonSelectAll, pushButtonSelectClr}, 1, 5);
 
     tableViewRef = new QTableView(this);
-    tableViewRef->setFixedHeight(80);
-    tableViewRef->horizontalHeader()->setFixedHeight(30);
     column->addWidget(tableViewRef);
 
     label = new QLabel(QStringLiteral("表1的一行从表2匹配到多行数据时："), this);
@@ -165,7 +165,6 @@ void VLookupDialog::slotOnPushButtonAddClicked()
     const int rowsBefore = tableWidgetFilter->rowCount();
     const int row = rowsBefore;
     tableWidgetFilter->insertRow(row);
-    tableWidgetFilter->setRowHeight(row, 30);
 
     QComboBox *combo1 = listCombo(tableWidgetFilter);
     for (int i = 0; i < m_titles1.size(); ++i)
@@ -179,6 +178,13 @@ void VLookupDialog::slotOnPushButtonAddClicked()
     auto *remove = new QPushButton(tableWidgetFilter);
     remove->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     connect(remove, &QPushButton::clicked, this, [this, remove] { removeConditionRow(remove); });
+    // The row is as high as its boxes need at the font in use, beside the cell's padding and grid line.
+    int rowHeight = 30;
+    for (QWidget *widget : {static_cast<QWidget *>(combo1), static_cast<QWidget *>(remove)}) {
+        widget->ensurePolished();
+        rowHeight = qMax(rowHeight, widget->sizeHint().height() + 8);
+    }
+    tableWidgetFilter->setRowHeight(row, rowHeight);
 
     // The first pair of equal titles that no earlier row pairs already.
     const auto pairedBefore = [this, row](const QString &title) {
@@ -212,7 +218,7 @@ void VLookupDialog::slotOnPushButtonAddClicked()
     tableWidgetFilter->setCellWidget(row, 1, comboLogic);
     tableWidgetFilter->setCellWidget(row, 2, combo2);
     tableWidgetFilter->setCellWidget(row, 3, remove);
-    resize(width(), height() + 30);
+    resize(width(), height() + rowHeight);
 }
 
 void VLookupDialog::removeConditionRow(QWidget *button)
@@ -222,8 +228,9 @@ void VLookupDialog::removeConditionRow(QWidget *button)
             continue;
         for (int column = 0; column < 4; ++column)
             tableWidgetFilter->removeCellWidget(row, column);
+        const int rowHeight = tableWidgetFilter->rowHeight(row);
         tableWidgetFilter->removeRow(row);
-        resize(width(), height() - 30);
+        resize(width(), height() - rowHeight);
         return;
     }
 }

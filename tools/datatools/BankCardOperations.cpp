@@ -46,13 +46,30 @@ QString askBankName(DataToolBox *page, const QUrl &address, const QString &cardN
 
 namespace DataTools {
 
+namespace {
+
+// A lookup without its service address warns once, naming the setting, and writes nothing: a column of the same
+// message in row after row would tell the user nothing more.
+bool bankCardAddressSet(DataToolBox *page)
+{
+    if (!WebServices::configuredAddress(QStringLiteral("bankcard")).isEmpty())
+        return true;
+    Prompt::warning(page, QStringLiteral("提示"), WebServices::noBankCardAddressText());
+    return false;
+}
+
+} // namespace
+
 void checkBankCards(DataToolBox *page, int col, int rowCount)
 {
-    page->requestCheckBankCard(col, rowCount);
+    if (bankCardAddressSet(page))
+        page->requestCheckBankCard(col, rowCount);
 }
 
 void extractBankNames(DataToolBox *page, int col, int rowCount)
 {
+    if (!bankCardAddressSet(page))
+        return;
     page->isRunning = true;
     page->awaitingWeb = true;
     page->insertResultColumn(col, QStringLiteral("银行名称"));

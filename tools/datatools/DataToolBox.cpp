@@ -100,7 +100,7 @@ const MenuEntry spellEntries[] = {
 
 const MenuEntry tellphoneEntries[] = {
     {"查归属地", "本功能使用互联网免费网络接口批量查询\n一次查询200条左右会自动暂停（免费接口限制）", lookUpPhoneAddresses},
-    {"中间变星号", "中间4位数字替换为星号", maskPhoneNumbers},
+    {"中间变星号", "保留手机号前3位和后4位，中间替换为8个星号", maskPhoneNumbers},
 };
 
 const MenuEntry bankCardEntries[] = {
@@ -123,8 +123,10 @@ QMenu *buildSubmenu(DataToolBox *page, QMenu *menu, const char *title, const Men
         if (entry.tip)
             action->setToolTip(QString::fromUtf8(entry.tip));
         const Operation operation = entry.operation;
-        QObject::connect(action, &QAction::triggered, page,
-                         [page, operation, col, rowCount] { operation(page, col, rowCount); });
+        QObject::connect(action, &QAction::triggered, page, [page, operation, col, rowCount] {
+            page->unsavedWork = true;
+            operation(page, col, rowCount);
+        });
     }
     return submenu;
 }
@@ -137,6 +139,8 @@ DataToolBox::DataToolBox(const AppInfo &info, QWidget *parent) : ExcelBaseView(i
     setAttribute(Qt::WA_DeleteOnClose);
     pushButtonExport->setText(QStringLiteral("导出"));
     cellAccess = new CellAccess(this);
+    // A table loaded (or the page emptied) starts without work of its own.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { unsavedWork = false; });
     qRegisterMetaType<QAbstractItemModel *>("QAbstractItemModel*");
     loadBankList();
 
@@ -260,8 +264,15 @@ void DataToolBox::slotOnPushButtonExportClicked()
 
 void DataToolBox::slotOnPushButtonClearClicked()
 {
-    if (!isRunning)
-        ExcelBaseView::slotOnPushButtonClearClicked();
+    if (isRunning)
+        return;
+    if (unsavedWork
+        && Prompt::question(this, QStringLiteral("提示"),
+                            QStringLiteral("清空后，本表格已做的列数据处理都将丢失，确定清空吗？"),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    ExcelBaseView::slotOnPushButtonClearClicked();
 }
 
 void DataToolBox::slotOnHeadViewMenu(QPoint pos)

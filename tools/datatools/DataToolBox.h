@@ -53,6 +53,9 @@ public:
     QMap<QString, QString> cardTypes;
     QVector<QStringList> bankBins;
 
+    // Set once a column operation has changed the table shown; a new table clears it. "清空" asks first then.
+    bool unsavedWork = false;
+
     // Set while an operation of the GUI thread awaits a web reply; a close asked meanwhile waits for its end.
     bool awaitingWeb = false;
     bool closePending = false;

@@ -38,7 +38,7 @@ QUrl bankCardUrl(const QUrl &address, const QString &cardNo)
 
 QString noBankCardAddressText()
 {
-    return QStringLiteral("未设置有效的银行卡查询接口地址");
+    return QStringLiteral("未设置有效的银行卡查询接口地址（config.ini 的 web/bankcard）");
 }
 
 QString bankCardRefusalText()

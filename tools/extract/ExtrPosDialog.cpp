@@ -2,6 +2,7 @@
 
 #include "Base/FileBatch.h"
 #include "Base/Prompt.h"
+#include "Base/UnreadableFiles.h"
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
@@ -335,6 +336,10 @@ SheetDoc *ExtrPosDialog::openFirstSheet(const QString &path, const QString &noRo
                                         const QString &fewCols)
 {
     auto *doc = new SheetDoc(path, this, QStringLiteral("UTF-8"), QStringLiteral(","));
+    if (!UnreadableFiles::confirmOpened(this, doc, path)) {
+        delete doc;
+        return nullptr;
+    }
     QString refusal;
     if (!doc->openSheet(0))
         refusal = QStringLiteral("从表格中打开第一个工作表失败\n") + path;

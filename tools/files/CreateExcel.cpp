@@ -1,6 +1,7 @@
 #include "tools/files/CreateExcel.h"
 
 #include "Base/Prompt.h"
+#include "Base/UnreadableFiles.h"
 #include "tools/files/WorkerCreateExcelCom.h"
 #include "tools/files/WorkerCreateExcelXlsx.h"
 #include "workers/TaskOutputs.h"
@@ -117,6 +118,8 @@ bool CreateExcel::parseTemplate()
     sheetIndex = -1;
     SheetDoc document(templatePath, this, QStringLiteral("UTF-8"), QStringLiteral(","));
     connect(&document, &SheetDoc::signExcelError, this, &ExcelBase::slotToShowExcelError);
+    if (!UnreadableFiles::confirmOpened(this, &document, templatePath))
+        return false;
 
     const int count = document.sheetCount();
     for (int index = 0; index < count; ++index) {

@@ -2,6 +2,7 @@
 
 #include "Base/Prompt.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
@@ -21,8 +22,9 @@ QLineEdit *passwordEdit(QWidget *parent, const char *name)
     return edit;
 }
 
-// A caption above a group box holding the old and the new password of one kind.
-QVBoxLayout *passwordGroup(QWidget *parent, const QString &caption, QLineEdit *oldEdit, QLineEdit *newEdit)
+// A caption above a group box holding the old and the new password of one kind, the new one twice.
+QVBoxLayout *passwordGroup(QWidget *parent, const QString &caption, QLineEdit *oldEdit, QLineEdit *newEdit,
+                           QLineEdit *againEdit)
 {
     auto *column = new QVBoxLayout;
     column->addWidget(new QLabel(caption, parent));
@@ -33,6 +35,8 @@ QVBoxLayout *passwordGroup(QWidget *parent, const QString &caption, QLineEdit *o
     grid->addWidget(oldEdit, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("新密码："), box), 1, 0);
     grid->addWidget(newEdit, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("确认新密码："), box), 2, 0);
+    grid->addWidget(againEdit, 2, 1);
     column->addWidget(box);
     return column;
 }
@@ -46,18 +50,29 @@ PasswordDialog::PasswordDialog(QWidget *parent)
     QFont formFont = font();
     formFont.setPointSize(11);
     setFont(formFont);
-    resize(580, 297);
+    resize(580, 360);
 
     lineEditOpenOld = passwordEdit(this, "lineEditOpenOld");
     lineEditOpenNew = passwordEdit(this, "lineEditOpenNew");
     lineEditEditOld = passwordEdit(this, "lineEditEditOld");
     lineEditEditNew = passwordEdit(this, "lineEditEditNew");
+    lineEditOpenAgain = passwordEdit(this, "lineEditOpenAgain");
+    lineEditEditAgain = passwordEdit(this, "lineEditEditAgain");
+    checkBoxShow = new QCheckBox(QStringLiteral("显示密码"), this);
+    checkBoxShow->setObjectName(QStringLiteral("checkBoxShow"));
+    connect(checkBoxShow, &QCheckBox::toggled, this, [this](bool shown) {
+        for (QLineEdit *edit : {lineEditOpenOld, lineEditOpenNew, lineEditOpenAgain, lineEditEditOld, lineEditEditNew,
+                                lineEditEditAgain})
+            edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    });
 
     auto *grid = new QGridLayout(this);
     grid->setSpacing(6);
     grid->setContentsMargins(9, 9, 9, 9);
-    grid->addLayout(passwordGroup(this, QStringLiteral("打开权限密码"), lineEditOpenOld, lineEditOpenNew), 0, 0);
-    grid->addLayout(passwordGroup(this, QStringLiteral("修改权限密码"), lineEditEditOld, lineEditEditNew), 1, 0);
+    grid->addLayout(
+        passwordGroup(this, QStringLiteral("打开权限密码"), lineEditOpenOld, lineEditOpenNew, lineEditOpenAgain), 0, 0);
+    grid->addLayout(
+        passwordGroup(this, QStringLiteral("修改权限密码"), lineEditEditOld, lineEditEditNew, lineEditEditAgain), 1, 0);
 
     auto *explanation = new QVBoxLayout;
     explanation->setSpacing(8);
@@ -81,6 +96,7 @@ PasswordDialog::PasswordDialog(QWidget *parent)
     grid->addLayout(notes, 1, 1);
 
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(checkBoxShow);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     pushButtonAccept = new QPushButton(QStringLiteral("提交"), this);
     pushButtonAccept->setObjectName(QStringLiteral("pushButtonAccept"));
@@ -115,6 +131,14 @@ void PasswordDialog::slotOnPushButtonAcceptClicked()
     const auto refuse = [this](const QString &text) {
         Prompt::information(this, QStringLiteral("提示"), text, QMessageBox::Ok);
     };
+    if (lineEditOpenAgain->text() != info.openNew) {
+        refuse(QStringLiteral("两次填写的新打开密码不一致，请重新填写"));
+        return;
+    }
+    if (lineEditEditAgain->text() != info.modifyNew) {
+        refuse(QStringLiteral("两次填写的新修改密码不一致，请重新填写"));
+        return;
+    }
     if (info.openOld == info.openNew && info.modifyOld == info.modifyNew) {
         refuse(QStringLiteral("新旧密码完全相同"));
         return;

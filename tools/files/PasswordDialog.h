@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -23,6 +24,11 @@ public:
     QLineEdit *lineEditOpenNew = nullptr;
     QLineEdit *lineEditEditOld = nullptr;
     QLineEdit *lineEditEditNew = nullptr;
+    // Each new password is typed twice: one typo would otherwise lock every workbook of the batch.
+    QLineEdit *lineEditOpenAgain = nullptr;
+    QLineEdit *lineEditEditAgain = nullptr;
+    // Shows the typed passwords while ticked.
+    QCheckBox *checkBoxShow = nullptr;
     QPushButton *pushButtonAccept = nullptr;
 
 signals:

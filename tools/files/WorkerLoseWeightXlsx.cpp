@@ -1,5 +1,7 @@
 #include "tools/files/WorkerLoseWeightXlsx.h"
 
+#include "Base/UnreadableFiles.h"
+
 #include <SheetDoc.h>
 #include <xlsxcellrange.h>
 #include <xlsxworkbook.h>
@@ -89,7 +91,7 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
     SheetDoc source(input, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
     const QStringList sheetNames = source.sheetNames();
     if (sheetNames.isEmpty()) {
-        emit workerOnError(QStringLiteral("获取工作表数量失败：\n%1").arg(input));
+        emit workerOnError(QStringLiteral("获取工作表数量失败：\n%1").arg(input) + UnreadableFiles::passwordNote(input));
         return Outcome::Stopped;
     }
     connect(&source, &SheetDoc::signExcelError, this, &Worker::workerOnError);

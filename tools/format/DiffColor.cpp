@@ -2,6 +2,7 @@
 
 #include "Base/Prompt.h"
 #include "Base/TableExport.h"
+#include "Base/UnreadableFiles.h"
 #include "dialogs/SelectSheetDialog.h"
 #include "tools/format/WorkerDiffColorCom.h"
 #include "tools/format/WorkerDiffColorXlsx.h"
@@ -234,6 +235,8 @@ void DiffColor::loadFile(const QString &path)
 
     SheetDoc doc(path, this, QStringLiteral("UTF-8"), QStringLiteral(","));
     connect(&doc, &SheetDoc::signExcelError, this, &ExcelBase::slotToShowExcelError);
+    if (!UnreadableFiles::confirmOpened(this, &doc, path))
+        return;
     QList<int> usable;
     for (int i = 0; i < doc.sheetCount(); ++i) {
         if (doc.openSheet(i) && doc.m_rows >= 1)

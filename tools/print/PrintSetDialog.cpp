@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -493,6 +494,44 @@ void PrintSetDialog::connectControls()
     });
 }
 
+namespace {
+
+// "$1:$3", "1:3" or "$2" as the rows "$1:$3" ("$2:$2"); empty when the text is no range of rows of a sheet.
+QString titleRowRange(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\$?(\\d{1,7})(?::\\$?(\\d{1,7}))?$"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return QString();
+    const int first = match.captured(1).toInt();
+    const int last = match.captured(2).isEmpty() ? first : match.captured(2).toInt();
+    if (first < 1 || last < first || last > 1048576)
+        return QString();
+    return QStringLiteral("$%1:$%2").arg(first).arg(last);
+}
+
+// The same for columns: "$A:$B", "a:b" or "$C" as "$A:$B" ("$C:$C").
+QString titleColumnRange(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\$?([A-Za-z]{1,3})(?::\\$?([A-Za-z]{1,3}))?$"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return QString();
+    const auto number = [](const QString &letters) {
+        int value = 0;
+        for (const QChar c : letters)
+            value = value * 26 + (c.toUpper().unicode() - 'A' + 1);
+        return value;
+    };
+    const QString first = match.captured(1).toUpper();
+    const QString last = match.captured(2).isEmpty() ? first : match.captured(2).toUpper();
+    if (number(last) < number(first) || number(last) > 16384)
+        return QString();
+    return QStringLiteral("$%1:$%2").arg(first, last);
+}
+
+} // namespace
+
 void PrintSetDialog::slotOnPushButtonAcceptClicked()
 {
     if (ui->comboBoxPaperSize->currentIndex() < 0) {
@@ -557,6 +596,27 @@ void PrintSetDialog::slotOnPushButtonAcceptClicked()
     m.wrapText = ui->checkBoxTextWrap->isChecked();
     m.autoRowHeight = ui->checkBoxAutoHeight->isChecked();
     m.rowHeight = ui->checkBoxRowHeight->isChecked() ? ui->spinBoxRowHeight->value() : 0;
+
+    // Repeated rows and columns are checked here, where they can be corrected, not by the first workbook's
+    // office call ("PrintTitleRows : abc").
+    if (m.setTitleRows) {
+        const QString rows = titleRowRange(p.printTitleRows);
+        if (rows.isEmpty()) {
+            Prompt::information(this, QStringLiteral("提示"),
+                                QStringLiteral("第四栏：顶端标题行应填写行号范围，例如：$1:$1 代表第1行，$1:$3 代表第1至3行"));
+            return;
+        }
+        p.printTitleRows = rows;
+    }
+    if (m.setTitleColumns) {
+        const QString columns = titleColumnRange(p.printTitleColumns);
+        if (columns.isEmpty()) {
+            Prompt::information(this, QStringLiteral("提示"),
+                                QStringLiteral("第四栏：左侧重复列应填写列号范围，例如：$A:$B 代表A列至B列"));
+            return;
+        }
+        p.printTitleColumns = columns;
+    }
 
     m.columnWidths.clear();
     if (ui->checkBoxColWidth->isChecked()) {

@@ -1,6 +1,7 @@
 #include "tools/stats/GroupStatDialog.h"
 
 #include "tools/stats/DialogForm.h"
+#include "widgets/TableFit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -88,6 +89,8 @@ struct GroupStatDialog::Form
                 tableWidget->setItem(row, column, item);
             }
         }
+        // The example is read whole: every row shows, at any font.
+        keepShowingAllRows(tableWidget);
         layout->addWidget(tableWidget);
 
         QHBoxLayout *join = section(dialog, layout, QStringLiteral("文本拼接选项（影响分组文本拼接功能）"));

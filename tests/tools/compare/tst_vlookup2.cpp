@@ -281,10 +281,17 @@ void VLookup2Test::progressAndLog()
     for (const auto &step : qAsConst(bar))
         seen.append(QStringLiteral("%1 %2").arg(step.second).arg(step.first));
     QCOMPARE(seen.join(QLatin1Char(',')),
-             QStringLiteral("读取 20,读取 40,读取 60,读取 80,读取 100,比对 0,比对 34,比对 67,比对 100,回写 0,"
-                            "回写 33,回写 66,回写 100"));
+             QStringLiteral("读取数据 20,读取数据 40,读取数据 60,读取数据 80,读取数据 100,数据比对 0,数据比对 34,"
+                            "数据比对 67,数据比对 100,数据回写 0,数据回写 33,数据回写 66,数据回写 100"));
+    // Every line of the log is "hh:mm:ss", a space and its text.
     const QStringList log = PageTest::logLines(page->textBrowserLog);
     QVERIFY(PageTest::isStamped(log.last(), QStringLiteral("任务完成，导出位置：") + output));
+    QVERIFY(log.size() > 1);
+    for (const QString &line : log)
+        QVERIFY2(PageTest::isStamped(line, line.mid(9)), qPrintable(line));
+    QVERIFY(std::any_of(log.begin(), log.end(), [](const QString &line) {
+        return PageTest::isStamped(line, QStringLiteral("读取表格数据完成"));
+    }));
 }
 
 void VLookup2Test::sheetChoices()
@@ -302,11 +309,15 @@ void VLookup2Test::sheetChoices()
     QVERIFY(!page->isRunning());
     QVERIFY(!page->m_excel1 && !page->m_excel2);
 
-    // A file that is no workbook has no sheet.
+    // A file that is no workbook is told once, with the reason.
     const QString broken = PageTest::makeFile(folders.path + QStringLiteral("/坏.xlsx"), "not a workbook");
     choose(page, broken, copyOf(QStringLiteral("小价格.xlsx")));
+    script.clearRequests();
     page->pushButtonStart->click();
-    QVERIFY(messages(script).contains(QStringLiteral("提示|坏.xlsx加载失败")));
+    const QStringList boxes = messages(script);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith(QStringLiteral("提示|以下文件无法读取：\n坏.xlsx：不是表格文件")),
+             qPrintable(boxes.first()));
 }
 
 void VLookup2Test::tableWithoutDataRows()

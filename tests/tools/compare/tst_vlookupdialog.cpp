@@ -106,12 +106,15 @@ void VLookupDialogTest::addProposesNextSharedPair()
     QCOMPARE(pairText(dialog, 1), QStringLiteral("日期 等于 日期"));
     dialog.pushButtonAdd->click();
     QCOMPARE(pairText(dialog, 2), QStringLiteral(" 等于 日期")); // every shared title paired: the first items
-    QCOMPARE(dialog.height(), height + 60);
+    // Each row adds its height, as high as its boxes need.
+    const int row = dialog.tableWidgetFilter->rowHeight(0);
+    QVERIFY(row >= dialog.tableWidgetFilter->cellWidget(0, 0)->sizeHint().height());
+    QCOMPARE(dialog.height(), height + 2 * row);
     // A row's own button removes it.
     qobject_cast<QPushButton *>(dialog.tableWidgetFilter->cellWidget(1, 3))->click();
     QCOMPARE(dialog.tableWidgetFilter->rowCount(), 2);
     QCOMPARE(pairText(dialog, 1), QStringLiteral(" 等于 日期"));
-    QCOMPARE(dialog.height(), height + 30);
+    QCOMPARE(dialog.height(), height + row);
 }
 
 void VLookupDialogTest::repeatedPairRefused()

@@ -107,7 +107,7 @@ QList<ExpectedMenu> expectedSubmenus()
         {"汉字转拼音码", {{"简拼", "每个汉字取拼音码首字母"}, {"全拼", "每个汉字取拼音码，中间加空格"}}},
         {"手机号",
          {{"查归属地", "本功能使用互联网免费网络接口批量查询\n一次查询200条左右会自动暂停（免费接口限制）"},
-          {"中间变星号", "中间4位数字替换为星号"}}},
+          {"中间变星号", "保留手机号前3位和后4位，中间替换为8个星号"}}},
         {"银行卡号",
          {{"校验有效性", "本功能使用内置算法校验+互联网免费网络接口查询\n免费接口限制一次仅能查询60条左右\n不适合大量查询"},
           {"提取银行名称", "本功能使用内置规则库+互联网免费网络接口查询\n免费接口限制一次仅能查询60条左右\n不适合大量查询"}}},
@@ -419,6 +419,25 @@ private slots:
         // Cleaned numbers now pass the check.
         QVERIFY(choose(page, 0, "身份证号", "校验准确性"));
         QCOMPARE(columnTexts(model, 1).mid(0, 3), (QStringList{"校验正确", "校验正确", ""}));
+
+        // "清空" asks before it throws that work away; "否" keeps the table.
+        Prompt::Script script;
+        script.answerButton(QMessageBox::No);
+        page->pushButtonClear->click();
+        QCOMPARE(PageTest::promptTexts(script),
+                 QStringList{"提示|清空后，本表格已做的列数据处理都将丢失，确定清空吗？"});
+        QCOMPARE(model->columnCount(), 2);
+        script.clearRequests();
+        script.answerButton(QMessageBox::Yes);
+        page->pushButtonClear->click();
+        QCOMPARE(model->columnCount(), 0);
+        // An empty page, or a table without work, is emptied without a question.
+        QVERIFY(open("dirty.xlsx"));
+        owner.reset(page);
+        script.clearRequests();
+        page->pushButtonClear->click();
+        QVERIFY(script.requests().isEmpty());
+        QCOMPARE(page->model->columnCount(), 0);
     }
 
     void divisions_data()

@@ -33,7 +33,7 @@ Q_DECLARE_METATYPE(FlatMap)
 namespace {
 
 const QString refusalText = QStringLiteral("网络接口未返回数据，可能是短时间内调用次数受限，您可以另存这些行过十分钟再查询");
-const QString noAddressText = QStringLiteral("未设置有效的银行卡查询接口地址");
+const QString noAddressText = QStringLiteral("未设置有效的银行卡查询接口地址（config.ini 的 web/bankcard）");
 const QString cardPath = QStringLiteral("/validateAndCacheCardInfo.json");
 
 QString cardQuery(const QString &cardNo)
@@ -535,18 +535,22 @@ private slots:
         QCOMPARE(page->model->columnCount(), 2);
         owner.reset();
 
+        // The bank-card lookups likewise: one warning naming the setting, no column written.
         script.clearRequests();
         QVERIFY(open("cards.xlsx"));
         owner.reset(page);
-        QVERIFY(run("银行卡号", "校验有效性"));
-        QCOMPARE(columnTexts(page->model, 1),
-                 (QStringList{"卡号有效", "卡号含有非数字字符", noAddressText, "", noAddressText}));
+        const int cardColumns = page->model->columnCount();
+        QVERIFY(choose(page, 0, "银行卡号", "校验有效性"));
+        QCOMPARE(page->model->columnCount(), cardColumns);
+        QCOMPARE(messages(script), QStringList{"提示|" + noAddressText});
         QVERIFY(open("banks.xlsx"));
         owner.reset(page);
-        QVERIFY(run("银行卡号", "提取银行名称"));
-        QCOMPARE(columnTexts(page->model, 1), (QStringList{"中国农业银行，储蓄卡", "中国农业银行，储蓄卡",
-                                                           "卡号含有非数字字符", "", noAddressText}));
-        QCOMPARE(messages(script), (QStringList{"提示|完成", "提示|提取完成"}));
+        script.clearRequests();
+        const int bankColumns = page->model->columnCount();
+        QVERIFY(choose(page, 0, "银行卡号", "提取银行名称"));
+        QCOMPARE(page->model->columnCount(), bankColumns);
+        QCOMPARE(messages(script), QStringList{"提示|" + noAddressText});
+        QVERIFY(!page->isRunning);
         QVERIFY(service.requests.isEmpty());
 
         // A set address survives the next save of the configuration.

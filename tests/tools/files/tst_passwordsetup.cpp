@@ -157,8 +157,10 @@ private:
             QVERIFY(dialog);
             dialog->lineEditOpenOld->setText(info.openOld);
             dialog->lineEditOpenNew->setText(info.openNew);
+            dialog->lineEditOpenAgain->setText(info.openNew);
             dialog->lineEditEditOld->setText(info.modifyOld);
             dialog->lineEditEditNew->setText(info.modifyNew);
+            dialog->lineEditEditAgain->setText(info.modifyNew);
             dialog->pushButtonAccept->click();
         });
         page->pushButtonExport->click();
@@ -234,6 +236,11 @@ private slots:
                                            << QStringLiteral("新修改密码填写错误，只能填写数字、字母、常见英文符号");
         QTest::newRow("full-width digit") << QStringList{"", "１", "", ""}
                                           << QStringLiteral("新打开密码填写错误，只能填写数字、字母、常见英文符号");
+        // The fifth and sixth fields are the second entries of the new passwords (else the same as the first).
+        QTest::newRow("open typed differently") << QStringList{"", "Ab3#x", "", "", "Ab3#c"}
+                                                << QStringLiteral("两次填写的新打开密码不一致，请重新填写");
+        QTest::newRow("modify second entry missing") << QStringList{"", "", "", "Md1@q", "", ""}
+                                                     << QStringLiteral("两次填写的新修改密码不一致，请重新填写");
     }
 
     void dialog()
@@ -243,20 +250,22 @@ private slots:
         Prompt::Script script;
         PasswordDialog dialog(nullptr);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("密码设置"));
-        for (QLineEdit *edit : {dialog.lineEditOpenOld, dialog.lineEditOpenNew, dialog.lineEditEditOld,
-                                dialog.lineEditEditNew})
+        for (QLineEdit *edit : {dialog.lineEditOpenOld, dialog.lineEditOpenNew, dialog.lineEditOpenAgain,
+                                dialog.lineEditEditOld, dialog.lineEditEditNew, dialog.lineEditEditAgain})
             QCOMPARE(edit->echoMode(), QLineEdit::Password);
         QSignalSpy spy(&dialog, &PasswordDialog::signalOnDialogAccept);
         dialog.show();
         dialog.lineEditOpenOld->setText(fields.at(0));
         dialog.lineEditOpenNew->setText(fields.at(1));
+        dialog.lineEditOpenAgain->setText(fields.value(4, fields.at(1)));
         dialog.lineEditEditOld->setText(fields.at(2));
         dialog.lineEditEditNew->setText(fields.at(3));
+        dialog.lineEditEditAgain->setText(fields.value(5, fields.at(3)));
         dialog.pushButtonAccept->click();
         if (answer == QLatin1String("accepted")) {
             QCOMPARE(spy.size(), 1);
             const auto info = spy.first().first().value<PasswordInfo>();
-            QCOMPARE((QStringList{info.openOld, info.openNew, info.modifyOld, info.modifyNew}), fields);
+            QCOMPARE((QStringList{info.openOld, info.openNew, info.modifyOld, info.modifyNew}), fields.mid(0, 4));
             QVERIFY(script.requests().isEmpty());
             QVERIFY(!dialog.isVisible());
             return;

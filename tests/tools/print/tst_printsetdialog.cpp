@@ -241,6 +241,56 @@ private slots:
         QCOMPARE(widths.join(QLatin1Char(' ')), outcome);
     }
 
+    // Repeated rows and columns are row and column ranges, refused in the dialog otherwise.
+    void checksTitleRanges_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<QString>("outcome");
+        const QString noRows = QStringLiteral("提示|第四栏：顶端标题行应填写行号范围，例如：$1:$1 代表第1行，$1:$3 代表第1至3行");
+        const QString noColumns = QStringLiteral("提示|第四栏：左侧重复列应填写列号范围，例如：$A:$B 代表A列至B列");
+        QTest::newRow("ranges") << "$1:$3" << "$A:$B" << "$1:$3 $A:$B";
+        QTest::newRow("without dollars") << " 2:2 " << "c:d" << "$2:$2 $C:$D";
+        QTest::newRow("one row, one column") << "$4" << "XFD" << "$4:$4 $XFD:$XFD";
+        QTest::newRow("text") << "abc" << "$A:$B" << noRows;
+        QTest::newRow("reversed rows") << "$3:$1" << "$A:$B" << noRows;
+        QTest::newRow("row 0") << "0:1" << "$A:$B" << noRows;
+        QTest::newRow("a cell") << "A1" << "$A:$B" << noRows;
+        QTest::newRow("empty rows") << "" << "$A:$B" << noRows;
+        QTest::newRow("columns as rows") << "$1:$1" << "1:2" << noColumns;
+        QTest::newRow("past XFD") << "$1:$1" << "A:XFE" << noColumns;
+    }
+    void checksTitleRanges()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QString, columns);
+        QFETCH(QString, outcome);
+        PrintSetDialog dialog{XlsxPrint::PageInfo(), XlsxPrint::PageMoreInfo()};
+        child<QCheckBox>(dialog, "checkBoxTitleRows")->setChecked(true);
+        child<QLineEdit>(dialog, "lineEditTitleRows")->setText(rows);
+        child<QCheckBox>(dialog, "checkBoxTitleColumns")->setChecked(true);
+        child<QLineEdit>(dialog, "lineEditTitleColumns")->setText(columns);
+        const Press result = press(dialog);
+        if (!result.sent) {
+            QCOMPARE(result.prompts, QStringList{outcome});
+            return;
+        }
+        QVERIFY(result.prompts.isEmpty());
+        QCOMPARE(result.page.printTitleRows + QLatin1Char(' ') + result.page.printTitleColumns,
+                 outcome);
+    }
+
+    // An unticked entry is not checked: it is not written.
+    void uncheckedTitleRangesPass()
+    {
+        PrintSetDialog dialog{XlsxPrint::PageInfo(), XlsxPrint::PageMoreInfo()};
+        child<QCheckBox>(dialog, "checkBoxTitleRows")->setChecked(false);
+        child<QLineEdit>(dialog, "lineEditTitleRows")->setText(QStringLiteral("abc"));
+        const Press result = press(dialog);
+        QVERIFY(result.sent);
+        QVERIFY(!result.more.setTitleRows);
+    }
+
     // A paper or a print quality the lists do not hold shows nothing chosen, and "提交" says which.
     void refusesUnknownPaperAndQuality_data()
     {
