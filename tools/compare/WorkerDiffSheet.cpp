@@ -1,5 +1,6 @@
 #include "tools/compare/WorkerDiffSheet.h"
 
+#include "Base/UnreadableFiles.h"
 #include "workers/TaskOutputs.h"
 #include "workers/TextFunctions.h"
 
@@ -49,6 +50,11 @@ SheetDoc *WorkerDiffSheet::openDocument(const QString &path)
 bool WorkerDiffSheet::makeCopy(const QString &source, const QString &target, bool isTemplate)
 {
     if (QFileInfo(source).suffix().toLower() == QLatin1String("xlsx")) {
+        // A file that does not open is never copied into the export folder as if it were a result.
+        if (SheetDoc(source, nullptr).m_fileType == SheetDoc::NotOpen) {
+            emit workerOnError(QStringLiteral("打开工作簿失败：\n") + UnreadableFiles::lineFor(source));
+            return false;
+        }
         QFile file(source);
         if (!file.copy(target)) {
             emit workerOnError(QStringLiteral("拷贝文件失败：\n原文件：%1\n拷贝至：%2\n失败原因：%3")

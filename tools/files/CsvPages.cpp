@@ -25,8 +25,9 @@ void CsvConvert::slotOnDialogAccept(CsvSet csvset)
 {
     this->csvset = csvset;
     CsvToolPage::logSettings(csvset);
-    const QString directory = CsvToolPage::askFolder(this);
-    if (directory.isEmpty())
+    // Files rewritten in place need no export folder.
+    const QString directory = isCover ? QString() : CsvToolPage::askFolder(this);
+    if (!isCover && directory.isEmpty())
         return;
     launchWorker(&CsvConvert::signalToCsvConvert, &WorkerCsvConvert::slotToCsvConvert, filePathList, directory,
                  isCover, csvset);

@@ -39,8 +39,11 @@ void WorkerCsvConvert::slotToCsvConvert(QStringList filePathList, QString direct
     TaskOutputs outputs(directory, filePathList);
     const int n = filePathList.size();
     bool failed = false;
+    QStringList rewritten;
     const Csv::CopySettings settings = CsvSteps::copySettings(csvset);
     for (int i = 0; i < n && running && !failed; ++i) {
+        // The files before this one are handled, skipped ones included.
+        updateProgress(progressOf(i, n));
         const QFileInfo input(filePathList.at(i));
         const QString name = input.fileName();
         emit workerShowLog(QStringLiteral("\n开始读取：%1").arg(name));
@@ -90,10 +93,17 @@ void WorkerCsvConvert::slotToCsvConvert(QStringList filePathList, QString direct
         }
         if (!isCover)
             outputs.recordCreated(target);
+        else
+            rewritten.append(name);
         emit workerShowLog(QStringLiteral("转换完成：%1，提取行数：%2").arg(name, QString::number(report.written)));
         updateProgress(progressOf(i + 1, n));
     }
-    if (!failed)
+    if (!failed && running)
+        updateProgress(progressOf(n, n));
+    // In place, the end names the files rewritten (those skipped are in the log) rather than a folder.
+    if (!failed && isCover)
+        finishTask(QString(), QStringLiteral("已覆盖原文件%1个：\n%2").arg(rewritten.size()).arg(rewritten.join(QLatin1Char('\n'))));
+    else if (!failed)
         finishTask(directory);
     if (!running)
         outputs.removeCreated();
@@ -108,6 +118,8 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
     bool failed = false;
     Csv::VariantData data;
     for (int i = 0; i < n && running && !failed; ++i) {
+        // The files before this one are handled, skipped ones included.
+        updateProgress(progressOf(i, n));
         const QFileInfo input(filePathList.at(i));
         const QString name = input.fileName();
         const QString suffix = dotSuffix(input).toLower();
@@ -168,6 +180,8 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
         if (!failed)
             updateProgress(progressOf(i + 1, n));
     }
+    if (!failed && running)
+        updateProgress(progressOf(n, n));
     if (!failed)
         finishTask(directory);
     if (!running)
@@ -181,6 +195,8 @@ void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathEx
     bool failed = false;
     Csv::CopySettings settings = CsvSteps::copySettings(csvset);
     for (int i = 0; i < n && running; ++i) {
+        // The files before this one are handled, skipped ones included.
+        updateProgress(progressOf(i, n));
         const QFileInfo input(filePathList.at(i));
         const QString name = input.fileName();
         emit workerShowLog(QStringLiteral("\n开始读取：%1").arg(name));
@@ -221,6 +237,8 @@ void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathEx
                                .arg(report.written));
         updateProgress(progressOf(i + 1, n));
     }
+    if (!failed && running)
+        updateProgress(progressOf(n, n));
     if (!failed)
         finishTask(filePathExport);
     if (!running)

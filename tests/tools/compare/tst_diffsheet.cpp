@@ -160,6 +160,7 @@ private slots:
     void normalisation();
     void sizesAndRanges();
     void twoBatchFiles();
+    void unreadableBatchFileIsNotCopied();
     void reportNamesCollide_data();
     void reportNamesCollide();
     void xlsInputsBecomeXlsx();
@@ -655,6 +656,16 @@ void DiffSheetTest::twoBatchFiles()
             marked.append(line.section(QLatin1Char(' '), 0, 0));
     }
     QCOMPARE(marked, (QStringList{"A1", "B1", "C2"}));
+}
+
+// A batch file that does not open ends the task naming it and why; nothing of it lands in the export folder.
+void DiffSheetTest::unreadableBatchFileIsNotCopied()
+{
+    const QString fake = PageTest::makeFile(folders.path + QStringLiteral("/in/假表格.xlsx"), "名称,金额\n");
+    const Run run = runTask(fixture(QStringLiteral("two.xlsx")), {fake}, DiffSheetInfo{});
+    QCOMPARE(run.errors, QStringList{QStringLiteral("打开工作簿失败：\n假表格.xlsx：不是表格文件")});
+    QVERIFY(run.finished.isEmpty());
+    QVERIFY(!QFileInfo::exists(out() + QStringLiteral("/假表格.xlsx")));
 }
 
 void DiffSheetTest::reportNamesCollide_data()

@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -268,13 +269,22 @@ private slots:
         QCOMPARE(bytesOf(m_in.path + "/own-2.csv"), QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("自己\r\n")));
         QCOMPARE(bytesOf(m_in.path + "/own-1.csv"), QByteArray("user"));
 
-        // Overwriting rewrites the input in place; the finish names the chosen folder.
+        // Overwriting rewrites the input in place without asking for a folder; the finish names the files
+        // rewritten, and the bar ends full though a file was skipped.
+        page->slotOnPushButtonClearClicked();
+        PageTest::drop(page.get(), {own, empty});
         page->checkBoxCover->setChecked(true);
-        script.answerPath(d);
+        script.clearRequests();
+        int lastProgress = -1;
+        connect(page->progressBar, &QProgressBar::valueChanged, page.get(),
+                [&lastProgress](int value) { lastProgress = value; });
         answerSettings(nullptr, "GBK", ",", "UTF-8", "|", 0, 1, false);
         runPage(page.get());
         QCOMPARE(bytesOf(own), QByteArray("自己\r\n"));
-        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成，导出位置：") + d);
+        for (const Prompt::Request &request : script.requests())
+            QVERIFY(request.kind != Prompt::Kind::ExistingFolder);
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成\n已覆盖原文件1个：\nown.csv"));
+        QCOMPARE(lastProgress, 100);
     }
 
     // 1 title row and 2500 data rows in parts of 1000; a file of exactly H + S rows goes out whole under its
