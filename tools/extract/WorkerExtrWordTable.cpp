@@ -60,7 +60,9 @@ bool WorkerExtrWordTable::extractDocuments(const QStringList &imports, const QSt
 {
     emit workerMessage(QStringLiteral("批量提取"));
     const int n = imports.size();
+    m_documents = qMax(n, 1);
     for (int i = 0; i < n && running; ++i) {
+        m_document = i;
         const QString path = QDir::toNativeSeparators(imports.at(i));
         const QString name = QFileInfo(path).fileName();
         const QString exportPath = QDir::toNativeSeparators(exports.value(i));
@@ -89,6 +91,7 @@ bool WorkerExtrWordTable::extractDocuments(const QStringList &imports, const QSt
         doc->dynamicCall("Close(bool)", false);
         locker.unlock();
         emit workerShowLog(QStringLiteral("关闭：") + name + QLatin1Char('\n'));
+        updateProgress((i + 1) * 100 / n);
     }
     return true;
 }
@@ -167,7 +170,10 @@ bool WorkerExtrWordTable::extractDocument(QAxObject *doc, QAxObject *book, const
         else
             copyTableToRange(table.get(), sheet.get(), range);
         resetColWidth(sheet.get());
-        updateProgress(j * 100 / t);
+        // Within its document's share of the bar, short of the end of that share until the document is saved.
+        const int before = m_document * 100 / m_documents;
+        const int share = (m_document + 1) * 100 / m_documents - before;
+        updateProgress(before + qMax(0, share * j / t - 1));
         if (!running)
             break;
     }

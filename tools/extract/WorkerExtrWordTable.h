@@ -27,4 +27,8 @@ private:
     bool extractDocuments(const QStringList &imports, const QStringList &exports, bool isUnion, int extrType);
     bool extractDocument(QAxObject *doc, QAxObject *book, const QString &path, const QString &exportPath,
                          bool isUnion, int extrType);
+
+    // The bar runs over the whole batch: document m_document of m_documents, full only once the last is saved.
+    int m_document = 0;
+    int m_documents = 1;
 };

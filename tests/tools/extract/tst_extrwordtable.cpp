@@ -280,7 +280,8 @@ private slots:
         writeDocument(four, {"a", "b", "c", "d"});
         const Outcome one = runWorker({four}, {out + QStringLiteral("/four.xlsx")}, out, true, 1);
         QCOMPARE(one.errors, QStringList());
-        QCOMPARE(one.progress, (QList<int>{25, 50, 75, 100}));
+        // Full only once the document is saved.
+        QCOMPARE(one.progress, (QList<int>{24, 49, 74, 99, 100}));
         QCOMPARE(one.messages, (QStringList{"启动办公软件", "批量提取"}));
         QCOMPARE(one.logs.filter(QRegularExpression("^(打开|关闭|表格数量)")),
                  (QStringList{"打开：four.docx", "表格数量：4", "关闭：four.docx\n"}));
@@ -289,6 +290,11 @@ private slots:
         const QStringList exports{out + "/1.xlsx", out + "/2.xlsx", out + "/3.xlsx"};
         const Outcome three = runWorker({four, four, four}, exports, out, false, 1);
         QCOMPARE(three.messages, (QStringList{"启动办公软件", "批量提取", "批量提取<1/3>", "批量提取<2/3>", "批量提取<3/3>"}));
+        // One bar over the batch: rising, and full only after the last document.
+        QCOMPARE(three.progress.count(100), 1);
+        QCOMPARE(three.progress.last(), 100);
+        QVERIFY(std::is_sorted(three.progress.begin(), three.progress.end()));
+        QVERIFY(three.progress.contains(33) && three.progress.contains(66));
     }
 
     // Cancel between tables: the current workbook is still saved, no finish message.
@@ -297,7 +303,8 @@ private slots:
         const QString four = in + QStringLiteral("/four.docx");
         writeDocument(four, {"a", "b", "c", "d"});
         const QString book = out + QStringLiteral("/four.xlsx");
-        const Outcome outcome = runWorker({four, four}, {book, out + QStringLiteral("/again.xlsx")}, out, false, 1, 50);
+        // 24: the second table of the first of two documents.
+        const Outcome outcome = runWorker({four, four}, {book, out + QStringLiteral("/again.xlsx")}, out, false, 1, 24);
         QCOMPARE(outcome.finished, QStringList());
         QCOMPARE(outcome.errors, QStringList());
         QVERIFY(outcome.released);
