@@ -4,6 +4,7 @@
 #include "../Base/PageTestSupport.h"
 #include "../Base/TablePageTestSupport.h"
 #include "Base/ExcelBase.h"
+#include "Base/UnreadableFiles.h"
 #include "app/Startup.h"
 #include "app/ToolFactory.h"
 #include "tools/compare/VLookupDialog.h"
@@ -322,6 +323,21 @@ book.save(sys.argv[1])
             QVERIFY(view->columnWidth(column) <= qMax(cap, 8 * 10));
         }
         QCOMPARE(view->columnWidth(3), cap);
+    }
+
+    // A workbook that did not open is called encrypted in the batch tools' messages when it is, and only then (a
+    // failed open of a sound or damaged file says nothing about passwords).
+    void encryptedWorkbooksNamed()
+    {
+        const QString plain = workbook(QStringLiteral("明文.xlsx"));
+        const QString encrypted = folders.path + QStringLiteral("/加密.xlsx");
+        QVERIFY(PasswordFixtures::run(QStringLiteral("password_fixtures.py"),
+                                      {QStringLiteral("agile"), plain, encrypted, QStringLiteral("123")})
+                    .ok());
+        const QString damaged = makeFile(folders.path + QStringLiteral("/截断.xlsx"), "PK\x03\x04broken");
+        QCOMPARE(UnreadableFiles::passwordNote(encrypted), QStringLiteral("\n文件有密码保护"));
+        QCOMPARE(UnreadableFiles::passwordNote(plain), QString());
+        QCOMPARE(UnreadableFiles::passwordNote(damaged), QString());
     }
 
     // A long step text does not widen the window: its size stays what it was before the task.
