@@ -77,6 +77,9 @@ ExcelBaseLine::~ExcelBaseLine() = default;
 void ExcelBaseLine::startWorker(QObject *worker, QThread *thread)
 {
     taskCycle->start(worker, thread);
+    for (const QString &warning : qAsConst(taskTableWarnings))
+        taskCycle->appendWarning(warning);
+    taskTableWarnings.clear();
 }
 
 void ExcelBaseLine::toggleStartButton()
@@ -187,6 +190,9 @@ QList<TaskVarInfo> ExcelBaseLine::readTaskVarList(int mode)
     // A task table in CSV form is always read as UTF-8 with commas, whatever the program's CSV settings.
     SheetDoc document(taskPath, this, QStringLiteral("UTF-8"), QStringLiteral(","));
     connect(&document, &SheetDoc::signExcelError, this, &ExcelBase::slotToShowExcelError);
+    taskTableWarnings.clear();
+    connect(&document, &SheetDoc::signExcelWarning, this,
+            [this](const QString &warning) { taskTableWarnings.append(warning); });
     if (!UnreadableFiles::confirmOpened(this, &document, taskPath))
         return {};
 

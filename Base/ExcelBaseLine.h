@@ -70,6 +70,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
     TaskCycle *taskCycle = nullptr;
+    // What reading the task table warned of (formulas read as empty), for the log of the task it starts.
+    QStringList taskTableWarnings;
 
 private:
     bool checkFileAccess(const QString &path, const QString &kind, bool writable);

@@ -87,9 +87,12 @@ void VLookup2::slotOnPushButtonStartClicked()
     m_sheetIndex2 = -1;
 
     m_excel1 = new SheetDoc(templatePath, this, QStringLiteral("UTF-8"), QStringLiteral(","));
-    connect(m_excel1, &SheetDoc::signExcelError, this, &ExcelBase::slotToShowExcelError);
     m_excel2 = new SheetDoc(taskPath, this, QStringLiteral("UTF-8"), QStringLiteral(","));
-    connect(m_excel2, &SheetDoc::signExcelError, this, &ExcelBase::slotToShowExcelError);
+    for (SheetDoc *excel : {m_excel1, m_excel2}) {
+        connect(excel, &SheetDoc::signExcelError, this, &ExcelBase::slotToShowExcelError);
+        // A formula read as empty is named in the log (the loaders read on threads of their own).
+        connect(excel, &SheetDoc::signExcelWarning, this, [this](const QString &text) { taskCycle->appendWarning(text); });
+    }
 
     const auto abandon = [this] { closeDocuments(); };
     if (!UnreadableFiles::confirmOpened(this, m_excel1, templatePath)

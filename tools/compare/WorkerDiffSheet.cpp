@@ -44,6 +44,7 @@ SheetDoc *WorkerDiffSheet::openDocument(const QString &path)
 {
     auto *doc = new SheetDoc(path, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
     connect(doc, &SheetDoc::signExcelError, this, &Worker::workerOnError, Qt::DirectConnection);
+    connect(doc, &SheetDoc::signExcelWarning, this, &Worker::workerWarning, Qt::DirectConnection);
     return doc;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/files/WorkerLoseWeightCom.h"
 
+#include "workers/ComFormulas.h"
 #include "workers/RowTeam.h"
 #include "workers/TextFunctions.h"
 #include "workers/WorkbookBatch.h"
@@ -214,17 +215,27 @@ bool WorkerLoseWeightCom::cleanSheets(WorkbookBatch::ComBook &book, const QVecto
             }
         }
 
-        // Formulas to values: the block pasted back onto itself as values and number formats.
+        // Formulas to values: the block pasted back onto itself as values and number formats. A formula the office
+        // cannot compute would be pasted as nothing: it stays the formula it is, and the log says so.
+        const int top = range->property("Row").toInt(), left = range->property("Column").toInt();
+        const QList<ComFormulas::Uncomputed> uncomputed =
+            ComFormulas::uncomputed(this, sheet.get(), Xlsx::CellRange(top, left, lastRow, lastCol));
         if (!range->dynamicCall("Copy()").toBool()) {
             emit workerOnError(QStringLiteral("复制工作表失败：\n") + fileName + QLatin1Char('\n') + sheetName);
             return false;
         }
-        const int top = range->property("Row").toInt(), left = range->property("Column").toInt();
         {
             std::unique_ptr<QAxObject> corner(
                 sheet->querySubObject("Range(Variant)", columnToLetters(left) + QString::number(top)));
             if (corner)
                 corner->dynamicCall("PasteSpecial(Variant)", PasteValuesAndNumberFormats);
+        }
+        for (const ComFormulas::Uncomputed &cell : uncomputed) {
+            const int row = cell.cell.row(), column = cell.cell.column();
+            std::unique_ptr<QAxObject> target(getRange(sheet.get(), Xlsx::CellRange(row, column, row, column)));
+            if (target)
+                setComProperty(target.get(), "Formula", cell.formula);
+            emit workerWarning(ComFormulas::warning(fileName, sheetName, cell, true));
         }
         emit workerShowLog(QStringLiteral("清除公式成功"));
 
@@ -233,6 +244,11 @@ bool WorkerLoseWeightCom::cleanSheets(WorkbookBatch::ComBook &book, const QVecto
         for (const QVariant &row : range->property("Value2").toList())
             values.append(row.toList());
         const bool fromA1 = !values.isEmpty() && lastRow == values.size() && lastCol == values.first().size();
+        // A formula kept reads as nothing but holds its line.
+        for (const ComFormulas::Uncomputed &cell : uncomputed) {
+            if (fromA1 && cell.cell.row() <= values.size() && cell.cell.column() <= values.at(cell.cell.row() - 1).size())
+                values[cell.cell.row() - 1][cell.cell.column() - 1] = cell.formula;
+        }
         if (running && fromA1) {
             emit workerShowLog(QStringLiteral("开始检测空行"));
             QList<RowTeam> rowRuns;

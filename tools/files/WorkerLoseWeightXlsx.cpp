@@ -98,6 +98,8 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
     connect(&source, &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
     SheetDoc output(target, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
     connect(&output, &SheetDoc::signExcelError, this, &Worker::workerOnError);
+    // The copy names every formula it writes as an empty cell.
+    connect(&output, &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
     bool unsaved = true;
     const auto save = [&]() {
         if (output.m_xlsx && output.m_xlsx->sheetNames().isEmpty())

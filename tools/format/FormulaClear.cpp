@@ -3,6 +3,7 @@
 #include "tools/format/FormulaClearDialog.h"
 #include "tools/format/RangeSteps.h"
 #include "tools/sheets/SheetToolPage.h"
+#include "workers/ComFormulas.h"
 #include "workers/WorkbookBatch.h"
 
 #include <QAxObject>
@@ -186,7 +187,6 @@ void WorkerFormulaClearCom::clearRange(QAxObject *sheet, QAxObject *range, const
             setComProperty(target, "Formula", cell.second);
             delete target;
         }
-        emit workerWarning(QStringLiteral("文件【%1】工作表【%2】单元格%3的公式“%4”没有保存的结果，也无法计算，保留公式")
-                               .arg(bookName, sheetName, cell.first.toString(), cell.second));
+        emit workerWarning(ComFormulas::warning(bookName, sheetName, {cell.first, cell.second}, true));
     }
 }

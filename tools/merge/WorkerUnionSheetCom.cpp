@@ -2,6 +2,7 @@
 
 #include "Base/ExcelBaseSheet.h"
 #include "tools/merge/UnionSheetRules.h"
+#include "workers/ComFormulas.h"
 #include "workers/TaskOutputs.h"
 #include "workers/TaskProgress.h"
 #include "workers/TextFunctions.h"
@@ -363,6 +364,8 @@ private:
             emit m_worker->workerOnError(QStringLiteral("打开工作表失败：\n") + sourceBook.fileName);
             return false;
         }
+        m_sourceFile = sourceBook.fileName;
+        m_sourceSheet = info.name;
         const bool merged = mergeOpenSheet(source, sourceBook, info, warnedName, number);
         delete source;
         return merged;
@@ -476,11 +479,17 @@ private:
     bool copyBlock(QAxObject *source, const Xlsx::CellRange &from, int toRow, int toCol, bool formulas, bool widths,
                    bool heights)
     {
+        // A formula the office cannot compute is pasted as nothing by a copy of values: the log names it.
+        const QList<ComFormulas::Uncomputed> uncomputed =
+            formulas ? QList<ComFormulas::Uncomputed>() : ComFormulas::uncomputed(m_worker, source, from);
         QAxObject *input = range(source, from);
         const Xlsx::CellRange target(toRow, toCol, toRow + from.rowCount() - 1, toCol + from.columnCount() - 1);
         QAxObject *output = range(m_sheet.sheet, target);
-        if (input && output && m_worker->copyRangeWithSize(input, output, formulas, widths, heights))
+        if (input && output && m_worker->copyRangeWithSize(input, output, formulas, widths, heights)) {
+            for (const ComFormulas::Uncomputed &cell : uncomputed)
+                emit m_worker->workerWarning(ComFormulas::warning(m_sourceFile, m_sourceSheet, cell, false));
             return true;
+        }
         delete input;
         delete output;
         return false;
@@ -706,6 +715,8 @@ private:
     std::unique_ptr<TaskOutputs> m_outputs;
     QStringList m_saved;
     bool m_outputMerged = false;
+    QString m_sourceFile;  // the workbook and sheet being merged
+    QString m_sourceSheet;
     bool m_mergedAny = false;
 };
 

@@ -1,6 +1,7 @@
 #include "tools/sheets/InsertSheet.h"
 
 #include "tools/sheets/SheetToolPage.h"
+#include "workers/ComFormulas.h"
 #include "workers/WorkbookBatch.h"
 #include "widgets/SheetFilterWidget.h"
 
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <memory>
 
 using WorkbookBatch::Verdict;
@@ -223,6 +225,22 @@ void WorkerInsertSheetCom::slotToInsertSheet(QString filePathTmpl, QStringList f
         }
         }
     };
+    // A template formula the office cannot compute goes along as the formula it is, said once per template sheet.
+    QSet<int> looked;
+    const auto noteUncomputed = [&](QAxObject *templateSheet, int t) {
+        if (looked.contains(t))
+            return;
+        looked.insert(t);
+        int rows = 0;
+        int cols = 0;
+        getUsedRange(templateSheet, rows, cols, false);
+        if (rows < 1 || cols < 1)
+            return;
+        const QString sheetName = templateSheet->property("Name").toString();
+        for (const ComFormulas::Uncomputed &cell :
+             ComFormulas::uncomputed(this, templateSheet, Xlsx::CellRange(1, 1, rows, cols)))
+            emit workerWarning(ComFormulas::warning(QFileInfo(filePathTmpl).fileName(), sheetName, cell, true));
+    };
     QStringList uncopied;
     const auto noteUncopied = [&](const QString &name) {
         if (uncopied.contains(name))
@@ -244,11 +262,15 @@ void WorkerInsertSheetCom::slotToInsertSheet(QString filePathTmpl, QStringList f
             const int before = book.sheets->property("Count").toInt();
             if (templateSheet)
                 templateSheet->dynamicCall("Copy(const QVariant &)", anchor->asVariant());
-            if (book.sheets->property("Count").toInt() == before) {
+            const bool copied = book.sheets->property("Count").toInt() != before;
+            if (!copied) {
                 // A sheet the suite cannot copy (a chart sheet): told once, in the log and the closing notice.
                 const QString name = templateSheet ? templateSheet->property("Name").toString() : QString::number(t);
                 noteUncopied(name);
-            } else if (replace) {
+            } else {
+                noteUncomputed(templateSheet.get(), t);
+            }
+            if (replace && copied) {
                 std::unique_ptr<QAxObject> copy(book.sheets->querySubObject("Item(int)", position));
                 int rows = 0;
                 int cols = 0;

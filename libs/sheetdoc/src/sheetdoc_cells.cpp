@@ -152,12 +152,25 @@ QString SheetDoc::valueText(const QVariant &value)
     }
 }
 
+// A formula that brought no result of its own gives the value the formula evaluator computes; one it cannot compute
+// reads as empty, with a warning naming file, sheet, cell and formula.
 QVariant SheetDoc::read(int row, int col, int role) const
 {
-    if (m_fileType == XlsxType)
-        return readXlsx(row, col, role);
-    if (m_fileType == XlsType)
-        return readXls(row, col, role);
+    const bool valueRole = role == Qt::DisplayRole || role == Qt::EditRole;
+    if (m_fileType == XlsxType || m_fileType == XlsType) {
+        QVariant value = m_fileType == XlsxType ? readXlsx(row, col, role) : readXls(row, col, role);
+        // A formula that brought no result reads as an xlsx blank or an xls empty text: it gives what it computes,
+        // or nothing with a warning naming it.
+        const bool maybeUnresulted = m_fileType == XlsxType
+            ? !value.isValid() && m_xlsx->currentWorksheet() && m_xlsx->currentWorksheet()->hasCell(row, col)
+            : value.userType() == QMetaType::QString && value.toString().isEmpty();
+        if (valueRole && maybeUnresulted && lacksStoredResult(*this, row, col)) {
+            auto &doc = const_cast<SheetDoc &>(*this); // the evaluation model and the warning only
+            if (!computedValue(doc, row, col, value))
+                warnUncomputed(doc, doc, row, col, Fate::ReadEmpty);
+        }
+        return value;
+    }
     if (m_fileType == CsvType && (role == Qt::DisplayRole || role == Qt::EditRole))
         return m_csvData.value(row - 1, col - 1);
     return roleDefault(role);

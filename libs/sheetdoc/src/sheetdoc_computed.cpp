@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+#include <unordered_set>
+
 namespace {
 
 const QString evaluationModelName = QStringLiteral("xlsEvaluationModel");
@@ -48,6 +50,25 @@ const Xlsx::Document &xlsEvaluationModel(SheetDoc &doc)
     return *model;
 }
 
+// The read-as-empty warnings a document gave, kept with it as a child.
+struct ReadWarnings : QObject
+{
+    std::unordered_set<QString> said;
+};
+
+ReadWarnings &readWarnings(SheetDoc &doc)
+{
+    static const QString name = QStringLiteral("readEmptyWarnings");
+    if (auto *kept = doc.findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return *static_cast<ReadWarnings *>(kept);
+    auto *made = new ReadWarnings;
+    made->setObjectName(name);
+    if (made->thread() != doc.thread())
+        made->moveToThread(doc.thread());
+    made->setParent(&doc);
+    return *made;
+}
+
 // A computed number in a date or time format as the date-time read() gives for it.
 QVariant shownValue(const QVariant &value, const Xlsx::Cell *cell, bool date1904)
 {
@@ -59,11 +80,19 @@ QVariant shownValue(const QVariant &value, const Xlsx::Cell *cell, bool date1904
 } // namespace
 
 QString SheetDocPrivate::uncomputedFormula(const QString &fileName, const QString &sheetName, int row, int col,
-                                           const QString &formula, bool kept)
+                                           const QString &formula, Fate fate)
 {
-    return QStringLiteral("文件【%1】工作表【%2】单元格%3的公式“=%4”没有保存的结果，也无法计算")
-               .arg(fileName, sheetName, Xlsx::CellReference(row, col).toString(), formula)
-        + (kept ? QStringLiteral("，保留公式") : QStringLiteral("，复制为空单元格"));
+    const QString text = QStringLiteral("文件【%1】工作表【%2】单元格%3的公式“=%4”没有保存的结果，也无法计算")
+                             .arg(fileName, sheetName, Xlsx::CellReference(row, col).toString(), formula);
+    switch (fate) {
+    case Fate::Kept:
+        return text + QStringLiteral("，保留公式");
+    case Fate::CopiedEmpty:
+        return text + QStringLiteral("，复制为空单元格");
+    case Fate::ReadEmpty:
+        break;
+    }
+    return text + QStringLiteral("，按空值读取");
 }
 
 bool SheetDocPrivate::lacksStoredResult(const SheetDoc &doc, int row, int col, QString *formula)
@@ -105,14 +134,17 @@ bool SheetDocPrivate::computedValue(SheetDoc &doc, int row, int col, QVariant &v
     return true;
 }
 
-void SheetDocPrivate::warnUncomputed(SheetDoc &warner, const SheetDoc &doc, int row, int col, bool kept)
+void SheetDocPrivate::warnUncomputed(SheetDoc &warner, const SheetDoc &doc, int row, int col, Fate fate)
 {
     QString formula;
     lacksStoredResult(doc, row, col, &formula);
     const QString sheetName = doc.m_fileType == SheetDoc::XlsType && doc.m_xlsSheet
         ? QString::fromStdString(doc.m_xlsSheet->name())
         : doc.m_xlsx && doc.m_xlsx->currentWorksheet() ? doc.m_xlsx->currentWorksheet()->sheetName() : QString();
-    emit warner.signExcelWarning(uncomputedFormula(doc.m_fileName, sheetName, row, col, formula, kept));
+    const QString warning = uncomputedFormula(doc.m_fileName, sheetName, row, col, formula, fate);
+    if (fate == Fate::ReadEmpty && !readWarnings(warner).said.insert(warning).second)
+        return; // a cell read many times is named once
+    emit warner.signExcelWarning(warning);
 }
 
 bool SheetDocPrivate::readsOnlyItsSheet(const QString &formula, const QString &sheetName)

@@ -478,7 +478,7 @@ bool SheetDoc::writeCellsMapped(const SheetDoc *source, const Xlsx::CellRange &r
                 const QString formula = Xlsx::formulaTextAt(sheet, ref.row(), ref.column());
                 if (inPlace && readsOnlyItsSheet(formula, sheet->sheetName())
                     && !Formula::formulaResult(sheet, ref.row(), ref.column(), computed)) {
-                    warnUncomputed(*this, *source, ref.row(), ref.column(), true);
+                    warnUncomputed(*this, *source, ref.row(), ref.column(), Fate::Kept);
                     const QString copied = Xlsx::formulaWithSheetRenamed(formula, sheet->sheetName(), target->sheetName());
                     if (!written(target->writeFormula(tr, tc, Xlsx::CellFormula(copied), format, QVariant()), tr, tc))
                         return false;
@@ -540,7 +540,7 @@ bool SheetDoc::writeCellsMapped(const SheetDoc *source, const Xlsx::CellRange &r
                 if (!computedValue(from, sr, sc, value)) {
                     const QString sheetName = QString::fromStdString(source->m_xlsSheet->name());
                     const bool along = inPlace && readsOnlyItsSheet(formula, sheetName);
-                    warnUncomputed(*this, *source, sr, sc, along);
+                    warnUncomputed(*this, *source, sr, sc, along ? Fate::Kept : Fate::CopiedEmpty);
                     if (along) {
                         const Xlsx::Format format = withFormat ? source->getCellFormat(sr, sc) : plainFormat;
                         const QString copied = Xlsx::formulaWithSheetRenamed(formula, sheetName, target->sheetName());

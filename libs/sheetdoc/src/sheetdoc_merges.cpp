@@ -15,7 +15,8 @@ QString uncomputedFormula(const Xlsx::Worksheet *sheet, const QString &fileName,
 {
     const Xlsx::Cell *cell = sheet ? sheet->cellAt(row, col) : nullptr;
     return SheetDocPrivate::uncomputedFormula(fileName, sheet ? sheet->sheetName() : QString(), row, col,
-                                              cell ? cell->formula().formulaText() : QString(), kept);
+                                              cell ? cell->formula().formulaText() : QString(),
+                                              kept ? SheetDocPrivate::Fate::Kept : SheetDocPrivate::Fate::CopiedEmpty);
 }
 
 } // namespace

@@ -23,10 +23,12 @@ constexpr int XlsFullWidthColumns = 256;
 // Whether the text is one of the error values a cell holds ("#N/A", "#DIV/0!"...).
 bool isErrorText(const QString &text);
 
-// The warning line for a formula that has no stored result and that the evaluator cannot compute: it names the file,
-// sheet and cell, and says whether the formula is `kept` in place or copied as an empty cell.
+// What became of a formula that has no stored result and that the evaluator cannot compute.
+enum class Fate { CopiedEmpty, Kept, ReadEmpty };
+// The warning line for such a formula: it names the file, sheet, cell and formula, and says whether the formula is
+// kept in place, copied as an empty cell or read as an empty value.
 QString uncomputedFormula(const QString &fileName, const QString &sheetName, int row, int col, const QString &formula,
-                          bool kept);
+                          Fate fate);
 
 // Whether the cell (row, col) of the sheet open in `doc` is a formula that brought no result of its own: an xlsx
 // formula without a stored result, or an xls formula whose stored result is the empty text that scripts (xlwt) write
@@ -37,9 +39,9 @@ bool lacksStoredResult(const SheetDoc &doc, int row, int col, QString *formula =
 // read() gives (a number in a date or time format as a QDateTime). An xls workbook is read once more for it, into a
 // model kept with the document. False, with `value` invalid, when the evaluator cannot compute it.
 bool computedValue(SheetDoc &doc, int row, int col, QVariant &value);
-// The warning `warner` gives for such a cell of `doc` that the evaluator cannot compute, copied as an empty cell or
-// `kept` as the formula.
-void warnUncomputed(SheetDoc &warner, const SheetDoc &doc, int row, int col, bool kept);
+// The warning `warner` gives for such a cell of `doc` that the evaluator cannot compute. A cell read as empty is
+// warned of once per document, however often it is read.
+void warnUncomputed(SheetDoc &warner, const SheetDoc &doc, int row, int col, Fate fate);
 
 // Whether a formula (without "=") on sheet `sheetName` reads nothing but cells of that sheet: it names no other
 // sheet, no other workbook, no table and no defined name. Copied in place with its whole sheet (references naming

@@ -64,12 +64,10 @@ void SheetRowReader::read(int row, QVector<Cell> &cells)
                     && stored->text().empty();
             }
         }
-        if (computed && SheetDocPrivate::lacksStoredResult(m_doc, row, k + 1)) {
-            if (!SheetDocPrivate::computedValue(m_doc, row, k + 1, cell.value))
-                SheetDocPrivate::warnUncomputed(m_doc, m_doc, row, k + 1, false);
+        // read() gave such a formula's computed value: an error it computes is an error value too.
+        if (computed)
             cell.error = cell.value.userType() == QMetaType::QString
                 && SheetDocPrivate::isErrorText(cell.value.toString());
-        }
         cell.rowHidden = rowHidden;
         qint8 &columnHidden = m_hiddenColumns[k];
         if (columnHidden < 0)

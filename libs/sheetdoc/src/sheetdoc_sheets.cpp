@@ -242,10 +242,12 @@ bool SheetDoc::openXlsSheet(int index)
     m_cols = m_xlsSheet->columnCount();
     m_rows = m_xlsSheet->lastRow() + 1;
 
-    // Only cells that have records can hold text, so both searches walk the cell records.
-    auto rowHasText = [this](int row) {
+    // Only cells that have records can hold text, so both searches walk the cell records. The extent is that of the
+    // values the file stores, as a listing of the file finds it: nothing is computed for it.
+    const auto storedText = [this](int row, int col) { return valueText(readXls(row, col, Qt::DisplayRole)); };
+    auto rowHasText = [this, &storedText](int row) {
         for (const Xls::Cell &cell : m_xlsSheet->cellsInRow(row - 1))
-            if (cell.column < m_cols && !readText(row, cell.column + 1).isEmpty())
+            if (cell.column < m_cols && !storedText(row, cell.column + 1).isEmpty())
                 return true;
         return false;
     };
@@ -261,7 +263,7 @@ bool SheetDoc::openXlsSheet(int index)
         int lastColumn = 0;
         for (int row = 1; row <= m_rows; ++row)
             for (const Xls::Cell &cell : m_xlsSheet->cellsInRow(row - 1))
-                if (cell.column + 1 > lastColumn && !readText(row, cell.column + 1).isEmpty())
+                if (cell.column + 1 > lastColumn && !storedText(row, cell.column + 1).isEmpty())
                     lastColumn = cell.column + 1;
         if (lastColumn >= 2)
             m_cols = lastColumn;

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFont>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -103,6 +104,65 @@ private slots:
         QCOMPARE(doc.readText(2, 3), text);
     }
 
+    // A formula that brought no result of its own reads as what it computes: keys made by UPPER, a product, a
+    // total, a date. One the evaluator cannot compute reads empty, and the
+    // document says so once, however often it is read.
+    void readComputesFormulasWithoutResults_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("unknown"); // a function the evaluator does not know
+        QTest::newRow("xlsx by openpyxl")
+            << "noresults.xlsx"
+            << "import sys, datetime, openpyxl\n"
+               "b = openpyxl.Workbook(); s = b.active; s.title = 'S'\n"
+               "s.append(['k', 'v', 'key', 'x2'])\n"
+               "for r, (k, v) in enumerate([('ab', 1.5), ('cd', 2)], start=2):\n"
+               "    s.append([k, v, '=UPPER(A%d)' % r, '=B%d*2' % r])\n"
+               "s['F4'] = '=SUM(B2:B3)'; s['G2'] = '=NOSUCHFUNCTION(A2)'\n"
+               "s['H2'] = datetime.date(2024, 2, 28); s['H2'].number_format = 'yyyy-mm-dd'\n"
+               "s['H3'] = '=H2+1'; s['H3'].number_format = 'yyyy-mm-dd'\n"
+               "b.save(sys.argv[1])\n"
+            << "NOSUCHFUNCTION(A2)";
+        QTest::newRow("xls by xlwt")
+            << "noresults.xls"
+            << "import sys, datetime, xlwt\n"
+               "b = xlwt.Workbook(); s = b.add_sheet('S')\n"
+               "for c, t in enumerate(['k', 'v', 'key', 'x2']): s.write(0, c, t)\n"
+               "for r, (k, v) in enumerate([('ab', 1.5), ('cd', 2)], start=1):\n"
+               "    s.write(r, 0, k); s.write(r, 1, v)\n"
+               "    for c, f in enumerate(['UPPER(A%d)', 'B%d*2'], start=2):\n"
+               "        s.write(r, c, xlwt.Formula(f % (r + 1)))\n"
+               "s.write(3, 5, xlwt.Formula('SUM(B2:B3)')); s.write(1, 6, xlwt.Formula('INFO(\\\"numfile\\\")'))\n"
+               "day = xlwt.easyxf(num_format_str='yyyy-mm-dd')\n"
+               "s.write(1, 7, datetime.date(2024, 2, 28), day); s.write(2, 7, xlwt.Formula('H2+1'), day)\n"
+               "b.save(sys.argv[1])\n"
+            << "INFO(\"numfile\")";
+    }
+
+    void readComputesFormulasWithoutResults()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, script);
+        QFETCH(QString, unknown);
+        TABULON_PYTHON(made, script, {path(file)});
+        SheetDoc doc(path(file));
+        QSignalSpy warnings(&doc, &SheetDoc::signExcelWarning);
+        QVERIFY(doc.openSheet(0));
+        QStringList texts;
+        for (int row = 2; row <= 4; ++row)
+            for (int col = 3; col <= 8; ++col)
+                texts.append(doc.readText(row, col));
+        QCOMPARE(texts, (QStringList{"AB", "3", "", "", "", "2024-02-28", "CD", "4", "", "", "", "2024-02-29",
+                                     "", "", "", "3.5", "", ""}));
+        QCOMPARE(doc.read(2, 4), QVariant(3.0));
+        QVERIFY(!doc.read(2, 7).isValid());
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings.at(0).at(0).toString(),
+                 QStringLiteral("文件【%1】工作表【S】单元格G2的公式“=%2”没有保存的结果，也无法计算，按空值读取")
+                     .arg(file, unknown));
+    }
+
     void readTextOfOtherTypes()
     {
         // Values that a table model may hold and that no workbook cell gives.
@@ -185,7 +245,8 @@ private slots:
         QTest::newRow("yellow fill") << 5 << 8 << QVariant(QColor(Qt::yellow));
         QTest::newRow("system fill colour") << 1 << 8 << QVariant(QColor(Qt::white));
         QTest::newRow("number") << 2 << 0 << QVariant(12.5);
-        QTest::newRow("formula result") << 8 << 0 << QVariant(QString("")); // xlwt stores an empty text result
+        // xlwt stores an empty text result: the formula =A2*2 is computed
+        QTest::newRow("formula without a result") << 8 << 0 << QVariant(25.0);
         QTest::newRow("a number with a date format is a date")
             << 10 << 0 << QVariant(QDateTime(QDate(2023, 5, 1), QTime(0, 0)));
         QTest::newRow("text") << 1 << 2 << QVariant(QStringLiteral("text"));

@@ -165,7 +165,8 @@ void TransTableTest::transposesTheChosenSheets_data()
     const QString first = "表1 4 6 [] [('A1', 'a1'), ('B2', 'b2'), ('E3', 1), ('E4', 2), ('F3', 3), ('F4', 4)]";
     const QString firstKept = "表1 6 4 [] [('A1', 'a1'), ('B2', 'b2'), ('C5', 1), ('C6', 3), ('D5', 2), ('D6', 4)]";
     const QString second = "表2 2 2 ['B2:B4'] [('A1', 'x'), ('B2', 'm')]";
-    const QString third = "表3 1 1 [] [('A1', 'keep')]";
+    // A transposed formula without a stored result comes as the value it computes.
+    const QString third = "表3 2 1 [] [('A1', 'keep'), ('A2', 301)]";
     // A sheet not transposed is copied as it is: its formulas stay formulas.
     const QString thirdKept = "表3 1 2 [] [('A1', 'keep'), ('B1', '=300+表1!C5')]";
     QTest::newRow("every sheet") << int(SheetFilterType::AllSheets) << QVector<int>{} << QString()

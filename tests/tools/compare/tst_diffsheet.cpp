@@ -9,6 +9,7 @@
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
+#include "evaluatorready.h"
 #include "testsupport.h"
 #include "tests/support/awkwardbook.h"
 
@@ -85,6 +86,27 @@ for r, row in enumerate(grid):
         s.write(r, c, 'old' if (r, c) == (0, 0) else v)
 w.save(os.path.join(d, 'xls', 'a.xls'))
 book('tmpl/a.xlsx', [('S1', grid)])
+# Formulas three deep over keys made by UPPER, without stored results as openpyxl writes them; stored() gives a copy
+# the results a suite stores.
+import re, zipfile
+def formulas(name, amounts):
+    book(name, [('S1', [['ab', '=UPPER(A%d)' % r, v, '=C%d*3' % r, '=D%d+1' % r, '=E%d*10' % r]
+                        for r, v in enumerate(amounts, start=1)] + [['t', None, '=SUM(C1:C2)', '=SUM(F1:F2)']])])
+def stored(name, source, results):
+    with zipfile.ZipFile(os.path.join(d, source)) as z:
+        parts = {n: z.read(n) for n in z.namelist()}
+    xml = parts['xl/worksheets/sheet1.xml'].decode()
+    for ref, value in results.items():
+        kind = ' t="str"' if isinstance(value, str) else ''
+        xml, n = re.subn(r'<c r="%s"><f>([^<]*)</f><v></v></c>' % ref, r'<c r="%s"%s><f>\1</f><v>%s</v></c>' % (ref, kind, value), xml)
+        assert n == 1, ref
+    parts['xl/worksheets/sheet1.xml'] = xml.encode()
+    with zipfile.ZipFile(os.path.join(d, name), 'w', zipfile.ZIP_DEFLATED) as z:
+        for n, data in parts.items():
+            z.writestr(n, data)
+formulas('f_plain.xlsx', [1, 2]); formulas('f_other.xlsx', [1, 5])
+stored('f_stored.xlsx', 'f_plain.xlsx', {'B1': 'AB', 'D1': 3, 'E1': 4, 'F1': 40, 'B2': 'AB', 'D2': 6, 'E2': 7,
+                                         'F2': 70, 'C3': 3, 'D3': 110})
 )";
 
 // The report, the copies' marks and their sizes, as openpyxl reads them.
@@ -168,6 +190,8 @@ private slots:
     void cancelLeavesNothing();
     void templateIsNeverReplaced();
     void copiesKeepTheRest();
+    void formulasWithAndWithoutResults_data();
+    void formulasWithAndWithoutResults();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -804,6 +828,37 @@ void DiffSheetTest::copiesKeepTheRest()
         TABULON_VERIFY_LINT(folder + QLatin1Char('/') + name);
     AWKWARD_COMPARE(AwkwardBook::content(folder + QStringLiteral("/awkward.xlsx")), inputSeen);
     AWKWARD_COMPARE(AwkwardBook::content(folder + QStringLiteral("/other.xlsx")), otherSeen);
+}
+
+// Formulas are compared by what they show: a workbook storing their results and one that does not are the same,
+// and a changed input shows in every formula resting on it, three deep and in a total, when neither stores results.
+void DiffSheetTest::formulasWithAndWithoutResults_data()
+{
+    QTest::addColumn<QString>("templ");
+    QTest::addColumn<QString>("compared");
+    QTest::addColumn<QStringList>("differences"); // row,column
+    QTest::newRow("one side stores results") << "f_stored.xlsx" << "f_plain.xlsx" << QStringList();
+    QTest::newRow("other side stores results") << "f_plain.xlsx" << "f_stored.xlsx" << QStringList();
+    QTest::newRow("neither stores results, an input changed")
+        << "f_plain.xlsx" << "f_other.xlsx" << QStringList{"2,3", "2,4", "2,5", "2,6", "3,3", "3,4"};
+}
+
+void DiffSheetTest::formulasWithAndWithoutResults()
+{
+    TABULON_NEEDS_EVALUATOR();
+    QFETCH(QString, templ);
+    QFETCH(QString, compared);
+    QFETCH(QStringList, differences);
+    const Run run = runTask(fixture(templ), {fixture(compared)}, DiffSheetInfo{});
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
+    QStringList found;
+    const QRegularExpression place(QStringLiteral("^\n行号(\\d+)，列号(\\d+)：单元格数据不一致"));
+    for (const QString &warning : run.warnings) {
+        const QRegularExpressionMatch match = place.match(warning);
+        QVERIFY2(match.hasMatch(), qPrintable(warning));
+        found.append(match.captured(1) + QLatin1Char(',') + match.captured(2));
+    }
+    QCOMPARE(found, differences);
 }
 
 QTEST_MAIN(DiffSheetTest)

@@ -10,6 +10,7 @@
 #include "app/AppInfo.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
+#include "evaluatorready.h"
 #include "testsupport.h"
 #include "workers/WorkerCom.h"
 
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -59,6 +61,11 @@ for r, (k, n, q) in enumerate([('S1', '甲', 1), ('S2', '乙', 2)], start=1):
     ws.write(r, 0, k); ws.write(r, 1, n); ws.write(r, 2, q)
 ws.write(1, 5, xlwt.Formula('C2*2'))
 wb.save(d + '/销售.xls')
+# Keys made by formulas and returned columns of formulas, none with a stored result; table 2's first row has no key.
+book('键表1.xlsx', [['原码', '编号', '数量'], ['s2', '=UPPER(A2)', 1], ['s1', '=UPPER(A3)', 2], ['s9', '=UPPER(A4)', 3]])
+book('键表2.xlsx', [['原码', '编号', '金额', '双倍', '加一', '十倍', '未知'], [None, None, 99, 0, 0, 0, None]]
+     + [[k, '=UPPER(A%d)' % r, v, '=C%d*2' % r, '=D%d+1' % r, '=E%d*10' % r, '=NOSUCHFUNCTION(C%d)' % r if k == 's1' else None]
+        for r, (k, v) in enumerate([('s1', 10), ('s2', 20)], start=3)])
 )";
 
 const char *readScript = R"(
@@ -116,6 +123,8 @@ private slots:
     void officeFailures();
     void table2AsOutput();
     void twoPagesKeepTheirWidths();
+    void formulaKeysAndColumns_data();
+    void formulaKeysAndColumns();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -410,6 +419,50 @@ void VLookup2Test::twoPagesKeepTheirWidths()
                                   "    print(openpyxl.load_workbook(p).active.column_dimensions['B'].width)\n"),
                    {output1, output2});
     QCOMPARE(widths.output.split(QLatin1Char('\n')).mid(0, 2), (QStringList{"20.0", "30.0"}));
+}
+
+// Keys and returned values that are formulas without stored results are matched and written as they compute: no
+// key reads as empty (which would match table 2's row without a key), a chain three deep computes, and a formula
+// that cannot be computed is named in the log.
+void VLookup2Test::formulaKeysAndColumns_data()
+{
+    QTest::addColumn<QString>("office");
+    QTest::newRow("Excel") << QStringLiteral("Excel");
+    QTest::newRow("WPS") << QStringLiteral("WPS");
+}
+
+void VLookup2Test::formulaKeysAndColumns()
+{
+    TABULON_NEEDS_EVALUATOR();
+    QFETCH(QString, office);
+    WorkerCom::defaultOffice = office;
+    const QString table2 = copyOf(QStringLiteral("键表2.xlsx"));
+    const QString output = folders.path + QStringLiteral("/结果.xlsx");
+    Prompt::Script script;
+    script.answerPath(output);
+    choose(page, copyOf(QStringLiteral("键表1.xlsx")), table2);
+    onNextModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<VLookupDialog *>(modal);
+        QVERIFY(dialog);
+        qobject_cast<QComboBox *>(dialog->tableWidgetFilter->cellWidget(0, 0))->setCurrentIndex(1);
+        qobject_cast<QComboBox *>(dialog->tableWidgetFilter->cellWidget(0, 2))->setCurrentIndex(1);
+        for (int column : {2, 5, 6})
+            dialog->m_refModel->setData(0, column, Qt::Checked, Qt::CheckStateRole);
+        dialog->pushButtonAccept->click();
+    });
+    page->pushButtonStart->click();
+    QVERIFY(waitFor(script, QStringLiteral("提示|任务完成，导出位置：") + output));
+    TABULON_VERIFY_LINT(output);
+    QStringList values;
+    for (const QString &line : readBack(output).mid(1, 3))
+        values.append(line.section(QLatin1Char('|'), 3));
+    QCOMPARE(values, (QStringList{"20|410|", "10|210|", "||"}));
+    const QStringList log = PageTest::logLines(page->textBrowserLog);
+    QVERIFY2(log.filter(QStringLiteral("文件【键表2.xlsx】工作表【S】单元格G3的公式“=NOSUCHFUNCTION(C3)”没有保存的结果，"
+                                       "也无法计算，按空值读取"))
+                     .size()
+                 == 1,
+             qPrintable(log.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(VLookup2Test)

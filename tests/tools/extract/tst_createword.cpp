@@ -1,6 +1,7 @@
 // Word documents from a template and a task table: the page driven as a user would (template and task table
 // chosen, "开始", the folder chosen) under "Word.Application" and under WPS, the documents read back by
 // python3-docx; the worker's progress, cancel and failure paths; the page's refusals and help.
+#include "evaluatorready.h"
 #include "tools/extract/CreateWord.h"
 
 #include "app/AppInfo.h"
@@ -217,6 +218,35 @@ private slots:
         QVERIFY(describe(out + QLatin1Char('/') + second).startsWith(QStringLiteral("2024-05-02|截止2024-05-02前|张三131|")));
         for (const QString &line : {QStringLiteral("打开：甲"), QStringLiteral("关闭：甲"), QStringLiteral("打开：乙")})
             QVERIFY2(log.contains(line), qPrintable(log));
+    }
+
+    // A task table of formulas without stored results, as a script saves it: each placeholder takes what its
+    // formula computes (a name made by UPPER, a figure three formulas deep); one that cannot be computed is left
+    // empty and named in the log.
+    void formulaColumnsOfTheTaskTable_data() { WordFixtures::addFlavourRows(); }
+    void formulaColumnsOfTheTaskTable()
+    {
+        TABULON_NEEDS_EVALUATOR();
+        QFETCH(bool, wps);
+        WordFixtures::useFlavour(wps);
+        const QString templatePath = in + QStringLiteral("/模板.docx");
+        writeTemplate(templatePath, {"{姓名}", "{合计}", "[{未知}]"});
+        const QString task = in + QStringLiteral("/任务.xlsx");
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "任务"
+ws.append(["文件名", "原名", "姓名", "数", "倍", "加", "合计", "未知"])
+ws.append(["甲", "zhang", "=UPPER(B2)", 4, "=D2*2", "=E2+1", "=F2*10", "=NOSUCHFUNCTION(D2)"])
+wb.save(sys.argv[1])
+)PY"),
+                       {task});
+        QString log;
+        const QStringList shown = runPage(templatePath, task, out, &log);
+        QCOMPARE(shown.filter(QStringLiteral("提示|")), QStringList{QStringLiteral("提示|任务完成，导出位置：") + out});
+        QCOMPARE(describe(out + QStringLiteral("/甲.docx")), QStringLiteral("ZHANG|90|[]\n标题 {姓名}/结尾"));
+        QVERIFY2(log.contains(QStringLiteral("文件【任务.xlsx】工作表【任务】单元格H2的公式“=NOSUCHFUNCTION(D2)”没有保存的结果，"
+                                             "也无法计算，按空值读取")),
+                 qPrintable(log));
     }
 
     void progressStatusAndPlainCopies_data() { WordFixtures::addFlavourRows(); }

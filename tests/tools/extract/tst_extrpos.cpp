@@ -1,6 +1,7 @@
 // The cell-extraction tool: its rules dialog filled, imported and dropped on as a user does; the worker run
 // directly for its rules, options, notices, status and progress; the page driven from the drop to the output,
 // which openpyxl reads back and the package checker checks.
+#include "evaluatorready.h"
 #include "tools/extract/ExtrPos.h"
 #include "tools/extract/ExtrPosDialog.h"
 #include "tools/extract/WorkerExtrPos.h"
@@ -203,6 +204,38 @@ private slots:
         QCOMPARE(value(sheet, "A1").toString(), QStringLiteral("(左1等于)姓名"));
         QCOMPARE(value(sheet, "A2").toString(), QStringLiteral("张三"));
         QCOMPARE(sheet.value("widths").toObject().value("A").toDouble(), 20.0);
+    }
+
+    // Keywords and values made by formulas without stored results, as a script saves them: the keyword cell is
+    // found by what it computes, and the value written is what its formula computes, three deep too; one that
+    // cannot be computed is written empty and named.
+    void formulaCells()
+    {
+        TABULON_NEEDS_EVALUATOR();
+        const QString a = book(QStringLiteral("f.xlsx"), QStringLiteral(R"PY(
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "表"
+ws["B2"] = "姓名"; ws["C2"] = "=UPPER(A9)"; ws["A9"] = "zhang"
+ws["B3"] = "合计"; ws["C3"] = "=D3*2"; ws["D3"] = "=E3+1"; ws["E3"] = "=F3+3"; ws["F3"] = 1
+ws["B4"] = "未知"; ws["C4"] = "=NOSUCHFUNCTION(1)"
+ws["B5"] = '=UPPER("key")'; ws["C5"] = 7
+wb.save(path)
+)PY"));
+        QList<ExtrPosInfo> rules;
+        for (const char *keyword : {"姓名", "合计", "未知", "KEY"})
+            rules.append(keywordRule(DirectType::Left, 1, OperType::Equal, QString::fromUtf8(keyword)));
+        const QString output = m_in.path + QStringLiteral("/o.xlsx");
+        const Run run = runWorker({a}, output, ofType(SheetFilterType::AllSheets), rules, Options());
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
+        QCOMPARE(run.warnings, QStringList{QStringLiteral("文件【f.xlsx】工作表【表】单元格C4的公式“=NOSUCHFUNCTION(1)”"
+                                                          "没有保存的结果，也无法计算，按空值读取")});
+        TABULON_VERIFY_LINT(output);
+        const QJsonObject sheet = ExtractFixtures::readSheet(output);
+        QCOMPARE(column(sheet, "C"), QStringList{"ZHANG"});
+        QCOMPARE(value(sheet, "D2").toDouble(), 10.0);
+        QCOMPARE(column(sheet, "E"), QStringList{""});
+        QCOMPARE(value(sheet, "F2").toDouble(), 7.0);
     }
 
     // Three keyword places give three rows, a position rule fills the first only; numbers and dates keep their

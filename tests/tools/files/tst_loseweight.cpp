@@ -2,6 +2,7 @@
 // mode picked, "执行" pressed, the folder chosen; the outputs read back with openpyxl (xlrd for xls) and checked by
 // the package checker, the inputs left byte for byte. The normal-mode worker is also called directly where its
 // status lines, failures and cancel are the point.
+#include "evaluatorready.h"
 #include "tools/files/LoseWeight.h"
 #include "tools/files/WorkerLoseWeightCom.h"
 #include "tools/files/WorkerLoseWeightXlsx.h"
@@ -504,6 +505,54 @@ print(openpyxl.load_workbook(sys.argv[2]).sheetnames)
 
     // Inside a block from A1, runs of empty rows are deleted bottom first, then empty columns; what refers to the
     // cells below moves up with them; formulas that give "" leave an empty row once pasted as values.
+    // Formulas without stored results, as a script saves them, keep their values in both modes: a COUNTIF, a
+    // chain three deep, a text; one nothing can compute is named in the log, never emptied without a word.
+    void formulasWithoutResults_data()
+    {
+        QTest::addColumn<QString>("office"); // empty: normal mode
+        QTest::newRow("normal") << QString();
+        QTest::newRow("Excel") << "Excel";
+        QTest::newRow("WPS") << "WPS";
+    }
+    void formulasWithoutResults()
+    {
+        TABULON_NEEDS_EVALUATOR({"=COUNTIF(A1:A3,\"x\")", "=TEXT(4.5,\"0.00\")"});
+        QFETCH(QString, office);
+        const QString a = m_in + "/公式.xlsx";
+        QVERIFY(makeBook(a, R"PY(
+for r, v in enumerate(["x", "y", "x"], start=1):
+    ws.cell(r, 1, v)
+ws["B1"] = '=COUNTIF(A1:A3,"x")'; ws["C1"] = "=B1*2"; ws["D1"] = "=C1+1"; ws["E1"] = "=D1*10"
+ws["B2"] = '=UPPER(A2)&"-"&TEXT(4.5,"0.00")'; ws["B3"] = "=NOSUCHFUNCTION(A1)"
+)PY"));
+        QStringList warnings;
+        QString target;
+        if (office.isEmpty()) {
+            const NormalRun run = runNormal({a}, m_out);
+            QCOMPARE(run.errors, QStringList());
+            warnings = run.warnings;
+            target = m_out + QStringLiteral("/公式.xlsx");
+        } else {
+            const ComRun run = runCom(office, {a}, m_out);
+            QCOMPARE(run.errors, QStringList());
+            warnings = run.warnings;
+            target = run.targets.first();
+        }
+        QVERIFY2(warnings.filter(QStringLiteral("单元格B3的公式“=NOSUCHFUNCTION(A1)”没有保存的结果，也无法计算")).size() == 1,
+                 qPrintable(warnings.join('\n')));
+        TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, openpyxl
+s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+print([[c.value for c in row] for row in s.iter_rows()])
+)"),
+                       {target});
+        // The normal-mode copy packs rows and columns, so the formula cannot go along; in place it stays.
+        QCOMPARE(read.output.trimmed(), QStringLiteral("[['x', 2, 4, 5, 50], ['y', 'Y-4.50', None, None, None], "
+                                                       "['x', %1, None, None, None]]")
+                                            .arg(office.isEmpty() ? "None" : "'=NOSUCHFUNCTION(A1)'"));
+        TABULON_VERIFY_LINT(target);
+    }
+
     void comRuns_data() { addOffices(); }
     void comRuns()
     {

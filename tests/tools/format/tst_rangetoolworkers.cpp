@@ -1,6 +1,7 @@
 // The font and colour workers in normal mode and in call mode under both suites' call forms, and the formula
 // clearing worker under both: which cells each range reaches, what else of a cell stays, what the per-workbook
 // loop does around them. Outputs are read back by openpyxl and checked by the xlsx lint tool.
+#include "evaluatorready.h"
 #include "tools/format/FontColor.h"
 #include "tools/format/FormulaClear.h"
 #include "tools/format/WorkerFontColor.h"
@@ -440,8 +441,8 @@ private slots:
                            // Without stored results: one the engine computes, one it cannot.
                            sheet->writeFormula(2, 7, Xlsx::CellFormula(QStringLiteral("SUM(A1:A3)")), Xlsx::Format(),
                                                QVariant());
-                           sheet->writeFormula(3, 7, Xlsx::CellFormula(QStringLiteral("NA()")), Xlsx::Format(),
-                                               QVariant());
+                           sheet->writeFormula(3, 7, Xlsx::CellFormula(QStringLiteral("NOSUCHFUNCTION(A1)")),
+                                               Xlsx::Format(), QVariant());
                        }}});
         const QList<Xlsx::CellRange> list = rangesOf(ranges);
         if (failRead)
@@ -460,10 +461,10 @@ private slots:
         }
         // The formula nothing can compute stays, and the log says so; it is never written as nothing.
         QCOMPARE(task.warnings, ranges.isEmpty() ? QStringList{QStringLiteral(
-                                                       "文件【a.xlsx】工作表【Sheet1】单元格G3的公式“=NA()”没有保存的结果，"
-                                                       "也无法计算，保留公式")}
+                                                       "文件【a.xlsx】工作表【Sheet1】单元格G3的公式“=NOSUCHFUNCTION(A1)”"
+                                                       "没有保存的结果，也无法计算，保留公式")}
                                                  : QStringList());
-        QCOMPARE(cell("G3").value("v").toString(), QStringLiteral("=NA()"));
+        QCOMPARE(cell("G3").value("v").toString(), QStringLiteral("=NOSUCHFUNCTION(A1)"));
         if (ranges == QLatin1String("C1")) {
             QCOMPARE(cell("C1").value("t").toString(), QStringLiteral("e"));
             QCOMPARE(cell("C1").value("v").toString(), QStringLiteral("#DIV/0!"));
@@ -493,6 +494,59 @@ private slots:
     }
 
     // The clearing tool's own warnings and stops.
+    // Formulas without stored results of every family of functions are cleared to what they compute; none stays a
+    // formula and nothing is said.
+    void clearingComputesEveryFamily_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::newRow("Excel") << "Excel";
+        QTest::newRow("WPS") << "WPS";
+    }
+
+    void clearingComputesEveryFamily()
+    {
+        QFETCH(QString, office);
+        // Formula and what it shows, over A1:A3 = 1, 2, 3 and B1:B3 = "x", "y", "x".
+        const QList<QPair<QString, QString>> cases{
+            {"IF(A1>0,\"pos\",\"neg\")", "pos"}, {"IFERROR(1/0,\"e\")", "e"}, {"AND(TRUE,A1>0)", "True"},
+            {"ISNUMBER(A1)", "True"}, {"NA()", "#N/A"}, {"ISNA(NA())", "True"},
+            {"VLOOKUP(2,A1:B3,2,FALSE)", "y"}, {"INDEX(B1:B3,MATCH(3,A1:A3,0))", "x"},
+            {"SUMPRODUCT(A1:A3,A1:A3)", "14"}, {"SUMIF(A1:A3,\">1\")", "5"}, {"COUNTIF(B1:B3,\"x\")", "2"},
+            {"MEDIAN(A1:A3)", "2"}, {"LARGE(A1:A3,2)", "2"}, {"STDEV(A1:A3)", "1"},
+            {"ROUND(2.345,2)", "2.35"}, {"MOD(7,3)", "1"}, {"POWER(2,3)", "8"},
+            {"TEXTJOIN(\"-\",TRUE,A1:A3)", "1-2-3"}, {"TEXT(4.5,\"0.00\")", "4.50"}, {"UPPER(B1)", "X"},
+            {"YEAR(DATE(2024,2,29))", "2024"}, {"EDATE(DATE(2024,1,31),1)-DATE(2024,1,1)", "59"},
+            {"DATEDIF(DATE(2024,1,1),DATE(2024,3,1),\"d\")", "60"}};
+        QStringList formulas;
+        for (const auto &known : cases)
+            formulas.append(QLatin1Char('=') + known.first);
+        TABULON_NEEDS_EVALUATOR(formulas);
+        const QString a = input(QStringLiteral("a.xlsx"));
+        writeBook(a, {{QStringLiteral("Sheet1"), 0, 0, [&cases](Xlsx::Worksheet *sheet) {
+                           for (int row = 1; row <= 3; ++row) {
+                               sheet->write(row, 1, row);
+                               sheet->write(row, 2, row == 2 ? QStringLiteral("y") : QStringLiteral("x"));
+                           }
+                           for (int i = 0; i < cases.size(); ++i)
+                               sheet->writeFormula(i + 1, 4, Xlsx::CellFormula(cases.at(i).first), Xlsx::Format(),
+                                                   QVariant());
+                       }}});
+        const FontTask task = runClear(office, m_out, {a}, ofType(SheetFilterType::AllSheets), {});
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errors.join('\n')));
+        QCOMPARE(task.warnings, QStringList());
+        const QJsonObject cells = cellsOf(describe(task.targets.first()), QStringLiteral("Sheet1"));
+        QStringList shown, expected;
+        for (int i = 0; i < cases.size(); ++i) {
+            const QVariant value = cells.value(QStringLiteral("D%1").arg(i + 1)).toObject().value("v").toVariant();
+            shown.append(cases.at(i).first + QStringLiteral(" -> ")
+                         + (value.userType() == QMetaType::Bool ? (value.toBool() ? "True" : "False")
+                                                                : value.toString()));
+            expected.append(cases.at(i).first + QStringLiteral(" -> ") + cases.at(i).second);
+        }
+        QCOMPARE(shown, expected);
+        TABULON_VERIFY_LINT(task.targets.first());
+    }
+
     void clearingWarnsAndStops_data()
     {
         QTest::addColumn<QString>("office");

@@ -1,6 +1,7 @@
 // The merge-sheets page in call mode as a user drives it, offscreen, on the built-in office engine in its Excel and
 // its WPS flavour: stacking and side by side, labels, fixed and matched titles, sizes, merged areas, grouping,
 // the suite's failures and a cancel; the outputs read back by openpyxl and checked by the xlsx lint tool.
+#include "evaluatorready.h"
 #include "tools/merge/UnionSheet.h"
 
 #include "tests/Base/PageTestSupport.h"
@@ -212,6 +213,40 @@ private slots:
         // Nothing merged: no workbook is written.
         QCOMPARE(asked.last().text, QStringLiteral("没有可合并的工作表"));
         QVERIFY(!QFile::exists(target));
+    }
+
+    void formulasWithoutResults_data()
+    {
+        QTest::addColumn<QString>("office");
+        bothFlavours("formulas", [](QTestData &) {});
+    }
+
+    // Formulas without stored results merged as values take what they compute (a text format, a lookup, a chain
+    // three deep); one nothing can compute becomes an empty cell, and the log names it.
+    void formulasWithoutResults()
+    {
+        TABULON_NEEDS_EVALUATOR({"=TEXT(A1,\"0.00\")", "=VLOOKUP(2,A1:A3,1,FALSE)"});
+        QFETCH(QString, office);
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "式"
+for r in (1, 2, 3):
+    ws.cell(r, 1, r)
+ws["B1"] = '=TEXT(A1,"0.00")'; ws["B2"] = "=VLOOKUP(2,A1:A3,1,FALSE)"; ws["B3"] = "=NOSUCHFUNCTION(A3)"
+ws["C1"] = "=A1*2"; ws["D1"] = "=C1+1"; ws["E1"] = "=D1*10"
+wb.save(sys.argv[1])
+)PY"),
+                       {input(QStringLiteral("式.xlsx"))});
+        QTemporaryDir out;
+        const QString target = out.filePath("合并.xlsx");
+        const QList<Prompt::Request> asked = merge(office, {"式.xlsx"}, Choice(), target);
+        QCOMPARE(asked.last().text, QStringLiteral("任务完成，导出位置：") + target);
+        TABULON_VERIFY_LINT(target);
+        QCOMPARE(valuesAt(target, {"B1", "B2", "B3", "C1", "D1", "E1"}),
+                 (QStringList{"1.00", "2", "None", "2", "3", "30"}));
+        QVERIFY2(log().contains(QStringLiteral("文件【式.xlsx】工作表【式】单元格B3的公式“=NOSUCHFUNCTION(A3)”没有保存的结果，"
+                                               "也无法计算，复制为空单元格")),
+                 qPrintable(log()));
     }
 
     void sideBySide_data()

@@ -231,6 +231,38 @@ private slots:
         QCOMPARE(cellTexts(outcome.targets.first(), "模板", {"A1", "A2", "B1"}), expected);
     }
 
+    // A template formula nothing can compute goes along as the formula it is, named in the log, in both modes.
+    void keepsUncomputedFormulas_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const QString &mode : Modes)
+            QTest::newRow(qPrintable(mode)) << mode;
+    }
+
+    void keepsUncomputedFormulas()
+    {
+        QFETCH(QString, mode);
+        const QString templatePath = m_folders.in + "/式模板.xlsx";
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "模板"
+ws["A1"] = 2; ws["B1"] = "=A1*2"; ws["C1"] = "=NOSUCHFUNCTION(A1)"
+wb.save(sys.argv[1])
+)PY"),
+                       {templatePath});
+        const QString input = m_folders.in + "/一月.xlsx";
+        m_books.place({{input, {"X"}}});
+        const Outcome outcome =
+            insertSheets(mode, templatePath, {input}, m_folders.out, ofType(SheetFilterType::FirstSheet));
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.warnings, QStringList{QStringLiteral("文件【式模板.xlsx】工作表【模板】单元格C1的公式"
+                                                              "“=NOSUCHFUNCTION(A1)”没有保存的结果，也无法计算，保留公式")});
+        TABULON_VERIFY_LINT(outcome.targets.first());
+        // Normal mode copies what formulas compute; the office copies them as formulas.
+        QCOMPARE(cellTexts(outcome.targets.first(), "模板", {"B1", "C1"}),
+                 (QStringList{mode == "normal" ? "4" : "=A1*2", "=NOSUCHFUNCTION(A1)"}));
+    }
+
     // A number beyond the workbook stops the task before anything is inserted; nothing matching skips the
     // workbook without a close line.
     void refusesAndSkips_data()

@@ -168,6 +168,36 @@ private slots:
         QCOMPARE(textOf(sheet, "G11"), QString());
     }
 
+    // Totals over columns of formulas without stored results (one chain three deep), as a script saves them: every
+    // mode stores the same results under them, and the result of a formula reading them.
+    void totalsOverFormulas_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const QString &mode : Modes)
+            QTest::newRow(modeName(mode).constData()) << mode;
+    }
+
+    void totalsOverFormulas()
+    {
+        QFETCH(QString, mode);
+        const QString a = input("a.xlsx");
+        QVERIFY(makeBook(a, "ws.append(['金额', '税', '含税', '两倍'])\n"
+                            "ws.append([None])\n"
+                            "for r in range(3, 13):\n"
+                            "    ws.append([r * 10, '=A%d*0.15' % r, '=A%d+B%d' % (r, r), '=C%d*2' % r])\n"));
+        const Outcome outcome = runTotals(mode, m_folders.out, {a}, ofType(SheetFilterType::AllSheets),
+                                          rowTotals({statOf(2, StatType::Sum), statOf(3, StatType::Sum),
+                                                     statOf(4, StatType::Average)}));
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.warnings, QStringList());
+        TABULON_VERIFY_LINT(outcome.targets.first());
+        const QJsonObject sheet = sheetOf(readBook(outcome.targets.first()));
+        QCOMPARE(textOf(sheet, "C13"), QStringLiteral("=Sum(C3:C12)"));
+        QCOMPARE(cellOf(sheet, "B13").value("d").toDouble(), 112.5);
+        QCOMPARE(cellOf(sheet, "C13").value("d").toDouble(), 862.5);
+        QCOMPARE(cellOf(sheet, "D13").value("d").toDouble(), 172.5);
+    }
+
     // Mixed statistics or a statistic on column A give no label.
     void totalRowWithoutLabel_data()
     {
