@@ -4,9 +4,12 @@
 // a formula using a function or name the evaluator does not know is still a formula, whose result is left to the
 // file's stored one.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 namespace Xlsx {
+class Workbook;
 class Worksheet;
 }
 
@@ -14,30 +17,51 @@ namespace Formula {
 
 // The value of a formula (text with or without "=") placed at (row, column) of a sheet: a double, a QString,
 // a bool, or an error text such as "#DIV/0!". Invalid when the text is no formula at all (a syntax error).
-// `depth` bounds formulas that refer to each other. `unknown` tells that the result rests on a function or name the
-// evaluator does not know (or on a cell whose result is unknown): the value given is then no real result.
-// A reference off the sheet (E0, XFE1) is a syntax error; whole columns and rows ("A:A", "1:3") count their used
-// part. `keepStored`: cells read on the way give the results their file stored (see cellValue).
+// `unknown` tells that the result rests on a function or name the evaluator does not know (or on a cell whose result
+// is unknown): the value given is then no real result. A reference off the sheet (E0, XFE1) is a syntax error; whole
+// columns and rows ("A:A", "1:3") count their used part. `keepStored`: formula cells read on the way give the
+// results their file stored unless something they read changed (see cellValue). `depth` is no longer used: formulas
+// reading formulas are computed in turn, however long the chain.
 QVariant evaluateFormula(const QString &formula, const Xlsx::Worksheet *sheet, int row, int column, int depth = 0,
                          bool *unknown = nullptr, bool keepStored = false);
-// Called while computing a formula when a cell it reads has no known result.
+// Called by a function while computing when what it reads has no known result: the formula's result is unknown.
 void noteUnknownResult();
 // Whether the text (with or without "=") parses as a formula, known functions or not.
 bool isValidFormula(const QString &formula);
 
 // The cell's value: double, QString, bool, an error text, a QDateTime for a date-formatted number (when `dates`),
-// invalid for a blank cell. `depth` counts formulas computing one another. A formula gives the result the file
-// stored when `keepStored` (nothing in its workbook has changed since it was read) and it has one; else it is
-// computed. A formula resting on a function the evaluator does not know gives the stored result, or nothing.
+// invalid for a blank cell. A formula gives, when `keepStored`, the result its file stored unless a cell it reads
+// (directly or through other formulas, on any sheet) changed since the workbook was read; a formula without a
+// stored result, or whose inputs changed, is computed. Without `keepStored` every formula is computed. A formula
+// resting on a function or name the evaluator does not know gives the stored result, or nothing. `depth` is no
+// longer used.
 QVariant cellValue(const Xlsx::Worksheet *sheet, int row, int column, int depth = 0, bool dates = true,
                    bool keepStored = false);
 // Whether `value`, read from the cell, is a formula's missing result rather than a blank.
 bool cellLacksResult(const Xlsx::Worksheet *sheet, int row, int column, const QVariant &value);
 // The result of the formula cell as a copy by value writes it, in the cell's stored form (a date stays its serial):
-// the result its file stored, else the one the evaluator computes. False, and `value` invalid, when the cell holds a
-// formula without a stored result that the evaluator cannot compute (an unknown function, another workbook): the
-// caller keeps the formula or says so, never writes nothing silently. True for a cell without a formula.
+// the result its file stored unless what it reads changed, else the one the evaluator computes. False, and `value`
+// invalid, when the cell holds a formula without a stored result that the evaluator cannot compute (an unknown
+// function, another workbook): the caller keeps the formula or says so, never writes nothing silently. True for a
+// cell without a formula.
 bool formulaResult(const Xlsx::Worksheet *sheet, int row, int column, QVariant &value);
+
+// Brings the stored results of the workbook's formulas up to date before a save: every formula whose inputs
+// changed since the workbook was read (or that has no stored result) gets its computed result
+// (Worksheet::setFormulaResult); every other stored result stays as it is, bit for bit. A formula the evaluator
+// cannot compute keeps its stored result and is listed in `notComputed` ("Sheet1!B2: =FORMULA()"). True when the
+// workbook must ask to be recalculated on opening: some result could not be brought up to date.
+bool refreshResults(Xlsx::Workbook &workbook, QStringList *notComputed = nullptr);
+
+// A circular reference met while computing: the cell keeps the result its file stored, else 0.
+struct CircularReference
+{
+    QString sheet;
+    QString cell; // "B2"
+    QString formula; // with "="
+};
+// The circular references met in the workbook since the last call, for the caller to log with its file's name.
+QVector<CircularReference> takeCircularReferences(const Xlsx::Workbook &workbook);
 
 // A number as the general format shows it (up to 15 significant digits, no trailing zeros).
 QString generalNumberText(double number);

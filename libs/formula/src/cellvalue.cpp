@@ -12,17 +12,6 @@
 
 namespace Formula {
 
-namespace {
-
-QVariant storedValue(const Xlsx::Cell &cell)
-{
-    if (cell.cellType() == Xlsx::Cell::EmptyType)
-        return QVariant();
-    return cell.value();
-}
-
-} // namespace
-
 double dateToSerial(const QVariant &value)
 {
     static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
@@ -69,70 +58,6 @@ QVariant serialToDateTime(double serial)
 QString generalNumberText(double number)
 {
     return Xlsx::NumberFormats::generalText(number);
-}
-
-QVariant cellValue(const Xlsx::Worksheet *sheet, int row, int column, int depth, bool dates, bool keepStored)
-{
-    // Formulas that refer to ranges of other formulas can multiply the work at every level; past a budget per
-    // value read, cells give the results the file stored.
-    thread_local int budget = 0;
-    constexpr int cellsPerRead = 200000;
-    if (depth == 0)
-        budget = cellsPerRead;
-    if (!sheet)
-        return QVariant();
-    const Xlsx::Cell *cell = sheet->cellAt(row, column);
-    if (!cell)
-        return QVariant();
-    const bool stored = storedValue(*cell).isValid();
-    // A result the file brought stands until the workbook changes.
-    if (cell->hasFormula() && !cell->formula().formulaText().isEmpty() && !(keepStored && stored) && --budget > 0) {
-        bool unknown = false;
-        const QVariant computed = evaluateFormula(cell->formula().formulaText(), sheet, row, column, depth, &unknown,
-                                                 keepStored);
-        if (unknown) {
-            // A function the engine does not know: only the file's result is a result.
-            if (!stored) {
-                if (depth > 0)
-                    noteUnknownResult();
-                return QVariant();
-            }
-        } else if (computed.isValid()) {
-            if (dates && computed.userType() == QMetaType::Double && cell->format().isDateTimeFormat())
-                return serialToDateTime(computed.toDouble());
-            return computed;
-        }
-    }
-    if (dates && cell->cellType() == Xlsx::Cell::NumberType && cell->isDateTime())
-        return cell->dateTime();
-    return storedValue(*cell);
-}
-
-bool cellLacksResult(const Xlsx::Worksheet *sheet, int row, int column, const QVariant &value)
-{
-    if (value.isValid() || !sheet)
-        return false;
-    const Xlsx::Cell *cell = sheet->cellAt(row, column);
-    return cell && cell->hasFormula() && !cell->formula().formulaText().isEmpty();
-}
-
-bool formulaResult(const Xlsx::Worksheet *sheet, int row, int column, QVariant &value)
-{
-    value = QVariant();
-    const Xlsx::Cell *cell = sheet ? sheet->cellAt(row, column) : nullptr;
-    if (!cell)
-        return true;
-    value = storedValue(*cell);
-    if (!cell->hasFormula() || value.isValid())
-        return true;
-    // No stored result: the evaluator's, in the stored form (numbers as numbers, never dates).
-    const QString text = Xlsx::formulaTextAt(sheet, row, column);
-    bool unknown = false;
-    const QVariant computed = evaluateFormula(text, sheet, row, column, 0, &unknown);
-    if (unknown || !computed.isValid())
-        return false;
-    value = computed;
-    return true;
 }
 
 } // namespace Formula

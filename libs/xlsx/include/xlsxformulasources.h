@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
 namespace Xlsx {
 
 class Workbook;
@@ -47,5 +49,9 @@ struct ExternalBook
 };
 // The workbooks the formulas reference as [1], [2]...: index 0 stands for [1].
 XLSX_EXPORT QVector<ExternalBook> externalBooks(const Workbook &workbook);
+
+// Where the formula evaluator keeps what it worked out for the workbook (names read, results computed): it lives
+// as long as the workbook, and a copy of the workbook starts without it. The evaluator guards its use.
+XLSX_EXPORT std::shared_ptr<void> &evaluatorSlot(const Workbook &workbook);
 
 } // namespace Xlsx

@@ -61,6 +61,8 @@ public:
     QString themePart, stylesPart, stringsPart;
 
     std::unique_ptr<Workbook> facade;
+    // What the formula evaluator keeps for the workbook (see evaluatorSlot); a copy starts without it.
+    mutable std::shared_ptr<void> evaluatorState;
 
     // Changes of cells and sheets since the workbook was read (see xlsxchanges.h).
     quint64 changes = 0;

@@ -1,0 +1,1495 @@
+#include "engine.h"
+
+#include "coerce.h"
+#include "formulaevaluator.h"
+
+#include <xlsxcell.h>
+#include <xlsxchanges.h>
+#include <xlsxworkbook.h>
+#include <xlsxworksheet.h>
+
+#include <cmath>
+#include <cstring>
+
+// The change log lives in the Xlsx library; a build of it without one counts as a workbook nothing changed, and
+// nothing computed is kept from one call to the next.
+namespace Xlsx {
+quint64 changeCount(const Workbook &workbook) __attribute__((weak));
+QVector<CellRange> changedBlocks(const Worksheet &sheet) __attribute__((weak));
+bool sheetsChanged(const Workbook &workbook) __attribute__((weak));
+CellRange dataExtent(const Worksheet &sheet) __attribute__((weak));
+} // namespace Xlsx
+
+namespace Formula {
+
+namespace {
+
+constexpr int maxRows = 1048576;
+constexpr int maxColumns = 16384;
+
+bool changeLogPresent()
+{
+    return &Xlsx::changeCount != nullptr;
+}
+
+Value storedCell(const Xlsx::Worksheet::StoredCell &cell)
+{
+    switch (cell.type) {
+    case Xlsx::Cell::NumberType:
+        return Value::number(cell.number);
+    case Xlsx::Cell::BooleanType:
+        return Value::boolean(cell.number != 0);
+    case Xlsx::Cell::ErrorType: {
+        ErrorCode code;
+        if (cell.text && errorFromText(*cell.text, code))
+            return Value::error(code);
+        return Value::error(ErrorCode::Value);
+    }
+    case Xlsx::Cell::SharedStringType:
+    case Xlsx::Cell::StringType:
+    case Xlsx::Cell::InlineStringType:
+        return Value::text(cell.text ? *cell.text : QString());
+    default:
+        return Value();
+    }
+}
+
+Value cellStored(const Xlsx::Cell *cell)
+{
+    if (!cell)
+        return Value();
+    switch (cell->cellType()) {
+    case Xlsx::Cell::BooleanType:
+        return Value::boolean(cell->value().toBool());
+    case Xlsx::Cell::NumberType:
+        return Value::number(cell->value().toDouble());
+    case Xlsx::Cell::ErrorType: {
+        ErrorCode code;
+        return errorFromText(cell->value().toString(), code) ? Value::error(code) : Value::error(ErrorCode::Value);
+    }
+    case Xlsx::Cell::EmptyType:
+        return Value();
+    default:
+        return Value::text(cell->value().toString());
+    }
+}
+
+bool hasStored(const Xlsx::Cell *cell)
+{
+    return cell && cell->cellType() != Xlsx::Cell::EmptyType && cell->value().isValid();
+}
+
+bool intersects(const QVector<Xlsx::CellRange> &blocks, int firstRow, int firstColumn, int lastRow, int lastColumn)
+{
+    for (const Xlsx::CellRange &b : blocks) {
+        if (b.firstRow() <= lastRow && b.lastRow() >= firstRow && b.firstColumn() <= lastColumn
+            && b.lastColumn() >= firstColumn)
+            return true;
+    }
+    return false;
+}
+
+// The element (row, column) of an array, a one-row or one-column array standing for every row or column; #N/A
+// outside it.
+Value elementOf(const ArrayData &a, int row, int column)
+{
+    const int r = a.rows == 1 ? 0 : row, c = a.columns == 1 ? 0 : column;
+    if (r >= a.rows || c >= a.columns)
+        return Value::error(ErrorCode::NA);
+    return a.at(r, c);
+}
+
+thread_local bool unknownNoted = false;
+
+} // namespace
+
+Value storedValue(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+        return Value();
+    case QMetaType::Bool:
+        return Value::boolean(value.toBool());
+    case QMetaType::QString: {
+        ErrorCode code;
+        if (errorFromText(value.toString(), code))
+            return Value::error(code);
+        return Value::text(value.toString());
+    }
+    default: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        return ok ? Value::number(number) : Value::text(value.toString());
+    }
+    }
+}
+
+QVariant toVariant(const Value &value)
+{
+    switch (value.kind()) {
+    case Value::Number:
+        return value.asNumber();
+    case Value::Text:
+        return value.asText();
+    case Value::Boolean:
+        return value.asBoolean();
+    case Value::Error:
+        return errorText(value.asError());
+    case Value::Blank:
+        return 0.0;
+    default:
+        return errorText(ErrorCode::Value);
+    }
+}
+
+// One formula being computed at one place: the Context its functions read through.
+class Evaluation : public Context
+{
+public:
+    Evaluation(WorkbookState *state, Mode mode, const Xlsx::Worksheet *sheet, int row, int column)
+        : m_state(state), m_mode(mode), m_sheet(sheet), m_row(row), m_column(column)
+    {
+    }
+
+    // Cells read that hold formulas not computed yet: the formula is computed again once they are.
+    std::vector<QPair<SheetIndex *, CellKey>> missing;
+    bool unknown = false;
+    bool readChanged = false; // read a changed cell or a recomputed formula
+    bool sheetDependent = false; // read through sheet names that may have changed (3-D, INDIRECT)
+
+    // The formula's value: for an array formula the whole array, else one scalar.
+    Value run(const Compiled &compiled, bool arrayFormula)
+    {
+        const bool outer = unknownNoted;
+        unknownNoted = false;
+        Value v = eval(compiled, compiled.root, arrayFormula);
+        if (arrayFormula) {
+            if (v.isReference())
+                v = referenceToArray(v);
+            if (v.isScalar())
+                v = Value::array(1, 1, {v});
+        } else {
+            if (v.isReference())
+                v = scalarOf(*this, v);
+            else if (v.isArray())
+                v = v.asArray().cells.isEmpty() ? Value::error(ErrorCode::Value) : v.asArray().cells.first();
+            if (v.isBlank())
+                v = Value::number(0);
+        }
+        unknown = unknown || unknownNoted;
+        unknownNoted = outer;
+        return v;
+    }
+
+    // Context
+    const Xlsx::Worksheet *sheet() const override { return m_sheet; }
+    int row() const override { return m_row; }
+    int column() const override { return m_column; }
+    bool arrayContext() const override { return m_array; }
+    bool date1904() const override { return m_state && m_state->date1904; }
+
+    Value cell(const Xlsx::Worksheet *sheet, int row, int column) override
+    {
+        if (!sheet || !m_state)
+            return Value();
+        SheetIndex *index = m_state->index(sheet);
+        if (!index)
+            return Value();
+        const CellKey key = cellKey(row, column);
+        if (index->formulas.contains(key))
+            return formulaValue(index, key);
+        if (!index->changed.isEmpty() && intersects(index->changed, row, column, row, column))
+            readChanged = true;
+        const Xlsx::Cell *c = sheet->cellAt(row, column);
+        if (!index->arrays.isEmpty()) {
+            for (const auto &block : index->arrays) {
+                if (block.first.contains(row, column))
+                    return memberValue(index, key, block.second);
+            }
+        }
+        return cellStored(c);
+    }
+
+    void forEachCell(const Area &area, const std::function<bool(int, int, const Value &)> &visit) override
+    {
+        if (!area.sheet || !m_state)
+            return;
+        SheetIndex *index = m_state->index(area.sheet);
+        if (!index || !index->extent.isValid())
+            return;
+        const int lastRow = std::min(area.lastRow, index->extent.lastRow());
+        const int lastColumn = std::min(area.lastColumn, index->extent.lastColumn());
+        if (lastRow < area.firstRow || lastColumn < area.firstColumn)
+            return;
+        if (!index->changed.isEmpty() && intersects(index->changed, area.firstRow, area.firstColumn, lastRow, lastColumn))
+            readChanged = true;
+        // The cells are gathered first: computing what they need must not run while the sheet is walked.
+        struct Found
+        {
+            int row, column;
+            Value value;
+            bool formula;
+        };
+        std::vector<Found> found;
+        area.sheet->visitStoredRows(area.firstRow, lastRow,
+                                    [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
+                                        for (int i = 0; i < count; ++i) {
+                                            const int c = cells[i].column;
+                                            if (c < area.firstColumn)
+                                                continue;
+                                            if (c > lastColumn)
+                                                break;
+                                            if (cells[i].hasFormula)
+                                                found.push_back({row, c, Value(), true});
+                                            else if (cells[i].type != Xlsx::Cell::EmptyType || !index->arrays.isEmpty())
+                                                found.push_back({row, c, storedCell(cells[i]), false});
+                                        }
+                                        return true;
+                                    });
+        for (Found &f : found) {
+            const CellKey key = cellKey(f.row, f.column);
+            if (f.formula) {
+                if (!index->formulas.contains(key))
+                    continue;
+                f.value = formulaValue(index, key);
+            } else if (!index->arrays.isEmpty()) {
+                for (const auto &block : index->arrays) {
+                    if (block.first.contains(f.row, f.column)) {
+                        f.value = memberValue(index, key, block.second);
+                        break;
+                    }
+                }
+            }
+            if (f.value.isBlank())
+                continue;
+            if (!visit(f.row, f.column, f.value))
+                return;
+        }
+    }
+
+    Area clipToData(const Area &area) override
+    {
+        Area clipped = area;
+        SheetIndex *index = m_state && area.sheet ? m_state->index(area.sheet) : nullptr;
+        const int lastRow = index && index->extent.isValid() ? index->extent.lastRow() : 0;
+        const int lastColumn = index && index->extent.isValid() ? index->extent.lastColumn() : 0;
+        clipped.lastRow = std::max(area.firstRow, std::min(area.lastRow, lastRow));
+        clipped.lastColumn = std::max(area.firstColumn, std::min(area.lastColumn, lastColumn));
+        return clipped;
+    }
+
+    bool rowHidden(const Xlsx::Worksheet *sheet, int row) override { return sheet && sheet->isRowHidden(row); }
+
+    bool holdsSubtotal(const Xlsx::Worksheet *sheet, int row, int column) override
+    {
+        SheetIndex *index = m_state && sheet ? m_state->index(sheet) : nullptr;
+        const FormulaEntry *entry = index ? m_state->formulaAt(index, row, column) : nullptr;
+        if (!entry)
+            return false;
+        const QString upper = entry->text.toUpper();
+        return upper.contains(QLatin1String("SUBTOTAL(")) || upper.contains(QLatin1String("AGGREGATE("));
+    }
+
+    Value referenceFromText(const QString &text, bool a1) override
+    {
+        sheetDependent = true;
+        const QString reference = a1 ? text : r1c1ToA1(text);
+        if (reference.isEmpty())
+            return Value::error(ErrorCode::Ref);
+        const auto compiled = compile(reference, m_row, m_column);
+        if (!compiled)
+            return Value::error(ErrorCode::Ref);
+        const Node &root = compiled->nodes.at(compiled->root);
+        if (root.kind != Node::Cell && root.kind != Node::Area && root.kind != Node::Name
+            && !(root.kind == Node::Binary && (root.op == Op::Range || root.op == Op::Union || root.op == Op::Intersect)))
+            return Value::error(ErrorCode::Ref);
+        const Value v = eval(*compiled, compiled->root, false);
+        return v.isReference() ? v : Value::error(ErrorCode::Ref);
+    }
+
+private:
+    WorkbookState *m_state;
+    Mode m_mode;
+    const Xlsx::Worksheet *m_sheet;
+    int m_row, m_column;
+    bool m_array = false;
+    int m_externalBook = 0; // while computing another workbook's name: its sheets are that workbook's
+    QSet<const void *> m_namesOpen; // names being expanded, against names defined through themselves
+    int m_nameDepth = 0;
+
+    Value formulaValue(SheetIndex *index, CellKey key)
+    {
+        const CellResult *r = m_state->result(m_mode, index, key);
+        if (!r) {
+            missing.push_back({index, key});
+            return Value();
+        }
+        if (r->unknown)
+            unknown = true;
+        if (r->stale)
+            readChanged = true;
+        return r->value;
+    }
+
+    // A cell of an array formula's block: its element of the block's result.
+    Value memberValue(SheetIndex *index, CellKey key, CellKey anchor)
+    {
+        const CellResult *r = m_state->result(m_mode, index, key);
+        if (!r) {
+            missing.push_back({index, anchor});
+            return Value();
+        }
+        if (r->unknown)
+            unknown = true;
+        if (r->stale)
+            readChanged = true;
+        return r->value;
+    }
+
+    // "R1C1", "R[-1]C", "Sheet1!R1C1:R2C3" as an A1 reference from the formula's cell; empty when it is none.
+    QString r1c1ToA1(const QString &text) const
+    {
+        const int bang = text.lastIndexOf(QLatin1Char('!'));
+        const QString prefix = bang >= 0 ? text.left(bang + 1) : QString();
+        const QStringList parts = text.mid(bang + 1).split(QLatin1Char(':'));
+        if (parts.size() > 2)
+            return QString();
+        QStringList converted;
+        for (const QString &part : parts) {
+            const QString upper = part.trimmed().toUpper();
+            int i = 0, row = 0, column = 0;
+            const auto number = [&](int origin, int &value) {
+                if (i < upper.size() && upper.at(i) == QLatin1Char('[')) {
+                    const int close = upper.indexOf(QLatin1Char(']'), i);
+                    bool ok = false;
+                    const int offset = upper.mid(i + 1, close - i - 1).toInt(&ok);
+                    if (close < 0 || !ok)
+                        return false;
+                    value = origin + offset;
+                    i = close + 1;
+                    return true;
+                }
+                int j = i;
+                while (j < upper.size() && upper.at(j).isDigit())
+                    ++j;
+                value = j > i ? upper.mid(i, j - i).toInt() : origin;
+                i = j;
+                return true;
+            };
+            if (i >= upper.size() || upper.at(i) != QLatin1Char('R'))
+                return QString();
+            ++i;
+            if (!number(m_row, row))
+                return QString();
+            if (i >= upper.size() || upper.at(i) != QLatin1Char('C'))
+                return QString();
+            ++i;
+            if (!number(m_column, column) || i != upper.size())
+                return QString();
+            if (row < 1 || row > maxRows || column < 1 || column > maxColumns)
+                return QString();
+            converted.append(QStringLiteral("$%1$%2").arg(Xlsx::CellReference::columnName(column)).arg(row));
+        }
+        return prefix + converted.join(QLatin1Char(':'));
+    }
+
+    // A reference as an array operand: its cells; whole columns and rows cut to what the sheets hold.
+    Value referenceToArray(const Value &reference)
+    {
+        if (reference.areas().size() != 1)
+            return Value::error(ErrorCode::Value);
+        Area area = reference.areas().first();
+        if (area.firstRow == 1 && area.lastRow == maxRows) {
+            area.lastRow = std::max(dataRows(area.sheet), dataRows(m_sheet));
+            if (area.lastRow < 1)
+                area.lastRow = 1;
+        }
+        if (area.firstColumn == 1 && area.lastColumn == maxColumns) {
+            area.lastColumn = std::max(dataColumns(area.sheet), dataColumns(m_sheet));
+            if (area.lastColumn < 1)
+                area.lastColumn = 1;
+        }
+        return toArray(*this, Value::reference(area));
+    }
+
+    int dataRows(const Xlsx::Worksheet *sheet)
+    {
+        SheetIndex *index = m_state && sheet ? m_state->index(sheet) : nullptr;
+        return index && index->extent.isValid() ? index->extent.lastRow() : 0;
+    }
+
+    int dataColumns(const Xlsx::Worksheet *sheet)
+    {
+        SheetIndex *index = m_state && sheet ? m_state->index(sheet) : nullptr;
+        return index && index->extent.isValid() ? index->extent.lastColumn() : 0;
+    }
+
+    // An operand of arithmetic: a reference reduced to a value (implicit intersection), or in an array formula
+    // taken as the array of its cells.
+    Value operand(const Value &v, bool array)
+    {
+        if (!v.isReference())
+            return v;
+        return array ? referenceToArray(v) : scalarOf(*this, v);
+    }
+
+    Value eval(const Compiled &c, int index, bool array)
+    {
+        const Node &node = c.nodes.at(index);
+        switch (node.kind) {
+        case Node::Literal:
+            return node.literal;
+        case Node::Missing:
+            return Value();
+        case Node::Cell:
+        case Node::Area:
+            return reference(c, node);
+        case Node::Name:
+            return name(c, node, array);
+        case Node::Table:
+            return table(c.tables.at(node.table));
+        case Node::Call:
+            return call(c, node, array);
+        case Node::Unary:
+            return unary(node.op, eval(c, node.children.at(0), array), array);
+        case Node::Binary:
+            return binary(c, node, array);
+        }
+        return Value::error(ErrorCode::Value);
+    }
+
+    const Xlsx::Worksheet *worksheet(int sheetIndex)
+    {
+        SheetIndex *index = m_state ? m_state->index(sheetIndex) : nullptr;
+        return index ? index->sheet : nullptr;
+    }
+
+    Value reference(const Compiled &c, const Node &node)
+    {
+        int r1 = node.row1.at(m_row), c1 = node.column1.at(m_column);
+        int r2 = r1, c2 = c1;
+        if (node.kind == Node::Area) {
+            r2 = node.row2.at(m_row);
+            c2 = node.column2.at(m_column);
+        }
+        if (r1 < 1 || r2 < 1 || c1 < 1 || c2 < 1 || r1 > maxRows || r2 > maxRows || c1 > maxColumns || c2 > maxColumns)
+            return Value::error(ErrorCode::Ref);
+        Area area;
+        area.firstRow = std::min(r1, r2), area.lastRow = std::max(r1, r2);
+        area.firstColumn = std::min(c1, c2), area.lastColumn = std::max(c1, c2);
+        if (node.sheet < 0 && m_externalBook == 0) {
+            area.sheet = m_sheet;
+            return m_sheet ? Value::reference(area) : Value::error(ErrorCode::Ref);
+        }
+        SheetSpec spec = node.sheet >= 0 ? c.sheets.at(node.sheet) : SheetSpec();
+        if (m_externalBook && spec.kind != SheetSpec::External) {
+            spec.book = m_externalBook;
+            spec.kind = SheetSpec::External;
+        }
+        if (!m_state)
+            return Value::error(ErrorCode::Ref);
+        switch (spec.kind) {
+        case SheetSpec::External:
+            return external(spec, area);
+        case SheetSpec::ThreeD: {
+            sheetDependent = true;
+            int from = m_state->sheetNamed(spec.first), to = m_state->sheetNamed(spec.last);
+            if (from < 0 || to < 0)
+                return Value::error(ErrorCode::Ref);
+            if (from > to)
+                std::swap(from, to);
+            QVector<Area> areas;
+            for (int i = from; i <= to; ++i) {
+                if (const Xlsx::Worksheet *sheet = worksheet(i)) {
+                    area.sheet = sheet;
+                    areas.append(area);
+                }
+            }
+            return areas.isEmpty() ? Value::error(ErrorCode::Ref) : Value::reference(areas);
+        }
+        default: {
+            const int i = m_state->sheetNamed(spec.first);
+            area.sheet = i >= 0 ? worksheet(i) : nullptr;
+            if (!area.sheet) {
+                sheetDependent = true;
+                return Value::error(ErrorCode::Ref);
+            }
+            return Value::reference(area);
+        }
+        }
+    }
+
+    // Another workbook's cells as its link caches them: a value, or an array of values.
+    Value external(const SheetSpec &spec, const Area &area)
+    {
+        const QVector<Xlsx::ExternalBook> &books = m_state->externals();
+        if (spec.book < 1 || spec.book > books.size())
+            return Value::error(ErrorCode::Ref);
+        const Xlsx::ExternalBook &book = books.at(spec.book - 1);
+        int sheet = -1;
+        for (int i = 0; i < book.sheetNames.size(); ++i) {
+            if (book.sheetNames.at(i).compare(spec.first, Qt::CaseInsensitive) == 0)
+                sheet = i;
+        }
+        if (sheet < 0)
+            return Value::error(ErrorCode::Ref);
+        const QHash<qint64, QVariant> cells = book.cells.value(sheet);
+        const auto at = [&cells](int row, int column) {
+            return storedValue(cells.value(qint64(row) << 16 | column));
+        };
+        if (area.isSingleCell())
+            return at(area.firstRow, area.firstColumn);
+        int lastRow = area.firstRow, lastColumn = area.firstColumn;
+        for (auto it = cells.constBegin(); it != cells.constEnd(); ++it) {
+            lastRow = std::max(lastRow, int(it.key() >> 16));
+            lastColumn = std::max(lastColumn, int(it.key() & 0xFFFF));
+        }
+        lastRow = std::min(lastRow, area.lastRow);
+        lastColumn = std::min(lastColumn, area.lastColumn);
+        QVector<Value> values;
+        for (int r = area.firstRow; r <= lastRow; ++r)
+            for (int col = area.firstColumn; col <= lastColumn; ++col)
+                values.append(at(r, col));
+        return Value::array(lastRow - area.firstRow + 1, lastColumn - area.firstColumn + 1, std::move(values));
+    }
+
+    Value name(const Compiled &c, const Node &node, bool array)
+    {
+        if (!m_state) {
+            unknown = true;
+            return Value::error(ErrorCode::Name);
+        }
+        const SheetSpec spec = node.sheet >= 0 ? c.sheets.at(node.sheet) : SheetSpec();
+        QString formula;
+        std::shared_ptr<const Compiled> compiled;
+        int externalBook = m_externalBook;
+        if (spec.kind == SheetSpec::External || m_externalBook) {
+            externalBook = spec.kind == SheetSpec::External ? spec.book : m_externalBook;
+            const QVector<Xlsx::ExternalBook> &books = m_state->externals();
+            if (externalBook >= 1 && externalBook <= books.size()) {
+                for (const Xlsx::DefinedNameInfo &n : books.at(externalBook - 1).names) {
+                    if (n.name.compare(node.name, Qt::CaseInsensitive) == 0)
+                        formula = n.formula;
+                }
+            }
+            if (!formula.isEmpty())
+                compiled = compile(formula, 1, 1);
+        } else {
+            int sheetIndex = m_sheet ? m_state->index(m_sheet)->index : -1;
+            if (spec.kind == SheetSpec::Named)
+                sheetIndex = m_state->sheetNamed(spec.first);
+            WorkbookState::NameEntry *entry = m_state->findName(node.name, sheetIndex);
+            if (entry) {
+                if (!entry->compileTried) {
+                    entry->compileTried = true;
+                    entry->compiled = compile(entry->formula, 1, 1);
+                }
+                compiled = entry->compiled;
+            }
+        }
+        if (!compiled) {
+            unknown = true;
+            return Value::error(ErrorCode::Name);
+        }
+        if (m_namesOpen.contains(compiled.get()) || m_nameDepth > 64)
+            return Value::error(ErrorCode::Name);
+        m_namesOpen.insert(compiled.get());
+        ++m_nameDepth;
+        const int outerBook = m_externalBook;
+        m_externalBook = externalBook;
+        const Value v = eval(*compiled, compiled->root, array);
+        m_externalBook = outerBook;
+        --m_nameDepth;
+        m_namesOpen.remove(compiled.get());
+        return v;
+    }
+
+    Value table(const TableSpec &spec)
+    {
+        if (!m_state) {
+            unknown = true;
+            return Value::error(ErrorCode::Ref);
+        }
+        const Xlsx::TableInfo *found = nullptr;
+        const SheetIndex *own = m_sheet ? m_state->index(m_sheet) : nullptr;
+        for (const Xlsx::TableInfo &t : m_state->tables()) {
+            if (spec.table.isEmpty() ? (own && t.sheetIndex == own->index && t.range.contains(m_row, m_column))
+                                     : t.name.compare(spec.table, Qt::CaseInsensitive) == 0) {
+                found = &t;
+                break;
+            }
+        }
+        const Xlsx::Worksheet *sheet = found ? worksheet(found->sheetIndex) : nullptr;
+        if (!sheet) {
+            unknown = true;
+            return Value::error(ErrorCode::Ref);
+        }
+        const Xlsx::CellRange &range = found->range;
+        const int top = range.firstRow(), bottom = range.lastRow();
+        const int dataFirst = top + found->headerRows;
+        const int dataLast = std::max(dataFirst, bottom - found->totalsRows);
+        int firstRow = dataFirst, lastRow = dataLast;
+        const unsigned items = spec.items;
+        if (items & TableThisRow) {
+            if (m_row < dataFirst || m_row > dataLast)
+                return Value::error(ErrorCode::Value);
+            firstRow = lastRow = m_row;
+        } else if (items & TableAll) {
+            firstRow = top, lastRow = bottom;
+        } else if (items) {
+            if (((items & TableHeaders) && found->headerRows == 0) || ((items & TableTotals) && found->totalsRows == 0))
+                return Value::error(ErrorCode::Ref);
+            firstRow = (items & TableHeaders) ? top : (items & TableData) ? dataFirst : bottom;
+            lastRow = (items & TableTotals) ? bottom : (items & TableData) ? dataLast : top + found->headerRows - 1;
+        }
+        int firstColumn = range.firstColumn(), lastColumn = range.lastColumn();
+        if (!spec.firstColumn.isEmpty()) {
+            const auto columnOf = [&](const QString &name) {
+                for (int i = 0; i < found->columns.size(); ++i) {
+                    if (found->columns.at(i).compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+                        return range.firstColumn() + i;
+                }
+                return -1;
+            };
+            firstColumn = columnOf(spec.firstColumn);
+            lastColumn = spec.lastColumn.isEmpty() ? firstColumn : columnOf(spec.lastColumn);
+            if (firstColumn < 0 || lastColumn < 0)
+                return Value::error(ErrorCode::Ref);
+            if (firstColumn > lastColumn)
+                std::swap(firstColumn, lastColumn);
+        }
+        Area area;
+        area.sheet = sheet;
+        area.firstRow = firstRow, area.lastRow = lastRow, area.firstColumn = firstColumn, area.lastColumn = lastColumn;
+        return Value::reference(area);
+    }
+
+    Value call(const Compiled &c, const Node &node, bool array)
+    {
+        const FunctionSpec *f = node.function;
+        if (!f) {
+            const QString upper = node.name.toUpper();
+            // "@" as files write it.
+            if ((upper == QLatin1String("_XLFN.SINGLE") || upper == QLatin1String("SINGLE")) && node.children.size() == 1)
+                return unary(Op::Implicit, eval(c, node.children.first(), array), array);
+            unknown = true;
+            return Value::error(ErrorCode::Name);
+        }
+        const int kindCount = f->argumentKinds ? int(std::strlen(f->argumentKinds)) : 0;
+        Arguments arguments;
+        arguments.reserve(node.children.size());
+        QVector<int> lifted;
+        for (int i = 0; i < node.children.size(); ++i) {
+            const char kind = kindCount ? f->argumentKinds[std::min(i, kindCount - 1)] : 'v';
+            const bool argumentArray = array || (kind == 'r' && (f->flags & FunctionSpec::ArrayArguments));
+            Value v = eval(c, node.children.at(i), argumentArray);
+            if (kind != 'r') {
+                v = operand(v, array);
+                if (v.isArray())
+                    lifted.append(i);
+            }
+            arguments.append(v);
+        }
+        const bool outer = m_array;
+        m_array = array;
+        Value result;
+        if (lifted.isEmpty()) {
+            result = f->call(*this, arguments);
+        } else {
+            // Called once per element of the arrays given where single values are wanted.
+            int rows = 1, columns = 1;
+            for (int i : lifted) {
+                rows = std::max(rows, arguments.at(i).asArray().rows);
+                columns = std::max(columns, arguments.at(i).asArray().columns);
+            }
+            QVector<Value> cells;
+            cells.reserve(rows * columns);
+            Arguments one = arguments;
+            for (int r = 0; r < rows; ++r) {
+                for (int col = 0; col < columns; ++col) {
+                    bool outside = false;
+                    for (int i : lifted) {
+                        one[i] = elementOf(arguments.at(i).asArray(), r, col);
+                        const ArrayData &a = arguments.at(i).asArray();
+                        outside = outside || (a.rows != 1 && r >= a.rows) || (a.columns != 1 && col >= a.columns);
+                    }
+                    if (outside) {
+                        cells.append(Value::error(ErrorCode::NA));
+                        continue;
+                    }
+                    cells.append(pick(f->call(*this, one), r, col));
+                }
+            }
+            result = Value::array(rows, columns, std::move(cells));
+        }
+        m_array = outer;
+        return result;
+    }
+
+    // What one call of a lifted function gives for element (row, column): its own element where it gave an array
+    // or a block (IF choosing between arrays), else itself.
+    Value pick(const Value &v, int row, int column)
+    {
+        if (v.isArray())
+            return elementOf(v.asArray(), row, column);
+        if (v.isReference()) {
+            if (v.areas().size() != 1)
+                return Value::error(ErrorCode::Value);
+            const Area &a = v.areas().first();
+            const int r = a.rows() == 1 ? 0 : row, c = a.columns() == 1 ? 0 : column;
+            if (r >= a.rows() || c >= a.columns())
+                return Value::error(ErrorCode::NA);
+            return cell(a.sheet, a.firstRow + r, a.firstColumn + c);
+        }
+        return v;
+    }
+
+    template<typename Scalar>
+    Value elementwise(const Value &a, const Value &b, Scalar scalar)
+    {
+        if (!a.isArray() && !b.isArray())
+            return scalar(a, b);
+        const Value wrappedA = a.isArray() ? a : Value::array(1, 1, {a});
+        const Value wrappedB = b.isArray() ? b : Value::array(1, 1, {b});
+        const ArrayData &x = wrappedA.asArray(), &y = wrappedB.asArray();
+        const int rows = std::max(x.rows, y.rows), columns = std::max(x.columns, y.columns);
+        QVector<Value> cells;
+        cells.reserve(rows * columns);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                cells.append(scalar(elementOf(x, r, c), elementOf(y, r, c)));
+        return Value::array(rows, columns, std::move(cells));
+    }
+
+    Value arithmetic(Op op, const Value &a, const Value &b)
+    {
+        if (a.isError())
+            return a;
+        if (b.isError())
+            return b;
+        double x = 0, y = 0;
+        Value error;
+        if (!toNumber(a, x, error, date1904()) || !toNumber(b, y, error, date1904()))
+            return error;
+        switch (op) {
+        case Op::Add:
+            return numberOrError(x + y);
+        case Op::Subtract:
+            return numberOrError(x - y);
+        case Op::Multiply:
+            return numberOrError(x * y);
+        case Op::Divide:
+            return y == 0 ? Value::error(ErrorCode::Div0) : numberOrError(x / y);
+        case Op::Power:
+            if (x == 0 && y == 0)
+                return Value::error(ErrorCode::Num);
+            if (x == 0 && y < 0)
+                return Value::error(ErrorCode::Div0);
+            return numberOrError(std::pow(x, y));
+        default:
+            return Value::error(ErrorCode::Value);
+        }
+    }
+
+    Value scalarBinary(Op op, const Value &a, const Value &b)
+    {
+        switch (op) {
+        case Op::Concat: {
+            if (a.isError())
+                return a;
+            if (b.isError())
+                return b;
+            return Value::text(toText(a) + toText(b));
+        }
+        case Op::Equal:
+        case Op::NotEqual:
+        case Op::Less:
+        case Op::LessEqual:
+        case Op::Greater:
+        case Op::GreaterEqual: {
+            if (a.isError())
+                return a;
+            if (b.isError())
+                return b;
+            const int order = compareValues(a, b);
+            switch (op) {
+            case Op::Equal:
+                return Value::boolean(order == 0);
+            case Op::NotEqual:
+                return Value::boolean(order != 0);
+            case Op::Less:
+                return Value::boolean(order < 0);
+            case Op::LessEqual:
+                return Value::boolean(order <= 0);
+            case Op::Greater:
+                return Value::boolean(order > 0);
+            default:
+                return Value::boolean(order >= 0);
+            }
+        }
+        default:
+            return arithmetic(op, a, b);
+        }
+    }
+
+    Value binary(const Compiled &c, const Node &node, bool array)
+    {
+        const Value left = eval(c, node.children.at(0), array);
+        const Value right = eval(c, node.children.at(1), array);
+        switch (node.op) {
+        case Op::Range:
+        case Op::Intersect:
+        case Op::Union:
+            return referenceOperation(node.op, left, right);
+        default:
+            break;
+        }
+        const Value a = operand(left, array), b = operand(right, array);
+        return elementwise(a, b, [this, &node](const Value &x, const Value &y) { return scalarBinary(node.op, x, y); });
+    }
+
+    Value referenceOperation(Op op, const Value &a, const Value &b)
+    {
+        if (a.isError())
+            return a;
+        if (b.isError())
+            return b;
+        if (!a.isReference() || !b.isReference())
+            return Value::error(ErrorCode::Value);
+        if (op == Op::Union)
+            return Value::reference(a.areas() + b.areas());
+        if (op == Op::Range) {
+            Area bounds;
+            bool first = true;
+            for (const Area &x : a.areas() + b.areas()) {
+                if (first) {
+                    bounds = x;
+                    first = false;
+                    continue;
+                }
+                if (x.sheet != bounds.sheet)
+                    return Value::error(ErrorCode::Value);
+                bounds.firstRow = std::min(bounds.firstRow, x.firstRow);
+                bounds.firstColumn = std::min(bounds.firstColumn, x.firstColumn);
+                bounds.lastRow = std::max(bounds.lastRow, x.lastRow);
+                bounds.lastColumn = std::max(bounds.lastColumn, x.lastColumn);
+            }
+            return Value::reference(bounds);
+        }
+        QVector<Area> common;
+        for (const Area &x : a.areas()) {
+            for (const Area &y : b.areas()) {
+                if (x.sheet != y.sheet)
+                    continue;
+                Area i;
+                i.sheet = x.sheet;
+                i.firstRow = std::max(x.firstRow, y.firstRow);
+                i.lastRow = std::min(x.lastRow, y.lastRow);
+                i.firstColumn = std::max(x.firstColumn, y.firstColumn);
+                i.lastColumn = std::min(x.lastColumn, y.lastColumn);
+                if (i.firstRow <= i.lastRow && i.firstColumn <= i.lastColumn)
+                    common.append(i);
+            }
+        }
+        return common.isEmpty() ? Value::error(ErrorCode::Null) : Value::reference(common);
+    }
+
+    Value unary(Op op, const Value &value, bool array)
+    {
+        if (op == Op::Implicit)
+            return value.isReference() ? scalarOf(*this, value) : value;
+        const Value v = operand(value, array);
+        const auto scalar = [this, op](const Value &x) {
+            if (x.isError())
+                return x;
+            double number = 0;
+            Value error;
+            if (!toNumber(x, number, error, date1904()))
+                return error;
+            if (op == Op::Negate)
+                return numberOrError(-number);
+            if (op == Op::Percent)
+                return numberOrError(number / 100);
+            return x.isBlank() ? Value::number(0) : x;
+        };
+        if (!v.isArray())
+            return scalar(v);
+        QVector<Value> cells;
+        for (const Value &x : v.asArray().cells)
+            cells.append(scalar(x));
+        return Value::array(v.asArray().rows, v.asArray().columns, std::move(cells));
+    }
+};
+
+// ---- the workbook state
+
+WorkbookState::WorkbookState(const Xlsx::Workbook &book, quint64 count) : workbook(book), changeCount(count)
+{
+    date1904 = book.isDate1904();
+    if (changeLogPresent() && count > 0) {
+        sheetsChanged = &Xlsx::sheetsChanged && Xlsx::sheetsChanged(book);
+        anyChange = sheetsChanged;
+    }
+    const QStringList names = book.sheetNames();
+    for (int i = 0; i < names.size(); ++i)
+        m_sheetNames.insert(names.at(i).toUpper(), i);
+    m_sheets.resize(size_t(names.size()));
+    // Whether any sheet changed decides whether stored results can be given without computing anything.
+    if (changeLogPresent() && count > 0 && &Xlsx::changedBlocks) {
+        for (int i = 0; i < names.size() && !anyChange; ++i) {
+            const auto *sheet = dynamic_cast<const Xlsx::Worksheet *>(book.sheet(i));
+            if (sheet && !Xlsx::changedBlocks(*sheet).isEmpty())
+                anyChange = true;
+        }
+    }
+}
+
+int WorkbookState::sheetNamed(const QString &name) const
+{
+    return m_sheetNames.value(name.toUpper(), -1);
+}
+
+SheetIndex *WorkbookState::index(const Xlsx::Worksheet *sheet)
+{
+    if (!sheet)
+        return nullptr;
+    if (m_lastSheet && m_lastSheet->sheet == sheet)
+        return m_lastSheet;
+    int position = m_sheetPositions.value(sheet, -1);
+    if (position < 0) {
+        for (int i = 0; i < int(m_sheets.size()) && position < 0; ++i) {
+            if (workbook.sheet(i) == sheet)
+                position = i;
+        }
+        if (position < 0)
+            return nullptr;
+        m_sheetPositions.insert(sheet, position);
+    }
+    m_lastSheet = index(position);
+    return m_lastSheet;
+}
+
+SheetIndex *WorkbookState::index(int sheetIndex)
+{
+    if (sheetIndex < 0 || sheetIndex >= int(m_sheets.size()))
+        return nullptr;
+    if (m_sheets[size_t(sheetIndex)])
+        return m_sheets[size_t(sheetIndex)].get();
+    const auto *sheet = dynamic_cast<const Xlsx::Worksheet *>(workbook.sheet(sheetIndex));
+    if (!sheet)
+        return nullptr;
+    auto index = std::make_unique<SheetIndex>();
+    index->sheet = sheet;
+    index->index = sheetIndex;
+    if (changeLogPresent() && changeCount > 0 && &Xlsx::changedBlocks)
+        index->changed = Xlsx::changedBlocks(*sheet);
+    // One walk of the stored cells finds the formulas and the extent of the data.
+    std::vector<QPair<int, int>> formulaCells;
+    int lastRow = 0, lastColumn = 0;
+    sheet->visitStoredRows([&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (cells[i].hasFormula)
+                formulaCells.emplace_back(row, cells[i].column);
+            if (cells[i].hasFormula || cells[i].type != Xlsx::Cell::EmptyType) {
+                lastRow = row;
+                lastColumn = std::max(lastColumn, cells[i].column);
+            }
+        }
+        return true;
+    });
+    if (&Xlsx::dataExtent)
+        index->extent = Xlsx::dataExtent(*sheet);
+    else if (lastRow > 0)
+        index->extent = Xlsx::CellRange(1, 1, lastRow, lastColumn);
+    struct Member
+    {
+        CellKey key;
+        int shared;
+    };
+    std::vector<Member> members;
+    QHash<int, CellKey> anchors;
+    index->formulas.reserve(int(formulaCells.size()));
+    for (const auto &at : formulaCells) {
+        const Xlsx::Cell *cell = sheet->cellAt(at.first, at.second);
+        if (!cell)
+            continue;
+        const Xlsx::CellFormula formula = cell->formula();
+        const CellKey key = cellKey(at.first, at.second);
+        FormulaEntry entry;
+        entry.text = formula.formulaText();
+        entry.originRow = at.first;
+        entry.originColumn = at.second;
+        switch (formula.formulaType()) {
+        case Xlsx::CellFormula::ArrayType:
+            entry.array = true;
+            entry.block = formula.reference().isValid() ? formula.reference() : Xlsx::CellRange(at.first, at.second, at.first, at.second);
+            index->arrays.append({entry.block, key});
+            break;
+        case Xlsx::CellFormula::SharedType:
+            if (entry.text.isEmpty()) {
+                members.push_back({key, formula.sharedIndex()});
+                continue;
+            }
+            anchors.insert(formula.sharedIndex(), key);
+            break;
+        case Xlsx::CellFormula::DataTableType:
+            entry.text.clear(); // what-if tables are the suites' to compute
+            break;
+        default:
+            break;
+        }
+        index->formulas.insert(key, entry);
+    }
+    for (const Member &m : members) {
+        FormulaEntry entry;
+        const auto anchor = anchors.constFind(m.shared);
+        if (anchor != anchors.constEnd()) {
+            const FormulaEntry &source = index->formulas[*anchor];
+            entry = source;
+            entry.compiled.reset();
+            entry.compileTried = false;
+        }
+        index->formulas.insert(m.key, entry);
+    }
+    m_sheets[size_t(sheetIndex)] = std::move(index);
+    return m_sheets[size_t(sheetIndex)].get();
+}
+
+const FormulaEntry *WorkbookState::formulaAt(SheetIndex *sheet, int row, int column)
+{
+    auto it = sheet->formulas.find(cellKey(row, column));
+    if (it == sheet->formulas.end())
+        return nullptr;
+    if (!it->compileTried) {
+        it->compileTried = true;
+        if (!it->text.isEmpty())
+            it->compiled = compile(it->text, it->originRow, it->originColumn);
+    }
+    return &*it;
+}
+
+const CellResult *WorkbookState::result(Mode mode, const SheetIndex *sheet, CellKey key) const
+{
+    const auto &results = m_results[mode];
+    const auto it = results.constFind(quint64(sheet->index) << 40 | key);
+    return it == results.constEnd() ? nullptr : &*it;
+}
+
+WorkbookState::NameEntry *WorkbookState::findName(const QString &name, int sheetIndex)
+{
+    if (!m_namesLoaded) {
+        m_namesLoaded = true;
+        for (const Xlsx::DefinedNameInfo &info : Xlsx::definedNames(workbook)) {
+            NameEntry entry;
+            entry.sheetIndex = info.sheetIndex;
+            entry.formula = info.formula;
+            m_names[info.name.toUpper()].append(entry);
+        }
+    }
+    auto it = m_names.find(name.toUpper());
+    if (it == m_names.end())
+        return nullptr;
+    NameEntry *global = nullptr;
+    for (NameEntry &entry : *it) {
+        if (entry.sheetIndex == sheetIndex && sheetIndex >= 0)
+            return &entry;
+        if (entry.sheetIndex < 0)
+            global = &entry;
+    }
+    return global;
+}
+
+const QVector<Xlsx::TableInfo> &WorkbookState::tables()
+{
+    if (!m_tablesLoaded) {
+        m_tablesLoaded = true;
+        m_tables = Xlsx::tables(workbook);
+    }
+    return m_tables;
+}
+
+const QVector<Xlsx::ExternalBook> &WorkbookState::externals()
+{
+    if (!m_externalsLoaded) {
+        m_externalsLoaded = true;
+        m_externals = Xlsx::externalBooks(workbook);
+    }
+    return m_externals;
+}
+
+// Computes the formula at `item` into the results, or lists the formula cells it reads that are not computed yet.
+bool WorkbookState::compute(Mode mode, const Item &item, std::vector<Item> &missing)
+{
+    SheetIndex *sheet = item.sheet;
+    const Xlsx::Cell *cell = sheet->sheet->cellAt(item.row, item.column);
+    const Value stored = hasStored(cell) ? cellStored(cell) : Value();
+    const bool hasStoredResult = hasStored(cell);
+    const FormulaEntry *entry = formulaAt(sheet, item.row, item.column);
+    auto &results = m_results[mode];
+    CellResult result;
+    Value computed;
+    bool unknown = true, readChanged = false;
+    const bool ownChanged = !sheet->changed.isEmpty() && intersects(sheet->changed, item.row, item.column, item.row, item.column);
+    if (mode == KeepUnchanged && !anyChange && hasStoredResult && !(entry && entry->array)) {
+        results.insert(globalKey(sheet, item.row, item.column), CellResult{stored, false, false});
+        return true;
+    }
+    if (entry && entry->compiled) {
+        Evaluation evaluation(this, mode, sheet->sheet, item.row, item.column);
+        computed = evaluation.run(*entry->compiled, entry->array);
+        if (!evaluation.missing.empty()) {
+            for (const auto &m : evaluation.missing)
+                missing.push_back({m.first, int(m.second >> 16), int(m.second & 0xFFFF)});
+            return false;
+        }
+        unknown = evaluation.unknown;
+        readChanged = evaluation.readChanged || (sheetsChanged && evaluation.sheetDependent);
+    }
+    const bool stale = ownChanged || readChanged;
+    // The value one cell of the formula shows: its stored one where that stands, else the computed one.
+    const auto settle = [&](const Value &own, bool ownStored, const Value &value) {
+        CellResult r;
+        if (mode == KeepUnchanged && ownStored && !stale) {
+            r.value = own;
+        } else if (unknown) {
+            r.value = own;
+            r.unknown = !ownStored;
+            r.uncomputable = true;
+            r.stale = stale;
+        } else {
+            r.value = value.isBlank() ? Value::number(0) : value;
+            r.stale = stale;
+        }
+        return r;
+    };
+    if (entry && entry->array && computed.isArray()) {
+        const Xlsx::CellRange &block = entry->block;
+        const ArrayData &data = computed.asArray();
+        const qint64 size = qint64(block.rowCount()) * block.columnCount();
+        for (int r = block.firstRow(); r <= block.lastRow() && size <= 1 << 20; ++r) {
+            for (int c = block.firstColumn(); c <= block.lastColumn(); ++c) {
+                const Xlsx::Cell *member = (r == item.row && c == item.column) ? cell : sheet->sheet->cellAt(r, c);
+                const bool memberStored = (r == item.row && c == item.column) ? hasStoredResult : hasStored(member);
+                const Value element = elementOf(data, r - block.firstRow(), c - block.firstColumn());
+                results.insert(globalKey(sheet, r, c),
+                               settle(memberStored ? cellStored(member) : Value(), memberStored, element));
+            }
+        }
+        if (results.contains(globalKey(sheet, item.row, item.column)))
+            return true;
+    }
+    results.insert(globalKey(sheet, item.row, item.column), settle(stored, hasStoredResult, computed));
+    return true;
+}
+
+const CellResult *WorkbookState::resolve(Mode mode, SheetIndex *sheet, int row, int column)
+{
+    auto &results = m_results[mode];
+    // A cell of an array block is computed with its anchor.
+    if (!sheet->formulas.contains(cellKey(row, column))) {
+        for (const auto &block : sheet->arrays) {
+            if (block.first.contains(row, column)) {
+                resolve(mode, sheet, int(block.second >> 16), int(block.second & 0xFFFF));
+                break;
+            }
+        }
+        return result(mode, sheet, cellKey(row, column));
+    }
+    if (const CellResult *found = result(mode, sheet, cellKey(row, column)))
+        return found;
+    // The formulas a formula reads are computed before it on an explicit stack, so a chain of any length computes
+    // without recursion; a formula met again while it waits for what it reads is a circular reference.
+    std::vector<Item> stack{{sheet, row, column}};
+    QSet<quint64> waiting;
+    QHash<quint64, quint64> parent; // the formula that last asked for each one
+    std::vector<Item> missing;
+    while (!stack.empty()) {
+        const Item item = stack.back();
+        const quint64 key = globalKey(item.sheet, item.row, item.column);
+        if (results.contains(key)) {
+            stack.pop_back();
+            waiting.remove(key);
+            continue;
+        }
+        missing.clear();
+        if (compute(mode, item, missing)) {
+            stack.pop_back();
+            waiting.remove(key);
+            continue;
+        }
+        waiting.insert(key);
+        for (const Item &m : missing) {
+            const quint64 k = globalKey(m.sheet, m.row, m.column);
+            if (results.contains(k))
+                continue;
+            if (waiting.contains(k)) {
+                // Circular: every formula of the loop, from the one asking back to the one asked for, keeps what its
+                // file stored, else 0.
+                std::vector<quint64> loop{key};
+                for (quint64 at = key; at != k && parent.contains(at);) {
+                    at = parent.value(at);
+                    loop.push_back(at);
+                }
+                std::reverse(loop.begin(), loop.end());
+                for (const quint64 member : loop) {
+                    if (results.contains(member))
+                        continue;
+                    SheetIndex *owner = index(int(member >> 40));
+                    const int r = int((member >> 16) & 0xFFFFFF), c = int(member & 0xFFFF);
+                    const Xlsx::Cell *cell = owner->sheet->cellAt(r, c);
+                    CellResult circularResult;
+                    circularResult.value = hasStored(cell) ? cellStored(cell) : Value::number(0);
+                    results.insert(member, circularResult);
+                    const FormulaEntry *entry = formulaAt(owner, r, c);
+                    circular.append({owner->sheet->sheetName(), Xlsx::CellReference(r, c).toString(),
+                                     entry ? QLatin1Char('=') + entry->text : QString()});
+                }
+                continue;
+            }
+            parent.insert(k, key);
+            stack.push_back(m);
+        }
+    }
+    return result(mode, sheet, cellKey(row, column));
+}
+
+Value WorkbookState::evaluate(Mode mode, SheetIndex *sheet, int row, int column, const Compiled &compiled,
+                              bool *unknown)
+{
+    for (;;) {
+        Evaluation evaluation(this, mode, sheet ? sheet->sheet : nullptr, row, column);
+        const Value v = evaluation.run(compiled, false);
+        if (evaluation.missing.empty()) {
+            if (unknown)
+                *unknown = evaluation.unknown;
+            return v;
+        }
+        for (const auto &m : evaluation.missing)
+            resolve(mode, m.first, int(m.second >> 16), int(m.second & 0xFFFF));
+    }
+}
+
+// ---- the state kept with each workbook
+
+namespace {
+
+struct Holder
+{
+    std::mutex mutex;
+    std::shared_ptr<WorkbookState> state;
+    QVector<CircularReference> circular;
+};
+
+std::mutex &slotMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+StateLock::StateLock(const Xlsx::Workbook &workbook)
+{
+    std::shared_ptr<Holder> holder;
+    {
+        std::lock_guard<std::mutex> guard(slotMutex());
+        std::shared_ptr<void> &slot = Xlsx::evaluatorSlot(workbook);
+        if (!slot)
+            slot = std::make_shared<Holder>();
+        holder = std::static_pointer_cast<Holder>(slot);
+    }
+    m_holder = holder;
+    m_lock = std::unique_lock<std::mutex>(holder->mutex);
+    const quint64 count = changeLogPresent() ? Xlsx::changeCount(workbook) : 0;
+    // Without a change log nothing computed can be trusted beyond this call.
+    if (!holder->state || !changeLogPresent() || holder->state->changeCount != count)
+        holder->state = std::make_shared<WorkbookState>(workbook, count);
+    m_state = holder->state;
+}
+
+StateLock::~StateLock()
+{
+    auto holder = std::static_pointer_cast<Holder>(m_holder);
+    for (const CircularReference &found : qAsConst(m_state->circular)) {
+        const auto same = [&found](const CircularReference &c) {
+            return c.sheet == found.sheet && c.cell == found.cell && c.formula == found.formula;
+        };
+        if (std::none_of(holder->circular.cbegin(), holder->circular.cend(), same))
+            holder->circular.append(found);
+    }
+    m_state->circular.clear();
+}
+
+// ---- the public functions
+
+namespace {
+
+bool isDateFormatted(const Xlsx::Cell *cell)
+{
+    return cell && cell->format().isDateTimeFormat();
+}
+
+} // namespace
+
+QVariant evaluateFormula(const QString &formula, const Xlsx::Worksheet *sheet, int row, int column, int,
+                         bool *unknown, bool keepStored)
+{
+    if (unknown)
+        *unknown = false;
+    const auto compiled = compile(formula, row, column);
+    if (!compiled)
+        return QVariant();
+    const Mode mode = keepStored ? KeepUnchanged : ComputeAll;
+    if (!sheet || !sheet->workbook()) {
+        Evaluation evaluation(nullptr, mode, nullptr, row, column);
+        const Value v = evaluation.run(*compiled, false);
+        if (unknown)
+            *unknown = evaluation.unknown;
+        return toVariant(v);
+    }
+    StateLock state(*sheet->workbook());
+    return toVariant(state->evaluate(mode, state->index(sheet), row, column, *compiled, unknown));
+}
+
+void noteUnknownResult()
+{
+    unknownNoted = true;
+}
+
+bool isValidFormula(const QString &formula)
+{
+    return compile(formula, 1, 1) != nullptr;
+}
+
+QVariant cellValue(const Xlsx::Worksheet *sheet, int row, int column, int, bool dates, bool keepStored)
+{
+    if (!sheet)
+        return QVariant();
+    const Xlsx::Cell *cell = sheet->cellAt(row, column);
+    const auto readStored = [&]() -> QVariant {
+        if (!cell || cell->cellType() == Xlsx::Cell::EmptyType)
+            return QVariant();
+        if (dates && cell->cellType() == Xlsx::Cell::NumberType && cell->isDateTime())
+            return cell->dateTime();
+        return cell->value();
+    };
+    const bool stored = hasStored(cell);
+    if (!cell || !cell->hasFormula()) {
+        // A cell of an array formula's block other than its first holds no formula of its own.
+        if ((stored && (keepStored || !sheet->hasFormulas())) || !sheet->hasFormulas())
+            return readStored();
+        StateLock state(*sheet->workbook());
+        SheetIndex *index = state->index(sheet);
+        if (!index || index->arrays.isEmpty())
+            return readStored();
+        const CellResult *result = state->resolve(keepStored ? KeepUnchanged : ComputeAll, index, row, column);
+        if (!result || result->unknown)
+            return readStored();
+        if (dates && result->value.isNumber() && isDateFormatted(cell))
+            return serialToDateTime(result->value.asNumber());
+        return toVariant(result->value);
+    }
+    const bool dateFormatted = isDateFormatted(cell);
+    // Nothing changed since the file was read: its results stand, without computing anything.
+    if (keepStored && stored && (!changeLogPresent() || Xlsx::changeCount(*sheet->workbook()) == 0))
+        return readStored();
+    StateLock state(*sheet->workbook());
+    SheetIndex *index = state->index(sheet);
+    const CellResult *result = index ? state->resolve(keepStored ? KeepUnchanged : ComputeAll, index, row, column)
+                                     : nullptr;
+    if (!result || result->unknown)
+        return stored ? readStored() : QVariant();
+    if (stored && result->value == cellStored(cell))
+        return readStored();
+    const QVariant value = toVariant(result->value);
+    if (dates && result->value.isNumber() && dateFormatted)
+        return serialToDateTime(result->value.asNumber());
+    return value;
+}
+
+bool cellLacksResult(const Xlsx::Worksheet *sheet, int row, int column, const QVariant &value)
+{
+    if (value.isValid() || !sheet)
+        return false;
+    const Xlsx::Cell *cell = sheet->cellAt(row, column);
+    return cell && cell->hasFormula();
+}
+
+bool formulaResult(const Xlsx::Worksheet *sheet, int row, int column, QVariant &value)
+{
+    value = QVariant();
+    const Xlsx::Cell *cell = sheet ? sheet->cellAt(row, column) : nullptr;
+    if (!cell)
+        return true;
+    value = hasStored(cell) ? cell->value() : QVariant();
+    if (!cell->hasFormula())
+        return true;
+    const bool stored = value.isValid();
+    if (stored && (!changeLogPresent() || Xlsx::changeCount(*sheet->workbook()) == 0))
+        return true;
+    StateLock state(*sheet->workbook());
+    SheetIndex *index = state->index(sheet);
+    const CellResult *result = index ? state->resolve(KeepUnchanged, index, row, column) : nullptr;
+    if (!result || result->unknown)
+        return stored;
+    if (!(stored && result->value == cellStored(cell)))
+        value = toVariant(result->value);
+    return true;
+}
+
+bool refreshResults(Xlsx::Workbook &workbook, QStringList *notComputed)
+{
+    bool recalculate = false;
+    StateLock state(workbook);
+    for (int i = 0; i < workbook.sheetCount(); ++i) {
+        SheetIndex *index = state->index(i);
+        if (!index)
+            continue;
+        auto *sheet = const_cast<Xlsx::Worksheet *>(index->sheet);
+        QList<CellKey> keys = index->formulas.keys();
+        std::sort(keys.begin(), keys.end());
+        for (const CellKey key : keys) {
+            const int row = int(key >> 16), column = int(key & 0xFFFF);
+            const CellResult *result = state->resolve(KeepUnchanged, index, row, column);
+            const Xlsx::Cell *cell = sheet->cellAt(row, column);
+            const bool stored = hasStored(cell);
+            if (!result)
+                continue;
+            if (result->uncomputable && (result->stale || !stored)) {
+                recalculate = true;
+                if (notComputed)
+                    notComputed->append(QStringLiteral("%1!%2: =%3")
+                                            .arg(sheet->sheetName(), Xlsx::CellReference(row, column).toString(),
+                                                 index->formulas.value(key).text));
+                continue;
+            }
+            if (result->uncomputable || (stored && (!result->stale || result->value == cellStored(cell))))
+                continue;
+            sheet->setFormulaResult(row, column, toVariant(result->value));
+        }
+        // The other cells of a changed array block keep their old results: the suite computes them on opening.
+        for (const auto &block : index->arrays) {
+            const CellResult *result = state->result(KeepUnchanged, index, block.second);
+            if (result && result->stale && block.first.rowCount() * block.first.columnCount() > 1)
+                recalculate = true;
+        }
+    }
+    return recalculate;
+}
+
+QVector<CircularReference> takeCircularReferences(const Xlsx::Workbook &workbook)
+{
+    std::shared_ptr<Holder> holder;
+    {
+        std::lock_guard<std::mutex> guard(slotMutex());
+        holder = std::static_pointer_cast<Holder>(Xlsx::evaluatorSlot(workbook));
+    }
+    if (!holder)
+        return {};
+    std::lock_guard<std::mutex> lock(holder->mutex);
+    QVector<CircularReference> found;
+    found.swap(holder->circular);
+    return found;
+}
+
+} // namespace Formula

@@ -1,0 +1,146 @@
+#pragma once
+// The evaluator over a workbook: what it knows of each sheet (its formulas, the blocks that changed), the results
+// it computed, and the computing of one formula as a Context the functions read cells through.
+#include "parser.h"
+
+#include <xlsxcellrange.h>
+#include <xlsxformulasources.h>
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Xlsx {
+class Workbook;
+}
+
+namespace Formula {
+
+struct CircularReference;
+
+// How a formula cell's result is chosen: the stored result unless something it reads changed, or always computed.
+enum Mode { KeepUnchanged = 0, ComputeAll = 1 };
+
+using CellKey = quint64; // row << 16 | column
+
+inline CellKey cellKey(int row, int column)
+{
+    return quint64(row) << 16 | quint64(column);
+}
+
+struct FormulaEntry
+{
+    QString text; // the cell's own text, or its shared group's (standing at origin)
+    int originRow = 0, originColumn = 0; // where the text stands
+    bool array = false; // entered as an array formula over `block`
+    Xlsx::CellRange block;
+    std::shared_ptr<const Compiled> compiled;
+    bool compileTried = false;
+};
+
+struct SheetIndex
+{
+    const Xlsx::Worksheet *sheet = nullptr;
+    int index = 0; // in the workbook
+    QHash<CellKey, FormulaEntry> formulas;
+    QVector<QPair<Xlsx::CellRange, CellKey>> arrays; // array formula blocks and their anchors
+    QVector<Xlsx::CellRange> changed;
+    Xlsx::CellRange extent; // A1 to the last row and column holding something; invalid when nothing
+};
+
+struct CellResult
+{
+    Value value;
+    bool unknown = false; // no result: a function or name the evaluator does not know, and nothing stored
+    bool stale = false; // computed because something it reads changed
+    bool uncomputable = false; // the evaluator could not compute it (the value is the stored one, if any)
+};
+
+class WorkbookState
+{
+public:
+    WorkbookState(const Xlsx::Workbook &workbook, quint64 changeCount);
+
+    const Xlsx::Workbook &workbook;
+    const quint64 changeCount;
+    bool anyChange = false; // some sheet has changed blocks, or sheets changed
+    bool sheetsChanged = false;
+    bool date1904 = false;
+
+    SheetIndex *index(const Xlsx::Worksheet *sheet);
+    SheetIndex *index(int sheetIndex); // null for a sheet that is no work sheet
+    int sheetNamed(const QString &name) const; // -1 when none
+    const FormulaEntry *formulaAt(SheetIndex *sheet, int row, int column);
+
+    // The result of the formula cell (or of the array block it belongs to), computing first every formula it needs,
+    // without recursion.
+    const CellResult *resolve(Mode mode, SheetIndex *sheet, int row, int column);
+    // A formula not in any cell, computed where it would stand.
+    Value evaluate(Mode mode, SheetIndex *sheet, int row, int column, const Compiled &compiled, bool *unknown);
+    const CellResult *result(Mode mode, const SheetIndex *sheet, CellKey key) const;
+
+    struct NameEntry
+    {
+        int sheetIndex = -1;
+        QString formula;
+        std::shared_ptr<const Compiled> compiled;
+        bool compileTried = false;
+    };
+    NameEntry *findName(const QString &name, int sheetIndex); // the sheet's own, else the workbook's
+    const QVector<Xlsx::TableInfo> &tables();
+    const QVector<Xlsx::ExternalBook> &externals();
+
+    QVector<CircularReference> circular;
+
+private:
+    struct Item
+    {
+        SheetIndex *sheet;
+        int row, column;
+    };
+    static quint64 globalKey(const SheetIndex *sheet, int row, int column)
+    {
+        return quint64(sheet->index) << 40 | cellKey(row, column);
+    }
+    bool compute(Mode mode, const Item &item, std::vector<Item> &missing);
+
+    std::vector<std::unique_ptr<SheetIndex>> m_sheets;
+    bool m_sheetsLoaded = false;
+    QHash<QString, int> m_sheetNames; // upper case
+    QHash<const Xlsx::Worksheet *, int> m_sheetPositions;
+    SheetIndex *m_lastSheet = nullptr;
+    QHash<quint64, CellResult> m_results[2];
+    QHash<QString, QVector<NameEntry>> m_names; // upper case
+    bool m_namesLoaded = false;
+    QVector<Xlsx::TableInfo> m_tables;
+    bool m_tablesLoaded = false;
+    QVector<Xlsx::ExternalBook> m_externals;
+    bool m_externalsLoaded = false;
+
+    friend class Evaluation;
+};
+
+// The state of the workbook for its present contents, made anew when anything changed; locked while used.
+class StateLock
+{
+public:
+    explicit StateLock(const Xlsx::Workbook &workbook);
+    ~StateLock();
+    WorkbookState *operator->() const { return m_state.get(); }
+    WorkbookState &operator*() const { return *m_state; }
+
+private:
+    std::shared_ptr<void> m_holder;
+    std::shared_ptr<WorkbookState> m_state;
+    std::unique_lock<std::mutex> m_lock;
+};
+
+// The stored value of a cell as a Value.
+Value storedValue(const QVariant &value);
+QVariant toVariant(const Value &value);
+
+} // namespace Formula

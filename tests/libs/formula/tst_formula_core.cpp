@@ -1,0 +1,422 @@
+// The evaluator's machinery: what parses, operators and arrays, references of every form (3-D, tables, names,
+// other workbooks), long chains and circular references, and which stored results stand.
+#include "formulaevaluator.h"
+#include "parser.h"
+
+#include <xlsxcellformula.h>
+#include <xlsxdocument.h>
+#include <xlsxformulasources.h>
+#include <xlsxworkbook.h>
+#include <xlsxworksheet.h>
+
+#include <QtTest>
+
+using namespace Formula;
+
+namespace Xlsx {
+quint64 changeCount(const Workbook &workbook) __attribute__((weak));
+}
+
+namespace {
+
+Xlsx::Worksheet *sheetOf(Xlsx::Document &doc, const QString &name)
+{
+    return dynamic_cast<Xlsx::Worksheet *>(doc.sheet(name));
+}
+
+// A formula without a stored result, as openpyxl and scripts write them.
+void formula(Xlsx::Worksheet *sheet, int row, int column, const QString &text, const QVariant &stored = QVariant())
+{
+    QVERIFY(sheet->writeFormula(row, column, Xlsx::CellFormula(text), Xlsx::Format(), stored));
+}
+
+} // namespace
+
+class FormulaCoreTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parses_data();
+    void parses();
+    void operators_data();
+    void operators();
+    void arrayFormulas();
+    void threeDimensional();
+    void definedNames();
+    void tables();
+    void externalLink();
+    void longChain();
+    void circular();
+    void keptResults();
+    void readsThroughEvaluateFormula();
+    void sharedCompiledForm();
+    void moves_data();
+    void moves();
+};
+
+void FormulaCoreTest::parses_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<bool>("valid");
+    const QStringList good = {
+        "=1+2*3", "=-2^2", "=50%", "=\"a\"\"b\"&TRUE", "=TRUE()", "=FALSE()", "=#N/A", "={1,2;3,4}", "={-1,\"x\";TRUE,#DIV/0!}",
+        "=$A$1+A1", "=A1:B2", "=A:A", "=$B:$D", "=1:3", "='My sheet'!A1", "=Sheet1!A1:B2", "=Sheet1:Sheet3!A1",
+        "='Jan:Mar'!B2:B4", "=[1]Sheet1!A1", "='[1]My sheet'!A1:B2", "=[1]!Rate", "=MyName*2", "=Sheet1!Local",
+        "=Table1[Col]", "=Table1[[#This Row],[Col]]", "=Table1[#Totals]", "=Table1[[#Headers],[A]:[B]]",
+        "=Table1[#All]", "=[@Col]", "=[@[Col name]]", "=Table1[]", "=_xlfn.XLOOKUP(1,A1:A3,B1:B3)",
+        "=_xlfn._xlws.SORT(A1:A3)", "=NOSUCHFUNCTION(1,,2)", "=(A1:B2,D4)", "=A1:B2 B1:C3", "=A1:INDEX(B1:B9,2)",
+        "=IF(A1,B1:B2,C1:C2)", "= 1 + 2 ", "=1<=2", "=1<>2", "=A1>=B1", "=LOG10(100)", "=Sheet1!#REF!",
+        "=1.5E+3", "=.5", "=@A1:A3", "=+A1", "=\"\"",
+    };
+    for (const QString &f : good)
+        QTest::newRow(qPrintable(f)) << f << true;
+    const QStringList bad = {"=", "=1+", "=(1", "=1)", "=A0", "=XFE1", "=\"abc", "={1,2;3}", "={A1}", "='sheet!A1",
+                             "=SUM(1", "=1 2", "=Table1[[#Bogus]]", "=A1::B2", "=$", "=A1!"};
+    for (const QString &f : bad)
+        QTest::newRow(qPrintable(f)) << f << false;
+}
+
+void FormulaCoreTest::parses()
+{
+    QFETCH(QString, formula);
+    QFETCH(bool, valid);
+    QCOMPARE(isValidFormula(formula), valid);
+}
+
+void FormulaCoreTest::operators_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QVariant>("result");
+    QTest::newRow("precedence") << "=1+2*3" << QVariant(7.0);
+    QTest::newRow("negation before power") << "=-2^2" << QVariant(4.0);
+    QTest::newRow("percent") << "=50%*4" << QVariant(2.0);
+    QTest::newRow("concat number") << "=1&\"x\"" << QVariant("1x");
+    QTest::newRow("concat logical") << "=TRUE&\"\"" << QVariant("TRUE");
+    QTest::newRow("text as number") << "=\"3\"*2" << QVariant(6.0);
+    QTest::newRow("text no number") << "=\"a\"*2" << QVariant("#VALUE!");
+    QTest::newRow("division by zero") << "=1/0" << QVariant("#DIV/0!");
+    QTest::newRow("zero power zero") << "=0^0" << QVariant("#NUM!");
+    QTest::newRow("compare text number") << "=\"1\"=1" << QVariant(false);
+    QTest::newRow("compare case") << "=\"ABC\"=\"abc\"" << QVariant(true);
+    QTest::newRow("text above numbers") << "=\"a\">99999" << QVariant(true);
+    QTest::newRow("error first") << "=#N/A+1/0" << QVariant("#N/A");
+    QTest::newRow("blank cell") << "=Z99" << QVariant(0.0);
+    QTest::newRow("blank equals empty text") << "=Z99=\"\"" << QVariant(true);
+    QTest::newRow("cell values") << "=A1*B1" << QVariant(6.0);
+    QTest::newRow("implicit intersection") << "=C1:C3*1" << QVariant(20.0);
+    QTest::newRow("no intersection") << "=A1:B1*1" << QVariant("#VALUE!");
+    QTest::newRow("array constant first") << "={5,6}+1" << QVariant(6.0);
+    QTest::newRow("range intersection") << "=A1:C3 C1:C3" << QVariant(20.0);
+    QTest::newRow("single cell intersection") << "=A1:C1 C1:C3" << QVariant(10.0);
+    QTest::newRow("no common cell") << "=A1 C3" << QVariant("#NULL!");
+    QTest::newRow("true function") << "=TRUE()+1" << QVariant(2.0);
+    QTest::newRow("unknown function") << "=NOSUCHFUNCTION(1)" << QVariant("#NAME?");
+}
+
+void FormulaCoreTest::operators()
+{
+    QFETCH(QString, formula);
+    QFETCH(QVariant, result);
+    Xlsx::Document doc;
+    doc.addSheet("Sheet1");
+    Xlsx::Worksheet *sheet = doc.currentWorksheet();
+    sheet->write(1, 1, 2.0);
+    sheet->write(1, 2, 3.0);
+    sheet->write(1, 3, 10.0);
+    sheet->write(2, 3, 20.0);
+    sheet->write(3, 3, 30.0);
+    QCOMPARE(evaluateFormula(formula, sheet, 2, 5), result);
+}
+
+void FormulaCoreTest::arrayFormulas()
+{
+    Xlsx::Document doc;
+    doc.addSheet("Sheet1");
+    Xlsx::Worksheet *sheet = doc.currentWorksheet();
+    sheet->write(1, 2, 2.0);
+    sheet->write(1, 3, 3.0);
+    sheet->write(2, 2, 4.0);
+    sheet->write(2, 3, 5.0);
+    // A block entered as one array formula: every cell its element.
+    QVERIFY(sheet->writeFormula(4, 2, Xlsx::CellFormula("B1:C1*B2:C2", Xlsx::CellRange("B4:C4"), Xlsx::CellFormula::ArrayType),
+                                Xlsx::Format(), QVariant()));
+    QCOMPARE(cellValue(sheet, 4, 2, 0, false), QVariant(8.0));
+    QCOMPARE(cellValue(sheet, 4, 3, 0, false), QVariant(15.0));
+    // Broadcasting: a row against a column, #N/A outside the smaller of two rows.
+    QVERIFY(sheet->writeFormula(6, 1, Xlsx::CellFormula("{1,2}+{10;20}", Xlsx::CellRange("A6:B7"), Xlsx::CellFormula::ArrayType),
+                                Xlsx::Format(), QVariant()));
+    QCOMPARE(cellValue(sheet, 7, 2, 0, false), QVariant(22.0));
+    QVERIFY(sheet->writeFormula(9, 1, Xlsx::CellFormula("{1,2}+{10,20,30}", Xlsx::CellRange("A9:C9"), Xlsx::CellFormula::ArrayType),
+                                Xlsx::Format(), QVariant()));
+    QCOMPARE(cellValue(sheet, 9, 3, 0, false), QVariant("#N/A"));
+    // The same text as a plain formula intersects implicitly: a column beside the formula's row.
+    formula(sheet, 2, 5, "B1:B2*10");
+    QCOMPARE(cellValue(sheet, 2, 5, 0, false), QVariant(40.0));
+    // A formula reading a cell of a block gets that element.
+    formula(sheet, 5, 5, "C4+1");
+    QCOMPARE(cellValue(sheet, 5, 5, 0, false), QVariant(16.0));
+}
+
+void FormulaCoreTest::threeDimensional()
+{
+    Xlsx::Document doc;
+    doc.addSheet("Jan");
+    doc.addSheet("Feb");
+    doc.addSheet("Mar");
+    doc.addSheet("Total");
+    sheetOf(doc, "Jan")->write(1, 1, 1.0);
+    sheetOf(doc, "Feb")->write(1, 1, 10.0);
+    sheetOf(doc, "Mar")->write(1, 1, 100.0);
+    Xlsx::Worksheet *total = sheetOf(doc, "Total");
+    // A 3-D reference is a block on each sheet: alone it reduces to #VALUE!, through a sheet name to its cell.
+    QCOMPARE(evaluateFormula("=Jan:Mar!A1+0", total, 1, 1), QVariant("#VALUE!"));
+    QCOMPARE(evaluateFormula("='Feb'!A1*2", total, 1, 1), QVariant(20.0));
+    QCOMPARE(evaluateFormula("=Nosheet!A1", total, 1, 1), QVariant("#REF!"));
+    bool unknown = true;
+    QCOMPARE(evaluateFormula("=(Jan!A1,Mar!A1)", total, 1, 1, 0, &unknown), QVariant("#VALUE!"));
+    QVERIFY(!unknown);
+}
+
+void FormulaCoreTest::definedNames()
+{
+    Xlsx::Document doc;
+    doc.addSheet("Data");
+    doc.addSheet("Other");
+    Xlsx::Worksheet *data = sheetOf(doc, "Data");
+    data->write(1, 1, 5.0);
+    data->write(2, 1, 7.0);
+    sheetOf(doc, "Other")->write(1, 1, 100.0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("names.xlsx");
+    QVERIFY(doc.saveAs(path));
+    // Names as a suite stores them: a workbook-wide one, one local to "Other", one through another, one through itself.
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", R"(
+import sys, openpyxl
+from openpyxl.workbook.defined_name import DefinedName
+wb = openpyxl.load_workbook(sys.argv[1])
+wb.defined_names.append(DefinedName(name='Rate', attr_text='Data!$A$1'))
+wb.defined_names.append(DefinedName(name='Twice', attr_text='Rate*2'))
+wb.defined_names.append(DefinedName(name='Rate', attr_text='Other!$A$1', localSheetId=1))
+wb.defined_names.append(DefinedName(name='Loop', attr_text='Loop+1'))
+wb.save(sys.argv[1])
+)", path});
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    Xlsx::Document book(path);
+    QVERIFY(book.isLoadPackage());
+    Xlsx::Worksheet *bookData = sheetOf(book, "Data");
+    Xlsx::Worksheet *bookOther = sheetOf(book, "Other");
+    QCOMPARE(evaluateFormula("=Rate+1", bookData, 1, 3), QVariant(6.0));
+    QCOMPARE(evaluateFormula("=Twice", bookData, 1, 3), QVariant(10.0));
+    // The sheet's own name before the workbook's.
+    QCOMPARE(evaluateFormula("=Rate+1", bookOther, 1, 3), QVariant(101.0));
+    QCOMPARE(evaluateFormula("=Other!Rate", bookData, 1, 3), QVariant(100.0));
+    bool unknown = false;
+    QCOMPARE(evaluateFormula("=Loop", bookData, 1, 3, 0, &unknown), QVariant("#NAME?"));
+    QCOMPARE(evaluateFormula("=NoSuchName", bookData, 1, 3, 0, &unknown), QVariant("#NAME?"));
+    QVERIFY(unknown);
+}
+
+void FormulaCoreTest::tables()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tables.xlsx");
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", R"(
+import sys, openpyxl
+from openpyxl.worksheet.table import Table
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Sales'
+ws.append(['Item', 'Qty', 'Price', 'Amount'])
+ws.append(['a', 2, 10, '=Sales[[#This Row],[Qty]]*Sales[[#This Row],[Price]]'])
+ws.append(['b', 3, 20, '=[@Qty]*[@Price]'])
+ws.append(['Total', '=SUBTOTAL(109,Sales[Qty])', None, None])
+t = Table(displayName='Sales', ref='A1:D4', totalsRowCount=1)
+ws.add_table(t)
+wb.save(sys.argv[1])
+)", path});
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    Xlsx::Document doc(path);
+    Xlsx::Worksheet *sheet = doc.currentWorksheet();
+    QCOMPARE(cellValue(sheet, 2, 4, 0, false), QVariant(20.0));
+    QCOMPARE(cellValue(sheet, 3, 4, 0, false), QVariant(60.0));
+    QCOMPARE(evaluateFormula("=Sales[#Totals] Sales[[#All],[Item]]", sheet, 1, 8), QVariant("Total"));
+    QCOMPARE(evaluateFormula("=Sales[[#Headers],[Qty]]", sheet, 1, 8), QVariant("Qty"));
+    QCOMPARE(evaluateFormula("=Sales[[#Headers],[Qty]:[Price]] C1:C9", sheet, 1, 8), QVariant("Price"));
+    QCOMPARE(evaluateFormula("=Sales[#All] A4:D4 D1:D9", sheet, 1, 8), QVariant(0.0));
+    QCOMPARE(evaluateFormula("=Sales[Qty]*1", sheet, 3, 8), QVariant(3.0)); // implicit intersection with row 3
+    QCOMPARE(evaluateFormula("=sales[nosuch]", sheet, 3, 8), QVariant("#REF!"));
+    QCOMPARE(evaluateFormula("=[@Qty]", sheet, 9, 8), QVariant("#REF!")); // outside any table
+}
+
+void FormulaCoreTest::externalLink()
+{
+    const QString fixture = QFINDTESTDATA("data/external_link.xlsx");
+    QVERIFY(!fixture.isEmpty());
+    Xlsx::Document doc(fixture);
+    Xlsx::Worksheet *sheet = doc.currentWorksheet();
+    const QVector<Xlsx::ExternalBook> books = Xlsx::externalBooks(*doc.workbook());
+    QCOMPARE(books.size(), 1);
+    QCOMPARE(books.first().sheetNames, QStringList({"Prices", "Other"}));
+    // The cached values of the other workbook answer references into it, computed or stored.
+    QCOMPARE(evaluateFormula("=[1]Prices!B2*2", sheet, 1, 5), QVariant(25.0));
+    QCOMPARE(evaluateFormula("=[1]Prices!A3", sheet, 1, 5), QVariant("pear"));
+    QCOMPARE(evaluateFormula("=[1]Prices!Z99", sheet, 1, 5), QVariant(0.0));
+    QCOMPARE(evaluateFormula("=[2]Prices!A1", sheet, 1, 5), QVariant("#REF!"));
+    QCOMPARE(evaluateFormula("=[1]Nosheet!A1", sheet, 1, 5), QVariant("#REF!"));
+    QCOMPARE(evaluateFormula("=[1]!Rate+1", sheet, 1, 5), QVariant(13.5));
+    QCOMPARE(cellValue(sheet, 1, 1, 0, false), QVariant(12.5));
+}
+
+void FormulaCoreTest::longChain()
+{
+    // A running balance of 100,000 rows without stored results: the last balance computes without recursing.
+    Xlsx::Document doc;
+    doc.addSheet("Sheet1");
+    Xlsx::Worksheet *sheet = doc.currentWorksheet();
+    const int rows = 100000;
+    sheet->write(1, 2, 0.0);
+    for (int r = 1; r <= rows; ++r) {
+        sheet->write(r, 1, 1.0);
+        if (r > 1)
+            formula(sheet, r, 2, QStringLiteral("B%1+A%2").arg(r - 1).arg(r));
+    }
+    QCOMPARE(cellValue(sheet, rows, 2, 0, false), QVariant(double(rows - 1)));
+    QCOMPARE(cellValue(sheet, rows, 2, 0, false, true), QVariant(double(rows - 1)));
+    QVariant value;
+    QVERIFY(formulaResult(sheet, rows / 2, 2, value));
+    QCOMPARE(value, QVariant(double(rows / 2 - 1)));
+    QCOMPARE(evaluateFormula(QStringLiteral("=B%1*2").arg(rows), sheet, 1, 3), QVariant(2.0 * (rows - 1)));
+}
+
+void FormulaCoreTest::circular()
+{
+    Xlsx::Document doc;
+    doc.addSheet("Loop");
+    Xlsx::Worksheet *sheet = doc.currentWorksheet();
+    formula(sheet, 1, 1, "B1+1", 41.0); // stored result kept
+    formula(sheet, 1, 2, "A1+1");
+    formula(sheet, 3, 1, "A3*2"); // none stored: 0
+    formula(sheet, 4, 1, "A3+5");
+    formula(sheet, 1, 3, "B1*10");
+    // Every formula of a loop keeps its stored result, else 0; what reads them computes from those.
+    QCOMPARE(cellValue(sheet, 1, 3, 0, false), QVariant(0.0));
+    QCOMPARE(cellValue(sheet, 1, 1, 0, false), QVariant(41.0));
+    QCOMPARE(cellValue(sheet, 4, 1, 0, false), QVariant(5.0));
+    const QVector<CircularReference> found = takeCircularReferences(*doc.workbook());
+    QStringList cells;
+    for (const CircularReference &c : found)
+        cells.append(c.sheet + "!" + c.cell + c.formula);
+    cells.sort();
+    QCOMPARE(cells, QStringList({"Loop!A1=B1+1", "Loop!A3=A3*2", "Loop!B1=A1+1"}));
+    QVERIFY(takeCircularReferences(*doc.workbook()).isEmpty());
+}
+
+void FormulaCoreTest::keptResults()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.xlsx");
+    {
+        Xlsx::Document doc;
+        doc.addSheet("In");
+        doc.addSheet("Out");
+        Xlsx::Worksheet *in = sheetOf(doc, "In"), *out = sheetOf(doc, "Out");
+        in->write(1, 1, 1.0);
+        in->write(2, 1, 2.0);
+        // Deliberately wrong stored results: they stand while nothing they read changes.
+        formula(in, 1, 2, "A1*10", 999.0);
+        formula(in, 2, 2, "A2*10", 888.0);
+        formula(out, 1, 1, "In!B1+1", 777.0); // reads a formula reading A1
+        formula(out, 2, 1, "In!B2+1", 666.0);
+        formula(out, 3, 1, "In!A2+1"); // no stored result: computed
+        QVERIFY(doc.saveAs(path));
+    }
+    Xlsx::Document doc(path);
+    Xlsx::Worksheet *in = sheetOf(doc, "In"), *out = sheetOf(doc, "Out");
+    QCOMPARE(cellValue(out, 1, 1, 0, false, true), QVariant(777.0));
+    QCOMPARE(cellValue(out, 3, 1, 0, false, true), QVariant(3.0));
+    QCOMPARE(cellValue(out, 1, 1, 0, false, false), QVariant(11.0)); // computing everything
+    QVariant value;
+    QVERIFY(formulaResult(out, 2, 1, value));
+    QCOMPARE(value, QVariant(666.0));
+    if (!&Xlsx::changeCount)
+        QSKIP("this build of the Xlsx library keeps no change log");
+    in->write(1, 1, 5.0);
+    // A1 changed: B1 and the formula on the other sheet reading it are computed, the rest stand.
+    QCOMPARE(cellValue(in, 1, 2, 0, false, true), QVariant(50.0));
+    QCOMPARE(cellValue(out, 1, 1, 0, false, true), QVariant(51.0));
+    QCOMPARE(cellValue(out, 2, 1, 0, false, true), QVariant(666.0));
+    QStringList notComputed;
+    QVERIFY(!refreshResults(*doc.workbook(), &notComputed));
+    QVERIFY(notComputed.isEmpty());
+    QCOMPARE(in->cellAt(1, 2)->value(), QVariant(50.0));
+    QCOMPARE(out->cellAt(1, 1)->value(), QVariant(51.0));
+    QCOMPARE(in->cellAt(2, 2)->value(), QVariant(888.0));
+    QCOMPARE(out->cellAt(2, 1)->value(), QVariant(666.0));
+    QCOMPARE(out->cellAt(3, 1)->value(), QVariant(3.0));
+    // A changed input under a function the evaluator does not know: the stored result stays and is listed.
+    formula(in, 3, 2, "NOSUCHFUNCTION(A1)", 1.0);
+    in->write(1, 1, 6.0);
+    QVERIFY(refreshResults(*doc.workbook(), &notComputed));
+    QCOMPARE(notComputed, QStringList({"In!B3: =NOSUCHFUNCTION(A1)"}));
+    QCOMPARE(in->cellAt(3, 2)->value(), QVariant(1.0));
+}
+
+void FormulaCoreTest::readsThroughEvaluateFormula()
+{
+    // Formula cells without stored results read while computing a formula given as text: computed, never empty.
+    Xlsx::Document doc;
+    doc.addSheet("Sheet1");
+    Xlsx::Worksheet *sheet = doc.currentWorksheet();
+    for (int r = 3; r <= 12; ++r) {
+        sheet->write(r, 4, double(r));
+        sheet->write(r, 5, 2.0);
+        formula(sheet, r, 6, QStringLiteral("D%1*E%1").arg(r));
+    }
+    QCOMPARE(evaluateFormula("=F3+F12", sheet, 13, 6), QVariant(30.0));
+    QCOMPARE(evaluateFormula("=F3:F12*1", sheet, 5, 7), QVariant(10.0));
+}
+
+void FormulaCoreTest::sharedCompiledForm()
+{
+    // One compiled form for a fill: the same tree for each row's text, and relative references read from each row.
+    const auto a = compile("=B2*C2", 2, 4);
+    const auto b = compile("=B3*C3", 3, 4);
+    const auto c = compile("=B2*C2", 3, 4);
+    QVERIFY(a && b && c);
+    QCOMPARE(a.get(), b.get());
+    QVERIFY(a.get() != c.get());
+    QCOMPARE(compile("=\"A1\"&A1", 1, 1).get(), compile("=\"A1\"&A2", 2, 1).get());
+    QVERIFY(compile("=\"A1\"&A1", 1, 1).get() != compile("=\"A2\"&A2", 2, 1).get());
+    QCOMPARE(compile("='My sheet'!$A$1", 1, 1).get(), compile("='My sheet'!$A$1", 5, 5).get());
+}
+
+void FormulaCoreTest::moves_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("shifted"); // one row down, one column right
+    QTest::newRow("plain") << "=A1+$B$2+C$3+$D4" << "=B2+$B$2+D$3+$D5";
+    QTest::newRow("text") << "=\"A1\"&A1" << "=\"A1\"&B2";
+    QTest::newRow("3-D") << "=SUM(Q1:Q3!A1)" << "=SUM(Q1:Q3!B2)";
+    QTest::newRow("quoted sheet") << "='A1 sheet'!A1" << "='A1 sheet'!B2";
+    QTest::newRow("table") << "=Table1[Col1]+[@Qty2]" << "=Table1[Col1]+[@Qty2]";
+    QTest::newRow("external") << "=[1]Sheet1!A1" << "=[1]Sheet1!B2";
+    QTest::newRow("whole lines") << "=SUM(A:A,$C:$C,1:1)" << "=SUM(B:B,$C:$C,2:2)";
+    QTest::newRow("function names") << "=LOG10(A1)+ATAN2(1,1)" << "=LOG10(B2)+ATAN2(1,1)";
+    QTest::newRow("off the sheet") << "=XFD1+A1" << "=#REF!+B2";
+}
+
+void FormulaCoreTest::moves()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, shifted);
+    QCOMPARE(shiftFormula(formula, 1, 1), shifted);
+    QCOMPARE(transposeFormula("=B1+$A$1", 1, 1, 1, 1), QStringLiteral("=A2+$A$1"));
+}
+
+QTEST_GUILESS_MAIN(FormulaCoreTest)
+#include "tst_formula_core.moc"
