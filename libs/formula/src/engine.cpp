@@ -11,26 +11,12 @@
 #include <cmath>
 #include <cstring>
 
-// The change log lives in the Xlsx library; a build of it without one counts as a workbook nothing changed, and
-// nothing computed is kept from one call to the next.
-namespace Xlsx {
-quint64 changeCount(const Workbook &workbook) __attribute__((weak));
-QVector<CellRange> changedBlocks(const Worksheet &sheet) __attribute__((weak));
-bool sheetsChanged(const Workbook &workbook) __attribute__((weak));
-CellRange dataExtent(const Worksheet &sheet) __attribute__((weak));
-} // namespace Xlsx
-
 namespace Formula {
 
 namespace {
 
 constexpr int maxRows = 1048576;
 constexpr int maxColumns = 16384;
-
-bool changeLogPresent()
-{
-    return &Xlsx::changeCount != nullptr;
-}
 
 Value storedCell(const Xlsx::Worksheet::StoredCell &cell)
 {
@@ -926,8 +912,8 @@ private:
 WorkbookState::WorkbookState(const Xlsx::Workbook &book, quint64 count) : workbook(book), changeCount(count)
 {
     date1904 = book.isDate1904();
-    if (changeLogPresent() && count > 0) {
-        sheetsChanged = &Xlsx::sheetsChanged && Xlsx::sheetsChanged(book);
+    if (count > 0) {
+        sheetsChanged = Xlsx::sheetsChanged(book);
         anyChange = sheetsChanged;
     }
     const QStringList names = book.sheetNames();
@@ -935,7 +921,7 @@ WorkbookState::WorkbookState(const Xlsx::Workbook &book, quint64 count) : workbo
         m_sheetNames.insert(names.at(i).toUpper(), i);
     m_sheets.resize(size_t(names.size()));
     // Whether any sheet changed decides whether stored results can be given without computing anything.
-    if (changeLogPresent() && count > 0 && &Xlsx::changedBlocks) {
+    if (count > 0) {
         for (int i = 0; i < names.size() && !anyChange; ++i) {
             const auto *sheet = dynamic_cast<const Xlsx::Worksheet *>(book.sheet(i));
             if (sheet && !Xlsx::changedBlocks(*sheet).isEmpty())
@@ -981,26 +967,20 @@ SheetIndex *WorkbookState::index(int sheetIndex)
     auto index = std::make_unique<SheetIndex>();
     index->sheet = sheet;
     index->index = sheetIndex;
-    if (changeLogPresent() && changeCount > 0 && &Xlsx::changedBlocks)
+    if (changeCount > 0)
         index->changed = Xlsx::changedBlocks(*sheet);
-    // One walk of the stored cells finds the formulas and the extent of the data.
+    // One walk of the stored cells finds the formulas.
     std::vector<QPair<int, int>> formulaCells;
-    int lastRow = 0, lastColumn = 0;
-    sheet->visitStoredRows([&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
-        for (int i = 0; i < count; ++i) {
-            if (cells[i].hasFormula)
-                formulaCells.emplace_back(row, cells[i].column);
-            if (cells[i].hasFormula || cells[i].type != Xlsx::Cell::EmptyType) {
-                lastRow = row;
-                lastColumn = std::max(lastColumn, cells[i].column);
+    if (sheet->hasFormulas()) {
+        sheet->visitStoredRows([&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
+            for (int i = 0; i < count; ++i) {
+                if (cells[i].hasFormula)
+                    formulaCells.emplace_back(row, cells[i].column);
             }
-        }
-        return true;
-    });
-    if (&Xlsx::dataExtent)
-        index->extent = Xlsx::dataExtent(*sheet);
-    else if (lastRow > 0)
-        index->extent = Xlsx::CellRange(1, 1, lastRow, lastColumn);
+            return true;
+        });
+    }
+    index->extent = Xlsx::dataExtent(*sheet);
     struct Member
     {
         CellKey key;
@@ -1300,9 +1280,8 @@ StateLock::StateLock(const Xlsx::Workbook &workbook)
     }
     m_holder = holder;
     m_lock = std::unique_lock<std::mutex>(holder->mutex);
-    const quint64 count = changeLogPresent() ? Xlsx::changeCount(workbook) : 0;
-    // Without a change log nothing computed can be trusted beyond this call.
-    if (!holder->state || !changeLogPresent() || holder->state->changeCount != count)
+    const quint64 count = Xlsx::changeCount(workbook);
+    if (!holder->state || holder->state->changeCount != count)
         holder->state = std::make_shared<WorkbookState>(workbook, count);
     m_state = holder->state;
 }
@@ -1391,7 +1370,7 @@ QVariant cellValue(const Xlsx::Worksheet *sheet, int row, int column, int, bool 
     }
     const bool dateFormatted = isDateFormatted(cell);
     // Nothing changed since the file was read: its results stand, without computing anything.
-    if (keepStored && stored && (!changeLogPresent() || Xlsx::changeCount(*sheet->workbook()) == 0))
+    if (keepStored && stored && (Xlsx::changeCount(*sheet->workbook()) == 0))
         return readStored();
     StateLock state(*sheet->workbook());
     SheetIndex *index = state->index(sheet);
@@ -1425,7 +1404,7 @@ bool formulaResult(const Xlsx::Worksheet *sheet, int row, int column, QVariant &
     if (!cell->hasFormula())
         return true;
     const bool stored = value.isValid();
-    if (stored && (!changeLogPresent() || Xlsx::changeCount(*sheet->workbook()) == 0))
+    if (stored && (Xlsx::changeCount(*sheet->workbook()) == 0))
         return true;
     StateLock state(*sheet->workbook());
     SheetIndex *index = state->index(sheet);

@@ -11,11 +11,9 @@
 
 #include <QtTest>
 
-using namespace Formula;
+#include "testsupport.h"
 
-namespace Xlsx {
-quint64 changeCount(const Workbook &workbook) __attribute__((weak));
-}
+using namespace Formula;
 
 namespace {
 
@@ -255,8 +253,8 @@ wb.save(sys.argv[1])
 
 void FormulaCoreTest::externalLink()
 {
-    const QString fixture = QFINDTESTDATA("data/external_link.xlsx");
-    QVERIFY(!fixture.isEmpty());
+    const QString fixture = TestSupport::testDataDir() + "/formula/external_link.xlsx"; // made by make_external_link.py
+    QVERIFY(QFile::exists(fixture));
     Xlsx::Document doc(fixture);
     Xlsx::Worksheet *sheet = doc.currentWorksheet();
     const QVector<Xlsx::ExternalBook> books = Xlsx::externalBooks(*doc.workbook());
@@ -270,6 +268,7 @@ void FormulaCoreTest::externalLink()
     QCOMPARE(evaluateFormula("=[1]Nosheet!A1", sheet, 1, 5), QVariant("#REF!"));
     QCOMPARE(evaluateFormula("=[1]!Rate+1", sheet, 1, 5), QVariant(13.5));
     QCOMPARE(cellValue(sheet, 1, 1, 0, false), QVariant(12.5));
+    QCOMPARE(cellValue(sheet, 2, 1, 0, false, true), QVariant(14.0));
 }
 
 void FormulaCoreTest::longChain()
@@ -343,8 +342,6 @@ void FormulaCoreTest::keptResults()
     QVariant value;
     QVERIFY(formulaResult(out, 2, 1, value));
     QCOMPARE(value, QVariant(666.0));
-    if (!&Xlsx::changeCount)
-        QSKIP("this build of the Xlsx library keeps no change log");
     in->write(1, 1, 5.0);
     // A1 changed: B1 and the formula on the other sheet reading it are computed, the rest stand.
     QCOMPARE(cellValue(in, 1, 2, 0, false, true), QVariant(50.0));

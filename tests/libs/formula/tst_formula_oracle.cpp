@@ -42,7 +42,6 @@ const QHash<QString, QString> &knownDisagreements()
         {"excel-made/array_formula01.xlsx", "ranges in arithmetic of an array formula"},
         {"excel-made/outline01.xlsx", "SUBTOTAL"},
         {"excel-made/table10.xlsx", "table references"},
-        {"xls/lo-values.xls", "NA and REPT"},
     };
     return known;
 }

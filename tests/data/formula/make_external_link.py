@@ -24,9 +24,10 @@ parts = {
     'xl/_rels/workbook.xml.rels': f'''<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationships xmlns="{PKG}"><Relationship Id="rId1" Type="{REL}/worksheet" Target="worksheets/sheet1.xml"/>
 <Relationship Id="rId2" Type="{REL}/externalLink" Target="externalLinks/externalLink1.xml"/></Relationships>''',
-    # A1 reads the other workbook and has no stored result.
+    # A1 reads the other workbook with the result a suite stored, A2 without one.
     'xl/worksheets/sheet1.xml': f'''<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
-<worksheet xmlns="{MAIN}" xmlns:r="{REL}"><sheetData><row r="1"><c r="A1"><f>[1]Prices!B2</f></c></row></sheetData></worksheet>''',
+<worksheet xmlns="{MAIN}" xmlns:r="{REL}"><sheetData><row r="1"><c r="A1"><f>[1]Prices!B2</f><v>12.5</v></c></row>
+<row r="2"><c r="A2"><f>[1]Prices!B3*2</f></c></row></sheetData></worksheet>''',
     'xl/externalLinks/externalLink1.xml': f'''<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <externalLink xmlns="{MAIN}" xmlns:r="{REL}"><externalBook r:id="rId1">
 <sheetNames><sheetName val="Prices"/><sheetName val="Other"/></sheetNames>
