@@ -80,6 +80,16 @@ bool plainNumber(const QString &text, double &number)
     }
     if (i != n)
         return false;
+    // The suites keep 15 significant digits of a number typed or read from text; the others count as zeros.
+    int significant = 0;
+    for (QChar &c : digits) {
+        if (c == QLatin1Char('e'))
+            break;
+        if (!isDigit(c) || (significant == 0 && c == QLatin1Char('0')))
+            continue;
+        if (++significant > 15)
+            c = QLatin1Char('0');
+    }
     bool ok = false;
     number = digits.toDouble(&ok);
     return ok && std::isfinite(number);

@@ -177,8 +177,10 @@ private:
             if (at(i + lc) == QLatin1Char(':')) {
                 if (const int lc2 = column(i + lc + 1, c2, ca2)) {
                     const int end = i + lc + 1 + lc2;
-                    if (continuesName(end) || isDigit(at(end)) || c1 > maxColumns || c2 > maxColumns)
+                    if (continuesName(end) || isDigit(at(end)))
                         return i;
+                    if (c1 > maxColumns || c2 > maxColumns)
+                        return -1;
                     t.kind = Token::Area;
                     t.wholeColumns = true;
                     t.column1 = std::min(c1, c2), t.column2 = std::max(c1, c2);
@@ -194,8 +196,10 @@ private:
                 return i;
             if (const int lr2 = row(i + lr + 1, r2, ra2)) {
                 const int end = i + lr + 1 + lr2;
-                if (continuesName(end) || r1 < 1 || r2 < 1 || r1 > maxRows || r2 > maxRows)
+                if (continuesName(end))
                     return i;
+                if (r1 < 1 || r2 < 1 || r1 > maxRows || r2 > maxRows)
+                    return -1;
                 t.kind = Token::Area;
                 t.wholeRows = true;
                 t.row1 = std::min(r1, r2), t.row2 = std::max(r1, r2);

@@ -27,21 +27,7 @@ namespace {
 const QHash<QString, QString> &knownDisagreements()
 {
     static const QHash<QString, QString> known = {
-        {"formula/aggregates.xlsx", "the evaluator that calls the function families"},
-        {"formula/dates.xlsx", "the evaluator that calls the function families"},
-        {"formula/dates1904.xlsx", "the evaluator that calls the function families"},
-        {"formula/information.xlsx", "the evaluator that calls the function families"},
-        {"formula/logic.xlsx", "the evaluator that calls the function families"},
-        {"formula/lookup.xlsx", "the evaluator that calls the function families"},
-        {"formula/math.xlsx", "the evaluator that calls the function families"},
-        {"formula/math1904.xlsx", "the evaluator that calls the function families"},
-        {"formula/realworld.xlsx", "functions, 3-D references and array formulas the evaluator does not know yet"},
-        {"formula/realworld_ledger.xlsx", "a chain of formulas without stored results reads them as empty"},
-        {"formula/statistics.xlsx", "the evaluator that calls the function families"},
-        {"formula/text.xlsx", "the evaluator that calls the function families"},
-        {"excel-made/array_formula01.xlsx", "ranges in arithmetic of an array formula"},
-        {"excel-made/outline01.xlsx", "SUBTOTAL"},
-        {"excel-made/table10.xlsx", "table references"},
+        {"formula/realworld.xlsx", "SUM over a logical value of a formula, which LibreOffice counts as 1"},
     };
     return known;
 }
