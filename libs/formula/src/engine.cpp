@@ -217,6 +217,7 @@ public:
             bool formula;
         };
         std::vector<Found> found;
+        found.reserve(size_t(std::min<qint64>(qint64(lastRow - area.firstRow + 1) * (lastColumn - area.firstColumn + 1), 256)));
         area.sheet->visitStoredRows(area.firstRow, lastRow,
                                     [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
                                         for (int i = 0; i < count; ++i) {
@@ -1102,18 +1103,18 @@ bool WorkbookState::compute(Mode mode, const Item &item, std::vector<Item> &miss
 {
     SheetIndex *sheet = item.sheet;
     const Xlsx::Cell *cell = sheet->sheet->cellAt(item.row, item.column);
-    const Value stored = hasStored(cell) ? cellStored(cell) : Value();
     const bool hasStoredResult = hasStored(cell);
-    const FormulaEntry *entry = formulaAt(sheet, item.row, item.column);
+    const Value stored = hasStoredResult ? cellStored(cell) : Value();
     auto &results = m_results[mode];
-    CellResult result;
+    // Nothing changed: a stored result stands without computing anything.
+    if (mode == KeepUnchanged && !anyChange && hasStoredResult && !sheet->formulas.value(cellKey(item.row, item.column)).array) {
+        results.insert(globalKey(sheet, item.row, item.column), CellResult{stored, false, false, false});
+        return true;
+    }
+    const FormulaEntry *entry = formulaAt(sheet, item.row, item.column);
     Value computed;
     bool unknown = true, readChanged = false;
     const bool ownChanged = !sheet->changed.isEmpty() && intersects(sheet->changed, item.row, item.column, item.row, item.column);
-    if (mode == KeepUnchanged && !anyChange && hasStoredResult && !(entry && entry->array)) {
-        results.insert(globalKey(sheet, item.row, item.column), CellResult{stored, false, false});
-        return true;
-    }
     if (entry && entry->compiled) {
         Evaluation evaluation(this, mode, sheet->sheet, item.row, item.column);
         computed = evaluation.run(*entry->compiled, entry->array);
@@ -1179,24 +1180,31 @@ const CellResult *WorkbookState::resolve(Mode mode, SheetIndex *sheet, int row, 
         return found;
     // The formulas a formula reads are computed before it on an explicit stack, so a chain of any length computes
     // without recursion; a formula met again while it waits for what it reads is a circular reference.
+    std::vector<Item> missing;
+    // Most formulas read nothing that is not computed yet.
+    if (compute(mode, Item{sheet, row, column}, missing))
+        return result(mode, sheet, cellKey(row, column));
     std::vector<Item> stack{{sheet, row, column}};
     QSet<quint64> waiting;
     QHash<quint64, quint64> parent; // the formula that last asked for each one
-    std::vector<Item> missing;
+    bool tried = true; // the top of the stack was just computed and lists in `missing` what it waits for
     while (!stack.empty()) {
         const Item item = stack.back();
         const quint64 key = globalKey(item.sheet, item.row, item.column);
-        if (results.contains(key)) {
-            stack.pop_back();
-            waiting.remove(key);
-            continue;
+        if (!tried) {
+            if (results.contains(key)) {
+                stack.pop_back();
+                waiting.remove(key);
+                continue;
+            }
+            missing.clear();
+            if (compute(mode, item, missing)) {
+                stack.pop_back();
+                waiting.remove(key);
+                continue;
+            }
         }
-        missing.clear();
-        if (compute(mode, item, missing)) {
-            stack.pop_back();
-            waiting.remove(key);
-            continue;
-        }
+        tried = false;
         waiting.insert(key);
         for (const Item &m : missing) {
             const quint64 k = globalKey(m.sheet, m.row, m.column);
