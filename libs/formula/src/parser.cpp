@@ -1050,6 +1050,9 @@ CompiledCache &cache()
 std::shared_ptr<const Compiled> compile(const QString &formula, int row, int column)
 {
     const QString source = stripEquals(formula);
+    // The suites' own limit on a formula's length; it also bounds how deep a tree is computed.
+    if (source.size() > 8192)
+        return nullptr;
     QVector<Token> tokens;
     tokens.reserve(16);
     if (!Lexer(source).run(tokens) || tokens.size() < 2)

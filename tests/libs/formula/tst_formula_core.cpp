@@ -148,6 +148,12 @@ void FormulaCoreTest::arrayFormulas()
     QVERIFY(sheet->writeFormula(9, 1, Xlsx::CellFormula("{1,2}+{10,20,30}", Xlsx::CellRange("A9:C9"), Xlsx::CellFormula::ArrayType),
                                 Xlsx::Format(), QVariant()));
     QCOMPARE(cellValue(sheet, 9, 3, 0, false), QVariant("#N/A"));
+    // A single-cell array formula computes its arrays whole; the plain formula intersects implicitly.
+    QVERIFY(sheet->writeFormula(11, 1, Xlsx::CellFormula("SUM(B1:C1*B2:C2)", Xlsx::CellRange("A11"), Xlsx::CellFormula::ArrayType),
+                                Xlsx::Format(), QVariant()));
+    QCOMPARE(cellValue(sheet, 11, 1, 0, false), QVariant(23.0));
+    QCOMPARE(evaluateFormula("=SUM(B1:C1*B2:C2)", sheet, 11, 5), QVariant("#VALUE!"));
+    QCOMPARE(evaluateFormula("=SUMPRODUCT((B1:C1>2)*B2:C2)", sheet, 11, 2), QVariant(5.0));
     // The same text as a plain formula intersects implicitly: a column beside the formula's row.
     formula(sheet, 2, 5, "B1:B2*10");
     QCOMPARE(cellValue(sheet, 2, 5, 0, false), QVariant(40.0));
@@ -169,6 +175,8 @@ void FormulaCoreTest::threeDimensional()
     Xlsx::Worksheet *total = sheetOf(doc, "Total");
     // A 3-D reference is a block on each sheet: alone it reduces to #VALUE!, through a sheet name to its cell.
     QCOMPARE(evaluateFormula("=Jan:Mar!A1+0", total, 1, 1), QVariant("#VALUE!"));
+    QCOMPARE(evaluateFormula("=SUM(Jan:Mar!A1)", total, 1, 1), QVariant(111.0));
+    QCOMPARE(evaluateFormula("=SUM('Mar:Feb'!A1:B2)", total, 1, 1), QVariant(110.0));
     QCOMPARE(evaluateFormula("='Feb'!A1*2", total, 1, 1), QVariant(20.0));
     QCOMPARE(evaluateFormula("=Nosheet!A1", total, 1, 1), QVariant("#REF!"));
     bool unknown = true;

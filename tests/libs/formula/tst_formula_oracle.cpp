@@ -27,7 +27,6 @@ namespace {
 const QHash<QString, QString> &knownDisagreements()
 {
     static const QHash<QString, QString> known = {
-        {"formula/realworld.xlsx", "SUM over a logical value of a formula, which LibreOffice counts as 1"},
     };
     return known;
 }

@@ -328,13 +328,12 @@ private slots:
                          : QStringList{"a.b-Sheet1.xlsx|Sheet1|A1|a.b", "a.c-Sheet1.xlsx|Sheet1|A1|a.c"});
         }
         // A summary split from the sheet it reads (formulas without stored results): the suites read that sheet
-        // through a link to the source, whole columns too; normal mode writes the value a formula gives, or (a
-        // function the evaluator does not know) an empty cell, logged.
+        // through a link to the source, whole columns too; normal mode writes the value a formula gives.
         for (const QString office : {"", "Excel", "WPS"})
             QTest::addRow("%s: a summary of another sheet", office.isEmpty() ? "normal" : qPrintable(office))
                 << office << QStringList{"人员.xlsx"} << 0 << QStringList{"人员/在职员工.xlsx", "人员/汇总.xlsx"}
                 << (office.isEmpty() ? QStringList{"人员/汇总.xlsx||sheets|汇总", "人员/汇总.xlsx|汇总|C2|6",
-                                                   "人员/汇总.xlsx|汇总|B2|"}
+                                                   "人员/汇总.xlsx|汇总|B2|2"}
                                      : QStringList{"人员/汇总.xlsx||sheets|汇总",
                                                    "人员/汇总.xlsx|汇总|B2|=COUNTIF([1]在职员工!D:D,A2)",
                                                    "人员/汇总.xlsx|汇总|C2|=SUM([1]在职员工!E:E)",
