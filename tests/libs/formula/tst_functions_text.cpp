@@ -2,6 +2,12 @@
 // read through a small workbook of cells for the ones taken whole (CONCAT, TEXTJOIN).
 #include "fakecontext.h"
 
+#include <formulaevaluator.h>
+#include <xlsxcellformula.h>
+#include <xlsxdocument.h>
+#include <xlsxworkbook.h>
+#include <xlsxworksheet.h>
+
 #include <QtTest>
 
 using namespace Formula;
@@ -31,6 +37,7 @@ private slots:
     void joinsOverReferences();
     void textThroughFormats();
     void longResults();
+    void throughTheEvaluator();
 };
 
 void TextFunctionsTest::scalar_data()
@@ -171,6 +178,38 @@ void TextFunctionsTest::longResults()
     const Value half = context.call("REPT", {t("x"), n(20000)});
     COMPARE_VALUE(context.call("CONCATENATE", {half, half}), e(ErrorCode::Value));
     COMPARE_VALUE(context.call("SUBSTITUTE", {half, t("x"), t("yy")}), e(ErrorCode::Value));
+}
+
+// Formulas as a workbook holds them: the prefixes of newer functions, omitted arguments, whole columns, a key
+// computed by a formula without a stored result, the 1904 system.
+void TextFunctionsTest::throughTheEvaluator()
+{
+    Xlsx::Document document;
+    QVERIFY(document.addSheet(QStringLiteral("Sheet1")));
+    Xlsx::Worksheet *sheet = document.currentWorksheet();
+    QVERIFY(sheet);
+    sheet->write(1, 1, QStringLiteral("00123"));
+    sheet->write(2, 1, QString::fromUtf8("苹果"));
+    sheet->write(4, 1, true);
+    sheet->write(5, 1, 45306);
+    QVERIFY(sheet->writeFormula(1, 2, Xlsx::CellFormula(QStringLiteral("UPPER(\"key\"&A1)")))); // no stored result
+    const auto value = [&](const char *formula) { return Formula::evaluateFormula(QString::fromUtf8(formula), sheet, 9, 9); };
+    QCOMPARE(value("=_xlfn.TEXTJOIN(\",\",TRUE,A:A)"), QVariant(QString::fromUtf8("00123,苹果,TRUE,45306")));
+    QCOMPARE(value("=_xlfn.TEXTJOIN(\"\",FALSE,A:A)"), QVariant(QString::fromUtf8("00123苹果TRUE45306")));
+    QCOMPARE(value("=_xlfn.CONCAT(A1:A5)&LEFT(\"abc\",)"), QVariant(QString::fromUtf8("00123苹果TRUE45306")));
+    QCOMPARE(value("=B1"), QVariant(QStringLiteral("KEY00123")));
+    QCOMPARE(value("=LEN(B1)&MID(B1,4,2)"), QVariant(QStringLiteral("800")));
+    QCOMPARE(value("=TEXT(A5,\"yyyy-mm-dd\")&TEXT(A1,\"000000\")"), QVariant(QStringLiteral("2024-01-15000123")));
+    QCOMPARE(value("=VALUE(A1)+DATE(1900,2,29)"), QVariant(183.0));
+
+    Xlsx::Document mac;
+    mac.workbook()->setDate1904(true);
+    QVERIFY(mac.addSheet(QStringLiteral("Sheet1")));
+    Xlsx::Worksheet *macSheet = mac.currentWorksheet();
+    macSheet->write(1, 1, 45306);
+    const auto macValue = [&](const char *formula) { return Formula::evaluateFormula(QString::fromUtf8(formula), macSheet, 9, 9); };
+    QCOMPARE(macValue("=TEXT(A1,\"yyyy-mm-dd\")"), QVariant(QStringLiteral("2028-01-16")));
+    QCOMPARE(macValue("=DATE(2024,1,15)&\"|\"&YEAR(0)"), QVariant(QStringLiteral("43844|1904")));
 }
 
 QTEST_GUILESS_MAIN(TextFunctionsTest)
