@@ -612,7 +612,12 @@ private:
     bool m_failed = false;
     int m_depth = 0;
 
-    const Token &peek() const { return m_tokens.at(m_position); }
+    // A formula cut short leaves the parser looking past its last token: it sees the end there, over and over.
+    const Token &peek() const
+    {
+        static const Token end;
+        return m_position < m_tokens.size() ? m_tokens.at(m_position) : end;
+    }
     bool peekOperator(const char *op) const
     {
         return peek().kind == Token::Operator && peek().text == QLatin1String(op);

@@ -70,7 +70,9 @@ void FormulaCoreTest::parses_data()
     for (const QString &f : good)
         QTest::newRow(qPrintable(f)) << f << true;
     const QStringList bad = {"=", "=1+", "=(1", "=1)", "=A0", "=XFE1", "=\"abc", "={1,2;3}", "={A1}", "='sheet!A1",
-                             "=SUM(1", "=1 2", "=Table1[[#Bogus]]", "=A1::B2", "=$", "=A1!"};
+                             "=SUM(1", "=1 2", "=Table1[[#Bogus]]", "=A1::B2", "=$", "=A1!",
+                             // cut short after an operator inside and after an argument list
+                             "=E(,C,0,C,0=C,0)=", "=SUM(1,2)*", "=IF(A1,1,)<", "=A1&"};
     for (const QString &f : bad)
         QTest::newRow(qPrintable(f)) << f << false;
 }
