@@ -109,10 +109,11 @@ bool writeTextSheet(const Book &book, const QString &path, const QByteArray &cod
         return false;
     Csv::VariantData data;
     const Xlsx::CellRange used = sheet->dimension();
+    const bool keepStored = book.keepsStoredResults();
     for (int r = 1; used.isValid() && r <= used.lastRow(); ++r) {
         QStringList fields;
         for (int c = 1; c <= used.lastColumn(); ++c)
-            fields << cellText(sheet, r, c);
+            fields << cellText(sheet, r, c, keepStored);
         data.addRow(fields);
     }
     // Fields are quoted only where they must be: holding the separator, a quote or a line break.

@@ -53,30 +53,6 @@ Signature parseSignature(const char *function)
     return signature;
 }
 
-// Members that read, navigate, save or close and never change what a cell holds. Any other call (and every
-// property write) may change cells.
-bool leavesCells(QLatin1String name)
-{
-    static const char *const members[] = {
-        "ActiveSheet", "Address", "Borders", "Cells", "Close", "Column", "Columns", "Count", "CurrentRegion",
-        "Documents", "EntireColumn", "EntireRow", "FileFormat", "FilterMode", "Font", "FullName", "Index",
-        "Interior", "Item", "MergeArea", "Name", "Open", "Path", "Quit", "Range", "Row", "Rows", "Save",
-        "SaveAs", "Sheets", "ShowAllData", "Text", "UsedRange", "Version", "Workbooks", "Worksheets", "Activate",
-        "Select", "AutoFit", "PageSetup", "Pages", "PrintOut", "Width"};
-    for (const char *member : members) {
-        if (name.compare(QLatin1String(member), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-void noteChange(const Office::ObjectPtr &object)
-{
-    const std::shared_ptr<Office::Book> book = object ? object->owningBook() : nullptr;
-    if (const Office::SessionPtr session = book ? book->session.lock() : nullptr)
-        session->contentChanged();
-}
-
 void warnUnknown(const Office::ObjectPtr &object, QLatin1String name)
 {
     qWarning().noquote() << QStringLiteral("Office: %1 has no member \"%2\"")
@@ -188,15 +164,11 @@ QVariant QAxObject::invoke(const char *function, const QVariant *vars, int given
     const Office::Member *member = m_object->member(signature.name);
     // A write through a call answers nothing when it is done and false when it is refused; it never raises.
     const auto write = [&](const Office::Member *property) {
-        noteChange(m_object);
         return property->set(*m_object, args.first()) ? QVariant() : QVariant(false);
     };
     if (member && member->set && args.size() == 1 && !wantObject)
         return write(member);
     if (member && member->get) {
-        // A property read through a call changes nothing.
-        if (!(member->set && args.isEmpty()) && !leavesCells(signature.name))
-            noteChange(m_object);
         const Office::Reply reply = member->get(*m_object, args);
         if (!reply.ok && !reply.error.isEmpty())
             emit exception(0, m_control, reply.error, QString());
@@ -290,7 +262,6 @@ bool QAxObject::setProperty(const char *name, const QVariant &value)
         warnUnknown(m_object, member);
         return false;
     }
-    noteChange(m_object);
     return entry->set(*m_object, value);
 }
 

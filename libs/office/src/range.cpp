@@ -18,6 +18,7 @@
 #include <xlsxworksheet.h>
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QVector>
 
@@ -322,6 +323,7 @@ Reply Range::cellsValue(bool dates) const
 {
     if (!alive())
         return Reply::failed();
+    const auto logCircular = qScopeGuard([this] { m_book->logCircularReferences(); });
     // Without formulas the store's own read gives what the suites show, dates included.
     const bool plain = dates && !m_book->mayHoldFormulas(m_sheet);
     const bool keepStored = m_book->keepsStoredResults();
@@ -398,6 +400,7 @@ Reply Range::text(const QVariantList &)
 {
     if (!alive())
         return Reply::failed();
+    const auto logCircular = qScopeGuard([this] { m_book->logCircularReferences(); });
     if (m_area.rowCount() == 1 && m_area.columnCount() == 1)
         return Reply(cellText(m_sheet, m_area.firstRow(), m_area.firstColumn(), m_book->keepsStoredResults()));
     // Cells outside the used part show nothing; only the used part needs reading.
@@ -854,7 +857,7 @@ Reply Range::copy(const QVariantList &args)
             if (cell->hasFormula() && formula.formulaText().isEmpty()) {
                 const QString own = Xlsx::formulaTextAt(m_sheet, r, c);
                 if (own.isEmpty())
-                    stored = cellValue(m_sheet, r, c, 0, false);
+                    stored = cellValue(m_sheet, r, c, 0, false, m_book->keepsStoredResults());
                 formula = own.isEmpty() ? Xlsx::CellFormula() : Xlsx::CellFormula(own);
             }
             copied.append({r, c, stored, cell->format(), formula, m_book->xlsMarks(m_sheet, r, c), *cell});

@@ -5,13 +5,16 @@
 #include "csvbook.h"
 #include "docx.h"
 
+#include <formulaevaluator.h>
 #include <xlsxcellreference.h>
+#include <xlsxchanges.h>
 #include <xlsxdocument.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
 #include <sheetdoc_xls.h>
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -24,7 +27,7 @@ Book::~Book() = default;
 
 bool Book::keepsStoredResults() const
 {
-    return !changed && document && !document->workbook()->calculatesOnLoad();
+    return document && !document->workbook()->calculatesOnLoad();
 }
 
 bool Book::holds(const Xlsx::AbstractSheet *sheet) const
@@ -127,8 +130,7 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
                                       xlsFile.isEmpty() ? nullptr : &source, openPassword))
             return refuse(why);
     } else {
-        if (!keepsStoredResults())
-            refreshFormulaResults();
+        const bool current = refreshFormulaResults();
         if (openPassword.isEmpty()) {
             if (!(withoutMacros ? document->saveAsWithoutMacros(file) : document->saveAs(file)))
                 return false;
@@ -143,31 +145,66 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
             if (!out.open(QIODevice::WriteOnly) || out.write(encrypted) != encrypted.size() || !out.commit())
                 return false;
         }
+        // What the file holds now counts as read: its results are current.
+        if (current)
+            Xlsx::clearChanges(*document->workbook());
     }
     path = QFileInfo(file).absoluteFilePath();
     name = QFileInfo(file).fileName();
     return true;
 }
 
-void Book::refreshFormulaResults()
+bool Book::refreshFormulaResults()
 {
-    // Cells may have moved or changed under the formulas since the file was read (rows of a piece deleted, values
-    // written): each formula is stored with what it gives now, where that can be computed.
-    const Xlsx::Workbook *workbook = document->workbook();
-    for (int i = 0, n = workbook->sheetCount(); i < n; ++i) {
-        auto *sheet = dynamic_cast<Xlsx::Worksheet *>(workbook->sheet(i));
-        if (!sheet || !sheet->hasFormulas())
-            continue;
-        for (const Xlsx::CellReference &at : sheet->storedCells()) {
-            const Xlsx::Cell *cell = sheet->cellAt(at.row(), at.column());
-            if (!cell || !cell->hasFormula() || cell->formula().formulaText().isEmpty())
+    // Only the formulas whose inputs changed since the file was read (or that hold no result) are computed again;
+    // every other stored result is written back as it was. One that cannot be computed keeps its result, and the
+    // file asks the suite to compute everything on opening; one that asked so when it was read still does.
+    Xlsx::Workbook &workbook = *document->workbook();
+    const bool asked = workbook.calculatesOnLoad();
+    if (asked) {
+        // Its results were not to be trusted when it was read: each formula is stored with what it gives now,
+        // as it was shown, where that can be computed.
+        for (int i = 0, n = workbook.sheetCount(); i < n; ++i) {
+            auto *sheet = dynamic_cast<Xlsx::Worksheet *>(workbook.sheet(i));
+            if (!sheet || !sheet->hasFormulas())
                 continue;
-            const QVariant before = cell->value();
-            const QVariant now = cellValue(sheet, at.row(), at.column(), 0, false, false);
-            if (now.isValid() && now != before)
-                sheet->setFormulaResult(at.row(), at.column(), now);
+            for (const Xlsx::CellReference &at : sheet->storedCells()) {
+                const Xlsx::Cell *cell = sheet->cellAt(at.row(), at.column());
+                if (!cell || !cell->hasFormula() || cell->formula().formulaText().isEmpty())
+                    continue;
+                const QVariant before = cell->value();
+                const QVariant now = cellValue(sheet, at.row(), at.column(), 0, false, false);
+                if (now.isValid() && now != before)
+                    sheet->setFormulaResult(at.row(), at.column(), now);
+            }
         }
+        logCircularReferences();
+        return false;
     }
+    QStringList notComputed;
+    if (Formula::refreshResults(workbook, &notComputed))
+        staleResults = true;
+    // A workbook full of one function the engine does not know says so a few times, then counts the rest.
+    constexpr int namedFormulas = 20;
+    for (int i = 0; i < notComputed.size() && i < namedFormulas; ++i)
+        qWarning().noquote() << QStringLiteral("Office: %1 无法计算公式 %2，保留原结果，打开时由表格软件重新计算")
+                                    .arg(name, notComputed.at(i));
+    if (notComputed.size() > namedFormulas)
+        qWarning().noquote() << QStringLiteral("Office: %1 另有%2个公式无法计算，保留原结果")
+                                    .arg(name)
+                                    .arg(notComputed.size() - namedFormulas);
+    logCircularReferences();
+    workbook.setCalculatesOnLoad(staleResults);
+    return !staleResults;
+}
+
+void Book::logCircularReferences() const
+{
+    if (!document)
+        return;
+    for (const Formula::CircularReference &circular : Formula::takeCircularReferences(*document->workbook()))
+        qWarning().noquote() << QStringLiteral("Office: %1【%2】%3 的公式 %4 是循环引用，取保存的结果（没有时为0）")
+                                    .arg(name, circular.sheet, circular.cell, circular.formula);
 }
 
 bool Book::mayHoldFormulas(const Xlsx::Worksheet *sheet)

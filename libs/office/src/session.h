@@ -37,11 +37,12 @@ struct Book
     bool closed = false;
     // Opened read-only: never written to its own file ("Save" fails, and so does "SaveAs" onto it).
     bool readOnly = false;
-    // Something the workbook holds may have changed since it was read.
-    bool changed = false;
-    // A formula's value is the result the file stored (when it has one): nothing has changed since the file was
-    // read, and the file does not ask for its formulas to be computed on opening.
+    // A formula's value is the result the file stored (when it has one) unless a cell it reads changed since the
+    // file was read (the workbook's change log tells): the file does not ask for its formulas to be computed on
+    // opening.
     bool keepsStoredResults() const;
+    // A save left results it could not bring up to date: every later save asks for computing on opening.
+    bool staleResults = false;
     // The format Save writes: the one the file was opened from or last saved as.
     enum class Kind { Xlsx, Xls, Csv };
     Kind kind = Kind::Xlsx;
@@ -91,8 +92,12 @@ struct Book
     // go back with their records); pictures, comments or charts of an xlsx workbook refuse an xls save.
     // `withoutMacros`: an xlsx save leaves the VBA project out ("SaveAs" as 51 of a macro workbook).
     bool saveTo(const QString &path, Kind kind, bool withoutMacros = false);
-    // Stores every formula of the workbook with the result it gives now, where the evaluator can compute it.
-    void refreshFormulaResults();
+    // Brings the results of the formulas whose inputs changed up to date before an xlsx save, every other stored
+    // result kept as it is, and makes the file ask for computing on opening where one could not be; true when
+    // every result the file will hold is current.
+    bool refreshFormulaResults();
+    // Logs the circular references the evaluator met in the workbook (each gave its stored result, else 0).
+    void logCircularReferences() const;
     // Whether the xls file's cell at (row, column) (1-based) is still a formula (XlsFormula) or an error
     // (XlsError); a cell copied elsewhere takes its marks along.
     enum XlsMark { XlsFormula = 1, XlsError = 2 };
@@ -131,13 +136,6 @@ struct Session
 
     // Closes every workbook and document without saving.
     void closeAll();
-    // A call may have changed cells: every open workbook computes its formulas from now on (a change in one can
-    // reach another through copies).
-    void contentChanged()
-    {
-        for (const BookPtr &book : books)
-            book->changed = true;
-    }
 };
 using SessionPtr = std::shared_ptr<Session>;
 

@@ -4,6 +4,7 @@
 #include "csvbook.h"
 #include "workbook.h"
 
+#include <xlsxchanges.h>
 #include <xlsxdocument.h>
 #include <xlsxworkbook.h>
 
@@ -186,6 +187,8 @@ Reply Workbooks::open(const QVariantList &args)
         else if (!Crypto::checkModifyPassword(sharing, modifyPassword))
             return Reply::failed();
     }
+    // What was read counts as unchanged, however it came into the model (an xls or csv file is written into it).
+    Xlsx::clearChanges(*document->workbook());
     book->session = m_session;
     book->document = std::move(document);
     book->path = absolute;
@@ -204,6 +207,7 @@ Reply Workbooks::add(const QVariantList &)
     book->session = m_session;
     book->document = std::make_unique<Xlsx::Document>();
     book->document->addSheet(QStringLiteral("Sheet1"));
+    Xlsx::clearChanges(*book->document->workbook());
     book->name = QStringLiteral("Book%1").arg(++m_session->newBookCount);
     m_session->books.append(book);
     return Reply(ObjectPtr(std::make_shared<Workbook>(book)));

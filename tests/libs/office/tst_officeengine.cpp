@@ -1148,9 +1148,9 @@ print(" ".join(map(str, met)))
     void xlsSavesKeepStoredResults_data() { bothFlavours(); }
 
     // Formulas the way a suite saves them, with their results: a SUM over the same cell of a span of sheets and a
-    // time text in arithmetic. Saved with nothing changed they keep the results the file stored (here rounded, so a
-    // result worked out again would show); saved after a change elsewhere they give the suites' results, not #REF!
-    // or #VALUE!.
+    // time text in arithmetic. Saved with nothing changed, or after a change elsewhere, they keep the results the
+    // file stored (here rounded, so a result worked out again would show); saved after a change of what they read
+    // they give the suites' results, not #REF! or #VALUE!.
     void xlsSavesKeepStoredResults()
     {
         QFETCH(QString, progId);
@@ -1174,18 +1174,24 @@ with open(sys.argv[1], "wb") as f:
         const QString read = QStringLiteral("import sys, xlrd\ns = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
                                             "print(s.cell_value(0, 0), round(s.cell_value(0, 2), 6))\n");
         QAxObject app(progId);
-        for (const bool changed : {false, true}) {
+        for (const QString &change : {"", "elsewhere", "read"}) {
             QAxObject *book = openBook(&app, file);
             QVERIFY(book);
-            QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+            QAxObject *sheets = book->querySubObject("Sheets");
+            QAxObject *sheet = sheets->querySubObject("Item(int)", 1);
             QCOMPARE(sheet->querySubObject("Range(const QString &)", "A1")->property("Formula").toString(),
                      QStringLiteral("=SUM('Sheet2:Sheet3'!A1)"));
-            if (changed)
+            if (change == QLatin1String("elsewhere"))
                 QVERIFY(setValue(sheet->querySubObject("Range(const QString &)", "E1"), progId, 5.0));
+            if (change == QLatin1String("read")) {
+                QVERIFY(setValue(sheets->querySubObject("Item(int)", 2)->querySubObject("Range(const QString &)", "A1"),
+                                 progId, 2.0));
+                QVERIFY(sheet->querySubObject("Range(const QString &)", "B1")->setProperty("Formula", "'15:44"));
+            }
             QVERIFY(book->dynamicCall("Save()").toBool());
             book->dynamicCall("Close(Variant)", false);
             TABULON_PYTHON(seen, read, {file});
-            QCOMPARE(seen.output.trimmed(), QLatin1String(changed ? "4.0 0.654861" : "4.0 0.6549"));
+            QCOMPARE(seen.output.trimmed(), QLatin1String(change == QLatin1String("read") ? "5.0 0.655556" : "4.0 0.6549"));
         }
     }
 

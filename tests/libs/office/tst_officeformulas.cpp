@@ -212,16 +212,17 @@ private slots:
         QCOMPARE(storedCell(saved, QStringLiteral("G10")), QStringLiteral("=F10+1 | None | General"));
     }
 
-    // The results a file brings stand until something in the workbook changes; then formulas are computed.
+    // The results a file brings stand until a cell they read changes; then formulas are computed, and saved so.
     void storedResultsStandUntilAChange_data()
     {
         QTest::addColumn<QString>("change"); // what is done to the workbook before reading again
         QTest::addColumn<QVariant>("value"); // of A1 (=B1*2, stored 99) after it
         QTest::newRow("nothing") << "" << QVariant(99.0);
         QTest::newRow("file asks for computing on opening") << "calculating file" << QVariant(6.0);
-        QTest::newRow("a cell written elsewhere") << "write" << QVariant(6.0);
+        QTest::newRow("a cell written elsewhere") << "write" << QVariant(99.0);
         QTest::newRow("cells cleared") << "clear" << QVariant(0.0);
-        QTest::newRow("a format set") << "format" << QVariant(6.0);
+        QTest::newRow("a cell read written") << "write read" << QVariant(8.0);
+        QTest::newRow("a format set") << "format" << QVariant(99.0);
         QTest::newRow("activated and saved") << "save" << QVariant(99.0);
     }
 
@@ -255,6 +256,8 @@ private slots:
         QCOMPARE(cell->property("Text"), QVariant(QString::fromLatin1(calculating ? "6" : "99")));
         if (change == QLatin1String("write"))
             QVERIFY(sheet->querySubObject("Range(const QString &)", "D4")->setProperty("Value", 1));
+        else if (change == QLatin1String("write read"))
+            QVERIFY(sheet->querySubObject("Range(const QString &)", "B1")->setProperty("Value", 4));
         else if (change == QLatin1String("clear"))
             sheet->querySubObject("Range(const QString &)", "B1")->dynamicCall("ClearContents()");
         else if (change == QLatin1String("format"))
@@ -265,9 +268,8 @@ private slots:
         }
         QCOMPARE(cell->property("Value"), value);
         QVERIFY(book->dynamicCall("Save()").toBool());
-        const QString expected = change.isEmpty() || change == QLatin1String("save") ? QStringLiteral("99") : QString();
-        if (!expected.isEmpty())
-            QCOMPARE(storedCell(file, QStringLiteral("A1")), QStringLiteral("=B1*2 | 99 | General"));
+        QCOMPARE(storedCell(file, QStringLiteral("A1")),
+                 QStringLiteral("=B1*2 | %1 | General").arg(value.toDouble()));
     }
 
     void addressOfARange_data()

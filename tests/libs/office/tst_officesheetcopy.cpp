@@ -212,6 +212,42 @@ print(wb.sheetnames, list(link.sheetNames.sheetName), cells)
                  qPrintable(shown.output));
     }
 
+    // 3-D references of a sheet split into a new workbook read their sheets of the source through the external
+    // link, as plain references do: every sheet they span is linked with its values, in the source's order, and
+    // the cells keep the results the source stored.
+    void threeDReferencesLinkTheSource()
+    {
+        const QString source = path(QStringLiteral("三维.xlsx"));
+        TABULON_PYTHON(made, dataScript(QStringLiteral("stored_results.py")), {QStringLiteral("faults"), source});
+        QAxObject app("Excel.Application");
+        QAxObject *to = copyIntoNewBook(app, source);
+        QVERIFY(to);
+        QAxObject *copied = to->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QCOMPARE(copied->querySubObject("Range(const QString &)", "K1")->property("Formula").toString(),
+                 QStringLiteral("=SUM([1]Sheet1:Sheet3!A1)"));
+        QCOMPARE(copied->querySubObject("Range(const QString &)", "K2")->property("Formula").toString(),
+                 QStringLiteral("=SUM('[1]Sheet2:Sheet 4'!A1)"));
+        QCOMPARE(copied->querySubObject("Range(const QString &)", "K1")->property("Value"), QVariant(110.0));
+        const QString saved = path(QStringLiteral("三维-copy.xlsx"));
+        QVERIFY(to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(shown, QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+values = openpyxl.load_workbook(sys.argv[1], data_only=True).worksheets[0]
+ws = wb.worksheets[0]
+link = wb._external_links[0].externalBook
+cells = [(sd.sheetId, c.r, c.v) for sd in link.sheetDataSet.sheetData for row in sd.row for c in row.cell]
+print(ws['K1'].value, ws['K2'].value, values['K1'].value, values['K2'].value)
+print(list(link.sheetNames.sheetName), cells)
+)PY"),
+                       {saved});
+        QCOMPARE(shown.output.trimmed().split(QLatin1Char('\n')),
+                 (QStringList{"=SUM([1]Sheet1:Sheet3!A1) =SUM('[1]Sheet2:Sheet 4'!A1) 110 1100",
+                              "['Sheet1', 'Sheet2', 'Sheet3', 'Sheet 4'] [(0, 'A1', '10'), (1, 'A1', '100'), "
+                              "(2, 'A1', 'x'), (3, 'A1', '1000')]"}));
+    }
+
     // Each cell of a shared formula keeps its formula in the copy, moved as the suites move it.
     void sharedFormulaCellsStayFormulas_data() { suites_data(); }
     void sharedFormulaCellsStayFormulas()
