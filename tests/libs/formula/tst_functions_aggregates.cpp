@@ -3,6 +3,7 @@
 // rows and other subtotals, and empty cells counted without being read.
 #include "functiontesting.h"
 
+#include <formulaevaluator.h>
 #include <xlsxdocument.h>
 
 #include <QtTest>
@@ -59,6 +60,8 @@ private slots:
     void hiddenRows();
     void emptyCellsAreCountedNotRead();
     void conditionsOfASheetAreIndexed();
+    void throughTheEvaluator_data();
+    void throughTheEvaluator();
 };
 
 void FunctionsAggregatesTest::aggregates_data()
@@ -322,6 +325,43 @@ void FunctionsAggregatesTest::conditionsOfASheetAreIndexed()
     document.write(10, 1, QStringLiteral("K7"));
     QCOMPARE(countif(1, Value::text(QStringLiteral("K7"))), QStringLiteral("31"));
     QCOMPARE(countif(1, Value::text(QStringLiteral("K10"))), QStringLiteral("29"));
+}
+
+void FunctionsAggregatesTest::throughTheEvaluator_data()
+{
+    // B1:B6 1..6 with rows 2 and 3 hidden, B7 =SUBTOTAL(9,B1:B6), B8 ="" and B9 empty; no stored results.
+    addCases({
+        {"=SUBTOTAL(109,B1:B7)", "16"},
+        {"=SUBTOTAL(9,B1:B7)", "21"},
+        {"=SUM(B1:B7)", "42"},
+        {"=AGGREGATE(9,5,B1:B7)", "37"},
+        {"=AGGREGATE(9,1,B1:B7)", "16"},
+        {"=COUNTA(B1:B9,NA())", "9"},
+        {"=COUNTBLANK(B7:B9)", "2"},
+        {"=COUNTIF(B1:B9,\"\")", "2"},
+        {"=SUMPRODUCT((B1:B6>2)*B1:B6)", "18"},
+        {"=AGGREGATE(15,6,B1:B6/(B1:B6>3),1)", "4"},
+        {"=SUMIFS(B:B,B:B,\">=5\")", "32"},
+        {"=MEDIAN(B1:B6)", "3.5"},
+        {"=RANK(B4,B1:B6)", "3"},
+    });
+}
+
+// Hidden rows, subtotal cells and formulas without stored results as the evaluator hands them to the functions.
+void FunctionsAggregatesTest::throughTheEvaluator()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, expected);
+    Xlsx::Document document;
+    document.addSheet(QStringLiteral("Data"));
+    Xlsx::Worksheet *sheet = document.currentWorksheet();
+    for (int row = 1; row <= 6; ++row)
+        sheet->write(row, 2, row);
+    sheet->writeFormula(7, 2, Xlsx::CellFormula("SUBTOTAL(9,B1:B6)"), Xlsx::Format(), QVariant());
+    sheet->writeFormula(8, 2, Xlsx::CellFormula("\"\""), Xlsx::Format(), QVariant());
+    sheet->setRowHidden(2, 3, true);
+    const QVariant value = Formula::evaluateFormula(call, sheet, 20, 5);
+    QCOMPARE(value.toString(), expected);
 }
 
 QTEST_APPLESS_MAIN(FunctionsAggregatesTest)

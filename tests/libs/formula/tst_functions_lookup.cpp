@@ -3,6 +3,7 @@
 // was given, and whole columns read for what they hold.
 #include "functiontesting.h"
 
+#include <formulaevaluator.h>
 #include <xlsxdocument.h>
 
 #include <QtTest>
@@ -58,6 +59,8 @@ private slots:
     void volatileFlags();
     void wholeColumnsReadWhatTheSheetHolds();
     void exactLookupsOfASheetAreIndexed();
+    void throughTheEvaluator_data();
+    void throughTheEvaluator();
 };
 
 void FunctionsLookupTest::functions_data()
@@ -300,6 +303,54 @@ void FunctionsLookupTest::exactLookupsOfASheetAreIndexed()
     WorksheetContext context(other->currentWorksheet());
     QCOMPARE(context.vlookup(Value::text(QStringLiteral("NO00021"))), QStringLiteral("21"));
     QCOMPARE(context.vlookup(Value::text(QStringLiteral("ID00021"))), QStringLiteral("#N/A"));
+}
+
+void FunctionsLookupTest::throughTheEvaluator_data()
+{
+    // Data: A1:A5 "k1".."k5", B1:B5 10..50, C1:C5 =B1*2.. without stored results; Other!A1 7.
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("expected");
+    const QVector<QPair<const char *, const char *>> cases = {
+        {"=SUM(B1:INDEX(B1:B5,3))", "60"},
+        {"=SUM(INDEX(A:C,0,2))", "150"},
+        {"=SUM(INDEX(A1:C5,2,0))", "60"},
+        {"=ROWS(A2:INDEX(A:A,5))", "4"},
+        {"=VLOOKUP(\"K3\",A:C,3,FALSE)", "60"},
+        {"=VLOOKUP(\"k9\",A:C,3,FALSE)", "#N/A"},
+        {"=IFERROR(VLOOKUP(\"k9\",A:C,3,FALSE),\"none\")", "none"},
+        {"=INDEX(C1:C5,MATCH(\"k4\",A1:A5,0))", "80"},
+        {"=XLOOKUP(\"k2\",A:A,C:C)*2", "80"},
+        {"=SUM(XLOOKUP(\"k2\",A1:A5,B1:B5):B5)", "140"},
+        {"=SUM(OFFSET(A1,1,1,2,1))", "50"},
+        {"=OFFSET(A1,-1,0)", "#REF!"},
+        {"=INDIRECT(\"B\"&4)", "40"},
+        {"=INDIRECT(\"Other!A1\")+1", "8"},
+        {"=SUM(INDIRECT(\"B1:B\"&ROWS(A1:A3)))", "60"},
+        {"=LOOKUP(2,1/(A1:A5=\"k2\"),C1:C5)", "40"},
+        {"=ROW()", "20"},
+        {"=COLUMN(C9)", "3"},
+        {"=ADDRESS(ROW(B4),COLUMN(B4))", "$B$4"},
+    };
+    for (const auto &c : cases)
+        QTest::newRow(c.first) << QString::fromUtf8(c.first) << QString::fromUtf8(c.second);
+}
+
+// References INDEX, OFFSET, INDIRECT and XLOOKUP give, used as the evaluator uses them: in ranges and sums.
+void FunctionsLookupTest::throughTheEvaluator()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, expected);
+    Xlsx::Document document;
+    document.addSheet(QStringLiteral("Data"));
+    Xlsx::Worksheet *sheet = document.currentWorksheet();
+    for (int row = 1; row <= 5; ++row) {
+        sheet->write(row, 1, QStringLiteral("k%1").arg(row));
+        sheet->write(row, 2, row * 10);
+        sheet->writeFormula(row, 3, Xlsx::CellFormula(QStringLiteral("B%1*2").arg(row)), Xlsx::Format(), QVariant());
+    }
+    document.addSheet(QStringLiteral("Other"));
+    document.currentWorksheet()->write(1, 1, 7);
+    QCOMPARE(Formula::evaluateFormula(formula, sheet, 20, 5).toString(), expected);
 }
 
 QTEST_APPLESS_MAIN(FunctionsLookupTest)
