@@ -5,6 +5,7 @@
 
 #include "xls.h"
 #include "xlsencryption.h"
+#include "xlsxchanges.h"
 #include "xlsxworkbook.h"
 #include "xlsxdocument.h"
 #include "xlsxformulablocks.h"
@@ -287,5 +288,8 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
     for (const Xls::Workbook::DefinedName &name : printNames)
         setPrintName(document, name);
     document.workbook()->setActiveSheet(book->activeSheet());
+    // The cells were written through the model, yet they are what the file holds: its formulas' stored results
+    // stand until something they read changes.
+    Xlsx::clearChanges(*document.workbook());
     return true;
 }
