@@ -12,6 +12,7 @@
 #include <xlsxworksheet.h>
 
 #include <QColor>
+#include <QRegularExpression>
 
 using WorkbookBatch::Verdict;
 
@@ -96,8 +97,10 @@ void WorkerAppendSumXlsx::slotToAppendSum(QStringList filePathListImport, QStrin
 
 void WorkerAppendSumXlsx::writeTotal(SheetDoc *doc, int row, int column, const QString &formula)
 {
-    // A text the parser refuses would make the file need repair.
-    if (!Office::isValidFormula(formula)) {
+    // A text the parser refuses would make the file need repair. A typed name that is no function name ("A B")
+    // can still parse as an expression around a call, which is not the total asked for.
+    static const QRegularExpression functionName(QStringLiteral("^=[A-Za-z_][A-Za-z0-9_.]*\\("));
+    if (!functionName.match(formula).hasMatch() || !Office::isValidFormula(formula)) {
         emit workerWarning(QStringLiteral(" %1单元格填写公式 %2 失败")
                                .arg(columnToLetters(column) + QString::number(row), formula));
         return;
