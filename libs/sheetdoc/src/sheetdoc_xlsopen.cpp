@@ -252,15 +252,9 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
                 case Xls::ValueType::Error: value = QString::fromUtf8(cell.text().data(), int(cell.text().size())); break;
                 case Xls::ValueType::Empty: break;
                 }
-                // A formula whose stored result is the empty text is what scripts write for "no result yet":
-                // it is kept without one, so readers compute it (a formula that truly gives "" computes to "").
-                const QVariant result =
-                    value.userType() == QMetaType::QString && value.toString().isEmpty() && cell.type == Xls::ValueType::Text
-                    ? QVariant()
-                    : value;
                 // An error stays an error of its kind.
                 const bool written = !formula.empty()
-                    ? out->writeFormula(row, column, Xlsx::CellFormula(QString::fromStdString(formula)), format, result)
+                    ? out->writeFormula(row, column, Xlsx::CellFormula(QString::fromStdString(formula)), format, value)
                     : cell.type == Xls::ValueType::Error && out->writeError(row, column, value.toString(), format)
                     ? true
                     : value.isValid() ? out->write(row, column, value, format)
