@@ -143,6 +143,8 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
                     ok = m_xlsx->currentWorksheet()->writeFormula(row, col,
                                                                   Xlsx::CellFormula(QString::fromStdString(formula)),
                                                                   getCellFormat(row, col), value);
+                } else if (cell.type == Xls::ValueType::Error && cell.recordType != Xls::RecordType::Formula) {
+                    ok = m_xlsx->currentWorksheet()->writeError(row, col, value.toString(), getCellFormat(row, col));
                 } else {
                     ok = m_xlsx->write(row, col, value, getCellFormat(row, col));
                 }
@@ -156,6 +158,14 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
             m_xlsx->setRowHeight(row, rowHeight(row));
         for (int col = 1; col <= m_cols; ++col)
             m_xlsx->setColumnWidth(col, columnWidth(col));
+        // Hidden lines stay hidden, also those past the last cell.
+        for (int row = 0; row <= m_xlsSheet->lastRow(); ++row)
+            if (m_xlsSheet->rowInfo(row).isHidden())
+                m_xlsx->currentWorksheet()->setRowHidden(row + 1, true);
+        for (const Xls::ColumnInfo &info : m_xlsSheet->columnInfos())
+            if (info.isHidden() && info.firstColumn <= info.lastColumn && info.firstColumn < 256)
+                m_xlsx->currentWorksheet()->setColumnHidden(info.firstColumn + 1, std::min<int>(info.lastColumn, 255) + 1,
+                                                            true);
         // The whole workbook is written once, at the end: a staging save per sheet would change nothing a user
         // sees and cost one whole write per sheet.
     }

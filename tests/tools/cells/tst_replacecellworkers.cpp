@@ -348,6 +348,39 @@ wb = openpyxl.Workbook(); wb.active.title = "空"; wb.create_sheet("有")["B2"] 
         QCOMPARE(cellsOf(outcome.targets.first(), {"B2"}, "有").first().section('|', 0, 0), QStringLiteral("str:b"));
     }
 
+    // Normal mode works on an xlsx copy of an xls: its error cells stay errors (ISERROR still sees them), hidden
+    // rows and columns stay hidden, also those past the last cell, and a locale-tagged date format is kept.
+    void normalModeXlsCopyKeepsErrorsHiddenLinesAndFormats()
+    {
+        const QString input = m_folders.in + "/errors.xls";
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, xlwt
+wb = xlwt.Workbook(); ws = wb.add_sheet("Sheet1")
+ws.write(0, 0, "a"); ws.write(0, 1, "b")
+ws.row(1).set_cell_error(0, 0x2A); ws.row(1).set_cell_error(1, 0x0F)
+ws.write(2, 0, 45000, xlwt.easyxf(num_format_str="[$-010409]dd-mmm-yyyy"))
+ws.write(2, 2, "salary")
+ws.row(2).hidden = True; ws.row(30).hidden = True
+ws.col(2).hidden = True; ws.col(9).hidden = True
+wb.save(sys.argv[1])
+)"),
+                       {input});
+        const Outcome outcome = replace("normal", {input}, m_folders.out, {{"a", "x"}});
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        const QString target = outcome.targets.first();
+        TABULON_VERIFY_LINT(target);
+        TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(ws["A1"].value, ws["A2"].data_type, ws["A2"].value, ws["B2"].data_type, ws["B2"].value)
+print(ws["A3"].number_format, ws["A3"].is_date)
+print([r for r in (3, 31) if ws.row_dimensions[r].hidden], [c for c in "CJ" if ws.column_dimensions[c].hidden])
+)"),
+                       {target});
+        QCOMPARE(read.output.trimmed().split('\n'),
+                 QStringList({"x e #N/A e #VALUE!", "[$-010409]dd-mmm-yyyy True", "[3, 31] ['C', 'J']"}));
+    }
+
     // Call mode on an xls holding a picture, a note, charts (one in the sheet, a chart sheet), a validation, a
     // conditional format, a hyperlink and a VBA project: the texts are replaced, the task ends as done and every
     // record and stream the engine does not own comes out byte for byte.
