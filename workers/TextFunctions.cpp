@@ -1,5 +1,7 @@
 #include "workers/TextFunctions.h"
 
+#include <cmath>
+
 #include "SheetDoc.h"
 
 #include <QRegularExpression>
@@ -159,4 +161,69 @@ QString uniqueName(const QString &name, QStringList &usedNames)
 QString variantToText(const QVariant &value)
 {
     return SheetDoc::valueText(value);
+}
+
+double numberFromText(const QString &text, bool *ok)
+{
+    *ok = false;
+    const QString t = text.trimmed();
+    int i = 0;
+    const int n = t.size();
+    auto digitsFrom = [&](int &at) {
+        const int start = at;
+        while (at < n && t.at(at) >= QLatin1Char('0') && t.at(at) <= QLatin1Char('9'))
+            ++at;
+        return at - start;
+    };
+    if (i < n && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-')))
+        ++i;
+    int digits = digitsFrom(i);
+    if (i < n && t.at(i) == QLatin1Char('.')) {
+        ++i;
+        digits += digitsFrom(i);
+    }
+    if (digits == 0)
+        return 0;
+    if (i < n && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E'))) {
+        ++i;
+        if (i < n && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-')))
+            ++i;
+        if (digitsFrom(i) == 0)
+            return 0;
+    }
+    if (i != n)
+        return 0;
+    bool parsed = false;
+    const double value = t.toDouble(&parsed);
+    *ok = parsed && std::isfinite(value);
+    return *ok ? value : 0;
+}
+
+QString numberToDigits(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    if (value == 0)
+        return QStringLiteral("0");
+    // 15 significant digits: as many decimals as the magnitude leaves of them.
+    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
+    const int decimals = qBound(0, 14 - magnitude, 330);
+    QString text = QString::number(value, 'f', decimals);
+    if (magnitude > 14) {
+        // Past 15 digits the binary value's digits are noise: the 15 significant ones, then zeros.
+        const QString shown = QString::number(value, 'e', 14); // [-]d.dddddddddddddde+XX
+        const int e = shown.indexOf(QLatin1Char('e'));
+        QString digits = shown.left(e);
+        digits.remove(QLatin1Char('.'));
+        return digits + QString(shown.mid(e + 1).toInt() - 14, QLatin1Char('0'));
+    }
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        return QStringLiteral("0");
+    return text;
 }

@@ -32,6 +32,15 @@ QString uniqueName(const QString &name, QStringList &usedNames);
 // The display text of a cell value: dates "yyyy-MM-dd", times "hh:mm:ss", date-times by what they hold.
 QString variantToText(const QVariant &value);
 
+// The number a text spells, read by one rule everywhere a tool turns text into a number: optional sign, digits
+// with at most one decimal point (".5" and "0.1" included), an optional exponent; surrounding blanks ignored. Group
+// separators, currency signs, "nan", "inf" and hexadecimal are not numbers; neither is anything out of a double's
+// range. `ok` tells whether the text was a number.
+double numberFromText(const QString &text, bool *ok);
+// A finite number as a spreadsheet holds it, in digits: rounded to 15 significant digits, then written without an
+// exponent and without trailing zeros ("1234567890123460", "0.00001", "435"). Empty for a non-finite number.
+QString numberToDigits(double value);
+
 // Full-width and typographic punctuation with the ASCII (or Latin) character that stands for it, in the order
 // the compare tools apply them.
 extern const QList<QPair<QString, QString>> punctuationPairs;

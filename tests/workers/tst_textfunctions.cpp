@@ -6,6 +6,8 @@
 #include <QTime>
 #include <QtTest>
 
+#include <cmath>
+
 class TestTextFunctions : public QObject
 {
     Q_OBJECT
@@ -210,6 +212,55 @@ private slots:
         QFETCH(QString, expected);
         normaliseForCompare(text, spaces, newlines, symbols, exclude);
         QCOMPARE(text, expected);
+    }
+
+    // One reading of numbers in texts and one writing of numbers as digits.
+    void numbersInTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<double>("value");
+        QTest::newRow("whole") << " 42 " << true << 42.0;
+        QTest::newRow("decimal below 1") << "0.1" << true << 0.1;
+        QTest::newRow("point first") << "-.5" << true << -0.5;
+        QTest::newRow("exponent") << "1.5E+3" << true << 1500.0;
+        QTest::newRow("group separator") << "1,234" << false << 0.0;
+        QTest::newRow("nan") << "nan" << false << 0.0;
+        QTest::newRow("NaN") << "NaN" << false << 0.0;
+        QTest::newRow("inf") << "-inf" << false << 0.0;
+        QTest::newRow("out of range") << "1e999" << false << 0.0;
+        QTest::newRow("hexadecimal") << "0x10" << false << 0.0;
+        QTest::newRow("point only") << "." << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+    }
+    void numbersInTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, number);
+        QFETCH(double, value);
+        bool ok = !number;
+        QCOMPARE(numberFromText(text, &ok), value);
+        QCOMPARE(ok, number);
+    }
+
+    void numbersAsDigits_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("digits");
+        QTest::newRow("15 digits") << 123456789012345.0 << "123456789012345";
+        QTest::newRow("16 digits") << 1234567890123456.0 << "1234567890123460";
+        QTest::newRow("carry") << 9999999999999999.0 << "10000000000000000";
+        QTest::newRow("noise") << 4.35 * 100 << "435";
+        QTest::newRow("small") << 0.00001 << "0.00001";
+        QTest::newRow("negative") << -0.1 * 3 << "-0.3";
+        QTest::newRow("zero") << -0.0 << "0";
+        QTest::newRow("nan") << std::nan("") << "";
+    }
+    void numbersAsDigits()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, digits);
+        QCOMPARE(numberToDigits(value), digits);
     }
 };
 

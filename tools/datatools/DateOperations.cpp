@@ -4,6 +4,7 @@
 #include "tools/datatools/DataToolBox.h"
 #include "tools/datatools/DataToolOperations.h"
 #include "tools/datatools/ResultCells.h"
+#include "workers/TextFunctions.h"
 #include "tools/datatools/DateConvert.h"
 
 #include "Base/Prompt.h"
@@ -331,8 +332,8 @@ void numberToText(DataToolBox *page, int col, int rowCount)
                 return;
             const int type = value.userType();
             if (type == QMetaType::Double)
-                // As a spreadsheet shows it: 15 significant digits keep every number it holds.
-                cells.write(r, QString::number(value.toDouble(), 'g', 15));
+                // As a spreadsheet shows it: 15 significant digits, in digits however long (no exponent).
+                cells.write(r, numberToDigits(value.toDouble()));
             else if (isNumber(type))
                 cells.write(r, value.toString());
             else
@@ -353,8 +354,9 @@ void textToNumber(DataToolBox *page, int col, int rowCount)
             if (isNumber(type)) {
                 cells.write(r, value);
             } else if (type == QMetaType::QString) {
+                // "nan" and "inf" are words, not numbers.
                 bool ok = false;
-                const double number = value.toString().toDouble(&ok);
+                const double number = numberFromText(value.toString(), &ok);
                 if (ok)
                     cells.write(r, number);
             }

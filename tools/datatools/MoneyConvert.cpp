@@ -1,4 +1,5 @@
 #include "tools/datatools/MoneyConvert.h"
+#include "workers/TextFunctions.h"
 
 #include <cmath>
 
@@ -148,8 +149,9 @@ QString toChineseMoney(QString amount)
     return out + dec;
 }
 
-double chineseToNumber(QString text)
+double chineseToNumber(QString text, bool *found)
 {
+    bool any = false;
     text.remove(QStringLiteral("零"));
     text.remove(QStringLiteral("整"));
     text.remove(QStringLiteral("正"));
@@ -162,6 +164,7 @@ double chineseToNumber(QString text)
     for (int i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
         if ((ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) || ch == QLatin1Char('.')) {
+            any = any || ch != QLatin1Char('.');
             digits += ch;
             continue;
         }
@@ -171,6 +174,7 @@ double chineseToNumber(QString text)
         }
         const int digit = digitOf(ch);
         if (digit > 0) {
+            any = true;
             cur = digit;
             continue;
         }
@@ -196,8 +200,10 @@ double chineseToNumber(QString text)
         case 0x62FE: // 拾
         case 0x5341: // 十
             base = 1;
-            if (cur == 0) // 十五 is 一十五
+            if (cur == 0) { // 十五 is 一十五
                 cur = 1;
+                any = true;
+            }
             break;
         case 0x5143: // 元
         case 0x5706: // 圆
@@ -215,8 +221,11 @@ double chineseToNumber(QString text)
             continue;
         default:
             // Anything else ends the first amount once something of it has been read.
-            if (fraction + whole > 0 || cur != 0 || !digits.isEmpty())
+            if (fraction + whole > 0 || cur != 0 || !digits.isEmpty()) {
+                if (found)
+                    *found = any;
                 return digitsValue(digits) + fraction + whole + cur;
+            }
             continue;
         }
         int w = text.indexOf(wan, i);
@@ -233,7 +242,28 @@ double chineseToNumber(QString text)
         whole += cur * std::pow(10.0, exponent);
         cur = 0;
     }
+    if (found)
+        *found = any;
     return digitsValue(digits) + fraction + whole + cur;
+}
+
+double amountFromText(const QString &text, bool *ok)
+{
+    QString t;
+    t.reserve(text.size());
+    for (const QChar ch : text)
+        if (!ch.isSpace())
+            t += ch;
+    QString sign;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+        sign = t.left(1);
+        t.remove(0, 1);
+    }
+    if (t.startsWith(QChar(0x00A5)) || t.startsWith(QChar(0xFFE5))) // ¥ ￥
+        t.remove(0, 1);
+    if (t.endsWith(QStringLiteral("元")))
+        t.chop(1);
+    return numberFromText(sign + withoutThousandsSeparators(t), ok);
 }
 
 bool isNumeric(const QString &text)

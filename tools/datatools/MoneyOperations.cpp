@@ -4,6 +4,7 @@
 #include "tools/datatools/DataToolOperations.h"
 #include "tools/datatools/MoneyConvert.h"
 #include "tools/datatools/ResultCells.h"
+#include "workers/TextFunctions.h"
 
 #include <GridStore.h>
 
@@ -43,16 +44,36 @@ QVariant smallAmount(const QVariant &value)
     }
     if (isNumber(value))
         return value;
-    QString text = withoutThousandsSeparators(value.toString());
+    QString text = value.toString();
     bool ok = false;
-    const double number = text.toDouble(&ok);
+    const double number = amountFromText(text, &ok);
     if (ok)
         return number;
     text.remove(QStringLiteral("零"));
     text.remove(QStringLiteral("整"));
     if (text.size() < 2)
         return QVariant();
-    return chineseToNumber(text);
+    // A text without any digit or numeral holds no amount: nothing is written rather than a zero.
+    bool found = false;
+    const double read = chineseToNumber(text, &found);
+    return found ? QVariant(read) : QVariant();
+}
+
+// The digits of the amount a cell holds as the capital conversion reads it, or empty for none: a number as the
+// cell shows it (15 significant digits, so 4.35*100 is 435), an amount typed in digits, or one in Chinese words.
+QString amountDigits(const QVariant &value)
+{
+    if (isNumber(value))
+        return numberToDigits(value.toDouble());
+    const QString text = value.toString();
+    if (isNumeric(text))
+        return text;
+    bool ok = false;
+    const double typed = amountFromText(text, &ok);
+    if (ok)
+        return numberToDigits(typed);
+    const double read = chineseToNumber(text, &ok);
+    return ok ? numberToDigits(read) : QString();
 }
 
 } // namespace
@@ -84,13 +105,10 @@ void toCapitalAmounts(DataToolBox *page, int col, int rowCount)
         const GridStore::ChangeBatch batch(page->model);
         for (int r = 0; r < rowCount; ++r) {
             const QVariant value = cells.source(r);
-            QString text = value.toString();
+            const QString text = amountDigits(value);
             // Negative amounts are not written: the capital form has no sign.
-            if (text.isEmpty() || text.startsWith(QLatin1Char('-')) || (isNumber(value) && value.toDouble() < 0))
+            if (text.isEmpty() || text.startsWith(QLatin1Char('-')))
                 continue;
-            text = withoutThousandsSeparators(text);
-            if (!isNumeric(text))
-                text = QString::number(chineseToNumber(text), 'f', 2);
             cells.write(r, toChineseMoney(text));
             cells.copyFont(r);
         }

@@ -3,6 +3,7 @@
 #include "tools/datatools/DataToolBox.h"
 #include "tools/datatools/DataToolOperations.h"
 #include "tools/datatools/ResultCells.h"
+#include "workers/TextFunctions.h"
 #include "tools/datatools/TextConvert.h"
 
 #include "Base/Prompt.h"
@@ -174,12 +175,29 @@ void rounding(DataToolBox *page, int col, int rowCount, double (*round)(double),
     {
         const GridStore::ChangeBatch batch(page->model);
         for (int r = 0; r < rowCount; ++r) {
+            // Numbers and numeric texts; booleans, dates and words such as "nan" are not rounded.
+            const QVariant source = cells.source(r);
             bool number = false;
-            const double value = cells.source(r).toDouble(&number);
-            if (!number)
+            double value = 0;
+            switch (source.userType()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Double:
+                value = source.toDouble(&number);
+                break;
+            case QMetaType::QString:
+                value = numberFromText(source.toString(), &number);
+                break;
+            default:
+                break;
+            }
+            if (!number || !std::isfinite(value))
                 continue;
+            // A number too large to scale has no decimals left to round.
             const double product = value * scale;
-            cells.write(r, round(product) / scale);
+            cells.write(r, std::isfinite(product) ? round(product) / scale : value);
             cells.copy(r, Qt::FontRole);
             cells.copy(r, Qt::TextAlignmentRole);
         }

@@ -12,6 +12,7 @@
 #include <SheetDoc.h>
 #include <xlsxdocument.h>
 
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -34,6 +35,11 @@ void exportValues(DataToolBox *page, int col, const QString &ending, const QStri
     QString path = TableExport::askSavePath(page, suggested);
     if (path.isEmpty())
         return;
+    // The values are written as a workbook: a name of another kind is refused before anything is written.
+    if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) {
+        Prompt::warning(page, QStringLiteral("提示"), QStringLiteral("导出失败：只能导出为xlsx文件：\n") + path);
+        return;
+    }
     // The loaded workbook itself is never replaced: the export then takes the first free "-1", "-2" name.
     path = TableExport::clearTarget(page, path, page->filePath.isEmpty() ? QStringList() : QStringList{page->filePath});
     if (path.isEmpty())
@@ -68,8 +74,20 @@ void DistinctValues::reserve(int count)
 void DistinctValues::add(const QVariant &value)
 {
     const int index = m_values.size();
+    // Only numbers are keyed by value: the text "00123" is never the number 123, whichever comes first.
     bool number = false;
-    const double asNumber = value.toDouble(&number);
+    double asNumber = 0;
+    switch (value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        asNumber = value.toDouble(&number);
+        break;
+    default:
+        break;
+    }
     // 0 and -0 stay apart, as their texts would.
     quint64 bits = 0;
     if (number)
@@ -90,7 +108,8 @@ void DistinctValues::add(const QVariant &value)
     } else {
         int i = *first;
         while (true) {
-            if (m_values.at(i) == value)
+            // Numbers share a chain only when their bits are equal; other values must be of one kind too.
+            if (number || (m_values.at(i).userType() == value.userType() && m_values.at(i) == value))
                 return;
             if (m_next.at(i) < 0)
                 break;

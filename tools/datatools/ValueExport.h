@@ -19,8 +19,8 @@ public:
 
 private:
     QList<QVariant> m_values;
-    // Variants that compare equal land in one bucket: numbers (and texts that read as numbers) by their value,
-    // everything else by its text. The first value of each bucket:
+    // Equal values land in one bucket: numbers by their value, everything else by its text, where only values of
+    // one kind are equal (the text "00123" is not the number 123). The first value of each bucket:
     QHash<quint64, int> m_numbers; // by the bits of the number
     QHash<QString, int> m_texts;
     QVector<int> m_next; // value -> the next value of its bucket, or -1

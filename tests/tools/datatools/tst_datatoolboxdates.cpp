@@ -673,6 +673,27 @@ wb.save(d + '/values.xlsx')
         }
     }
 
+    // Long numbers become their digits, never an exponent; words that spell nan or inf are no numbers.
+    void numbersAndWords()
+    {
+        QVERIFY(open("values.xlsx"));
+        std::unique_ptr<DataToolBox> owner(page);
+        GridStore *model = page->model;
+        const QVariantList cells{1234567890123456.0, 123456789012345.0, 4.35 * 100, QStringLiteral("nan"),
+                                 QStringLiteral("inf"), QStringLiteral("-inf"), QStringLiteral(" 0.1 "),
+                                 QStringLiteral("1,234")};
+        for (int r = 0; r < cells.size(); ++r)
+            model->setData(model->index(r, 0), cells.at(r), Qt::EditRole);
+        QVERIFY(choose(page, 0, "日期时间格式", "数字转文本"));
+        QCOMPARE(valueOf(model, 0, 1), QVariant("1234567890123460"));
+        QCOMPARE(valueOf(model, 1, 1), QVariant("123456789012345"));
+        QCOMPARE(valueOf(model, 2, 1), QVariant("435"));
+        QVERIFY(choose(page, 0, "日期时间格式", "文本转数字"));
+        for (int r : {3, 4, 5, 7})
+            QVERIFY2(!valueOf(model, r, 1).isValid(), qPrintable(valueOf(model, r, 1).toString()));
+        QCOMPARE(valueOf(model, 6, 1), QVariant(0.1));
+    }
+
     // The conversions and the date-based entries on one column of numbers, texts, dates and an empty cell:
     // 1234567, 12.5, «12.5», «12a», empty, «2024/5/3», 2024-05-03 (date-time), 10:30 (time), 20240503, 1965-05-20,
     // «1965年5月20日», TRUE.

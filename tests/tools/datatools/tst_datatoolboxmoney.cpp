@@ -13,7 +13,10 @@ using namespace DataToolTest;
 namespace {
 
 // Rows of the column "金额" of money.xlsx.
-enum Row { Text1234, Commas, Wu, DateCell, Number1234, Minus5, MinusText, Empty, Capital, Number10, RowCount };
+enum Row {
+    Text1234, Commas, Wu, DateCell, Number1234, Minus5, MinusText, Empty, Capital, Number10, Yen, Yuan, Abc, Nan,
+    Noisy435, Noisy08, Tiny, RowCount
+};
 
 } // namespace
 
@@ -31,7 +34,8 @@ from openpyxl.styles import Font
 wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
 ws.append(['金额', '旁'])
 for v in ['1234.5', '1,234.5', '伍', datetime.date(2021, 3, 4), 1234.5, -5, '-5', None,
-          '壹仟贰佰叁拾肆万伍仟陆佰柒拾捌元', 10]:
+          '壹仟贰佰叁拾肆万伍仟陆佰柒拾捌元', 10, '¥1,234.50', '1,234.50元', 'abc', 'nan', 4.35 * 100,
+          0.1 * 8, 0.00001]:
     ws.append([v, 'x'])
 for row in ws.iter_rows(min_row=2, max_col=1):
     row[0].font = Font(name='Arial', bold=True)
@@ -128,6 +132,11 @@ wb.save(sys.argv[1] + '/money.xlsx')
         QVERIFY(fontOf(page->model, DateCell, 1).bold());
         QCOMPARE(valueOf(page->model, Number1234, 1).toDouble(), 1234.5);
         QCOMPARE(valueOf(page->model, Capital, 1).toDouble(), 12345678.0);
+        QCOMPARE(valueOf(page->model, Yen, 1), QVariant(1234.5));
+        QCOMPARE(valueOf(page->model, Yuan, 1), QVariant(1234.5));
+        // Words that hold no amount give nothing, never a zero.
+        for (int row : {int(Abc), int(Nan)})
+            QVERIFY2(!valueOf(page->model, row, 1).isValid(), qPrintable(valueOf(page->model, row, 1).toString()));
         QVERIFY(fontOf(page->model, Text1234, 1).bold());
         QCOMPARE(headerOf(page->model, 2), QStringLiteral("旁"));
 
@@ -142,8 +151,14 @@ wb.save(sys.argv[1] + '/money.xlsx')
         QCOMPARE(valueOf(page->model, Capital, 1), QVariant(QStringLiteral("壹仟贰佰叁拾肆万伍仟陆佰柒拾捌元整")));
         QCOMPARE(valueOf(page->model, Number10, 1), QVariant(QStringLiteral("壹拾元整")));
         QCOMPARE(valueOf(page->model, Wu, 1), QVariant(QStringLiteral("伍元整")));
+        QCOMPARE(valueOf(page->model, Yen, 1), QVariant(QStringLiteral("壹仟贰佰叁拾肆元伍角")));
+        QCOMPARE(valueOf(page->model, Yuan, 1), QVariant(QStringLiteral("壹仟贰佰叁拾肆元伍角")));
+        // Numbers as the cell shows them: 4.35*100 is 435, 0.1*8 is 0.8, 0.00001 is less than a fen.
+        QCOMPARE(valueOf(page->model, Noisy435, 1), QVariant(QStringLiteral("肆佰叁拾伍元整")));
+        QCOMPARE(valueOf(page->model, Noisy08, 1), QVariant(QStringLiteral("捌角")));
+        QCOMPARE(valueOf(page->model, Tiny, 1), QVariant(QStringLiteral("零元整")));
         QVERIFY(fontOf(page->model, Number1234, 1).bold());
-        for (int row : {int(Minus5), int(MinusText), int(Empty)}) {
+        for (int row : {int(Minus5), int(MinusText), int(Empty), int(Abc), int(Nan)}) {
             QVERIFY2(valueOf(page->model, row, 1).toString().isEmpty(), qPrintable(QString::number(row)));
             QVERIFY(!fontOf(page->model, row, 1).bold());
         }

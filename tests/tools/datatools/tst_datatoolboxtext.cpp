@@ -443,22 +443,33 @@ wb.save(d + '/工资表.xlsx')
         const QStringList said = messages(script);
         QVERIFY(said.contains("提示|写入文件失败\n如果该文件已打开，请先关闭文件\n" + nowhere));
         QVERIFY(!said.contains(QStringLiteral("提示|导出成功")));
+
+        // A name the export cannot write is refused once, before any file exists.
+        for (const char *entry : {"提取本列唯一值", "提取本列重复值"}) {
+            script.clearRequests();
+            const QString csv = path(QStringLiteral("values-%1.csv").arg(QLatin1String(entry).size()));
+            script.answerPath(csv);
+            QVERIFY(choose(page, 1, "提取本列", entry));
+            QCOMPARE(messages(script), QStringList{"提示|导出失败：只能导出为xlsx文件：\n" + csv});
+            QVERIFY(!QFile::exists(csv));
+        }
     }
 
-    // Distinct values are gathered in linear time, with the toolkit's equality inside a bucket.
+    // Distinct values are gathered in linear time, values of different kinds kept apart.
     void distinctBuckets()
     {
         DataTools::DistinctValues values;
         for (const QVariant &value : QVariantList{1.0, QStringLiteral("a"), 1.0, QStringLiteral("A"),
                                                   QStringLiteral("a"), QStringLiteral("1"), 2.5, QStringLiteral("2.5")})
             values.add(value);
-        QList<QVariant> expected{1.0, QStringLiteral("a"), QStringLiteral("A")};
-        // The text "1" equals the number 1 by the toolkit's comparison, "2.5" the number 2.5.
-        if (QVariant(1.0) != QVariant(QStringLiteral("1")))
-            expected.append(QStringLiteral("1"));
-        expected.append(2.5);
-        if (QVariant(2.5) != QVariant(QStringLiteral("2.5")))
-            expected.append(QStringLiteral("2.5"));
+        // A text is never a number, whichever comes first.
+        values.add(QStringLiteral("00123"));
+        values.add(123.0);
+        values.add(QDate(2024, 1, 1));
+        values.add(QStringLiteral("2024-01-01"));
+        const QList<QVariant> expected{1.0, QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("1"), 2.5,
+                                       QStringLiteral("2.5"), QStringLiteral("00123"), 123.0, QDate(2024, 1, 1),
+                                       QStringLiteral("2024-01-01")};
         QCOMPARE(values.values(), expected);
         DataTools::DistinctValues many;
         for (int i = 0; i < 300000; ++i)
