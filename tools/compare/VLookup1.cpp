@@ -89,6 +89,12 @@ void VLookup1::slotOnDialogAccept(VLookup::VLookupInfo vLookupInfo)
 {
     if (isRunning() || vLookupInfo.filters.isEmpty() || vLookupInfo.refCols.isEmpty())
         return;
+    // Table 1 is exported as a sheet: columns past the last a sheet holds would be lost on export.
+    if (model1->columnCount() + vLookupInfo.refCols.size() > 16384) {
+        Prompt::warning(this, QStringLiteral("提示"),
+                        QStringLiteral("工作表【%1】已到达最大行/列，无法添加引用列").arg(fileBaseName1));
+        return;
+    }
     m_vLookupInfo = vLookupInfo;
     qDebug().noquote() << m_vLookupInfo.toString();
     m_doneRows = 0;

@@ -115,8 +115,15 @@ void VLookup2::slotOnPushButtonStartClicked()
         abandon();
         return;
     }
-    m_model1->setHeadList(m_excel1->headList(1));
-    m_model2->setHeadList(m_excel2->headList(1));
+    // The tables reach as far as their data: formatted empty cells beyond it (a fill left at XFD1048576) are
+    // neither read nor written over, and the new columns follow the data and the merges of table 1.
+    m_dataRows1 = m_excel1->lastValidRow();
+    m_dataRows2 = m_excel2->lastValidRow();
+    m_usedColumns1 = m_excel1->lastValidCol();
+    for (const Xlsx::CellRange &merged : m_excel1->mergedCells())
+        m_usedColumns1 = qMax(m_usedColumns1, merged.lastColumn());
+    m_model1->setHeadList(titles(m_excel1, m_usedColumns1));
+    m_model2->setHeadList(titles(m_excel2, m_excel2->lastValidCol()));
 
     auto *dialog = new VLookupDialog(m_model1->headList(), m_model2->headList(), this);
     connect(dialog, &VLookupDialog::signalOnDialogAccept, this, &VLookup2::slotOnDialogAccept);
@@ -125,6 +132,14 @@ void VLookup2::slotOnPushButtonStartClicked()
     // Settings left without 确定, or an output refused: the documents are not needed any more.
     if (!isRunning())
         abandon();
+}
+
+QStringList VLookup2::titles(SheetDoc *excel, int columns)
+{
+    QStringList texts;
+    for (int column = 1; column <= columns; ++column)
+        texts.append(excel->readText(1, column));
+    return texts;
 }
 
 int VLookup2::chooseSheet(SheetDoc *excel)
@@ -179,6 +194,7 @@ QString VLookup2::chooseOutput()
                             QStringLiteral("导出失败：复制表1到导出位置失败：\n") + source.errorString());
         return QString();
     }
+    m_copyMade = true;
     return path;
 }
 
@@ -188,14 +204,27 @@ void VLookup2::slotOnDialogAccept(VLookup::VLookupInfo vLookupInfo)
         return;
     m_vLookupInfo = vLookupInfo;
     qDebug().noquote() << m_vLookupInfo.toString();
+    // The new columns must fit on the sheet: otherwise nothing is written (no copy made either).
+    const bool xls = QFileInfo(templatePath).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0;
+    const int maxColumns = xls ? 256 : 16384;
+    if (m_usedColumns1 + m_vLookupInfo.refCols.size() > maxColumns) {
+        const QString text = QStringLiteral("工作表【%1】已到达最大行/列，无法添加引用列")
+                                 .arg(m_excel1->sheetNames().value(m_sheetIndex1));
+        taskCycle->appendWarning(text);
+        Prompt::warning(this, QStringLiteral("提示"), text);
+        return;
+    }
+    m_copyMade = false;
     const QString output = chooseOutput();
     if (output.isEmpty())
         return;
     m_filePath = output;
 
     m_finishedLoaders = 0;
+    m_loadFailed = false;
+    m_loadersDone.clear();
     m_doneRows = 0;
-    m_totalRows = m_excel1->m_rows + m_excel2->m_rows - 2;
+    m_totalRows = m_dataRows1 + m_dataRows2 - 2;
     m_refColumnWidths.clear();
     for (int column : qAsConst(m_vLookupInfo.refCols))
         m_refColumnWidths.append(m_excel2->columnWidth(column + 1));
@@ -237,14 +266,31 @@ void VLookup2::addProgress()
 void VLookup2::onLoaderError(QThread *thread, const QString &text)
 {
     taskCycle->appendWarning(text);
-    // The loader finishes its table and still reports finished: the run goes on.
+    // A loader that met a table it could not size finishes that table and still reports finished: the run goes
+    // on. One whose slot ended by an exception reports nothing more; once its thread has ended, every report it
+    // sent is queued before the check below.
     m_run->endThread(thread);
+    QMetaObject::invokeMethod(
+        this,
+        [this, thread] {
+            if (!m_loadersDone.contains(thread))
+                onLoaderEnded(true);
+        },
+        Qt::QueuedConnection);
     Prompt::warning(this, QStringLiteral("提示"), text);
 }
 
 void VLookup2::onLoaderFinished(QThread *thread)
 {
     m_run->endThread(thread);
+    m_loadersDone.insert(thread);
+    onLoaderEnded(false);
+}
+
+void VLookup2::onLoaderEnded(bool failed)
+{
+    if (failed)
+        m_loadFailed = true;
     int finished = 0;
     {
         QMutexLocker lock(&m_mutex);
@@ -253,6 +299,10 @@ void VLookup2::onLoaderFinished(QThread *thread)
     if (finished < 2)
         return;
     closeDocuments();
+    if (m_loadFailed) {
+        abandonRun();
+        return;
+    }
     taskCycle->appendLog(QStringLiteral("读取表格数据完成"));
     startToCompare();
 }
@@ -366,12 +416,21 @@ void VLookup2::onWriteBackError(QThread *thread, const QString &text)
     taskCycle->appendWarning(text);
     taskCycle->appendLog(text);
     m_run->endThread(thread);
+    removeCopy();
     m_run->end();
     Prompt::warning(this, QStringLiteral("提示"), text);
 }
 
+void VLookup2::removeCopy()
+{
+    if (m_copyMade && m_filePath != templatePath)
+        QFile::remove(m_filePath);
+    m_copyMade = false;
+}
+
 void VLookup2::abandonRun()
 {
+    removeCopy();
     progressBar->hide();
     labelMessage->clear();
     clearLinkTeams();

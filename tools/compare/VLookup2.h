@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <memory>
 
 class GridStore;
@@ -47,6 +48,11 @@ public:
     VLookupInfo m_vLookupInfo;
     // The widths of the returned table-2 columns, in the order of refCols; they travel with the write-back.
     QList<double> m_refColumnWidths;
+    // Of the open sheets: the rows up to the last that holds data (title row included), and the columns of table 1
+    // the new columns follow (its data and its merges), whatever formats lie beyond.
+    int m_dataRows1 = 0;
+    int m_dataRows2 = 0;
+    int m_usedColumns1 = 0;
 
 signals:
     void signalToLoadFile(SheetDoc *excel, GridStore *model, VLookup::VLookupInfo vLookupInfo, int table);
@@ -71,6 +77,8 @@ private:
     // The sheet of a workbook to use: the only one, or the user's choice among several; -1 when the user chose
     // none, -2 when the workbook has no sheet (the user is told).
     int chooseSheet(SheetDoc *excel);
+    // The texts of row 1 in columns 1..columns.
+    static QStringList titles(SheetDoc *excel, int columns);
     bool openSheetOf(SheetDoc *excel, int sheetIndex);
     // The workbook written back: table 1 itself, or a copy where the user wants it. Empty when the run stops.
     QString chooseOutput();
@@ -83,9 +91,17 @@ private:
     void onWriteBackError(QThread *thread, const QString &text);
     void addProgress();
     void abandonRun();
+    // A loader that ended without finishing (an exception out of its slot) ends the loading as failed.
+    void onLoaderEnded(bool failed);
+    // The copy of table 1 made for this run, removed when the run fails.
+    void removeCopy();
     void clearLinkTeams();
 
     bool m_failed = false;
+    bool m_loadFailed = false;
+    bool m_copyMade = false;
+    // The loaders of this run that reported finished.
+    QSet<QThread *> m_loadersDone;
     QMetaObject::Connection m_loadRoute;
     QMetaObject::Connection m_compareRoute;
     QMetaObject::Connection m_writeBackRoute;

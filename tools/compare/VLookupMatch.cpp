@@ -51,7 +51,8 @@ private:
     QString m_exclude;
 };
 
-// One condition on normalised keys. An empty key occurs in, starts and ends every key.
+// One condition on normalised keys. An empty key is contained in, starts and ends no key: a blank cell is no
+// part of any key.
 bool holds(const QString &key1, const QString &key2, OperType logic, bool reverse, Qt::CaseSensitivity cs)
 {
     if (logic == Equal)
@@ -59,7 +60,7 @@ bool holds(const QString &key1, const QString &key2, OperType logic, bool revers
     const QString &haystack = reverse ? key2 : key1;
     const QString &needle = reverse ? key1 : key2;
     if (needle.isEmpty())
-        return logic == Contains || logic == StartsWith || logic == EndsWith;
+        return false;
     switch (logic) {
     case Contains:
         return haystack.contains(needle, cs);
@@ -72,11 +73,12 @@ bool holds(const QString &key1, const QString &key2, OperType logic, bool revers
     }
 }
 
-bool holdAll(const QStringList &keys1, const QStringList &keys2, const QList<OperType> &logics, bool reverse,
-             Qt::CaseSensitivity cs)
+// True when every key of a row is empty: such a row (a blank line, a 合计 row) matches no row on either side, or it
+// would take every blank row's value and add the grand total to every sum.
+bool allEmpty(const QString *keys, int count)
 {
-    for (int i = 0; i < logics.size(); ++i) {
-        if (!holds(keys1.value(i), keys2.value(i), logics.at(i), reverse, cs))
+    for (int i = 0; i < count; ++i) {
+        if (!keys[i].isEmpty())
             return false;
     }
     return true;
@@ -86,11 +88,24 @@ bool holdAll(const QStringList &keys1, const QStringList &keys2, const QList<Ope
 bool holdAll(const QString *keys1, const QString *keys2, const QList<OperType> &logics, bool reverse,
              Qt::CaseSensitivity cs)
 {
-    for (int i = 0; i < logics.size(); ++i) {
+    const int count = logics.size();
+    if (allEmpty(keys1, count) || allEmpty(keys2, count))
+        return false;
+    for (int i = 0; i < count; ++i) {
         if (!holds(keys1[i], keys2[i], logics.at(i), reverse, cs))
             return false;
     }
     return true;
+}
+
+bool holdAll(const QStringList &keys1, const QStringList &keys2, const QList<OperType> &logics, bool reverse,
+             Qt::CaseSensitivity cs)
+{
+    QVector<QString> one = keys1.toVector();
+    QVector<QString> two = keys2.toVector();
+    one.resize(qMax(one.size(), logics.size()));
+    two.resize(qMax(two.size(), logics.size()));
+    return holdAll(one.constData(), two.constData(), logics, reverse, cs);
 }
 
 // The hash under which equal key lists meet: of the keys case-folded when case does not count, so that keys equal
@@ -378,9 +393,13 @@ QString table2Signature(const QAbstractItemModel *model2, const VLookupInfo &inf
 bool partMatches(const Table2 &table, const QString &key, OperType logic, int budget, QVector<int> &rows)
 {
     qint64 lookups = 0;
+    // An empty key is part of no key: rows without one are only met by equality.
+    const auto skipped = [logic](int length) { return length == 0 && logic != Equal; };
     for (int length : table.partLengths) {
         if (length > key.size())
             break;
+        if (skipped(length))
+            continue;
         lookups += (logic == Contains && length > 0) ? key.size() - length + 1 : 1;
     }
     if (lookups > budget)
@@ -396,6 +415,8 @@ bool partMatches(const Table2 &table, const QString &key, OperType logic, int bu
     for (int length : table.partLengths) {
         if (length > key.size())
             break;
+        if (skipped(length))
+            continue;
         switch (logic) {
         case Equal:
             if (length == key.size())
@@ -542,6 +563,10 @@ void compareGroup(Worker *reporter, const QAbstractItemModel *model1, const QAbs
             if (TestSeam::beforeRow)
                 TestSeam::beforeRow(r);
             readKeys(model1, r, columns1, keys1.data());
+            if (allEmpty(keys1.constData(), width)) {
+                emit reporter->workerComplete(1);
+                continue;
+            }
             if (info.accelerate && r != firstRow) {
                 QMutexLocker lock(&Worker::mutex);
                 candidates = *freeRows;

@@ -19,7 +19,8 @@ WorkerVlookup2::WorkerVlookup2(QObject *parent) : WorkerCom(parent) {}
 void WorkerVlookup2::slotToLoadFile(SheetDoc *excel, GridStore *model, VLookup::VLookupInfo vLookupInfo, int table)
 {
     emit workerShowLog(QStringLiteral("开始读取表%1数据").arg(table));
-    const int rows = excel->m_rows;
+    // Rows past the last that holds data are formats only (a fill left at row 1048576): they are not read.
+    const int rows = excel->lastValidRow();
     if (!model->insertRows(0, rows - 1)) {
         emit workerOnError(QStringLiteral("加载表格数据时发生错误：未能初始化行数，表格行数%1").arg(rows));
     }

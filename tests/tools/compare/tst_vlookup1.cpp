@@ -25,6 +25,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <stdexcept>
 #include <thread>
@@ -86,6 +87,9 @@ private slots:
     void eachReferenceMode_data();
     void eachReferenceMode();
     void exportOfTable1();
+    void fullWidthTableRefused();
+    void totalRowMatchesNothing_data();
+    void totalRowMatchesNothing();
     void groupsOfTable1_data();
     void groupsOfTable1();
     void compareProgress();
@@ -102,11 +106,12 @@ private:
         PageTest::drop(page, {fixture(QStringLiteral("引用.xlsx"))}, QPoint(900, 300));
     }
     // Presses 引用 and answers the dialog: the returned table-2 columns ticked, the mode chosen, 确定.
-    void reference(const QList<int> &columns, int modeIndex = 0)
+    void reference(const QList<int> &columns, int modeIndex = 0, int logicIndex = 0)
     {
-        onNextModal([columns, modeIndex](QWidget *modal) {
+        onNextModal([columns, modeIndex, logicIndex](QWidget *modal) {
             auto *dialog = qobject_cast<VLookupDialog *>(modal);
             QVERIFY(dialog);
+            qobject_cast<QComboBox *>(dialog->tableWidgetFilter->cellWidget(0, 1))->setCurrentIndex(logicIndex);
             for (int column : columns)
                 dialog->m_refModel->setData(0, column, Qt::Checked, Qt::CheckStateRole);
             dialog->comboBox->setCurrentIndex(modeIndex);
@@ -223,6 +228,47 @@ void VLookup1Test::exportOfTable1()
     QCOMPARE(result.output.split(QLatin1Char('\n')).mid(0, 6),
              (QStringList{"编号|名称|金额-引用首个|备注-引用首个", "A01|甲|10|x", "A02|乙|20|y", "A03|丙||",
                           "A04|丁|7.5|", "FFFF0000 FFFF0000 FF000000"}));
+}
+
+// Table 1 already reaching the sheet's last column: the new columns would be lost on export, so none is added.
+void VLookup1Test::fullWidthTableRefused()
+{
+    QStringList titles;
+    for (int c = 0; c < 16384; ++c)
+        titles.append(QStringLiteral("T%1").arg(c));
+    fillModel(page->model1, titles, {{"A01"}});
+    fillModel(page->model2, {"编号", "金额"}, {{"A01", 10}});
+    page->fileBaseName1 = QStringLiteral("需要");
+    Prompt::Script script;
+    reference({1});
+    QCOMPARE(messages(script), QStringList{"提示|工作表【需要】已到达最大行/列，无法添加引用列"});
+    QCOMPARE(page->model1->columnCount(), 16384);
+    QVERIFY(!page->isRunning());
+}
+
+// Table 2 ends with its 合计 row (no key, the grand total) and table 1 has a blank row: the blank row gets nothing,
+// and no key takes the total, under 等于 or 包含, one value or the sum.
+void VLookup1Test::totalRowMatchesNothing_data()
+{
+    QTest::addColumn<int>("logicIndex");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("等于 引用首个") << 0 << 1 << QStringList{"A01|10", "|", "A02|20"};
+    QTest::newRow("等于 引用求和") << 0 << 3 << QStringList{"A01|10", "|", "A02|20"};
+    QTest::newRow("包含 引用求和") << 1 << 3 << QStringList{"A01|10", "|", "A02|20"};
+}
+
+void VLookup1Test::totalRowMatchesNothing()
+{
+    QFETCH(int, logicIndex);
+    QFETCH(int, mode);
+    QFETCH(QStringList, rows);
+    fillModel(page->model1, {"编号"}, {{"A01"}, {QVariant()}, {"A02"}});
+    fillModel(page->model2, {"编号", "金额", "名称"}, {{"A01", 10, "甲"}, {"A02", 20, "乙"}, {QVariant(), 30, "合计"}});
+    Prompt::Script script;
+    reference({1}, mode, logicIndex);
+    QVERIFY(waitForFinish(script));
+    QCOMPARE(rowTexts(page->model1), rows);
 }
 
 void VLookup1Test::groupsOfTable1_data()

@@ -50,6 +50,18 @@ book('宽价格.xlsx', [['编号', '金额'], ['S1', 7]], {'B': 30})
 book('小销售.xlsx', [['编号'], ['S1'], ['S2'], ['S3']])
 book('小价格.xlsx', [['编号', '金额'], ['S1', 1], ['S2', 2]])
 book('无数据.xlsx', [['编号', '名称']])
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+for row in [['编号', '名称', '数量', '说明'], ['S1', '甲', 1], ['S2', '乙', 2]]:
+    ws.append(row)
+ws.merge_cells('D1:E1')
+wb.save(d + '/并标题.xlsx')
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '满'
+for row in [['编号', '名称'], ['S1', '甲']]:
+    ws.append(row)
+ws['XFD1'] = '末列'
+wb.save(d + '/满列.xlsx')
+book('合计表1.xlsx', [['编号', '名称'], ['A01', '甲'], [None, None], ['A02', '乙']])
+book('合计表2.xlsx', [['编号', '金额', '名称'], ['A01', 10, '甲'], ['A02', 20, '乙'], [None, 30, '合计']])
 wb = openpyxl.Workbook(); wb.active.title = 'A'; wb.active.append(['编号']); wb.active.append(['S1'])
 ws = wb.create_sheet('B'); ws.append(['编号']); ws.append(['S2'])
 wb.save(d + '/多表.xlsx')
@@ -119,6 +131,10 @@ private slots:
     void progressAndLog();
     void sheetChoices();
     void tableWithoutDataRows();
+    void newColumnsAfterTitlesAndMerges();
+    void noColumnLeft();
+    void totalRowMatchesNothing_data();
+    void totalRowMatchesNothing();
     void officeFailures_data();
     void officeFailures();
     void table2AsOutput();
@@ -141,17 +157,26 @@ private:
         onPage->lineEditTask->setText(table2);
     }
     // Presses 开始 and answers the dialog: the returned columns ticked, the mode chosen, 确定.
-    void start(VLookup2 *onPage, const QList<int> &columns, int modeIndex = 0)
+    void start(VLookup2 *onPage, const QList<int> &columns, int modeIndex = 0, int logicIndex = 0)
     {
-        onNextModal([columns, modeIndex](QWidget *modal) {
+        onNextModal([columns, modeIndex, logicIndex](QWidget *modal) {
             auto *dialog = qobject_cast<VLookupDialog *>(modal);
             QVERIFY(dialog);
+            qobject_cast<QComboBox *>(dialog->tableWidgetFilter->cellWidget(0, 1))->setCurrentIndex(logicIndex);
             for (int column : columns)
                 dialog->m_refModel->setData(0, column, Qt::Checked, Qt::CheckStateRole);
             dialog->comboBox->setCurrentIndex(modeIndex);
             dialog->pushButtonAccept->click();
         });
         onPage->pushButtonStart->click();
+    }
+    // The Excel flavour, and the save dialog answered with 结果.xlsx in this test's folder, which is returned.
+    QString excelOutput(Prompt::Script &script)
+    {
+        WorkerCom::defaultOffice = QStringLiteral("Excel");
+        const QString output = folders.path + QStringLiteral("/结果.xlsx");
+        script.answerPath(output);
+        return output;
     }
     bool waitFor(Prompt::Script &script, const QString &text)
     {
@@ -333,14 +358,64 @@ void VLookup2Test::sheetChoices()
 
 void VLookup2Test::tableWithoutDataRows()
 {
-    WorkerCom::defaultOffice = QStringLiteral("Excel");
     Prompt::Script script;
-    const QString output = folders.path + QStringLiteral("/结果.xlsx");
-    script.answerPath(output);
+    const QString output = excelOutput(script);
     choose(page, copyOf(QStringLiteral("无数据.xlsx")), copyOf(QStringLiteral("小价格.xlsx")));
     start(page, {1});
     QVERIFY(waitFor(script, QStringLiteral("提示|任务完成，导出位置：") + output));
     QVERIFY(messages(script).contains(QStringLiteral("提示|加载表格数据时发生错误：未能初始化行数，表格行数1")));
+}
+
+void VLookup2Test::newColumnsAfterTitlesAndMerges()
+{
+    Prompt::Script script;
+    const QString output = excelOutput(script);
+    choose(page, copyOf(QStringLiteral("并标题.xlsx")), copyOf(QStringLiteral("价格.xlsx")));
+    start(page, {1});
+    QVERIFY(waitFor(script, QStringLiteral("提示|任务完成，导出位置：") + output));
+    TABULON_VERIFY_LINT(output);
+    QCOMPARE(readBack(output).mid(0, 3),
+             (QStringList{"编号|名称|数量|说明||金额-引用首个", "S1|甲|1|||10", "S2|乙|2|||20"}));
+}
+
+// A title in the sheet's last column leaves no room: the run says so and writes nothing, not even a copy.
+void VLookup2Test::noColumnLeft()
+{
+    Prompt::Script script;
+    const QString output = excelOutput(script);
+    choose(page, copyOf(QStringLiteral("满列.xlsx")), copyOf(QStringLiteral("小价格.xlsx")));
+    start(page, {1});
+    QCOMPARE(messages(script), QStringList{"提示|工作表【满】已到达最大行/列，无法添加引用列"});
+    QVERIFY(!page->isRunning());
+    QVERIFY(!QFile::exists(output));
+    QCOMPARE(QDir(folders.path).entryList(QDir::Files).size(), 2);
+}
+
+// Table 2 ends with its 合计 row (no key, the grand total) and table 1 has a blank row: the blank row gets nothing,
+// and no key takes the total, under 等于 or 包含, one value or the sum.
+void VLookup2Test::totalRowMatchesNothing_data()
+{
+    QTest::addColumn<int>("logicIndex");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("等于 引用首个") << 0 << 1;
+    QTest::newRow("等于 引用求和") << 0 << 3;
+    QTest::newRow("包含 引用求和") << 1 << 3;
+}
+
+void VLookup2Test::totalRowMatchesNothing()
+{
+    QFETCH(int, logicIndex);
+    QFETCH(int, mode);
+    Prompt::Script script;
+    const QString output = excelOutput(script);
+    choose(page, copyOf(QStringLiteral("合计表1.xlsx")), copyOf(QStringLiteral("合计表2.xlsx")));
+    start(page, {1}, mode, logicIndex);
+    QVERIFY(waitFor(script, QStringLiteral("提示|任务完成，导出位置：") + output));
+    TABULON_VERIFY_LINT(output);
+    QStringList values;
+    for (const QString &line : readBack(output).mid(1, 3))
+        values.append(line.section(QLatin1Char('|'), 2));
+    QCOMPARE(values, (QStringList{"10", "", "20"}));
 }
 
 void VLookup2Test::officeFailures_data()
@@ -370,6 +445,8 @@ void VLookup2Test::officeFailures()
     QVERIFY(waitFor(script, text));
     QTRY_VERIFY(!page->isRunning());
     QVERIFY(!messages(script).join(QLatin1Char(',')).contains(QStringLiteral("任务完成")));
+    // The copy of table 1 made for the run goes with it.
+    QVERIFY(!QFile::exists(output));
     // The next run works.
     script.answerPath(output);
     start(page, {1});

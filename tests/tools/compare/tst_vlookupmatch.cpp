@@ -100,6 +100,8 @@ private slots:
     void keyComparison_data();
     void keyComparison();
     void keysOfARow();
+    void blankRowsMatchNothing_data();
+    void blankRowsMatchNothing();
     void stopRulesOfEachMode_data();
     void stopRulesOfEachMode();
     void accelerateWithdrawsMatchedRows();
@@ -129,17 +131,21 @@ void VLookupMatchTest::keyComparison_data()
     QTest::addColumn<bool>("expected");
 
     const QString none;
+    // A blank key is no key: two of them are not equal, and it is contained in, starts and ends nothing.
     QTest::newRow("two empty keys") << "" << "" << int(Equal) << false << false << false << false << false << none
-                                    << true;
+                                    << false;
+    QTest::newRow("empty once spaces are ignored") << " " << " " << int(Equal) << false << false << true << false
+                                                   << false << none << false;
     for (const auto &logic : {std::make_pair("contains", Contains), std::make_pair("starts", StartsWith),
                               std::make_pair("ends", EndsWith)}) {
         const QByteArray name(logic.first);
-        QTest::newRow(name + " empty key2") << "abc" << "" << int(logic.second) << false << false << false << false
-                                            << false << none << true;
-        QTest::newRow(name + " empty key1") << "" << "abc" << int(logic.second) << false << false << false << false
-                                            << false << none << false;
-        QTest::newRow(name + " empty key1 reversed") << "" << "abc" << int(logic.second) << true << false << false
-                                                     << false << false << none << true;
+        for (bool reverse : {false, true}) {
+            const QByteArray way = reverse ? " reversed" : "";
+            QTest::newRow(name + " empty key2" + way) << "abc" << "" << int(logic.second) << reverse << false << false
+                                                      << false << false << none << false;
+            QTest::newRow(name + " empty key1" + way) << "" << "abc" << int(logic.second) << reverse << false << false
+                                                      << false << false << none << false;
+        }
     }
     QTest::newRow("full-width brackets") << "（A）" << "(A)" << int(Equal) << false << false << false << false << true
                                          << none << true;
@@ -222,6 +228,44 @@ void VLookupMatchTest::keysOfARow()
     // Reversed, col1 names table 2.
     QCOMPARE(collectKeys(&model, 0, 1, info, true), (QStringList{"true", "1", "2024-05-01"}));
     QCOMPARE(collectKeys(&model, 5, 1, info, false), (QStringList{"", "", ""}));
+}
+
+// A blank row of table 1 and the 合计 row of table 2 (no key, the grand total) take part in no match, whichever way
+// the rows are found (index of equal keys, index of parts, or one by one); a row with some of its keys blank still
+// matches on the others.
+void VLookupMatchTest::blankRowsMatchNothing_data()
+{
+    QTest::addColumn<int>("logic");
+    QTest::addColumn<bool>("reverse");
+    QTest::addColumn<Links>("links");
+    QTest::newRow("equal") << int(Equal) << false << Links{{0, 0}, {2, 1}, {3, 3}};
+    QTest::newRow("contains") << int(Contains) << false << Links{{0, 0}, {2, 0}, {2, 1}, {3, 3}};
+    QTest::newRow("contains reversed") << int(Contains) << true << Links{{0, 0}, {0, 1}, {2, 1}, {3, 3}};
+    QTest::newRow("starts") << int(StartsWith) << false << Links{{0, 0}, {2, 0}, {2, 1}, {3, 3}};
+    QTest::newRow("ends reversed") << int(EndsWith) << true << Links{{0, 0}, {2, 1}, {3, 3}};
+}
+
+void VLookupMatchTest::blankRowsMatchNothing()
+{
+    QFETCH(int, logic);
+    QFETCH(bool, reverse);
+    QFETCH(Links, links);
+    GridStore table1;
+    GridStore table2;
+    TablePageTest::fillModel(&table1, {"编号", "部门"}, {{"A", "x"}, {"", ""}, {"AB", "x"}, {"C", ""}});
+    TablePageTest::fillModel(&table2, {"编号", "部门", "金额"},
+                             {{"A", "x", 10}, {"AB", "x", 5}, {"", "", 15}, {"C", "", 1}});
+    for (bool secondKey : {false, true}) {
+        VLookupInfo info = lookup({{0, OperType(logic), 0}}, SumAll);
+        info.reverse = reverse;
+        if (secondKey)
+            info.filters.append({1, Equal, 1});
+        QCOMPARE(compare(table1, table2, 0, 3, info), links);
+        QCOMPARE(pairwise(table1, table2, info), links);
+        const QVector<QVector<int>> byRow = matchesByRow(links, 4);
+        const ReturnedValue blank = returnedValue(byRow.at(1), info, [&](int row) { return table2.data(row, 2); });
+        QCOMPARE(int(blank.kind), int(ReturnedValue::NoMatch));
+    }
 }
 
 void VLookupMatchTest::stopRulesOfEachMode_data()
