@@ -1,4 +1,5 @@
 #include "tools/cells/WorkerTransTableCom.h"
+#include "Base/UnreadableFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +97,7 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
         std::unique_ptr<QAxObject> input(workBooks->querySubObject("Open(Variant)", source));
         std::unique_ptr<QAxObject> copy(input ? workBooks->querySubObject("Open(Variant)", temporary) : nullptr);
         if (!input || !copy) {
-            fail(QStringLiteral("打开工作簿失败：\n") + fileName);
+            fail(QStringLiteral("打开工作簿失败：\n") + fileName + UnreadableFiles::passwordNote(source));
             return;
         }
         emit workerShowLog(QStringLiteral("打开：") + fileName);

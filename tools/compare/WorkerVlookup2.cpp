@@ -1,4 +1,5 @@
 #include "tools/compare/WorkerVlookup2.h"
+#include "Base/UnreadableFiles.h"
 
 #include "tools/compare/VLookupMatch.h"
 
@@ -75,7 +76,7 @@ void WorkerVlookup2::slotToWriteBack(QString filePath, int sheetIndex, GridStore
     }
     QAxObject *workBook = workBooks->querySubObject("Open(Variant)", QDir::toNativeSeparators(filePath));
     if (!workBook) {
-        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName);
+        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName + UnreadableFiles::passwordNote(filePath));
         quitExcel();
         return;
     }

@@ -1,4 +1,5 @@
 #include "tools/files/WorkerCreateExcelCom.h"
+#include "Base/UnreadableFiles.h"
 
 #include "workers/TextFunctions.h"
 
@@ -20,7 +21,7 @@ bool WorkerCreateExcelCom::openBook(const QString &path, const QString &name, st
 {
     book.reset(workBooks->querySubObject("Open(Variant)", path));
     if (!book) {
-        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + name);
+        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + name + UnreadableFiles::passwordNote(path));
         return false;
     }
     sheets.reset(book->querySubObject("Sheets"));

@@ -1,4 +1,5 @@
 #include "tools/files/WorkerSaveAs.h"
+#include "Base/UnreadableFiles.h"
 
 #include "workers/TaskOutputs.h"
 #include "workers/TextFunctions.h"
@@ -89,7 +90,7 @@ bool WorkerSaveAs::convertInSuite(const QString &path, const QString &directory,
 {
     AxHolder workBook(workBooks->querySubObject("Open(Variant)", path));
     if (!workBook) {
-        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + path);
+        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + path + UnreadableFiles::passwordNote(path));
         return false;
     }
     emit workerShowLog(QStringLiteral("打开：") + QFileInfo(path).fileName());

@@ -1,4 +1,5 @@
 #include "tools/merge/WorkerUnionBookCom.h"
+#include "Base/UnreadableFiles.h"
 
 #include "tools/merge/UnionBookNames.h"
 #include "workers/SheetListLoop.h"
@@ -52,7 +53,7 @@ public:
                 input = m_worker->workBooks->querySubObject("Open(Variant, Variant, Variant)",
                                                            QDir::toNativeSeparators(book.filePath), false, true);
                 if (!input) {
-                    emit m_worker->workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName);
+                    emit m_worker->workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName + UnreadableFiles::passwordNote(book.filePath));
                     return false;
                 }
                 inputSheets = input->querySubObject("Sheets");

@@ -1,4 +1,5 @@
 #include "tools/merge/WorkerUnionSheetCom.h"
+#include "Base/UnreadableFiles.h"
 
 #include "Base/ExcelBaseSheet.h"
 #include "tools/merge/UnionSheetRules.h"
@@ -302,7 +303,7 @@ private:
         source.baseName = info.completeBaseName();
         source.book = m_worker->workBooks->querySubObject("Open(Variant, Variant)", QDir::toNativeSeparators(path), 0);
         if (!source.book) {
-            emit m_worker->workerOnError(QStringLiteral("打开工作簿失败：\n") + source.fileName);
+            emit m_worker->workerOnError(QStringLiteral("打开工作簿失败：\n") + source.fileName + UnreadableFiles::passwordNote(path));
             return false;
         }
         source.sheets = source.book->querySubObject("Sheets");

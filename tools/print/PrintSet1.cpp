@@ -1,4 +1,5 @@
 #include "tools/print/PrintSet1.h"
+#include "Base/UnreadableFiles.h"
 
 #include "workers/WorkbookBatch.h"
 
@@ -104,7 +105,7 @@ void WorkerPrintSet1::slotToPrintSet1(QString filePathTmpl, QStringList filePath
         QAxObject *book = workBooks->querySubObject("Open(Variant, Variant, Variant)",
                                                     QDir::toNativeSeparators(filePathTmpl), false, true);
         if (!book) {
-            emit workerOnError(QStringLiteral("打开工作簿失败：\n") + filePathTmpl);
+            emit workerOnError(QStringLiteral("打开工作簿失败：\n") + filePathTmpl + UnreadableFiles::passwordNote(filePathTmpl));
             return false;
         }
         // On a failure the template stays open; releasing the suite closes it.

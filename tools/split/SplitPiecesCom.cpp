@@ -3,6 +3,7 @@
 // sheet of a workbook per split sheet (export mode 2), keeping what only the suite keeps: formats, formulas when
 // asked for, row heights and column widths.
 #include "tools/split/SplitPieces.h"
+#include "Base/UnreadableFiles.h"
 
 #include "Base/ExcelBaseSheet.h"
 #include "workers/SheetListLoop.h"
@@ -84,7 +85,7 @@ private:
         m_baseName = QFileInfo(book.filePath).completeBaseName();
         m_inputBook = m_worker->workBooks->querySubObject("Open(Variant)", QDir::toNativeSeparators(book.filePath));
         if (!m_inputBook)
-            return fail(QStringLiteral("打开工作簿失败：\n") + m_baseName);
+            return fail(QStringLiteral("打开工作簿失败：\n") + m_baseName + UnreadableFiles::passwordNote(book.filePath));
         m_inputSheets = m_inputBook->querySubObject("Sheets");
         if (!m_inputSheets)
             return fail(QStringLiteral("打开工作表集合失败：\n") + m_baseName);

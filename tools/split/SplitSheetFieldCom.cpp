@@ -2,6 +2,7 @@
 // piece is a copy of the input sheet from which the other groups' data rows are deleted, so everything the suite
 // keeps with the sheet stays, also the rows above and below the range and the columns beside it.
 #include "tools/split/SplitSheetField.h"
+#include "Base/UnreadableFiles.h"
 
 #include "tools/split/SplitCopy.h"
 #include "tools/split/SplitFields.h"
@@ -84,7 +85,7 @@ private:
         emit m_worker->workerShowLog(QStringLiteral("开始处理：【%1】").arg(m_baseName));
         m_inputBook = m_worker->workBooks->querySubObject("Open(Variant)", QDir::toNativeSeparators(book.filePath));
         if (!m_inputBook)
-            return fail(QStringLiteral("打开工作簿失败：\n") + m_baseName);
+            return fail(QStringLiteral("打开工作簿失败：\n") + m_baseName + UnreadableFiles::passwordNote(book.filePath));
         m_inputSheets = m_inputBook->querySubObject("Sheets");
         if (!m_inputSheets)
             return fail(QStringLiteral("打开工作表集合失败：\n") + m_baseName);

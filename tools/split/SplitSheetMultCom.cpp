@@ -2,6 +2,7 @@
 // each key's workbook is a copy of the input from which the sheets without rows of the key and, in the others, the
 // other keys' data rows are deleted, so everything the suite keeps stays.
 #include "tools/split/SplitSheetMult.h"
+#include "Base/UnreadableFiles.h"
 
 #include "tools/split/SplitCopy.h"
 #include "tools/split/SplitFields.h"
@@ -81,7 +82,7 @@ private:
         emit m_worker->workerShowLog(QStringLiteral("开始处理：【%1】").arg(m_baseName));
         m_inputBook = m_worker->workBooks->querySubObject("Open(Variant)", QDir::toNativeSeparators(book.filePath));
         if (!m_inputBook)
-            return fail(QStringLiteral("打开工作簿失败：\n") + m_baseName);
+            return fail(QStringLiteral("打开工作簿失败：\n") + m_baseName + UnreadableFiles::passwordNote(book.filePath));
         m_inputSheets = m_inputBook->querySubObject("Sheets");
         if (!m_inputSheets)
             return fail(QStringLiteral("打开工作表集合失败：\n") + m_baseName);

@@ -7,6 +7,7 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "testsupport.h"
+#include "passwordfixtures.h"
 #include "tools/format/WorkerDiffColorCom.h"
 #include "workers/WorkerCom.h"
 
@@ -139,6 +140,8 @@ private slots:
     void closingDuringATaskStopsIt();
     void refusedSaveStops_data() { exportCallMode_data(); }
     void refusedSaveStops();
+    void encryptedInputNamed_data() { exportCallMode_data(); }
+    void encryptedInputNamed();
     void xlsStaysXlsInCallMode_data() { exportCallMode_data(); }
     void xlsStaysXlsInCallMode();
     void failedSaveLeavesNothing_data() { exportCallMode_data(); }
@@ -451,6 +454,25 @@ void DiffColorTest::refusedSaveStops()
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("保存失败：\n") + input);
     QFile::remove(input);
+}
+
+void DiffColorTest::encryptedInputNamed()
+{
+    // A workbook the suite cannot open because it has a password is called so, not only "did not open".
+    QFETCH(QString, office);
+    WorkerCom::defaultOffice = office;
+    const QString plain = workCopy(QStringLiteral("groups.xlsx"));
+    const QString input = output.filePath(QStringLiteral("加密.xlsx"));
+    QVERIFY(PasswordFixtures::run(QStringLiteral("password_fixtures.py"), {QStringLiteral("agile"), plain, input,
+                                                                            QStringLiteral("123")})
+                .ok());
+    WorkerDiffColorCom worker;
+    QSignalSpy errors(&worker, &Worker::workerOnError);
+    worker.slotToDiffColor(input, 0, 1, false, {}, TableStyle());
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("打开工作簿失败：\n加密.xlsx\n文件有密码保护"));
+    QFile::remove(input);
+    QFile::remove(plain);
 }
 
 void DiffColorTest::xlsStaysXlsInCallMode()
