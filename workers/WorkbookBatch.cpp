@@ -133,13 +133,36 @@ void LoopBase::walk(bool started, const std::function<Verdict(int)> &runBookAt, 
         if (afterLoop)
             afterLoop();
         if (!errorReported())
-            m_worker->finishTask(m_request.directory, finishNote);
+            finish();
     }
     if (atEnd)
         atEnd();
     if (quit)
         quit();
     removeCopiesIfCancelled();
+}
+
+void LoopBase::finish()
+{
+    QString note = finishNote;
+    if (!m_unreadable.isEmpty()) {
+        if (!note.isEmpty())
+            note += QLatin1Char('\n');
+        note += QStringLiteral("打开失败，未处理的文件%1个：\n%2")
+                    .arg(m_unreadable.size())
+                    .arg(m_unreadable.join(QLatin1Char('\n')));
+    }
+    if (!(wroteNothing && wroteNothing())) {
+        m_worker->finishTask(m_request.directory, note);
+        return;
+    }
+    if (!running())
+        return;
+    QString text = nothingWrittenNotice;
+    if (!note.isEmpty())
+        text += QLatin1Char('\n') + note;
+    emit m_worker->workerShowLog(text);
+    emit m_worker->workerFinished(text);
 }
 
 bool LoopBase::chooseByFilter(const QStringList &sheetNames, int first, const QString &name, QVector<int> &chosen)
@@ -440,6 +463,18 @@ Verdict XlsxLoop::runBookSteps(XlsxBook &book)
     }
 
     book.doc = new SheetDoc(book.target, m_worker, QStringLiteral("UTF-8"), QStringLiteral(","));
+    if (variation.skipUnreadable && book.doc->m_fileType == SheetDoc::NotOpen) {
+        QString reason;
+        QObject::connect(book.doc, &SheetDoc::signExcelError, [&reason](const QString &text) { reason = text; });
+        book.doc->sheetCount(); // says why it did not open
+        warn(reason + QStringLiteral("\n跳过该文件"));
+        m_unreadable.append(book.name);
+        delete book.doc;
+        book.doc = nullptr;
+        dropWorkingCopy(book.target);
+        closeWorkbook(book.name, true);
+        return Verdict::Skip;
+    }
     if (variation.documentErrorsEndTask)
         QObject::connect(book.doc, &SheetDoc::signExcelError, m_worker, &Worker::workerOnError);
     QObject::connect(book.doc, &SheetDoc::signExcelWarning, m_worker, &Worker::workerWarning);

@@ -85,6 +85,9 @@ struct Variation
     // Normal mode: a failure the input's document reports is an error of the task; without it the tool's own
     // checks (an empty sheet list...) tell.
     bool documentErrorsEndTask = true;
+    // Normal mode: a workbook that does not open (damaged, not a workbook, encrypted) is passed with a warning
+    // giving the reason; the task goes on and its closing notice names the workbooks passed so.
+    bool skipUnreadable = false;
 };
 
 // The workbook in hand in call mode.
@@ -131,6 +134,10 @@ public:
     std::function<void()> atEnd;
     // Said after the closing notice's first line: what the task could not do though it finished.
     QString finishNote;
+    // Asked at the end of a task that went through: true when it wrote no file. The closing notice is then
+    // nothingWrittenNotice, without an export location.
+    std::function<bool()> wroteNothing;
+    QString nothingWrittenNotice = QStringLiteral("任务结束，没有写入任何文件");
 
     const Request &request() const { return m_request; }
     int inputCount() const { return m_request.filePathListImport.size(); }
@@ -152,6 +159,8 @@ protected:
     void closeWorkbook(const QString &name, bool skipped);
     // After a cancel: removes the working copies this task made. Overwritten inputs are never touched.
     void removeCopiesIfCancelled();
+    // The closing notice of a task that went through: finishTask, or the notice that nothing was written.
+    void finish();
     // A skipped workbook leaves nothing in the export folder: its working copy goes (never an overwritten input).
     void dropWorkingCopy(const QString &target);
     void warn(const QString &text);
@@ -167,6 +176,9 @@ protected:
     Worker *m_worker;
     Request m_request;
     int m_done = 0;
+
+    // The workbooks passed because they did not open (Variation::skipUnreadable).
+    QStringList m_unreadable;
 
 private:
     QStringList m_copies;

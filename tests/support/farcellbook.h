@@ -3,6 +3,8 @@
 // that shows whether a tool's work follows the cells a sheet holds or the rectangle its formats reach.
 #include "testsupport.h"
 
+#include <QTest>
+
 #include <sys/resource.h>
 
 namespace FarCellBook {
@@ -26,6 +28,25 @@ inline void limitMemory(rlim_t bytes = rlim_t(2) << 30)
     limit.rlim_cur = bytes;
     limit.rlim_max = RLIM_INFINITY;
     setrlimit(RLIMIT_AS, &limit);
+}
+
+// The rows of a test run once per far cell, column "far": the clean sheet and the three far corners.
+inline void addFarRows()
+{
+    QTest::addColumn<QString>("far");
+    for (const char *far : {"none", "XFD1", "XFD1048576", "A1048576"})
+        QTest::newRow(far) << QString::fromLatin1(far);
+}
+
+// The workbook of the current row of addFarRows, written as `path` with `records` rows; the address space is
+// capped afterwards. Empty when it could not be written.
+inline QString writeForRow(const QString &path, int records)
+{
+    QFETCH(QString, far);
+    if (!write(path, far, records))
+        return QString();
+    limitMemory();
+    return path;
 }
 
 } // namespace FarCellBook

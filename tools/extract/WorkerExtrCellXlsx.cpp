@@ -1,6 +1,7 @@
 #include "tools/extract/WorkerExtrCellXlsx.h"
 
 #include "tools/cells/RowTeamWork.h"
+#include "workers/ValueArea.h"
 #include "workers/WorkbookBatch.h"
 
 #include <SheetDoc.h>
@@ -36,6 +37,7 @@ void WorkerExtrCellXlsx::slotToExtrCell(QStringList filePathListImport, QString 
     WorkbookBatch::XlsxLoop loop(this, {filePathListImport, {}, filePathExport, false, sheetFilter});
     loop.variation.readOnly = true;
     loop.variation.documentErrorsEndTask = false;
+    loop.variation.skipUnreadable = true;
 
     const bool rows = set.unit == QStringLiteral("行");
     const Xlsx::Format sourceFormat = sourceCellFormat();
@@ -44,11 +46,14 @@ void WorkerExtrCellXlsx::slotToExtrCell(QStringList filePathListImport, QString 
     SheetDoc *output = nullptr;
     bool extracted = false;
     const auto saveOutput = [&] { return !extracted || output->save(); };
-    const auto failAfterSave = [&](const QString &text) {
-        saveOutput();
+    const auto failAfterSave = [&](QString text) {
+        if (extracted && output->save())
+            text += QStringLiteral("\n已提取的内容已保存：") + filePathExport;
         emit workerOnError(text);
         return Verdict::Stop;
     };
+    loop.wroteNothing = [&] { return !extracted; };
+    loop.nothingWrittenNotice = QStringLiteral("任务结束，没有提取到任何内容，未生成文件");
 
     loop.choose = [&](XlsxBook &book) { return loop.chooseSheetsFromFirst(book); };
     loop.workOnSheet = [&](XlsxBook &book, int index) {
@@ -56,6 +61,11 @@ void WorkerExtrCellXlsx::slotToExtrCell(QStringList filePathListImport, QString 
         const QString sheetName = source->sheetName(index);
         if (!source->openSheet(index))
             return failAfterSave(QStringLiteral("打开工作表失败：\n%1\n%2").arg(sheetName, book.name));
+        // The rows and columns up to the last value are what the rules see and what is copied: formatted blanks
+        // beyond it hold nothing to extract.
+        const ValueArea area = valueArea(*source);
+        source->m_rows = area.rows;
+        source->m_cols = area.columns;
         const int sourceRows = source->m_rows;
         const int sourceCols = source->m_cols;
         if (sourceRows == 0 || sourceCols == 0) {

@@ -2,9 +2,14 @@
 
 #include "workers/WorkbookBatch.h"
 #include "workers/TextFunctions.h"
+#include "workers/ValueArea.h"
 
 #include <SheetDoc.h>
+#include <xlsxcell.h>
+#include <xlsxcellreference.h>
+#include <xlsxdocument.h>
 #include <xlsxworkbook.h>
+#include <xlsxworksheet.h>
 
 #include <QDebug>
 #include <QFile>
@@ -61,6 +66,7 @@ void WorkerExtrPos::slotToExtrPos(QStringList filePathListImport, QString filePa
     loop.variation.closeLabel.clear();
     loop.variation.progressPerWorkbook = false;
     loop.variation.readOnly = true;
+    loop.variation.skipUnreadable = true;
 
     const int ruleCount = cellInfoList.size();
     const int offset = showSource ? 3 : 1;
@@ -70,17 +76,20 @@ void WorkerExtrPos::slotToExtrPos(QStringList filePathListImport, QString filePa
     for (const ExtrPosInfo &rule : cellInfoList)
         keywords.append(folded(rule.keyword));
 
-    // The output stays open from the first processed sheet to the end and is saved once; an error saves what was
-    // extracted before it is reported.
+    // The output stays open from the first processed sheet to the end and is saved once, when it holds rows; an
+    // error saves what was extracted before it and says where.
     SheetDoc *output = nullptr;
     int outputRow = 2;
     int sheetOrdinal = 0;
-    const auto failAfterSave = [&](const QString &text) {
-        if (output)
-            output->save();
+    const auto extracted = [&] { return output && outputRow > 2; };
+    const auto failAfterSave = [&](QString text) {
+        if (extracted() && output->save())
+            text += QStringLiteral("\n已提取的内容已保存：") + filePathExport;
         emit workerOnError(text);
         return Verdict::Stop;
     };
+    loop.wroteNothing = [&] { return !extracted(); };
+    loop.nothingWrittenNotice = QStringLiteral("任务结束，没有提取到任何内容，未生成文件");
     const auto openOutput = [&]() -> bool {
         output = new SheetDoc(filePathExport, this, QStringLiteral("UTF-8"), QStringLiteral(","));
         connect(output, &SheetDoc::signExcelError, this, &Worker::workerOnError);
@@ -145,50 +154,62 @@ void WorkerExtrPos::slotToExtrPos(QStringList filePathListImport, QString filePa
         const QString sheetName = source->sheetName(index);
         if (!source->openSheet(index))
             return failAfterSave(QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.name, sheetName));
-        const int lastRow = source->m_rows;
-        const int lastCol = source->m_cols;
-        if (lastRow < 1 || lastCol < 1) {
+        // The cells up to the last value: formatted blanks beyond it hold nothing to find or take.
+        const ValueArea area = valueArea(*source);
+        const int lastRow = area.rows;
+        const int lastCol = area.columns;
+        if (area.isEmpty()) {
             emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
             return Verdict::Go;
         }
 
-        // The cleaned text of every used cell, read once for all keyword rules.
-        QVector<QString> texts;
-        const bool anyKeyword =
-            std::any_of(cellInfoList.cbegin(), cellInfoList.cend(), [](const ExtrPosInfo &rule) { return !rule.isPosition(); });
-        bool scanComplete = true;
-        if (anyKeyword) {
-            texts.reserve(lastRow * lastCol);
-            for (int r = 1; r <= lastRow && scanComplete; ++r) {
-                for (int c = 1; c <= lastCol; ++c) {
-                    QString text = source->readText(r, c);
-                    removeBlank(text, ignoreSpace, ignoreLine);
-                    texts.append(folded(text));
-                }
-                scanComplete = running;
-            }
-        }
         const auto isEmptyAt = [&](const QPoint &at) { return source->readText(at.x(), at.y()).isEmpty(); };
         QVector<Matches> matches(ruleCount);
+        QVector<int> keywordRules;
         for (int k = 0; k < ruleCount; ++k) {
             const ExtrPosInfo &rule = cellInfoList.at(k);
-            if (rule.isPosition()) {
-                const QPoint at(rule.row, rule.col);
-                if (!(ignoreEmpty && isEmptyAt(at)))
+            if (!rule.isPosition()) {
+                keywordRules.append(k);
+                continue;
+            }
+            const QPoint at(rule.row, rule.col);
+            if (!(ignoreEmpty && isEmptyAt(at)))
+                matches[k].append(at);
+        }
+        // One pass over the cells for all keyword rules; each rule's matches stay in scan order.
+        const auto scanCell = [&](int r, int c, QString text) {
+            removeBlank(text, ignoreSpace, ignoreLine);
+            text = folded(text);
+            for (const int k : qAsConst(keywordRules)) {
+                if (!matchesText(text, cellInfoList.at(k).logic, keywords.at(k)))
+                    continue;
+                const QPoint at = wantedCell(r, c, cellInfoList.at(k), lastRow, lastCol);
+                if (!at.isNull() && !(ignoreEmpty && isEmptyAt(at)))
                     matches[k].append(at);
-            } else {
-                const int scanned = texts.size();
-                for (int i = 0; i < scanned; ++i) {
-                    if (!matchesText(texts.at(i), rule.logic, keywords.at(k)))
-                        continue;
-                    const QPoint at = wantedCell(i / lastCol + 1, i % lastCol + 1, rule, lastRow, lastCol);
-                    if (at.isNull() || (ignoreEmpty && isEmptyAt(at)))
-                        continue;
-                    matches[k].append(at);
+            }
+        };
+        if (!keywordRules.isEmpty()) {
+            // An empty text can match ("开头是" an empty keyword...), so every position of the area is a candidate;
+            // the stored cells are visited where the sheet has them, the empty ones between them read as "".
+            const bool emptyMatches = std::any_of(keywordRules.cbegin(), keywordRules.cend(), [&](int k) {
+                return matchesText(QString(), cellInfoList.at(k).logic, keywords.at(k));
+            });
+            for (int r = 1; r <= lastRow && running; ++r) {
+                if (emptyMatches) {
+                    for (int c = 1; c <= lastCol; ++c)
+                        scanCell(r, c, source->readText(r, c));
+                } else if (source->m_xlsx) {
+                    for (const Xlsx::CellReference &ref :
+                         source->currentWorksheet()->storedCells(Xlsx::CellRange(r, 1, r, lastCol)))
+                        scanCell(r, ref.column(), source->readText(r, ref.column()));
+                } else {
+                    for (int c = 1; c <= lastCol; ++c)
+                        scanCell(r, c, source->readText(r, c));
                 }
             }
-            updateProgress((k + 1) * 50 / ruleCount);
         }
+        for (int k = 1; k <= ruleCount; ++k)
+            updateProgress(k * 50 / ruleCount);
 
         int rowCount = 0;
         for (const Matches &found : qAsConst(matches))
@@ -209,8 +230,13 @@ void WorkerExtrPos::slotToExtrPos(QStringList filePathListImport, QString filePa
                 if (x >= matches.at(k).size())
                     continue;
                 const QPoint at = matches.at(k).at(x);
-                output->write(outputRow + x, offset + k, source->read(at.x(), at.y(), Qt::DisplayRole),
-                              source->getCellFormat(at.x(), at.y()));
+                const Xlsx::Format format = source->getCellFormat(at.x(), at.y());
+                // An error (typed or a formula's result) stays an error, not its text.
+                const Xlsx::Cell *cell = source->m_xlsx ? source->m_xlsx->cellAt(at.x(), at.y()) : nullptr;
+                if (cell && cell->cellType() == Xlsx::Cell::ErrorType)
+                    output->currentWorksheet()->writeError(outputRow + x, offset + k, cell->value().toString(), format);
+                else
+                    output->write(outputRow + x, offset + k, source->read(at.x(), at.y(), Qt::DisplayRole), format);
             }
             updateProgress(50 + (x + 1) * 50 / rowCount);
         }
@@ -218,7 +244,7 @@ void WorkerExtrPos::slotToExtrPos(QStringList filePathListImport, QString filePa
         return Verdict::Go;
     };
     loop.afterLoop = [&] {
-        if (running && output && !output->save())
+        if (running && extracted() && !output->save())
             emit workerOnError(QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n") + filePathExport);
     };
     loop.run();

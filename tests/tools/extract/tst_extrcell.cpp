@@ -10,6 +10,7 @@
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/tools/extract/ExtractFixtures.h"
 #include "tests/support/awkwardbook.h"
+#include "tests/support/farcellbook.h"
 #include "widgets/SheetFilterWidget.h"
 
 #include <QCheckBox>
@@ -332,6 +333,68 @@ private slots:
         QCOMPARE(run.progress, QList<int>{33});
         QVERIFY(!QFileInfo::exists(cancelled));
         QVERIFY(!run.logs.filter("b.xlsx").size());
+    }
+
+    // A truncated workbook between two good ones is passed with the reason and named at the end; alone, it
+    // leaves no output and the notice says nothing was written.
+    void unreadableWorkbook()
+    {
+        const QString a = book(QStringLiteral("a.xlsx"), smallBook(QStringLiteral("a")));
+        const QString bad = book(QStringLiteral("bad.xlsx"), smallBook(QStringLiteral("x")));
+        const QString b = book(QStringLiteral("b.xlsx"), smallBook(QStringLiteral("b")));
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(file.size() / 2));
+        file.close();
+        const QString output = m_out + QStringLiteral("/u.xlsx");
+        Run run = runWorker({a, bad, b}, output, ofType(SheetFilterType::FirstSheet),
+                            rule(QStringLiteral("行"), {RowTeam(2, 2)}, false));
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
+        QCOMPARE(run.warnings.size(), 1);
+        QVERIFY2(run.warnings.first().startsWith(QStringLiteral("bad.xlsx打开失败！")), qPrintable(run.warnings.first()));
+        QCOMPARE(run.logs.last(), QStringLiteral("任务完成，导出位置：") + output
+                                      + QStringLiteral("\n打开失败，未处理的文件1个：\nbad.xlsx"));
+        TABULON_VERIFY_LINT(output);
+        const QJsonObject sheet = ExtractFixtures::readSheet(output);
+        QCOMPARE(value(sheet, "A1").toString(), QStringLiteral("a21"));
+        QCOMPARE(value(sheet, "A2").toString(), QStringLiteral("b21"));
+
+        const QString none = m_out + QStringLiteral("/none.xlsx");
+        run = runWorker({bad}, none, ofType(SheetFilterType::FirstSheet), rule(QStringLiteral("行"), {RowTeam(2, 2)}, false));
+        QCOMPARE(run.finished, 1);
+        QCOMPARE(run.logs.last(), QStringLiteral("任务结束，没有提取到任何内容，未生成文件\n打开失败，未处理的文件1个：\nbad.xlsx"));
+        QVERIFY(!run.logs.join('\n').contains(QStringLiteral("导出位置")));
+        QVERIFY(!QFileInfo::exists(none));
+    }
+
+    // Rows and columns of a sheet with a formatted empty cell far from its 20,000 rows: the same output as the
+    // clean sheet, within the address-space cap.
+    void boundedByTheData_data() { FarCellBook::addFarRows(); }
+
+    void boundedByTheData()
+    {
+        const QString path = FarCellBook::writeForRow(m_in.path + QStringLiteral("/far.xlsx"), 20000);
+        QVERIFY(!path.isEmpty());
+        const QString rows = m_out + QStringLiteral("/rows.xlsx");
+        Run run = runWorker({path}, rows, ofType(SheetFilterType::FirstSheet),
+                            rule(QStringLiteral("行"), {RowTeam(19999, 20001)}, false));
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
+        QVERIFY(run.logs.contains(QStringLiteral("【far.xlsx】【数据】总行数：20001，总列数：6")));
+        TABULON_VERIFY_LINT(rows);
+        QJsonObject sheet = ExtractFixtures::readSheet(rows);
+        QCOMPARE(sheet.value("maxRow").toInt(), 3);
+        QCOMPARE(sheet.value("maxCol").toInt(), 5); // these rows have no 备注
+        QCOMPARE(value(sheet, "A3").toString(), QStringLiteral("20000"));
+
+        const QString columns = m_out + QStringLiteral("/cols.xlsx");
+        run = runWorker({path}, columns, ofType(SheetFilterType::FirstSheet),
+                        rule(QStringLiteral("列"), {RowTeam(2, 2)}, false));
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
+        TABULON_VERIFY_LINT(columns);
+        sheet = ExtractFixtures::readSheet(columns);
+        QCOMPARE(sheet.value("maxRow").toInt(), 20001);
+        QCOMPARE(sheet.value("maxCol").toInt(), 1);
+        QCOMPARE(value(sheet, "A20001").toString(), QStringLiteral("员工20000"));
     }
 
     // The page: the dialog reopens with the last accepted choices, also after the xls refusal; the active sheet

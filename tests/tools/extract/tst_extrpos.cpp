@@ -11,6 +11,7 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/tools/extract/ExtractFixtures.h"
+#include "tests/support/farcellbook.h"
 #include "widgets/SheetFilterWidget.h"
 
 #include <QCheckBox>
@@ -342,6 +343,108 @@ wb.save(path)
         QCOMPARE(run.finished, 0);
         QVERIFY(!QFileInfo::exists(cancelled));
         QVERIFY(!run.logs.contains("提取：a.xlsx"));
+    }
+
+    // Errors typed in a cell stay errors in the output, of the same kind.
+    void errorsStayErrors()
+    {
+        const QString a = book(QStringLiteral("e.xlsx"), QStringLiteral(R"PY(
+wb = openpyxl.Workbook()
+ws = wb.active
+ws["A1"] = "查找"; ws["B1"] = "#N/A"
+ws["A2"] = "除法"; ws["B2"] = "#DIV/0!"
+ws["A3"] = "文字"; ws["B3"] = "#N/A 不是错误"
+wb.save(path)
+)PY"));
+        QList<ExtrPosInfo> rules;
+        for (const char *keyword : {"查找", "除法", "文字"})
+            rules.append(keywordRule(DirectType::Left, 1, OperType::Equal, QString::fromUtf8(keyword)));
+        Options options;
+        options.showSource = false;
+        const QString output = m_in.path + QStringLiteral("/o.xlsx");
+        const Run run = runWorker({a}, output, ofType(SheetFilterType::FirstSheet), rules, options);
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
+        TABULON_VERIFY_LINT(output);
+        const QJsonObject sheet = ExtractFixtures::readSheet(output);
+        QCOMPARE(cell(sheet, "A2").value("t").toString(), QStringLiteral("str"));
+        TABULON_PYTHON(kinds, QStringLiteral(R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+print(",".join("%s:%s" % (c.value, c.data_type) for c in ws[2]))
+)PY"),
+                       {output});
+        QCOMPARE(kinds.output.trimmed(), QStringLiteral("#N/A:e,#DIV/0!:e,#N/A 不是错误:s"));
+    }
+
+    // A workbook that does not open, third of four: the others are extracted, the bad one is named in the log
+    // and in the closing notice; a task whose only workbook does not open writes nothing and says so.
+    void unreadableWorkbookPassed()
+    {
+        const QList<ExtrPosInfo> rules{keywordRule(DirectType::Left, 1, OperType::Equal, QStringLiteral("姓名"))};
+        QStringList inputs;
+        for (const char *name : {"张三", "李四", "", "王五"}) {
+            const QString path = m_in.path + QStringLiteral("/%1.xlsx").arg(inputs.size() + 1);
+            if (*name) {
+                ExtractFixtures::writeWith(path, resume(QString::fromUtf8(name)));
+            } else {
+                ExtractFixtures::writeWith(path, resume(QStringLiteral("x")));
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                QVERIFY(file.resize(file.size() / 2));
+            }
+            inputs << path;
+        }
+        const QString output = m_in.path + QStringLiteral("/o.xlsx");
+        Run run = runWorker(inputs, output, ofType(SheetFilterType::AllSheets), rules, Options());
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
+        QCOMPARE(run.finished, 1);
+        QCOMPARE(run.warnings.size(), 1);
+        QVERIFY2(run.warnings.first().startsWith(QStringLiteral("3.xlsx打开失败！")), qPrintable(run.warnings.first()));
+        QCOMPARE(run.logs.last(), QStringLiteral("任务完成，导出位置：") + output
+                                      + QStringLiteral("\n打开失败，未处理的文件1个：\n3.xlsx"));
+        TABULON_VERIFY_LINT(output);
+        QCOMPARE(column(ExtractFixtures::readSheet(output), "C"), (QStringList{"张三", "李四", "王五"}));
+
+        const QString none = m_in.path + QStringLiteral("/none.xlsx");
+        run = runWorker({inputs.at(2)}, none, ofType(SheetFilterType::AllSheets), rules, Options());
+        QCOMPARE(run.logs.last(), QStringLiteral("任务结束，没有提取到任何内容，未生成文件\n打开失败，未处理的文件1个：\n3.xlsx"));
+        QVERIFY(!QFileInfo::exists(none));
+        // Sheets without a match write nothing either.
+        run = runWorker({inputs.at(0)}, none, ofType(SheetFilterType::AllSheets),
+                        {keywordRule(DirectType::Left, 1, OperType::Equal, QStringLiteral("无此项"))}, Options());
+        QCOMPARE(run.logs.last(), QStringLiteral("任务结束，没有提取到任何内容，未生成文件"));
+        QVERIFY(!QFileInfo::exists(none));
+    }
+
+    // A formatted empty cell far from 20,000 rows of data changes nothing: the same cells are found and taken as
+    // on the clean sheet, within the address-space cap.
+    void boundedByTheData_data() { FarCellBook::addFarRows(); }
+
+    void boundedByTheData()
+    {
+        const QString path = FarCellBook::writeForRow(m_in.path + QStringLiteral("/far.xlsx"), 20000);
+        QVERIFY(!path.isEmpty());
+        const QList<ExtrPosInfo> rules{keywordRule(DirectType::Right, 1, OperType::Equal, QStringLiteral("员工20000")),
+                                       keywordRule(DirectType::Top, 1, OperType::Equal, QStringLiteral("金额")),
+                                       keywordRule(DirectType::Left, 3, OperType::StartsWith, QStringLiteral("1999")),
+                                       positionRule(20001, 5)};
+        Options options;
+        options.showSource = false;
+        const QString output = m_in.path + QStringLiteral("/o.xlsx");
+        const Run run = runWorker({path}, output, ofType(SheetFilterType::FirstSheet), rules, options);
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
+        QVERIFY(run.warnings.isEmpty());
+        TABULON_VERIFY_LINT(output);
+        const QJsonObject sheet = ExtractFixtures::readSheet(output);
+        // IDs 19990 to 19999 give ten rows: their amounts, three columns right of the ID.
+        QCOMPARE(sheet.value("maxCol").toInt(), 4);
+        QCOMPARE(sheet.value("maxRow").toInt(), 11);
+        QCOMPARE(value(sheet, "A2").toString(), QStringLiteral("20000"));
+        QCOMPARE(value(sheet, "B2").toDouble(), 100.0);
+        QCOMPARE(value(sheet, "C2").toDouble(), 100 + 19989 * 1.25);
+        QCOMPARE(value(sheet, "C11").toDouble(), 100 + 19998 * 1.25);
+        QCOMPARE(value(sheet, "D2").toString(),
+                 QDate(2024, 1, 1).addDays(19999 % 365).toString(QStringLiteral("yyyy-MM-dd")) + "T00:00:00");
     }
 
     // The dialog: position rules before keyword rules, the checks of "提交", a given keyword rule with row 5.
