@@ -6,10 +6,14 @@
 
 #include <SheetDoc.h>
 #include <xlsxdocument.h>
+#include <xlsxworksheet.h>
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
+#include <QVector>
+#include <algorithm>
 #include <memory>
 
 std::function<QTime()> WorkerDiffSheet::clock;
@@ -125,7 +129,8 @@ void WorkerDiffSheet::slotToDiffSheet(QString filePathTeml, QStringList fileList
     report.reset();
     if (!failed)
         finishTask(directory);
-    if (!running)
+    // A cancelled or failed task leaves no copy or report of its own behind.
+    if (!running || failed)
         outputs.removeCreated();
 }
 
@@ -223,10 +228,14 @@ bool WorkerDiffSheet::compareWorkbook(int index, int batchSize, const QString &s
         }
         const QString sheet1 = names1.value(i);
         const QString sheet2 = names2.value(partner);
-        const int rows1 = doc1->m_rows;
-        const int cols1 = doc1->m_cols;
-        const int rows2 = doc2->m_rows;
-        const int cols2 = doc2->m_cols;
+        // The sizes are those of the data: a formatted empty cell far below or right of it (a fill left at
+        // XFD1048576) neither counts nor makes the comparison walk its rectangle.
+        const Xlsx::Worksheet *ws1 = doc1->m_xlsx ? doc1->m_xlsx->currentWorksheet() : nullptr;
+        const Xlsx::Worksheet *ws2 = doc2->m_xlsx ? doc2->m_xlsx->currentWorksheet() : nullptr;
+        const int rows1 = ws1 ? ws1->lastValidRow() : 0;
+        const int cols1 = ws1 ? ws1->lastValidCol() : 0;
+        const int rows2 = ws2 ? ws2->lastValidRow() : 0;
+        const int cols2 = ws2 ? ws2->lastValidCol() : 0;
         emit workerShowLog(sheet1 + QStringLiteral("对比") + sheet2);
         emit workerShowLog(QStringLiteral("<%1><%2>：总行数：%3，总列数：%4")
                                .arg(templateName, sheet1, QString::number(rows1), QString::number(cols1)));
@@ -254,21 +263,37 @@ bool WorkerDiffSheet::compareWorkbook(int index, int batchSize, const QString &s
         report->write(reportRow + 1, 5, sizeGap, bodyFormat);
         report->mergeCells(Xlsx::CellRange(reportRow, 5, reportRow + 1, 5));
 
+        // Only positions where either sheet stores a cell can differ: empty on both sides is equal.
+        QVector<QPair<int, int>> positions;
+        for (const Xlsx::Worksheet *ws : {ws1, ws2}) {
+            ws->visitStoredRows(firstRow, lastRow, [&](int row, const Xlsx::Worksheet::StoredCell *stored, int count) {
+                for (int k = 0; k < count; ++k) {
+                    if (stored[k].column >= firstCol && stored[k].column <= lastCol)
+                        positions.append({row, stored[k].column});
+                }
+                return bool(running);
+            });
+        }
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+
         int differing = 0;
-        for (int row = firstRow; row <= lastRow && running; ++row) {
-            for (int col = firstCol; col <= lastCol && running; ++col) {
-                const QString text1 = info.normalize(doc1->readText(row, col));
-                const QString text2 = info.normalize(doc2->readText(row, col));
-                if (text1.compare(text2, cs) == 0)
-                    continue;
-                doc1->write(row, col, info.backColor, Qt::BackgroundRole);
-                doc1->write(row, col, info.fontColor, Qt::ForegroundRole);
-                doc2->write(row, col, info.backColor, Qt::BackgroundRole);
-                doc2->write(row, col, info.fontColor, Qt::ForegroundRole);
-                emit workerWarning(QStringLiteral("\n行号%1，列号%2：单元格数据不一致：\n%3\n%4\n")
-                                       .arg(QString::number(row), QString::number(col), text1, text2));
-                ++differing;
-            }
+        for (const QPair<int, int> &position : qAsConst(positions)) {
+            if (!running)
+                break;
+            const int row = position.first;
+            const int col = position.second;
+            const QString text1 = info.normalize(doc1->readText(row, col));
+            const QString text2 = info.normalize(doc2->readText(row, col));
+            if (text1.compare(text2, cs) == 0)
+                continue;
+            doc1->write(row, col, info.backColor, Qt::BackgroundRole);
+            doc1->write(row, col, info.fontColor, Qt::ForegroundRole);
+            doc2->write(row, col, info.backColor, Qt::BackgroundRole);
+            doc2->write(row, col, info.fontColor, Qt::ForegroundRole);
+            emit workerWarning(QStringLiteral("\n行号%1，列号%2：单元格数据不一致：\n%3\n%4\n")
+                                   .arg(QString::number(row), QString::number(col), text1, text2));
+            ++differing;
         }
         if (differing > 0)
             report->write(reportRow, 5, differing, markFormat);

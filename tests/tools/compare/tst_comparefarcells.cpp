@@ -3,6 +3,7 @@
 // the stray cell, and the stray cell keeps its format.
 #include "tools/compare/VLookup2.h"
 #include "tools/compare/VLookupDialog.h"
+#include "tools/compare/WorkerDiffSheet.h"
 
 #include "Base/Prompt.h"
 #include "app/AppInfo.h"
@@ -12,6 +13,7 @@
 #include "testsupport.h"
 #include "workers/WorkerCom.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,6 +46,19 @@ far = sys.argv[3]
 print('far', ws[far].fill.fgColor.rgb if far != 'none' else 'none', ws[far].value if far != 'none' else None)
 )";
 
+// The sheet comparison's outputs in a folder: the report's size rows, the far cell's fill in both copies, and the
+// cells marked in either copy.
+const char *diffScript = R"(
+import sys, glob, os, openpyxl
+folder, far = sys.argv[1], sys.argv[2]
+report = openpyxl.load_workbook(glob.glob(folder + '/比对报告-*.xlsx')[0]).worksheets[0]
+print('report', [report.cell(r, c).value for r in (8, 9) for c in (3, 4, 5)])
+for name in ('template', 'batch'):
+    ws = openpyxl.load_workbook(folder + '/' + name + '.xlsx').worksheets[0]
+    marked = [c.coordinate for c in ws._cells.values() if c.fill.fgColor.rgb == 'FFFF0000']
+    print(name, ws[far].fill.fgColor.rgb if far != 'none' else 'none', marked)
+)";
+
 } // namespace
 
 class CompareFarCellsTest : public QObject
@@ -64,6 +79,8 @@ private slots:
 
     void lookupThroughOffice_data();
     void lookupThroughOffice();
+    void sheetComparison_data();
+    void sheetComparison();
 
 private:
     // 条件引用2 over table 1 `far`: 编号 = 编号, 金额 returned; the written workbook.
@@ -120,6 +137,49 @@ void CompareFarCellsTest::lookupThroughOffice()
     TABULON_VERIFY_LINT(stray);
     TABULON_PYTHON(result, QString::fromUtf8(sameScript), {stray, clean, far});
     QCOMPARE(result.output.trimmed(), QStringLiteral("same\nfar 00FFFF00 None"));
+}
+
+void CompareFarCellsTest::sheetComparison_data()
+{
+    QTest::addColumn<QString>("templateFar");
+    QTest::addColumn<QString>("batchFar");
+    for (const QString &far : {"XFD1048576", "XFD1", "J1048576", "A1048576"}) {
+        QTest::newRow(qPrintable(QStringLiteral("template ") + far)) << far << QStringLiteral("none");
+        QTest::newRow(qPrintable(QStringLiteral("batch ") + far)) << QStringLiteral("none") << far;
+    }
+}
+
+// The same data on both sides: nothing differs, the report gives the data's size, the stray cell keeps its fill.
+void CompareFarCellsTest::sheetComparison()
+{
+    QFETCH(QString, templateFar);
+    QFETCH(QString, batchFar);
+    const QString templ = folders.path + QStringLiteral("/in/template.xlsx");
+    const QString batch = folders.path + QStringLiteral("/in/batch.xlsx");
+    QDir().mkpath(folders.path + QStringLiteral("/in"));
+    QVERIFY(QFile::copy(fixtures.filePath(templateFar + QStringLiteral(".xlsx")), templ));
+    QVERIFY(QFile::copy(fixtures.filePath(batchFar + QStringLiteral(".xlsx")), batch));
+    const QString out = folders.path + QStringLiteral("/out");
+    QDir().mkpath(out);
+    WorkerDiffSheet worker;
+    QStringList errors;
+    QStringList warnings;
+    connect(&worker, &Worker::workerOnError, [&errors](const QString &text) { errors.append(text); });
+    connect(&worker, &Worker::workerWarning, [&warnings](const QString &text) { warnings.append(text); });
+    QElapsedTimer timer;
+    timer.start();
+    worker.slotToDiffSheet(templ, {batch}, {out + QStringLiteral("/batch.xlsx")}, out, DiffSheetInfo{});
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    for (const QString &name : QDir(out).entryList(QDir::Files))
+        TABULON_VERIFY_LINT(out + QLatin1Char('/') + name);
+    const QString far = templateFar == QLatin1String("none") ? batchFar : templateFar;
+    TABULON_PYTHON(result, QString::fromUtf8(diffScript), {out, far});
+    const QString farFill = QStringLiteral("00FFFF00");
+    QCOMPARE(result.output.trimmed().split(QLatin1Char('\n')),
+             (QStringList{"report [2001, 6, 0, 2001, 6, None]",
+                          "template " + (templateFar == far ? farFill : QStringLiteral("00000000")) + " []",
+                          "batch " + (batchFar == far ? farFill : QStringLiteral("00000000")) + " []"}));
 }
 
 QTEST_MAIN(CompareFarCellsTest)

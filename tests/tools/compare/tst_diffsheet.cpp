@@ -682,14 +682,17 @@ void DiffSheetTest::twoBatchFiles()
     QCOMPARE(marked, (QStringList{"A1", "B1", "C2"}));
 }
 
-// A batch file that does not open ends the task naming it and why; nothing of it lands in the export folder.
+// A batch file that does not open ends the task naming it and why; the task leaves nothing in the export folder,
+// neither a copy of it nor the template's copy or the report, also when it comes after a file compared.
 void DiffSheetTest::unreadableBatchFileIsNotCopied()
 {
     const QString fake = PageTest::makeFile(folders.path + QStringLiteral("/in/假表格.xlsx"), "名称,金额\n");
-    const Run run = runTask(fixture(QStringLiteral("two.xlsx")), {fake}, DiffSheetInfo{});
-    QCOMPARE(run.errors, QStringList{QStringLiteral("打开工作簿失败：\n假表格.xlsx：不是表格文件")});
-    QVERIFY(run.finished.isEmpty());
-    QVERIFY(!QFileInfo::exists(out() + QStringLiteral("/假表格.xlsx")));
+    for (const QStringList &batch : {QStringList{fake}, QStringList{fixture(QStringLiteral("b1.xlsx")), fake}}) {
+        const Run run = runTask(fixture(QStringLiteral("two.xlsx")), batch, DiffSheetInfo{});
+        QCOMPARE(run.errors, QStringList{QStringLiteral("打开工作簿失败：\n假表格.xlsx：不是表格文件")});
+        QVERIFY(run.finished.isEmpty());
+        QVERIFY2(filesIn(out()).isEmpty(), qPrintable(filesIn(out()).join(',')));
+    }
 }
 
 void DiffSheetTest::reportNamesCollide_data()
