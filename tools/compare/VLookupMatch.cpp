@@ -3,6 +3,9 @@
 #include "workers/TextFunctions.h"
 #include "workers/Worker.h"
 
+#include <GridStore.h>
+#include <SheetDoc.h>
+
 #include <QAbstractItemModel>
 #include <QDebug>
 #include <QHash>
@@ -698,6 +701,21 @@ ReturnedValue returnedValue(const QVector<int> &matches, const VLookupInfo &info
         break;
     }
     return result;
+}
+
+QString returnedFormat(const ReturnedValue &returned, const QAbstractItemModel *model2, int column)
+{
+    const int type = returned.value.userType();
+    if (returned.firstMatch < 0 || type == QMetaType::QString || !returned.value.isValid())
+        return QString();
+    QString format;
+    if (const auto *store = qobject_cast<const GridStore *>(model2)) {
+        if (const GridCell *item = store->item(returned.firstMatch, column))
+            format = item->numberFormat;
+    } else {
+        format = model2->index(returned.firstMatch, column).data(GridStore::NumberFormatRole).toString();
+    }
+    return format.isEmpty() ? SheetDoc::numberFormatFor(returned.value) : format;
 }
 
 int threadCount()

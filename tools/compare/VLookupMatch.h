@@ -63,6 +63,11 @@ struct ReturnedValue
 ReturnedValue returnedValue(const QVector<int> &matches, const VLookupInfo &info,
                             const std::function<QVariant(int row)> &valueOf);
 
+// The number format a new cell takes with its value: that of the first matched table-2 cell (GridStore's
+// NumberFormatRole) for a copied value or a sum of numbers, so a date stays a date and ¥ stays ¥; for a date
+// without one, the format a table shows it in. Empty for joined texts and where there is nothing to carry.
+QString returnedFormat(const ReturnedValue &returned, const QAbstractItemModel *model2, int column);
+
 // The hardware threads the pages plan for (QThread::idealThreadCount unless a test says otherwise).
 int threadCount();
 

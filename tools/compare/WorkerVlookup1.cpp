@@ -55,6 +55,7 @@ void WorkerVlookup1::slotToWriteBack(QAbstractItemModel *model1, QAbstractItemMo
             NewCell &cell = column.last();
             cell.row = r;
             cell.value = returned.value;
+            cell.numberFormat = returnedFormat(returned, model2, c2);
             if (store2) {
                 if (const GridCell *item = store2->item(returned.firstMatch, c2)) {
                     cell.font = item->font;
@@ -97,6 +98,7 @@ bool NewColumns::applyTo(QAbstractItemModel *model1) const
             // in place, without a notice per cell.
             if (GridCell *item = store ? store->item(cell.row, column) : nullptr) {
                 item->value = cell.value;
+                item->numberFormat = cell.numberFormat;
                 if (cell.hasFont)
                     item->font = cell.font;
                 if (cell.red)
@@ -105,6 +107,8 @@ bool NewColumns::applyTo(QAbstractItemModel *model1) const
             }
             const QModelIndex index = model1->index(cell.row, column);
             model1->setData(index, cell.value, Qt::EditRole);
+            if (!cell.numberFormat.isEmpty())
+                model1->setData(index, cell.numberFormat, GridStore::NumberFormatRole);
             if (cell.hasFont)
                 model1->setData(index, cell.font, Qt::FontRole);
             if (cell.red)

@@ -15,12 +15,13 @@ class QAbstractItemModel;
 
 namespace VLookup {
 
-// One filled new cell: its table-1 row, the value, the font (when the returned cell has one), and red text when
-// marked. Cells not listed stay empty.
+// One filled new cell: its table-1 row, the value, its number format, the font (when the returned cell has one),
+// and red text when marked. Cells not listed stay empty.
 struct NewCell
 {
     int row = -1;
     QVariant value;
+    QString numberFormat;
     QFont font;
     bool hasFont = false;
     bool red = false;

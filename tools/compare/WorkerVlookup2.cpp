@@ -5,6 +5,7 @@
 
 #include <GridStore.h>
 #include <SheetDoc.h>
+#include <sheetdoc_rows.h>
 
 #include <QAxObject>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <algorithm>
+#include <memory>
 
 namespace VLookup {
 
@@ -34,11 +36,28 @@ void WorkerVlookup2::slotToLoadFile(SheetDoc *excel, GridStore *model, VLookup::
     }
     QList<int> columns = needed.values();
     std::sort(columns.begin(), columns.end());
+    // Table 2's cells bring their number formats along: a returned date or amount is written as its source shows
+    // it (a date as a date, ¥ as ¥).
+    std::unique_ptr<SheetRowReader> reader;
+    QVector<SheetRowReader::Cell> read;
+    if (table == 2 && !columns.isEmpty()) {
+        reader.reset(new SheetRowReader(*excel));
+        read.resize(columns.last());
+    }
     for (int row = 2; row <= rows; ++row) {
+        if (reader)
+            reader->read(row, read);
         for (int column : qAsConst(columns)) {
             // The model is not shown: its cells are filled without a notice each.
-            if (GridCell *cell = model->item(row - 2, column - 1))
+            GridCell *cell = model->item(row - 2, column - 1);
+            if (!cell)
+                continue;
+            if (reader) {
+                cell->value = read.at(column - 1).value;
+                cell->numberFormat = read.at(column - 1).numberFormat;
+            } else {
                 cell->value = excel->read(row, column, Qt::DisplayRole);
+            }
         }
         emit workerComplete(1);
     }
@@ -119,12 +138,15 @@ void WorkerVlookup2::slotToWriteBack(QString filePath, int sheetIndex, GridStore
                 break;
             case ReturnedValue::Copied:
             case ReturnedValue::Computed:
+            case ReturnedValue::CopiedRed: {
                 setValue(cell, returned.value);
+                const QString format = returnedFormat(returned, model2, refCol);
+                if (!format.isEmpty())
+                    setComProperty(cell, "NumberFormat", format);
+                if (returned.kind == ReturnedValue::CopiedRed)
+                    setFontColor(cell, QColor(255, 0, 0));
                 break;
-            case ReturnedValue::CopiedRed:
-                setValue(cell, returned.value);
-                setFontColor(cell, QColor(255, 0, 0));
-                break;
+            }
             case ReturnedValue::Unwritten:
                 break;
             }

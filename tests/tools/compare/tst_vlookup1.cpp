@@ -45,6 +45,13 @@ def book(name, rows):
     wb.save(d + '/' + name)
 book('需要.xlsx', [['编号', '名称'], ['A01', '甲'], ['A02', '乙'], ['A03', '丙'], ['A04', '丁']])
 book('引用.xlsx', [['编号', '金额', '备注'], ['A01', 10, 'x'], ['A02', 20, 'y'], ['A01', 5, 'z'], ['A04', 7.5, None]])
+import datetime
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+ws.append(['编号', '日期', '金额'])
+ws.append(['A02', datetime.datetime(2024, 5, 1), 1234.5])
+ws['B2'].number_format = 'yyyy"年"m"月"d"日"'
+ws['C2'].number_format = '"¥"#,##0.00'
+wb.save(d + '/格式引用.xlsx')
 wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('大')
 ws.append(['编号', '名称'])
 for i in range(6000):
@@ -87,6 +94,7 @@ private slots:
     void eachReferenceMode_data();
     void eachReferenceMode();
     void exportOfTable1();
+    void exportKeepsReturnedFormats();
     void fullWidthTableRefused();
     void totalRowMatchesNothing_data();
     void totalRowMatchesNothing();
@@ -118,6 +126,14 @@ private:
             dialog->pushButtonAccept->click();
         });
         page->pushButtonTodo->click();
+    }
+    // 导出表1 into `path`, answered and checked by the package checker.
+    void exportTable1(Prompt::Script &script, const QString &path)
+    {
+        script.answerPath(path);
+        page->pushButtonExport_1->click();
+        QCOMPARE(messages(script).last(), QStringLiteral("提示|导出成功"));
+        TABULON_VERIFY_LINT(path);
     }
     // True once the box with `text` was shown (within a minute).
     bool waitForFinish(Prompt::Script &script, const QString &text = QStringLiteral("提示|任务完成"))
@@ -214,10 +230,9 @@ void VLookup1Test::exportOfTable1()
     reference({1, 2});
     QVERIFY(waitForFinish(script));
     const QString path = output.filePath(QStringLiteral("结果.xlsx"));
-    script.answerPath(path);
-    page->pushButtonExport_1->click();
-    QCOMPARE(messages(script).last(), QStringLiteral("提示|导出成功"));
-    TABULON_VERIFY_LINT(path);
+    exportTable1(script, path);
+    if (QTest::currentTestFailed())
+        return;
     TABULON_PYTHON(result,
                    QStringLiteral("import sys, openpyxl\n"
                                   "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
@@ -228,6 +243,28 @@ void VLookup1Test::exportOfTable1()
     QCOMPARE(result.output.split(QLatin1Char('\n')).mid(0, 6),
              (QStringList{"编号|名称|金额-引用首个|备注-引用首个", "A01|甲|10|x", "A02|乙|20|y", "A03|丙||",
                           "A04|丁|7.5|", "FFFF0000 FFFF0000 FF000000"}));
+}
+
+// A looked-up date and ¥ amount keep their number formats in table 1 and its export.
+void VLookup1Test::exportKeepsReturnedFormats()
+{
+    Prompt::Script script;
+    PageTest::drop(page, {fixture(QStringLiteral("需要.xlsx"))}, QPoint(100, 300));
+    PageTest::drop(page, {fixture(QStringLiteral("格式引用.xlsx"))}, QPoint(900, 300));
+    reference({1, 2}, 1);
+    QVERIFY(waitForFinish(script));
+    const QString path = output.filePath(QStringLiteral("格式.xlsx"));
+    exportTable1(script, path);
+    if (QTest::currentTestFailed())
+        return;
+    TABULON_PYTHON(result,
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "for c in ('C3', 'D3'):\n"
+                                  "    print(ws[c].value, ws[c].number_format)\n"),
+                   {path});
+    QCOMPARE(result.output.trimmed().split(QLatin1Char('\n')),
+             (QStringList{"2024-05-01 00:00:00 yyyy\"年\"m\"月\"d\"日\"", "1234.5 \"¥\"#,##0.00"}));
 }
 
 // Table 1 already reaching the sheet's last column: the new columns would be lost on export, so none is added.

@@ -60,6 +60,15 @@ for row in [['编号', '名称'], ['S1', '甲']]:
     ws.append(row)
 ws['XFD1'] = '末列'
 wb.save(d + '/满列.xlsx')
+import datetime
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+ws.append(['编号', '日期', '金额'])
+for k, day, amount in [('S1', datetime.datetime(2024, 5, 1), 1234.5), ('S2', datetime.datetime(2024, 12, 31), 7)]:
+    ws.append([k, day, amount])
+for r in (2, 3):
+    ws.cell(r, 2).number_format = 'yyyy"年"m"月"d"日"'
+    ws.cell(r, 3).number_format = '"¥"#,##0.00'
+wb.save(d + '/格式表2.xlsx')
 book('合计表1.xlsx', [['编号', '名称'], ['A01', '甲'], [None, None], ['A02', '乙']])
 book('合计表2.xlsx', [['编号', '金额', '名称'], ['A01', 10, '甲'], ['A02', 20, '乙'], [None, 30, '合计']])
 wb = openpyxl.Workbook(); wb.active.title = 'A'; wb.active.append(['编号']); wb.active.append(['S1'])
@@ -133,6 +142,8 @@ private slots:
     void tableWithoutDataRows();
     void newColumnsAfterTitlesAndMerges();
     void noColumnLeft();
+    void datesAndAmountsKeepTheirFormats_data();
+    void datesAndAmountsKeepTheirFormats();
     void totalRowMatchesNothing_data();
     void totalRowMatchesNothing();
     void officeFailures_data();
@@ -389,6 +400,36 @@ void VLookup2Test::noColumnLeft()
     QVERIFY(!page->isRunning());
     QVERIFY(!QFile::exists(output));
     QCOMPARE(QDir(folders.path).entryList(QDir::Files).size(), 2);
+}
+
+void VLookup2Test::datesAndAmountsKeepTheirFormats_data()
+{
+    QTest::addColumn<QString>("office");
+    QTest::newRow("Excel") << QStringLiteral("Excel");
+    QTest::newRow("WPS") << QStringLiteral("WPS");
+}
+
+// A date-only value and a ¥ amount are written as table 2 shows them: the same values, the same number formats.
+void VLookup2Test::datesAndAmountsKeepTheirFormats()
+{
+    QFETCH(QString, office);
+    Prompt::Script script;
+    const QString output = excelOutput(script);
+    WorkerCom::defaultOffice = office;
+    choose(page, copyOf(QStringLiteral("小销售.xlsx")), copyOf(QStringLiteral("格式表2.xlsx")));
+    start(page, {1, 2}, 1);
+    QVERIFY(waitFor(script, QStringLiteral("提示|任务完成，导出位置：") + output));
+    TABULON_VERIFY_LINT(output);
+    TABULON_PYTHON(result,
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "for r in (2, 3):\n"
+                                  "    for c in ('B', 'C'):\n"
+                                  "        print(ws[c + str(r)].value, ws[c + str(r)].number_format)\n"),
+                   {output});
+    QCOMPARE(result.output.trimmed().split(QLatin1Char('\n')),
+             (QStringList{"2024-05-01 00:00:00 yyyy\"年\"m\"月\"d\"日\"", "1234.5 \"¥\"#,##0.00",
+                          "2024-12-31 00:00:00 yyyy\"年\"m\"月\"d\"日\"", "7 \"¥\"#,##0.00"}));
 }
 
 // Table 2 ends with its 合计 row (no key, the grand total) and table 1 has a blank row: the blank row gets nothing,
