@@ -193,6 +193,8 @@ void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathEx
     const int n = filePathList.size();
     const int heads = csvset.headRows;
     bool failed = false;
+    // The title rows come from the first file that gives rows, not from a first file that is unreadable or empty.
+    bool titled = false;
     Csv::CopySettings settings = CsvSteps::copySettings(csvset);
     for (int i = 0; i < n && running; ++i) {
         // The files before this one are handled, skipped ones included.
@@ -201,12 +203,12 @@ void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathEx
         const QString name = input.fileName();
         emit workerShowLog(QStringLiteral("\n开始读取：%1").arg(name));
         // The rows go to the output as they are read: the non-empty ones (all of them without 跳过空行), without
-        // the title rows in every file after the first. A file of no more rows than the title rows, or with none
-        // left to take, adds nothing.
-        settings.skipRows = i > 0 ? heads : 0;
+        // the title rows in every file after the one that gave them. A file of no more rows than the title rows,
+        // or with none left to take, adds nothing.
+        settings.skipRows = titled ? heads : 0;
         Csv::CopyReport report;
         const Csv::Copier::Result result = Csv::Copier::copy(
-            input.filePath(), filePathExport, i == 0 ? Csv::Writer::REWRITE : Csv::Writer::APPEND, settings, &report,
+            input.filePath(), filePathExport, titled ? Csv::Writer::APPEND : Csv::Writer::REWRITE, settings, &report,
             nullptr, [heads](const Csv::CopyReport &r) { return r.rows > heads && r.written > 0; });
         if (result == Csv::Copier::ReadFailed) {
             emit workerWarning(QStringLiteral("【%1】读取失败，已跳过该文件").arg(name));
@@ -231,6 +233,7 @@ void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathEx
             emit workerWarning(QStringLiteral("【%1】行数不足，已跳过该文件").arg(name));
             continue;
         }
+        titled = true;
         emit workerShowLog(QStringLiteral("读取完成：文件行数%1，读取行数：%2，提取行数：%3")
                                .arg(report.rows)
                                .arg(report.rows - report.emptyRows)

@@ -44,6 +44,34 @@ int coveredLines(const QList<RowTeam> &runs)
 
 } // namespace
 
+void WorkerLoseWeightCom::deleteRuns(QAxObject *sheet, const QList<RowTeam> &runs,
+                                     const std::function<QString(const RowTeam &)> &address)
+{
+    // Several runs deleted by one call ("10:10,81:100"), so the sheet shifts once per batch rather than once per
+    // run. The suites take an address of at most 255 characters. The runs come from the bottom (or right) up, so
+    // a batch never moves the lines of the batches after it.
+    constexpr int longestAddress = 255;
+    QString batch;
+    const auto flush = [&] {
+        if (batch.isEmpty())
+            return;
+        std::unique_ptr<QAxObject> lines(sheet->querySubObject("Range(const QString&)", batch));
+        if (lines)
+            lines->dynamicCall("Delete()");
+        batch.clear();
+    };
+    for (const RowTeam &run : runs) {
+        if (!running)
+            break;
+        const QString one = address(run);
+        if (!batch.isEmpty() && batch.size() + 1 + one.size() > longestAddress)
+            flush();
+        batch += (batch.isEmpty() ? QString() : QStringLiteral(",")) + one;
+    }
+    if (running)
+        flush();
+}
+
 std::function<void(const QString &)> WorkerLoseWeightCom::beforePreRead;
 
 WorkerLoseWeightCom::WorkerLoseWeightCom(QObject *parent)
@@ -114,6 +142,12 @@ bool WorkerLoseWeightCom::cleanSheets(WorkbookBatch::ComBook &book, const QVecto
         }
         const QString sheetName = sheet->property("Name").toString();
         const QString where = fileName + QLatin1Char(' ') + sheetName;
+        constexpr int chartSheetType = -4109;
+        if (sheet->property("Type").toInt() == chartSheetType) {
+            emit workerShowLog(QStringLiteral("【%1】是图表工作表，没有单元格，跳过").arg(sheetName));
+            ++j;
+            continue;
+        }
         if (sheet->property("FilterMode").toBool())
             sheet->dynamicCall("ShowAllData");
 
@@ -259,14 +293,9 @@ bool WorkerLoseWeightCom::cleanSheets(WorkbookBatch::ComBook &book, const QVecto
                     values.removeAt(r - 1);
                 }
             }
-            for (const RowTeam &run : qAsConst(rowRuns)) {
-                if (!running)
-                    break;
-                std::unique_ptr<QAxObject> rows(
-                    sheet->querySubObject("Rows(const QString&)", QStringLiteral("%1:%2").arg(run.first).arg(run.last)));
-                if (rows)
-                    rows->dynamicCall("Delete()");
-            }
+            deleteRuns(sheet.get(), rowRuns, [](const RowTeam &run) {
+                return QStringLiteral("%1:%2").arg(run.first).arg(run.last);
+            });
             const int deletedRows = coveredLines(rowRuns);
             if (deletedRows > 0)
                 emit workerShowLog(QStringLiteral("成功删除空行：%1").arg(deletedRows));
@@ -280,15 +309,9 @@ bool WorkerLoseWeightCom::cleanSheets(WorkbookBatch::ComBook &book, const QVecto
                 if (empty)
                     addToRuns(columnRuns, c);
             }
-            for (const RowTeam &run : qAsConst(columnRuns)) {
-                if (!running)
-                    break;
-                std::unique_ptr<QAxObject> columns(sheet->querySubObject(
-                    "Columns(const QString&)",
-                    QStringLiteral("%1:%2").arg(columnToLetters(run.first), columnToLetters(run.last))));
-                if (columns)
-                    columns->dynamicCall("Delete()");
-            }
+            deleteRuns(sheet.get(), columnRuns, [](const RowTeam &run) {
+                return QStringLiteral("%1:%2").arg(columnToLetters(run.first), columnToLetters(run.last));
+            });
             const int deletedColumns = coveredLines(columnRuns);
             if (deletedColumns > 0)
                 emit workerShowLog(QStringLiteral("成功删除空列：%1").arg(deletedColumns));

@@ -13,6 +13,8 @@
 namespace WorkbookBatch {
 struct ComBook;
 }
+struct RowTeam;
+class QAxObject;
 
 class WorkerLoseWeightCom : public WorkerCom
 {
@@ -32,4 +34,6 @@ private:
     // The last used row and column of every sheet of the input as SheetDoc reads them, in sheet order.
     QVector<QPair<int, int>> preRead(const QString &path);
     bool cleanSheets(WorkbookBatch::ComBook &book, const QVector<QPair<int, int>> &lastUsed);
+    // Deletes the runs of rows or columns (their addresses by `address`), from the bottom or right up.
+    void deleteRuns(QAxObject *sheet, const QList<RowTeam> &runs, const std::function<QString(const RowTeam &)> &address);
 };

@@ -4,6 +4,8 @@
 
 #include <SheetDoc.h>
 #include <xlsxcellrange.h>
+#include <xlsxdocument.h>
+#include <xlsxsheetobjects.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
@@ -115,20 +117,34 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
     };
 
     const int sheetCount = sheetNames.size();
+    int sheetIndex = 0;
+    // One bar for the task: each file its share, each sheet its share of the file's, `done` of the sheet's done.
+    const auto sheetProgress = [&](int percent) {
+        updateProgress(int((ordinal + (sheetIndex + percent / 100.0) / sheetCount) * 100.0 / count));
+    };
     for (int j = 0; j < sheetCount && running; ++j) {
+        sheetIndex = j;
         QString status = QStringLiteral("批量减肥");
         if (count != 1)
             status += QStringLiteral("<%1/%2>文件").arg(ordinal + 1).arg(count);
         if (sheetCount != 1)
             status += QStringLiteral("<%1/%2>工作表").arg(j + 1).arg(sheetCount);
         emit workerMessage(status);
-        lastProgress = 0;
-        emit workerComplete(0);
 
         const QString sheetName = source.sheetName(j);
+        if (source.m_xlsx && source.m_xlsx->workbook()->sheet(j)
+            && source.m_xlsx->workbook()->sheet(j)->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
+            emit workerShowLog(QStringLiteral("【%1】是图表工作表，没有单元格，跳过").arg(sheetName));
+            continue;
+        }
         if (!source.openSheet(j)) {
             emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n%2").arg(source.m_fileName, sheetName));
             return Outcome::Stopped;
+        }
+        // The filter goes with the slimming, as the suites drop it: the rows its criteria hid are shown.
+        if (Xlsx::Worksheet *filtered = source.currentWorksheet(); filtered && Xlsx::filterMode(filtered)) {
+            Xlsx::showAllData(filtered);
+            emit workerShowLog(QStringLiteral("【%1】取消筛选，显示筛选隐藏的行").arg(sheetName));
         }
         const int rows = source.m_rows, cols = source.m_cols;
         const int validRows = source.lastValidRow(), validCols = source.lastValidCol();
@@ -205,19 +221,18 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
                 const int size = qMin(slice, total - from);
                 if (!output.writePackedCopy(&source, rowList.mid(from, size), colList, from + 1, true))
                     return Outcome::Stopped;
-                updateProgress((from + size) * 100 / total);
+                sheetProgress((from + size) * 80 / total);
             }
             emit workerMessage(QStringLiteral("提取行高列宽"));
-            updateProgress(30);
             output.writePackedWidths(&source, colList);
-            updateProgress(60);
+            sheetProgress(85);
             emit workerMessage(QStringLiteral("提取合并单元格"));
             for (const Xlsx::CellRange &merged : source.mergedCells()) {
                 const Xlsx::CellRange packed = packedMerge(merged, rowList, colList);
                 if (packed.isValid())
                     output.mergeCells(packed);
             }
-            updateProgress(90);
+            sheetProgress(90);
             if (!save()) {
                 emit workerOnError(QStringLiteral("保存失败：\n%1\n%2").arg(target, chosenName));
                 return Outcome::Stopped;
@@ -235,14 +250,14 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
                 const int size = qMin(chunkRows, total - from);
                 if (!output.writePackedCopy(&source, rowList.mid(from, size), colList, from + 1, false))
                     return Outcome::Stopped;
-                updateProgress((from + size) * 100 / total);
+                sheetProgress((from + size) * 95 / total);
             }
             if (!save()) {
                 emit workerOnError(QStringLiteral("暂存失败：\n%1\n%2").arg(target, chosenName));
                 return Outcome::Stopped;
             }
         }
-        updateProgress(100);
+        sheetProgress(100);
     }
 
     // The closing save, also after a cancel (its output goes with the others then); nothing to do when the last

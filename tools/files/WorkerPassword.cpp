@@ -61,14 +61,15 @@ bool WorkerPassword::changePasswords(const QString &filePath, const PasswordInfo
     const QVariant fileFormat = workBook->property("FileFormat");
     // The save counts only when the call did not fail and the file was rewritten; otherwise the workbook keeps
     // what it had and the task ends.
+    QString reason;
     const bool saved = checkedSaveCall(workBook, filePath, [&](QAxObject *book) {
         return book->dynamicCall("SaveAs(Variant,Variant,Variant,Variant)", nativePath, fileFormat, info.openNew,
                                  info.modifyNew);
-    });
+    }, &reason);
     workBook->dynamicCall("Close(Variant)", 0);
     delete workBook;
     if (!saved) {
-        emit workerOnError(QStringLiteral("保存失败：\n") + fileName);
+        emit workerOnError(saveFailure(fileName, reason));
         return false;
     }
     return true;

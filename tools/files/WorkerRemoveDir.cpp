@@ -76,6 +76,13 @@ void WorkerRemoveDir::slotToCheckAndRemoveDir(QStringList dirPathList, int type)
     for (int i = 1; i <= n && running; ++i) {
         const QString &path = dirPathList.at(i - 1);
         const QDir dir(path);
+        const QFileInfo info(path);
+        // Gone since it was listed (or removed as a sub-folder earlier in this task): nothing was deleted here.
+        if (!info.exists() && !info.isSymLink()) {
+            emit workerShowLog(QStringLiteral("文件夹不存在，跳过：") + path);
+            updateProgress(int(std::ceil(i * 100.0 / n)));
+            continue;
+        }
         bool empty = true;
         QStringList removals; // deepest first, the folder itself last
         if (type == 1) {

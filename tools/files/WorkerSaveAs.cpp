@@ -7,6 +7,7 @@
 #include <SheetDoc.h>
 #include <csvreader.h>
 #include <csvvariantdata.h>
+#include <officecsv.h>
 
 #include <QDir>
 #include <QFile>
@@ -38,15 +39,27 @@ void WorkerSaveAs::slotToSaveAs(QStringList filePathListImport, QString director
 {
     TaskOutputs outputs(directory, filePathListImport);
     emit workerMessage(QStringLiteral("启动办公软件"));
-    if (startExcel() && convertAll(filePathListImport, directory, saInfo, outputs))
-        finishTask(directory);
+    if (startExcel()) {
+        Tally tally;
+        convertAll(filePathListImport, directory, saInfo, outputs, tally);
+        if (running) {
+            // Every failure was told where it happened; the end counts them and names the files.
+            const QString failures = tally.failed.isEmpty()
+                ? QString()
+                : QStringLiteral("转换失败%1个：\n").arg(tally.failed.size()) + tally.failed.join(QLatin1Char('\n'));
+            if (tally.written > 0)
+                finishTask(directory, failures);
+            else
+                emit workerOnError(QStringLiteral("没有导出任何文件") + (failures.isEmpty() ? QString() : QLatin1Char('\n') + failures));
+        }
+    }
     quitExcel();
     if (!running)
         outputs.removeCreated();
 }
 
-bool WorkerSaveAs::convertAll(const QStringList &inputs, const QString &directory, const SaveAsInfo &info,
-                              TaskOutputs &outputs)
+void WorkerSaveAs::convertAll(const QStringList &inputs, const QString &directory, const SaveAsInfo &info,
+                              TaskOutputs &outputs, Tally &tally)
 {
     const int fileFormat = SaveAsFormats::numberOf(info.typeText);
     emit workerMessage(QStringLiteral("批量转换"));
@@ -66,123 +79,162 @@ bool WorkerSaveAs::convertAll(const QStringList &inputs, const QString &director
             QString error;
             const QString out = outputs.claim({}, fileInfo.completeBaseName(), QStringLiteral(".xlsx"), &error);
             if (out.isEmpty()) {
-                emit workerOnError(error);
-                return false;
+                tally.fail(this, path, error);
+                continue;
             }
             const bool written = CsvToXlsx(path, out, info.csvCodec, info.csvSeparator);
             if (QFileInfo::exists(out))
                 outputs.recordCreated(out);
             if (!written) {
-                emit workerOnError(QStringLiteral("转换csv文件失败：\n") + path);
-                return false;
+                tally.fail(this, path, QStringLiteral("转换csv文件失败：\n") + path);
+            } else {
+                ++tally.written;
+                emit workerShowLog(QStringLiteral("导出成功：") + QDir::toNativeSeparators(out) + QLatin1Char('\n'));
             }
-            emit workerShowLog(QStringLiteral("导出成功：") + QDir::toNativeSeparators(out) + QLatin1Char('\n'));
-        } else if (!convertInSuite(path, directory, info, fileFormat, outputs)) {
-            return false;
+        } else {
+            convertInSuite(path, directory, info, fileFormat, outputs, tally);
         }
         updateProgress(int(double(i + 1) * 100 / count));
     }
-    return true;
 }
 
-bool WorkerSaveAs::convertInSuite(const QString &path, const QString &directory, const SaveAsInfo &info,
-                                  int fileFormat, TaskOutputs &outputs)
+void WorkerSaveAs::Tally::fail(WorkerSaveAs *worker, const QString &path, const QString &message)
 {
-    AxHolder workBook(workBooks->querySubObject("Open(Variant)", path));
-    if (!workBook) {
-        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + path + UnreadableFiles::passwordNote(path));
-        return false;
-    }
-    emit workerShowLog(QStringLiteral("打开：") + QFileInfo(path).fileName());
-    const bool perSheet = info.suffix == QLatin1String("csv") || info.suffix == QLatin1String("txt");
-    const bool saved = perSheet ? saveSheets(workBook.get(), path, directory, info, fileFormat, outputs)
-                                : saveWhole(workBook.get(), path, directory, info, fileFormat, outputs);
-    workBook->dynamicCall("Close(Variant)", 0);
-    return saved;
+    emit worker->workerWarning(message);
+    failed << QDir::toNativeSeparators(path);
 }
 
-bool WorkerSaveAs::saveSheets(QAxObject *workBook, const QString &path, const QString &, const SaveAsInfo &info,
-                              int fileFormat, TaskOutputs &outputs)
+void WorkerSaveAs::convertInSuite(const QString &path, const QString &, const SaveAsInfo &info,
+                                  int fileFormat, TaskOutputs &outputs, Tally &tally)
+{
+    QString why;
+    const QMetaObject::Connection heard = QObject::connect(
+        workBooks, &QAxObject::exception, [&why](int, const QString &, const QString &desc, const QString &) { why = desc; });
+    AxHolder workBook(workBooks->querySubObject("Open(Variant)", path));
+    QObject::disconnect(heard);
+    if (!workBook) {
+        const QString note = UnreadableFiles::passwordNote(path);
+        tally.fail(this, path, QStringLiteral("打开工作簿失败：\n") + path
+                                   + (!note.isEmpty() ? note : why.isEmpty() ? QString() : QLatin1Char('\n') + why));
+        return;
+    }
+    const QString fileName = QFileInfo(path).fileName();
+    emit workerShowLog(QStringLiteral("打开：") + fileName);
+    QString configured, used;
+    if (Office::csvReadInOtherCodec(workBook.get(), &configured, &used))
+        emit workerWarning(QStringLiteral("【%1】不是%2编码，已按%3编码读取").arg(fileName, configured, used));
+    const bool perSheet = info.suffix == QLatin1String("csv") || info.suffix == QLatin1String("txt");
+    if (perSheet)
+        saveSheets(workBook.get(), path, info, fileFormat, outputs, tally);
+    else
+        saveWhole(workBook.get(), path, info, fileFormat, outputs, tally);
+    workBook->dynamicCall("Close(Variant)", 0);
+}
+
+void WorkerSaveAs::saveSheets(QAxObject *workBook, const QString &path, const SaveAsInfo &info, int fileFormat,
+                              TaskOutputs &outputs, Tally &tally)
 {
     AxHolder sheets(workBook->querySubObject("Sheets"));
     if (!sheets) {
-        emit workerOnError(QStringLiteral("打开工作表集合失败：\n") + path);
-        return false;
+        tally.fail(this, path, QStringLiteral("打开工作表集合失败：\n") + path);
+        return;
     }
     const int count = sheets->property("Count").toInt();
+    const QString fileName = QFileInfo(path).fileName();
     const QString baseName = QFileInfo(path).completeBaseName();
     const QString suffix = QLatin1Char('.') + info.suffix;
+    bool failed = false;
     for (int j = 1; j <= count && running; ++j) {
         AxHolder sheet(sheets->querySubObject("Item(int)", j));
         if (!sheet) {
-            emit workerOnError(QStringLiteral("打开工作表失败：\n") + path);
-            return false;
+            tally.fail(this, path, QStringLiteral("打开工作表失败：\n") + path);
+            return;
         }
-        sheet->dynamicCall("Activate()");
         const QString sheetName = sheet->property("Name").toString();
+        constexpr int chartSheetType = -4109;
+        if (sheet->property("Type").toInt() == chartSheetType) {
+            emit workerShowLog(QStringLiteral("【%1】图表工作表【%2】没有单元格，不导出").arg(fileName, sheetName));
+            continue;
+        }
         const QString stem = count == 1 ? baseName : baseName + QLatin1Char('-') + validName(sheetName, 1);
         QString error;
         const QString out = outputs.claim({}, stem, suffix, &error);
         if (out.isEmpty()) {
-            emit workerOnError(error);
-            return false;
+            emit workerWarning(error);
+            failed = true;
+            continue;
         }
+        // The sheet saves itself, shown or hidden: the workbook's SaveAs would write whichever sheet is active.
+        QString reason;
         bool saved = false;
         {
             QMutexLocker locker(&mutex);
-            saved = saveAsXlsx(workBook, out, fileFormat);
+            saved = checkedSaveCall(sheet.get(), out, [&out, fileFormat](QAxObject *target) {
+                return target->dynamicCall("SaveAs(const QString &, const QVariant &)", QDir::toNativeSeparators(out),
+                                           fileFormat);
+            }, &reason);
         }
+        if (QFileInfo::exists(out))
+            outputs.recordCreated(out);
         if (!saved) {
-            if (QFileInfo::exists(out))
-                outputs.recordCreated(out);
-            return false;
+            emit workerWarning(saveFailure(QDir::toNativeSeparators(out), reason));
+            failed = true;
+            continue;
         }
-        outputs.recordCreated(out);
+        for (const QString &note : Office::takeSaveNotes(workBook))
+            emit workerShowLog(QStringLiteral("【%1】").arg(fileName) + note);
+        ++tally.written;
         emit workerShowLog(QStringLiteral("导出成功：") + QDir::toNativeSeparators(out) + QLatin1Char('\n'));
     }
-    return true;
+    if (failed)
+        tally.failed << QDir::toNativeSeparators(path);
 }
 
-bool WorkerSaveAs::saveWhole(QAxObject *workBook, const QString &path, const QString &, const SaveAsInfo &info,
-                             int fileFormat, TaskOutputs &outputs)
+void WorkerSaveAs::saveWhole(QAxObject *workBook, const QString &path, const SaveAsInfo &info, int fileFormat,
+                             TaskOutputs &outputs, Tally &tally)
 {
     QString error;
     const QString out = outputs.claim({}, QFileInfo(path).completeBaseName(), QLatin1Char('.') + info.suffix, &error);
     if (out.isEmpty()) {
-        emit workerOnError(error);
-        return false;
+        tally.fail(this, path, error);
+        return;
     }
     // The suites cannot save under a file name holding square brackets: the file is saved under a name with the
     // brackets replaced and then renamed.
     const QFileInfo outInfo(out);
     const QString fileName = outInfo.fileName();
-    if (!fileName.contains(QLatin1Char('[')) && !fileName.contains(QLatin1Char(']'))) {
-        if (!saveAsXlsx(workBook, out, fileFormat)) {
-            if (QFileInfo::exists(out))
-                outputs.recordCreated(out);
-            return false;
-        }
-        outputs.recordCreated(out);
-    } else {
+    QString savePath = out;
+    if (fileName.contains(QLatin1Char('[')) || fileName.contains(QLatin1Char(']'))) {
         QString tmpName = fileName;
         tmpName.replace(QLatin1Char('['), QStringLiteral("【")).replace(QLatin1Char(']'), QStringLiteral("】"));
         const QString tmpBase = outInfo.path() + QLatin1Char('/') + QFileInfo(tmpName).completeBaseName();
-        QString tmpPath = outInfo.path() + QLatin1Char('/') + tmpName;
-        for (int n = 1; QFileInfo::exists(tmpPath) || QFileInfo(tmpPath).isSymLink() || outputs.isTaken(tmpPath); ++n)
-            tmpPath = tmpBase + QStringLiteral("-%1.").arg(n) + info.suffix;
-        if (!saveAsXlsx(workBook, tmpPath, fileFormat)) {
-            QFile::remove(tmpPath);
-            return false;
-        }
-        outputs.recordCreated(tmpPath);
-        if (!QFile::rename(tmpPath, out)) {
-            emit workerOnError(QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n") + out);
-            return false;
-        }
-        outputs.recordRenamed(tmpPath, out);
+        savePath = outInfo.path() + QLatin1Char('/') + tmpName;
+        for (int n = 1; QFileInfo::exists(savePath) || QFileInfo(savePath).isSymLink() || outputs.isTaken(savePath); ++n)
+            savePath = tmpBase + QStringLiteral("-%1.").arg(n) + info.suffix;
     }
+    QString reason;
+    const bool saved = checkedSaveCall(workBook, savePath, [&savePath, fileFormat](QAxObject *book) {
+        return book->dynamicCall("SaveAs(const QString &, const QVariant &)", QDir::toNativeSeparators(savePath),
+                                 fileFormat);
+    }, &reason);
+    if (!saved) {
+        if (savePath != out)
+            QFile::remove(savePath);
+        else if (QFileInfo::exists(out))
+            outputs.recordCreated(out);
+        tally.fail(this, path, saveFailure(QDir::toNativeSeparators(out), reason));
+        return;
+    }
+    outputs.recordCreated(savePath);
+    if (savePath != out) {
+        if (!QFile::rename(savePath, out)) {
+            tally.fail(this, path, saveFailure(QDir::toNativeSeparators(out), QStringLiteral("无法改名为导出文件名")));
+            return;
+        }
+        outputs.recordRenamed(savePath, out);
+    }
+    ++tally.written;
     emit workerShowLog(QStringLiteral("导出成功：") + QDir::toNativeSeparators(out) + QLatin1Char('\n'));
-    return true;
 }
 
 bool WorkerSaveAs::CsvToXlsx(QString filePathImport, QString filePathExport, QString code, QChar spea)

@@ -22,13 +22,21 @@ public slots:
     bool CsvToXlsx(QString filePathImport, QString filePathExport, QString code, QChar spea);
 
 private:
-    // Converts every input in turn; false when the task ended with an error.
-    bool convertAll(const QStringList &inputs, const QString &directory, const SaveAsInfo &info, TaskOutputs &outputs);
+    // What the task did: files written, and the inputs that failed (each told where it happened).
+    struct Tally
+    {
+        int written = 0;
+        QStringList failed;
+        void fail(WorkerSaveAs *worker, const QString &path, const QString &message);
+    };
+    // Converts every input in turn; a failed file is told and counted, and the next one follows.
+    void convertAll(const QStringList &inputs, const QString &directory, const SaveAsInfo &info, TaskOutputs &outputs,
+                    Tally &tally);
     // One input opened in the suite and saved whole or sheet by sheet.
-    bool convertInSuite(const QString &path, const QString &directory, const SaveAsInfo &info, int fileFormat,
-                        TaskOutputs &outputs);
-    bool saveSheets(QAxObject *workBook, const QString &path, const QString &directory, const SaveAsInfo &info,
-                    int fileFormat, TaskOutputs &outputs);
-    bool saveWhole(QAxObject *workBook, const QString &path, const QString &directory, const SaveAsInfo &info,
-                   int fileFormat, TaskOutputs &outputs);
+    void convertInSuite(const QString &path, const QString &directory, const SaveAsInfo &info, int fileFormat,
+                        TaskOutputs &outputs, Tally &tally);
+    void saveSheets(QAxObject *workBook, const QString &path, const SaveAsInfo &info, int fileFormat,
+                    TaskOutputs &outputs, Tally &tally);
+    void saveWhole(QAxObject *workBook, const QString &path, const SaveAsInfo &info, int fileFormat,
+                   TaskOutputs &outputs, Tally &tally);
 };

@@ -4,6 +4,7 @@
 #include "office_global.h"
 
 #include <QString>
+#include <QStringList>
 
 class QAxObject;
 
@@ -15,5 +16,9 @@ OFFICE_EXPORT void setCsvFormat(const QString &codec, const QString &separator);
 // Whether the workbook (a "Workbook" object, or any object of one) was read from csv in another codec than the
 // configured one, its text not being clean in it; `configured` and `used` then name both codecs.
 OFFICE_EXPORT bool csvReadInOtherCodec(const QAxObject *workbook, QString *configured, QString *used);
+
+// What the last text save of the workbook (a "Workbook" object, or any object of one) wrote otherwise than the
+// cells show, one line each (a yen sign in the full-width form a codec holds); taken once.
+OFFICE_EXPORT QStringList takeSaveNotes(const QAxObject *workbook);
 
 } // namespace Office

@@ -99,23 +99,56 @@ std::unique_ptr<Xlsx::Document> readCsvBook(const QString &path, Book &book)
 }
 
 bool writeTextSheet(const Book &book, const QString &path, const QByteArray &codecName, const QString &separator,
-                    bool byteOrderMark, const QString &lineEnd, QString *error)
+                    bool byteOrderMark, const QString &lineEnd, QString *error, const Xlsx::AbstractSheet *chosen,
+                    QStringList *notes)
 {
+    const auto refuse = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     const Xlsx::Workbook *workbook = book.document->workbook();
-    const auto *sheet =
-        dynamic_cast<const Xlsx::Worksheet *>(workbook->sheet(std::max(workbook->activeSheetIndex(), 0)));
+    if (!chosen)
+        chosen = workbook->sheet(std::max(workbook->activeSheetIndex(), 0));
+    const auto *sheet = dynamic_cast<const Xlsx::Worksheet *>(chosen);
     QTextCodec *codec = QTextCodec::codecForName(codecName);
+    if (chosen && !sheet)
+        return refuse(QStringLiteral("【%1】是图表工作表，没有单元格可以保存为文本").arg(chosen->sheetName()));
     if (!sheet || !codec)
         return false;
+    const QChar yen(0x00A5), wideYen(0xFFE5);
+    const bool widensYen = !codec->canEncode(yen) && codec->canEncode(wideYen);
+    bool yenWidened = false;
     Csv::VariantData data;
     const Xlsx::CellRange used = sheet->dimension();
     const bool keepStored = book.keepsStoredResults();
     for (int r = 1; used.isValid() && r <= used.lastRow(); ++r) {
         QStringList fields;
-        for (int c = 1; c <= used.lastColumn(); ++c)
-            fields << cellText(sheet, r, c, keepStored);
+        for (int c = 1; c <= used.lastColumn(); ++c) {
+            QString text = cellText(sheet, r, c, keepStored);
+            // Only text beyond ASCII can be what the codec has no bytes for.
+            if (std::any_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() >= 0x80; })
+                && !codec->canEncode(text)) {
+                if (widensYen && text.contains(yen)) {
+                    text.replace(yen, wideYen);
+                    yenWidened = true;
+                }
+                for (int i = 0; i < text.size(); ++i) {
+                    const int length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+                    if (!codec->canEncode(text.mid(i, length)))
+                        return refuse(QStringLiteral("【%1】%2 的“%3”无法用%4编码保存")
+                                          .arg(sheet->sheetName(), Xlsx::CellReference(r, c).toString(),
+                                               text.mid(i, length), QString::fromLatin1(codec->name())));
+                    i += length - 1;
+                }
+            }
+            fields << text;
+        }
         data.addRow(fields);
     }
+    if (yenWidened && notes)
+        *notes << QStringLiteral("【%1】中的“¥”在%2编码中没有，已写作“￥”")
+                      .arg(sheet->sheetName(), QString::fromLatin1(codec->name()));
     // Fields are quoted only where they must be: holding the separator, a quote or a line break.
     return Csv::Writer::write(path, data, separator, QString(), Csv::Writer::REWRITE, {}, {}, codec, byteOrderMark,
                               error, lineEnd);

@@ -1,11 +1,13 @@
 #pragma once
 // Workbooks read from csv files: one sheet named after the file, written back as csv by Save().
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 namespace Xlsx {
 class Document;
+class AbstractSheet;
 }
 
 namespace Office {
@@ -22,9 +24,12 @@ std::unique_ptr<Xlsx::Document> readCsvBook(const QString &path, Book &book);
 // with the separator it was read with, each cell as it shows.
 bool writeCsvBook(const Book &book, const QString &path);
 
-// Writes the active sheet of `book` as text to `path` in the codec named, with the separator and line end given,
-// each cell as it shows; false with the reason in `error` (text the codec cannot hold among them).
+// Writes `sheet` (null: the active sheet) of `book` as text to `path` in the codec named, with the separator and
+// line end given, each cell as it shows; false with the reason in `error`: a chart sheet, or a character the codec
+// cannot hold, named with its cell. A codec without the yen sign but with its full-width form (GBK) takes that,
+// as the suites write it, and `notes` says so once.
 bool writeTextSheet(const Book &book, const QString &path, const QByteArray &codec, const QString &separator,
-                    bool byteOrderMark, const QString &lineEnd, QString *error);
+                    bool byteOrderMark, const QString &lineEnd, QString *error,
+                    const Xlsx::AbstractSheet *sheet = nullptr, QStringList *notes = nullptr);
 
 } // namespace Office

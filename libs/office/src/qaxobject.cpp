@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QVector>
 
+#include <utility>
+
 namespace {
 
 // A member text split into its name and the number of arguments its parameter list declares (-1 without a list).
@@ -125,6 +127,13 @@ bool csvReadInOtherCodec(const QAxObject *workbook, QString *configured, QString
     if (used)
         *used = QString::fromLatin1(book->csvCodec);
     return true;
+}
+
+QStringList takeSaveNotes(const QAxObject *workbook)
+{
+    const std::shared_ptr<Object> object = workbook ? AxAccess::object(*workbook) : nullptr;
+    const std::shared_ptr<Book> book = object ? object->owningBook() : nullptr;
+    return book ? std::exchange(book->saveNotes, {}) : QStringList();
 }
 
 } // namespace Office

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -74,8 +75,9 @@ struct Book
     // too, its drawings and notes under ids of their own. The sheets holding notes, pictures, shapes or charts.
     QSet<const Xlsx::AbstractSheet *> xlsCopies;
     QSet<const Xlsx::AbstractSheet *> xlsObjectSheets;
-    // Why the last save failed, when it says.
+    // Why the last save failed, when it says; what the last text save had to write otherwise than it shows.
     QString saveError;
+    QStringList saveNotes;
     // The password the package was opened with, held in memory only, so that saving it again keeps it encrypted
     // (SaveAs sets another or none).
     QString openPassword;

@@ -114,7 +114,12 @@ Reply Workbook::save(const QVariantList &)
 
 Reply Workbook::saveAs(const QVariantList &args)
 {
-    if (!open() || !isTextArgument(argument(args, 0)) || argument(args, 0).toString().isEmpty())
+    return open() ? saveBookAs(m_book, args, nullptr) : Reply::failed();
+}
+
+Reply Workbook::saveBookAs(const BookPtr &m_book, const QVariantList &args, const Xlsx::AbstractSheet *sheet)
+{
+    if (!isTextArgument(argument(args, 0)) || argument(args, 0).toString().isEmpty())
         return Reply::failed();
     const QVariant &format = argument(args, 1);
     int formatNumber = 51;
@@ -124,11 +129,12 @@ Reply Workbook::saveAs(const QVariantList &args)
     const QString target = argument(args, 0).toString();
     if (m_book->readOnly
         && QFileInfo(QDir::fromNativeSeparators(target)).absoluteFilePath() == QFileInfo(m_book->path).absoluteFilePath())
-        return Reply::failed();
+        return Reply::failed(QStringLiteral("工作簿以只读方式打开，不能保存到原文件"));
     if (const TextFormat *text = textFormat(formatNumber)) {
+        m_book->saveNotes.clear();
         if (!writeTextSheet(*m_book, QDir::fromNativeSeparators(target), text->codec,
                             QString(QLatin1Char(text->separator)), false, QLatin1String(text->lineEnd),
-                            &m_book->saveError))
+                            &m_book->saveError, sheet, &m_book->saveNotes))
             return Reply::failed(m_book->saveError);
         return Reply::done();
     }

@@ -32,6 +32,9 @@ public:
     // password encrypts the package, a non-empty write-reservation password stores its hash; empty ones remove
     // them, left out they stay. An xls workbook takes no password. A failed save changes nothing.
     Reply saveAs(const QVariantList &args);
+    // SaveAs of the workbook, or of one sheet (a worksheet's "SaveAs"): a text format then holds that sheet's
+    // cells, shown or hidden, where the workbook's writes its active sheet.
+    static Reply saveBookAs(const BookPtr &book, const QVariantList &args, const Xlsx::AbstractSheet *sheet);
     // Close([save changes]): closes without saving unless the argument is true. A workbook opened read-only fails
     // Save, SaveAs onto its own file and Close(true).
     Reply close(const QVariantList &args);

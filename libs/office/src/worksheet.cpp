@@ -1,4 +1,6 @@
 #include "worksheet.h"
+
+#include "workbook.h"
 #include "cells.h"
 #include "clipboard.h"
 
@@ -81,6 +83,8 @@ const Member *Worksheet::member(QLatin1String name) const
         {"PageSetup", OFFICE_GET(Worksheet, pageSetup), nullptr},
         {"Shapes", OFFICE_GET(Worksheet, shapes), nullptr},
         {"PrintOut", OFFICE_GET(Worksheet, printOut), nullptr},
+        {"SaveAs", OFFICE_GET(Worksheet, saveAs), nullptr},
+        {"Type", OFFICE_GET(Worksheet, type), nullptr},
     };
     return findMember(table, name);
 }
@@ -235,6 +239,19 @@ Reply Worksheet::lines(const QVariantList &args, bool rows) const
         return Reply::failed();
     return rangeOf(rows ? Xlsx::CellRange(line, 1, line, Xlsx::MaxColumns) : Xlsx::CellRange(1, line, Xlsx::MaxRows, line),
                    kind);
+}
+
+Reply Worksheet::saveAs(const QVariantList &args)
+{
+    return alive() ? Workbook::saveBookAs(m_book, args, m_sheet) : Reply::failed();
+}
+
+Reply Worksheet::type(const QVariantList &)
+{
+    constexpr int worksheetType = -4167, chartType = -4109;
+    if (!alive())
+        return Reply::failed();
+    return Reply(QVariant(m_sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet ? chartType : worksheetType));
 }
 
 Reply Worksheet::activate(const QVariantList &)

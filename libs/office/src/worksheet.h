@@ -59,6 +59,10 @@ public:
     // PrintOut() prints every page on the default printer; PrintOut(From, To) pages From to To (those that exist:
     // nothing, and success, when From is past the last). False when there is no printer.
     Reply printOut(const QVariantList &args);
+    // SaveAs(file, format) as the workbook's, a text format writing this sheet, shown or hidden.
+    Reply saveAs(const QVariantList &args);
+    // -4167 a worksheet, -4109 a chart sheet.
+    Reply type(const QVariantList &args);
     // The objects of the sheet's drawing.
     Reply shapes(const QVariantList &args);
 

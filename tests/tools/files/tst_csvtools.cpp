@@ -367,18 +367,22 @@ private slots:
         QCOMPARE(readCsv(m_in.path + "/m10-1.csv").size(), 11);
         QVERIFY(warningsAndLog(page.get()).contains("【c.csv】总行数：1，小于等于标题行数：1，已跳过该文件"));
 
-        // An unreadable first file leaves no title row: the second starts the output without its own.
+        // An unreadable and an empty file first: the title row comes from the first file that has one.
         CsvSet set;
         set.headRows = 1;
         WorkerCsvUnion worker;
         QStringList warnings;
         QObject::connect(&worker, &Worker::workerWarning, [&](const QString &line) { warnings << line; });
         const QString second = m_in.path + "/second.csv";
-        worker.slotToCsvUnion({m_in.path + "/gone.csv", inputs.at(1)}, second, set);
-        QCOMPARE(warnings, QStringList{"【gone.csv】读取失败，已跳过该文件"});
+        const QString empty = m_in.path + "/empty.csv";
+        writeBytes(empty, QByteArray());
+        worker.slotToCsvUnion({m_in.path + "/gone.csv", empty, inputs.at(1), inputs.at(2)}, second, set);
+        QCOMPARE(warnings, (QStringList{"【gone.csv】读取失败，已跳过该文件", "【empty.csv】文件为空，已跳过该文件"}));
         const QList<QStringList> rows = readCsv(second);
-        QCOMPARE(rows.size(), 20);
-        QCOMPARE(rows.first(), (QStringList{"201", "10"}));
+        QCOMPARE(rows.size(), 51);
+        QCOMPARE(rows.first(), (QStringList{"名称", "值"}));
+        QCOMPARE(rows.at(1), (QStringList{"201", "10"}));
+        QCOMPARE(rows.at(21), (QStringList{"301", "10"}));
     }
 
     // Files larger than a read block: every row, with quoted fields over lines and Chinese text wherever the block

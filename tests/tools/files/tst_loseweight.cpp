@@ -128,6 +128,7 @@ QStringList logOf(ExcelBaseList *page)
 struct NormalRun
 {
     QStringList errors, warnings, logs, messages, finished;
+    QList<int> progress;
 };
 
 NormalRun runNormal(const QStringList &inputs, const QString &folder, const QString &stopAt = QString(),
@@ -139,6 +140,8 @@ NormalRun runNormal(const QStringList &inputs, const QString &folder, const QStr
     QSignalSpy logs(&worker, &Worker::workerShowLog);
     QSignalSpy messages(&worker, &Worker::workerMessage);
     QSignalSpy finished(&worker, &Worker::workerFinished);
+    QList<int> progress;
+    QObject::connect(&worker, &Worker::workerComplete, &worker, [&](int percent) { progress << percent; });
     QObject::connect(&worker, &Worker::workerShowLog, &worker, [&](const QString &line) {
         if (onLog)
             onLog(line);
@@ -149,7 +152,7 @@ NormalRun runNormal(const QStringList &inputs, const QString &folder, const QStr
     for (const QString &input : inputs)
         targets << folder + QLatin1Char('/') + QFileInfo(input).completeBaseName() + QStringLiteral(".xlsx");
     worker.slotToLoseWeight(inputs, targets, folder);
-    return {textsOf(errors), textsOf(warnings), textsOf(logs), textsOf(messages), textsOf(finished)};
+    return {textsOf(errors), textsOf(warnings), textsOf(logs), textsOf(messages), textsOf(finished), progress};
 }
 
 // The call-mode worker called directly, in this thread, on the built-in office engine in the given flavour; the
@@ -191,6 +194,15 @@ ComRun runCom(const QString &office, const QStringList &inputs, const QString &f
 void addOffices()
 {
     QTest::addColumn<QString>("office");
+    QTest::newRow("Excel") << "Excel";
+    QTest::newRow("WPS") << "WPS";
+}
+
+// Normal mode and the call mode in each flavour.
+void addModes()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("normal") << "normal";
     QTest::newRow("Excel") << "Excel";
     QTest::newRow("WPS") << "WPS";
 }
@@ -440,6 +452,71 @@ print(s.max_row, s["A1"].value, s["A1"].font.b, [str(m) for m in s.merged_cells.
             QVERIFY2(!message.contains(QLatin1Char('<')), qPrintable(message));
     }
 
+    // One bar across the task: it never goes back, and reaches 100% with the last sheet of the last file.
+    void oneProgressBar()
+    {
+        QStringList inputs;
+        for (const char *name : {"p1.xlsx", "p2.xlsx"}) {
+            inputs << m_in + "/" + QLatin1String(name);
+            QVERIFY(makeBook(inputs.last(), "for r in range(1, 301): ws.cell(r, 1, r)\n"
+                                            "b = wb.create_sheet('B')\nfor r in range(1, 301): b.cell(r, 1, r)"));
+        }
+        const NormalRun run = runNormal(inputs, m_out);
+        QVERIFY(!run.progress.isEmpty());
+        QCOMPARE(run.progress.last(), 100);
+        QCOMPARE(run.progress.count(100), 1);
+        for (int i = 1; i < run.progress.size(); ++i)
+            QVERIFY2(run.progress.at(i) >= run.progress.at(i - 1), qPrintable(QString::number(i)));
+        QVERIFY(run.progress.contains(50));
+    }
+
+    // A chart sheet is passed with a line in both modes (kept by the suite; normal mode writes the sheets of cells);
+    // a filter dropped shows the rows it hid.
+    void chartSheetAndFilter_data() { addModes(); }
+    void chartSheetAndFilter()
+    {
+        QFETCH(QString, mode);
+        const QString a = m_in + "/lw1.xlsx";
+        QVERIFY(makeBook(a, R"(
+from openpyxl.chart import BarChart, Reference
+for r, v in enumerate(["h", "a", "b", "a", "b"], 1):
+    ws.cell(r, 1, v); ws.cell(r, 2, r)
+ws.auto_filter.ref = "A1:B5"
+ws.auto_filter.add_filter_column(0, ["a"])
+ws.row_dimensions[3].hidden = True
+ws.row_dimensions[5].hidden = True
+cs = wb.create_chartsheet("图表")
+chart = BarChart(); chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=5)); cs.add_chart(chart)
+t = wb.create_sheet("后")
+t["A1"] = "after"
+)"));
+        QStringList errors, logs;
+        QString target;
+        if (mode == QLatin1String("normal")) {
+            const NormalRun run = runNormal({a}, m_out);
+            errors = run.errors;
+            logs = run.logs;
+            target = m_out + "/lw1.xlsx";
+        } else {
+            const ComRun run = runCom(mode, {a}, m_out);
+            errors = run.errors;
+            logs = run.logs;
+            target = run.targets.first();
+        }
+        QCOMPARE(errors, QStringList());
+        QVERIFY2(logs.contains(QStringLiteral("【图表】是图表工作表，没有单元格，跳过")), qPrintable(logs.join('\n')));
+        TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, openpyxl
+b = openpyxl.load_workbook(sys.argv[1])
+s = b["Sheet1"]
+print(b.sheetnames, [s.row_dimensions[r].hidden for r in range(1, 6)], b["后"]["A1"].value)
+)"),
+                       {target});
+        const QString sheets = mode == QLatin1String("normal") ? "['Sheet1', '后']" : "['Sheet1', '图表', '后']";
+        QCOMPARE(read.output.trimmed(), sheets + " [False, False, False, False, False] after");
+        TABULON_VERIFY_LINT(target);
+    }
+
     void normalFailures()
     {
         const QString bad = PageTest::makeFile(m_in + "/bad.xlsx", "not a workbook");
@@ -573,10 +650,8 @@ f["A1"] = "x"; f["A2"] = '=""'; f["B2"] = '=IF(1>2,1,"")'; f["A3"] = "y"; f["B1"
 )"));
         const ComRun run = runCom(office, {a}, m_out);
         QCOMPARE(run.errors, QStringList());
-        QStringList rows;
-        for (const QString &call : callsOf(run.trace, "Worksheet.Rows("))
-            rows << call;
-        QCOMPARE(rows.mid(0, 2), (QStringList{"Worksheet.Rows(9:9)", "Worksheet.Rows(5:7)"}));
+        // The runs of a sheet go in one deletion, the lowest first in its address.
+        QCOMPARE(callsOf(run.trace, "Worksheet.Range(9:9").value(0), QStringLiteral("Worksheet.Range(9:9,5:7)"));
         QVERIFY(run.logs.contains(QStringLiteral("成功删除空行：4")));
         QVERIFY(run.logs.contains(QStringLiteral("【Sheet1】剩余行数：6，剩余列数：3")));
         // The column sheet: a column deleted though no row was.
@@ -730,13 +805,7 @@ ws.write(0, 0, 2); ws.write(0, 1, 3); ws.write(2, 0, xlwt.Formula("A1*B1")); wb.
     }
 
     // A cancel during the second file, in either mode, takes back both outputs without the closing notice.
-    void cancel_data()
-    {
-        QTest::addColumn<QString>("mode");
-        QTest::newRow("normal") << "normal";
-        QTest::newRow("Excel") << "Excel";
-        QTest::newRow("WPS") << "WPS";
-    }
+    void cancel_data() { addModes(); }
 
     void cancel()
     {

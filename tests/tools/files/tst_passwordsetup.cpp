@@ -492,8 +492,9 @@ private slots:
         QVERIFY(!PageTest::promptTexts(script).contains(QStringLiteral("提示|任务完成")));
     }
 
-    // A save that fails is reported and leaves the file as it was: the suite refusing "SaveAs" of an xlsx and of an
-    // xls given a new open password.
+    // A save that fails is reported with the suite's reason and leaves the file as it was: the suite refusing
+    // "SaveAs" of an xlsx and of an xls given a new open password, and a workbook with a modify password opened
+    // read-only because its old modify password was left empty.
     void failedSaveIsReported_data()
     {
         QTest::addColumn<QString>("office");
@@ -524,6 +525,14 @@ private slots:
             QVERIFY(!log.contains(QStringLiteral("任务完成")));
             Office::TestSeam::reset();
         }
+        const QString guarded = prepared("guarded.xlsx", "", "m1");
+        const QByteArray before = bytesOf(guarded);
+        script.clearRequests();
+        run(page.get(), {guarded}, passwords("", "Ab3#x", "", ""));
+        QCOMPARE(PageTest::promptTexts(script),
+                 QStringList{"提示|保存失败：\nguarded.xlsx\n"
+                             "工作簿有修改权限密码，未提供该密码时只能以只读方式打开，不能保存到原文件"});
+        QCOMPARE(bytesOf(guarded), before);
     }
 };
 

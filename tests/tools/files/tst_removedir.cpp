@@ -113,6 +113,25 @@ private slots:
         QCOMPARE(tree(root), left);
     }
 
+    // A listed folder gone before the start is said to be gone, in each mode; the others are handled.
+    void goneFolder_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("mode 1") << 0;
+        QTest::newRow("mode 2") << 1;
+        QTest::newRow("mode 3") << 2;
+    }
+    void goneFolder()
+    {
+        QFETCH(int, mode);
+        QVERIFY(QDir().mkpath(root + "/A"));
+        QVERIFY(QDir().mkpath(root + "/G"));
+        drop({root + "/A", root + "/G"});
+        QVERIFY(QDir().rmdir(root + "/G"));
+        QCOMPARE(run({}, mode), (QStringList{"删除成功：A", "文件夹不存在，跳过：G"}));
+        QCOMPARE(tree(root), QStringList());
+    }
+
     // Mode 3: a deep file keeps its whole chain, the other empty branches go, deepest first.
     void deepFileKeepsItsChain()
     {
@@ -253,7 +272,8 @@ private:
     {
         Prompt::Script script;
         script.answerButton(QMessageBox::Yes);
-        drop(folders);
+        if (!folders.isEmpty())
+            drop(folders);
         page->comboBoxRemoveMode->setCurrentIndex(mode);
         page->pushButtonExport->click();
         if (!QTest::qWaitFor([this] { return page->pushButtonExport->text() == QStringLiteral("执行"); }, 30000))
@@ -261,7 +281,7 @@ private:
         QStringList lines;
         for (QString line : page->textBrowserLog->toPlainText().split('\n')) {
             line = line.mid(line.indexOf(' ') + 1);
-            if (line.startsWith("删除") || line.startsWith("文件夹内"))
+            if (line.startsWith("删除") || line.startsWith("文件夹"))
                 lines << line.replace(root + "/", "");
         }
         return lines;

@@ -322,22 +322,6 @@ wb = xlwt.Workbook(); ws = wb.add_sheet("S"); ws.write(0, 0, "old"); wb.save(sys
         TABULON_PYTHON(macroFree, QString::fromLatin1(macroFreeScript), {out + "/m.xlsx"});
         QCOMPARE(hashOf(m), macroHash);
 
-        // A picture refuses the xls save: the save message, no file, no success line.
-        const QString pic = in + "/pic.xlsx";
-        writeBook(pic, R"([["S", [["p"]]]])", R"(
-from openpyxl.drawing.image import Image
-import io, struct, zlib
-def png():
-    raw = b"\x00\xff\x00\x00"
-    def chunk(t, d): return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xffffffff)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0)) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
-wb.active.add_image(Image(io.BytesIO(png())), "B2")
-)");
-        run(page.get(), {pic}, "Excel 2003 表格", out, script);
-        QVERIFY(!QFile::exists(out + "/pic.xls"));
-        QCOMPARE(PageTest::promptTexts(script).last(),
-                 QStringLiteral("提示|保存失败，请检查导出位置是否有同名文件且被占用：\n") + out + "/pic.xls");
-        QVERIFY(!logOf(page.get()).join('\n').contains(QStringLiteral("导出成功：") + out + "/pic.xls"));
     }
 
     // The awkward workbook saved again as a workbook keeps what a user keeps (kinds, values, the 1904 dates,
@@ -371,7 +355,7 @@ wb.active.add_image(Image(io.BytesIO(png())), "B2")
                                 "00123,110101199003077799,2024-03-03,¥80,TRUE,好,160,丙_x000a_\n"));
     }
 
-    // Outputs never replace inputs or each other; a user's file goes to the trash; GBK refuses an emoji.
+    // Outputs never replace inputs or each other; a user's file goes to the trash.
     void decisions()
     {
         const QString in = m_in.path + "/in";
@@ -406,53 +390,166 @@ wb = xlwt.Workbook(); ws = wb.add_sheet("S"); ws.write(0, 0, "bx"); wb.save(sys.
         QCOMPARE(describe(out + "/b-1.xlsx"), QStringLiteral("S|1,1='bx'"));
         for (const char *file : {"a.xlsx", "a-1.xlsx", "b-1.xlsx"})
             TABULON_VERIFY_LINT(out + "/" + QLatin1String(file));
-
-        const QString e = in + "/e.xlsx";
-        writeBook(e, R"([["S", [["😀"]]]])");
-        run(page.get(), {e}, "CSV文件(Windows)", out, script);
-        QCOMPARE(PageTest::promptTexts(script).last(),
-                 QStringLiteral("提示|保存失败，请检查导出位置是否有同名文件且被占用：\n") + out + "/e.csv");
-        QVERIFY(!QFile::exists(out + "/e.csv"));
     }
 
-    // Failures staged through the engine's seam end the task with their messages.
-    void failures_data()
+    // Each refused file says why after "保存失败：" and its path (or what refused the open), the next file is
+    // converted, and the end counts the failure.
+    void refusals_data()
     {
-        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("script");    // makes the refused workbook at argv[1]
+        QTest::addColumn<QString>("member");    // a call the engine's seam refuses, or none
         QTest::addColumn<QString>("typeText");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("open") << "Open" << "Excel 2007 表格" << "打开工作簿失败：\n";
-        QTest::newRow("sheets") << "Sheets" << "CSV文件(Linux)" << "打开工作表集合失败：\n";
-        QTest::newRow("save") << "SaveAs" << "Excel 2003 表格" << "";
+        QTest::addColumn<QString>("output");    // the refused output's file name, or none
+        QTest::addColumn<QString>("message");   // the red line, %1 the input, %2 the refused output
+        const QString book = "import sys, openpyxl\nwb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'\n";
+        QTest::newRow("picture to xls")
+            << book + "ws['A1'] = 'p'\nfrom openpyxl.drawing.image import Image\nimport io, struct, zlib\n"
+                      "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)\n"
+                      "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 1, 1, 8, 2, 0, 0, 0)) + chunk(b'IDAT', zlib.compress(b'\\x00\\xff\\x00\\x00')) + chunk(b'IEND', b'')\n"
+                      "ws.add_image(Image(io.BytesIO(png)), 'B2')\nwb.save(sys.argv[1])\n"
+            << "" << "Excel 2003 表格" << "bad.xls" << "保存失败：\n%2\n图片或形状无法写成xls";
+        QTest::newRow("65,537 rows to xls")
+            << book + "for i in range(65537): ws.append([i])\nwb.save(sys.argv[1])\n"
+            << "" << "Excel 2003 表格" << "bad.xls" << "保存失败：\n%2\n超出xls的65536行或256列：【S】A65537";
+        QTest::newRow("emoji to GBK csv")
+            << book + "ws['A1'] = 'x'; ws['B2'] = '笑😀'\nwb.save(sys.argv[1])\n"
+            << "" << "CSV文件(Windows)" << "bad.csv" << "保存失败：\n%2\n【S】B2 的“😀”无法用GBK编码保存";
+        QTest::newRow("open refused") << book + "wb.save(sys.argv[1])\n" << "Open" << "Excel 2007 表格" << ""
+                                      << "打开工作簿失败：\n%1";
+        QTest::newRow("no sheets") << book + "wb.save(sys.argv[1])\n" << "Sheets" << "CSV文件(Linux)" << ""
+                                   << "打开工作表集合失败：\n%1";
+        QTest::newRow("save refused") << book + "wb.save(sys.argv[1])\n" << "SaveAs" << "Excel 2003 表格"
+                                      << "bad.xls" << "保存失败：\n%2";
     }
 
-    void failures()
+    void refusals()
     {
+        QFETCH(QString, script);
         QFETCH(QString, member);
         QFETCH(QString, typeText);
+        QFETCH(QString, output);
         QFETCH(QString, message);
-        const QString a = m_in.path + "/a.xlsx";
-        writeBook(a, R"([["S", [["v"]]]])");
+        const QString bad = m_in.path + "/bad.xlsx";
+        TABULON_PYTHON(made, script, {bad});
+        const QString good = m_in.path + "/good.xlsx";
+        writeBook(good, R"([["S", [["ok"]]]])");
         const QString out = m_in.path + "/out";
         QDir().mkpath(out);
         auto page = openPage();
-        Prompt::Script script;
-        Office::TestSeam::failNext(member);
-        run(page.get(), {a}, typeText, out, script);
-        const QString expected = message.isEmpty()
-            ? QStringLiteral("提示|保存失败，请检查导出位置是否有同名文件且被占用：\n") + out + "/a.xls"
-            : QStringLiteral("提示|") + message + a;
-        QCOMPARE(PageTest::promptTexts(script).last(), expected);
-        QVERIFY(!logOf(page.get()).join('\n').contains(QStringLiteral("导出成功：")));
-        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
+        Prompt::Script prompts;
+        if (!member.isEmpty())
+            Office::TestSeam::failNext(member);
+        run(page.get(), {bad, good}, typeText, out, prompts);
+        const QString refusedOut = output.isEmpty() ? QString() : out + "/" + output;
+        message.replace("%1", bad).replace("%2", refusedOut);
+        const QString log = page->textBrowserLog->toPlainText();
+        QVERIFY2(log.contains(message), qPrintable(log));
+        if (!refusedOut.isEmpty())
+            QVERIFY(!QFile::exists(refusedOut));
+        const QString goodOut = out + "/good." + (typeText.startsWith("CSV") ? "csv" : typeText.contains("2003") ? "xls" : "xlsx");
+        QVERIFY(QFile::exists(goodOut));
+        QCOMPARE(PageTest::promptTexts(prompts).last(),
+                 QStringLiteral("提示|任务完成，导出位置：%1\n转换失败1个：\n%2").arg(out, bad));
 
-        // A task of csv files only still starts the suite, and ends at once when none starts.
-        Office::TestSeam::reset();
+        // Nothing written: no "任务完成".
+        if (!member.isEmpty())
+            Office::TestSeam::failNext(member);
+        run(page.get(), {bad}, typeText, out, prompts);
+        QCOMPARE(PageTest::promptTexts(prompts).last(), QStringLiteral("提示|没有导出任何文件\n转换失败1个：\n") + bad);
+    }
+
+    // Sheets to text files: a hidden sheet gives its own cells, a chart sheet is passed with a line, a yen sign
+    // shown by a format goes to GBK as its full-width form with a line, in each flavour.
+    void sheetsToText_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("typeText");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("lineEnd");
+        for (const char *office : {"Excel", "WPS"}) {
+            QTest::addRow("%s csv GBK", office) << office << "CSV文件(Windows)" << "csv" << "GBK" << "," << "\r\n";
+            QTest::addRow("%s csv UTF-8", office) << office << "CSV文件(Linux)" << "csv" << "UTF-8" << "," << "\n";
+            QTest::addRow("%s txt GBK", office) << office << "文本文件(Windows)" << "txt" << "GBK" << "\t" << "\r\n";
+            QTest::addRow("%s txt UTF-8", office) << office << "文本文件(Linux)" << "txt" << "UTF-8" << "\t" << "\n";
+        }
+    }
+
+    void sheetsToText()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, typeText);
+        QFETCH(QString, suffix);
+        QFETCH(QString, codec);
+        QFETCH(QString, separator);
+        QFETCH(QString, lineEnd);
+        WorkerCom::defaultOffice = office;
+        const QString book = m_in.path + "/b.xlsx";
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, openpyxl
+from openpyxl.chart import BarChart, Reference
+wb = openpyxl.Workbook()
+a = wb.active; a.title = "甲"
+a.append(["名", 459]); a["B1"].number_format = "¥#,##0"
+a.append(["00123", 2])
+h = wb.create_sheet("乙"); h.append(["隐藏", "00456"]); h.sheet_state = "hidden"
+cs = wb.create_chartsheet("图表")
+chart = BarChart(); chart.add_data(Reference(a, min_col=2, min_row=1, max_row=2)); cs.add_chart(chart)
+wb.active = 0
+wb.save(sys.argv[1])
+)"),
+                       {book});
+        const QString out = m_in.path + "/out";
+        QDir().mkpath(out);
+        auto page = openPage();
+        Prompt::Script prompts;
+        run(page.get(), {book}, typeText, out, prompts);
+        QCOMPARE(PageTest::promptTexts(prompts).last(), QStringLiteral("提示|任务完成，导出位置：") + out);
+        const auto text = [&](const QStringList &rows) {
+            return QTextCodec::codecForName(codec.toLatin1())->fromUnicode(rows.join(lineEnd) + lineEnd);
+        };
+        const QString yen = codec == "GBK" ? "￥" : "¥";
+        QCOMPARE(bytesOf(out + "/b-甲." + suffix), text({"名" + separator + yen + "459", "00123" + separator + "2"}));
+        QCOMPARE(bytesOf(out + "/b-乙." + suffix), text({"隐藏" + separator + "00456"}));
+        QVERIFY(!QFile::exists(out + "/b-图表." + suffix));
+        const QStringList log = logOf(page.get());
+        QVERIFY2(log.contains(QStringLiteral("【b.xlsx】图表工作表【图表】没有单元格，不导出")), qPrintable(log.join('\n')));
+        const QString yenLine = QStringLiteral("【b.xlsx】【甲】中的“¥”在GBK编码中没有，已写作“￥”");
+        QCOMPARE(log.count(yenLine), codec == "GBK" ? 1 : 0);
+    }
+
+    // A GBK csv opened through the engine under the UTF-8 setting says it was read as GBK.
+    void csvInOtherCodec()
+    {
+        const QString c = m_in.path + "/gbk.csv";
+        writeCsv(c, R"([["名", "7"]])", "gbk");
+        const QString out = m_in.path + "/out";
+        QDir().mkpath(out);
+        WorkerCom::defaultOffice = "WPS"; // the configuration file is not read over the setting
+        const QString savedCode = Worker::csvCode;
+        Worker::csvCode = QStringLiteral("UTF-8");
+        auto page = openPage();
+        Prompt::Script prompts;
+        run(page.get(), {c}, "Excel 2003 表格", out, prompts);
+        Worker::csvCode = savedCode;
+        QVERIFY2(logOf(page.get()).contains(QStringLiteral("【gbk.csv】不是UTF-8编码，已按GBK编码读取")),
+                 qPrintable(logOf(page.get()).join('\n')));
+        QCOMPARE(describe(out + "/gbk.xls"), QStringLiteral("gbk|1,1='名'\ngbk|1,2=7.0"));
+    }
+
+    // A task of csv files only still starts the suite, and ends at once when none starts.
+    void noSuite()
+    {
         Office::TestSeam::setAvailable("Excel.Application", false);
         Office::TestSeam::setAvailable("kwps.Application", false);
         Office::TestSeam::setAvailable("ket.Application", false);
         const QString c = m_in.path + "/c.csv";
         writeCsv(c, R"([["1"]])");
+        const QString out = m_in.path + "/out";
+        QDir().mkpath(out);
+        auto page = openPage();
+        Prompt::Script script;
         run(page.get(), {c}, "Excel 2007 表格", out, script);
         QVERIFY(PageTest::promptTexts(script).last().startsWith(QStringLiteral("提示|启动办公软件失败")));
         QVERIFY(!QFile::exists(out + "/c.xlsx"));
