@@ -34,16 +34,20 @@ QIcon swatch(const QString &color)
     return QIcon(pixmap);
 }
 
-// The column a table entry names: a decimal number as it stands, else letters; -1 for anything else.
+// The column a table entry names: a decimal number as it stands, else letters; -1 for anything else and for
+// columns past XFD, the last one a sheet has.
 int columnOf(const QString &entry)
 {
     static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    int column = -1;
     if (digits.match(entry).hasMatch()) {
         bool ok = false;
         const int number = entry.toInt(&ok);
-        return ok ? number : -1;
+        column = ok ? number : -1;
+    } else {
+        column = lettersToColumn(entry);
     }
-    return lettersToColumn(entry);
+    return column <= 16384 ? column : -1;
 }
 
 StatType statOf(const QComboBox *box)
@@ -240,6 +244,8 @@ AppendSumDialog::AppendSumDialog(const AppendSumInfo &appendSumInfo, QWidget *pa
 
     ui->spinBoxFirstRow->setValue(m_info.firstRow);
     ui->spinBoxFirstCol->setValue(m_info.firstCol);
+    // A typed name stays the custom choice when Enter is pressed: inserted as an item it would carry no type.
+    ui->comboBox->setInsertPolicy(QComboBox::NoInsert);
     selectByData(ui->comboBox, QVariant::fromValue(m_info.statType));
     if (m_info.appendType == 2 && m_info.statType == StatType::Custom)
         ui->comboBox->setEditText(m_info.funcName);
@@ -254,7 +260,7 @@ AppendSumDialog::AppendSumDialog(const AppendSumInfo &appendSumInfo, QWidget *pa
     for (const StatInfo &info : qAsConst(m_info.columnStats))
         slotToAddRows(info);
 
-    resize(720, 425);
+    resize(720, 425); // the size of a total column's controls
     slotToChangeAppendType(m_info.appendType);
     connect(m_typeGroup, &QButtonGroup::idClicked, this,
             &AppendSumDialog::slotToChangeAppendType);
@@ -285,7 +291,10 @@ void AppendSumDialog::slotToChangeAppendType(int appeType)
     ui->groupBoxCols->setVisible(row);
     ui->labelImage->setPixmap(QPixmap(row ? QStringLiteral(":/images/desc/AppendRows.png")
                                           : QStringLiteral(":/images/desc/AppendColumns.png")));
-    resize(width(), height() + (row ? 80 : -80));
+    // The example of a total row is taller; choosing the shown type again changes nothing.
+    if (appeType != m_shownType)
+        resize(width(), height() + (row ? 80 : -80));
+    m_shownType = appeType;
     ui->frame1->setFixedWidth(width() * 2 / 5);
     ui->frame1->resize(width() * 2 / 5, height());
     ui->frame2->resize(width() * 3 / 5, height());

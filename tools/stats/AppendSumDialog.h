@@ -33,5 +33,6 @@ private:
     struct Form;
     Form *ui = nullptr;
     QButtonGroup *m_typeGroup = nullptr;
+    int m_shownType = 2; // the type whose controls are shown; the first size is a total column's
     AppendSumInfo m_info;
 };

@@ -20,6 +20,12 @@ struct AppendSumInfo
     int horAlign = -4108; // the suites' alignment constants
     int verAlign = -4108;
 
+    // Why no total goes on a sheet whose data ends at (lastRow, lastCol) in a sheet of maxRows x maxColumns: no
+    // room is left beyond the data, or no row (column) at or after the first one taking part holds data. Empty
+    // when the total can be written.
+    QString refusal(const QString &sheetName, int lastRow, int lastCol, int maxRows = 1048576,
+                    int maxColumns = 16384) const;
+
     // Registers "AppendSumInfo", "AppendSumInfo &", "StatType", "QList<StatInfo>" and "QList<StatInfo> &".
     static void registerMetaTypes();
 };

@@ -1,5 +1,6 @@
 #include "tools/stats/WorkerAppendSumCom.h"
 
+#include "workers/ValueArea.h"
 #include "workers/WorkbookBatch.h"
 #include "workers/TextFunctions.h"
 
@@ -7,6 +8,8 @@
 
 #include <QAxObject>
 #include <QColor>
+
+#include <memory>
 
 using WorkbookBatch::Verdict;
 
@@ -42,7 +45,13 @@ void WorkerAppendSumCom::slotToAppendSum(QStringList filePathListImport, QString
         const Verdict verdict = loop.workSheetBySheet(book);
         return verdict == Verdict::Go && isCover && !running ? Verdict::Skip : verdict;
     };
-    loop.workOnSheet = [this](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
+    std::unique_ptr<FileValueAreas> values;
+    loop.preCheck = [&values](WorkbookBatch::ComBook &book) {
+        values = std::make_unique<FileValueAreas>(book.target);
+        return Verdict::Go;
+    };
+    loop.atEnd = [&values] { values.reset(); };
+    loop.workOnSheet = [this, &values](WorkbookBatch::ComBook &book, QAxObject *sheet, int number) {
         const QString sheetName = sheet->property("Name").toString();
         if (sheet->property("Visible").toInt() != -1) { // hidden or very hidden
             emit workerWarning(QStringLiteral("跳过隐藏的工作表【%1】").arg(sheetName));
@@ -51,12 +60,21 @@ void WorkerAppendSumCom::slotToAppendSum(QStringList filePathListImport, QString
         int lastRow = 0;
         int lastCol = 0;
         getUsedRange(sheet, lastRow, lastCol, false);
+        // Formatted blanks beyond the last value are no data: the totals go right after the values.
+        boundToValues(values.get(), number - 1, lastRow, lastCol);
         if (lastRow < 1 || lastCol < 1) {
             emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
             return Verdict::Go;
         }
         emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3")
             .arg(sheetName, QString::number(lastRow), QString::number(lastCol)));
+        // An xls sheet ends at row 65,536 and column IV.
+        const bool xls = book.target.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive);
+        const QString refusal = m_info.refusal(sheetName, lastRow, lastCol, xls ? 65536 : 1048576, xls ? 256 : 16384);
+        if (!refusal.isEmpty()) {
+            emit workerWarning(refusal);
+            return Verdict::Go;
+        }
         bool goOn = true;
         if (m_info.appendType == 1)
             goOn = totalRow(sheet, book.name, sheetName, lastRow, lastCol);

@@ -1,5 +1,6 @@
 #include "tools/stats/WorkerAppendSumXlsx.h"
 
+#include "workers/ValueArea.h"
 #include "workers/WorkbookBatch.h"
 #include "workers/TextFunctions.h"
 
@@ -80,10 +81,17 @@ void WorkerAppendSumXlsx::slotToAppendSum(QStringList filePathListImport, QStrin
             emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.name, sheetName));
             return Verdict::Stop;
         }
-        const int lastRow = doc->m_rows;
-        const int lastCol = doc->m_cols;
-        if (lastRow < 1 || lastCol < 1) {
+        // Formatted blanks beyond the last value are no data: the totals go right after the values.
+        const ValueArea values = valueArea(*doc);
+        const int lastRow = values.rows;
+        const int lastCol = values.columns;
+        if (values.isEmpty()) {
             emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
+            return Verdict::Go;
+        }
+        const QString refusal = m_info.refusal(sheetName, lastRow, lastCol);
+        if (!refusal.isEmpty()) {
+            emit workerWarning(refusal);
             return Verdict::Go;
         }
         if (m_info.appendType == 1)

@@ -225,6 +225,9 @@ private slots:
         QTest::newRow("0") << QStringList{"0"} << "错误|获取输入的列编号失败：0" << QList<int>{};
         QTest::newRow("nothing") << QStringList{""} << "错误|获取输入的列编号失败：" << QList<int>{};
         QTest::newRow("AA and 3") << QStringList{"aa", "3"} << "" << QList<int>{27, 3};
+        QTest::newRow("XFD, the last") << QStringList{"xfd"} << "" << QList<int>{16384};
+        QTest::newRow("past XFD") << QStringList{"XFE"} << "错误|获取输入的列编号失败：XFE" << QList<int>{};
+        QTest::newRow("16385") << QStringList{"16385"} << "错误|获取输入的列编号失败：16385" << QList<int>{};
     }
 
     void columnEntries()
@@ -287,6 +290,45 @@ private slots:
         AppendSumDialog again(info);
         QVERIFY(child<QRadioButton>(&again, "radioButtonAppendCol")->isChecked());
         QCOMPARE(child<ComboBoxStat>(&again, "comboBox")->currentText(), QStringLiteral("PRODUCT"));
+    }
+
+    // A name typed under 自定义 and confirmed with Enter stays the custom choice; choosing the shown type again
+    // leaves the dialog's size as it is, and a type shown again gets back its size.
+    void customNameAndSize()
+    {
+        AppendSumDialog dialog{AppendSumInfo()};
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QSize rowSize = dialog.size();
+        child<QRadioButton>(&dialog, "radioButtonAppendRow")->click();
+        QCOMPARE(dialog.size(), rowSize);
+        child<QRadioButton>(&dialog, "radioButtonAppendCol")->click();
+        const QSize columnSize = dialog.size();
+        child<QRadioButton>(&dialog, "radioButtonAppendCol")->click();
+        QCOMPARE(dialog.size(), columnSize);
+
+        auto *box = child<ComboBoxStat>(&dialog, "comboBox");
+        const int items = box->count();
+        box->setCurrentIndex(box->findText(QStringLiteral("自定义")));
+        box->lineEdit()->setFocus();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("PRODUCT"));
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QCOMPARE(box->count(), items);
+        QCOMPARE(box->currentText(), QStringLiteral("PRODUCT"));
+        QSignalSpy accepted(&dialog, &AppendSumDialog::signalOnDialogAccept);
+        Prompt::Script script;
+        accept(&dialog);
+        QCOMPARE(TablePageTest::messages(script), QStringList());
+        QCOMPARE(accepted.size(), 1);
+        const AppendSumInfo info = accepted.first().at(0).value<AppendSumInfo>();
+        QCOMPARE(info.statType, StatType::Custom);
+        QCOMPARE(info.funcName, QStringLiteral("PRODUCT"));
+
+        AppendSumDialog again(info);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        child<QRadioButton>(&again, "radioButtonAppendRow")->click();
+        QCOMPARE(again.size(), rowSize);
     }
 
     // A total-row record shows its rows in order; the colour dialog's choice is sent; 最大值 in a row is sent.

@@ -6,6 +6,7 @@
 #include "tools/stats/WorkerAppendSumXlsx.h"
 
 #include "tests/tools/format/RangeToolFixtures.h"
+#include "tests/support/farcellbook.h"
 #include "tests/tools/stats/TotalsFixtures.h"
 
 #include "workers/TextFunctions.h"
@@ -23,6 +24,18 @@ using SheetFixtures::ofType;
 using SheetFixtures::textsOf;
 
 namespace {
+
+// Caps the address space while a far-cell task runs, and lifts the cap again for the python readers after it.
+struct MemoryCap
+{
+    MemoryCap()
+    {
+        getrlimit(RLIMIT_AS, &before);
+        FarCellBook::limitMemory();
+    }
+    ~MemoryCap() { setrlimit(RLIMIT_AS, &before); }
+    struct rlimit before;
+};
 
 const QStringList Modes{QStringLiteral("normal"), QStringLiteral("Excel"), QStringLiteral("WPS")};
 
@@ -310,26 +323,152 @@ private slots:
         QVERIFY(cellOf(sheet, "A1").value("b").toBool());
     }
 
-    // Formatted empty rows below the data count as used in call mode: the total row comes after them.
+    // Formatted empty rows below the data are no data: the total row comes right after the values and the
+    // formatted blanks beyond stay as they were.
     void formattedRowsBelow_data()
     {
         QTest::addColumn<QString>("mode");
-        QTest::newRow("Excel") << "Excel";
-        QTest::newRow("WPS") << "WPS";
+        for (const QString &mode : Modes)
+            QTest::newRow(modeName(mode).constData()) << mode;
     }
 
     void formattedRowsBelow()
     {
         QFETCH(QString, mode);
         const QString a = input("a.xlsx");
-        QVERIFY(makeBook(a, "grid(ws, 10, 6)\nfor r in (11, 12):\n"
+        QVERIFY(makeBook(a, "grid(ws, 10, 6)\nfor r in (12, 13):\n"
                             "    ws.cell(r, 3).fill = PatternFill('solid', fgColor='FFFF00')"));
         const Outcome outcome = runTotals(mode, m_folders.out, {a}, ofType(SheetFilterType::AllSheets),
                                           rowTotals({statOf(3, StatType::Sum)}));
         QVERIFY(outcome.errors.isEmpty());
+        TABULON_VERIFY_LINT(outcome.targets.first());
         const QJsonObject sheet = sheetOf(readBook(outcome.targets.first()));
-        QCOMPARE(textOf(sheet, "C13"), QStringLiteral("=Sum(C3:C12)"));
-        QCOMPARE(textOf(sheet, "C11"), QString());
+        QCOMPARE(textOf(sheet, "C11"), QStringLiteral("=Sum(C3:C10)"));
+        for (const char *coordinate : {"C12", "C13"}) {
+            QVERIFY2(hasCell(sheet, coordinate), coordinate);
+            QCOMPARE(textOf(sheet, coordinate), QString());
+            QCOMPARE(cellOf(sheet, coordinate).value("bd").toString(), QStringLiteral("None,None,None,None"));
+        }
+    }
+
+    // One formatted empty cell far from 2,000 rows of data: the totals are those of the clean sheet, written
+    // right after the values, the far cell kept as it was; the whole task within a 2 GB address space.
+    void farFormattedCell_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("far");
+        QTest::addColumn<int>("type");
+        for (const QString &mode : Modes) {
+            for (const char *far : {"XFD1048576", "XFD1", "A1048576"}) {
+                for (int type : {1, 2}) {
+                    QTest::newRow(QStringLiteral("%1 %2 %3").arg(mode, far, type == 1 ? "row" : "column")
+                                      .toUtf8().constData())
+                        << mode << QString::fromLatin1(far) << type;
+                }
+            }
+        }
+    }
+
+    void farFormattedCell()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, far);
+        QFETCH(int, type);
+        const QString a = input("a.xlsx");
+        QVERIFY(FarCellBook::write(a, far));
+        AppendSumInfo info = type == 1 ? rowTotals({statOf(4, StatType::Sum)}) : columnTotals(2);
+        info.firstRow = 2;
+        info.firstCol = 4;
+        Outcome outcome;
+        {
+            const MemoryCap cap;
+            outcome = runTotals(mode, m_folders.out, {a}, ofType(SheetFilterType::AllSheets), info);
+        }
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.warnings, QStringList());
+        QCOMPARE(outcome.finished.size(), 1);
+        TABULON_VERIFY_LINT(outcome.targets.first());
+        const QJsonObject sheet = sheetOf(readBook(outcome.targets.first()), QStringLiteral("数据"));
+        if (type == 1) {
+            QCOMPARE(textOf(sheet, "D2002"), QStringLiteral("=Sum(D2:D2001)"));
+            QCOMPARE(textOf(sheet, "C2002"), QStringLiteral("合计"));
+            QCOMPARE(cellOf(sheet, "D2002").value("d").toDouble(), 2000 * 100 + 1.25 * 1999 * 2000 / 2);
+            QVERIFY(!hasCell(sheet, "D2003"));
+        } else {
+            QCOMPARE(textOf(sheet, "G1"), QStringLiteral("合计"));
+            QCOMPARE(textOf(sheet, "G2"), QStringLiteral("=Sum(D2:F2)"));
+            QCOMPARE(textOf(sheet, "G2001"), QStringLiteral("=Sum(D2001:F2001)"));
+            QVERIFY(!hasCell(sheet, "G2002"));
+            QVERIFY(!hasCell(sheet, "H2"));
+        }
+        // The far cell keeps its border and holds nothing; nothing else was written beyond the data.
+        QCOMPARE(cellOf(sheet, far).value("bd").toString(), thin());
+        QCOMPARE(textOf(sheet, far), QString());
+        const QRegularExpression coordinate(QStringLiteral("^([A-Z]+)(\\d+)$"));
+        for (const QString &stored : sheet.value("cells").toObject().keys()) {
+            const QRegularExpressionMatch parts = coordinate.match(stored);
+            QVERIFY2(stored == far
+                         || (parts.captured(2).toInt() <= 2001 + (type == 1)
+                             && lettersToColumn(parts.captured(1)) <= 6 + (type == 2)),
+                     qPrintable(stored));
+        }
+    }
+
+    // Where the data itself reaches the sheet's last row (column), the total has no room: a warning names the
+    // sheet, nothing is written there and the next sheet gets its total. A total with no row (column) at or
+    // after the first one taking part is passed over with a warning too, never written over an empty range.
+    void noRoomOrNoRows_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("firstCol");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("untouched"); // a cell of Sheet1 that stays empty
+        for (const QString &mode : Modes) {
+            const auto row = [&](const char *name) -> QTestData & {
+                return QTest::newRow(QStringLiteral("%1 %2").arg(mode, name).toUtf8().constData()) << mode;
+            };
+            row("row at the last row") << "grid(ws, 10, 6)\nws.cell(1048576, 2, 5)" << 1 << 2
+                                       << "工作表【Sheet1】已到达最大行，无法添加合计行" << "B11";
+            row("column at XFD") << "grid(ws, 10, 6)\nws.cell(4, 16384, 5)" << 2 << 2
+                                 << "工作表【Sheet1】已到达最大列，无法添加合计列" << "G3";
+            row("row over titles only") << "ws.append(['T1', 'T2', 'T3'])\nws.append(['a', 'b', 'c'])" << 1
+                                        << 2 << "工作表【Sheet1】第3行及以下没有数据，跳过添加合计" << "B3";
+            row("column over titles only") << "ws.append(['T1', 'T2', 'T3'])" << 2 << 2
+                                           << "工作表【Sheet1】第3行及以下没有数据，跳过添加合计" << "D3";
+            row("column right of the data") << "grid(ws, 10, 3)" << 2 << 5
+                                            << "工作表【Sheet1】第5列及右侧没有数据，跳过添加合计" << "D3";
+        }
+    }
+
+    void noRoomOrNoRows()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, body);
+        QFETCH(int, type);
+        QFETCH(int, firstCol);
+        QFETCH(QString, warning);
+        QFETCH(QString, untouched);
+        const QString a = input("a.xlsx");
+        QVERIFY(makeBook(a, body + "\ngrid(wb.create_sheet('Sheet2'), 10, 6)"));
+        AppendSumInfo info = type == 1 ? rowTotals({statOf(2, StatType::Sum)}) : columnTotals();
+        info.firstCol = firstCol;
+        const Outcome outcome = runTotals(mode, m_folders.out, {a}, ofType(SheetFilterType::AllSheets), info);
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.warnings.value(0), warning);
+        QCOMPARE(outcome.finished.size(), 1);
+        TABULON_VERIFY_LINT(outcome.targets.first());
+        const QJsonObject book = readBook(outcome.targets.first());
+        const QJsonObject first = sheetOf(book);
+        QCOMPARE(textOf(first, untouched), QString());
+        for (const QJsonValue &cell : first.value("cells").toObject())
+            QVERIFY2(!cell.toObject().value("v").toString().contains("()"), "a total over nothing");
+        const QJsonObject second = sheetOf(book, QStringLiteral("Sheet2"));
+        if (type == 1)
+            QCOMPARE(textOf(second, "B11"), QStringLiteral("=Sum(B3:B10)"));
+        else
+            QCOMPARE(textOf(second, "G3"), QStringLiteral("=Sum(%1:F3)").arg(columnToLetters(firstCol) + "3"));
     }
 
     // A typed function name that is no formula: normal mode writes nothing there, warns and the file stays sound.
