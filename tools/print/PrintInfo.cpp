@@ -1,5 +1,7 @@
 #include "tools/print/PrintInfo.h"
 
+#include <QAxObject>
+
 namespace XlsxPrint {
 
 const QVector<PaperInfo> &paperList()
@@ -23,6 +25,12 @@ void registerPrintTypes()
 {
     qRegisterMetaType<PageInfo>("XlsxPrint::PageInfo");
     qRegisterMetaType<PageMoreInfo>("XlsxPrint::PageMoreInfo");
+}
+
+bool isChartSheet(QAxObject *sheet)
+{
+    constexpr int xlChart = -4109;
+    return sheet && sheet->property("Type").toInt() == xlChart;
 }
 
 } // namespace XlsxPrint

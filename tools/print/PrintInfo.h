@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVector>
 
+class QAxObject;
+
 namespace XlsxPrint {
 
 // Points in one centimetre.
@@ -91,6 +93,10 @@ const PaperInfo *paperByCode(int code);
 
 // Registers the records' meta-type names "XlsxPrint::PageInfo" and "XlsxPrint::PageMoreInfo" (again is harmless).
 void registerPrintTypes();
+
+// Whether a sheet of the suite's Sheets collection is a chart sheet: it has no cells to print or lay out, and
+// the engine keeps no page setup for it.
+bool isChartSheet(QAxObject *sheet);
 
 } // namespace XlsxPrint
 

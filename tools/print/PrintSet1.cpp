@@ -97,6 +97,7 @@ void WorkerPrintSet1::slotToPrintSet1(QString filePathTmpl, QStringList filePath
 
     QVector<XlsxPrint::PageInfo> pages;
     QVector<QVector<double>> widths;
+    QVector<QString> charts; // by template sheet: the name of a chart sheet, which has no page setup to give
 
     // The template, opened read-only: every sheet's page setup and, with synWidth, its used columns' widths. The
     // first failure ends the task before any batch file is touched.
@@ -121,19 +122,29 @@ void WorkerPrintSet1::slotToPrintSet1(QString filePathTmpl, QStringList filePath
                 emit workerOnError(QStringLiteral("打开工作表失败：\n") + filePathTmpl);
                 return false;
             }
+            const QString sheetName = sheet->property("Name").toString();
+            if (XlsxPrint::isChartSheet(sheet.get())) {
+                emit workerShowLog(QStringLiteral("模板中的【%1】是图表工作表，没有页面设置可同步").arg(sheetName));
+                pages.append(XlsxPrint::PageInfo());
+                widths.append(QVector<double>());
+                charts.append(sheetName);
+                continue;
+            }
             std::unique_ptr<QAxObject> setup(sheet->querySubObject("PageSetup"));
+            if (!setup) {
+                emit workerOnError(QStringLiteral("获取页面设置失败：\n%1\n%2").arg(filePathTmpl, sheetName));
+                return false;
+            }
             XlsxPrint::PageInfo info;
             getPageInfo(&info, setup.get());
-            if (!setup)
-                return false;
             pages.append(info);
-            if (synWidth)
-                widths.append(usedColumnWidths(sheet.get()));
+            widths.append(synWidth ? usedColumnWidths(sheet.get()) : QVector<double>());
+            charts.append(QString());
         }
         sheets.reset();
         book->dynamicCall("Close(Variant)", 0);
         delete book;
-        if (pages.isEmpty()) {
+        if (std::all_of(charts.cbegin(), charts.cend(), [](const QString &chart) { return !chart.isEmpty(); })) {
             emit workerOnError(QStringLiteral("没有获取到页面设置"));
             return false;
         }
@@ -144,12 +155,21 @@ void WorkerPrintSet1::slotToPrintSet1(QString filePathTmpl, QStringList filePath
 
     loop.workOnSheet = [&](WorkbookBatch::ComBook &book, QAxObject *sheet, int number) {
         const QString sheetName = sheet->property("Name").toString();
+        if (XlsxPrint::isChartSheet(sheet)) {
+            emit workerShowLog(QStringLiteral("【%1】是图表工作表，跳过").arg(sheetName));
+            return Verdict::Go;
+        }
+        const int position = std::min(number, int(pages.size())) - 1;
+        if (!charts.at(position).isEmpty()) {
+            emit workerShowLog(QStringLiteral("【%1】对应的模板工作表【%2】是图表工作表，未同步页面设置")
+                                   .arg(sheetName, charts.at(position)));
+            return Verdict::Go;
+        }
         std::unique_ptr<QAxObject> setup(sheet->querySubObject("PageSetup"));
         if (!setup) {
             emit workerOnError(QStringLiteral("获取页面设置失败：\n%1\n%2").arg(book.name, sheetName));
             return Verdict::Stop;
         }
-        const int position = std::min(number, int(pages.size())) - 1;
         QString log;
         if (!setPageInfo(setup.get(), pages.at(position), log)) {
             emit workerOnError(QStringLiteral("同步页面设置失败：\n%1\n%2\n%3").arg(book.name, sheetName, log));

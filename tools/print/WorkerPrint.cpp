@@ -36,7 +36,7 @@ WorkerPrint::WorkerPrint(QObject *parent)
 void WorkerPrint::getPageInfo(XlsxPrint::PageInfo *pageInfo, QAxObject *pageSetup)
 {
     if (!pageSetup) {
-        emit workerOnError(QStringLiteral("getPageInfo::PageSetup is null"));
+        emit workerOnError(QStringLiteral("获取页面设置失败"));
         return;
     }
     if (!pageInfo) {

@@ -1,5 +1,7 @@
 #include "tools/print/WorkerPrintExcel.h"
 
+#include "tools/print/PrintInfo.h"
+
 #include "workers/WorkbookBatch.h"
 
 #include <QAxObject>
@@ -22,6 +24,15 @@ void WorkerPrintExcel::slotToPrintExcel(QStringList filePathList, PrintExcelInfo
     // The number the next printed page carries, on across every workbook of the task.
     int nextNumber = info.firstNumber;
 
+    // Without a printer nothing can print: one refusal, before any workbook is opened.
+    loop.beforeLoop = [this] {
+        const QVariant printer = excelApp ? excelApp->property("ActivePrinter") : QVariant();
+        if (printer.isValid() && !printer.toString().isEmpty())
+            return true;
+        emit workerOnError(QStringLiteral("没有可用的打印机，请先安装打印机并设为默认打印机"));
+        return false;
+    };
+
     loop.checkChosen = [&](ComBook &book) {
         if (info.sheetFilter.type != SheetFilterType::ActiveSheet) {
             QStringList numbers;
@@ -35,6 +46,10 @@ void WorkerPrintExcel::slotToPrintExcel(QStringList filePathList, PrintExcelInfo
 
     loop.workOnSheet = [&](ComBook &book, QAxObject *sheet, int) {
         const QString sheetName = sheet->dynamicCall("Name").toString();
+        if (XlsxPrint::isChartSheet(sheet)) {
+            emit workerWarning(QStringLiteral("图表工作表【%1】无法打印，已跳过").arg(sheetName));
+            return Verdict::Go;
+        }
         int rowCount = 0;
         int colCount = 0;
         // Also shows every row of a filtered sheet, in the opened copy only.

@@ -70,6 +70,10 @@ Verdict WorkerPrintSet2::setSheet(const QString &fileName, QAxObject *sheet, Xls
                                   const XlsxPrint::PageMoreInfo &more)
 {
     const QString sheetName = sheet->property("Name").toString();
+    if (XlsxPrint::isChartSheet(sheet)) {
+        emit workerShowLog(QStringLiteral("【%1】是图表工作表，跳过").arg(sheetName));
+        return Verdict::Go;
+    }
     const auto noPageSetup = [&] {
         emit workerOnError(QStringLiteral("获取页面设置失败：\n%1\n%2").arg(fileName, sheetName));
         return Verdict::Stop;

@@ -4,6 +4,8 @@
 #include "seam.h"
 #include "workbooks.h"
 
+#include <QPrinterInfo>
+
 namespace Office {
 
 const Member *Application::member(QLatin1String name) const
@@ -17,6 +19,7 @@ const Member *Application::member(QLatin1String name) const
         {"Path", OFFICE_GET(Application, path), nullptr},
         {"Name", OFFICE_GET(Application, name), nullptr},
         {"Version", OFFICE_GET(Application, version), nullptr},
+        {"ActivePrinter", OFFICE_GET(Application, activePrinter), nullptr},
         {"Quit", OFFICE_GET(Application, quit), nullptr},
     };
     return findMember(table, name);
@@ -64,6 +67,20 @@ Reply Application::documents(const QVariantList &)
     if (!alive() || !m_session->documents)
         return Reply::failed();
     return Reply(ObjectPtr(std::make_shared<Documents>(m_session)));
+}
+
+Reply Application::activePrinter(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    // The printer a PrintOut reaches; like the suites, none to name is a failure.
+    const Seam::PrintTarget target = Seam::printTarget();
+    if (!target.available)
+        return Reply::failed();
+    if (target.toFolder)
+        return Reply(QStringLiteral("PDF"));
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    return printer.isNull() ? Reply::failed() : Reply(printer.printerName());
 }
 
 Reply Application::path(const QVariantList &)

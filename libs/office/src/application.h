@@ -20,6 +20,7 @@ public:
     Reply workbooks(const QVariantList &args);
     Reply documents(const QVariantList &args);
     Reply path(const QVariantList &args);
+    Reply activePrinter(const QVariantList &args);
     Reply name(const QVariantList &args);
     Reply version(const QVariantList &args);
     Reply quit(const QVariantList &args);

@@ -3,7 +3,12 @@
 #include "measure.h"
 #include "pagesetup.h"
 
+#include <xlsxformat.h>
 #include <xlsxworksheet.h>
+
+#include <QHash>
+#include <QImage>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +91,101 @@ void addTitles(const Lines &titles, int titlesLast, int firstLine, QVector<int> 
     numbers += titles.numbers;
     sizes += titles.sizes;
     count = titles.numbers.size();
+}
+
+// The band of `bands` (index ranges into `lines`, in order) holding line `number`; -1 when the line does not
+// print (hidden, or outside the block).
+int bandOf(const Lines &lines, const QVector<QPair<int, int>> &bands, int number)
+{
+    const auto line = std::lower_bound(lines.numbers.cbegin(), lines.numbers.cend(), number);
+    if (line == lines.numbers.cend() || *line != number)
+        return -1;
+    const int index = int(line - lines.numbers.cbegin());
+    const auto after = std::upper_bound(bands.cbegin(), bands.cend(), index,
+                                        [](int value, const QPair<int, int> &band) { return value < band.first; });
+    return int(after - bands.cbegin()) - 1;
+}
+
+// The bands whose lines reach into [first, last]: [from, to], or to < from for none.
+QPair<int, int> bandsWithin(const Lines &lines, const QVector<QPair<int, int>> &bands, int first, int last)
+{
+    const auto begin = std::lower_bound(lines.numbers.cbegin(), lines.numbers.cend(), first);
+    const auto end = std::upper_bound(lines.numbers.cbegin(), lines.numbers.cend(), last);
+    if (begin >= end)
+        return {0, -1};
+    return {bandOf(lines, bands, *begin), bandOf(lines, bands, *(end - 1))};
+}
+
+// Whether an empty cell of this format leaves a mark on paper: a fill or a border line.
+bool printsOnItsOwn(const Xlsx::Format &format)
+{
+    return format.fillPattern() != Xlsx::Format::PatternNone || format.leftBorderStyle() != Xlsx::Format::BorderNone
+        || format.rightBorderStyle() != Xlsx::Format::BorderNone
+        || format.topBorderStyle() != Xlsx::Format::BorderNone
+        || format.bottomBorderStyle() != Xlsx::Format::BorderNone;
+}
+
+quint64 pageKey(int down, int across)
+{
+    return quint64(quint32(down)) << 32 | quint32(across);
+}
+
+// The pages of a block (down band, across band) that show something of their own: a value, a fill, a border, a
+// merged area whose first cell shows one, a picture. The stored cells are walked once, never the block's
+// rectangle, so that a formatted cell far out costs one page, not the pages up to it.
+QSet<quint64> pagesShowing(const Xlsx::Worksheet *sheet, const Xlsx::CellRange &block, const Lines &rows,
+                           const Lines &columns, const QVector<QPair<int, int>> &down,
+                           const QVector<QPair<int, int>> &across)
+{
+    QSet<quint64> pages;
+    QHash<quint32, bool> formatShows; // by format key
+    const auto showsFormat = [&](int row, int column, quint32 key) {
+        auto known = formatShows.constFind(key);
+        if (known == formatShows.constEnd())
+            known = formatShows.insert(key, printsOnItsOwn(sheet->cellFormat(row, column)));
+        return known.value();
+    };
+    sheet->visitStoredRows(block.firstRow(), block.lastRow(),
+                           [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
+        const int band = bandOf(rows, down, row);
+        if (band < 0)
+            return true;
+        for (int k = 0; k < count; ++k) {
+            const Xlsx::Worksheet::StoredCell &cell = cells[k];
+            if (cell.column < block.firstColumn() || cell.column > block.lastColumn())
+                continue;
+            const bool value = cell.hasFormula
+                || (cell.type != Xlsx::Cell::EmptyType && !(cell.text && cell.text->isEmpty()));
+            if (!value && !showsFormat(row, cell.column, cell.formatKey))
+                continue;
+            const int other = bandOf(columns, across, cell.column);
+            if (other >= 0)
+                pages.insert(pageKey(band, other));
+        }
+        return true;
+    });
+    const auto markArea = [&](const Xlsx::CellRange &area) {
+        const QPair<int, int> downs = bandsWithin(rows, down, area.firstRow(), area.lastRow());
+        const QPair<int, int> acrosses = bandsWithin(columns, across, area.firstColumn(), area.lastColumn());
+        for (int i = downs.first; i <= downs.second; ++i)
+            for (int j = acrosses.first; j <= acrosses.second; ++j)
+                pages.insert(pageKey(i, j));
+    };
+    for (const Xlsx::CellRange &area : sheet->mergedCells()) {
+        const Xlsx::Cell *first = sheet->cellAt(area.firstRow(), area.firstColumn());
+        if (!first)
+            continue;
+        if (first->hasFormula() || !first->value().toString().isEmpty()
+            || printsOnItsOwn(sheet->cellFormat(area.firstRow(), area.firstColumn())))
+            markArea(area);
+    }
+    for (int k = 0; k < sheet->imageCount(); ++k) {
+        QImage image;
+        Xlsx::CellRange anchor;
+        if (sheet->image(k, image, anchor) && anchor.isValid())
+            markArea(anchor);
+    }
+    return pages;
 }
 
 } // namespace
@@ -222,15 +322,17 @@ PageLayout layOutPages(const Xlsx::Worksheet *sheet)
             page.columnWidths += columns.sizes.mid(columnBand.first, columnBand.second - columnBand.first + 1);
             return page;
         };
-        if (setup.overThenDown) {
-            for (const auto &rowBand : down)
-                for (const auto &columnBand : across)
-                    layout.pages.append(pageOf(rowBand, columnBand));
-        } else {
-            for (const auto &columnBand : across)
-                for (const auto &rowBand : down)
-                    layout.pages.append(pageOf(rowBand, columnBand));
-        }
+        // Pages that show nothing are left out, as the suites leave them out.
+        const QSet<quint64> showing = pagesShowing(sheet, block, rows, columns, down, across);
+        QVector<quint64> order(showing.cbegin(), showing.cend());
+        const auto across0 = [](quint64 key) { return quint32(key); };
+        const auto down0 = [](quint64 key) { return quint32(key >> 32); };
+        std::sort(order.begin(), order.end(), [&](quint64 a, quint64 b) {
+            return setup.overThenDown ? a < b
+                                      : std::make_pair(across0(a), down0(a)) < std::make_pair(across0(b), down0(b));
+        });
+        for (const quint64 key : qAsConst(order))
+            layout.pages.append(pageOf(down.at(int(down0(key))), across.at(int(across0(key)))));
     }
     return layout;
 }

@@ -46,8 +46,8 @@ struct PageLayout
     double printableHeight() const;
 };
 
-// The pages of the print area (its blocks one after another), else of the used range; none for a sheet with
-// nothing to print. Hidden rows and columns take no space, title rows and columns repeat, manual breaks start a
+// The pages of the print area (its blocks one after another), else of the used range, less the pages that show
+// nothing of their own (no value, fill, border or picture); none for a sheet with nothing to print. Hidden rows and columns take no space, title rows and columns repeat, manual breaks start a
 // page, scaling follows the zoom or the fit to pages across and down, and pages follow the page order.
 PageLayout layOutPages(const Xlsx::Worksheet *sheet);
 

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -148,6 +149,7 @@ struct PageCell
     Xlsx::Format format;
     int align = Qt::AlignLeft; // the horizontal alignment in force (general turned into left, right or centre)
     bool stored = false;
+    bool number = false;       // a number or date: it never runs over its neighbours
     int merge = -1;            // the merged area it lies in, as an index into the page's merges
 };
 
@@ -180,6 +182,25 @@ int horizontalFlag(const Xlsx::Format &format, const Xlsx::Worksheet *sheet, int
     case Xlsx::Cell::BooleanType:
     case Xlsx::Cell::ErrorType: return Qt::AlignHCenter;
     default: return Qt::AlignLeft;
+    }
+}
+
+// Whether the cell shows a number (dates and times are numbers too).
+bool showsNumber(const Xlsx::Worksheet *sheet, int row, int column, bool keepStored)
+{
+    const Xlsx::Cell *cell = sheet->cellAt(row, column);
+    if (!cell)
+        return false;
+    if (!cell->hasFormula())
+        return cell->cellType() == Xlsx::Cell::NumberType;
+    switch (cellValue(sheet, row, column, 0, true, keepStored).userType()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime: return true;
+    default: return false;
     }
 }
 
@@ -306,8 +327,10 @@ void drawPage(QPainter &painter, const Xlsx::Worksheet *sheet, const PageLayout 
             Xlsx::ShownValue shown = shownCellValue(sheet, row, column, keepStored);
             cell.text = std::move(shown.text);
             cell.sectionColor = shown.color;
-            if (!cell.text.isEmpty())
+            if (!cell.text.isEmpty()) {
                 cell.align = horizontalFlag(cell.format, sheet, row, column, keepStored);
+                cell.number = showsNumber(sheet, row, column, keepStored);
+            }
         }
     }
     const auto cellRect = [&](int i, int j) { return QRectF(QPointF(xs[j], ys[i]), QPointF(xs[j + 1], ys[i + 1])); };
@@ -382,7 +405,8 @@ void drawPage(QPainter &painter, const Xlsx::Worksheet *sheet, const PageLayout 
             QRectF rect = cell.merge >= 0 ? merges.at(cell.merge).rect : cellRect(i, j);
             const bool wrap = cell.format.textWrap();
             const auto isFree = [&](int k) { return at(i, k).text.isEmpty() && at(i, k).merge < 0; };
-            if (!wrap && cell.merge < 0 && cell.format.horizontalAlignment() != Xlsx::Format::AlignHFill) {
+            if (!wrap && !cell.number && cell.merge < 0
+                && cell.format.horizontalAlignment() != Xlsx::Format::AlignHFill) {
                 if (cell.align == Qt::AlignLeft) {
                     for (int k = j + 1; k < columnCount && isFree(k); ++k)
                         rect.setRight(xs[k + 1]);
@@ -402,10 +426,20 @@ void drawPage(QPainter &painter, const Xlsx::Worksheet *sheet, const PageLayout 
                 painter.setPen(color);
             const QRectF inner = rect.adjusted(TextPadding, 0, -TextPadding, 0);
             int flags = cell.align | verticalFlag(cell.format);
-            if (wrap)
+            QString text = cell.text;
+            if (cell.number) {
+                // A number cut short would read as another number: one too wide prints as "#" across its cell.
+                const QFontMetricsF metrics(font, painter.device());
+                if (metrics.horizontalAdvance(text) > inner.width()) {
+                    const double hash = metrics.horizontalAdvance(QLatin1Char('#'));
+                    text = QString(hash > 0 ? int(std::max(0.0, inner.width()) / hash) : 0, QLatin1Char('#'));
+                }
+            } else if (wrap) {
                 flags |= Qt::TextWordWrap;
+            }
             // Clipped to the cell (or the cells it runs over) when it does not fit.
-            painter.drawText(inner, flags, cell.text);
+            if (!text.isEmpty())
+                painter.drawText(inner, flags, text);
         }
     }
     // Borders: a cell's own sides, for a cell inside a merged area only the sides on the area's edge.

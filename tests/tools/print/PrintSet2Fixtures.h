@@ -73,14 +73,17 @@ else:
 wb.save(path)
 )PY";
 
-// Per sheet: [print area, title rows, title columns], [paper, orientation, fit, fit width, fit height, scale, dpi],
-// margins in inches, [centred across, centred down, gridlines, headings], the six header and footer texts, the
-// custom row heights of rows 1..14, the widths of columns A..F, and whether A1 and the used range's last cell wrap.
+// Per work sheet (chart sheets left out): [print area, title rows, title columns], [paper, orientation, fit, fit
+// width, fit height, scale, dpi], margins in inches, [centred across, centred down, gridlines, headings], the six
+// header and footer texts, the custom row heights of rows 1..14, the widths of columns A..F, and whether A1 and the
+// used range's last cell wrap.
 inline const char *dumpScript = R"PY(
 import sys, json, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1], keep_vba=sys.argv[1].endswith(".xlsm"))
 out = []
 for ws in wb.worksheets:
+    if not hasattr(ws, "print_options"):  # a chart sheet
+        continue
     p, m, o = ws.page_setup, ws.page_margins, ws.print_options
     pr = ws.sheet_properties.pageSetUpPr
     fit = bool(pr is not None and pr.fitToPage)

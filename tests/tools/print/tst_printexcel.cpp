@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -35,6 +36,8 @@ namespace {
 // system, a boolean, an error, a formula without a stored result, a hidden row, column and sheet.
 const char *fixtureScript = R"PY(
 import sys, datetime, openpyxl, xlwt
+from openpyxl.chart import BarChart, Reference
+from openpyxl.styles import PatternFill
 from openpyxl.utils.datetime import CALENDAR_MAC_1904
 kind, path = sys.argv[1], sys.argv[2]
 
@@ -88,6 +91,7 @@ elif kind == "awkward":
     ws.append(["00123", "110101199003077777", True, "#N/A", "=SUM(1,2)"])
     ws["A2"] = datetime.datetime(2024, 5, 3)
     ws["A2"].number_format = "yyyy-mm-dd"
+    ws.column_dimensions["A"].width = 14
     ws["A3"] = "藏起的行"
     ws.row_dimensions[3].hidden = True
     ws.column_dimensions["F"].hidden = True
@@ -95,6 +99,28 @@ elif kind == "awkward":
     other = wb.create_sheet("隐藏")
     other["A1"] = "藏起的表"
     other.sheet_state = "hidden"
+elif kind == "sparse":
+    ws = sheet(wb, "Sheet1", 28, False, first)
+    ws["AD2000"].fill = PatternFill("solid", fgColor="FFFF00")
+elif kind == "narrow":
+    ws = first
+    ws.title = "Sheet1"
+    ws.column_dimensions["B"].width = 5
+    ws.column_dimensions["D"].width = 5
+    ws["A1"] = "a long text runs over the empty neighbours"
+    ws["B2"] = 1234567.89
+    ws["B2"].number_format = "#,##0.00"
+    ws["B3"] = datetime.datetime(2024, 5, 3)
+    ws["B3"].number_format = "yyyy-mm-dd"
+    ws["B4"] = 7
+    ws["D2"] = "=B2*2"
+    ws["D2"].number_format = "#,##0.00"
+elif kind == "chart":
+    ws = sheet(wb, "Sheet1", 3, False, first)
+    chart = BarChart()
+    chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=3))
+    wb.create_chartsheet("图表").add_chart(chart)
+    sheet(wb, "Sheet2", 3)
 wb.save(path)
 )PY";
 
@@ -180,6 +206,14 @@ private:
 
     static QStringList flavours() { return {QStringLiteral("Excel"), QStringLiteral("WPS")}; }
 
+    // One data row per suite, in the column "office".
+    static void officeRows()
+    {
+        QTest::addColumn<QString>("office");
+        for (const QString &office : flavours())
+            QTest::newRow(qPrintable(office)) << office;
+    }
+
 private slots:
     void init()
     {
@@ -198,9 +232,7 @@ private slots:
     // they were, and nothing is saved.
     void numbersPagesOnAcrossWorkbooks_data()
     {
-        QTest::addColumn<QString>("office");
-        for (const QString &office : flavours())
-            QTest::newRow(qPrintable(office)) << office;
+        officeRows();
     }
     void numbersPagesOnAcrossWorkbooks()
     {
@@ -280,10 +312,9 @@ private slots:
             row("a sheet of no pages") << options(SheetFilterType::AllSheets, true, 5, true, 1, 3) << "hidden" << ""
                                        << QStringList{"hidden.xlsx|Sheet2|1-1|5"}
                                        << QStringList{"文件名：hidden.xlsx\n工作表名：Sheet1\n表格页码数量(0)小于设置的页码范围(1~3)"};
-            row("printer unavailable") << options(SheetFilterType::AllSheets) << "three" << "printer" << QStringList{}
-                                       << QStringList{"打印失败：\n文件名：three.xlsx\n工作表名：S1",
-                                                      "打印失败：\n文件名：three.xlsx\n工作表名：S2",
-                                                      "打印失败：\n文件名：three.xlsx\n工作表名：S3"};
+            row("a print that fails") << options(SheetFilterType::AllSheets) << "three" << "PrintOut"
+                                      << QStringList{"three.xlsx|S2|1-1|1", "three.xlsx|S3|1-1|1"}
+                                      << QStringList{"打印失败：\n文件名：three.xlsx\n工作表名：S1"};
         }
     }
     void choosesSheets()
@@ -296,9 +327,7 @@ private slots:
         QFETCH(QStringList, warnings);
         const QString input = place(kind, kind + ".xlsx");
         const QString before = stateOf(input);
-        if (failing == QLatin1String("printer"))
-            Office::TestSeam::setPrinterAvailable(false);
-        else if (!failing.isEmpty())
+        if (!failing.isEmpty())
             Office::TestSeam::failNext(failing);
         const Outcome outcome = runTask(office, {input}, info);
         QCOMPARE(outcome.errors, QStringList());
@@ -332,9 +361,7 @@ private slots:
     // awkward workbook prints its shown texts, without its hidden row, column and sheet. Every file stays as it was.
     void printsAsTheyAre_data()
     {
-        QTest::addColumn<QString>("office");
-        for (const QString &office : flavours())
-            QTest::newRow(qPrintable(office)) << office;
+        officeRows();
     }
     void printsAsTheyAre()
     {
@@ -368,6 +395,95 @@ private slots:
         for (int i = 0; i < inputs.size(); ++i)
             QCOMPARE(stateOf(inputs.at(i)), before.at(i));
         QCOMPARE(QDir(m_folders.in).entryList(QDir::Files).size(), 4);
+    }
+
+    // A sheet with one filled empty cell far below and right of 28 rows prints the page of its rows and the page
+    // holding that cell, not the empty pages between them.
+    void leavesOutPagesShowingNothing_data()
+    {
+        officeRows();
+    }
+    void leavesOutPagesShowingNothing()
+    {
+        QFETCH(QString, office);
+        const QString sparse = place("sparse", "sparse.xlsx");
+        const Outcome outcome = runTask(office, {sparse}, options(SheetFilterType::ActiveSheet));
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.warnings, QStringList());
+        const QStringList files = printed();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(TestSupport::pdfPages(files.first()), 2);
+        QVERIFY(pageText(files.first(), 1).contains(QStringLiteral("Sheet1-28")));
+        QCOMPARE(pageText(files.first(), 2), QString());
+        const QString image = m_folders.out + "/sparse";
+        TestSupport::runTool("pdftoppm", {"-r", "36", "-png", "-f", "2", "-l", "2", "-singlefile", files.first(), image});
+        const QImage page(image + ".png");
+        QVERIFY(!page.isNull());
+        int yellow = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                yellow += c.red() > 200 && c.green() > 200 && c.blue() < 60 ? 1 : 0;
+            }
+        }
+        QVERIFY2(yellow > 100, qPrintable(QString::number(yellow)));
+    }
+
+    // A number or date wider than its column prints as "#" across the cell, never with its leading digits cut
+    // (the text layer would hold the whole number even where the drawing clips it); a number that fits and a
+    // text running over empty neighbours print as they are.
+    void tooNarrowNumbersPrintHashes()
+    {
+        const QString narrow = place("narrow", "narrow.xlsx");
+        const Outcome outcome = runTask("Excel", {narrow}, options(SheetFilterType::ActiveSheet));
+        QCOMPARE(outcome.errors, QStringList());
+        const QStringList files = printed();
+        QCOMPARE(files.size(), 1);
+        const QString text = TestSupport::pdfText(files.first(), 1);
+        for (const char *cut : {"1,234,567.89", "567.89", "2024-05-03", "05-03", "2,469,135.78"})
+            QVERIFY2(!text.contains(QLatin1String(cut)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("a long text runs over the empty neighbours")), qPrintable(text));
+        QVERIFY2(QRegularExpression(QStringLiteral("(^|\\s)7(\\s|$)")).match(text).hasMatch(), qPrintable(text));
+        // Three cells of hashes, as many as a 5-character column holds, and no other '#'.
+        const QStringList hashes = text.split(QRegularExpression(QStringLiteral("[^#]+")), Qt::SkipEmptyParts);
+        QCOMPARE(hashes.size(), 3);
+        for (const QString &run : hashes)
+            QVERIFY2(run.size() >= 2 && run.size() <= 6, qPrintable(run));
+    }
+
+    // A chart sheet among the chosen sheets is passed with a warning naming it; the other sheets print.
+    void passesChartSheets_data()
+    {
+        officeRows();
+    }
+    void passesChartSheets()
+    {
+        QFETCH(QString, office);
+        const QString chart = place("chart", "chart.xlsx");
+        const Outcome outcome = runTask(office, {chart}, options(SheetFilterType::AllSheets));
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.warnings, QStringList{"图表工作表【图表】无法打印，已跳过"});
+        QCOMPARE(outcome.jobs, (QStringList{"chart.xlsx|Sheet1|1-1|1", "chart.xlsx|Sheet2|1-1|1"}));
+        QCOMPARE(outcome.finished, QStringList{"任务完成"});
+    }
+
+    // Without a printer the task is refused once, before any workbook is opened; nothing says it completed.
+    void refusesWithoutPrinter_data()
+    {
+        officeRows();
+    }
+    void refusesWithoutPrinter()
+    {
+        QFETCH(QString, office);
+        Office::TestSeam::setPrinterAvailable(false);
+        const QStringList inputs{place("short", "a.xlsx"), place("three", "b.xlsx")};
+        const Outcome outcome = runTask(office, inputs, options(SheetFilterType::AllSheets));
+        QCOMPARE(outcome.errors, QStringList{"没有可用的打印机，请先安装打印机并设为默认打印机"});
+        QCOMPARE(outcome.warnings, QStringList());
+        QCOMPARE(outcome.finished, QStringList());
+        QCOMPARE(outcome.jobs, QStringList());
+        QVERIFY(!outcome.logs.join('\n').contains(QStringLiteral("打开：")));
+        QVERIFY(outcome.quit);
     }
 
     // A workbook that does not open ends the task: nothing after it prints and the task does not finish.

@@ -35,6 +35,7 @@ namespace {
 // holds C1:H3).
 const char *fixtureScript = R"PY(
 import sys, openpyxl, xlwt
+from openpyxl.chart import BarChart, Reference
 from openpyxl.worksheet.properties import PageSetupProperties
 kind, path = sys.argv[1], sys.argv[2]
 
@@ -66,7 +67,21 @@ def page(ws, n):
         ws.oddHeader.right.text = "三"
         ws.oddFooter.left.text = "尾"
 
-if kind.startswith("template"):
+if kind == "templatechart" or kind == "chartbook":
+    wb = openpyxl.Workbook()
+    first = wb.active
+    first.title = "T1" if kind == "templatechart" else "S1"
+    first.cell(1, 1, 11)
+    chart = BarChart()
+    chart.add_data(Reference(first, min_col=1, min_row=1, max_row=1))
+    wb.create_chartsheet("图表").add_chart(chart)
+    last = wb.create_sheet("T3" if kind == "templatechart" else "S3")
+    last.cell(1, 1, 33)
+    if kind == "templatechart":
+        page(first, 1)
+        page(last, 3)
+    wb.save(path)
+elif kind.startswith("template"):
     wb = openpyxl.Workbook()
     wb.remove(wb.active)
     for n in range(1, int(kind[8:]) + 1):
@@ -97,8 +112,8 @@ else:
     wb.save(path)
 )PY";
 
-// Each sheet's page setup as openpyxl reads it, with the fields the tool copies; the print names without their
-// sheet; and the widths of columns A to H.
+// Each work sheet's page setup as openpyxl reads it (chart sheets left out), with the fields the tool copies; the
+// print names without their sheet; and the widths of columns A to H.
 const char *dumpScript = R"PY(
 import sys, json, openpyxl
 from openpyxl.utils import get_column_letter
@@ -112,6 +127,8 @@ def widths(ws):
     return seen
 out = []
 for ws in wb.worksheets:
+    if not hasattr(ws, "print_options"):  # a chart sheet
+        continue
     p, m, o = ws.page_setup, ws.page_margins, ws.print_options
     pr = ws.sheet_properties.pageSetUpPr
     fit = bool(pr is not None and pr.fitToPage)
@@ -349,7 +366,7 @@ private slots:
         QCOMPARE(outcome.errors.size(), 1);
         const QStringList left = QDir(m_folders.out).entryList(QDir::Files);
         if (member == "PageSetup") {
-            QCOMPARE(outcome.errors.first(), QStringLiteral("getPageInfo::PageSetup is null"));
+            QCOMPARE(outcome.errors.first(), QStringLiteral("获取页面设置失败：\n%1\nT1").arg(templatePath));
             QCOMPARE(left, QStringList());
             QVERIFY(outcome.warnings.isEmpty());
         } else if (member == "Orientation") {
@@ -368,6 +385,37 @@ private slots:
 
     // A cancel during file 3 of 5: without overwriting no copy of the task stays; with overwriting files 1 and 2
     // are done and the others as they were.
+    // Chart sheets have no page setup here: one in the template passes its batch sheets with a log line, one in a
+    // batch workbook is passed with a log line; the batch goes on and every other sheet takes its template's setup.
+    void passesChartSheets_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::newRow("Excel") << "Excel";
+        QTest::newRow("WPS") << "WPS";
+    }
+    void passesChartSheets()
+    {
+        QFETCH(QString, office);
+        const QString templatePath = place("templatechart", m_folders.in + "/template.xlsx");
+        const QString three = place("3", m_folders.in + "/three.xlsx");
+        const QString charts = place("chartbook", m_folders.in + "/charts.xlsx");
+        const Outcome outcome = runTask(office, templatePath, {three, charts}, m_folders.out, false, false);
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.finished.size(), 1);
+        QVERIFY(outcome.finished.first().startsWith(QStringLiteral("任务完成")));
+        for (const char *line : {"模板中的【图表】是图表工作表，没有页面设置可同步",
+                                 "【S2】对应的模板工作表【图表】是图表工作表，未同步页面设置", "【图表】是图表工作表，跳过"})
+            QVERIFY2(outcome.logs.contains(QString::fromUtf8(line)), line);
+        const QJsonArray model = dump(templatePath);
+        const QJsonArray first = dump(m_folders.out + "/three.xlsx");
+        QCOMPARE(pageAt(first, 0), pageAt(model, 0));
+        QCOMPARE(pageAt(first, 2), pageAt(model, 1));
+        QCOMPARE(pageAt(first, 1), pageAt(dump(three), 1));
+        const QJsonArray second = dump(m_folders.out + "/charts.xlsx");
+        QCOMPARE(pageAt(second, 0), pageAt(model, 0));
+        QCOMPARE(pageAt(second, 1), pageAt(model, 1));
+    }
+
     void cancels_data()
     {
         QTest::addColumn<bool>("cover");

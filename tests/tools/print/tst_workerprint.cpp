@@ -210,8 +210,8 @@ wb.save(sys.argv[1])
         opened.worker.getPageInfo(nullptr, opened.setup);
         QCOMPARE(info.paperSize, 11);
         QCOMPARE(errors.count(), 3);
-        QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("getPageInfo::PageSetup is null"));
-        QCOMPARE(errors.at(1).at(0).toString(), QStringLiteral("getPageInfo::PageSetup is null"));
+        QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("获取页面设置失败"));
+        QCOMPARE(errors.at(1).at(0).toString(), QStringLiteral("获取页面设置失败"));
         QCOMPARE(errors.at(2).at(0).toString(), QStringLiteral("getPageInfo::pageInfo is null"));
     }
 

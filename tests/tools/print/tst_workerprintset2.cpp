@@ -194,15 +194,24 @@ private slots:
                  orientation);
     }
 
-    // A chart sheet has no used range: the task ends naming the workbook and the sheet, and leaves no copy.
-    void chartSheetEndsTheTask()
+    // A chart sheet has no cells to lay out: it is passed with a log line naming it, the work sheet beside it is
+    // set and the workbook written.
+    void passesChartSheets()
     {
         const QString input = m_folders.in + "/chart.xlsx";
         QVERIFY(QFile::copy(TestSupport::excelCorpusDir() + "/chartsheet01.xlsx", input));
-        const Outcome outcome = runTask("Excel", {input}, m_folders.out, false, dialogPage(), XlsxPrint::PageMoreInfo());
-        QCOMPARE(outcome.errors, QStringList{"获取页面设置失败：\nchart.xlsx\nChart1"});
-        QCOMPARE(outcome.finished, QStringList());
-        QCOMPARE(QDir(m_folders.out).entryList(QDir::Files), QStringList());
+        XlsxPrint::PageInfo page = dialogPage();
+        page.paperSize = 8;
+        page.orientation = 1;
+        XlsxPrint::PageMoreInfo more;
+        more.autoOrientation = false;
+        const Outcome outcome = runTask("Excel", {input}, m_folders.out, false, page, more);
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QVERIFY(outcome.logs.contains(QStringLiteral("【Chart1】是图表工作表，跳过")));
+        QCOMPARE(outcome.finished.size(), 1);
+        const QJsonArray sheets = dump(m_folders.out + "/chart.xlsx");
+        QCOMPARE(sheets.size(), 1);
+        QVERIFY2(field(sheets, 0, "page").startsWith(QStringLiteral("[8,")), qPrintable(field(sheets, 0, "page")));
     }
 
     // A print quality of 0 is not written (the sheet keeps none), everything else still is.
