@@ -25,8 +25,9 @@ public:
     // The value a cell groups by: the display value itself without toText, else its text lowered (ignoreCase),
     // without blanks, with plain punctuation and without the excluded text, in that order.
     QVariant normalizeValue(QAbstractItemModel *model, int row, int col) const;
-    // Two cell values are the same: without toText of one type and equal; else their texts after blanks,
-    // punctuation and the excluded text are equal, ignoring case last when asked.
+    // Two cell values are the same: without toText of one kind and exactly equal (numbers to the last bit, dates
+    // to the millisecond); else their texts after blanks, punctuation and the excluded text are equal, ignoring
+    // case last when asked.
     bool isSameValue(const QVariant &a, const QVariant &b) const;
     // Table-1 row r1 and table-2 row r2 agree on every compare pair and r1's compare cells are not all empty.
     bool isSameRow(int r1, int r2) const;
@@ -67,6 +68,10 @@ private:
     RowMatch matchRows() const;
     // The text isSameValue compares, case folded when case does not count.
     QString sameValueKey(const QVariant &value) const;
+    // What isSameValue compares: equal keys exactly for values that are the same.
+    QString valueKey(const QVariant &value) const;
+    // What groups a cell with the cells of the same normalised value.
+    QString groupKey(QAbstractItemModel *model, int row, int col) const;
     bool refuseWithoutPairs();
     void markRow(QAbstractItemModel *model, int row, bool firstColumns);
     // "表1有，表2没有" (table1) or "表1没有，表2有".

@@ -9,10 +9,13 @@
 #include <GridStore.h>
 
 #include <QBrush>
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 namespace {
 
@@ -29,44 +32,68 @@ void appendKeyPart(QString &key, const QString &part)
     key += part;
 }
 
-// The keys of a run, in first-seen order: texts through an index, raw values (toText off) by QVariant equality.
+// The keys of a run, in first-seen order, through an index.
 class FirstSeenKeys
 {
 public:
-    explicit FirstSeenKeys(bool textual) : m_textual(textual) {}
-
-    // Room for this many texts without growing the index on the way.
-    void reserve(int count)
-    {
-        if (m_textual)
-            m_byText.reserve(count);
-    }
+    // Room for this many keys without growing the index on the way.
+    void reserve(int count) { m_byText.reserve(count); }
 
     // The key's place in the order; a new key is appended (`added` tells).
-    int place(const QString &text, const QVariantList &values, bool *added)
+    int place(const QString &key, bool *added)
     {
-        if (m_textual) {
-            const auto found = m_byText.constFind(text);
-            *added = found == m_byText.constEnd();
-            if (!*added)
-                return found.value();
-            m_byText.insert(text, m_count);
-        } else {
-            const int found = m_values.indexOf(values);
-            *added = found < 0;
-            if (!*added)
-                return found;
-            m_values.append(values);
-        }
+        const auto found = m_byText.constFind(key);
+        *added = found == m_byText.constEnd();
+        if (!*added)
+            return found.value();
+        m_byText.insert(key, m_count);
         return m_count++;
     }
 
 private:
-    bool m_textual;
     int m_count = 0;
     QHash<QString, int> m_byText;
-    QList<QVariantList> m_values;
 };
+
+// The key of a value compared as it is (数字、日期转为文本 off): its kind and its exact value, so that two values
+// have one key exactly when they are of one kind and equal (a number is never a text, 0 and -0 are one number).
+QString rawValueKey(const QVariant &value)
+{
+    const int type = value.userType();
+    QString canonical;
+    switch (type) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        quint64 bits = 0;
+        const double stored = number == 0 ? 0.0 : number;
+        memcpy(&bits, &stored, sizeof bits);
+        canonical = QString::number(bits, 16);
+        break;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        canonical = moment.isValid() ? QString::number(moment.toMSecsSinceEpoch()) : QString();
+        break;
+    }
+    case QMetaType::QDate:
+        canonical = QString::number(value.toDate().toJulianDay());
+        break;
+    case QMetaType::QTime:
+        canonical = QString::number(value.toTime().msecsSinceStartOfDay());
+        break;
+    case QMetaType::QString:
+        canonical = value.toString();
+        break;
+    default:
+        canonical = variantToText(value);
+        break;
+    }
+    QString key = QString::number(type);
+    key += QLatin1Char('|');
+    key += canonical;
+    return key;
+}
 
 // The mark of a cell: one red brush shared by every marked cell (a colour would become a brush of its own per cell).
 const QVariant &markBrush()
@@ -98,6 +125,12 @@ QVariant DiffColumn::normalizeValue(QAbstractItemModel *model, int row, int col)
     return text;
 }
 
+QString DiffColumn::groupKey(QAbstractItemModel *model, int row, int col) const
+{
+    const QVariant value = normalizeValue(model, row, col);
+    return diffInfo.toText ? value.toString() : rawValueKey(value);
+}
+
 QString DiffColumn::sameValueKey(const QVariant &value) const
 {
     QString text = variantToText(value);
@@ -106,10 +139,15 @@ QString DiffColumn::sameValueKey(const QVariant &value) const
     return diffInfo.ignoreCase ? text.toCaseFolded() : text;
 }
 
+QString DiffColumn::valueKey(const QVariant &value) const
+{
+    return diffInfo.toText ? sameValueKey(value) : rawValueKey(value);
+}
+
 bool DiffColumn::isSameValue(const QVariant &a, const QVariant &b) const
 {
     if (!diffInfo.toText)
-        return a.userType() == b.userType() && a == b;
+        return rawValueKey(a) == rawValueKey(b);
     QString textA = variantToText(a);
     QString textB = variantToText(b);
     normaliseForCompare(textA, diffInfo.ignoreSpace, diffInfo.ignoreLine, diffInfo.ignoreSymbols,
@@ -173,22 +211,8 @@ DiffColumn::RowMatch DiffColumn::matchRows() const
     if (compareColumns.isEmpty())
         return match;
 
-    if (!diffInfo.toText) {
-        // Raw values: the rules themselves, pair by pair.
-        for (int i = 0; i < rows1; ++i) {
-            for (int j = 0; j < rows2; ++j) {
-                if (isSameRow(i, j))
-                    match.matched1[i] = match.matched2[j] = true;
-            }
-            match.missing1[i] = isRowMissing(model1, i, model2);
-        }
-        for (int j = 0; j < rows2; ++j)
-            match.missing2[j] = isRowMissing(model2, j, model1);
-        return match;
-    }
-
-    // Texts: two rows agree exactly when their keys of isSameValue texts are equal, so the partners are found
-    // through the keys of the other table. A row whose own compare cells are all empty has no partner.
+    // Two rows agree exactly when their keys of isSameValue are equal, so the partners are found through the keys
+    // of the other table. A row whose own compare cells are all empty has no partner.
     const auto rowKey = [this](const GridStore *model, int row, bool first, bool *allEmpty) {
         QString key;
         int empty = 0;
@@ -196,11 +220,11 @@ DiffColumn::RowMatch DiffColumn::matchRows() const
             const QVariant value = model->data(row, first ? pair.first : pair.second, Qt::DisplayRole);
             if (isEmptyValue(value))
                 ++empty;
-            // One column's text is its own key.
+            // One column's key is the row's key.
             if (compareColumns.size() == 1)
-                key = sameValueKey(value);
+                key = valueKey(value);
             else
-                appendKeyPart(key, sameValueKey(value));
+                appendKeyPart(key, valueKey(value));
         }
         *allEmpty = empty == compareColumns.size();
         return key;
@@ -325,7 +349,7 @@ void DiffColumn::findSameRows()
 
     // The groups of equal row keys in first-seen order, table 1's rows first: each row's group, and the rows each
     // group has in either table.
-    FirstSeenKeys keys(diffInfo.toText);
+    FirstSeenKeys keys;
     keys.reserve(model1->rowCount() + model2->rowCount());
     QVector<int> places1;
     QVector<int> places2;
@@ -337,18 +361,15 @@ void DiffColumn::findSameRows()
         places.resize(rows);
         for (int row = 0; row < rows; ++row) {
             QString text;
-            QVariantList values;
             for (const auto &pair : compareColumns) {
-                const QVariant value = normalizeValue(model, row, first ? pair.first : pair.second);
-                if (!diffInfo.toText)
-                    values.append(value);
-                else if (compareColumns.size() == 1)
-                    text = value.toString(); // one column's text is its own key
+                const QString part = groupKey(model, row, first ? pair.first : pair.second);
+                if (compareColumns.size() == 1)
+                    text = part; // one column's key is the row's key
                 else
-                    appendKeyPart(text, value.toString());
+                    appendKeyPart(text, part);
             }
             bool added = false;
-            const int place = keys.place(text, values, &added);
+            const int place = keys.place(text, &added);
             if (added) {
                 counts1.append(0);
                 counts2.append(0);
@@ -454,16 +475,14 @@ void DiffColumn::findSameRows()
 
 QList<QVector<QPair<int, int>>> DiffColumn::groupCells(QAbstractItemModel *model, const QList<int> &columns) const
 {
-    FirstSeenKeys keys(diffInfo.toText);
+    FirstSeenKeys keys;
     QList<QVector<QPair<int, int>>> groups;
     const int rows = model->rowCount();
     keys.reserve(rows * columns.size());
     for (int row = 0; row < rows; ++row) {
         for (int col : columns) {
-            const QVariant value = normalizeValue(model, row, col);
             bool added = false;
-            const int place = diffInfo.toText ? keys.place(value.toString(), {}, &added)
-                                              : keys.place(QString(), QVariantList{value}, &added);
+            const int place = keys.place(groupKey(model, row, col), &added);
             if (added)
                 groups.append(QVector<QPair<int, int>>());
             groups[place].append({row, col});

@@ -161,6 +161,8 @@ private slots:
     void matching();
     void marking_data();
     void marking();
+    void rawValuesThroughTheIndex_data();
+    void rawValuesThroughTheIndex();
     void noPairRefusesEveryAction();
     void report_data();
     void report();
@@ -502,6 +504,15 @@ void DiffColumnTest::matching_data()
 
     QTest::newRow("12 number vs text, toText") << texts << QVariant(12.0) << QVariant(QStringLiteral("12")) << true;
     QTest::newRow("12 number vs text, raw") << raw << QVariant(12.0) << QVariant(QStringLiteral("12")) << false;
+    // Compared as they are, values are the same only when exactly equal: IDs kept as numbers that differ in the
+    // last digit are different, whatever a tolerance would say.
+    QTest::newRow("0.1+0.2 vs 0.3 raw") << raw << QVariant(0.1 + 0.2) << QVariant(0.3) << false;
+    QTest::newRow("long numbers raw") << raw << QVariant(1e15) << QVariant(1e15 + 1) << false;
+    QTest::newRow("0 and -0 raw") << raw << QVariant(0.0) << QVariant(-0.0) << true;
+    QTest::newRow("dates raw") << raw << QVariant(QDateTime(QDate(2024, 5, 1), QTime(0, 0)))
+                               << QVariant(QDateTime(QDate(2024, 5, 1), QTime(0, 0))) << true;
+    QTest::newRow("date vs its number raw") << raw << QVariant(QDateTime(QDate(2024, 5, 1), QTime(0, 0)))
+                                            << QVariant(45413.0) << false;
     QTest::newRow("ABC/abc raw") << raw << QVariant(QStringLiteral("ABC")) << QVariant(QStringLiteral("abc")) << false;
     QTest::newRow("ABC/abc raw, ignoreCase") << rawCase << QVariant(QStringLiteral("ABC"))
                                              << QVariant(QStringLiteral("abc")) << false;
@@ -574,6 +585,41 @@ void DiffColumnTest::marking()
     QCOMPARE(redCells(page->model2), marks2);
     QCOMPARE(messages(script), (QStringList{QStringLiteral("提示|") + message}));
     QCOMPARE(script.requests().first().kind, Prompt::Kind::Information);
+}
+
+// 数字、日期转为文本 off: rows meet by kind and exact value (12 the number is not "12" the text), in every action.
+void DiffColumnTest::rawValuesThroughTheIndex_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("marks1");
+    QTest::addColumn<QStringList>("marks2");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("different") << "表1表2不同项" << QStringList{"1,0", "3,0"} << QStringList{"1,0", "3,0"}
+                               << "找到不同项：表1标记2行，表2标记2行";
+    QTest::newRow("only in table 1") << "表1有，表2没有" << QStringList{"1,0", "3,0"} << QStringList()
+                                     << "表1标记2行";
+    QTest::newRow("both") << "表1表2都有" << QStringList{"0,0", "2,0"} << QStringList{"0,0", "2,0"}
+                          << "找到相同项：表1标记2行，表2标记2行，相同项一一对应";
+}
+
+void DiffColumnTest::rawValuesThroughTheIndex()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, marks1);
+    QFETCH(QStringList, marks2);
+    QFETCH(QString, message);
+    Prompt::Script script;
+    const QDateTime day(QDate(2024, 5, 1), QTime(0, 0));
+    fillModel(page->model1, {"编号"}, {{12.0}, {"12"}, {day}, {1e15}});
+    fillModel(page->model2, {"编号"}, {{12.0}, {45413.0}, {day}, {1e15 + 1}});
+    DiffInfo raw;
+    raw.toText = false;
+    page->slotOnDialogAccept(raw);
+    QVERIFY(setPair(1, 0));
+    QVERIFY(twoTables(action));
+    QCOMPARE(redCells(page->model1), marks1);
+    QCOMPARE(redCells(page->model2), marks2);
+    QCOMPARE(boxTexts(script), QStringList{message});
 }
 
 void DiffColumnTest::noPairRefusesEveryAction()
