@@ -68,7 +68,6 @@ const Member *Worksheet::member(QLatin1String name) const
         {"Name", OFFICE_GET(Worksheet, name), OFFICE_SET(Worksheet, setName)},
         {"Index", OFFICE_GET(Worksheet, index), nullptr},
         {"Visible", OFFICE_GET(Worksheet, visible), OFFICE_SET(Worksheet, setVisible)},
-        {"Type", OFFICE_GET(Worksheet, type), nullptr},
         {"UsedRange", OFFICE_GET(Worksheet, usedRange), nullptr},
         {"Cells", OFFICE_GET(Worksheet, cells), nullptr},
         {"Range", OFFICE_GET(Worksheet, range), nullptr},
@@ -483,19 +482,6 @@ Reply Worksheet::shapes(const QVariantList &)
     if (!sheet)
         return Reply::failed();
     return Reply(ObjectPtr(std::make_shared<Shapes>(m_book, sheet)));
-}
-
-Reply Worksheet::type(const QVariantList &)
-{
-    if (!alive())
-        return Reply::failed();
-    // The suites' sheet kinds: xlWorksheet, xlChart, xlDialogSheet, xlExcel4MacroSheet.
-    switch (m_sheet->sheetType()) {
-    case Xlsx::AbstractSheet::ST_ChartSheet: return Reply(-4109);
-    case Xlsx::AbstractSheet::ST_DialogSheet: return Reply(-4116);
-    case Xlsx::AbstractSheet::ST_MacroSheet: return Reply(3);
-    default: return Reply(-4167);
-    }
 }
 
 Reply Worksheet::pageSetup(const QVariantList &)

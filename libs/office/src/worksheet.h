@@ -56,7 +56,6 @@ public:
     Reply showAllData(const QVariantList &args);
     // How the sheet prints (pagesetup.h).
     Reply pageSetup(const QVariantList &args);
-    Reply type(const QVariantList &args);
     // PrintOut() prints every page on the default printer; PrintOut(From, To) pages From to To (those that exist:
     // nothing, and success, when From is past the last). False when there is no printer.
     Reply printOut(const QVariantList &args);
