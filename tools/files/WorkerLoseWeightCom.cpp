@@ -251,14 +251,18 @@ bool WorkerLoseWeightCom::cleanSheets(WorkbookBatch::ComBook &book, const QVecto
 
         // Formulas to values: the block pasted back onto itself as values and number formats. A formula the office
         // cannot compute would be pasted as nothing: it stays the formula it is, and the log says so.
+        // A block without any formula (HasFormula false) has nothing to turn into values.
         const int top = range->property("Row").toInt(), left = range->property("Column").toInt();
-        const QList<ComFormulas::Uncomputed> uncomputed =
-            ComFormulas::uncomputed(this, sheet.get(), Xlsx::CellRange(top, left, lastRow, lastCol));
-        if (!range->dynamicCall("Copy()").toBool()) {
+        const QVariant anyFormula = range->property("HasFormula");
+        const bool noFormula = anyFormula.isValid() && !anyFormula.toBool();
+        const QList<ComFormulas::Uncomputed> uncomputed = noFormula
+            ? QList<ComFormulas::Uncomputed>()
+            : ComFormulas::uncomputed(this, sheet.get(), Xlsx::CellRange(top, left, lastRow, lastCol));
+        if (!noFormula && !range->dynamicCall("Copy()").toBool()) {
             emit workerOnError(QStringLiteral("复制工作表失败：\n") + fileName + QLatin1Char('\n') + sheetName);
             return false;
         }
-        {
+        if (!noFormula) {
             std::unique_ptr<QAxObject> corner(
                 sheet->querySubObject("Range(Variant)", columnToLetters(left) + QString::number(top)));
             if (corner)

@@ -79,6 +79,7 @@ const Member *Range::member(QLatin1String name) const
         {"Value2", OFFICE_GET(Range, value2), OFFICE_SET(Range, setValue)},
         {"Text", OFFICE_GET(Range, text), nullptr},
         {"Formula", OFFICE_GET(Range, formula), OFFICE_SET(Range, setFormula)},
+        {"HasFormula", OFFICE_GET(Range, hasFormula), nullptr},
         {"NumberFormat", OFFICE_GET(Range, numberFormat), OFFICE_SET(Range, setNumberFormat)},
         {"NumberFormatLocal", OFFICE_GET(Range, numberFormat), OFFICE_SET(Range, setNumberFormat)},
         {"Row", OFFICE_GET(Range, row), nullptr},
@@ -448,6 +449,24 @@ Reply Range::formula(const QVariantList &)
         rows.append(QVariant(row));
     }
     return Reply(QVariant(rows));
+}
+
+Reply Range::hasFormula(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    // Formulas an xls file kept as results are not cells of the model's own: some may lie in the block.
+    if (!m_book->xlsFormulas.value(m_sheet).isEmpty())
+        return Reply(QVariant());
+    qint64 formulas = 0;
+    for (const Xlsx::CellReference &at : m_sheet->storedCells(m_area)) {
+        const Xlsx::Cell *cell = m_sheet->cellAt(at.row(), at.column());
+        if (cell && cell->hasFormula())
+            ++formulas;
+    }
+    if (formulas == 0)
+        return Reply(QVariant(false));
+    return formulas == cellCount(m_area) ? Reply(QVariant(true)) : Reply(QVariant());
 }
 
 bool Range::setFormula(const QVariant &value)

@@ -57,6 +57,8 @@ public:
     // What the cells show: the common text of all cells, or nothing (an invalid value) when they differ.
     Reply text(const QVariantList &args);
     Reply formula(const QVariantList &args);
+    // True when every cell of the block holds a formula, false when none does, nothing (invalid) when some do.
+    Reply hasFormula(const QVariantList &args);
     // A formula (with "=") is placed in every cell with its relative references moved; other texts are constants.
     bool setFormula(const QVariant &value);
     Reply numberFormat(const QVariantList &args);

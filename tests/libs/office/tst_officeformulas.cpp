@@ -189,6 +189,32 @@ private slots:
         QCOMPARE(storedCell(saved), QStringLiteral("7 | 7 | 0.00"));
     }
 
+    // HasFormula: true when every cell of the block holds a formula, false when none does, nothing when some do.
+    void hasFormula_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("one formula") << "F10" << QVariant(true);
+        QTest::newRow("all formulas") << "F10:F11" << QVariant(true);
+        QTest::newRow("a constant") << "G10" << QVariant(false);
+        QTest::newRow("empty cells") << "H20:J30" << QVariant(false);
+        QTest::newRow("some") << "F10:G10" << QVariant();
+    }
+
+    void hasFormula()
+    {
+        QFETCH(QString, address);
+        QFETCH(QVariant, expected);
+        const QString file = dataWorkbook();
+        QVERIFY(!file.isEmpty());
+        QAxObject app("Excel.Application");
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
+        QAxObject *sheet = book->querySubObject("ActiveSheet");
+        QVERIFY(sheet->querySubObject("Range(const QString &)", "F10:F11")->setProperty("Formula", "=1+1"));
+        QVERIFY(sheet->querySubObject("Range(const QString &)", "G10")->setProperty("Value", 5));
+        QCOMPARE(sheet->querySubObject("Range(const QString &)", address)->property("HasFormula"), expected);
+    }
+
     // A function the engine does not know is written without a made-up result: its value cannot be read (in the
     // cell and in a formula resting on it) and the file gets no cached value, for the suite to compute.
     void unknownFunctionGetsNoMadeUpResult()
