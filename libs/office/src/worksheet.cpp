@@ -248,10 +248,15 @@ Reply Worksheet::saveAs(const QVariantList &args)
 
 Reply Worksheet::type(const QVariantList &)
 {
-    constexpr int worksheetType = -4167, chartType = -4109;
     if (!alive())
         return Reply::failed();
-    return Reply(QVariant(m_sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet ? chartType : worksheetType));
+    // The suites' sheet kinds: xlWorksheet, xlChart, xlDialogSheet, xlExcel4MacroSheet.
+    switch (m_sheet->sheetType()) {
+    case Xlsx::AbstractSheet::ST_ChartSheet: return Reply(QVariant(-4109));
+    case Xlsx::AbstractSheet::ST_DialogSheet: return Reply(QVariant(-4116));
+    case Xlsx::AbstractSheet::ST_MacroSheet: return Reply(QVariant(3));
+    default: return Reply(QVariant(-4167));
+    }
 }
 
 Reply Worksheet::activate(const QVariantList &)

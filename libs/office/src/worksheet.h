@@ -61,7 +61,7 @@ public:
     Reply printOut(const QVariantList &args);
     // SaveAs(file, format) as the workbook's, a text format writing this sheet, shown or hidden.
     Reply saveAs(const QVariantList &args);
-    // -4167 a worksheet, -4109 a chart sheet.
+    // -4167 a worksheet, -4109 a chart sheet, -4116 a dialog sheet, 3 a macro sheet.
     Reply type(const QVariantList &args);
     // The objects of the sheet's drawing.
     Reply shapes(const QVariantList &args);
