@@ -166,12 +166,12 @@ bool ExcelBaseTwo::isTransferring() const
 
 ExcelBaseTwo::Table ExcelBaseTwo::table1()
 {
-    return {fileBaseName1, filePath1, sheetIndex1, importFailed1, model1, tableView1, dropLabel1};
+    return {fileBaseName1, filePath1, sheetName1, sheetIndex1, importFailed1, model1, tableView1, dropLabel1};
 }
 
 ExcelBaseTwo::Table ExcelBaseTwo::table2()
 {
-    return {fileBaseName2, filePath2, sheetIndex2, importFailed2, model2, tableView2, dropLabel2};
+    return {fileBaseName2, filePath2, sheetName2, sheetIndex2, importFailed2, model2, tableView2, dropLabel2};
 }
 
 void ExcelBaseTwo::loadTable1(const QString &path)
@@ -204,12 +204,13 @@ void ExcelBaseTwo::loadTable(Table table, const QString &path)
         delete doc;
         return;
     }
-    if (!doc->openSheet(table.sheetIndex)) {
+    if (!TablePage::openDataSheet(doc, table.sheetIndex)) {
         table.importFailed = true;
         Prompt::information(this, QStringLiteral("提示"), QStringLiteral("【%1】中选择的工作表加载失败").arg(fileName));
         delete doc;
         return;
     }
+    table.sheetName = doc->sheetName(table.sheetIndex);
     const int rows = doc->m_rows;
     const int columns = doc->m_cols;
     if (rows < 1 || columns < 1) {
@@ -275,22 +276,24 @@ void ExcelBaseTwo::dropEvent(QDropEvent *event)
         loadTable2(path);
 }
 
-void ExcelBaseTwo::exportTable(const QString &fileBaseName, const QString &filePath, GridStore *model,
-                               QTableView *view, bool hasHead)
+void ExcelBaseTwo::exportTable(const QString &fileBaseName, const QString &filePath, const QString &sheetName,
+                               GridStore *model, QTableView *view, bool hasHead)
 {
     if (isTransferring() || model->rowCount() < 1)
         return;
-    TablePage::exportTable(this, fileBaseName, QString(), filePath, model, view, hasHead);
+    TablePage::exportTable(this, fileBaseName, sheetName, filePath, model, view, hasHead);
 }
 
 void ExcelBaseTwo::slotOnPushButtonExport_1_Clicked()
 {
-    exportTable(fileBaseName1, filePath1, model1, tableView1, true);
+    exportTable(fileBaseName1, filePath1, sheetName1, model1, tableView1, true);
 }
 
 void ExcelBaseTwo::slotOnPushButtonExport_2_Clicked()
 {
-    exportTable(fileBaseName2, filePath2, model2, tableView2, table2HasHead);
+    // A table the page made from the first one (a pivot) is named after the first one's sheet.
+    exportTable(fileBaseName2, filePath2, table2Importable ? sheetName2 : sheetName1, model2, tableView2,
+                table2HasHead);
 }
 
 void ExcelBaseTwo::slotOnPushButtonTodoClicked()

@@ -43,6 +43,8 @@ public:
     QString filePath1;
     QString fileBaseName2;
     QString filePath2;
+    QString sheetName1; // the loaded sheet's name, which its export's sheet takes
+    QString sheetName2;
     int sheetIndex1 = 0;
     int sheetIndex2 = 0;
     int searchRow1 = 0;
@@ -102,6 +104,7 @@ private:
     {
         QString &fileBaseName;
         QString &filePath;
+        QString &sheetName;
         int &sheetIndex;
         bool &importFailed;
         GridStore *model;
@@ -114,8 +117,8 @@ private:
     void loadTable1(const QString &path);
     void loadTable2(const QString &path);
     void loadTable(Table table, const QString &path);
-    void exportTable(const QString &fileBaseName, const QString &filePath, GridStore *model, QTableView *view,
-                     bool hasHead);
+    void exportTable(const QString &fileBaseName, const QString &filePath, const QString &sheetName, GridStore *model,
+                     QTableView *view, bool hasHead);
     void search(QLineEdit *edit, GridStore *model, QTableView *view, int &searchRow);
     QWidget *createHalf(QLabel *&title, const QString &titleText, const char *titleName, QLineEdit *&searchEdit,
                         QCheckBox *&exactCheck, QPushButton *&searchButton, QLabel *&dropLabel,

@@ -18,6 +18,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
@@ -37,11 +38,9 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace {
-
-// Merges are written back only below this many rows.
-constexpr int mergeRowLimit = 29999;
 
 // A sheet's sizes and spans as the view takes them, read where the workbook lives.
 struct SheetStyle
@@ -68,11 +67,15 @@ SheetStyle readSheetStyle(SheetDoc *doc, const QAbstractItemModel *model)
     const int columns = qMin(doc->m_cols, model->columnCount());
     for (int k = 0; k < columns; ++k)
         style.columnWidths.append(int(std::ceil(doc->columnWidth(k + 1) * 10)));
-    // A merged range that starts in the title row has no place in the view.
+    // A merged range that starts in the title row has no place in the view, nor one past the loaded cells; one
+    // reaching past them is cut at their edge.
     for (const Xlsx::CellRange &range : doc->mergedCells()) {
-        if (range.firstRow() > 1)
-            style.spans.append(QRect(range.firstColumn() - 1, range.firstRow() - 2, range.columnCount(),
-                                     range.rowCount()));
+        if (range.firstRow() <= 1 || range.firstRow() - 1 > rows || range.firstColumn() > columns)
+            continue;
+        const int rowCount = qMin(range.lastRow() - 1, rows) - (range.firstRow() - 1) + 1;
+        const int columnCount = qMin(range.lastColumn(), columns) - range.firstColumn() + 1;
+        if (rowCount > 1 || columnCount > 1)
+            style.spans.append(QRect(range.firstColumn() - 1, range.firstRow() - 2, columnCount, rowCount));
     }
     return style;
 }
@@ -103,13 +106,14 @@ void applySheetStyle(QTableView *view, const SheetStyle &style)
 ViewStyle captureViewStyle(const QTableView *view, int rows, int columns)
 {
     ViewStyle style;
-    style.rowHeights.reserve(rows);
-    for (int r = 0; r < rows; ++r)
-        style.rowHeights.append(view->rowHeight(r));
+    // Rows of a table written as plain cells keep the sheet's default height; merges go along at any size.
+    if (rows < WorkerView::styleRowLimit) {
+        style.rowHeights.reserve(rows);
+        for (int r = 0; r < rows; ++r)
+            style.rowHeights.append(view->rowHeight(r));
+    }
     for (int k = 0; k < columns; ++k)
         style.columnWidths.append(view->columnWidth(k));
-    if (rows > mergeRowLimit)
-        return style;
     // Every cell a span covers reports the whole span; row by row, its top-left cell comes first.
     QSet<quint64> covered;
     for (int r = 0; r < rows; ++r) {
@@ -271,6 +275,23 @@ bool streamGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, const Xlsx::Form
 {
     const int rows = grid->rowCount();
     const int columns = grid->columnCount();
+    // A number or date keeps the number format its cell had (an amount in ¥ stays one); one format per code.
+    QHash<QString, Xlsx::Format> formats;
+    const auto formatOf = [&](const GridCell *cell) -> const Xlsx::Format & {
+        if (cell->numberFormat.isEmpty())
+            return format;
+        const int type = cell->value.userType();
+        if (type != QMetaType::Double && type != QMetaType::Int && type != QMetaType::LongLong
+            && type != QMetaType::QDateTime && type != QMetaType::QDate && type != QMetaType::QTime)
+            return format;
+        auto found = formats.find(cell->numberFormat);
+        if (found == formats.end()) {
+            Xlsx::Format kept = format;
+            kept.setNumberFormat(cell->numberFormat);
+            found = formats.insert(cell->numberFormat, kept);
+        }
+        return found.value();
+    };
     Xlsx::RowWriter writer(sheet);
     for (int r = 0; r < rows; ++r) {
         if (!writer.beginRow(r + offset)) {
@@ -292,7 +313,7 @@ bool streamGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, const Xlsx::Form
                 hiddenColumns[k] = true;
             const QVariant &value = cell->value;
             if (!(cell->error && value.userType() == QMetaType::QString && writer.writeError(k + 1, value.toString(), format)))
-                writer.write(k + 1, value, format);
+                writer.write(k + 1, value, formatOf(cell));
         }
         writer.endRow(hiddenRow);
         rowDone(r + 1);
@@ -388,6 +409,31 @@ void dropHeldViewStyles(QTableView *view)
     }
 }
 
+void writeTableToSheet(SheetDoc *doc, QAbstractItemModel *model, bool hasHead, bool plain,
+                       const std::function<void(int)> &rowDone)
+{
+    const int columns = model->columnCount();
+    if (hasHead) {
+        for (int k = 0; k < columns; ++k) {
+            doc->write(1, k + 1, model->headerData(k, Qt::Horizontal, Qt::DisplayRole),
+                       TableExport::headerFormat(doc->m_headFormat, model->headerData(k, Qt::Horizontal, Qt::FontRole)));
+        }
+        doc->setRowHeight(1, 20);
+    }
+    Xlsx::Format bordered;
+    bordered.setBorderStyle(Xlsx::Format::BorderThin);
+    const int offset = hasHead ? 2 : 1;
+    Xlsx::Worksheet *sheet = doc->m_xlsx ? doc->m_xlsx->currentWorksheet() : nullptr;
+    const std::function<void(int)> report = rowDone ? rowDone : [](int) {};
+    auto *grid = qobject_cast<GridStore *>(model);
+    if (grid && sheet) {
+        copyGridToSheet(grid, sheet, doc, offset, plain, bordered, report);
+    } else {
+        copyModelToSheet(model, sheet, doc, offset, plain, bordered, report);
+        SheetDocCopy::hideModelLines(sheet, model, offset);
+    }
+}
+
 WorkerView::WorkerView(QObject *parent) : Worker(parent)
 {
     qRegisterMetaType<SheetDoc *>("SheetDoc*");
@@ -399,8 +445,9 @@ WorkerView::~WorkerView() = default;
 
 void WorkerView::slotToCopySheetToModel(SheetDoc *excelImport, QAbstractItemModel *model, QTableView *tableView)
 {
+    // The workbook goes on every path, an escaping allocation failure included.
+    const std::unique_ptr<SheetDoc> owned(excelImport);
     if (!excelImport || !model) {
-        delete excelImport;
         emit importFinished();
         return;
     }
@@ -419,17 +466,16 @@ void WorkerView::slotToCopySheetToModel(SheetDoc *excelImport, QAbstractItemMode
         emit workerMessage(QStringLiteral("同步表格样式"));
         copySheetStyleToView(excelImport, model, tableView);
     }
-    delete excelImport;
     emit importFinished();
 }
 
 void WorkerView::slotToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemModel *model, QTableView *tableView,
                                           const bool &hasHead)
 {
+    std::unique_ptr<SheetDoc> owned(excelExport);
     const int rows = model ? model->rowCount() : 0;
     const int columns = model ? model->columnCount() : 0;
     if (!excelExport || rows < 1 || columns < 1) {
-        delete excelExport;
         emit workerOnError(QStringLiteral("没有数据可导出"));
         return;
     }
@@ -437,37 +483,15 @@ void WorkerView::slotToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemMo
     emit workerMessage(QStringLiteral("导出表格数据"));
     const QString path = excelExport->m_filePath;
 
-    if (hasHead) {
-        for (int k = 0; k < columns; ++k) {
-            excelExport->write(1, k + 1, model->headerData(k, Qt::Horizontal, Qt::DisplayRole),
-                               TableExport::headerFormat(excelExport->m_headFormat,
-                                                         model->headerData(k, Qt::Horizontal, Qt::FontRole)));
-        }
-        excelExport->setRowHeight(1, 20);
-    }
+    writeTableToSheet(excelExport, model, hasHead, rows >= styleRowLimit,
+                      [this, rows](int done) { updateProgress(percentOf(done, rows)); });
 
-    // Large tables are written as plain cells: per-cell formats would cost more than the values.
-    const bool plain = rows >= styleRowLimit;
-    Xlsx::Format bordered;
-    bordered.setBorderStyle(Xlsx::Format::BorderThin);
-    const int offset = hasHead ? 2 : 1;
-    Xlsx::Worksheet *sheet = excelExport->m_xlsx ? excelExport->m_xlsx->currentWorksheet() : nullptr;
-    auto *grid = qobject_cast<GridStore *>(model);
-    if (grid && sheet) {
-        copyGridToSheet(grid, sheet, excelExport, offset, plain, bordered,
-                        [this, rows](int done) { updateProgress(percentOf(done, rows)); });
-    } else {
-        copyModelToSheet(model, sheet, excelExport, offset, plain, bordered,
-                         [this, rows](int done) { updateProgress(percentOf(done, rows)); });
-        SheetDocCopy::hideModelLines(sheet, model, offset);
-    }
-
-    if (tableView && rows <= styleRowLimit) {
+    if (tableView) {
         emit workerMessage(QStringLiteral("导出表格样式"));
         copyViewStyleToSheet(excelExport, model, tableView, hasHead);
     }
     const bool saved = excelExport->save();
-    delete excelExport;
+    owned.reset();
     if (saved)
         emit exportFinished();
     else
@@ -599,7 +623,7 @@ void ExcelBaseView::loadFile(const QString &path)
         return;
     }
     sheetName = doc->sheetName(sheetIndex);
-    if (!doc->openSheet(sheetIndex)) {
+    if (!TablePage::openDataSheet(doc, sheetIndex)) {
         Prompt::information(this, QStringLiteral("提示"), QStringLiteral("【%1】中选择的工作表加载失败").arg(fileBaseName));
         delete doc;
         return;

@@ -12,6 +12,7 @@
 #include <xlsxcellrange.h>
 
 #include <QList>
+#include <functional>
 #include <QString>
 
 class GridStore;
@@ -30,11 +31,18 @@ class TransferLink;
 // reads the sheet there and leaves the view calls to the view's thread.
 void copySheetStyleToView(SheetDoc *doc, QAbstractItemModel *model, QTableView *view);
 
-// Sets the sheet's row heights (pixels less 8), column widths (a tenth of the pixels, rounded up, at least 8) and,
-// up to 29999 rows, merged ranges from the view's spans; model row r is sheet row r + 2 with a header row, r + 1
+// Sets the sheet's row heights (pixels less 8; below styleRowLimit rows), column widths (a tenth of the pixels,
+// rounded up, at least 8) and merged ranges from the view's spans; model row r is sheet row r + 2 with a header row, r + 1
 // without. Then saves the workbook and returns whether that worked. Called off the view's thread, it uses the
 // sizes held for the view by holdViewStyle.
 bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, const bool &hasHead);
+
+// Writes the model into the open sheet of `doc` as the table pages export it: the header row (bold) when hasHead,
+// then every cell with its value (error values as errors), number format, font, colours (no fill for white) and
+// alignment, or with `plain` the values and number formats alone; hidden rows and columns stay hidden. `rowDone`
+// hears the rows done so far. Nothing is saved.
+void writeTableToSheet(SheetDoc *doc, QAbstractItemModel *model, bool hasHead, bool plain,
+                       const std::function<void(int)> &rowDone = {});
 
 // Reads the view's sizes and spans now, on its thread, for the next copyViewStyleToSheet of this view that runs on
 // another thread.
@@ -54,7 +62,7 @@ public:
     ~WorkerView() override;
 
     // Styles are copied only for tables up to this many rows (the sheet's rows on import, the model's on export);
-    // exports of this many rows or more write plain cells.
+    // exports of this many rows or more write plain cells with their number formats, column widths and merges.
     static constexpr int styleRowLimit = 30000;
 
 signals:

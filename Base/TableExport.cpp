@@ -22,10 +22,18 @@ const QString removeRefusal = QStringLiteral("导出失败：导出位置存在�
 const QString createRefusal = QStringLiteral("导出文件创建失败");
 const QString saveRefusal = QStringLiteral("导出失败，如果有同名文件已打开，请先关闭文件");
 const QString exportSucceeded = QStringLiteral("导出成功");
+const QString formatRefusal = QStringLiteral("导出失败：只能导出为xlsx格式的文件：\n");
 
 QString askSavePath(QWidget *parent, const QString &defaultPath)
 {
-    return Prompt::saveFileName(parent, dialogTitle, defaultPath, dialogFilter);
+    const QString path = Prompt::saveFileName(parent, dialogTitle, defaultPath, dialogFilter);
+    // Tables are written as xlsx workbooks only: a name of another format is refused once, before anything is
+    // written, rather than a workbook written under a name that promises csv.
+    if (!path.isEmpty() && QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) {
+        Prompt::warning(parent, QStringLiteral("提示"), formatRefusal + path);
+        return QString();
+    }
+    return path;
 }
 
 namespace {
@@ -105,7 +113,10 @@ Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, co
     // A font holds either a pixel or a point size; the other one is -1.
     const int size = qMax(font.pixelSize(), font.pointSize());
     format.setFontSize(size > 10 ? size : 10);
-    format.setPatternBackgroundColor(SheetDoc::colorOf(model->data(index, Qt::BackgroundRole)));
+    // White is what the table shows for a cell without a fill: writing it would hide the gridlines of the sheet.
+    const QColor fill = SheetDoc::colorOf(model->data(index, Qt::BackgroundRole));
+    if (fill.isValid() && fill.rgba() != QColor(Qt::white).rgba())
+        format.setPatternBackgroundColor(fill);
     format.setFontColor(SheetDoc::colorOf(model->data(index, Qt::ForegroundRole)));
     bool ok = false;
     unsigned flags = model->data(index, Qt::TextAlignmentRole).toUInt(&ok);

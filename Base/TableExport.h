@@ -23,8 +23,10 @@ extern const QString removeRefusal;   // "导出失败：导出位置存在同�
 extern const QString createRefusal;   // "导出文件创建失败"
 extern const QString saveRefusal;     // "导出失败，如果有同名文件已打开，请先关闭文件"
 extern const QString exportSucceeded; // "导出成功"
+extern const QString formatRefusal;   // "导出失败：只能导出为xlsx格式的文件：\n"
 
-// Asks where to write, starting at defaultPath; empty when cancelled.
+// Asks where to write, starting at defaultPath; empty when cancelled, or when the name chosen is not an xlsx
+// workbook's (the user told once).
 QString askSavePath(QWidget *parent, const QString &defaultPath);
 
 // Makes room for an export at `path`. A file already there goes to the trash, unless it is one of `inputs` (the
@@ -42,7 +44,7 @@ Xlsx::Format headerFormat(Xlsx::Format format, const QVariant &headerFont);
 
 // `format` with what the model cell carries: for a number, date or time the number format its cell kept from the
 // workbook (GridStore::NumberFormatRole), else one by the value's type; the font (at least size 10), the background
-// and text colours and the alignment.
+// (none for white, as a cell without fill shows) and text colours and the alignment.
 Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, const QModelIndex &index,
                         const QVariant &value);
 

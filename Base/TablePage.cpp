@@ -15,6 +15,7 @@
 #include <GridStore.h>
 #include <SheetDoc.h>
 #include <sheetdoc_rows.h>
+#include <xlsx_global.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -176,12 +177,28 @@ SheetDoc *openWorkbook(ExcelBase *page, const QString &path)
     return doc;
 }
 
+bool openDataSheet(SheetDoc *doc, int index)
+{
+    if (!doc->openSheet(index))
+        return false;
+    if (doc->m_fileType == SheetDoc::XlsxType && doc->m_xlsx) {
+        // The used range counts formatted blanks; the data extent does not and is known without a walk.
+        const int rows = doc->m_xlsx->lastValidRow();
+        const int columns = doc->m_xlsx->lastValidCol();
+        doc->m_rows = qMin(doc->m_rows, qMax(rows, 0));
+        doc->m_cols = doc->m_rows > 0 ? qMin(doc->m_cols, qMax(columns, 0)) : 0;
+        if (doc->m_cols == 0)
+            doc->m_rows = 0;
+    }
+    return true;
+}
+
 int chooseSheet(ExcelBase *page, SheetDoc *doc, const QString &fileName)
 {
     QList<int> usable;
     const int count = doc->sheetCount();
     for (int i = 0; i < count; ++i) {
-        if (!doc->openSheet(i))
+        if (!openDataSheet(doc, i))
             qDebug() << "open faild" << i;
         else if (doc->m_rows > 0)
             usable.append(i);
@@ -259,6 +276,9 @@ SheetDoc *beginExport(ExcelBase *page, const QString &defaultPath, const QString
     SheetDoc *doc = TableExport::createWorkbook(page, path, page);
     if (!doc)
         return nullptr;
+    // Cells get the fill they have in the table, and none where it shows none.
+    doc->m_bodyFormat.setFillPattern(Xlsx::Format::PatternNone);
+    doc->m_headFormat.setFillPattern(Xlsx::Format::PatternNone);
     if (!sheetName.isEmpty() && doc->m_xlsx) {
         const QString first = doc->sheetName(0);
         // A name that xlsx refuses (a csv file's name may hold "[" or run long) is cleaned first.
@@ -275,9 +295,21 @@ SheetDoc *beginExport(ExcelBase *page, const QString &defaultPath, const QString
 
 bool exportSmallTable(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, bool hasHead)
 {
-    const bool written = doc->copySheetFromModel(model, hasHead);
-    const bool styled = copyViewStyleToSheet(doc, model, view, hasHead);
-    return written && styled;
+    writeTableToSheet(doc, model, hasHead, false);
+    return copyViewStyleToSheet(doc, model, view, hasHead);
+}
+
+bool refusesOversize(ExcelBase *page, qint64 rows, qint64 columns)
+{
+    if (rows <= Xlsx::MaxRows && columns <= Xlsx::MaxColumns)
+        return false;
+    Prompt::warning(page, QStringLiteral("提示"),
+                    QStringLiteral("导出的表格共%1行、%2列，超出工作表的最大行数%3或最大列数%4，无法导出")
+                        .arg(rows)
+                        .arg(columns)
+                        .arg(Xlsx::MaxRows)
+                        .arg(Xlsx::MaxColumns));
+    return true;
 }
 
 void reportExport(ExcelBase *page, bool saved)
@@ -369,7 +401,7 @@ void TransferLink::beginExport(SheetDoc *doc, QAbstractItemModel *model, QTableV
 {
     if (doc)
         doc->moveToThread(workerThread);
-    if (model && view && model->rowCount() <= WorkerView::styleRowLimit)
+    if (model && view)
         holdViewStyle(view, model);
     m_pending.append({false, model});
     lock();

@@ -48,6 +48,10 @@ QString droppedFile(ExcelBase *page, const QMimeData *mime);
 // box, when the file did not open.
 SheetDoc *openWorkbook(ExcelBase *page, const QString &path);
 
+// Opens sheet `index` of `doc` with m_rows and m_cols bounded by the cells that hold a value or a formula: formats
+// on empty cells far beyond the data (a fill left at XFD1048576) neither load nor export. False when it did not open.
+bool openDataSheet(SheetDoc *doc, int index);
+
 // The sheet to load: the only one that opens with rows, or the one the user picks among all sheets when several
 // do. -1 when none does (the user is told: file name + "表格为空") or the user picked none.
 int chooseSheet(ExcelBase *page, SheetDoc *doc, const QString &fileName);
@@ -70,6 +74,10 @@ SheetDoc *beginExport(ExcelBase *page, const QString &defaultPath, const QString
 
 // Writes a table of at most guiThreadRowLimit rows on the calling thread and saves; false when saving failed.
 bool exportSmallTable(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, bool hasHead);
+
+// True, the user told in one box before anything is written, when a table of `rows` rows and `columns` columns
+// does not fit into a sheet (1,048,576 rows, 16,384 columns): a cut table would pass for the whole one.
+bool refusesOversize(ExcelBase *page, qint64 rows, qint64 columns);
 
 // The end of an export the page made itself: "导出成功", or the save refusal.
 void reportExport(ExcelBase *page, bool saved);
@@ -139,8 +147,15 @@ void connectLoader(Page *page, WorkerView *worker, QThread *thread, TransferLink
             link->beginExport(doc, model, view, thread);
         },
         Qt::DirectConnection);
-    QObject::connect(page, &Page::signalToCopySheetToModel, worker, &WorkerView::slotToCopySheetToModel);
-    QObject::connect(page, &Page::signalToCopySheetFromModel, worker, &WorkerView::slotToCopySheetFromModel);
+    // An allocation failure or any other escape ends that transfer with its message, never the program.
+    QObject::connect(page, &Page::signalToCopySheetToModel, worker,
+                     [worker](SheetDoc *doc, QAbstractItemModel *model, QTableView *view) {
+                         runGuarded(worker, [&] { worker->slotToCopySheetToModel(doc, model, view); });
+                     });
+    QObject::connect(page, &Page::signalToCopySheetFromModel, worker,
+                     [worker](SheetDoc *doc, QAbstractItemModel *model, QTableView *view, bool hasHead) {
+                         runGuarded(worker, [&] { worker->slotToCopySheetFromModel(doc, model, view, hasHead); });
+                     });
     QObject::connect(worker, &Worker::workerComplete, progressBar, &QProgressBar::setValue);
     QObject::connect(worker, &Worker::workerMessage, labelMessage, &QLabel::setText);
     QObject::connect(worker, &Worker::workerShowLog, page, [](const QString &text) { qDebug().noquote() << text; });
@@ -165,6 +180,8 @@ template <typename Page>
 void exportTable(Page *page, const QString &baseName, const QString &sheetName, const QString &input,
                  QAbstractItemModel *model, QTableView *view, bool hasHead)
 {
+    if (refusesOversize(page, model->rowCount() + (hasHead ? 1 : 0), model->columnCount()))
+        return;
     SheetDoc *doc = beginExport(page, defaultExportPath(baseName, page->windowTitle()), sheetName, {input});
     if (!doc)
         return;

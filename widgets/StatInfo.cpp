@@ -1,5 +1,7 @@
 #include "widgets/StatInfo.h"
 
+#include <cmath>
+
 QString StatInfo::typeName(const StatType &type)
 {
     switch (type) {
@@ -33,14 +35,35 @@ QString StatInfo::funcName(const StatType &type)
     return QString::fromLatin1(names[index]);
 }
 
+bool StatInfo::numberOf(const QVariant &value, double &number)
+{
+    bool ok = false;
+    switch (value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        number = value.toDouble(&ok);
+        break;
+    case QMetaType::QString:
+        // QString::toDouble takes "nan" and "inf" for numbers; a cell's text of those letters is text.
+        number = value.toString().trimmed().toDouble(&ok);
+        break;
+    default:
+        return false;
+    }
+    return ok && std::isfinite(number);
+}
+
 QVariant StatInfo::calculate(const QList<QVariant> &values, const StatType &type)
 {
     if (type == StatType::Count || type == StatType::CountIf) {
-        // An entry without any value counts; only an empty text does not.
+        // A cell counts when it holds a value: blanks and empty texts do not.
         int count = 0;
         for (const QVariant &value : values) {
-            const bool emptyText = value.userType() == QMetaType::QString && value.toString().isEmpty();
-            if (!emptyText)
+            if (value.isValid() && !(value.userType() == QMetaType::QString && value.toString().isEmpty()))
                 ++count;
         }
         return count;
@@ -57,13 +80,8 @@ QVariant StatInfo::calculate(const QList<QVariant> &values, const StatType &type
 
     QList<double> numbers;
     for (const QVariant &value : values) {
-        // Dates would convert to a number through QVariant; they are not numbers here.
-        const int kind = value.userType();
-        if (kind == QMetaType::QDate || kind == QMetaType::QDateTime || kind == QMetaType::QTime)
-            continue;
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        if (ok)
+        double number = 0;
+        if (numberOf(value, number))
             numbers.append(number);
     }
     if (numbers.isEmpty())

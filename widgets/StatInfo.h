@@ -36,8 +36,12 @@ struct StatInfo
     // name is what the user typed.
     static QString funcName(const StatType &type);
     // Computes Sum, Count, Average, Max, Min and MaxMin (and SumIf, CountIf as Sum, Count) over cell values; an
-    // invalid QVariant for the other statistics and when no value takes part.
+    // invalid QVariant for the other statistics and when no value takes part. Count counts the cells that hold a
+    // value (no blank, no empty text); the others take numbers and numeric texts (see numberOf).
     static QVariant calculate(const QList<QVariant> &values, const StatType &type);
+    // The number a cell value stands for in a statistic: a finite number, or a text that reads as one. Booleans,
+    // dates, blanks and texts that spell a non-number ("nan", "inf") stand for none (false).
+    static bool numberOf(const QVariant &value, double &number);
 
     bool operator==(const StatInfo &other) const { return col == other.col && type == other.type; }
     bool operator!=(const StatInfo &other) const { return !(*this == other); }

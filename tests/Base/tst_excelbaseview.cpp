@@ -404,7 +404,7 @@ void ExcelBaseViewTest::largeSheetGoesThroughWorkerAndBack()
 }
 
 // A table of more than 30,000 rows goes out as plain cells, written straight into the sheet's saved form: every
-// value and its kind as the workbook read held them, the hidden rows and the hidden column.
+// value and its kind as the workbook read held them, the number formats, the hidden rows and the hidden column.
 void ExcelBaseViewTest::largeTableExportsAsItWasRead()
 {
     QSignalSpy imported(page->worker, &WorkerView::importFinished);
@@ -437,7 +437,7 @@ void ExcelBaseViewTest::largeTableExportsAsItWasRead()
                    {fixture(QStringLiteral("plain30002.xlsx")), path});
     QCOMPARE(result.output.trimmed(),
              QStringLiteral("30003 [('00001', 's'), ('110101199000000001', 's')] ('#N/A', 'e') (None, 'n') "
-                            "yyyy-mm-dd hh:mm:ss [8, 1008] ['C']"));
+                            "yyyy-mm-dd h:mm:ss [8, 1008] ['C']"));
 }
 
 // The worker fills the model with what SheetDoc reads of every cell: value, fill, text colour, alignment and font.

@@ -20,8 +20,15 @@ private slots:
         const QVariantList mixed = {QStringLiteral("3"), 4.5, QStringLiteral("abc"), QString(), QVariant()};
         QTest::newRow("sum of numbers and number texts") << mixed << 0 << QVariant(7.5);
         QTest::newRow("sumif as sum") << mixed << 5 << QVariant(7.5);
-        QTest::newRow("count skips only empty text") << mixed << 1 << QVariant(4);
-        QTest::newRow("countif as count") << mixed << 6 << QVariant(4);
+        QTest::newRow("count skips blanks and empty text") << mixed << 1 << QVariant(3);
+        QTest::newRow("countif as count") << mixed << 6 << QVariant(3);
+        // Texts that spell a non-number, booleans and dates are no numbers; they still count as values.
+        const QVariantList odd = {QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("-inf"),
+                                  QStringLiteral("NaN"), true, false, QDate(2024, 1, 2), QStringLiteral(" 2 ")};
+        QTest::newRow("non-numbers not summed") << odd << 0 << QVariant(2.0);
+        QTest::newRow("non-numbers not in max") << odd << 3 << QVariant(2.0);
+        QTest::newRow("non-numbers counted as values") << odd << 1 << QVariant(8);
+        QTest::newRow("only non-numbers") << QVariantList{QStringLiteral("nan"), true} << 0 << QVariant();
         QTest::newRow("average over numbers only") << mixed << 2 << QVariant(3.75);
         QTest::newRow("max") << mixed << 3 << QVariant(4.5);
         QTest::newRow("min") << mixed << 4 << QVariant(3.0);

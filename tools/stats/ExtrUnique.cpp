@@ -9,6 +9,8 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QRect>
+#include <QTableView>
 #include <QSet>
 #include <QVector>
 
@@ -34,9 +36,33 @@ ExtrUnique::ExtrUnique(const AppInfo &info, QWidget *parent)
 
 ExtrUnique::~ExtrUnique() = default;
 
+QList<QRect> ExtrUnique::viewSpans() const
+{
+    QList<QRect> spans;
+    const int rows = model->rowCount();
+    const int columns = model->columnCount();
+    QSet<quint64> covered;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const int rowSpan = tableView->rowSpan(row, column);
+            const int columnSpan = tableView->columnSpan(row, column);
+            if ((rowSpan <= 1 && columnSpan <= 1) || covered.contains(quint64(row) << 32 | quint32(column)))
+                continue;
+            spans.append(QRect(column, row, columnSpan, rowSpan));
+            for (int r = row; r < row + rowSpan; ++r) {
+                for (int k = column; k < column + columnSpan; ++k)
+                    covered.insert(quint64(r) << 32 | quint32(k));
+            }
+        }
+    }
+    return spans;
+}
+
 QString ExtrUnique::keyText(int row, int column) const
 {
-    QString text = variantToText(model->data(row, column, Qt::DisplayRole));
+    // A row inside a merged block of the column takes the block's value, as the sheet shows it.
+    const int source = m_mergedTop.value(quint64(row) << 32 | quint32(column), row);
+    QString text = variantToText(model->data(source, column, Qt::DisplayRole));
     if (m_ignoreCase)
         text = text.toLower();
     removeBlank(text, m_ignoreSpace, m_ignoreLine);
@@ -86,6 +112,17 @@ void ExtrUnique::slotOnDialogAccept(QVector<int> priCols, int otherType, bool ig
         }
         return true;
     };
+
+    // The merged blocks of the table: a row inside one reads the block's value as its key, and a block moves with
+    // its rows when they fold.
+    const QList<QRect> spans = viewSpans();
+    m_mergedTop.clear();
+    for (const QRect &span : spans) {
+        for (int row = span.top() + 1; row <= span.bottom(); ++row) {
+            for (int column = span.left(); column <= span.right(); ++column)
+                m_mergedTop.insert(quint64(row) << 32 | quint32(column), span.top());
+        }
+    }
 
     qDebug().noquote() << stars << "行号分组" << stars;
     QVector<int> marks(model->rowCount(), Keep);
@@ -139,9 +176,21 @@ void ExtrUnique::slotOnDialogAccept(QVector<int> priCols, int otherType, bool ig
                 continue;
             for (const int column : qAsConst(otherCols)) {
                 QStringList joined;
+                int single = -1;
                 for (const int row : rows) {
-                    if (marks.value(row) == Join)
-                        joined.append(model->data(row, column, Qt::DisplayRole).toString());
+                    if (marks.value(row) != Join)
+                        continue;
+                    // Dates as the sheet shows them, numbers in the general format.
+                    joined.append(variantToText(model->data(row, column, Qt::DisplayRole)));
+                    single = row;
+                }
+                if (joined.size() == 1) {
+                    // One value left keeps its kind and number format: a number stays a number.
+                    if (single != rows.first()) {
+                        for (const int role : {int(Qt::EditRole), GridStore::NumberFormatRole, GridStore::ErrorValueRole})
+                            model->copyData(single, column, rows.first(), column, role);
+                    }
+                    continue;
                 }
                 model->setData(rows.first(), column, joined.join(QLatin1Char(';')), Qt::EditRole);
             }
@@ -157,13 +206,36 @@ void ExtrUnique::slotOnDialogAccept(QVector<int> priCols, int otherType, bool ig
     // The kept rows move up in their order, the removed ones gather at the end and go at once: one removal per
     // row would move the rows below it each time.
     int kept = 0;
+    QVector<int> newRow(marks.size(), -1);
     for (int row = 0; row < marks.size(); ++row) {
         if (marks.at(row) == Remove)
             continue;
         model->swapRowItems(kept, row);
+        newRow[row] = kept;
         ++kept;
     }
     if (kept < model->rowCount())
         model->removeRows(kept, model->rowCount() - kept);
+    // A merged block keeps the rows of it that stay, where they went, as long as they stay side by side; one the
+    // fold split is dropped.
+    tableView->clearSpans();
+    for (const QRect &span : spans) {
+        int first = -1;
+        int count = 0;
+        bool together = true;
+        for (int row = span.top(); row <= span.bottom() && row < newRow.size(); ++row) {
+            const int moved = newRow.at(row);
+            if (moved < 0)
+                continue;
+            if (first < 0)
+                first = moved;
+            else if (moved != first + count)
+                together = false;
+            ++count;
+        }
+        if (together && first >= 0 && (count > 1 || span.width() > 1))
+            tableView->setSpan(first, span.left(), count, span.width());
+    }
+    m_mergedTop.clear();
     ExcelBaseView::slotOnPushButtonExportClicked();
 }

@@ -3,6 +3,9 @@
 // keeping it alone or joining the other columns' differing values into it; then the table is exported.
 #include "Base/ExcelBaseView.h"
 
+#include <QHash>
+#include <QList>
+#include <QRect>
 #include <QVector>
 
 class ExtrUnique : public ExcelBaseView
@@ -21,6 +24,12 @@ public:
     bool m_ignoreCase = false;
     bool m_ignoreSpace = false;
     bool m_ignoreLine = true;
+
+private:
+    // The view's spans of several cells (x column, y row), by their top-left cells.
+    QList<QRect> viewSpans() const;
+    // During a fold: per cell inside a merged block below its first row (row << 32 | column), the block's first row.
+    QHash<quint64, int> m_mergedTop;
 
 public slots:
     void slotOnPushButtonExportClicked() override;

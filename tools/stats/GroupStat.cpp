@@ -5,6 +5,8 @@
 
 #include <GridStore.h>
 
+#include <cmath>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QCursor>
@@ -288,8 +290,14 @@ void GroupStat::finish(const GroupStatResult &result, StatType workType, int ins
             GridCell *cell = model->item(row, insertCol);
             if (!cell)
                 continue;
-            if (result.results.at(row).isValid())
-                cell->value = result.results.at(row);
+            const QVariant &value = result.results.at(row);
+            if (value.userType() == QMetaType::Double && !std::isfinite(value.toDouble())) {
+                // A sum past the largest number: the error a suite shows, never a number no reader takes.
+                cell->value = QStringLiteral("#NUM!");
+                cell->error = true;
+            } else if (value.isValid()) {
+                cell->value = value;
+            }
             if (result.centred.at(row))
                 cell->alignment = Qt::AlignCenter;
         }

@@ -16,14 +16,16 @@
 
 namespace {
 
-// Value (an error value staying one), colours, font and alignment of `from` (none when there is no such cell) onto
-// `to`.
+// Value (an error value staying one), number format, colours, font and alignment of `from` (none when there is no
+// such cell) onto `to`; a hidden row of the table hides the rows made from it.
 void copyCell(const GridCell *from, GridCell *to)
 {
     if (!from || !to)
         return;
     to->value = from->value;
     to->error = from->error;
+    to->numberFormat = from->numberFormat;
+    to->hiddenLines |= from->hiddenLines & GridCell::HiddenRow;
     to->background = from->background;
     to->foreground = from->foreground;
     to->font = from->font;
@@ -164,7 +166,8 @@ void PivotCancel::slotOnDialogAccept(PivotCancelInfo info)
     if (!doc)
         return;
     std::unique_ptr<GridStore> result(unpivot(info, this));
-    if (!doc->copySheetFromModel(result.get(), true)) {
+    writeTableToSheet(doc.get(), result.get(), true, false);
+    if (!doc->save()) {
         Prompt::warning(this, QStringLiteral("错误"), TableExport::saveRefusal);
         return;
     }

@@ -14,41 +14,116 @@
 #include <QSet>
 #include <QTableView>
 
+#include <cmath>
+
 namespace {
 
 constexpr int centred = Qt::AlignHCenter | Qt::AlignVCenter;
 const QChar keySeparator(0x1F);
 
-QString keyText(const QStringList &key)
+bool isNumberKind(int type)
 {
-    return key.join(keySeparator);
-}
-
-// Inserts a new column key so that keys sharing leading components stay together, each level in the order of
-// first appearance.
-void insertColumnKey(QList<QStringList> &keys, const QStringList &key)
-{
-    int first = 0;
-    int end = keys.size();
-    for (int component = 0; component < key.size(); ++component) {
-        int start = -1;
-        for (int i = first; i < end; ++i) {
-            if (keys.at(i).value(component) == key.at(component)) {
-                start = i;
-                break;
-            }
-        }
-        if (start < 0) {
-            keys.insert(component == 0 ? keys.size() : end, key);
-            return;
-        }
-        int stop = start;
-        while (stop < end && keys.at(stop).value(component) == key.at(component))
-            ++stop;
-        first = start;
-        end = stop;
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: return true;
+    default: return false;
     }
 }
+
+bool isDateKind(int type)
+{
+    return type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QTime;
+}
+
+// The text a key component is found by: numbers and texts apart, so that 123 and "00123" (or "123") never meet.
+QString hashText(const QVariant &value)
+{
+    if (isNumberKind(value.userType()))
+        return QLatin1Char('n') + QString::number(value.toDouble(), 'g', 17);
+    return QLatin1Char('t') + variantToText(value);
+}
+
+// The value a row key shows: a date as the sheet shows it, anything else as it is (a year stays a number).
+QVariant shownKey(const QVariant &value)
+{
+    return isDateKind(value.userType()) ? QVariant(variantToText(value)) : value;
+}
+
+// The column keys as a tree whose levels are the column titles: each node's children in the order of first
+// appearance, found through a hash. Walking it depth first gives the header's order.
+class KeyTree
+{
+public:
+    KeyTree() { m_nodes.append(Node()); }
+
+    // The leaf of the key, made when new.
+    int leafOf(const QVariantList &key, int from, int count)
+    {
+        m_used = true;
+        int node = 0;
+        for (int i = 0; i < count; ++i) {
+            const QVariant &component = key.at(from + i);
+            const QString text = hashText(component);
+            const int found = m_nodes[node].index.value(text, -1);
+            if (found >= 0) {
+                node = found;
+                continue;
+            }
+            const int made = m_nodes.size();
+            m_nodes[node].index.insert(text, made);
+            m_nodes[node].children.append(made);
+            Node child;
+            child.label = variantToText(component);
+            child.parent = node;
+            m_nodes.append(child);
+            node = made;
+        }
+        return node;
+    }
+
+    // The keys in header order, and each leaf's position among them.
+    QList<QStringList> keys(QHash<int, int> &positionOfLeaf) const
+    {
+        QList<QStringList> keys;
+        if (m_nodes.size() == 1 && !m_used)
+            return keys;
+        QStringList path;
+        walk(0, path, keys, positionOfLeaf);
+        return keys;
+    }
+
+private:
+    struct Node
+    {
+        QString label;
+        int parent = -1;
+        QHash<QString, int> index;
+        QVector<int> children;
+    };
+
+    void walk(int node, QStringList &path, QList<QStringList> &keys, QHash<int, int> &positionOfLeaf) const
+    {
+        const Node &here = m_nodes.at(node);
+        // Without column titles every row falls under the one empty key at the root.
+        if (here.children.isEmpty()) {
+            positionOfLeaf.insert(node, keys.size());
+            keys.append(path);
+            return;
+        }
+        for (const int child : here.children) {
+            path.append(m_nodes.at(child).label);
+            walk(child, path, keys, positionOfLeaf);
+            path.removeLast();
+        }
+    }
+
+    QVector<Node> m_nodes;
+    bool m_used = false;
+};
 
 } // namespace
 
@@ -125,18 +200,105 @@ void PivotTable::slotOnPushButtonTodoClicked()
     dialog->deleteLater();
 }
 
-void PivotTable::writeCell(int row, int column, const QVariant &value, const QFont &font, bool centre)
+
+PivotSource PivotTable::sourceOf(const PivotTableInfo &info) const
 {
-    model2->setData(row, column, value, Qt::EditRole);
-    model2->setData(row, column, font, Qt::FontRole);
-    if (centre)
-        model2->setData(row, column, centred, Qt::TextAlignmentRole);
+    QVector<int> columns;
+    for (const QStringList *titles : {&info.rowTitles, &info.colTitles, &info.valueTitles}) {
+        for (const QString &title : *titles)
+            columns.append(titleList.indexOf(title));
+    }
+    PivotSource source;
+    source.rowTitles = info.rowTitles.size();
+    source.colTitles = info.colTitles.size();
+    source.valueTitles = info.valueTitles.size();
+    const int rows = model1->rowCount();
+    source.rows.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        model1->prefetchRow(row + 8);
+        QVariantList values;
+        values.reserve(columns.size());
+        for (const int column : qAsConst(columns))
+            values.append(column < 0 ? QVariant() : model1->data(row, column, Qt::EditRole));
+        source.rows.append(values);
+    }
+    return source;
+}
+
+PivotResult PivotTable::build(const PivotSource &source, StatType stat, const std::function<bool(int)> &proceed)
+{
+    PivotResult result;
+    const int valueTitles = source.valueTitles;
+    const int firstColTitle = source.rowTitles;
+    const int firstValue = source.rowTitles + source.colTitles;
+    const int rows = source.rows.size();
+
+    // One pass over the rows: the leaf of each row's column key, and its row key's place.
+    KeyTree tree;
+    QVector<int> leafOfRow(rows);
+    QVector<int> resultRowOf(rows);
+    QHash<QString, int> rowKeyIndex;
+    for (int row = 0; row < rows; ++row) {
+        if (proceed && (row & 0x3FFF) == 0 && !proceed(row / 2))
+            return result;
+        const QVariantList &values = source.rows.at(row);
+        leafOfRow[row] = tree.leafOf(values, firstColTitle, source.colTitles);
+        QString rowText;
+        for (int i = 0; i < source.rowTitles; ++i) {
+            rowText += hashText(values.at(i));
+            rowText += keySeparator;
+        }
+        auto found = rowKeyIndex.find(rowText);
+        if (found == rowKeyIndex.end()) {
+            found = rowKeyIndex.insert(rowText, result.rowKeys.size());
+            QVariantList key;
+            for (int i = 0; i < source.rowTitles; ++i)
+                key.append(shownKey(values.at(i)));
+            result.rowKeys.append(key);
+        }
+        resultRowOf[row] = found.value();
+    }
+    QHash<int, int> positionOfLeaf;
+    result.columnKeys = tree.keys(positionOfLeaf);
+
+    // Each cell gathers the values of the rows of its keys; one statistic per cell.
+    const int width = result.columnKeys.size() * valueTitles;
+    QVector<QVector<QList<QVariant>>> gathered(result.rowKeys.size());
+    for (int row = 0; row < rows; ++row) {
+        if (proceed && (row & 0x3FFF) == 0 && !proceed((rows + row) / 2))
+            return result;
+        QVector<QList<QVariant>> &rowCells = gathered[resultRowOf.at(row)];
+        if (rowCells.isEmpty())
+            rowCells.resize(width);
+        const int key = positionOfLeaf.value(leafOfRow.at(row));
+        const QVariantList &values = source.rows.at(row);
+        for (int v = 0; v < valueTitles; ++v)
+            rowCells[key * valueTitles + v].append(values.at(firstValue + v));
+    }
+    result.cells.resize(result.rowKeys.size());
+    for (int r = 0; r < gathered.size(); ++r) {
+        QVector<QVariant> &cells = result.cells[r];
+        cells.resize(width);
+        const QVector<QList<QVariant>> &rowCells = gathered.at(r);
+        for (int k = 0; k < rowCells.size(); ++k) {
+            if (!rowCells.at(k).isEmpty())
+                cells[k] = StatInfo::calculate(rowCells.at(k), stat);
+        }
+        gathered[r].clear();
+    }
+    result.complete = true;
+    return result;
 }
 
 void PivotTable::slotOnDialogAccept(PivotTableInfo info)
 {
     qDebug().noquote() << QString(73, QLatin1Char('=')) << info.rowTitles << info.colTitles << info.valueTitles
                        << StatInfo::typeName(info.stat);
+    showPivot(info, build(sourceOf(info), info.stat));
+}
+
+void PivotTable::showPivot(const PivotTableInfo &info, const PivotResult &result)
+{
     tableView2->show();
     dropLabel2->hide();
     tableView2->clearSpans();
@@ -144,44 +306,18 @@ void PivotTable::slotOnDialogAccept(PivotTableInfo info)
     rowTitleCount = info.rowTitles.size();
     colTitleCount = info.colTitles.size();
     valueTitleCount = info.valueTitles.size();
-
-    const auto columnsOf = [this](const QStringList &titles) {
-        QVector<int> columns;
-        for (const QString &title : titles)
-            columns.append(titleList.indexOf(title));
-        return columns;
-    };
-    const QVector<int> rowCols = columnsOf(info.rowTitles);
-    const QVector<int> colCols = columnsOf(info.colTitles);
-    const QVector<int> valueCols = columnsOf(info.valueTitles);
-
-    buildHeader(info, rowCols, colCols);
-    collectRows(rowCols, colCols, valueCols);
-    fillBody(info);
+    buildHeader(info, result);
+    fillBody(info, result);
     if (info.rowTotal)
         addRowTotals(info);
     if (info.colTotal)
         addColumnTotal(info);
 }
 
-void PivotTable::buildHeader(const PivotTableInfo &info, const QVector<int> &, const QVector<int> &colCols)
+void PivotTable::buildHeader(const PivotTableInfo &info, const PivotResult &result)
 {
-    QList<QStringList> keys;
-    QSet<QString> seen;
-    for (int row = 0; row < model1->rowCount(); ++row) {
-        QStringList key;
-        for (const int column : colCols)
-            key.append(variantToText(model1->data(row, column, Qt::DisplayRole)));
-        const QString text = keyText(key);
-        if (seen.contains(text))
-            continue;
-        seen.insert(text);
-        insertColumnKey(keys, key);
-    }
     columnKeys.clear();
-    columnKeyIndex.clear();
-    for (const QStringList &key : qAsConst(keys)) {
-        columnKeyIndex.insert(keyText(key), columnKeyIndex.size());
+    for (const QStringList &key : result.columnKeys) {
         for (const QString &value : info.valueTitles)
             columnKeys.append(key + QStringList{value});
     }
@@ -194,6 +330,7 @@ void PivotTable::buildHeader(const PivotTableInfo &info, const QVector<int> &, c
         letters.append(columnToLetters(column));
     model2->setHeadList(letters);
     model2->setRowCount(headRowCount);
+    const GridStore::ChangeBatch batch(model2);
     for (int row = 0; row < headRowCount; ++row) {
         tableView2->setRowHeight(row, 30);
         for (int column = 0; column < rowTitleCount; ++column)
@@ -221,60 +358,34 @@ void PivotTable::buildHeader(const PivotTableInfo &info, const QVector<int> &, c
     }
 }
 
-void PivotTable::collectRows(const QVector<int> &rowCols, const QVector<int> &colCols,
-                             const QVector<int> &valueCols)
+void PivotTable::writeCell(int row, int column, const QVariant &value, const QFont &font, bool centre)
 {
-    rowRecords.clear();
-    rowRecords.reserve(model1->rowCount());
-    QStringList colKey;
-    for (int row = 0; row < model1->rowCount(); ++row) {
-        PivotRow record;
-        for (const int column : rowCols)
-            record.rowKey.append(model1->data(row, column, Qt::DisplayRole).toString());
-        colKey.clear();
-        for (const int column : colCols)
-            colKey.append(variantToText(model1->data(row, column, Qt::DisplayRole)));
-        record.colKeyIndex = columnKeyIndex.value(keyText(colKey), -1);
-        record.values.reserve(valueCols.size());
-        for (const int column : valueCols)
-            record.values.append(model1->data(row, column, Qt::DisplayRole));
-        rowRecords.append(record);
+    if (value.userType() == QMetaType::Double && !std::isfinite(value.toDouble())) {
+        // A statistic past the largest number shows the error a suite shows, never a number no reader takes.
+        model2->setData(row, column, QStringLiteral("#NUM!"), Qt::EditRole);
+        model2->setData(row, column, true, GridStore::ErrorValueRole);
+    } else {
+        model2->setData(row, column, value, Qt::EditRole);
     }
+    model2->setData(row, column, font, Qt::FontRole);
+    if (centre)
+        model2->setData(row, column, centred, Qt::TextAlignmentRole);
 }
 
-void PivotTable::fillBody(const PivotTableInfo &info)
+void PivotTable::fillBody(const PivotTableInfo &, const PivotResult &result)
 {
-    // Equal row keys make one result row, in the order of first appearance; each cell gathers the values of all
-    // rows of its key that fall into it.
-    QHash<QString, int> resultRowOf;
-    QList<QStringList> rowKeys;
-    QVector<QVector<QList<QVariant>>> cells;
-    for (const PivotRow &record : qAsConst(rowRecords)) {
-        const QString rowText = keyText(record.rowKey);
-        auto found = resultRowOf.find(rowText);
-        if (found == resultRowOf.end()) {
-            found = resultRowOf.insert(rowText, rowKeys.size());
-            rowKeys.append(record.rowKey);
-            cells.append(QVector<QList<QVariant>>(columnKeys.size()));
-        }
-        QVector<QList<QVariant>> &rowCells = cells[found.value()];
-        // The cells of a column key are its value titles' columns, side by side.
-        if (record.colKeyIndex < 0)
-            continue;
-        for (int v = 0; v < record.values.size(); ++v)
-            rowCells[record.colKeyIndex * valueTitleCount + v].append(record.values.at(v));
-    }
-
     m_bodyFirstRow = headRowCount;
-    model2->setRowCount(headRowCount + rowKeys.size());
-    for (int r = 0; r < rowKeys.size(); ++r) {
+    model2->setRowCount(headRowCount + result.rowKeys.size());
+    const GridStore::ChangeBatch batch(model2);
+    for (int r = 0; r < result.rowKeys.size(); ++r) {
         const int row = headRowCount + r;
         tableView2->setRowHeight(row, 30);
         for (int column = 0; column < rowTitleCount; ++column)
-            writeCell(row, column, rowKeys.at(r).value(column), normalFont);
-        for (int k = 0; k < columnKeys.size(); ++k) {
-            if (!cells.at(r).at(k).isEmpty())
-                writeCell(row, rowTitleCount + k, StatInfo::calculate(cells.at(r).at(k), info.stat), normalFont);
+            writeCell(row, column, result.rowKeys.at(r).value(column), normalFont);
+        const QVector<QVariant> &cells = result.cells.at(r);
+        for (int k = 0; k < cells.size(); ++k) {
+            if (cells.at(k).isValid())
+                writeCell(row, rowTitleCount + k, cells.at(k), normalFont);
         }
     }
 }
@@ -285,6 +396,7 @@ void PivotTable::addRowTotals(const PivotTableInfo &info)
     const int firstTotal = bodyColumns;
     resultColumnCount += valueTitleCount;
     model2->setColumnCount(resultColumnCount);
+    const GridStore::ChangeBatch batch(model2);
     for (int column = firstTotal; column < resultColumnCount; ++column)
         model2->setHeadText(column, QString());
     for (int v = 0; v < valueTitleCount; ++v)
@@ -297,11 +409,10 @@ void PivotTable::addRowTotals(const PivotTableInfo &info)
     const int bodyEnd = model2->rowCount();
     for (int row = m_bodyFirstRow; row < bodyEnd; ++row) {
         for (int v = 0; v < valueTitleCount; ++v) {
+            // The columns of value title v are every valueTitleCount-th right of the row titles.
             QList<QVariant> values;
-            for (int column = rowTitleCount; column < bodyColumns; ++column) {
-                if (model2->data(headRowCount - 1, column, Qt::DisplayRole).toString() == info.valueTitles.at(v))
-                    values.append(model2->data(row, column, Qt::DisplayRole));
-            }
+            for (int column = rowTitleCount + v; column < bodyColumns; column += valueTitleCount)
+                values.append(model2->data(row, column, Qt::EditRole));
             writeCell(row, firstTotal + v, StatInfo::calculate(values, StatType::Sum), normalFont);
         }
     }
@@ -311,13 +422,14 @@ void PivotTable::addColumnTotal(const PivotTableInfo &info)
 {
     const int bodyEnd = model2->rowCount();
     model2->setRowCount(bodyEnd + 1);
+    const GridStore::ChangeBatch batch(model2);
     writeCell(bodyEnd, 0, StatInfo::typeName(info.stat), normalFont, true);
     if (rowTitleCount > 1)
         tableView2->setSpan(bodyEnd, 0, 1, rowTitleCount);
     for (int column = rowTitleCount; column < resultColumnCount; ++column) {
         QList<QVariant> values;
         for (int row = m_bodyFirstRow; row < bodyEnd; ++row)
-            values.append(model2->data(row, column, Qt::DisplayRole));
+            values.append(model2->data(row, column, Qt::EditRole));
         writeCell(bodyEnd, column, StatInfo::calculate(values, StatType::Sum), normalFont);
     }
 }

@@ -12,13 +12,28 @@
 #include <QVariant>
 #include <QVector>
 
-// One left-table row of a pivot.
-struct PivotRow
+#include <functional>
+
+// What a pivot is built from: per left-table row, the values of its row titles, then of its column titles, then of
+// its value titles, in the order of the layout.
+struct PivotSource
 {
-    QStringList rowKey;
-    // The position of its column key among the keys of the header.
-    int colKeyIndex = -1;
-    QVector<QVariant> values; // per value title, in the order of the titles
+    int rowTitles = 0;
+    int colTitles = 0;
+    int valueTitles = 0;
+    QVector<QVariantList> rows;
+};
+
+// A built pivot: its column keys (the texts of the column titles' values) in header order, keys sharing leading
+// components side by side and each level in the order of first appearance; its row keys in the order of first
+// appearance (dates as the sheet shows them, other values as they are); per row key, the statistic of each column
+// key and value title (column key k, value title v at k * valueTitles + v), invalid where no row fell.
+struct PivotResult
+{
+    QList<QStringList> columnKeys;
+    QVector<QVariantList> rowKeys;
+    QVector<QVector<QVariant>> cells;
+    bool complete = false; // false when the build was stopped
 };
 
 class PivotTable : public ExcelBaseTwo
@@ -33,16 +48,17 @@ public:
     // that occurs again numbered by its count (and on, until it is unique).
     static QStringList cleanTitles(const QStringList &titles);
 
+    // Builds the pivot of `source`; `proceed` hears the rows done (of source.rows.size()) now and then and stops
+    // the build when it answers false. Keys compare by kind: the number 123 and the text "00123" are two keys.
+    static PivotResult build(const PivotSource &source, StatType stat, const std::function<bool(int)> &proceed = {});
+
     QStringList titleList;
     int rowTitleCount = 0;
     int colTitleCount = 0;
     int valueTitleCount = 0;
-    QList<QStringList> columnKeys;
-    // The texts of the column keys (their values of the column titles) to their position among the keys.
-    QHash<QString, int> columnKeyIndex;
+    QList<QStringList> columnKeys; // per result column right of the row titles: the column key and its value title
     int headRowCount = 0;
     int resultColumnCount = 0;
-    QVector<PivotRow> rowRecords;
     QFont boldFont;
     QFont normalFont;
 
@@ -51,10 +67,10 @@ public slots:
     void slotOnDialogAccept(PivotTableInfo info);
 
 private:
-    void buildHeader(const PivotTableInfo &info, const QVector<int> &rowCols, const QVector<int> &colCols);
-    void collectRows(const QVector<int> &rowCols, const QVector<int> &colCols,
-                     const QVector<int> &valueCols);
-    void fillBody(const PivotTableInfo &info);
+    PivotSource sourceOf(const PivotTableInfo &info) const;
+    void showPivot(const PivotTableInfo &info, const PivotResult &result);
+    void buildHeader(const PivotTableInfo &info, const PivotResult &result);
+    void fillBody(const PivotTableInfo &info, const PivotResult &result);
     void addRowTotals(const PivotTableInfo &info);
     void addColumnTotal(const PivotTableInfo &info);
     void writeCell(int row, int column, const QVariant &value, const QFont &font, bool centred = false);

@@ -1,5 +1,7 @@
 #include "tools/stats/WorkerGroupStat.h"
 
+#include "workers/TextFunctions.h"
+
 #include <QHash>
 #include <QSet>
 #include <QtMath>
@@ -19,9 +21,20 @@ bool isBlank(const QVariant &value)
 
 bool numberOf(const QVariant &value, double &number)
 {
-    bool ok = false;
-    number = value.toDouble(&ok);
-    return ok;
+    return StatInfo::numberOf(value, number);
+}
+
+bool isNumberKind(int type)
+{
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: return true;
+    default: return false;
+    }
 }
 
 QVector<double> numbersOf(const QVector<QVariant> &values)
@@ -51,26 +64,13 @@ QVector<double> zeroOptionValues(const QVector<QVariant> &values, const GroupSta
     return taken;
 }
 
-// The text a key component is bucketed by; equal values by QVariant's equality land in one bucket.
+// The text a key component is bucketed by; equal values by sameValue land in one bucket. Numbers and texts have
+// buckets of their own: the number 123 and the text "00123" (or "123") are different keys.
 QString bucketText(const QVariant &value)
 {
-    double number = 0;
-    switch (value.userType()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        numberOf(value, number);
-        return QString::number(number, 'g', 17);
-    default:
-        break;
-    }
-    const QString text = value.toString();
-    if (numberOf(value, number))
-        return QString::number(number, 'g', 17);
-    return text;
+    if (isNumberKind(value.userType()))
+        return QLatin1Char('n') + QString::number(value.toDouble(), 'g', 17);
+    return QLatin1Char('t') + value.toString();
 }
 
 // Whether two keys hold the same values of the same types, compared exactly (numbers bit for bit, never one that is not a number): such keys have
@@ -100,12 +100,25 @@ bool identicalKey(const QVariantList &a, const QVariantList &b)
     return true;
 }
 
+// Values of one kind compare by value (numbers of any width as numbers); a number never equals a text, whichever
+// comes first.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool numberA = isNumberKind(a.userType());
+    const bool numberB = isNumberKind(b.userType());
+    if (numberA || numberB)
+        return numberA && numberB && a.toDouble() == b.toDouble();
+    if (a.userType() == QMetaType::QString || b.userType() == QMetaType::QString)
+        return a.userType() == b.userType() && a.toString() == b.toString();
+    return a == b;
+}
+
 bool sameKey(const QVariantList &a, const QVariantList &b)
 {
     if (a.size() != b.size())
         return false;
     for (int i = 0; i < a.size(); ++i) {
-        if (!(a.at(i) == b.at(i)))
+        if (!sameValue(a.at(i), b.at(i)))
             return false;
     }
     return true;
@@ -291,7 +304,7 @@ QVariant WorkerGroupStat::compute(StatType type, const QVector<QVariant> &values
         double single = 0;
         for (double number : qAsConst(order)) {
             if (counts.value(number) == highest) {
-                modes.append(QString::number(number, 'g', 6));
+                modes.append(QString::number(number, 'g', 15));
                 single = number;
             }
         }
@@ -301,7 +314,8 @@ QVariant WorkerGroupStat::compute(StatType type, const QVector<QVariant> &values
         QStringList texts;
         QSet<QString> seen;
         for (const QVariant &value : values) {
-            const QString text = value.toString();
+            // Dates as the sheet shows them, numbers in the general format.
+            const QString text = variantToText(value);
             if (text.isEmpty())
                 continue;
             if (info.unique) {

@@ -117,8 +117,9 @@ private slots:
         Prompt::Script script;
         run({{0}, otherType, bool(options & 1), bool(options & 2)});
         QCOMPARE(rowTexts(page->model).join('\n'), rows.join('\n'));
+        // A single value left of a join keeps its kind: the number 5 stays a number.
         if (file == QLatin1String("five.xlsx")) {
-            QCOMPARE(page->model->data(0, 1).userType(), int(QMetaType::QString));
+            QVERIFY(page->model->data(0, 1).userType() != int(QMetaType::QString));
             QVERIFY(page->model->data(1, 1).userType() != int(QMetaType::QString));
         }
         // The export's save dialog was asked and cancelled: the folded table stays.

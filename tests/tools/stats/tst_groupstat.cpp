@@ -152,6 +152,22 @@ private slots:
         QTest::newRow("join unique") << int(StatType::TextJoin) << QVariantList{"a", "A", "b"} << 8 << ";" << "a;b";
         QTest::newRow("join empty separator") << int(StatType::TextJoin) << QVariantList{"a", "A", "b"} << 0 << ""
                                               << "aAb";
+        // Texts spelling a non-number stay texts, booleans are not numbers, dates join as the sheet shows them.
+        const QVariantList odd{QStringLiteral("nan"), QStringLiteral("inf"), true, 4, QStringLiteral("-Inf")};
+        QTest::newRow("nan and inf texts, sum") << int(StatType::SumIf) << odd << 0 << ";" << "4";
+        QTest::newRow("nan and inf texts, maximum") << int(StatType::Max) << odd << 0 << ";" << "4";
+        QTest::newRow("nan and inf texts, median") << int(StatType::Median) << odd << 0 << ";" << "4";
+        QTest::newRow("nan and inf texts, average") << average << odd << 0 << ";" << "4";
+        QTest::newRow("nan and inf texts, count") << int(StatType::CountIf) << odd << 0 << ";" << "5";
+        QTest::newRow("booleans only, sum") << int(StatType::SumIf) << QVariantList{true, true} << 0 << ";"
+                                            << "none";
+        QTest::newRow("mode at 15 digits")
+            << int(StatType::Mode) << QVariantList{1234567.25, 2345678.5, 1234567.25, 2345678.5} << 0 << ";"
+            << "1234567.25,2345678.5";
+        QTest::newRow("join dates and numbers")
+            << int(StatType::TextJoin)
+            << QVariantList{QDateTime(QDate(2024, 1, 1), QTime(0, 0)), QDate(2024, 5, 2), 0.5, QStringLiteral("x")}
+            << 0 << ";" << "2024-01-01;2024-05-02;0.5;x";
         const QVariantList texts{"x", "y"};
         QTest::newRow("texts, count") << int(StatType::CountIf) << texts << 0 << ";" << "2";
         QTest::newRow("texts, sum") << int(StatType::SumIf) << texts << 0 << ";" << "none";
@@ -203,13 +219,19 @@ private slots:
         const QVector<QVariantList> pairs{{"a", 1}, {"a", 2}, {"a", 1}};
         QCOMPARE(WorkerGroupStat::groupRows(pairs, {}), (QVector<QVector<int>>{{0, 2}, {1}}));
         // Runs of adjacent rows, as a sorted table has them: a run joins the group of its first row; values that are
-        // alike but not the same (a zero and a negative zero, a number and its text, two not-a-numbers) still go
-        // by the comparison.
+        // alike but not the same (a zero and a negative zero, two not-a-numbers) still go by the comparison, and a
+        // number never meets its text.
         const double nan = std::nan("");
         const QVector<QVariantList> runs{{"A", 2.5}, {"A", 2.5}, {"B", 2.5}, {"B", 2.5}, {"A", 2.5}, {"A", 2.5},
                                          {0.0}, {-0.0}, {-0.0}, {7}, {"7"}, {nan}, {nan}};
         QCOMPARE(WorkerGroupStat::groupRows(runs, {}),
-                 (QVector<QVector<int>>{{0, 1, 4, 5}, {2, 3}, {6, 7, 8}, {9, 10}, {11}, {12}}));
+                 (QVector<QVector<int>>{{0, 1, 4, 5}, {2, 3}, {6, 7, 8}, {9}, {10}, {11}, {12}}));
+        // An ID stored as a number and one stored as text with its zeros stay apart in either order; numbers of
+        // any width meet.
+        const QVector<QVariantList> ids{{123}, {"00123"}, {"123"}, {123.0}, {qlonglong(123)}};
+        QCOMPARE(WorkerGroupStat::groupRows(ids, {}), (QVector<QVector<int>>{{0, 3, 4}, {1}, {2}}));
+        const QVector<QVariantList> textFirst{{"00123"}, {123}, {"00123"}};
+        QCOMPARE(WorkerGroupStat::groupRows(textFirst, {}), (QVector<QVector<int>>{{0, 2}, {1}}));
     }
 
     void pageAsBuilt()

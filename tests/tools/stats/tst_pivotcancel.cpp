@@ -202,7 +202,8 @@ private slots:
         QCOMPARE(read(out), QStringLiteral("sheet 工资\n人员|月份|金额\n张三|1月|100\n张三|2月|200\n李四|1月|300\n李四|2月|400"));
     }
 
-    // Merged titles over two title rows; a kept cell's look repeated on each of its rows; title cells plain.
+    // Merged titles over two title rows; a kept cell's look repeated on each of its rows; title cells plain, without
+    // a fill the table does not show.
     void twoTitleRows()
     {
         load("two.xlsx");
@@ -216,9 +217,9 @@ private slots:
                                 "张三|1月|产品A|100\n张三|1月|产品B|200\n张三|2月|产品A|300\n张三|2月|产品B|400\n"
                                 "李四|1月|产品A|500\n李四|1月|产品B|600\n李四|2月|产品A|700\n李四|2月|产品B|800\n"
                                 "A2 True right FFFFFF00 FFFF0000\nA5 True right FFFFFF00 FFFF0000\n"
-                                "A6 False left FFFFFFFF FF000000\n"
-                                "B2 False center FFFFFFFF FF000000\nC2 False left FFFFFFFF FF000000\n"
-                                "C3 False left FFFFFFFF FF000000")
+                                "A6 False left None FF000000\n"
+                                "B2 False center None FF000000\nC2 False left None FF000000\n"
+                                "C3 False left None FF000000")
                      .split('\n'));
     }
 

@@ -48,6 +48,11 @@ book('values.xlsx', [['区域', '年份', '数量', '金额'], ['东', 2020, 1, 
 book('dates.xlsx', [['区域', '日期', '金额'], ['东', datetime.datetime(2024, 5, 1), 1],
                     ['东', datetime.datetime(2024, 5, 1, 8, 30), 2]])
 book('texts.xlsx', [['区域', '年份', '金额'], ['东', 2020, 'abc'], ['西', 2020, ''], ['西', 2021, 4]])
+# Keys of several kinds: years as numbers, dates, an ID as a number and as text with its zeros; values that are
+# no numbers (a text spelling nan, a boolean) and blanks.
+book('kinds.xlsx', [['年份', '日期', '编号', '金额'], [2020, datetime.datetime(2024, 1, 1), 123, 1],
+                    [2020, datetime.datetime(2024, 1, 1), '00123', 'nan'], [2021, datetime.datetime(2024, 1, 2), 123, True],
+                    [2021, None, '00123', 4], [2020, datetime.datetime(2024, 1, 1), 123, None]])
 wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('大')
 ws.append(['区域', '年份', '金额'])
 for i in range(6000):
@@ -261,6 +266,57 @@ private slots:
         page->model1->setData(1, 2, QString(), Qt::EditRole);
         runPivot({{"区域"}, {"年份"}, {"金额"}, "计数", false, false});
         COMPARE_ROWS(textRows(page->model2).mid(2), (QStringList{"东|1|", "西|0|1"}));
+    }
+
+    // Keys compare by kind and show as the sheet shows them; statistics take numbers and count values only.
+    void keyKinds_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("stat");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("years, IDs, sum") << QStringList{"年份"} << "求和"
+                                         << QStringList{"年份|123|00123", "年份|金额|金额", "2020|1|", "2021||4"};
+        QTest::newRow("years, IDs, count") << QStringList{"年份"} << "计数"
+                                           << QStringList{"年份|123|00123", "年份|金额|金额", "2020|1|1", "2021|1|1"};
+        QTest::newRow("IDs as row keys") << QStringList{"编号"} << "计数"
+                                         << QStringList{"编号|2020|2021", "编号|金额|金额", "123|1|1", "00123|1|1"};
+        QTest::newRow("dates as row keys")
+            << QStringList{"日期"} << "求和"
+            << QStringList{"日期|123|00123", "日期|金额|金额", "2024-01-01|1|", "2024-01-02||", "||4"};
+    }
+
+    void keyKinds()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, stat);
+        QFETCH(QStringList, expected);
+        load("kinds.xlsx");
+        const QStringList columns{rows.first() == QStringLiteral("编号") ? "年份" : "编号"};
+        runPivot({rows, columns, {"金额"}, stat, false, false});
+        COMPARE_ROWS(textRows(page->model2), expected);
+        // A year stays a number, a date becomes the text the sheet shows, an ID text keeps its zeros.
+        const QVariant key = page->model2->data(2, 0, Qt::EditRole);
+        if (rows.first() == QStringLiteral("日期"))
+            QCOMPARE(key.userType(), int(QMetaType::QString));
+        else
+            QVERIFY(key.userType() != QMetaType::QString);
+        const QString path = output.filePath(QStringLiteral("kinds-%1.xlsx").arg(QTest::currentDataTag()));
+        Prompt::Script script;
+        script.answerPath(path);
+        page->pushButtonExport_2->click();
+        QCOMPARE(messages(script), QStringList{"提示|导出成功"});
+        TABULON_VERIFY_LINT(path);
+        TABULON_PYTHON(result, QStringLiteral("import sys, openpyxl\n"
+                                              "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                              "print([type(c.value).__name__ for c in ws['A'][2:]])\n"),
+                       {path});
+        const QString kinds = result.output.trimmed();
+        if (rows.first() == QStringLiteral("日期"))
+            QCOMPARE(kinds, QStringLiteral("['str', 'str', 'NoneType']"));
+        else if (rows.first() == QStringLiteral("编号"))
+            QCOMPARE(kinds, QStringLiteral("['int', 'str']"));
+        else
+            QCOMPARE(kinds, QStringLiteral("['int', 'int']"));
     }
 
     // The dialog's checks, the statistic's totals, the order of a list, and closing without "提交".
