@@ -22,7 +22,7 @@ const QString removeRefusal = QStringLiteral("导出失败：导出位置存在�
 const QString createRefusal = QStringLiteral("导出文件创建失败");
 const QString saveRefusal = QStringLiteral("导出失败，如果有同名文件已打开，请先关闭文件");
 const QString exportSucceeded = QStringLiteral("导出成功");
-const QString formatRefusal = QStringLiteral("导出失败：只能导出为xlsx格式的文件：\n");
+const QString formatRefusal = QStringLiteral("导出失败：只能导出为xlsx文件：\n");
 
 QString askSavePath(QWidget *parent, const QString &defaultPath)
 {

@@ -23,7 +23,7 @@ extern const QString removeRefusal;   // "导出失败：导出位置存在同�
 extern const QString createRefusal;   // "导出文件创建失败"
 extern const QString saveRefusal;     // "导出失败，如果有同名文件已打开，请先关闭文件"
 extern const QString exportSucceeded; // "导出成功"
-extern const QString formatRefusal;   // "导出失败：只能导出为xlsx格式的文件：\n"
+extern const QString formatRefusal;   // "导出失败：只能导出为xlsx文件：\n"
 
 // Asks where to write, starting at defaultPath; empty when cancelled, or when the name chosen is not an xlsx
 // workbook's (the user told once).
