@@ -6,6 +6,7 @@
 #include "Base/UnreadableFiles.h"
 #include "SheetDoc.h"
 #include "workers/TextFunctions.h"
+#include "workers/ValueArea.h"
 #include "workers/Worker.h"
 
 #include <QCloseEvent>
@@ -151,7 +152,8 @@ void ExcelBaseLine::closeEvent(QCloseEvent *event)
 
 bool ExcelBaseLine::checkFileAccess(const QString &path, const QString &kind, bool writable)
 {
-    if (!writable)
+    // A file that cannot be read (missing, moved) is said so, not taken for a read-only one.
+    if (!writable || !Worker::checkRead(path))
         return confirmReadable(path);
     if (Worker::checkWrite(path))
         return true;
@@ -206,15 +208,13 @@ QList<TaskVarInfo> ExcelBaseLine::readTaskVarList(int mode)
         return refuse(QStringLiteral("打开工作表失败，请检查任务信息表的第一个工作表"));
 
     const QString sheetName = document.sheetName(0);
-    const int rows = document.m_rows;
-    const int cols = document.m_cols;
+    // The table reaches as far as its values: rows and columns that only carry a format (borders drawn far below
+    // the data) are no tasks, however many there are.
+    const ValueArea area = valueArea(document);
+    const int rows = area.rows;
+    const int cols = area.columns;
     if (rows < 2 || cols < 1)
         return refuse(QStringLiteral("任务信息表内容为空，请检查文件中的第一个工作表\n%1\n%2").arg(fileName, sheetName));
-    if (rows > maxTaskRows)
-        return refuse(QStringLiteral("任务信息表大于%1行，一般是由于大量空白行导致，会造成程序卡死。"
-                                     "请使用批量减肥功能处理，或新建一个任务表\n%2\n%3")
-                          .arg(maxTaskRows)
-                          .arg(fileName, sheetName));
     if (cols > maxTaskColumns)
         return refuse(QStringLiteral("任务信息表大于%1列，一般是由于大量空白列导致，会造成程序卡死。"
                                      "请使用批量减肥功能处理，或新建一个任务表\n%2\n%3")
@@ -266,6 +266,12 @@ QList<TaskVarInfo> ExcelBaseLine::readTaskVarList(int mode)
     QList<TaskVarInfo> list;
     list.reserve(rows - 1);
     for (int row = 2; row <= rows; ++row) {
+        // A row holding no value is no task (a blank line, a bordered row).
+        bool holdsValue = false;
+        for (int col = 1; col <= cols && !holdsValue; ++col)
+            holdsValue = !document.readText(row, col).isEmpty();
+        if (!holdsValue)
+            continue;
         TaskVarInfo info;
         info.fileName = QString::number(row);
         for (int col = 1; col <= cols; ++col) {

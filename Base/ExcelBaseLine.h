@@ -40,12 +40,11 @@ public:
     // "任务信息") appear in the refusals.
     bool checkBeforeStart(const QString &templateKind, const QString &taskKind, bool templateWritable,
                           bool taskWritable, bool refuseSame);
-    // The data rows of the task table's first sheet; empty after a refusal. Mode 1 requires a "文件名" column with
-    // distinct names.
+    // The data rows of the task table's first sheet, rows without any value left out; empty after a refusal. Mode 1
+    // requires a "文件名" column with distinct names.
     QList<TaskVarInfo> readTaskVarList(int mode);
 
-    // Largest task table read: bigger ones are nearly always full of blank rows or columns.
-    static constexpr int maxTaskRows = 30000;
+    // Widest task table read (columns holding values): wider ones are nearly always made by mistake.
     static constexpr int maxTaskColumns = 5000;
 
     QString templatePath;

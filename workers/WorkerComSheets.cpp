@@ -3,6 +3,8 @@
 
 #include "workers/TextFunctions.h"
 
+#include <officeextent.h>
+
 #include <QDebug>
 
 namespace {
@@ -121,6 +123,14 @@ void WorkerCom::getUsedRange(QAxObject *workSheet, int &rowCount, int &colCount,
     delete usedRange;
     if (!checkLast)
         return;
+    // Nothing beyond the last value shows anything: the trimming below reads within it only, however far a
+    // formatted blank lies. It keeps one row and one column, as the trimming does.
+    int valueRows = 0;
+    int valueColumns = 0;
+    if (rowCount > 0 && colCount > 0 && Office::valueExtent(workSheet, &valueRows, &valueColumns)) {
+        rowCount = qBound(1, valueRows, rowCount);
+        colCount = qBound(1, valueColumns, colCount);
+    }
     qDebug() << "checkLast rowCount" << rowCount << "colCount" << colCount;
     constexpr int manyRows = 30000;
     constexpr int manyColumns = 5000;
@@ -129,6 +139,8 @@ void WorkerCom::getUsedRange(QAxObject *workSheet, int &rowCount, int &colCount,
                                .arg(workSheet->property("Name").toString(), QString::number(manyRows)));
     for (int step : {1000, 10, 1})
         trimBlankTail(workSheet, rowCount, colCount, step, 1);
+    if (!running)
+        return;
     if (colCount > manyColumns)
         emit workerShowLog(QStringLiteral("【%1】工作表的列数超过%2，正在检测末尾是否大量空白列，可能比较耗时")
                                .arg(workSheet->property("Name").toString(), QString::number(manyColumns)));
@@ -142,7 +154,7 @@ void WorkerCom::trimBlankTail(QAxObject *workSheet, int &rowCount, int &colCount
     int &last = rows ? rowCount : colCount;
     // The block objects stay children of the sheet until it is deleted.
     if (step > 1) {
-        while (last > step) {
+        while (last > step && running) {
             const Xlsx::CellRange block = rows ? Xlsx::CellRange(last - step, 1, last, colCount)
                                                : Xlsx::CellRange(1, last - step, rowCount, last);
             QAxObject *range = workSheet->querySubObject("Range(Variant)", block.toString());
@@ -152,7 +164,7 @@ void WorkerCom::trimBlankTail(QAxObject *workSheet, int &rowCount, int &colCount
         }
         return;
     }
-    while (last > 1) {
+    while (last > 1 && running) {
         QAxObject *line = rows ? workSheet->querySubObject("Rows(int)", last)
                                : workSheet->querySubObject("Columns(int)", last);
         if (!line || !isBlankText(line->dynamicCall("Text")))

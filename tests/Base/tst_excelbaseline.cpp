@@ -223,9 +223,9 @@ private slots:
             << QStringLiteral("i|提示|普通模式下只支持xlsx文件，请将模板表格另存为xlsx类型文件");
         QTest::newRow("xls template, call mode") << "tpl.xls" << "task.xlsx" << true << false << true << QString()
                                                  << QString();
-        QTest::newRow("template cannot be made writable")
+        QTest::newRow("template missing, not taken for read-only")
             << "-" << "task.xlsx" << false << true << true << QString()
-            << QStringLiteral("w|提示|请右键点击模板文件属性，去除只读属性");
+            << QStringLiteral("i|错误|文件读取失败：\n%1/missing.xlsx\n请检查文件路径是否正确\n文件是否被其他程序占用");
         QTest::newRow("template unreadable") << "tpl.xlsx" << "task.xlsx" << false << false << true << "tpl.xlsx"
                                              << QStringLiteral("i|错误|文件读取失败：\n%1/tpl.xlsx\n请检查文件路径是否正确\n文件是否被其他程序占用");
         QTest::newRow("task unreadable") << "tpl.xlsx" << "task.xlsx" << false << true << true << "task.xlsx"
@@ -364,16 +364,15 @@ private slots:
                  QStringList({QStringLiteral("提示|【task.xlsx】该表格内有多个工作表，程序从第1个工作表【名单】读取数据")}));
     }
 
-    // The size limits: the largest table passes, one more row or column is refused before any row is read.
+    // The size limits: rows of data are never refused; the widest table passes, one more column is refused before
+    // any row is read.
     void sizeLimits_data()
     {
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("cols");
         QTest::addColumn<QString>("prompt");
         QTest::newRow("30000 rows") << 30000 << 1 << QString();
-        QTest::newRow("30001 rows") << 30001 << 1
-                                    << QStringLiteral("任务信息表大于30000行，一般是由于大量空白行导致，会造成程序卡死。"
-                                                      "请使用批量减肥功能处理，或新建一个任务表\nsized.xlsx\n任务");
+        QTest::newRow("50000 rows of data") << 50000 << 1 << QString();
         QTest::newRow("5000 columns") << 2 << 5000 << QString();
         QTest::newRow("5001 columns") << 2 << 5001
                                       << QStringLiteral("任务信息表大于5000列，一般是由于大量空白列导致，会造成程序卡死。"

@@ -305,7 +305,6 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("columns");
         QTest::addColumn<QStringList>("logs");
-        const QString rowsLog = QStringLiteral("【S】工作表的行数超过30000，正在检测末尾是否大量空白行，可能比较耗时");
         for (const QString flavour : {"Excel", "WPS"}) {
             const QByteArray tag = flavour.toLatin1() + " ";
             QTest::newRow(tag + "B3:D7") << flavour << 0 << 0 << 0 << 0 << true << 7 << 4 << 7 << 4 << QStringList();
@@ -317,8 +316,9 @@ private slots:
                                                    << 3 << QStringList();
             QTest::newRow(tag + "blank columns") << flavour << 20 << 3 << 20 << 40 << false << 20 << 40 << 20 << 3
                                                  << QStringList();
+            // The last value bounds the search at once: no slow scan of the blank rows to announce.
             QTest::newRow(tag + "30000 blank rows") << flavour << 5000 << 2 << 35000 << 2 << false << 35000 << 2
-                                                    << 5000 << 2 << QStringList{rowsLog};
+                                                    << 5000 << 2 << QStringList();
             QTest::newRow(tag + "all blank") << flavour << 0 << 0 << 40 << 5 << false << 40 << 5 << 1 << 1
                                              << QStringList();
         }

@@ -5,17 +5,22 @@
 #include "tools/files/WorkerCreateExcelCom.h"
 #include "tools/files/WorkerCreateExcelXlsx.h"
 #include "workers/TaskOutputs.h"
+#include "workers/ValueArea.h"
 
 #include <SheetDoc.h>
+#include <xlsxworksheet.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QIcon>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTime>
 #include <cmath>
 
@@ -111,45 +116,101 @@ void CreateExcel::slotOnPushButtonStartClicked()
                    directory, keyMap, taskVarInfoList, isRename, items);
 }
 
+namespace {
+
+// What reading the template for its placeholders found, away from the window's thread.
+struct TemplateScan
+{
+    std::unique_ptr<SheetDoc> document;
+    QStringList errors;      // what the document reported
+    bool sheetFailed = false; // a sheet did not open
+    QStringList emptySheets;
+    QString sheetName;       // the sheet holding the placeholders
+    int sheetIndex = -1;
+    KeyMap keyMap;
+};
+
+// The placeholders of the first sheet holding any, read from the cells stored up to the last value.
+void scanTemplate(const QString &path, TemplateScan &scan)
+{
+    scan.document = std::make_unique<SheetDoc>(path, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+    SheetDoc &document = *scan.document;
+    QObject::connect(&document, &SheetDoc::signExcelError, [&scan](const QString &text) { scan.errors << text; });
+    if (document.m_fileType == SheetDoc::NotOpen)
+        return;
+    const int count = document.sheetCount();
+    for (int index = 0; index < count; ++index) {
+        if (!document.openSheet(index)) {
+            scan.sheetFailed = true;
+            return;
+        }
+        const QString name = document.sheetName(index);
+        const ValueArea area = valueArea(document);
+        if (area.isEmpty()) {
+            scan.emptySheets << name;
+            continue;
+        }
+        QList<Xlsx::CellReference> cells;
+        if (Xlsx::Worksheet *sheet = document.currentWorksheet()) {
+            cells = sheet->storedCells(Xlsx::CellRange(1, 1, area.rows, area.columns));
+        } else {
+            for (int row = 1; row <= area.rows; ++row)
+                for (int col = 1; col <= area.columns; ++col)
+                    cells.append(Xlsx::CellReference(row, col));
+        }
+        for (const Xlsx::CellReference &cell : qAsConst(cells)) {
+            const QString text = document.readText(cell.row(), cell.column());
+            if (text.isEmpty())
+                continue;
+            const QString key = CreateExcelFill::cellKey(text);
+            if (!key.isEmpty())
+                scan.keyMap[key].append(cell);
+        }
+        if (!scan.keyMap.isEmpty()) {
+            scan.sheetIndex = index;
+            scan.sheetName = name;
+            return;
+        }
+    }
+}
+
+} // namespace
+
 bool CreateExcel::parseTemplate()
 {
     keyMap.clear();
     items = 0;
     sheetIndex = -1;
-    SheetDoc document(templatePath, this, QStringLiteral("UTF-8"), QStringLiteral(","));
-    connect(&document, &SheetDoc::signExcelError, this, &ExcelBase::slotToShowExcelError);
-    if (!UnreadableFiles::confirmOpened(this, &document, templatePath))
-        return false;
-
-    const int count = document.sheetCount();
-    for (int index = 0; index < count; ++index) {
-        if (!document.openSheet(index)) {
-            Prompt::information(this, QStringLiteral("提示"), QStringLiteral("打开工作表失败"));
+    // A large template takes a while to read: the window stays responsive meanwhile, its start button disabled.
+    TemplateScan scan;
+    {
+        const QPointer<CreateExcel> self(this);
+        pushButtonStart->setEnabled(false);
+        QEventLoop waiting;
+        std::unique_ptr<QThread> thread(QThread::create([&scan, path = templatePath] { scanTemplate(path, scan); }));
+        connect(thread.get(), &QThread::finished, &waiting, &QEventLoop::quit);
+        thread->start();
+        waiting.exec();
+        thread->wait();
+        if (!self)
             return false;
-        }
-        const QString name = document.sheetName(index);
-        const int rows = document.m_rows;
-        const int cols = document.m_cols;
-        if (rows <= 0 && cols <= 0) {
-            textBrowserLog->append(QStringLiteral("跳过空表：") + name);
-            continue;
-        }
-        for (int row = 1; row <= rows; ++row) {
-            for (int col = 1; col <= cols; ++col) {
-                const QString text = document.readText(row, col);
-                if (text.isEmpty())
-                    continue;
-                const QString key = CreateExcelFill::cellKey(text);
-                if (!key.isEmpty())
-                    keyMap[key].append(Xlsx::CellReference(row, col));
-            }
-        }
-        if (!keyMap.isEmpty()) {
-            sheetIndex = index;
-            textBrowserLog->append(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ')
-                                   + QStringLiteral("在模板文件的工作表【%1】识别到含大括号的单元格").arg(name));
-            break;
-        }
+        pushButtonStart->setEnabled(true);
+    }
+    if (!UnreadableFiles::confirmOpened(this, scan.document.get(), templatePath))
+        return false;
+    for (const QString &error : qAsConst(scan.errors))
+        slotToShowExcelError(error);
+    if (scan.sheetFailed) {
+        Prompt::information(this, QStringLiteral("提示"), QStringLiteral("打开工作表失败"));
+        return false;
+    }
+    for (const QString &name : qAsConst(scan.emptySheets))
+        textBrowserLog->append(QStringLiteral("跳过空表：") + name);
+    keyMap = scan.keyMap;
+    if (!keyMap.isEmpty()) {
+        sheetIndex = scan.sheetIndex;
+        textBrowserLog->append(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ')
+                               + QStringLiteral("在模板文件的工作表【%1】识别到含大括号的单元格").arg(scan.sheetName));
     }
     if (keyMap.isEmpty()) {
         Prompt::information(this, QStringLiteral("提示"),

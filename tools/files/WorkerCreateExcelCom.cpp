@@ -32,6 +32,19 @@ bool WorkerCreateExcelCom::openBook(const QString &path, const QString &name, st
     return true;
 }
 
+bool WorkerCreateExcelCom::templateOpens(const QString &path)
+{
+    const QString native = QDir::toNativeSeparators(path);
+    std::unique_ptr<QAxObject> book(workBooks->querySubObject("Open(Variant, Variant, Variant)", native, 0, true));
+    if (!book) {
+        emit workerOnError(QStringLiteral("打开模板文件失败：\n") + QFileInfo(path).fileName()
+                           + UnreadableFiles::passwordNote(path));
+        return false;
+    }
+    book->dynamicCall("Close(Variant)", 0);
+    return true;
+}
+
 // Hidden (0) and very hidden (2) sheets are both left alone; a suite answering a plain true counts as shown.
 bool WorkerCreateExcelCom::isShown(QAxObject *sheet)
 {
@@ -77,7 +90,7 @@ void WorkerCreateExcelCom::slotToCreateExcel(QString filePathTmpl, QStringList f
 {
     emit workerMessage(QStringLiteral("启动办公软件"));
     const int n = qMin(taskVarInfoList.size(), filePathListExport.size());
-    if (startExcel()) {
+    if (startExcel() && templateOpens(filePathTmpl)) {
         bool done = true;
         for (int i = 0; i < n && running; ++i) {
             const QString path = QDir::toNativeSeparators(filePathListExport.at(i));
@@ -149,7 +162,7 @@ void WorkerCreateExcelCom::slotToCreateExcel2(QString filePathTmpl, QStringList 
 {
     emit workerMessage(QStringLiteral("批量创建"));
     const int n = filePathListExport.size();
-    if (startExcel()) {
+    if (startExcel() && templateOpens(filePathTmpl)) {
         int first = 0;
         bool done = true;
         for (int i = 0; i < n && running; ++i) {

@@ -25,6 +25,9 @@ private:
     // Opens the output and its sheet collection; false after reporting a failure with `name`.
     bool openBook(const QString &path, const QString &name, std::unique_ptr<QAxObject> &book,
                   std::unique_ptr<QAxObject> &sheets);
+    // Whether the suite opens the template (read-only, closed again); false after reporting it by the template's
+    // name, before any output was copied.
+    bool templateOpens(const QString &path);
     bool fillWorkbook(const QString &path, const TaskVarInfo &task, bool isRename);
     bool fillGroups(const QString &path, int sheetIndex, const CreateExcelFill::KeyMap &keyMap,
                     const QList<TaskVarInfo> &tasks, int first, bool isRename, bool *skipped);

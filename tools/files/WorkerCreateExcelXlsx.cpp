@@ -1,10 +1,12 @@
 #include "tools/files/WorkerCreateExcelXlsx.h"
 
 #include "workers/TextFunctions.h"
+#include "workers/ValueArea.h"
 
 #include <SheetDoc.h>
 #include <xlsxdocument.h>
 #include <xlsxworkbook.h>
+#include <xlsxworksheet.h>
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,12 @@
 using CreateExcelFill::KeyMap;
 
 namespace {
+
+bool isChartSheet(const SheetDoc &doc, int index)
+{
+    const Xlsx::AbstractSheet *sheet = doc.m_xlsx ? doc.m_xlsx->workbook()->sheet(index) : nullptr;
+    return sheet && sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet;
+}
 
 // A document whose every failure ends the task with the document's own text; `failed` tells that one was reported.
 // An output starts as a copy of the template loaded once per task (the output is a copy of its bytes); a template
@@ -117,14 +125,21 @@ bool WorkerCreateExcelXlsx::fillWorkbook(const QString &path, const TaskVarInfo 
             ++index;
             continue;
         }
+        if (isChartSheet(doc, index)) {
+            emit workerShowLog(QStringLiteral("图表工作表【%1】保持不变").arg(name));
+            ++index;
+            continue;
+        }
         if (!doc.openSheet(index)) {
             if (!output.failed)
                 emit workerOnError(QStringLiteral("打开工作表失败：\n%1").arg(fileName));
             return false;
         }
-        const int rows = doc.m_rows;
-        const int cols = doc.m_cols;
-        if (rows < 1 || cols < 1) {
+        // Placeholders are texts: only the cells up to the last value can hold one.
+        const ValueArea area = valueArea(doc);
+        const int rows = area.rows;
+        const int cols = area.columns;
+        if (area.isEmpty()) {
             // The sheet goes, and the next one takes its index; the last shown sheet stays, as a workbook must
             // show one.
             const bool removed = doc.visibleSheetCount() > 1 && doc.m_xlsx && doc.m_xlsx->deleteSheet(name);
@@ -137,8 +152,20 @@ bool WorkerCreateExcelXlsx::fillWorkbook(const QString &path, const TaskVarInfo 
                                .arg(fileName, isRename && index == 0 ? task.fileName : name)
                                .arg(rows)
                                .arg(cols));
-        for (int row = 1; row <= rows && running; ++row) {
-            for (int col = 1; col <= cols && running; ++col) {
+        QList<Xlsx::CellReference> cells;
+        if (Xlsx::Worksheet *sheet = doc.currentWorksheet()) {
+            cells = sheet->storedCells(Xlsx::CellRange(1, 1, rows, cols));
+        } else {
+            for (int row = 1; row <= rows; ++row)
+                for (int col = 1; col <= cols; ++col)
+                    cells.append(Xlsx::CellReference(row, col));
+        }
+        for (const Xlsx::CellReference &at : qAsConst(cells)) {
+            if (!running)
+                break;
+            const int row = at.row();
+            const int col = at.column();
+            {
                 // Numbers, dates, times and booleans never hold a placeholder: their text is not worth making.
                 const QVariant stored = doc.read(row, col, Qt::DisplayRole);
                 switch (stored.userType()) {
@@ -208,15 +235,16 @@ bool WorkerCreateExcelXlsx::fillGroups(const QString &path, int sheetIndex, cons
             emit workerOnError(QStringLiteral("打开工作表失败：\n%1").arg(path));
         return false;
     }
-    if (doc.m_rows < 1 || doc.m_cols < 1) {
+    const ValueArea area = valueArea(doc);
+    if (area.isEmpty()) {
         emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(name));
         *skipped = true;
         return true;
     }
     emit workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
                            .arg(doc.m_fileName, isRename && sheetIndex == 0 ? doc.m_baseName : name)
-                           .arg(doc.m_rows)
-                           .arg(doc.m_cols));
+                           .arg(area.rows)
+                           .arg(area.columns));
     const int groups = keyMap.isEmpty() ? 0 : keyMap.first().size();
     for (int g = 0; g < groups; ++g) {
         const int t = first + g;

@@ -1,10 +1,15 @@
 #include "qaxobject.h"
 #include "officecsv.h"
+#include "officeextent.h"
 
 #include "application.h"
 #include "object.h"
 #include "seam.h"
 #include "session.h"
+#include "worksheet.h"
+
+#include <xlsxworkbook.h>
+#include <xlsxworksheet.h>
 
 #include <QDebug>
 #include <QVector>
@@ -134,6 +139,20 @@ QStringList takeSaveNotes(const QAxObject *workbook)
     const std::shared_ptr<Object> object = workbook ? AxAccess::object(*workbook) : nullptr;
     const std::shared_ptr<Book> book = object ? object->owningBook() : nullptr;
     return book ? std::exchange(book->saveNotes, {}) : QStringList();
+}
+
+bool valueExtent(const QAxObject *worksheet, int *rows, int *columns)
+{
+    const std::shared_ptr<Object> object = worksheet ? AxAccess::object(*worksheet) : nullptr;
+    const auto *sheet = dynamic_cast<const Worksheet *>(object.get());
+    const int at = sheet ? sheet->position() : -1;
+    const auto *cells = at < 0 ? nullptr
+                               : dynamic_cast<const Xlsx::Worksheet *>(sheet->book()->document->workbook()->sheet(at));
+    if (!cells)
+        return false;
+    *rows = cells->lastValidRow();
+    *columns = cells->lastValidCol();
+    return true;
 }
 
 } // namespace Office

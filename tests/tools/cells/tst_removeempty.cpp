@@ -255,7 +255,7 @@ private slots:
                                                        << "rows=80 cols=3 blankA= F90=None";
             row("all options cleared") << tall << none << QStringList() << "" << valid
                                        << "rows=100 cols=6 blankA= F90=None";
-            row("xlsm from the suite's scan", "m.xlsm") << tall << defaults << QStringList{"Rows(81:100)"} << "Rows(90)"
+            row("xlsm from the suite's scan", "m.xlsm") << tall << defaults << QStringList{"Rows(81:100)"} << "Rows(80)"
                                                         << valid << "rows=80 cols=6 blankA= F90=None";
             row("an xls file", "x.xls") << exact << middleRows << QStringList{"Rows(10)"} << "Rows(80)" << valid
                                         << "";

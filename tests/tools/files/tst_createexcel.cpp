@@ -9,6 +9,7 @@
 
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
+#include "tests/support/farcellbook.h"
 #include "tests/support/testsupport.h"
 #include "tests/tools/sheets/SheetFixtures.h"
 #include "workers/FileAccess.h"
@@ -821,10 +822,11 @@ private slots:
                 }
             };
         } else {
-            // Past the first output's uses: one "Open" and one "Save"; "Item" for each sheet, for the last cell
+            // Past the first output's uses: one "Open" (after the template's) and one "Save"; "Item" for each sheet, for the last cell
             // of its used range and for the first sheet at the end (one-group: two sheets), or for the template
             // sheet, its last cell and the first sheet.
-            Office::TestSeam::failNext(failure, failure != "Item" ? 1 : groups ? 3 : 5);
+            // The template is opened once first, to see that it opens at all.
+            Office::TestSeam::failNext(failure, failure == "Open" ? 2 : failure != "Item" ? 1 : groups ? 3 : 5);
         }
         const Outcome outcome =
             runWorker(mode, Request{groups, templatePath, paths, out(), keyMap, tasks}, onLog);
@@ -842,6 +844,134 @@ private slots:
         QVERIFY(outcome.logs.contains("导出成功：" + paths.first() + "\n"));
         QVERIFY(!outcome.logs.contains("导出成功：" + failing + "\n"));
         QCOMPARE(lookAt(paths.first()).cell(0, "A2"), QStringLiteral("n:1"));
+    }
+
+    // A template whose sheet has a formatted empty cell far from its 2,000 rows, and a task table whose data rows
+    // are followed by rows holding only borders: in both modes and both layouts the outputs are made from the rows
+    // holding values only, the placeholders are filled and the far cell keeps its fill, within the address-space
+    // cap.
+    void boundedByTheData_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("far");
+        for (const char *mode : {"normal", "Excel"})
+            for (const int layout : {0, 1})
+                for (const char *far : {"XFD1", "XFD1048576", "A1048576"})
+                    QTest::addRow("%s, layout %d, %s", mode, layout, far) << mode << layout << far;
+    }
+
+    void boundedByTheData()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, layout);
+        QFETCH(QString, far);
+        const QString templatePath = in("模板.xlsx");
+        const QString task = in("任务.xlsx");
+        QVERIFY(FarCellBook::write(templatePath, far));
+        writeBook(task, taskOf({QJsonArray{"文件名", "姓名"}, QJsonArray{"甲", "张三"}, QJsonArray{"乙", "李四"}}));
+        TABULON_PYTHON(marked, QStringLiteral(R"(
+import sys, openpyxl
+from openpyxl.styles import Border, Side
+wb = openpyxl.load_workbook(sys.argv[1])
+wb.active["H2"] = "{姓名}"
+wb.active["H3"] = "{姓名}"
+wb.save(sys.argv[1])
+wb = openpyxl.load_workbook(sys.argv[2])
+side = Side(style="thin")
+for row in wb.active["A4:B33"]:
+    for c in row:
+        c.border = Border(left=side, right=side, top=side, bottom=side)
+wb.save(sys.argv[2])
+)"),
+                       {templatePath, task});
+        FarCellBook::limitMemory();
+        PageRun run;
+        runPage(templatePath, task, {mode, layout, false, out()}, run);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(run.prompts.last(), "提示|任务完成，导出位置：" + out());
+        const QStringList outputs = layout == 0 ? QStringList{"乙.xlsx", "甲.xlsx"} : QStringList{"模板-1.xlsx"};
+        QCOMPARE(filesIn(out()), outputs);
+        for (const QString &name : outputs) {
+            TABULON_VERIFY_LINT(out(name));
+            TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(ws["H2"].value, ws["H3"].value, ws[sys.argv[2]].fill.fgColor.rgb, ws.cell(2001, 2).value)
+)"),
+                           {out(name), far});
+            const QString second = layout == 0 ? (name == "甲.xlsx" ? "张三" : "李四") : "李四";
+            const QString first = layout == 0 ? second : "张三";
+            QCOMPARE(read.output.trimmed(), QStringLiteral("%1 %2 00FFFF00 员工2000").arg(first, second));
+        }
+    }
+
+    // A chart sheet of the template is kept in normal mode, passed with a log line.
+    void chartSheetIsKept()
+    {
+        const QString templatePath = in("图表.xlsx");
+        const QString task = in("任务.xlsx");
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, openpyxl
+from openpyxl.chart import BarChart, Reference
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "数据"
+ws.append(["姓名", "{姓名}"])
+ws.append(["a", 1])
+ws.append(["b", 2])
+chart = BarChart()
+chart.add_data(Reference(ws, min_col=2, min_row=2, max_row=3))
+wb.create_chartsheet("图表").add_chart(chart)
+wb.save(sys.argv[1])
+)"),
+                       {templatePath});
+        writeBook(task, taskOf({QJsonArray{"文件名", "姓名"}, QJsonArray{"甲", "张三"}}));
+        PageRun run;
+        runPage(templatePath, task, {"normal", 0, false, out()}, run);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(run.prompts.last(), "提示|任务完成，导出位置：" + out());
+        QVERIFY(run.log.contains("图表工作表【图表】保持不变"));
+        TABULON_VERIFY_LINT(out("甲.xlsx"));
+        TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(wb.sheetnames, wb["数据"]["B1"].value, len(wb["图表"]._charts))
+)"),
+                       {out("甲.xlsx")});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("['数据', '图表'] 张三 1"));
+    }
+
+    // A template the office cannot open is named in call mode before any output is copied: no output's name in
+    // the message, nothing left in the folder.
+    void damagedTemplateInCallMode_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::newRow("one group") << 0;
+        QTest::newRow("groups") << 1;
+    }
+
+    void damagedTemplateInCallMode()
+    {
+        QFETCH(int, layout);
+        const QString templatePath = in("入职表.xlsx");
+        const QString task = in("任务.xlsx");
+        writeBook(templatePath, bookOf({sheet("Sheet1", {{"A1", "{姓名}"}, {"A2", "{姓名}"}})}));
+        writeBook(task, taskOf({QJsonArray{"文件名", "姓名"}, QJsonArray{"张伟-入职表", "张伟"}}));
+        const CreateExcelFill::KeyMap keyMap{{"{姓名}", {Xlsx::CellReference("A1"), Xlsx::CellReference("A2")}}};
+        const QList<TaskVarInfo> tasks{taskRow("张伟-入职表", {{"{姓名}", "张伟"}})};
+        QFile file(templatePath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PK\x03\x04 not a whole package");
+        file.close();
+        const QStringList paths{out(layout == 0 ? "张伟-入职表.xlsx" : "入职表-1.xlsx")};
+        const Outcome outcome = runWorker("Excel", Request{layout == 1, templatePath, paths, out(), keyMap, tasks});
+        QCOMPARE(outcome.errors.size(), 1);
+        QVERIFY2(outcome.errors.first().startsWith("打开模板文件失败：\n入职表.xlsx"), qPrintable(outcome.errors.first()));
+        QVERIFY(!outcome.errors.first().contains("张伟"));
+        QCOMPARE(filesIn(out()), QStringList());
     }
 
     // An xls template in call mode gives xls outputs, its formulas kept; normal mode refuses it before starting.
