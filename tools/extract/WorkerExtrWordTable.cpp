@@ -5,7 +5,6 @@
 #include <QAxObject>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMutexLocker>
 
 #include <memory>
@@ -14,15 +13,20 @@ namespace {
 
 using Object = std::unique_ptr<QAxObject>;
 
-// A Word cell's text without its paragraph and end-of-cell marks.
+// A Word cell's text as a sheet cell holds it: without the end-of-cell mark, its paragraphs and line breaks (U+000B)
+// as line feeds.
 QString cellText(QAxObject *cell)
 {
     Object range(cell->querySubObject("Range"));
     if (!range)
         return QString();
     QString text = range->property("Text").toString();
-    text.remove(QLatin1Char('\r'));
     text.remove(QChar(0x0007));
+    while (text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QChar(0x000B), QLatin1Char('\n'));
     return text;
 }
 
@@ -193,17 +197,17 @@ void WorkerExtrWordTable::extrTableToRange(QAxObject *wordTable, QAxObject *work
             if (!cell)
                 continue;
             const QString text = cellText(wordCell.get());
-            if (text.isEmpty() || text.startsWith(QLatin1Char('0')) || text.size() > 13) {
-                setComProperty(cell.get(), "NumberFormatLocal", QStringLiteral("@"));
-                setValue(cell.get(), text);
+            // Numbers by the toolbox's rule; IDs with leading zeros and long digit runs stay text ("0.1" is a
+            // number).
+            bool ok = false;
+            const double number = numberFromText(text, &ok);
+            const bool leadingZero = text.size() > 1 && text.at(0) == QLatin1Char('0') && text.at(1) != QLatin1Char('.');
+            if (ok && !leadingZero && text.size() <= 13) {
+                setValue(cell.get(), number);
                 continue;
             }
-            bool ok = false;
-            const double number = QLocale::c().toDouble(text, &ok);
-            if (ok)
-                setValue(cell.get(), number);
-            else
-                setValue(cell.get(), text);
+            setComProperty(cell.get(), "NumberFormatLocal", QStringLiteral("@"));
+            setValue(cell.get(), text);
         }
     }
 }
@@ -225,34 +229,7 @@ void WorkerExtrWordTable::copyTableToRange(QAxObject *wordTable, QAxObject *work
         if (!(text.isValid() && text.toString().isEmpty()))
             break;
     }
-    const int rows = countOf(target.get(), "Rows()");
-    const int cols = countOf(target.get(), "Columns()");
-
-    // Long numbers: the paste made numbers of them; the first cell agreeing in its first 14 characters takes the
-    // Word text as text.
-    Object wordCell(wordTable->querySubObject("Cell(int, int)", 1, 1));
-    for (int visited = 0; wordCell && visited < maxCells && running; ++visited) {
-        const QString text = cellText(wordCell.get());
-        bool number = false;
-        QLocale::c().toDouble(text, &number);
-        if (text.size() >= 14 && number) {
-            bool restored = false;
-            for (int r = 1; r <= rows && running && !restored; ++r) {
-                for (int k = 1; k <= cols && !restored; ++k) {
-                    Object cell(target->querySubObject("Cells(int, int)", r, k));
-                    if (!cell || getText(cell.get()).left(14) != text.left(14))
-                        continue;
-                    setComProperty(cell.get(), "NumberFormatLocal", QStringLiteral("@"));
-                    setValue(cell.get(), text);
-                    restored = true;
-                }
-            }
-        }
-        QAxObject *next = wordCell->querySubObject("Next");
-        if (next)
-            next->setParent(nullptr);
-        wordCell.reset(next);
-    }
+    // The paste keeps long digit runs (IDs) as text itself: nothing is to be restored afterwards.
 }
 
 void WorkerExtrWordTable::resetColWidth(QAxObject *workSheet)

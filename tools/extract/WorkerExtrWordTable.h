@@ -10,15 +10,13 @@ class WorkerExtrWordTable : public WorkerCom
 public:
     explicit WorkerExtrWordTable(QObject *parent = nullptr);
 
-    static constexpr int maxCells = 1999;
-
 public slots:
     void slotToExtrWordTable(QStringList filePathListImport, QStringList filePathListExport, QString directory,
                              bool isUnion, int extrType);
-    // The table cell by cell, its top-left cell at (firstRow, firstCol): numbers as numbers, texts that a number
-    // would lose (a leading zero, more than 13 characters, empty) as text.
+    // The table cell by cell, its top-left cell at (firstRow, firstCol): numbers (numberFromText) as numbers, texts
+    // that a number would lose (a leading zero, more than 13 characters, empty) as text; line breaks as line feeds.
     void extrTableToRange(QAxObject *wordTable, QAxObject *workSheet, int firstRow, int firstCol);
-    // The table copied and pasted at `range` through the engine's clipboard, then long numbers restored as text.
+    // The table copied and pasted at `range` through the engine's clipboard (long digit runs stay text there).
     void copyTableToRange(QAxObject *wordTable, QAxObject *workSheet, QString range);
     // Borders, wrapped text, width 25 and fitted rows for the sheet's used block.
     void resetColWidth(QAxObject *workSheet);

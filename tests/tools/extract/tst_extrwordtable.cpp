@@ -180,7 +180,8 @@ private slots:
         WordFixtures::useFlavour(wps);
         const QString doc = in + QStringLiteral("/合同.docx");
         // Row 3 starts with a text that wraps to three lines at width 25.
-        writeDocument(doc, {"0123|12345678901234|1234567890123|3.5|12,5|/m|<<|after|x||/" + QString(62, '5') + "|a|b|c|d|e"});
+        writeDocument(doc, {"0123|12345678901234|1234567890123|3.5|12,5|/m|<<|after|x||/" + QString(62, '5')
+                                + "|a|b|c|d|e/0.1|1,234|两行\\n第二行|0|-2.5|x"});
         const QStringList shown = runPage({doc}, true, 1);
         QCOMPARE(shown, QStringList{QStringLiteral("任务完成，导出位置：") + out});
         const QString book = out + QStringLiteral("/合同.xlsx");
@@ -202,6 +203,13 @@ private slots:
         QVERIFY2(cell("A2").startsWith(QStringLiteral(R"(["str","m")")), qPrintable(cell("A2")));
         QVERIFY(!cells.contains("B2"));
         QVERIFY2(cell("C2").startsWith(QStringLiteral(R"(["str","after")")), qPrintable(cell("C2")));
+        // Numbers by the toolbox's rule: decimals below 1 are numbers, group separators make no number; the
+        // paragraphs of a cell become lines.
+        QVERIFY2(cell("A4").startsWith(QStringLiteral(R"(["float",0.1,)")), qPrintable(cell("A4")));
+        QVERIFY2(cell("B4").startsWith(QStringLiteral(R"(["str","1,234")")), qPrintable(cell("B4")));
+        QVERIFY2(cell("C4").startsWith(QStringLiteral(R"(["str","两行\n第二行")")), qPrintable(cell("C4")));
+        QVERIFY2(cell("D4").startsWith(QStringLiteral(R"(["int",0,)")), qPrintable(cell("D4")));
+        QVERIFY2(cell("E4").startsWith(QStringLiteral(R"(["float",-2.5,)")), qPrintable(cell("E4")));
         // Layout: thin borders and wrapped text over the block, width 25 on A-F, a three-line row about three
         // times as high as a one-line row.
         QCOMPARE(sheet.value("borders").toArray().toVariantList(), QVariantList{"thin/thin"});
@@ -224,7 +232,8 @@ private slots:
         WordFixtures::useFlavour(wps);
         QGuiApplication::clipboard()->setText(QStringLiteral("the user's copy"));
         const QString doc = in + QStringLiteral("/号码.docx");
-        writeDocument(doc, {"987654321098765432|42|12345678901234111|12345678901234222"});
+        // Two IDs of one district and birthday agree in their first 14 characters.
+        writeDocument(doc, {"987654321098765432|42|34010219900101123X|340102199001015678"});
         const QStringList shown = runPage({doc}, true, 2);
         QCOMPARE(shown, QStringList{QStringLiteral("任务完成，导出位置：") + out});
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("the user's copy"));
@@ -236,8 +245,9 @@ private slots:
         QCOMPARE(cells.value("A1").toArray().at(1).toString(), QStringLiteral("987654321098765432"));
         QCOMPARE(cells.value("A1").toArray().at(0).toString(), QStringLiteral("str"));
         QCOMPARE(cells.value("B1").toArray().at(0).toString(), QStringLiteral("int"));
-        // Both long numbers agree with the first in 14 characters: the later overwrites it.
-        QCOMPARE(cells.value("C1").toArray().at(1).toString(), QStringLiteral("12345678901234222"));
+        // Each ID stays in its own cell.
+        QCOMPARE(cells.value("C1").toArray().at(1).toString(), QStringLiteral("34010219900101123X"));
+        QCOMPARE(cells.value("D1").toArray().at(1).toString(), QStringLiteral("340102199001015678"));
     }
 
     void arrangement_data()
