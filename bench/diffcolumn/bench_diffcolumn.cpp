@@ -1,7 +1,8 @@
-// The column comparison as one fresh process: "bench_diffcolumn T1.xlsx T2.xlsx" starts the page, drops T1 on the
-// left and T2 on the right half, waits for both loads, sets the first column as the compare pair and runs
-// "表1表2不同项" and then "表1表2都有" through the page. It prints, per action, its message and the red rows of
-// each table ("diff1 0 5 9 ...") so run.sh can compare them with the Python script's.
+// The column comparison as one fresh process: "bench_diffcolumn T1.xlsx T2.xlsx [--raw]" starts the page, drops T1
+// on the left and T2 on the right half, waits for both loads, turns 数字、日期转为文本 off with --raw, sets the first
+// column as the compare pair and runs "表1表2不同项", "表1表2都有" and table 1's "标记本列重复单元格" through the
+// page, each to its end. It prints, per action, its message and the red rows ("diff1 0 5 9 ...") so run.sh can
+// compare them with the Python script's; the time of the three actions goes to standard error.
 #include "Base/ExcelBaseView.h"
 #include "Base/Prompt.h"
 #include "tools/compare/DiffColumn.h"
@@ -39,6 +40,15 @@ void waitForLoad(DiffColumn *page)
         QThread::msleep(1);
     }
     QCoreApplication::processEvents();
+}
+
+// The actions find their keys on a thread: their marks and messages come when it has ended.
+void waitForAction(DiffColumn *page)
+{
+    while (page->isRunning()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
 }
 
 void printRed(const char *name, const GridStore *model, int column)
@@ -83,16 +93,31 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "tables not loaded\n");
         return 1;
     }
+    if (argc > 3 && QByteArray(argv[3]) == "--raw") {
+        DiffInfo raw;
+        raw.toText = false;
+        page->slotOnDialogAccept(raw);
+    }
     page->setCompareColumn(page->model1, 0);
 
+    QElapsedTimer timer;
+    timer.start();
     page->markDiffRows();
+    waitForAction(page);
     std::printf("diff %s\n", qPrintable(messages.value(0)));
     printRed("diff1", page->model1, 0);
     printRed("diff2", page->model2, 0);
     page->findSameRows();
-    std::printf("same %s\n", qPrintable(messages.value(1)));
+    waitForAction(page);
+    std::printf("same %s\n", qPrintable(messages.value(1, QString())));
     printRed("same1", page->model1, 0);
     printRed("same2", page->model2, 0);
+    const int said = messages.size();
+    page->findSameValueInColumn(page->model1, 0);
+    waitForAction(page);
+    std::printf("dup %s\n", qPrintable(messages.value(said)));
+    printRed("dup1", page->model1, 0);
+    std::fprintf(stderr, "actions: %lld ms\n", timer.elapsed());
     delete page;
-    return messages.size() == 2 ? 0 : 1;
+    return 0;
 }

@@ -1,6 +1,7 @@
-# The same job in plain Python: both sheets read with openpyxl, the first column's values normalised as the
-# column comparison does with its default options (values as texts; a row whose value is empty corresponds to
-# nothing in "表1表2不同项"), the different rows and the common rows found with sets and dicts.
+# The same job in plain Python: both sheets read with openpyxl, the first column's values taken as the column
+# comparison does (--raw: 数字、日期转为文本 off, a value is its kind and its value; --text: the default options,
+# values as texts), a row whose value is empty corresponding to nothing in "表1表2不同项"; the different rows, the
+# common rows and table 1's repeated values found with sets and dicts.
 import sys, datetime, openpyxl
 
 def text(v):
@@ -20,7 +21,9 @@ def column(path):
     return [r[0] if r else None for r in rows]
 
 v1 = column(sys.argv[1]); v2 = column(sys.argv[2])
-k1 = [text(v) for v in v1]; k2 = [text(v) for v in v2]
+raw = len(sys.argv) > 3 and sys.argv[3] == '--raw'
+key = (lambda v: (type(v).__name__, v)) if raw else text
+k1 = [key(v) for v in v1]; k2 = [key(v) for v in v2]
 empty1 = [v is None or v == '' for v in v1]
 
 # 表1表2不同项
@@ -55,3 +58,15 @@ else:
     print('same ')
 print(' '.join(['same1'] + [str(i) for i in s1]))
 print(' '.join(['same2'] + [str(j) for j in s2]))
+
+# 标记本列重复单元格 on table 1's first column
+seen = {}
+for i, k in enumerate(k1):
+    seen.setdefault(k, []).append(i)
+repeated = [rows for rows in seen.values() if len(rows) > 1]
+cells = sorted(i for rows in repeated for i in rows)
+if repeated:
+    print('dup 【编号】列找到重复值%d组，标记单元格%d个' % (len(repeated), len(cells)))
+else:
+    print('dup 【编号】列没有找到重复单元格')
+print(' '.join(['dup1'] + [str(i) for i in cells]))

@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# Two tables of 20,000 rows (编号, 名称, 金额), half of the 编号 values shared, compared on 编号 with the column
-# comparison's "表1表2不同项" and "表1表2都有" (bench_diffcolumn, the page as the user drives it) and with a plain
-# Python script applying the same rules with sets and dicts (diffcolumn.py). Each side is the best of 3 fresh
-# processes (bench/common/fresh.sh); the messages and marked rows of both are compared, then the ratio printed.
-# Usage: bench/diffcolumn/run.sh BUILD_DIR   (a build configured with -DTABULON_BUILD_BENCH=ON)
+# Two tables of ROWS rows (default 100,000; 编号, 名称, 金额), half of the 编号 values shared and 100 of table 1
+# repeated, compared on 编号 with 数字、日期转为文本 off (OPTION=--text for the default options) by the column
+# comparison's "表1表2不同项", "表1表2都有" and "标记本列重复单元格" (bench_diffcolumn, the page as the user drives
+# it) and by a plain Python script applying the same rules with sets and dicts (diffcolumn.py). Each side is the
+# best of 3 fresh processes (bench/common/fresh.sh); the messages and marked rows of both are compared, then the
+# ratio printed.
+# Usage: [ROWS=n] [OPTION=--text] bench/diffcolumn/run.sh BUILD_DIR   (a build with -DTABULON_BUILD_BENCH=ON)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/fresh.sh"
 build=${1:?build folder}
 tool="$build/bench/diffcolumn/bench_diffcolumn"
 py=/usr/bin/python3
+rows=${ROWS:-100000}
+option=${OPTION:---raw}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$py" - "$work" <<'PY'
+"$py" - "$work" "$rows" <<'PY'
 import sys, random, openpyxl
 d = sys.argv[1]
+n = int(sys.argv[2])
 random.seed(7)
 def book(name, ids):
     wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('S')
@@ -23,19 +28,21 @@ def book(name, ids):
     for n, i in enumerate(ids):
         ws.append(['ID%06d' % i, '名称%d' % (i % 977), n * 1.25])
     wb.save(d + '/' + name)
-a = list(range(0, 20000)); random.shuffle(a)
-b = list(range(10000, 30000)); random.shuffle(b)
+a = list(range(0, n)); random.shuffle(a)
+for k in range(100):
+    a[k * (n // 100)] = a[k * (n // 100) + 1]
+b = list(range(n // 2, n // 2 + n)); random.shuffle(b)
 book('t1.xlsx', a); book('t2.xlsx', b)
 PY
 
 export QT_QPA_PLATFORM=offscreen
-read -r ours ours_cpu ours_peak < <(fresh 3 "$work/tabulon.txt" "" "$tool" "$work/t1.xlsx" "$work/t2.xlsx")
-read -r theirs theirs_cpu theirs_peak < <(fresh 3 "$work/python.txt" "" "$py" "$here/diffcolumn.py" "$work/t1.xlsx" "$work/t2.xlsx")
+read -r ours ours_cpu ours_peak < <(fresh 3 "$work/tabulon.txt" "" "$tool" "$work/t1.xlsx" "$work/t2.xlsx" "$option")
+read -r theirs theirs_cpu theirs_peak < <(fresh 3 "$work/python.txt" "" "$py" "$here/diffcolumn.py" "$work/t1.xlsx" "$work/t2.xlsx" "$option")
 
 if ! cmp -s "$work/tabulon.txt" "$work/python.txt"; then
     echo "outputs differ:"; diff "$work/tabulon.txt" "$work/python.txt" | head -20; exit 1
 fi
-echo "outputs agree: $(grep -E '^(diff|same) ' "$work/tabulon.txt" | tr '\n' ';')"
+echo "outputs agree: $(grep -E '^(diff|same|dup) ' "$work/tabulon.txt" | tr '\n' ';')"
 echo "Tabulon page:   ${ours} s (cpu ${ours_cpu} s, peak ${ours_peak} KB)"
 echo "Python script:  ${theirs} s (cpu ${theirs_cpu} s, peak ${theirs_peak} KB)"
 awk -v a="$theirs" -v b="$ours" 'BEGIN { printf "ratio (Python / Tabulon): %.1fx (target: at least 5x)\n", a / b }'

@@ -12,8 +12,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QThread>
+#include <QTimer>
 
 #include <functional>
 
@@ -36,11 +39,80 @@ DiffColumn::DiffColumn(const AppInfo &info, QWidget *parent) : ExcelBaseTwo(info
         connect(button, &QPushButton::clicked, this, &DiffColumn::slotToResetColumns);
     connect(worker, &WorkerView::importFinished, this, &DiffColumn::slotToResetColumns);
 
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(100);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_steps > 0)
+            progressBar->setValue(int(qint64(m_done) * 100 / m_steps));
+    });
+    m_resting = {pushButtonImport_1, pushButtonImport_2, pushButtonExport_1, pushButtonExport_2, pushButtonClear,
+                 tableView1, tableView2};
+
     ExcelBaseTwo::getAboutList();
+}
+
+DiffColumn::~DiffColumn()
+{
+    // The running work reads the models: it ends before they go.
+    if (m_runThread) {
+        m_cancelled = true;
+        m_runThread->wait();
+        delete m_runThread;
+        m_runThread = nullptr;
+    }
+}
+
+void DiffColumn::runOffThread(int steps, const std::function<void()> &work, const std::function<void()> &apply)
+{
+    m_steps = steps;
+    m_done = 0;
+    m_cancelled = false;
+    m_apply = apply;
+    for (QWidget *widget : qAsConst(m_resting))
+        widget->setEnabled(false);
+    pushButtonTodo->setText(QStringLiteral("取消"));
+    progressBar->setValue(0);
+    progressBar->show();
+    m_progressTimer->start();
+    m_runThread = QThread::create(work);
+    connect(m_runThread, &QThread::finished, this, &DiffColumn::onRunFinished, Qt::QueuedConnection);
+    m_runThread->start();
+}
+
+void DiffColumn::onRunFinished()
+{
+    if (!m_runThread)
+        return;
+    m_runThread->wait();
+    delete m_runThread;
+    m_runThread = nullptr;
+    m_progressTimer->stop();
+    progressBar->hide();
+    pushButtonTodo->setText(QStringLiteral("设置"));
+    for (QWidget *widget : qAsConst(m_resting))
+        widget->setEnabled(true);
+    const std::function<void()> apply = m_apply;
+    m_apply = nullptr;
+    if (!m_cancelled && apply)
+        apply();
+}
+
+std::function<void()> DiffColumn::stepSeam;
+
+bool DiffColumn::step() const
+{
+    if (stepSeam)
+        stepSeam();
+    ++m_done;
+    return !m_cancelled;
 }
 
 void DiffColumn::slotOnPushButtonTodoClicked()
 {
+    if (isRunning()) {
+        m_cancelled = true;
+        return;
+    }
     auto *dialog = new DiffColumnDialog(diffInfo, this);
     connect(dialog, &DiffColumnDialog::signalOnDialogAccept, this, &DiffColumn::slotOnDialogAccept);
     dialog->exec();
@@ -55,7 +127,7 @@ void DiffColumn::slotOnDialogAccept(DiffInfo dfInfo)
 void DiffColumn::slotToResetColumns()
 {
     // While the loader fills a table the models are its own; the end of the load resets them.
-    if (isTransferring())
+    if (isTransferring() || isRunning())
         return;
     clearModelColors(model1);
     clearModelColors(model2);
@@ -65,13 +137,15 @@ void DiffColumn::slotToResetColumns()
 
 void DiffColumn::dropEvent(QDropEvent *event)
 {
+    if (isRunning())
+        return;
     ExcelBaseTwo::dropEvent(event);
     slotToResetColumns();
 }
 
 void DiffColumn::slotOnHeadViewMenu(QPoint pos, QAbstractItemModel *model, QTableView *tableView)
 {
-    if (isTransferring() || model->rowCount() < 1)
+    if (isTransferring() || isRunning() || model->rowCount() < 1)
         return;
     const int col = tableView->horizontalHeader()->logicalIndexAt(pos.x());
     if (col < 0 || col >= model->columnCount())
@@ -85,7 +159,7 @@ void DiffColumn::slotOnHeadViewMenu(QPoint pos, QAbstractItemModel *model, QTabl
         QAction *action = target->addAction(text);
         action->setShortcut(QKeySequence());
         connect(action, &QAction::triggered, this, [this, act] {
-            if (!isTransferring())
+            if (!isTransferring() && !isRunning())
                 act();
         });
     };

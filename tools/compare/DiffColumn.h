@@ -1,6 +1,7 @@
 #pragma once
 // "列数据对比": compares chosen columns of the two shown tables, or finds repeated values inside one table or one
-// column. Everything runs on the shown models in the GUI thread: the results are red cell backgrounds, boxes, a
+// column. The keys of the rows are found on a thread of the page's own, with progress, while the page rests
+// ("设置" becomes "取消"); the results are put on the shown models in the GUI thread: red cell backgrounds, boxes, a
 // report window of the uneven correspondences and the status line naming the compared columns. The column-title
 // menu of either table holds every action; "设置" opens the text options.
 #include "Base/ExcelBaseTwo.h"
@@ -10,6 +11,11 @@
 #include <QPair>
 #include <QVariant>
 #include <QVector>
+#include <atomic>
+#include <functional>
+
+class QThread;
+class QTimer;
 
 class DiffColumn : public ExcelBaseTwo
 {
@@ -17,6 +23,12 @@ class DiffColumn : public ExcelBaseTwo
 
 public:
     DiffColumn(const AppInfo &info, QWidget *parent = nullptr);
+    ~DiffColumn() override;
+
+    // True while an action works out its keys (until its marks are put on the tables or it is cancelled).
+    bool isRunning() const { return m_runThread != nullptr; }
+    // Tests slow the running work down here: called at every row it reads.
+    static std::function<void()> stepSeam;
 
     // Each pair: a column of table 1 and the column of table 2 it is compared with, in the order set.
     QList<QPair<int, int>> compareColumns;
@@ -57,6 +69,21 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Runs `work` on a thread of its own over `steps` steps (each counted by step()), the page resting; then, on
+    // the GUI thread and unless 取消 was pressed, `apply`.
+    void runOffThread(int steps, const std::function<void()> &work, const std::function<void()> &apply);
+    void onRunFinished();
+    // One step of the running work done; false once it is cancelled.
+    bool step() const;
+
+    QThread *m_runThread = nullptr;
+    QTimer *m_progressTimer = nullptr;
+    std::function<void()> m_apply;
+    int m_steps = 0;
+    mutable std::atomic<int> m_done{0};
+    std::atomic<bool> m_cancelled{false};
+    QList<QWidget *> m_resting;
+
     // Which rows of each table have a partner in the other, by the pairwise rules.
     struct RowMatch
     {
@@ -66,6 +93,23 @@ private:
         QVector<bool> missing2; // isRowMissing(table 2, row, table 1)
     };
     RowMatch matchRows() const;
+    // The groups of equal row keys in first-seen order, table 1's rows first: each row's group (places) and the
+    // rows of each group in either table (counts).
+    struct RowGroups
+    {
+        QVector<int> places1;
+        QVector<int> places2;
+        QVector<int> counts1;
+        QVector<int> counts2;
+    };
+    RowGroups groupRows() const;
+    // The second halves of the actions, on the GUI thread with what the thread found.
+    void markDiffRows(const RowMatch &match);
+    void markMissingRows(const RowMatch &match, bool table1);
+    void reportSameRows(const RowGroups &found);
+    // Marks the repeated cells of `columns` found off the GUI thread, then says `message` of the counts.
+    void findRepeats(QAbstractItemModel *model, const QList<int> &columns,
+                     const std::function<QString(int values, int cells)> &message);
     // The text isSameValue compares, case folded when case does not count.
     QString sameValueKey(const QVariant &value) const;
     // What isSameValue compares: equal keys exactly for values that are the same.
@@ -76,8 +120,8 @@ private:
     void markRow(QAbstractItemModel *model, int row, bool firstColumns);
     // "表1有，表2没有" (table1) or "表1没有，表2有".
     void markMissingRows(bool table1);
-    // Marks every cell of a value repeated in `columns`; the number of such values, their cells in `cells`.
-    int markRepeats(QAbstractItemModel *model, const QList<int> &columns, int *cells);
+    // Marks every cell of the groups of two cells or more; the number of such groups, their cells in `cells`.
+    int markRepeats(QAbstractItemModel *model, const QList<QVector<QPair<int, int>>> &groups, int *cells);
     // Groups the cells in first-seen order of their normalised values; a group per value, its cells in order.
     QList<QVector<QPair<int, int>>> groupCells(QAbstractItemModel *model, const QList<int> &columns) const;
 };

@@ -15,6 +15,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include <cstring>
 
 namespace {
@@ -236,12 +238,16 @@ DiffColumn::RowMatch DiffColumn::matchRows() const
     QVector<QString> keys1(rows1);
     QVector<bool> empty1(rows1);
     for (int i = 0; i < rows1; ++i) {
+        if (!step())
+            return match;
         bool allEmpty = false;
         keys1[i] = rowKey(model1, i, true, &allEmpty);
         empty1[i] = allEmpty;
         seen[keys1.at(i)] |= allEmpty ? InTable1 : InTable1 | FilledInTable1;
     }
     for (int j = 0; j < rows2; ++j) {
+        if (!step())
+            return match;
         bool allEmpty = false;
         quint8 &flags = seen[rowKey(model2, j, false, &allEmpty)];
         match.matched2[j] = flags & FilledInTable1;
@@ -275,7 +281,14 @@ void DiffColumn::markDiffRows()
         return;
     clearModelColors(model1);
     clearModelColors(model2);
-    const RowMatch match = matchRows();
+    auto found = std::make_shared<RowMatch>();
+    runOffThread(
+        model1->rowCount() + model2->rowCount(), [this, found] { *found = matchRows(); },
+        [this, found] { markDiffRows(*found); });
+}
+
+void DiffColumn::markDiffRows(const RowMatch &match)
+{
     if (!match.matched1.contains(true)) {
         Prompt::information(this, QStringLiteral("提示"),
                             QStringLiteral("表1和表2没有相同项（即：两表全是不同项，无需标记颜色）"));
@@ -323,7 +336,14 @@ void DiffColumn::markMissingRows(bool table1)
         return;
     clearModelColors(model1);
     clearModelColors(model2);
-    const RowMatch match = matchRows();
+    auto found = std::make_shared<RowMatch>();
+    runOffThread(
+        model1->rowCount() + model2->rowCount(), [this, found] { *found = matchRows(); },
+        [this, found, table1] { markMissingRows(*found, table1); });
+}
+
+void DiffColumn::markMissingRows(const RowMatch &match, bool table1)
+{
     const QVector<bool> &missing = table1 ? match.missing1 : match.missing2;
     int marked = 0;
     {
@@ -349,17 +369,24 @@ void DiffColumn::findSameRows()
 
     // The groups of equal row keys in first-seen order, table 1's rows first: each row's group, and the rows each
     // group has in either table.
+    auto groups = std::make_shared<RowGroups>();
+    runOffThread(
+        model1->rowCount() + model2->rowCount(), [this, groups] { *groups = groupRows(); },
+        [this, groups] { reportSameRows(*groups); });
+}
+
+DiffColumn::RowGroups DiffColumn::groupRows() const
+{
+    RowGroups found;
     FirstSeenKeys keys;
     keys.reserve(model1->rowCount() + model2->rowCount());
-    QVector<int> places1;
-    QVector<int> places2;
-    QVector<int> counts1;
-    QVector<int> counts2;
     const auto addRows = [&](GridStore *model, bool first) {
         const int rows = model->rowCount();
-        QVector<int> &places = first ? places1 : places2;
+        QVector<int> &places = first ? found.places1 : found.places2;
         places.resize(rows);
         for (int row = 0; row < rows; ++row) {
+            if (!step())
+                return;
             QString text;
             for (const auto &pair : compareColumns) {
                 const QString part = groupKey(model, row, first ? pair.first : pair.second);
@@ -371,15 +398,24 @@ void DiffColumn::findSameRows()
             bool added = false;
             const int place = keys.place(text, &added);
             if (added) {
-                counts1.append(0);
-                counts2.append(0);
+                found.counts1.append(0);
+                found.counts2.append(0);
             }
-            ++(first ? counts1 : counts2)[place];
+            ++(first ? found.counts1 : found.counts2)[place];
             places[row] = place;
         }
     };
     addRows(model1, true);
     addRows(model2, false);
+    return found;
+}
+
+void DiffColumn::reportSameRows(const RowGroups &found)
+{
+    const QVector<int> &places1 = found.places1;
+    const QVector<int> &places2 = found.places2;
+    const QVector<int> &counts1 = found.counts1;
+    const QVector<int> &counts2 = found.counts2;
     if (counts1.isEmpty()) {
         Prompt::warning(this, QStringLiteral("提示"), QStringLiteral("表1表2没有找到相同项"));
         return;
@@ -480,6 +516,8 @@ QList<QVector<QPair<int, int>>> DiffColumn::groupCells(QAbstractItemModel *model
     const int rows = model->rowCount();
     keys.reserve(rows * columns.size());
     for (int row = 0; row < rows; ++row) {
+        if (!step())
+            break;
         for (int col : columns) {
             bool added = false;
             const int place = keys.place(groupKey(model, row, col), &added);
@@ -491,12 +529,12 @@ QList<QVector<QPair<int, int>>> DiffColumn::groupCells(QAbstractItemModel *model
     return groups;
 }
 
-int DiffColumn::markRepeats(QAbstractItemModel *model, const QList<int> &columns, int *cells)
+int DiffColumn::markRepeats(QAbstractItemModel *model, const QList<QVector<QPair<int, int>>> &groups, int *cells)
 {
     int values = 0;
     *cells = 0;
     const GridStore::ChangeBatch batch(model);
-    for (const auto &group : groupCells(model, columns)) {
+    for (const auto &group : groups) {
         if (group.size() < 2)
             continue;
         ++values;
@@ -507,29 +545,37 @@ int DiffColumn::markRepeats(QAbstractItemModel *model, const QList<int> &columns
     return values;
 }
 
-void DiffColumn::findSameValueInModel(QAbstractItemModel *model)
+void DiffColumn::findRepeats(QAbstractItemModel *model, const QList<int> &columns,
+                             const std::function<QString(int values, int cells)> &message)
 {
     clearModelColors(model);
+    auto groups = std::make_shared<QList<QVector<QPair<int, int>>>>();
+    runOffThread(
+        model->rowCount(), [this, groups, model, columns] { *groups = groupCells(model, columns); },
+        [this, groups, model, message] {
+            int cells = 0;
+            const int values = markRepeats(model, *groups, &cells);
+            Prompt::information(this, QStringLiteral("提示"), message(values, cells));
+        });
+}
+
+void DiffColumn::findSameValueInModel(QAbstractItemModel *model)
+{
     QList<int> columns;
     for (int col = 0; col < model->columnCount(); ++col)
         columns.append(col);
-    int cells = 0;
-    const int values = markRepeats(model, columns, &cells);
-    Prompt::information(this, QStringLiteral("提示"),
-                        values != 0 || cells != 0
-                            ? QStringLiteral("表内找到重复值%1组，标记单元格%2个").arg(values).arg(cells)
-                            : QStringLiteral("表内没有找到重复单元格"));
+    findRepeats(model, columns, [](int values, int cells) {
+        return values != 0 || cells != 0 ? QStringLiteral("表内找到重复值%1组，标记单元格%2个").arg(values).arg(cells)
+                                         : QStringLiteral("表内没有找到重复单元格");
+    });
 }
 
 void DiffColumn::findSameValueInColumn(QAbstractItemModel *model, int col)
 {
     const QString title = model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
-    clearModelColors(model);
-    int cells = 0;
-    const int values = markRepeats(model, {col}, &cells);
-    Prompt::information(this, QStringLiteral("提示"),
-                        values != 0 || cells != 0
-                            ? QStringLiteral("【%1】列找到重复值%2组，标记单元格%3个")
-                                  .arg(title, QString::number(values), QString::number(cells))
-                            : QStringLiteral("【%1】列没有找到重复单元格").arg(title));
+    findRepeats(model, {col}, [title](int values, int cells) {
+        return values != 0 || cells != 0 ? QStringLiteral("【%1】列找到重复值%2组，标记单元格%3个")
+                                               .arg(title, QString::number(values), QString::number(cells))
+                                         : QStringLiteral("【%1】列没有找到重复单元格").arg(title);
+    });
 }

@@ -23,7 +23,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -163,6 +166,7 @@ private slots:
     void marking();
     void rawValuesThroughTheIndex_data();
     void rawValuesThroughTheIndex();
+    void runsOffTheWindowThread();
     void noPairRefusesEveryAction();
     void report_data();
     void report();
@@ -201,7 +205,16 @@ private:
             action->trigger();
         }
         delete menu;
+        waitForRun();
         return true;
+    }
+    // The action's keys are found on a thread: its marks and boxes come once it has ended.
+    void waitForRun()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (page->isRunning() && timer.elapsed() < 30000)
+            QTest::qWait(5);
     }
     bool setPair(int table, int column)
     {
@@ -620,6 +633,39 @@ void DiffColumnTest::rawValuesThroughTheIndex()
     QCOMPARE(redCells(page->model1), marks1);
     QCOMPARE(redCells(page->model2), marks2);
     QCOMPARE(boxTexts(script), QStringList{message});
+}
+
+// The keys are found on a thread: the page answers meanwhile (its progress moves, its tables rest), and 取消 ends
+// the action at once, with nothing marked and nothing said.
+void DiffColumnTest::runsOffTheWindowThread()
+{
+    Prompt::Script script;
+    QList<QVariantList> rows;
+    for (int r = 0; r < 300; ++r)
+        rows.append({QStringLiteral("K%1").arg(r)});
+    fillModel(page->model1, {"编号"}, rows);
+    fillModel(page->model2, {"编号"}, rows.mid(100));
+    QVERIFY(setPair(1, 0));
+    DiffColumn::stepSeam = [] { QThread::msleep(5); };
+    page->markDiffRows();
+    QVERIFY(page->isRunning());
+    QCOMPARE(page->pushButtonTodo->text(), QStringLiteral("取消"));
+    QVERIFY(!page->tableView1->isEnabled() && !page->pushButtonImport_1->isEnabled());
+    QTRY_VERIFY(page->progressBar->value() > 0);
+    QVERIFY(page->isRunning());
+    QElapsedTimer timer;
+    timer.start();
+    page->pushButtonTodo->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 1000);
+    QVERIFY(timer.elapsed() < 1000);
+    DiffColumn::stepSeam = nullptr;
+    QVERIFY(redCells(page->model1).isEmpty() && redCells(page->model2).isEmpty());
+    QVERIFY(script.requests().isEmpty());
+    QCOMPARE(page->pushButtonTodo->text(), QStringLiteral("设置"));
+    QVERIFY(page->tableView1->isEnabled() && page->pushButtonImport_1->isEnabled());
+    // The next action runs to its end.
+    QVERIFY(twoTables(QStringLiteral("表1有，表2没有")));
+    QCOMPARE(boxTexts(script), QStringList{QStringLiteral("表1标记100行")});
 }
 
 void DiffColumnTest::noPairRefusesEveryAction()
