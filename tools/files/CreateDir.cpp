@@ -42,7 +42,7 @@ void CreateDir::slotOnPushButtonExportClicked()
     if (isTransferring())
         return;
     for (int row = 0; row < model->rowCount();) {
-        const QString text = model->data(row, 0, Qt::DisplayRole).toString();
+        const QString text = variantToText(model->data(row, 0, Qt::DisplayRole));
         const QString path = text.isEmpty() ? QString() : cleanPath(text);
         if (path.isEmpty()) {
             model->removeRows(row, 1);
@@ -57,7 +57,7 @@ void CreateDir::slotOnPushButtonExportClicked()
     if (base.isEmpty())
         return;
     for (int row = 0; row < model->rowCount(); ++row) {
-        const QString path = base + QLatin1Char('/') + model->data(row, 0, Qt::DisplayRole).toString();
+        const QString path = base + QLatin1Char('/') + variantToText(model->data(row, 0, Qt::DisplayRole));
         // A folder named by a cell stays inside the chosen one, also through links already there.
         const bool made = isInsideFolder(path, base) && (QFileInfo(path).isDir() || QDir().mkpath(path))
                           && isInsideFolder(QFileInfo(path).canonicalFilePath(), base);

@@ -22,7 +22,7 @@ using PageTest::toolRecord;
 namespace {
 
 const char *fixtureScript = R"(
-import sys, openpyxl
+import sys, datetime, openpyxl
 d = sys.argv[1]
 def book(name, cells):
     wb = openpyxl.Workbook(); ws = wb.active
@@ -34,6 +34,7 @@ book('cases.xlsx', ['部门A\\一组', 'a//b', '/a/b/', 'a/ /b', 'D:\\项目\\20
                     None, '/', '工作簿/工作簿', '../x', 'a/../../y'])
 book('three.xlsx', ['一', '二', '三'])
 book('out.xlsx', ['out/z'])
+book('date.xlsx', [datetime.datetime(2024, 5, 1)])
 book('nothing.xlsx', ['/', '工作簿/工作簿'])
 )";
 
@@ -91,6 +92,17 @@ private slots:
     }
 
     // A file in the way stops at its row; the rows after it are not created.
+    // A date cell names its folder by the date as shown, not by its ISO time stamp.
+    void dateCellNamesByItsText()
+    {
+        load("date.xlsx");
+        Prompt::Script script;
+        script.answerPath(base);
+        page->pushButtonExport->click();
+        QCOMPARE(messages(script), QStringList{"提示|任务完成"});
+        QCOMPARE(foldersUnder(base), QStringList{"2024-05-01"});
+    }
+
     void stopsAtTheFailingRow()
     {
         load("three.xlsx");
