@@ -7,6 +7,7 @@
 #include "workers/TaskOutputs.h"
 #include "workers/TaskProgress.h"
 #include "workers/TextFunctions.h"
+#include "workers/ValueArea.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,8 @@ struct SourceBook
     QAxObject *sheets = nullptr;
     QString fileName;
     QString baseName;
+    // The file's value areas: formatted blanks far past the data widen the suite's used range, not the merge.
+    std::shared_ptr<FileValueAreas> values;
 };
 
 class UnionSheetComTask
@@ -301,6 +304,7 @@ private:
         const QFileInfo info(path);
         source.fileName = info.fileName();
         source.baseName = info.completeBaseName();
+        source.values = std::make_shared<FileValueAreas>(path);
         source.book = m_worker->workBooks->querySubObject("Open(Variant, Variant)", QDir::toNativeSeparators(path), 0);
         if (!source.book) {
             emit m_worker->workerOnError(QStringLiteral("打开工作簿失败：\n") + source.fileName + UnreadableFiles::passwordNote(path));
@@ -323,6 +327,7 @@ private:
         }
         source.book = nullptr;
         source.sheets = nullptr;
+        source.values.reset();
     }
 
     // Saves the output and closes it, unless the task was cancelled (a cancelled task saves nothing). A workbook
@@ -378,6 +383,7 @@ private:
         // The taken range: a listed range reaching the listed end takes what the sheet uses now.
         int usedRows = 0, usedCols = 0;
         m_worker->getUsedRange(source, usedRows, usedCols, false);
+        boundToValues(book.values.get(), info.index, usedRows, usedCols);
         SheetInfo taken = info;
         taken.lastRow = info.lastRow == info.rowCount ? usedRows : qMin(info.lastRow, usedRows);
         taken.lastCol = info.lastCol == info.colCount ? usedCols : qMin(info.lastCol, usedCols);

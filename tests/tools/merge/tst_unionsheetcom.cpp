@@ -5,6 +5,7 @@
 #include "tools/merge/UnionSheet.h"
 
 #include "tests/Base/PageTestSupport.h"
+#include "tests/support/farcellbook.h"
 #include "tests/tools/merge/UnionSheetFixtures.h"
 #include "workers/WorkerCom.h"
 
@@ -14,6 +15,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 #include <QTextBrowser>
 
 using namespace MergeFixtures;
@@ -79,6 +81,42 @@ private slots:
         page = nullptr;
         WorkerCom::defaultOffice.clear();
         Office::TestSeam::reset();
+    }
+
+    // Stacking a sheet whose formats reach far past its data (a formatted empty cell at XFD1048576, XFD1 or
+    // A1048576) under its title row gives what the same sheet without that cell gives, within 2 GB of address space.
+    void farFormattedCell_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("far");
+        for (const char *far : {"XFD1048576", "XFD1", "A1048576"})
+            bothFlavours(QString::fromLatin1(far), [far](QTestData &row) { row << QString::fromLatin1(far); });
+    }
+
+    void farFormattedCell()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, far);
+        QTemporaryDir dir;
+        QVERIFY(FarCellBook::write(dir.filePath("clean.xlsx"), "none", 300));
+        QVERIFY(FarCellBook::write(dir.filePath("far.xlsx"), far, 300));
+        Choice choice;
+        choice.titleRows = 1;
+        loadInto(page, {dir.filePath("clean.xlsx"), dir.filePath("clean.xlsx")});
+        const QString expected = dir.filePath("expected.xlsx");
+        runMerge(page, choice, expected, office);
+        delete page;
+        page = new HeldUnionSheet(1);
+        loadInto(page, {dir.filePath("far.xlsx"), dir.filePath("far.xlsx")});
+        const QString target = dir.filePath("merged.xlsx");
+        struct rlimit before;
+        getrlimit(RLIMIT_AS, &before);
+        FarCellBook::limitMemory();
+        runMerge(page, choice, target, office);
+        setrlimit(RLIMIT_AS, &before);
+        QVERIFY2(!log().contains(QStringLiteral("失败")), qPrintable(log()));
+        TABULON_VERIFY_LINT(target);
+        QCOMPARE(cellDifferences(expected, target), QString());
     }
 
     void stackedLabels_data()

@@ -2,6 +2,7 @@
 // sheets into a new workbook; every failure of the suite ends the task without "任务完成" and without output.
 #include "tools/merge/WorkerUnionBookCom.h"
 
+#include "tests/support/farcellbook.h"
 #include "tests/tools/merge/MergeFixtures.h"
 
 #include <officetestseam.h>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QTextCodec>
 #include <QtTest>
+#include <sys/resource.h>
 
 using namespace MergeFixtures;
 
@@ -44,6 +46,39 @@ private slots:
         QFile csv(input(QStringLiteral("订单.csv")));
         QVERIFY(csv.open(QIODevice::WriteOnly));
         csv.write(QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("名称,编号\r\n订单,00123\r\n")));
+    }
+
+    // A sheet whose formats reach far past its data (one formatted empty cell at XFD1048576, XFD1 or A1048576)
+    // merges into the same cells as the same sheet without that cell, within the same 2 GB of address space.
+    void farFormattedCell_data()
+    {
+        QTest::addColumn<QString>("far");
+        for (const char *far : {"XFD1048576", "XFD1", "A1048576"})
+            QTest::newRow(far) << QString::fromLatin1(far);
+    }
+
+    void farFormattedCell()
+    {
+        QFETCH(QString, far);
+        QTemporaryDir dir;
+        const QString clean = dir.filePath("clean.xlsx"), stray = dir.filePath("far.xlsx");
+        QVERIFY(FarCellBook::write(clean, "none", 300));
+        QVERIFY(FarCellBook::write(stray, far, 300));
+        Task expected(QStringLiteral("clean-merged.xlsx"));
+        expected.run(BookList({clean}), NameType::SheetName);
+        QVERIFY2(expected.errors.isEmpty(), qPrintable(expected.errorText()));
+        Task task;
+        {
+            struct rlimit before;
+            getrlimit(RLIMIT_AS, &before);
+            FarCellBook::limitMemory();
+            task.run(BookList({stray}), NameType::SheetName);
+            setrlimit(RLIMIT_AS, &before);
+        }
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errorText()));
+        QCOMPARE(task.finished.size(), 1);
+        TABULON_VERIFY_LINT(task.target);
+        QCOMPARE(cellDifferences(expected.target, task.target), QString());
     }
 
     void cleanup()

@@ -2,6 +2,7 @@
 // workbook out, read back by openpyxl and checked by the xlsx lint tool.
 #include "tools/merge/WorkerUnionBookXlsx.h"
 
+#include "tests/support/farcellbook.h"
 #include "tests/tools/merge/MergeFixtures.h"
 
 #include <QFile>
@@ -49,6 +50,39 @@ private slots:
         QVERIFY(m_dir.isValid());
         writeInputs(m_dir.path());
         writeSparseAndMergedInputs(m_dir.path());
+    }
+
+    // A sheet whose formats reach far past its data (one formatted empty cell at XFD1048576, XFD1 or A1048576)
+    // merges into the same cells as the same sheet without that cell, within the same 2 GB of address space.
+    void farFormattedCell_data()
+    {
+        QTest::addColumn<QString>("far");
+        for (const char *far : {"XFD1048576", "XFD1", "A1048576"})
+            QTest::newRow(far) << QString::fromLatin1(far);
+    }
+
+    void farFormattedCell()
+    {
+        QFETCH(QString, far);
+        QTemporaryDir dir;
+        const QString clean = dir.filePath("clean.xlsx"), stray = dir.filePath("far.xlsx");
+        QVERIFY(FarCellBook::write(clean, "none", 300));
+        QVERIFY(FarCellBook::write(stray, far, 300));
+        Task expected(QStringLiteral("clean-merged.xlsx"));
+        expected.run(BookList({clean}), NameType::SheetName);
+        QVERIFY2(expected.errors.isEmpty(), qPrintable(expected.errorText()));
+        Task task;
+        {
+            struct rlimit before;
+            getrlimit(RLIMIT_AS, &before);
+            FarCellBook::limitMemory();
+            task.run(BookList({stray}), NameType::SheetName);
+            setrlimit(RLIMIT_AS, &before);
+        }
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errorText()));
+        QCOMPARE(task.finished.size(), 1);
+        TABULON_VERIFY_LINT(task.target);
+        QCOMPARE(cellDifferences(expected.target, task.target), QString());
     }
 
     // Values in A1:A30001 and one cell in XFD1: the copy walks the stored cells, not the 491 million of the
