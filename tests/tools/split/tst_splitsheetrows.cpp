@@ -9,6 +9,7 @@
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
+#include "tests/support/farcellbook.h"
 #include "tests/tools/split/SplitFixtures.h"
 #include "tests/tools/split/SplitPageSupport.h"
 #include "workers/WorkerCom.h"
@@ -295,6 +296,58 @@ private slots:
         const QStringList lines = log();
         for (const QString &line : logged)
             QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
+    }
+
+    // A sheet whose formats reach far past its data (a formatted empty cell at XFD1048576, XFD1 or A1048576)
+    // splits into the pieces of the same sheet without that cell, each holding the same values.
+    void farFormattedCell_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("far");
+        for (const QString &mode : {NormalMode, CallMode}) {
+            for (const char *far : {"XFD1048576", "XFD1", "A1048576"})
+                QTest::addRow("%s: %s", qPrintable(mode), far) << mode << QString::fromLatin1(far);
+        }
+    }
+
+    void farFormattedCell()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, far);
+        WorkerCom::defaultOffice = QStringLiteral("Excel");
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("clean") && QDir(dir.path()).mkpath("far"));
+        QVERIFY(FarCellBook::write(dir.filePath("clean/数据.xlsx"), "none", 300));
+        QVERIFY(FarCellBook::write(dir.filePath("far/数据.xlsx"), far, 300));
+        QStringList outputs;
+        for (const char *kind : {"clean", "far"}) {
+            openTool(true, mode);
+            load({dir.filePath(QStringLiteral("%1/数据.xlsx").arg(kind))});
+            outputs << dir.filePath(QStringLiteral("out-%1").arg(kind));
+            QVERIFY(QDir().mkpath(outputs.last()));
+            Prompt::Script prompts;
+            run(Settings{1, 0, 100, 1, false}, true, prompts, outputs.last());
+            QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + outputs.last());
+        }
+        QCOMPARE(filesUnder(outputs.at(1)), filesUnder(outputs.at(0)));
+        QCOMPARE(filesUnder(outputs.at(0)).size(), 3);
+        // The stored values of every piece, read without walking the formatted rectangle.
+        const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"(
+import sys, os, openpyxl
+def values(root):
+    out = {}
+    for name in sorted(os.listdir(root)):
+        wb = openpyxl.load_workbook(os.path.join(root, name))
+        for ws in wb.worksheets:
+            out[(name, ws.title)] = {k: c.value for k, c in ws._cells.items() if c.value is not None}
+    return out
+a, b = values(sys.argv[1]), values(sys.argv[2])
+print("same" if a == b and a else "differ: %d %d" % (len(a), len(b)))
+)"),
+                                                                       {outputs.at(0), outputs.at(1)});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("same"));
+        for (const QString &piece : filesUnder(outputs.at(1)))
+            TABULON_VERIFY_LINT(outputs.at(1) + QLatin1Char('/') + piece);
     }
 
     // A sheet too short for the settings is passed over with a warning; nothing is written for it.
