@@ -9,6 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextCodec>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 using CsvSteps::progressOf;
 
@@ -25,6 +31,26 @@ QString claimOutput(Worker &worker, TaskOutputs &outputs, const QString &stem, c
     if (path.isEmpty())
         emit worker.workerOnError(error);
     return QDir::toNativeSeparators(path);
+}
+
+// A part of a split: the rows of `spans`, written without waiting for the disk (the task syncs once at its end).
+bool writePart(const QString &path, const Csv::VariantData &data, const QVector<QPair<int, int>> &spans,
+               const CsvSet &set)
+{
+    return Csv::Writer::writeRows(path, data, spans, set.writeSeparator,
+                                  QTextCodec::codecForName(set.writeCodec.toLocal8Bit()));
+}
+
+// Makes what was written under `folder` durable: one sync of its file system.
+bool syncFolder(const QString &folder, QString *reason)
+{
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = descriptor >= 0 && ::syncfs(descriptor) == 0;
+    if (!synced)
+        *reason = QString::fromLocal8Bit(std::strerror(errno));
+    if (descriptor >= 0)
+        ::close(descriptor);
+    return synced;
 }
 
 QString dotSuffix(const QFileInfo &info)
@@ -139,7 +165,7 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
             }
             const QString line = QStringLiteral("【%1】总行数：%2，小于等于标题行数+拆分行数：%3")
                 .arg(name, QString::number(rows), QString::number(heads + size));
-            if (CsvSteps::write(target, data, csvset, Csv::Writer::REWRITE)) {
+            if (writePart(target, data, {{0, rows - 1}}, csvset)) {
                 outputs.recordCreated(target);
                 emit workerWarning(line + QStringLiteral("，已导出该文件"));
                 updateProgress(progressOf(i + 1, n));
@@ -161,16 +187,13 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
                                    .arg(group.second - group.first + 1));
         }
         for (int k = 0; k < groups.size() && running; ++k) {
-            // The title rows and the group's rows, sharing the texts read.
-            Csv::VariantData part = data;
-            part.removeRows(groups.at(k).second + 1, rows);
-            part.removeRows(heads, groups.at(k).first - heads);
+            // The title rows and the group's rows, written straight from the rows read: one pass over them.
             const QString target = claimOutput(*this, outputs, input.completeBaseName() + QLatin1Char('-') + QString::number(k + 1), suffix);
             if (target.isEmpty()) {
                 failed = true;
                 break;
             }
-            if (CsvSteps::write(target, part, csvset, Csv::Writer::REWRITE)) {
+            if (writePart(target, data, {{0, heads - 1}, groups.at(k)}, csvset)) {
                 outputs.recordCreated(target);
                 emit workerShowLog(QStringLiteral("导出成功：") + target);
             } else {
@@ -179,6 +202,12 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
         }
         if (!failed)
             updateProgress(progressOf(i + 1, n));
+    }
+    // The parts reach the disk together, once, rather than each on its own.
+    QString reason;
+    if (!failed && running && !outputs.created().isEmpty() && !syncFolder(directory, &reason)) {
+        emit workerOnError(QStringLiteral("保存失败：\n%1\n%2").arg(QDir::toNativeSeparators(directory), reason));
+        failed = true;
     }
     if (!failed && running)
         updateProgress(progressOf(n, n));

@@ -9,6 +9,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QPair>
+#include <QVector>
 
 #include <QTextCodec>
 
@@ -28,6 +30,13 @@ public:
                       const QStringList &header = {}, const QStringList &footer = {},
                       QTextCodec *codec = QTextCodec::codecForName("UTF-8"), bool byteOrderMark = false,
                       QString *error = nullptr, const QString &lineEnd = QStringLiteral("\r\n"));
+
+    // Writes the rows of `spans` (the first and last row of each, in order) of `data`, without a text delimiter,
+    // straight into `filePath` (no temporary file) and without waiting for the disk: for a task writing many
+    // files, which makes them durable together at its end. A failed write removes the file.
+    static bool writeRows(const QString &filePath, const VariantData &data, const QVector<QPair<int, int>> &spans,
+                          const QString &separator, QTextCodec *codec, QString *error = nullptr,
+                          const QString &lineEnd = QStringLiteral("\r\n"));
 };
 
 } // namespace Csv

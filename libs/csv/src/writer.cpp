@@ -7,6 +7,7 @@
 #include <QTextCodec>
 #include <QTextEncoder>
 
+#include <algorithm>
 #include <memory>
 
 namespace Csv {
@@ -27,9 +28,10 @@ QByteArray byteOrderMarkOf(QTextCodec *codec)
     }
 }
 
+// Every row, or only those of `spans` (first and last of each) when given.
 bool writeAll(QIODevice &device, const VariantData &data, const QString &separator, const QString &textDelimiter,
               const QStringList &header, const QStringList &footer, QTextCodec *codec, bool byteOrderMark,
-              QString *error, const QString &lineEnd)
+              QString *error, const QString &lineEnd, const QVector<QPair<int, int>> *spans = nullptr)
 {
     Internal::Output output(device, codec, separator, textDelimiter, lineEnd, error);
     if (byteOrderMark) {
@@ -43,10 +45,12 @@ bool writeAll(QIODevice &device, const VariantData &data, const QString &separat
         if (!output.writeLine(line))
             return false;
     }
-    const int rows = data.rowCount();
-    for (int row = 0; row < rows; ++row) {
-        if (!output.writeRow(data, row))
-            return false;
+    const QVector<QPair<int, int>> all = {{0, data.rowCount() - 1}};
+    for (const QPair<int, int> &span : spans ? *spans : all) {
+        for (int row = std::max(span.first, 0); row <= span.second && row < data.rowCount(); ++row) {
+            if (!output.writeRow(data, row))
+                return false;
+        }
     }
     for (const QString &line : footer) {
         if (!output.writeLine(line))
@@ -105,6 +109,33 @@ bool Writer::write(const QString &filePath, const VariantData &data, const QStri
     if (!existed)
         file.remove();
     return fail(reason);
+}
+
+bool Writer::writeRows(const QString &filePath, const VariantData &data, const QVector<QPair<int, int>> &spans,
+                       const QString &separator, QTextCodec *codec, QString *error, const QString &lineEnd)
+{
+    if (error)
+        error->clear();
+    if (filePath.isEmpty() || separator.isEmpty() || codec == nullptr) {
+        if (error)
+            *error = filePath.isEmpty() ? QStringLiteral("没有文件路径")
+                : separator.isEmpty()   ? QStringLiteral("分隔符为空")
+                                        : QStringLiteral("未知的编码");
+        return false;
+    }
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (writeAll(file, data, separator, QString(), {}, {}, codec, false, error, lineEnd, &spans) && file.flush())
+        return true;
+    if (error && error->isEmpty())
+        *error = file.errorString();
+    file.close();
+    file.remove();
+    return false;
 }
 
 } // namespace Csv
