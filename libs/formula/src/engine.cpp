@@ -8,6 +8,7 @@
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -87,7 +88,72 @@ Value elementOf(const ArrayData &a, int row, int column)
 
 thread_local bool unknownNoted = false;
 
+// Reads this close (in rows and in columns) join one block.
+constexpr int readGap = 8;
+constexpr int maxReadBlocks = 32;
+
+bool near(const Xlsx::CellRange &a, const Xlsx::CellRange &b, int gap)
+{
+    return b.firstRow() <= a.lastRow() + gap && b.lastRow() + gap >= a.firstRow()
+        && b.firstColumn() <= a.lastColumn() + gap && b.lastColumn() + gap >= a.firstColumn();
+}
+
+Xlsx::CellRange joined(const Xlsx::CellRange &a, const Xlsx::CellRange &b)
+{
+    return Xlsx::CellRange(std::min(a.firstRow(), b.firstRow()), std::min(a.firstColumn(), b.firstColumn()),
+                           std::max(a.lastRow(), b.lastRow()), std::max(a.lastColumn(), b.lastColumn()));
+}
+
 } // namespace
+
+void ReadBlocks::add(int sheet, const Xlsx::CellRange &range)
+{
+    if (everything || !range.isValid())
+        return;
+    // Reads go along a row or down a column: the block added last is the likeliest to grow.
+    for (int i = blocks.size() - 1; i >= 0; --i) {
+        Block &b = blocks[i];
+        if (b.sheet == sheet && near(b.range, range, readGap)) {
+            b.range = joined(b.range, range);
+            return;
+        }
+    }
+    blocks.append({sheet, range});
+    if (blocks.size() <= maxReadBlocks)
+        return;
+    // Too many: one block per sheet.
+    QVector<Block> merged;
+    for (const Block &b : qAsConst(blocks)) {
+        auto it = std::find_if(merged.begin(), merged.end(), [&b](const Block &m) { return m.sheet == b.sheet; });
+        if (it == merged.end())
+            merged.append(b);
+        else
+            it->range = joined(it->range, b.range);
+    }
+    blocks = merged;
+}
+
+void ReadBlocks::add(const ReadBlocks &other)
+{
+    if (other.everything) {
+        everything = true;
+        blocks.clear();
+        return;
+    }
+    for (const Block &b : other.blocks)
+        add(b.sheet, b.range);
+}
+
+bool ReadBlocks::intersects(int sheet, const Xlsx::CellRange &range) const
+{
+    if (everything)
+        return true;
+    for (const Block &b : blocks) {
+        if (b.sheet == sheet && near(b.range, range, 0))
+            return true;
+    }
+    return false;
+}
 
 Value storedValue(const QVariant &value)
 {
@@ -142,6 +208,7 @@ public:
     bool unknown = false;
     bool readChanged = false; // read a changed cell or a recomputed formula
     bool sheetDependent = false; // read through sheet names that may have changed (3-D, INDIRECT)
+    ReadBlocks reads; // the cells the formula read or referred to
 
     // The formula's value: for an array formula the whole array, else one scalar.
     Value run(const Compiled &compiled, bool arrayFormula)
@@ -181,6 +248,7 @@ public:
         SheetIndex *index = m_state->index(sheet);
         if (!index)
             return Value();
+        reads.add(index->index, Xlsx::CellRange(row, column, row, column));
         const CellKey key = cellKey(row, column);
         if (index->formulas.contains(key))
             return formulaValue(index, key);
@@ -201,7 +269,10 @@ public:
         if (!area.sheet || !m_state)
             return;
         SheetIndex *index = m_state->index(area.sheet);
-        if (!index || !index->extent.isValid())
+        if (!index)
+            return;
+        noteRead(index, area);
+        if (!index->extent.isValid())
             return;
         const int lastRow = std::min(area.lastRow, index->extent.lastRow());
         const int lastColumn = std::min(area.lastColumn, index->extent.lastColumn());
@@ -258,6 +329,8 @@ public:
     {
         Area clipped = area;
         SheetIndex *index = m_state && area.sheet ? m_state->index(area.sheet) : nullptr;
+        if (index)
+            noteRead(index, area);
         const int lastRow = index && index->extent.isValid() ? index->extent.lastRow() : 0;
         const int lastColumn = index && index->extent.isValid() ? index->extent.lastColumn() : 0;
         clipped.lastRow = std::max(area.firstRow, std::min(area.lastRow, lastRow));
@@ -303,6 +376,19 @@ private:
     int m_externalBook = 0; // while computing another workbook's name: its sheets are that workbook's
     QSet<const void *> m_namesOpen; // names being expanded, against names defined through themselves
     int m_nameDepth = 0;
+
+    void noteRead(const SheetIndex *index, const Area &area)
+    {
+        reads.add(index->index, Xlsx::CellRange(area.firstRow, area.firstColumn, area.lastRow, area.lastColumn));
+    }
+
+    // A reference the formula made: what it refers to counts as read, whole columns and rows past the data too.
+    Value referred(const Area &area)
+    {
+        if (SheetIndex *index = m_state && area.sheet ? m_state->index(area.sheet) : nullptr)
+            noteRead(index, area);
+        return Value::reference(area);
+    }
 
     Value formulaValue(SheetIndex *index, CellKey key)
     {
@@ -466,7 +552,7 @@ private:
         area.firstColumn = std::min(c1, c2), area.lastColumn = std::max(c1, c2);
         if (node.sheet < 0 && m_externalBook == 0) {
             area.sheet = m_sheet;
-            return m_sheet ? Value::reference(area) : Value::error(ErrorCode::Ref);
+            return m_sheet ? referred(area) : Value::error(ErrorCode::Ref);
         }
         SheetSpec spec = node.sheet >= 0 ? c.sheets.at(node.sheet) : SheetSpec();
         if (m_externalBook && spec.kind != SheetSpec::External) {
@@ -490,6 +576,7 @@ private:
                 if (const Xlsx::Worksheet *sheet = worksheet(i)) {
                     area.sheet = sheet;
                     areas.append(area);
+                    referred(area);
                 }
             }
             return areas.isEmpty() ? Value::error(ErrorCode::Ref) : Value::reference(areas);
@@ -501,7 +588,7 @@ private:
                 sheetDependent = true;
                 return Value::error(ErrorCode::Ref);
             }
-            return Value::reference(area);
+            return referred(area);
         }
         }
     }
@@ -1012,6 +1099,7 @@ SheetIndex *WorkbookState::index(int sheetIndex)
                 continue;
             }
             anchors.insert(formula.sharedIndex(), key);
+            entry.shared = true;
             break;
         case Xlsx::CellFormula::DataTableType:
             entry.text.clear(); // what-if tables are the suites' to compute
@@ -1030,6 +1118,7 @@ SheetIndex *WorkbookState::index(int sheetIndex)
             entry.compiled.reset();
             entry.compileTried = false;
         }
+        entry.shared = true;
         index->formulas.insert(m.key, entry);
     }
     m_sheets[size_t(sheetIndex)] = std::move(index);
@@ -1108,11 +1197,12 @@ bool WorkbookState::compute(Mode mode, const Item &item, std::vector<Item> &miss
     auto &results = m_results[mode];
     // Nothing changed: a stored result stands without computing anything.
     if (mode == KeepUnchanged && !anyChange && hasStoredResult && !sheet->formulas.value(cellKey(item.row, item.column)).array) {
-        results.insert(globalKey(sheet, item.row, item.column), CellResult{stored, false, false, false});
+        results.insert(globalKey(sheet, item.row, item.column), CellResult{stored, false, false, false, {}});
         return true;
     }
     const FormulaEntry *entry = formulaAt(sheet, item.row, item.column);
     Value computed;
+    ReadBlocks reads;
     bool unknown = true, readChanged = false;
     const bool ownChanged = !sheet->changed.isEmpty() && intersects(sheet->changed, item.row, item.column, item.row, item.column);
     if (entry && entry->compiled) {
@@ -1125,6 +1215,7 @@ bool WorkbookState::compute(Mode mode, const Item &item, std::vector<Item> &miss
         }
         unknown = evaluation.unknown;
         readChanged = evaluation.readChanged || (sheetsChanged && evaluation.sheetDependent);
+        reads = std::move(evaluation.reads);
     }
     const bool stale = ownChanged || readChanged;
     // The value one cell of the formula shows: its stored one where that stands, else the computed one.
@@ -1141,6 +1232,7 @@ bool WorkbookState::compute(Mode mode, const Item &item, std::vector<Item> &miss
             r.value = value.isBlank() ? Value::number(0) : value;
             r.stale = stale;
         }
+        r.reads = reads;
         return r;
     };
     if (entry && entry->array && computed.isArray()) {
@@ -1152,15 +1244,21 @@ bool WorkbookState::compute(Mode mode, const Item &item, std::vector<Item> &miss
                 const Xlsx::Cell *member = (r == item.row && c == item.column) ? cell : sheet->sheet->cellAt(r, c);
                 const bool memberStored = (r == item.row && c == item.column) ? hasStoredResult : hasStored(member);
                 const Value element = elementOf(data, r - block.firstRow(), c - block.firstColumn());
-                results.insert(globalKey(sheet, r, c),
-                               settle(memberStored ? cellStored(member) : Value(), memberStored, element));
+                store(mode, globalKey(sheet, r, c),
+                      settle(memberStored ? cellStored(member) : Value(), memberStored, element));
             }
         }
         if (results.contains(globalKey(sheet, item.row, item.column)))
             return true;
     }
-    results.insert(globalKey(sheet, item.row, item.column), settle(stored, hasStoredResult, computed));
+    store(mode, globalKey(sheet, item.row, item.column), settle(stored, hasStoredResult, computed));
     return true;
+}
+
+void WorkbookState::store(Mode mode, quint64 key, CellResult result)
+{
+    m_allReads.add(result.reads);
+    m_results[mode].insert(key, std::move(result));
 }
 
 const CellResult *WorkbookState::resolve(Mode mode, SheetIndex *sheet, int row, int column)
@@ -1227,7 +1325,9 @@ const CellResult *WorkbookState::resolve(Mode mode, SheetIndex *sheet, int row, 
                     const Xlsx::Cell *cell = owner->sheet->cellAt(r, c);
                     CellResult circularResult;
                     circularResult.value = hasStored(cell) ? cellStored(cell) : Value::number(0);
-                    results.insert(member, circularResult);
+                    // Any change may close or open the loop.
+                    circularResult.reads.everything = true;
+                    store(mode, member, circularResult);
                     const FormulaEntry *entry = formulaAt(owner, r, c);
                     circular.append({owner->sheet->sheetName(), Xlsx::CellReference(r, c).toString(),
                                      entry ? QLatin1Char('=') + entry->text : QString()});
@@ -1239,6 +1339,156 @@ const CellResult *WorkbookState::resolve(Mode mode, SheetIndex *sheet, int row, 
         }
     }
     return result(mode, sheet, cellKey(row, column));
+}
+
+bool WorkbookState::catchUp(quint64 count)
+{
+    if (count == changeCount)
+        return true;
+    QVector<Xlsx::CellChange> changes;
+    if (!Xlsx::changesSince(workbook, changeCount, changes) || Xlsx::sheetsChanged(workbook) != sheetsChanged)
+        return false;
+    if (!anyChange) {
+        // Results given as stored because nothing had changed rest on nothing read: they all go, once.
+        anyChange = true;
+        m_results[KeepUnchanged].clear();
+        m_results[ComputeAll].clear();
+        m_allReads = ReadBlocks();
+    }
+    for (const Xlsx::CellChange &change : qAsConst(changes)) {
+        SheetIndex *sheet = change.sheet < int(m_sheets.size()) ? m_sheets[size_t(change.sheet)].get() : nullptr;
+        if (sheet && !indexAgain(sheet, change.block))
+            return false;
+    }
+    for (const auto &sheet : m_sheets) {
+        if (sheet) {
+            sheet->changed = Xlsx::changedBlocks(*sheet->sheet);
+            sheet->extent = Xlsx::dataExtent(*sheet->sheet);
+        }
+    }
+    dropDependents(changes);
+    changeCount = count;
+    return true;
+}
+
+// The formulas of a changed block are read again; false when shared or array formulas are involved (their cells'
+// texts stand elsewhere, or they cover other cells).
+bool WorkbookState::indexAgain(SheetIndex *sheet, const Xlsx::CellRange &block)
+{
+    for (const auto &array : qAsConst(sheet->arrays)) {
+        if (near(array.first, block, 0))
+            return false;
+    }
+    const auto drop = [&](QHash<CellKey, FormulaEntry>::iterator it) {
+        if (it->shared || it->array)
+            return false;
+        sheet->formulas.erase(it);
+        return true;
+    };
+    if (qint64(block.rowCount()) * block.columnCount() <= 4096) {
+        for (int r = block.firstRow(); r <= block.lastRow(); ++r) {
+            for (int c = block.firstColumn(); c <= block.lastColumn(); ++c) {
+                const auto it = sheet->formulas.find(cellKey(r, c));
+                if (it != sheet->formulas.end() && !drop(it))
+                    return false;
+            }
+        }
+    } else {
+        for (auto it = sheet->formulas.begin(); it != sheet->formulas.end();) {
+            const int r = int(it.key() >> 16), c = int(it.key() & 0xFFFF);
+            if (!block.contains(r, c)) {
+                ++it;
+                continue;
+            }
+            if (it->shared || it->array)
+                return false;
+            it = sheet->formulas.erase(it);
+        }
+    }
+    if (!sheet->sheet->hasFormulas())
+        return true;
+    std::vector<QPair<int, int>> found;
+    sheet->sheet->visitStoredRows(block.firstRow(), block.lastRow(),
+                                  [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
+                                      for (int i = 0; i < count; ++i) {
+                                          if (cells[i].hasFormula && cells[i].column >= block.firstColumn()
+                                              && cells[i].column <= block.lastColumn())
+                                              found.emplace_back(row, cells[i].column);
+                                      }
+                                      return true;
+                                  });
+    for (const auto &at : found) {
+        const Xlsx::Cell *cell = sheet->sheet->cellAt(at.first, at.second);
+        if (!cell)
+            continue;
+        const Xlsx::CellFormula formula = cell->formula();
+        if (formula.formulaType() != Xlsx::CellFormula::NormalType)
+            return false;
+        FormulaEntry entry;
+        entry.text = formula.formulaText();
+        entry.originRow = at.first;
+        entry.originColumn = at.second;
+        sheet->formulas.insert(cellKey(at.first, at.second), entry);
+    }
+    return true;
+}
+
+// Drops the results of the changed cells and of every formula that reads them, directly or through others.
+void WorkbookState::dropDependents(const QVector<Xlsx::CellChange> &changes)
+{
+    ReadBlocks changed;
+    for (const Xlsx::CellChange &change : changes) {
+        changed.add(change.sheet, change.block);
+        const Xlsx::CellRange &b = change.block;
+        for (auto &results : m_results) {
+            if (results.isEmpty())
+                continue;
+            if (qint64(b.rowCount()) * b.columnCount() <= 4096) {
+                for (int r = b.firstRow(); r <= b.lastRow(); ++r) {
+                    for (int c = b.firstColumn(); c <= b.lastColumn(); ++c)
+                        results.remove(quint64(change.sheet) << 40 | cellKey(r, c));
+                }
+                continue;
+            }
+            for (auto it = results.begin(); it != results.end();) {
+                const int sheet = int(it.key() >> 40), r = int((it.key() >> 16) & 0xFFFFFF), c = int(it.key() & 0xFFFF);
+                it = sheet == change.sheet && b.contains(r, c) ? results.erase(it) : std::next(it);
+            }
+        }
+    }
+    const auto touches = [](const ReadBlocks &reads, const ReadBlocks &blocks) {
+        if (reads.everything)
+            return true;
+        for (const ReadBlocks::Block &b : blocks.blocks) {
+            if (reads.intersects(b.sheet, b.range))
+                return true;
+        }
+        return false;
+    };
+    // Each round drops the readers of what the round before dropped; a long chain is cheaper forgotten whole.
+    for (int round = 0; !changed.blocks.isEmpty() && touches(m_allReads, changed); ++round) {
+        if (round == 8) {
+            m_results[KeepUnchanged].clear();
+            m_results[ComputeAll].clear();
+            m_allReads = ReadBlocks();
+            return;
+        }
+        ReadBlocks next, kept;
+        for (auto &results : m_results) {
+            for (auto it = results.begin(); it != results.end();) {
+                if (!touches(it->reads, changed)) {
+                    kept.add(it->reads);
+                    ++it;
+                    continue;
+                }
+                const int sheet = int(it.key() >> 40), r = int((it.key() >> 16) & 0xFFFFFF), c = int(it.key() & 0xFFFF);
+                next.add(sheet, Xlsx::CellRange(r, c, r, c));
+                it = results.erase(it);
+            }
+        }
+        m_allReads = kept;
+        changed = next;
+    }
 }
 
 Value WorkbookState::evaluate(Mode mode, SheetIndex *sheet, int row, int column, const Compiled &compiled,
@@ -1274,7 +1524,14 @@ std::mutex &slotMutex()
     return mutex;
 }
 
+std::atomic<quint64> madeStates{0};
+
 } // namespace
+
+quint64 statesMade()
+{
+    return madeStates.load();
+}
 
 StateLock::StateLock(const Xlsx::Workbook &workbook)
 {
@@ -1289,8 +1546,10 @@ StateLock::StateLock(const Xlsx::Workbook &workbook)
     m_holder = holder;
     m_lock = std::unique_lock<std::mutex>(holder->mutex);
     const quint64 count = Xlsx::changeCount(workbook);
-    if (!holder->state || holder->state->changeCount != count)
+    if (!holder->state || !holder->state->catchUp(count)) {
         holder->state = std::make_shared<WorkbookState>(workbook, count);
+        ++madeStates;
+    }
     m_state = holder->state;
 }
 

@@ -4,6 +4,7 @@
 #include "parser.h"
 
 #include <xlsxcellrange.h>
+#include <xlsxchanges.h>
 #include <xlsxformulasources.h>
 
 #include <QHash>
@@ -32,6 +33,23 @@ inline CellKey cellKey(int row, int column)
     return quint64(row) << 16 | quint64(column);
 }
 
+// Blocks of cells a result was computed from, or all results read: few and coarse (close blocks are joined, and
+// past a bound each sheet's blocks become one), so a change is checked against them quickly.
+struct ReadBlocks
+{
+    struct Block
+    {
+        int sheet;
+        Xlsx::CellRange range;
+    };
+    QVector<Block> blocks;
+    bool everything = false; // depends on any change
+
+    void add(int sheet, const Xlsx::CellRange &range);
+    void add(const ReadBlocks &other);
+    bool intersects(int sheet, const Xlsx::CellRange &range) const;
+};
+
 struct FormulaEntry
 {
     QString text; // the cell's own text, or its shared group's (standing at origin)
@@ -40,6 +58,7 @@ struct FormulaEntry
     Xlsx::CellRange block;
     std::shared_ptr<const Compiled> compiled;
     bool compileTried = false;
+    bool shared = false; // of a shared group (its text stands at the group's first cell)
 };
 
 struct SheetIndex
@@ -58,6 +77,7 @@ struct CellResult
     bool unknown = false; // no result: a function or name the evaluator does not know, and nothing stored
     bool stale = false; // computed because something it reads changed
     bool uncomputable = false; // the evaluator could not compute it (the value is the stored one, if any)
+    ReadBlocks reads; // what the result rests on
 };
 
 class WorkbookState
@@ -66,7 +86,7 @@ public:
     WorkbookState(const Xlsx::Workbook &workbook, quint64 changeCount);
 
     const Xlsx::Workbook &workbook;
-    const quint64 changeCount;
+    quint64 changeCount;
     bool anyChange = false; // some sheet has changed blocks, or sheets changed
     bool sheetsChanged = false;
     bool date1904 = false;
@@ -82,6 +102,11 @@ public:
     // A formula not in any cell, computed where it would stand.
     Value evaluate(Mode mode, SheetIndex *sheet, int row, int column, const Compiled &compiled, bool *unknown);
     const CellResult *result(Mode mode, const SheetIndex *sheet, CellKey key) const;
+    // Brings the state up to the workbook's change `count` by forgetting only what the changes since touch: the
+    // formulas of the changed cells are indexed again, and the results that read them (directly or through other
+    // formulas) are dropped. False when the state must be made anew (lines or sheets moved, shared or array
+    // formulas changed, changes no longer known).
+    bool catchUp(quint64 count);
 
     struct NameEntry
     {
@@ -107,6 +132,9 @@ private:
         return quint64(sheet->index) << 40 | cellKey(row, column);
     }
     bool compute(Mode mode, const Item &item, std::vector<Item> &missing);
+    void store(Mode mode, quint64 key, CellResult result);
+    bool indexAgain(SheetIndex *sheet, const Xlsx::CellRange &block);
+    void dropDependents(const QVector<Xlsx::CellChange> &changes);
 
     std::vector<std::unique_ptr<SheetIndex>> m_sheets;
     bool m_sheetsLoaded = false;
@@ -114,6 +142,7 @@ private:
     QHash<const Xlsx::Worksheet *, int> m_sheetPositions;
     SheetIndex *m_lastSheet = nullptr;
     QHash<quint64, CellResult> m_results[2];
+    ReadBlocks m_allReads; // what every result kept reads, together
     QHash<QString, QVector<NameEntry>> m_names; // upper case
     bool m_namesLoaded = false;
     QVector<Xlsx::TableInfo> m_tables;
@@ -138,6 +167,9 @@ private:
     std::shared_ptr<WorkbookState> m_state;
     std::unique_lock<std::mutex> m_lock;
 };
+
+// How many workbook states were made from scratch in this process: a change the state can catch up with makes none.
+quint64 statesMade();
 
 // The stored value of a cell as a Value.
 Value storedValue(const QVariant &value);

@@ -21,6 +21,15 @@ XLSX_EXPORT quint64 changeCount(const Workbook &workbook);
 // or deleted lines (everything from the first moved line to the sheet's end). Few blocks: close changes are joined
 // into blocks that cover them, so a block may cover cells that did not change. Empty when nothing changed.
 XLSX_EXPORT QVector<CellRange> changedBlocks(const Worksheet &sheet);
+// One change of cells: the sheet's position in the workbook and the block written or cleared.
+struct CellChange {
+    int sheet = 0;
+    CellRange block;
+};
+// The changes of cells after change number `since` (a changeCount), in the order they were made. False when they
+// are no longer all known or when one of them moved cells (lines inserted or deleted, sheets added, removed, renamed
+// or moved): whatever was kept about the workbook's cells must then be found anew.
+XLSX_EXPORT bool changesSince(const Workbook &workbook, quint64 since, QVector<CellChange> &changes);
 // Sheets were added, removed, renamed or moved since the workbook was read (3-D references and INDIRECT then read
 // other cells).
 XLSX_EXPORT bool sheetsChanged(const Workbook &workbook);

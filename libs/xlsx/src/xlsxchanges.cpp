@@ -1,6 +1,8 @@
 #include "xlsxchanges.h"
 #include "xlsxworkbook_p.h"
 
+#include <QHash>
+
 namespace Xlsx {
 
 namespace {
@@ -52,10 +54,22 @@ void ChangedBlocks::add(const CellRange &block)
     blocks.append(block);
 }
 
-void WorksheetData::noteChange(const CellRange &block)
+void WorksheetData::noteChange(const CellRange &block, bool moved)
 {
     changes.add(block);
-    ++workbook->changes;
+    workbook->noteChange(moved ? nullptr : static_cast<const SheetData *>(this), block);
+}
+
+void WorkbookData::noteChange(const void *sheet, const CellRange &block)
+{
+    ++changes;
+    // Readers catch up after every few changes: the older half goes once the log grows long.
+    constexpr size_t kept = 1 << 14;
+    if (changeLog.size() >= kept) {
+        changeLog.erase(changeLog.begin(), changeLog.begin() + kept / 2);
+        changeLogStart += kept / 2;
+    }
+    changeLog.push_back({sheet, block});
 }
 
 ExtentCache &ExtentCache::operator=(const ExtentCache &other)
@@ -141,6 +155,33 @@ QVector<CellRange> changedBlocks(const Worksheet &sheet)
     if (changes.whole)
         return {CellRange(1, 1, MaxRows, MaxColumns)};
     return changes.blocks;
+}
+
+bool changesSince(const Workbook &workbook, quint64 since, QVector<CellChange> &found)
+{
+    found.clear();
+    const WorkbookData &book = dataOf(workbook);
+    if (since < book.changeLogStart || since > book.changes)
+        return false;
+    QHash<const void *, int> positions;
+    for (size_t i = size_t(since - book.changeLogStart); i < book.changeLog.size(); ++i) {
+        const WorkbookData::ChangeNote &note = book.changeLog[i];
+        if (!note.sheet)
+            return false;
+        auto at = positions.constFind(note.sheet);
+        if (at == positions.constEnd()) {
+            int position = -1;
+            for (int s = 0; s < int(book.sheets.size()) && position < 0; ++s) {
+                if (SheetAccess::data(book.sheets[size_t(s)].get()) == note.sheet)
+                    position = s;
+            }
+            if (position < 0)
+                return false;
+            at = positions.insert(note.sheet, position);
+        }
+        found.append({*at, note.block});
+    }
+    return true;
 }
 
 bool sheetsChanged(const Workbook &workbook)

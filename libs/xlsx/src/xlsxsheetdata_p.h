@@ -246,7 +246,8 @@ public:
     CellRecord &cell(int row, int column); // created (blank) when missing
     quint32 internAttributes(const AttributeList &attributes);
     // The cells of `block` changed value or formula: the sheet keeps the block, its workbook counts the change.
-    void noteChange(const CellRange &block);
+    // `moved`: lines were inserted or deleted, so cells (and formulas of other sheets) moved.
+    void noteChange(const CellRange &block, bool moved = false);
 };
 
 class XmlBytes;

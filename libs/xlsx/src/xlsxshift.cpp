@@ -803,7 +803,8 @@ bool changeLines(Worksheet &worksheet, WorksheetData &sheet, LineShift shift, in
     moveCells(sheet, shift);
     // Everything from the first line moved to the sheet's end reads other cells now.
     sheet.noteChange(shift.rows ? CellRange(shift.first, 1, MaxRows, MaxColumns)
-                                : CellRange(1, shift.first, MaxRows, MaxColumns));
+                                : CellRange(1, shift.first, MaxRows, MaxColumns),
+                     true);
     if (!shift.rows)
         moveColumnSpans(sheet, shift);
     moveMerges(sheet, shift);

@@ -69,9 +69,18 @@ public:
     bool sheetsChanged = false;
     // A save asks for every formula to be computed on opening (see Workbook::setCalculatesOnLoad).
     bool askCalculation = true;
+    // The latest changes one by one, change number changeLogStart + 1 first (see changesSince): a sheet's data
+    // and block, or no sheet for a change of sheets or of lines, which moves cells.
+    struct ChangeNote {
+        const void *sheet = nullptr;
+        CellRange block;
+    };
+    std::vector<ChangeNote> changeLog;
+    quint64 changeLogStart = 0;
+    void noteChange(const void *sheet, const CellRange &block);
     void noteSheetsChanged()
     {
-        ++changes;
+        noteChange(nullptr, CellRange());
         sheetsChanged = true;
     }
 

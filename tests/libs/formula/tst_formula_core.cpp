@@ -1,11 +1,13 @@
 // The evaluator's machinery: what parses, operators and arrays, references of every form (3-D, tables, names,
 // other workbooks), long chains and circular references, and which stored results stand.
+#include "engine.h"
 #include "formulaevaluator.h"
 #include "parser.h"
 
 #include <xlsxcellformula.h>
 #include <xlsxdocument.h>
 #include <xlsxformulasources.h>
+#include <xlsxlines.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
@@ -47,6 +49,8 @@ private slots:
     void longChain();
     void circular();
     void keptResults();
+    void changesCaughtUp_data();
+    void changesCaughtUp();
     void readsThroughEvaluateFormula();
     void sharedCompiledForm();
     void moves_data();
@@ -371,6 +375,84 @@ void FormulaCoreTest::keptResults()
     QVERIFY(refreshResults(*doc.workbook(), &notComputed));
     QCOMPARE(notComputed, QStringList({"In!B3: =NOSUCHFUNCTION(A1)"}));
     QCOMPARE(in->cellAt(3, 2)->value(), QVariant(1.0));
+}
+
+using Change = std::function<void(Xlsx::Worksheet *data, Xlsx::Worksheet *other)>;
+Q_DECLARE_METATYPE(Change)
+
+void FormulaCoreTest::changesCaughtUp_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("madeAnew");
+    const auto row = [](const char *name, Change change, bool madeAnew) {
+        QTest::newRow(name) << change << madeAnew;
+    };
+    row("value nothing reads", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { d->write(200, 8, 7.0); }, false);
+    row("input of a chain", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { d->write(2, 1, 100.0); }, false);
+    row("key of a lookup", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { d->write(5, 1, 55.0); }, false);
+    row("formula over a value", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { formula(d, 7, 1, "A6+1000"); }, false);
+    row("value over a formula", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { d->write(9, 2, -3.0); }, false);
+    row("formula changed", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { formula(d, 4, 2, "A4*100"); }, false);
+    row("past the whole column's data", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { d->write(500, 2, 1.0); }, false);
+    row("cleared block", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { d->writeBlank(3, 1); d->writeBlank(3, 2); }, false);
+    row("on the other sheet", [](Xlsx::Worksheet *, Xlsx::Worksheet *o) { o->write(1, 1, 2.0); }, false);
+    row("loop closed", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { formula(d, 1, 1, "C1"); }, false);
+    row("row inserted", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { Xlsx::insertRows(d, 3, 2); }, true);
+}
+
+// A state kept across changes gives what a state made for the changed workbook gives, and only moved cells make
+// it anew.
+void FormulaCoreTest::changesCaughtUp()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, madeAnew);
+    Xlsx::Document doc;
+    doc.addSheet("Data");
+    doc.addSheet("Other");
+    Xlsx::Worksheet *data = sheetOf(doc, "Data"), *other = sheetOf(doc, "Other");
+    for (int r = 1; r <= 20; ++r) {
+        data->write(r, 1, double(r * 10));
+        formula(data, r, 2, QStringLiteral("A%1*2").arg(r), r == 9 ? QVariant(180.0) : QVariant());
+        formula(data, r, 4, r == 1 ? QStringLiteral("B1") : QStringLiteral("D%1+B%2").arg(r - 1).arg(r));
+    }
+    other->write(1, 1, 1.0);
+    formula(data, 1, 3, "SUM(B:B)");
+    formula(data, 2, 3, "VLOOKUP(55,A1:B20,2,FALSE)");
+    formula(data, 3, 3, "SUMIF(A1:A20,\">50\",D1:D20)");
+    formula(data, 4, 3, "Other!A1*C1");
+    formula(data, 5, 3, "IFERROR(C2,-1)+COUNT(A:A)");
+    formula(other, 2, 1, "Data!C4+Data!D20");
+    const QVector<QPair<Xlsx::Worksheet *, QPoint>> cells = [&] {
+        QVector<QPair<Xlsx::Worksheet *, QPoint>> all;
+        for (int r = 1; r <= 20; ++r)
+            for (int c : {2, 4})
+                all.append({data, QPoint(c, r)});
+        for (int r = 1; r <= 5; ++r)
+            all.append({data, QPoint(3, r)});
+        all.append({other, QPoint(1, 2)});
+        return all;
+    }();
+    const auto values = [&](Xlsx::Document &d, bool keep) {
+        QStringList found;
+        for (const auto &at : cells) {
+            const auto *sheet = sheetOf(d, at.first->sheetName());
+            found.append(cellValue(sheet, at.second.y(), at.second.x(), 0, false, keep).toString());
+        }
+        return found;
+    };
+    // Both modes' results kept, then the change.
+    values(doc, true);
+    values(doc, false);
+    data->write(30, 6, 1.0); // a first change: the results given as stored go once
+    values(doc, true);
+    values(doc, false);
+    const quint64 before = statesMade();
+    change(data, other);
+    QTemporaryDir dir;
+    Xlsx::Document fresh(dir.filePath("fresh.xlsx"), doc);
+    QCOMPARE(values(doc, true), values(fresh, true));
+    QCOMPARE(values(doc, false), values(fresh, false));
+    QCOMPARE(statesMade() - before, quint64(madeAnew ? 2 : 1)); // the copy's own state counts one
 }
 
 void FormulaCoreTest::readsThroughEvaluateFormula()
