@@ -5,6 +5,7 @@
 #   xlsx_check.py FILE.xlsx [FILE.xlsx ...]
 #
 # Prints "FILE: problem" for every fault found; exits 0 when every file is clean, 1 when any is not, 2 on bad use.
+import math
 import posixpath
 import re
 import sys
@@ -506,7 +507,9 @@ class Package:
         elif kind == "n":
             if value is not None:
                 try:
-                    float(value)
+                    # Python reads "nan" and "inf" as numbers; no spreadsheet program does.
+                    if not math.isfinite(float(value)):
+                        raise ValueError(value)
                 except ValueError:
                     self.problem("%s: number cell %s holds %r" % (part, ref, value))
         elif kind == "b":

@@ -740,7 +740,7 @@ private:
 
     Value call(const Compiled &c, const Node &node, bool array)
     {
-        const FunctionSpec *f = node.function;
+        const FunctionEntry *f = node.function;
         if (!f) {
             const QString upper = node.name.toUpper();
             // "@" as files write it.
@@ -755,7 +755,7 @@ private:
         QVector<int> lifted;
         for (int i = 0; i < node.children.size(); ++i) {
             const char kind = kindCount ? f->argumentKinds[std::min(i, kindCount - 1)] : 'v';
-            const bool argumentArray = array || (kind == 'r' && (f->flags & FunctionSpec::ArrayArguments));
+            const bool argumentArray = array || (kind == 'r' && (f->flags & FunctionEntry::ArrayArguments));
             Value v = eval(c, node.children.at(i), argumentArray);
             if (kind != 'r') {
                 v = operand(v, array);

@@ -44,7 +44,7 @@ public:
 using Arguments = QVector<Value>;
 using FunctionCall = Value (*)(Context &context, const Arguments &arguments);
 
-struct FunctionSpec
+struct FunctionEntry
 {
     enum Flag : unsigned {
         Volatile = 1, // TODAY, NOW, RAND, RANDBETWEEN, OFFSET, INDIRECT: computed anew, the stored result kept
@@ -68,16 +68,16 @@ struct FunctionSpec
 
 // The function of that name (upper or lower case; an "_xlfn." or "_xlws." prefix is passed over); null when the
 // evaluator does not know it.
-const FunctionSpec *findFunction(const QString &name);
+const FunctionEntry *findFunction(const QString &name);
 
 // The tables of the families, one per file of functions/.
-QVector<FunctionSpec> logicFunctions();
-QVector<FunctionSpec> informationFunctions();
-QVector<FunctionSpec> lookupFunctions();
-QVector<FunctionSpec> aggregateFunctions();
-QVector<FunctionSpec> statisticsFunctions();
-QVector<FunctionSpec> mathFunctions();
-QVector<FunctionSpec> textFunctions();
-QVector<FunctionSpec> dateFunctions();
+QVector<FunctionEntry> logicFunctions();
+QVector<FunctionEntry> informationFunctions();
+QVector<FunctionEntry> lookupFunctions();
+QVector<FunctionEntry> aggregateFunctions();
+QVector<FunctionEntry> statisticsFunctions();
+QVector<FunctionEntry> mathFunctions();
+QVector<FunctionEntry> textFunctions();
+QVector<FunctionEntry> dateFunctions();
 
 } // namespace Formula

@@ -71,7 +71,7 @@ struct Node
     RefPart row1, column1, row2, column2;
     Value literal; // Literal (numbers, texts, logical values, errors, array constants)
     QString name; // Name, Call (as written)
-    const FunctionSpec *function = nullptr; // Call; null for a function the evaluator does not know
+    const FunctionEntry *function = nullptr; // Call; null for a function the evaluator does not know
     QVector<int> children; // Call arguments, Unary and Binary operands
 };
 

@@ -13,15 +13,15 @@ public:
     {
         for (const auto family : {logicFunctions, informationFunctions, lookupFunctions, aggregateFunctions,
                                   statisticsFunctions, mathFunctions, textFunctions, dateFunctions}) {
-            for (const FunctionSpec &spec : family())
+            for (const FunctionEntry &spec : family())
                 m_specs.append(spec);
         }
         m_byName.reserve(m_specs.size());
-        for (const FunctionSpec &spec : m_specs)
+        for (const FunctionEntry &spec : m_specs)
             m_byName.insert(QString::fromLatin1(spec.name), &spec);
     }
 
-    const FunctionSpec *find(const QString &name) const
+    const FunctionEntry *find(const QString &name) const
     {
         QString key = name.toUpper();
         // Functions newer than the file format are written with a prefix ("_xlfn.XLOOKUP", "_xlfn._xlws.SORT").
@@ -37,13 +37,13 @@ public:
     }
 
 private:
-    QVector<FunctionSpec> m_specs; // never changed once built: the hash points into it
-    QHash<QString, const FunctionSpec *> m_byName;
+    QVector<FunctionEntry> m_specs; // never changed once built: the hash points into it
+    QHash<QString, const FunctionEntry *> m_byName;
 };
 
 } // namespace
 
-const FunctionSpec *findFunction(const QString &name)
+const FunctionEntry *findFunction(const QString &name)
 {
     static const Registry registry;
     return registry.find(name);

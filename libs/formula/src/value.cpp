@@ -1,6 +1,7 @@
 #include "value.h"
 
 #include <array>
+#include <cmath>
 
 namespace Formula {
 
@@ -56,6 +57,9 @@ const Value &ArrayData::at(int row, int column) const
 
 Value Value::number(double number)
 {
+    // An overflow or an undefined result is #NUM! in the suites: no cell ever holds nan or inf.
+    if (!std::isfinite(number))
+        return error(ErrorCode::Num);
     Value v;
     v.m_kind = Number;
     v.m_number = number;

@@ -276,7 +276,7 @@ void SheetDocCopy::hideModelLines(Xlsx::Worksheet *target, const QAbstractItemMo
 
 bool SheetDoc::copySheetfromExcel(SheetDoc *source, const QString &sheetName, const QString &newName)
 {
-    return addSheetCopy(source, sheetName, newName) && m_xlsx->save();
+    return addSheetCopy(source, sheetName, newName) && saveXlsx();
 }
 
 bool SheetDoc::copySheetfromExcel(SheetDoc *source, int sheetIndex, const QString &newName)
@@ -288,7 +288,7 @@ bool SheetDoc::copySheetfromExcel(SheetDoc *source, int sheetIndex, const QStrin
 
 bool SheetDoc::copyPartFromExcel(SheetDoc *source, Xlsx::CellRange range, int row, int col, bool withFormat)
 {
-    return writeRangeCopy(source, range, row, col, withFormat) && m_xlsx->save();
+    return writeRangeCopy(source, range, row, col, withFormat) && saveXlsx();
 }
 
 bool SheetDoc::addSheetCopy(SheetDoc *source, int sheetIndex, const QString &newName, QString *givenName)

@@ -2,18 +2,44 @@
 #include "SheetDoc.h"
 
 #include "csvwriter.h"
+#include "formulaevaluator.h"
 #include "xls.h"
+
+#include <xlsxchanges.h>
+#include <xlsxworkbook.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextCodec>
 
+bool SheetDoc::saveXlsx(const QString &path)
+{
+    // Formulas reading cells that changed store what they give now; every other stored result is written as it
+    // was read. One the evaluator cannot compute keeps its result, and the file asks for a recalculation on
+    // opening.
+    Xlsx::Workbook &workbook = *m_xlsx->workbook();
+    if (Xlsx::changeCount(workbook) > 0 && Formula::refreshResults(workbook))
+        workbook.setCalculatesOnLoad(true);
+    bool saved;
+    if (path.isEmpty())
+        saved = m_xlsx->save();
+    // A macro workbook keeps its VBA project only under an .xlsm name: a package named .xlsx that carries one
+    // is a file the suites refuse.
+    else if (workbook.isMacroEnabled() && QFileInfo(path).suffix().toLower() != QLatin1String("xlsm"))
+        saved = m_xlsx->saveAsWithoutMacros(path);
+    else
+        saved = m_xlsx->saveAs(path);
+    if (!saved && !m_xlsx->saveError().isEmpty())
+        emit signExcelError(QStringLiteral("保存失败：%1\n%2").arg(m_xlsx->saveError(), path.isEmpty() ? m_filePath : path));
+    return saved;
+}
+
 bool SheetDoc::save()
 {
     switch (m_fileType) {
     case XlsxType:
-        return m_xlsx && m_xlsx->save();
+        return m_xlsx && saveXlsx();
     case XlsType:
         emit signExcelError(QStringLiteral("xls格式不支持保存：") + m_fileName);
         return false;
@@ -42,13 +68,7 @@ bool SheetDoc::save()
 bool SheetDoc::saveAs(const QString &path)
 {
     if (m_fileType == XlsxType) {
-        if (!m_xlsx)
-            return false;
-        // A macro workbook keeps its VBA project only under an .xlsm name: a package named .xlsx that carries one
-        // is a file the suites refuse.
-        if (m_xlsx->workbook()->isMacroEnabled() && QFileInfo(path).suffix().toLower() != QLatin1String("xlsm"))
-            return m_xlsx->saveAsWithoutMacros(path);
-        return m_xlsx->saveAs(path);
+        return m_xlsx && saveXlsx(path);
     }
     // Only an xls workbook can be written elsewhere (as xlsx); anything else must not cost the file at `path`.
     const bool convertible = m_fileType == XlsType && m_xlsBook && !m_xlsx

@@ -363,7 +363,7 @@ bool SheetDoc::addSheetForCopy(const QString &name, QString &newName)
 
 bool SheetDoc::addSheetNameForCopySheet(const QString &name, QString &newName)
 {
-    return addSheetForCopy(name, newName) && m_xlsx->save();
+    return addSheetForCopy(name, newName) && saveXlsx();
 }
 
 bool SheetDoc::createXlsx(const QString &path, const QStringList &names)

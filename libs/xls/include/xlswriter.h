@@ -92,6 +92,7 @@ enum class WriteError {
     KeptFormula,       // a formula cell kept from the source cannot be written (WriteProblem::detail says why)
     BadSource,         // the source file's records do not read
     EncryptionFailed,  // no random bytes for the salt, or a password that is not UTF-8
+    NotFinite,         // a number (or a formula's result) that is nan or infinite
 };
 
 // Where a failed save found its problem: the sheet, and the cell for cell problems (-1 when none).

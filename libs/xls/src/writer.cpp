@@ -10,6 +10,7 @@
 #include "memory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cstdio>
@@ -286,6 +287,12 @@ WriteError resolveCells(const WriterSheet &sheet, ResolvedSheet &out, WriteProbl
             problem.row = cell.row;
             problem.column = cell.column;
             return WriteError::CellOutOfRange;
+        }
+        if ((cell.kind == CellKind::Number || (cell.kind == CellKind::Formula && cell.result == CellKind::Number))
+            && !std::isfinite(cell.number)) {
+            problem.row = cell.row;
+            problem.column = cell.column;
+            return WriteError::NotFinite;
         }
         if (kept > 0) {
             const WriterSheet::Cell &previous = cells[out.order[kept - 1]];

@@ -1,9 +1,11 @@
 #include "xlsxdocument.h"
 #include "xlsxworkbook_p.h"
+#include "xlsxcellreference.h"
 #include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QSet>
+#include <cmath>
 
 namespace Xlsx {
 
@@ -64,6 +66,7 @@ public:
     QString path;
     bool loaded = false;
     QString error;
+    QString saveError;
     std::unique_ptr<WorkbookData> book = std::make_unique<WorkbookData>();
 
     bool load(const QString &path);
@@ -364,10 +367,38 @@ void DocumentPrivate::prepareForSave()
     b.rels = rels;
 }
 
+namespace {
+
+// The first number cell (or formula result) that is no finite number, as "Sheet1!B2"; empty when there is none.
+// The suites cannot read nan or inf: such a workbook is refused rather than written.
+QString nonFiniteCell(const WorkbookData &book)
+{
+    for (const auto &abstract : book.sheets) {
+        const auto *sheet = dynamic_cast<const WorksheetData *>(SheetAccess::data(abstract.get()));
+        if (!sheet)
+            continue;
+        for (const RowRecord &row : sheet->rows) {
+            for (const CellRecord &c : row.cells) {
+                if (c.kind == CellKind::Number && !std::isfinite(c.number))
+                    return sheet->name + QLatin1Char('!') + CellReference(row.row, c.column).toString();
+            }
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
 bool DocumentPrivate::save(const QString &target, QByteArray *buffer)
 {
+    saveError.clear();
     if (target.isEmpty() && !buffer)
         return false;
+    const QString nonFinite = nonFiniteCell(*book);
+    if (!nonFinite.isEmpty()) {
+        saveError = QStringLiteral("单元格 %1 的数值不是有效数字（nan或inf），不能写入文件").arg(nonFinite);
+        return false;
+    }
     prepareForSave();
     WorkbookData &b = *book;
 
@@ -588,6 +619,7 @@ Document::~Document() = default;
 QString Document::path() const { return d->path; }
 bool Document::isLoadPackage() const { return d->loaded; }
 QString Document::loadError() const { return d->error; }
+QString Document::saveError() const { return d->saveError; }
 
 bool Document::save()
 {

@@ -93,6 +93,9 @@ faults = {
     "hidden-active-tab": ("xl/workbook.xml", 'sheetId="1" r:id="rId1"', 'sheetId="1" state="hidden" r:id="rId1"',
                           "hidden sheet"),
     "number-text": ("xl/worksheets/sheet1.xml", '<v>2</v>', '<v>two</v>', "number cell"),
+    "number-nan": ("xl/worksheets/sheet1.xml", '<v>2</v>', '<v>nan</v>', "number cell"),
+    "number-inf": ("xl/worksheets/sheet1.xml", '<v>2</v>', '<v>inf</v>', "number cell"),
+    "number-minus-inf": ("xl/worksheets/sheet1.xml", '<v>2</v>', '<v>-inf</v>', "number cell"),
     # the dimension goes after the sheet data (see below)
     "child-order": ("xl/worksheets/sheet1.xml", '<dimension ref="A1:B2"/><sheetData>', '<sheetData>', "comes after"),
 }

@@ -59,7 +59,7 @@ public:
     // Calls the function as the evaluator would, after checking its argument count.
     Formula::Value call(const char *name, const Formula::Arguments &given)
     {
-        const Formula::FunctionSpec *spec = Formula::findFunction(QString::fromLatin1(name));
+        const Formula::FunctionEntry *spec = Formula::findFunction(QString::fromLatin1(name));
         if (!spec) {
             QTest::qFail(qPrintable(QStringLiteral("no function %1").arg(QLatin1String(name))), __FILE__, __LINE__);
             return Formula::Value::error(Formula::ErrorCode::Name);

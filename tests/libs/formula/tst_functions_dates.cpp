@@ -177,7 +177,7 @@ void DateFunctionsTest::volatileToday()
 {
     FakeContext context;
     for (const char *name : {"TODAY", "NOW"})
-        QVERIFY(findFunction(QString::fromLatin1(name))->flags & FunctionSpec::Volatile);
+        QVERIFY(findFunction(QString::fromLatin1(name))->flags & FunctionEntry::Volatile);
     const double today = QDate(1899, 12, 30).daysTo(QDate::currentDate());
     COMPARE_VALUE(context.call("TODAY", {}), n(today));
     const Value now = context.call("NOW", {});

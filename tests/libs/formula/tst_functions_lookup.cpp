@@ -244,9 +244,9 @@ void FunctionsLookupTest::arrayContext()
 void FunctionsLookupTest::volatileFlags()
 {
     for (const char *name : {"OFFSET", "INDIRECT"})
-        QVERIFY2(Formula::findFunction(name)->flags & Formula::FunctionSpec::Volatile, name);
+        QVERIFY2(Formula::findFunction(name)->flags & Formula::FunctionEntry::Volatile, name);
     for (const char *name : {"INDEX", "VLOOKUP", "MATCH", "XLOOKUP", "ROW", "ADDRESS"})
-        QVERIFY2(!(Formula::findFunction(name)->flags & Formula::FunctionSpec::Volatile), name);
+        QVERIFY2(!(Formula::findFunction(name)->flags & Formula::FunctionEntry::Volatile), name);
     QVERIFY(Formula::findFunction("_xlfn.XLOOKUP"));
     QVERIFY(Formula::findFunction("xmatch"));
 }

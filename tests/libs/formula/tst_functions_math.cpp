@@ -212,9 +212,9 @@ void TestFunctionsMath::wholeResultsExact()
 
 void TestFunctionsMath::randomNumbers()
 {
-    QVERIFY(findFunction(QStringLiteral("RAND"))->flags & FunctionSpec::Volatile);
-    QVERIFY(findFunction(QStringLiteral("RANDBETWEEN"))->flags & FunctionSpec::Volatile);
-    QVERIFY(!(findFunction(QStringLiteral("ROUND"))->flags & FunctionSpec::Volatile));
+    QVERIFY(findFunction(QStringLiteral("RAND"))->flags & FunctionEntry::Volatile);
+    QVERIFY(findFunction(QStringLiteral("RANDBETWEEN"))->flags & FunctionEntry::Volatile);
+    QVERIFY(!(findFunction(QStringLiteral("ROUND"))->flags & FunctionEntry::Volatile));
     QSet<double> seen;
     for (int i = 0; i < 200; ++i) {
         const Value x = context.call("RAND", {});

@@ -286,6 +286,77 @@ private slots:
         QVERIFY(noneErrors.messages().isEmpty());
     }
 
+    // A save stores the new results of the formulas that read a changed cell; every other result is written as
+    // the file held it, whatever the evaluator would make of it.
+    void changedInputsRefreshResults()
+    {
+        const QString source = path("results.xlsx"), saved = path("results-saved.xlsx");
+        {
+            Xlsx::Document doc;
+            doc.addSheet("Data");
+            Xlsx::Worksheet *sheet = doc.currentWorksheet();
+            for (int r = 1; r <= 5; ++r) {
+                sheet->write(r, 1, QString(QChar('a' + r - 1)));
+                sheet->write(r, 2, 10.0 * r);
+            }
+            sheet->write(7, 2, 1.0);
+            sheet->writeFormula(1, 4, Xlsx::CellFormula("SUM(B1:B5)"), Xlsx::Format(), 150.0);
+            sheet->writeFormula(2, 4, Xlsx::CellFormula("VLOOKUP(\"c\",A1:B5,2,FALSE)"), Xlsx::Format(), 30.0);
+            sheet->writeFormula(3, 4, Xlsx::CellFormula("SUMIF(A1:A5,\"<>b\",B1:B5)"), Xlsx::Format(), 130.0);
+            // Not what the evaluator computes: only a change of B7 may replace it.
+            sheet->writeFormula(4, 4, Xlsx::CellFormula("B7/3"), Xlsx::Format(), 0.33333333333333298);
+            QVERIFY(doc.saveAs(source));
+        }
+        SheetDoc doc(source);
+        QVERIFY(doc.openSheet(0));
+        QVERIFY(doc.write(3, 2, 300.0));
+        QVERIFY(doc.saveAs(saved));
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, re, zipfile, openpyxl
+ws = openpyxl.load_workbook(sys.argv[2], data_only=True)["Data"]
+print([ws.cell(r, 4).value for r in (1, 2, 3)])
+def v(path):
+    xml = zipfile.ZipFile(path).read("xl/worksheets/sheet1.xml").decode()
+    return re.search(r'<c r="D4"[^>]*>.*?<v>([^<]*)</v>', xml).group(1)
+print(v(sys.argv[1]) == v(sys.argv[2]), v(sys.argv[2]))
+)"), {source, saved});
+        const QStringList lines = read.output.trimmed().split('\n');
+        QCOMPARE(lines.value(0), QStringLiteral("[420, 300, 400]"));
+        QVERIFY2(lines.value(1).startsWith("True"), qPrintable(lines.value(1)));
+    }
+
+    // Texts that spell nan or inf read as texts; a number that is nan or infinite is refused by the save, with the
+    // cell named, and the file already there stays as it was.
+    void nonFiniteNumbers()
+    {
+        const QString source = path("nan.xlsx"), target = path("nan-saved.xlsx");
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+for r, text in enumerate(["nan", "NaN", "inf", "-inf", "Infinity"], 1):
+    ws.cell(r, 1, text)
+ws.cell(1, 2, 1.5)
+wb.save(sys.argv[1])
+)"), {source});
+        SheetDoc doc(source);
+        ErrorLog errors(&doc);
+        QVERIFY(doc.openSheet(0));
+        for (int r = 1; r <= 5; ++r)
+            QCOMPARE(doc.read(r, 1).userType(), int(QMetaType::QString));
+        QCOMPARE(doc.read(1, 1), QVariant("nan"));
+        writeFile(target, "keep me");
+        QVERIFY(doc.write(2, 2, std::numeric_limits<double>::quiet_NaN()));
+        QVERIFY(!doc.saveAs(target));
+        QCOMPARE(readFile(target), QByteArray("keep me"));
+        QCOMPARE(errors.messages().size(), 1);
+        QVERIFY2(errors.messages().constFirst().contains("Sheet!B2"), qPrintable(errors.messages().constFirst()));
+        QVERIFY(doc.write(2, 2, 2.5));
+        QVERIFY(doc.saveAs(target));
+        TABULON_VERIFY_LINT(target);
+    }
+
     void csvRoundTrip_data()
     {
         QTest::addColumn<QString>("codec");

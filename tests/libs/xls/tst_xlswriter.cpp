@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -1424,6 +1426,8 @@ private slots:
         QTest::newRow("too few arguments") << 16 << Xls::WriteError::BadFormula << qint64(4) << qint64(2);
         QTest::newRow("a name the workbook lacks") << 17 << Xls::WriteError::BadFormula << qint64(4) << qint64(2);
         QTest::newRow("a column past IV") << 18 << Xls::WriteError::BadFormula << qint64(4) << qint64(2);
+        QTest::newRow("nan") << 19 << Xls::WriteError::NotFinite << qint64(2) << qint64(3);
+        QTest::newRow("minus infinity") << 20 << Xls::WriteError::NotFinite << qint64(5) << qint64(1);
     }
     void refused()
     {
@@ -1450,6 +1454,8 @@ private slots:
             case 8: writer.addSheet("a:b"); break;
             case 10: sheet.setVisibility(Xls::SheetVisibility::Hidden); break;
             case 11: sheet.setText(2, 0, "bad \xC3("); break;
+            case 19: sheet.setNumber(2, 3, std::nan("")); break;
+            case 20: sheet.setNumber(5, 1, -HUGE_VAL); break;
             default: {
                 const std::string formulas[] = {"FOO(1)", "[other.xls]Sheet1!A1", "Nope!A1",
                                                 std::string(256, '(') + "1" + std::string(256, ')'), "ROUND(1)",

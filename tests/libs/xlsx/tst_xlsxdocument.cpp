@@ -39,6 +39,8 @@ private slots:
     void badInput();
     void mergesAndSizes();
     void formulas();
+    void nonFiniteNumbersRefused_data();
+    void nonFiniteNumbersRefused();
     void formatChangeKeepsTheValue();
     void formatChangeKeepsFormulaAndFill();
     void wholeNumbers_data();
@@ -640,6 +642,40 @@ print([str(r) for r in ws.merged_cells.ranges], ws["B2"].value, ws["B2"].font.b,
     QCOMPARE(result.output.trimmed(),
              QStringLiteral("['B2:D4'] top True [('B', 20.0, False), ('C', 20.0, True), ('D', 20.0, False)] "
                             "30.0 True True"));
+}
+
+void TestXlsxDocument::nonFiniteNumbersRefused_data()
+{
+    QTest::addColumn<bool>("asResult");
+    QTest::addColumn<double>("number");
+    QTest::newRow("nan") << false << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("infinity") << false << std::numeric_limits<double>::infinity();
+    QTest::newRow("minus infinity as a formula's result") << true << -std::numeric_limits<double>::infinity();
+}
+
+// No spreadsheet program reads nan or inf: the save is refused, saying which cell, and the file there stays.
+void TestXlsxDocument::nonFiniteNumbersRefused()
+{
+    QFETCH(bool, asResult);
+    QFETCH(double, number);
+    const QString target = path(QStringLiteral("nonfinite.xlsx"));
+    QFile::remove(target);
+    Document doc;
+    doc.addSheet(QStringLiteral("Data"));
+    doc.write(1, 1, 1.0);
+    if (asResult)
+        doc.writeFormula(3, 2, CellFormula("A1/0"), Format(), number);
+    else
+        doc.write(3, 2, number);
+    QVERIFY(!doc.saveAs(target));
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY2(doc.saveError().contains(QLatin1String("Data!B3")), qPrintable(doc.saveError()));
+    QByteArray package;
+    QVERIFY(!doc.saveToData(&package));
+    doc.write(3, 2, 2.0);
+    QVERIFY(doc.saveAs(target));
+    QVERIFY(doc.saveError().isEmpty());
+    TABULON_VERIFY_LINT(target);
 }
 
 void TestXlsxDocument::formulas()

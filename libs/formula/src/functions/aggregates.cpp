@@ -710,7 +710,7 @@ const char *conditionKinds(bool valuesFirst)
 
 } // namespace
 
-QVector<FunctionSpec> aggregateFunctions()
+QVector<FunctionEntry> aggregateFunctions()
 {
     return {
         {"SUM", 1, -1, "r", overNumbers<Statistic::Sum>},
@@ -725,7 +725,7 @@ QVector<FunctionSpec> aggregateFunctions()
         {"COUNTA", 1, -1, "r", counta},
         {"COUNTBLANK", 1, 1, "r", countblank},
         {"SUMSQ", 1, -1, "r", sumsq},
-        {"SUMPRODUCT", 1, -1, "r", sumproduct, FunctionSpec::ArrayArguments},
+        {"SUMPRODUCT", 1, -1, "r", sumproduct, FunctionEntry::ArrayArguments},
         {"COUNTIF", 2, 2, "rv", countConditions},
         {"COUNTIFS", 2, -1, conditionKinds(false), countifs},
         {"SUMIF", 2, 3, "rvr", oneCondition<Statistic::Sum>},
@@ -735,7 +735,7 @@ QVector<FunctionSpec> aggregateFunctions()
         {"MAXIFS", 3, -1, conditionKinds(true), conditions<Statistic::Max>},
         {"MINIFS", 3, -1, conditionKinds(true), conditions<Statistic::Min>},
         {"SUBTOTAL", 2, -1, "vr", subtotal},
-        {"AGGREGATE", 3, -1, "r", aggregate, FunctionSpec::ArrayArguments},
+        {"AGGREGATE", 3, -1, "r", aggregate, FunctionEntry::ArrayArguments},
     };
 }
 

@@ -672,15 +672,15 @@ Value fnYearFrac(Context &context, const Arguments &a)
 
 } // namespace
 
-QVector<FunctionSpec> dateFunctions()
+QVector<FunctionEntry> dateFunctions()
 {
     return {
         {"DATE", 3, 3, "vvv", fnDate},
         {"DATEVALUE", 1, 1, "v", fnDateValue},
         {"TIME", 3, 3, "vvv", fnTime},
         {"TIMEVALUE", 1, 1, "v", fnTimeValue},
-        {"TODAY", 0, 0, "v", fnToday, FunctionSpec::Volatile},
-        {"NOW", 0, 0, "v", fnNow, FunctionSpec::Volatile},
+        {"TODAY", 0, 0, "v", fnToday, FunctionEntry::Volatile},
+        {"NOW", 0, 0, "v", fnNow, FunctionEntry::Volatile},
         {"YEAR", 1, 1, "v", fnYear},
         {"MONTH", 1, 1, "v", fnMonth},
         {"DAY", 1, 1, "v", fnDay},

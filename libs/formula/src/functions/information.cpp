@@ -137,7 +137,7 @@ Value nFunction(Context &, const Arguments &arguments)
 
 } // namespace
 
-QVector<FunctionSpec> informationFunctions()
+QVector<FunctionEntry> informationFunctions()
 {
     return {
         {"ISBLANK", 1, 1, "v", isBlankFunction},

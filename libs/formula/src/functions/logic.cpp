@@ -278,7 +278,7 @@ Value falseFunction(Context &, const Arguments &)
 
 } // namespace
 
-QVector<FunctionSpec> logicFunctions()
+QVector<FunctionEntry> logicFunctions()
 {
     // IF, IFS, CHOOSE and SWITCH take their arguments whole, so that the one chosen comes back as given (a
     // reference stays a reference: =SUM(CHOOSE(2,A1:A2,B1:B2))), and go element by element themselves when what

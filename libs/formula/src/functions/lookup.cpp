@@ -633,18 +633,18 @@ Value transpose(Context &context, const Arguments &args)
 
 } // namespace
 
-QVector<FunctionSpec> lookupFunctions()
+QVector<FunctionEntry> lookupFunctions()
 {
     return {
         {"VLOOKUP", 3, 4, "vrvv", vlookup},
         {"HLOOKUP", 3, 4, "vrvv", hlookup},
-        {"LOOKUP", 2, 3, "vrr", lookup, FunctionSpec::ArrayArguments},
+        {"LOOKUP", 2, 3, "vrr", lookup, FunctionEntry::ArrayArguments},
         {"MATCH", 2, 3, "vrv", match},
         {"XLOOKUP", 3, 6, "vrrrvv", xlookup},
         {"XMATCH", 2, 4, "vrvv", xmatch},
         {"INDEX", 2, 4, "rvvv", index},
-        {"OFFSET", 3, 5, "rvvvv", offset, FunctionSpec::Volatile},
-        {"INDIRECT", 1, 2, "vv", indirect, FunctionSpec::Volatile},
+        {"OFFSET", 3, 5, "rvvvv", offset, FunctionEntry::Volatile},
+        {"INDIRECT", 1, 2, "vv", indirect, FunctionEntry::Volatile},
         {"ROW", 0, 1, "r", row},
         {"COLUMN", 0, 1, "r", column},
         {"ROWS", 1, 1, "r", rowsOf},

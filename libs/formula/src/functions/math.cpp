@@ -572,7 +572,7 @@ Value minverseFunction(Context &context, const Arguments &arguments)
 
 } // namespace
 
-QVector<FunctionSpec> mathFunctions()
+QVector<FunctionEntry> mathFunctions()
 {
     // The matrix functions take their arguments as arrays even in a plain formula: =MDETERM(A1:B2*2).
     return {
@@ -611,11 +611,11 @@ QVector<FunctionSpec> mathFunctions()
         {"ODD", 1, 1, "v", unary<oddRule>},
         {"GCD", 1, 255, "r", gcdFunction},
         {"LCM", 1, 255, "r", lcmFunction},
-        {"RAND", 0, 0, "v", randFunction, FunctionSpec::Volatile},
-        {"RANDBETWEEN", 2, 2, "v", binary<randBetweenRule>, FunctionSpec::Volatile},
-        {"MMULT", 2, 2, "r", mmultFunction, FunctionSpec::ArrayArguments},
-        {"MDETERM", 1, 1, "r", mdetermFunction, FunctionSpec::ArrayArguments},
-        {"MINVERSE", 1, 1, "r", minverseFunction, FunctionSpec::ArrayArguments},
+        {"RAND", 0, 0, "v", randFunction, FunctionEntry::Volatile},
+        {"RANDBETWEEN", 2, 2, "v", binary<randBetweenRule>, FunctionEntry::Volatile},
+        {"MMULT", 2, 2, "r", mmultFunction, FunctionEntry::ArrayArguments},
+        {"MDETERM", 1, 1, "r", mdetermFunction, FunctionEntry::ArrayArguments},
+        {"MINVERSE", 1, 1, "r", minverseFunction, FunctionEntry::ArrayArguments},
     };
 }
 

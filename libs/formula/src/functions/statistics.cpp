@@ -184,7 +184,7 @@ Value rank(Context &context, const Arguments &args)
 
 } // namespace
 
-QVector<FunctionSpec> statisticsFunctions()
+QVector<FunctionEntry> statisticsFunctions()
 {
     return {
         {"MEDIAN", 1, -1, "r", overNumbers<Statistic::Median>},

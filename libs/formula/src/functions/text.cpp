@@ -637,7 +637,7 @@ Value fnUnicode(Context &, const Arguments &a)
 
 } // namespace
 
-QVector<FunctionSpec> textFunctions()
+QVector<FunctionEntry> textFunctions()
 {
     return {
         {"LEFT", 1, 2, "vv", fnLeft},
