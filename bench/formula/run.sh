@@ -4,6 +4,7 @@
 # LibreOffice's recalculation plus an openpyxl copy; each side the best of RUNS fresh processes, the outputs
 # compared. Installs LibreOffice Calc when it is missing (the benchmark's peer; the tests never use it).
 # Usage: bench/formula/run.sh BUILD_DIR [RUNS [ROWS...]]   (BUILD_DIR configured with -DTABULON_BUILD_BENCH=ON)
+# ONLY=totals or ONLY=copy runs one of the two jobs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?build folder}
@@ -13,7 +14,8 @@ sizes=("${@:-25000 50000 100000}")
 sizes=(${sizes[*]})
 bench="$build/bench/formula/bench_formula"
 py=/usr/bin/python3
-if ! command -v soffice > /dev/null; then
+only=${ONLY:-}
+if [ "$only" != totals ] && ! command -v soffice > /dev/null; then
     apt-get install -y --no-install-recommends libreoffice-calc > /dev/null
 fi
 failed=0
@@ -32,6 +34,7 @@ for rows in "${sizes[@]}"; do
     mkdir -p "$in"
     "$bench" generate "$in/明细.xlsx" "$rows"
     "$py" "$here/make_formulas.py" "$in/公式.xlsx" "$rows"
+    if [ "$only" != copy ]; then
 
     read -r nw nc np <<<"$(fresh "$runs" "$work/normal.log" "" \
         bash -c 'clean_run "$@"' _ "$work/normal" "$bench" totals normal "$work/normal" "$in/明细.xlsx")"
@@ -45,6 +48,8 @@ for rows in "${sizes[@]}"; do
     echo "  openpyxl:    ${pw} s (${pc}), $(per_k "$pw" "$rows") s per 1,000 rows, peak $((pp / 1024)) MB;" \
          "openpyxl / normal $(ratio "$pw" "$nw")x, / call $(ratio "$pw" "$cw")x"
     "$py" "$here/compare.py" totals "$work/normal" "$work/call" "$work/peer" 2>&1 | sed 's/^/  /' || failed=1
+    fi
+    [ "$only" = totals ] && continue
 
     read -r ow oc op <<<"$(fresh "$runs" "$work/copy.log" "$work/copy.xlsx" \
         "$bench" copy "$work/copy.xlsx" "$in/公式.xlsx")"

@@ -738,6 +738,35 @@ private:
         return Value::reference(area);
     }
 
+    // For IF, IFERROR, IFNA and CHOOSE given a single first value, the position of the one further argument the
+    // result takes (0 when it takes none of them); -1 for any other function, or a first value that spreads.
+    int branchTaken(const FunctionEntry *f, const Value &first, int count)
+    {
+        const QLatin1String name(f->name);
+        const bool choose = name == QLatin1String("CHOOSE");
+        if (!choose && name != QLatin1String("IF") && name != QLatin1String("IFERROR") && name != QLatin1String("IFNA"))
+            return -1;
+        if (first.isArray() || (first.isReference() && (first.areas().size() != 1 || !first.areas().constFirst().isSingleCell())))
+            return -1;
+        if (name == QLatin1String("IFERROR"))
+            return first.isError() ? 1 : 0;
+        if (name == QLatin1String("IFNA"))
+            return first.isError() && first.asError() == ErrorCode::NA ? 1 : 0;
+        const Value value = scalarOf(*this, first);
+        Value error;
+        if (choose) {
+            double index = 0;
+            if (!toNumber(value, index, error, date1904()))
+                return 0;
+            index = std::trunc(index);
+            return index >= 1 && index < count ? int(index) : 0;
+        }
+        bool condition = false;
+        if (!toBoolean(value, condition, error))
+            return 0;
+        return condition ? 1 : 2;
+    }
+
     Value call(const Compiled &c, const Node &node, bool array)
     {
         const FunctionEntry *f = node.function;
@@ -753,9 +782,21 @@ private:
         Arguments arguments;
         arguments.reserve(node.children.size());
         QVector<int> lifted;
+        int taken = -1; // the one branch a choosing function needs, once its first argument is known
         for (int i = 0; i < node.children.size(); ++i) {
             const char kind = kindCount ? f->argumentKinds[std::min(i, kindCount - 1)] : 'v';
             const bool argumentArray = array || (kind == 'r' && (f->flags & FunctionEntry::ArrayArguments));
+            // While what the first argument reads waits to be computed, this pass is thrown away: no branch.
+            if (i == 1 && !array) {
+                taken = branchTaken(f, arguments.constFirst(), node.children.size());
+                if (taken > 0 && !missing.empty())
+                    taken = 0;
+            }
+            if (taken != -1 && i != taken) {
+                // A branch not taken is not computed: what it reads neither counts nor waits.
+                arguments.append(Value());
+                continue;
+            }
             Value v = eval(c, node.children.at(i), argumentArray);
             if (kind != 'r') {
                 v = operand(v, array);

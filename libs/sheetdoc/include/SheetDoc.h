@@ -209,8 +209,6 @@ public:
 
 private:
     void openXlsx();
-    // Saves the workbook (to `path` when given) after its formulas that read changed cells took their new results.
-    bool saveXlsx(const QString &path = QString());
     // Formats and names of a document whose workbook comes from memory rather than its file.
     void setUpInMemory(const QString &path);
     void adoptXlsx(Xlsx::Document *document); // a workbook held in memory: open when it has sheets

@@ -276,7 +276,7 @@ void SheetDocCopy::hideModelLines(Xlsx::Worksheet *target, const QAbstractItemMo
 
 bool SheetDoc::copySheetfromExcel(SheetDoc *source, const QString &sheetName, const QString &newName)
 {
-    return addSheetCopy(source, sheetName, newName) && saveXlsx();
+    return addSheetCopy(source, sheetName, newName) && SheetDocPrivate::saveXlsx(*this);
 }
 
 bool SheetDoc::copySheetfromExcel(SheetDoc *source, int sheetIndex, const QString &newName)
@@ -288,7 +288,7 @@ bool SheetDoc::copySheetfromExcel(SheetDoc *source, int sheetIndex, const QStrin
 
 bool SheetDoc::copyPartFromExcel(SheetDoc *source, Xlsx::CellRange range, int row, int col, bool withFormat)
 {
-    return writeRangeCopy(source, range, row, col, withFormat) && saveXlsx();
+    return writeRangeCopy(source, range, row, col, withFormat) && SheetDocPrivate::saveXlsx(*this);
 }
 
 bool SheetDoc::addSheetCopy(SheetDoc *source, int sheetIndex, const QString &newName, QString *givenName)

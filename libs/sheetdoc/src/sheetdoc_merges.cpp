@@ -225,7 +225,7 @@ bool SheetDoc::copyImagesFromXlsx(SheetDoc *source, int sourceSheet, int targetS
     for (const ImageInfo &info : images)
         if (!m_xlsx->insertImage(info.anchor[0], info.anchor[1], info.anchor[2], info.anchor[3], info.image))
             return false;
-    return saveXlsx();
+    return SheetDocPrivate::saveXlsx(*this);
 }
 
 Xlsx::CellRange SheetDocMerges::clipMergedRange(const Xlsx::CellRange &merged, const Xlsx::CellRange &copied)

@@ -20,6 +20,10 @@ QColor xlsPaletteColor(int index, const QColor &fallback);
 constexpr int XlsTallSheetRows = 64999;
 constexpr int XlsFullWidthColumns = 256;
 
+// Saves the document's workbook (to `path` when given) after the formulas that read changed cells took their new
+// results; a workbook that cannot be written as it is is refused through signExcelError with the reason.
+bool saveXlsx(SheetDoc &doc, const QString &path = QString());
+
 // Whether the text is one of the error values a cell holds ("#N/A", "#DIV/0!"...).
 bool isErrorText(const QString &text);
 

@@ -1,11 +1,13 @@
 // Saving, saving under another path, and turning an opened xls workbook into a new xlsx file.
 #include "SheetDoc.h"
+#include "sheetdoc_p.h"
 
 #include "csvwriter.h"
 #include "formulaevaluator.h"
 #include "xls.h"
 
 #include <xlsxchanges.h>
+#include <xlsxsaveerror.h>
 #include <xlsxworkbook.h>
 
 #include <QFile>
@@ -13,25 +15,26 @@
 #include <QRegularExpression>
 #include <QTextCodec>
 
-bool SheetDoc::saveXlsx(const QString &path)
+bool SheetDocPrivate::saveXlsx(SheetDoc &doc, const QString &path)
 {
+    Xlsx::Document *xlsx = doc.m_xlsx;
     // Formulas reading cells that changed store what they give now; every other stored result is written as it
     // was read. One the evaluator cannot compute keeps its result, and the file asks for a recalculation on
     // opening.
-    Xlsx::Workbook &workbook = *m_xlsx->workbook();
+    Xlsx::Workbook &workbook = *xlsx->workbook();
     if (Xlsx::changeCount(workbook) > 0 && Formula::refreshResults(workbook))
         workbook.setCalculatesOnLoad(true);
     bool saved;
     if (path.isEmpty())
-        saved = m_xlsx->save();
+        saved = xlsx->save();
     // A macro workbook keeps its VBA project only under an .xlsm name: a package named .xlsx that carries one
     // is a file the suites refuse.
     else if (workbook.isMacroEnabled() && QFileInfo(path).suffix().toLower() != QLatin1String("xlsm"))
-        saved = m_xlsx->saveAsWithoutMacros(path);
+        saved = xlsx->saveAsWithoutMacros(path);
     else
-        saved = m_xlsx->saveAs(path);
-    if (!saved && !m_xlsx->saveError().isEmpty())
-        emit signExcelError(QStringLiteral("保存失败：%1\n%2").arg(m_xlsx->saveError(), path.isEmpty() ? m_filePath : path));
+        saved = xlsx->saveAs(path);
+    if (!saved && !Xlsx::saveError(*xlsx).isEmpty())
+        emit doc.signExcelError(QStringLiteral("保存失败：%1\n%2").arg(Xlsx::saveError(*xlsx), path.isEmpty() ? doc.m_filePath : path));
     return saved;
 }
 
@@ -39,7 +42,7 @@ bool SheetDoc::save()
 {
     switch (m_fileType) {
     case XlsxType:
-        return m_xlsx && saveXlsx();
+        return m_xlsx && SheetDocPrivate::saveXlsx(*this);
     case XlsType:
         emit signExcelError(QStringLiteral("xls格式不支持保存：") + m_fileName);
         return false;
@@ -68,7 +71,7 @@ bool SheetDoc::save()
 bool SheetDoc::saveAs(const QString &path)
 {
     if (m_fileType == XlsxType) {
-        return m_xlsx && saveXlsx(path);
+        return m_xlsx && SheetDocPrivate::saveXlsx(*this, path);
     }
     // Only an xls workbook can be written elsewhere (as xlsx); anything else must not cost the file at `path`.
     const bool convertible = m_fileType == XlsType && m_xlsBook && !m_xlsx

@@ -363,7 +363,7 @@ bool SheetDoc::addSheetForCopy(const QString &name, QString &newName)
 
 bool SheetDoc::addSheetNameForCopySheet(const QString &name, QString &newName)
 {
-    return addSheetForCopy(name, newName) && saveXlsx();
+    return addSheetForCopy(name, newName) && SheetDocPrivate::saveXlsx(*this);
 }
 
 bool SheetDoc::createXlsx(const QString &path, const QStringList &names)

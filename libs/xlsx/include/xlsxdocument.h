@@ -54,9 +54,6 @@ public:
     // and leaves the document's path alone.
     bool loadFromData(const QByteArray &package);
     bool saveToData(QByteArray *package);
-    // Why the last save was refused when the workbook cannot be written as it is (a number that is nan or
-    // infinite); empty after a save that succeeded or failed for want of a file.
-    QString saveError() const;
 
     // Sheets.
     QStringList sheetNames() const;

@@ -1,6 +1,7 @@
 #include "xlsxdocument.h"
 #include "xlsxworkbook_p.h"
 #include "xlsxcellreference.h"
+#include "xlsxsaveerror.h"
 #include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
@@ -66,7 +67,6 @@ public:
     QString path;
     bool loaded = false;
     QString error;
-    QString saveError;
     std::unique_ptr<WorkbookData> book = std::make_unique<WorkbookData>();
 
     bool load(const QString &path);
@@ -391,12 +391,12 @@ QString nonFiniteCell(const WorkbookData &book)
 
 bool DocumentPrivate::save(const QString &target, QByteArray *buffer)
 {
-    saveError.clear();
+    book->saveError.clear();
     if (target.isEmpty() && !buffer)
         return false;
     const QString nonFinite = nonFiniteCell(*book);
     if (!nonFinite.isEmpty()) {
-        saveError = QStringLiteral("单元格 %1 的数值不是有效数字（nan或inf），不能写入文件").arg(nonFinite);
+        book->saveError = QStringLiteral("单元格 %1 的数值不是有效数字（nan或inf），不能写入文件").arg(nonFinite);
         return false;
     }
     prepareForSave();
@@ -619,7 +619,7 @@ Document::~Document() = default;
 QString Document::path() const { return d->path; }
 bool Document::isLoadPackage() const { return d->loaded; }
 QString Document::loadError() const { return d->error; }
-QString Document::saveError() const { return d->saveError; }
+QString saveError(const Document &document) { return SheetAccess::data(*document.workbook())->saveError; }
 
 bool Document::save()
 {

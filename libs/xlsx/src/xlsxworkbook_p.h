@@ -77,6 +77,7 @@ public:
     };
     std::vector<ChangeNote> changeLog;
     quint64 changeLogStart = 0;
+    QString saveError; // why the last save was refused (see xlsxsaveerror.h)
     void noteChange(const void *sheet, const CellRange &block);
     void noteSheetsChanged()
     {

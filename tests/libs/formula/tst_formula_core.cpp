@@ -52,6 +52,8 @@ private slots:
     void changesCaughtUp_data();
     void changesCaughtUp();
     void readsThroughEvaluateFormula();
+    void branchesNotTaken_data();
+    void branchesNotTaken();
     void sharedCompiledForm();
     void moves_data();
     void moves();
@@ -453,6 +455,41 @@ void FormulaCoreTest::changesCaughtUp()
     QCOMPARE(values(doc, true), values(fresh, true));
     QCOMPARE(values(doc, false), values(fresh, false));
     QCOMPARE(statesMade() - before, quint64(madeAnew ? 2 : 1)); // the copy's own state counts one
+}
+
+void FormulaCoreTest::branchesNotTaken_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("unknown");
+    QTest::newRow("IF false") << "=IF(A1>0,NOSUCH(1),5)" << QVariant(5.0) << false;
+    QTest::newRow("IF true") << "=IF(A1<0,NOSUCH(1),5)" << QVariant("#NAME?") << true;
+    QTest::newRow("IF on an error") << "=IF(1/0,NOSUCH(1),5)" << QVariant("#DIV/0!") << false;
+    QTest::newRow("IFERROR without error") << "=IFERROR(A1*2,NOSUCH())" << QVariant(-2.0) << false;
+    QTest::newRow("IFERROR with error") << "=IFERROR(1/0,7)" << QVariant(7.0) << false;
+    QTest::newRow("IFNA other error") << "=IFNA(1/0,NOSUCH())" << QVariant("#DIV/0!") << false;
+    QTest::newRow("CHOOSE") << "=CHOOSE(2,NOSUCH(),7,NOSUCH())" << QVariant(7.0) << false;
+    QTest::newRow("IF over an array spreads") << "=SUM(IF({1,0},2,NOSUCH()))" << QVariant("#NAME?") << true;
+}
+
+// IF, IFERROR, IFNA and CHOOSE compute only the argument they give: a branch not taken can neither make the
+// result unknown nor close a loop.
+void FormulaCoreTest::branchesNotTaken()
+{
+    QFETCH(QString, formula);
+    QFETCH(QVariant, value);
+    QFETCH(bool, unknown);
+    Xlsx::Document doc;
+    doc.addSheet("Sheet1");
+    Xlsx::Worksheet *sheet = doc.currentWorksheet();
+    sheet->write(1, 1, -1.0);
+    bool wasUnknown = false;
+    QCOMPARE(evaluateFormula(formula, sheet, 5, 5, 0, &wasUnknown), value);
+    QCOMPARE(wasUnknown, unknown);
+    // A cell reading itself in the branch not taken.
+    ::formula(sheet, 2, 2, "IF(A1>0,B2+1,3)");
+    QCOMPARE(cellValue(sheet, 2, 2, 0, false), QVariant(3.0));
+    QVERIFY(takeCircularReferences(*doc.workbook()).isEmpty());
 }
 
 void FormulaCoreTest::readsThroughEvaluateFormula()

@@ -2,6 +2,7 @@
 #include "testsupport.h"
 #include "cellkindsfixture.h"
 #include "xlsxdocument.h"
+#include "xlsxsaveerror.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -669,12 +670,12 @@ void TestXlsxDocument::nonFiniteNumbersRefused()
         doc.write(3, 2, number);
     QVERIFY(!doc.saveAs(target));
     QVERIFY(!QFileInfo::exists(target));
-    QVERIFY2(doc.saveError().contains(QLatin1String("Data!B3")), qPrintable(doc.saveError()));
+    QVERIFY2(saveError(doc).contains(QLatin1String("Data!B3")), qPrintable(saveError(doc)));
     QByteArray package;
     QVERIFY(!doc.saveToData(&package));
     doc.write(3, 2, 2.0);
     QVERIFY(doc.saveAs(target));
-    QVERIFY(doc.saveError().isEmpty());
+    QVERIFY(saveError(doc).isEmpty());
     TABULON_VERIFY_LINT(target);
 }
 
