@@ -174,6 +174,10 @@ SheetDoc *openWorkbook(ExcelBase *page, const QString &path)
         return nullptr;
     }
     QObject::connect(doc, &SheetDoc::signExcelError, page, &ExcelBase::slotToShowExcelError);
+    // What the read could not take as the file holds it (a formula without a stored result that cannot be
+    // computed, read as empty) goes to the log, from whichever thread the load runs on.
+    QObject::connect(doc, &SheetDoc::signExcelWarning, page,
+                     [](const QString &text) { qWarning().noquote() << text; });
     return doc;
 }
 

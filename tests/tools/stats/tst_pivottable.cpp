@@ -53,6 +53,13 @@ book('texts.xlsx', [['区域', '年份', '金额'], ['东', 2020, 'abc'], ['西'
 book('kinds.xlsx', [['年份', '日期', '编号', '金额'], [2020, datetime.datetime(2024, 1, 1), 123, 1],
                     [2020, datetime.datetime(2024, 1, 1), '00123', 'nan'], [2021, datetime.datetime(2024, 1, 2), 123, True],
                     [2021, None, '00123', 4], [2020, datetime.datetime(2024, 1, 1), 123, None]])
+# Formulas as a script saves them, without stored results: 含税金额 computed from 金额 and 税率, one formula of a
+# function nobody computes.
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+ws.append(['区域', '年份', '金额', '税率', '含税金额', '备注'])
+for r, (area, year, amount) in enumerate([('东', 2020, 100), ('东', 2021, 200), ('西', 2020, 50), ('东', 2020, 10)], 2):
+    ws.append([area, year, amount, 0.13, '=C%d*(1+D%d)' % (r, r), '=NPV(0.1,C%d)' % r if r == 2 else None])
+wb.save(d + '/formulas.xlsx')
 wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('大')
 ws.append(['区域', '年份', '金额'])
 for i in range(6000):
@@ -266,6 +273,18 @@ private slots:
         page->model1->setData(1, 2, QString(), Qt::EditRole);
         runPivot({{"区域"}, {"年份"}, {"金额"}, "计数", false, false});
         COMPARE_ROWS(textRows(page->model2).mid(2), (QStringList{"东|1|", "西|0|1"}));
+    }
+
+    // A formula column saved without results is summed from what its formulas compute; a formula that cannot be
+    // computed is read as empty with a log line naming it.
+    void formulaColumn()
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("单元格F2的公式.*按空值读取")));
+        load("formulas.xlsx");
+        runPivot({{"区域"}, {"年份"}, {"含税金额"}, "求和", true, true});
+        const QStringList rows = textRows(page->model2);
+        QCOMPARE(rows.value(2), QStringLiteral("东|124.3|226|350.3"));
+        QCOMPARE(rows.value(3), QStringLiteral("西|56.5||56.5"));
     }
 
     // Keys compare by kind and show as the sheet shows them; statistics take numbers and count values only.
