@@ -342,6 +342,24 @@ bool SheetDoc::copyOpenSheetFrom(SheetDoc *source)
         return false;
     mergeCells(source->mergedCells());
     writeSizesFrom(source, whole, 1, 1, true);
+    // Hidden lines past the last cell stay hidden too.
+    Xlsx::Worksheet *target = m_xlsx->currentWorksheet();
+    if (target && source->m_fileType == XlsType && source->m_xlsSheet) {
+        for (int row = m_rows; row <= source->m_xlsSheet->lastRow(); ++row)
+            if (source->m_xlsSheet->rowInfo(row).isHidden())
+                target->setRowHidden(row + 1, true);
+        for (const Xls::ColumnInfo &info : source->m_xlsSheet->columnInfos())
+            if (info.isHidden() && info.lastColumn >= m_cols && info.firstColumn < 256)
+                target->setColumnHidden(qMax<int>(info.firstColumn, m_cols) + 1, qMin<int>(info.lastColumn, 255) + 1, true);
+    } else if (const Xlsx::Worksheet *from = source->m_xlsx ? source->m_xlsx->currentWorksheet() : nullptr; target && from) {
+        from->visitSizedRows(m_rows + 1, Xlsx::MaxRows, [target](int row, double, bool hidden) {
+            if (hidden)
+                target->setRowHidden(row, true);
+        });
+        for (int column = m_cols + 1; column <= Xlsx::MaxColumns; ++column)
+            if (from->isColumnHidden(column))
+                target->setColumnHidden(column, true);
+    }
     return true;
 }
 

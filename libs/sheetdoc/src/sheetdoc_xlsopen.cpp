@@ -252,6 +252,9 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
                 case Xls::ValueType::Error: value = QString::fromUtf8(cell.text().data(), int(cell.text().size())); break;
                 case Xls::ValueType::Empty: break;
                 }
+                if (!formula.empty() && cell.type == Xls::ValueType::Text && cell.text().empty()
+                    && !book->formulasComputed())
+                    value = QVariant();
                 // An error stays an error of its kind.
                 const bool written = !formula.empty()
                     ? out->writeFormula(row, column, Xlsx::CellFormula(QString::fromStdString(formula)), format, value)

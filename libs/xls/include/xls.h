@@ -319,6 +319,10 @@ public:
     int activeSheet() const;
     // The globals announce drawings (pictures, charts, shapes, the boxes of notes) or chart sheets.
     bool hasDrawings() const;
+    // The file names the calculation engine that last computed its formulas (RECALCID), as the suites write it.
+    // Scripts (xlwt) write none, and store the empty text as the result of every formula they never computed:
+    // in a file without it, an empty-text formula result is no result.
+    bool formulasComputed() const;
     // The file holds a VBA project, macro sheets or modules.
     bool hasMacros() const;
     // The 16-bit hash of the password needed to modify the file (FILESHARING); none when it has none.

@@ -19,6 +19,7 @@ constexpr uint16_t Palette = 0x0092;
 constexpr uint16_t Note = 0x001C;
 constexpr uint16_t Obj = 0x005D;
 constexpr uint16_t ObProj = 0x00D3;
+constexpr uint16_t RecalcId = 0x01C1;
 constexpr uint16_t MsoDrawingGroup = 0x00EB;
 constexpr uint16_t MsoDrawing = 0x00EC;
 constexpr uint16_t Font = 0x0031;

@@ -91,6 +91,9 @@ OpenError parseGlobals(WorkbookData &book)
         case Record::ObProj:
             book.macros = true;
             break;
+        case Record::RecalcId:
+            book.recalcId = true;
+            break;
         case Record::Palette:
             if (record.size >= 2) {
                 const size_t count = std::min<size_t>({readU16(record.data), size_t(record.size - 2) / 4, 56});
@@ -497,6 +500,7 @@ std::vector<Workbook::DefinedName> Workbook::definedNames() const
 bool Workbook::isDate1904() const { return m_data->date1904; }
 const std::vector<uint32_t> &Workbook::palette() const { return m_data->palette; }
 bool Workbook::hasDrawings() const { return m_data->drawings; }
+bool Workbook::formulasComputed() const { return m_data->recalcId; }
 bool Workbook::hasMacros() const { return m_data->macros; }
 std::optional<uint16_t> Workbook::modifyPasswordHash() const { return m_data->modifyPasswordHash; }
 

@@ -34,6 +34,7 @@ struct WorkbookData {
     int activeSheet = 0;
     bool drawings = false;
     bool macros = false;
+    bool recalcId = false;
     std::optional<uint16_t> modifyPasswordHash; // FILESHARING's, when it holds one
     // What formulas refer to: every BOUNDSHEET name (chart sheets included, as 3-D references count them), the
     // SUPBOOK records with their EXTERNNAMEs, the EXTERNSHEET entries and the NAME records.

@@ -3,7 +3,7 @@
 # describe (RC4 CryptoAPI and the 40-bit RC4 of Office 97), python3-msoffcrypto-tool decrypts what anybody wrote
 # and xlrd reads the cells.
 #
-#   plain OUT                               three sheets: text IDs, numbers, a boolean, a formula
+#   plain OUT                               three sheets: text IDs, numbers, a boolean, a formula with its result
 #   protect IN OUT OPEN MODIFY FORM         IN with the open password OPEN (none when empty; FORM "cryptoapi",
 #                                           "cryptoapi40" or "rc4") and the modify password MODIFY (none when
 #                                           empty); the result is checked by msoffcrypto and xlrd before it is kept
@@ -46,6 +46,15 @@ def plain(out):
     third = book.add_sheet("Third")
     third.write(2, 2, "last")
     book.save(out)
+    # The formula holds the result a suite stores (xlwt stores none), as in the files users protect.
+    import olefile
+    stream = bytearray(workbook_stream(open(out, "rb").read())[0])
+    for at, kind, size in records(stream):
+        if kind == 0x0006:
+            struct.pack_into("<d", stream, at + 10, 7.0)
+    ole = olefile.OleFileIO(out, write_mode=True)
+    ole.write_stream("Workbook", bytes(stream))
+    ole.close()
 
 
 def records(stream):

@@ -407,6 +407,9 @@ private slots:
         std::string text, why;
         QVERIFY(!sheet->formula(0, 0, text, &why)); // a number
         QCOMPARE(why, std::string("no formula"));
+        // xlwt names no calculation engine, as LibreOffice and the suites do: its empty results are no results.
+        QVERIFY(!book->formulasComputed());
+        QVERIFY(Xls::Workbook::open(fixture(QStringLiteral("lo-values.xls")).toStdString())->formulasComputed());
     }
 
     // The hand-made workbook of make_crafted.py: shared formulas filled down, IF and CHOOSE with their jumps,

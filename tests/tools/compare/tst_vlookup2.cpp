@@ -307,8 +307,6 @@ void VLookup2Test::xlsTable1()
                                   "print(ws.cell_value(0, 6), ws.cell_value(1, 6), ws.cell_value(2, 6), ws.cell_value(1, 5))\n"),
                    {output});
     // The formula's cell beside the data (F) still holds its result; the new column follows the last used one.
-    QEXPECT_FAIL("", "Known fault: an xls formula a script saved with the empty text as its result keeps that text "
-                     "in call mode instead of being computed", Continue);
     QCOMPARE(result.output.trimmed(), QStringLiteral("金额-引用首个 10.0 20.0 2.0"));
 }
 

@@ -748,8 +748,6 @@ ws.write(0, 0, 2); ws.write(0, 1, 3); ws.write(2, 0, xlwt.Formula("A1*B1")); wb.
         QCOMPARE(PageTest::promptTexts(script).last(),
                  QStringLiteral("提示|任务完成，导出位置：") + QDir::toNativeSeparators(m_out));
         QCOMPARE(describe(m_out + "/a.xlsx"), QStringLiteral("active=Sheet1\nsheet Sheet1 visible\nA1=1\nA2=2"));
-        QEXPECT_FAIL("", "Known fault: an xls formula a script saved with the empty text as its result keeps that "
-                         "text in call mode instead of being computed", Continue);
         QCOMPARE(describe(m_out + "/x.xls"), QStringLiteral("sheet S\nA1=2.0\nB1=3.0\nA2=6.0"));
         TABULON_VERIFY_LINT(m_out + "/a.xlsx");
         QCOMPARE((QList<QByteArray>{hashOf(a), hashOf(x)}), before);

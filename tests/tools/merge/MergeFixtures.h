@@ -27,7 +27,8 @@ namespace MergeFixtures {
 // - a.xlsx: "Sheet1" (A1:C1 merged title "标题" in bold on yellow, a header row, five data rows with a
 //   number formatted "0.00" in column B and a date in column C; column A 20 wide, column B 12.5; row 2 30 high)
 //   and "数据" (2 x 2 numbers);
-// - b.xls: "Sheet1" (title merged over A1:B1 in bold, rows of text and numbers; column A 5120/256 wide) and
+// - b.xls: "Sheet1" (title merged over A1:B1 in bold, rows of text and numbers; column A 5120/256 wide; rows 3
+//   and 10 and column E hidden, the last two past the last cell) and
 //   "第二页" (one cell, filled solid in palette colour 41, light turquoise);
 // - c.csv (GBK): three rows of two fields;
 // - same1.xlsx, same2.xlsx, same3.xlsx: one sheet "Sheet1" each, holding its file's number in A1;
@@ -69,6 +70,7 @@ for r in range(1, 5):
     sh.write(r, 0, "行%d" % r)
     sh.write(r, 1, r * 10)
 sh.col(0).width = 5120
+sh.row(2).hidden = True; sh.row(9).hidden = True; sh.col(4).hidden = True
 sh2 = book.add_sheet("第二页")
 sh2.write(0, 0, "孤", xlwt.easyxf("pattern: pattern solid, fore_colour light_turquoise"))
 book.save(os.path.join(d, "b.xls"))

@@ -175,8 +175,8 @@ private slots:
         QCOMPARE(output.value("active").toInt(), 0);
     }
 
-    // Every kind of input keeps what normal mode carries: values, formats, merges and sizes of xlsx and xls, the
-    // values of csv; sheets in list order, the first one active.
+    // Every kind of input keeps what normal mode carries: values, formats, merges, sizes and hidden lines (also past
+    // the last cell) of xlsx and xls, the values of csv; sheets in list order, the first one active.
     void copiesEachKindOfInput()
     {
         BookList list({input("a.xlsx"), input("b.xls"), input("c.csv")});
@@ -218,6 +218,13 @@ private slots:
         QCOMPARE(stringsOf(b.value("merges")), QStringList{"A1:B1"});
         QVERIFY(stringsOf(b.value("bold")).contains("A1"));
         QCOMPARE(b.value("widths").toObject().value("A").toDouble(), 20.0);
+        TABULON_PYTHON(hidden, QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])["Sheet1-1"]
+print([r for r, d in sorted(ws.row_dimensions.items()) if d.hidden], [c for c, d in sorted(ws.column_dimensions.items()) if d.hidden])
+)"),
+                       {task.target});
+        QCOMPARE(hidden.output.trimmed(), QStringLiteral("[3, 10] ['E']"));
         QCOMPARE(sheetOf(output, "第二页").value("cells").toObject().value("A1").toString(), QStringLiteral("孤"));
 
         const QJsonObject c = sheetOf(output, "c").value("cells").toObject();
