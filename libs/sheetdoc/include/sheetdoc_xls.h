@@ -14,7 +14,16 @@
 
 #include <functional>
 
+namespace Xls {
+class Worksheet;
+}
+
 namespace SheetDocXls {
+
+// Puts the pictures (their images as stored, over the cells they cover) and the notes (author, text, shown or not)
+// of a parsed xls sheet into `to`. Gives what it could not convert in the user's words ("图表", "文本框"...),
+// each kind once, in the order met.
+SHEETDOC_EXPORT QStringList copyXlsObjects(const Xls::Worksheet &from, Xlsx::Worksheet &to);
 
 // A cell position (1-based) as one number.
 inline qint64 cellKey(int row, int column) { return (qint64(row) << 16) | column; }

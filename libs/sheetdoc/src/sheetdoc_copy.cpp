@@ -4,6 +4,7 @@
 #include "sheetdoc_merges.h"
 
 #include "sheetdoc_p.h"
+#include "sheetdoc_xls.h"
 
 #include "xls.h"
 
@@ -314,18 +315,14 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
         m_xlsx->deleteSheet(name);
         return false;
     }
-    // The notes, pictures, shapes and charts of an xls sheet are records of its file this workbook cannot take:
-    // the copy refuses rather than leave them behind.
-    if (source->m_fileType == XlsType && source->m_xlsSheet && source->m_xlsSheet->hasObjects()) {
-        emit signExcelError(QStringLiteral("<%1>的工作表<%2>中的图片、图表或批注无法复制到另一个工作簿")
-                                .arg(source->m_filePath, sheetName));
-        m_xlsx->deleteSheet(name);
-        return false;
-    }
     if (!copyOpenSheetFrom(source)) {
         m_xlsx->deleteSheet(name);
         return false;
     }
+    // The pictures and notes of an xls sheet come along; what cannot is named.
+    if (source->m_fileType == XlsType && source->m_xlsSheet && source->m_xlsSheet->hasObjects())
+        for (const QString &kind : SheetDocXls::copyXlsObjects(*source->m_xlsSheet, *m_xlsx->currentWorksheet()))
+            emit signExcelWarning(QStringLiteral("<%1>的工作表<%2>中的%3无法转换，已略过").arg(source->m_filePath, sheetName, kind));
     if (givenName)
         *givenName = name;
     return true;

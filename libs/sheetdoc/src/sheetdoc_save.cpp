@@ -4,6 +4,7 @@
 
 #include "csvwriter.h"
 #include "formulaevaluator.h"
+#include "sheetdoc_xls.h"
 #include "xls.h"
 
 #include <xlsxchanges.h>
@@ -181,6 +182,9 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
             m_xlsx->setRowHeight(row, rowHeight(row));
         for (int col = 1; col <= m_cols; ++col)
             m_xlsx->setColumnWidth(col, columnWidth(col));
+        if (m_xlsSheet->hasObjects())
+            for (const QString &kind : SheetDocXls::copyXlsObjects(*m_xlsSheet, *m_xlsx->currentWorksheet()))
+                emit signExcelWarning(QStringLiteral("<%1>的工作表<%2>中的%3无法转换，已略过").arg(m_filePath, name, kind));
         // Hidden lines stay hidden, also those past the last cell.
         for (int row = 0; row <= m_xlsSheet->lastRow(); ++row)
             if (m_xlsSheet->rowInfo(row).isHidden())

@@ -7,6 +7,8 @@
 
 #include "xlsxcellreference.h"
 #include "xlsxparts.h"
+#include "xlsxsheetobjects.h"
+#include "xls.h"
 #include "xlswriter.h"
 
 #include <QFile>
@@ -245,6 +247,42 @@ Xls::PageSetup xlsPageSetupOf(const Xlsx::PageSetup &setup)
 }
 
 } // namespace
+
+QStringList SheetDocXls::copyXlsObjects(const Xls::Worksheet &from, Xlsx::Worksheet &to)
+{
+    QStringList skipped;
+    auto skip = [&skipped](const QString &kind) {
+        if (!skipped.contains(kind))
+            skipped.append(kind);
+    };
+    const Xls::SheetObjects objects = from.objects();
+    // A corner's cell, and the last line an edge covers: one it only touches is not covered.
+    const auto last = [](uint16_t line, uint16_t offset, uint16_t first) { return std::max<int>(line + (offset > 0 ? 1 : 0), first + 1); };
+    for (const Xls::Picture &picture : objects.pictures) {
+        const Xlsx::CellRange anchor(picture.from.row + 1, picture.from.column + 1,
+                                     std::min(last(picture.to.row, picture.to.rowOffset, picture.from.row), Xlsx::MaxRows),
+                                     std::min(last(picture.to.column, picture.to.columnOffset, picture.from.column), Xlsx::MaxColumns));
+        const QByteArray bytes(reinterpret_cast<const char *>(picture.bytes.data()), int(picture.bytes.size()));
+        if (!to.insertImage(anchor, bytes))
+            skip(QStringLiteral("图片"));
+    }
+    for (const Xls::Note &note : objects.notes) {
+        if (!Xlsx::addNote(&to, note.row + 1, note.column + 1, QString::fromStdString(note.author),
+                           QString::fromStdString(note.text), note.shown))
+            skip(QStringLiteral("批注"));
+    }
+    for (const Xls::OtherObject &other : objects.others) {
+        switch (other.kind) {
+        case Xls::ObjectKind::Chart: skip(QStringLiteral("图表")); break;
+        case Xls::ObjectKind::TextBox: skip(QStringLiteral("文本框")); break;
+        case Xls::ObjectKind::OleObject: skip(QStringLiteral("OLE对象")); break;
+        case Xls::ObjectKind::Control: skip(QStringLiteral("控件")); break;
+        case Xls::ObjectKind::Picture: skip(QStringLiteral("图片")); break;
+        default: skip(QStringLiteral("形状")); break;
+        }
+    }
+    return skipped;
+}
 
 bool SheetDocPrivate::isErrorText(const QString &text)
 {

@@ -251,6 +251,45 @@ struct MergedRange {
     int lastColumn = 0;
 };
 
+// A corner of a drawing object: its cell (from 0) and the offset into it, in 1/1024 of the cell's width and 1/256
+// of its height, as the format anchors objects.
+struct ObjectCorner {
+    uint16_t column = 0;
+    uint16_t columnOffset = 0;
+    uint16_t row = 0;
+    uint16_t rowOffset = 0;
+};
+
+// A picture of a sheet: its image as a file of its own and the cells it spans.
+struct Picture {
+    std::string format; // "png", "jpeg" or "bmp" (a device-independent bitmap given its file header)
+    std::vector<uint8_t> bytes;
+    ObjectCorner from, to;
+};
+
+// The note of a cell (a comment).
+struct Note {
+    int row = 0;
+    int column = 0;
+    std::string author; // UTF-8
+    std::string text;
+    bool shown = false; // shown all the time, not only under the pointer
+};
+
+// What a sheet's drawing holds beside its pictures and notes, and pictures whose image is in another format.
+enum class ObjectKind : uint8_t { Chart, TextBox, Shape, OleObject, Control, Picture };
+struct OtherObject {
+    ObjectKind kind = ObjectKind::Shape;
+    ObjectCorner from, to;
+    std::string text; // a text box's
+};
+
+struct SheetObjects {
+    std::vector<Picture> pictures;
+    std::vector<Note> notes;
+    std::vector<OtherObject> others;
+};
+
 // The 56 colours of the standard palette (0xRRGGBB), for colour indices 8 to 63.
 const std::vector<uint32_t> &defaultPalette();
 
@@ -385,6 +424,9 @@ public:
     const std::vector<MergedRange> &mergedRanges() const;
     // The sheet holds notes, drawing objects or embedded charts.
     bool hasObjects() const;
+    // Its pictures (with their images from the workbook's picture store), notes and other objects, decoded from
+    // the drawing records (MSODRAWING, OBJ, TXO, NOTE, the older OBJ with IMDATA).
+    SheetObjects objects() const;
 
     // The formula of a FORMULA cell as A1 text without the leading '=' ("SUM(A1:B3)", "'一月'!A1*2"); shared
     // formulas are given for the cell itself. False, with `text` empty, when the cell holds no formula or its

@@ -85,9 +85,16 @@ OpenError parseGlobals(WorkbookData &book)
             if (record.size >= 12)
                 book.activeSheet = readU16(record.data + 10);
             break;
-        case Record::MsoDrawingGroup:
+        case Record::MsoDrawingGroup: {
             book.drawings = true;
+            if (book.listing)
+                break;
+            std::vector<RecordView> segments{record};
+            walker.takeContinues(segments);
+            for (const RecordView &segment : segments)
+                book.drawingGroup.insert(book.drawingGroup.end(), segment.data, segment.data + segment.size);
             break;
+        }
         case Record::ObProj:
             book.macros = true;
             break;

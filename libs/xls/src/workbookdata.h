@@ -35,6 +35,7 @@ struct WorkbookData {
     bool drawings = false;
     bool macros = false;
     bool recalcId = false;
+    std::vector<uint8_t> drawingGroup; // MSODRAWINGGROUP's data with its continuations: the picture store
     std::optional<uint16_t> modifyPasswordHash; // FILESHARING's, when it holds one
     // What formulas refer to: every BOUNDSHEET name (chart sheets included, as 3-D references count them), the
     // SUPBOOK records with their EXTERNNAMEs, the EXTERNSHEET entries and the NAME records.
@@ -112,6 +113,25 @@ struct WorksheetData {
     int standardWidth = -1;
     uint16_t defaultRowHeight = 255;
     bool objects = false;
+    // The drawing records as read, decoded by Worksheet::objects(): MSODRAWING's data one after the other, the
+    // OBJ records (with the text of the TXO after each, the image of an IMDATA after an older OBJ) and NOTEs.
+    struct ObjRecord {
+        uint16_t type = 0;
+        uint16_t id = 0;
+        bool linked = false; // a picture standing for an OLE object
+        bool older = false;  // the layout before BIFF8, which holds its own anchor
+        uint16_t anchor[8] = {};
+        std::string text;
+        std::vector<uint8_t> image; // IMDATA's
+    };
+    struct NoteRecord {
+        uint16_t row = 0, column = 0, id = 0;
+        bool shown = false;
+        std::string author;
+    };
+    std::vector<uint8_t> drawing;
+    std::vector<ObjRecord> objRecords;
+    std::vector<NoteRecord> noteRecords;
     PageSetup pageSetup;
     std::unordered_map<uint32_t, StoredFormula> formulas;    // by cellKey(row, column)
     std::unordered_map<uint32_t, RangeFormula> rangeFormulas; // by cellKey of the first cell
@@ -121,6 +141,14 @@ inline uint32_t cellKey(uint32_t row, uint32_t column) { return row << 8 | (colu
 
 // The text of a BIFF error code ("#N/A"); "#ERR!" for codes the format does not define.
 const std::string &errorText(uint8_t code);
+
+struct RecordView;
+class RecordWalker;
+// Keeps a drawing record of a sheet (MSODRAWING, OBJ, TXO, IMDATA, NOTE) with the CONTINUE records after it in
+// `sheet`, moving `walker` past them; false for any other record.
+bool keepDrawingRecord(WorksheetData &sheet, const RecordView &record, RecordWalker &walker);
+// Decodes the kept drawing records.
+SheetObjects decodeObjects(const WorkbookData &book, const WorksheetData &sheet);
 
 // Parses the workbook globals at the start of `book.stream`.
 OpenError parseGlobals(WorkbookData &book);

@@ -504,6 +504,8 @@ ParseResult SheetParser::run(uint32_t position)
         }
         if (record.id == Record::Note || record.id == Record::Obj || record.id == Record::MsoDrawing)
             m_sheet.objects = true;
+        if (nesting == 0 && !m_scan && keepDrawingRecord(m_sheet, record, walker))
+            continue;
         if (record.id == Record::Eof) {
             if (nesting == 0)
                 break;
@@ -703,6 +705,10 @@ int Worksheet::defaultColumnWidth() const { return m_data->defaultColumnWidth; }
 const std::vector<MergedRange> &Worksheet::mergedRanges() const { return m_data->merged; }
 const PageSetup &Worksheet::pageSetup() const { return m_data->pageSetup; }
 bool Worksheet::hasObjects() const { return m_data->objects; }
+SheetObjects Worksheet::objects() const
+{
+    return m_book && m_parsed && m_result == ParseResult::Ok ? decodeObjects(*m_book, *m_data) : SheetObjects();
+}
 
 bool Worksheet::formula(int row, int column, std::string &text, std::string *why) const
 {

@@ -23,6 +23,10 @@ XLSX_EXPORT bool deleteDrawingObject(Worksheet *sheet, int index);
 // Deletes the notes of the cells in `range` with their boxes; the notes part and its drawing go with the last.
 XLSX_EXPORT bool clearNotes(Worksheet *sheet, const CellRange &range);
 
+// Adds a note to the cell (1-based) with its author and text, shown all the time or only under the pointer; the
+// sheet's notes part and legacy drawing are made when it has none.
+XLSX_EXPORT bool addNote(Worksheet *sheet, int row, int column, const QString &author, const QString &text, bool shown);
+
 // The outline levels (and collapsed marks) of the rows and columns of `range` go back to none.
 XLSX_EXPORT bool clearOutline(Worksheet *sheet, const CellRange &range);
 

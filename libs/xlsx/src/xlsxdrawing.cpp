@@ -143,13 +143,15 @@ QByteArray anchorXml(const CellRange &anchor, const QString &relId, int shapeId)
     return bytes;
 }
 
-// PNG or JPEG by signature; empty for anything else.
+// PNG, JPEG or BMP by signature; empty for anything else.
 QString imageExtension(const QByteArray &data)
 {
     if (data.startsWith("\x89PNG\r\n\x1a\n"))
         return QStringLiteral("png");
     if (data.startsWith("\xff\xd8\xff"))
         return QStringLiteral("jpeg");
+    if (data.startsWith("BM") && data.size() > 26)
+        return QStringLiteral("bmp");
     return QString();
 }
 } // namespace

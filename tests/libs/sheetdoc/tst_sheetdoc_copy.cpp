@@ -487,22 +487,43 @@ private slots:
         QCOMPARE(book.value("oldWidth").toDouble(), 15.0);
     }
 
-    // An xls sheet holding a picture (a note, a chart) is not copied without it: the copy refuses, saying why, and
-    // leaves no sheet behind; the workbook's other sheets still copy.
-    void xlsSheetWithObjectsRefusesCopy()
+    // An xls sheet's pictures (an older bitmap record of xlwt) and notes come along into the xlsx copy: openpyxl
+    // sees the image with the bytes of the bitmap inserted and the note with its text and author. What cannot be
+    // converted (a chart, a picture whose image the file does not hold) is named and the copy goes on.
+    void xlsSheetObjectsComeAlong()
     {
+        const TestSupport::ProcessResult kept = TestSupport::runDataScript(QStringLiteral("xls/make_kept.py"), {m_dir.path()});
+        QVERIFY2(kept.ok(), qPrintable(kept.errors));
         const QString out = path("pictured-copy.xlsx");
         QVERIFY(SheetDoc::createXlsx(out, {"First"}));
         SheetDoc legacy(path("pictured.xls"));
+        SheetDoc noted(path("kept.xls"));
         SheetDoc target(out);
         ErrorLog errors(&target);
-        QVERIFY(!target.copySheetfromExcel(&legacy, 0, QStringLiteral("图")));
-        QCOMPARE(errors.messages(),
-                 QStringList{QStringLiteral("<%1>的工作表<Pictured>中的图片、图表或批注无法复制到另一个工作簿")
-                                 .arg(legacy.m_filePath)});
-        QCOMPARE(target.sheetNames(), QStringList{"First"});
-        QVERIFY(target.copySheetfromExcel(&legacy, 1, QStringLiteral("Plain")));
-        QCOMPARE(target.sheetNames(), QStringList({"First", "Plain"}));
+        QSignalSpy warnings(&target, &SheetDoc::signExcelWarning);
+        QVERIFY(target.copySheetfromExcel(&legacy, 0, QStringLiteral("图")));
+        QVERIFY(target.copySheetfromExcel(&noted, 0, QStringLiteral("注")));
+        QCOMPARE(errors.messages(), QStringList());
+        QStringList warned;
+        for (const QList<QVariant> &call : warnings)
+            warned.append(call.value(0).toString());
+        const QString skipped = QStringLiteral("<%1>的工作表<Data>中的%2无法转换，已略过").arg(noted.m_filePath);
+        QCOMPARE(warned, QStringList({skipped.arg(QStringLiteral("图片")), skipped.arg(QStringLiteral("图表"))}));
+        TABULON_VERIFY_LINT(out);
+        const QJsonObject book = SheetDocTest::pythonJson(QStringLiteral(R"(
+import sys, json, openpyxl
+b = openpyxl.load_workbook(sys.argv[1])
+p, n = b["图"], b["注"]
+image = p._images[0]
+print(json.dumps({"same": image.ref.getvalue() == open(sys.argv[2], "rb").read() and image.format == "bmp", "at": image.anchor._from.row * 100 + image.anchor._from.col,
+                  "a1": p["A1"].value, "note": [n["B2"].comment.text, n["B2"].comment.author], "notes": sum(1 for r in n.iter_rows() for c in r if c.comment)}))
+)"),
+                                                {out, path("red.bmp")});
+        QVERIFY(book.value("same").toBool());
+        QCOMPARE(book.value("at").toInt(), 202);
+        QCOMPARE(book.value("a1").toString(), QStringLiteral("under the picture"));
+        QCOMPARE(book.value("note").toVariant().toStringList(), QStringList({"checked", "Tester"}));
+        QCOMPARE(book.value("notes").toInt(), 1);
     }
 
     // Every copy keeps what the source held: texts that look like numbers, errors of their kind, booleans, dates

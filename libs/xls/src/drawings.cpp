@@ -1,0 +1,427 @@
+// The objects of a sheet's drawing: pictures with their images from the workbook's picture store, notes with their
+// texts and authors, and what else the drawing holds (charts, text boxes, shapes, OLE objects, controls).
+//
+// A sheet's MSODRAWING records together make one OfficeArt drawing; each shape in it that carries client data has
+// one OBJ record, in the same order. A note's or text box's text is in the TXO after its OBJ; a NOTE names the OBJ
+// of its box by id. Older writers (xlwt) put a picture's anchor into the OBJ itself and its bitmap into IMDATA.
+#include "bytes.h"
+#include "records.h"
+#include "workbookdata.h"
+
+#include <algorithm>
+
+namespace Xls {
+
+namespace {
+
+constexpr uint16_t FtEnd = 0x00, FtPictFmla = 0x09, FtCmo = 0x15, FtLbsData = 0x13;
+
+// One OfficeArt record header.
+struct ArtHeader {
+    uint16_t version = 0;
+    uint16_t instance = 0;
+    uint16_t type = 0;
+    uint32_t length = 0;
+};
+
+bool readArtHeader(const std::vector<uint8_t> &bytes, size_t at, ArtHeader &header)
+{
+    if (at + 8 > bytes.size())
+        return false;
+    const uint16_t verInstance = readU16(bytes.data() + at);
+    header.version = verInstance & 0x0F;
+    header.instance = verInstance >> 4;
+    header.type = readU16(bytes.data() + at + 2);
+    header.length = readU32(bytes.data() + at + 4);
+    return true;
+}
+
+// A shape of the drawing that has client data (an OBJ record).
+struct Shape {
+    uint16_t type = 0;
+    uint32_t blip = 0; // 1-based index into the picture store; 0 for none
+    bool group = false;
+    bool anchored = false;
+    uint16_t anchor[8] = {};
+};
+
+// The shapes in drawing order. Container lengths are not relied on (writers state them loosely): containers are
+// stepped into, atoms skipped by their lengths.
+std::vector<Shape> shapesOf(const std::vector<uint8_t> &drawing)
+{
+    std::vector<Shape> shapes;
+    Shape current;
+    bool open = false, withData = false;
+    bool groupAnchored = false;
+    uint16_t groupAnchor[8] = {};
+    auto finish = [&] {
+        if (open && current.group && current.anchored) { // a group's anchor holds for its children
+            std::copy(current.anchor, current.anchor + 8, groupAnchor);
+            groupAnchored = true;
+        }
+        if (open && withData) {
+            if (!current.anchored && groupAnchored) {
+                std::copy(groupAnchor, groupAnchor + 8, current.anchor);
+                current.anchored = true;
+            }
+            shapes.push_back(current);
+        }
+        open = withData = false;
+        current = Shape();
+    };
+    size_t at = 0;
+    ArtHeader header;
+    while (readArtHeader(drawing, at, header)) {
+        const size_t body = at + 8;
+        if (header.version == 0x0F) {
+            if (header.type == 0xF004) { // a shape
+                finish();
+                open = true;
+            }
+            at = body;
+            continue;
+        }
+        const size_t end = body + header.length;
+        if (end > drawing.size() || end < body)
+            break;
+        const uint8_t *data = drawing.data() + body;
+        switch (header.type) {
+        case 0xF00A: // FSP: the shape's type and flags
+            current.type = header.instance;
+            current.group = header.length >= 8 && (readU32(data + 4) & 0x01);
+            break;
+        case 0xF00B: // its properties
+            for (size_t i = 0; i < header.instance && 6 * (i + 1) <= header.length; ++i) {
+                const uint16_t id = readU16(data + 6 * i) & 0x3FFF;
+                if (id == 0x0104) // pib
+                    current.blip = readU32(data + 6 * i + 2);
+            }
+            break;
+        case 0xF010: // its client anchor
+            if (header.length >= 18) {
+                for (int i = 0; i < 8; ++i)
+                    current.anchor[i] = readU16(data + 2 + 2 * i);
+                current.anchored = true;
+            }
+            break;
+        case 0xF011: withData = true; break;
+        default: break;
+        }
+        at = end;
+    }
+    finish();
+    return shapes;
+}
+
+// The picture store: the entries of the BStore container in the drawing group, each the place of its picture's
+// record (or none).
+struct Blip {
+    uint16_t type = 0;
+    uint16_t instance = 0;
+    size_t body = 0;
+    size_t length = 0;
+};
+
+std::vector<Blip> blipsOf(const std::vector<uint8_t> &group)
+{
+    std::vector<Blip> blips;
+    size_t at = 0;
+    ArtHeader header;
+    while (readArtHeader(group, at, header)) {
+        const size_t body = at + 8;
+        if (header.version == 0x0F) {
+            at = body;
+            continue;
+        }
+        const size_t end = body + header.length;
+        if (end > group.size() || end < body)
+            break;
+        if (header.type == 0xF007) { // an entry: 36 bytes, its name, then its picture's record
+            Blip blip;
+            if (header.length >= 36) {
+                const size_t nameSize = group[body + 33];
+                ArtHeader picture;
+                const size_t pictureAt = body + 36 + nameSize;
+                if (pictureAt < end && readArtHeader(group, pictureAt, picture) && pictureAt + 8 + picture.length <= end) {
+                    blip.type = picture.type;
+                    blip.instance = picture.instance;
+                    blip.body = pictureAt + 8;
+                    blip.length = picture.length;
+                }
+            }
+            blips.push_back(blip);
+        }
+        at = end;
+    }
+    return blips;
+}
+
+void putU16(std::vector<uint8_t> &out, uint16_t value)
+{
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+void putU32(std::vector<uint8_t> &out, uint32_t value)
+{
+    putU16(out, uint16_t(value));
+    putU16(out, uint16_t(value >> 16));
+}
+
+// A device-independent bitmap as a .bmp file. A 24-bit bitmap with the short (core) header gets the usual
+// 40-byte header at 96 dpi, as drawing programs write it.
+std::vector<uint8_t> bmpOf(const uint8_t *dib, size_t size)
+{
+    std::vector<uint8_t> out;
+    if (size < 12)
+        return out;
+    const uint32_t headerSize = readU32(dib);
+    if (headerSize == 12) {
+        const uint16_t width = readU16(dib + 4), height = readU16(dib + 6), bits = readU16(dib + 10);
+        if (bits == 24) {
+            const size_t pixels = size - 12;
+            out.reserve(54 + pixels);
+            out.push_back('B');
+            out.push_back('M');
+            putU32(out, uint32_t(54 + pixels));
+            putU32(out, 0);
+            putU32(out, 54);
+            putU32(out, 40);
+            putU32(out, width);
+            putU32(out, height);
+            putU16(out, 1);
+            putU16(out, 24);
+            putU32(out, 0);
+            putU32(out, uint32_t(pixels));
+            putU32(out, 3780);
+            putU32(out, 3780);
+            putU32(out, 0);
+            putU32(out, 0);
+            out.insert(out.end(), dib + 12, dib + size);
+            return out;
+        }
+    }
+    if (headerSize < 12 || headerSize > size)
+        return out;
+    size_t colors = 0;
+    if (headerSize == 12) {
+        const uint16_t bits = readU16(dib + 10);
+        colors = bits <= 8 ? (size_t(1) << bits) * 3 : 0;
+    } else if (headerSize >= 40) {
+        const uint16_t bits = readU16(dib + 14);
+        const uint32_t compression = readU32(dib + 16);
+        const uint32_t used = readU32(dib + 32);
+        colors = size_t(used ? used : bits <= 8 ? (1u << bits) : 0) * 4;
+        if (headerSize == 40 && (compression == 3 || compression == 6))
+            colors += compression == 3 ? 12 : 16;
+    }
+    const uint32_t offset = uint32_t(14 + headerSize + colors);
+    out.push_back('B');
+    out.push_back('M');
+    putU32(out, uint32_t(14 + size));
+    putU32(out, 0);
+    putU32(out, offset);
+    out.insert(out.end(), dib, dib + size);
+    return out;
+}
+
+// The picture of a store entry as a file: PNG, JPEG and bitmaps; false for metafiles and other formats.
+bool pictureOf(const std::vector<uint8_t> &group, const Blip &blip, Picture &picture)
+{
+    const char *format = blip.type == 0xF01E ? "png"
+        : blip.type == 0xF01D || blip.type == 0xF02A ? "jpeg"
+        : blip.type == 0xF01F ? "bmp"
+                              : nullptr;
+    if (!format || blip.length == 0)
+        return false;
+    const size_t skipped = 16 * (1 + (blip.instance & 1)) + 1; // its ids and a tag byte
+    if (blip.length <= skipped)
+        return false;
+    const uint8_t *data = group.data() + blip.body + skipped;
+    const size_t size = blip.length - skipped;
+    picture.format = format;
+    picture.bytes = blip.type == 0xF01F ? bmpOf(data, size) : std::vector<uint8_t>(data, data + size);
+    return !picture.bytes.empty();
+}
+
+ObjectKind kindOf(uint16_t type)
+{
+    switch (type) {
+    case 0x05: return ObjectKind::Chart;
+    case 0x06: return ObjectKind::TextBox;
+    case 0x08: return ObjectKind::Picture;
+    case 0x07:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x0E:
+    case 0x0F:
+    case 0x10:
+    case 0x11:
+    case 0x12:
+    case 0x13:
+    case 0x14: return ObjectKind::Control;
+    default: return ObjectKind::Shape;
+    }
+}
+
+void setCorners(const uint16_t anchor[8], ObjectCorner &from, ObjectCorner &to)
+{
+    from = {anchor[0], anchor[1], anchor[2], anchor[3]};
+    to = {anchor[4], anchor[5], anchor[6], anchor[7]};
+}
+
+} // namespace
+
+bool keepDrawingRecord(WorksheetData &sheet, const RecordView &record, RecordWalker &walker)
+{
+    const uint8_t *d = record.data;
+    switch (record.id) {
+    case Record::MsoDrawing: {
+        std::vector<RecordView> segments{record};
+        walker.takeContinues(segments);
+        for (const RecordView &segment : segments)
+            sheet.drawing.insert(sheet.drawing.end(), segment.data, segment.data + segment.size);
+        return true;
+    }
+    case Record::Obj: {
+        WorksheetData::ObjRecord obj;
+        if (record.size >= 8 && readU16(d) == FtCmo) {
+            obj.type = readU16(d + 4);
+            obj.id = readU16(d + 6);
+            size_t at = 4 + size_t(readU16(d + 2));
+            while (at + 4 <= record.size) {
+                const uint16_t ft = readU16(d + at), cb = readU16(d + at + 2);
+                if (ft == FtEnd || ft == FtLbsData)
+                    break;
+                if (ft == FtPictFmla)
+                    obj.linked = true;
+                at += 4 + size_t(cb);
+            }
+        } else if (record.size >= 30) { // cObj, then type, id, flags and the anchor
+            obj.older = true;
+            obj.type = readU16(d + 4);
+            obj.id = readU16(d + 6);
+            for (int i = 0; i < 8; ++i)
+                obj.anchor[i] = readU16(d + 10 + 2 * i);
+        } else {
+            return true;
+        }
+        sheet.objRecords.push_back(std::move(obj));
+        return true;
+    }
+    case Record::ImData: {
+        std::vector<RecordView> segments{record};
+        walker.takeContinues(segments);
+        if (sheet.objRecords.empty() || !sheet.objRecords.back().older || record.size < 8 || readU16(d) != 0x09)
+            return true;
+        std::vector<uint8_t> &image = sheet.objRecords.back().image;
+        for (const RecordView &segment : segments)
+            image.insert(image.end(), segment.data, segment.data + segment.size);
+        image.erase(image.begin(), image.begin() + 8);
+        return true;
+    }
+    case Record::Txo: {
+        std::vector<RecordView> segments;
+        walker.takeContinues(segments);
+        if (sheet.objRecords.empty() || record.size < 12 || segments.empty())
+            return true;
+        const uint16_t characters = readU16(d + 10);
+        RecordReader reader(segments);
+        std::string text;
+        if (characters > 0)
+            reader.unicodeCharacters(characters, text);
+        if (!reader.failed())
+            sheet.objRecords.back().text = std::move(text);
+        return true;
+    }
+    case Record::Note: {
+        if (record.size < 8)
+            return true;
+        WorksheetData::NoteRecord note;
+        note.row = readU16(d);
+        note.column = readU16(d + 2);
+        note.shown = readU16(d + 4) & 0x02;
+        note.id = readU16(d + 6);
+        if (record.size >= 11) {
+            RecordReader reader(RecordView{record.id, d + 8, uint16_t(record.size - 8)});
+            std::string author;
+            reader.unicodeString(author);
+            if (!reader.failed())
+                note.author = std::move(author);
+        }
+        sheet.noteRecords.push_back(std::move(note));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+SheetObjects decodeObjects(const WorkbookData &book, const WorksheetData &sheet)
+{
+    SheetObjects objects;
+    const std::vector<Shape> shapes = shapesOf(sheet.drawing);
+    std::vector<Blip> blips;
+    bool blipsRead = false;
+    size_t shapeIndex = 0;
+    for (const WorksheetData::ObjRecord &obj : sheet.objRecords) {
+        ObjectCorner from, to;
+        const Shape *shape = nullptr;
+        if (obj.older) {
+            setCorners(obj.anchor, from, to);
+        } else {
+            if (shapeIndex < shapes.size())
+                shape = &shapes[shapeIndex];
+            ++shapeIndex;
+            if (shape && shape->anchored)
+                setCorners(shape->anchor, from, to);
+        }
+        if (obj.type == 0x19 || obj.type == 0x00) // a note's box (the NOTE gives it), a group
+            continue;
+        const ObjectKind kind = kindOf(obj.type);
+        if (kind == ObjectKind::Picture && !obj.linked) {
+            Picture picture;
+            picture.from = from;
+            picture.to = to;
+            bool read = false;
+            if (obj.older) {
+                picture.format = "bmp";
+                picture.bytes = bmpOf(obj.image.data(), obj.image.size());
+                read = !picture.bytes.empty();
+            } else if (shape && shape->blip > 0) {
+                if (!blipsRead) {
+                    blips = blipsOf(book.drawingGroup);
+                    blipsRead = true;
+                }
+                read = shape->blip <= blips.size() && pictureOf(book.drawingGroup, blips[shape->blip - 1], picture);
+            }
+            if (read) {
+                objects.pictures.push_back(std::move(picture));
+                continue;
+            }
+        }
+        OtherObject other;
+        other.kind = obj.linked ? ObjectKind::OleObject : kind;
+        other.from = from;
+        other.to = to;
+        other.text = obj.text;
+        objects.others.push_back(std::move(other));
+    }
+    for (const WorksheetData::NoteRecord &record : sheet.noteRecords) {
+        Note note;
+        note.row = record.row;
+        note.column = record.column;
+        note.shown = record.shown;
+        note.author = record.author;
+        for (const WorksheetData::ObjRecord &obj : sheet.objRecords) {
+            if (obj.id == record.id && obj.type == 0x19) {
+                note.text = obj.text;
+                break;
+            }
+        }
+        objects.notes.push_back(std::move(note));
+    }
+    return objects;
+}
+
+} // namespace Xls
