@@ -4,6 +4,7 @@
 #include "crypto_p.h"
 #include "csvbook.h"
 #include "docx.h"
+#include "xlsobjects.h"
 
 #include <formulaevaluator.h>
 #include <xlsxcellreference.h>
@@ -132,7 +133,8 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
     } else {
         const bool current = refreshFormulaResults();
         if (openPassword.isEmpty()) {
-            if (!(withoutMacros ? document->saveAsWithoutMacros(file) : document->saveAs(file)))
+            // An xls workbook's pictures and notes go into the xlsx.
+            if (!saveXlsObjectsAsXlsx(*this, [&] { return withoutMacros ? document->saveAsWithoutMacros(file) : document->saveAs(file); }))
                 return false;
         } else {
             if (withoutMacros && document->workbook()->isMacroEnabled())

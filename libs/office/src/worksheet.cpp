@@ -7,6 +7,7 @@
 #include "pagesetup.h"
 #include "range.h"
 #include "shapes.h"
+#include "xlsobjects.h"
 
 #include <xlsxformulatext.h>
 #include <xlsxsheetcopy.h>
@@ -356,8 +357,6 @@ Reply Worksheet::copy(const QVariantList &args)
     // carries them, another workbook cannot take them.
     const bool drawn = m_book->xlsObjectSheets.contains(source);
     const bool fromFile = m_book->xlsSheets.contains(source) && !m_book->xlsFile.isEmpty();
-    if (drawn && target != m_book)
-        return Reply::failed(QStringLiteral("【%1】中的图片、图表或批注无法复制到另一个工作簿").arg(source->sheetName()));
     if (drawn && !fromFile)
         return Reply::failed(QStringLiteral("【%1】中的图片、图表或批注无法随工作表复制").arg(source->sheetName()));
     Xlsx::Document &document = *target->document;
@@ -385,6 +384,9 @@ Reply Worksheet::copy(const QVariantList &args)
     // external link to this file for formulas reading its other sheets from another workbook.
     if (ok) {
         Xlsx::copyKeptSheetItems(*source, *copy, m_book->path);
+        // Into another workbook an xls sheet's pictures and notes go as the model's; what cannot is logged.
+        if (drawn && target != m_book)
+            carryXlsObjects(*m_book, source, *copy);
         // Formulas naming the copied sheet itself name the copy, as the suites' copy writes them.
         if (copy->sheetName() != source->sheetName()) {
             for (const Xlsx::CellReference &ref : copy->storedCells()) {

@@ -24,6 +24,9 @@ namespace SheetDocXls {
 // of a parsed xls sheet into `to`. Gives what it could not convert in the user's words ("图表", "文本框"...),
 // each kind once, in the order met.
 SHEETDOC_EXPORT QStringList copyXlsObjects(const Xls::Worksheet &from, Xlsx::Worksheet &to);
+// The same for sheet `sheet` (its index as read) of the xls file held in `file`; false when the file or the sheet
+// does not read.
+SHEETDOC_EXPORT bool copyXlsObjects(const QByteArray &file, int sheet, Xlsx::Worksheet &to, QStringList &skipped);
 
 // A cell position (1-based) as one number.
 inline qint64 cellKey(int row, int column) { return (qint64(row) << 16) | column; }

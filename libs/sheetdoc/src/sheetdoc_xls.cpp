@@ -19,6 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -282,6 +283,16 @@ QStringList SheetDocXls::copyXlsObjects(const Xls::Worksheet &from, Xlsx::Worksh
         }
     }
     return skipped;
+}
+
+bool SheetDocXls::copyXlsObjects(const QByteArray &file, int sheet, Xlsx::Worksheet &to, QStringList &skipped)
+{
+    const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::openFromMemory(file.constData(), size_t(file.size()));
+    const std::unique_ptr<Xls::Worksheet> read = book ? book->worksheet(sheet) : nullptr;
+    if (!read || read->parse() != Xls::ParseResult::Ok)
+        return false;
+    skipped = copyXlsObjects(*read, to);
+    return true;
 }
 
 bool SheetDocPrivate::isErrorText(const QString &text)

@@ -1036,8 +1036,8 @@ print(" ".join(map(str, met)))
 
     // A sheet of an xls copied in its workbook carries the sheet's picture and note: the copy's drawing takes a
     // drawing id and shape ids of its own, the drawing group lists them, xlrd reads the note in both sheets, and a
-    // second round trip writes the same bytes; a copied chart shows the copy. A copy into another workbook refuses
-    // with its reason.
+    // second round trip writes the same bytes; a copied chart shows the copy. A copy into another workbook takes
+    // the note along as the model's and names the picture whose image the file does not hold.
     void xlsSheetCopyCarriesDrawings()
     {
         const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_kept.py"), {dir.path()});
@@ -1057,10 +1057,19 @@ print(" ".join(map(str, met)))
         QVERIFY(book);
         QAxObject *other = app.querySubObject("Workbooks")->querySubObject("Add");
         other->querySubObject("Sheets")->dynamicCall("Add()");
-        QVERIFY(!copyData(book, other));
-        QCOMPARE(reason, QStringLiteral("【Data】中的图片、图表或批注无法复制到另一个工作簿"));
-        QCOMPARE(other->querySubObject("Sheets")->property("Count").toInt(), 2);
+        // The picture's image is not in the file's picture store: it is named, the note comes along.
+        QTest::ignoreMessage(QtWarningMsg, "Office: drawn.xls【Data】中的图片无法转换，已略过");
+        QVERIFY2(copyData(book, other), qPrintable(reason));
+        QCOMPARE(other->querySubObject("Sheets")->property("Count").toInt(), 3);
+        const QString otherFile = path(QStringLiteral("other.xlsx"));
+        QVERIFY(other->dynamicCall("SaveAs(const QString &, const QVariant &)", otherFile, 51).toBool());
         other->dynamicCall("Close(Variant)", false);
+        TABULON_VERIFY_LINT(otherFile);
+        const TestSupport::ProcessResult note = TestSupport::runPython(
+            QStringLiteral("import sys, openpyxl\nc = openpyxl.load_workbook(sys.argv[1])['Data']['B2'].comment\n"
+                           "print(c.text, c.author)\n"),
+            {otherFile});
+        QCOMPARE(note.output.trimmed(), QStringLiteral("checked Tester"));
 
         QVERIFY2(copyData(book, book), qPrintable(reason));
         QVERIFY(book->dynamicCall("Save()").toBool());

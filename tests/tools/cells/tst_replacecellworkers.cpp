@@ -349,12 +349,13 @@ wb = openpyxl.Workbook(); wb.active.title = "空"; wb.create_sheet("有")["B2"] 
     }
 
     // Normal mode works on an xlsx copy of an xls: its error cells stay errors (ISERROR still sees them), hidden
-    // rows and columns stay hidden, also those past the last cell, and a locale-tagged date format is kept.
+    // rows and columns stay hidden, also those past the last cell, a locale-tagged date format is kept and a
+    // picture comes along.
     void normalModeXlsCopyKeepsErrorsHiddenLinesAndFormats()
     {
         const QString input = m_folders.in + "/errors.xls";
         TABULON_PYTHON(made, QStringLiteral(R"(
-import sys, xlwt
+import sys, xlwt, PIL.Image
 wb = xlwt.Workbook(); ws = wb.add_sheet("Sheet1")
 ws.write(0, 0, "a"); ws.write(0, 1, "b")
 ws.row(1).set_cell_error(0, 0x2A); ws.row(1).set_cell_error(1, 0x0F)
@@ -362,6 +363,8 @@ ws.write(2, 0, 45000, xlwt.easyxf(num_format_str="[$-010409]dd-mmm-yyyy"))
 ws.write(2, 2, "salary")
 ws.row(2).hidden = True; ws.row(30).hidden = True
 ws.col(2).hidden = True; ws.col(9).hidden = True
+PIL.Image.new("RGB", (3, 2), (0, 128, 255)).save(sys.argv[1] + ".bmp")
+ws.insert_bitmap(sys.argv[1] + ".bmp", 4, 4)
 wb.save(sys.argv[1])
 )"),
                        {input});
@@ -375,10 +378,11 @@ ws = openpyxl.load_workbook(sys.argv[1]).active
 print(ws["A1"].value, ws["A2"].data_type, ws["A2"].value, ws["B2"].data_type, ws["B2"].value)
 print(ws["A3"].number_format, ws["A3"].is_date)
 print([r for r in (3, 31) if ws.row_dimensions[r].hidden], [c for c in "CJ" if ws.column_dimensions[c].hidden])
+print([i.ref.getvalue() == open(sys.argv[2], "rb").read() for i in ws._images])
 )"),
-                       {target});
+                       {target, input + ".bmp"});
         QCOMPARE(read.output.trimmed().split('\n'),
-                 QStringList({"x e #N/A e #VALUE!", "[$-010409]dd-mmm-yyyy True", "[3, 31] ['C', 'J']"}));
+                 QStringList({"x e #N/A e #VALUE!", "[$-010409]dd-mmm-yyyy True", "[3, 31] ['C', 'J']", "[True]"}));
     }
 
     // Call mode on an xls holding a picture, a note, charts (one in the sheet, a chart sheet), a validation, a

@@ -1,0 +1,84 @@
+// The pictures and notes of a workbook read from xls go into the model where a sheet leaves the xls format: a copy
+// into another workbook, a save as xlsx. What cannot be converted (charts, text boxes, shapes, OLE objects,
+// controls) is named in the log, the copy or save going on without it.
+#include "xlsobjects.h"
+
+#include "session.h"
+
+#include <sheetdoc_xls.h>
+#include <xlsxdocument.h>
+#include <xlsxsheetobjects.h>
+#include <xlsxworkbook.h>
+#include <xlsxworksheet.h>
+
+#include <QDebug>
+
+namespace Office {
+
+namespace {
+
+// The file's sheet a sheet of the model was read from (or copied from) when that sheet holds objects; -1 else.
+int objectSheetOf(const Book &book, const Xlsx::AbstractSheet *sheet)
+{
+    const int index = book.xlsSheets.value(sheet, -1);
+    if (index < 0 || book.xlsFile.isEmpty())
+        return -1;
+    for (const Xlsx::AbstractSheet *drawn : book.xlsObjectSheets)
+        if (book.xlsSheets.value(drawn, -1) == index)
+            return index;
+    return -1;
+}
+
+void logSkipped(const Book &book, const QString &sheet, const QStringList &skipped)
+{
+    for (const QString &kind : skipped)
+        qWarning().noquote() << QStringLiteral("Office: %1【%2】中的%3无法转换，已略过").arg(book.name, sheet, kind);
+}
+
+} // namespace
+
+bool holdsXlsObjects(const Book &book, const Xlsx::AbstractSheet *sheet)
+{
+    return objectSheetOf(book, sheet) >= 0;
+}
+
+void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, Xlsx::Worksheet &into)
+{
+    const int index = objectSheetOf(book, source);
+    if (index < 0)
+        return;
+    QStringList skipped;
+    if (!SheetDocXls::copyXlsObjects(book.xlsFile, index, into, skipped))
+        skipped = QStringList{QStringLiteral("图片、图表或批注")};
+    logSkipped(book, source->sheetName(), skipped);
+}
+
+bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save)
+{
+    Xlsx::Workbook *workbook = book.document ? book.document->workbook() : nullptr;
+    QVector<QPair<Xlsx::Worksheet *, int>> drawn; // each sheet given objects, with its drawing's objects before
+    for (int i = 0; workbook && i < workbook->sheetCount(); ++i) {
+        auto *sheet = dynamic_cast<Xlsx::Worksheet *>(workbook->sheet(i));
+        if (!sheet || objectSheetOf(book, sheet) < 0)
+            continue;
+        drawn.append({sheet, Xlsx::drawingObjectCount(sheet)});
+        carryXlsObjects(book, sheet, *sheet);
+    }
+    if (drawn.isEmpty())
+        return save();
+    if (save()) {
+        // The model holds them now, as the file saved does.
+        book.xlsObjectSheets.clear();
+        book.xlsObjects = false;
+        return true;
+    }
+    // Not saved: the model is as before.
+    for (const auto &[sheet, before] : drawn) {
+        for (int k = Xlsx::drawingObjectCount(sheet) - 1; k >= before; --k)
+            Xlsx::deleteDrawingObject(sheet, k);
+        Xlsx::clearNotes(sheet, Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns));
+    }
+    return false;
+}
+
+} // namespace Office

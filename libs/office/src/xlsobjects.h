@@ -1,0 +1,22 @@
+#pragma once
+// The pictures and notes of a workbook read from xls, taken into the model where a sheet leaves the xls format.
+#include <functional>
+
+namespace Xlsx {
+class AbstractSheet;
+class Worksheet;
+} // namespace Xlsx
+
+namespace Office {
+
+struct Book;
+
+// The sheet of the model was read (or copied) from an xls sheet holding pictures, notes, charts or shapes.
+bool holdsXlsObjects(const Book &book, const Xlsx::AbstractSheet *sheet);
+// Puts the pictures and notes of the xls sheet `source` was read from into `into`; logs what it skipped.
+void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, Xlsx::Worksheet &into);
+// Runs `save` (an xlsx save) with the pictures and notes of the book's xls sheets in the model; they stay there
+// once saved (the workbook now is that file) and go again when the save fails.
+bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save);
+
+} // namespace Office
