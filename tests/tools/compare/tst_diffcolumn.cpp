@@ -832,8 +832,8 @@ void DiffColumnTest::exportWritesTheMarks()
                                   "        print(c.coordinate, c.value, f.fill_type, f.fgColor.rgb)\n"),
                    {path});
     QCOMPARE(result.output.trimmed().split(QLatin1Char('\n')),
-             (QStringList{"A2 A solid FFFF0000", "B2 r0 solid FFFFFFFF", "A3 B solid FFFFFFFF",
-                          "B3 r1 solid FFFFFFFF", "A4 C solid FFFFFFFF", "B4 r2 solid FFFFFFFF"}));
+             (QStringList{"A2 A solid FFFF0000", "B2 r0 None 00000000", "A3 B None 00000000",
+                          "B3 r1 None 00000000", "A4 C None 00000000", "B4 r2 None 00000000"}));
 }
 
 QTEST_MAIN(DiffColumnTest)
