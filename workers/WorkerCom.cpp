@@ -33,6 +33,8 @@ bool WorkerCom::startExcel()
         return false;
     }
     comInitialized = true;
+    // The engine's long walks end when the task is cancelled.
+    Office::watchRunFlag(&running);
     excelApp = new QAxObject(this);
     if (defaultOffice.isEmpty())
         readConfig();

@@ -5,8 +5,11 @@
 
 #include <QDebug>
 #include <QPair>
+#include <QSet>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -64,36 +67,61 @@ QList<Xlsx::CellRange> WorkerCom::getMergedRanges(QAxObject *workSheet, const Xl
     if (area == Xlsx::CellRange()) {
         int rows = 0, cols = 0;
         getUsedRange(workSheet, rows, cols, false);
+        if (rows < 1 || cols < 1)
+            return {};
         area = Xlsx::CellRange(1, 1, rows, cols);
     }
+    // A block that holds no merged cell ("MergeCells" false) is passed over whole; any other is cut in halves
+    // until a single cell gives its merged area. The calls follow the merges, not the block's size, so a used
+    // range stretched by one formatted cell far away costs no more than the data.
+    QSet<QString> seen;
     QList<Xlsx::CellRange> merged;
-    QList<QPair<int, int>> covered;
-    for (int row = area.firstRow(); row <= area.lastRow(); ++row) {
-        for (int col = area.firstColumn(); col <= area.lastColumn(); ++col) {
-            if (covered.contains(qMakePair(row, col)))
-                continue;
-            QAxObject *cell = workSheet->querySubObject("Cells(int, int)", row, col);
-            // A cell the suite does not give is passed over.
-            if (!cell)
-                continue;
-            if (cell->property("MergeCells") == QVariant(true)) {
-                QAxObject *mergeArea = cell->querySubObject("MergeArea");
-                QAxObject *areaRows = mergeArea ? mergeArea->querySubObject("Rows") : nullptr;
-                QAxObject *areaColumns = mergeArea ? mergeArea->querySubObject("Columns") : nullptr;
-                if (areaRows && areaColumns) {
-                    const int rowCount = areaRows->dynamicCall("Count").toInt();
-                    const int colCount = areaColumns->dynamicCall("Count").toInt();
-                    merged.append(Xlsx::CellRange(row, col, row + rowCount - 1, col + colCount - 1));
-                    for (int r = row + 1; r < row + rowCount; ++r)
-                        for (int c = col; c < col + colCount; ++c)
-                            covered.append(qMakePair(r, c));
-                    col += std::max(colCount, 1) - 1;
+    const std::function<void(const Xlsx::CellRange &)> search = [&](const Xlsx::CellRange &block) {
+        if (!running)
+            return;
+        std::unique_ptr<QAxObject> part(workSheet->querySubObject("Range(const QString &)", block.toString()));
+        // A block the suite does not give is passed over.
+        if (!part || part->property("MergeCells") == QVariant(false))
+            return;
+        // The merged area of the block's top-left cell; a block inside it holds nothing more.
+        std::unique_ptr<QAxObject> corner(block.rowCount() == 1 && block.columnCount() == 1
+                                              ? nullptr
+                                              : workSheet->querySubObject("Cells(int, int)", block.firstRow(),
+                                                                          block.firstColumn()));
+        std::unique_ptr<QAxObject> mergeArea((corner ? corner.get() : part.get())->querySubObject("MergeArea"));
+        std::unique_ptr<QAxObject> areaRows(mergeArea ? mergeArea->querySubObject("Rows") : nullptr);
+        std::unique_ptr<QAxObject> areaColumns(mergeArea ? mergeArea->querySubObject("Columns") : nullptr);
+        if (areaRows && areaColumns) {
+            const int row = mergeArea->property("Row").toInt();
+            const int col = mergeArea->property("Column").toInt();
+            const Xlsx::CellRange found(row, col, row + areaRows->dynamicCall("Count").toInt() - 1,
+                                        col + areaColumns->dynamicCall("Count").toInt() - 1);
+            if (found.isValid() && (found.rowCount() > 1 || found.columnCount() > 1)) {
+                if (!seen.contains(found.toString())) {
+                    seen.insert(found.toString());
+                    merged.append(found);
                 }
-                delete mergeArea;
+                if (found.contains(block))
+                    return;
             }
-            delete cell;
         }
-    }
+        if (block.rowCount() == 1 && block.columnCount() == 1)
+            return;
+        const bool byRows = block.rowCount() >= block.columnCount();
+        const int middle = byRows ? block.firstRow() + block.rowCount() / 2 - 1
+                                  : block.firstColumn() + block.columnCount() / 2 - 1;
+        if (byRows) {
+            search(Xlsx::CellRange(block.firstRow(), block.firstColumn(), middle, block.lastColumn()));
+            search(Xlsx::CellRange(middle + 1, block.firstColumn(), block.lastRow(), block.lastColumn()));
+        } else {
+            search(Xlsx::CellRange(block.firstRow(), block.firstColumn(), block.lastRow(), middle));
+            search(Xlsx::CellRange(block.firstRow(), middle + 1, block.lastRow(), block.lastColumn()));
+        }
+    };
+    search(area);
+    std::sort(merged.begin(), merged.end(), [](const Xlsx::CellRange &a, const Xlsx::CellRange &b) {
+        return a.firstRow() != b.firstRow() ? a.firstRow() < b.firstRow() : a.firstColumn() < b.firstColumn();
+    });
     return merged;
 }
 

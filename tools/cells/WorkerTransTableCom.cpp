@@ -1,10 +1,15 @@
 #include "tools/cells/WorkerTransTableCom.h"
 #include "Base/UnreadableFiles.h"
 
+#include "workers/ValueArea.h"
+
+#include <xlsxcellrange.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -108,6 +113,7 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
             return;
         }
         const QStringList names = getSheetNames(inputSheets.get());
+        FileValueAreas valueAreas(filePathListImport.at(i));
         const int count = names.size();
         QVector<int> chosen;
         if (sheetFilter.type == SheetFilterType::ActiveSheet) {
@@ -140,26 +146,38 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
                 }
                 if (from->property("FilterMode").toBool())
                     from->dynamicCall("ShowAllData");
+                // The block turned runs from the used range's first cell to the last row and column holding a
+                // value in the file: formatted blanks beyond it (a fill left at XFD1048576) stay where they are.
                 std::unique_ptr<QAxObject> used(from->querySubObject("UsedRange"));
-                int rows = 0;
-                int columns = 0;
+                Xlsx::CellRange block;
                 if (used) {
                     std::unique_ptr<QAxObject> usedRows(used->querySubObject("Rows"));
                     std::unique_ptr<QAxObject> usedColumns(used->querySubObject("Columns"));
-                    rows = usedRows ? usedRows->property("Count").toInt() : 0;
-                    columns = usedColumns ? usedColumns->property("Count").toInt() : 0;
+                    const int firstRow = used->property("Row").toInt();
+                    const int firstColumn = used->property("Column").toInt();
+                    int lastRow = firstRow - 1 + (usedRows ? usedRows->property("Count").toInt() : 0);
+                    int lastColumn = firstColumn - 1 + (usedColumns ? usedColumns->property("Count").toInt() : 0);
+                    ValueArea values;
+                    if (valueAreas.area(k - 1, values) && !values.isEmpty()) {
+                        lastRow = std::min(lastRow, values.rows);
+                        lastColumn = std::min(lastColumn, values.columns);
+                    }
+                    if (firstRow >= 1 && firstColumn >= 1 && lastRow >= firstRow && lastColumn >= firstColumn)
+                        block = Xlsx::CellRange(firstRow, firstColumn, lastRow, lastColumn);
                 }
                 // A paste that cannot happen must not leave the sheet cleared.
-                if (rows > LastColumn || columns > LastRow) {
+                if (block.isValid() && (block.rowCount() > LastColumn || block.columnCount() > LastRow)) {
                     emit workerWarning(QStringLiteral("【%1】工作表编号：%2转置后超出表格范围，跳过").arg(fileName, QString::number(k)));
                     continue;
                 }
-                std::unique_ptr<QAxObject> target(to->querySubObject("UsedRange"));
+                const QString address = block.isValid() ? block.toString() : QStringLiteral("A1");
+                std::unique_ptr<QAxObject> copied(from->querySubObject("Range(const QString &)", address));
+                std::unique_ptr<QAxObject> target(to->querySubObject("Range(const QString &)", address));
                 if (!target || !target->dynamicCall("Clear").toBool()) {
                     fail(QStringLiteral("清空工作表失败：\n") + tail);
                     return;
                 }
-                if (!used || !used->dynamicCall("Copy").toBool()) {
+                if (!copied || !copied->dynamicCall("Copy").toBool()) {
                     fail(QStringLiteral("复制工作表失败：\n") + tail);
                     return;
                 }

@@ -1,5 +1,7 @@
 #include "tools/cells/WorkerTransTableXlsx.h"
 
+#include "workers/ValueArea.h"
+
 #include <SheetDoc.h>
 #include <xlsxcellrange.h>
 #include <xlsxdocument.h>
@@ -103,34 +105,47 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
                     emit workerOnError(QStringLiteral("创建工作表失败：\n%1\n%2").arg(fileName, sheetName));
                     return;
                 }
-                const int rows = input->m_rows;
-                const int columns = input->m_cols;
+                // The block up to the last value is turned; formatted blanks beyond it (a fill left at XFD1048576)
+                // keep their places where the turned block leaves them room.
+                const ValueArea values = valueArea(*input);
+                const int rows = values.rows;
+                const int columns = values.columns;
                 if (rows > LastColumn)
                     emit workerWarning(QStringLiteral("【%1】【%2】超过16384行，第16385行起的数据无法转置").arg(fileName, sheetName));
-                const auto transpose = [&](int r, int c) {
-                    if (r > LastColumn || c > LastRow)
+                const auto insideData = [&](int r, int c) { return r <= rows && c <= columns; };
+                const auto insideTurned = [&](int r, int c) { return r <= columns && c <= rows; };
+                const auto copyCell = [&](int r, int c) {
+                    const bool turned = insideData(r, c);
+                    if (turned ? r > LastColumn : insideTurned(r, c))
                         return;
                     const QVariant value = input->read(r, c, 0);
                     const Xlsx::Format format = input->getCellFormat(r, c);
                     if (!value.isValid() && !format.isValid())
                         return;
-                    output->write(c, r, value, format);
+                    if (turned)
+                        output->write(c, r, value, format);
+                    else
+                        output->write(r, c, value, format);
                 };
-                // A sparse xlsx sheet is walked by its stored cells, never by its whole rectangle.
+                // A sparse xlsx sheet is walked by its stored cells, never by its whole rectangle. A cancel lets
+                // the sheet in hand finish.
                 if (Xlsx::Worksheet *sheet = input->m_xlsx ? input->currentWorksheet() : nullptr) {
                     for (const Xlsx::CellReference &ref : sheet->storedCells())
-                        transpose(ref.row(), ref.column());
+                        copyCell(ref.row(), ref.column());
                 } else {
                     for (int r = 1; r <= rows; ++r)
                         for (int c = 1; c <= columns; ++c)
-                            transpose(r, c);
+                            copyCell(r, c);
                 }
                 for (const Xlsx::CellRange &range : input->mergedCells()) {
-                    const Xlsx::CellRange mirrored(range.firstColumn(), range.firstRow(), range.lastColumn(),
-                                                   range.lastRow());
-                    if (mirrored.lastRow() > LastRow || mirrored.lastColumn() > LastColumn)
+                    const bool turned = insideData(range.firstRow(), range.firstColumn());
+                    const Xlsx::CellRange placed = turned ? Xlsx::CellRange(range.firstColumn(), range.firstRow(),
+                                                                            range.lastColumn(), range.lastRow())
+                                                          : range;
+                    if (placed.lastRow() > LastRow || placed.lastColumn() > LastColumn
+                        || (!turned && insideTurned(placed.firstRow(), placed.firstColumn())))
                         continue;
-                    output->m_xlsx->mergeCells(mirrored, input->getCellFormat(range.firstRow(), range.firstColumn()));
+                    output->m_xlsx->mergeCells(placed, input->getCellFormat(range.firstRow(), range.firstColumn()));
                 }
             }
             if (!output->save()) {

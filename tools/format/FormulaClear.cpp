@@ -121,72 +121,133 @@ void WorkerFormulaClearCom::slotToFormulaClear(QStringList filePathListImport, Q
 void WorkerFormulaClearCom::clearRange(QAxObject *sheet, QAxObject *range, const Xlsx::CellRange &bounded,
                                        const QString &sheetName, const QString &bookName)
 {
-    const QVariant values = getValue(range);
     const bool oneCell = bounded.rowCount() == 1 && bounded.columnCount() == 1;
-    if (!values.isValid()) {
-        // An empty cell reads as nothing as well; writing nothing back there changes nothing.
-        if (oneCell && range->dynamicCall("Formula").toString().isEmpty())
-            return;
+    const QVariant formulas = range->dynamicCall("Formula");
+    // Rows of cells, taken apart once.
+    const auto rowsOf = [oneCell](const QVariant &block) {
+        QVector<QVariantList> rows;
+        if (oneCell) {
+            rows.append(QVariantList{block});
+            return rows;
+        }
+        for (const QVariant &row : block.toList())
+            rows.append(row.toList());
+        return rows;
+    };
+    const QVector<QVariantList> formulaRows = rowsOf(formulas);
+    const auto formulaAt = [&](int i, int j) { return formulaRows.value(i).value(j).toString(); };
+    const auto isFormula = [&](int i, int j) { return formulaAt(i, j).startsWith(QLatin1Char('=')); };
+    // Only cells holding a formula are written: constants stay exactly as they are (a text "'0012", a typed #N/A,
+    // a date in a locale-tagged format), and a range without formulas is not touched at all.
+    const bool any = std::any_of(formulaRows.cbegin(), formulaRows.cend(), [](const QVariantList &row) {
+        return std::any_of(row.cbegin(), row.cend(),
+                           [](const QVariant &cell) { return cell.toString().startsWith(QLatin1Char('=')); });
+    });
+    if (!formulas.isValid() || !any) {
+        if (!formulas.isValid())
+            emit workerWarning(QStringLiteral("【%1】单元格范围%2读取失败，跳过").arg(sheetName, bounded.toString()));
+        return;
+    }
+    const QVariant values = getValue(range);
+    if (!values.isValid() && !oneCell) {
         // Writing back what could not be read would blank the range.
         emit workerWarning(QStringLiteral("【%1】单元格范围%2读取失败，跳过").arg(sheetName, bounded.toString()));
         return;
     }
-    // An error a formula gives stays that error (ISNA and IFERROR on it keep their result).
-    if (oneCell && isErrorValue(values) && range->dynamicCall("Formula").toString().startsWith(QLatin1Char('='))) {
-        setComProperty(range, "Value", values);
+    const QVector<QVariantList> valueRows = rowsOf(values);
+    const auto valueAt = [&](int i, int j) { return valueRows.value(i).value(j); };
+    // A formula whose file holds no result and that the office cannot compute reads as nothing: writing that back
+    // would blank it, so it stays the formula it is, and that is said.
+    const auto keep = [&](int i, int j) {
+        const Xlsx::CellReference at(bounded.firstRow() + i, bounded.firstColumn() + j);
+        emit workerWarning(ComFormulas::warning(bookName, sheetName, {at, formulaAt(i, j)}, true));
+    };
+    // What a formula's cell takes: its value, a text result written so that it stays that text.
+    const auto written = [&](int i, int j) -> QVariant {
+        const QVariant value = valueAt(i, j);
+        if (value.userType() != QMetaType::QString)
+            return value;
+        const QString text = value.toString();
+        // A leading apostrophe would be taken as the mark of a typed text and dropped: it is doubled.
+        if (text.startsWith(QLatin1Char('\'')))
+            return QVariant(QLatin1Char('\'') + text);
+        // Texts the write would turn into numbers, dates or truth values are given the text format first (a one-cell
+        // text gets it from setValue); an error the formula gives becomes that error again.
+        if (!oneCell && !isErrorValue(value) && becomesNonText(text)) {
+            const int r = bounded.firstRow() + i;
+            const int c = bounded.firstColumn() + j;
+            if (QAxObject *cell = getRange(sheet, Xlsx::CellRange(r, c, r, c))) {
+                setComProperty(cell, "NumberFormat", QStringLiteral("@"));
+                delete cell;
+            }
+        }
+        return value;
+    };
+    if (oneCell) {
+        if (!values.isValid())
+            keep(0, 0);
+        else if (isErrorValue(values)) // an error the formula gives stays that error
+            setComProperty(range, "Value", values);
+        else
+            setValue(range, written(0, 0));
         return;
     }
-    QVariantList formulas;
-    const auto formulaAt = [&](int i, int j) {
-        if (formulas.isEmpty())
-            formulas = range->dynamicCall("Formula").toList();
-        return formulas.value(i).toList().value(j).toString();
+    // The formula cells in blocks: runs of formula cells along each row, and a run that the next rows repeat in
+    // the same columns grown downwards, so that a column of formulas is written in one call.
+    const int rowCount = bounded.rowCount();
+    const int columnCount = bounded.columnCount();
+    const auto clears = [&](int i, int j) { return isFormula(i, j) && valueAt(i, j).isValid(); };
+    struct Block
+    {
+        int firstRow, firstColumn, lastRow, lastColumn;
     };
-    if (!oneCell) {
-        // Texts the block write would turn into numbers, dates, truth values or errors are marked as texts first (a
-        // one-cell text gets that from setValue); an error a formula gives is left to become that error again.
-        const QVariantList rows = values.toList();
-        for (int i = 0; i < rows.size(); ++i) {
-            const QVariantList row = rows.at(i).toList();
-            for (int j = 0; j < row.size(); ++j) {
-                const QVariant &value = row.at(j);
-                if (value.userType() != QMetaType::QString)
-                    continue;
-                if (isErrorValue(value) ? formulaAt(i, j).startsWith(QLatin1Char('='))
-                                        : !becomesNonText(value.toString()))
-                    continue;
-                const int r = bounded.firstRow() + i;
-                const int c = bounded.firstColumn() + j;
-                if (QAxObject *cell = getRange(sheet, Xlsx::CellRange(r, c, r, c))) {
-                    setComProperty(cell, "NumberFormat", QStringLiteral("@"));
-                    delete cell;
-                }
+    QVector<Block> open;
+    QVector<Block> blocks;
+    for (int i = 0; i < rowCount && running; ++i) {
+        QVector<Block> runs;
+        for (int j = 0; j < columnCount; ++j) {
+            if (!isFormula(i, j))
+                continue;
+            if (!clears(i, j)) {
+                keep(i, j);
+                continue;
             }
+            if (!runs.isEmpty() && runs.last().lastColumn == j - 1)
+                runs.last().lastColumn = j;
+            else
+                runs.append({i, j, i, j});
         }
-    }
-    // A formula whose file holds no result and that the office cannot compute reads as nothing: writing that back
-    // would blank it, so it is written back as the formula it is, and said.
-    QList<QPair<Xlsx::CellReference, QString>> kept;
-    if (!oneCell) {
-        const QVariantList rows = values.toList();
-        for (int i = 0; i < rows.size(); ++i) {
-            const QVariantList row = rows.at(i).toList();
-            for (int j = 0; j < row.size(); ++j) {
-                if (row.at(j).isValid())
-                    continue;
-                const QString formula = formulaAt(i, j);
-                if (formula.startsWith(QLatin1Char('=')))
-                    kept.append({Xlsx::CellReference(bounded.firstRow() + i, bounded.firstColumn() + j), formula});
+        QVector<Block> next;
+        for (Block run : qAsConst(runs)) {
+            const auto same = std::find_if(open.begin(), open.end(), [&run](const Block &block) {
+                return block.firstColumn == run.firstColumn && block.lastColumn == run.lastColumn;
+            });
+            if (same != open.end()) {
+                run.firstRow = same->firstRow;
+                open.erase(same);
             }
+            next.append(run);
         }
+        blocks += open;
+        open = next;
     }
-    setValue(range, values);
-    for (const auto &cell : qAsConst(kept)) {
-        const Xlsx::CellRange at(cell.first.row(), cell.first.column(), cell.first.row(), cell.first.column());
+    blocks += open;
+    for (const Block &block : qAsConst(blocks)) {
+        if (!running)
+            return;
+        QVariantList rows;
+        for (int i = block.firstRow; i <= block.lastRow; ++i) {
+            QVariantList row;
+            for (int j = block.firstColumn; j <= block.lastColumn; ++j)
+                row.append(written(i, j));
+            rows.append(QVariant(row));
+        }
+        const Xlsx::CellRange at(bounded.firstRow() + block.firstRow, bounded.firstColumn() + block.firstColumn,
+                                 bounded.firstRow() + block.lastRow, bounded.firstColumn() + block.lastColumn);
         if (QAxObject *target = getRange(sheet, at)) {
-            setComProperty(target, "Formula", cell.second);
+            // Rows of values, even for one cell: a single text would take the text format.
+            setValue(target, QVariant(rows));
             delete target;
         }
-        emit workerWarning(ComFormulas::warning(bookName, sheetName, {cell.first, cell.second}, true));
     }
 }

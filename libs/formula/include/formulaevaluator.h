@@ -77,5 +77,10 @@ QString shiftFormula(const QString &formula, int rows, int columns);
 // directions keeps its offset with rows and columns exchanged; a partly or wholly absolute one moves as a plain
 // paste moves it.
 QString transposeFormula(const QString &formula, int fromRow, int fromColumn, int toRow, int toColumn);
+// A formula of the block from (firstRow, firstColumn) to (lastRow, lastColumn) pasted transposed with the block's
+// first cell at (top, left): its references to cells of the block (naming no sheet) follow those cells to their
+// mirrored places, "$" marks kept; references to other cells, to whole lines or naming a sheet stay as they are.
+QString transposeBlockFormula(const QString &formula, int firstRow, int firstColumn, int lastRow, int lastColumn,
+                              int top, int left);
 
 } // namespace Formula

@@ -132,4 +132,37 @@ QString transposeFormula(const QString &formula, int fromRow, int fromColumn, in
     });
 }
 
+QString transposeBlockFormula(const QString &formula, int firstRow, int firstColumn, int lastRow, int lastColumn,
+                              int top, int left)
+{
+    QVector<ReferenceSpan> references;
+    const int equals = formula.startsWith(QLatin1Char('=')) ? 1 : 0;
+    if (!findReferences(formula.mid(equals), references))
+        return formula;
+    QString result = formula.left(equals);
+    int last = equals;
+    for (const ReferenceSpan &r : references) {
+        const int start = r.start + equals;
+        result += formula.midRef(last, start - last);
+        last = start + r.length;
+        const bool named = start > 0 && formula.at(start - 1) == QLatin1Char('!');
+        const bool inside = r.row1 >= firstRow && r.row1 <= lastRow && r.column1 >= firstColumn
+            && r.column1 <= lastColumn;
+        if (named || r.wholeColumns || r.wholeRows || !inside) {
+            result += formula.midRef(start, r.length);
+            continue;
+        }
+        const int row = top + (r.column1 - firstColumn);
+        const int column = left + (r.row1 - firstRow);
+        if (row > Xlsx::MaxRows || column > Xlsx::MaxColumns) {
+            result += QStringLiteral("#REF!");
+            continue;
+        }
+        result += (r.columnAbsolute1 ? QStringLiteral("$") : QString()) + Xlsx::CellReference::columnName(column)
+            + (r.rowAbsolute1 ? QStringLiteral("$") : QString()) + QString::number(row);
+    }
+    result += formula.midRef(last);
+    return result;
+}
+
 } // namespace Formula

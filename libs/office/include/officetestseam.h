@@ -7,12 +7,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 namespace Office {
 
 // The thread set-up that COM needs on Windows. Here it has nothing to do and succeeds, unless a test made the
 // member "CoInitializeEx" fail.
 OFFICE_EXPORT bool initializeThread();
 OFFICE_EXPORT void uninitializeThread();
+// The run flag of the task whose calls this thread makes: the engine's long walks over cells read it and give up
+// (the call fails) once it is false, so that a cancelled task ends at once. Null watches nothing; the thread's
+// uninitializeThread() ends the watch.
+OFFICE_EXPORT void watchRunFlag(const std::atomic<bool> *running);
 
 namespace TestSeam {
 

@@ -8,6 +8,7 @@
 #include "interior.h"
 #include "measure.h"
 #include "pagelayout.h"
+#include "seam.h"
 
 #include <sheetdoc_merges.h>
 #include <xlsxformulatext.h>
@@ -142,18 +143,19 @@ bool Range::forEachFormattedCell(const std::function<bool(int, int)> &visit) con
     }
     // Cells that exist take the format in place; a blank one is made for every empty cell, and those are what
     // the bound counts.
+    WalkCheck walk;
     if (cellCount(area) > maxCells) {
         qint64 blanks = 0;
         for (int r = area.firstRow(); r <= area.lastRow(); ++r) {
             for (int c = area.firstColumn(); c <= area.lastColumn(); ++c) {
-                if (!m_sheet->hasCell(r, c) && ++blanks > maxCells)
+                if ((!m_sheet->hasCell(r, c) && ++blanks > maxCells) || walk.stopped())
                     return false;
             }
         }
     }
     for (int r = area.firstRow(); r <= area.lastRow(); ++r)
         for (int c = area.firstColumn(); c <= area.lastColumn(); ++c)
-            if (!visit(r, c))
+            if (!visit(r, c) || walk.stopped())
                 return false;
     return true;
 }
@@ -343,7 +345,10 @@ Reply Range::cellsValue(bool dates) const
     const Xlsx::CellRange used = m_sheet->dimension();
     QVariantList rows;
     rows.reserve(m_area.rowCount());
+    WalkCheck walk;
     for (int r = m_area.firstRow(); r <= m_area.lastRow(); ++r) {
+        if (walk.stopped())
+            return Reply::failed();
         QVariantList row;
         row.reserve(m_area.columnCount());
         const bool rowUsed = used.isValid() && r >= used.firstRow() && r <= used.lastRow();
@@ -387,8 +392,11 @@ bool Range::setValue(const QVariant &value)
     }
     if (cellCount(m_area) > maxCells)
         return false;
+    WalkCheck walk;
     for (int r = m_area.firstRow(); r <= m_area.lastRow(); ++r) {
         for (int c = m_area.firstColumn(); c <= m_area.lastColumn(); ++c) {
+            if (walk.stopped())
+                return false;
             m_book->cellWritten(m_sheet, r, c);
             if (!writeCellValue(m_sheet, r, c, value))
                 return false;
@@ -404,28 +412,39 @@ Reply Range::text(const QVariantList &)
     const auto logCircular = qScopeGuard([this] { m_book->logCircularReferences(); });
     if (m_area.rowCount() == 1 && m_area.columnCount() == 1)
         return Reply(cellText(m_sheet, m_area.firstRow(), m_area.firstColumn(), m_book->keepsStoredResults()));
-    // Cells outside the used part show nothing; only the used part needs reading.
-    const Xlsx::CellRange used = m_sheet->dimension();
-    const Xlsx::CellRange inside = used.isValid() ? intersection(m_area, used) : Xlsx::CellRange();
+    // Only the stored cells need reading: every other cell shows nothing. Their places are taken first, as
+    // computing a formula may write its result while a walk must see the sheet unchanged.
+    QVector<QPair<int, int>> stored;
+    bool tooMany = false;
+    m_sheet->visitStoredRows(m_area.firstRow(), m_area.lastRow(),
+                             [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
+        const auto first = std::lower_bound(cells, cells + count, m_area.firstColumn(),
+                                            [](const Xlsx::Worksheet::StoredCell &cell, int column) {
+            return cell.column < column;
+        });
+        for (auto cell = first; cell != cells + count && cell->column <= m_area.lastColumn(); ++cell)
+            stored.append({row, cell->column});
+        tooMany = stored.size() > maxCells;
+        return !tooMany && !runStopped();
+    });
+    if (tooMany || runStopped())
+        return Reply::failed();
     const bool keepStored = m_book->keepsStoredResults();
     QString common;
     bool first = true;
-    if (inside.isValid()) {
-        if (cellCount(inside) > maxCells)
+    WalkCheck walk;
+    for (const QPair<int, int> &place : qAsConst(stored)) {
+        if (walk.stopped())
             return Reply::failed();
-        for (int r = inside.firstRow(); r <= inside.lastRow(); ++r) {
-            for (int c = inside.firstColumn(); c <= inside.lastColumn(); ++c) {
-                const QString shown = cellText(m_sheet, r, c, keepStored);
-                if (first) {
-                    common = shown;
-                    first = false;
-                } else if (shown != common) {
-                    return Reply(QVariant());
-                }
-            }
+        const QString shown = cellText(m_sheet, place.first, place.second, keepStored);
+        if (first) {
+            common = shown;
+            first = false;
+        } else if (shown != common) {
+            return Reply(QVariant());
         }
     }
-    if (!inside.isValid() || !inside.contains(m_area)) {
+    if (stored.size() < cellCount(m_area)) {
         if (!first && !common.isEmpty())
             return Reply(QVariant());
         common.clear();
@@ -442,7 +461,10 @@ Reply Range::formula(const QVariantList &)
     if (cellCount(m_area) > maxCells)
         return Reply::failed();
     QVariantList rows;
+    WalkCheck walk;
     for (int r = m_area.firstRow(); r <= m_area.lastRow(); ++r) {
+        if (walk.stopped())
+            return Reply::failed();
         QVariantList row;
         for (int c = m_area.firstColumn(); c <= m_area.lastColumn(); ++c)
             row.append(cellFormula(m_sheet, r, c));
@@ -480,8 +502,11 @@ bool Range::setFormula(const QVariant &value)
         return false;
     m_book->formulasWritten(m_sheet);
     const QString trimmed = text.trimmed();
+    WalkCheck walk;
     for (int r = m_area.firstRow(); r <= m_area.lastRow(); ++r) {
         for (int c = m_area.firstColumn(); c <= m_area.lastColumn(); ++c) {
+            if (walk.stopped())
+                return false;
             // The top-left cell takes the text as checked; a moved copy may have lost a reference.
             const bool first = r == m_area.firstRow() && c == m_area.firstColumn();
             const QString moved = first ? trimmed : shiftFormula(trimmed, r - m_area.firstRow(), c - m_area.firstColumn());
@@ -1197,8 +1222,12 @@ Reply Range::pasteSpecial(const QVariantList &args)
         bool ok = true;
         m_book->setXlsMarks(m_sheet, to.first, to.second, cell.xlsMarks);
         if (!cell.formula.isEmpty()) {
-            const QString moved = transpose ? transposeFormula(cell.formula, cell.row, cell.column, to.first, to.second)
-                                            : shiftFormula(cell.formula, to.first - cell.row, to.second - cell.column);
+            // Transposed, a reference follows the cell it names when that cell is in the block (and so moves
+            // too); a reference to a cell outside it keeps naming that cell, which stays where it is.
+            const QString moved = transpose
+                ? Formula::transposeBlockFormula(cell.formula, block.firstRow(), block.firstColumn(), block.lastRow(),
+                                                 block.lastColumn(), top, left)
+                : shiftFormula(cell.formula, to.first - cell.row, to.second - cell.column);
             ok = m_sheet->writeFormula(to.first, to.second, Xlsx::CellFormula(moved), Xlsx::Format(), cell.value);
         } else {
             ok = writeConstant(m_sheet, to.first, to.second, cell.stored, cell.value);

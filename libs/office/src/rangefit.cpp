@@ -2,12 +2,14 @@
 #include "cells.h"
 #include "measure.h"
 #include "range.h"
+#include "seam.h"
 
 #include <xlsxworksheet.h>
 
 #include <QtMath>
 
 #include <algorithm>
+#include <map>
 
 namespace Office {
 
@@ -15,12 +17,16 @@ namespace {
 
 constexpr double CellPadding = 5; // pixels a column keeps beside its text
 
-// The cells whose text counts for fitting: shown, and not inside a merged area.
+// The cells whose text counts for fitting: shown, and not inside a merged area. False when the task was cancelled
+// during the walk.
 template <typename Visit>
-void eachShownCell(const Xlsx::Worksheet *sheet, const Xlsx::CellRange &line, Visit visit)
+bool eachShownCell(const Xlsx::Worksheet *sheet, const Xlsx::CellRange &line, Visit visit)
 {
     const QList<Xlsx::CellRange> merges = sheet->mergedCells();
+    WalkCheck walk;
     for (const Xlsx::CellReference &at : sheet->storedCells(line)) {
+        if (walk.stopped())
+            return false;
         const bool merged = std::any_of(merges.cbegin(), merges.cend(), [&at](const Xlsx::CellRange &m) {
             return m.contains(at.row(), at.column());
         });
@@ -30,6 +36,7 @@ void eachShownCell(const Xlsx::Worksheet *sheet, const Xlsx::CellRange &line, Vi
         if (!shown.isEmpty())
             visit(at, shown);
     }
+    return true;
 }
 
 double columnPixels(const Xlsx::Worksheet *sheet, int column, double digitWidth)
@@ -53,7 +60,7 @@ Reply Range::autoFit(const QVariantList &)
     if (kind == Rows) {
         // Only rows that hold cells can grow; every other row of the range takes the default height again.
         std::map<int, double> heights;
-        eachShownCell(m_sheet, Xlsx::CellRange(m_area.firstRow(), 1, m_area.lastRow(), Xlsx::MaxColumns),
+        const bool walked = eachShownCell(m_sheet, Xlsx::CellRange(m_area.firstRow(), 1, m_area.lastRow(), Xlsx::MaxColumns),
                       [&](const Xlsx::CellReference &at, const QString &shown) {
                           const Xlsx::Format format = m_sheet->cellFormat(at.row(), at.column());
                           const Measure &measure = measures.of(format);
@@ -64,21 +71,27 @@ Reply Range::autoFit(const QVariantList &)
                           double &height = heights[at.row()];
                           height = std::max(height, lines * measure.lineHeight());
                       });
-        if (!m_sheet->resetRowHeight(m_area.firstRow(), m_area.lastRow()))
+        if (!walked || !m_sheet->resetRowHeight(m_area.firstRow(), m_area.lastRow()))
             return Reply::failed();
         for (const auto &[row, height] : heights)
             if (!m_sheet->setRowHeight(row, std::min(height, MaxHeight)))
                 return Reply::failed();
         return Reply::done();
     }
+    // One walk over the cells of all the columns, not one per column: whole columns reach to the sheet's end.
+    std::map<int, double> widest;
+    const bool walked = eachShownCell(m_sheet, Xlsx::CellRange(1, m_area.firstColumn(), Xlsx::MaxRows, m_area.lastColumn()),
+                                      [&](const Xlsx::CellReference &at, const QString &shown) {
+                                          const Measure &measure = measures.of(m_sheet->cellFormat(at.row(), at.column()));
+                                          double &pixels = widest[at.column()];
+                                          for (const QString &line : shown.split(QLatin1Char('\n')))
+                                              pixels = std::max(pixels, measure.width(line));
+                                      });
+    if (!walked)
+        return Reply::failed();
     for (int column = m_area.firstColumn(); column <= m_area.lastColumn(); ++column) {
-        double pixels = 0;
-        eachShownCell(m_sheet, Xlsx::CellRange(1, column, Xlsx::MaxRows, column),
-                      [&](const Xlsx::CellReference &at, const QString &shown) {
-                          const Measure &measure = measures.of(m_sheet->cellFormat(at.row(), at.column()));
-                          for (const QString &line : shown.split(QLatin1Char('\n')))
-                              pixels = std::max(pixels, measure.width(line));
-                      });
+        const auto found = widest.find(column);
+        const double pixels = found == widest.end() ? 0 : found->second;
         const double characters = pixels > 0 ? (pixels + CellPadding) / digitWidth : 0;
         // Whole 1/256 parts of a character, as the files store widths.
         const double fitted = qCeil(characters * 256 - 1e-9) / 256.0;

@@ -171,8 +171,23 @@ bool initializeThread()
     return !Seam::failing(QStringLiteral("CoInitializeEx"));
 }
 
+namespace {
+thread_local const std::atomic<bool> *watchedRunFlag = nullptr;
+} // namespace
+
 void uninitializeThread()
 {
+    watchedRunFlag = nullptr;
+}
+
+void watchRunFlag(const std::atomic<bool> *running)
+{
+    watchedRunFlag = running;
+}
+
+bool runStopped()
+{
+    return watchedRunFlag && !watchedRunFlag->load(std::memory_order_relaxed);
 }
 
 namespace TestSeam {

@@ -31,4 +31,18 @@ void printed(const QString &workbook, const QString &sheet, int from, int to, in
 void record(Use use, const char *type, const QString &member, const QVariantList &args);
 
 } // namespace Seam
+
+// Whether the task this thread works for was cancelled (watchRunFlag()): long walks over cells stop then.
+bool runStopped();
+
+// Counts the steps of a long walk and reads the run flag every few thousand of them.
+class WalkCheck
+{
+public:
+    bool stopped() { return (++m_steps & 0xFFF) == 0 && runStopped(); }
+
+private:
+    unsigned m_steps = 0;
+};
+
 } // namespace Office

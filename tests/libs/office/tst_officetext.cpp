@@ -4,9 +4,11 @@
 #include <QAxObject>
 #include <officetestseam.h>
 
+#include "farcellbook.h"
 #include "testsupport.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -111,6 +113,7 @@ private:
     QString formats;
     QString formats1904;
     QString rows;
+    QString far;
     int made = 0;
 
     QString copyOf(const QString &fixture)
@@ -139,6 +142,8 @@ private slots:
         rows = dir.filePath(QStringLiteral("rows.xlsx"));
         TABULON_PYTHON(write, formatsScript(), {formats, formats1904});
         TABULON_PYTHON(writeRows, rowsScript(), {rows});
+        far = dir.filePath(QStringLiteral("far.xlsx"));
+        QVERIFY(FarCellBook::write(far, QStringLiteral("XFD1048576")));
     }
 
     void init() { Office::TestSeam::reset(); }
@@ -179,6 +184,41 @@ private slots:
         QCOMPARE(firstSheet(old)->querySubObject("Range(const QString &)", "A2")->property("Text").toString(),
                  QStringLiteral("45415"));
         old->dynamicCall("Close(Variant)", 0);
+    }
+
+    // "Text" of a block reads the cells it holds, never its empty rectangle: on a table with a formatted blank at
+    // XFD1048576 the blocks beside and below the data read as empty, at once; a cancelled task's read gives up.
+    void blockTextOnASheetWithAFarFormattedCell_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QVariant>("text"); // invalid: no common text, or the read gave up
+        QTest::newRow("right of the data") << "G1:XFD2001" << false << QVariant(QString());
+        QTest::newRow("below the data") << "A2002:XFD1048576" << false << QVariant(QString());
+        QTest::newRow("the far cell alone") << "XFD1048576" << false << QVariant(QString());
+        QTest::newRow("an empty part of a row") << "G5:Z5" << false << QVariant(QString());
+        QTest::newRow("empty notes inside the data") << "F3:F11" << false << QVariant(QString());
+        QTest::newRow("texts that differ") << "A1:F2001" << false << QVariant();
+        QTest::newRow("text and blanks") << "F1:G1" << false << QVariant();
+        // The read of a cancelled task gives up, as a refused call does.
+        QTest::newRow("cancelled") << "G1:XFD2001" << true << QVariant();
+    }
+
+    void blockTextOnASheetWithAFarFormattedCell()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, cancelled);
+        QFETCH(QVariant, text);
+        const std::atomic<bool> running{!cancelled};
+        Office::watchRunFlag(&running);
+        const auto unwatch = qScopeGuard([] { Office::watchRunFlag(nullptr); });
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", copyOf(far));
+        QVERIFY(book);
+        const QVariant shown = firstSheet(book)->querySubObject("Range(const QString &)", address)->property("Text");
+        QCOMPARE(shown.isValid(), text.isValid());
+        QCOMPARE(shown.toString(), text.toString());
+        book->dynamicCall("Close(Variant)", 0);
     }
 
     void autoFitRowsTouchesOnlyRowsWithText_data() { bothFlavours(); }

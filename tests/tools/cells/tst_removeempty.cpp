@@ -108,7 +108,7 @@ struct Outcome
     QStringList finished;
     QStringList logs;
     QStringList deleted; // "Rows(81:100)" blocks, "Rows(10)" lines, "Columns(3)" columns, "Range(3:3,6:7)", in order
-    QString firstScanned; // the first line the middle passes fetched
+    QString firstScanned; // the first line the middle passes read (as far as the data reaches)
     QStringList targets;
 };
 
@@ -145,6 +145,9 @@ Outcome runWorker(const QString &suite, const QString &folder, const QStringList
                 outcome.firstScanned = fetched;
         } else if (call.startsWith(QLatin1String("Worksheet.Range("))) {
             fetched = call.mid(10);
+            static const QRegularExpression block(QStringLiteral("^Range\\([A-Z]+\\d+:[A-Z]+\\d+\\)$"));
+            if (outcome.firstScanned.isEmpty() && block.match(fetched).hasMatch())
+                outcome.firstScanned = fetched;
         } else if (call == QLatin1String("Range.Delete()")) {
             outcome.deleted.append(fetched);
         }
@@ -154,6 +157,18 @@ Outcome runWorker(const QString &suite, const QString &folder, const QStringList
     outcome.finished = SheetFixtures::textsOf(finished);
     outcome.logs = SheetFixtures::textsOf(logs);
     return outcome;
+}
+
+// Writes `from` again as `to` through the office engine (56: xls, 51: xlsx); false when it could not.
+bool saveThroughEngine(const QString &from, const QString &to, int format)
+{
+    QAxObject app(QStringLiteral("Excel.Application"));
+    QAxObject *opened = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", from);
+    if (!opened)
+        return false;
+    opened->dynamicCall("SaveAs(const QString&, int)", QDir::toNativeSeparators(to), format);
+    opened->dynamicCall("Close(Variant)", 0);
+    return QFile::exists(to);
 }
 
 const AppInfo &toolRecord(int id)
@@ -231,33 +246,34 @@ private slots:
             };
             row("defaults") << tall << defaults << QStringList{"Rows(81:100)"} << "" << valid
                             << "rows=80 cols=6 blankA= F90=None";
-            row("middle rows only") << tallGap << middleRows << QStringList{"Range(10:10,81:100)"}
-                                    << "Rows(100)" << valid << "rows=79 cols=6 blankA= F90=None";
+            // Blank rows below the data are no middle rows: the formatted ones stay.
+            row("middle rows only") << tallGap << middleRows << QStringList{"Rows(10)"}
+                                    << "Range(A80:F80)" << valid << "rows=99 cols=6 blankA=80 F90=None";
             row("bottom and middle rows") << tallGap << bottomAndMiddleRows
-                                          << QStringList{"Rows(81:100)", "Rows(10)"} << "Rows(80)" << valid
+                                          << QStringList{"Rows(81:100)", "Rows(10)"} << "Range(A80:F80)" << valid
                                           << "rows=79 cols=6 blankA= F90=None";
-            row("middle columns only") << wide << middleCols << QStringList() << "Columns(6)"
+            row("middle columns only") << wide << middleCols << QStringList() << "Range(F1:F80)"
                                        << valid << "rows=80 cols=26 blankA= F90=None";
-            row("used range equal to the valid area") << exact << middleRows << QStringList{"Rows(10)"} << "Rows(80)"
+            row("used range equal to the valid area") << exact << middleRows << QStringList{"Rows(10)"} << "Range(A80:F80)"
                                                       << valid << "rows=79 cols=6 blankA= F90=None";
             row("a formula showing nothing") << formula << defaults << QStringList{"Rows(91:100)"} << ""
                                              << QStringLiteral("【Sheet1】有效区域：总行数：90，总列数：6")
                                              << "rows=90 cols=6 blankA= F90==\"\"";
             row("a run of empty rows in one call") << runOfRows << middleRows << QStringList{"Rows(10:12)"}
-                                                   << "Rows(80)" << valid << "rows=77 cols=6 blankA= F90=None";
+                                                   << "Range(A80:F80)" << valid << "rows=77 cols=6 blankA= F90=None";
             row("a run of empty columns in one call") << runOfColumns << middleCols << QStringList{"Columns(B:C)"}
-                                                      << "Columns(6)" << valid << "rows=80 cols=4 blankA= F90=None";
+                                                      << "Range(F1:F80)" << valid << "rows=80 cols=4 blankA= F90=None";
             row("scattered empty rows in one call") << scatteredRows << middleRows
-                                                    << QStringList{"Range(3:3,10:11,40:40)"} << "Rows(80)" << valid
+                                                    << QStringList{"Range(3:3,10:11,40:40)"} << "Range(A80:F80)" << valid
                                                     << "rows=76 cols=6 blankA= F90=None";
             row("scattered empty columns in one call") << scatteredColumns << middleCols
-                                                       << QStringList{"Range(A:A,C:D)"} << "Columns(6)" << valid
+                                                       << QStringList{"Range(A:A,C:D)"} << "Range(F1:F80)" << valid
                                                        << "rows=80 cols=3 blankA= F90=None";
             row("all options cleared") << tall << none << QStringList() << "" << valid
                                        << "rows=100 cols=6 blankA= F90=None";
-            row("xlsm from the suite's scan", "m.xlsm") << tall << defaults << QStringList{"Rows(81:100)"} << "Rows(80)"
+            row("xlsm read from its file", "m.xlsm") << tall << defaults << QStringList{"Rows(81:100)"} << ""
                                                         << valid << "rows=80 cols=6 blankA= F90=None";
-            row("an xls file", "x.xls") << exact << middleRows << QStringList{"Rows(10)"} << "Rows(80)" << valid
+            row("an xls file", "x.xls") << exact << middleRows << QStringList{"Rows(10)"} << "Range(A80:F80)" << valid
                                         << "";
         }
     }
@@ -278,13 +294,8 @@ private slots:
             // The xls input is the xlsx fixture written as xls by the office engine.
             const QString xlsx = input(QStringLiteral("x.xlsx"));
             writeBook(xlsx, shape);
-            QAxObject app(QStringLiteral("Excel.Application"));
-            QAxObject *opened = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", xlsx);
-            QVERIFY(opened);
-            opened->dynamicCall("SaveAs(const QString&, int)", QDir::toNativeSeparators(book), 56);
-            opened->dynamicCall("Close(Variant)", 0);
+            QVERIFY(saveThroughEngine(xlsx, book, 56));
             QFile::remove(xlsx);
-            QVERIFY(QFile::exists(book));
         } else {
             writeBook(book, shape);
         }
@@ -361,6 +372,89 @@ for i in (1, 2, 3, 500, 999, 1000):
     assert other.cell(i, 19).value == "=Sheet1!$A$%d&Sheet1!B%d" % (i, i), (i, other.cell(i, 19).value)
 )PY"),
                        {outcome.targets.first()});
+    }
+
+    // Empty lines that formulas point at (a cell, a block wholly inside an empty column, a blank row below the
+    // data; from the sheet itself and from another one) stay, and the log says so; the other empty lines go and
+    // every formula follows them, none becoming #REF!.
+    void linesFormulasPointAtStay_data()
+    {
+        QTest::addColumn<QString>("suite");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("kept");
+        const QString column = QStringLiteral("【Sheet1】第C列有公式引用，保留不删除");
+        for (const QString &suite : Suites) {
+            QTest::addRow("%s xlsx", qPrintable(suite))
+                << suite << "r.xlsx"
+                << QStringList{"【Sheet1】第30行有公式引用，保留不删除", "【Sheet1】第12行有公式引用，保留不删除", column};
+            // An xls keeps the formatted blank A40 as a cell: row 30 is a middle row there.
+            QTest::addRow("%s xls", qPrintable(suite))
+                << suite << "r.xls" << QStringList{"【Sheet1】第12, 30行有公式引用，保留不删除", column};
+        }
+    }
+
+    void linesFormulasPointAtStay()
+    {
+        QFETCH(QString, suite);
+        QFETCH(QString, file);
+        QFETCH(QStringList, kept);
+        const QString xlsx = input(QStringLiteral("r.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.styles import PatternFill
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "Sheet1"
+for r in range(1, 21):
+    if r in (5, 12):
+        continue
+    for c in (1, 2, 4):
+        ws.cell(r, c, "r%dc%d" % (r, c))
+ws["E1"] = "=A12"
+ws["E2"] = "=A30+1"
+ws["A40"].fill = PatternFill("solid", fgColor="FFFF00")
+other = wb.create_sheet("汇总")
+other["A1"] = "=300+Sheet1!B12"
+other["A2"] = "=SUM(Sheet1!C1:C3)"
+wb.save(sys.argv[1])
+)PY"),
+                       {xlsx});
+        QString book = xlsx;
+        if (file.endsWith(QLatin1String(".xls"))) {
+            book = input(file);
+            QVERIFY(saveThroughEngine(xlsx, book, 56));
+            QFile::remove(xlsx);
+        }
+        const Outcome outcome = runWorker(suite, m_folders.out, {book}, {true, true, true, true});
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.finished.size(), 1);
+        for (const QString &line : kept)
+            QVERIFY2(outcome.logs.contains(line), qPrintable(outcome.logs.join(QLatin1Char('|'))));
+        QString saved = outcome.targets.first();
+        if (file.endsWith(QLatin1String(".xls"))) {
+            // Read back through the engine as xlsx, the form openpyxl reads.
+            const QString back = m_folders.out + QStringLiteral("/back.xlsx");
+            QVERIFY(saveThroughEngine(saved, back, 51));
+            saved = back;
+        } else {
+            TABULON_VERIFY_LINT(saved);
+        }
+        TABULON_PYTHON(read, QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws, other = wb["Sheet1"], wb["汇总"]
+for sheet in wb.worksheets:
+    for row in sheet.iter_rows():
+        for cell in row:
+            assert "#REF!" not in str(cell.value), (sheet.title, cell.coordinate, cell.value)
+assert ws["E1"].value == "=A11", ws["E1"].value
+assert ws["E2"].value == "=A20+1", ws["E2"].value
+assert other["A1"].value == "=300+Sheet1!B11", other["A1"].value
+assert other["A2"].value == "=SUM(Sheet1!C1:C3)", other["A2"].value
+assert ws["A5"].value == "r6c1" and ws["D1"].value == "r1c4" and ws["C1"].value is None, (ws["A5"].value, ws["D1"].value)
+assert ws["A11"].value is None and ws["A12"].value == "r13c1", (ws["A11"].value, ws["A12"].value)
+)PY"),
+                       {saved});
     }
 
     // An xls holding a picture, a note, a hyperlink, a validation and a conditional format loses an empty row

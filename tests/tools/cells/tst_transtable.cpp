@@ -272,7 +272,7 @@ void TransTableTest::callMode()
     QCOMPARE(text.split(QLatin1Char('\n')),
              (QStringList{"表1 4 6 [] [('A1', 'a1'), ('B2', 'b2'), ('E3', 1), ('E4', 2), ('F3', 3), ('F4', 4)]",
                           "表2 2 2 ['B2:B4'] [('A1', 'x'), ('B2', 'm')]",
-                          "表3 2 1 [] [('A1', 'keep'), ('A2', '=300+表1!E3')]"}));
+                          "表3 2 1 [] [('A1', 'keep'), ('A2', '=300+表1!C5')]"}));
     read(out->filePath(QStringLiteral("c5.xlsx")), text);
     // A used range from C5 lands at A1; a formula's relative references are transposed with it.
     QCOMPARE(text, QStringLiteral("角 3 2 [] [('A1', 1), ('A2', 2), ('A3', '=A1+A2'), ('B1', 3), ('B2', 4)]"));

@@ -108,6 +108,39 @@ FontTask runTool(const QString &tool, const QString &folder, const QStringList &
 
 const QStringList Tools{"font normal", "font Excel", "font WPS", "clear Excel", "clear WPS"};
 
+// A workbook of constants the clearing must leave alone, and formulas: sheet "文本" holds the texts "'" and
+// "'0012", a typed #N/A, a formula giving "'x", =1+1 and =A2; sheet "日期" (no formulas) a date in
+// [$-010409]dd-mmm-yyyy stored under the built-in id 82, as Excel stores it. Prints A3's type as openpyxl reads it.
+const char *constantsScript = R"PY(
+import sys, re, zipfile, datetime, openpyxl
+path = sys.argv[1]
+apostrophe, quote = chr(39), chr(34)
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "文本"
+ws["A1"] = apostrophe
+ws["A2"] = apostrophe + "0012"
+ws["A3"] = "#N/A"
+ws["A4"] = "=" + quote + apostrophe + quote + "&" + quote + "x" + quote
+ws["A5"] = "=1+1"
+ws["B1"] = "=A2"
+dates = wb.create_sheet("日期")
+dates["A1"] = datetime.date(2024, 3, 5)
+dates["A1"].number_format = "[$-010409]dd-mmm-yyyy"
+dates["A2"] = "plain"
+wb.save(path)
+# Excel keeps this format under the built-in id 82.
+with zipfile.ZipFile(path) as z:
+    parts = {n: z.read(n) for n in z.namelist()}
+styles = parts["xl/styles.xml"].decode()
+custom = re.search(r"numFmtId=.(\d+). formatCode=.\[\$-010409\]", styles).group(1)
+parts["xl/styles.xml"] = styles.replace("numFmtId=" + quote + custom + quote, "numFmtId=" + quote + "82" + quote).encode()
+with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+    for n, data in parts.items():
+        z.writestr(n, data)
+print(openpyxl.load_workbook(path)["文本"]["A3"].data_type)
+)PY";
+
 // Five sheets S1..S5 of 3 x 3 numbers and a formula =A1+1 in D1 (stored result included); `blank` is empty.
 QList<SheetSpec> fiveSheets(const QString &blank = QString())
 {
@@ -355,7 +388,8 @@ private slots:
         QCOMPARE(task.left, QStringList());
     }
 
-    // Clearing converts each bounded range with one read and one write of its values, ranges in order.
+    // Clearing reads each bounded range's formulas once; a range holding formulas has its values read once and its
+    // formula cells written in blocks (a column of formulas in one write); a range without formulas is left alone.
     void clearingReadsAndWritesEachRangeOnce_data()
     {
         QTest::addColumn<QString>("office");
@@ -363,12 +397,16 @@ private slots:
         QTest::addColumn<int>("cols");
         QTest::addColumn<QString>("ranges");
         QTest::addColumn<QStringList>("fetched");
+        QTest::addColumn<QStringList>("values");
         for (const QString office : {"Excel", "WPS"}) {
             const QByteArray name = office.toUtf8();
-            QTest::addRow("%s, whole sheet", name.constData()) << office << 20 << 6 << "" << QStringList{"A1:F20"};
+            QTest::addRow("%s, whole sheet", name.constData())
+                << office << 20 << 6 << "" << QStringList{"A1:F20", "B1:B20"} << QStringList{"read", "write"};
             QTest::addRow("%s, columns, a cell, rows", name.constData())
-                << office << 200 << 4 << "A:B;D5;2:3" << QStringList{"A1:B200", "D5", "A2:D3"};
-            QTest::addRow("%s, below the used area", name.constData()) << office << 200 << 4 << "300:400" << QStringList{};
+                << office << 200 << 4 << "A:B;D5;2:3" << QStringList{"A1:B200", "B1:B200", "D5", "A2:D3"}
+                << QStringList{"read", "write"};
+            QTest::addRow("%s, below the used area", name.constData())
+                << office << 200 << 4 << "300:400" << QStringList{} << QStringList{};
         }
     }
 
@@ -379,8 +417,13 @@ private slots:
         QFETCH(int, cols);
         QFETCH(QString, ranges);
         QFETCH(QStringList, fetched);
+        QFETCH(QStringList, values);
         const QString a = input(QStringLiteral("a.xlsx"));
-        writeBook(a, {{QStringLiteral("Sheet1"), rows, cols}});
+        writeBook(a, {{QStringLiteral("Sheet1"), rows, cols, [rows](Xlsx::Worksheet *sheet) {
+                           for (int row = 1; row <= rows; ++row)
+                               sheet->writeFormula(row, 2, Xlsx::CellFormula(QStringLiteral("ROW()*200+2")),
+                                                   Xlsx::Format(), row * 200 + 2);
+                       }}});
         const QList<Xlsx::CellRange> list = rangesOf(ranges);
         Office::TestSeam::startTrace();
         const FontTask task = runClear(office, m_out, {a}, ofType(SheetFilterType::AllSheets), list);
@@ -389,18 +432,22 @@ private slots:
         QCOMPARE(task.finished.size(), 1);
         QCOMPARE(rangesFetched(trace), fetched);
         // Reads and writes of "Value", in both call forms.
-        QStringList values;
+        QStringList seen;
         for (const QString &entry : trace) {
             if (entry.startsWith(QLatin1String("Range.SetValue(")) || entry.startsWith(QLatin1String("Range.Value=")))
-                values.append(QStringLiteral("write"));
+                seen.append(QStringLiteral("write"));
             else if (entry.startsWith(QLatin1String("Range.Value")))
-                values.append(QStringLiteral("read"));
+                seen.append(QStringLiteral("read"));
         }
-        QStringList expected;
-        for (int i = 0; i < fetched.size(); ++i)
-            expected << QStringLiteral("read") << QStringLiteral("write");
-        QCOMPARE(values, expected);
+        QCOMPARE(seen, values);
         TABULON_VERIFY_LINT(task.targets.first());
+        const QJsonObject cells = cellsOf(describe(task.targets.first()), QStringLiteral("Sheet1"));
+        const int cleared = list.first().lastColumn() >= 2 && list.first().firstRow() <= rows ? rows : 0;
+        for (int row = 1; row <= rows; ++row) {
+            const QJsonObject cell = cells.value(QStringLiteral("B%1").arg(row)).toObject();
+            QCOMPARE(cell.value("v").toVariant(),
+                     row <= cleared ? QVariant(double(row * 200 + 2)) : QVariant(QStringLiteral("=ROW()*200+2")));
+        }
     }
 
     // What the cells hold after clearing: formulas become what they showed (an error result the same error), texts
@@ -491,6 +538,50 @@ private slots:
         QCOMPARE(cell("C2").value("t").toString(), QStringLiteral("s"));
         QCOMPARE(cell("C2").value("v").toString(), QStringLiteral("#N/A"));
         QCOMPARE(cell("A1").value("v").toDouble(), 1.0);
+    }
+
+    // Constants are never rewritten: texts beginning with an apostrophe stay whole, a typed error stays that
+    // error, and a date in a locale-tagged format stored under a built-in id (as Excel stores it) keeps its
+    // format on a sheet without formulas; a formula giving a text with an apostrophe keeps it too.
+    void clearingLeavesConstantsAlone_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("ranges");
+        for (const QString office : {"Excel", "WPS"}) {
+            const QByteArray name = office.toUtf8();
+            QTest::addRow("%s, whole sheets", name.constData()) << office << "";
+            QTest::addRow("%s, a block", name.constData()) << office << "A1:B5";
+            QTest::addRow("%s, single cells", name.constData()) << office << "A1;A2;A3;A4;A5;B1";
+        }
+    }
+
+    void clearingLeavesConstantsAlone()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, ranges);
+        const QString a = input(QStringLiteral("a.xlsx"));
+        TABULON_PYTHON(made, QString::fromUtf8(constantsScript),
+                       {a});
+        QCOMPARE(made.output.trimmed(), QStringLiteral("e"));
+        const FontTask task = runClear(office, m_out, {a}, ofType(SheetFilterType::AllSheets), rangesOf(ranges));
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errors.join('\n')));
+        QCOMPARE(task.finished.size(), 1);
+        TABULON_VERIFY_LINT(task.targets.first());
+        const QJsonObject book = describe(task.targets.first());
+        const QJsonObject texts = cellsOf(book, QStringLiteral("文本"));
+        const auto cell = [](const QJsonObject &cells, const char *at) { return cells.value(at).toObject(); };
+        QCOMPARE(cell(texts, "A1").value("v").toString(), QStringLiteral("'"));
+        QCOMPARE(cell(texts, "A2").value("v").toString(), QStringLiteral("'0012"));
+        QCOMPARE(cell(texts, "A3").value("t").toString(), QStringLiteral("e"));
+        QCOMPARE(cell(texts, "A3").value("v").toString(), QStringLiteral("#N/A"));
+        QCOMPARE(cell(texts, "A4").value("v").toString(), QStringLiteral("'x"));
+        QCOMPARE(cell(texts, "A5").value("v").toDouble(), 2.0);
+        QCOMPARE(cell(texts, "B1").value("v").toString(), QStringLiteral("'0012"));
+        for (const char *at : {"A1", "A2"})
+            QCOMPARE(cell(texts, at).value("nf").toString(), QStringLiteral("General"));
+        const QJsonObject dates = cellsOf(book, QStringLiteral("日期"));
+        QCOMPARE(cell(dates, "A1").value("nf").toString(), QStringLiteral("[$-010409]dd-mmm-yyyy"));
+        QCOMPARE(cell(dates, "A1").value("v").toString(), QStringLiteral("2024-03-05T00:00:00"));
     }
 
     // The clearing tool's own warnings and stops.
