@@ -24,12 +24,12 @@ const QString saveRefusal = QStringLiteral("导出失败，如果有同名文件
 const QString exportSucceeded = QStringLiteral("导出成功");
 const QString formatRefusal = QStringLiteral("导出失败：只能导出为xlsx文件：\n");
 
-QString askSavePath(QWidget *parent, const QString &defaultPath)
+QString askSavePath(QWidget *parent, const QString &defaultPath, bool xlsxOnly)
 {
     const QString path = Prompt::saveFileName(parent, dialogTitle, defaultPath, dialogFilter);
     // Tables are written as xlsx workbooks only: a name of another format is refused once, before anything is
     // written, rather than a workbook written under a name that promises csv.
-    if (!path.isEmpty() && QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) {
+    if (xlsxOnly && !path.isEmpty() && QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) {
         Prompt::warning(parent, QStringLiteral("提示"), formatRefusal + path);
         return QString();
     }

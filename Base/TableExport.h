@@ -26,8 +26,9 @@ extern const QString exportSucceeded; // "导出成功"
 extern const QString formatRefusal;   // "导出失败：只能导出为xlsx文件：\n"
 
 // Asks where to write, starting at defaultPath; empty when cancelled, or when the name chosen is not an xlsx
-// workbook's (the user told once).
-QString askSavePath(QWidget *parent, const QString &defaultPath);
+// workbook's (the user told once). A caller that fits the name to the format it writes itself passes
+// `xlsxOnly` false.
+QString askSavePath(QWidget *parent, const QString &defaultPath, bool xlsxOnly = true);
 
 // Makes room for an export at `path`. A file already there goes to the trash, unless it is one of `inputs` (the
 // workbook the table came from): that one is kept and the export takes the first free name with "-1", "-2"...

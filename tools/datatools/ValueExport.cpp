@@ -12,7 +12,6 @@
 #include <SheetDoc.h>
 #include <xlsxdocument.h>
 
-#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -35,11 +34,6 @@ void exportValues(DataToolBox *page, int col, const QString &ending, const QStri
     QString path = TableExport::askSavePath(page, suggested);
     if (path.isEmpty())
         return;
-    // The values are written as a workbook: a name of another kind is refused before anything is written.
-    if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0) {
-        Prompt::warning(page, QStringLiteral("提示"), QStringLiteral("导出失败：只能导出为xlsx文件：\n") + path);
-        return;
-    }
     // The loaded workbook itself is never replaced: the export then takes the first free "-1", "-2" name.
     path = TableExport::clearTarget(page, path, page->filePath.isEmpty() ? QStringList() : QStringList{page->filePath});
     if (path.isEmpty())

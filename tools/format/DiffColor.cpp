@@ -399,7 +399,8 @@ bool DiffColor::chooseExportFile(QString &outPath, bool copyFile)
     const bool keepsFormat = copyFile && (isCom || macroBook);
     const QString outSuffix = keepsFormat ? QFileInfo(filePath).suffix() : QStringLiteral("xlsx");
     QString chosen = TableExport::askSavePath(this, desktopPath + QLatin1Char('/') + fileBaseName + QLatin1Char('-')
-                                                        + windowTitle() + QLatin1Char('.') + outSuffix);
+                                                        + windowTitle() + QLatin1Char('.') + outSuffix,
+                                              !keepsFormat);
     if (chosen.isEmpty())
         return false;
     if (keepsFormat && QFileInfo(chosen).suffix().compare(outSuffix, Qt::CaseInsensitive) != 0) {
