@@ -283,10 +283,16 @@ private slots:
         m_books.place({{good1, {"S1"}}, {good2, {"T1"}}});
         PageTest::makeFile(bad, "just some text");
         PageTest::makeFile(bad2, "more text");
+        // A workbook cut short, as an interrupted copy leaves it.
+        const QString cut = m_folders.in + "/e.xlsx";
+        QFile whole(good1);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        PageTest::makeFile(cut, bytes.left(bytes.size() / 2));
         auto page = newPage(mode);
         QVERIFY(page);
         Prompt::Script script;
-        dropOn(page.get(), {good1, bad, good2, bad2});
+        dropOn(page.get(), {good1, bad, good2, bad2, cut});
         QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()) && !PageTest::promptTexts(script).isEmpty(), 30000);
         QVERIFY(page->progressBar->isHidden());
         QCOMPARE(page->labelMessage->text(), QString());
@@ -294,7 +300,7 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(tableRows(page.get()), (QStringList{"a.xlsx|a|xlsx|S1|3|3", "c.xlsx|c|xlsx|T1|3|3"}));
         QCOMPARE(boxes.first(), QStringLiteral("提示|以下文件无法读取（已跳过）：\nbad.xlsx：不是表格文件\n"
-                                               "d.xls：不是表格文件\n\n可能的原因：\n1.文件格式与文件扩展名不符\n"
+                                               "d.xls：不是表格文件\ne.xlsx：文件损坏\n\n可能的原因：\n1.文件格式与文件扩展名不符\n"
                                                "2.文件损坏\n3.文件有密码保护\n4.文件被其他程序占用中"));
     }
 
