@@ -42,14 +42,18 @@ QString WorkerExtrFileInfo::getFileMD5(QString filePath)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-void WorkerExtrFileInfo::slotToExtrFileInfo(QStringList filePathList, bool getMD5)
+void WorkerExtrFileInfo::slotToExtrFileInfo(QStringList filePathList, bool getMD5, int listing)
 {
+    const auto wanted = [&] { return running && current.load() == listing; };
     const int n = filePathList.size();
-    for (int i = 1; i <= n && running; ++i) {
+    for (int i = 1; i <= n && wanted(); ++i) {
         emit workerMessage(QStringLiteral("<%1/%2>").arg(i).arg(n));
         try {
             const QString &path = filePathList.at(i - 1);
             const QString md5 = getMD5 ? getFileMD5(QFileInfo(path).canonicalFilePath()) : QString();
+            // A digest of a large file takes a while: the listing may have been cancelled meanwhile.
+            if (current.load() != listing)
+                return;
             emit signalToAddRow(path, md5);
         } catch (...) {
             emit workerOnError(QStringLiteral("获取文件信息失败"));
@@ -57,7 +61,9 @@ void WorkerExtrFileInfo::slotToExtrFileInfo(QStringList filePathList, bool getMD
         }
         emit workerComplete(int(std::ceil(i * 100.0 / n)));
     }
-    emit workerFinished(QStringLiteral("完成"));
+    // A cancelled listing ends quietly: the page is already idle, or showing the next listing.
+    if (current.load() == listing)
+        emit workerFinished(QStringLiteral("完成"));
 }
 
 ExtrFileInfo::ExtrFileInfo(const AppInfo &info, QWidget *parent)
@@ -110,8 +116,9 @@ ExtrFileInfo::ExtrFileInfo(const AppInfo &info, QWidget *parent)
         labelMessage->setText(text);
     });
     connect(this, &ExcelBase::signalToQuitWorker, this, [this] {
+        // The listing's number moves on: the old listing stops at its next file, whatever starts after it.
+        ++worker->current;
         worker->stop();
-        QThread::sleep(1);
         becomeIdle();
         labelMessage->clear();
     });
@@ -213,7 +220,7 @@ void ExtrFileInfo::startExtrFileInfo(const QStringList &filePathList)
     worker->running = true;
     progressBar->setValue(0);
     progressBar->show();
-    emit signalToExtrFileInfo(filePathList, getMD5);
+    emit signalToExtrFileInfo(filePathList, getMD5, ++worker->current);
     pushButtonImport->setText(QStringLiteral("取消"));
     pushButtonExport->setEnabled(false);
     pushButtonClear->setEnabled(false);

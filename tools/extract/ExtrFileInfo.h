@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <atomic>
+
 class QCheckBox;
 
 class WorkerExtrFileInfo : public Worker
@@ -16,11 +18,15 @@ class WorkerExtrFileInfo : public Worker
 public:
     explicit WorkerExtrFileInfo(QObject *parent = nullptr);
 
+    // The listing the page wants now: a listing of another number stops at its next file, without a word, so a
+    // cancel followed at once by a new listing never lets the old one resume.
+    std::atomic<int> current{0};
+
 signals:
     void signalToAddRow(QString filePath, QString md5);
 
 public slots:
-    void slotToExtrFileInfo(QStringList filePathList, bool getMD5);
+    void slotToExtrFileInfo(QStringList filePathList, bool getMD5, int listing);
     // The file's MD5 as 32 lower-case hex digits, read in pieces; empty when it cannot be read.
     QString getFileMD5(QString filePath);
 };
@@ -47,7 +53,7 @@ public:
     QCheckBox *checkBoxSubFolders = nullptr;
 
 signals:
-    void signalToExtrFileInfo(QStringList filePathList, bool getMD5);
+    void signalToExtrFileInfo(QStringList filePathList, bool getMD5, int listing);
 
 public slots:
     void slotOnPushButtonImportClicked() override;

@@ -181,10 +181,15 @@ print(len(rows), rows[0][0], rows[0][9], rows[1][0], rows[1][5], type(rows[1][7]
         PageTest::drop(page, files);
         page->pushButtonImport->click();
         QCOMPARE(page->pushButtonImport->text(), QStringLiteral("导入"));
-        QTest::qWait(200);
-        QVERIFY2(page->model->rowCount() < 3000, qPrintable(QString::number(page->model->rowCount())));
-        // A new listing runs after a cancel.
+        // A new listing started at once after a cancel runs, and the cancelled one never resumes behind it.
         list(files.mid(0, 2));
+        const int rows = page->model->rowCount();
+        QTest::qWait(500);
+        QCOMPARE(page->model->rowCount(), rows);
+        QVERIFY2(rows < 3000, qPrintable(QString::number(rows)));
+        QCOMPARE(page->model->index(rows - 2, 0).data().toString(), QStringLiteral("f0.txt"));
+        QCOMPARE(page->model->index(rows - 1, 0).data().toString(), QStringLiteral("f1.txt"));
+        QCOMPARE(page->labelMessage->text(), QStringLiteral("完成"));
 
         // Closing during a listing ends the worker's thread with the page.
         QPointer<ExtrFileInfo> closing = new ExtrFileInfo(toolRecord(52));
