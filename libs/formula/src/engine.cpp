@@ -390,26 +390,17 @@ private:
         return Value::reference(area);
     }
 
-    Value formulaValue(SheetIndex *index, CellKey key)
-    {
-        const CellResult *r = m_state->result(m_mode, index, key);
-        if (!r) {
-            missing.push_back({index, key});
-            return Value();
-        }
-        if (r->unknown)
-            unknown = true;
-        if (r->stale)
-            readChanged = true;
-        return r->value;
-    }
+    Value formulaValue(SheetIndex *index, CellKey key) { return computedValue(index, key, key); }
 
-    // A cell of an array formula's block: its element of the block's result.
-    Value memberValue(SheetIndex *index, CellKey key, CellKey anchor)
+    // A cell of an array formula's block: its element of the block's result; the block's anchor is what must be
+    // computed first when there is none yet.
+    Value memberValue(SheetIndex *index, CellKey key, CellKey anchor) { return computedValue(index, key, anchor); }
+
+    Value computedValue(SheetIndex *index, CellKey key, CellKey pending)
     {
         const CellResult *r = m_state->result(m_mode, index, key);
         if (!r) {
-            missing.push_back({index, anchor});
+            missing.push_back({index, pending});
             return Value();
         }
         if (r->unknown)
