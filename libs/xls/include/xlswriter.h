@@ -103,7 +103,7 @@ struct WriteProblem {
     std::string detail; // what is wrong with a formula; the kind of a kept record (KeptRecord: "hyperlinks",
                         // "data validations", "conditional formats", "an autofilter", "label ranges", "protected
                         // ranges or tables", "a chart", "a chart sheet" (its sheet -1), "a note on a deleted line", "a
-                        // picture or shape moved past the last line", "drawings without a drawing group"); why a kept formula cannot be written
+                        // picture or shape moved past the last line", "drawings without a drawing group", "pictures or notes on a sheet of the source"); why a kept formula cannot be written
                         // (KeptFormula: "copied" (the source has no formula there), "part changed" (another cell of
                         // its array, data table or shared formula was written), "lines moved", "names")
 };
@@ -191,6 +191,27 @@ public:
     void copySourceRow(uint32_t row) { m_copiedRows.push_back(row); }
     const std::vector<uint32_t> &copiedRows() const { return m_copiedRows; }
 
+    // A picture over the cells firstRow..lastRow, firstColumn..lastColumn: its encoded bytes (PNG, JPEG or a BMP
+    // file), stored as they are, a BMP without its file header as the format keeps bitmaps. False for other image
+    // kinds, which the format does not hold as such. Written only on a sheet without a source sheet.
+    bool addPicture(uint32_t firstRow, uint32_t firstColumn, uint32_t lastRow, uint32_t lastColumn,
+                    std::vector<uint8_t> bytes);
+    // A note on a cell: its author and text (lines end with '\n'), shown all the time or only under the pointer.
+    // Written only on a sheet without a source sheet.
+    void addNote(uint32_t row, uint32_t column, std::string author, std::string text, bool shown);
+    struct Picture {
+        uint32_t firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+        uint8_t kind = 0; // the format's blip type: 5 JPEG, 6 PNG, 7 DIB
+        std::vector<uint8_t> bytes;
+    };
+    struct Note {
+        uint32_t row = 0, column = 0;
+        std::string author, text;
+        bool shown = false;
+    };
+    const std::vector<Picture> &pictures() const { return m_pictures; }
+    const std::vector<Note> &notes() const { return m_notes; }
+
     struct Cell {
         uint32_t row = 0;
         uint32_t column = 0;
@@ -236,6 +257,8 @@ private:
     std::vector<Shift> m_shifts;
     std::vector<uint32_t> m_keptCells;
     std::vector<uint32_t> m_copiedRows;
+    std::vector<Picture> m_pictures;
+    std::vector<Note> m_notes;
 };
 
 // One cell of a row of the source as its record holds it (Writer::sourceRow).

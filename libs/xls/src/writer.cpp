@@ -146,6 +146,31 @@ void WriterSheet::merge(uint32_t firstRow, uint32_t firstColumn, uint32_t lastRo
     m_merges.push_back(Range{firstRow, firstColumn, lastRow, lastColumn});
 }
 
+bool WriterSheet::addPicture(uint32_t firstRow, uint32_t firstColumn, uint32_t lastRow, uint32_t lastColumn,
+                             std::vector<uint8_t> bytes)
+{
+    Picture picture{firstRow, firstColumn, lastRow, lastColumn, 0, {}};
+    static const uint8_t png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (bytes.size() > sizeof png && std::equal(png, png + sizeof png, bytes.begin())) {
+        picture.kind = 6;
+    } else if (bytes.size() > 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+        picture.kind = 5;
+    } else if (bytes.size() > 14 + 40 && bytes[0] == 'B' && bytes[1] == 'M') {
+        picture.kind = 7; // the bitmap without its file header
+        bytes.erase(bytes.begin(), bytes.begin() + 14);
+    } else {
+        return false;
+    }
+    picture.bytes = std::move(bytes);
+    m_pictures.push_back(std::move(picture));
+    return true;
+}
+
+void WriterSheet::addNote(uint32_t row, uint32_t column, std::string author, std::string text, bool shown)
+{
+    m_notes.push_back({row, column, std::move(author), std::move(text), shown});
+}
+
 void WriterSheet::setRowHeight(uint32_t row, uint16_t twips) { m_rows[row].size = twips; }
 void WriterSheet::setRowHidden(uint32_t row, bool hidden) { m_rows[row].hidden = hidden; }
 void WriterSheet::setColumnWidth(uint32_t column, uint16_t width) { m_columns[column].size = width; }
@@ -840,6 +865,9 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
             }
         }
     }
+
+    if (WriteError e = planDrawings(sheets, book, problem); e != WriteError::None)
+        return e;
 
     // The active sheet is shown: a hidden one gives way to the first visible sheet.
     const int wanted = writer.activeSheet();

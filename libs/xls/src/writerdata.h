@@ -243,6 +243,11 @@ struct ResolvedSheet {
     std::vector<uint32_t> copiedRows;
     const std::vector<RowSpan> *spans = nullptr;
     size_t copiedBytes = 0; // of the copied rows' records
+    // The sheet's own pictures and notes (WriterSheet::pictures, notes): its drawing id (0: none), the shape id
+    // of its group and of each picture then each note, and the blip (from 1) each picture shows.
+    uint32_t ownDrawing = 0;
+    std::vector<uint32_t> shapeIds;
+    std::vector<uint32_t> blips;
 };
 
 struct ResolvedBook {
@@ -288,6 +293,8 @@ struct ResolvedBook {
     // The source's drawing group with the drawings of copied sheets added, as records (MSODRAWINGGROUP and
     // CONTINUE) in place of the source's; empty when no copy holds a drawing.
     std::vector<uint8_t> drawingGroupRecords;
+    // The drawing group of the sheets' own pictures and notes, as records, written before the shared strings.
+    std::vector<uint8_t> ownDrawingGroup;
     // FILEPASS's data when the stream is encrypted; the FILESHARING hash when the file has a modify password.
     std::vector<uint8_t> filePass;
     std::optional<uint16_t> modifyPasswordHash;
@@ -298,6 +305,12 @@ struct ResolvedBook {
 // refuses what a copy cannot carry.
 WriteError copyDrawings(const SourceBook &source, std::vector<ResolvedSheet> &sheets, ResolvedBook &book,
                         WriteProblem &problem);
+
+// Gives the sheets holding pictures or notes of their own drawing and shape ids and makes the drawing group
+// holding the pictures (book.ownDrawingGroup); refuses them beside the source's drawings.
+WriteError planDrawings(std::vector<ResolvedSheet> &sheets, ResolvedBook &book, WriteProblem &problem);
+// The sheet's own pictures and notes: the drawing, OBJ and TXO records, then the NOTE records.
+void writeDrawing(const ResolvedSheet &sheet, std::vector<uint8_t> &out);
 
 // Where the relative references of a formula serving several cells are counted from: the cells it serves as the
 // file has them (a shared formula's range, or the first cell left of a validation's or conditional format's

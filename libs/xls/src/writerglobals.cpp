@@ -676,6 +676,7 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
     putReferences(book, out);
     if (book.source)
         putKept(book, true, out);
+    out.insert(out.end(), book.ownDrawingGroup.begin(), book.ownDrawingGroup.end());
     if (!parts || !putSourceSharedStrings(book, out, *parts))
         putSharedStrings(book, out);
     putRecord(out, Id::Eof, {});

@@ -1562,6 +1562,7 @@ void SheetWriter::write(bool active)
         pageRecords();
     }
     cellArea(true);
+    writeDrawing(m_sheet, m_out);
     window2(active);
     merges();
     const size_t at = beginRecord(m_out, Id::Eof);

@@ -5,6 +5,7 @@
 #include "xlswriter.h"
 #include "testsupport.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -1478,6 +1479,126 @@ private slots:
         QCOMPARE(target.readAll(), QByteArray("the file that was here"));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("refused")),
                  QStringList{QStringLiteral("refused.xls")});
+    }
+
+    // Pictures and notes of a new workbook: xlrd reads the notes with their authors and texts, the picture store
+    // holds each image's bytes once however often it is shown, and our reader finds pictures and notes in place.
+    void picturesAndNotes()
+    {
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import io
+from PIL import Image
+for kind in ("PNG", "JPEG", "BMP"):
+    out = io.BytesIO()
+    Image.new("RGB", (7, 5), (200, 30, 60)).save(out, kind)
+    print(out.getvalue().hex())
+)PY"));
+        const QStringList images = made.output.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(images.size(), 3);
+        std::vector<std::vector<uint8_t>> bytes;
+        for (const QString &hex : images) {
+            const QByteArray raw = QByteArray::fromHex(hex.toLatin1());
+            bytes.emplace_back(raw.begin(), raw.end());
+        }
+        Writer writer;
+        WriterSheet &data = writer.addSheet("数据");
+        data.setText(0, 0, "00123");
+        data.setNumber(4, 2, 42);
+        QVERIFY(data.addPicture(1, 1, 5, 3, bytes[0]));
+        QVERIFY(data.addPicture(1, 5, 3, 6, bytes[1]));
+        QVERIFY(data.addPicture(10, 0, 12, 255, bytes[2]));
+        QVERIFY(!data.addPicture(0, 0, 1, 1, {'G', 'I', 'F', '8', '9', 'a', 0, 0}));
+        data.addNote(0, 0, "张三", "第一行\r\n第二行", true);
+        const std::string longText(9000, 'x');
+        data.addNote(4, 2, "", longText, false);
+        WriterSheet &other = writer.addSheet("Other");
+        other.setText(0, 0, "nan");
+        QVERIFY(other.addPicture(65535, 0, 65535, 0, bytes[0])); // the same image again: stored once
+        other.addNote(65535, 255, "Ann", "corner", false);
+        const QString path = m_dir.filePath(QStringLiteral("objects.xls"));
+        QCOMPARE(writer.save(local(path)), Xls::WriteError::None);
+
+        const TestSupport::ProcessResult read = TestSupport::runDataScript(QStringLiteral("xls/xls_objects.py"), {path});
+        QVERIFY2(read.ok(), qPrintable(read.errors));
+        const auto sha1 = [](const std::vector<uint8_t> &b, size_t skip = 0) {
+            return QCryptographicHash::hash(QByteArray(reinterpret_cast<const char *>(b.data() + skip), int(b.size() - skip)),
+                                            QCryptographicHash::Sha1)
+                .toHex();
+        };
+        const QStringList expected = {
+            QStringLiteral("cell 0 0 0 '00123'"),
+            QStringLiteral("cell 0 4 2 42.0"),
+            QStringLiteral("note 0 0 0 1 张三|'第一行\\n第二行'"),
+            QStringLiteral("note 0 4 2 0 |'%1'").arg(QString::fromStdString(longText)),
+            QStringLiteral("cell 1 0 0 'nan'"),
+            QStringLiteral("note 1 65535 255 0 Ann|'corner'"),
+            QStringLiteral("blip 6 2 %1").arg(QString::fromLatin1(sha1(bytes[0]))),
+            QStringLiteral("blip 5 1 %1").arg(QString::fromLatin1(sha1(bytes[1]))),
+            QStringLiteral("blip 7 1 %1").arg(QString::fromLatin1(sha1(bytes[2], 14))), // without the file header
+        };
+        COMPARE_LINES(read.output.trimmed().split(QLatin1Char('\n')), expected);
+
+        std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(local(path));
+        QVERIFY(book);
+        std::unique_ptr<Xls::Worksheet> sheet = book->worksheet(0);
+        QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+        const Xls::SheetObjects objects = sheet->objects();
+        QCOMPARE(objects.pictures.size(), size_t(3));
+        QVERIFY(objects.pictures[0].bytes == bytes[0]);
+        QVERIFY(objects.pictures[1].bytes == bytes[1]);
+        QCOMPARE(objects.pictures[2].format, std::string("bmp"));
+        QCOMPARE(objects.pictures[0].from.row, uint16_t(1));
+        QCOMPARE(objects.pictures[0].from.column, uint16_t(1));
+        QCOMPARE(objects.pictures[0].to.row, uint16_t(6)); // the corner past the last cell
+        QCOMPARE(objects.pictures[0].to.column, uint16_t(4));
+        QCOMPARE(objects.pictures[2].to.column, uint16_t(255)); // the far edge of the last column
+        QCOMPARE(objects.pictures[2].to.columnOffset, uint16_t(1023));
+        QCOMPARE(objects.notes.size(), size_t(2));
+        QCOMPARE(objects.notes[0].author, std::string("张三"));
+        QCOMPARE(objects.notes[0].text, std::string("第一行\n第二行"));
+        QVERIFY(objects.notes[0].shown);
+        QCOMPARE(objects.notes[1].text, longText);
+        QVERIFY(!objects.notes[1].shown);
+        QVERIFY(objects.others.empty());
+    }
+
+    // Pictures and notes are written only beside no drawing of a source file; a note's limits are the format's.
+    void picturesAndNotesRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<Xls::WriteError>("error");
+        QTest::newRow("a note on a sheet of the source") << 0 << Xls::WriteError::KeptRecord;
+        QTest::newRow("a note of 32,768 characters") << 1 << Xls::WriteError::TextTooLong;
+        QTest::newRow("a note past the last row") << 2 << Xls::WriteError::CellOutOfRange;
+        QTest::newRow("a picture past the last column") << 3 << Xls::WriteError::CellOutOfRange;
+        QTest::newRow("a note's text that is not UTF-8") << 4 << Xls::WriteError::BadText;
+    }
+    void picturesAndNotesRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(Xls::WriteError, error);
+        Writer writer;
+        if (kind == 0) {
+            Writer first;
+            first.addSheet("Data").setNumber(0, 0, 1);
+            std::vector<uint8_t> file;
+            QCOMPARE(first.write(file), Xls::WriteError::None);
+            QVERIFY(writer.setSource(file));
+        }
+        WriterSheet &sheet = writer.addSheet("Data");
+        sheet.setNumber(0, 0, 1);
+        switch (kind) {
+        case 0:
+            sheet.setSourceSheet(0);
+            sheet.addNote(0, 0, "a", "b", false);
+            break;
+        case 1: sheet.addNote(0, 0, "a", std::string(32768, 'n'), false); break;
+        case 2: sheet.addNote(65536, 0, "a", "b", false); break;
+        case 3: QVERIFY(sheet.addPicture(0, 250, 3, 256, {0xFF, 0xD8, 0xFF, 0xE0})); break;
+        case 4: sheet.addNote(1, 1, "a", "bad \xC3(", false); break;
+        }
+        std::vector<uint8_t> file;
+        QCOMPARE(writer.write(file), error);
     }
 
     // A save that cannot write its temporary file fails and leaves nothing behind.
