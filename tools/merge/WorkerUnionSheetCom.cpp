@@ -16,7 +16,6 @@
 
 #include <xlsxformulatext.h>
 
-#include <functional>
 #include <memory>
 
 using namespace UnionSheetRules;
@@ -646,16 +645,27 @@ private:
         return true;
     }
 
-    // The formulas of one data line copied to its matched place point at the cells they pointed at in the merged
-    // layout: a paste moves every reference by the line's own move, so each reference's cross line goes through
-    // the map instead (lines outside it move with the line), and its along line by the sheet's offset.
+    // The formulas of one data line copied to its matched place read the cells they read in their own sheet, where
+    // those landed: a reference's cross line goes through the map and its along line by the sheet's offset (a title
+    // line to the title block), "$" or not, as the same merge without formulas takes their values. Lines the merge
+    // did not take move with the line when relative and stay when fixed. A block whose lines landed apart is
+    // written over their span, and the log names the cell.
     void moveLineFormulas(QAxObject *source, const SheetLines &lines, int dataFirst, int cross,
                           const QMap<int, int> &map)
     {
         const int crossMove = map.value(cross) - cross;
         const int alongMove = m_sheet.counter + 1 - dataFirst;
-        const std::function<int(int)> crossLine = [&](int line) { return map.value(line, line + crossMove); };
-        const std::function<int(int)> alongLine = [alongMove](int line) { return line + alongMove; };
+        const int titleLast = dataFirst - 1;
+        const Xlsx::LineMove crossLine = [&](int line, bool fixed) {
+            return map.contains(line) ? map.value(line) : fixed ? line : line + crossMove;
+        };
+        const Xlsx::LineMove alongLine = [&](int line, bool fixed) {
+            if (line >= lines.alongFirst && line <= titleLast)
+                return line - lines.alongFirst + 1;
+            if (line >= dataFirst && line <= lines.alongLast)
+                return line + alongMove;
+            return fixed ? line : line + alongMove;
+        };
         for (int along = dataFirst; along <= lines.alongLast && m_worker->running; ++along) {
             const Xlsx::CellRange from = area(along, cross, along, cross);
             QAxObject *cell = range(source, from);
@@ -663,15 +673,20 @@ private:
             delete cell;
             if (!formula.startsWith(QLatin1Char('=')))
                 continue;
+            bool apart = false;
             const QString moved = QLatin1Char('=')
-                + (m_vertical ? Xlsx::formulaWithLinesMoved(formula.mid(1), alongLine, crossLine)
-                              : Xlsx::formulaWithLinesMoved(formula.mid(1), crossLine, alongLine));
+                + (m_vertical ? Xlsx::formulaWithLinesMoved(formula.mid(1), alongLine, crossLine, &apart)
+                              : Xlsx::formulaWithLinesMoved(formula.mid(1), crossLine, alongLine, &apart));
             const int outAlong = along + alongMove;
             const int outCross = map.value(cross);
             if (QAxObject *target = range(m_sheet.sheet, area(outAlong, outCross, outAlong, outCross))) {
                 m_worker->setComProperty(target, "Formula", moved);
                 delete target;
             }
+            if (apart)
+                emit m_worker->workerWarning(
+                    QStringLiteral("文件【%1】工作表【%2】单元格%3的公式“%4”引用的区域合并后不再相连，已写为“%5”")
+                        .arg(m_sourceFile, m_sourceSheet, from.toString(false, false), formula, moved));
         }
     }
 

@@ -17,11 +17,17 @@ XLSX_EXPORT QString formulaTextAt(const Worksheet *sheet, int row, int column);
 // rewrites them; references into other workbooks are left alone. With `newName` empty they name no sheet.
 XLSX_EXPORT QString formulaWithSheetRenamed(const QString &formula, const QString &oldName, const QString &newName);
 
-// The formula text with the relative rows and columns of its references to its own sheet (those naming no sheet)
-// moved one by one: a row through `row`, a column through `column`, as a copy that rearranges lines moves them. Fixed
-// ($) parts and references naming a sheet stay; a part moved off the sheet gives "#REF!".
-XLSX_EXPORT QString formulaWithLinesMoved(const QString &formula, const std::function<int(int)> &row,
-                                          const std::function<int(int)> &column);
+// How a copy that rearranges lines moves one line of a reference: its new number, told whether the reference fixes
+// it with "$".
+using LineMove = std::function<int(int line, bool fixed)>;
+
+// The formula text with the rows and columns of its references to its own sheet (those naming no sheet) moved one by
+// one: a row through `row`, a column through `column`, as a copy that rearranges lines moves them; "$" marks stay as
+// written. A block runs from the lowest to the highest new place of its lines; `apart`, when given, is set when the
+// lines of a block no longer lie together, so that the block now takes in lines it did not. References naming a sheet
+// stay; a part moved off the sheet gives "#REF!".
+XLSX_EXPORT QString formulaWithLinesMoved(const QString &formula, const LineMove &row, const LineMove &column,
+                                          bool *apart = nullptr);
 
 } // namespace Xlsx
 

@@ -472,37 +472,54 @@ QString translateFormula(const QString &formula, int rows, int columns)
     });
 }
 
-QString formulaWithLinesMoved(const QString &formula, const std::function<int(int)> &row,
-                              const std::function<int(int)> &column)
+QString formulaWithLinesMoved(const QString &formula, const LineMove &row, const LineMove &column, bool *apart)
 {
+    // Blocks longer than this (whole columns written as A1:A1048576) move by their ends alone.
+    constexpr int WalkedLines = 65536;
     return rewrite(formula, [&](Reference &ref) {
         if (ref.qualified)
             return ref.text();
         bool ok = true;
-        const auto move = [&ok](int &line, bool fixed, const std::function<int(int)> &to, int last) {
-            if (fixed)
-                return;
-            line = to(line);
+        const auto moveOne = [&ok](int &line, bool fixed, const LineMove &to, int last) {
+            line = to(line, fixed);
             ok = ok && line >= 1 && line <= last;
         };
+        // A block takes the span of its lines' new places; when they land apart, the span covers more than they.
+        const auto moveBlock = [&](int &first, int &second, bool fixedFirst, bool fixedSecond, const LineMove &to,
+                                   int last) {
+            const int low = qMin(first, second), high = qMax(first, second);
+            int newLow = 0, newHigh = 0;
+            const auto take = [&](int line, bool fixed) {
+                const int moved = to(line, fixed);
+                ok = ok && moved >= 1 && moved <= last;
+                newLow = line == low ? moved : qMin(newLow, moved);
+                newHigh = line == low ? moved : qMax(newHigh, moved);
+            };
+            const bool lowFixed = low == first ? fixedFirst : fixedSecond;
+            const bool highFixed = high == second ? fixedSecond : fixedFirst;
+            take(low, lowFixed);
+            if (high - low > WalkedLines) {
+                take(high, highFixed);
+            } else {
+                for (int line = low + 1; line <= high; ++line)
+                    take(line, line == high ? highFixed : lowFixed && highFixed);
+                if (apart && newHigh - newLow != high - low)
+                    *apart = true;
+            }
+            first = newLow;
+            second = newHigh;
+        };
         if (ref.kind != Reference::Columns) {
-            move(ref.row1, ref.rowFixed1, row, MaxRows);
-            if (ref.kind != Reference::Cell)
-                move(ref.row2, ref.rowFixed2, row, MaxRows);
+            if (ref.kind == Reference::Cell)
+                moveOne(ref.row1, ref.rowFixed1, row, MaxRows);
+            else
+                moveBlock(ref.row1, ref.row2, ref.rowFixed1, ref.rowFixed2, row, MaxRows);
         }
         if (ref.kind != Reference::Rows) {
-            move(ref.column1, ref.columnFixed1, column, MaxColumns);
-            if (ref.kind != Reference::Cell)
-                move(ref.column2, ref.columnFixed2, column, MaxColumns);
-        }
-        // Lines that changed places leave a block written from its first line to its last.
-        if (ref.kind != Reference::Cell && ref.row1 > ref.row2) {
-            std::swap(ref.row1, ref.row2);
-            std::swap(ref.rowFixed1, ref.rowFixed2);
-        }
-        if (ref.kind != Reference::Cell && ref.column1 > ref.column2) {
-            std::swap(ref.column1, ref.column2);
-            std::swap(ref.columnFixed1, ref.columnFixed2);
+            if (ref.kind == Reference::Cell)
+                moveOne(ref.column1, ref.columnFixed1, column, MaxColumns);
+            else
+                moveBlock(ref.column1, ref.column2, ref.columnFixed1, ref.columnFixed2, column, MaxColumns);
         }
         return ok ? ref.text() : ref.refError();
     });

@@ -1,11 +1,13 @@
 // Inserting and deleting whole rows and columns in the xlsx library: how formula texts are rewritten (quoted text,
 // function names, sheet names, whole lines, absolute parts, other sheets), shared formulas split into their
 // members' own texts, the refusal of an insertion that would push a value off the sheet, and several blocks deleted
-// at once leaving the workbook that deleting them one by one leaves.
+// at once leaving the workbook that deleting them one by one leaves; formula texts under a copy that rearranges
+// lines.
 #include "testsupport.h"
 
 #include <xlsxcell.h>
 #include <xlsxdocument.h>
+#include <xlsxformulatext.h>
 #include <xlsxlines.h>
 #include <xlsxworksheet.h>
 
@@ -183,6 +185,39 @@ private slots:
         const Xlsx::Cell *cell = host->cellAt(row, column);
         QVERIFY(cell);
         QCOMPARE(cell->formula().formulaText(), after);
+    }
+
+    // A copy that rearranges lines: rows 2, 3, 4 swap to 4, 2, 3 wherever they are written, "$" or not; other rows
+    // move by 10 when relative and stay when fixed; columns move by 1. A block takes the span of its rows' places
+    // and is flagged when they landed apart.
+    void linesRearranged_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("apart");
+        QTest::newRow("cells, fixed or not") << "A2/A$3+$A$4" << "B4/B$2+$B$3" << false;
+        QTest::newRow("rows outside the rearranged ones") << "A1+A$1+$A$9" << "B11+B$1+$B$9" << false;
+        QTest::newRow("block of rearranged rows stays whole") << "SUM(A2:B4)" << "SUM(B2:C4)" << false;
+        QTest::newRow("block whose rows landed apart") << "SUM(A2:A3)" << "SUM(B2:B4)" << true;
+        QTest::newRow("block with rows outside") << "SUM($A1:A$4)" << "SUM($B2:B$11)" << true;
+        QTest::newRow("whole rows") << "SUM(3:4)" << "SUM(2:3)" << false;
+        QTest::newRow("other sheets and text stay") << "Other!A2&\"A2\"" << "Other!A2&\"A2\"" << false;
+        QTest::newRow("moved off the sheet") << "A1048570" << "#REF!" << false;
+    }
+
+    void linesRearranged()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(bool, apart);
+        const QMap<int, int> rows{{2, 4}, {3, 2}, {4, 3}};
+        const Xlsx::LineMove row = [&](int line, bool fixed) {
+            return rows.contains(line) ? rows.value(line) : fixed ? line : line + 10;
+        };
+        const Xlsx::LineMove column = [](int line, bool) { return line + 1; };
+        bool landedApart = false;
+        QCOMPARE(Xlsx::formulaWithLinesMoved(before, row, column, &landedApart), after);
+        QCOMPARE(landedApart, apart);
     }
 
     // Several blocks of rows or columns deleted in one change: the workbook saved is the one deleting the same

@@ -388,6 +388,73 @@ for path, rows in ((sys.argv[1], [["项目", "一月"], ["收入", 100], ["费�
                  (QStringList{"比率", "=B3/B2", "=SUM(B2:B3)", "二月", "200", "50", "=C3/C2", "=SUM(C2:C3)"}));
     }
 
+    // The same reordered sheets merged side by side without formulas in normal mode and with "提取公式" in call
+    // mode give the same values: each ratio reads its own row's amount and its sheet's total ("$" rows go through
+    // the matching as well), the total sums its own block, a key column reference reads the key, a new key's row
+    // reads its own cells. A block whose rows land apart is written over their span and named in the log.
+    void matchedFormulasAgreeWithValues_data()
+    {
+        QTest::addColumn<QString>("office");
+        bothFlavours("ratios", [](QTestData &) {});
+    }
+
+    void matchedFormulasAgreeWithValues()
+    {
+        TABULON_NEEDS_EVALUATOR({"=SUM(B2:B4)", "=B2/B$5", "=A2&B2"});
+        QFETCH(QString, office);
+        QTemporaryDir dir;
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+books = (
+    [["项目", "金额", "占比", "名"], ["甲", 10, "=B2/B$5", "=$A2&B2"], ["乙", 20, "=B3/B$5", "=$A3&B3"],
+     ["丙", 30, "=B4/B$5", "=$A4&B4"], ["合计", "=SUM(B2:B4)", "=SUM($C$2:C4)"]],
+    [["项目", "金额", "占比", "名"], ["合计", "=SUM(B3:B5)", "=SUM(C$3:C$5)"], ["丙", 60, "=B3/B$2", "=$A3&B3"],
+     ["甲", 20, "=B4/$B$2", "=$A4&B4"], ["乙", 40, "=B5/B2", "=$A5&B5"]],
+    [["项目", "金额", "占比", "名"], ["甲", 15, "=B2/B$4"], ["丙", 35, "=B3/B$4"], ["合计", "=SUM(B2:B3)"],
+     ["丁", 5, "=B5/B$4"]],
+)
+for path, rows in zip(sys.argv[1:], books):
+    wb = openpyxl.Workbook()
+    for row in rows:
+        wb.active.append(row)
+    wb.save(path)
+)PY"),
+                       {dir.filePath("一月.xlsx"), dir.filePath("二月.xlsx"), dir.filePath("三月.xlsx")});
+        const QStringList inputs{dir.filePath("一月.xlsx"), dir.filePath("二月.xlsx"), dir.filePath("三月.xlsx")};
+        Choice choice;
+        choice.direction = 1;
+        choice.titleRows = 1;
+        loadInto(page, inputs);
+        const QString values = dir.filePath("值.xlsx");
+        runMerge(page, choice, values);
+        delete page;
+        page = new HeldUnionSheet(1);
+        loadInto(page, inputs);
+        choice.copyFormula = true;
+        const QString formulas = dir.filePath("公式.xlsx");
+        runMerge(page, choice, formulas, office);
+        TABULON_VERIFY_LINT(formulas);
+        // Rows: 项目, 甲, 乙, 丙, 合计, 丁; blocks B:D, E:G, H:J.
+        QCOMPARE(valuesAt(formulas, {"F2", "F3", "F4", "E5", "F5", "G2", "I2", "H5", "I6"}),
+                 (QStringList{"=E2/$E$5", "=E3/E5", "=E4/E$5", "=SUM(E2:E4)", "=SUM(F$2:F$4)", "=$A2&E2", "=H2/H$5",
+                              "=SUM(H2:H4)", "=H6/H$5"}));
+        QVERIFY2(log().contains(QStringLiteral("文件【三月.xlsx】工作表【Sheet】单元格B4的公式“=SUM(B2:B3)”引用的区域合并后不再相连，"
+                                               "已写为“=SUM(H2:H4)”")),
+                 qPrintable(log()));
+        // Every value the formulas compute is the value the merge without formulas took.
+        TABULON_PYTHON(compared, QStringLiteral(R"PY(
+import sys, openpyxl
+a = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+b = openpyxl.load_workbook(sys.argv[2], data_only=True).worksheets[0]
+cells = lambda ws: {c.coordinate: (round(c.value, 9) if isinstance(c.value, float) else c.value)
+                    for row in ws.iter_rows() for c in row if c.value is not None}
+x, y = cells(a), cells(b)
+print(sorted(k for k in set(x) | set(y) if x.get(k) != y.get(k)), x["F2"], x["G3"], x["E5"], x["I6"])
+)PY"),
+                       {values, formulas});
+        QCOMPARE(compared.output.trimmed(), QStringLiteral("[] 0.166666667 乙40 120 0.1"));
+    }
+
     void sideBySideLongAndWide_data()
     {
         QTest::addColumn<QString>("office");
