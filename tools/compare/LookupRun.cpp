@@ -1,5 +1,8 @@
 #include "tools/compare/LookupRun.h"
 
+#include <QSet>
+#include <memory>
+
 namespace VLookup {
 
 LookupRun::LookupRun(const QList<QWidget *> &restingWidgets)
@@ -71,6 +74,36 @@ void LookupRun::endAll()
         run.thread->wait();
         delete run.worker;
         delete run.thread;
+    }
+}
+
+void LookupRun::cancel(QObject *context, const std::function<void()> &whenEnded)
+{
+    // Each thread counts once, whether its end is heard from its signal or found at once.
+    auto left = std::make_shared<QSet<QThread *>>();
+    const auto oneEnded = [this, left, whenEnded](QThread *thread) {
+        if (!left->remove(thread) || !left->isEmpty())
+            return;
+        endAll();
+        if (whenEnded)
+            whenEnded();
+    };
+    if (m_threads.isEmpty()) {
+        left->insert(nullptr);
+        QMetaObject::invokeMethod(context, [oneEnded] { oneEnded(nullptr); }, Qt::QueuedConnection);
+        return;
+    }
+    for (const RunThread &run : qAsConst(m_threads))
+        left->insert(run.thread);
+    for (const RunThread &run : qAsConst(m_threads)) {
+        QThread *thread = run.thread;
+        run.worker->stop();
+        // Queued: what the worker sent before it left reaches the page first.
+        QObject::connect(thread, &QThread::finished, context, [oneEnded, thread] { oneEnded(thread); },
+                         Qt::QueuedConnection);
+        thread->quit();
+        if (thread->isFinished())
+            QMetaObject::invokeMethod(context, [oneEnded, thread] { oneEnded(thread); }, Qt::QueuedConnection);
     }
 }
 

@@ -34,6 +34,10 @@ public:
     void endThread(QThread *thread, const std::function<void(Worker *)> &beforeRelease = {});
     // Ends every thread still going (the page is going away).
     void endAll();
+    // The user's cancel: every worker is told to stop at its next row and every thread to quit, without waiting;
+    // `whenEnded` runs on the caller's thread once all have ended (after the reports they sent before), with
+    // threads and workers released.
+    void cancel(QObject *context, const std::function<void()> &whenEnded);
 
 private:
     struct RunThread

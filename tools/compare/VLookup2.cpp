@@ -49,7 +49,7 @@ VLookup2::VLookup2(const AppInfo &info, QWidget *parent) : ExcelBaseLine(info, p
     m_table2_rows = new QList<int>;
     m_model1 = new GridStore(this);
     m_model2 = new GridStore(this);
-    m_run.reset(new LookupRun({pushButtonStart, lineEditTemplate, lineEditTask, pushButtonTemplate, pushButtonTask,
+    m_run.reset(new LookupRun({lineEditTemplate, lineEditTask, pushButtonTemplate, pushButtonTask,
                                checkBoxCover}));
 
     aboutList.append({QStringLiteral("功能说明"),
@@ -76,8 +76,10 @@ VLookup2::~VLookup2()
 
 void VLookup2::slotOnPushButtonStartClicked()
 {
-    if (isRunning())
+    if (isRunning()) {
+        cancelRun();
         return;
+    }
     if (!checkBeforeStart(QStringLiteral("表1"), QStringLiteral("表2"), false, false, false))
         return;
     m_model1->clear();
@@ -229,6 +231,7 @@ void VLookup2::slotOnDialogAccept(VLookup::VLookupInfo vLookupInfo)
     for (int column : qAsConst(m_vLookupInfo.refCols))
         m_refColumnWidths.append(m_excel2->columnWidth(column + 1));
     m_run->begin();
+    showRunning(true);
     progressBar->setValue(0);
     progressBar->show();
     labelMessage->setText(QStringLiteral("读取数据"));
@@ -265,6 +268,8 @@ void VLookup2::addProgress()
 
 void VLookup2::onLoaderError(QThread *thread, const QString &text)
 {
+    if (m_cancelling)
+        return;
     taskCycle->appendWarning(text);
     // A loader that met a table it could not size finishes that table and still reports finished: the run goes
     // on. One whose slot ended by an exception reports nothing more; once its thread has ended, every report it
@@ -282,6 +287,8 @@ void VLookup2::onLoaderError(QThread *thread, const QString &text)
 
 void VLookup2::onLoaderFinished(QThread *thread)
 {
+    if (m_cancelling)
+        return;
     m_run->endThread(thread);
     m_loadersDone.insert(thread);
     onLoaderEnded(false);
@@ -289,6 +296,8 @@ void VLookup2::onLoaderFinished(QThread *thread)
 
 void VLookup2::onLoaderEnded(bool failed)
 {
+    if (m_cancelling || !isRunning())
+        return;
     if (failed)
         m_loadFailed = true;
     int finished = 0;
@@ -349,6 +358,8 @@ void VLookup2::startToCompare()
 
 void VLookup2::onCompareFinished(QThread *thread, int groups)
 {
+    if (m_cancelling)
+        return;
     m_run->endThread(thread);
     int finished = 0;
     {
@@ -366,6 +377,8 @@ void VLookup2::onCompareFinished(QThread *thread, int groups)
 
 void VLookup2::onCompareError(QThread *thread, const QString &text, int groups)
 {
+    if (m_cancelling)
+        return;
     m_run->endThread(thread);
     m_failed = true;
     int finished = 0;
@@ -404,8 +417,13 @@ void VLookup2::startToWriteBack()
 
 void VLookup2::onWriteBackFinished(QThread *thread, const QString &text)
 {
+    if (m_cancelling) {
+        m_finishedWhileCancelling = text;
+        return;
+    }
     m_run->endThread(thread);
     m_run->end();
+    showRunning(false);
     Prompt::information(this, QStringLiteral("提示"), text);
     progressBar->hide();
     labelMessage->clear();
@@ -413,11 +431,14 @@ void VLookup2::onWriteBackFinished(QThread *thread, const QString &text)
 
 void VLookup2::onWriteBackError(QThread *thread, const QString &text)
 {
+    if (m_cancelling)
+        return;
     taskCycle->appendWarning(text);
     taskCycle->appendLog(text);
     m_run->endThread(thread);
     removeCopy();
     m_run->end();
+    showRunning(false);
     Prompt::warning(this, QStringLiteral("提示"), text);
 }
 
@@ -437,6 +458,44 @@ void VLookup2::abandonRun()
     m_row1_link_row2.clear();
     m_table2_rows->clear();
     m_run->end();
+    showRunning(false);
+}
+
+void VLookup2::cancelRun()
+{
+    if (m_cancelling)
+        return;
+    m_cancelling = true;
+    m_finishedWhileCancelling.clear();
+    pushButtonStart->setText(QStringLiteral("正在取消…"));
+    pushButtonStart->setEnabled(false);
+    m_run->cancel(this, [this] { finishCancel(); });
+}
+
+void VLookup2::finishCancel()
+{
+    m_cancelling = false;
+    closeDocuments();
+    if (!m_finishedWhileCancelling.isEmpty()) {
+        // The save was whole before the cancel reached it: the run has finished.
+        const QString text = m_finishedWhileCancelling;
+        m_finishedWhileCancelling.clear();
+        clearLinkTeams();
+        m_run->end();
+        showRunning(false);
+        progressBar->hide();
+        labelMessage->clear();
+        Prompt::information(this, QStringLiteral("提示"), text);
+        return;
+    }
+    abandonRun();
+    taskCycle->appendLog(QStringLiteral("任务已取消"));
+}
+
+void VLookup2::showRunning(bool running)
+{
+    pushButtonStart->setText(running ? QStringLiteral("取消") : QStringLiteral("开始"));
+    pushButtonStart->setEnabled(true);
 }
 
 void VLookup2::clearLinkTeams()

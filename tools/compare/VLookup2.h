@@ -3,7 +3,8 @@
 // from both workbooks, on two threads at once, into models that are never shown; the rows are compared in groups
 // as in "条件引用1"; then the returned columns are written into the table-1 workbook, or a copy of it, through the
 // office suite, so everything else in that workbook stays. The page chains the three steps itself, one run at a
-// time: while a run lasts, 开始, the path fields and drops rest, and closing the page waits for the run's threads.
+// time: while a run lasts, the path fields and drops rest, 开始 reads 取消, and closing the page waits for the
+// run's threads. A cancel stops every step between two rows and leaves nothing half-written under the output name.
 #include "Base/ExcelBaseLine.h"
 #include "tools/compare/LookupRun.h"
 #include "tools/compare/VLookupInfo.h"
@@ -95,11 +96,19 @@ private:
     void onLoaderEnded(bool failed);
     // The copy of table 1 made for this run, removed when the run fails.
     void removeCopy();
+    // 取消 pressed during a run: the workers stop at their next row; the run ends once all have left.
+    void cancelRun();
+    void finishCancel();
+    // The start button's look: "取消" while a run lasts, "正在取消…" (resting) while a cancel waits, else "开始".
+    void showRunning(bool running);
     void clearLinkTeams();
 
     bool m_failed = false;
     bool m_loadFailed = false;
     bool m_copyMade = false;
+    bool m_cancelling = false;
+    // The closing text of a write-back whose save was complete before the cancel reached it.
+    QString m_finishedWhileCancelling;
     // The loaders of this run that reported finished.
     QSet<QThread *> m_loadersDone;
     QMetaObject::Connection m_loadRoute;

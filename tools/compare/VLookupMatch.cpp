@@ -26,6 +26,8 @@ namespace VLookup {
 namespace TestSeam {
 int threads = 0;
 std::function<void(int row)> beforeRow;
+std::function<void(int row)> beforeLoadRow;
+std::function<void(int row)> beforeWriteRow;
 } // namespace TestSeam
 
 namespace {
@@ -508,6 +510,9 @@ void compareGroup(Worker *reporter, const QAbstractItemModel *model1, const QAbs
         Table2Run &run = *use.table;
         run.build.join(
             [&](int chunk, int from, int to) {
+                // After 取消 the chunks are passed unread: no group of the run will compare with them.
+                if (!reporter->running)
+                    return;
                 QVector<int> &lengths = run.lengths[chunk];
                 for (int w = from; w < qMin(to, rows2); ++w) {
                     QString *keys = run.keys + qsizetype(w) * width;
@@ -563,6 +568,8 @@ void compareGroup(Worker *reporter, const QAbstractItemModel *model1, const QAbs
         QVarLengthArray<QString, 4> keys1(width);
 
         for (int r = firstRow; r <= lastRow; ++r) {
+            if (!reporter->running)
+                return;
             if (TestSeam::beforeRow)
                 TestSeam::beforeRow(r);
             readKeys(model1, r, columns1, keys1.data());

@@ -29,7 +29,8 @@ bool compareKeys(QStringList keys1, QStringList keys2, const QList<OperType> &lo
 // its matching rows among the free rows of table 2, ascending, as {table-1 row, table-2 row} appended to linkTeam.
 // First keeps one match, FirstMarkRed and SkipRow two, JoinAll and SumAll all. With accelerate a matched table-2 row
 // leaves freeRows, which the groups of one run share under Worker::mutex. The reporter sends workerComplete(1)
-// after every row and workerFinished with an empty text at the end.
+// after every row and workerFinished with an empty text at the end; once its run flag is down (取消) it stops
+// between rows and sends nothing more.
 void compareGroup(Worker *reporter, const QAbstractItemModel *model1, const QAbstractItemModel *model2, int firstRow,
                   int lastRow, const VLookupInfo &info, QList<QList<int>> *linkTeam, QList<int> *freeRows);
 
@@ -76,6 +77,9 @@ namespace TestSeam {
 extern int threads;
 // When set, called by every compare before each table-1 row (tests slow a run down or make it throw).
 extern std::function<void(int row)> beforeRow;
+// The same for the loading of a table (data row, 0 for the row under the titles) and the write-back of table 1.
+extern std::function<void(int row)> beforeLoadRow;
+extern std::function<void(int row)> beforeWriteRow;
 } // namespace TestSeam
 
 } // namespace VLookup

@@ -45,6 +45,11 @@ void WorkerVlookup2::slotToLoadFile(SheetDoc *excel, GridStore *model, VLookup::
         read.resize(columns.last());
     }
     for (int row = 2; row <= rows; ++row) {
+        // 取消 ends the loading between rows; the page drops the half-filled model.
+        if (!running)
+            return;
+        if (TestSeam::beforeLoadRow)
+            TestSeam::beforeLoadRow(row - 2);
         if (reader)
             reader->read(row, read);
         for (int column : qAsConst(columns)) {
@@ -123,7 +128,22 @@ void WorkerVlookup2::slotToWriteBack(QString filePath, int sheetIndex, GridStore
 
     const int rows = model1->rowCount();
     const QVector<QVector<int>> matches = matchesByRow(*row1_link_row2, rows);
+    // On 取消 the workbook is closed unsaved: nothing half-written reaches the file.
+    const auto closeUnsaved = [&] {
+        QMutexLocker lock(&Worker::mutex);
+        workBook->dynamicCall("Close(Variant)", 0);
+        delete sheet;
+        delete sheets;
+        delete workBook;
+    };
     for (int r = 0; r < rows; ++r) {
+        if (!running) {
+            closeUnsaved();
+            quitExcel();
+            return;
+        }
+        if (TestSeam::beforeWriteRow)
+            TestSeam::beforeWriteRow(r);
         updateProgress((r + 1) * 100 / rows);
         for (const NewColumn &column : qAsConst(newColumns)) {
             QAxObject *cell = sheet->querySubObject("Cells(int, int)", r + 2, column.newCol);
@@ -167,6 +187,16 @@ void WorkerVlookup2::slotToWriteBack(QString filePath, int sheetIndex, GridStore
     QString reason;
     {
         QMutexLocker lock(&Worker::mutex);
+        // A cancel is taken under the same lock: either it comes first and nothing is saved, or the save is
+        // whole and the run reports it.
+        if (!running) {
+            workBook->dynamicCall("Close(Variant)", 0);
+            delete sheets;
+            delete workBook;
+            lock.unlock();
+            quitExcel();
+            return;
+        }
         saved = saveInPlace(workBook, filePath, &reason);
         workBook->dynamicCall("Close(Variant)", 0);
         delete sheets;
@@ -177,7 +207,10 @@ void WorkerVlookup2::slotToWriteBack(QString filePath, int sheetIndex, GridStore
         quitExcel();
         return;
     }
-    finishTask(filePath);
+    // The save is whole: the run reports it even when a cancel came after it (finishTask would be silent).
+    const QString text = QStringLiteral("任务完成，导出位置：") + filePath;
+    emit workerShowLog(text);
+    emit workerFinished(text);
     quitExcel();
 }
 

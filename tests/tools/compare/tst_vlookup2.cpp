@@ -87,6 +87,9 @@ book('键表1.xlsx', [['原码', '编号', '数量'], ['s2', '=UPPER(A2)', 1], [
 book('键表2.xlsx', [['原码', '编号', '金额', '双倍', '加一', '十倍', '未知'], [None, None, 99, 0, 0, 0, None]]
      + [[k, '=UPPER(A%d)' % r, v, '=C%d*2' % r, '=D%d+1' % r, '=E%d*10' % r, '=NOSUCHFUNCTION(C%d)' % r if k == 's1' else None]
         for r, (k, v) in enumerate([('s1', 10), ('s2', 20)], start=3)])
+# Long enough that a cancel lands in the middle of each step; IDs stored as text.
+book('长表1.xlsx', [['编号', '名称']] + [['%05d' % i, 'n%d' % i] for i in range(3000)])
+book('长表2.xlsx', [['编号', '金额']] + [['%05d' % i, i] for i in range(2999, -1, -1)])
 )";
 
 const char *readScript = R"(
@@ -152,6 +155,8 @@ private slots:
     void twoPagesKeepTheirWidths();
     void formulaKeysAndColumns_data();
     void formulaKeysAndColumns();
+    void cancelEndsEachStep_data();
+    void cancelEndsEachStep();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -585,3 +590,69 @@ void VLookup2Test::formulaKeysAndColumns()
 
 QTEST_MAIN(VLookup2Test)
 #include "tst_vlookup2.moc"
+
+// 取消 in the middle of each step ends the run between two rows: the window answers at once, nothing is written
+// (no copy left, table 1 unchanged when it is the output), the log says so, and the next run works.
+void VLookup2Test::cancelEndsEachStep_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("cover");
+    for (const bool cover : {false, true}) {
+        const char *suffix = cover ? " cover" : " copy";
+        QTest::newRow(qPrintable(QStringLiteral("load") + suffix)) << "load" << cover;
+        QTest::newRow(qPrintable(QStringLiteral("compare") + suffix)) << "compare" << cover;
+        QTest::newRow(qPrintable(QStringLiteral("write") + suffix)) << "write" << cover;
+    }
+}
+
+void VLookup2Test::cancelEndsEachStep()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, cover);
+    Prompt::Script script;
+    const QString output = excelOutput(script);
+    const QString table1 = copyOf(QStringLiteral("长表1.xlsx"));
+    const QByteArray before = digest(table1);
+    page->checkBoxCover->setChecked(cover);
+    VLookup::TestSeam::threads = 4;
+    std::atomic<int> rows{0};
+    const auto slow = [&rows](int) {
+        ++rows;
+        QThread::msleep(1);
+    };
+    std::function<void(int)> &seam = step == QLatin1String("load")      ? VLookup::TestSeam::beforeLoadRow
+                                     : step == QLatin1String("compare") ? VLookup::TestSeam::beforeRow
+                                                                        : VLookup::TestSeam::beforeWriteRow;
+    seam = slow;
+    choose(page, table1, copyOf(QStringLiteral("长表2.xlsx")));
+    start(page, {1});
+    QTRY_VERIFY_WITH_TIMEOUT(rows > 10, 60000);
+    QCOMPARE(page->pushButtonStart->text(), QStringLiteral("取消"));
+    QVERIFY(page->pushButtonStart->isEnabled());
+    page->pushButtonStart->click();
+    const int atCancel = rows;
+    // The click returns at once and the button says the cancel is under way.
+    QCOMPARE(page->pushButtonStart->text(), QStringLiteral("正在取消…"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 60000);
+    seam = nullptr;
+    VLookup::TestSeam::threads = 0;
+    // Each thread of the step finishes at most the row it was in.
+    QVERIFY2(rows - atCancel <= 4, qPrintable(QString::number(rows - atCancel)));
+    QCOMPARE(page->pushButtonStart->text(), QStringLiteral("开始"));
+    QVERIFY(page->pushButtonStart->isEnabled());
+    QVERIFY(page->lineEditTemplate->isEnabled());
+    QVERIFY(page->progressBar->isHidden());
+    QVERIFY(!messages(script).join(QLatin1Char(',')).contains(QStringLiteral("任务完成")));
+    QVERIFY(PageTest::isStamped(PageTest::logLines(page->textBrowserLog).last(), QStringLiteral("任务已取消")));
+    QCOMPARE(QFile::exists(output), false);
+    QCOMPARE(digest(table1), before);
+
+    if (!cover)
+        script.answerPath(output);
+    start(page, {1});
+    const QString written = cover ? table1 : output;
+    QVERIFY(waitFor(script, QStringLiteral("提示|任务完成，导出位置：") + written));
+    const QStringList lines = readBack(written);
+    QCOMPARE(lines.value(0), QStringLiteral("编号|名称|金额-引用首个"));
+    QCOMPARE(lines.value(3000), QStringLiteral("02999|n2999|2999"));
+}
