@@ -61,6 +61,7 @@ int main(int argc, char **argv)
         const QStringList titles = page.model1->headList().mid(0, 3);
         PageDriver::onModal("PivotTableDialog", [titles](QWidget *dialog) { answerLayout(dialog, titles); });
         page.pushButtonTodo->click();
+        driver.waitUntil([&] { return !page.isRunning(); });
         driver.step("pivot");
         if (page.model2->rowCount() > 0) {
             page.pushButtonExport_2->click();

@@ -3,6 +3,7 @@
 #include "Base/Prompt.h"
 #include "Base/ExcelBaseView.h"
 #include "tools/stats/PivotTableDialog.h"
+#include "workers/TaskGuard.h"
 #include "workers/TextFunctions.h"
 
 #include <GridStore.h>
@@ -10,10 +11,14 @@
 #include <QDebug>
 #include <QHash>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRect>
 #include <QSet>
 #include <QTableView>
+#include <QTimer>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -125,6 +130,192 @@ private:
     bool m_used = false;
 };
 
+// The share of the progress bar each stage of a run takes (of 1000): reading the left table, building, laying out.
+constexpr int readShare = 300;
+constexpr int buildShare = 400;
+constexpr int layShare = 300;
+
+} // namespace
+
+// One pivot on its way from the dialog to the right table. The worker fills `table` and the layout fields; the GUI
+// thread reads them once the worker is done. `cancelled` and `permille` are shared while it runs.
+struct PivotRun
+{
+    PivotTableInfo info;
+    QFont boldFont;
+    QFont normalFont;
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> permille{0};
+    std::unique_ptr<GridStore> table;
+    QVector<QRect> spans; // x column, y row, width columns, height rows
+    int tallRows = 0;     // the rows 0 .. tallRows - 1 are shown 30 pixels high
+    QList<QStringList> columnKeys;
+    int headRowCount = 0;
+    int resultColumnCount = 0;
+    bool complete = false;
+};
+
+namespace {
+
+// Lays a built pivot out in the run's table: the header rows, a row per row key, the total columns and row. What the
+// view has to show (spans, row heights) is gathered for the GUI thread.
+class PivotLayout
+{
+public:
+    explicit PivotLayout(PivotRun &run) : m_run(run), m_info(run.info), m_table(run.table.get()) {}
+
+    // False when the run was cancelled meanwhile.
+    bool lay(const PivotResult &result)
+    {
+        m_rowTitles = m_info.rowTitles.size();
+        m_valueTitles = m_info.valueTitles.size();
+        buildHeader(result);
+        if (!fillBody(result))
+            return false;
+        if (m_info.rowTotal)
+            addRowTotals();
+        if (m_info.colTotal)
+            addColumnTotal();
+        m_run.resultColumnCount = m_columns;
+        m_run.permille = 1000;
+        return !m_run.cancelled;
+    }
+
+private:
+    void span(int row, int column, int rows, int columns) { m_run.spans.append(QRect(column, row, columns, rows)); }
+
+    void buildHeader(const PivotResult &result)
+    {
+        QList<QStringList> &columnKeys = m_run.columnKeys;
+        for (const QStringList &key : result.columnKeys) {
+            for (const QString &value : m_info.valueTitles)
+                columnKeys.append(key + QStringList{value});
+        }
+        const int headRows = m_info.colTitles.size() + 1;
+        m_run.headRowCount = headRows;
+        m_columns = m_rowTitles + columnKeys.size();
+
+        m_table->setColumnCount(m_columns);
+        QStringList letters;
+        for (int column = 1; column <= m_columns; ++column)
+            letters.append(columnToLetters(column));
+        m_table->setHeadList(letters);
+        m_table->setRowCount(headRows);
+        for (int row = 0; row < headRows; ++row) {
+            for (int column = 0; column < m_rowTitles; ++column)
+                writeCell(row, column, m_info.rowTitles.at(column), m_run.boldFont, true);
+        }
+        if (headRows >= 2) {
+            for (int column = 0; column < m_rowTitles; ++column)
+                span(0, column, headRows, 1);
+        }
+        for (int k = 0; k < columnKeys.size(); ++k) {
+            for (int row = 0; row < headRows; ++row)
+                writeCell(row, m_rowTitles + k, columnKeys.at(k).value(row), m_run.boldFont, true);
+        }
+        // Equal neighbours of a header row but the last share one cell.
+        for (int row = 0; row + 1 < headRows; ++row) {
+            int start = 0;
+            while (start < columnKeys.size()) {
+                int stop = start + 1;
+                while (stop < columnKeys.size() && columnKeys.at(stop).at(row) == columnKeys.at(start).at(row))
+                    ++stop;
+                if (stop - start >= 2)
+                    span(row, m_rowTitles + start, 1, stop - start);
+                start = stop;
+            }
+        }
+    }
+
+    bool fillBody(const PivotResult &result)
+    {
+        const int headRows = m_run.headRowCount;
+        const int bodyRows = result.rowKeys.size();
+        m_table->setRowCount(headRows + bodyRows);
+        m_run.tallRows = headRows + bodyRows;
+        for (int r = 0; r < bodyRows; ++r) {
+            if (m_run.cancelled)
+                return false;
+            if ((r & 0xFF) == 0)
+                m_run.permille = readShare + buildShare + int(qint64(r) * layShare / bodyRows);
+            const int row = headRows + r;
+            for (int column = 0; column < m_rowTitles; ++column)
+                writeCell(row, column, result.rowKeys.at(r).value(column), m_run.normalFont);
+            const QVector<QVariant> &cells = result.cells.at(r);
+            for (int k = 0; k < cells.size(); ++k) {
+                if (cells.at(k).isValid())
+                    writeCell(row, m_rowTitles + k, cells.at(k), m_run.normalFont);
+            }
+        }
+        return true;
+    }
+
+    void addRowTotals()
+    {
+        const int headRows = m_run.headRowCount;
+        const int bodyColumns = m_columns;
+        const int firstTotal = bodyColumns;
+        m_columns += m_valueTitles;
+        m_table->setColumnCount(m_columns);
+        for (int column = firstTotal; column < m_columns; ++column)
+            m_table->setHeadText(column, QString());
+        for (int v = 0; v < m_valueTitles; ++v)
+            writeCell(headRows - 1, firstTotal + v, m_info.valueTitles.at(v), m_run.boldFont, true);
+        if (headRows >= 2) {
+            writeCell(0, firstTotal, StatInfo::typeName(m_info.stat), m_run.boldFont, true);
+            if (headRows > 2 || m_valueTitles > 1)
+                span(0, firstTotal, headRows - 1, m_valueTitles);
+        }
+        const int bodyEnd = m_table->rowCount();
+        for (int row = headRows; row < bodyEnd; ++row) {
+            for (int v = 0; v < m_valueTitles; ++v) {
+                // The columns of value title v are every m_valueTitles-th right of the row titles.
+                QList<QVariant> values;
+                for (int column = m_rowTitles + v; column < bodyColumns; column += m_valueTitles)
+                    values.append(m_table->data(row, column, Qt::EditRole));
+                writeCell(row, firstTotal + v, StatInfo::calculate(values, StatType::Sum), m_run.normalFont);
+            }
+        }
+    }
+
+    void addColumnTotal()
+    {
+        const int headRows = m_run.headRowCount;
+        const int bodyEnd = m_table->rowCount();
+        m_table->setRowCount(bodyEnd + 1);
+        writeCell(bodyEnd, 0, StatInfo::typeName(m_info.stat), m_run.normalFont, true);
+        if (m_rowTitles > 1)
+            span(bodyEnd, 0, 1, m_rowTitles);
+        for (int column = m_rowTitles; column < m_columns; ++column) {
+            QList<QVariant> values;
+            for (int row = headRows; row < bodyEnd; ++row)
+                values.append(m_table->data(row, column, Qt::EditRole));
+            writeCell(bodyEnd, column, StatInfo::calculate(values, StatType::Sum), m_run.normalFont);
+        }
+    }
+
+    void writeCell(int row, int column, const QVariant &value, const QFont &font, bool centre = false)
+    {
+        if (value.userType() == QMetaType::Double && !std::isfinite(value.toDouble())) {
+            // A statistic past the largest number shows the error a suite shows, never a number no reader takes.
+            m_table->setData(row, column, QStringLiteral("#NUM!"), Qt::EditRole);
+            m_table->setData(row, column, true, GridStore::ErrorValueRole);
+        } else {
+            m_table->setData(row, column, value, Qt::EditRole);
+        }
+        m_table->setData(row, column, font, Qt::FontRole);
+        if (centre)
+            m_table->setData(row, column, centred, Qt::TextAlignmentRole);
+    }
+
+    PivotRun &m_run;
+    const PivotTableInfo &m_info;
+    GridStore *m_table;
+    int m_rowTitles = 0;
+    int m_valueTitles = 0;
+    int m_columns = 0;
+};
+
 } // namespace
 
 PivotTable::PivotTable(const AppInfo &info, QWidget *parent)
@@ -151,10 +342,27 @@ PivotTable::PivotTable(const AppInfo &info, QWidget *parent)
         }
     });
     connect(worker, &Worker::workerOnError, this, [this] { m_todoPending = false; });
+
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(100);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_run)
+            progressBar->setValue(m_run->permille / 10);
+    });
+    m_resting = {pushButtonImport_1, pushButtonImport_2, pushButtonExport_1, pushButtonExport_2, pushButtonClear,
+                 tableView1, tableView2};
     ExcelBaseTwo::getAboutList();
 }
 
-PivotTable::~PivotTable() = default;
+PivotTable::~PivotTable()
+{
+    // A running build reads the left table: it stops before the tables go.
+    if (m_run) {
+        m_run->cancelled = true;
+        workerThread->quit();
+        workerThread->wait();
+    }
+}
 
 QStringList PivotTable::cleanTitles(const QStringList &titles)
 {
@@ -180,6 +388,10 @@ QStringList PivotTable::cleanTitles(const QStringList &titles)
 
 void PivotTable::slotOnPushButtonTodoClicked()
 {
+    if (isRunning()) {
+        m_run->cancelled = true;
+        return;
+    }
     if (isTransferring()) {
         m_todoPending = true;
         return;
@@ -200,30 +412,6 @@ void PivotTable::slotOnPushButtonTodoClicked()
     dialog->deleteLater();
 }
 
-
-PivotSource PivotTable::sourceOf(const PivotTableInfo &info) const
-{
-    QVector<int> columns;
-    for (const QStringList *titles : {&info.rowTitles, &info.colTitles, &info.valueTitles}) {
-        for (const QString &title : *titles)
-            columns.append(titleList.indexOf(title));
-    }
-    PivotSource source;
-    source.rowTitles = info.rowTitles.size();
-    source.colTitles = info.colTitles.size();
-    source.valueTitles = info.valueTitles.size();
-    const int rows = model1->rowCount();
-    source.rows.reserve(rows);
-    for (int row = 0; row < rows; ++row) {
-        model1->prefetchRow(row + 8);
-        QVariantList values;
-        values.reserve(columns.size());
-        for (const int column : qAsConst(columns))
-            values.append(column < 0 ? QVariant() : model1->data(row, column, Qt::EditRole));
-        source.rows.append(values);
-    }
-    return source;
-}
 
 PivotResult PivotTable::build(const PivotSource &source, StatType stat, const std::function<bool(int)> &proceed)
 {
@@ -292,144 +480,120 @@ PivotResult PivotTable::build(const PivotSource &source, StatType stat, const st
 
 void PivotTable::slotOnDialogAccept(PivotTableInfo info)
 {
+    if (isRunning() || isTransferring())
+        return;
     qDebug().noquote() << QString(73, QLatin1Char('=')) << info.rowTitles << info.colTitles << info.valueTitles
                        << StatInfo::typeName(info.stat);
-    showPivot(info, build(sourceOf(info), info.stat));
+    auto run = std::make_shared<PivotRun>();
+    run->info = info;
+    run->boldFont = boldFont;
+    run->normalFont = normalFont;
+    run->table.reset(new GridStore);
+    run->table->setCheckable(model2->isCheckable());
+    m_run = run;
+    for (QWidget *widget : qAsConst(m_resting))
+        widget->setEnabled(false);
+    pushButtonTodo->setText(QStringLiteral("取消"));
+    labelMessage->clear();
+    progressBar->setValue(0);
+    progressBar->show();
+    m_progressTimer->start();
+    // The left table rests meanwhile: the worker reads it and nothing on this thread changes it.
+    QMetaObject::invokeMethod(
+        worker,
+        [this, run] {
+            runGuarded(worker, [&] { work(*run); });
+            QMetaObject::invokeMethod(this, [this] { finishRun(); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
-void PivotTable::showPivot(const PivotTableInfo &info, const PivotResult &result)
+std::function<void()> PivotTable::stepSeam;
+
+PivotSource PivotTable::sourceOf(const PivotTableInfo &info, PivotRun &run) const
 {
-    tableView2->show();
-    dropLabel2->hide();
+    QVector<int> columns;
+    for (const QStringList *titles : {&info.rowTitles, &info.colTitles, &info.valueTitles}) {
+        for (const QString &title : *titles)
+            columns.append(titleList.indexOf(title));
+    }
+    PivotSource source;
+    source.rowTitles = info.rowTitles.size();
+    source.colTitles = info.colTitles.size();
+    source.valueTitles = info.valueTitles.size();
+    const int rows = model1->rowCount();
+    source.rows.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        if (stepSeam)
+            stepSeam();
+        if (run.cancelled) {
+            source.rows.clear();
+            return source;
+        }
+        if ((row & 0xFF) == 0)
+            run.permille = int(qint64(row) * readShare / qMax(rows, 1));
+        model1->prefetchRow(row + 8);
+        QVariantList values;
+        values.reserve(columns.size());
+        for (const int column : qAsConst(columns))
+            values.append(column < 0 ? QVariant() : model1->data(row, column, Qt::EditRole));
+        source.rows.append(values);
+    }
+    return source;
+}
+
+void PivotTable::work(PivotRun &run) const
+{
+    const PivotSource source = sourceOf(run.info, run);
+    if (run.cancelled)
+        return;
+    const int rows = qMax(source.rows.size(), 1);
+    const PivotResult result = build(source, run.info.stat, [&run, rows](int done) {
+        run.permille = readShare + int(qint64(done) * buildShare / rows);
+        return !run.cancelled;
+    });
+    if (!result.complete || run.cancelled)
+        return;
+    PivotLayout layout(run);
+    run.complete = layout.lay(result);
+}
+
+void PivotTable::finishRun()
+{
+    if (!m_run)
+        return;
+    const std::shared_ptr<PivotRun> run = m_run;
+    m_run.reset();
+    m_progressTimer->stop();
+    progressBar->hide();
+    pushButtonTodo->setText(QStringLiteral("转换"));
+    for (QWidget *widget : qAsConst(m_resting))
+        widget->setEnabled(true);
+    if (run->cancelled || !run->complete)
+        return;
+
+    rowTitleCount = run->info.rowTitles.size();
+    colTitleCount = run->info.colTitles.size();
+    valueTitleCount = run->info.valueTitles.size();
+    columnKeys = run->columnKeys;
+    headRowCount = run->headRowCount;
+    resultColumnCount = run->resultColumnCount;
     tableView2->clearSpans();
-    model2->clear();
-    rowTitleCount = info.rowTitles.size();
-    colTitleCount = info.colTitles.size();
-    valueTitleCount = info.valueTitles.size();
-    buildHeader(info, result);
-    fillBody(info, result);
-    if (info.rowTotal)
-        addRowTotals(info);
-    if (info.colTotal)
-        addColumnTotal(info);
-}
-
-void PivotTable::buildHeader(const PivotTableInfo &info, const PivotResult &result)
-{
-    columnKeys.clear();
-    for (const QStringList &key : result.columnKeys) {
-        for (const QString &value : info.valueTitles)
-            columnKeys.append(key + QStringList{value});
-    }
-    headRowCount = colTitleCount + 1;
-    resultColumnCount = rowTitleCount + columnKeys.size();
-
-    model2->setColumnCount(resultColumnCount);
-    QStringList letters;
-    for (int column = 1; column <= resultColumnCount; ++column)
-        letters.append(columnToLetters(column));
-    model2->setHeadList(letters);
-    model2->setRowCount(headRowCount);
-    const GridStore::ChangeBatch batch(model2);
-    for (int row = 0; row < headRowCount; ++row) {
+    model2->swapContents(*run->table);
+    for (const QRect &span : qAsConst(run->spans))
+        tableView2->setSpan(span.y(), span.x(), span.height(), span.width());
+    for (int row = 0; row < run->tallRows; ++row)
         tableView2->setRowHeight(row, 30);
-        for (int column = 0; column < rowTitleCount; ++column)
-            writeCell(row, column, info.rowTitles.at(column), boldFont, true);
-    }
-    if (headRowCount >= 2) {
-        for (int column = 0; column < rowTitleCount; ++column)
-            tableView2->setSpan(0, column, headRowCount, 1);
-    }
-    for (int k = 0; k < columnKeys.size(); ++k) {
-        for (int row = 0; row < headRowCount; ++row)
-            writeCell(row, rowTitleCount + k, columnKeys.at(k).value(row), boldFont, true);
-    }
-    // Equal neighbours of a header row but the last share one cell.
-    for (int row = 0; row + 1 < headRowCount; ++row) {
-        int start = 0;
-        while (start < columnKeys.size()) {
-            int stop = start + 1;
-            while (stop < columnKeys.size() && columnKeys.at(stop).at(row) == columnKeys.at(start).at(row))
-                ++stop;
-            if (stop - start >= 2)
-                tableView2->setSpan(row, rowTitleCount + start, 1, stop - start);
-            start = stop;
-        }
-    }
+    dropLabel2->hide();
+    tableView2->show();
+    // The former table goes on the worker thread, which has nothing else to do now.
+    GridStore *former = run->table.release();
+    QMetaObject::invokeMethod(worker, [former] { delete former; }, Qt::QueuedConnection);
 }
 
-void PivotTable::writeCell(int row, int column, const QVariant &value, const QFont &font, bool centre)
+void PivotTable::dropEvent(QDropEvent *event)
 {
-    if (value.userType() == QMetaType::Double && !std::isfinite(value.toDouble())) {
-        // A statistic past the largest number shows the error a suite shows, never a number no reader takes.
-        model2->setData(row, column, QStringLiteral("#NUM!"), Qt::EditRole);
-        model2->setData(row, column, true, GridStore::ErrorValueRole);
-    } else {
-        model2->setData(row, column, value, Qt::EditRole);
-    }
-    model2->setData(row, column, font, Qt::FontRole);
-    if (centre)
-        model2->setData(row, column, centred, Qt::TextAlignmentRole);
-}
-
-void PivotTable::fillBody(const PivotTableInfo &, const PivotResult &result)
-{
-    m_bodyFirstRow = headRowCount;
-    model2->setRowCount(headRowCount + result.rowKeys.size());
-    const GridStore::ChangeBatch batch(model2);
-    for (int r = 0; r < result.rowKeys.size(); ++r) {
-        const int row = headRowCount + r;
-        tableView2->setRowHeight(row, 30);
-        for (int column = 0; column < rowTitleCount; ++column)
-            writeCell(row, column, result.rowKeys.at(r).value(column), normalFont);
-        const QVector<QVariant> &cells = result.cells.at(r);
-        for (int k = 0; k < cells.size(); ++k) {
-            if (cells.at(k).isValid())
-                writeCell(row, rowTitleCount + k, cells.at(k), normalFont);
-        }
-    }
-}
-
-void PivotTable::addRowTotals(const PivotTableInfo &info)
-{
-    const int bodyColumns = resultColumnCount;
-    const int firstTotal = bodyColumns;
-    resultColumnCount += valueTitleCount;
-    model2->setColumnCount(resultColumnCount);
-    const GridStore::ChangeBatch batch(model2);
-    for (int column = firstTotal; column < resultColumnCount; ++column)
-        model2->setHeadText(column, QString());
-    for (int v = 0; v < valueTitleCount; ++v)
-        writeCell(headRowCount - 1, firstTotal + v, info.valueTitles.at(v), boldFont, true);
-    if (headRowCount >= 2) {
-        writeCell(0, firstTotal, StatInfo::typeName(info.stat), boldFont, true);
-        if (headRowCount > 2 || valueTitleCount > 1)
-            tableView2->setSpan(0, firstTotal, headRowCount - 1, valueTitleCount);
-    }
-    const int bodyEnd = model2->rowCount();
-    for (int row = m_bodyFirstRow; row < bodyEnd; ++row) {
-        for (int v = 0; v < valueTitleCount; ++v) {
-            // The columns of value title v are every valueTitleCount-th right of the row titles.
-            QList<QVariant> values;
-            for (int column = rowTitleCount + v; column < bodyColumns; column += valueTitleCount)
-                values.append(model2->data(row, column, Qt::EditRole));
-            writeCell(row, firstTotal + v, StatInfo::calculate(values, StatType::Sum), normalFont);
-        }
-    }
-}
-
-void PivotTable::addColumnTotal(const PivotTableInfo &info)
-{
-    const int bodyEnd = model2->rowCount();
-    model2->setRowCount(bodyEnd + 1);
-    const GridStore::ChangeBatch batch(model2);
-    writeCell(bodyEnd, 0, StatInfo::typeName(info.stat), normalFont, true);
-    if (rowTitleCount > 1)
-        tableView2->setSpan(bodyEnd, 0, 1, rowTitleCount);
-    for (int column = rowTitleCount; column < resultColumnCount; ++column) {
-        QList<QVariant> values;
-        for (int row = m_bodyFirstRow; row < bodyEnd; ++row)
-            values.append(model2->data(row, column, Qt::EditRole));
-        writeCell(bodyEnd, column, StatInfo::calculate(values, StatType::Sum), normalFont);
-    }
+    if (isRunning())
+        return;
+    ExcelBaseTwo::dropEvent(event);
 }

@@ -1,7 +1,9 @@
 #pragma once
-// "数据透视": a pivot of the left table into the right one, built in the GUI thread. The values of the row titles
+// "数据透视": a pivot of the left table into the right one. The values of the row titles
 // go down the left side, those of the column titles across the header rows with the value titles under them; each
 // cell holds the statistic over the values of its row key and column key, with optional total columns and row.
+// The pivot is read, built and laid out on the page's worker thread into a table nobody shows, with progress, while
+// the page rests ("转换" becomes "取消"); the GUI thread then takes the whole table at once, or nothing when cancelled.
 #include "Base/ExcelBaseTwo.h"
 #include "tools/stats/PivotTableInfo.h"
 
@@ -13,6 +15,10 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+
+class QTimer;
+struct PivotRun;
 
 // What a pivot is built from: per left-table row, the values of its row titles, then of its column titles, then of
 // its value titles, in the order of the layout.
@@ -52,6 +58,11 @@ public:
     // the build when it answers false. Keys compare by kind: the number 123 and the text "00123" are two keys.
     static PivotResult build(const PivotSource &source, StatType stat, const std::function<bool(int)> &proceed = {});
 
+    // True from the layout's 提交 until the pivot is shown, has failed or was cancelled.
+    bool isRunning() const { return m_run != nullptr; }
+    // Tests slow the running build down here: called at every row of the left table it reads.
+    static std::function<void()> stepSeam;
+
     QStringList titleList;
     int rowTitleCount = 0;
     int colTitleCount = 0;
@@ -66,15 +77,18 @@ public slots:
     void slotOnPushButtonTodoClicked() override;
     void slotOnDialogAccept(PivotTableInfo info);
 
-private:
-    PivotSource sourceOf(const PivotTableInfo &info) const;
-    void showPivot(const PivotTableInfo &info, const PivotResult &result);
-    void buildHeader(const PivotTableInfo &info, const PivotResult &result);
-    void fillBody(const PivotTableInfo &info, const PivotResult &result);
-    void addRowTotals(const PivotTableInfo &info);
-    void addColumnTotal(const PivotTableInfo &info);
-    void writeCell(int row, int column, const QVariant &value, const QFont &font, bool centred = false);
+protected:
+    void dropEvent(QDropEvent *event) override;
 
-    int m_bodyFirstRow = 0;
+private:
+    // On the worker thread: the left table's rows in the layout's order; empty once cancelled.
+    PivotSource sourceOf(const PivotTableInfo &info, PivotRun &run) const;
+    void work(PivotRun &run) const;
+    // On the GUI thread, when the worker is done: the built table shown, unless cancelled or failed.
+    void finishRun();
+
+    std::shared_ptr<PivotRun> m_run;
+    QTimer *m_progressTimer = nullptr;
+    QList<QWidget *> m_resting;
     bool m_todoPending = false;
 };

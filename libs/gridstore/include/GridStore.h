@@ -125,6 +125,9 @@ public:
 
     // Empties header and rows in one model reset; the checkable setting stays.
     void clear();
+    // Trades header and rows with `other`, each model in one reset; the checkable settings stay. A table filled on
+    // another thread in a model nobody shows becomes the shown one at once.
+    void swapContents(GridStore &other);
 
     // Shape of the table. Rows cannot exist without columns.
     void setRowCount(int count);

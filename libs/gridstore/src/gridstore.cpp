@@ -371,6 +371,20 @@ void GridStore::clear()
     endResetModel();
 }
 
+void GridStore::swapContents(GridStore &other)
+{
+    if (&other == this)
+        return;
+    announceGathered();
+    other.announceGathered();
+    beginResetModel();
+    other.beginResetModel();
+    rows.swap(other.rows);
+    header.swap(other.header);
+    other.endResetModel();
+    endResetModel();
+}
+
 GridStore::Row GridStore::newRow(CellMaker &maker) const
 {
     // Room for two more cells: the column operations insert their results next to their source, and a row

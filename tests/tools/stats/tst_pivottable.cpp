@@ -14,6 +14,10 @@
 #include <GridStore.h>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QThread>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -429,8 +433,68 @@ print(ws['B1'].font.b, ws['B3'].font.b)
         QVERIFY(!page->pushButtonTodo->isEnabled());
         page->slotOnPushButtonTodoClicked();
         QTRY_VERIFY_WITH_TIMEOUT(answered, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 60000);
         QCOMPARE(page->model1->rowCount(), 6000);
         COMPARE_ROWS(textRows(page->model2), expected);
+    }
+
+    // The pivot is built on the worker: the window answers meanwhile (the bar moves, the tables and loads rest,
+    // "转换" reads "取消"), and 取消 ends the build at once with the pivot shown before left whole.
+    void buildsOffTheWindowThread()
+    {
+        load("large.xlsx");
+        runPivot({{"区域"}, {"年份"}, {"金额"}, "求和", true, true});
+        const QStringList before = textRows(page->model2);
+        QCOMPARE(before.size(), 2 + 7 + 1);
+        const QSize titleSpan(page->tableView2->columnSpan(0, 0), page->tableView2->rowSpan(0, 0));
+        QCOMPARE(titleSpan, QSize(1, 2));
+
+        Prompt::Script script;
+        PivotTable::stepSeam = [] { QThread::usleep(500); };
+        onNextModal([](QWidget *dialog) {
+            place(dialog, "listWidgetRow", {"年份"});
+            place(dialog, "listWidgetCol", {"区域"});
+            place(dialog, "listWidgetVal", {"金额"});
+            dialog->findChild<QPushButton *>("pushButtonAccept")->click();
+        });
+        page->pushButtonTodo->click();
+        QVERIFY(page->isRunning());
+        QCOMPARE(page->pushButtonTodo->text(), QStringLiteral("取消"));
+        QVERIFY(page->pushButtonTodo->isEnabled());
+        for (QWidget *resting : {static_cast<QWidget *>(page->tableView1), static_cast<QWidget *>(page->tableView2),
+                                 static_cast<QWidget *>(page->pushButtonImport_1),
+                                 static_cast<QWidget *>(page->pushButtonExport_2),
+                                 static_cast<QWidget *>(page->pushButtonClear)})
+            QVERIFY(!resting->isEnabled());
+        // The window's thread runs its events: a timer fires and the bar moves while the build goes on.
+        bool fired = false;
+        QTimer::singleShot(0, page, [&fired] { fired = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(fired, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->progressBar->value() > 0, 5000);
+        QVERIFY(page->isRunning());
+        // A drop meanwhile loads nothing.
+        PageTest::drop(page, {fixture("example.xlsx")}, QPoint(100, 300));
+        QVERIFY(!page->isTransferring());
+        QCOMPARE(page->model1->rowCount(), 6000);
+
+        QElapsedTimer timer;
+        timer.start();
+        page->pushButtonTodo->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 1000);
+        QVERIFY(timer.elapsed() < 1000);
+        PivotTable::stepSeam = nullptr;
+        COMPARE_ROWS(textRows(page->model2), before);
+        QCOMPARE(QSize(page->tableView2->columnSpan(0, 0), page->tableView2->rowSpan(0, 0)), titleSpan);
+        QVERIFY(script.requests().isEmpty());
+        QCOMPARE(page->pushButtonTodo->text(), QStringLiteral("转换"));
+        QVERIFY(page->tableView1->isEnabled() && page->pushButtonImport_1->isEnabled());
+        QVERIFY(page->progressBar->isHidden());
+
+        // The next build runs to its end and replaces the table.
+        runPivot({{"年份"}, {"区域"}, {"金额"}, "求和", false, false});
+        QCOMPARE(page->model2->rowCount(), 2 + 3);
+        QCOMPARE(page->model2->columnCount(), 1 + 7);
+        QCOMPARE(page->model2->data(0, 1).toString(), QStringLiteral("r0"));
     }
 
 private:
@@ -452,6 +516,7 @@ private:
             dialog->findChild<QPushButton *>("pushButtonAccept")->click();
         });
         page->pushButtonTodo->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 60000);
     }
 
     QTemporaryDir fixtures;

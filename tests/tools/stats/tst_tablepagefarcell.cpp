@@ -108,6 +108,7 @@ wb.save(sys.argv[1])
         info.valueTitles = QStringList{"金额"};
         info.colTotal = false;
         pivot.slotOnDialogAccept(info);
+        QTRY_VERIFY_WITH_TIMEOUT(!pivot.isRunning(), 60000);
         QCOMPARE(pivot.model2->columnCount(), 16402);
         const QString path = output.filePath(QStringLiteral("wide-out.xlsx"));
         Prompt::Script script;
@@ -145,6 +146,8 @@ private:
             info.colTitles = QStringList{"备注"};
             info.valueTitles = QStringList{"金额"};
             page.slotOnDialogAccept(info);
+            if (!QTest::qWaitFor([&] { return !page.isRunning(); }, 60000))
+                return QString();
             page.pushButtonExport_2->click();
         } else {
             std::unique_ptr<ExcelBaseView> page;
