@@ -195,8 +195,25 @@ bool WorkerCreateWord::copyTemplate(const QString &from, const QString &to, QStr
     return true;
 }
 
+namespace {
+
+// A value as the word processor's replacement text: its caret written twice, line breaks and tabs by their codes.
+QString replacementText(const QString &value)
+{
+    QString text = value;
+    text.replace(QLatin1Char('^'), QLatin1String("^^"));
+    text.replace(QLatin1String("\r\n"), QLatin1String("^l"));
+    text.replace(QLatin1Char('\r'), QLatin1String("^l"));
+    text.replace(QLatin1Char('\n'), QLatin1String("^l"));
+    text.replace(QLatin1Char('\t'), QLatin1String("^t"));
+    return text;
+}
+
+} // namespace
+
 // A cell that is a placeholder takes the value; placeholders inside a longer text are replaced within it. Keys are
-// taken in their map order, matched with case.
+// taken in their map order, matched with case. The replacing is the word processor's own, inside the runs that hold
+// the placeholder (however many they are): paragraphs, nested tables and run formats stay.
 void WorkerCreateWord::fillCell(QAxObject *range, const QMap<QString, QVariant> &vars)
 {
     QString text = range->property("Text").toString();
@@ -204,17 +221,25 @@ void WorkerCreateWord::fillCell(QAxObject *range, const QMap<QString, QVariant> 
     text.remove(QChar(0x0007));
     if (text.isEmpty())
         return;
-    bool changed = false;
+    std::unique_ptr<QAxObject> find;
     for (auto it = vars.cbegin(); it != vars.cend(); ++it) {
-        if (text == it.key()) {
-            range->dynamicCall("SetText(const QString &)", variantToText(it.value()));
+        if (!text.contains(it.key()))
+            continue;
+        if (!find)
+            find.reset(range->querySubObject("Find"));
+        if (!find)
             return;
-        }
-        if (text.contains(it.key())) {
-            text.replace(it.key(), variantToText(it.value()));
-            changed = true;
-        }
+        const QString value = variantToText(it.value());
+        // FindText, MatchCase, MatchWholeWord, MatchWildcards, MatchSoundsLike, MatchAllWordForms, Forward,
+        // Wrap (stop at the range's end), Format, ReplaceWith, Replace (all).
+        QList<QVariant> args{it.key(), true, false, false, false, false, true, 0, false, replacementText(value), 2};
+        find->dynamicCall("Execute(const QVariant &, const QVariant &, const QVariant &, const QVariant &, "
+                          "const QVariant &, const QVariant &, const QVariant &, const QVariant &, "
+                          "const QVariant &, const QVariant &, const QVariant &)",
+                          args);
+        // A value that looks like a placeholder is not expanded further once a whole cell took it.
+        if (text == it.key())
+            return;
+        text.replace(it.key(), value);
     }
-    if (changed)
-        range->dynamicCall("SetText(const QString &)", text);
 }

@@ -27,6 +27,8 @@ struct Cell
     bool emptyElement = false;
     // The text as the word processor reports it: paragraphs ended by "\r", the end-of-cell mark U+0007.
     QString text;
+    // The namespace declarations in scope at the cell (as attribute text), so its content can be read on its own.
+    QString scope;
     // The raw properties of the first paragraph and of the first run, and the prefix of the main namespace there:
     // new paragraphs are written in them.
     QString paragraphProperties;
@@ -35,6 +37,12 @@ struct Cell
     // Set once the text was set: the content that replaces the original on save.
     bool replaced = false;
     QString replacement;
+
+    // The cell's content as it stands: the replacement once set, else the main part's.
+    QString content(const QString &xml) const
+    {
+        return replaced ? replacement : xml.mid(contentBegin, contentEnd - contentBegin);
+    }
 };
 
 struct Table
@@ -79,6 +87,42 @@ struct Package
 QString cellContent(const Cell &cell, const QString &text);
 // The word processor's text of a cell holding `text`, as cellContent writes it.
 QString cellText(const QString &text);
+
+// A text element (w:t) of a run inside a fragment of the main part.
+struct TextElement
+{
+    int begin = 0;       // offset of its start tag in the fragment
+    int end = 0;         // offset after its end tag
+    QString name;        // its qualified name, as written
+    int textBegin = 0;   // where its characters start in the fragment's text
+    int textEnd = 0;     // and end
+    int paragraph = -1;  // the paragraph holding it (numbered in document order)
+};
+
+// A cell's content read on its own: its text as the word processor reports it (paragraphs ended by "\r", a
+// nested table's cells by U+0007 and its rows by "\r" U+0007; without the cell's own end mark) and where its
+// run texts lie.
+struct ContentText
+{
+    QString text;
+    QVector<TextElement> elements;
+};
+
+// Reads `fragment`, the content of a cell whose namespace declarations are `scope`; false when it is not
+// well-formed.
+bool readContent(const QString &fragment, const QString &scope, ContentText *out);
+
+// Replaces every occurrence of `find` in the paragraphs of `fragment` by `with`, inside the runs that hold it: an
+// occurrence spread over several runs takes the format of the run holding its first character, the other runs
+// keep theirs, and paragraphs, nested tables and everything else stay. An occurrence that crosses a paragraph, a
+// tab or a line break is not one. In `with`, U+000B, "\r" and "\n" are line breaks and "\t" tabs. At most `most`
+// occurrences are replaced (all when negative). Gives the number replaced (0 leaves `fragment` as it is), -1 when
+// the fragment cannot be read.
+int replaceInContent(QString &fragment, const QString &scope, const QString &find, const QString &with,
+                     Qt::CaseSensitivity sensitivity, int most = -1);
+
+// Appends `text` escaped for element content; characters XML cannot hold are dropped.
+void appendEscaped(QString &out, const QString &text);
 
 using PackagePtr = std::shared_ptr<Package>;
 

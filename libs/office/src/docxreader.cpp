@@ -5,6 +5,7 @@
 #include <xlsxpackage.h>
 
 #include <QFile>
+#include <QStringList>
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
@@ -68,6 +69,20 @@ Kind kindOf(const QStringRef &name)
     return Kind::Other;
 }
 
+// Namespace declarations as attribute text, to be put on an element of their own.
+QString declarationText(const QXmlStreamNamespaceDeclarations &declarations)
+{
+    QString text;
+    for (const QXmlStreamNamespaceDeclaration &declaration : declarations) {
+        text += declaration.prefix().isEmpty() ? QStringLiteral(" xmlns=\"")
+                                               : QStringLiteral(" xmlns:") + declaration.prefix() + QStringLiteral("=\"");
+        QString uri;
+        appendEscaped(uri, declaration.namespaceUri().toString());
+        text += uri.replace(QLatin1Char('"'), QLatin1String("&quot;")) + QLatin1Char('"');
+    }
+    return text;
+}
+
 // The walk over the main part.
 class Walk
 {
@@ -79,17 +94,21 @@ private:
     struct Open
     {
         Kind kind;
-        int begin; // offset of the start tag
+        int begin;           // offset of the start tag
+        bool declares;       // declares namespaces
     };
     int valueOf(const QXmlStreamAttributes &attributes, int fallback) const;
     void startElement(Kind kind, int begin);
-    void endElement(Kind kind, int begin, int end);
+    bool endElement(Kind kind, int begin, int end);
     Kind parentKind() const { return m_stack.size() >= 2 ? m_stack.at(m_stack.size() - 2).kind : Kind::Other; }
 
     const QString &m_xml;
     QXmlStreamReader m_reader;
     QVector<Table> &m_tables;
     QVector<Open> m_stack;
+    // The namespace declarations of the open elements, as attribute text (a cell's content is read with them).
+    QStringList m_declarations;
+    QString m_scope;
     // Depth of tables open (a table inside a cell is nested) and of text boxes, whose tables the body does not list.
     int m_tableDepth = 0;
     int m_textBoxDepth = 0;
@@ -99,7 +118,6 @@ private:
     int m_row = -1;
     int m_column = 0;
     int m_cell = -1;
-    int m_inText = 0;
     bool m_firstParagraphSeen = false;
     bool m_firstRunSeen = false;
 };
@@ -137,16 +155,24 @@ bool Walk::run()
             if (before >= m_xml.size() || m_xml.at(before) != QLatin1Char('<'))
                 return false;
             const Kind kind = isMain(m_reader.namespaceUri()) ? kindOf(m_reader.name()) : Kind::Other;
-            m_stack.append({kind, before});
+            const QXmlStreamNamespaceDeclarations declarations = m_reader.namespaceDeclarations();
+            m_stack.append({kind, before, !declarations.isEmpty()});
+            if (!declarations.isEmpty()) {
+                m_declarations.append(declarationText(declarations));
+                m_scope = m_declarations.join(QString());
+            }
             startElement(kind, after);
         } else if (token == QXmlStreamReader::EndElement) {
             if (m_stack.isEmpty() || after < 1 || after > m_xml.size() || m_xml.at(after - 1) != QLatin1Char('>'))
                 return false;
             // The element stays on the stack while it ends, for parentKind.
-            endElement(m_stack.last().kind, before, after);
+            if (!endElement(m_stack.last().kind, before, after))
+                return false;
+            if (m_stack.last().declares) {
+                m_declarations.removeLast();
+                m_scope = m_declarations.join(QString());
+            }
             m_stack.removeLast();
-        } else if (token == QXmlStreamReader::Characters && m_inText > 0 && m_cell >= 0) {
-            m_table->cells[m_cell].text += m_reader.text();
         }
         before = after;
     }
@@ -188,6 +214,7 @@ void Walk::startElement(Kind kind, int end)
             cell.column = m_column;
             cell.contentBegin = cell.contentEnd = end;
             cell.prefix = m_reader.prefix().toString();
+            cell.scope = m_scope;
             m_table->cells.append(cell);
             m_cell = m_table->cells.size() - 1;
             m_firstParagraphSeen = m_firstRunSeen = false;
@@ -209,28 +236,12 @@ void Walk::startElement(Kind kind, int end)
             m_table->cells[m_cell].continuation = value.isEmpty() || value == QLatin1String("continue");
         }
         break;
-    case Kind::Paragraph:
-        break;
-    case Kind::Run:
-        break;
-    case Kind::Text:
-        if (parentKind() == Kind::Run)
-            ++m_inText;
-        break;
-    case Kind::Tab:
-        if (m_cell >= 0 && parentKind() == Kind::Run)
-            m_table->cells[m_cell].text += QLatin1Char('\t');
-        break;
-    case Kind::Break:
-        if (m_cell >= 0 && parentKind() == Kind::Run)
-            m_table->cells[m_cell].text += QChar(0x000B);
-        break;
     default:
         break;
     }
 }
 
-void Walk::endElement(Kind kind, int begin, int end)
+bool Walk::endElement(Kind kind, int begin, int end)
 {
     const int openedAt = m_stack.last().begin;
     switch (kind) {
@@ -255,34 +266,29 @@ void Walk::endElement(Kind kind, int begin, int end)
         }
         --m_tableDepth;
         break;
-    case Kind::Row:
-        if (m_cell >= 0 && m_tableDepth == 2)
-            m_table->cells[m_cell].text += QStringLiteral("\r\a"); // a nested table's end of row
-        break;
     case Kind::CellProperties:
         if (m_cell >= 0 && m_tableDepth == 1 && parentKind() == Kind::Cell)
             m_table->cells[m_cell].contentBegin = end;
         break;
     case Kind::Cell:
-        if (m_cell >= 0) {
-            m_table->cells[m_cell].text += QLatin1Char('\a');
-            if (m_tableDepth == 1) {
-                Cell &cell = m_table->cells[m_cell];
-                cell.contentEnd = begin;
-                cell.emptyElement = begin < cell.contentBegin || openedAt + 1 >= end - 1
-                    || m_xml.at(end - 2) == QLatin1Char('/');
-                if (cell.emptyElement)
-                    cell.contentEnd = cell.contentBegin;
-                m_column += cell.span;
-                m_cell = -1;
-            }
+        if (m_cell >= 0 && m_tableDepth == 1) {
+            Cell &cell = m_table->cells[m_cell];
+            cell.contentEnd = begin;
+            cell.emptyElement = begin < cell.contentBegin || openedAt + 1 >= end - 1
+                || m_xml.at(end - 2) == QLatin1Char('/');
+            if (cell.emptyElement)
+                cell.contentEnd = cell.contentBegin;
+            ContentText content;
+            if (!readContent(cell.content(m_xml), cell.scope, &content))
+                return false;
+            cell.text = content.text + QLatin1Char('\a');
+            m_column += cell.span;
+            m_cell = -1;
         }
         break;
     case Kind::Paragraph:
-        if (m_cell >= 0) {
-            m_table->cells[m_cell].text += QLatin1Char('\r');
+        if (m_cell >= 0)
             m_firstParagraphSeen = true;
-        }
         break;
     case Kind::ParagraphProperties:
         if (m_cell >= 0 && !m_firstParagraphSeen && parentKind() == Kind::Paragraph
@@ -298,16 +304,96 @@ void Walk::endElement(Kind kind, int begin, int end)
             && m_table->cells[m_cell].runProperties.isEmpty())
             m_table->cells[m_cell].runProperties = m_xml.mid(openedAt, end - openedAt);
         break;
-    case Kind::Text:
-        if (m_inText > 0 && parentKind() == Kind::Run)
-            --m_inText;
-        break;
     default:
         break;
     }
+    return true;
 }
 
 } // namespace
+
+bool readContent(const QString &fragment, const QString &scope, ContentText *out)
+{
+    // The content under an element of its own that declares what the cell had in scope.
+    const QString open = QStringLiteral("<fragment") + scope + QLatin1Char('>');
+    const QString whole = open + fragment + QStringLiteral("</fragment>");
+    const int shift = open.size();
+    QXmlStreamReader reader(whole);
+    reader.setNamespaceProcessing(true);
+    struct Level
+    {
+        Kind kind;
+        int element; // the text element it is, -1 for none
+    };
+    QVector<Level> stack;
+    QVector<int> paragraphs; // those open, innermost last
+    int paragraphCount = 0;
+    int reading = -1;        // the text element whose characters are being read
+    int before = 0;
+    QString &text = out->text;
+    QVector<TextElement> &elements = out->elements;
+    text.clear();
+    elements.clear();
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        const int after = int(reader.characterOffset());
+        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
+            return false;
+        if (token == QXmlStreamReader::StartElement) {
+            // The offsets are trusted only where they point at the tag itself (the reader looks ahead at the
+            // start of the text, so the outer element is not checked).
+            if (!stack.isEmpty() && (before >= whole.size() || whole.at(before) != QLatin1Char('<')))
+                return false;
+            const Kind kind = isMain(reader.namespaceUri()) ? kindOf(reader.name()) : Kind::Other;
+            const Kind parent = stack.isEmpty() ? Kind::Other : stack.last().kind;
+            Level level{kind, -1};
+            if (kind == Kind::Paragraph) {
+                paragraphs.append(paragraphCount++);
+            } else if (kind == Kind::Text && parent == Kind::Run) {
+                TextElement element;
+                element.begin = before - shift;
+                element.name = reader.qualifiedName().toString();
+                element.textBegin = text.size();
+                element.paragraph = paragraphs.isEmpty() ? -1 : paragraphs.last();
+                elements.append(element);
+                level.element = reading = elements.size() - 1;
+            } else if (kind == Kind::Tab && parent == Kind::Run) {
+                text += QLatin1Char('\t');
+            } else if (kind == Kind::Break && parent == Kind::Run) {
+                text += QChar(0x000B);
+            }
+            stack.append(level);
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (stack.isEmpty())
+                return false;
+            const Level level = stack.takeLast();
+            if (level.element >= 0) {
+                elements[level.element].end = after - shift;
+                elements[level.element].textEnd = text.size();
+                reading = -1;
+            }
+            switch (level.kind) {
+            case Kind::Paragraph:
+                text += QLatin1Char('\r');
+                if (!paragraphs.isEmpty())
+                    paragraphs.removeLast();
+                break;
+            case Kind::Row:
+                text += QStringLiteral("\r\a"); // a nested table's end of row
+                break;
+            case Kind::Cell:
+                text += QLatin1Char('\a');
+                break;
+            default:
+                break;
+            }
+        } else if (token == QXmlStreamReader::Characters && reading >= 0) {
+            text += reader.text();
+        }
+        before = after;
+    }
+    return !reader.hasError();
+}
 
 std::shared_ptr<Package> Package::read(const QString &path)
 {

@@ -29,6 +29,8 @@ bool writable(QChar c)
     return u >= 0x20 ? u != 0xFFFE && u != 0xFFFF : false;
 }
 
+} // namespace
+
 void appendEscaped(QString &out, const QString &text)
 {
     for (const QChar c : text) {
@@ -42,8 +44,6 @@ void appendEscaped(QString &out, const QString &text)
         }
     }
 }
-
-} // namespace
 
 QString cellContent(const Cell &cell, const QString &text)
 {

@@ -230,6 +230,63 @@ print("changed: %s" % [n for n in old.namelist() if old.read(n) != new.read(n)])
                                 "changed: ['word/document.xml']"));
     }
 
+    // Find and replace inside the runs: a placeholder spread over three runs takes the format of its first run and
+    // the other runs stay (the bold one empty); a nested table's text is replaced in place; the caret codes of the
+    // replacement; what crosses a tab is not found; a search without replacing changes nothing.
+    void findReplacesInsideRuns_data() { addFlavours(); }
+    void findReplacesInsideRuns()
+    {
+        QFETCH(QString, progId);
+        const QString path = copyOfFixture(QStringLiteral("replaced.docx"));
+        {
+            QAxObject app(progId);
+            QAxObject *doc = app.querySubObject("Documents")->querySubObject("Open(Variant)", path);
+            QVERIFY(doc);
+            QAxObject *table = doc->querySubObject("Tables(int)", 2);
+            QAxObject *name = table->querySubObject("Cell(int, int)", 1, 1)->querySubObject("Range");
+            QAxObject *outer = table->querySubObject("Cell(int, int)", 1, 2)->querySubObject("Range");
+            const auto execute = [](QAxObject *range, const QString &find, const QVariant &with, int replace,
+                                    bool matchCase = true, bool wildcards = false) {
+                QList<QVariant> args{find, matchCase, false, wildcards, false, false, true, 0, false, with, replace};
+                return range->querySubObject("Find")->dynamicCall(
+                    "Execute(const QVariant &, const QVariant &, const QVariant &, const QVariant &, const QVariant &, "
+                    "const QVariant &, const QVariant &, const QVariant &, const QVariant &, const QVariant &, "
+                    "const QVariant &)",
+                    args);
+            };
+            QCOMPARE(execute(name, QStringLiteral("{姓名}"), QStringLiteral("张^^三 & <李>"), 2), QVariant(true));
+            QCOMPARE(name->property("Text").toString(), QStringLiteral("张^三 & <李>\r\a"));
+            QCOMPARE(execute(name, QStringLiteral("{姓名}"), QStringLiteral("x"), 2), QVariant(false));
+            QCOMPARE(execute(outer, QStringLiteral("inner"), QStringLiteral("a^lb^tc"), 2), QVariant(true));
+            QCOMPARE(execute(outer, QStringLiteral("outer\tx"), QStringLiteral("no"), 2), QVariant(false));
+            QCOMPARE(execute(outer, QStringLiteral("OUTER"), QStringLiteral("no"), 0, false), QVariant(true));
+            QCOMPARE(execute(outer, QStringLiteral("OUTER"), QStringLiteral("no"), 2), QVariant(false));
+            QVERIFY(!execute(outer, QStringLiteral("o*r"), QStringLiteral("no"), 2, true, true).toBool());
+            QCOMPARE(outer->property("Text").toString(), QStringLiteral("outer\tx\vy\ra\vb\tc\r\a\r\a\r\a"));
+            // A whole table's range replaces in every cell.
+            QAxObject *large = doc->querySubObject("Tables(int)", 3)->querySubObject("Range");
+            QCOMPARE(execute(large, QStringLiteral("c50"), QStringLiteral("末"), 2), QVariant(true));
+            QVERIFY(doc->dynamicCall("Save()").toBool());
+        }
+        TABULON_PYTHON(read, QStringLiteral(R"PY(
+import sys, docx
+d = docx.Document(sys.argv[1])
+t1, t2, t3 = d.tables
+cell = t2.cell(0, 0)
+print("name=%s|%d|%s" % (cell.text, len(cell.paragraphs),
+      "/".join("%s:%s:%s:%s" % (r.text, r.font.name, r.font.size.pt if r.font.size else None, r.font.bold)
+               for r in cell.paragraphs[0].runs)))
+outer = t2.cell(0, 1)
+print("outer=%r nested=%r" % (outer.paragraphs[0].text, outer.tables[0].cell(0, 0).text))
+print("large=%s %s %s" % (t3.cell(0, 49).text, t3.cell(49, 49).text, t3.cell(49, 48).text))
+)PY"),
+                       {path});
+        QCOMPARE(read.output.trimmed(),
+                 QStringLiteral("name=张^三 & <李>|1|张^三 & <李>:宋体:14.0:False/:None:None:True/:None:None:None\n"
+                                "outer='outer\\tx\\ny' nested='a\\nb\\tc'\n"
+                                "large=r1末 r50末 r50c49"));
+    }
+
     void closingWithoutSaving_data()
     {
         QTest::addColumn<QString>("progId");
@@ -388,7 +445,7 @@ print(" ".join("%s=%s:%r" % (c.coordinate, type(c.value).__name__, c.value) for 
     {
         QTest::addColumn<QString>("member");
         for (const char *member : {"Documents", "Open", "Tables", "Count", "Rows", "Columns", "Cell", "Next", "Range",
-                                   "Text", "SetText", "Save", "Close"})
+                                   "Text", "SetText", "Find", "Execute", "Save", "Close"})
             QTest::newRow(member) << QString::fromLatin1(member);
     }
     void seamReachesEveryMember()
@@ -424,6 +481,10 @@ print(" ".join("%s=%s:%r" % (c.coordinate, type(c.value).__name__, c.value) for 
         if (!step("Range", range))
             range = cell->querySubObject("Range");
         step("Text", range->property("Text").isValid());
+        QAxObject *find = range->querySubObject("Find");
+        if (!step("Find", find))
+            find = range->querySubObject("Find");
+        step("Execute", find->dynamicCall("Execute(const QVariant &)", QStringLiteral("h")).toBool());
         step("SetText", range->dynamicCall("SetText(const QString &)", QStringLiteral("v")).toBool());
         step("Save", doc->dynamicCall("Save()").toBool());
         step("Close", doc->dynamicCall("Close(Variant)", 0).toBool());

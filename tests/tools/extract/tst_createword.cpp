@@ -220,6 +220,62 @@ private slots:
             QVERIFY2(log.contains(line), qPrintable(log));
     }
 
+    // Placeholders are replaced inside their runs: a cell of two paragraphs keeps both, a nested table stays and
+    // has its placeholder filled, bold runs stay bold, and a placeholder that editing split over runs (the second
+    // half bold) is found and takes the format of its first run.
+    void keepsParagraphsNestedTablesAndRunFormats_data() { WordFixtures::addFlavourRows(); }
+    void keepsParagraphsNestedTablesAndRunFormats()
+    {
+        QFETCH(bool, wps);
+        WordFixtures::useFlavour(wps);
+        const QString templatePath = in + QStringLiteral("/模板.docx");
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, docx
+d = docx.Document()
+t = d.add_table(rows=1, cols=2)
+c = t.cell(0, 0)
+p = c.paragraphs[0]
+p.add_run("姓名：").bold = True
+p.add_run("{姓")
+p.add_run("名}").bold = True
+c.add_paragraph("年龄：{年龄}岁，{备注}")
+n = c.add_table(rows=1, cols=2)
+n.cell(0, 0).text = "{年龄}"
+n.cell(0, 1).paragraphs[0].add_run("{姓名}").italic = True
+t.cell(0, 1).paragraphs[0].add_run("{姓名}").bold = True
+d.save(sys.argv[1])
+)PY"),
+                       {templatePath});
+        const QString task = in + QStringLiteral("/任务.xlsx");
+        TABULON_PYTHON(taskMade, QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active
+ws.append(["文件名", "姓名", "年龄", "备注"])
+ws.append(["甲", "张三", 30, "第一行\n第二行 ^ & <x>"])
+wb.save(sys.argv[1])
+)PY"),
+                       {task});
+        const QStringList shown = runPage(templatePath, task, out);
+        QCOMPARE(shown.filter(QStringLiteral("提示|")), QStringList{QStringLiteral("提示|任务完成，导出位置：") + out});
+        TABULON_PYTHON(read, QStringLiteral(R"PY(
+import sys, docx
+d = docx.Document(sys.argv[1])
+t = d.tables[0]
+c = t.cell(0, 0)
+print("paragraphs=%r" % [p.text for p in c.paragraphs])
+print("runs=%r" % [(r.text, r.bold) for r in c.paragraphs[0].runs])
+n = c.tables[0]
+print("nested=%r %r" % (n.cell(0, 0).text, [(r.text, r.italic) for r in n.cell(0, 1).paragraphs[0].runs]))
+print("second=%r" % [(r.text, r.bold) for r in t.cell(0, 1).paragraphs[0].runs])
+)PY"),
+                       {out + QStringLiteral("/甲.docx")});
+        QCOMPARE(read.output.trimmed(),
+                 QStringLiteral("paragraphs=['姓名：张三', '年龄：30岁，第一行\\n第二行 ^ & <x>', '']\n"
+                                "runs=[('姓名：', True), ('张三', None), ('', True)]\n"
+                                "nested='30' [('张三', True)]\n"
+                                "second=[('张三', True)]"));
+    }
+
     // A task table of formulas without stored results, as a script saves it: each placeholder takes what its
     // formula computes (a name made by UPPER, a figure three formulas deep); one that cannot be computed is left
     // empty and named in the log.
