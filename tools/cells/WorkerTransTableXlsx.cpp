@@ -6,6 +6,7 @@
 #include <xlsxcellrange.h>
 #include <xlsxdocument.h>
 #include <xlsxformulatext.h>
+#include <xlsxhyperlinks.h>
 #include <xlsxworksheet.h>
 
 #include <QFileInfo>
@@ -95,6 +96,8 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
                         return;
                     }
                     keepFormulas(input->m_xlsx ? input->currentWorksheet() : nullptr, output->currentWorksheet());
+                    if (input->m_xlsx && input->currentWorksheet() && output->currentWorksheet())
+                        Xlsx::setHyperlinks(*output->currentWorksheet(), Xlsx::hyperlinks(*input->currentWorksheet()));
                     continue;
                 }
                 if (!input->openSheet(j)) {
@@ -146,6 +149,25 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
                         || (!turned && insideTurned(placed.firstRow(), placed.firstColumn())))
                         continue;
                     output->m_xlsx->mergeCells(placed, input->getCellFormat(range.firstRow(), range.firstColumn()));
+                }
+                // Links go where their cells went.
+                if (input->m_xlsx && input->currentWorksheet() && output->currentWorksheet()) {
+                    QList<Xlsx::Hyperlink> links;
+                    for (Xlsx::Hyperlink link : Xlsx::hyperlinks(*input->currentWorksheet())) {
+                        const Xlsx::CellRange range = link.range;
+                        if (link.target.isEmpty() && link.location.isEmpty())
+                            continue;
+                        if (insideData(range.lastRow(), range.lastColumn())) {
+                            if (range.lastRow() > LastColumn)
+                                continue;
+                            link.range = Xlsx::CellRange(range.firstColumn(), range.firstRow(), range.lastColumn(),
+                                                         range.lastRow());
+                        } else if (insideTurned(range.firstRow(), range.firstColumn())) {
+                            continue;
+                        }
+                        links.append(link);
+                    }
+                    Xlsx::setHyperlinks(*output->currentWorksheet(), links);
                 }
             }
             if (!output->save()) {

@@ -15,6 +15,7 @@
 #include <xlsxcell.h>
 #include <xlsxdocument.h>
 #include <xlsxformat.h>
+#include <xlsxhyperlinks.h>
 #include <xlsxsheetobjects.h>
 #include <xlsxworksheet.h>
 
@@ -58,6 +59,18 @@ Reply commonSize(int first, int last, Size sizeOf, Hidden isHidden, double fallb
             return Reply(QVariant());
     }
     return Reply(common);
+}
+
+// Removes the links lying inside the area, as clearing or pasting over their cells does.
+bool dropHyperlinks(Xlsx::Worksheet *sheet, const Xlsx::CellRange &area)
+{
+    const QList<Xlsx::Hyperlink> links = Xlsx::hyperlinks(*sheet);
+    QList<Xlsx::Hyperlink> kept;
+    for (const Xlsx::Hyperlink &link : links) {
+        if (!area.contains(link.range))
+            kept.append(link);
+    }
+    return kept.size() == links.size() || Xlsx::setHyperlinks(*sheet, kept);
 }
 
 // A copied constant as the copy keeps it: from the stored cell (its kind and its date kept), or, for a formula
@@ -1026,6 +1039,8 @@ Reply Range::clear(const QVariantList &)
         m_sheet->setRowFormat(m_area.firstRow(), m_area.lastRow(), Xlsx::Format());
     if (wholeColumns())
         m_sheet->setColumnFormat(m_area.firstColumn(), m_area.lastColumn(), Xlsx::Format());
+    if (!dropHyperlinks(m_sheet, m_area))
+        return Reply::failed();
     const Xlsx::CellRange used = m_sheet->dimension();
     if (!used.isValid())
         return Reply(true);
@@ -1175,6 +1190,11 @@ Reply Range::pasteSpecial(const QVariantList &args)
         if (block.contains(merge))
             merges.append(merge);
     }
+    QList<Xlsx::Hyperlink> links;
+    for (const Xlsx::Hyperlink &link : valuesOnly ? QList<Xlsx::Hyperlink>() : Xlsx::hyperlinks(*source)) {
+        if (block.contains(link.range))
+            links.append(link);
+    }
 
     const Xlsx::CellRange target(top, left, farthest.first, farthest.second);
     // Values only: the block's formats and merges stay, its values are replaced (a blank clears one).
@@ -1242,7 +1262,21 @@ Reply Range::pasteSpecial(const QVariantList &args)
         const QPair<int, int> last = landing(merge.lastRow(), merge.lastColumn());
         m_sheet->mergeCells(Xlsx::CellRange(first.first, first.second, last.first, last.second));
     }
-    return Reply(true);
+    // The links travel with their cells; those of the cells pasted over go.
+    if (links.isEmpty())
+        return Reply(dropHyperlinks(m_sheet, target));
+    QList<Xlsx::Hyperlink> kept;
+    for (const Xlsx::Hyperlink &link : Xlsx::hyperlinks(*m_sheet)) {
+        if (!target.contains(link.range))
+            kept.append(link);
+    }
+    for (Xlsx::Hyperlink link : qAsConst(links)) {
+        const QPair<int, int> first = landing(link.range.firstRow(), link.range.firstColumn());
+        const QPair<int, int> last = landing(link.range.lastRow(), link.range.lastColumn());
+        link.range = Xlsx::CellRange(first.first, first.second, last.first, last.second);
+        kept.append(link);
+    }
+    return Reply(Xlsx::setHyperlinks(*m_sheet, kept));
 }
 
 } // namespace Office

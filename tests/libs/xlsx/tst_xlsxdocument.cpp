@@ -2,6 +2,7 @@
 #include "testsupport.h"
 #include "cellkindsfixture.h"
 #include "xlsxdocument.h"
+#include "xlsxhyperlinks.h"
 #include "xlsxsaveerror.h"
 #include <QFile>
 #include <QFileInfo>
@@ -60,6 +61,7 @@ private slots:
     void hostilePackages_data();
     void hostilePackages();
     void themeColours();
+    void hyperlinksReplaced();
 
 private:
     QTemporaryDir m_dir;
@@ -1204,6 +1206,68 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as out:
     const QString saved = path(QStringLiteral("hostile-saved.xlsx"));
     QVERIFY(doc.saveAs(saved));
     TABULON_VERIFY_LINT(saved);
+}
+
+void TestXlsxDocument::hyperlinksReplaced()
+{
+    // Links read from a file written elsewhere, replaced: the new ones read back elsewhere, the replaced outside
+    // addresses leave no relationship behind, and the sheet's other elements stay.
+    const QString source = path(QStringLiteral("links.xlsx"));
+    TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.worksheet.hyperlink import Hyperlink
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "S"
+ws["A1"] = "web"; ws["A1"].hyperlink = "https://example.com/?a=1&b=<2>"
+ws["B2"] = "place"; ws["B2"].hyperlink = Hyperlink(ref="B2", location="'S'!C3", tooltip="tip", display="shown")
+ws.print_options.gridLines = True
+wb.save(sys.argv[1])
+)PY"), {source});
+    Document doc(source);
+    Worksheet *ws = doc.currentWorksheet();
+    QVERIFY(ws);
+    const QList<Hyperlink> read = hyperlinks(*ws);
+    QCOMPARE(read.size(), 2);
+    QCOMPARE(read.at(0).range, CellRange("A1"));
+    QCOMPARE(read.at(0).target, QStringLiteral("https://example.com/?a=1&b=<2>"));
+    QCOMPARE(read.at(1).range, CellRange("B2"));
+    QCOMPARE(read.at(1).location, QStringLiteral("'S'!C3"));
+    QCOMPARE(read.at(1).tooltip, QStringLiteral("tip"));
+    QCOMPARE(read.at(1).display, QStringLiteral("shown"));
+
+    Hyperlink moved = read.at(0);
+    moved.range = CellRange("D1:E1");
+    QVERIFY(!setHyperlinks(*ws, {moved, Hyperlink()}));
+    QCOMPARE(hyperlinks(*ws), read);
+    QVERIFY(setHyperlinks(*ws, {read.at(1), moved}));
+    QCOMPARE(hyperlinks(*ws), (QList<Hyperlink>{read.at(1), moved}));
+    const QString file = path(QStringLiteral("links-moved.xlsx"));
+    QVERIFY(doc.saveAs(file));
+    TABULON_VERIFY_LINT(file);
+    const QString check = QStringLiteral(R"PY(
+import sys, zipfile, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+rels = zipfile.ZipFile(sys.argv[1]).read("xl/worksheets/_rels/sheet1.xml.rels").decode()
+print(sorted((c.coordinate, c.hyperlink.target, c.hyperlink.location) for row in ws.iter_rows() for c in row
+             if c.hyperlink is not None), rels.count("/hyperlink\""), ws.print_options.gridLines)
+)PY");
+    TABULON_PYTHON(result, check, {file});
+    QCOMPARE(result.output.trimmed(),
+             QStringLiteral("[('B2', None, \"'S'!C3\"), ('D1', 'https://example.com/?a=1&b=<2>', None), "
+                            "('E1', 'https://example.com/?a=1&b=<2>', None)] 1 True"));
+
+    // None left: the element goes, and so do the relationships.
+    QVERIFY(setHyperlinks(*ws, {}));
+    QVERIFY(hyperlinks(*ws).isEmpty());
+    QVERIFY(doc.saveAs(file));
+    TABULON_VERIFY_LINT(file);
+    TABULON_PYTHON(none, QStringLiteral(R"PY(
+import sys, zipfile
+package = zipfile.ZipFile(sys.argv[1])
+print(b"hyperlink" in package.read("xl/worksheets/sheet1.xml"),
+      "xl/worksheets/_rels/sheet1.xml.rels" in package.namelist()
+      and b"/hyperlink" in package.read("xl/worksheets/_rels/sheet1.xml.rels"))
+)PY"), {file});
+    QCOMPARE(none.output.trimmed(), QStringLiteral("False False"));
 }
 
 QTEST_GUILESS_MAIN(TestXlsxDocument)

@@ -27,7 +27,7 @@ using TablePageTest::onNextModal;
 namespace {
 
 const char *fixtureScript = R"(
-import sys, openpyxl, xlwt, PIL.Image
+import sys, openpyxl, openpyxl.worksheet.hyperlink, xlwt, PIL.Image
 d = sys.argv[1]
 book = xlwt.Workbook(); s = book.add_sheet('图'); s.write(0, 0, 'h'); s.write(1, 1, 2)
 PIL.Image.new('RGB', (4, 4), (255, 0, 0)).save(d + '/picture.bmp'); s.insert_bitmap(d + '/picture.bmp', 3, 3)
@@ -58,6 +58,12 @@ for i in range(1, 6):
     for r in range(1, (16390 if i == 3 else 3) + 1):
         ws.cell(r, 1, r)
 wb.save(d + '/five.xlsx')
+wb = openpyxl.Workbook(); a = wb.active; a.title = '链'
+a['A1'] = '名称'; a['B1'] = 'x'; a['A2'] = 2; a['B2'] = 3; a['A3'] = '官网'; a['B3'] = '目录'
+a['A3'].hyperlink = 'https://example.com/a?b=1&c=2'
+a['B3'].hyperlink = openpyxl.worksheet.hyperlink.Hyperlink(ref='B3', location="'留'!A1", tooltip='回到目录')
+b = wb.create_sheet('留'); b['A1'] = '首页'; b['A1'].hyperlink = 'https://example.com/home'
+wb.save(d + '/linked.xlsx')
 for name in ('a', 'b', 'c'):
     wb = openpyxl.Workbook(); wb.active['A1'] = name; wb.active['B1'] = 1
     wb.save(d + '/' + name + '.xlsx')
@@ -78,6 +84,16 @@ for ws in wb.worksheets:
     rows = max([c.row for c in filled], default=0)
     columns = max([c.column for c in filled], default=0)
     print(ws.title, rows, columns, [str(r) for r in ws.merged_cells.ranges], cells[:6])
+)";
+
+// Every linked cell of each sheet: where it is, its outside address, its place inside the workbook, its tip.
+const char *linksScript = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+for ws in wb.worksheets:
+    links = [(c.coordinate, c.value, c.hyperlink.target, c.hyperlink.location, c.hyperlink.tooltip)
+             for row in ws.iter_rows() for c in row if c.hyperlink is not None]
+    print(ws.title, sorted(links))
 )";
 
 } // namespace
@@ -117,6 +133,8 @@ private slots:
     void refusedPasteStops();
     void refusedSaveStops_data() { callMode_data(); }
     void refusedSaveStops();
+    void hyperlinksTravel_data();
+    void hyperlinksTravel();
     void cancelNormalMode();
     void cancelCallMode_data() { callMode_data(); }
     void cancelCallMode();
@@ -365,6 +383,41 @@ void TransTableTest::refusedSaveStops()
              qPrintable(errors.at(0).at(0).toString()));
     // The failed input leaves nothing in the export folder: neither its working copy nor an output.
     QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList());
+}
+
+void TransTableTest::hyperlinksTravel_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("office");
+    QTest::newRow("normal") << QStringLiteral("普通模式") << QString();
+    QTest::newRow("Excel") << QStringLiteral("调用模式") << QStringLiteral("Excel");
+    QTest::newRow("WPS") << QStringLiteral("调用模式") << QStringLiteral("WPS");
+}
+
+void TransTableTest::hyperlinksTravel()
+{
+    // A link belongs to its cell: the transposed cell carries it and the place the cell left keeps none; the
+    // sheet not chosen keeps its own.
+    QFETCH(QString, mode);
+    QFETCH(QString, office);
+    if (!office.isEmpty())
+        WorkerCom::defaultOffice = office;
+    page->comboBoxMode->setCurrentText(mode);
+    page->sheetFilter.type = SheetFilterType::SheetNumber;
+    page->sheetFilter.sheetNumbers = {1};
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("linked.xlsx"))});
+    Prompt::Script script;
+    run(script, out->path());
+    const QString output = out->filePath(QStringLiteral("linked.xlsx"));
+    QString text;
+    read(output, text);
+    QCOMPARE(text.split(QLatin1Char('\n')).value(0),
+             QStringLiteral("链 2 3 [] [('A1', '名称'), ('A2', 'x'), ('B1', 2), ('B2', 3), ('C1', '官网'), ('C2', '目录')]"));
+    TABULON_PYTHON(links, QString::fromUtf8(linksScript), {output});
+    QCOMPARE(links.output.trimmed().split(QLatin1Char('\n')),
+             (QStringList{"链 [('C1', '官网', 'https://example.com/a?b=1&c=2', None, None), "
+                          "('C2', '目录', None, \"'留'!A1\", '回到目录')]",
+                          "留 [('A1', '首页', 'https://example.com/home', None, None)]"}));
 }
 
 void TransTableTest::cancelNormalMode()
