@@ -91,7 +91,8 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
             for (int j = 0; j < count && running; ++j) {
                 const QString sheetName = names.at(j);
                 if (!chosen.contains(j)) {
-                    if (!output->copySheetfromExcel(input.get(), j, sheetName)) {
+                    // Saved once at the end: a refusal on the way leaves no part of the output behind.
+                    if (!output->addSheetCopy(input.get(), j, sheetName)) {
                         emit workerOnError(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(fileName, sheetName));
                         return;
                     }

@@ -64,6 +64,9 @@ a['A3'].hyperlink = 'https://example.com/a?b=1&c=2'
 a['B3'].hyperlink = openpyxl.worksheet.hyperlink.Hyperlink(ref='B3', location="'留'!A1", tooltip='回到目录')
 b = wb.create_sheet('留'); b['A1'] = '首页'; b['A1'].hyperlink = 'https://example.com/home'
 wb.save(d + '/linked.xlsx')
+wb = openpyxl.Workbook(); a = wb.active; a.title = '先'; a['A1'] = 1
+b = wb.create_sheet('坏'); b['A1'] = 'a_xD800_b'; b['B1'] = 2
+wb.save(d + '/unwritable.xlsx')
 for name in ('a', 'b', 'c'):
     wb = openpyxl.Workbook(); wb.active['A1'] = name; wb.active['B1'] = 1
     wb.save(d + '/' + name + '.xlsx')
@@ -135,6 +138,7 @@ private slots:
     void refusedSaveStops();
     void hyperlinksTravel_data();
     void hyperlinksTravel();
+    void refusedSaveLeavesNothing();
     void cancelNormalMode();
     void cancelCallMode_data() { callMode_data(); }
     void cancelCallMode();
@@ -418,6 +422,23 @@ void TransTableTest::hyperlinksTravel()
              (QStringList{"链 [('C1', '官网', 'https://example.com/a?b=1&c=2', None, None), "
                           "('C2', '目录', None, \"'留'!A1\", '回到目录')]",
                           "留 [('A1', '首页', 'https://example.com/home', None, None)]"}));
+}
+
+void TransTableTest::refusedSaveLeavesNothing()
+{
+    // The untouched first sheet is copied, the second cannot be written (a text holding half a character): the
+    // refused output leaves nothing under its name, and the task says so.
+    WorkerTransTableXlsx worker;
+    QSignalSpy errors(&worker, &Worker::workerOnError);
+    QSignalSpy finished(&worker, &Worker::workerFinished);
+    SheetFilterInfo second;
+    second.type = SheetFilterType::SheetNumber;
+    second.sheetNumbers = {2};
+    worker.slotToTransTable({fixtures.filePath(QStringLiteral("unwritable.xlsx"))}, out->path(), second);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!errors.isEmpty());
+    QCOMPARE(errors.last().at(0).toString(), QStringLiteral("保存失败：\n") + out->filePath(QStringLiteral("unwritable.xlsx")));
+    QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList());
 }
 
 void TransTableTest::cancelNormalMode()
