@@ -2,6 +2,9 @@
 
 #include "workers/Worker.h"
 
+#include <SheetDoc.h>
+#include <xlsxsaveerror.h>
+
 #include <QSet>
 
 #include <algorithm>
@@ -126,6 +129,16 @@ void mapMergedRanges(const QList<Xlsx::CellRange> &merged, QList<Xlsx::CellRange
             runStart = -1;
         }
     }
+}
+
+bool saveMergedWorkbook(SheetDoc &document, Worker *worker, const QString &failure)
+{
+    if (document.save())
+        return true;
+    // The document names the writer's reason itself when there is one.
+    if (!document.m_xlsx || Xlsx::saveError(*document.m_xlsx).isEmpty())
+        emit worker->workerOnError(failure);
+    return false;
 }
 
 } // namespace UnionSheetRules

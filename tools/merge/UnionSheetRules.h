@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+class SheetDoc;
 class Worker;
 
 namespace UnionSheetRules {
@@ -66,5 +67,9 @@ using CellOrigin = QPair<int, int>; // (row, column); (0, 0) when the output ran
 void mapMergedRanges(const QList<Xlsx::CellRange> &merged, QList<Xlsx::CellRange> &outRanges,
                      QList<CellOrigin> &origins, int direction, int offset, const Xlsx::CellRange &taken,
                      const QMap<int, int> &indexMap);
+
+// Writes a merged workbook of either merge tool through the save every normal-mode tool uses, so the formulas it
+// holds store the results they give in it; a refusal is reported by the writer's reason or else by `failure`.
+bool saveMergedWorkbook(SheetDoc &document, Worker *worker, const QString &failure);
 
 } // namespace UnionSheetRules

@@ -1,6 +1,7 @@
 #include "tools/merge/WorkerUnionBookXlsx.h"
 
 #include "tools/merge/UnionBookNames.h"
+#include "tools/merge/UnionSheetRules.h"
 #include "workers/RowTeam.h"
 #include "workers/SheetListLoop.h"
 
@@ -126,10 +127,9 @@ private:
     {
         if (m_output.m_xlsx)
             m_output.m_xlsx->workbook()->setActiveSheet(0);
-        if (!m_output.m_xlsx || !m_output.m_xlsx->save()) {
-            emit m_worker->workerOnError(QStringLiteral("文件保存失败：\n%1\n%2").arg(m_exportPath, sheetName));
+        if (!UnionSheetRules::saveMergedWorkbook(m_output, m_worker,
+                                                 QStringLiteral("文件保存失败：\n%1\n%2").arg(m_exportPath, sheetName)))
             return false;
-        }
         m_written = true;
         return true;
     }
@@ -143,7 +143,7 @@ private:
         if (names.size() > m_completeSheets)
             m_output.m_xlsx->deleteSheet(names.last());
         m_output.m_xlsx->workbook()->setActiveSheet(0);
-        m_written = m_output.m_xlsx->save();
+        m_written = m_output.save();
     }
 
     WorkerUnionBookXlsx *m_worker;

@@ -1,6 +1,7 @@
 #include "tools/merge/WorkerUnionSheetXlsx.h"
 
 #include "Base/ExcelBaseSheet.h"
+#include "tools/merge/UnionSheetObjects.h"
 #include "tools/merge/UnionSheetRules.h"
 #include "workers/SheetListLoop.h"
 #include "workers/TaskOutputs.h"
@@ -277,11 +278,7 @@ private:
         if (!m_output)
             return true; // every sheet was skipped: nothing to write
         m_output->m_xlsx->workbook()->setActiveSheet(0);
-        if (!m_output->m_xlsx->save()) {
-            emit m_worker->workerOnError(QStringLiteral("导出失败：\n%1").arg(path));
-            return false;
-        }
-        return true;
+        return saveMergedWorkbook(*m_output, m_worker, QStringLiteral("导出失败：\n%1").arg(path));
     }
 
     // Merges one listed sheet into the current output sheet. `number` picks the label colour; `openSource` opens
@@ -314,6 +311,8 @@ private:
         if (!copyData(*source, lines, dataFirst, map))
             return false;
         copySizes(*source, lines, dataFirst, first, map);
+        if (m_worker->running)
+            carryObjects(*source, info, lines, dataFirst, before, first, map);
         if (m_info.keepMerged && m_worker->running)
             copyMergedRanges(merged, source, m_output.get(), m_direction, before,
                              area(dataFirst, lines.crossFirst, lines.alongLast, lines.crossLast), map);
@@ -474,6 +473,33 @@ private:
             addLinesDone(1);
         }
         return true;
+    }
+
+    // The pictures and notes of the sheet's taken range go where their cells landed; the first sheet's title block
+    // is copied, a later sheet's titles are matched instead, so what sits on them is named in the log with what
+    // cannot be carried at all.
+    void carryObjects(SheetDoc &source, const SheetInfo &info, const SheetLines &lines, int dataFirst, int before,
+                      bool first, const QMap<int, int> &map)
+    {
+        const UnionSheetObjects::Objects objects = UnionSheetObjects::objectsOf(source);
+        if (objects.isEmpty())
+            return;
+        const auto place = [&](int row, int column, Xlsx::CellReference &to) {
+            const int along = m_vertical ? row : column;
+            const int cross = m_vertical ? column : row;
+            if (along < lines.alongFirst || along > lines.alongLast || cross < lines.crossFirst
+                || cross > lines.crossLast)
+                return false;
+            to = Xlsx::CellReference();
+            if (!map.contains(cross) || (along < dataFirst && !first))
+                return true;
+            const int outAlong = along >= dataFirst ? before + 1 + along - dataFirst : along - lines.alongFirst + 1;
+            to = Xlsx::CellReference(rowOf(outAlong, map.value(cross)), colOf(outAlong, map.value(cross)));
+            return true;
+        };
+        for (const QString &kind : UnionSheetObjects::carry(objects, *m_sheet.sheet, place))
+            emit m_worker->workerWarning(
+                QStringLiteral("<%1>的工作表<%2>中的%3无法复制到合并后的工作表，已略过").arg(source.m_filePath, info.name, kind));
     }
 
     // Along lines always take their source sizes; cross lines by the "greatest" option or the first-sheet rule.

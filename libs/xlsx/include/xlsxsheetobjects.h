@@ -4,6 +4,9 @@
 #include "xlsx_global.h"
 #include "xlsxcellrange.h"
 
+#include <QList>
+#include <QString>
+
 namespace Xlsx {
 
 class Worksheet;
@@ -26,6 +29,19 @@ XLSX_EXPORT bool clearNotes(Worksheet *sheet, const CellRange &range);
 // Adds a note to the cell (1-based) with its author and text, shown all the time or only under the pointer; the
 // sheet's notes part and legacy drawing are made when it has none.
 XLSX_EXPORT bool addNote(Worksheet *sheet, int row, int column, const QString &author, const QString &text, bool shown);
+
+// A cell's note as the sheet holds it: the cell (1-based), author, text (its runs joined) and whether its box shows
+// all the time.
+struct Note
+{
+    int row = 0;
+    int column = 0;
+    QString author;
+    QString text;
+    bool shown = false;
+};
+// The notes of the sheet, in the order its notes part lists them.
+XLSX_EXPORT QList<Note> sheetNotes(const Worksheet *sheet);
 
 // The outline levels (and collapsed marks) of the rows and columns of `range` go back to none.
 XLSX_EXPORT bool clearOutline(Worksheet *sheet, const CellRange &range);

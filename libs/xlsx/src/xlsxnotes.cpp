@@ -1,9 +1,13 @@
 // Adding a note to a cell, as the suites' AddComment does: an entry in the sheet's comments part and a box in its
-// legacy (VML) drawing, both made when the sheet has none yet.
+// legacy (VML) drawing, both made when the sheet has none yet; reading the notes a sheet holds.
 #include "xlsxsheetobjects.h"
 
 #include "xlsxcellreference.h"
 #include "xlsxworkbook_p.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QXmlStreamReader>
 
 namespace Xlsx {
 
@@ -147,6 +151,74 @@ bool addNote(Worksheet *worksheet, int row, int column, const QString &author, c
     vml.insert(close, noteBox(row, column, 1025 + vml.count("<v:shape "), shown));
     book.parts.insert(vmlPart, vml);
     return true;
+}
+
+QList<Note> sheetNotes(const Worksheet *worksheet)
+{
+    QList<Note> notes;
+    const auto *sheet = worksheet ? dynamic_cast<const WorksheetData *>(SheetAccess::data(worksheet)) : nullptr;
+    if (!sheet)
+        return notes;
+    const WorkbookData &book = *sheet->workbook;
+    const Relationship *notesRel = relOfType(sheet->rels, "comments");
+    if (!notesRel || !book.parts.contains(notesRel->part))
+        return notes;
+    QStringList authors;
+    QXmlStreamReader xml(book.parts.value(notesRel->part));
+    Note note;
+    bool inComment = false, inText = false, inPhonetic = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        const QStringRef name = xml.name();
+        if (token == QXmlStreamReader::StartElement) {
+            if (name == QLatin1String("author")) {
+                authors.append(xml.readElementText());
+            } else if (name == QLatin1String("comment")) {
+                const CellReference cell(xml.attributes().value(QLatin1String("ref")).toString());
+                note = Note();
+                note.row = cell.row();
+                note.column = cell.column();
+                note.author = authors.value(xml.attributes().value(QLatin1String("authorId")).toInt());
+                inComment = cell.isValid();
+            } else if (name == QLatin1String("text")) {
+                inText = inComment;
+            } else if (name == QLatin1String("rPh")) {
+                inPhonetic = true; // a reading guide, not the note's text
+            } else if (name == QLatin1String("t") && inText && !inPhonetic) {
+                note.text += xml.readElementText();
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (name == QLatin1String("rPh"))
+                inPhonetic = false;
+            else if (name == QLatin1String("text"))
+                inText = false;
+            else if (name == QLatin1String("comment") && inComment) {
+                notes.append(note);
+                inComment = false;
+            }
+        }
+    }
+    // A box shown all the time is marked visible in the legacy drawing, which names its cell from 0.
+    QSet<quint64> shown;
+    for (const Relationship &rel : sheet->rels) {
+        if (!Rel::isType(rel, "vmlDrawing") || !book.parts.contains(rel.part))
+            continue;
+        static const QRegularExpression box(QStringLiteral("<x:ClientData\\s+ObjectType=\"Note\"(.*?)</x:ClientData>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression row(QStringLiteral("<x:Row>\\s*(\\d+)\\s*</x:Row>"));
+        static const QRegularExpression column(QStringLiteral("<x:Column>\\s*(\\d+)\\s*</x:Column>"));
+        const QString vml = QString::fromUtf8(book.parts.value(rel.part));
+        QRegularExpressionMatchIterator found = box.globalMatch(vml);
+        while (found.hasNext()) {
+            const QString data = found.next().captured(1);
+            const QRegularExpressionMatch r = row.match(data), c = column.match(data);
+            if (r.hasMatch() && c.hasMatch() && data.contains(QLatin1String("<x:Visible")))
+                shown.insert((quint64(r.captured(1).toInt() + 1) << 20) | quint64(c.captured(1).toInt() + 1));
+        }
+    }
+    for (Note &note : notes)
+        note.shown = shown.contains((quint64(note.row) << 20) | quint64(note.column));
+    return notes;
 }
 
 } // namespace Xlsx

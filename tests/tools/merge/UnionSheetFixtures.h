@@ -258,4 +258,65 @@ for ref in sys.argv[2:]:
     return read.output.trimmed().split('\n');
 }
 
+// Inputs with objects in `dir`: 图.xlsx (openpyxl) sheet "S" of 5 rows x 3 columns (编号 名称 图), a PNG over
+// C3, a note on B4 ("核对" by "张三") and a bar chart; 图.xls (xlwt) sheet "X" of the same cells with a bitmap
+// (red.bmp) inserted at C3; noted.xls (the tests' BIFF writer) with its note on B2 ("checked" by "Tester").
+inline void writeObjectInputs(const QString &dir)
+{
+    const TestSupport::ProcessResult kept =
+        TestSupport::runDataScript(QStringLiteral("xls/make_kept.py"), {dir});
+    QVERIFY2(kept.ok(), qPrintable(kept.errors));
+    TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl, xlwt, PIL.Image
+from openpyxl.comments import Comment
+from openpyxl.chart import BarChart, Reference
+from openpyxl.drawing.image import Image
+d = sys.argv[1]
+PIL.Image.new("RGB", (4, 4), (0, 0, 255)).save(d + "/blue.png")
+PIL.Image.new("RGB", (4, 4), (255, 0, 0)).save(d + "/red.bmp")
+rows = [["编号", "名称", "图"]] + [[i, "n%d" % i, None] for i in range(1, 5)]
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "S"
+for row in rows:
+    ws.append(row)
+ws.add_image(Image(d + "/blue.png"), "C3")
+ws["B4"].comment = Comment("核对", "张三")
+chart = BarChart(); chart.add_data(Reference(ws, min_col=1, min_row=2, max_row=5)); ws.add_chart(chart, "E2")
+wb.save(d + "/图.xlsx")
+x = xlwt.Workbook(); s = x.add_sheet("X")
+for r, row in enumerate(rows):
+    for c, v in enumerate(row):
+        if v is not None:
+            s.write(r, c, v)
+s.insert_bitmap(d + "/red.bmp", 2, 2)
+x.save(d + "/图.xls")
+)PY"),
+                   {dir});
+}
+
+// The pictures (cell, format, whether the bytes are those of the PNG in 图.xlsx or of red.bmp) and notes (cell,
+// text, author) of the first sheet of `xlsx` as openpyxl reads them, one per line, in cell order.
+inline QStringList objectsAt(const QString &xlsx, const QString &inputs)
+{
+    const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.utils import get_column_letter
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+png = openpyxl.load_workbook(sys.argv[2] + "/图.xlsx")["S"]._images[0].ref.getvalue()
+bmp = open(sys.argv[2] + "/red.bmp", "rb").read()
+lines = []
+for image in ws._images:
+    at = image.anchor._from
+    data = image.ref.getvalue()
+    lines.append("%s%d %s %s" % (get_column_letter(at.col + 1), at.row + 1, image.format,
+                                 "png" if data == png else "bmp" if data == bmp else "other"))
+for row in ws.iter_rows():
+    for c in row:
+        if c.comment:
+            lines.append("%s %s %s" % (c.coordinate, c.comment.text, c.comment.author))
+print("\n".join(sorted(lines)))
+)PY"),
+                                                                 {xlsx, inputs});
+    return read.ok() ? read.output.trimmed().split('\n') : QStringList{read.errors};
+}
+
 } // namespace UnionSheetFixtures

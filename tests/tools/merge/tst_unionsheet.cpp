@@ -401,6 +401,24 @@ private slots:
         }
     }
 
+    // Pictures and notes of the copied ranges land with their cells, from xlsx and xls sources alike (stacked by
+    // position: 图.xlsx rows 1-5, 图.xls rows 6-10, noted.xls "Data" rows 11-14); a chart is named in the log.
+    void carriesPicturesAndNotes()
+    {
+        QTemporaryDir dir;
+        writeObjectInputs(dir.path());
+        const QStringList inputs{dir.filePath("图.xlsx"), dir.filePath("图.xls"), dir.filePath("noted.xls")};
+        loadInto(page, inputs);
+        const QString target = dir.filePath("合并.xlsx");
+        runMerge(page, Choice(), target);
+        TABULON_VERIFY_LINT(target);
+        QCOMPARE(objectsAt(target, dir.path()),
+                 (QStringList{"B12 checked Tester", "B4 核对 张三", "C3 png png", "C8 bmp bmp"}));
+        QVERIFY2(log().contains(QStringLiteral("<%1>的工作表<S>中的图表或形状无法复制到合并后的工作表，已略过")
+                                    .arg(dir.filePath("图.xlsx"))),
+                 qPrintable(log()));
+    }
+
     // A merged data area whose columns land apart is merged run by run, each run showing the area's value.
     void keepsMergedAreas()
     {

@@ -1,0 +1,92 @@
+#include "tools/merge/UnionSheetObjects.h"
+
+#include <SheetDoc.h>
+#include <sheetdoc_xls.h>
+#include <xlsxdocument.h>
+#include <xlsxsheetobjects.h>
+#include <xlsxworksheet.h>
+
+#include <QImage>
+
+#include <algorithm>
+
+namespace UnionSheetObjects {
+
+namespace {
+
+// The pictures, notes and other drawing objects of an xlsx sheet.
+void readSheet(const Xlsx::Worksheet &sheet, Objects &objects)
+{
+    const int images = sheet.imageCount();
+    for (int i = 0; i < images; ++i) {
+        QImage image;
+        Xlsx::CellRange anchor;
+        if (sheet.image(i, image, anchor))
+            objects.pictures.append({anchor, sheet.imageData(i)});
+        else
+            objects.others.append({Xlsx::CellRange(), QStringLiteral("图片")});
+    }
+    // The drawing's charts and shapes are not read with their places: they are named whatever their place.
+    if (Xlsx::drawingObjectCount(&sheet) > images)
+        objects.others.append({Xlsx::CellRange(), QStringLiteral("图表或形状")});
+    for (const Xlsx::Note &note : Xlsx::sheetNotes(&sheet))
+        objects.notes.append({Xlsx::CellReference(note.row, note.column), note.author, note.text, note.shown});
+}
+
+} // namespace
+
+Objects objectsOf(SheetDoc &source)
+{
+    Objects objects;
+    if (source.m_fileType == SheetDoc::XlsxType) {
+        if (const Xlsx::Worksheet *sheet = source.m_xlsx ? source.m_xlsx->currentWorksheet() : nullptr)
+            readSheet(*sheet, objects);
+    } else if (source.m_fileType == SheetDoc::XlsType && source.m_xlsSheet) {
+        // An xls sheet's objects as a sheet copy converts them, read back from a scratch sheet; what the
+        // conversion cannot take is named whatever its place.
+        Xlsx::Document scratch;
+        scratch.addSheet(QStringLiteral("objects"));
+        Xlsx::Worksheet *sheet = scratch.currentWorksheet();
+        if (!sheet)
+            return objects;
+        const QStringList skipped = SheetDocXls::copyXlsObjects(*source.m_xlsSheet, *sheet);
+        readSheet(*sheet, objects);
+        for (const QString &kind : skipped)
+            objects.others.append({Xlsx::CellRange(), kind});
+    }
+    return objects;
+}
+
+QStringList carry(const Objects &objects, Xlsx::Worksheet &target, const Place &place)
+{
+    QStringList skipped;
+    const auto skip = [&skipped](const QString &kind) {
+        if (!skipped.contains(kind))
+            skipped.append(kind);
+    };
+    for (const Objects::Picture &picture : objects.pictures) {
+        Xlsx::CellReference at;
+        if (!place(picture.anchor.firstRow(), picture.anchor.firstColumn(), at))
+            continue;
+        const Xlsx::CellRange anchor(at.row(), at.column(),
+                                     std::min(at.row() + picture.anchor.rowCount() - 1, Xlsx::MaxRows),
+                                     std::min(at.column() + picture.anchor.columnCount() - 1, Xlsx::MaxColumns));
+        if (!at.isValid() || !target.insertImage(anchor, picture.bytes))
+            skip(QStringLiteral("图片"));
+    }
+    for (const Objects::Note &note : objects.notes) {
+        Xlsx::CellReference at;
+        if (!place(note.cell.row(), note.cell.column(), at))
+            continue;
+        if (!at.isValid() || !Xlsx::addNote(&target, at.row(), at.column(), note.author, note.text, note.shown))
+            skip(QStringLiteral("批注"));
+    }
+    for (const Objects::Other &other : objects.others) {
+        Xlsx::CellReference at;
+        if (!other.anchor.isValid() || place(other.anchor.firstRow(), other.anchor.firstColumn(), at))
+            skip(other.kind);
+    }
+    return skipped;
+}
+
+} // namespace UnionSheetObjects

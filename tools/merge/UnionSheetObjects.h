@@ -1,0 +1,61 @@
+#pragma once
+// The pictures and notes of a merged sheet's copied range, carried into the merged sheet at the places their cells
+// land; objects that cannot be carried (charts, shapes, text boxes, controls, objects over title lines that are
+// matched rather than copied) are named for the log, never dropped without a word.
+#include <xlsxcellrange.h>
+#include <xlsxcellreference.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class SheetDoc;
+
+namespace Xlsx {
+class Worksheet;
+}
+
+namespace UnionSheetObjects {
+
+struct Objects
+{
+    struct Picture
+    {
+        Xlsx::CellRange anchor; // the cells it covers
+        QByteArray bytes;       // as stored (PNG, JPEG, a bitmap)
+    };
+    struct Note
+    {
+        Xlsx::CellReference cell;
+        QString author;
+        QString text;
+        bool shown = false;
+    };
+    struct Other
+    {
+        Xlsx::CellRange anchor; // invalid when the file gives none
+        QString kind;           // "图表", "形状"...
+    };
+    QList<Picture> pictures;
+    QList<Note> notes;
+    QList<Other> others;
+
+    bool isEmpty() const { return pictures.isEmpty() && notes.isEmpty() && others.isEmpty(); }
+};
+
+// The objects of the open sheet of `source` (an xlsx or xls workbook; a csv file has none).
+Objects objectsOf(SheetDoc &source);
+
+// Whether a source cell is in the copied range (objects outside it are not the merge's business), and where it
+// lands in the merged sheet: `to` invalid when the cell is in the range but not copied itself.
+using Place = std::function<bool(int row, int column, Xlsx::CellReference &to)>;
+
+// Writes the pictures and notes of `objects` whose first cell is in the copied range into `target` where `place`
+// puts that cell (a picture keeps its size in cells); gives the kinds of the objects in the copied range that were
+// not carried, each once.
+QStringList carry(const Objects &objects, Xlsx::Worksheet &target, const Place &place);
+
+} // namespace UnionSheetObjects
