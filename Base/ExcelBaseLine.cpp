@@ -183,7 +183,7 @@ bool ExcelBaseLine::checkBeforeStart(const QString &templateKind, const QString 
            && checkFileAccess(taskPath, taskKind, taskWritable);
 }
 
-QList<TaskVarInfo> ExcelBaseLine::readTaskVarList(int mode)
+QList<TaskVarInfo> ExcelBaseLine::readTaskVarList(int mode, bool shownTexts)
 {
     const auto refuse = [this](const QString &text) {
         Prompt::information(this, QStringLiteral("提示"), text);
@@ -284,6 +284,10 @@ QList<TaskVarInfo> ExcelBaseLine::readTaskVarList(int mode)
             const QString &key = keys.at(col - 1);
             if (key.isEmpty())
                 continue;
+            if (shownTexts) {
+                info.vars.insert(key, document.readShown(row, col));
+                continue;
+            }
             const QVariant value = document.read(row, col, Qt::DisplayRole);
             info.vars.insert(key, value.isValid() ? value : QVariant(QString()));
         }

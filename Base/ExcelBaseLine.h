@@ -41,8 +41,8 @@ public:
     bool checkBeforeStart(const QString &templateKind, const QString &taskKind, bool templateWritable,
                           bool taskWritable, bool refuseSame);
     // The data rows of the task table's first sheet, rows without any value left out; empty after a refusal. Mode 1
-    // requires a "文件名" column with distinct names.
-    QList<TaskVarInfo> readTaskVarList(int mode);
+    // requires a "文件名" column with distinct names. With `shownTexts` each value is the text its cell shows.
+    QList<TaskVarInfo> readTaskVarList(int mode, bool shownTexts = false);
 
     // Widest task table read (columns holding values): wider ones are nearly always made by mistake.
     static constexpr int maxTaskColumns = 5000;

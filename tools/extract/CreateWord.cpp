@@ -48,7 +48,8 @@ void CreateWord::slotOnPushButtonStartClicked()
     }
     if (!checkBeforeStart(QStringLiteral("模板"), QStringLiteral("任务信息"), true, false, true))
         return;
-    const QList<TaskVarInfo> taskVarInfoList = readTaskVarList(1);
+    // A document shows what the task table shows: a date as its format writes it, numbers as formatted.
+    const QList<TaskVarInfo> taskVarInfoList = readTaskVarList(1, true);
     if (taskVarInfoList.isEmpty())
         return;
     const QString directory = Prompt::existingFolder(this, QStringLiteral("选择文件夹"), desktopPath);

@@ -98,6 +98,9 @@ public:
     // Cells of the open sheet, by role.
     QVariant read(int row, int col, int role = Qt::DisplayRole) const;
     QString readText(int row, int col) const;
+    // The text the cell shows: its value through its number format (dates as formatted, "00123" of a 00000 format,
+    // TRUE and FALSE), as a suite displays it.
+    QString readShown(int row, int col) const;
     // A value as text: dates as yyyy-MM-dd, times as hh:mm:ss, booleans as true/false, lists joined by ';'.
     static QString valueText(const QVariant &value);
     // The number format that shows a date, time or date-time value as a table shows it; empty for other values.

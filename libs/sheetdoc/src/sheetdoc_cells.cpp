@@ -4,6 +4,10 @@
 #include "sheetdoc_p.h"
 #include "xls.h"
 
+#include <formulaevaluator.h>
+#include <xlsxnumberformat.h>
+#include <xlsxworkbook.h>
+
 #include <QBrush>
 #include <QDateTime>
 #include <QFont>
@@ -321,6 +325,33 @@ QVariant SheetDoc::readXls(int row, int col, int role) const
 QString SheetDoc::readText(int row, int col) const
 {
     return valueText(read(row, col, Qt::DisplayRole));
+}
+
+QString SheetDoc::readShown(int row, int col) const
+{
+    const QVariant value = read(row, col, Qt::DisplayRole);
+    const QString code = Xlsx::NumberFormats::shownCode(getCellFormat(row, col));
+    const bool date1904 = m_fileType == XlsxType ? m_xlsx->workbook()->isDate1904()
+                          : m_fileType == XlsType && m_xlsBook ? m_xlsBook->isDate1904()
+                                                               : false;
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+        return QString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime: {
+        const double serial = Xlsx::Workbook::serialInDateSystem(Formula::dateToSerial(value), false, date1904);
+        return Xlsx::NumberFormats::formatNumber(serial, code, date1904).text;
+    }
+    case QMetaType::QString:
+        return Xlsx::NumberFormats::formatText(value.toString(), code).text;
+    default:
+        if (isNumberValue(value))
+            return Xlsx::NumberFormats::formatNumber(value.toDouble(), code, date1904).text;
+        return valueText(value);
+    }
 }
 
 bool SheetDoc::write(int row, int col, const QVariant &value, int role)

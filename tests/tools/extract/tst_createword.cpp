@@ -59,6 +59,7 @@ wb = openpyxl.Workbook(); ws = wb.active
 ws.append((["文件名"] if sys.argv[3] == "1" else []) + ["姓名", "年龄", "日期"])
 for i, name in enumerate(sys.argv[2].split("|")):
     ws.append(([name] if sys.argv[3] == "1" else []) + ["张三%d" % i, 30 + i, datetime.datetime(2024, 5, 1 + i)])
+    ws.cell(ws.max_row, ws.max_column).number_format = "yyyy-mm-dd"
 wb.save(sys.argv[1])
 )PY"),
                    {path, names.join('|'), withFileName ? "1" : "0"});
@@ -274,6 +275,54 @@ print("second=%r" % [(r.text, r.bold) for r in t.cell(0, 1).paragraphs[0].runs])
                                 "runs=[('姓名：', True), ('张三', None), ('', True)]\n"
                                 "nested='30' [('张三', True)]\n"
                                 "second=[('张三', True)]"));
+    }
+
+    // Each placeholder takes the text its task cell shows, not the value under it.
+    void placeholdersTakeTheShownText_data() { WordFixtures::addFlavourRows(); }
+    void placeholdersTakeTheShownText()
+    {
+        QFETCH(bool, wps);
+        WordFixtures::useFlavour(wps);
+        // Title, value (a Python expression), number format, shown text.
+        const QList<QStringList> cases{
+            {"中文日期", "datetime.datetime(2024, 7, 1)", "yyyy\"年\"m\"月\"d\"日\"", "2024年7月1日"},
+            {"短日期", "datetime.date(2024, 7, 1)", "mm-dd-yy", "2024/7/1"},
+            {"时间", "datetime.time(13, 5)", "h:mm", "13:05"},
+            {"文本编号", "'00123'", "@", "00123"},
+            {"补零编号", "123", "00000", "00123"},
+            {"金额", "1234.5", "#,##0.00", "1,234.50"},
+            {"比例", "0.155", "0.0%", "15.5%"},
+            {"常规", "0.1", "General", "0.1"},
+            {"身份证", "'110101199003071234'", "General", "110101199003071234"},
+            {"布尔", "True", "General", "TRUE"},
+        };
+        QStringList cells;
+        QString titles;
+        QString values;
+        QString expected;
+        for (const QStringList &c : cases) {
+            cells << QLatin1Char('{') + c.at(0) + QLatin1Char('}');
+            titles += QStringLiteral("\"%1\",").arg(c.at(0));
+            values += QStringLiteral("(%1, '%2'),").arg(c.at(1), QString(c.at(2)).replace("\"", "\\\""));
+            expected += (expected.isEmpty() ? QString() : QStringLiteral("|")) + c.at(3);
+        }
+        const QString templatePath = in + QStringLiteral("/模板.docx");
+        writeTemplate(templatePath, cells);
+        const QString task = in + QStringLiteral("/任务.xlsx");
+        TABULON_PYTHON(taskMade, QStringLiteral(R"PY(
+import sys, datetime, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active
+ws.append(["文件名", %1])
+values = [%2]
+ws.append(["甲"] + [v for v, f in values])
+for i, (v, f) in enumerate(values):
+    ws.cell(2, i + 2).number_format = f
+wb.save(sys.argv[1])
+)PY").arg(titles, values),
+                       {task});
+        const QStringList shown = runPage(templatePath, task, out);
+        QCOMPARE(shown.filter(QStringLiteral("提示|")), QStringList{QStringLiteral("提示|任务完成，导出位置：") + out});
+        QCOMPARE(describe(out + QStringLiteral("/甲.docx")).section(QLatin1Char('\n'), 0, 0), expected);
     }
 
     // A task table of formulas without stored results, as a script saves it: each placeholder takes what its
