@@ -1,10 +1,11 @@
 // bench_lookup JOB ...: the conditional lookups, offscreen, as the program runs them.
-//   compare equal|contains TABLE1.tsv TABLE2.tsv LINKS: both tables (a title line, then tab-separated rows) put into
+//   compare equal|contains|reverse TABLE1.tsv TABLE2.tsv LINKS: both tables (a title line, then tab-separated rows) put into
 //       two models, then the compare slot of the lookup workers run on table 1 cut into groups (as many as the page
 //       plans for this machine, at most eight), each group on a thread of its own; every link found is written as
 //       "table-1 row<TAB>table-2 row", groups in order. equal: column 1 of both tables equal, 引用一个 (First).
 //       contains: the table-1 key contains the table-2 key, case ignored, 引用拼接 (JoinAll). Prints the seconds
-//       of the compare (the models filled before the clock starts).
+//       of the compare (the models filled before the clock starts). reverse: 包含 with 反向 (the table-2 key
+//       contains the table-1 key), case ignored, 引用拼接.
 //   page TABLE1.xlsx TABLE2.xlsx OUTPUT: "条件引用1" — both workbooks imported through 导入表1 / 导入表2, 引用 pressed
 //       and its dialog answered (columns 2 and 4 of table 2 returned, 引用一个, the condition the dialog offers:
 //       the title both tables share, 等于), then 导出表1 into OUTPUT.
@@ -75,8 +76,10 @@ int compareJob(const QString &mode, const QString &path1, const QString &path2, 
     fillFromTsv(&model2, path2);
     VLookupInfo info;
     FilterInfo filter;
-    filter.logic = mode == QLatin1String("contains") ? Contains : Equal;
+    const bool reverse = mode == QLatin1String("reverse");
+    filter.logic = mode == QLatin1String("contains") || reverse ? Contains : Equal;
     info.filters = {filter};
+    info.reverse = reverse;
     info.refCols = {1};
     info.refType = filter.logic == Contains ? JoinAll : First;
     info.ignoreCase = filter.logic == Contains;
@@ -179,7 +182,7 @@ int main(int argc, char **argv)
                           QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
     }
     if ((job != QLatin1String("page") && job != QLatin1String("office")) || argc < 5) {
-        std::fprintf(stderr, "usage: bench_lookup compare equal|contains T1.tsv T2.tsv LINKS\n"
+        std::fprintf(stderr, "usage: bench_lookup compare equal|contains|reverse T1.tsv T2.tsv LINKS\n"
                              "       bench_lookup page|office T1.xlsx T2.xlsx OUTPUT\n");
         return 2;
     }

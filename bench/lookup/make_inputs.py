@@ -3,6 +3,8 @@
 #             table-2 keys K00000..K19999 drawn at random (so some keys repeat in table 2 and some have no match).
 #   contains: DIR/contains-1.tsv, DIR/contains-2.tsv: 20,000 rows each; table-1 keys like "客户kH01234-华东",
 #             table-2 codes like "Kh01234" (letters in random case, codes drawn from 25,000, repeats possible).
+#   reverse:  DIR/reverse-1.tsv (100,000 rows), DIR/reverse-2.tsv (10,000 rows): table-1 codes like "Kh01234" (one in
+#             ten shorter, "kH0123", the start of ten codes), table-2 texts like "客户kH01234-华东" (random case).
 #   page:     DIR/page-1.xlsx, DIR/page-2.xlsx: 100,000 x 5 each with unique keys in column 1 (编号); 90% of the
 #             table-1 keys, drawn at random, occur in table 2, in another order.
 #   office:   DIR/office-1.xlsx, DIR/office-2.xlsx: the same with 10 columns each.
@@ -38,6 +40,13 @@ elif kind == 'contains':
          for r in range(20000)])
     tsv(folder + '/contains-2.tsv', ['代码', '金额'],
         [[mixed('kh%05d' % rnd.randrange(25000)), str(r)] for r in range(20000)])
+elif kind == 'reverse':
+    areas = ['华东', '华南', '华北', '西南', '东北']
+    tsv(folder + '/reverse-1.tsv', ['代码', '名称'],
+        [[mixed('kh%05d' % rnd.randrange(25000) if rnd.random() < 0.9 else 'kh%04d' % rnd.randrange(2500)),
+          '名称%d' % r] for r in range(100000)])
+    tsv(folder + '/reverse-2.tsv', ['客户', '金额'],
+        [['客户' + mixed('kh%05d' % rnd.randrange(25000)) + '-' + rnd.choice(areas), str(r)] for r in range(10000)])
 elif kind in ('page', 'office'):
     columns = 5 if kind == 'page' else 10
     rows = 100000

@@ -3,15 +3,16 @@
 # bench/common/fresh.sh), outputs compared before the figures are printed:
 #   compare-equal, compare-contains: the compare slot of both lookup workers on 20,000 x 20,000 rows against a plain
 #       Python script applying the same rules (links compared);
+#   compare-reverse: the same with 包含 and 反向 on 100,000 x 10,000 rows;
 #   page:   "条件引用1" with two 100,000 x 5 workbooks: 导入表1, 导入表2, 引用, 导出表1, against openpyxl;
 #   office: "条件引用2" (Excel flavour) with two 100,000 x 10 workbooks, 开始 to the saved workbook, against openpyxl.
 # Usage: bench/lookup/run.sh BUILD_DIR [PART...]   (a build configured with -DTABULON_BUILD_BENCH=ON; the parts are
-# compare-equal compare-contains page office, all by default)
+# compare-equal compare-contains compare-reverse page office, all by default)
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 shift
 parts=("$@")
-[ ${#parts[@]} -eq 0 ] && parts=(compare-equal compare-contains page office)
+[ ${#parts[@]} -eq 0 ] && parts=(compare-equal compare-contains compare-reverse page office)
 here=$(cd "$(dirname "$0")" && pwd)
 py=/usr/bin/python3
 tool="$build/bench/lookup/bench_lookup"
@@ -31,7 +32,7 @@ report() { # NAME PEER OURS OURS_CPU OURS_PEAK THEIRS THEIRS_CPU THEIRS_PEAK [OU
 
 for part in "${parts[@]}"; do
     case $part in
-    compare-equal|compare-contains)
+    compare-equal|compare-contains|compare-reverse)
         mode=${part#compare-}
         "$py" "$here/make_inputs.py" "$mode" "$work"
         # Each run appends the seconds of its compare; the best of them is shown.
@@ -45,6 +46,8 @@ for part in "${parts[@]}"; do
         fi
         if [ "$mode" = equal ]; then
             echo "$part: 20,000 x 20,000 rows, 等于, 引用一个 (links agree: $(wc -l < "$work/ours.links"))"
+        elif [ "$mode" = reverse ]; then
+            echo "$part: 100,000 x 10,000 rows, 包含, 反向, 忽略大小写, 引用拼接 (links agree: $(wc -l < "$work/ours.links"))"
         else
             echo "$part: 20,000 x 20,000 rows, 包含, 忽略大小写, 引用拼接 (links agree: $(wc -l < "$work/ours.links"))"
         fi

@@ -20,6 +20,7 @@
 #include <exception>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace VLookup {
 
@@ -209,6 +210,166 @@ private:
 
     QVector<Slot> m_slots;
     uint m_mask = 0;
+};
+
+// The texts among many that contain each of a set of patterns, found in one pass over each text (Aho-Corasick over
+// UTF-16 units): the automaton of the patterns, then each text read once, every pattern ending at a position
+// reached through the suffix links of the state there.
+class PatternSearch
+{
+public:
+    // Patterns are non-empty and distinct; their index is their id.
+    explicit PatternSearch(const QVector<QString> &patterns)
+    {
+        m_output.append(-1);
+        for (int id = 0; id < patterns.size(); ++id) {
+            int node = 0;
+            for (const QChar unit : patterns.at(id)) {
+                const auto at = m_edges.find(edgeKey(node, unit.unicode()));
+                if (at != m_edges.end()) {
+                    node = at->second;
+                    continue;
+                }
+                const int next = m_output.size();
+                m_output.append(-1);
+                m_edges.emplace(edgeKey(node, unit.unicode()), next);
+                m_children.resize(m_output.size());
+                m_children[node].append({unit.unicode(), next});
+                node = next;
+            }
+            m_output[node] = id;
+        }
+        m_children.resize(m_output.size());
+        m_fail = QVector<int>(m_output.size(), 0);
+        m_suffixOutput = QVector<int>(m_output.size(), -1);
+        // Breadth first: a state's failure state is shallower, so it is complete when the state is reached.
+        QVector<int> queue;
+        queue.reserve(m_output.size());
+        for (const Child &child : qAsConst(m_children[0]))
+            queue.append(child.node);
+        for (int head = 0; head < queue.size(); ++head) {
+            const int node = queue.at(head);
+            for (const Child &child : qAsConst(m_children[node])) {
+                const int target = step(m_fail.at(node), child.unit);
+                m_fail[child.node] = target;
+                m_suffixOutput[child.node] = m_output.at(target) >= 0 ? target : m_suffixOutput.at(target);
+                queue.append(child.node);
+            }
+        }
+        m_children = QVector<QVector<Child>>();
+    }
+
+    // Calls found(id) for every occurrence of every pattern in text (a pattern found twice is reported twice).
+    template<typename Found>
+    void search(QStringView text, Found &&found) const
+    {
+        int node = 0;
+        for (const QChar unit : text) {
+            node = step(node, unit.unicode());
+            for (int hit = m_output.at(node) >= 0 ? node : m_suffixOutput.at(node); hit > 0;
+                 hit = m_suffixOutput.at(hit))
+                found(m_output.at(hit));
+        }
+    }
+
+private:
+    struct Child
+    {
+        ushort unit;
+        int node;
+    };
+    static quint64 edgeKey(int node, ushort unit) { return (quint64(uint(node)) << 16) | unit; }
+    // The state after reading unit in state node: its edge, else that of its failure state, down to the root.
+    int step(int node, ushort unit) const
+    {
+        for (;;) {
+            const auto at = m_edges.find(edgeKey(node, unit));
+            if (at != m_edges.end())
+                return at->second;
+            if (node == 0)
+                return 0;
+            node = m_fail.at(node);
+        }
+    }
+
+    std::unordered_map<quint64, int> m_edges;
+    QVector<int> m_output;       // the pattern ending at a state, -1 for none
+    QVector<int> m_fail;         // the state of the longest proper suffix that is a state
+    QVector<int> m_suffixOutput; // the nearest state along the failure chain where a pattern ends, -1 for none
+    QVector<QVector<Child>> m_children;
+};
+
+// For the reversed 包含 (the table-2 key contains the table-1 key): the table-2 rows containing each table-1 key of
+// a group, ascending, found by one search of each table-2 key for all the group's keys at once.
+class ContainedIn
+{
+public:
+    // keys1: the group's keys of the condition (normalised); texts: table 2's keys of the condition, by row. With
+    // ignoreCase both are folded as QString's case-insensitive search folds them; false when a text cannot be (a
+    // surrogate pair), so the group tries its rows one by one.
+    bool build(const QVector<QString> &keys1, const std::function<const QString &(int row)> &text, int rows2,
+               bool ignoreCase)
+    {
+        QHash<QString, int> ids;
+        QVector<QString> patterns;
+        m_keyPattern = QVector<int>(keys1.size(), NoPattern);
+        for (int i = 0; i < keys1.size(); ++i) {
+            QString key = keys1.at(i);
+            // An empty key is contained in no key.
+            if (key.isEmpty())
+                continue;
+            if (ignoreCase && !foldUnits(key)) {
+                m_keyPattern[i] = Unsearchable;
+                continue;
+            }
+            const auto at = ids.constFind(key);
+            if (at != ids.constEnd()) {
+                m_keyPattern[i] = *at;
+                continue;
+            }
+            const int id = patterns.size();
+            ids.insert(key, id);
+            patterns.append(key);
+            m_keyPattern[i] = id;
+        }
+        m_rows = QVector<QVector<int>>(patterns.size());
+        if (patterns.isEmpty())
+            return true;
+        const PatternSearch search(patterns);
+        QVector<int> lastRow(patterns.size(), -1);
+        for (int w = 0; w < rows2; ++w) {
+            QString folded;
+            const QString *haystack = &text(w);
+            if (ignoreCase) {
+                folded = *haystack;
+                if (!foldUnits(folded))
+                    return false;
+                haystack = &folded;
+            }
+            search.search(QStringView(*haystack), [&](int id) {
+                if (lastRow.at(id) == w)
+                    return;
+                lastRow[id] = w;
+                m_rows[id].append(w);
+            });
+        }
+        return true;
+    }
+
+    // The rows containing key i, or null when key i must be tried against every row.
+    const QVector<int> *rowsOf(int i) const
+    {
+        static const QVector<int> none;
+        const int pattern = m_keyPattern.at(i);
+        if (pattern == Unsearchable)
+            return nullptr;
+        return pattern == NoPattern ? &none : &m_rows.at(pattern);
+    }
+
+private:
+    enum { NoPattern = -1, Unsearchable = -2 };
+    QVector<int> m_keyPattern;
+    QVector<QVector<int>> m_rows;
 };
 
 // What a run knows of table 2 before comparing: the same for every group of the run.
@@ -567,12 +728,42 @@ void compareGroup(Worker *reporter, const QAbstractItemModel *model1, const QAbs
         QVector<int> parts;
         QVarLengthArray<QString, 4> keys1(width);
 
+        // The reversed 包含 (the table-2 key contains the table-1 key) has no index of table 2: the rows containing
+        // each key of the group are found by one search of each table-2 key for all of the group's keys.
+        int searched = -1;
+        if (info.reverse && ascending && !table2.hasEqualIndex) {
+            const auto contains = std::find(logics.cbegin(), logics.cend(), Contains);
+            if (contains != logics.cend())
+                searched = int(contains - logics.cbegin());
+        }
+        QVector<QString> groupKeys;
+        ContainedIn containedIn;
+        if (searched >= 0) {
+            groupKeys.resize(qsizetype(lastRow - firstRow + 1) * width);
+            QVector<QString> searchedKeys(lastRow - firstRow + 1);
+            for (int r = firstRow; r <= lastRow; ++r) {
+                if ((r - firstRow) % 1024 == 0 && !reporter->running)
+                    return;
+                QString *keys = groupKeys.data() + qsizetype(r - firstRow) * width;
+                readKeys(model1, r, columns1, keys);
+                searchedKeys[r - firstRow] = keys[searched];
+            }
+            const auto text = [&table2, searched](int w) -> const QString & { return table2.keysOf(w)[searched]; };
+            if (!containedIn.build(searchedKeys, text, rows2, info.ignoreCase))
+                searched = -1;
+        }
+
         for (int r = firstRow; r <= lastRow; ++r) {
             if (!reporter->running)
                 return;
             if (TestSeam::beforeRow)
                 TestSeam::beforeRow(r);
-            readKeys(model1, r, columns1, keys1.data());
+            if (groupKeys.isEmpty()) {
+                readKeys(model1, r, columns1, keys1.data());
+            } else {
+                const QString *keys = groupKeys.constData() + qsizetype(r - firstRow) * width;
+                std::copy(keys, keys + width, keys1.begin());
+            }
             if (allEmpty(keys1.constData(), width)) {
                 emit reporter->workerComplete(1);
                 continue;
@@ -608,7 +799,13 @@ void compareGroup(Worker *reporter, const QAbstractItemModel *model1, const QAbs
                 return (everyRow || std::binary_search(candidates.cbegin(), candidates.cend(), w)) && offer(w);
             };
             QString part = useParts ? keys1[0] : QString();
-            if (useIndex) {
+            const QVector<int> *containing = searched >= 0 ? containedIn.rowsOf(r - firstRow) : nullptr;
+            if (containing) {
+                for (int w : *containing) {
+                    if (offerFound(w))
+                        break;
+                }
+            } else if (useIndex) {
                 table2.equalIndex.visit(equalityHash(keys1.constData(), width, info.ignoreCase), offerFound);
             } else if (useParts && (!info.ignoreCase || foldUnits(part))
                        && partMatches(table2, part, logics.first(), candidates.size(), parts)) {

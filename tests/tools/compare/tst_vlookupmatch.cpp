@@ -108,6 +108,9 @@ private slots:
     void emptyGroupStillFinishes();
     void sameLinksAsPairwiseScan();
     void groupsOnThreadsAtOnce();
+    void reversedContainsAsPairwiseScan_data();
+    void reversedContainsAsPairwiseScan();
+    void stoppedGroupEndsBetweenRows();
     void descriptionText();
     void grouping_data();
     void grouping();
@@ -446,6 +449,128 @@ void VLookupMatchTest::groupsOnThreadsAtOnce()
             joined += team;
         QCOMPARE(joined.size(), expected.size());
         QCOMPARE(joined, expected);
+    }
+}
+
+// The reversed 包含 (the table-2 text contains the table-1 key) finds its rows by a search of table 2 for all the
+// keys of a group at once: the links are those of the pairwise scan, with texts longer than the keys, keys that are
+// parts of other keys, repeated keys and texts, blank keys, case pairs whose folding differs from lowering, and the
+// contains condition first or after an equality.
+void VLookupMatchTest::reversedContainsAsPairwiseScan_data()
+{
+    QTest::addColumn<QList<FilterInfo>>("filters");
+    QTest::addColumn<int>("refType");
+    QTest::addColumn<bool>("ignoreCase");
+    QTest::addColumn<bool>("ignoreSpace");
+    QTest::addColumn<bool>("accelerate");
+    // Reversed: col1 is table 2's column, col2 table 1's.
+    const QList<FilterInfo> contains = {{0, Contains, 0}};
+    const QList<FilterInfo> afterEqual = {{1, Equal, 1}, {0, Contains, 0}};
+    const QList<FilterInfo> twice = {{0, Contains, 0}, {1, Contains, 1}};
+    const QList<FilterInfo> withStart = {{1, StartsWith, 1}, {0, Contains, 0}};
+    QTest::newRow("join all") << contains << int(JoinAll) << false << false << false;
+    QTest::newRow("join all, case") << contains << int(JoinAll) << true << false << false;
+    QTest::newRow("first, case") << contains << int(First) << true << false << false;
+    QTest::newRow("first red, space") << contains << int(FirstMarkRed) << false << true << false;
+    QTest::newRow("skip row, case") << contains << int(SkipRow) << true << false << false;
+    QTest::newRow("first, accelerate") << contains << int(First) << true << false << true;
+    QTest::newRow("sum, accelerate") << contains << int(SumAll) << false << false << true;
+    QTest::newRow("after equal") << afterEqual << int(JoinAll) << true << false << false;
+    QTest::newRow("twice") << twice << int(JoinAll) << true << true << false;
+    QTest::newRow("after starts") << withStart << int(FirstMarkRed) << false << false << false;
+}
+
+void VLookupMatchTest::reversedContainsAsPairwiseScan()
+{
+    QFETCH(QList<FilterInfo>, filters);
+    QFETCH(int, refType);
+    QFETCH(bool, ignoreCase);
+    QFETCH(bool, ignoreSpace);
+    QFETCH(bool, accelerate);
+    const QStringList alphabet = {"a", "A", "b", "B", "c", " ", "ß", "Σ", "σ", "ς", "\u212A", "k", "K", "华", "东", "-"};
+    QRandomGenerator random(99);
+    const auto text = [&](int shortest, int longest) {
+        QString result;
+        const int length = shortest + random.bounded(longest - shortest + 1);
+        for (int i = 0; i < length; ++i)
+            result += alphabet.at(random.bounded(alphabet.size()));
+        return result;
+    };
+    QList<QVariantList> cells2;
+    for (int w = 0; w < 300; ++w)
+        cells2.append({text(0, 12), text(0, 3), w});
+    // Table-1 keys: pieces of table-2 texts (as they are or with the case of a letter changed), keys of their own,
+    // blanks, and numbers (a 1 is contained in the text "10").
+    QList<QVariantList> cells1;
+    for (int r = 0; r < 200; ++r) {
+        QString key;
+        switch (random.bounded(5)) {
+        case 0:
+        case 1: {
+            const QString source = cells2.at(random.bounded(cells2.size())).first().toString();
+            const int from = source.isEmpty() ? 0 : random.bounded(source.size());
+            key = source.mid(from, 1 + random.bounded(4));
+            if (random.bounded(2) == 1)
+                key = key.toUpper();
+            break;
+        }
+        case 2:
+            key = text(1, 4);
+            break;
+        case 3:
+            key = QString();
+            break;
+        default:
+            cells1.append({random.bounded(12), text(0, 1)});
+            continue;
+        }
+        cells1.append({key, text(0, 1)});
+    }
+    cells2.append({QStringLiteral("10"), QString(), 300});
+    GridStore table1;
+    GridStore table2;
+    TablePageTest::fillModel(&table1, {"k1", "k2"}, cells1);
+    TablePageTest::fillModel(&table2, {"t1", "t2", "n"}, cells2);
+
+    VLookupInfo info = lookup(filters, RefType(refType));
+    info.reverse = true;
+    info.ignoreCase = ignoreCase;
+    info.ignoreSpace = ignoreSpace;
+    info.accelerate = accelerate;
+    const Links expected = pairwise(table1, table2, info);
+    QVERIFY(expected.size() > 20);
+    QCOMPARE(compare(table1, table2, 0, table1.rowCount() - 1, info), expected);
+    if (!accelerate) {
+        Links joined = compare(table1, table2, 0, 70, info);
+        joined += compare(table1, table2, 71, table1.rowCount() - 1, info);
+        QCOMPARE(joined, expected);
+    }
+}
+
+// A group whose run flag is down (取消) ends between rows and sends neither a row nor its end.
+void VLookupMatchTest::stoppedGroupEndsBetweenRows()
+{
+    GridStore table1;
+    GridStore table2;
+    TablePageTest::fillModel(&table1, {"k"}, {{"a"}, {"b"}, {"c"}, {"d"}});
+    TablePageTest::fillModel(&table2, {"k", "n"}, {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}});
+    for (const OperType logic : {Equal, Contains}) {
+        VLookupInfo info = lookup({{0, logic, 0}});
+        info.reverse = logic == Contains;
+        WorkerVlookup1 worker;
+        QSignalSpy complete(&worker, &Worker::workerComplete);
+        QSignalSpy done(&worker, &Worker::workerFinished);
+        QList<int> freeRows = allRows(4);
+        Links links;
+        TestSeam::beforeRow = [&worker](int row) {
+            if (row == 1)
+                worker.stop();
+        };
+        worker.slotToCompare(&table1, &table2, 0, 3, info, &links, &freeRows);
+        TestSeam::beforeRow = nullptr;
+        QCOMPARE(links, (Links{{0, 0}, {1, 1}}));
+        QCOMPARE(complete.size(), 2);
+        QCOMPARE(done.size(), 0);
     }
 }
 
