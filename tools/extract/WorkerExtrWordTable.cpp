@@ -36,10 +36,102 @@ int countOf(QAxObject *object, const char *member)
     return lines ? lines->property("Count").toInt() : 0;
 }
 
+// The A1-style block of rows first..last and columns firstColumn..lastColumn.
+QString areaText(int first, int firstColumn, int last, int lastColumn)
+{
+    return QStringLiteral("%1%2:%3%4")
+        .arg(columnToLetters(firstColumn))
+        .arg(first)
+        .arg(columnToLetters(lastColumn))
+        .arg(last);
+}
+
 // The A1-style block of rows first..last and columns 1..columns.
 QString blockText(int first, int last, int columns)
 {
-    return QStringLiteral("A%1:%2%3").arg(first).arg(columnToLetters(columns)).arg(last);
+    return areaText(first, 1, last, columns);
+}
+
+// A Word cell as the grid shows it: where it starts (from 0) and the rows and columns it covers.
+struct GridCell
+{
+    int row;
+    int column;
+    int rows;
+    int columns;
+};
+
+// The cells of a Word table with what they cover. `starts` tells which grid positions a cell starts at (those
+// "Cell(int, int)" reaches), row by row; `written` the cells each row holds ("Rows(int)"."Cells"."Count"), which
+// counts a cell that continues a vertical merge from above but a horizontal span once. A position no cell starts
+// at is covered from the left (a span) or from above (a vertical merge): a run of such positions is read as merges
+// from above as far as the cells above line up with it and the row holds that many continuing cells, the rest of
+// it as the span of the cell to its left.
+QVector<GridCell> gridCells(const QVector<QVector<bool>> &starts, const QVector<int> &written)
+{
+    const int rows = starts.size();
+    const int columns = rows > 0 ? starts.first().size() : 0;
+    QVector<GridCell> cells;
+    QVector<int> owner(rows * columns, -1);
+    const auto ownerAt = [&owner, columns](int r, int c) -> int & { return owner[r * columns + c]; };
+    for (int r = 0; r < rows; ++r) {
+        int continuing = written.value(r, 0);
+        for (int c = 0; c < columns; ++c) {
+            if (!starts.at(r).at(c))
+                continue;
+            ownerAt(r, c) = cells.size();
+            cells.append({r, c, 1, 1});
+            --continuing;
+        }
+        // The cells above that tile columns first..last exactly and end in the row above; -1 when they do not.
+        const auto tiles = [&](int first, int last) {
+            int count = 0;
+            for (int c = first; c <= last; ++count) {
+                const int above = r > 0 ? ownerAt(r - 1, c) : -1;
+                if (above < 0)
+                    return -1;
+                const GridCell &cell = cells.at(above);
+                if (cell.column != c || cell.column + cell.columns - 1 > last || cell.row + cell.rows != r)
+                    return -1;
+                c += cell.columns;
+            }
+            return count;
+        };
+        for (int c = 0; c < columns;) {
+            if (ownerAt(r, c) >= 0) {
+                ++c;
+                continue;
+            }
+            const int first = c;
+            while (c < columns && ownerAt(r, c) < 0)
+                ++c;
+            const int last = c - 1;
+            const int left = first > 0 ? ownerAt(r, first - 1) : -1;
+            const bool spans = left >= 0 && cells.at(left).row == r;
+            // Columns first..split-1 span from the left, split..last continue from above.
+            for (int split = first; split <= last + 1; ++split) {
+                if (split > first && !spans)
+                    break;
+                const int count = split <= last ? tiles(split, last) : 0;
+                if (count < 0 || count > continuing)
+                    continue;
+                continuing -= count;
+                for (int k = first; k < split; ++k)
+                    ownerAt(r, k) = left;
+                if (split > first)
+                    cells[left].columns += split - first;
+                for (int k = split; k <= last;) {
+                    const int above = ownerAt(r - 1, k);
+                    ++cells[above].rows;
+                    for (int n = 0; n < cells.at(above).columns; ++n)
+                        ownerAt(r, k + n) = above;
+                    k += cells.at(above).columns;
+                }
+                break;
+            }
+        }
+    }
+    return cells;
 }
 
 } // namespace
@@ -188,11 +280,18 @@ void WorkerExtrWordTable::extrTableToRange(QAxObject *wordTable, QAxObject *work
 {
     const int rows = countOf(wordTable, "Rows");
     const int cols = countOf(wordTable, "Columns");
+    QVector<QVector<bool>> starts(rows, QVector<bool>(cols, false));
+    QVector<int> written(rows, 0);
     for (int r = 1; r <= rows && running; ++r) {
+        {
+            Object row(wordTable->querySubObject("Rows(int)", r));
+            written[r - 1] = row ? countOf(row.get(), "Cells") : 0;
+        }
         for (int k = 1; k <= cols; ++k) {
             Object wordCell(wordTable->querySubObject("Cell(int, int)", r, k));
             if (!wordCell)
                 continue; // merged cells leave gaps in the grid
+            starts[r - 1][k - 1] = true;
             Object cell(workSheet->querySubObject("Cells(int, int)", firstRow + r - 1, firstCol + k - 1));
             if (!cell)
                 continue;
@@ -209,6 +308,19 @@ void WorkerExtrWordTable::extrTableToRange(QAxObject *wordTable, QAxObject *work
             setComProperty(cell.get(), "NumberFormatLocal", QStringLiteral("@"));
             setValue(cell.get(), text);
         }
+    }
+    if (!running)
+        return;
+    // Merged Word cells become merged areas.
+    for (const GridCell &merged : gridCells(starts, written)) {
+        if (merged.rows == 1 && merged.columns == 1)
+            continue;
+        const int top = firstRow + merged.row;
+        const int left = firstCol + merged.column;
+        Object area(workSheet->querySubObject("Range(const QString &)",
+                                              areaText(top, left, top + merged.rows - 1, left + merged.columns - 1)));
+        if (area)
+            setComProperty(area.get(), "MergeCells", true);
     }
 }
 

@@ -24,6 +24,12 @@ struct Clipboard
     // A Word table: one list of cell texts per row, by grid column, empty where no cell starts.
     bool holdsWordTable = false;
     QVector<QStringList> wordTable;
+    // Its merged cells: first row and column (from 0, in the grid above) and the rows and columns covered.
+    struct Merge
+    {
+        int row, column, rows, columns;
+    };
+    QVector<Merge> wordMerges;
 
     void clear()
     {
@@ -31,6 +37,7 @@ struct Clipboard
         sheet = nullptr;
         holdsWordTable = false;
         wordTable.clear();
+        wordMerges.clear();
     }
 };
 

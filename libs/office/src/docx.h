@@ -20,6 +20,7 @@ struct Cell
     int column = 0;     // first grid column, 0-based
     int span = 1;       // grid columns covered
     bool continuation = false; // continues a vertical merge: covered by the cell above
+    int rowSpan = 1;    // rows covered, with the cells continuing it below
     // Where the content after the cell's properties lies in the main part (character offsets); equal for a cell
     // written as an empty element, whose content cannot be set.
     int contentBegin = 0;

@@ -5,6 +5,7 @@
 #include <xlsxpackage.h>
 
 #include <QFile>
+#include <QHash>
 #include <QStringList>
 #include <QTextCodec>
 #include <QXmlStreamReader>
@@ -261,6 +262,17 @@ bool Walk::endElement(Kind kind, int begin, int end)
                     continue;
                 table.reading.append(i);
                 table.grid[cell.row * table.columns + cell.column] = i;
+            }
+            // A vertical merge runs down while the cells below at its column continue it.
+            QHash<QPair<int, int>, int> continuing; // (row, column) -> cell
+            for (int i = 0; i < table.cells.size(); ++i) {
+                if (table.cells.at(i).continuation)
+                    continuing.insert({table.cells.at(i).row, table.cells.at(i).column}, i);
+            }
+            for (const int i : table.reading) {
+                Cell &cell = table.cells[i];
+                while (continuing.contains({cell.row + cell.rowSpan, cell.column}))
+                    ++cell.rowSpan;
             }
             m_table = nullptr;
         }

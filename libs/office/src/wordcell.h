@@ -17,6 +17,9 @@ public:
     Reply range(const QVariantList &args);
     // The next cell in reading order (row by row, covered positions skipped); null after the last.
     Reply next(const QVariantList &args);
+    // The row and the grid column the cell starts at, from 1 (the positions "Cell(int, int)" takes).
+    Reply rowIndex(const QVariantList &args);
+    Reply columnIndex(const QVariantList &args);
 
 private:
     int m_table;

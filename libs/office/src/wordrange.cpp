@@ -191,6 +191,11 @@ Reply WordRange::copy(const QVariantList &)
         }
         clipboard.wordTable.append(row);
     }
+    for (const int index : table.reading) {
+        const Docx::Cell &cell = table.cells.at(index);
+        if (cell.span > 1 || cell.rowSpan > 1)
+            clipboard.wordMerges.append({cell.row, cell.column, cell.rowSpan, cell.span});
+    }
     return Reply::done();
 }
 

@@ -16,10 +16,16 @@ const Member *WordTable::member(QLatin1String name) const
     return findMember(table, name);
 }
 
-Reply WordTable::rows(const QVariantList &)
+Reply WordTable::rows(const QVariantList &args)
 {
     if (!alive())
         return Reply::failed();
+    if (argument(args, 0).isValid()) {
+        int row = 0;
+        if (!toInteger(argument(args, 0), row) || row < 1 || row > m_document->tables.at(m_table).rows)
+            return Reply::failed();
+        return Reply(ObjectPtr(std::make_shared<TableRow>(m_session, m_document, m_table, row - 1, false)));
+    }
     return Reply(ObjectPtr(std::make_shared<TableLines>(m_session, m_document, m_table, true)));
 }
 
@@ -63,6 +69,34 @@ Reply TableLines::count(const QVariantList &)
         return Reply::failed();
     const Docx::Table &table = m_document->tables.at(m_table);
     return Reply(QVariant(m_rows ? table.rows : table.columns));
+}
+
+const Member *TableRow::member(QLatin1String name) const
+{
+    static const Member row[] = {
+        {"Cells", OFFICE_GET(TableRow, cells), nullptr},
+    };
+    static const Member cells[] = {
+        {"Count", OFFICE_GET(TableRow, count), nullptr},
+    };
+    return m_cells ? findMember(cells, name) : findMember(row, name);
+}
+
+Reply TableRow::cells(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    return Reply(ObjectPtr(std::make_shared<TableRow>(m_session, m_document, m_table, m_row, true)));
+}
+
+Reply TableRow::count(const QVariantList &)
+{
+    if (!alive())
+        return Reply::failed();
+    int count = 0;
+    for (const Docx::Cell &cell : m_document->tables.at(m_table).cells)
+        count += cell.row == m_row ? 1 : 0;
+    return Reply(QVariant(count));
 }
 
 } // namespace Office

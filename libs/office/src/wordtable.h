@@ -14,6 +14,7 @@ public:
     const char *typeName() const override { return "Table"; }
     const Member *member(QLatin1String name) const override;
 
+    // "Rows" (all of them) or "Rows(int)" (one row, from 1).
     Reply rows(const QVariantList &args);
     Reply columns(const QVariantList &args);
     // The cell starting at grid position (row, column), from 1; null outside the grid and where a span or a
@@ -41,6 +42,27 @@ public:
 private:
     int m_table;
     bool m_rows;
+};
+
+// One row of a table ("Rows(int)"), and its "Cells": the cells written in the row, those continuing a vertical
+// merge from above included (they cannot be reached through "Cell(int, int)"), a span counted once.
+class TableRow : public WordObject
+{
+public:
+    TableRow(SessionPtr session, Docx::PackagePtr document, int table, int row, bool cells)
+        : WordObject(std::move(session), std::move(document)), m_table(table), m_row(row), m_cells(cells)
+    {
+    }
+    const char *typeName() const override { return m_cells ? "Cells" : "Row"; }
+    const Member *member(QLatin1String name) const override;
+
+    Reply cells(const QVariantList &args);
+    Reply count(const QVariantList &args);
+
+private:
+    int m_table;
+    int m_row;
+    bool m_cells;
 };
 
 } // namespace Office

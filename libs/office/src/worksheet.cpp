@@ -324,6 +324,16 @@ Reply Worksheet::paste(const QVariantList &)
                 sheet->write(targetRow, targetColumn, text);
         }
     }
+    // A merged Word cell is pasted as a merged area (what was merged there before gives way).
+    for (const Clipboard::Merge &merge : clipboard.wordMerges) {
+        const Xlsx::CellRange area(at.row() + merge.row, at.column() + merge.column,
+                                   at.row() + merge.row + merge.rows - 1, at.column() + merge.column + merge.columns - 1);
+        for (const Xlsx::CellRange &old : sheet->mergedCells()) {
+            if (old.intersects(area))
+                sheet->unmergeCells(old);
+        }
+        sheet->mergeCells(area);
+    }
     return Reply(true);
 }
 

@@ -135,6 +135,17 @@ private slots:
         QCOMPARE(first->querySubObject("Cell(int, int)", 2, 3)->querySubObject("Range")->property("Text").toString(),
                  QStringLiteral("v\r\a"));
 
+        // Where cells start, and the cells each row holds: a span counts once, a cell continuing a vertical merge
+        // counts although "Cell(int, int)" does not reach it.
+        QAxObject *v = first->querySubObject("Cell(int, int)", 2, 3);
+        QCOMPARE(QString("%1,%2").arg(v->property("RowIndex").toInt()).arg(v->property("ColumnIndex").toInt()),
+                 QStringLiteral("2,3"));
+        QStringList rowCells;
+        for (int r = 1; r <= 3; ++r)
+            rowCells << first->querySubObject("Rows(int)", r)->querySubObject("Cells")->property("Count").toString();
+        QCOMPARE(rowCells, (QStringList{"2", "3", "3"}));
+        QVERIFY(!first->querySubObject("Rows(int)", 4));
+
         // Next walks every reachable cell once, row by row.
         const auto walk = [](QAxObject *table) {
             QStringList texts;
@@ -433,11 +444,13 @@ import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).active
 print(" ".join("%s=%s:%r" % (c.coordinate, type(c.value).__name__, c.value) for row in ws.iter_rows() for c in row
                if c.value is not None))
+print(" ".join(str(r) for r in ws.merged_cells.ranges))
 )PY"), {saved});
         QCOMPARE(read.output.trimmed(),
                  QStringLiteral("B2=str:'0123' D2=float:3.5 E2=str:'12,5' F2=int:123456789012345 "
                                 "G2=str:'1234567890123456' B3=int:-7 D3=float:0.25 E3=str:'12345678901234567890' "
-                                "F3=str:'x\\ny' G3=str:'1e5'"));
+                                "F3=str:'x\\ny' G3=str:'1e5'\n"
+                                "B2:C2"));
     }
 
     // Every Word member can be made to fail by the test seam, and then answers nothing.

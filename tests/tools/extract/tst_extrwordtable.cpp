@@ -71,12 +71,15 @@ for ws in wb.worksheets:
             if c.value is not None or c.number_format == "@":
                 cells[c.coordinate] = [type(c.value).__name__, c.value if c.value is not None else "", c.number_format]
     used = [c for row in ws.iter_rows() for c in row]
+    # openpyxl gives the cells a merge covers only the merge's outer edges and no format of their own
+    shown = [c for c in used if type(c).__name__ != "MergedCell"]
     out[ws.title] = {"cells": cells,
-                     "borders": sorted(set("%s/%s" % (c.border.left.style, c.border.bottom.style) for c in used)),
-                     "wrap": sorted(set(bool(c.alignment.wrap_text) for c in used)),
+                     "borders": sorted(set("%s/%s" % (c.border.left.style, c.border.bottom.style) for c in shown)),
+                     "wrap": sorted(set(bool(c.alignment.wrap_text) for c in shown)),
                      "widths": {get_column_letter(i): v.width for v in ws.column_dimensions.values() if v.customWidth
                                 for i in range(v.min, v.max + 1)},
                      "heights": {str(k): v.height for k, v in ws.row_dimensions.items() if v.height},
+                     "merges": " ".join(sorted(str(r) for r in ws.merged_cells.ranges)),
                      "maxRow": ws.max_row if used else 0}
 print(json.dumps(out))
 )PY"),
@@ -199,7 +202,8 @@ private slots:
         QVERIFY2(cell("D1").startsWith(QStringLiteral(R"(["float",3.5,)")), qPrintable(cell("D1")));
         QVERIFY2(cell("E1").startsWith(QStringLiteral(R"(["str","12,5")")), qPrintable(cell("E1")));
         QVERIFY2(cell("F1").endsWith(QStringLiteral(R"("","@"])")), qPrintable(cell("F1")));
-        // The covered position stays empty; later cells keep their grid columns.
+        // The covered position stays empty and is merged; later cells keep their grid columns.
+        QCOMPARE(sheet.value("merges").toString(), QStringLiteral("A2:B2"));
         QVERIFY2(cell("A2").startsWith(QStringLiteral(R"(["str","m")")), qPrintable(cell("A2")));
         QVERIFY(!cells.contains("B2"));
         QVERIFY2(cell("C2").startsWith(QStringLiteral(R"(["str","after")")), qPrintable(cell("C2")));
@@ -248,6 +252,59 @@ private slots:
         // Each ID stays in its own cell.
         QCOMPARE(cells.value("C1").toArray().at(1).toString(), QStringLiteral("34010219900101123X"));
         QCOMPARE(cells.value("D1").toArray().at(1).toString(), QStringLiteral("340102199001015678"));
+    }
+
+    // Merged Word cells become merged areas, in both ways of extracting and both suites: a vertical merge, a span,
+    // a span under two single cells, a vertical merge beside a span, a whole row, and a block of two by two in the
+    // second table, placed below the first.
+    void mergedCells_data()
+    {
+        QTest::addColumn<bool>("wps");
+        QTest::addColumn<int>("type");
+        QTest::newRow("Word, 取单元格") << false << 1;
+        QTest::newRow("Word, 复制粘贴") << false << 2;
+        QTest::newRow("WPS, 取单元格") << true << 1;
+        QTest::newRow("WPS, 复制粘贴") << true << 2;
+    }
+    void mergedCells()
+    {
+        QFETCH(bool, wps);
+        QFETCH(int, type);
+        WordFixtures::useFlavour(wps);
+        const QString doc = in + QStringLiteral("/简历.docx");
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, docx
+d = docx.Document()
+t = d.add_table(rows=4, cols=3)
+t.cell(0, 0).merge(t.cell(1, 0)).text = "部门"
+t.cell(0, 2).merge(t.cell(2, 2)).text = "照片"
+t.cell(2, 0).merge(t.cell(2, 1)).text = "备注"
+t.cell(3, 0).merge(t.cell(3, 2)).text = "合计"
+t.cell(0, 1).text = "姓名"
+t.cell(1, 1).text = "张三"
+d.add_paragraph("中间")
+t = d.add_table(rows=3, cols=3)
+t.cell(0, 0).merge(t.cell(1, 1)).text = "X"
+t.cell(0, 2).text = "y"
+t.cell(1, 2).text = "z"
+for c, text in enumerate("abc"):
+    t.cell(2, c).text = text
+d.save(sys.argv[1])
+)PY"),
+                       {doc});
+        QCOMPARE(runPage({doc}, true, type), QStringList{QStringLiteral("任务完成，导出位置：") + out});
+        const QString book = out + QStringLiteral("/简历.xlsx");
+        TABULON_VERIFY_LINT(book);
+        TABULON_PYTHON(read, QStringLiteral(R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(" ".join(sorted(str(r) for r in ws.merged_cells.ranges)))
+print(" ".join("%s=%s" % (c.coordinate, c.value) for row in ws.iter_rows() for c in row if c.value not in (None, "")))
+)PY"),
+                       {book});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("A1:A2 A3:B3 A4:C4 A5:B6 C1:C3\n"
+                                                       "A1=部门 B1=姓名 C1=照片 B2=张三 A3=备注 A4=合计 A5=X C5=y C6=z "
+                                                       "A7=a B7=b C7=c"));
     }
 
     void arrangement_data()
