@@ -1,7 +1,8 @@
 // bench_pivot INPUT OUTPUT: a "数据透视" page offscreen as a user drives it: 导入表1 answered with INPUT, 转换
 // pressed and its dialog answered (column 1 into 行, column 2 into 列, column 3 into 值, 求和, both totals ticked,
 // 提交), then 导出表2 answered with OUTPUT; exits when the export has reported its end. Set BENCH_STEPS=1 for the
-// time of each step on the error output.
+// time of each step on the error output. An OUTPUT ending in .tsv gets the right table as tab-separated text in
+// place of the export (the form of bench/pivot/write_tsv.py): 20,000 column keys do not fit into a sheet.
 #include "../common/PageDriver.h"
 #include "app/AppInfo.h"
 #include "tools/stats/PivotTable.h"
@@ -9,6 +10,7 @@
 #include <GridStore.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
@@ -38,6 +40,30 @@ void answerLayout(QWidget *dialog, const QStringList &titles)
     dialog->findChild<QPushButton *>(QStringLiteral("pushButtonAccept"))->click();
 }
 
+// The table as write_tsv.py writes it: numbers with 17 significant digits, empty cells empty.
+bool writeTsv(const GridStore *model, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray line;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        line.clear();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (column > 0)
+                line += '\t';
+            const QVariant value = model->data(row, column, Qt::EditRole);
+            if (value.userType() == QMetaType::Double)
+                line += QByteArray::number(value.toDouble(), 'g', 17);
+            else if (value.isValid())
+                line += value.toString().toUtf8();
+        }
+        line += '\n';
+        file.write(line);
+    }
+    return file.flush();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -63,6 +89,9 @@ int main(int argc, char **argv)
         page.pushButtonTodo->click();
         driver.waitUntil([&] { return !page.isRunning(); });
         driver.step("pivot");
+        const QString output = QString::fromLocal8Bit(argv[2]);
+        if (output.endsWith(QLatin1String(".tsv")))
+            return page.model2->rowCount() > 0 && writeTsv(page.model2, output) ? 0 : 1;
         if (page.model2->rowCount() > 0) {
             page.pushButtonExport_2->click();
             driver.waitForDone();

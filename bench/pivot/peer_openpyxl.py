@@ -1,8 +1,11 @@
 # peer_openpyxl.py INPUT OUTPUT: the pivot of bench_pivot with openpyxl and dicts: the sheet read in read-only
 # mode, column 1 down the side and column 2 across (each in order of first appearance), the sums of column 3 in
 # the cells, a total column (合计) and a total row, written in write-only mode with the page's layout (two header
-# rows, the row title merged over both).
+# rows, the row title merged over both). An OUTPUT ending in .tsv gets the same rows as tab-separated text (see
+# write_tsv.py): 20,000 column keys do not fit into a sheet.
 import sys
+
+from write_tsv import write_tsv
 
 import openpyxl
 
@@ -20,10 +23,10 @@ for row in rows:
         line.setdefault(text(row[1]), []).append(float(value))
 keys = list(columns)
 
-book = openpyxl.Workbook(write_only=True)
-sheet = book.create_sheet(ws.title)
-sheet.append([head[0]] + keys + ['合计'])
-sheet.append([head[0]] + [head[2]] * (len(keys) + 1))
+out = []
+append = out.append
+append([head[0]] + keys + ['合计'])
+append([head[0]] + [head[2]] * (len(keys) + 1))
 totals = [[] for _ in range(len(keys) + 1)]
 for area, line in cells.items():
     values = []
@@ -43,13 +46,20 @@ for area, line in cells.items():
     for k, v in enumerate(values):
         if v is not None:
             totals[k].append(v)
-    sheet.append([area] + values)
+    append([area] + values)
 sums = []
 for column in totals:
     total = 0.0
     for v in column:
         total += v
     sums.append(total)
-sheet.append(['合计'] + sums)
-sheet.merged_cells.add('A1:A2')
-book.save(sys.argv[2])
+append(['合计'] + sums)
+if sys.argv[2].endswith('.tsv'):
+    write_tsv(sys.argv[2], out)
+else:
+    book = openpyxl.Workbook(write_only=True)
+    sheet = book.create_sheet(ws.title)
+    for row in out:
+        sheet.append(row)
+    sheet.merged_cells.add('A1:A2')
+    book.save(sys.argv[2])

@@ -449,30 +449,36 @@ PivotResult PivotTable::build(const PivotSource &source, StatType stat, const st
     QHash<int, int> positionOfLeaf;
     result.columnKeys = tree.keys(positionOfLeaf);
 
-    // Each cell gathers the values of the rows of its keys; one statistic per cell.
+    // The cells some row falls in gather that row's values (a table of many keys is mostly empty: only those cells
+    // hold a list); one statistic per cell.
     const int width = result.columnKeys.size() * valueTitles;
-    QVector<QVector<QList<QVariant>>> gathered(result.rowKeys.size());
+    QHash<qint64, int> listOf;
+    QVector<qint64> cellOfList;
+    QVector<QList<QVariant>> gathered;
     for (int row = 0; row < rows; ++row) {
         if (proceed && (row & 0x3FFF) == 0 && !proceed((rows + row) / 2))
             return result;
-        QVector<QList<QVariant>> &rowCells = gathered[resultRowOf.at(row)];
-        if (rowCells.isEmpty())
-            rowCells.resize(width);
         const int key = positionOfLeaf.value(leafOfRow.at(row));
+        const qint64 first = qint64(resultRowOf.at(row)) * width + qint64(key) * valueTitles;
         const QVariantList &values = source.rows.at(row);
-        for (int v = 0; v < valueTitles; ++v)
-            rowCells[key * valueTitles + v].append(values.at(firstValue + v));
-    }
-    result.cells.resize(result.rowKeys.size());
-    for (int r = 0; r < gathered.size(); ++r) {
-        QVector<QVariant> &cells = result.cells[r];
-        cells.resize(width);
-        const QVector<QList<QVariant>> &rowCells = gathered.at(r);
-        for (int k = 0; k < rowCells.size(); ++k) {
-            if (!rowCells.at(k).isEmpty())
-                cells[k] = StatInfo::calculate(rowCells.at(k), stat);
+        for (int v = 0; v < valueTitles; ++v) {
+            auto found = listOf.find(first + v);
+            if (found == listOf.end()) {
+                found = listOf.insert(first + v, gathered.size());
+                cellOfList.append(first + v);
+                gathered.append(QList<QVariant>());
+            }
+            gathered[found.value()].append(values.at(firstValue + v));
         }
-        gathered[r].clear();
+    }
+    listOf.clear();
+    result.cells.resize(result.rowKeys.size());
+    for (QVector<QVariant> &cells : result.cells)
+        cells.resize(width);
+    for (int i = 0; i < gathered.size(); ++i) {
+        const qint64 cell = cellOfList.at(i);
+        result.cells[int(cell / width)][int(cell % width)] = StatInfo::calculate(gathered.at(i), stat);
+        gathered[i].clear();
     }
     result.complete = true;
     return result;

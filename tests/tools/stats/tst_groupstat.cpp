@@ -56,6 +56,11 @@ ws.append(['组', '值', '备注'])
 for i in range(300000):
     ws.append(['g%d' % (i % 1000), i % 97, 'x'])
 wb.save(d + '/large.xlsx')
+wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('明细')
+ws.append(['组', '值'])
+for i in range(30010):
+    ws.append(['g%05d' % (i // 7), i % 89])
+wb.save(d + '/rows30010.xlsx')
 )";
 
 QVector<QVariant> values(const QVariantList &list)
@@ -327,6 +332,50 @@ print(ws['G2'].value, ws['G4'].value)
         const QStringList lines = result.output.trimmed().split('\n');
         QCOMPARE(lines.value(1), QStringLiteral("['G2:G3', 'G4:G5']"));
         QCOMPARE(lines.value(2), QStringLiteral("5000 6500"));
+    }
+
+    // An export of more rows than the ones the page writes cell by cell keeps the merged result cells it shows.
+    void largeExportKeepsMerges()
+    {
+        load("rows30010.xlsx");
+        QCOMPARE(page->model->rowCount(), 30010);
+        QVERIFY(menuOn(0, "设为分组列"));
+        Prompt::Script script;
+        {
+            ModalAnswer answer([](QWidget *dialog) { dialog->findChild<QPushButton *>("pushButtonAccept")->click(); });
+            QVERIFY(menuOn(1, "分组求和"));
+            QTRY_COMPARE_WITH_TIMEOUT(messages(script), QStringList{"提示|完成"}, 60000);
+            QVERIFY(answer.opened);
+        }
+        QCOMPARE(page->tableView->rowSpan(0, 2), 7);
+        QCOMPARE(page->tableView->rowSpan(30002, 2), 7);
+        QCOMPARE(page->tableView->rowSpan(30009, 2), 1);
+
+        const QString path = output.filePath(QStringLiteral("groups30010.xlsx"));
+        script.answerPath(path);
+        page->pushButtonExport->click();
+        QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(path) && !page->isTransferring(),
+                                  qPrintable(PageTest::joined(PageTest::promptTexts(script))), 60000);
+        QCOMPARE(messages(script).last(), QStringLiteral("提示|导出成功"));
+        TABULON_VERIFY_LINT(path);
+        TABULON_PYTHON(result, QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+merged = sorted((r.min_row, r.max_row) for r in ws.merged_cells.ranges if r.min_col == r.max_col == 3)
+expected = [(2 + 7 * g, 8 + 7 * g) for g in range(30010 // 7)]
+assert merged == expected, (len(merged), merged[:3])
+assert all(r.min_col == r.max_col == 3 for r in ws.merged_cells.ranges)
+rows = list(ws.iter_rows(min_row=2, values_only=True))
+assert len(rows) == 30010
+for g in range(30010 // 7 + 1):
+    values = [i % 89 for i in range(7 * g, min(7 * g + 7, 30010))]
+    block = rows[7 * g:7 * g + 7]
+    assert [r[1] for r in block] == values, g
+    assert block[0][2] == sum(values) and all(r[2] is None for r in block[1:]), (g, [r[2] for r in block])
+print(ws.title, len(merged), [c.value for c in ws[1]])
+)"),
+                       {path});
+        QCOMPARE(result.output.trimmed(), QStringLiteral("明细 4287 ['组', '值', '【值】分组求和']"));
     }
 
     // Refusals, the column delete and a cancelled dialog.
