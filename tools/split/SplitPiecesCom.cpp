@@ -3,6 +3,7 @@
 // sheet of a workbook per split sheet (export mode 2), keeping what only the suite keeps: formats, formulas when
 // asked for, row heights and column widths.
 #include "tools/split/SplitPieces.h"
+#include "tools/split/SplitObjects.h"
 #include "Base/UnreadableFiles.h"
 
 #include "Base/ExcelBaseSheet.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <memory>
 
 namespace SplitPieces {
 
@@ -92,7 +95,19 @@ private:
         return true;
     }
 
+    // The suite's copies carry the sheet's objects with their lines; those that went nowhere are named once it is
+    // done, as are those it cannot convert.
     bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet)
+    {
+        m_objects = std::make_unique<SplitObjects>(m_worker, book.filePath, sheet.index, sheet.name);
+        const bool done = splitSheetObjects(book, sheet);
+        if (done && m_worker->running)
+            m_objects->finish();
+        m_objects.reset();
+        return done;
+    }
+
+    bool splitSheetObjects(const WorkBookInfo &book, const SheetInfo &sheet)
     {
         const int rows = sheet.lastRow - sheet.firstRow + 1;
         const int columns = sheet.lastCol - sheet.firstCol + 1;
@@ -190,8 +205,10 @@ private:
         const bool widths = m_cut.columns || alongSizes;
         const bool heights = !m_cut.columns || alongSizes;
         if (m_worker->copyRowTeam(m_source, m_outputSheet, from, to, m_info.copyFormula, widths, heights, group, part,
-                                  unitText(m_cut)))
+                                  unitText(m_cut))) {
+            m_objects->carry(from, SplitObjects::Along::Block, to.firstRow(), to.firstColumn(), nullptr);
             return true;
+        }
         // The copy has said what failed; the task ends with the block it could not write.
         return fail(blockFailure(from, m_cut, group, part));
     }
@@ -270,6 +287,7 @@ private:
     QAxObject *m_inputBook = nullptr;
     QAxObject *m_inputSheets = nullptr;
     QAxObject *m_source = nullptr;
+    std::unique_ptr<SplitObjects> m_objects;
     QAxObject *m_outputBook = nullptr;
     QAxObject *m_outputSheets = nullptr;
     QAxObject *m_outputSheet = nullptr;

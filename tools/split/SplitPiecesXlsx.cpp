@@ -2,6 +2,7 @@
 // framed by the sheet's head and tail rows, is written into a new xlsx workbook of its own (export mode 1) or into
 // one sheet of a workbook per split sheet (export mode 2).
 #include "tools/split/SplitPieces.h"
+#include "tools/split/SplitObjects.h"
 
 #include "Base/ExcelBaseSheet.h"
 #include "workers/SheetListLoop.h"
@@ -70,7 +71,17 @@ private:
         return false;
     }
 
+    // The objects of the sheet go with the lines they sit on; those that went nowhere are named once it is done.
     bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet)
+    {
+        const bool done = splitSheetObjects(book, sheet);
+        if (done && m_worker->running && m_objects)
+            m_objects->finish();
+        m_objects.reset();
+        return done;
+    }
+
+    bool splitSheetObjects(const WorkBookInfo &book, const SheetInfo &sheet)
     {
         const int rows = sheet.lastRow - sheet.firstRow + 1;
         const int columns = sheet.lastCol - sheet.firstCol + 1;
@@ -79,6 +90,7 @@ private:
             return true;
         if (!m_source->openSheet(sheet.index))
             return fail(QStringLiteral("打开工作表失败：\n%1\n%2").arg(m_source->m_fileName, sheet.name));
+        m_objects = std::make_unique<SplitObjects>(m_worker, *m_source, sheet.name);
         emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
                                          .arg(m_source->m_fileName, sheet.name, QString::number(rows),
                                               QString::number(columns)));
@@ -155,8 +167,11 @@ private:
         emit m_worker->workerShowLog(
             QStringLiteral("(第%1组)%2(%3)写入(%4)")
                 .arg(QString::number(group), part, block.toString(), written.toString()));
-        if (target.writeRangeCopy(m_source.get(), block, written.firstRow(), written.firstColumn(), true))
+        if (target.writeRangeCopy(m_source.get(), block, written.firstRow(), written.firstColumn(), true)) {
+            const auto along = m_cut.columns ? SplitObjects::Along::Columns : SplitObjects::Along::Rows;
+            m_objects->carry(block, along, written.firstRow(), written.firstColumn(), &target);
             return true;
+        }
         return fail(blockFailure(block, m_cut, group, part));
     }
 
@@ -196,6 +211,7 @@ private:
     SplitInfo m_info;
     Cut m_cut;
     std::unique_ptr<SheetDoc> m_source;
+    std::unique_ptr<SplitObjects> m_objects;
 };
 
 } // namespace

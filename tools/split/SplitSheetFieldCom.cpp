@@ -6,6 +6,7 @@
 
 #include "tools/split/SplitCopy.h"
 #include "tools/split/SplitFields.h"
+#include "tools/split/SplitObjects.h"
 #include "tools/split/SplitSheetKeys.h"
 #include "workers/SheetListLoop.h"
 #include "workers/TaskOutputs.h"
@@ -120,11 +121,24 @@ private:
         m_usedNames.clear();
         const bool severalSheets = book.sheets.size() > 1;
         const int count = groups.size();
+        // Each piece keeps the rows around the data and its group's rows, with the objects on them.
+        SplitObjects objects(m_worker, book.filePath, sheet.index, sheet.name);
         for (int k = count - 1; k >= 0 && m_worker->running; --k) {
             if (!writePiece(book, sheet, groups.at(k), k, severalSheets, firstData, lastData))
                 return false;
+            const auto keep = [&objects](int first, int last) {
+                if (first <= last)
+                    objects.carry(Xlsx::CellRange(first, 1, last, Xlsx::MaxColumns), SplitObjects::Along::Rows, first,
+                                  1, nullptr);
+            };
+            keep(1, firstData - 1);
+            for (const int row : groups.at(k).rows)
+                keep(row, row);
+            keep(lastData + 1, Xlsx::MaxRows);
             emit m_worker->workerComplete(qCeil((count - k) * 100.0 / count));
         }
+        if (m_worker->running)
+            objects.finish();
         if (m_info.exportMode == 2 && m_copy.isOpen() && m_worker->running) {
             if (!m_copy.saveAs(m_sheetBookPath))
                 return false;

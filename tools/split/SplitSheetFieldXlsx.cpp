@@ -4,6 +4,7 @@
 #include "tools/split/SplitSheetField.h"
 
 #include "tools/split/SplitFields.h"
+#include "tools/split/SplitObjects.h"
 #include "tools/split/SplitSheetKeys.h"
 #include "workers/SheetListLoop.h"
 #include "workers/TaskOutputs.h"
@@ -95,16 +96,23 @@ private:
         m_sheetBook.reset();
         m_usedNames.clear();
         const bool severalSheets = book.sheets.size() > 1;
+        SplitObjects objects(m_worker, *source, sheet.name);
+        m_objects = &objects;
         for (int g = 0; g < groups.size() && m_worker->running; ++g) {
-            if (!writePiece(sheet, groups.at(g), g + 1, severalSheets))
+            if (!writePiece(sheet, groups.at(g), g + 1, severalSheets)) {
+                m_objects = nullptr;
                 return false;
+            }
         }
+        m_objects = nullptr;
         if (m_sheetBook && m_worker->running) {
             m_sheetBook->m_xlsx->selectSheet(0);
             if (!m_sheetBook->save())
                 return fail(QStringLiteral("文件保存失败！\n") + m_sheetBookPath);
             m_outputs.recordCreated(m_sheetBookPath);
         }
+        if (m_worker->running)
+            objects.finish();
         m_sheetBook.reset();
         emit m_worker->workerShowLog(QStringLiteral("【%1】拆分完成").arg(sheet.name));
         return true;
@@ -168,6 +176,7 @@ private:
                                   .arg(block.lastRow())
                                   .arg(sheet.lastCol));
             }
+            m_objects->carry(block, SplitObjects::Along::Rows, 1, 1, &target);
             if (number == 1)
                 m_worker->progress += head;
         }
@@ -178,6 +187,8 @@ private:
         Xlsx::Worksheet *out = target.m_xlsx->currentWorksheet();
         for (int k = 0; k < group.rows.size() && m_worker->running; ++k) {
             copyRow(out, sheet, group.rows.at(k), head + 1 + k);
+            m_objects->carry(Xlsx::CellRange(group.rows.at(k), sheet.firstCol, group.rows.at(k), sheet.lastCol),
+                             SplitObjects::Along::Rows, head + 1 + k, 1, &target);
             ++m_worker->progress;
             reportLineProgress(m_worker, m_total);
         }
@@ -185,6 +196,7 @@ private:
             const Xlsx::CellRange block(sheet.lastRow - tail + 1, sheet.firstCol, sheet.lastRow, sheet.lastCol);
             if (!target.writeRangeCopy(source, block, head + group.rows.size() + 1, 1, true))
                 return fail(QStringLiteral("导出(第%1组)表尾失败").arg(number));
+            m_objects->carry(block, SplitObjects::Along::Rows, head + group.rows.size() + 1, 1, &target);
             if (number == 1)
                 m_worker->progress += tail;
         }
@@ -267,6 +279,7 @@ private:
     std::unique_ptr<SheetDoc> m_source;
     std::unique_ptr<SplitGroups::ColumnMerges> m_merges;
     QList<Xlsx::CellRange> m_allMerges;
+    SplitObjects *m_objects = nullptr; // the sheet's, while it is split
     // Export mode 2: the workbook of the sheet being split, its path and the sheet names given in it.
     std::unique_ptr<SheetDoc> m_sheetBook;
     QString m_sheetBookPath;

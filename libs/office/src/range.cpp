@@ -9,6 +9,7 @@
 #include "measure.h"
 #include "pagelayout.h"
 #include "seam.h"
+#include "xlsobjects.h"
 
 #include <sheetdoc_merges.h>
 #include <xlsxformulatext.h>
@@ -988,6 +989,11 @@ Reply Range::copy(const QVariantList &args)
         target->setRowHeight(height.first, height.second);
     for (const auto &width : widths)
         target->setColumnWidth(width.first, width.second);
+    // Into another workbook an xls sheet's pictures and notes go with the cells they sit on, as the suites paste
+    // them; what cannot is logged.
+    if (destination->book() != m_book)
+        for (const auto &shift : qAsConst(shifts))
+            carryXlsObjects(*m_book, m_sheet, m_area, shift.first, shift.second, *target);
     return Reply(true);
 }
 

@@ -75,6 +75,8 @@ struct Book
     // too, its drawings and notes under ids of their own. The sheets holding notes, pictures, shapes or charts.
     QSet<const Xlsx::AbstractSheet *> xlsCopies;
     QSet<const Xlsx::AbstractSheet *> xlsObjectSheets;
+    // Those objects as decoded for copies into other workbooks, by the file's sheet, once asked for.
+    mutable QHash<int, std::shared_ptr<SheetDocXls::XlsObjectCarrier>> xlsCarriers;
     // Why the last save failed, when it says; what the last text save had to write otherwise than it shows.
     QString saveError;
     QStringList saveNotes;

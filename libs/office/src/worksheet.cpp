@@ -394,9 +394,7 @@ Reply Worksheet::copy(const QVariantList &args)
     // external link to this file for formulas reading its other sheets from another workbook.
     if (ok) {
         Xlsx::copyKeptSheetItems(*source, *copy, m_book->path);
-        // Into another workbook an xls sheet's pictures and notes go as the model's; what cannot is logged.
-        if (drawn && target != m_book)
-            carryXlsObjects(*m_book, source, *copy);
+        // Into another workbook an xls sheet's pictures and notes went with the cells' copy.
         // Formulas naming the copied sheet itself name the copy, as the suites' copy writes them.
         if (copy->sheetName() != source->sheetName()) {
             for (const Xlsx::CellReference &ref : copy->storedCells()) {

@@ -6,6 +6,7 @@
 #include "session.h"
 
 #include <sheetdoc_xls.h>
+#include <xlsxcellrange.h>
 #include <xlsxdocument.h>
 #include <xlsxsheetobjects.h>
 #include <xlsxworkbook.h>
@@ -42,15 +43,24 @@ bool holdsXlsObjects(const Book &book, const Xlsx::AbstractSheet *sheet)
     return objectSheetOf(book, sheet) >= 0;
 }
 
-void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, Xlsx::Worksheet &into)
+void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, const Xlsx::CellRange &area, int rowShift,
+                     int columnShift, Xlsx::Worksheet &into)
 {
     const int index = objectSheetOf(book, source);
     if (index < 0)
         return;
-    QStringList skipped;
-    if (!SheetDocXls::copyXlsObjects(book.xlsFile, index, into, skipped))
-        skipped = QStringList{QStringLiteral("图片、图表或批注")};
+    std::shared_ptr<SheetDocXls::XlsObjectCarrier> &carrier = book.xlsCarriers[index];
+    if (!carrier)
+        carrier = std::make_shared<SheetDocXls::XlsObjectCarrier>(book.xlsFile, index);
+    const QStringList skipped = carrier->failed()
+        ? QStringList{QStringLiteral("图片、图表或批注")}
+        : carrier->carry(book.xlsShifts.value(source), area, rowShift, columnShift, &into);
     logSkipped(book, source->sheetName(), skipped);
+}
+
+void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, Xlsx::Worksheet &into)
+{
+    carryXlsObjects(book, source, Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns), 0, 0, into);
 }
 
 bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save)

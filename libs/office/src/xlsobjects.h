@@ -4,6 +4,7 @@
 
 namespace Xlsx {
 class AbstractSheet;
+class CellRange;
 class Worksheet;
 } // namespace Xlsx
 
@@ -15,6 +16,10 @@ struct Book;
 bool holdsXlsObjects(const Book &book, const Xlsx::AbstractSheet *sheet);
 // Puts the pictures and notes of the xls sheet `source` was read from into `into`; logs what it skipped.
 void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, Xlsx::Worksheet &into);
+// The same for the objects whose top-left cell lies in `area` of `source`, moved by the shifts: a range copied
+// into another workbook takes the pictures and notes it holds.
+void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, const Xlsx::CellRange &area, int rowShift,
+                     int columnShift, Xlsx::Worksheet &into);
 // Runs `save` (an xlsx save) with the pictures and notes of the book's xls sheets in the model; they stay there
 // once saved (the workbook now is that file) and go again when the save fails.
 bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save);

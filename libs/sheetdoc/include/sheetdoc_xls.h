@@ -13,9 +13,13 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+
+class SheetDoc;
 
 namespace Xls {
 class Worksheet;
+struct SheetObjects;
 }
 
 namespace SheetDocXls {
@@ -87,6 +91,37 @@ struct Source {
     // Extras::xfFormats of the file: the rows of a sheet (read from the file, not a copy, no lines inserted or
     // deleted) whose cells are the file's, values and formats alike, are written as the file's own records.
     QHash<int, Xlsx::Format> xfFormats;
+};
+
+// The objects of an xls sheet for copies of parts of it (a split's blocks and rows, a range copied into another
+// workbook): decoded once, each put where the cell it sits on lands. What no copy took can be named at the end, so
+// none goes without a word.
+class SHEETDOC_EXPORT XlsObjectCarrier
+{
+public:
+    // The objects of the xls sheet open in `source`; none for a sheet of another format or without objects.
+    explicit XlsObjectCarrier(const SheetDoc &source);
+    // Those of sheet `sheet` (its index as read) of the xls file held in `file`.
+    XlsObjectCarrier(const QByteArray &file, int sheet);
+    ~XlsObjectCarrier();
+    bool isEmpty() const;
+    // The file or the sheet did not read: its objects are unknown.
+    bool failed() const { return m_failed; }
+    // Puts the objects whose top-left cell (1-based) lies in `range` into `to`, moved by the shifts; without `to`
+    // they are only counted as taken (a copy made elsewhere carries them). Their cells are those of the sheet after
+    // `shifts` (the lines inserted and deleted in it since it was read): an object on a deleted line goes with it.
+    // Gives the kinds among them it could not convert, each once.
+    QStringList carry(const QVector<Source::Shift> &shifts, const Xlsx::CellRange &range, int rowShift,
+                      int columnShift, Xlsx::Worksheet *to);
+    // The kinds of the objects no call has taken, each once.
+    QStringList missed() const;
+
+private:
+    void take(Xls::SheetObjects objects);
+
+    std::shared_ptr<const Xls::SheetObjects> m_objects;
+    QVector<bool> m_taken; // pictures, notes, then the others
+    bool m_failed = false;
 };
 
 // Reads the xls file at `path` into the empty `document`: values, every format of each cell (font, fill, borders,

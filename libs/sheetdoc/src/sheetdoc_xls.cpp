@@ -3,6 +3,7 @@
 // without a word.
 #include "sheetdoc_xls.h"
 
+#include "SheetDoc.h"
 #include "sheetdoc_p.h"
 
 #include "xlsxcellreference.h"
@@ -249,50 +250,175 @@ Xls::PageSetup xlsPageSetupOf(const Xlsx::PageSetup &setup)
 
 } // namespace
 
-QStringList SheetDocXls::copyXlsObjects(const Xls::Worksheet &from, Xlsx::Worksheet &to)
+namespace {
+
+QString kindName(Xls::ObjectKind kind)
+{
+    switch (kind) {
+    case Xls::ObjectKind::Chart: return QStringLiteral("图表");
+    case Xls::ObjectKind::TextBox: return QStringLiteral("文本框");
+    case Xls::ObjectKind::OleObject: return QStringLiteral("OLE对象");
+    case Xls::ObjectKind::Control: return QStringLiteral("控件");
+    case Xls::ObjectKind::Picture: return QStringLiteral("图片");
+    default: return QStringLiteral("形状");
+    }
+}
+
+void addOnce(QStringList &kinds, const QString &kind)
+{
+    if (!kinds.contains(kind))
+        kinds.append(kind);
+}
+
+// Where the objects of a sheet go: the line a line of the file's sheet is now at after `shifts` (0 when deleted),
+// then the part of the sheet copied and how far it moves.
+struct Placement {
+    const QVector<SheetDocXls::Source::Shift> *shifts = nullptr;
+    Xlsx::CellRange range;
+    int rowShift = 0;
+    int columnShift = 0;
+
+    static int lineAfter(const QVector<SheetDocXls::Source::Shift> &shifts, bool rows, int line)
+    {
+        for (const SheetDocXls::Source::Shift &shift : shifts) {
+            if (shift.rows != rows || line < shift.first)
+                continue;
+            if (shift.count < 0 && line < shift.first - shift.count)
+                return 0;
+            line += shift.count;
+        }
+        return line;
+    }
+
+    // The top-left cell (1-based) of an object there, or false when it does not go.
+    bool place(int &row, int &column) const
+    {
+        if (shifts) {
+            row = lineAfter(*shifts, true, row);
+            column = lineAfter(*shifts, false, column);
+        }
+        if (row < 1 || column < 1 || !range.contains(row, column))
+            return false;
+        // Kept on the sheet: an object pushed past its edge keeps its size.
+        row = std::clamp(row + rowShift, 1, Xlsx::MaxRows);
+        column = std::clamp(column + columnShift, 1, Xlsx::MaxColumns);
+        return true;
+    }
+};
+
+// Puts the objects that go by `placement` into `to` (if any); `taken` marks each one that goes (pictures, notes,
+// then the others). Gives the kinds not converted.
+QStringList putObjects(const Xls::SheetObjects &objects, const Placement &placement, Xlsx::Worksheet *to,
+                       QVector<bool> *taken)
 {
     QStringList skipped;
-    auto skip = [&skipped](const QString &kind) {
-        if (!skipped.contains(kind))
-            skipped.append(kind);
+    int index = 0;
+    const auto take = [&](const Xls::ObjectCorner &corner, int &row, int &column) {
+        row = corner.row + 1;
+        column = corner.column + 1;
+        const bool goes = placement.place(row, column);
+        if (goes && taken)
+            (*taken)[index] = true;
+        ++index;
+        return goes;
     };
-    const Xls::SheetObjects objects = from.objects();
-    // A corner's cell, and the last line an edge covers: one it only touches is not covered.
-    const auto last = [](uint16_t line, uint16_t offset, uint16_t first) { return std::max<int>(line + (offset > 0 ? 1 : 0), first + 1); };
+    int row = 0, column = 0;
     for (const Xls::Picture &picture : objects.pictures) {
-        const Xlsx::CellRange anchor(picture.from.row + 1, picture.from.column + 1,
-                                     std::min(last(picture.to.row, picture.to.rowOffset, picture.from.row), Xlsx::MaxRows),
-                                     std::min(last(picture.to.column, picture.to.columnOffset, picture.from.column), Xlsx::MaxColumns));
+        if (!take(picture.from, row, column) || !to)
+            continue;
+        // The last line an edge covers: one it only touches is not covered.
+        const auto lastLine = [](int line, int offset, int first) { return std::max(line + (offset > 0 ? 1 : 0), first + 1); };
+        const int rows = lastLine(picture.to.row, picture.to.rowOffset, picture.from.row) - picture.from.row;
+        const int columns = lastLine(picture.to.column, picture.to.columnOffset, picture.from.column) - picture.from.column;
+        const Xlsx::CellRange anchor(row, column, std::min(row + rows - 1, Xlsx::MaxRows),
+                                     std::min(column + columns - 1, Xlsx::MaxColumns));
         const QByteArray bytes(reinterpret_cast<const char *>(picture.bytes.data()), int(picture.bytes.size()));
-        if (!to.insertImage(anchor, bytes))
-            skip(QStringLiteral("图片"));
+        if (!to->insertImage(anchor, bytes))
+            addOnce(skipped, QStringLiteral("图片"));
     }
     for (const Xls::Note &note : objects.notes) {
-        if (!Xlsx::addNote(&to, note.row + 1, note.column + 1, QString::fromStdString(note.author),
-                           QString::fromStdString(note.text), note.shown))
-            skip(QStringLiteral("批注"));
+        if (!take({uint16_t(note.column), 0, uint16_t(note.row), 0}, row, column) || !to)
+            continue;
+        if (!Xlsx::addNote(to, row, column, QString::fromStdString(note.author), QString::fromStdString(note.text),
+                           note.shown))
+            addOnce(skipped, QStringLiteral("批注"));
     }
     for (const Xls::OtherObject &other : objects.others) {
-        switch (other.kind) {
-        case Xls::ObjectKind::Chart: skip(QStringLiteral("图表")); break;
-        case Xls::ObjectKind::TextBox: skip(QStringLiteral("文本框")); break;
-        case Xls::ObjectKind::OleObject: skip(QStringLiteral("OLE对象")); break;
-        case Xls::ObjectKind::Control: skip(QStringLiteral("控件")); break;
-        case Xls::ObjectKind::Picture: skip(QStringLiteral("图片")); break;
-        default: skip(QStringLiteral("形状")); break;
-        }
+        if (take(other.from, row, column))
+            addOnce(skipped, kindName(other.kind));
     }
     return skipped;
 }
 
+const Xlsx::CellRange wholeSheet(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns);
+
+} // namespace
+
+QStringList SheetDocXls::copyXlsObjects(const Xls::Worksheet &from, Xlsx::Worksheet &to)
+{
+    return putObjects(from.objects(), Placement{nullptr, wholeSheet}, &to, nullptr);
+}
+
 bool SheetDocXls::copyXlsObjects(const QByteArray &file, int sheet, Xlsx::Worksheet &to, QStringList &skipped)
+{
+    XlsObjectCarrier carrier(file, sheet);
+    if (carrier.failed())
+        return false;
+    skipped = carrier.carry({}, wholeSheet, 0, 0, &to);
+    return true;
+}
+
+SheetDocXls::XlsObjectCarrier::XlsObjectCarrier(const SheetDoc &source)
+{
+    if (source.m_fileType == SheetDoc::XlsType && source.m_xlsSheet && source.m_xlsSheet->hasObjects())
+        take(source.m_xlsSheet->objects());
+}
+
+SheetDocXls::XlsObjectCarrier::XlsObjectCarrier(const QByteArray &file, int sheet)
 {
     const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::openFromMemory(file.constData(), size_t(file.size()));
     const std::unique_ptr<Xls::Worksheet> read = book ? book->worksheet(sheet) : nullptr;
-    if (!read || read->parse() != Xls::ParseResult::Ok)
-        return false;
-    skipped = copyXlsObjects(*read, to);
-    return true;
+    m_failed = !read || read->parse() != Xls::ParseResult::Ok;
+    if (!m_failed && read->hasObjects())
+        take(read->objects());
+}
+
+SheetDocXls::XlsObjectCarrier::~XlsObjectCarrier() = default;
+
+void SheetDocXls::XlsObjectCarrier::take(Xls::SheetObjects objects)
+{
+    m_taken.fill(false, int(objects.pictures.size() + objects.notes.size() + objects.others.size()));
+    m_objects = std::make_shared<const Xls::SheetObjects>(std::move(objects));
+}
+
+bool SheetDocXls::XlsObjectCarrier::isEmpty() const { return m_taken.isEmpty(); }
+
+QStringList SheetDocXls::XlsObjectCarrier::carry(const QVector<Source::Shift> &shifts, const Xlsx::CellRange &range,
+                                                int rowShift, int columnShift, Xlsx::Worksheet *to)
+{
+    if (isEmpty())
+        return {};
+    return putObjects(*m_objects, Placement{shifts.isEmpty() ? nullptr : &shifts, range, rowShift, columnShift}, to,
+                      &m_taken);
+}
+
+QStringList SheetDocXls::XlsObjectCarrier::missed() const
+{
+    QStringList kinds;
+    if (isEmpty())
+        return kinds;
+    int index = 0;
+    const auto note = [&](const QString &kind) {
+        if (!m_taken.at(index++))
+            addOnce(kinds, kind);
+    };
+    for (size_t k = 0; k < m_objects->pictures.size(); ++k)
+        note(QStringLiteral("图片"));
+    for (size_t k = 0; k < m_objects->notes.size(); ++k)
+        note(QStringLiteral("批注"));
+    for (const Xls::OtherObject &other : m_objects->others)
+        note(kindName(other.kind));
+    return kinds;
 }
 
 bool SheetDocPrivate::isErrorText(const QString &text)

@@ -5,6 +5,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -231,6 +232,49 @@ print(json.dumps(out, ensure_ascii=False))
     return document.object();
 }
 
+// A committed fixture of tests/data (`relative` to it) copied into `dir`; its path there, empty when it failed.
+inline QString placeDataFile(const QString &dir, const QString &relative)
+{
+    const QString path = QDir(dir).filePath(relative.section('/', -1));
+    QFile::remove(path);
+    return QFile::copy(QDir(TestSupport::testDataDir()).filePath(relative), path) ? path : QString();
+}
+
+// The logo the xls fixture lo-objects.xls shows.
+inline QString fixtureLogo() { return QDir(TestSupport::testDataDir()).filePath("xls/lo-logo.png"); }
+
+// The pictures and notes of every xlsx under `folder`, through openpyxl: {file: {sheet: ["picture F1 <size>x<png
+// bytes same as `picture`>", "note B6 <author>: <text>", ...]}}, each sheet's in that order, sorted.
+inline QJsonObject describeObjects(const QString &folder, const QString &picture)
+{
+    const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"(
+import sys, os, json, openpyxl
+from openpyxl.utils import get_column_letter
+root, expected = sys.argv[1], open(sys.argv[2], "rb").read()
+out = {}
+for base, dirs, files in os.walk(root):
+    for f in files:
+        if f.endswith(".xlsx"):
+            wb = openpyxl.load_workbook(os.path.join(base, f))
+            book = out.setdefault(os.path.relpath(os.path.join(base, f), root), {})
+            for ws in wb.worksheets:
+                items = []
+                for image in ws._images:
+                    at = image.anchor._from
+                    same = image.ref.getvalue() == expected
+                    items.append("picture %s%d %s" % (get_column_letter(at.col + 1), at.row + 1, "same" if same else "other"))
+                items += sorted("note %s %s: %s" % (c.coordinate, c.comment.author, c.comment.text)
+                                for row in ws.iter_rows() for c in row if c.comment)
+                book[ws.title] = items
+print(json.dumps(out, ensure_ascii=False))
+)"),
+                                                                   {folder, picture});
+    const QJsonDocument document = QJsonDocument::fromJson(read.output.toUtf8());
+    if (!read.ok() || !document.isObject())
+        qWarning().noquote() << "openpyxl could not read" << folder << read.errors;
+    return document.object();
+}
+
 // The files under `folder`, relative to it, sorted.
 inline QStringList filesUnder(const QString &folder)
 {
@@ -240,6 +284,15 @@ inline QStringList filesUnder(const QString &folder)
         files.append(QDir(folder).relativeFilePath(it.next()));
     files.sort();
     return files;
+}
+
+// The paths of the files under `folder`.
+inline QStringList pathsUnder(const QString &folder)
+{
+    QStringList paths;
+    for (const QString &file : filesUnder(folder))
+        paths << QDir(folder).filePath(file);
+    return paths;
 }
 
 } // namespace SplitFixtures

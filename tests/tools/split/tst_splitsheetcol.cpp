@@ -327,6 +327,40 @@ private slots:
 
     // Call mode: the row heights come with the head, or with the data when there is no head; the widths with
     // every block; formulas only when asked for.
+    // An xls report split by columns (A the head, two columns a piece): the note on B6 goes into the first piece at
+    // B6 in both modes; the logo and the charts, right of the split columns, are named as in no piece.
+    void xlsObjectsGoWithTheirColumns_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("piece");
+        QTest::addRow("normal") << QString() << "lo-objects-Data-%1.xlsx";
+        QTest::addRow("call") << QStringLiteral("Excel") << "lo-objects/Data-%1.xlsx";
+    }
+
+    void xlsObjectsGoWithTheirColumns()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, piece);
+        WorkerCom::defaultOffice = office;
+        openTool(office.isEmpty() ? NormalMode : CallMode);
+        const QString book = placeDataFile(m_inputs.path(), "xls/lo-objects.xls");
+        QVERIFY(!book.isEmpty());
+        load({book});
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(Settings{1, 0, 2, 1, false}, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        TABULON_VERIFY_LINT(pathsUnder(out.path()));
+        const QJsonObject objects = describeObjects(out.path(), fixtureLogo());
+        QCOMPARE(objects.value(piece.arg(1)).toObject().value("Data").toVariant().toStringList(),
+                 QStringList{"note B6  : 请复核"});
+        QCOMPARE(objects.value(piece.arg(2)).toObject().value("Data").toVariant().toStringList(), QStringList());
+        const QStringList lines = log();
+        const QString named = QStringLiteral("<%1>的工作表<Data>中的%2不在拆分的区域内，已略过").arg(book);
+        for (const QString &line : {named.arg("图片"), named.arg("图表")})
+            QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
+    }
+
     void callCopies_data()
     {
         QTest::addColumn<QString>("book");

@@ -517,6 +517,49 @@ private slots:
             QCOMPARE(logOf(m_page.get()).filter(QStringLiteral("导出(")).value(0), firstPiece);
     }
 
+    // An xls report split by 部门 (甲 in rows 2, 4, 6, 8, 10): its logo (on the head row) in every piece, its note
+    // (on B6) in 甲's at the row it lands on (B4), in both modes. Normal mode names the charts (one beside row 2,
+    // one below the data) as not converted and as in no piece; call mode keeps the rows around the data in every
+    // piece and names them as not converted.
+    void xlsObjectsGoWithTheirRows_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addRow("normal") << QString();
+        QTest::addRow("call") << QStringLiteral("Excel");
+    }
+
+    void xlsObjectsGoWithTheirRows()
+    {
+        QFETCH(QString, office);
+        openTool(office);
+        const QString book = placeDataFile(m_inputs.path(), "xls/lo-objects.xls");
+        QVERIFY(!book.isEmpty());
+        load({book});
+        m_page->splitInfo.splitColumns = {3};
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(Choice{1, 0, 1, false, 0}, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        const QStringList files{"lo-objects/Data/乙.xlsx", "lo-objects/Data/甲.xlsx"};
+        QCOMPARE(filesUnder(out.path()).filter(QStringLiteral("Data")), files);
+
+        TABULON_VERIFY_LINT(pathsUnder(out.path()));
+        const QJsonObject objects = describeObjects(out.path(), fixtureLogo());
+        const auto of = [&](const QString &file) {
+            const QJsonObject sheets = objects.value(file).toObject();
+            return sheets.value(sheets.keys().value(0)).toVariant().toStringList();
+        };
+        QCOMPARE(of(files.at(0)), QStringList{"picture F1 same"});
+        QCOMPARE(of(files.at(1)), QStringList({"picture F1 same", "note B4  : 请复核"}));
+        const QStringList lines = logOf(m_page.get());
+        const QString named = QStringLiteral("<%1>的工作表<Data>中的%2").arg(book);
+        QStringList expected{named.arg("图表无法转换，已略过")};
+        if (office.isEmpty())
+            expected << named.arg("图表不在拆分的区域内，已略过");
+        for (const QString &line : expected)
+            QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
+    }
+
     // The awkward workbook split by its text IDs in each working mode: each piece holds its records as they were
     // (text IDs, 1904 dates as the same days, "¥#,##0" amounts, booleans, errors, a formula without a stored result
     // giving its value), a hidden record stays hidden and the hidden column too.

@@ -298,6 +298,58 @@ private slots:
             QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
     }
 
+    // An xls report's logo (on the head row, right of the data), its note (on B6) and its charts go with the rows
+    // they sit on: the logo into every piece with the head row, the note into the piece holding row 6, at the row it
+    // lands on. The chart beside the data is named as not converted, the one below the split rows as in no piece.
+    // Call mode copies the data's cells as the suites do, with the objects inside them: the logo and the charts
+    // beside them are named as in no piece.
+    void xlsObjectsGoWithTheirRows_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<int>("exportMode");
+        for (const QString &office : {QString(), QStringLiteral("Excel")})
+            for (const int exportMode : {1, 2})
+                QTest::addRow("%s, export %d", office.isEmpty() ? "normal" : "call", exportMode) << office << exportMode;
+    }
+
+    void xlsObjectsGoWithTheirRows()
+    {
+        QFETCH(QString, office);
+        QFETCH(int, exportMode);
+        WorkerCom::defaultOffice = office;
+        openTool(true, office.isEmpty() ? NormalMode : CallMode);
+        const QString book = placeDataFile(m_inputs.path(), "xls/lo-objects.xls");
+        QVERIFY(!book.isEmpty());
+        load({book});
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(Settings{1, 0, 3, exportMode, false}, true, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+
+        TABULON_VERIFY_LINT(pathsUnder(out.path()));
+        const QJsonObject objects = describeObjects(out.path(), fixtureLogo());
+        const QStringList logo = office.isEmpty() ? QStringList{"picture F1 same"} : QStringList();
+        const QString note = QStringLiteral("note B3  : 请复核"); // the file's author is a space
+        const auto of = [&](const QString &file, const QString &sheet) {
+            return objects.value(file).toObject().value(sheet).toVariant().toStringList();
+        };
+        QString piece = office.isEmpty() ? QStringLiteral("lo-objects-Data-%1.xlsx|Data")
+                                         : QStringLiteral("lo-objects/Data-%1.xlsx|Data");
+        if (exportMode == 2)
+            piece = QStringLiteral("lo-objects-Data.xlsx|Sheet%1");
+        const auto part = [&](int k) { return of(piece.arg(k).section('|', 0, 0), piece.arg(k).section('|', 1)); };
+        QCOMPARE(part(1), logo);
+        QCOMPARE(part(2), logo + QStringList{note});
+        QCOMPARE(part(3), logo);
+
+        const QStringList lines = log();
+        const QString named = QStringLiteral("<%1>的工作表<Data>中的%2").arg(book);
+        QStringList expected{named.arg("图表不在拆分的区域内，已略过")};
+        expected << named.arg(office.isEmpty() ? "图表无法转换，已略过" : "图片不在拆分的区域内，已略过");
+        for (const QString &line : expected)
+            QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
+    }
+
     // A sheet whose formats reach far past its data (a formatted empty cell at XFD1048576, XFD1 or A1048576)
     // splits into the pieces of the same sheet without that cell, each holding the same values.
     void farFormattedCell_data()

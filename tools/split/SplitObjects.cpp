@@ -1,0 +1,67 @@
+#include "tools/split/SplitObjects.h"
+
+#include "workers/Worker.h"
+
+#include <SheetDoc.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QByteArray xlsBytes(const QString &path)
+{
+    if (QFileInfo(path).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) != 0)
+        return QByteArray();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+SplitObjects::SplitObjects(Worker *worker, const SheetDoc &source, const QString &sheetName)
+    : m_worker(worker)
+    , m_carrier(source)
+    , m_filePath(source.m_filePath)
+    , m_sheetName(sheetName)
+{
+}
+
+SplitObjects::SplitObjects(Worker *worker, const QString &path, int sheet, const QString &sheetName)
+    : m_worker(worker)
+    , m_carrier(xlsBytes(path), sheet)
+    , m_filePath(path)
+    , m_sheetName(sheetName)
+{
+}
+
+void SplitObjects::carry(const Xlsx::CellRange &block, Along along, int row, int column, SheetDoc *target)
+{
+    Xlsx::Worksheet *to = target && target->m_xlsx ? target->m_xlsx->currentWorksheet() : nullptr;
+    if (m_carrier.isEmpty() || (target && !to) || !block.isValid())
+        return;
+    const Xlsx::CellRange lines = along == Along::Columns
+        ? Xlsx::CellRange(1, block.firstColumn(), Xlsx::MaxRows, block.lastColumn())
+        : along == Along::Rows ? Xlsx::CellRange(block.firstRow(), 1, block.lastRow(), Xlsx::MaxColumns)
+                               : block;
+    QStringList fresh;
+    for (const QString &kind : m_carrier.carry({}, lines, row - block.firstRow(), column - block.firstColumn(), to)) {
+        if (!m_named.contains(kind)) {
+            m_named.append(kind);
+            fresh.append(kind);
+        }
+    }
+    warn(fresh, QStringLiteral("无法转换，已略过"));
+}
+
+void SplitObjects::finish()
+{
+    warn(m_carrier.missed(), QStringLiteral("不在拆分的区域内，已略过"));
+}
+
+void SplitObjects::warn(const QStringList &kinds, const QString &why)
+{
+    for (const QString &kind : kinds)
+        emit m_worker->workerWarning(
+            QStringLiteral("<%1>的工作表<%2>中的%3%4").arg(m_filePath, m_sheetName, kind, why));
+}

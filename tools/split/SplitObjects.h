@@ -1,0 +1,36 @@
+#pragma once
+// The pictures and notes of an xls sheet in a split's pieces: each goes with the cells it sits on, and what goes
+// into no piece, or cannot be converted, is named in the log.
+#include <sheetdoc_xls.h>
+
+#include <QString>
+
+class SheetDoc;
+class Worker;
+
+class SplitObjects
+{
+public:
+    // What of the sheet a block's copy takes: the objects on its rows or on its columns (whatever their column or
+    // row), or only those inside it (the suites' own copy of a range).
+    enum class Along { Rows, Columns, Block };
+
+    SplitObjects(Worker *worker, const SheetDoc &source, const QString &sheetName);
+    // Call mode, where the suite's copy carries them: those of sheet `sheet` (from 0) of the xls file at `path`,
+    // only counted here; none for a file of another format.
+    SplitObjects(Worker *worker, const QString &path, int sheet, const QString &sheetName);
+    // Carries the objects `along` `block` to where the block was written, its top-left cell at (row, column) of the
+    // target's current sheet; without a target they are only counted.
+    void carry(const Xlsx::CellRange &block, Along along, int row, int column, SheetDoc *target);
+    // Names the objects no piece took.
+    void finish();
+
+private:
+    void warn(const QStringList &kinds, const QString &why);
+
+    Worker *m_worker;
+    SheetDocXls::XlsObjectCarrier m_carrier;
+    QString m_filePath;
+    QString m_sheetName;
+    QStringList m_named; // the kinds named as not converted
+};
