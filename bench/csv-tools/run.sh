@@ -5,7 +5,8 @@
 # outputs are compared byte for byte (the script fails when they differ). iconv's time for the encoding step alone
 # is printed for reference. See README.md.
 # Usage: bench/csv-tools/run.sh BUILD_DIR [RUNS]   (BUILD_DIR configured with -DTABULON_BUILD_BENCH=ON and built)
-#        CSVTOOLS_BENCH_ROWS=N makes smaller inputs for a quick check (split into tenths).
+#        CSVTOOLS_BENCH_ROWS=N makes smaller inputs for a quick check (split into tenths, unless CSVTOOLS_PART_ROWS
+#        gives the rows of a part).
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 runs=${2:-3}
@@ -20,7 +21,7 @@ if [ -z "${CSVTOOLS_BENCH_ROWS:-}" ] && [ "$free_kb" -lt 5000000 ]; then
     echo "need about 5 GB free under $(dirname "$work"), have $((free_kb / 1024)) MB" >&2
     exit 1
 fi
-if [ -n "${CSVTOOLS_BENCH_ROWS:-}" ]; then
+if [ -n "${CSVTOOLS_BENCH_ROWS:-}" ] && [ -z "${CSVTOOLS_PART_ROWS:-}" ]; then
     export CSVTOOLS_PART_ROWS=$(( (CSVTOOLS_BENCH_ROWS + 9) / 10 ))
 fi
 # The pages' settings and trash stay inside the run's folder.

@@ -61,18 +61,19 @@ int decodeGbk(const char *bytes, int length, char16_t *out);
 QString decodeWithCodec(FastCodec codec, const char *bytes, int length);
 
 // Decodes one field's bytes into `text`, which gives room(n) for n more characters, wrote(n) and append(chars, n):
-// the fast way, or the codec's where the bytes are not clean.
+// the fast way, or the codec's where the bytes are not clean (then false).
 template <class Text>
-void decodeField(FastCodec codec, const char *bytes, int length, Text &text)
+bool decodeField(FastCodec codec, const char *bytes, int length, Text &text)
 {
     char16_t *out = text.room(size_t(length));
     const int written = codec == FastCodec::Utf8 ? decodeUtf8(bytes, length, out) : decodeGbk(bytes, length, out);
     if (written >= 0) {
         text.wrote(size_t(written));
-    } else {
-        const QString decoded = decodeWithCodec(codec, bytes, length);
-        text.append(decoded.constData(), size_t(decoded.size()));
+        return true;
     }
+    const QString decoded = decodeWithCodec(codec, bytes, length);
+    text.append(decoded.constData(), size_t(decoded.size()));
+    return false;
 }
 
 // Write the text's bytes at `out`, which has room for 3 bytes a character (UTF-8) or 2 (GBK), and give the end of

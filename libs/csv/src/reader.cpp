@@ -327,9 +327,12 @@ public:
 
     void field(const char *bytes, int size)
     {
-        Internal::decodeField(m_codec, bytes, size, m_packer);
+        if (!Internal::decodeField(m_codec, bytes, size, m_packer))
+            m_unclean = true;
         m_packer.endField();
     }
+    // Some field was not clean in the codec (bad bytes, or characters the fast way leaves to the codec).
+    bool unclean() const { return m_unclean; }
     int fields() const { return m_packer.fields(); }
     bool endRow()
     {
@@ -341,6 +344,7 @@ public:
 private:
     const Internal::FastCodec m_codec;
     Internal::RowPacker m_packer;
+    bool m_unclean = false;
 };
 
 // Hands each row to a RowProcessor as a list of strings.
@@ -399,7 +403,7 @@ public:
 
 } // namespace
 
-bool Internal::openSource(const QString &filePath, QTextCodec *codec, Source &source)
+bool Internal::openSource(const QString &filePath, QTextCodec *codec, Source &source, bool deferUtf8Check)
 {
     if (codec == nullptr)
         return false;
@@ -429,6 +433,8 @@ bool Internal::openSource(const QString &filePath, QTextCodec *codec, Source &so
                                                     &markLength)) {
         codec = marked;
         found.byteOrderMark = true;
+    } else if (deferUtf8Check && isUtf8(codec)) {
+        source.unchecked = true;
     } else if (QTextCodec *better = betterCodec(codec, bytes, length)) {
         codec = better;
         found.fellBack = true;
@@ -442,6 +448,18 @@ bool Internal::openSource(const QString &filePath, QTextCodec *codec, Source &so
     return true;
 }
 
+bool Internal::chooseCodec(Source &source)
+{
+    source.unchecked = false;
+    QTextCodec *better = betterCodec(source.codec, source.bytes, source.length);
+    if (!better)
+        return false;
+    source.codec = better;
+    source.report.codecName = better->name();
+    source.report.fellBack = true;
+    return true;
+}
+
 namespace {
 
 // Reads the file's rows into `data` when it is given (then `processor` is not used), else to `processor`.
@@ -451,14 +469,34 @@ bool readRows(const QString &filePath, RowProcessor *processor, VariantData *dat
     if (separator.isEmpty())
         return false;
     Internal::Source source;
-    if (!Internal::openSource(filePath, codec, source))
+    // Read into data, a file under UTF-8 is decoded at once and checked only when some field was not clean: the
+    // rows are read again if it turns out to be in another codec. Rows handed to a processor cannot be taken back.
+    const bool byteRows = Internal::ByteParser::suits(Internal::fastCodecOf(codec), separator, textDelimiter);
+    if (!Internal::openSource(filePath, codec, source, data && byteRows))
         return false;
-    if (report)
-        *report = source.report;
-    codec = source.codec;
     const char *bytes = source.bytes;
     const qint64 length = source.length;
     const int markLength = source.markLength;
+    if (source.unchecked) {
+        Internal::ByteParser parser(separator.toLatin1(), textDelimiter.toLatin1());
+        bool clean = true;
+        {
+            DataSink sink(Internal::FastCodec::Utf8, *data);
+            sink.expect(bytes + markLength, length - markLength);
+            if (!parser.parse(bytes + markLength, bytes + length, sink))
+                return false;
+            clean = !sink.unclean();
+        }
+        if (clean || !Internal::chooseCodec(source)) {
+            if (report)
+                *report = source.report;
+            return true;
+        }
+        data->clear();
+    }
+    if (report)
+        *report = source.report;
+    codec = source.codec;
 
     const Internal::FastCodec fast = Internal::fastCodecOf(codec);
     if (Internal::ByteParser::suits(fast, separator, textDelimiter)) {

@@ -20,11 +20,17 @@ struct Source
     int markLength = 0;          // the bytes of the byte-order mark at the start
     QTextCodec *codec = nullptr; // the codec to read the text with
     ReadReport report;
+    // The configured UTF-8 was kept without checking the text: the reader checks it only when a field did not
+    // decode cleanly (chooseCodec).
+    bool unchecked = false;
 };
 
 // Opens a regular file and chooses its codec from the configured one; false when it cannot be read or the codec is
-// null.
-bool openSource(const QString &filePath, QTextCodec *codec, Source &source);
+// null. With `deferUtf8Check` a configured UTF-8 is kept unchecked (see Source::unchecked).
+bool openSource(const QString &filePath, QTextCodec *codec, Source &source, bool deferUtf8Check = false);
+// The check openSource deferred: switches the source to the codec the text is clean in, when it is not clean
+// UTF-8; true when the codec changed.
+bool chooseCodec(Source &source);
 
 } // namespace Internal
 } // namespace Csv

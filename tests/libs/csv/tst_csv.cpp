@@ -217,6 +217,10 @@ void TestCsv::codecChoice_data()
                                     << QString::fromUtf8("café 😀 €") << "UTF-8" << true << false;
     QTest::newRow("UTF-8 under Big5") << orders.toUtf8() << "Big5" << orders << "UTF-8" << false << true;
     QTest::newRow("empty file") << QByteArray() << "GBK" << "" << "GBK" << false << false;
+    QTest::newRow("noncharacter under UTF-8") << QByteArray("a\xEF\xBF\xBE") << "UTF-8"
+                                              << QString::fromUtf8("a\xEF\xBF\xBE") << "UTF-8" << false << false;
+    QTest::newRow("GBK under UTF-8, quoted") << encode("GBK", QString::fromUtf8("\"订单\"\"号\"")) << "UTF-8"
+                                             << QString::fromUtf8("订单\"号") << "GBK" << false << true;
 }
 
 void TestCsv::codecChoice()
@@ -240,6 +244,17 @@ void TestCsv::codecChoice()
     QCOMPARE(report.codecName, QTextCodec::codecForName(used.toLatin1())->name());
     QCOMPARE(report.byteOrderMark, mark);
     QCOMPARE(report.fellBack, fellBack);
+
+    // Read into data (where UTF-8 is checked only when a field is not clean in it): the same rows, the same report.
+    Csv::ReadReport dataReport;
+    dataReport.fellBack = !fellBack;
+    Csv::VariantData data;
+    QVERIFY(Csv::Reader::readToData(path, data, "\t", "\"", QTextCodec::codecForName(configured.toLatin1()),
+                                    &dataReport));
+    QCOMPARE(rowsOf(data), rows);
+    QCOMPARE(dataReport.codecName, report.codecName);
+    QCOMPARE(dataReport.byteOrderMark, mark);
+    QCOMPARE(dataReport.fellBack, fellBack);
 }
 
 void TestCsv::writeQuotesOnlyWhatNeedsIt_data()
