@@ -168,27 +168,40 @@ bool takeHeldStyle(const QTableView *view, ViewStyle &style)
     return false;
 }
 
-// One brush per colour for the cells of a table, so that cells of one colour share it.
-class BrushCache
+// The kept look of what the reader gives for a cell, through the look the column's cell above had: the cells of a
+// column mostly look alike, and the comparison is cheaper than finding the kept look.
+class LookCache
 {
 public:
-    const QBrush &brushOf(const QColor &color)
+    const GridLook *lookOf(int column, const SheetRowReader::Cell &read)
     {
-        if (m_last < m_brushes.size() && m_colors.at(m_last) == color)
-            return m_brushes.at(m_last);
-        for (m_last = 0; m_last < m_colors.size(); ++m_last) {
-            if (m_colors.at(m_last) == color)
-                return m_brushes.at(m_last);
-        }
-        m_colors.append(color);
-        m_brushes.append(QBrush(color));
-        return m_brushes.at(m_last);
+        if (m_columns.size() <= column)
+            m_columns.resize(column + 1);
+        Entry &entry = m_columns[column];
+        if (entry.look && entry.fill == read.fill && entry.text == read.text && entry.alignment == read.alignment
+            && entry.font.isCopyOf(read.font) && entry.numberFormat == read.numberFormat)
+            return entry.look;
+        GridLook look;
+        look.background = QBrush(read.fill);
+        look.foreground = QBrush(read.text);
+        look.alignment = Qt::Alignment(int(read.alignment));
+        look.font = read.font;
+        look.numberFormat = read.numberFormat;
+        entry = {GridLook::keep(look), read.fill, read.text, read.alignment, read.font, read.numberFormat};
+        return entry.look;
     }
 
 private:
-    QVector<QColor> m_colors;
-    QVector<QBrush> m_brushes;
-    int m_last = 0;
+    struct Entry
+    {
+        const GridLook *look = nullptr;
+        QColor fill;
+        QColor text;
+        uint alignment = 0;
+        QFont font;
+        QString numberFormat;
+    };
+    QVector<Entry> m_columns;
 };
 
 // Copies rows 2.. of the sheet open in `doc` into the model's first `rows` rows and `columns` columns: values, the
@@ -200,7 +213,7 @@ void copySheetRows(SheetDoc *doc, QAbstractItemModel *model, int rows, int colum
     auto *grid = qobject_cast<GridStore *>(model);
     SheetRowReader reader(*doc);
     QVector<SheetRowReader::Cell> cells(columns);
-    BrushCache brushes;
+    LookCache looks;
     for (int r = 0; r < rows; ++r) {
         if (grid)
             grid->prefetchRow(r + 8);
@@ -209,11 +222,7 @@ void copySheetRows(SheetDoc *doc, QAbstractItemModel *model, int rows, int colum
             SheetRowReader::Cell &read = cells[k];
             if (GridCell *cell = grid ? grid->item(r, k) : nullptr) {
                 cell->value = std::move(read.value);
-                cell->background = brushes.brushOf(read.fill);
-                cell->foreground = brushes.brushOf(read.text);
-                cell->alignment = Qt::Alignment(int(read.alignment));
-                cell->font = read.font;
-                cell->numberFormat = read.numberFormat;
+                cell->look = looks.lookOf(k, read);
                 cell->error = read.error;
                 cell->hiddenLines = (read.rowHidden ? GridCell::HiddenRow : 0)
                     | (read.columnHidden ? GridCell::HiddenColumn : 0);
@@ -278,17 +287,18 @@ bool streamGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, const Xlsx::Form
     // A number or date keeps the number format its cell had (an amount in ¥ stays one); one format per code.
     QHash<QString, Xlsx::Format> formats;
     const auto formatOf = [&](const GridCell *cell) -> const Xlsx::Format & {
-        if (cell->numberFormat.isEmpty())
+        const QString &code = cell->numberFormat();
+        if (code.isEmpty())
             return format;
         const int type = cell->value.userType();
         if (type != QMetaType::Double && type != QMetaType::Int && type != QMetaType::LongLong
             && type != QMetaType::QDateTime && type != QMetaType::QDate && type != QMetaType::QTime)
             return format;
-        auto found = formats.find(cell->numberFormat);
+        auto found = formats.find(code);
         if (found == formats.end()) {
             Xlsx::Format kept = format;
-            kept.setNumberFormat(cell->numberFormat);
-            found = formats.insert(cell->numberFormat, kept);
+            kept.setNumberFormat(code);
+            found = formats.insert(code, kept);
         }
         return found.value();
     };

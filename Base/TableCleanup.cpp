@@ -297,8 +297,8 @@ void clearModelColors(QAbstractItemModel *model)
             grid->prefetchRow(row + 8);
             for (int column = 0; column < columns; ++column) {
                 if (GridCell *cell = grid->item(row, column)) {
-                    cell->background = whiteBrush;
-                    cell->foreground = blackBrush;
+                    cell->setBackground(whiteBrush);
+                    cell->setForeground(blackBrush);
                 }
             }
         }

@@ -252,7 +252,7 @@ void copySmallSheet(SheetDoc *doc, GridStore *model, QTableView *view)
                     continue;
                 const SheetRowReader::Cell &read = cells.at(k);
                 cell->value = read.value;
-                cell->numberFormat = read.numberFormat;
+                cell->setNumberFormat(read.numberFormat);
                 cell->error = read.error;
                 cell->hiddenLines = (read.rowHidden ? GridCell::HiddenRow : 0)
                     | (read.columnHidden ? GridCell::HiddenColumn : 0);

@@ -457,18 +457,18 @@ void ExcelBaseViewTest::largeSheetKeepsEveryCellsLook()
             const GridCell *cell = page->model->item(r, c);
             const QFont font = sheet.read(r + 2, c + 1, Qt::FontRole).value<QFont>();
             if (cell->value != sheet.read(r + 2, c + 1, Qt::DisplayRole)
-                || cell->background.color() != sheet.read(r + 2, c + 1, Qt::BackgroundRole).value<QColor>()
-                || cell->foreground.color() != sheet.read(r + 2, c + 1, Qt::ForegroundRole).value<QColor>()
-                || uint(cell->alignment) != sheet.read(r + 2, c + 1, Qt::TextAlignmentRole).toUInt()
-                || cell->font != font || cell->font.toString() != font.toString())
+                || cell->background().color() != sheet.read(r + 2, c + 1, Qt::BackgroundRole).value<QColor>()
+                || cell->foreground().color() != sheet.read(r + 2, c + 1, Qt::ForegroundRole).value<QColor>()
+                || uint(cell->alignment()) != sheet.read(r + 2, c + 1, Qt::TextAlignmentRole).toUInt()
+                || cell->font() != font || cell->font().toString() != font.toString())
                 fault = QStringLiteral("cell %1,%2 differs from the sheet").arg(r).arg(c);
         }
     }
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     // The looks really differ from cell to cell.
-    QVERIFY(!page->model->item(0, 0)->font.bold());
-    QVERIFY(page->model->item(2, 0)->font.bold());
-    QVERIFY(page->model->item(3, 0)->font.italic());
+    QVERIFY(!page->model->item(0, 0)->font().bold());
+    QVERIFY(page->model->item(2, 0)->font().bold());
+    QVERIFY(page->model->item(3, 0)->font().italic());
 }
 
 void ExcelBaseViewTest::rowHeightsOfTheSheet_data()

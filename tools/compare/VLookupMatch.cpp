@@ -915,7 +915,7 @@ QString returnedFormat(const ReturnedValue &returned, const QAbstractItemModel *
     QString format;
     if (const auto *store = qobject_cast<const GridStore *>(model2)) {
         if (const GridCell *item = store->item(returned.firstMatch, column))
-            format = item->numberFormat;
+            format = item->numberFormat();
     } else {
         format = model2->index(returned.firstMatch, column).data(GridStore::NumberFormatRole).toString();
     }

@@ -58,7 +58,7 @@ void WorkerVlookup1::slotToWriteBack(QAbstractItemModel *model1, QAbstractItemMo
             cell.numberFormat = returnedFormat(returned, model2, c2);
             if (store2) {
                 if (const GridCell *item = store2->item(returned.firstMatch, c2)) {
-                    cell.font = item->font;
+                    cell.font = item->font();
                     cell.hasFont = true;
                 }
             } else {
@@ -98,11 +98,11 @@ bool NewColumns::applyTo(QAbstractItemModel *model1) const
             // in place, without a notice per cell.
             if (GridCell *item = store ? store->item(cell.row, column) : nullptr) {
                 item->value = cell.value;
-                item->numberFormat = cell.numberFormat;
+                item->setNumberFormat(cell.numberFormat);
                 if (cell.hasFont)
-                    item->font = cell.font;
+                    item->setFont(cell.font);
                 if (cell.red)
-                    item->foreground = red;
+                    item->setForeground(red);
                 continue;
             }
             const QModelIndex index = model1->index(cell.row, column);

@@ -59,7 +59,7 @@ void WorkerVlookup2::slotToLoadFile(SheetDoc *excel, GridStore *model, VLookup::
                 continue;
             if (reader) {
                 cell->value = read.at(column - 1).value;
-                cell->numberFormat = read.at(column - 1).numberFormat;
+                cell->setNumberFormat(read.at(column - 1).numberFormat);
             } else {
                 cell->value = excel->read(row, column, Qt::DisplayRole);
             }

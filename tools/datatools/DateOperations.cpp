@@ -271,8 +271,8 @@ void textToDate(DataToolBox *page, int col, int rowCount)
         } else if (type == QMetaType::QDate || type == QMetaType::QTime || type == QMetaType::QDateTime) {
             cell.value = value;
         }
-        cell.font = source->font;
-        cell.alignment = Qt::Alignment(centred);
+        cell.setFont(source->font());
+        cell.setAlignment(Qt::Alignment(centred));
     });
     model->setHeaderData(col + 1, Qt::Horizontal, QStringLiteral("文本转日期"), Qt::EditRole);
     page->isRunning = false;

@@ -30,7 +30,7 @@ QVector<SourceCell> CellAccess::readNow(QAbstractItemModel *model, int column, i
         // A cell with the same font as the row before shares that row's font value (most cells of a column do).
         if (cell && r > 0 && cells.constLast().font.userType() == QMetaType::QFont) {
             const QFont &previous = *static_cast<const QFont *>(cells.constLast().font.constData());
-            if (cell->font.isCopyOf(previous) && cell->font.resolve() == previous.resolve()) {
+            if (cell->font().isCopyOf(previous) && cell->font().resolve() == previous.resolve()) {
                 cells.append({model->data(index, Qt::DisplayRole).toString(), cells.constLast().font});
                 continue;
             }

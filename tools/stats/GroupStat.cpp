@@ -299,7 +299,7 @@ void GroupStat::finish(const GroupStatResult &result, StatType workType, int ins
                 cell->value = value;
             }
             if (result.centred.at(row))
-                cell->alignment = Qt::AlignCenter;
+                cell->setAlignment(Qt::AlignCenter);
         }
         emit model->dataChanged(model->index(0, insertCol), model->index(rows - 1, insertCol));
         if (info.mergeCells && workType != StatType::Rank) {

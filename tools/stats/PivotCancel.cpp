@@ -24,12 +24,8 @@ void copyCell(const GridCell *from, GridCell *to)
         return;
     to->value = from->value;
     to->error = from->error;
-    to->numberFormat = from->numberFormat;
     to->hiddenLines |= from->hiddenLines & GridCell::HiddenRow;
-    to->background = from->background;
-    to->foreground = from->foreground;
-    to->font = from->font;
-    to->alignment = from->alignment;
+    to->look = from->look;
 }
 
 } // namespace
@@ -113,11 +109,11 @@ GridStore *PivotCancel::unpivot(const PivotCancelInfo &info, QObject *parent) co
                     }
                 }
             }
-            title.font = plain.font;
+            title.font = plain.font();
             if (t >= 2) {
                 const GridCell *source = x <= m ? model->item(t - 2, x - 1) : nullptr;
-                title.font = source ? source->font : plain.font;
-                title.alignment = source ? source->alignment : plain.alignment;
+                title.font = source ? source->font() : plain.font();
+                title.alignment = source ? source->alignment() : plain.alignment();
             }
             title.font.setBold(false);
         }
@@ -132,8 +128,8 @@ GridStore *PivotCancel::unpivot(const PivotCancelInfo &info, QObject *parent) co
                 GridCell *cell = result->item(i, kept.size() + t - 1);
                 const Title &title = titles.at(x - a).at(t - 1);
                 cell->value = title.text;
-                cell->font = title.font;
-                cell->alignment = title.alignment;
+                cell->setFont(title.font);
+                cell->setAlignment(title.alignment);
             }
             if (x <= m)
                 copyCell(model->item(r, x - 1), result->item(i, valueColumn));

@@ -16,13 +16,31 @@
 
 class CellMaker;
 
-// One cell of a GridStore. Callers reach it through GridStore::item and may read or write its fields
-// directly; such writes are not announced to views.
+// How a cell looks: its colours, font, number format and alignment. Looks are kept once each: equal looks are one
+// object, which every cell of that look points at, so a table of a million cells in a few looks holds a few looks.
+// A kept look is never changed nor freed (a table has few looks, and cells of any table may point at any of them).
+struct GRIDSTORE_EXPORT GridLook
+{
+    QBrush background{Qt::white, Qt::SolidPattern};
+    QBrush foreground{Qt::black, Qt::SolidPattern};
+    QFont font{QStringLiteral("Arial")};
+    QString numberFormat; // the number format code the cell had in its workbook; empty for none (General)
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+
+    bool operator==(const GridLook &other) const;
+    bool operator!=(const GridLook &other) const { return !(*this == other); }
+
+    // The kept look equal to `look`, from any thread.
+    static const GridLook *keep(const GridLook &look);
+    // The look of a new cell: solid white background, solid black text, font "Arial", left and vertically centred.
+    static const GridLook *plain();
+};
+
+// One cell of a GridStore. Callers reach it through GridStore::item and may read or write it directly; such writes
+// are not announced to views.
 struct GRIDSTORE_EXPORT GridCell
 {
-    // A new cell: no value, solid white background, solid black text, font "Arial", no check box,
-    // unchecked, left and vertically centred. The brushes and the font share one default instance,
-    // so a fresh cell costs no allocation beyond its own.
+    // A new cell: no value, the plain look, no check box, unchecked.
     GridCell();
     explicit GridCell(bool checkable);
 
@@ -31,12 +49,20 @@ struct GRIDSTORE_EXPORT GridCell
     static void *operator new(std::size_t size);
     static void operator delete(void *cell) noexcept;
 
+    const QBrush &background() const { return look->background; }
+    const QBrush &foreground() const { return look->foreground; }
+    const QFont &font() const { return look->font; }
+    const QString &numberFormat() const { return look->numberFormat; }
+    Qt::Alignment alignment() const { return look->alignment; }
+    // Each gives the cell the kept look that differs from its own in that one property.
+    void setBackground(const QBrush &brush);
+    void setForeground(const QBrush &brush);
+    void setFont(const QFont &font);
+    void setNumberFormat(const QString &code);
+    void setAlignment(Qt::Alignment alignment);
+
     QVariant value;
-    QBrush background;
-    QBrush foreground;
-    QFont font;
-    QString numberFormat; // the number format code the cell had in its workbook; empty for none (General)
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const GridLook *look;     // a kept look, never null
     bool checkable = false;
     bool error = false;       // the value is an error value of its workbook (#N/A, #DIV/0!...), shown as its text
     quint8 hiddenLines = 0;   // HiddenRow and HiddenColumn: the cell's row or column was hidden in its workbook

@@ -1,6 +1,9 @@
 #include "GridStore.h"
 #include "gridstore_rows.h"
 
+#include <QHash>
+#include <QMutex>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -18,35 +21,121 @@
 
 namespace {
 
-// The look of a new cell, built once. Cells copy these implicitly shared values, so a million fresh
-// cells share two brushes and one font instead of holding three private copies each. Never deleted:
-// cells may outlive any static destruction order at exit.
-struct DefaultLook
+uint hashOf(const QBrush &brush)
 {
-    QBrush background{Qt::white, Qt::SolidPattern};
-    QBrush foreground{Qt::black, Qt::SolidPattern};
-    QFont font{QStringLiteral("Arial")};
+    return uint(brush.color().rgba()) * 31u + uint(brush.style());
+}
+
+uint hashOf(const GridLook &look)
+{
+    const QFont &font = look.font;
+    uint h = hashOf(look.background);
+    h = h * 131u + hashOf(look.foreground);
+    h = h * 131u + qHash(font.family());
+    h = h * 131u + qHash(font.pointSizeF()) + uint(font.pixelSize()) + uint(font.weight()) * 7u
+        + (font.italic() ? 1u : 0u) + (font.underline() ? 2u : 0u) + (font.strikeOut() ? 4u : 0u);
+    h = h * 131u + qHash(look.numberFormat);
+    return h * 131u + uint(look.alignment);
+}
+
+// The kept looks by their hash. Never deleted: cells may be deleted during static destruction at exit.
+struct LookStore
+{
+    QMutex mutex;
+    QHash<uint, QVector<const GridLook *>> looks;
 };
 
-const DefaultLook &defaultLook()
+LookStore &lookStore()
 {
-    static const DefaultLook *look = new DefaultLook;
-    return *look;
+    static LookStore *store = new LookStore;
+    return *store;
 }
 
 } // namespace
 
-GridCell::GridCell()
-    : background(defaultLook().background)
-    , foreground(defaultLook().foreground)
-    , font(defaultLook().font)
+bool GridLook::operator==(const GridLook &other) const
 {
+    return alignment == other.alignment && background == other.background && foreground == other.foreground
+        && numberFormat == other.numberFormat
+        && font == other.font && font.resolve() == other.font.resolve();
 }
+
+const GridLook *GridLook::keep(const GridLook &look)
+{
+    // Cells written in a row mostly ask for the look asked for before.
+    thread_local const GridLook *last = nullptr;
+    if (last && *last == look)
+        return last;
+    const uint hash = hashOf(look);
+    LookStore &store = lookStore();
+    const QMutexLocker locker(&store.mutex);
+    QVector<const GridLook *> &bucket = store.looks[hash];
+    for (const GridLook *kept : qAsConst(bucket)) {
+        if (*kept == look)
+            return last = kept;
+    }
+    const GridLook *kept = new GridLook(look);
+    bucket.append(kept);
+    return last = kept;
+}
+
+const GridLook *GridLook::plain()
+{
+    static const GridLook *look = keep(GridLook());
+    return look;
+}
+
+GridCell::GridCell() : look(GridLook::plain()) {}
 
 GridCell::GridCell(bool checkable)
     : GridCell()
 {
     this->checkable = checkable;
+}
+
+void GridCell::setBackground(const QBrush &brush)
+{
+    if (look->background == brush)
+        return;
+    GridLook changed = *look;
+    changed.background = brush;
+    look = GridLook::keep(changed);
+}
+
+void GridCell::setForeground(const QBrush &brush)
+{
+    if (look->foreground == brush)
+        return;
+    GridLook changed = *look;
+    changed.foreground = brush;
+    look = GridLook::keep(changed);
+}
+
+void GridCell::setFont(const QFont &font)
+{
+    if (look->font.isCopyOf(font) && look->font.resolve() == font.resolve())
+        return;
+    GridLook changed = *look;
+    changed.font = font;
+    look = GridLook::keep(changed);
+}
+
+void GridCell::setNumberFormat(const QString &code)
+{
+    if (look->numberFormat == code)
+        return;
+    GridLook changed = *look;
+    changed.numberFormat = code;
+    look = GridLook::keep(changed);
+}
+
+void GridCell::setAlignment(Qt::Alignment alignment)
+{
+    if (look->alignment == alignment)
+        return;
+    GridLook changed = *look;
+    changed.alignment = alignment;
+    look = GridLook::keep(changed);
 }
 
 namespace {

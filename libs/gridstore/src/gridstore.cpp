@@ -85,17 +85,17 @@ QVariant GridStore::data(int row, int column, int role) const
     case Qt::EditRole:
         return cell->value;
     case Qt::FontRole:
-        return cell->font;
+        return cell->font();
     case Qt::TextAlignmentRole:
-        return uint(cell->alignment);
+        return uint(cell->alignment());
     case Qt::BackgroundRole:
-        return cell->background;
+        return cell->background();
     case Qt::ForegroundRole:
-        return cell->foreground;
+        return cell->foreground();
     case Qt::CheckStateRole:
         return cell->checkable ? QVariant(int(cell->checkState)) : QVariant();
     case NumberFormatRole:
-        return cell->numberFormat.isEmpty() ? QVariant() : QVariant(cell->numberFormat);
+        return cell->numberFormat().isEmpty() ? QVariant() : QVariant(cell->numberFormat());
     case ErrorValueRole:
         return cell->error;
     case HiddenLinesRole:
@@ -126,22 +126,22 @@ bool GridStore::setData(int row, int column, const QVariant &value, int role)
         cell->value = value;
         break;
     case Qt::FontRole:
-        cell->font = qvariant_cast<QFont>(value);
+        cell->setFont(qvariant_cast<QFont>(value));
         break;
     case Qt::TextAlignmentRole:
-        cell->alignment = Qt::Alignment(value.toInt());
+        cell->setAlignment(Qt::Alignment(value.toInt()));
         break;
     case Qt::BackgroundRole:
-        cell->background = qvariant_cast<QBrush>(value);
+        cell->setBackground(qvariant_cast<QBrush>(value));
         break;
     case Qt::ForegroundRole:
-        cell->foreground = qvariant_cast<QBrush>(value);
+        cell->setForeground(qvariant_cast<QBrush>(value));
         break;
     case Qt::CheckStateRole:
         cell->checkState = quint8(toCheckState(value));
         break;
     case NumberFormatRole:
-        cell->numberFormat = value.toString();
+        cell->setNumberFormat(value.toString());
         break;
     case ErrorValueRole:
         cell->error = value.toBool();
@@ -170,23 +170,23 @@ bool GridStore::copyData(int fromRow, int fromColumn, int row, int column, int r
         cell->value = from->value;
         break;
     case Qt::FontRole:
-        cell->font = from->font;
+        cell->setFont(from->font());
         break;
     case Qt::TextAlignmentRole:
-        cell->alignment = from->alignment;
+        cell->setAlignment(from->alignment());
         break;
     case Qt::BackgroundRole:
-        cell->background = from->background;
+        cell->setBackground(from->background());
         break;
     case Qt::ForegroundRole:
-        cell->foreground = from->foreground;
+        cell->setForeground(from->foreground());
         break;
     case Qt::CheckStateRole:
         // An uncheckable cell shows no state, which reads as unchecked.
         cell->checkState = from->checkable ? from->checkState : quint8(Qt::Unchecked);
         break;
     case NumberFormatRole:
-        cell->numberFormat = from->numberFormat;
+        cell->setNumberFormat(from->numberFormat());
         break;
     case ErrorValueRole:
         cell->error = from->error;

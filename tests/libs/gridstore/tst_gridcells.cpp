@@ -30,6 +30,7 @@ private slots:
     void errorMarkFollowsTheValue();
     void copyDataAsSetData_data();
     void copyDataAsSetData();
+    void looksAreSharedNotAliased();
     void flags_data();
     void flags();
     void headerData_data();
@@ -100,7 +101,7 @@ void TestGridCells::newCellDefaults()
             QCOMPARE(actual, expected);
         }
     }
-    QCOMPARE(grid.model.item(0, 0)->font.family(), QStringLiteral("Arial"));
+    QCOMPARE(grid.model.item(0, 0)->font().family(), QStringLiteral("Arial"));
 }
 
 void TestGridCells::setDataByRole_data()
@@ -373,13 +374,13 @@ void TestGridCells::copyDataAsSetData()
         GridCell *source = grid->model.item(0, 0);
         QFont font(QStringLiteral("Courier"), 14);
         font.setItalic(true);
-        source->font = font;
-        source->alignment = Qt::AlignRight | Qt::AlignBottom;
-        source->background = QBrush(Qt::yellow, Qt::Dense4Pattern);
-        source->foreground = QBrush(Qt::blue);
+        source->setFont(font);
+        source->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+        source->setBackground(QBrush(Qt::yellow, Qt::Dense4Pattern));
+        source->setForeground(QBrush(Qt::blue));
         source->checkable = sourceCheckable;
         source->checkState = Qt::PartiallyChecked;
-        source->numberFormat = QStringLiteral("yyyy-mm-dd");
+        source->setNumberFormat(QStringLiteral("yyyy-mm-dd"));
         source->error = true;
         source->hiddenLines = GridCell::HiddenRow | GridCell::HiddenColumn;
         grid->model.item(1, 1)->checkState = Qt::Checked;
@@ -394,6 +395,57 @@ void TestGridCells::copyDataAsSetData()
     // Cells outside the table are refused.
     QVERIFY(!byCopy.model.copyData(0, 0, 2, 0, role));
     QVERIFY(!byCopy.model.copyData(0, 2, 1, 1, role));
+}
+
+// Cells of equal looks point at one kept look, whichever way and thread they got it; a change of one cell's look
+// never reaches the cells that shared it.
+void TestGridCells::looksAreSharedNotAliased()
+{
+    WatchedGrid grid(false);
+    grid.fill({"a", "b"}, {{1, 2}, {3, 4}, {5, 6}});
+    GridStore &model = grid.model;
+    QCOMPARE(model.item(0, 0)->look, model.item(2, 1)->look);
+
+    // Fonts, brushes and codes made apart but equal: one look.
+    for (int r = 0; r < 3; ++r) {
+        QFont font(QStringLiteral("Courier"), 14);
+        font.setItalic(true);
+        QVERIFY(model.setData(r, 0, font, Qt::FontRole));
+        QVERIFY(model.setData(r, 0, QBrush(QColor(255, 255, 0)), Qt::BackgroundRole));
+        QVERIFY(model.setData(r, 0, QString(QStringLiteral("0.00")), GridStore::NumberFormatRole));
+    }
+    QCOMPARE(model.item(0, 0)->look, model.item(2, 0)->look);
+    QVERIFY(model.item(0, 0)->look != model.item(0, 1)->look);
+    // The same look asked for on another thread is the same kept look.
+    const GridLook wanted = *model.item(1, 0)->look;
+    const GridLook *fromThread = nullptr;
+    std::thread([&] { fromThread = GridLook::keep(wanted); }).join();
+    QCOMPARE(fromThread, model.item(1, 0)->look);
+
+    // One cell changed, by role and in place: its neighbours keep their look whole.
+    QVERIFY(model.setData(1, 0, QBrush(Qt::red), Qt::BackgroundRole));
+    model.item(2, 0)->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    QCOMPARE(model.data(0, 0, Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 0));
+    QCOMPARE(model.data(0, 0, Qt::TextAlignmentRole).toUInt(), uint(Qt::AlignLeft | Qt::AlignVCenter));
+    QCOMPARE(model.data(1, 0, Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::red));
+    QCOMPARE(model.data(1, 0, Qt::FontRole).value<QFont>().family(), QStringLiteral("Courier"));
+    QCOMPARE(model.data(1, 0, GridStore::NumberFormatRole).toString(), QStringLiteral("0.00"));
+    QCOMPARE(model.data(2, 0, Qt::TextAlignmentRole).toUInt(), uint(Qt::AlignRight | Qt::AlignTop));
+    QCOMPARE(model.data(2, 0, Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 0));
+    QCOMPARE(model.item(0, 1)->look, GridLook::plain());
+    QCOMPARE(GridLook::plain()->font.family(), QStringLiteral("Arial"));
+
+    // Fonts alike but for what they set (a size by default against the same size set) stay two looks: a view
+    // resolves them differently against its own font.
+    QFont byDefault(QStringLiteral("Arial"));
+    QFont setExplicitly(QStringLiteral("Arial"));
+    setExplicitly.setPointSizeF(byDefault.pointSizeF());
+    QVERIFY(byDefault == setExplicitly && byDefault.resolve() != setExplicitly.resolve());
+    GridLook a;
+    a.font = byDefault;
+    GridLook b;
+    b.font = setExplicitly;
+    QVERIFY(GridLook::keep(a) != GridLook::keep(b));
 }
 
 void TestGridCells::flags_data()
