@@ -89,4 +89,34 @@ QStringList carry(const Objects &objects, Xlsx::Worksheet &target, const Place &
     return skipped;
 }
 
+QString skipWarning(const QString &path, const QString &sheet, const QString &kind)
+{
+    return QStringLiteral("<%1>的工作表<%2>中的%3无法复制到合并后的工作表，已略过").arg(path, sheet, kind);
+}
+
+Place mergePlace(const UnionSheetRules::SheetLines &lines, int dataFirst, int before, bool first, int knownCross,
+                 const QMap<int, int> &map, bool vertical)
+{
+    return [=](int row, int column, Xlsx::CellReference &to) {
+        const int along = vertical ? row : column;
+        const int cross = vertical ? column : row;
+        if (along < lines.alongFirst || along > lines.alongLast || cross < lines.crossFirst || cross > lines.crossLast)
+            return false;
+        to = Xlsx::CellReference();
+        if (!map.contains(cross) || (along < dataFirst && !first && map.value(cross) <= knownCross))
+            return true;
+        const int outAlong = along >= dataFirst ? before + 1 + along - dataFirst : along - lines.alongFirst + 1;
+        const int outCross = map.value(cross);
+        to = vertical ? Xlsx::CellReference(outAlong, outCross) : Xlsx::CellReference(outCross, outAlong);
+        return true;
+    };
+}
+
+QStringList notCarried(const Objects &objects, const Place &place)
+{
+    Xlsx::Document scratch;
+    scratch.addSheet(QStringLiteral("merged"));
+    return scratch.currentWorksheet() ? carry(objects, *scratch.currentWorksheet(), place) : QStringList();
+}
+
 } // namespace UnionSheetObjects

@@ -5,6 +5,8 @@
 #include <xlsxcellrange.h>
 #include <xlsxcellreference.h>
 
+#include "tools/merge/UnionSheetRules.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -57,5 +59,17 @@ using Place = std::function<bool(int row, int column, Xlsx::CellReference &to)>;
 // puts that cell (a picture keeps its size in cells); gives the kinds of the objects in the copied range that were
 // not carried, each once.
 QStringList carry(const Objects &objects, Xlsx::Worksheet &target, const Place &place);
+
+// The log line naming what a merge left out of sheet `sheet` of `path`: `kind` is "图表", "批注"...
+QString skipWarning(const QString &path, const QString &sheet, const QString &kind);
+
+// Where a merge puts the cells of a sheet's taken range `lines` (see UnionSheetRules): data lines from
+// `dataFirst` after the `before` lines already filled, cross lines through `map`; title lines are copied on the
+// first sheet and, on a later one, only for the cross lines of new keys (mapped past `knownCross`).
+Place mergePlace(const UnionSheetRules::SheetLines &lines, int dataFirst, int before, bool first, int knownCross,
+                 const QMap<int, int> &map, bool vertical);
+
+// The kinds of the objects in the copied range that a merge placing cells by `place` cannot carry, each once.
+QStringList notCarried(const Objects &objects, const Place &place);
 
 } // namespace UnionSheetObjects

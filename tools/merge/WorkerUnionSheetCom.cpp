@@ -2,6 +2,7 @@
 #include "Base/UnreadableFiles.h"
 
 #include "Base/ExcelBaseSheet.h"
+#include "tools/merge/UnionSheetObjects.h"
 #include "tools/merge/UnionSheetRules.h"
 #include "workers/ComFormulas.h"
 #include "workers/TaskOutputs.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <SheetDoc.h>
 #include <xlsxformulatext.h>
 
 #include <memory>
@@ -45,6 +47,7 @@ struct SourceBook
 {
     QAxObject *book = nullptr;
     QAxObject *sheets = nullptr;
+    QString path;
     QString fileName;
     QString baseName;
     // The file's value areas: formatted blanks far past the data widen the suite's used range, not the merge.
@@ -301,6 +304,7 @@ private:
     bool openSource(const QString &path, SourceBook &source)
     {
         const QFileInfo info(path);
+        source.path = path;
         source.fileName = info.fileName();
         source.baseName = info.completeBaseName();
         source.values = std::make_shared<FileValueAreas>(path);
@@ -401,6 +405,7 @@ private:
         const int before = m_sheet.counter;
 
         writeLabels(book, info, lines, first, number);
+        const int knownCross = m_sheet.shift + int(m_sheet.titles.size());
         QMap<int, int> map;
         bool reordered = false;
         if (!mapCrossLines(source, lines, first, map, reordered))
@@ -408,6 +413,9 @@ private:
         copyCrossSizes(source, lines, first, map);
         if (!copyData(source, lines, dataFirst, map, reordered))
             return false;
+        if (m_worker->running)
+            warnNotCarried(book, info, UnionSheetObjects::mergePlace(lines, dataFirst, before, first, knownCross, map,
+                                                                     m_vertical));
         for (int along = dataFirst; along <= lines.alongLast && m_worker->running; ++along)
             setAlongSize(before + 1 + along - dataFirst, alongSize(source, along));
         if (m_info.keepMerged && m_worker->running)
@@ -417,6 +425,17 @@ private:
         m_outputMerged = true;
         m_mergedAny = true;
         return true;
+    }
+
+    // The office's copy takes the pictures and notes over the copied cells along; what it cannot (charts, shapes,
+    // what sits on a later sheet's matched titles) is named in the log, as the file's own objects tell.
+    void warnNotCarried(const SourceBook &book, const SheetInfo &info, const UnionSheetObjects::Place &place)
+    {
+        SheetDoc file(book.path, nullptr, Worker::csvCode, Worker::csvSplit);
+        if (file.m_fileType == SheetDoc::CsvType || !file.openSheet(info.index))
+            return;
+        for (const QString &kind : UnionSheetObjects::notCarried(UnionSheetObjects::objectsOf(file), place))
+            emit m_worker->workerWarning(UnionSheetObjects::skipWarning(book.path, info.name, kind));
     }
 
     // The label lines: headers on the first sheet (with titles), then the names beside the sheet's data lines.

@@ -305,6 +305,7 @@ private:
         const int before = m_sheet.along;
 
         writeLabels(*source, info, lines, first, number);
+        const int knownCross = m_sheet.shift + int(m_sheet.titles.size());
         QMap<int, int> map;
         if (!mapCrossLines(*source, lines, merged, first, map))
             return false;
@@ -312,7 +313,7 @@ private:
             return false;
         copySizes(*source, lines, dataFirst, first, map);
         if (m_worker->running)
-            carryObjects(*source, info, lines, dataFirst, before, first, map);
+            carryObjects(*source, info, lines, dataFirst, before, first, knownCross, map);
         if (m_info.keepMerged && m_worker->running)
             copyMergedRanges(merged, source, m_output.get(), m_direction, before,
                              area(dataFirst, lines.crossFirst, lines.alongLast, lines.crossLast), map);
@@ -475,31 +476,18 @@ private:
         return true;
     }
 
-    // The pictures and notes of the sheet's taken range go where their cells landed; the first sheet's title block
-    // is copied, a later sheet's titles are matched instead, so what sits on them is named in the log with what
-    // cannot be carried at all.
+    // The pictures and notes of the sheet's taken range go where their cells landed; what cannot (charts, shapes,
+    // what sits on a later sheet's matched titles) is named in the log.
     void carryObjects(SheetDoc &source, const SheetInfo &info, const SheetLines &lines, int dataFirst, int before,
-                      bool first, const QMap<int, int> &map)
+                      bool first, int knownCross, const QMap<int, int> &map)
     {
         const UnionSheetObjects::Objects objects = UnionSheetObjects::objectsOf(source);
         if (objects.isEmpty())
             return;
-        const auto place = [&](int row, int column, Xlsx::CellReference &to) {
-            const int along = m_vertical ? row : column;
-            const int cross = m_vertical ? column : row;
-            if (along < lines.alongFirst || along > lines.alongLast || cross < lines.crossFirst
-                || cross > lines.crossLast)
-                return false;
-            to = Xlsx::CellReference();
-            if (!map.contains(cross) || (along < dataFirst && !first))
-                return true;
-            const int outAlong = along >= dataFirst ? before + 1 + along - dataFirst : along - lines.alongFirst + 1;
-            to = Xlsx::CellReference(rowOf(outAlong, map.value(cross)), colOf(outAlong, map.value(cross)));
-            return true;
-        };
+        const UnionSheetObjects::Place place =
+            UnionSheetObjects::mergePlace(lines, dataFirst, before, first, knownCross, map, m_vertical);
         for (const QString &kind : UnionSheetObjects::carry(objects, *m_sheet.sheet, place))
-            emit m_worker->workerWarning(
-                QStringLiteral("<%1>的工作表<%2>中的%3无法复制到合并后的工作表，已略过").arg(source.m_filePath, info.name, kind));
+            emit m_worker->workerWarning(UnionSheetObjects::skipWarning(source.m_filePath, info.name, kind));
     }
 
     // Along lines always take their source sizes; cross lines by the "greatest" option or the first-sheet rule.

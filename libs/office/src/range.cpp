@@ -994,6 +994,11 @@ Reply Range::copy(const QVariantList &args)
     if (destination->book() != m_book)
         for (const auto &shift : qAsConst(shifts))
             carryXlsObjects(*m_book, m_sheet, m_area, shift.first, shift.second, *target);
+    // The pictures and notes of the model's sheet over the block go along too.
+    const Book &into = *destination->book();
+    if (destination->book() != m_book && !(wholeRows() && wholeColumns()) && into.xlsFile.isEmpty()
+        && !into.xlsSheets.contains(target))
+        carryModelObjects(m_sheet, m_area, *target, shifts);
     return Reply(true);
 }
 

@@ -1,9 +1,12 @@
 // The pictures and notes of a workbook read from xls go into the model where a sheet leaves the xls format: a copy
 // into another workbook, a save as xlsx. What cannot be converted (charts, text boxes, shapes, OLE objects,
-// controls) is named in the log, the copy or save going on without it.
+// controls) is named in the log, the copy or save going on without it. A range copied into another workbook also
+// takes the pictures and notes of the model's own sheets.
 #include "xlsobjects.h"
 
 #include "session.h"
+
+#include <algorithm>
 
 #include <sheetdoc_xls.h>
 #include <xlsxcellrange.h>
@@ -13,6 +16,7 @@
 #include <xlsxworksheet.h>
 
 #include <QDebug>
+#include <QImage>
 
 namespace Office {
 
@@ -61,6 +65,39 @@ void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, const 
 void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, Xlsx::Worksheet &into)
 {
     carryXlsObjects(book, source, Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns), 0, 0, into);
+}
+
+void carryModelObjects(const Xlsx::Worksheet *source, const Xlsx::CellRange &block, Xlsx::Worksheet &into,
+                       const QVector<QPair<int, int>> &shifts)
+{
+    QVector<QPair<Xlsx::CellRange, QByteArray>> pictures;
+    for (int i = 0; i < source->imageCount(); ++i) {
+        QImage image;
+        Xlsx::CellRange anchor;
+        if (source->image(i, image, anchor) && block.contains(anchor.firstRow(), anchor.firstColumn()))
+            pictures.append({anchor, source->imageData(i)});
+    }
+    QList<Xlsx::Note> notes = Xlsx::sheetNotes(source);
+    notes.erase(std::remove_if(notes.begin(), notes.end(),
+                               [&block](const Xlsx::Note &note) { return !block.contains(note.row, note.column); }),
+                notes.end());
+    for (const auto &shift : shifts) {
+        for (const auto &picture : qAsConst(pictures)) {
+            const Xlsx::CellRange &anchor = picture.first;
+            const Xlsx::CellRange moved(anchor.firstRow() + shift.first, anchor.firstColumn() + shift.second,
+                                        qMin(anchor.lastRow() + shift.first, Xlsx::MaxRows),
+                                        qMin(anchor.lastColumn() + shift.second, Xlsx::MaxColumns));
+            if (moved.firstRow() <= Xlsx::MaxRows && moved.firstColumn() <= Xlsx::MaxColumns)
+                into.insertImage(moved, picture.second);
+        }
+        for (const Xlsx::Note &note : qAsConst(notes)) {
+            const int row = note.row + shift.first, column = note.column + shift.second;
+            if (row > Xlsx::MaxRows || column > Xlsx::MaxColumns)
+                continue;
+            Xlsx::clearNotes(&into, Xlsx::CellRange(row, column, row, column));
+            Xlsx::addNote(&into, row, column, note.author, note.text, note.shown);
+        }
+    }
 }
 
 bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save)

@@ -1,5 +1,8 @@
 #pragma once
 // The pictures and notes of a workbook read from xls, taken into the model where a sheet leaves the xls format.
+#include <QPair>
+#include <QVector>
+
 #include <functional>
 
 namespace Xlsx {
@@ -20,6 +23,10 @@ void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, Xlsx::
 // into another workbook takes the pictures and notes it holds.
 void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, const Xlsx::CellRange &area, int rowShift,
                      int columnShift, Xlsx::Worksheet &into);
+// Puts the pictures and notes of the model's sheet `source` whose first cell lies in `block` into `into` once for
+// each (rows, columns) of `shifts`, as a copy of the block's cells moves them; a note replaces the one its cell had.
+void carryModelObjects(const Xlsx::Worksheet *source, const Xlsx::CellRange &block, Xlsx::Worksheet &into,
+                       const QVector<QPair<int, int>> &shifts);
 // Runs `save` (an xlsx save) with the pictures and notes of the book's xls sheets in the model; they stay there
 // once saved (the workbook now is that file) and go again when the save fails.
 bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save);

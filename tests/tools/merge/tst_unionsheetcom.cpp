@@ -455,6 +455,31 @@ print(sorted(k for k in set(x) | set(y) if x.get(k) != y.get(k)), x["F2"], x["G3
         QCOMPARE(compared.output.trimmed(), QStringLiteral("[] 0.166666667 乙40 120 0.1"));
     }
 
+    void carriesPicturesAndNotes_data()
+    {
+        QTest::addColumn<QString>("office");
+        bothFlavours("objects", [](QTestData &) {});
+    }
+
+    // The office's copy takes the pictures and notes over the copied cells to where they land, from xlsx and xls
+    // sources alike, as normal mode does (stacked by position: 图.xlsx rows 1-5, 图.xls rows 6-10, noted.xls
+    // "Data" rows 11-14); the chart it cannot take is named in the log.
+    void carriesPicturesAndNotes()
+    {
+        QFETCH(QString, office);
+        QTemporaryDir dir;
+        writeObjectInputs(dir.path());
+        loadInto(page, {dir.filePath("图.xlsx"), dir.filePath("图.xls"), dir.filePath("noted.xls")});
+        const QString target = dir.filePath("合并.xlsx");
+        runMerge(page, Choice(), target, office);
+        TABULON_VERIFY_LINT(target);
+        QCOMPARE(objectsAt(target, dir.path()),
+                 (QStringList{"B12 checked Tester", "B4 核对 张三", "C3 png png", "C8 bmp bmp"}));
+        QVERIFY2(log().contains(QStringLiteral("<%1>的工作表<S>中的图表或形状无法复制到合并后的工作表，已略过")
+                                    .arg(dir.filePath("图.xlsx"))),
+                 qPrintable(log()));
+    }
+
     void sideBySideLongAndWide_data()
     {
         QTest::addColumn<QString>("office");
