@@ -277,11 +277,21 @@ print("second=%r" % [(r.text, r.bold) for r in t.cell(0, 1).paragraphs[0].runs])
                                 "second=[('张三', True)]"));
     }
 
-    // Each placeholder takes the text its task cell shows, not the value under it.
-    void placeholdersTakeTheShownText_data() { WordFixtures::addFlavourRows(); }
+    // Each placeholder takes the text its task cell shows, not the value under it: task tables as xlsx, as an xlsx
+    // of the 1904 date system and as xls.
+    void placeholdersTakeTheShownText_data()
+    {
+        QTest::addColumn<bool>("wps");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("Word and Excel") << false << "xlsx";
+        QTest::newRow("WPS") << true << "xlsx";
+        QTest::newRow("1904 date system") << false << "xlsx1904";
+        QTest::newRow("xls task table") << false << "xls";
+    }
     void placeholdersTakeTheShownText()
     {
         QFETCH(bool, wps);
+        QFETCH(QString, kind);
         WordFixtures::useFlavour(wps);
         // Title, value (a Python expression), number format, shown text.
         const QList<QStringList> cases{
@@ -308,18 +318,32 @@ print("second=%r" % [(r.text, r.bold) for r in t.cell(0, 1).paragraphs[0].runs])
         }
         const QString templatePath = in + QStringLiteral("/模板.docx");
         writeTemplate(templatePath, cells);
-        const QString task = in + QStringLiteral("/任务.xlsx");
+        const QString task = in + (kind == QStringLiteral("xls") ? QStringLiteral("/任务.xls") : QStringLiteral("/任务.xlsx"));
         TABULON_PYTHON(taskMade, QStringLiteral(R"PY(
-import sys, datetime, openpyxl
-wb = openpyxl.Workbook(); ws = wb.active
-ws.append(["文件名", %1])
+import sys, datetime, openpyxl, xlwt
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+titles = ["文件名", %1]
 values = [%2]
-ws.append(["甲"] + [v for v, f in values])
-for i, (v, f) in enumerate(values):
-    ws.cell(2, i + 2).number_format = f
-wb.save(sys.argv[1])
+if sys.argv[2] == "xls":
+    wb = xlwt.Workbook(); ws = wb.add_sheet("任务")
+    for i, t in enumerate(titles):
+        ws.write(0, i, t)
+    ws.write(1, 0, "甲")
+    for i, (v, f) in enumerate(values):
+        # xlwt knows the short date of the system by this spelling
+        ws.write(1, i + 1, v, xlwt.easyxf(num_format_str="M/D/YY" if f == "mm-dd-yy" else f))
+    wb.save(sys.argv[1])
+else:
+    wb = openpyxl.Workbook(); ws = wb.active
+    if sys.argv[2] == "xlsx1904":
+        wb.epoch = CALENDAR_MAC_1904
+    ws.append(titles)
+    ws.append(["甲"] + [v for v, f in values])
+    for i, (v, f) in enumerate(values):
+        ws.cell(2, i + 2).number_format = f
+    wb.save(sys.argv[1])
 )PY").arg(titles, values),
-                       {task});
+                       {task, kind});
         const QStringList shown = runPage(templatePath, task, out);
         QCOMPARE(shown.filter(QStringLiteral("提示|")), QStringList{QStringLiteral("提示|任务完成，导出位置：") + out});
         QCOMPARE(describe(out + QStringLiteral("/甲.docx")).section(QLatin1Char('\n'), 0, 0), expected);
