@@ -105,9 +105,9 @@ rm -f "$work/iconv.csv"
 figures=$(best "$work/ours" "$work/py" "$bench" split "$work/ours" "$input" -- \
                                  "$py" "$here/csvtools_python.py" split "$work/py" "$input")
 read -r ow oc oj pw pc pj <<<"$figures"
+# One diff over both folders: the same names and the same bytes (a process per part is slow with 10,000 parts).
 same=yes
-[ "$(cd "$work/ours" && ls)" = "$(cd "$work/py" && ls)" ] || same=no
-for f in "$work"/py/*; do cmp -s "$f" "$work/ours/$(basename "$f")" || same=no; done
+diff -rq "$work/ours" "$work/py" > "$work/split.diff" || same=no
 report "拆分CSV: $(mb "$input") MB GBK, 1 title row, parts of ${CSVTOOLS_PART_ROWS:-100000} rows ($(ls "$work/py" | wc -l) parts)" \
     "$same" "$ow" "$oc" "$oj" "$pw" "$pc" "$pj"
 rm -rf "$work/ours" "$work/py" "$input"
