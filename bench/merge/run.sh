@@ -27,6 +27,6 @@ echo "$books different workbooks of $rows x 10, merged in normal mode (best of $
 echo "  Tabulon (listing + merge): wall $ours_wall s, CPU $ours_cpu s, peak $((ours_peak / 1024)) MB ($phases)"
 echo "  openpyxl script:           wall $py_wall s, CPU $py_cpu s, peak $((py_peak / 1024)) MB"
 echo "  ratio openpyxl / Tabulon:  wall $(awk -v a="$py_wall" -v b="$ours_wall" 'BEGIN { printf "%.1f", a / b }')x," \
-     "CPU $(awk -v a="$py_cpu" -v b="$ours_cpu" 'BEGIN { printf "%.1f", a / b }')x (target: at least 15x)"
+     "CPU $(awk -v a="$py_cpu" -v b="$ours_cpu" 'BEGIN { printf "%.1f", a / b }')x (target: at least 30x)"
 echo "  load: $(cut -d' ' -f1-3 /proc/loadavg)"
 /usr/bin/python3 "$here/compare.py" "$work/tabulon.xlsx" "$work/openpyxl.xlsx"
