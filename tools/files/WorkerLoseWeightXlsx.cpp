@@ -146,7 +146,9 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
             Xlsx::showAllData(filtered);
             emit workerShowLog(QStringLiteral("【%1】取消筛选，显示筛选隐藏的行").arg(sheetName));
         }
-        const int rows = source.m_rows, cols = source.m_cols;
+        // The used range counts formatted blanks: that is what the slimming cuts away.
+        const Xlsx::CellRange used = source.usedRange();
+        const int rows = used.isValid() ? used.lastRow() : 0, cols = used.isValid() ? used.lastColumn() : 0;
         const int validRows = source.lastValidRow(), validCols = source.lastValidCol();
         if (rows < 1 || cols < 1) {
             emit workerShowLog(QStringLiteral("【%1】是空表，跳过").arg(sheetName));

@@ -339,7 +339,7 @@ bool WorkerCreateSheetXlsx::createSheets(const QString &filePathImport, const QS
         }
     }
     // A template whose first sheet is empty gives empty sheets, as the office suite's copies of it are.
-    const bool copying = templateDoc && templateDoc->m_rows > 0 && templateDoc->m_cols > 0;
+    const bool copying = templateDoc && templateDoc->usedRange().isValid();
     Xlsx::Document *document = output.m_xlsx;
     const int n = sheetNames.size();
     for (int k = 1; k <= n; ++k) {

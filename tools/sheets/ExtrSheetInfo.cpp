@@ -126,8 +126,10 @@ void WorkerExtrSheetInfo::slotToExtrSheetInfoXlsx(QStringList filePathList)
             }
             SheetInfoE record = file;
             record.sheetName = doc.sheetName(i);
-            record.rows = doc.m_rows;
-            record.cols = doc.m_cols;
+            // The used range, formatted blanks included, as the call mode reads it.
+            const Xlsx::CellRange used = doc.usedRange();
+            record.rows = used.isValid() ? used.lastRow() : 0;
+            record.cols = used.isValid() ? used.lastColumn() : 0;
             // xlsx and xls sheets carry a visibility; a csv sheet is shown.
             record.hidden = !doc.sheetVisible(i);
             emit signalToAddRow(record);

@@ -76,11 +76,16 @@ public:
     int visibleSheetCount();
     int hideSheetCount();
     Xlsx::Worksheet *currentWorksheet() const;
-    // Makes a sheet the open one and finds its used size (m_rows, m_cols).
+    // Makes a sheet the open one and finds its size (m_rows, m_cols): up to the last row and column holding a value
+    // or a formula. Formats on blank cells beyond it are no data; they stay in the sheet as they are.
     bool openSheet(int index);
     bool openSheet(const QString &name);
+    // The last row and column of the open sheet holding a value or a formula, as it is now; 0 when none does.
     int lastValidRow() const;
     int lastValidCol() const;
+    // What the suites call the used range: the cells holding a value or a format of their own, a formatted blank
+    // far from the data included; invalid for an empty sheet. An xls or csv sheet gives (1, 1, m_rows, m_cols).
+    Xlsx::CellRange usedRange() const;
     // xlsx: adds and selects a sheet named copySheetName(`name`, the sheet names), and saves.
     bool addSheetNameForCopySheet(const QString &name, QString &newName);
     // The same without the save.
@@ -196,8 +201,8 @@ public:
     Xlsx::Format m_bodyFormat;  // body cells
     int m_sheetIndex = -1;      // the open sheet; -1 when none
     int m_sheetCount = 0;       // sheets as last counted
-    int m_rows = 0;             // last used row of the open sheet
-    int m_cols = 0;             // last used column of the open sheet
+    int m_rows = 0;             // last row of the open sheet holding a value or a formula
+    int m_cols = 0;             // last column of the open sheet holding a value or a formula
     Xlsx::Document *m_xlsx = nullptr;    // owned (Qt child)
     Xls::Workbook *m_xlsBook = nullptr;  // owned
     Xls::Worksheet *m_xlsSheet = nullptr; // owned; set while an xls sheet is open

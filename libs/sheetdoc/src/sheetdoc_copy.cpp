@@ -332,9 +332,10 @@ bool SheetDoc::copyOpenSheetFrom(SheetDoc *source)
 {
     m_rows = source->m_rows;
     m_cols = source->m_cols;
-    if (m_rows < 1 || m_cols < 1)
+    // Formatted blanks beyond the data come along: the copy is the whole sheet.
+    const Xlsx::CellRange whole = source->usedRange();
+    if (!whole.isValid())
         return true;
-    const Xlsx::CellRange whole(1, 1, m_rows, m_cols);
     if (!writeCellsFrom(source, whole, 1, 1, true, false))
         return false;
     mergeCells(source->mergedCells());
@@ -617,7 +618,8 @@ void SheetDoc::writeSizesMapped(const SheetDoc *source, const Xlsx::CellRange &r
         return;
     // A hidden line stays hidden in the copy.
     Xlsx::Worksheet *target = m_xlsx->currentWorksheet();
-    const int lastRow = withHeights ? qMin(range.lastRow(), qMax(source->m_rows, 1)) : 0;
+    const Xlsx::CellRange used = source->usedRange();
+    const int lastRow = withHeights ? qMin(range.lastRow(), qMax(used.lastRow(), 1)) : 0;
     for (int sr = range.firstRow(); sr <= lastRow; ++sr) {
         const int tr = rowMap(sr);
         if (tr < 1)
@@ -630,7 +632,7 @@ void SheetDoc::writeSizesMapped(const SheetDoc *source, const Xlsx::CellRange &r
     }
     if (!withWidths)
         return;
-    const int lastCol = qMin(range.lastColumn(), qMax(source->m_cols, 1));
+    const int lastCol = qMin(range.lastColumn(), qMax(used.lastColumn(), 1));
     for (int sc = range.firstColumn(); sc <= lastCol; ++sc) {
         const int tc = colMap(sc);
         if (tc < 1)

@@ -24,13 +24,9 @@ bool listXlsx(const QString &path, QVector<Sheet> *sheets)
         Sheet sheet;
         sheet.name = s.name;
         sheet.visible = s.state != QLatin1String("hidden") && s.state != QLatin1String("veryHidden");
-        if (s.valueLastRow != 0) {
-            sheet.rows = s.valueLastRow;
-            sheet.columns = s.valueLastColumn;
-        } else if (s.cellLastRow > 1) { // cells without values, as far as the sheet's cells reach
-            sheet.rows = s.cellLastRow;
-            sheet.columns = s.cellLastColumn;
-        } // a first row of empty cells alone is an empty sheet
+        // Formatted blanks are no data: a sheet holding only those is empty.
+        sheet.rows = s.valueLastRow;
+        sheet.columns = s.valueLastColumn;
         sheets->append(sheet);
     }
     return true;

@@ -214,9 +214,8 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
         m_sheetIndex = openIndex;
         if (!m_xlsx->selectSheet(names.value(openIndex)))
             return fail("选择工作表");
-        const Xlsx::CellRange used = m_xlsx->dimension();
-        m_rows = used.isValid() ? used.rowCount() : 0;
-        m_cols = used.isValid() ? used.columnCount() : 0;
+        m_rows = m_xlsx->lastValidRow();
+        m_cols = m_rows > 0 ? m_xlsx->lastValidCol() : 0;
     }
     if (!m_xlsx->saveAs(path)) // from here on the document belongs to `path`
         return fail("保存");

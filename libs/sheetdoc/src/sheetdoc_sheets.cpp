@@ -189,12 +189,12 @@ bool SheetDoc::openXlsxSheet(int index)
         emit signExcelError(QStringLiteral("打开工作表失败：%1 %2").arg(m_filePath, names.at(index)));
         return false;
     }
-    const Xlsx::CellRange used = m_xlsx->dimension();
     m_sheetIndex = index;
-    m_rows = qMax(0, used.lastRow());
-    m_cols = qMax(0, used.lastColumn());
     m_sheetCount = names.size();
-    if (m_rows == 1) { // a single row of empty cells counts as an empty sheet
+    // Known from the stored cells without a walk, however far a formatted blank lies.
+    m_rows = qMax(0, m_xlsx->lastValidRow());
+    m_cols = m_rows > 0 ? qMax(0, m_xlsx->lastValidCol()) : 0;
+    if (m_rows == 1) { // a single row of empty texts counts as an empty sheet
         bool empty = true;
         for (int col = 1; col <= m_cols && empty; ++col)
             empty = readText(1, col).isEmpty();
@@ -203,6 +203,8 @@ bool SheetDoc::openXlsxSheet(int index)
             m_cols = 0;
         }
     }
+    if (m_cols == 0)
+        m_rows = 0;
     return true;
 }
 
@@ -300,22 +302,27 @@ bool SheetDoc::openCsvSheet()
 
 int SheetDoc::lastValidRow() const
 {
-    if (m_fileType == XlsxType) {
-        const int row = m_xlsx->lastValidRow();
-        if (row != 0)
-            return row;
-    }
+    if (m_fileType == XlsxType)
+        return m_xlsx->lastValidRow();
     return m_rows;
 }
 
 int SheetDoc::lastValidCol() const
 {
-    if (m_fileType == XlsxType) {
-        const int col = m_xlsx->lastValidCol();
-        if (col != 0)
-            return col;
-    }
+    if (m_fileType == XlsxType)
+        return m_xlsx->lastValidCol();
     return m_cols;
+}
+
+Xlsx::CellRange SheetDoc::usedRange() const
+{
+    if (m_fileType == XlsxType) {
+        const Xlsx::CellRange used = m_xlsx->dimension();
+        return used.isValid() ? Xlsx::CellRange(1, 1, used.lastRow(), used.lastColumn()) : Xlsx::CellRange();
+    }
+    if (m_rows < 1 || m_cols < 1)
+        return Xlsx::CellRange();
+    return Xlsx::CellRange(1, 1, m_rows, m_cols);
 }
 
 QString SheetDoc::sheetNameWithSuffix(const QString &stem, const QString &suffix)

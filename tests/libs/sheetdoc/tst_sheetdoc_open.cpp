@@ -59,6 +59,20 @@ t2 = tall.add_sheet("TopOnly"); t2.write(0, 0, "head"); t2.write(65535, 1, None,
 t3 = tall.add_sheet("Wide"); t3.write(0, 0, "a"); t3.write(0, 9, "j"); t3.write(3, 255, None, style)
 tall.save(d + "/tall.xls")
 
+# Blanks with a fill and a border far from the data, as Ctrl+End clean-ups leave them; one sheet has nothing else.
+from openpyxl.styles import PatternFill, Border, Side
+def decorate(cell):
+    side = Side(style="thin")
+    cell.fill = PatternFill("solid", fgColor="FFFF00")
+    cell.border = Border(left=side, right=side, top=side, bottom=side)
+far = openpyxl.Workbook()
+f = far.active; f.title = "Far"
+for row in [["ID", "Name", "Sum"], ["00123", "a", 1.5], ["00124", "b", "=C2*2"]]:
+    f.append(row)
+decorate(f["XFD1048576"]); decorate(f["E9"])
+decorate(far.create_sheet("FormatOnly")["Z500"])
+far.save(d + "/far.xlsx")
+
 with open(d + "/data.csv", "w", newline="") as f:
     f.write("a,b,c\r\n1,2,3,4,5\r\nx,y,z,w\r\n")
 with open(d + "/notes.txt", "w") as f:
@@ -259,6 +273,8 @@ private slots:
                                        << "工作表序号超范围：{dir}/book.xlsx 没有第0个工作表";
         QTest::newRow("xlsx index past the end, %2 in the name") << "r%2x.xlsx" << 6 << false << 0 << 0
                                                                  << "工作表序号超范围：{dir}/r%2x.xlsx 没有第7个工作表";
+        QTest::newRow("xlsx formatted blanks beyond the data") << "far.xlsx" << 0 << true << 3 << 3 << "";
+        QTest::newRow("xlsx formatted blank only") << "far.xlsx" << 1 << true << 0 << 0 << "";
         QTest::newRow("xls") << "book.xls" << 0 << true << 2 << 2 << "";
         QTest::newRow("xls index past the end") << "book.xls" << 2 << false << 0 << 0 << "工作表打开失败：{dir}/book.xls";
         QTest::newRow("xls tall extent ends at the last text") << "tall.xls" << 0 << true << 120 << 1 << "";
@@ -295,6 +311,65 @@ private slots:
         QCOMPARE(doc.m_cols, 0);
         QCOMPARE(doc.sheetNames(), QStringList{"Sheet1"});
         QCOMPARE(doc.m_sheetCount, 1);
+    }
+
+    // Formats on blanks are no data, yet they are part of the sheet: the used range reaches them and a copy of the
+    // whole sheet keeps them.
+    void formattedBlanksAreNoData()
+    {
+        SheetDoc doc(path("far.xlsx"));
+        ErrorLog errors(&doc);
+        QVERIFY(doc.openSheet(0));
+        QCOMPARE(doc.lastValidRow(), 3);
+        QCOMPARE(doc.lastValidCol(), 3);
+        QCOMPARE(doc.usedRange(), Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns));
+        QCOMPARE(doc.headList(), (QStringList{"ID", "Name", "Sum"}));
+        QVERIFY(doc.openSheet(1));
+        QCOMPARE(doc.lastValidRow(), 0);
+        QCOMPARE(doc.lastValidCol(), 0);
+        QCOMPARE(doc.usedRange(), Xlsx::CellRange(1, 1, 500, 26));
+        // A value written later moves the data's end.
+        QVERIFY(doc.write(7, 4, QStringLiteral("v")));
+        QCOMPARE(doc.lastValidRow(), 7);
+        QCOMPARE(doc.lastValidCol(), 4);
+
+        SheetDoc fresh(path("book.xlsx"));
+        QVERIFY(fresh.openSheet(3));
+        QCOMPARE(fresh.usedRange(), Xlsx::CellRange());
+        SheetDoc xls(path("book.xls"));
+        QVERIFY(xls.openSheet(0));
+        QCOMPARE(xls.usedRange(), Xlsx::CellRange(1, 1, 2, 2));
+
+        const QString copyPath = path("farcopy.xlsx");
+        QFile::remove(copyPath);
+        {
+            SheetDoc source(path("far.xlsx"));
+            QVERIFY(source.openSheet(0));
+            SheetDoc target(copyPath);
+            ErrorLog targetErrors(&target);
+            QString given;
+            QVERIFY(target.openSheet(0));
+            QVERIFY(target.addSheetCopy(&source, 0, QStringLiteral("Far"), &given));
+            QVERIFY(target.save());
+            QCOMPARE(targetErrors.messages(), QStringList());
+        }
+        TABULON_VERIFY_LINT(copyPath);
+        QString error;
+        const QJsonObject read = SheetDocTest::pythonJson(
+            SheetDocTest::openpyxlReader(
+                "ws = wb['Far']\n"
+                "print(json.dumps({'far': rgb(ws['XFD1048576'].fill.fgColor), 'near': rgb(ws['E9'].fill.fgColor),\n"
+                "    'border': ws['XFD1048576'].border.left.style, 'value': ws['XFD1048576'].value,\n"
+                "    'id': ws['A2'].value, 'formula': ws['C3'].value}))\n"),
+            {copyPath}, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(read.value("far").toString(), QStringLiteral("FFFF00"));
+        QCOMPARE(read.value("near").toString(), QStringLiteral("FFFF00"));
+        QCOMPARE(read.value("border").toString(), QStringLiteral("thin"));
+        QVERIFY(read.value("value").isNull());
+        QCOMPARE(read.value("id").toString(), QStringLiteral("00123"));
+        QCOMPARE(read.value("formula").toDouble(), 3.0); // computed, as a copy gives a formula without a result
+        QCOMPARE(errors.messages(), QStringList());
     }
 
     void openingAnotherXlsSheetReplacesTheFirst()
