@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QVector>
 #include <memory>
 
 using CreateExcelFill::KeyMap;
@@ -85,6 +86,50 @@ bool WorkerCreateExcelCom::saveAndClose(QAxObject *workBook, const QString &path
     return false;
 }
 
+QVector<QVariantList> WorkerCreateExcelCom::readValues(QAxObject *sheet, const Xlsx::CellRange &area)
+{
+    // Bands of about 100,000 cells: few calls, and no call holds a whole tall sheet at once.
+    constexpr qint64 bandCells = 100000;
+    const int bandRows = int(qBound<qint64>(1, bandCells / area.columnCount(), area.rowCount()));
+    QVector<QVariantList> values;
+    values.reserve(area.rowCount());
+    for (int top = area.firstRow(); top <= area.lastRow(); top += bandRows) {
+        if (!running)
+            return {};
+        const Xlsx::CellRange band(top, area.firstColumn(), qMin(area.lastRow(), top + bandRows - 1),
+                                   area.lastColumn());
+        std::unique_ptr<QAxObject> range(sheet->querySubObject("Range(const QString &)", band.toString()));
+        if (!range)
+            return {};
+        const QVariant read = getValue(range.get());
+        if (band.rowCount() == 1 && band.columnCount() == 1) {
+            // One cell answers with its value, not a table; a formula without a result answers nothing.
+            values.append(QVariantList{read});
+            continue;
+        }
+        if (read.userType() != QMetaType::QVariantList)
+            return {};
+        QVariantList rows = read.toList();
+        // A block one row high may come as a flat list.
+        if (band.rowCount() == 1 && !rows.isEmpty() && rows.first().userType() != QMetaType::QVariantList)
+            rows = QVariantList{QVariant(rows)};
+        if (rows.size() != band.rowCount())
+            return {};
+        for (const QVariant &row : qAsConst(rows))
+            values.append(row.toList());
+    }
+    return values;
+}
+
+bool WorkerCreateExcelCom::writeCell(QAxObject *sheet, int row, int col, const QVariant &value)
+{
+    std::unique_ptr<QAxObject> cell(sheet->querySubObject("Cells(int, int)", row, col));
+    if (!cell)
+        return false;
+    setValue(cell.get(), value);
+    return true;
+}
+
 void WorkerCreateExcelCom::slotToCreateExcel(QString filePathTmpl, QStringList filePathListExport, QString directory,
                                              QList<TaskVarInfo> taskVarInfoList, bool isRename)
 {
@@ -137,14 +182,25 @@ bool WorkerCreateExcelCom::fillWorkbook(const QString &path, const TaskVarInfo &
                                .arg(fileName, isRename && j == 1 ? fileName : name)
                                .arg(rows)
                                .arg(cols));
+        // The sheet's values come in a few block reads; only the cells that change are written.
+        const Xlsx::CellRange area(1, 1, rows, cols);
+        const QVector<QVariantList> values = readValues(sheet.get(), area);
+        if (!running)
+            break;
         for (int row = 1; row <= rows && running; ++row) {
             for (int col = 1; col <= cols && running; ++col) {
-                std::unique_ptr<QAxObject> cell(sheet->querySubObject("Cells(int, int)", row, col));
-                if (!cell)
-                    continue;
+                QString text;
+                if (values.isEmpty()) {
+                    std::unique_ptr<QAxObject> cell(sheet->querySubObject("Cells(int, int)", row, col));
+                    if (!cell)
+                        continue;
+                    text = getText(cell.get());
+                } else {
+                    text = variantToText(values.at(row - 1).value(col - 1));
+                }
                 QVariant value;
-                if (CreateExcelFill::fillFromRow(getText(cell.get()), task.vars, &value))
-                    setValue(cell.get(), value);
+                if (CreateExcelFill::fillFromRow(text, task.vars, &value))
+                    writeCell(sheet.get(), row, col, value);
             }
         }
     }
@@ -220,21 +276,38 @@ bool WorkerCreateExcelCom::fillGroups(const QString &path, int sheetIndex, const
                            .arg(fileName, isRename && sheetIndex == 0 ? info.completeBaseName() : name)
                            .arg(rows)
                            .arg(cols));
+    // The placeholder cells' texts come in a few block reads over the rows they lie in.
+    int firstRow = 0, lastRow = 0, firstCol = 0, lastCol = 0;
+    for (const QList<Xlsx::CellReference> &refs : keyMap) {
+        for (const Xlsx::CellReference &ref : refs) {
+            if (!ref.isValid())
+                continue;
+            firstRow = firstRow ? qMin(firstRow, ref.row()) : ref.row();
+            lastRow = qMax(lastRow, ref.row());
+            firstCol = firstCol ? qMin(firstCol, ref.column()) : ref.column();
+            lastCol = qMax(lastCol, ref.column());
+        }
+    }
+    const Xlsx::CellRange area = firstRow ? Xlsx::CellRange(firstRow, firstCol, lastRow, lastCol) : Xlsx::CellRange();
+    const QVector<QVariantList> values = area.isValid() ? readValues(sheet.get(), area) : QVector<QVariantList>();
+    const auto textAt = [&](const Xlsx::CellReference &ref) {
+        if (!values.isEmpty())
+            return variantToText(values.at(ref.row() - firstRow).value(ref.column() - firstCol));
+        std::unique_ptr<QAxObject> cell(sheet->querySubObject("Cells(int, int)", ref.row(), ref.column()));
+        return cell ? getText(cell.get()) : QString();
+    };
     const int groups = keyMap.isEmpty() ? 0 : keyMap.first().size();
-    for (int g = 0; g < groups; ++g) {
+    for (int g = 0; g < groups && running; ++g) {
         const int t = first + g;
         for (auto it = keyMap.cbegin(); it != keyMap.cend(); ++it) {
             const Xlsx::CellReference &ref = it.value().value(g);
             if (!ref.isValid())
                 continue;
-            std::unique_ptr<QAxObject> cell(sheet->querySubObject("Cells(int, int)", ref.row(), ref.column()));
-            if (!cell)
-                continue;
             // A group without a task row is emptied, as text.
             const QVariant value = t < tasks.size()
-                ? CreateExcelFill::fillFromGroupRow(getText(cell.get()), it.key(), tasks.at(t).vars)
+                ? CreateExcelFill::fillFromGroupRow(textAt(ref), it.key(), tasks.at(t).vars)
                 : QVariant(QString());
-            setValue(cell.get(), value);
+            writeCell(sheet.get(), ref.row(), ref.column(), value);
         }
     }
     sheet.reset();

@@ -36,6 +36,11 @@ private:
     // Saves and closes the workbook under Worker::mutex; false after reporting a failed save.
     bool saveAndClose(QAxObject *workBook, const QString &path, const QString &fileName);
     static bool isShown(QAxObject *sheet);
+    // The values of `area`, read in bands of whole rows (one call each) rather than cell by cell: row r, column c
+    // at [r - first row][c - first column]. Empty when a read failed or the task was cancelled.
+    QVector<QVariantList> readValues(QAxObject *sheet, const Xlsx::CellRange &area);
+    // Writes `value` into one cell; false when the cell could not be reached.
+    bool writeCell(QAxObject *sheet, int row, int col, const QVariant &value);
 
     CreateExcelFill::TemplateCopies m_copies;
 };

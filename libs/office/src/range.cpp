@@ -426,40 +426,63 @@ Reply Range::text(const QVariantList &)
     const auto logCircular = qScopeGuard([this] { m_book->logCircularReferences(); });
     if (m_area.rowCount() == 1 && m_area.columnCount() == 1)
         return Reply(cellText(m_sheet, m_area.firstRow(), m_area.firstColumn(), m_book->keepsStoredResults()));
-    // Only the stored cells need reading: every other cell shows nothing. Their places are taken first, as
-    // computing a formula may write its result while a walk must see the sheet unchanged.
-    QVector<QPair<int, int>> stored;
-    bool tooMany = false;
-    m_sheet->visitStoredRows(m_area.firstRow(), m_area.lastRow(),
-                             [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
-        const auto first = std::lower_bound(cells, cells + count, m_area.firstColumn(),
-                                            [](const Xlsx::Worksheet::StoredCell &cell, int column) {
-            return cell.column < column;
-        });
-        for (auto cell = first; cell != cells + count && cell->column <= m_area.lastColumn(); ++cell)
-            stored.append({row, cell->column});
-        tooMany = stored.size() > maxCells;
-        return !tooMany && !runStopped();
-    });
-    if (tooMany || runStopped())
-        return Reply::failed();
+    // Only the stored cells need reading: every other cell shows nothing. They are taken a few rows at a time, as
+    // computing a formula may write its result while a walk must see the sheet unchanged; the answer is known as
+    // soon as two texts differ, so a block of any size costs no more than its stored cells.
+    constexpr int batchCells = 65536;
     const bool keepStored = m_book->keepsStoredResults();
+    const int columns = m_area.columnCount();
+    QVector<QPair<int, int>> batch;
+    batch.reserve(batchCells);
+    bool gap = false; // some cell of the block is not stored, so shows nothing
+    int nextRow = m_area.firstRow();
     QString common;
     bool first = true;
     WalkCheck walk;
-    for (const QPair<int, int> &place : qAsConst(stored)) {
-        if (walk.stopped())
+    while (nextRow <= m_area.lastRow()) {
+        batch.clear();
+        int expected = nextRow;
+        int resumeAt = m_area.lastRow() + 1;
+        m_sheet->visitStoredRows(nextRow, m_area.lastRow(), [&](int row, const Xlsx::Worksheet::StoredCell *cells,
+                                                                int count) {
+            const auto begin = std::lower_bound(cells, cells + count, m_area.firstColumn(),
+                                                [](const Xlsx::Worksheet::StoredCell &cell, int column) {
+                return cell.column < column;
+            });
+            int inBlock = 0;
+            for (auto cell = begin; cell != cells + count && cell->column <= m_area.lastColumn(); ++cell) {
+                batch.append({row, cell->column});
+                ++inBlock;
+            }
+            gap = gap || row != expected || inBlock < columns;
+            expected = row + 1;
+            if (batch.size() >= batchCells || runStopped()) {
+                resumeAt = row + 1;
+                return false;
+            }
+            return true;
+        });
+        if (runStopped())
             return Reply::failed();
-        const QString shown = cellText(m_sheet, place.first, place.second, keepStored);
-        if (first) {
-            common = shown;
-            first = false;
-        } else if (shown != common) {
-            return Reply(QVariant());
+        if (resumeAt > m_area.lastRow() && expected <= m_area.lastRow())
+            gap = true; // rows below the last stored one
+        for (const QPair<int, int> &place : qAsConst(batch)) {
+            if (walk.stopped())
+                return Reply::failed();
+            const QString shown = cellText(m_sheet, place.first, place.second, keepStored);
+            if (first) {
+                common = shown;
+                first = false;
+            } else if (shown != common) {
+                return Reply(QVariant());
+            }
+            if (gap && !common.isEmpty())
+                return Reply(QVariant());
         }
+        nextRow = resumeAt;
     }
-    if (stored.size() < cellCount(m_area)) {
-        if (!first && !common.isEmpty())
+    if (first || gap) {
+        if (!common.isEmpty())
             return Reply(QVariant());
         common.clear();
     }

@@ -7,6 +7,7 @@
 #include "farcellbook.h"
 #include "testsupport.h"
 
+#include <QColor>
 #include <QJsonArray>
 #include <QScopeGuard>
 #include <QJsonDocument>
@@ -216,6 +217,42 @@ private slots:
         QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", copyOf(far));
         QVERIFY(book);
         const QVariant shown = firstSheet(book)->querySubObject("Range(const QString &)", address)->property("Text");
+        QCOMPARE(shown.isValid(), text.isValid());
+        QCOMPARE(shown.toString(), text.toString());
+        book->dynamicCall("Close(Variant)", 0);
+    }
+
+    // "Text" of a block holding more stored cells than one call may fill still answers from them: blank cells with
+    // a fill show nothing, cells of one text show it, one other text among them gives no common text.
+    void blockTextOverMillionsOfStoredCells_data()
+    {
+        QTest::addColumn<QString>("fill"); // what the two halves get: "blank" (a fill), "同" (that text)
+        QTest::addColumn<QString>("odd");  // a text written into one cell afterwards, empty for none
+        QTest::addColumn<QVariant>("text");
+        QTest::newRow("filled blanks") << "blank" << "" << QVariant(QString());
+        QTest::newRow("filled blanks and one text") << "blank" << "x" << QVariant();
+        QTest::newRow("one text everywhere") << "同" << "" << QVariant(QStringLiteral("同"));
+        QTest::newRow("one text and another") << "同" << "异" << QVariant();
+    }
+
+    void blockTextOverMillionsOfStoredCells()
+    {
+        QFETCH(QString, fill);
+        QFETCH(QString, odd);
+        QFETCH(QVariant, text);
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Add");
+        QVERIFY(book);
+        QAxObject *sheet = firstSheet(book);
+        // 26 x 170,000 cells: more than one call fills, so the halves go in two.
+        for (const char *half : {"A1:Z90000", "A90001:Z170000"}) {
+            QAxObject *range = sheet->querySubObject("Range(const QString &)", QString::fromLatin1(half));
+            QVERIFY(fill == "blank" ? range->querySubObject("Interior")->setProperty("Color", QColor(Qt::yellow))
+                                    : range->setProperty("Value", fill));
+        }
+        if (!odd.isEmpty())
+            QVERIFY(sheet->querySubObject("Range(const QString &)", QStringLiteral("M169999"))->setProperty("Value", odd));
+        const QVariant shown = sheet->querySubObject("Range(const QString &)", QStringLiteral("A1:Z170000"))->property("Text");
         QCOMPARE(shown.isValid(), text.isValid());
         QCOMPARE(shown.toString(), text.toString());
         book->dynamicCall("Close(Variant)", 0);

@@ -907,6 +907,62 @@ print(ws["H2"].value, ws["H3"].value, ws[sys.argv[2]].fill.fgColor.rgb, ws.cell(
         }
     }
 
+    // In call mode a template of 2,000 rows by 20 columns is read in a few block reads, not cell by cell, and only
+    // the placeholder cells are written; the numbers, texts and the placeholders' results are those of the cell
+    // walk.
+    void callModeReadsTheTemplateInBlocks_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("groups");
+        for (const char *mode : {"Excel", "WPS"})
+            for (const bool groups : {false, true})
+                QTest::addRow("%s, %s", mode, groups ? "groups" : "one group") << mode << groups;
+    }
+
+    void callModeReadsTheTemplateInBlocks()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, groups);
+        const QString templatePath = in("大模板.xlsx");
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+for r in range(1, 2001):
+    ws.append([r * 100 + c if c % 2 else "t%d-%d" % (r, c) for c in range(1, 21)])
+ws["A2"] = "{姓名}"
+ws["K1000"] = "工号：{工号}"
+ws["T2000"] = "{姓名}"
+wb.save(sys.argv[1])
+)"),
+                       {templatePath});
+        const CreateExcelFill::KeyMap keyMap{{"{姓名}", {Xlsx::CellReference("A2"), Xlsx::CellReference("T2000")}}};
+        const QList<TaskVarInfo> tasks{taskRow("甲", {{"{姓名}", "张三"}, {"{工号}", 7}}),
+                                       taskRow("乙", {{"{姓名}", "李四"}, {"{工号}", 8}})};
+        const QStringList paths = groups ? QStringList{out("大模板-1.xlsx")} : QStringList{out("甲.xlsx"), out("乙.xlsx")};
+        Office::TestSeam::startTrace();
+        const Outcome outcome = runWorker(mode, Request{groups, templatePath, paths, out(), keyMap, tasks});
+        const QStringList trace = Office::TestSeam::takeTrace();
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        int cellUses = 0;
+        for (const QString &use : trace)
+            cellUses += use.contains(".Cells(") || use.contains(".Range(") ? 1 : 0;
+        // A walk of the cells would take 40,000 per output.
+        QVERIFY2(cellUses < 40 * paths.size(), qPrintable(QString::number(cellUses)));
+        for (int i = 0; i < paths.size(); ++i) {
+            TABULON_VERIFY_LINT(paths.at(i));
+            const Look look = lookAt(paths.at(i));
+            QVERIFY2(look.error.isEmpty(), qPrintable(look.error));
+            QCOMPARE(look.cell(0, "A2"), groups ? QStringLiteral("s:张三") : "s:" + tasks.at(i).vars.value("{姓名}").toString());
+            QCOMPARE(look.cell(0, "T2000"), groups ? QStringLiteral("s:李四") : "s:" + tasks.at(i).vars.value("{姓名}").toString());
+            QCOMPARE(look.cell(0, "K1000"), groups ? QStringLiteral("s:工号：{工号}") : QStringLiteral("s:工号：%1").arg(7 + i));
+            QCOMPARE(look.cell(0, "A1"), QStringLiteral("n:101"));
+            QCOMPARE(look.cell(0, "B1"), QStringLiteral("s:t1-2"));
+            QCOMPARE(look.cell(0, "S2000"), QStringLiteral("n:200019"));
+            QCOMPARE(look.cell(0, "T1999"), QStringLiteral("s:t1999-20"));
+        }
+    }
+
     // A chart sheet of the template is kept in normal mode, passed with a log line.
     void chartSheetIsKept()
     {
