@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class SheetDoc;
 
@@ -120,8 +121,9 @@ private:
     void take(Xls::SheetObjects objects);
 
     std::shared_ptr<const Xls::SheetObjects> m_objects;
-    QVector<bool> m_taken; // pictures, notes, then the others
+    QVector<bool> m_taken; // pictures, notes, charts, then the others
     bool m_failed = false;
+    std::string m_sheet; // the sheet's name in the file
 };
 
 // Reads the xls file at `path` into the empty `document`: values, every format of each cell (font, fill, borders,

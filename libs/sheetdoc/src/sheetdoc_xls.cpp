@@ -7,6 +7,7 @@
 #include "sheetdoc_p.h"
 
 #include "xlsxcellreference.h"
+#include "xlsxchart.h"
 #include "xlsxparts.h"
 #include "xlsxsheetobjects.h"
 #include "xls.h"
@@ -277,6 +278,14 @@ struct Placement {
     Xlsx::CellRange range;
     int rowShift = 0;
     int columnShift = 0;
+    std::string sheet; // the name of the sheet the objects are on, in the file
+
+    // Charts go with a copy of the whole sheet as it was read: their cells are where they were.
+    bool takesCharts() const
+    {
+        return !shifts && rowShift == 0 && columnShift == 0 && range.firstRow() == 1 && range.firstColumn() == 1
+            && range.lastRow() == Xlsx::MaxRows && range.lastColumn() == Xlsx::MaxColumns;
+    }
 
     static int lineAfter(const QVector<SheetDocXls::Source::Shift> &shifts, bool rows, int line)
     {
@@ -306,6 +315,42 @@ struct Placement {
     }
 };
 
+// The cells an object spans, its top-left cell put at (row, column): as many rows and columns as it covered (the
+// last line an edge only touches is not covered).
+Xlsx::CellRange anchorOf(const Xls::ObjectCorner &from, const Xls::ObjectCorner &to, int row, int column)
+{
+    const auto lastLine = [](int line, int offset, int first) { return std::max(line + (offset > 0 ? 1 : 0), first + 1); };
+    const int rows = lastLine(to.row, to.rowOffset, from.row) - from.row;
+    const int columns = lastLine(to.column, to.columnOffset, from.column) - from.column;
+    return Xlsx::CellRange(row, column, std::min(row + rows - 1, Xlsx::MaxRows),
+                           std::min(column + columns - 1, Xlsx::MaxColumns));
+}
+
+// A chart as the model draws it, its references to the sheet it is on (named `sheet` in the file) naming the
+// copy `copy`.
+Xlsx::Chart chartOf(const Xls::Chart &from, const std::string &sheet, const QString &copy)
+{
+    const auto text = [&](const Xls::ChartReference &reference) {
+        if (reference.empty())
+            return QString();
+        QString name = reference.sheet == sheet ? copy : QString::fromStdString(reference.sheet);
+        return QLatin1Char('\'') + name.replace(QLatin1Char('\''), QLatin1String("''")) + QStringLiteral("'!")
+            + QString::fromStdString(reference.cells);
+    };
+    Xlsx::Chart chart;
+    chart.kind = Xlsx::Chart::Kind(int(from.kind));
+    chart.grouping = Xlsx::Chart::Grouping(int(from.grouping));
+    chart.title = QString::fromStdString(from.title);
+    chart.categoryAxisTitle = QString::fromStdString(from.categoryAxisTitle);
+    chart.valueAxisTitle = QString::fromStdString(from.valueAxisTitle);
+    chart.legend = from.legend;
+    chart.legendPosition = from.legendPosition;
+    for (const Xls::ChartSeries &series : from.series)
+        chart.series.append({QString::fromStdString(series.name), text(series.nameCell), text(series.values),
+                             text(series.categories)});
+    return chart;
+}
+
 // Puts the objects that go by `placement` into `to` (if any); `taken` marks each one that goes (pictures, notes,
 // then the others). Gives the kinds not converted.
 QStringList putObjects(const Xls::SheetObjects &objects, const Placement &placement, Xlsx::Worksheet *to,
@@ -326,14 +371,8 @@ QStringList putObjects(const Xls::SheetObjects &objects, const Placement &placem
     for (const Xls::Picture &picture : objects.pictures) {
         if (!take(picture.from, row, column) || !to)
             continue;
-        // The last line an edge covers: one it only touches is not covered.
-        const auto lastLine = [](int line, int offset, int first) { return std::max(line + (offset > 0 ? 1 : 0), first + 1); };
-        const int rows = lastLine(picture.to.row, picture.to.rowOffset, picture.from.row) - picture.from.row;
-        const int columns = lastLine(picture.to.column, picture.to.columnOffset, picture.from.column) - picture.from.column;
-        const Xlsx::CellRange anchor(row, column, std::min(row + rows - 1, Xlsx::MaxRows),
-                                     std::min(column + columns - 1, Xlsx::MaxColumns));
         const QByteArray bytes(reinterpret_cast<const char *>(picture.bytes.data()), int(picture.bytes.size()));
-        if (!to->insertImage(anchor, bytes))
+        if (!to->insertImage(anchorOf(picture.from, picture.to, row, column), bytes))
             addOnce(skipped, QStringLiteral("图片"));
     }
     for (const Xls::Note &note : objects.notes) {
@@ -343,8 +382,20 @@ QStringList putObjects(const Xls::SheetObjects &objects, const Placement &placem
                            note.shown))
             addOnce(skipped, QStringLiteral("批注"));
     }
+    for (const Xls::Chart &chart : objects.charts) {
+        if (!take(chart.from, row, column))
+            continue;
+        if (!to)
+            addOnce(skipped, QStringLiteral("图表"));
+        else if (!placement.takesCharts() || !Xlsx::insertChart(to, anchorOf(chart.from, chart.to, row, column),
+                                                                 chartOf(chart, placement.sheet, to->sheetName())))
+            addOnce(skipped, QStringLiteral("图表"));
+    }
     for (const Xls::OtherObject &other : objects.others) {
-        if (take(other.from, row, column))
+        if (!take(other.from, row, column))
+            continue;
+        if (!to || other.kind != Xls::ObjectKind::TextBox
+            || !Xlsx::insertTextBox(to, anchorOf(other.from, other.to, row, column), QString::fromStdString(other.text)))
             addOnce(skipped, kindName(other.kind));
     }
     return skipped;
@@ -356,7 +407,7 @@ const Xlsx::CellRange wholeSheet(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns);
 
 QStringList SheetDocXls::copyXlsObjects(const Xls::Worksheet &from, Xlsx::Worksheet &to)
 {
-    return putObjects(from.objects(), Placement{nullptr, wholeSheet}, &to, nullptr);
+    return putObjects(from.objects(), Placement{nullptr, wholeSheet, 0, 0, from.name()}, &to, nullptr);
 }
 
 bool SheetDocXls::copyXlsObjects(const QByteArray &file, int sheet, Xlsx::Worksheet &to, QStringList &skipped)
@@ -370,8 +421,10 @@ bool SheetDocXls::copyXlsObjects(const QByteArray &file, int sheet, Xlsx::Worksh
 
 SheetDocXls::XlsObjectCarrier::XlsObjectCarrier(const SheetDoc &source)
 {
-    if (source.m_fileType == SheetDoc::XlsType && source.m_xlsSheet && source.m_xlsSheet->hasObjects())
+    if (source.m_fileType == SheetDoc::XlsType && source.m_xlsSheet && source.m_xlsSheet->hasObjects()) {
+        m_sheet = source.m_xlsSheet->name();
         take(source.m_xlsSheet->objects());
+    }
 }
 
 SheetDocXls::XlsObjectCarrier::XlsObjectCarrier(const QByteArray &file, int sheet)
@@ -379,15 +432,18 @@ SheetDocXls::XlsObjectCarrier::XlsObjectCarrier(const QByteArray &file, int shee
     const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::openFromMemory(file.constData(), size_t(file.size()));
     const std::unique_ptr<Xls::Worksheet> read = book ? book->worksheet(sheet) : nullptr;
     m_failed = !read || read->parse() != Xls::ParseResult::Ok;
-    if (!m_failed && read->hasObjects())
+    if (!m_failed && read->hasObjects()) {
+        m_sheet = read->name();
         take(read->objects());
+    }
 }
 
 SheetDocXls::XlsObjectCarrier::~XlsObjectCarrier() = default;
 
 void SheetDocXls::XlsObjectCarrier::take(Xls::SheetObjects objects)
 {
-    m_taken.fill(false, int(objects.pictures.size() + objects.notes.size() + objects.others.size()));
+    m_taken.fill(false, int(objects.pictures.size() + objects.notes.size() + objects.charts.size()
+                            + objects.others.size()));
     m_objects = std::make_shared<const Xls::SheetObjects>(std::move(objects));
 }
 
@@ -398,8 +454,8 @@ QStringList SheetDocXls::XlsObjectCarrier::carry(const QVector<Source::Shift> &s
 {
     if (isEmpty())
         return {};
-    return putObjects(*m_objects, Placement{shifts.isEmpty() ? nullptr : &shifts, range, rowShift, columnShift}, to,
-                      &m_taken);
+    return putObjects(*m_objects, Placement{shifts.isEmpty() ? nullptr : &shifts, range, rowShift, columnShift, m_sheet},
+                      to, &m_taken);
 }
 
 QStringList SheetDocXls::XlsObjectCarrier::missed() const
@@ -416,6 +472,8 @@ QStringList SheetDocXls::XlsObjectCarrier::missed() const
         note(QStringLiteral("图片"));
     for (size_t k = 0; k < m_objects->notes.size(); ++k)
         note(QStringLiteral("批注"));
+    for (size_t k = 0; k < m_objects->charts.size(); ++k)
+        note(QStringLiteral("图表"));
     for (const Xls::OtherObject &other : m_objects->others)
         note(kindName(other.kind));
     return kinds;

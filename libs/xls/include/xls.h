@@ -284,9 +284,37 @@ struct OtherObject {
     std::string text; // a text box's
 };
 
+// Cells a chart shows or names: the sheet, by its name in the workbook, and the cells ("$D$2:$D$10", "$D$1").
+struct ChartReference {
+    std::string sheet; // UTF-8
+    std::string cells;
+    bool empty() const { return cells.empty(); }
+};
+
+struct ChartSeries {
+    std::string name; // a name of its own (UTF-8), or
+    ChartReference nameCell; // the cell holding it
+    ChartReference values;
+    ChartReference categories; // the x values of a scatter chart
+};
+
+// A chart of one of the common kinds, drawn on the sheet over the cells it spans.
+struct Chart {
+    enum class Kind : uint8_t { Column, Bar, Line, Pie, Area, Scatter } kind = Kind::Column;
+    enum class Grouping : uint8_t { Standard, Stacked, Percent } grouping = Grouping::Standard;
+    std::string title; // UTF-8; empty for none
+    std::string categoryAxisTitle;
+    std::string valueAxisTitle;
+    bool legend = false;
+    char legendPosition = 'r'; // 'r', 'l', 't' or 'b'
+    std::vector<ChartSeries> series;
+    ObjectCorner from, to;
+};
+
 struct SheetObjects {
     std::vector<Picture> pictures;
     std::vector<Note> notes;
+    std::vector<Chart> charts; // charts of other kinds are among the others
     std::vector<OtherObject> others;
 };
 
@@ -424,8 +452,8 @@ public:
     const std::vector<MergedRange> &mergedRanges() const;
     // The sheet holds notes, drawing objects or embedded charts.
     bool hasObjects() const;
-    // Its pictures (with their images from the workbook's picture store), notes and other objects, decoded from
-    // the drawing records (MSODRAWING, OBJ, TXO, NOTE, the older OBJ with IMDATA).
+    // Its pictures (with their images from the workbook's picture store), notes, charts and other objects, decoded
+    // from the drawing records (MSODRAWING, OBJ, TXO, NOTE, the older OBJ with IMDATA) and the charts' substreams.
     SheetObjects objects() const;
 
     // The formula of a FORMULA cell as A1 text without the leading '=' ("SUM(A1:B3)", "'一月'!A1*2"); shared

@@ -271,6 +271,164 @@ void setCorners(const uint16_t anchor[8], ObjectCorner &from, ObjectCorner &to)
     to = {anchor[4], anchor[5], anchor[6], anchor[7]};
 }
 
+// "$D$2" of a 0-based cell.
+std::string absoluteCell(uint16_t row, uint16_t column)
+{
+    std::string letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+    return "$" + letters + "$" + std::to_string(row + 1);
+}
+
+// The cells of a chart link's formula: one 3-D reference or area into a sheet of this workbook; false for
+// anything else (several areas, other workbooks, damaged tokens).
+bool chartReferenceOf(const WorkbookData &book, const uint8_t *tokens, size_t size, ChartReference &reference)
+{
+    if (size < 7)
+        return false;
+    const uint8_t ptg = tokens[0] & 0x1F | 0x20;
+    const bool area = ptg == 0x3B;
+    if ((ptg != 0x3A && ptg != 0x3B) || size < size_t(area ? 11 : 7))
+        return false;
+    const uint16_t index = readU16(tokens + 1);
+    if (index >= book.externSheets.size())
+        return false;
+    const WorkbookData::ExternSheet &entry = book.externSheets[index];
+    if (entry.supBook >= book.supBooks.size() || book.supBooks[entry.supBook].kind != WorkbookData::SupBook::Self
+        || entry.firstTab != entry.lastTab || entry.firstTab >= book.tabNames.size())
+        return false;
+    reference.sheet = book.tabNames[entry.firstTab];
+    if (area) {
+        const uint16_t firstRow = readU16(tokens + 3), lastRow = readU16(tokens + 5);
+        const uint16_t firstColumn = readU16(tokens + 7) & 0x3FFF, lastColumn = readU16(tokens + 9) & 0x3FFF;
+        reference.cells = absoluteCell(firstRow, firstColumn) + ":" + absoluteCell(lastRow, lastColumn);
+    } else {
+        reference.cells = absoluteCell(readU16(tokens + 3), readU16(tokens + 5) & 0x3FFF);
+    }
+    return true;
+}
+
+// The text of a SERIESTEXT record, as UTF-8.
+std::string seriesText(const std::vector<uint8_t> &data)
+{
+    if (data.size() < 4)
+        return std::string();
+    RecordReader reader(RecordView{0x100D, data.data() + 2, uint16_t(data.size() - 2)});
+    std::string text;
+    reader.shortUnicodeString(text);
+    return reader.failed() ? std::string() : text;
+}
+
+// A chart of the common kinds from its substream; false for other kinds (3-D, radar, surface, bubble, doughnut,
+// pie of pie, charts mixing kinds or with a second axis) and for series the workbook's cells do not hold.
+bool chartOf(const WorkbookData &book, const std::vector<std::pair<uint16_t, std::vector<uint8_t>>> &records,
+             Chart &chart)
+{
+    enum Block { Other, Series, Text };
+    std::vector<Block> open;
+    Block next = Other;
+    int kinds = 0;
+    std::string text;
+    uint16_t link = 0;
+    for (const auto &[id, data] : records) {
+        const uint8_t *d = data.data();
+        const size_t size = data.size();
+        const bool inSeries = std::find(open.begin(), open.end(), Series) != open.end();
+        switch (id) {
+        case 0x1033: open.push_back(next); next = Other; break; // BEGIN
+        case 0x1034: // END
+            if (!open.empty()) {
+                if (open.back() == Text && !text.empty()) {
+                    if (link == 1)
+                        chart.title = text;
+                    else if (link == 2)
+                        chart.valueAxisTitle = text;
+                    else if (link == 3)
+                        chart.categoryAxisTitle = text;
+                }
+                if (open.back() == Text)
+                    text.clear();
+                open.pop_back();
+            }
+            next = Other;
+            break;
+        case 0x1003: chart.series.emplace_back(); next = Series; break; // SERIES
+        case 0x1025: next = Text; link = 0; text.clear(); break; // TEXT
+        case 0x1027: if (size >= 2) link = readU16(d); break; // OBJECTLINK
+        case 0x100D: // SERIESTEXT: a series' own name, or a title's text
+            if (!open.empty() && open.back() == Text)
+                text = seriesText(data);
+            else if (inSeries && !chart.series.empty())
+                chart.series.back().name = seriesText(data);
+            break;
+        case 0x1051: { // BRAI: a link to cells
+            if (!inSeries || chart.series.empty() || size < 8 || d[1] != 2)
+                break;
+            const uint16_t tokens = readU16(d + 6);
+            ChartReference reference;
+            if (8 + size_t(tokens) > size || !chartReferenceOf(book, d + 8, tokens, reference)) {
+                if (d[0] == 1 || d[0] == 2)
+                    return false;
+                break;
+            }
+            ChartSeries &series = chart.series.back();
+            (d[0] == 0 ? series.nameCell : d[0] == 1 ? series.values : d[0] == 2 ? series.categories : reference) = reference;
+            break;
+        }
+        case 0x1045: // SERTOCRT: the chart group of a series; a second one is another axis or kind
+            if (size >= 2 && readU16(d) != 0)
+                return false;
+            break;
+        case 0x1017: // BAR
+            ++kinds;
+            if (size >= 6) {
+                const uint16_t flags = readU16(d + 4);
+                chart.kind = flags & 1 ? Chart::Kind::Bar : Chart::Kind::Column;
+                chart.grouping = flags & 4 ? Chart::Grouping::Percent : flags & 2 ? Chart::Grouping::Stacked : Chart::Grouping::Standard;
+            }
+            break;
+        case 0x1018: // LINE
+        case 0x101A: // AREA
+            ++kinds;
+            chart.kind = id == 0x1018 ? Chart::Kind::Line : Chart::Kind::Area;
+            if (size >= 2) {
+                const uint16_t flags = readU16(d);
+                chart.grouping = flags & 2 ? Chart::Grouping::Percent : flags & 1 ? Chart::Grouping::Stacked : Chart::Grouping::Standard;
+            }
+            break;
+        case 0x1019: // PIE; a hole makes it a doughnut
+            ++kinds;
+            chart.kind = Chart::Kind::Pie;
+            if (size >= 4 && readU16(d + 2) != 0)
+                return false;
+            break;
+        case 0x101B: // SCATTER; bubbles are another kind
+            ++kinds;
+            chart.kind = Chart::Kind::Scatter;
+            if (size >= 6 && (readU16(d + 4) & 1))
+                return false;
+            break;
+        case 0x1015: // LEGEND
+            chart.legend = true;
+            if (size >= 17) {
+                const uint8_t where = d[16];
+                chart.legendPosition = where == 0 ? 'b' : where == 2 ? 't' : where == 4 ? 'l' : 'r';
+            }
+            break;
+        case 0x103A: // CHART3D
+        case 0x1035: // BOPPOP
+        case 0x103E: // RADAR
+        case 0x103F: // SURF
+        case 0x1040: // RADARAREA
+            return false;
+        default: break;
+        }
+    }
+    if (kinds != 1 || chart.series.empty())
+        return false;
+    return std::all_of(chart.series.begin(), chart.series.end(), [](const ChartSeries &series) { return !series.values.empty(); });
+}
+
 } // namespace
 
 bool keepDrawingRecord(WorksheetData &sheet, const RecordView &record, RecordWalker &walker)
@@ -397,6 +555,15 @@ SheetObjects decodeObjects(const WorkbookData &book, const WorksheetData &sheet)
             }
             if (read) {
                 objects.pictures.push_back(std::move(picture));
+                continue;
+            }
+        }
+        if (kind == ObjectKind::Chart && !obj.chart.empty()) {
+            Chart chart;
+            chart.from = from;
+            chart.to = to;
+            if (chartOf(book, obj.chart, chart)) {
+                objects.charts.push_back(std::move(chart));
                 continue;
             }
         }

@@ -123,6 +123,8 @@ struct WorksheetData {
         uint16_t anchor[8] = {};
         std::string text;
         std::vector<uint8_t> image; // IMDATA's
+        // A chart's substream: its records (id and data) between its BOF and EOF.
+        std::vector<std::pair<uint16_t, std::vector<uint8_t>>> chart;
     };
     struct NoteRecord {
         uint16_t row = 0, column = 0, id = 0;

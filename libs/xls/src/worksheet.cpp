@@ -502,6 +502,10 @@ ParseResult SheetParser::run(uint32_t position)
             m_sheet.objects = true; // an embedded chart
             continue;
         }
+        // The records of an embedded chart belong to the chart's OBJ before them.
+        if (nesting > 0 && !m_scan && record.id != Record::Eof && !m_sheet.objRecords.empty()
+            && m_sheet.objRecords.back().type == 0x05)
+            m_sheet.objRecords.back().chart.push_back({record.id, std::vector<uint8_t>(record.data, record.data + record.size)});
         if (record.id == Record::Note || record.id == Record::Obj || record.id == Record::MsoDrawing)
             m_sheet.objects = true;
         if (nesting == 0 && !m_scan && keepDrawingRecord(m_sheet, record, walker))

@@ -1,8 +1,14 @@
 // Pictures of a work sheet: read from its drawing part, inserted as new two-cell anchors. The drawing part stays
 // as written apart from the anchors we add, so charts and shapes in it are kept.
 #include "xlsxworkbook_p.h"
+#include "xlsxchart.h"
+#include "xlsxsheetobjects.h"
+
 #include <QBuffer>
 #include <QImage>
+#include <QRegularExpression>
+
+#include <functional>
 
 namespace Xlsx {
 
@@ -93,7 +99,8 @@ void loadImages(WorksheetData &sheet)
     }
 }
 
-QByteArray anchorXml(const CellRange &anchor, const QString &relId, int shapeId)
+// A two-cell anchor over the cells of `anchor`, its object written by `object`.
+QByteArray anchorXml(const CellRange &anchor, const std::function<void(QXmlStreamWriter &)> &object)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -114,45 +121,146 @@ QByteArray anchorXml(const CellRange &anchor, const QString &relId, int shapeId)
     w.writeAttribute(QStringLiteral("editAs"), QStringLiteral("oneCell"));
     marker(QStringLiteral("xdr:from"), anchor.firstColumn() - 1, anchor.firstRow() - 1);
     marker(QStringLiteral("xdr:to"), anchor.lastColumn(), anchor.lastRow());
-    w.writeStartElement(QStringLiteral("xdr:pic"));
-    w.writeStartElement(QStringLiteral("xdr:nvPicPr"));
-    w.writeEmptyElement(QStringLiteral("xdr:cNvPr"));
-    w.writeAttribute(QStringLiteral("id"), QString::number(shapeId));
-    w.writeAttribute(QStringLiteral("name"), QStringLiteral("Picture %1").arg(shapeId));
-    w.writeStartElement(QStringLiteral("xdr:cNvPicPr"));
-    w.writeEmptyElement(QStringLiteral("a:picLocks"));
-    w.writeAttribute(QStringLiteral("noChangeAspect"), QStringLiteral("1"));
-    w.writeEndElement();
-    w.writeEndElement();
-    w.writeStartElement(QStringLiteral("xdr:blipFill"));
-    w.writeEmptyElement(QStringLiteral("a:blip"));
-    w.writeAttribute(QStringLiteral("r:embed"), relId);
-    w.writeStartElement(QStringLiteral("a:stretch"));
-    w.writeEmptyElement(QStringLiteral("a:fillRect"));
-    w.writeEndElement();
-    w.writeEndElement();
-    w.writeStartElement(QStringLiteral("xdr:spPr"));
-    w.writeStartElement(QStringLiteral("a:prstGeom"));
-    w.writeAttribute(QStringLiteral("prst"), QStringLiteral("rect"));
-    w.writeEmptyElement(QStringLiteral("a:avLst"));
-    w.writeEndElement();
-    w.writeEndElement();
-    w.writeEndElement(); // pic
+    object(w);
     w.writeEmptyElement(QStringLiteral("xdr:clientData"));
     w.writeEndElement();
     return bytes;
 }
 
-// PNG, JPEG or BMP by signature; empty for anything else.
+// A shape's id and name (cNvPr).
+void shapeName(QXmlStreamWriter &w, int shapeId, const QString &kind)
+{
+    w.writeEmptyElement(QStringLiteral("xdr:cNvPr"));
+    w.writeAttribute(QStringLiteral("id"), QString::number(shapeId));
+    w.writeAttribute(QStringLiteral("name"), kind + QLatin1Char(' ') + QString::number(shapeId));
+}
+
+void rectangle(QXmlStreamWriter &w)
+{
+    w.writeStartElement(QStringLiteral("a:prstGeom"));
+    w.writeAttribute(QStringLiteral("prst"), QStringLiteral("rect"));
+    w.writeEmptyElement(QStringLiteral("a:avLst"));
+    w.writeEndElement();
+}
+
+QByteArray pictureXml(const CellRange &anchor, const QString &relId, int shapeId)
+{
+    return anchorXml(anchor, [&](QXmlStreamWriter &w) {
+        w.writeStartElement(QStringLiteral("xdr:pic"));
+        w.writeStartElement(QStringLiteral("xdr:nvPicPr"));
+        shapeName(w, shapeId, QStringLiteral("Picture"));
+        w.writeStartElement(QStringLiteral("xdr:cNvPicPr"));
+        w.writeEmptyElement(QStringLiteral("a:picLocks"));
+        w.writeAttribute(QStringLiteral("noChangeAspect"), QStringLiteral("1"));
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeStartElement(QStringLiteral("xdr:blipFill"));
+        w.writeEmptyElement(QStringLiteral("a:blip"));
+        w.writeAttribute(QStringLiteral("r:embed"), relId);
+        w.writeStartElement(QStringLiteral("a:stretch"));
+        w.writeEmptyElement(QStringLiteral("a:fillRect"));
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeStartElement(QStringLiteral("xdr:spPr"));
+        rectangle(w);
+        w.writeEndElement();
+        w.writeEndElement(); // pic
+    });
+}
+
+QByteArray chartFrameXml(const CellRange &anchor, const QString &relId, int shapeId)
+{
+    return anchorXml(anchor, [&](QXmlStreamWriter &w) {
+        w.writeStartElement(QStringLiteral("xdr:graphicFrame"));
+        w.writeAttribute(QStringLiteral("macro"), QString());
+        w.writeStartElement(QStringLiteral("xdr:nvGraphicFramePr"));
+        shapeName(w, shapeId, QStringLiteral("Chart"));
+        w.writeEmptyElement(QStringLiteral("xdr:cNvGraphicFramePr"));
+        w.writeEndElement();
+        w.writeStartElement(QStringLiteral("xdr:xfrm"));
+        w.writeEmptyElement(QStringLiteral("a:off"));
+        w.writeAttribute(QStringLiteral("x"), QStringLiteral("0"));
+        w.writeAttribute(QStringLiteral("y"), QStringLiteral("0"));
+        w.writeEmptyElement(QStringLiteral("a:ext"));
+        w.writeAttribute(QStringLiteral("cx"), QStringLiteral("0"));
+        w.writeAttribute(QStringLiteral("cy"), QStringLiteral("0"));
+        w.writeEndElement();
+        w.writeStartElement(QStringLiteral("a:graphic"));
+        w.writeStartElement(QStringLiteral("a:graphicData"));
+        w.writeAttribute(QStringLiteral("uri"), QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/chart"));
+        w.writeEmptyElement(QStringLiteral("c:chart"));
+        w.writeAttribute(QStringLiteral("xmlns:c"), QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/chart"));
+        w.writeAttribute(QStringLiteral("r:id"), relId);
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeEndElement(); // graphicFrame
+    });
+}
+
+QByteArray textBoxXml(const CellRange &anchor, const QString &text, int shapeId)
+{
+    return anchorXml(anchor, [&](QXmlStreamWriter &w) {
+        w.writeStartElement(QStringLiteral("xdr:sp"));
+        w.writeAttribute(QStringLiteral("macro"), QString());
+        w.writeAttribute(QStringLiteral("textlink"), QString());
+        w.writeStartElement(QStringLiteral("xdr:nvSpPr"));
+        shapeName(w, shapeId, QStringLiteral("TextBox"));
+        w.writeEmptyElement(QStringLiteral("xdr:cNvSpPr"));
+        w.writeAttribute(QStringLiteral("txBox"), QStringLiteral("1"));
+        w.writeEndElement();
+        w.writeStartElement(QStringLiteral("xdr:spPr"));
+        rectangle(w);
+        w.writeStartElement(QStringLiteral("a:solidFill"));
+        w.writeEmptyElement(QStringLiteral("a:srgbClr"));
+        w.writeAttribute(QStringLiteral("val"), QStringLiteral("FFFFFF"));
+        w.writeEndElement();
+        w.writeStartElement(QStringLiteral("a:ln"));
+        w.writeStartElement(QStringLiteral("a:solidFill"));
+        w.writeEmptyElement(QStringLiteral("a:srgbClr"));
+        w.writeAttribute(QStringLiteral("val"), QStringLiteral("000000"));
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeEndElement(); // spPr
+        w.writeStartElement(QStringLiteral("xdr:txBody"));
+        w.writeEmptyElement(QStringLiteral("a:bodyPr"));
+        w.writeAttribute(QStringLiteral("wrap"), QStringLiteral("square"));
+        w.writeEmptyElement(QStringLiteral("a:lstStyle"));
+        // One paragraph a line, as the text box showed them.
+        for (const QString &line : text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")))) {
+            w.writeStartElement(QStringLiteral("a:p"));
+            if (!line.isEmpty()) {
+                w.writeStartElement(QStringLiteral("a:r"));
+                w.writeTextElement(QStringLiteral("a:t"), line);
+                w.writeEndElement();
+            }
+            w.writeEndElement();
+        }
+        w.writeEndElement(); // txBody
+        w.writeEndElement(); // sp
+    });
+}
+
+// PNG, JPEG, BMP, EMF or WMF (with its placeable header) by signature; empty for anything else.
 QString imageExtension(const QByteArray &data)
 {
     if (data.startsWith("\x89PNG\r\n\x1a\n"))
         return QStringLiteral("png");
+    if (data.size() > 44 && data.startsWith(QByteArray("\x01\0\0\0", 4)) && data.mid(40, 4) == " EMF")
+        return QStringLiteral("emf");
+    if (data.startsWith("\xd7\xcd\xc6\x9a"))
+        return QStringLiteral("wmf");
     if (data.startsWith("\xff\xd8\xff"))
         return QStringLiteral("jpeg");
     if (data.startsWith("BM") && data.size() > 26)
         return QStringLiteral("bmp");
     return QString();
+}
+// The content type of a picture's part.
+QString imageType(const QString &extension)
+{
+    if (extension == QLatin1String("emf") || extension == QLatin1String("wmf"))
+        return QStringLiteral("image/x-") + extension;
+    return QStringLiteral("image/") + extension;
 }
 } // namespace
 
@@ -192,12 +300,11 @@ bool Worksheet::getImage(int index, QImage &image, int &firstRow, int &firstColu
     return true;
 }
 
-bool Worksheet::insertImage(const CellRange &anchor, const QByteArray &encoded)
+namespace {
+
+// The sheet's drawing part, made when it has none.
+QString drawingPartOf(WorksheetData &sheet)
 {
-    const QString extension = imageExtension(encoded);
-    if (!anchor.isValid() || extension.isEmpty())
-        return false;
-    WorksheetData &sheet = *ws();
     WorkbookData &book = *sheet.workbook;
     loadImages(sheet);
     if (sheet.drawingPart.isEmpty() || !book.parts.contains(sheet.drawingPart)) {
@@ -221,32 +328,83 @@ bool Worksheet::insertImage(const CellRange &anchor, const QByteArray &encoded)
             if (item.name == QLatin1String("drawing"))
                 item.raw.clear();
     }
-    const QString mediaPart = book.unusedPartName(QStringLiteral("xl/media/image%1.") + extension);
-    book.parts.insert(mediaPart, encoded);
-    book.types.defaults.insert(extension, QStringLiteral("image/") + extension);
-    const QString drawingKey = sheet.drawingPart.toLower();
+    return sheet.drawingPart;
+}
+
+// Relates the drawing to `part` (in a folder beside the drawings' one), of relationship `type`; the id.
+QString relateFromDrawing(WorkbookData &book, const QString &drawingPart, const char *type, const QString &part)
+{
+    const QString drawingKey = drawingPart.toLower();
     Relationships rels = book.partRels.value(drawingKey);
     Relationship rel;
     rel.id = Rel::unusedId(rels);
-    rel.type = Rel::typeUri("image");
-    rel.part = mediaPart;
-    rel.target = QStringLiteral("../media/") + mediaPart.section(QLatin1Char('/'), -1);
+    rel.type = Rel::typeUri(type);
+    rel.part = part;
+    rel.target = QStringLiteral("../") + part.section(QLatin1Char('/'), -2);
     rels.append(rel);
     book.partRels.insert(drawingKey, rels);
-    book.parts.insert(Rel::relsPartOf(sheet.drawingPart), Rel::write(rels));
+    book.parts.insert(Rel::relsPartOf(drawingPart), Rel::write(rels));
+    return rel.id;
+}
 
-    QByteArray drawing = book.parts.value(sheet.drawingPart);
+// Adds an anchor, made by `anchor` from the shape id it is given, to the end of the drawing.
+bool addAnchor(WorkbookData &book, const QString &drawingPart, const std::function<QByteArray(int)> &anchor)
+{
+    QByteArray drawing = book.parts.value(drawingPart);
     const int close = drawing.lastIndexOf("</");
     if (close < 0 || !drawing.mid(close).contains("wsDr"))
         return false;
-    const int shapeId = 1000 + drawing.count("cNvPr");
-    drawing.insert(close, anchorXml(anchor, rel.id, shapeId));
-    book.parts.insert(sheet.drawingPart, drawing);
+    drawing.insert(close, anchor(1000 + drawing.count("cNvPr")));
+    book.parts.insert(drawingPart, drawing);
+    return true;
+}
+
+} // namespace
+
+bool Worksheet::insertImage(const CellRange &anchor, const QByteArray &encoded)
+{
+    const QString extension = imageExtension(encoded);
+    if (!anchor.isValid() || extension.isEmpty())
+        return false;
+    WorksheetData &sheet = *ws();
+    WorkbookData &book = *sheet.workbook;
+    const QString drawingPart = drawingPartOf(sheet);
+    const QString mediaPart = book.unusedPartName(QStringLiteral("xl/media/image%1.") + extension);
+    book.parts.insert(mediaPart, encoded);
+    book.types.defaults.insert(extension, imageType(extension));
+    const QString relId = relateFromDrawing(book, drawingPart, "image", mediaPart);
+    if (!addAnchor(book, drawingPart, [&](int shapeId) { return pictureXml(anchor, relId, shapeId); }))
+        return false;
     ImageRecord image;
     image.mediaPart = mediaPart;
     image.anchor = anchor;
     sheet.images.append(image);
     return true;
+}
+
+bool insertChart(Worksheet *sheet, const CellRange &anchor, const Chart &chart)
+{
+    auto *data = sheet ? dynamic_cast<WorksheetData *>(SheetAccess::data(sheet)) : nullptr;
+    const QByteArray chartXml = Xlsx::chartXml(chart);
+    if (!data || !anchor.isValid() || chartXml.isEmpty())
+        return false;
+    WorkbookData &book = *data->workbook;
+    const QString drawingPart = drawingPartOf(*data);
+    const QString chartPart = book.unusedPartName(QStringLiteral("xl/charts/chart%1.xml"));
+    book.parts.insert(chartPart, chartXml);
+    book.types.overrides.insert(chartPart,
+                                QStringLiteral("application/vnd.openxmlformats-officedocument.drawingml.chart+xml"));
+    const QString relId = relateFromDrawing(book, drawingPart, "chart", chartPart);
+    return addAnchor(book, drawingPart, [&](int shapeId) { return chartFrameXml(anchor, relId, shapeId); });
+}
+
+bool insertTextBox(Worksheet *sheet, const CellRange &anchor, const QString &text)
+{
+    auto *data = sheet ? dynamic_cast<WorksheetData *>(SheetAccess::data(sheet)) : nullptr;
+    if (!data || !anchor.isValid())
+        return false;
+    return addAnchor(*data->workbook, drawingPartOf(*data),
+                     [&](int shapeId) { return textBoxXml(anchor, text, shapeId); });
 }
 
 bool Worksheet::insertImage(const CellRange &anchor, const QImage &image)

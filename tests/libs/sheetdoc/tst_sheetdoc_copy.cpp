@@ -526,6 +526,58 @@ print(json.dumps({"same": image.ref.getvalue() == open(sys.argv[2], "rb").read()
         QCOMPARE(book.value("notes").toInt(), 1);
     }
 
+    // A report LibreOffice saved as xls, copied into an xlsx under another name: its column chart and pie chart
+    // come along as charts of their kinds, with their titles, legends and axes, their series pointing at the copy;
+    // its logo and note come along too, and nothing is named as skipped.
+    void xlsChartsComeAlong()
+    {
+        const QString source = QDir(TestSupport::testDataDir()).filePath("xls/lo-objects.xls");
+        const QString out = path("charted.xlsx");
+        QVERIFY(SheetDoc::createXlsx(out, {"First"}));
+        {
+            SheetDoc report(source);
+            SheetDoc target(out);
+            ErrorLog errors(&target);
+            QSignalSpy warnings(&target, &SheetDoc::signExcelWarning);
+            QVERIFY(target.copySheetfromExcel(&report, 0, QStringLiteral("报表 1")));
+            QCOMPARE(errors.messages(), QStringList());
+            QCOMPARE(warnings.count(), 0);
+        }
+        TABULON_VERIFY_LINT(out);
+        const QJsonObject book = SheetDocTest::pythonJson(QStringLiteral(R"(
+import sys, json, openpyxl
+b = openpyxl.load_workbook(sys.argv[1])
+s = b["报表 1"]
+def text(t):
+    return "".join(r.t for p in t.tx.rich.p for r in (p.r or [])) if t is not None and t.tx is not None and t.tx.rich is not None else None
+charts = []
+for c in s._charts:
+    ser = [[x.tx.strRef.f if x.tx and x.tx.strRef else None, x.cat.strRef.f if x.cat and x.cat.strRef else (x.cat.numRef.f if x.cat and x.cat.numRef else None), x.val.numRef.f] for x in c.series]
+    charts.append({"type": c.tagname, "dir": getattr(c, "barDir", None), "title": text(c.title), "series": ser,
+                   "legend": c.legend.position if c.legend is not None else None,
+                   "at": "%d,%d" % (c.anchor._from.row, c.anchor._from.col)})
+charts.sort(key=lambda c: c["type"])
+print(json.dumps({"charts": charts, "images": len(s._images), "note": s["B6"].comment.text if s["B6"].comment else None}, ensure_ascii=False))
+)"),
+                                                          {out});
+        const QJsonArray charts = book.value("charts").toArray();
+        QCOMPARE(charts.size(), 2);
+        const QJsonObject column = charts.at(0).toObject(), pie = charts.at(1).toObject();
+        QCOMPARE(column.value("type").toString(), QStringLiteral("barChart"));
+        QCOMPARE(column.value("dir").toString(), QStringLiteral("col"));
+        QCOMPARE(column.value("title").toString(), QStringLiteral("金额"));
+        QCOMPARE(column.value("series").toVariant().toList().value(0).toStringList(),
+                 QStringList({"'报表 1'!$D$1", "'报表 1'!$B$2:$B$10", "'报表 1'!$D$2:$D$10"}));
+        QCOMPARE(column.value("at").toString(), QStringLiteral("1,8"));
+        QVERIFY(!column.value("legend").toString().isEmpty());
+        QCOMPARE(pie.value("type").toString(), QStringLiteral("pieChart"));
+        QCOMPARE(pie.value("title").toString(), QStringLiteral("占比"));
+        QCOMPARE(pie.value("series").toVariant().toList().value(0).toStringList(),
+                 QStringList({"'报表 1'!$D$1", "'报表 1'!$B$2:$B$5", "'报表 1'!$D$2:$D$5"}));
+        QCOMPARE(book.value("images").toInt(), 1);
+        QCOMPARE(book.value("note").toString(), QStringLiteral("请复核"));
+    }
+
     // Every copy keeps what the source held: texts that look like numbers, errors of their kind, booleans, dates
     // of a 1904 workbook (shown as the same dates in the 1900 output), hidden rows and columns.
     void copiesKeepWhatTheSourceHeld()

@@ -1,0 +1,40 @@
+#pragma once
+// Charts of the common kinds drawn on a work sheet: what they show (series of cells, with their names and
+// categories), their titles, legend and axes, written as a chart part of the sheet's drawing.
+#include "xlsx_global.h"
+#include "xlsxcellrange.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+namespace Xlsx {
+
+class Worksheet;
+
+struct ChartSeries {
+    QString name;       // a name of its own, or
+    QString nameCell;   // the cell holding it, as a reference with its sheet ("'Data'!$D$1")
+    QString values;     // "'Data'!$D$2:$D$10"
+    QString categories; // the categories (the x values of a scatter chart); may be empty
+};
+
+struct Chart {
+    enum Kind { Column, Bar, Line, Pie, Area, Scatter } kind = Column;
+    enum Grouping { Standard, Stacked, Percent } grouping = Standard;
+    QString title;
+    QString categoryAxisTitle;
+    QString valueAxisTitle;
+    bool legend = true;
+    char legendPosition = 'r'; // 'r', 'l', 't' or 'b'
+    QVector<ChartSeries> series;
+};
+
+// The chart part's XML; empty for a chart without series.
+XLSX_EXPORT QByteArray chartXml(const Chart &chart);
+// Draws the chart over the cells of `anchor` (1-based); false when it cannot.
+XLSX_EXPORT bool insertChart(Worksheet *sheet, const CellRange &anchor, const Chart &chart);
+// Draws a text box holding `text` (lines split at line breaks) over the cells of `anchor`.
+XLSX_EXPORT bool insertTextBox(Worksheet *sheet, const CellRange &anchor, const QString &text);
+
+} // namespace Xlsx
