@@ -126,10 +126,14 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
                 names.last().sheet = index;
             }
         }
+        // As the suites do, what the format cannot hold (charts, shapes, macros) is left out and named.
         QString why;
+        QStringList leftOut;
         if (!SheetDocXls::xlsx_to_xls(*document, file, &why, errors, results, names, xlsFormatCodes,
-                                      xlsFile.isEmpty() ? nullptr : &source, openPassword))
+                                      xlsFile.isEmpty() ? nullptr : &source, openPassword, &leftOut))
             return refuse(why);
+        for (const QString &what : std::as_const(leftOut))
+            qWarning().noquote() << QStringLiteral("Office: %1%2无法写成xls，已略过").arg(name, what);
     } else {
         const bool current = refreshFormulaResults();
         if (openPassword.isEmpty()) {

@@ -141,8 +141,9 @@ using FormulaResults = std::function<QVariant(int sheet, int row, int column)>;
 // Writes `document` as an xls file through a temporary file renamed over `path`. Texts at the positions of
 // `errorCells` (by sheet index) that are error texts are written as error values; formulas are compiled with their
 // results, and `definedNames` (local ones by sheet index) are defined for them. With a `source`, the workbook is
-// written back from the file's records, keeping what the model does not hold. Pictures, comments, charts and macros
-// of a workbook not read from xls, formulas the format cannot hold (array formulas, shared formulas without their
+// written back from the file's records, keeping what the model does not hold. Pictures (PNG, JPEG and bitmaps as
+// they are, other formats as PNG) and comments are written; charts, shapes and macros are named in `leftOut` and
+// left out when it is given (the save goes on), and refuse the save otherwise. Formulas the format cannot hold (array formulas, shared formulas without their
 // own text, unknown functions, other workbooks) unless kept from the source, kept records that cannot follow the
 // changes and the format's limits (65,536 rows, 256 columns, 32,767 characters a text, 4,000 cell formats) refuse
 // the save with `path` untouched; `reason` then says why, in the words the user reads. A non-empty `openPassword`
@@ -153,6 +154,6 @@ SHEETDOC_EXPORT bool xlsx_to_xls(const Xlsx::Document &document, const QString &
                                  const FormulaResults &formulaResults = {},
                                  const QVector<Extras::Name> &definedNames = {},
                                  const QMap<int, QString> &builtInFormatCodes = {}, const Source *source = nullptr,
-                                 const QString &openPassword = QString());
+                                 const QString &openPassword = QString(), QStringList *leftOut = nullptr);
 
 } // namespace SheetDocXls

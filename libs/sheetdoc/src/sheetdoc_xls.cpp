@@ -13,7 +13,9 @@
 #include "xls.h"
 #include "xlswriter.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 
 #include <algorithm>
 #include <climits>
@@ -194,6 +196,8 @@ QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, con
             return QStringLiteral("%1中有批注所在的行或列已被删除").arg(sheet);
         if (detail == "a picture or shape moved past the last line")
             return QStringLiteral("%1中有图片或形状被移出了最后一行或最后一列").arg(sheet);
+        if (detail == "pictures or notes on a sheet of the source")
+            return QStringLiteral("%1中新加的图片或批注无法写入原xls文件的工作表").arg(sheet);
         if (detail == "drawings without a drawing group")
             return QStringLiteral("%1是复制来的工作表，原文件的图片或形状无法随之复制").arg(sheet);
         return QStringLiteral("%1中的%2无法随插入或删除的行列移动").arg(sheet, keptKind(detail));
@@ -479,6 +483,46 @@ QStringList SheetDocXls::XlsObjectCarrier::missed() const
     return kinds;
 }
 
+// The sheet's pictures and notes into the writer; each other object of its drawing, and a picture in a format the
+// file cannot hold, is named through `leave` ("【Data】中的图表"), which says whether the save goes on without it.
+static bool writeObjects(const Xlsx::Worksheet &sheet, Xls::WriterSheet &out, const std::function<bool(const QString &)> &leave)
+{
+    const QString where = QStringLiteral("【%1】中的").arg(sheet.sheetName());
+    const QStringList kinds = Xlsx::drawingObjectKinds(&sheet);
+    for (const QString &kind : {QStringLiteral("chart"), QStringLiteral("shape")}) {
+        if (kinds.contains(kind) && !leave(where + (kind == QLatin1String("chart") ? QStringLiteral("图表") : QStringLiteral("形状"))))
+            return false;
+    }
+    for (int i = 0, n = sheet.imageCount(); i < n; ++i) {
+        QImage image;
+        Xlsx::CellRange anchor;
+        QByteArray bytes = sheet.imageData(i);
+        const bool decoded = sheet.image(i, image, anchor);
+        auto add = [&](const QByteArray &data) {
+            return anchor.isValid()
+                && out.addPicture(uint32_t(anchor.firstRow() - 1), uint32_t(anchor.firstColumn() - 1),
+                                  uint32_t(std::min(anchor.lastRow(), 65536) - 1),
+                                  uint32_t(std::min(anchor.lastColumn(), 256) - 1),
+                                  std::vector<uint8_t>(data.cbegin(), data.cend()));
+        };
+        if (add(bytes))
+            continue;
+        // Another image format (GIF, TIFF...) goes as PNG, as the suites convert it.
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (decoded && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG") && add(png))
+            continue;
+        if (!leave(where + QStringLiteral("图片")))
+            return false;
+    }
+    for (const Xlsx::Note &note : Xlsx::sheetNotes(&sheet)) {
+        if (note.row <= 65536 && note.column <= 256)
+            out.addNote(uint32_t(note.row - 1), uint32_t(note.column - 1), note.author.toStdString(),
+                        note.text.toStdString(), note.shown);
+    }
+    return true;
+}
+
 bool SheetDocPrivate::isErrorText(const QString &text)
 {
     return std::any_of(std::begin(errorTexts), std::end(errorTexts),
@@ -488,23 +532,27 @@ bool SheetDocPrivate::isErrorText(const QString &text)
 bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &path, QString *reason,
                               const QHash<int, QSet<qint64>> &errorCells, const FormulaResults &formulaResults,
                               const QVector<Extras::Name> &definedNames, const QMap<int, QString> &builtInFormatCodes,
-                              const Source *source, const QString &openPassword)
+                              const Source *source, const QString &openPassword, QStringList *leftOut)
 {
     auto refuse = [reason](const QString &why) {
         if (reason)
             *reason = why;
         return false;
     };
-    for (const QString &part : Xlsx::keptPartNames(*document.workbook())) {
-        if (part.startsWith(QLatin1String("xl/comments")) || part.startsWith(QLatin1String("xl/threadedComments")))
-            return refuse(QStringLiteral("批注无法写成xls"));
-        if (part.startsWith(QLatin1String("xl/charts/")) || part.startsWith(QLatin1String("xl/chartsheets/")))
-            return refuse(QStringLiteral("图表无法写成xls"));
-        if (part.contains(QLatin1String("vbaProject")))
-            return refuse(QStringLiteral("宏无法写成xls"));
-        if (part.startsWith(QLatin1String("xl/drawings/")) || part.startsWith(QLatin1String("xl/embeddings/")))
-            return refuse(QStringLiteral("图片或形状无法写成xls"));
-    }
+    // What the format cannot hold ("【Data】中的图表") is left out and named where the caller allows it, and
+    // refuses the save otherwise.
+    QString unwritable;
+    auto leave = [&](const QString &what) {
+        if (leftOut)
+            leftOut->append(what);
+        else if (unwritable.isEmpty())
+            unwritable = what + QStringLiteral("无法写成xls");
+        return leftOut != nullptr;
+    };
+    const QStringList keptParts = Xlsx::keptPartNames(*document.workbook());
+    if (std::any_of(keptParts.cbegin(), keptParts.cend(), [](const QString &part) { return part.contains(QLatin1String("vbaProject")); })
+        && !leave(QStringLiteral("宏")))
+        return refuse(unwritable);
 
     Xls::Writer writer;
     if (source
@@ -533,9 +581,9 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
         if (abstract->sheetType() != Xlsx::AbstractSheet::ST_WorkSheet)
             return refuse(QStringLiteral("图表工作表无法写成xls：【%1】").arg(names.value(s)));
         const auto *sheet = static_cast<const Xlsx::Worksheet *>(abstract);
-        if (sheet->imageCount() > 0)
-            return refuse(QStringLiteral("图片无法写成xls：【%1】").arg(names.value(s)));
         Xls::WriterSheet &out = writer.addSheet(names.value(s).toStdString());
+        if (!writeObjects(*sheet, out, leave))
+            return refuse(unwritable);
         if (source && source->sheets.contains(s)) {
             out.setSourceSheet(source->sheets.value(s), source->copies.contains(s));
             for (const Source::Shift &shift : source->shifts.value(s))

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace Xlsx {
 
@@ -19,6 +20,9 @@ XLSX_EXPORT bool showAllData(Worksheet *sheet);
 
 // The objects of the sheet's drawing, one per anchor, in the order the drawing lists them.
 XLSX_EXPORT int drawingObjectCount(const Worksheet *sheet);
+// What each object of the sheet's drawing is, in the order the drawing lists them: "picture", "chart" or "shape"
+// (shapes, groups, connectors, embedded objects).
+XLSX_EXPORT QStringList drawingObjectKinds(const Worksheet *sheet);
 // Deletes the object at `index` (from 0): its anchor goes, and so do the relationships (and with them the parts:
 // pictures, charts) nothing else in the drawing refers to; the drawing itself goes with its last object.
 XLSX_EXPORT bool deleteDrawingObject(Worksheet *sheet, int index);

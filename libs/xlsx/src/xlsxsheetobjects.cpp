@@ -179,6 +179,27 @@ int drawingObjectCount(const Worksheet *sheet)
     return data && drawingAnchors(*data, &text, &anchors) ? anchors.size() : 0;
 }
 
+QStringList drawingObjectKinds(const Worksheet *sheet)
+{
+    WorksheetData *data = dataOf(sheet);
+    QString text;
+    QVector<Span> anchors;
+    QStringList kinds;
+    if (!data || !drawingAnchors(*data, &text, &anchors))
+        return kinds;
+    // The anchor's object is its first element after the markers.
+    static const QRegularExpression object(QStringLiteral("<(?:\\w+:)?(pic|graphicFrame|sp|grpSp|cxnSp|contentPart)[\\s>/]"));
+    static const QRegularExpression chart(QStringLiteral("<(?:\\w+:)?chart\\b[^>]*\\bid="));
+    for (const Span &span : anchors) {
+        const QString anchor = text.mid(span.begin, span.end - span.begin);
+        const QString kind = object.match(anchor).captured(1);
+        kinds.append(kind == QLatin1String("pic")                                        ? QStringLiteral("picture")
+                     : kind == QLatin1String("graphicFrame") && chart.match(anchor).hasMatch() ? QStringLiteral("chart")
+                                                                                          : QStringLiteral("shape"));
+    }
+    return kinds;
+}
+
 bool deleteDrawingObject(Worksheet *sheet, int index)
 {
     WorksheetData *data = dataOf(sheet);

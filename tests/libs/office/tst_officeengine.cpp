@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QCryptographicHash>
 #include <QtTest>
 
 class TestOfficeEngine : public QObject
@@ -1403,8 +1404,8 @@ with open(sys.argv[1], "wb") as f:
     void xlsSaveRefusesWhatItWouldDrop_data() { bothFlavours(); }
 
     // What an xls cannot carry refuses the save and leaves the file as it was: a copy of a formula the reader
-    // cannot decode (another workbook's cells, an array formula) until a tool writes over it, a picture of an xlsx
-    // file saved as xls. The formulas themselves are kept with their records. A save the test hooks make fail
+    // cannot decode (another workbook's cells, an array formula) until a tool writes over it. An xlsx file's
+    // picture is saved into the xls, its chart named and left out. The formulas themselves are kept with their records. A save the test hooks make fail
     // leaves the file as it was too. Once saved, the shared formulas are written out cell by cell and the defined
     // names stay.
     void xlsSaveRefusesWhatItWouldDrop()
@@ -1469,12 +1470,30 @@ with open(sys.argv[1], "wb") as f:
         QVERIFY(picturedXlsx.insertImage(2, 2, 4, 4, image));
         const QString picturedFile = path(QStringLiteral("pictured.xlsx"));
         QVERIFY(picturedXlsx.saveAs(picturedFile));
+        const QByteArray pictureSha1 =
+            QCryptographicHash::hash(picturedXlsx.currentWorksheet()->imageData(0), QCryptographicHash::Sha1).toHex();
         QAxObject *fromXlsx = openBook(&app, picturedFile);
         QVERIFY(fromXlsx);
-        const QString refused = path(QStringLiteral("pictured-from-xlsx.xls"));
-        QVERIFY(!fromXlsx->dynamicCall("SaveAs(const QString &, const QVariant &)", refused, 56).toBool());
-        QVERIFY(!QFile::exists(refused));
+        // The picture goes into the xls, its bytes in the picture store; a chart is named and left out.
+        const QString charted = path(QStringLiteral("charted.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral("import sys, openpyxl\nfrom openpyxl.chart import BarChart, Reference\n"
+                                            "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'; ws.append([1]); ws.append([2])\n"
+                                            "c = BarChart(); c.add_data(Reference(ws, min_col=1, min_row=1, max_row=2))\n"
+                                            "ws.add_chart(c, 'C2'); wb.save(sys.argv[1])\n"),
+                       {charted});
+        QAxObject *withChart = openBook(&app, charted);
+        QVERIFY(withChart);
+        const QString pictureOut = path(QStringLiteral("pictured-from-xlsx.xls"));
+        const QString chartOut = path(QStringLiteral("charted.xls"));
+        QVERIFY(fromXlsx->dynamicCall("SaveAs(const QString &, const QVariant &)", pictureOut, 56).toBool());
+        QTest::ignoreMessage(QtWarningMsg, "Office: charted.xlsx【S】中的图表无法写成xls，已略过");
+        QVERIFY(withChart->dynamicCall("SaveAs(const QString &, const QVariant &)", chartOut, 56).toBool());
         fromXlsx->dynamicCall("Close(Variant)", false);
+        withChart->dynamicCall("Close(Variant)", false);
+        const TestSupport::ProcessResult objects =
+            TestSupport::runDataScript(QStringLiteral("xls/xls_objects.py"), {pictureOut});
+        QCOMPARE(objects.output.trimmed(), QStringLiteral("cell 0 0 0 1.0\nblip 6 1 ") + QString::fromLatin1(pictureSha1));
+        QCOMPARE(xlrdValues(chartOut).first(), QStringLiteral("S [[1.0], [2.0]]"));
     }
 
     // A legacy workbook opens by its content too (here under a wrong suffix), and SaveAs to xlsx writes it with its

@@ -402,12 +402,11 @@ wb = xlwt.Workbook(); ws = wb.add_sheet("S"); ws.write(0, 0, "bx"); wb.save(sys.
         QTest::addColumn<QString>("output");    // the refused output's file name, or none
         QTest::addColumn<QString>("message");   // the red line, %1 the input, %2 the refused output
         const QString book = "import sys, openpyxl\nwb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'\n";
-        QTest::newRow("picture to xls")
-            << book + "ws['A1'] = 'p'\nfrom openpyxl.drawing.image import Image\nimport io, struct, zlib\n"
-                      "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)\n"
-                      "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 1, 1, 8, 2, 0, 0, 0)) + chunk(b'IDAT', zlib.compress(b'\\x00\\xff\\x00\\x00')) + chunk(b'IEND', b'')\n"
-                      "ws.add_image(Image(io.BytesIO(png)), 'B2')\nwb.save(sys.argv[1])\n"
-            << "" << "Excel 2003 表格" << "bad.xls" << "保存失败：\n%2\n图片或形状无法写成xls";
+        QTest::newRow("chart sheet to xls")
+            << book + "ws['A1'] = 1\nfrom openpyxl.chart import BarChart, Reference\n"
+                      "c = BarChart(); c.add_data(Reference(ws, min_col=1, min_row=1, max_row=1))\n"
+                      "wb.create_chartsheet('图').add_chart(c)\nwb.save(sys.argv[1])\n"
+            << "" << "Excel 2003 表格" << "bad.xls" << "保存失败：\n%2\n图表工作表无法写成xls：【图】";
         QTest::newRow("65,537 rows to xls")
             << book + "for i in range(65537): ws.append([i])\nwb.save(sys.argv[1])\n"
             << "" << "Excel 2003 表格" << "bad.xls" << "保存失败：\n%2\n超出xls的65536行或256列：【S】A65537";
@@ -456,6 +455,36 @@ wb = xlwt.Workbook(); ws = wb.add_sheet("S"); ws.write(0, 0, "bx"); wb.save(sys.
             Office::TestSeam::failNext(member);
         run(page.get(), {bad}, typeText, out, prompts);
         QCOMPARE(PageTest::promptTexts(prompts).last(), QStringLiteral("提示|没有导出任何文件\n转换失败1个：\n") + bad);
+    }
+
+    // An xlsx workbook's picture and comments go into the xls: xlrd reads the notes, the picture's bytes are in
+    // the file's picture store.
+    void picturesAndCommentsToXls()
+    {
+        const QString in = m_in.path + "/noted.xlsx";
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import io, sys, hashlib, openpyxl
+from openpyxl.comments import Comment
+from openpyxl.drawing.image import Image
+from PIL import Image as Pil
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+ws['A1'] = '00123'; ws['A1'].comment = Comment('核对\n完毕', '李四'); ws['B3'] = 2.5
+png = io.BytesIO(); Pil.new('RGB', (6, 6), (0, 128, 0)).save(png, 'PNG')
+ws.add_image(Image(io.BytesIO(png.getvalue())), 'C2')
+wb.save(sys.argv[1])
+print(hashlib.sha1(png.getvalue()).hexdigest())
+)PY"), {in});
+        const QString out = m_in.path + "/noted-out";
+        QDir().mkpath(out);
+        auto page = openPage();
+        Prompt::Script script;
+        run(page.get(), {in}, "Excel 2003 表格", out, script);
+        const QString log = page->textBrowserLog->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("导出成功：") + QDir::toNativeSeparators(out + "/noted.xls")), qPrintable(log));
+        const TestSupport::ProcessResult read =
+            TestSupport::runDataScript(QStringLiteral("xls/xls_objects.py"), {out + "/noted.xls"});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("cell 0 0 0 '00123'\ncell 0 2 1 2.5\nnote 0 0 0 0 李四|'核对\\n完毕'\n"
+                                                       "blip 6 1 %1").arg(made.output.trimmed()));
     }
 
     // Sheets to text files: a hidden sheet gives its own cells, a chart sheet is passed with a line, a yen sign

@@ -1,0 +1,110 @@
+// An xlsx workbook's pictures and comments written into an xls file: xlrd reads the cells and the notes, the
+// picture store holds each image's bytes, and what the format cannot take (a chart, a shape) is named: it refuses
+// the save unless the caller lets it go on without them.
+#include "sheetdoc_xls.h"
+#include "testsupport.h"
+#include "xlsxdocument.h"
+#include "xlsxsheetobjects.h"
+#include "xlsxworkbook.h"
+#include "xlsxworksheet.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A workbook as openpyxl writes it: texts users keep ("00123", "nan"), a PNG picture, a GIF picture, two comments,
+// and, when asked, a column chart over the data. Prints the sha1 of the PNG's bytes.
+const char *const makeBook = R"PY(
+import io, sys, hashlib, openpyxl
+from openpyxl.comments import Comment
+from openpyxl.drawing.image import Image
+from openpyxl.chart import BarChart, Reference
+from PIL import Image as Pil
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '数据'
+ws['A1'] = '00123'; ws['B1'] = 'nan'; ws['A2'] = 5; ws['A3'] = 7
+ws['A1'].comment = Comment('第一行\n第二行', '张三')
+ws['C4'].comment = Comment('plain', 'Ann')
+png = io.BytesIO(); Pil.new('RGB', (9, 4), (10, 120, 200)).save(png, 'PNG')
+gif = io.BytesIO(); Pil.new('RGB', (3, 3), (250, 250, 0)).save(gif, 'GIF')
+picture = Image(io.BytesIO(png.getvalue())); picture.anchor = 'C2'; ws.add_image(picture)
+other = Image(io.BytesIO(gif.getvalue())); other.anchor = 'E6'; ws.add_image(other)
+if sys.argv[2] == 'chart':
+    chart = BarChart(); chart.add_data(Reference(ws, min_col=1, min_row=2, max_row=3)); ws.add_chart(chart, 'H2')
+wb.save(sys.argv[1])
+print(hashlib.sha1(png.getvalue()).hexdigest())
+)PY";
+
+QString objectLines(const QString &path)
+{
+    const TestSupport::ProcessResult read = TestSupport::runDataScript(QStringLiteral("xls/xls_objects.py"), {path});
+    return read.ok() ? read.output.trimmed() : read.errors;
+}
+
+} // namespace
+
+class XlsxToXlsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void picturesAndComments_data()
+    {
+        QTest::addColumn<bool>("chart");
+        QTest::addColumn<bool>("goOn"); // the caller takes what is left out
+        QTest::newRow("pictures and comments") << false << false;
+        QTest::newRow("with a chart, refused") << true << false;
+        QTest::newRow("with a chart, left out") << true << true;
+    }
+    void picturesAndComments()
+    {
+        QFETCH(bool, chart);
+        QFETCH(bool, goOn);
+        const QString source = m_dir.filePath(QStringLiteral("objects.xlsx"));
+        TABULON_PYTHON(made, QString::fromUtf8(makeBook), {source, chart ? QStringLiteral("chart") : QString()});
+        const QString pngSha1 = made.output.trimmed();
+        Xlsx::Document document(source);
+        auto *sheet = dynamic_cast<Xlsx::Worksheet *>(document.workbook()->sheet(0));
+        QVERIFY(sheet);
+        QVERIFY(Xlsx::addNote(sheet, 7, 2, QStringLiteral("Bo"), QStringLiteral("shown"), true));
+
+        const QString target = m_dir.filePath(QStringLiteral("objects.xls"));
+        QFile::remove(target);
+        QString reason;
+        QStringList leftOut;
+        const bool saved = SheetDocXls::xlsx_to_xls(document, target, &reason, {}, {}, {}, {}, nullptr, QString(),
+                                                    goOn ? &leftOut : nullptr);
+        if (chart && !goOn) {
+            QVERIFY(!saved);
+            QCOMPARE(reason, QStringLiteral("【数据】中的图表无法写成xls"));
+            QVERIFY(!QFile::exists(target));
+            return;
+        }
+        QVERIFY2(saved, qPrintable(reason));
+        QCOMPARE(leftOut, chart ? QStringList{QStringLiteral("【数据】中的图表")} : QStringList());
+        const QStringList lines = objectLines(target).split(QLatin1Char('\n'));
+        const QStringList expected = {
+            QStringLiteral("cell 0 0 0 '00123'"),
+            QStringLiteral("cell 0 0 1 'nan'"),
+            QStringLiteral("cell 0 1 0 5.0"),
+            QStringLiteral("cell 0 2 0 7.0"),
+            QStringLiteral("note 0 0 0 0 张三|'第一行\\n第二行'"),
+            QStringLiteral("note 0 3 2 0 Ann|'plain'"),
+            QStringLiteral("note 0 6 1 1 Bo|'shown'"),
+        };
+        QCOMPARE(lines.mid(0, expected.size()), expected);
+        // The PNG as it was, the GIF turned into a PNG.
+        QCOMPARE(lines.size(), expected.size() + 2);
+        QCOMPARE(lines.at(expected.size()), QStringLiteral("blip 6 1 ") + pngSha1);
+        QVERIFY2(lines.at(expected.size() + 1).startsWith(QLatin1String("blip 6 1 ")), qPrintable(lines.last()));
+    }
+};
+
+QTEST_MAIN(XlsxToXlsTest)
+#include "tst_xlsxtoxls.moc"
