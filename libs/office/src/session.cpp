@@ -10,6 +10,7 @@
 #include <xlsxcellreference.h>
 #include <xlsxchanges.h>
 #include <xlsxdocument.h>
+#include <xlsxsheetobjects.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
@@ -135,6 +136,19 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
         for (const QString &what : std::as_const(leftOut))
             qWarning().noquote() << QStringLiteral("Office: %1%2无法写成xls，已略过").arg(name, what);
     } else {
+        // An xls workbook's defined names, kept beside the model, go into the package with it.
+        if (kind == Kind::Xls) {
+            Xlsx::Workbook *workbook = document->workbook();
+            for (const auto &[sheet, held] : std::as_const(xlsNames)) {
+                const int index = sheet ? indexOfSheet(workbook, sheet) : -1;
+                if (sheet && index < 0)
+                    continue; // its sheet was deleted
+                if (held.formula.isEmpty())
+                    qWarning().noquote() << QStringLiteral("Office: %1 的名称%2无法写成xlsx，已略过").arg(name, held.name);
+                else
+                    Xlsx::defineName(*workbook, held.name, held.formula, index, held.hidden);
+            }
+        }
         const bool current = refreshFormulaResults();
         if (openPassword.isEmpty()) {
             // An xls workbook's pictures and notes go into the xlsx.

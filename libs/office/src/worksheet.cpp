@@ -15,6 +15,7 @@
 #include <xlsxdocument.h>
 #include <xlsxsheetobjects.h>
 
+#include <QDebug>
 #include <QRegularExpression>
 
 namespace Office {
@@ -416,18 +417,25 @@ Reply Worksheet::copy(const QVariantList &args)
             if (drawn)
                 m_book->xlsObjectSheets.insert(copy);
         }
-        // An xls workbook's local names of the sheet go with a copy into the same workbook.
-        if (target == m_book) {
-            const auto held = m_book->xlsNames;
-            for (const auto &[sheet, name] : held) {
-                if (sheet != source)
-                    continue;
-                SheetDocXls::Extras::Name copied = name;
-                copied.formula = Xlsx::formulaWithSheetRenamed(name.formula, source->sheetName(), copy->sheetName());
-                if (!copied.formula.isEmpty())
-                    copied.stored = -1; // the copy's name points at the copy, as its formula says
-                m_book->xlsNames.append({copy, copied});
-            }
+        // An xls workbook's local names of the sheet go with the copy: beside the model of an xls workbook, as
+        // the file's names are, or into the model of an xlsx one.
+        const auto held = m_book->xlsNames;
+        for (const auto &[sheet, name] : held) {
+            if (sheet != source)
+                continue;
+            SheetDocXls::Extras::Name copied = name;
+            copied.formula = Xlsx::formulaWithSheetRenamed(name.formula, source->sheetName(), copy->sheetName());
+            if (!copied.formula.isEmpty())
+                copied.stored = -1; // the copy's name points at the copy, as its formula says
+            if (target == m_book)
+                target->xlsNames.append({copy, copied});
+            else if (copied.formula.isEmpty()) // its formula is the file's records only
+                qWarning().noquote() << QStringLiteral("Office: %1【%2】的名称%3无法复制到另一个工作簿，已略过")
+                                            .arg(m_book->name, source->sheetName(), name.name);
+            else if (target->kind == Book::Kind::Xls)
+                target->xlsNames.append({copy, copied});
+            else
+                Xlsx::defineName(*document.workbook(), copied.name, copied.formula, at, copied.hidden);
         }
         // Formulas now reading this file through an external link show what they showed here.
         if (target != m_book) {

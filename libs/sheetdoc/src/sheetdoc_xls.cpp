@@ -8,6 +8,8 @@
 
 #include "xlsxcellreference.h"
 #include "xlsxchart.h"
+#include "xlsxformulasources.h"
+#include "xlsxformulatext.h"
 #include "xlsxparts.h"
 #include "xlsxsheetobjects.h"
 #include "xls.h"
@@ -627,9 +629,12 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
                 if (formula.formulaType() == Xlsx::CellFormula::ArrayType
                     || formula.formulaType() == Xlsx::CellFormula::DataTableType)
                     return QStringLiteral("数组公式或模拟运算表无法写成xls：") + where;
-                if (formula.formulaText().isEmpty())
+                // A member of a shared formula holds no text of its own: the group's formula, moved to the cell.
+                const QString text = formula.formulaText().isEmpty() ? Xlsx::formulaTextAt(sheet, at.row(), at.column())
+                                                                     : formula.formulaText();
+                if (text.isEmpty())
                     return QStringLiteral("没有自身公式文本的共享公式无法写成xls：") + where;
-                out.setFormula(row, column, formula.formulaText().toStdString(),
+                out.setFormula(row, column, text.toStdString(),
                                formulaResult(formulaResults ? formulaResults(s, at.row(), at.column()) : cell->value()),
                                format);
                 return QString();
@@ -846,6 +851,26 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
     }
     for (const Extras::Name &name : definedNames)
         writer.addDefinedName({name.name.toStdString(), name.formula.toStdString(), name.sheet, name.hidden, name.stored});
+    // The workbook's own names (an xlsx's) beside those given, the print area and titles coming from the sheets
+    // below; a name the format cannot hold is named.
+    const size_t ownNames = writer.definedNames().size();
+    for (const Xlsx::DefinedNameInfo &name : Xlsx::definedNames(*book)) {
+        QString plain = name.name;
+        if (plain.startsWith(QLatin1String("_xlnm."), Qt::CaseInsensitive))
+            plain = plain.mid(6);
+        const bool print = plain.compare(QLatin1String("Print_Area"), Qt::CaseInsensitive) == 0
+            || plain.compare(QLatin1String("Print_Titles"), Qt::CaseInsensitive) == 0;
+        if (print || name.formula.isEmpty() || name.sheetIndex >= book->sheetCount()
+            || std::any_of(definedNames.cbegin(), definedNames.cend(), [&](const Extras::Name &held) {
+                   return held.sheet == name.sheetIndex && held.name.compare(plain, Qt::CaseInsensitive) == 0;
+               }))
+            continue;
+        writer.addDefinedName({plain.toStdString(), name.formula.toStdString(), name.sheetIndex, name.hidden});
+    }
+    for (const std::string &name : writer.takeUncompilableNames(ownNames)) {
+        if (!leave(QStringLiteral("名称%1").arg(QString::fromStdString(name))))
+            return refuse(unwritable);
+    }
     // The print area and titles the model holds, unless given among the names; whole lines as the format's areas.
     for (int s = 0; s < book->sheetCount(); ++s) {
         const auto *sheet = dynamic_cast<const Xlsx::Worksheet *>(book->sheet(s));

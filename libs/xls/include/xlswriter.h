@@ -308,6 +308,10 @@ public:
         int sourceName = -1;
     };
     void addDefinedName(const DefinedName &name) { m_names.push_back(name); }
+    // Checks the names from the `first` on (those not read from the source) against the sheets and every name:
+    // those whose formula cannot be compiled (another workbook, an unknown function...) are taken out, and their
+    // names returned.
+    std::vector<std::string> takeUncompilableNames(size_t first);
     const std::vector<DefinedName> &definedNames() const { return m_names; }
 
     void setActiveSheet(int index) { m_activeSheet = index; }

@@ -32,6 +32,17 @@ const char *const laterFunctions[][2] = {
     {"IFERROR", "VV"}, {"SUMIFS", "RR"}, {"COUNTIFS", "RV"}, {"AVERAGEIF", "RVR"}, {"AVERAGEIFS", "RR"},
 };
 
+// Functions of the analysis add-in, which this format calls by their add-in names, with the operand kind of each
+// argument (the last one repeats).
+const char *const addInFunctions[][2] = {
+    {"EDATE", "V"},       {"EOMONTH", "V"},     {"YEARFRAC", "V"},     {"WEEKNUM", "V"},     {"NETWORKDAYS", "VVR"},
+    {"WORKDAY", "VVR"},   {"ISEVEN", "V"},      {"ISODD", "V"},        {"MROUND", "V"},      {"QUOTIENT", "V"},
+    {"GCD", "R"},         {"LCM", "R"},         {"RANDBETWEEN", "V"},  {"CONVERT", "V"},     {"DEC2HEX", "V"},
+    {"HEX2DEC", "V"},     {"DEC2BIN", "V"},     {"BIN2DEC", "V"},      {"DEC2OCT", "V"},     {"OCT2DEC", "V"},
+    {"SQRTPI", "V"},      {"FACTDOUBLE", "V"},  {"MULTINOMIAL", "R"},  {"DELTA", "V"},       {"GESTEP", "V"},
+    {"ERF", "V"},         {"ERFC", "V"},        {"SERIESSUM", "VVVR"}, {"XIRR", "RRV"},      {"XNPV", "VRR"},
+};
+
 struct Node {
     enum Kind { Number, String, Boolean, Error, Missing, Reference, Name, Function, Unary, Percent, Binary, Paren,
                 Array } kind;
@@ -698,7 +709,8 @@ void Emitter::reference(const Node &node, char kind)
 void Emitter::function(const Node &node, char kind)
 {
     // Functions of later versions come as files carry them ("_xlfn.STDEV.S") or, for those this format knows by
-    // an add-in name, plainly ("SUMIFS"); either way they are written through the add-in name "_xlfn." + name.
+    // an add-in name, plainly ("SUMIFS"); either way they are written through the add-in name "_xlfn." + name,
+    // unless the workbook names them.
     static const std::string prefix = "_XLFN.";
     const bool marked = node.text.compare(0, prefix.size(), prefix) == 0;
     const std::string plain = marked ? node.text.substr(prefix.size()) : node.text;
@@ -712,6 +724,23 @@ void Emitter::function(const Node &node, char kind)
     // A later function this writer has no operand classes for takes references as references.
     if (marked && !laterKinds)
         laterKinds = "R";
+    // A function the workbook names (a user function, or a later or add-in function as the suites store it: a
+    // hidden name of its own) is called through that name; one of the analysis add-in through its add-in name.
+    int named = -1;
+    for (size_t i = 0; !info && i < m_refs.names.size() && named < 0; ++i) {
+        if (m_refs.names[i].sheet < 0
+            && (equalNoCase(m_refs.names[i].name, node.text) || equalNoCase(m_refs.names[i].name, "_xlfn." + plain)))
+            named = int(i);
+    }
+    std::string addInName = laterKinds ? "_xlfn." + plain : std::string();
+    for (const auto &addIn : addInFunctions) {
+        if (!info && !marked && plain == addIn[0]) {
+            laterKinds = addIn[1];
+            addInName = plain;
+        }
+    }
+    if (named >= 0 && !laterKinds)
+        laterKinds = "R";
     if (!info && !laterKinds) {
         why = "unknown function: " + node.text;
         return;
@@ -724,14 +753,17 @@ void Emitter::function(const Node &node, char kind)
         why = "more than 30 arguments: " + node.text;
         return;
     }
-    if (laterKinds) {
-        // The add-in name goes first, as the function's first operand.
-        std::string name = "_xlfn." + plain;
+    // The function's name goes first, as its first operand.
+    if (named >= 0) {
+        putU8(m_out, 0x23);
+        putU16(m_out, uint16_t(named + 1));
+        putU16(m_out, 0);
+    } else if (laterKinds) {
         size_t index = 0;
-        while (index < m_refs.addInNames.size() && m_refs.addInNames[index] != name)
+        while (index < m_refs.addInNames.size() && m_refs.addInNames[index] != addInName)
             ++index;
         if (index == m_refs.addInNames.size())
-            m_refs.addInNames.push_back(name);
+            m_refs.addInNames.push_back(addInName);
         putU8(m_out, 0x39);
         putU16(m_out, m_refs.externSheet(1, 0xFFFE, 0xFFFE));
         putU16(m_out, uint16_t(index + 1));

@@ -166,6 +166,26 @@ bool WriterSheet::addPicture(uint32_t firstRow, uint32_t firstColumn, uint32_t l
     return true;
 }
 
+std::vector<std::string> Writer::takeUncompilableNames(size_t first)
+{
+    FormulaReferences references;
+    for (const auto &sheet : m_sheets)
+        references.sheetNames.push_back(sheet->name());
+    references.names = m_names;
+    std::vector<std::string> taken;
+    std::vector<DefinedName> kept(m_names.begin(), m_names.begin() + long(std::min(first, m_names.size())));
+    for (size_t n = kept.size(); n < m_names.size(); ++n) {
+        CompiledFormula compiled;
+        std::string why;
+        if (m_names[n].sourceName >= 0 || compileFormula(m_names[n].formula, references, compiled, why, true))
+            kept.push_back(m_names[n]);
+        else
+            taken.push_back(m_names[n].name);
+    }
+    m_names = std::move(kept);
+    return taken;
+}
+
 void WriterSheet::addNote(uint32_t row, uint32_t column, std::string author, std::string text, bool shown)
 {
     m_notes.push_back({row, column, std::move(author), std::move(text), shown});

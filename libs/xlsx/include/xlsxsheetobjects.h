@@ -10,6 +10,7 @@
 
 namespace Xlsx {
 
+class Workbook;
 class Worksheet;
 
 // Whether the sheet's autofilter (or an advanced filter) hides rows by its criteria.
@@ -29,6 +30,12 @@ XLSX_EXPORT bool deleteDrawingObject(Worksheet *sheet, int index);
 
 // Deletes the notes of the cells in `range` with their boxes; the notes part and its drawing go with the last.
 XLSX_EXPORT bool clearNotes(Worksheet *sheet, const CellRange &range);
+
+// Adds a defined name: `formula` without "=", local to the sheet at `sheetIndex` or, for -1, of the workbook.
+// Built-in names go under their "_xlnm." form. False when the name is empty, the sheet unknown, or a name of that
+// scope is already there (ignoring case).
+XLSX_EXPORT bool defineName(Workbook &workbook, const QString &name, const QString &formula, int sheetIndex = -1,
+                            bool hidden = false);
 
 // Adds a note to the cell (1-based) with its author and text, shown all the time or only under the pointer; the
 // sheet's notes part and legacy drawing are made when it has none.

@@ -377,4 +377,31 @@ bool clearOutline(Worksheet *sheet, const CellRange &range)
     return true;
 }
 
+bool defineName(Workbook &workbook, const QString &name, const QString &formula, int sheetIndex, bool hidden)
+{
+    WorkbookData *d = SheetAccess::data(workbook);
+    if (name.isEmpty() || formula.isEmpty() || sheetIndex < -1 || sheetIndex >= workbook.sheetCount())
+        return false;
+    static const QStringList builtIn = {QStringLiteral("_FilterDatabase"), QStringLiteral("Print_Area"),
+                                        QStringLiteral("Print_Titles"),    QStringLiteral("Criteria"),
+                                        QStringLiteral("Extract"),         QStringLiteral("Consolidate_Area"),
+                                        QStringLiteral("Sheet_Title"),     QStringLiteral("Database")};
+    const QString stored =
+        builtIn.contains(name, Qt::CaseInsensitive) ? QStringLiteral("_xlnm.") + name : name;
+    for (const DefinedName &held : std::as_const(d->names)) {
+        if (held.localSheet() == sheetIndex && held.name.compare(stored, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    DefinedName made;
+    made.name = stored;
+    made.text = formula;
+    made.attributes = {{QStringLiteral("name"), stored}};
+    if (sheetIndex >= 0)
+        made.attributes.append({QStringLiteral("localSheetId"), QString::number(sheetIndex)});
+    if (hidden)
+        made.attributes.append({QStringLiteral("hidden"), QStringLiteral("1")});
+    d->names.append(made);
+    return true;
+}
+
 } // namespace Xlsx

@@ -1363,6 +1363,27 @@ with open(sys.argv[1], "wb") as f:
                                 QStringLiteral("Total -1 Figures!$A$1:$A$3")};
         expected.sort();
         QCOMPARE(names.filter(QRegularExpression(QStringLiteral("^(Local|Total) "))), expected);
+
+        // Into a new workbook the sheet takes its local name too.
+        book = openBook(&app, file);
+        QVERIFY(book);
+        QAxObject *went = book->querySubObject("Sheets")->querySubObject("Item(const QString &)", QStringLiteral("Went"));
+        QVERIFY(went);
+        QAxObject *fresh = app.querySubObject("Workbooks")->querySubObject("Add");
+        QVERIFY(went->dynamicCall("Copy(const QVariant &)",
+                                  fresh->querySubObject("Sheets")->querySubObject("Item(int)", 1)->asVariant())
+                    .toBool());
+        const QString freshFile = path(QStringLiteral("went-copy.xlsx"));
+        QVERIFY(fresh->dynamicCall("SaveAs(const QString &, const QVariant &)", freshFile, 51).toBool());
+        fresh->dynamicCall("Close(Variant)", false);
+        book->dynamicCall("Close(Variant)", false);
+        TABULON_VERIFY_LINT(freshFile);
+        TABULON_PYTHON(copiedNames, "import sys, re, zipfile\n"
+                                    "x = zipfile.ZipFile(sys.argv[1]).read('xl/workbook.xml').decode()\n"
+                                    "print(re.findall(r'<definedName[^>]*>[^<]*</definedName>', x))\n",
+                       {freshFile});
+        QCOMPARE(copiedNames.output.trimmed(),
+                 QStringLiteral("['<definedName name=\"Local\" localSheetId=\"0\">Went!$A$1</definedName>']"));
     }
 
     // A shared formula kept only as results counts its relative references from each cell of its range: rows
@@ -1449,6 +1470,20 @@ with open(sys.argv[1], "wb") as f:
                               "print([(n.name, n.scope, n.result.text) for n in b.name_obj_list])\n", {file});
         QCOMPARE(names.output.trimmed(), QStringLiteral("[('Total', -1, 'Data!$A$1:$A$3'), "
                                                         "('Print_Area', 0, 'Data!$A$1:$C$3')]"));
+        // Saved as xlsx, it keeps every name, not the print area alone.
+        QAxObject *again = openBook(&app, file);
+        QVERIFY(again);
+        const QString asXlsx = path(QStringLiteral("formulas-names.xlsx"));
+        QVERIFY(again->dynamicCall("SaveAs(const QString &, const QVariant &)", asXlsx, 51).toBool());
+        again->dynamicCall("Close(Variant)", false);
+        TABULON_VERIFY_LINT(asXlsx);
+        TABULON_PYTHON(xlsxNames, "import sys, re, zipfile\n"
+                                  "x = zipfile.ZipFile(sys.argv[1]).read('xl/workbook.xml').decode()\n"
+                                  "print(sorted(re.findall(r'<definedName[^>]*>[^<]*</definedName>', x)))\n",
+                       {asXlsx});
+        QCOMPARE(xlsxNames.output.trimmed(),
+                 QStringLiteral("['<definedName name=\"Total\">Data!$A$1:$A$3</definedName>', "
+                                "'<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Data!$A$1:$C$3</definedName>']"));
 
         // An xls picture is kept, byte for byte.
         const QString pictured = path(QStringLiteral("pictured.xls"));

@@ -696,6 +696,11 @@ private slots:
                                                           << "2 0.5 CALL_ADDIN(\"_xlfn.STDEV.S\",A1:A3)";
         QTest::newRow("later function with its prefix") << "_xlfn.SUMIFS(A1:A3,B1:B3,\">1\")" << number << "3"
                                                         << "SUMIFS(A1:A3,B1:B3,\">1\")" << "";
+        QTest::newRow("add-in function") << "EDATE(A1,1)" << number << "32" << ""
+                                         << "2 32.0 CALL_ADDIN(\"EDATE\",A1,1.0)";
+        QTest::newRow("add-in functions nested") << "YEARFRAC(A1,EOMONTH(A1,WEEKNUM(A1)))" << number << "0.1" << ""
+                                                 << "2 0.1 CALL_ADDIN(\"YEARFRAC\",A1,CALL_ADDIN(\"EOMONTH\",A1,"
+                                                    "CALL_ADDIN(\"WEEKNUM\",A1)))";
         QTest::newRow("deleted cells of another sheet") << "Sheet2!#REF!+1" << error << "23" << "" << "";
         QTest::newRow("text result past one record") << "REPT(\"长\",9000)" << text << QString(9000, QChar(0x957F))
                                                       << "" << "";

@@ -104,6 +104,89 @@ private slots:
         QCOMPARE(lines.at(expected.size()), QStringLiteral("blip 6 1 ") + pngSha1);
         QVERIFY2(lines.at(expected.size() + 1).startsWith(QLatin1String("blip 6 1 ")), qPrintable(lines.last()));
     }
+
+    // The workbook's defined names go into the xls, and formulas using them are written; a name the format cannot
+    // hold (one pointing into another workbook) refuses the save, or is named and left out.
+    void definedNames_data()
+    {
+        QTest::addColumn<bool>("external");
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("names") << false << false;
+        QTest::newRow("a name into another workbook, refused") << true << false;
+        QTest::newRow("a name into another workbook, left out") << true << true;
+    }
+    void definedNames()
+    {
+        QFETCH(bool, external);
+        QFETCH(bool, goOn);
+        const QString source = m_dir.filePath(QStringLiteral("names.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.workbook.defined_name import DefinedName
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Data'
+lists = wb.create_sheet('Lists')
+for r, v in enumerate([3, 4, 5], start=2): lists.cell(r, 2, v)
+ws['A1'] = '=SUM(opts)'; ws['A2'] = '=rate*2'
+wb.defined_names.append(DefinedName('opts', attr_text='Lists!$B$2:$B$4'))
+wb.defined_names.append(DefinedName('rate', attr_text='Lists!$B$2', localSheetId=0))
+if sys.argv[2] == 'external':
+    wb.defined_names.append(DefinedName('far', attr_text='[1]Sheet1!$A$1'))
+wb.save(sys.argv[1])
+)PY"), {source, external ? QStringLiteral("external") : QString()});
+        Xlsx::Document document(source);
+        const QString target = m_dir.filePath(QStringLiteral("names.xls"));
+        QFile::remove(target);
+        QString reason;
+        QStringList leftOut;
+        const bool saved = SheetDocXls::xlsx_to_xls(document, target, &reason, {}, {}, {}, {}, nullptr, QString(),
+                                                    goOn ? &leftOut : nullptr);
+        if (external && !goOn) {
+            QVERIFY(!saved);
+            QCOMPARE(reason, QStringLiteral("名称far无法写成xls"));
+            return;
+        }
+        QVERIFY2(saved, qPrintable(reason));
+        QCOMPARE(leftOut, external ? QStringList{QStringLiteral("名称far")} : QStringList());
+        TABULON_PYTHON(read, QStringLiteral("import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\n"
+                                            "print(sorted((n.name, n.scope, n.result.text) for n in b.name_obj_list))\n"),
+                       {target});
+        QCOMPARE(read.output.trimmed(),
+                 QStringLiteral("[('opts', -1, 'Lists!$B$2:$B$4'), ('rate', 0, 'Lists!$B$2')]"));
+        const TestSupport::ProcessResult formulas =
+            TestSupport::runDataScript(QStringLiteral("xls/xlrd_formulas.py"), {target});
+        QVERIFY2(formulas.output.contains(QStringLiteral("SUM(opts)")) && formulas.output.contains(QStringLiteral("rate*2")),
+                 qPrintable(formulas.output + formulas.errors));
+    }
+
+    // Members of a shared formula, which store no text, are written each with its own form of the group's formula.
+    void sharedFormulas()
+    {
+        const QString source = m_dir.filePath(QStringLiteral("shared.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, re, zipfile, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+for r in range(1, 4):
+    ws.cell(r, 1, r * 10); ws.cell(r, 2, '=A%d*2' % r)
+wb.save(sys.argv[1])
+z = zipfile.ZipFile(sys.argv[1]); parts = {n: z.read(n) for n in z.namelist()}; z.close()
+xml = parts['xl/worksheets/sheet1.xml'].decode()
+xml = xml.replace('<f>A1*2</f>', '<f t="shared" ref="B1:B3" si="0">A1*2</f>')
+xml = re.sub(r'<f>A[23]\*2</f>', '<f t="shared" si="0"/>', xml)
+parts['xl/worksheets/sheet1.xml'] = xml.encode()
+with zipfile.ZipFile(sys.argv[1], 'w') as out:
+    for n, b in parts.items(): out.writestr(n, b)
+)PY"), {source});
+        Xlsx::Document document(source);
+        const QString target = m_dir.filePath(QStringLiteral("shared.xls"));
+        QString reason;
+        QVERIFY2(SheetDocXls::xlsx_to_xls(document, target, &reason), qPrintable(reason));
+        const TestSupport::ProcessResult formulas =
+            TestSupport::runDataScript(QStringLiteral("xls/xlrd_formulas.py"), {target});
+        QStringList texts;
+        for (const QString &line : formulas.output.trimmed().split(QLatin1Char('\n')))
+            texts << line.section(QLatin1Char(' '), -1);
+        QCOMPARE(texts, QStringList({"A1*2.0", "A2*2.0", "A3*2.0"}));
+    }
 };
 
 QTEST_MAIN(XlsxToXlsTest)
