@@ -100,8 +100,9 @@ public:
                                       int lastCol);
 
     // Saves a workbook as an xlsx workbook ("SaveAs" with the file format 51, or the one given) under `path`. Done only when a file
-    // was written there and the call reported no failure; otherwise workerOnError says
-    // "保存失败，请检查导出位置是否有同名文件且被占用：" with the path, and the result is false.
+    // was written there and the call reported no failure; otherwise the result is false and workerOnError says
+    // why: saveFailure() with the suite's reason when it gave one, else "保存失败，请检查导出位置是否有同名文件且被占用："
+    // with the path.
     bool saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat = 51);
     // Saves a workbook into its own file ("Save()"), `path`. Done only when the call reported no failure (the
     // Microsoft form answers true; the WPS form may answer nothing, but an answer of false fails) and the file

@@ -97,11 +97,14 @@ QString WorkerCom::saveFailure(const QString &path, const QString &reason)
 
 bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat)
 {
+    QString reason;
     const bool saved = checkedSaveCall(workBook, path, [&path, fileFormat](QAxObject *book) {
         return book->dynamicCall("SaveAs(const QString &, const QVariant &)", QDir::toNativeSeparators(path),
                                  fileFormat);
-    });
+    }, &reason);
+    // A refusal the suite explains is shown with its reason; one it does not explain is taken for a file in use.
     if (!saved)
-        emit workerOnError(QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n") + path);
+        emit workerOnError(reason.isEmpty() ? QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n") + path
+                                            : saveFailure(path, reason));
     return saved;
 }

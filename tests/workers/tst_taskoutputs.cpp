@@ -212,6 +212,70 @@ private slots:
         }
     }
 
+    // A "SaveAs" the suite refuses and explains is reported with its reason, not as a file in use; the target
+    // stays as it was.
+    void refusedSaveAsSaysWhy_data()
+    {
+        QTest::addColumn<QString>("flavour");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reason");
+        for (const QString flavour : {"Excel", "WPS"}) {
+            QTest::addRow("%s, a character GBK lacks to csv", qPrintable(flavour))
+                << flavour << "emoji.xlsx" << 6 << "输出.csv" << "GBK";
+            QTest::addRow("%s, too many rows for xls", qPrintable(flavour))
+                << flavour << "long.xlsx" << 56 << "输出.xls" << "65536";
+            QTest::addRow("%s, a picture to xls", qPrintable(flavour))
+                << flavour << "picture.xlsx" << 56 << "输出.xls" << "图片或形状无法写成xls";
+            QTest::addRow("%s, a chart sheet to csv", qPrintable(flavour))
+                << flavour << "chart.xlsx" << 62 << "输出.csv" << "图表";
+        }
+    }
+
+    void refusedSaveAsSaysWhy()
+    {
+        QFETCH(QString, flavour);
+        QFETCH(QString, input);
+        QFETCH(int, format);
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, openpyxl, openpyxl.chart, openpyxl.drawing.image, PIL.Image
+d = sys.argv[1]
+wb = openpyxl.Workbook(); wb.active["A1"] = "ok"; wb.active["B2"] = "smile \U0001F600"; wb.save(d + "/emoji.xlsx")
+wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet("long")
+for r in range(65537):
+    ws.append([r])
+wb.save(d + "/long.xlsx")
+PIL.Image.new("RGB", (4, 4), (255, 0, 0)).save(d + "/red.png")
+wb = openpyxl.Workbook(); wb.active["A1"] = 1; wb.active.add_image(openpyxl.drawing.image.Image(d + "/red.png"), "C3")
+wb.save(d + "/picture.xlsx")
+wb = openpyxl.Workbook(); ws = wb.active
+for r in range(1, 5): ws.append([r])
+chart = openpyxl.chart.BarChart(); chart.add_data(openpyxl.chart.Reference(ws, min_col=1, min_row=1, max_row=4))
+wb.create_chartsheet("图").add_chart(chart); wb.active = 1; ws.sheet_view.tabSelected = False
+wb.save(d + "/chart.xlsx")
+)"), {folder.path()});
+        const QString path = folder.filePath(target);
+        WorkerCom worker;
+        WorkerCom::defaultOffice = flavour;
+        QVERIFY(worker.startExcel());
+        QSignalSpy errors(&worker, &Worker::workerOnError);
+        QAxObject *book = worker.workBooks->querySubObject("Open(Variant)", folder.filePath(input));
+        QVERIFY(book);
+        QVERIFY(!worker.saveAsXlsx(book, path, format));
+        book->dynamicCall("Close(Variant)", 0);
+        worker.quitExcel();
+        const QStringList shown = texts(errors);
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(QStringLiteral("保存失败：\n") + path + QLatin1Char('\n'))
+                     && shown.first().contains(reason),
+                 qPrintable(shown.first()));
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
     // "Save()" of a workbook in hand: the same check; the caller words the failure. A refused call that leaves
     // the file as it was is a failure in both forms, whether or not the call answers.
     void checkedSaveInPlace_data()
