@@ -13,7 +13,7 @@ struct XLSX_EXPORT ListedSheet
 {
     QString name;
     QString state;          // as the workbook part writes it: empty or "visible", "hidden", "veryHidden"
-    bool isWorksheet = true; // false for chart, dialog and macro sheets, which hold no cells here
+    bool isWorksheet = true; // false for chart and dialog sheets, which hold no cells here
     // The last row and column (1-based) of the cells that hold a value or a formula, as
     // Worksheet::lastValidRow() and lastValidCol() give them; 0 when no cell does.
     int valueLastRow = 0;

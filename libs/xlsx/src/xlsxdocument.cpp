@@ -76,9 +76,7 @@ public:
     bool save(const QString &path, QByteArray *buffer = nullptr);
     Worksheet *worksheet() const
     {
-        return book->active && book->active->sheetType() == AbstractSheet::ST_WorkSheet
-            ? static_cast<Worksheet *>(book->active)
-            : nullptr;
+        return dynamic_cast<Worksheet *>(book->active);
     }
     void prepareForSave();
 };
@@ -206,8 +204,11 @@ bool DocumentPrivate::load(PackageReader &zip)
         }
         const QString part = zip.actualName(rel->part);
         std::unique_ptr<SheetData> data;
-        if (Rel::isType(*rel, "worksheet")) {
+        const bool macro = Rel::isType(*rel, "xlMacrosheet") || Rel::isType(*rel, "macrosheet");
+        if (Rel::isType(*rel, "worksheet") || macro) {
             auto ws = std::make_unique<WorksheetData>();
+            if (macro)
+                ws->type = AbstractSheet::ST_MacroSheet;
             ws->workbook = &b;
             QString why;
             if (!readWorksheet(zip, part, *ws, b, &why) || !zip.errorString().isEmpty()) {
@@ -217,9 +218,7 @@ bool DocumentPrivate::load(PackageReader &zip)
             data = std::move(ws);
         } else {
             data = std::make_unique<SheetData>();
-            data->type = Rel::isType(*rel, "chartsheet")    ? AbstractSheet::ST_ChartSheet
-                       : Rel::isType(*rel, "dialogsheet") ? AbstractSheet::ST_DialogSheet
-                                                          : AbstractSheet::ST_MacroSheet;
+            data->type = Rel::isType(*rel, "chartsheet") ? AbstractSheet::ST_ChartSheet : AbstractSheet::ST_DialogSheet;
             if (!zip.read(part, &data->rawPart)) {
                 error = QStringLiteral("damaged sheet %1").arg(e.name);
                 return false;
@@ -244,8 +243,7 @@ bool DocumentPrivate::load(PackageReader &zip)
             }
             modelled.insert(relsPart.toLower());
         }
-        if (data->type == AbstractSheet::ST_WorkSheet) {
-            auto *ws = static_cast<WorksheetData *>(data.get());
+        if (auto *ws = dynamic_cast<WorksheetData *>(data.get())) {
             for (const Relationship &rel : ws->rels)
                 if (rel.id == ws->drawingRelId)
                     ws->drawingPart = rel.part;
@@ -357,9 +355,13 @@ void DocumentPrivate::prepareForSave()
             d->relId.clear();
         const char *type = d->type == AbstractSheet::ST_WorkSheet     ? "worksheet"
                          : d->type == AbstractSheet::ST_ChartSheet   ? "chartsheet"
-                         : d->type == AbstractSheet::ST_DialogSheet ? "dialogsheet"
-                                                                    : "xlMacrosheet";
-        d->relId = addRel(d->relId, Rel::typeUri(type), d->partName);
+                                                                    : "dialogsheet";
+        // Macro sheets are related through Microsoft's own relationship type, not the package standard's.
+        d->relId = addRel(d->relId,
+                          d->type == AbstractSheet::ST_MacroSheet
+                              ? QStringLiteral("http://schemas.microsoft.com/office/2006/relationships/xlMacrosheet")
+                              : Rel::typeUri(type),
+                          d->partName);
     }
     addRel(QString(), Rel::typeUri("theme"), b.themePart);
     addRel(QString(), Rel::typeUri("styles"), b.stylesPart);
@@ -479,8 +481,8 @@ bool DocumentPrivate::save(const QString &target, QByteArray *buffer)
     types.insert(b.themePart, contentType("theme+xml"));
     for (const auto &sheet : b.sheets) {
         SheetData *d = SheetAccess::data(sheet.get());
-        if (d->type == AbstractSheet::ST_WorkSheet)
-            worksheets.insert(d->partName, static_cast<WorksheetData *>(d));
+        if (auto *cells = dynamic_cast<WorksheetData *>(d))
+            worksheets.insert(d->partName, cells);
         else
             generated.insert(d->partName, d->rawPart);
         types.insert(d->partName, !d->contentType.isEmpty() ? d->contentType

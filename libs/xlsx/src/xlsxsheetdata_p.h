@@ -212,6 +212,7 @@ class WorksheetData : public SheetData
 {
 public:
     AttributeList rootAttributes; // of <worksheet>, namespaces included
+    QString rootName; // the root as written when it is no <worksheet> (a macro sheet's <xm:macrosheet>)
     QVector<XmlItem> items; // top-level children in order
     std::vector<RowRecord> rows; // ordered by row
     mutable size_t lastFoundRow = 0;

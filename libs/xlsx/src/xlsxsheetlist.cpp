@@ -432,7 +432,8 @@ bool listSheets(const QString &path, QVector<ListedSheet> *sheets, QString *erro
         ListedSheet sheet;
         sheet.name = e.name;
         sheet.state = e.state;
-        sheet.isWorksheet = Rel::isType(*rel, "worksheet");
+        sheet.isWorksheet = Rel::isType(*rel, "worksheet") || Rel::isType(*rel, "xlMacrosheet")
+                            || Rel::isType(*rel, "macrosheet");
         if (sheet.isWorksheet) {
             std::unique_ptr<QIODevice> device = zip.openPart(zip.actualName(rel->part));
             if (!device)

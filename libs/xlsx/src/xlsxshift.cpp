@@ -17,7 +17,7 @@ namespace {
 WorksheetData *worksheetData(const AbstractSheet *sheet)
 {
     SheetData *data = SheetAccess::data(sheet);
-    return data && data->type == AbstractSheet::ST_WorkSheet ? static_cast<WorksheetData *>(data) : nullptr;
+    return dynamic_cast<WorksheetData *>(data);
 }
 
 bool isFilled(const CellRecord &cell)

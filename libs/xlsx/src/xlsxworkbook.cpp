@@ -41,8 +41,8 @@ WorkbookData::WorkbookData(const WorkbookData &other)
     for (const auto &sheet : other.sheets) {
         const SheetData *source = SheetAccess::data(sheet.get());
         AbstractSheet *copy;
-        if (source->type == AbstractSheet::ST_WorkSheet) {
-            auto *data = new WorksheetData(*static_cast<const WorksheetData *>(source));
+        if (const auto *cells = dynamic_cast<const WorksheetData *>(source)) {
+            auto *data = new WorksheetData(*cells);
             data->lastFoundRow = 0;
             data->nextSnapshot = 0;
             data->workbook = this;

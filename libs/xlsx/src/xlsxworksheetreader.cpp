@@ -142,6 +142,8 @@ bool SheetReader::run(QString *error)
                 break;
             }
             sheet.rootAttributes = Xml::rootAttributesOf(r);
+            if (r.name() != QLatin1String("worksheet"))
+                sheet.rootName = r.qualifiedName().toString();
             continue;
         }
         const QString name = r.name().toString();

@@ -336,7 +336,7 @@ void writeWorksheetXml(XmlOut &out, WorksheetData &sheet, const WorkbookData &bo
         ensureSlot(sheet, QStringLiteral("drawing"));
     SheetWriter writer(out, sheet, book);
     writer.spliceAt = spliceAt;
-    out.start(QStringLiteral("worksheet"));
+    out.start(sheet.rootName.isEmpty() ? QStringLiteral("worksheet") : sheet.rootName);
     AttributeList root = sheet.rootAttributes;
     if (Xml::attribute(root, QStringLiteral("xmlns:r")).isEmpty())
         root.append({QStringLiteral("xmlns:r"), relNamespace});

@@ -348,6 +348,35 @@ wb = openpyxl.Workbook(); wb.active.title = "空"; wb.create_sheet("有")["B2"] 
         QCOMPARE(cellsOf(outcome.targets.first(), {"B2"}, "有").first().section('|', 0, 0), QStringLiteral("str:b"));
     }
 
+    // An Excel 4 macro sheet of an xlsm is a sheet like the others: its cells are replaced and it stays a macro
+    // sheet.
+    void macroSheetIsReplaced_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const QString &mode : Modes)
+            QTest::newRow(qPrintable(mode)) << mode;
+    }
+
+    void macroSheetIsReplaced()
+    {
+        QFETCH(QString, mode);
+        const QString input = m_folders.in + "/macro.xlsm";
+        const TestSupport::ProcessResult made =
+            TestSupport::runDataScript(QStringLiteral("support/macro_sheet_book.py"), {QStringLiteral("make"), input});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const Outcome outcome = replace(mode, {input}, m_folders.out, {{"q", "w"}});
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QVERIFY2(outcome.logs.contains(QStringLiteral("【macro.xlsm】【宏1】修改单元格2个")), qPrintable(outcome.logs.join('\n')));
+        const QString target = outcome.targets.first();
+        TABULON_VERIFY_LINT(target);
+        const TestSupport::ProcessResult read =
+            TestSupport::runDataScript(QStringLiteral("support/macro_sheet_book.py"), {QStringLiteral("read"), target});
+        QVERIFY2(read.ok(), qPrintable(read.errors));
+        QCOMPARE(read.output.trimmed().split('\n'),
+                 (QStringList{"数据 [('A1', 'w'), ('A2', 7)]", "宏1 [('A1', 'w'), ('A2', 'awa'), ('B1', 5)]",
+                              "xl/macrosheets/sheet1.xml xl/worksheets/sheet1.xml"}));
+    }
+
     // Normal mode works on an xlsx copy of an xls: its error cells stay errors (ISERROR still sees them), hidden
     // rows and columns stay hidden, also those past the last cell, a locale-tagged date format is kept and a
     // picture comes along.

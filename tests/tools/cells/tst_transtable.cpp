@@ -139,6 +139,8 @@ private slots:
     void hyperlinksTravel_data();
     void hyperlinksTravel();
     void refusedSaveLeavesNothing();
+    void macroSheetIsTransposed_data() { hyperlinksTravel_data(); }
+    void macroSheetIsTransposed();
     void cancelNormalMode();
     void cancelCallMode_data() { callMode_data(); }
     void cancelCallMode();
@@ -439,6 +441,39 @@ void TransTableTest::refusedSaveLeavesNothing()
     QVERIFY(!errors.isEmpty());
     QCOMPARE(errors.last().at(0).toString(), QStringLiteral("保存失败：\n") + out->filePath(QStringLiteral("unwritable.xlsx")));
     QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList());
+}
+
+void TransTableTest::macroSheetIsTransposed()
+{
+    // An Excel 4 macro sheet holds cells like a work sheet: they are transposed, never emptied.
+    QFETCH(QString, office);
+    if (!office.isEmpty())
+        WorkerCom::defaultOffice = office;
+    const QString input = fixtures.filePath(QStringLiteral("macro.xlsm"));
+    const TestSupport::ProcessResult made =
+        TestSupport::runDataScript(QStringLiteral("support/macro_sheet_book.py"), {QStringLiteral("make"), input});
+    QVERIFY2(made.ok(), qPrintable(made.errors));
+    // The page lists xlsx and xls only; the workers take what they are given.
+    std::unique_ptr<Worker> worker;
+    if (office.isEmpty()) {
+        auto *normal = new WorkerTransTableXlsx;
+        worker.reset(normal);
+        normal->slotToTransTable({input}, out->path(), SheetFilterInfo());
+    } else {
+        auto *call = new WorkerTransTableCom;
+        worker.reset(call);
+        call->slotToTransTable({input}, out->path(), SheetFilterInfo());
+    }
+    // Normal mode writes an xlsx, where the sheet becomes a work sheet; call mode keeps the workbook's kind.
+    const QString output = out->filePath(office.isEmpty() ? QStringLiteral("macro.xlsx") : QStringLiteral("macro.xlsm"));
+    TABULON_VERIFY_LINT(output);
+    const TestSupport::ProcessResult read =
+        TestSupport::runDataScript(QStringLiteral("support/macro_sheet_book.py"), {QStringLiteral("read"), output});
+    QVERIFY2(read.ok(), qPrintable(read.errors));
+    const QStringList sheets = read.output.trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(sheets.mid(0, 2), (QStringList{"数据 [('A1', 'q'), ('B1', 7)]", "宏1 [('A1', 'q'), ('A2', 5), ('B1', 'aqa')]"}));
+    if (!office.isEmpty())
+        QCOMPARE(sheets.value(2), QStringLiteral("xl/macrosheets/sheet1.xml xl/worksheets/sheet1.xml"));
 }
 
 void TransTableTest::cancelNormalMode()
