@@ -156,8 +156,6 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
                     QList<Xlsx::Hyperlink> links;
                     for (Xlsx::Hyperlink link : Xlsx::hyperlinks(*input->currentWorksheet())) {
                         const Xlsx::CellRange range = link.range;
-                        if (link.target.isEmpty() && link.location.isEmpty())
-                            continue;
                         if (insideData(range.lastRow(), range.lastColumn())) {
                             if (range.lastRow() > LastColumn)
                                 continue;

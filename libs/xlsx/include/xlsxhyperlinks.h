@@ -24,7 +24,7 @@ struct Hyperlink {
     }
 };
 
-// The sheet's links in the order it keeps them.
+// The sheet's links in the order it keeps them; one that leads nowhere is left out.
 XLSX_EXPORT QList<Hyperlink> hyperlinks(const Worksheet &sheet);
 // Replaces the sheet's links with `links` (none removes them), each outside address getting a relationship of its
 // own; relationships of the links replaced are dropped. Links with an invalid range, or with neither a target nor

@@ -54,7 +54,8 @@ QList<QPair<Hyperlink, QString>> parsed(const WorksheetData &sheet)
             for (const Relationship &rel : sheet.rels)
                 if (rel.id == id && rel.external)
                     link.target = rel.target;
-            if (link.range.isValid())
+            // A link that leads nowhere (its relationship missing) is no link.
+            if (link.range.isValid() && (!link.target.isEmpty() || !link.location.isEmpty()))
                 links.append({link, id});
         }
     }
