@@ -1,4 +1,5 @@
 #include "Base/ExcelBaseView.h"
+#include "Base/TaskCycle.h"
 
 #include "Base/FileBatch.h"
 #include "Base/Prompt.h"
@@ -595,19 +596,18 @@ void ExcelBaseView::startWorker(Worker *taskWorker, QThread *thread)
     };
     connect(taskWorker, &Worker::workerComplete, progressBar, &QProgressBar::setValue);
     connect(taskWorker, &Worker::workerShowLog, this, [](const QString &text) { qDebug().noquote() << text; });
-    // Every end leaves the page idle: no bar, no status of the task.
+    // Every end leaves the page idle, showing how the task ended until the next one starts.
     connect(taskWorker, &Worker::workerOnError, this, [this, release](const QString &text) {
         release();
-        progressBar->hide();
-        labelMessage->clear();
+        TaskCycle::showEnd(labelMessage, progressBar, TaskCycle::End::Failed, text);
         Prompt::warning(this, QStringLiteral("提示"), text);
     });
     connect(taskWorker, &Worker::workerFinished, this, [this, release] {
         release();
-        progressBar->hide();
-        labelMessage->clear();
+        TaskCycle::showEnd(labelMessage, progressBar, TaskCycle::End::Finished, QStringLiteral("完成"));
         Prompt::information(this, QStringLiteral("提示"), QStringLiteral("完成"));
     });
+    progressBar->setValue(0);
     progressBar->show();
     labelMessage->setText(QStringLiteral("正在获取"));
     thread->start(QThread::InheritPriority);

@@ -159,8 +159,8 @@ void TaskCycle::onError(const std::shared_ptr<Task> &task, const QString &text)
         return;
     appendWarning(text);
     endTask(*task);
+    resetDisplayAfterEnd(End::Failed, text);
     Prompt::warning(m_page, QStringLiteral("提示"), text, QMessageBox::Ok);
-    resetDisplayAfterEnd();
 }
 
 void TaskCycle::onFinished(const std::shared_ptr<Task> &task, const QString &text)
@@ -168,8 +168,8 @@ void TaskCycle::onFinished(const std::shared_ptr<Task> &task, const QString &tex
     if (task->ended || task->cancelling)
         return;
     endTask(*task);
+    resetDisplayAfterEnd(End::Finished, text);
     Prompt::information(m_page, QStringLiteral("提示"), text, QMessageBox::Ok);
-    resetDisplayAfterEnd();
 }
 
 // The cancel does not block the window: the worker is told to stop, the button says at once that the cancel is
@@ -200,15 +200,38 @@ void TaskCycle::finishCancel(const std::shared_ptr<Task> &task)
         return;
     endTask(*task);
     appendLog(QStringLiteral("任务已取消"));
-    resetDisplayAfterEnd();
+    resetDisplayAfterEnd(End::Cancelled, QString());
 }
 
-// Back to the idle look, whichever way the task ended: no bar, no status of the task, the idle button.
-void TaskCycle::resetDisplayAfterEnd()
+// Back to the idle button, with the end state shown until the next task starts.
+void TaskCycle::resetDisplayAfterEnd(End end, const QString &text)
 {
-    m_progressBar->hide();
-    m_message->clear();
+    showEnd(m_message, m_progressBar, end, text);
     showRunning(false);
+}
+
+void TaskCycle::showEnd(QLabel *message, QProgressBar *progressBar, End end, const QString &text)
+{
+    QString status;
+    switch (end) {
+    case End::Finished:
+        progressBar->setValue(progressBar->maximum());
+        status = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (status.isEmpty())
+            status = QStringLiteral("任务完成");
+        break;
+    case End::Failed:
+        status = text.simplified();
+        if (status.isEmpty())
+            status = QStringLiteral("任务未完成");
+        break;
+    case End::Cancelled:
+        status = QStringLiteral("任务已取消");
+        break;
+    }
+    progressBar->show();
+    message->setText(status);
+    message->setToolTip(end == End::Finished ? QString() : text);
 }
 
 QString TaskCycle::escapedLine(const QString &text)

@@ -3,7 +3,9 @@
 // status label and the log, starts the worker's thread, and ends the task in one of three ways (the worker's
 // error, its closing notice, or the user's cancel). Each page kind with a task cycle owns one, built over its own
 // widgets; "取消" on the start button is the record that a task runs. A cancel ends the task once its worker has
-// left it, with a line in the log; every end leaves the page idle (no bar, no status).
+// left it, with a line in the log; every end leaves the page idle with the task's end state shown: the bar full
+// when the task went through (skipped files are handled files), or where it stopped, and the status saying how the
+// task ended.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -48,6 +50,13 @@ public:
     // A text as log markup: escaped, line breaks kept.
     static QString escapedLine(const QString &text);
 
+    // How a task ended, as the status label and the bar show it until the next task starts.
+    enum class End { Finished, Failed, Cancelled };
+    // The end state on a page's own status label and bar: a finished task fills the bar and shows the closing
+    // notice's first line, a failed one keeps the bar where it stopped and shows the error on one line, a
+    // cancelled one keeps the bar and shows "任务已取消". Pages with their own task handling use it too.
+    static void showEnd(QLabel *message, QProgressBar *progressBar, End end, const QString &text = QString());
+
 private:
     struct Task;
 
@@ -58,7 +67,7 @@ private:
     void finishCancel(const std::shared_ptr<Task> &task);
     void showRunning(bool running);
     void appendHtml(const QString &html);
-    void resetDisplayAfterEnd();
+    void resetDisplayAfterEnd(End end, const QString &text);
 
     ExcelBase *m_page;
     QPushButton *m_startButton;

@@ -49,6 +49,7 @@ Verdict toolSteps(Loop &loop, Book &book)
 LoopBase::LoopBase(Worker *worker, const Request &request)
     : m_worker(worker)
     , m_request(request)
+    , m_skipped(worker)
 {
     m_errorWatch = QObject::connect(
         worker, &Worker::workerOnError, worker, [this] { m_errorReported = true; }, Qt::DirectConnection);
@@ -123,10 +124,16 @@ void LoopBase::walk(bool started, const std::function<Verdict(int)> &runBookAt, 
     if (!ended) {
         emit m_worker->workerMessage(variation.status);
         for (int i = 0; i < inputCount() && mayGoOn(); ++i) {
-            if (runBookAt(i) == Verdict::Stop) {
+            m_skipped.nextFile();
+            const int unreadable = m_unreadable.size();
+            const Verdict verdict = runBookAt(i);
+            if (verdict == Verdict::Stop) {
                 ended = true;
                 break;
             }
+            // A workbook passed because it did not open is named among those already.
+            if (verdict == Verdict::Skip && running() && m_unreadable.size() == unreadable)
+                m_skipped.skip(QFileInfo(m_request.filePathListImport.at(i)).fileName());
         }
     }
     if (!ended && !errorReported()) {
@@ -152,6 +159,7 @@ void LoopBase::finish()
                     .arg(m_unreadable.size())
                     .arg(m_unreadable.join(QLatin1Char('\n')));
     }
+    note = m_skipped.appendTo(note);
     if (!(wroteNothing && wroteNothing())) {
         m_worker->finishTask(m_request.directory, note);
         return;

@@ -16,6 +16,7 @@
 // input in hand is removed; a cancel removes this task's working copies, and with "覆盖原文件" closes the workbook
 // in hand unsaved (the input stays as it was; see cancelSavesWorkbook). So each input ends complete or unchanged.
 #include "widgets/SheetFilterInfo.h"
+#include "workers/SkippedFiles.h"
 
 #include <QMetaObject>
 #include <QString>
@@ -132,7 +133,8 @@ public:
     std::function<void()> afterLoop;
     // On every way out, before the office suite is quit (clearing the clipboard and the like).
     std::function<void()> atEnd;
-    // Said after the closing notice's first line: what the task could not do though it finished.
+    // Said after the closing notice's first line: what the task could not do though it finished. Workbooks a
+    // step passed (Verdict::Skip) are named after it with the reason the step warned of.
     QString finishNote;
     // Asked at the end of a task that went through: true when it wrote no file. The closing notice is then
     // nothingWrittenNotice, without an export location.
@@ -184,6 +186,7 @@ private:
     QStringList m_copies;
     bool m_errorReported = false;
     QMetaObject::Connection m_errorWatch;
+    SkippedFiles m_skipped;
 };
 
 // The loop in call mode, over the office suite of a WorkerCom.

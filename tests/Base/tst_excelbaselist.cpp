@@ -487,8 +487,10 @@ private slots:
         QCOMPARE(values.size(), 2);
         QCOMPARE(values.at(0).first().toInt(), 50);
         QCOMPARE(values.at(1).first().toInt(), 100);
-        QVERIFY(page.progressBar->isHidden());
-        QCOMPARE(page.labelMessage->text(), QString());
+        // The end state stays until the next task: a full bar and the closing notice's first line.
+        QVERIFY(!page.progressBar->isHidden());
+        QCOMPARE(page.progressBar->value(), 100);
+        QCOMPARE(page.labelMessage->text(), QStringLiteral("任务完成，导出位置：/导出"));
         QCOMPARE(page.pushButtonExport->text(), QStringLiteral("执行"));
         QVERIFY(page.pushButtonImport->isEnabled());
         QVERIFY(page.pushButtonClear->isEnabled());
@@ -520,9 +522,9 @@ private slots:
         QCOMPARE(box.title, QStringLiteral("提示"));
         QCOMPARE(box.text, QStringLiteral("出错了"));
         QVERIFY(isStamped(logLines(page.textBrowserLog).last(), QStringLiteral("出错了")));
-        // The page is idle again: the failed task's status and bar are gone (the log keeps what happened).
-        QVERIFY(page.progressBar->isHidden());
-        QCOMPARE(page.labelMessage->text(), QString());
+        // The page is idle again and shows how the task ended: the error, the bar where it stopped.
+        QVERIFY(!page.progressBar->isHidden());
+        QCOMPARE(page.labelMessage->text(), QStringLiteral("出错了"));
         QCOMPARE(page.pushButtonExport->text(), QStringLiteral("执行"));
         QVERIFY(page.pushButtonImport->isEnabled());
         QTRY_VERIFY(!page.worker);
@@ -557,8 +559,8 @@ private slots:
         QTRY_COMPARE(page.pushButtonExport->text(), QStringLiteral("执行"));
         QVERIFY(page.pushButtonExport->isEnabled());
         QVERIFY(page.pushButtonImport->isEnabled());
-        QVERIFY(page.progressBar->isHidden());
-        QCOMPARE(page.labelMessage->text(), QString());
+        QVERIFY(page.progressBar->value() < 100);
+        QCOMPARE(page.labelMessage->text(), QStringLiteral("任务已取消"));
         QTRY_VERIFY(!worker);
         QTest::qWait(50);
         QCOMPARE(script.requests().size(), 1); // only the folder dialog

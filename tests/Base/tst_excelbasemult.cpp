@@ -313,7 +313,8 @@ private slots:
         QCOMPARE(page.pushButtonStart->text(), QStringLiteral("开始"));
         QVERIFY(page.pushButtonTemplate->isEnabled());
         QVERIFY(page.pushButtonClear->isEnabled());
-        QVERIFY(page.progressBar->isHidden());
+        QCOMPARE(page.progressBar->value(), 100);
+        QCOMPARE(page.labelMessage->text(), QStringLiteral("任务完成，导出位置：/导出"));
 
         // Cancel with the same button.
         script.clearRequests();
@@ -325,6 +326,7 @@ private slots:
         QTRY_COMPARE(page.pushButtonStart->text(), QStringLiteral("开始"));
         QVERIFY(page.pushButtonTemplate->isEnabled());
         QVERIFY(isStamped(logLines(page.textBrowserLog).last(), QStringLiteral("任务已取消")));
+        QCOMPARE(page.labelMessage->text(), QStringLiteral("任务已取消"));
         QTRY_VERIFY(!worker);
         QTest::qWait(50);
         QCOMPARE(script.requests().size(), 1);

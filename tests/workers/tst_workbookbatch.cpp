@@ -114,7 +114,7 @@ private slots:
     }
 
     // A tool with its own status and open and close labels, whose skipped workbooks get no close line, no
-    // progress and no output, and whose close line comes before the progress.
+    // progress and no output but a line in the closing notice, and whose close line comes before the progress.
     void ownTextsAndSkippedWorkbooks_data() { modes_data(); }
 
     void ownTextsAndSkippedWorkbooks()
@@ -131,14 +131,14 @@ private slots:
             loop.preCheck = [&worker](WorkbookBatch::ComBook &book) {
                 if (book.name != "a.xlsx")
                     return Verdict::Go;
-                emit worker.workerWarning("跳过" + book.name);
+                emit worker.workerWarning("【" + book.name + "】没有可处理的工作表\n跳过该文件");
                 return Verdict::Skip;
             };
         }, [&worker](WorkbookBatch::XlsxLoop &loop) {
             loop.preCheck = [&worker](WorkbookBatch::XlsxBook &book) {
                 if (book.name != "a.xlsx")
                     return Verdict::Go;
-                emit worker.workerWarning("跳过" + book.name);
+                emit worker.workerWarning("【" + book.name + "】没有可处理的工作表\n跳过该文件");
                 return Verdict::Skip;
             };
         });
@@ -148,12 +148,13 @@ private slots:
             expected << "status:启动办公软件" << (mode == "WPS" ? "log:启动WPS表格成功" : "log:启动Office Excel成功");
         expected << "status:批量替换"
                  << "log:打开文件：a.xlsx"
-                 << "warning:跳过a.xlsx"
+                 << "warning:【a.xlsx】没有可处理的工作表\n跳过该文件"
                  << "log:打开文件：b.xlsx"
                  << "log:关闭文件：b.xlsx\n"
-                 << "progress:100"
-                 << "log:任务完成，导出位置：" + m_out
-                 << "finished:任务完成，导出位置：" + m_out;
+                 << "progress:100";
+        // The closing notice names the workbook passed, with the reason its warning gave.
+        const QString notice = "任务完成，导出位置：" + m_out + "\n未处理的文件1个：\na.xlsx：没有可处理的工作表";
+        expected << "log:" + notice << "finished:" + notice;
         QCOMPARE(worker.events, expected);
         // The skipped workbook leaves no copy behind; the other is written.
         QVERIFY(!QFileInfo::exists(m_out + "/a.xlsx"));

@@ -87,7 +87,9 @@ void DiffColumn::onRunFinished()
     delete m_runThread;
     m_runThread = nullptr;
     m_progressTimer->stop();
-    progressBar->hide();
+    // The bar stays where the run ended: full when it went through, where it stopped after 取消.
+    if (!m_cancelled)
+        progressBar->setValue(100);
     pushButtonTodo->setText(QStringLiteral("设置"));
     for (QWidget *widget : qAsConst(m_resting))
         widget->setEnabled(true);

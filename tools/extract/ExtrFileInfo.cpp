@@ -2,6 +2,7 @@
 
 #include "Base/FileBatch.h"
 #include "Base/Prompt.h"
+#include "Base/TaskCycle.h"
 #include "workers/FileAccess.h"
 
 #include <GridStore.h>
@@ -105,22 +106,23 @@ ExtrFileInfo::ExtrFileInfo(const AppInfo &info, QWidget *parent)
     connect(worker, &Worker::workerMessage, labelMessage, &QLabel::setText);
     connect(worker, &WorkerExtrFileInfo::signalToAddRow, this, &ExtrFileInfo::slotToAddRow);
     connect(worker, &Worker::workerOnError, this, [this](const QString &text) {
-        Prompt::warning(this, QStringLiteral("提示"), text);
         worker->running = true;
         becomeIdle();
+        TaskCycle::showEnd(labelMessage, progressBar, TaskCycle::End::Failed, text);
+        Prompt::warning(this, QStringLiteral("提示"), text);
     });
     connect(worker, &Worker::workerFinished, this, [this](const QString &text) {
         tableView->viewport()->update();
         worker->running = true;
         becomeIdle();
-        labelMessage->setText(text);
+        TaskCycle::showEnd(labelMessage, progressBar, TaskCycle::End::Finished, text);
     });
     connect(this, &ExcelBase::signalToQuitWorker, this, [this] {
         // The listing's number moves on: the old listing stops at its next file, whatever starts after it.
         ++worker->current;
         worker->stop();
         becomeIdle();
-        labelMessage->clear();
+        TaskCycle::showEnd(labelMessage, progressBar, TaskCycle::End::Cancelled);
     });
     workerThread->start(QThread::InheritPriority);
 }
@@ -136,7 +138,6 @@ ExtrFileInfo::~ExtrFileInfo()
 
 void ExtrFileInfo::becomeIdle()
 {
-    progressBar->hide();
     pushButtonImport->setText(QStringLiteral("导入"));
     pushButtonExport->setEnabled(true);
     pushButtonClear->setEnabled(true);

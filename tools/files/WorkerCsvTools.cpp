@@ -4,6 +4,7 @@
 #include "tools/files/WorkerCsvUnion.h"
 
 #include "workers/CsvSteps.h"
+#include "workers/SkippedFiles.h"
 #include "workers/TaskOutputs.h"
 
 #include <QDir>
@@ -62,6 +63,7 @@ QString dotSuffix(const QFileInfo &info)
 
 void WorkerCsvConvert::slotToCsvConvert(QStringList filePathList, QString directory, bool isCover, CsvSet csvset)
 {
+    SkippedFiles skipped(this);
     TaskOutputs outputs(directory, filePathList);
     const int n = filePathList.size();
     bool failed = false;
@@ -70,11 +72,14 @@ void WorkerCsvConvert::slotToCsvConvert(QStringList filePathList, QString direct
     for (int i = 0; i < n && running && !failed; ++i) {
         // The files before this one are handled, skipped ones included.
         updateProgress(progressOf(i, n));
+        skipped.nextFile();
         const QFileInfo input(filePathList.at(i));
         const QString name = input.fileName();
         emit workerShowLog(QStringLiteral("\n开始读取：%1").arg(name));
-        if (!CsvSteps::readableAndNotEmpty(*this, input.filePath(), name))
+        if (!CsvSteps::readableAndNotEmpty(*this, input.filePath(), name)) {
+            skipped.skip(name);
             continue;
+        }
         const QString target =
             isCover ? input.filePath() : claimOutput(*this, outputs, input.completeBaseName(), dotSuffix(input), false);
         if (target.isEmpty()) {
@@ -98,11 +103,13 @@ void WorkerCsvConvert::slotToCsvConvert(QStringList filePathList, QString direct
         }
         if (result == Csv::Copier::ReadFailed) {
             emit workerWarning(QStringLiteral("【%1】读取失败，已跳过该文件").arg(name));
+            skipped.skip(name);
             continue;
         }
         CsvSteps::reportCodec(*this, name, csvset, report.read);
         if (report.rows == 0) {
             emit workerWarning(QStringLiteral("【%1】文件为空，已跳过该文件").arg(name));
+            skipped.skip(name);
             continue;
         }
         emit workerShowLog(QStringLiteral("【%1】总行数：%2").arg(name, QString::number(report.rows)));
@@ -111,10 +118,12 @@ void WorkerCsvConvert::slotToCsvConvert(QStringList filePathList, QString direct
                                    .arg(name, QString::number(report.emptyRows), QString::number(report.rows - report.emptyRows)));
         if (result == Csv::Copier::Declined) {
             emit workerWarning(QStringLiteral("【%1】文件跳过空行后，内容为空，已跳过该文件").arg(name));
+            skipped.skip(name);
             continue;
         }
         if (result == Csv::Copier::WriteFailed) {
             emit workerWarning(QStringLiteral("【%1】文件转换导出失败，已跳过该文件：%2").arg(name, error));
+            skipped.skip(name);
             continue;
         }
         if (!isCover)
@@ -128,15 +137,16 @@ void WorkerCsvConvert::slotToCsvConvert(QStringList filePathList, QString direct
         updateProgress(progressOf(n, n));
     // In place, the end names the files rewritten (those skipped are in the log) rather than a folder.
     if (!failed && isCover)
-        finishTask(QString(), QStringLiteral("已覆盖原文件%1个：\n%2").arg(rewritten.size()).arg(rewritten.join(QLatin1Char('\n'))));
+        finishTask(QString(), skipped.appendTo(QStringLiteral("已覆盖原文件%1个：\n%2").arg(rewritten.size()).arg(rewritten.join(QLatin1Char('\n')))));
     else if (!failed)
-        finishTask(directory);
+        finishTask(directory, skipped.note());
     if (!running)
         outputs.removeCreated();
 }
 
 void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory, CsvSet csvset)
 {
+    SkippedFiles skipped(this);
     TaskOutputs outputs(directory, filePathList);
     const int n = filePathList.size();
     const int heads = qMax(0, csvset.headRows);
@@ -146,14 +156,19 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
     for (int i = 0; i < n && running && !failed; ++i) {
         // The files before this one are handled, skipped ones included.
         updateProgress(progressOf(i, n));
+        skipped.nextFile();
         const QFileInfo input(filePathList.at(i));
         const QString name = input.fileName();
         const QString suffix = dotSuffix(input).toLower();
-        if (!CsvSteps::read(*this, input.filePath(), name, csvset, data))
+        if (!CsvSteps::read(*this, input.filePath(), name, csvset, data)) {
+            skipped.skip(name);
             continue;
+        }
         emit workerShowLog(QStringLiteral("【%1】总行数：%2").arg(name, QString::number(data.rowCount())));
-        if (csvset.skipEmpty && !CsvSteps::removeEmptyRows(*this, name, data))
+        if (csvset.skipEmpty && !CsvSteps::removeEmptyRows(*this, name, data)) {
+            skipped.skip(name);
             continue;
+        }
         const int rows = data.rowCount();
         if (heads + size >= rows) {
             // Too short to split: the file goes out whole under its lower-cased name.
@@ -171,6 +186,7 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
                 updateProgress(progressOf(i + 1, n));
             } else {
                 emit workerWarning(line + QStringLiteral("\n复制该文件到导出目录失败，已跳过"));
+                skipped.skip(name);
             }
             continue;
         }
@@ -212,13 +228,14 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
     if (!failed && running)
         updateProgress(progressOf(n, n));
     if (!failed)
-        finishTask(directory);
+        finishTask(directory, skipped.note());
     if (!running)
         outputs.removeCreated();
 }
 
 void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathExport, CsvSet csvset)
 {
+    SkippedFiles skipped(this);
     const int n = filePathList.size();
     const int heads = csvset.headRows;
     bool failed = false;
@@ -228,6 +245,7 @@ void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathEx
     for (int i = 0; i < n && running; ++i) {
         // The files before this one are handled, skipped ones included.
         updateProgress(progressOf(i, n));
+        skipped.nextFile();
         const QFileInfo input(filePathList.at(i));
         const QString name = input.fileName();
         emit workerShowLog(QStringLiteral("\n开始读取：%1").arg(name));
@@ -241,6 +259,7 @@ void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathEx
             nullptr, [heads](const Csv::CopyReport &r) { return r.rows > heads && r.written > 0; });
         if (result == Csv::Copier::ReadFailed) {
             emit workerWarning(QStringLiteral("【%1】读取失败，已跳过该文件").arg(name));
+            skipped.skip(name);
             continue;
         }
         CsvSteps::reportCodec(*this, name, csvset, report.read);
@@ -251,15 +270,18 @@ void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathEx
         }
         if (report.rows == 0) {
             emit workerWarning(QStringLiteral("【%1】文件为空，已跳过该文件").arg(name));
+            skipped.skip(name);
             continue;
         }
         if (report.rows <= heads) {
             emit workerWarning(QStringLiteral("【%1】总行数：%2，小于等于标题行数：%3，已跳过该文件")
                 .arg(name, QString::number(report.rows), QString::number(heads)));
+            skipped.skip(name);
             continue;
         }
         if (result == Csv::Copier::Declined) {
             emit workerWarning(QStringLiteral("【%1】行数不足，已跳过该文件").arg(name));
+            skipped.skip(name);
             continue;
         }
         titled = true;
@@ -272,7 +294,7 @@ void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathEx
     if (!failed && running)
         updateProgress(progressOf(n, n));
     if (!failed)
-        finishTask(filePathExport);
+        finishTask(filePathExport, skipped.note());
     if (!running)
         QFile::remove(filePathExport);
 }

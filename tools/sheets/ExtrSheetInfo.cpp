@@ -195,14 +195,14 @@ ExtrSheetInfo::ExtrSheetInfo(const AppInfo &info, QWidget *parent)
     connect(worker, &Worker::workerOnError, this, [this](const QString &text) {
         if (!fromShownRun())
             return;
-        becomeIdle();
+        becomeIdle(TaskCycle::End::Failed, text);
         Prompt::warning(this, QStringLiteral("提示"), text, QMessageBox::Ok);
         reportUnreadable();
     });
-    connect(worker, &Worker::workerFinished, this, [this] {
+    connect(worker, &Worker::workerFinished, this, [this](const QString &text) {
         if (!fromShownRun())
             return;
-        becomeIdle();
+        becomeIdle(TaskCycle::End::Finished, text);
         reportUnreadable();
     });
     // A run asked for while a cancelled one was still reading starts once that one has ended.
@@ -220,7 +220,7 @@ ExtrSheetInfo::ExtrSheetInfo(const AppInfo &info, QWidget *parent)
             runCancelled = true;
         hasWaitingRun = false;
         QThread::sleep(1);
-        becomeIdle();
+        becomeIdle(TaskCycle::End::Cancelled);
         reportUnreadable();
     });
     workerThread->start(QThread::InheritPriority);
@@ -264,11 +264,10 @@ void ExtrSheetInfo::reportUnreadable()
     UnreadableFiles::show(this, QStringLiteral("以下文件无法读取（已跳过）：\n"), lines);
 }
 
-void ExtrSheetInfo::becomeIdle()
+void ExtrSheetInfo::becomeIdle(TaskCycle::End end, const QString &text)
 {
-    // Whichever way a run ends, its status and bar go with it.
-    labelMessage->clear();
-    progressBar->hide();
+    // Whichever way a run ends, the status and the bar show it until the next run.
+    TaskCycle::showEnd(labelMessage, progressBar, end, text);
     pushButtonImport->setText(QStringLiteral("导入"));
     pushButtonExport->setEnabled(true);
     pushButtonClear->setEnabled(true);
@@ -277,7 +276,6 @@ void ExtrSheetInfo::becomeIdle()
 void ExtrSheetInfo::slotOnPushButtonImportClicked()
 {
     if (pushButtonImport->text() == QStringLiteral("取消")) {
-        becomeIdle();
         emit signalToQuitWorker();
         return;
     }

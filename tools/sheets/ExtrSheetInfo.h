@@ -4,6 +4,7 @@
 // rows and columns; hidden sheets are drawn grey and italic. No file is changed. The page keeps one worker on a
 // thread of its own for its whole life; the mode box decides which of the worker's two slots takes the next run.
 #include "Base/ExcelBaseView.h"
+#include "Base/TaskCycle.h"
 #include "workers/WorkerCom.h"
 
 #include <QMetaType>
@@ -102,5 +103,5 @@ private:
     // The files of the run that did not open, in one box, once.
     void reportUnreadable();
     // Back to idle: no status and no bar, "导入" again, "导出" and "清空" enabled.
-    void becomeIdle();
+    void becomeIdle(TaskCycle::End end, const QString &text = QString());
 };

@@ -487,8 +487,8 @@ private slots:
         QCOMPARE(valueOf(model, 6, 1), QVariant(""));
         QVERIFY(!valueOf(model, 7, 1).isValid());
         QCOMPARE(messages(script), QStringList{"提示|完成"});
-        QVERIFY(page->progressBar->isHidden());
-        QVERIFY(page->labelMessage->text().isEmpty());
+        QCOMPARE(page->progressBar->value(), 100);
+        QCOMPARE(page->labelMessage->text(), QStringLiteral("完成"));
         QVERIFY(page->pushButtonImport->isEnabled() && page->pushButtonExport->isEnabled());
     }
 

@@ -255,7 +255,9 @@ private slots:
         QVERIFY(log.contains("【bom.csv】文件为空，已跳过该文件"));
         QCOMPARE(bytesOf(d + "/bom.csv"), QByteArray("user"));
         QVERIFY(!QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/bom.csv"));
-        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成，导出位置：") + d);
+        // The end names the files passed, each with its reason.
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成，导出位置：") + d
+                     + QStringLiteral("\n未处理的文件2个：\nb.csv：文件为空\nbom.csv：文件为空"));
 
         // Into its own folder without overwriting: the first free numbered name, the input and a user's file of the
         // first numbered name untouched.
@@ -283,7 +285,7 @@ private slots:
         QCOMPARE(bytesOf(own), QByteArray("自己\r\n"));
         for (const Prompt::Request &request : script.requests())
             QVERIFY(request.kind != Prompt::Kind::ExistingFolder);
-        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成\n已覆盖原文件1个：\nown.csv"));
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成\n已覆盖原文件1个：\nown.csv\n未处理的文件1个：\nb.csv：文件为空"));
         QCOMPARE(lastProgress, 100);
     }
 

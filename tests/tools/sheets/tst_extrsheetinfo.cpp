@@ -199,8 +199,8 @@ private slots:
         dropOn(page.get(), {path});
         QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()), 30000);
         QCOMPARE(tableRows(page.get()), expected);
-        QVERIFY(page->progressBar->isHidden());
-        QCOMPARE(page->labelMessage->text(), QString());
+        QCOMPARE(page->progressBar->value(), 100);
+        QCOMPARE(page->labelMessage->text(), QStringLiteral("完成"));
     }
 
     // Folders: the workbooks directly in the dropped folder; with "获取子文件夹" ticked every level depth first,
@@ -294,8 +294,8 @@ private slots:
         Prompt::Script script;
         dropOn(page.get(), {good1, bad, good2, bad2, cut});
         QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()) && !PageTest::promptTexts(script).isEmpty(), 30000);
-        QVERIFY(page->progressBar->isHidden());
-        QCOMPARE(page->labelMessage->text(), QString());
+        QCOMPARE(page->progressBar->value(), 100);
+        QCOMPARE(page->labelMessage->text(), QStringLiteral("完成"));
         const QStringList boxes = PageTest::promptTexts(script);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(tableRows(page.get()), (QStringList{"a.xlsx|a|xlsx|S1|3|3", "c.xlsx|c|xlsx|T1|3|3"}));
@@ -373,7 +373,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(cancelled, 30000);
         QVERIFY(isIdle(page.get()));
         QVERIFY(clock.elapsed() >= 900);
-        QVERIFY(page->progressBar->isHidden());
+        QCOMPARE(page->labelMessage->text(), QStringLiteral("任务已取消"));
         const int kept = page->model->rowCount();
         QVERIFY(kept >= 1);
         QVERIFY2(kept < 120, "the run was not stopped");
@@ -381,7 +381,7 @@ private slots:
 
         Office::TestSeam::startTrace();
         dropOn(page.get(), {files.first()});
-        QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()) && page->progressBar->isHidden(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()) && page->progressBar->value() == 100, 30000);
         QVERIFY(startedTheSuite(Office::TestSeam::takeTrace()));
         QCOMPARE(tableRows(page.get()).mid(page->model->rowCount() - 3).first(), QString("f1.xlsx|f1|xlsx|S1|3|3"));
     }
