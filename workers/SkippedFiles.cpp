@@ -40,8 +40,16 @@ QString SkippedFiles::line(const QString &fileName, const QString &warning)
     QStringList reasons;
     for (const QString &part : warning.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         QString text = part.trimmed();
-        if (text.startsWith(tag))
+        if (text.startsWith(tag)) {
             text.remove(0, tag.size());
+            // "【a.xlsx】中的…" reads "a.xlsx：…" once the name leads the line.
+            for (const QString &in : {QStringLiteral("中的"), QStringLiteral("中")}) {
+                if (text.startsWith(in)) {
+                    text.remove(0, in.size());
+                    break;
+                }
+            }
+        }
         // The warning's own "跳过…" is what the notice's heading already says.
         for (const QString &tail : {QStringLiteral("，已跳过该文件"), QStringLiteral("，跳过该文件"),
                                     QStringLiteral("，已跳过")}) {

@@ -578,8 +578,10 @@ void ExcelBaseViewTest::taskWorkerCycle()
     QCOMPARE(page->labelMessage->text(), QStringLiteral("正在获取"));
     worker->released = true;
     QTRY_VERIFY(!page->isRunning);
-    QVERIFY(!page->progressBar->isVisibleTo(page));
-    QVERIFY(page->labelMessage->text().isEmpty());
+    // The end state stays until the next task: a full bar and the end of the task as status.
+    QVERIFY(page->progressBar->isVisibleTo(page));
+    QCOMPARE(page->progressBar->value(), 100);
+    QCOMPARE(page->labelMessage->text(), QStringLiteral("完成"));
     QCOMPARE(messages(script), QStringList{QStringLiteral("提示|完成")}); // the worker's own closing text is not shown
 
     worker = PageTest::startScriptedTask(page, true);
@@ -587,9 +589,8 @@ void ExcelBaseViewTest::taskWorkerCycle()
     QTRY_VERIFY(!page->isRunning);
     QCOMPARE(script.requests().last().kind, Prompt::Kind::Warning);
     QCOMPARE(messages(script).last(), QStringLiteral("提示|出错了"));
-    // A failed task leaves no bar and no status behind either.
-    QVERIFY(!page->progressBar->isVisibleTo(page));
-    QVERIFY(page->labelMessage->text().isEmpty());
+    // A failed task shows its error as status.
+    QCOMPARE(page->labelMessage->text(), QStringLiteral("出错了"));
 
     // Closing while a tool's collection runs from the import button cancels it first.
     QSignalSpy cancels(page, &ExcelBase::signalToQuitWorker);

@@ -333,7 +333,10 @@ private slots:
         QCOMPARE(outcome.errors, QStringList());
         QCOMPARE(outcome.warnings, warnings);
         QCOMPARE(outcome.jobs, jobs);
-        QCOMPARE(outcome.finished, QStringList{"任务完成"});
+        QCOMPARE(outcome.finished.size(), 1);
+        QCOMPARE(outcome.finished.first().section('\n', 0, 0), QStringLiteral("任务完成"));
+        // A workbook with nothing printed is named in the closing notice.
+        QCOMPARE(outcome.finished.first().contains(QStringLiteral("\n%1.xlsx：").arg(kind)), jobs.isEmpty());
         QCOMPARE(outcome.progress, QList<int>{100});
         QVERIFY(outcome.logs.contains(QStringLiteral("关闭：%1.xlsx\n").arg(kind)));
         QCOMPARE(printed().size(), jobs.size());

@@ -169,9 +169,11 @@ private slots:
             return;
         }
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
-        QCOMPARE(outcome.finished, QStringList{"任务完成，导出位置：" + m_folders.out});
+        QCOMPARE(outcome.finished.size(), 1);
+        QCOMPARE(outcome.finished.first().section('\n', 0, 0), "任务完成，导出位置：" + m_folders.out);
         if (expected.isEmpty()) {
-            // A skipped workbook leaves nothing in the export folder.
+            // A skipped workbook leaves nothing in the export folder, and the closing notice names it.
+            QVERIFY(outcome.finished.first().contains("\n未处理的文件1个：\na.xlsx："));
             QVERIFY(!QFileInfo::exists(outcome.target));
             return;
         }

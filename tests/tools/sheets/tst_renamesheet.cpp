@@ -219,9 +219,12 @@ private slots:
             return;
         }
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
-        QCOMPARE(outcome.finished, QStringList{"任务完成，导出位置：" + m_folders.out});
+        QCOMPARE(outcome.finished.size(), 1);
+        QCOMPARE(outcome.finished.first().section('\n', 0, 0), "任务完成，导出位置：" + m_folders.out);
         for (int i = 0; i < expected.size(); ++i) {
             const QString sheets = expected.at(i).section('=', 1);
+            // A workbook left as it was is named in the closing notice.
+            QCOMPARE(outcome.finished.first().contains("\n" + expected.at(i).section('=', 0, 0) + "："), sheets.isEmpty());
             if (sheets.isEmpty()) {
                 QVERIFY2(!QFileInfo::exists(outcome.targets.at(i)), qPrintable(outcome.targets.at(i)));
                 continue;

@@ -179,11 +179,13 @@ private slots:
 
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
         QCOMPARE(outcome.warnings, warnings);
-        QCOMPARE(outcome.finished, QStringList{finishedText()});
+        QCOMPARE(outcome.finished.size(), 1);
+        QCOMPARE(outcome.finished.first().section('\n', 0, 0), finishedText());
         QCOMPARE(outcome.progress, QList<int>{100});
         const QString target = outcome.targets.first();
         if (expected.isEmpty()) {
-            // A skipped workbook leaves nothing in the export folder.
+            // A skipped workbook leaves nothing in the export folder, and the closing notice names it.
+            QVERIFY(outcome.finished.first().contains("\n未处理的文件1个：\na.xlsx："));
             QVERIFY(!QFileInfo::exists(target));
             return;
         }
@@ -223,7 +225,8 @@ private slots:
             expectedLogs << (mode == "WPS" ? "启动WPS表格成功" : "启动Office Excel成功");
         for (const QString name : {"a.xlsx", "b.xlsx", "c.xlsx"})
             expectedLogs << "打开：" + name << "关闭：" + name + "\n";
-        expectedLogs << finishedText();
+        // The closing notice names the workbook passed and why.
+        expectedLogs << finishedText() + "\n未处理的文件1个：\nb.xlsx：只有1个可见工作表";
         QCOMPARE(outcome.logs, expectedLogs);
         QCOMPARE(outcome.messages,
                  (mode == "normal" ? QStringList{"批量作业"} : QStringList{"启动办公软件", "批量作业"}));
