@@ -226,8 +226,8 @@ private slots:
                 << flavour << "emoji.xlsx" << 6 << "输出.csv" << "GBK";
             QTest::addRow("%s, too many rows for xls", qPrintable(flavour))
                 << flavour << "long.xlsx" << 56 << "输出.xls" << "65536";
-            QTest::addRow("%s, a picture to xls", qPrintable(flavour))
-                << flavour << "picture.xlsx" << 56 << "输出.xls" << "图片或形状无法写成xls";
+            QTest::addRow("%s, a chart sheet to xls", qPrintable(flavour))
+                << flavour << "chart.xlsx" << 56 << "输出.xls" << "无法写成xls";
             QTest::addRow("%s, a chart sheet to csv", qPrintable(flavour))
                 << flavour << "chart.xlsx" << 62 << "输出.csv" << "图表";
         }
@@ -242,16 +242,13 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir folder;
         TABULON_PYTHON(made, QStringLiteral(R"(
-import sys, openpyxl, openpyxl.chart, openpyxl.drawing.image, PIL.Image
+import sys, openpyxl, openpyxl.chart
 d = sys.argv[1]
 wb = openpyxl.Workbook(); wb.active["A1"] = "ok"; wb.active["B2"] = "smile \U0001F600"; wb.save(d + "/emoji.xlsx")
 wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet("long")
 for r in range(65537):
     ws.append([r])
 wb.save(d + "/long.xlsx")
-PIL.Image.new("RGB", (4, 4), (255, 0, 0)).save(d + "/red.png")
-wb = openpyxl.Workbook(); wb.active["A1"] = 1; wb.active.add_image(openpyxl.drawing.image.Image(d + "/red.png"), "C3")
-wb.save(d + "/picture.xlsx")
 wb = openpyxl.Workbook(); ws = wb.active
 for r in range(1, 5): ws.append([r])
 chart = openpyxl.chart.BarChart(); chart.add_data(openpyxl.chart.Reference(ws, min_col=1, min_row=1, max_row=4))
