@@ -384,6 +384,10 @@ QHBoxLayout *ExcelBase::createStatusRow(QLabel *label, QProgressBar *bar, QSpace
                                         const QList<QWidget *> &widgets)
 {
     QHBoxLayout *row = createRow({label, bar});
+    // The label takes the row's free width: it ignores its own text's width (so it never widens the window),
+    // and a growing spacer beside it would leave it none, hiding the status.
+    row->setStretchFactor(label, 1);
+    spacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     row->addItem(spacer);
     for (QWidget *widget : widgets)
         row->addWidget(widget);

@@ -231,7 +231,7 @@ void TaskCycle::showEnd(QLabel *message, QProgressBar *progressBar, End end, con
     }
     progressBar->show();
     message->setText(status);
-    message->setToolTip(end == End::Finished ? QString() : text);
+    message->setToolTip(text);
 }
 
 QString TaskCycle::escapedLine(const QString &text)

@@ -369,6 +369,9 @@ book.save(sys.argv[1])
         QTest::qWait(50);
         QCOMPARE(page->size(), before);
         QCOMPARE(page->minimumSizeHint().width(), leastBefore);
+        // ...and the status still has room to be read beside the bar.
+        QVERIFY2(status->width() >= status->fontMetrics().horizontalAdvance(QStringLiteral("正在处理：很长的")),
+                 qPrintable(QString::number(status->width())));
     }
 
     // The dialogs users found clipped, at the program's look: every text whole, the examples whole.
