@@ -19,7 +19,6 @@ PACKAGES = {
     "cryptography": ["python3-cryptography"],
     "olefile": ["python3-olefile"],
     "lxml": ["python3-lxml"],
-    "pandas": ["python3-pandas"],
 }
 
 root = sys.argv[1]
@@ -67,6 +66,9 @@ for module, paths in sorted(found.items()):
     if module in sys.stdlib_module_names or module in local:
         continue
     if module not in PACKAGES:
+        # A benchmark's own peer needs no entry here: its folder's run.sh installs Debian's python3-<module>.
+        if installed_by_bench_folder(paths, ["python3-" + module.lower()]):
+            continue
         problems.append("%s (imported in %s): no Debian package known for it" % (module, where))
         continue
     if installed_by_bench_folder(paths, PACKAGES[module]):
