@@ -110,6 +110,7 @@ struct SourceBook {
         std::string name;
         int builtIn = -1;
         int sheet = -1;
+        uint16_t options = 0;    // NAME's flags: a function or macro name, its category... kept when written back
         CompiledFormula formula; // its tokens, and what follows them
     };
     std::vector<Name> names;

@@ -300,40 +300,43 @@ static void putReferences(const ResolvedBook &book, std::vector<uint8_t> &out)
     const FormulaReferences &references = book.references;
     if (references.externSheets.empty() && references.names.empty())
         return;
-    size_t at = beginRecord(out, Id::SupBook);
-    putU16(out, uint16_t(book.sheetNames.size() + chartSheetCount(book)));
-    putU16(out, 0x0401);
-    endRecord(out, at);
-    if (book.addInSupBook) {
-        at = beginRecord(out, Id::SupBook);
-        putU16(out, 1);
-        putU16(out, 0x3A01);
+    // Names alone need no reference table where the file they are written back to had none (function names).
+    if (!references.externSheets.empty() || !book.source || !book.source->supBooks.empty()) {
+        size_t at = beginRecord(out, Id::SupBook);
+        putU16(out, uint16_t(book.sheetNames.size() + chartSheetCount(book)));
+        putU16(out, 0x0401);
         endRecord(out, at);
-        for (const std::string &name : references.addInNames) {
-            Utf16 units;
-            toUtf16(name, units);
-            at = beginRecord(out, Id::ExternName);
-            putU16(out, 0);
-            putU32(out, 0);
-            putUnicodeString(out, units, true);
-            putU16(out, 2);
-            putU8(out, 0x1C); // the name's own formula: #REF!
-            putU8(out, 0x17);
+        if (book.addInSupBook) {
+            at = beginRecord(out, Id::SupBook);
+            putU16(out, 1);
+            putU16(out, 0x3A01);
             endRecord(out, at);
+            for (const std::string &name : references.addInNames) {
+                Utf16 units;
+                toUtf16(name, units);
+                at = beginRecord(out, Id::ExternName);
+                putU16(out, 0);
+                putU32(out, 0);
+                putUnicodeString(out, units, true);
+                putU16(out, 2);
+                putU8(out, 0x1C); // the name's own formula: #REF!
+                putU8(out, 0x17);
+                endRecord(out, at);
+            }
         }
+        // Other workbooks as the source names them; their SUPBOOKs follow this workbook's and the add-ins'.
+        if (book.source)
+            out.insert(out.end(), book.source->externalSupBooks.begin(), book.source->externalSupBooks.end());
+        at = beginRecord(out, Id::ExternSheet);
+        putU16(out, uint16_t(references.externSheets.size()));
+        for (const auto &entry : references.externSheets) {
+            // SUPBOOK 0 is this workbook, 1 the add-ins, 2 on other workbooks: without the add-ins those come first.
+            putU16(out, uint16_t(entry[0] >= 2 && !book.addInSupBook ? entry[0] - 1 : entry[0]));
+            putU16(out, entry[1]);
+            putU16(out, entry[2]);
+        }
+        endRecord(out, at);
     }
-    // Other workbooks as the source names them; their SUPBOOKs follow this workbook's and the add-ins'.
-    if (book.source)
-        out.insert(out.end(), book.source->externalSupBooks.begin(), book.source->externalSupBooks.end());
-    at = beginRecord(out, Id::ExternSheet);
-    putU16(out, uint16_t(references.externSheets.size()));
-    for (const auto &entry : references.externSheets) {
-        // SUPBOOK 0 is this workbook, 1 the add-ins, 2 on other workbooks: without the add-ins those come first.
-        putU16(out, uint16_t(entry[0] >= 2 && !book.addInSupBook ? entry[0] - 1 : entry[0]));
-        putU16(out, entry[1]);
-        putU16(out, entry[2]);
-    }
-    endRecord(out, at);
     for (size_t n = 0; n < references.names.size(); ++n) {
         const Writer::DefinedName &name = references.names[n];
         const CompiledFormula &formula = book.names[n];
@@ -343,8 +346,12 @@ static void putReferences(const ResolvedBook &book, std::vector<uint8_t> &out)
             units.assign(1, char16_t(builtIn));
         else
             toUtf16(name.name, units);
-        at = beginRecord(out, Id::Name);
-        putU16(out, uint16_t((name.hidden ? 0x0001 : 0) | (builtIn >= 0 ? 0x0020 : 0)));
+        // A name of the source keeps what else its flags say (a function or macro name, its category).
+        uint16_t options = uint16_t((name.hidden ? 0x0001 : 0) | (builtIn >= 0 ? 0x0020 : 0));
+        if (book.source && name.sourceName >= 0 && size_t(name.sourceName) < book.source->names.size())
+            options |= book.source->names[size_t(name.sourceName)].options & ~0x0021;
+        const size_t at = beginRecord(out, Id::Name);
+        putU16(out, options);
         putU8(out, 0);
         putU8(out, uint8_t(units.size()));
         putU16(out, uint16_t(formula.tokens.size()));

@@ -237,6 +237,7 @@ bool readSource(const uint8_t *file, size_t size, SourceBook &out, bool inPlace)
             if ((options & 0x0020) && !name.name.empty())
                 name.builtIn = uint8_t(name.name[0]);
             name.sheet = tab > 0 ? int(tab) - 1 : -1;
+            name.options = options;
             out.names.push_back(std::move(name));
             break;
         }

@@ -1,0 +1,118 @@
+// xls workbooks opened in the office engine, changed and saved back: the file keeps its records where the suites
+// put them (the sheet's page setup before its cells, shared formulas as one SHRFMLA with the cells pointing at it,
+// functions of later versions through the workbook's own function names), compared record by record.
+#include <QAxObject>
+#include <officetestseam.h>
+
+#include "testsupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The records of an xls file as tests/data/xls/xls_records.py prints them: every record of the sheets, and of the
+// globals those formulas point through (names, SUPBOOK, EXTERNNAME, EXTERNSHEET), which carry their bytes.
+QStringList records(const QString &file)
+{
+    const TestSupport::ProcessResult dump = TestSupport::runDataScript(QStringLiteral("xls/xls_records.py"), {file});
+    if (!dump.ok())
+        return {dump.errors};
+    QStringList lines = dump.output.trimmed().split(QLatin1Char('\n'));
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString &line) { return line.startsWith(QLatin1String("0 ")) && line.count(QLatin1Char(' ')) < 2; }),
+                lines.end());
+    return lines;
+}
+
+// Each FORMULA cell as python3-xlrd reads it (tests/data/xls/xlrd_formulas.py).
+QStringList xlrdFormulas(const QString &file)
+{
+    const TestSupport::ProcessResult seen = TestSupport::runDataScript(QStringLiteral("xls/xlrd_formulas.py"), {file});
+    return seen.ok() ? seen.output.trimmed().split(QLatin1Char('\n')) : QStringList{seen.errors};
+}
+
+// Where two record lists part, with a few lines of each from there: empty when they are the same.
+QString firstDifference(const QStringList &actual, const QStringList &expected)
+{
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    if (at == actual.size() && at == expected.size())
+        return QString();
+    return QStringLiteral("from line %1\nsaved:\n%2\nexpected:\n%3")
+        .arg(at)
+        .arg(actual.mid(at, 8).join(QLatin1Char('\n')), expected.mid(at, 8).join(QLatin1Char('\n')));
+}
+
+} // namespace
+
+class XlsSaveBackTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    static bool setValue(QAxObject *book, const QString &address, const QVariant &value)
+    {
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QAxObject *range = sheet ? sheet->querySubObject("Range(const QString &)", address) : nullptr;
+        return range && range->setProperty("Value", value);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const TestSupport::ProcessResult made =
+            TestSupport::runDataScript(QStringLiteral("xls/make_saveback.py"), {m_dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+    }
+
+    void init() { Office::TestSeam::reset(); }
+
+    // Saved with a number changed that the formulas read, each file keeps every record in its place: the
+    // formulas' tokens, SHRFMLA, ARRAY and TABLE records byte for byte, the page setup and protection before the
+    // cells, no add-in SUPBOOK or EXTERNNAME added. xlrd reads the results worked out again.
+    void recordsStayInPlace_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("cell");   // set to 5
+        QTest::addColumn<QStringList>("seen"); // lines xlrd_formulas.py prints of the saved file
+        QTest::newRow("array formula and data table") << "array.xls" << "A1"
+                                                      << QStringList{"0 0 5 2 7.0 A1+A2"};
+    }
+
+    void recordsStayInPlace()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, cell);
+        QFETCH(QStringList, seen);
+        const QString saved = path(QStringLiteral("saved-") + file);
+        QFile::remove(saved);
+        const QString committed = TestSupport::testDataDir() + QStringLiteral("/xls/") + file;
+        QVERIFY(QFile::copy(QFile::exists(path(file)) ? path(file) : committed, saved));
+        const QStringList before = records(saved);
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QString reason;
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", saved);
+        QVERIFY(book);
+        connect(book, &QAxObject::exception,
+                [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
+        QVERIFY(setValue(book, cell, 5.0));
+        QVERIFY2(book->dynamicCall("Save()").toBool(), qPrintable(reason));
+        book->dynamicCall("Close(Variant)", false);
+        const QString difference = firstDifference(records(saved), before);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        const QStringList formulas = xlrdFormulas(saved);
+        for (const QString &line : seen)
+            QVERIFY2(formulas.contains(line), qPrintable(formulas.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(XlsSaveBackTest)
+#include "tst_xlssaveback.moc"
