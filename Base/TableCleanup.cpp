@@ -293,13 +293,23 @@ void clearModelColors(QAbstractItemModel *model)
         // announces the table's rectangle with both roles, as for cells written one by one.
         const QBrush whiteBrush = qvariant_cast<QBrush>(white);
         const QBrush blackBrush = qvariant_cast<QBrush>(black);
+        // Neighbouring cells mostly share a look: the look last changed and what it became are kept.
+        const GridLook *from = nullptr;
+        const GridLook *to = nullptr;
         for (int row = 0; row < rows; ++row) {
             grid->prefetchRow(row + 8);
             for (int column = 0; column < columns; ++column) {
-                if (GridCell *cell = grid->item(row, column)) {
-                    cell->setBackground(whiteBrush);
-                    cell->setForeground(blackBrush);
+                GridCell *cell = grid->item(row, column);
+                if (!cell)
+                    continue;
+                if (cell->look == from) {
+                    cell->look = to;
+                    continue;
                 }
+                from = cell->look;
+                cell->setBackground(whiteBrush);
+                cell->setForeground(blackBrush);
+                to = cell->look;
             }
         }
         for (const QPoint corner : {QPoint(0, 0), QPoint(columns - 1, rows - 1)}) {

@@ -55,7 +55,8 @@ void printRed(const char *name, const GridStore *model, int column)
 {
     std::printf("%s", name);
     for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->data(row, column, Qt::BackgroundRole).value<QBrush>().color() == QColor(Qt::red))
+        const GridCell *cell = model->item(row, column);
+        if (cell && cell->background().color() == QColor(Qt::red))
             std::printf(" %d", row);
     }
     std::printf("\n");
@@ -83,12 +84,20 @@ int main(int argc, char **argv)
         if (record.id == 21)
             info = record;
     }
+    QElapsedTimer steps;
+    steps.start();
+    const auto stepDone = [&steps](const char *name) {
+        std::fprintf(stderr, "%s: %lld ms\n", name, steps.restart());
+    };
     auto *page = new DiffColumn(info);
     page->resize(1024, 600);
+    stepDone("page");
     dropFile(page, QString::fromLocal8Bit(argv[1]), QPoint(100, 300));
     waitForLoad(page);
+    stepDone("load 1");
     dropFile(page, QString::fromLocal8Bit(argv[2]), QPoint(900, 300));
     waitForLoad(page);
+    stepDone("load 2");
     if (page->model1->rowCount() < 1 || page->model2->rowCount() < 1) {
         std::fprintf(stderr, "tables not loaded\n");
         return 1;
@@ -104,17 +113,20 @@ int main(int argc, char **argv)
     timer.start();
     page->markDiffRows();
     waitForAction(page);
+    stepDone("表1表2不同项");
     std::printf("diff %s\n", qPrintable(messages.value(0)));
     printRed("diff1", page->model1, 0);
     printRed("diff2", page->model2, 0);
     page->findSameRows();
     waitForAction(page);
+    stepDone("表1表2都有 (and printing)");
     std::printf("same %s\n", qPrintable(messages.value(1, QString())));
     printRed("same1", page->model1, 0);
     printRed("same2", page->model2, 0);
     const int said = messages.size();
     page->findSameValueInColumn(page->model1, 0);
     waitForAction(page);
+    stepDone("标记本列重复单元格 (and printing)");
     std::printf("dup %s\n", qPrintable(messages.value(said)));
     printRed("dup1", page->model1, 0);
     std::fprintf(stderr, "actions: %lld ms\n", timer.elapsed());

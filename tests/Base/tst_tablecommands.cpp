@@ -476,17 +476,28 @@ void TableCommandsTest::emptyRowsAndColumns()
 
 void TableCommandsTest::clearColors()
 {
-    fillModel(model, {"A", "B"}, {{1, 2}, {3, 4}});
+    fillModel(model, {"A", "B"}, {{1, 2}, {3, 4}, {5, 6}});
     model->setData(model->index(1, 1), QColor(Qt::red), Qt::BackgroundRole);
     model->setData(model->index(0, 0), QColor(Qt::green), Qt::ForegroundRole);
+    // Red cells of other looks side by side: each keeps its own font and number format.
+    QFont bold(QStringLiteral("Arial"));
+    bold.setBold(true);
+    model->setData(model->index(0, 1), QColor(Qt::red), Qt::BackgroundRole);
+    model->setData(model->index(0, 1), bold, Qt::FontRole);
+    model->setData(model->index(1, 0), QColor(Qt::red), Qt::BackgroundRole);
+    model->setData(model->index(1, 0), QStringLiteral("0.00"), GridStore::NumberFormatRole);
+    model->setData(model->index(2, 0), QColor(Qt::red), Qt::BackgroundRole);
     QMenu menu;
     Prompt::Script script;
     addClearColorAction(&menu, model, page)->trigger();
-    for (int row = 0; row < 2; ++row) {
+    for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 2; ++column) {
             const QModelIndex index = model->index(row, column);
             QCOMPARE(model->data(index, Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
             QCOMPARE(model->data(index, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+            QCOMPARE(model->data(index, Qt::FontRole).value<QFont>().bold(), row == 0 && column == 1);
+            QCOMPARE(model->data(index, GridStore::NumberFormatRole).toString(),
+                     row == 1 && column == 0 ? QStringLiteral("0.00") : QString());
         }
     }
     QVERIFY(script.requests().isEmpty());

@@ -110,12 +110,6 @@ private:
     // Marks the repeated cells of `columns` found off the GUI thread, then says `message` of the counts.
     void findRepeats(QAbstractItemModel *model, const QList<int> &columns,
                      const std::function<QString(int values, int cells)> &message);
-    // The text isSameValue compares, case folded when case does not count.
-    QString sameValueKey(const QVariant &value) const;
-    // What isSameValue compares: equal keys exactly for values that are the same.
-    QString valueKey(const QVariant &value) const;
-    // What groups a cell with the cells of the same normalised value.
-    QString groupKey(QAbstractItemModel *model, int row, int col) const;
     bool refuseWithoutPairs();
     void markRow(QAbstractItemModel *model, int row, bool firstColumns);
     // "表1有，表2没有" (table1) or "表1没有，表2有".

@@ -15,7 +15,9 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <cstring>
 
@@ -26,76 +28,158 @@ bool isEmptyValue(const QVariant &value)
     return value.isNull() || (value.userType() == QMetaType::QString && value.toString().isEmpty());
 }
 
-// Appends one element to a row key so that no two different element lists give the same key.
-void appendKeyPart(QString &key, const QString &part)
+// What a cell value is matched by, found without making a text where the value has exact bits: its kind, and
+// its bits (numbers, dates, times) or its text. A text value keeps the cell's own characters (shared, not copied).
+struct CellKey
 {
-    key += QString::number(part.size());
-    key += QLatin1Char(':');
-    key += part;
+    int type = 0;
+    bool exact = false; // `bits` holds the value, else `text`
+    quint64 bits = 0;
+    QString text;
+
+    bool operator==(const CellKey &other) const
+    {
+        return type == other.type && exact == other.exact && (exact ? bits == other.bits : text == other.text);
+    }
+};
+
+uint mixBits(quint64 bits)
+{
+    bits *= Q_UINT64_C(0x9E3779B97F4A7C15);
+    return uint(bits >> 32) ^ uint(bits);
 }
 
-// The keys of a run, in first-seen order, through an index.
-class FirstSeenKeys
+uint hashOf(const CellKey &key)
 {
-public:
-    // Room for this many keys without growing the index on the way.
-    void reserve(int count) { m_byText.reserve(count); }
+    return (key.exact ? mixBits(key.bits) : qHash(key.text)) ^ uint(key.type) * 0x45d9f3bu;
+}
 
-    // The key's place in the order; a new key is appended (`added` tells).
-    int place(const QString &key, bool *added)
-    {
-        const auto found = m_byText.constFind(key);
-        *added = found == m_byText.constEnd();
-        if (!*added)
-            return found.value();
-        m_byText.insert(key, m_count);
-        return m_count++;
-    }
-
-private:
-    int m_count = 0;
-    QHash<QString, int> m_byText;
-};
+uint hashOf(quint64 pair)
+{
+    return mixBits(pair);
+}
 
 // The key of a value compared as it is (数字、日期转为文本 off): its kind and its exact value, so that two values
 // have one key exactly when they are of one kind and equal (a number is never a text, 0 and -0 are one number).
-QString rawValueKey(const QVariant &value)
+CellKey rawCellKey(const QVariant &value)
 {
-    const int type = value.userType();
-    QString canonical;
-    switch (type) {
+    CellKey key;
+    key.type = value.userType();
+    switch (key.type) {
     case QMetaType::Double:
     case QMetaType::Float: {
         const double number = value.toDouble();
-        quint64 bits = 0;
         const double stored = number == 0 ? 0.0 : number;
-        memcpy(&bits, &stored, sizeof bits);
-        canonical = QString::number(bits, 16);
+        memcpy(&key.bits, &stored, sizeof key.bits);
+        key.exact = true;
         break;
     }
     case QMetaType::QDateTime: {
         const QDateTime moment = value.toDateTime();
-        canonical = moment.isValid() ? QString::number(moment.toMSecsSinceEpoch()) : QString();
+        // An invalid moment keeps the empty text: no valid one has it.
+        key.exact = moment.isValid();
+        if (key.exact)
+            key.bits = quint64(moment.toMSecsSinceEpoch());
         break;
     }
     case QMetaType::QDate:
-        canonical = QString::number(value.toDate().toJulianDay());
+        key.bits = quint64(value.toDate().toJulianDay());
+        key.exact = true;
         break;
     case QMetaType::QTime:
-        canonical = QString::number(value.toTime().msecsSinceStartOfDay());
+        key.bits = quint64(value.toTime().msecsSinceStartOfDay());
+        key.exact = true;
         break;
     case QMetaType::QString:
-        canonical = value.toString();
+        key.text = value.toString();
         break;
     default:
-        canonical = variantToText(value);
+        key.text = variantToText(value);
         break;
     }
-    QString key = QString::number(type);
-    key += QLatin1Char('|');
-    key += canonical;
     return key;
 }
+
+// Numbers the distinct keys given to it 0, 1, 2... in first-seen order. The keys lie in one array and the table
+// of their places holds numbers only: no allocation per key, and nothing to free key by key at the end.
+template <typename Key>
+class KeyNumbers
+{
+public:
+    explicit KeyNumbers(int expected = 0) { rehash(std::max(16, expected * 2)); }
+
+    // The key's number; a new key takes the next one.
+    int number(const Key &key)
+    {
+        const uint hash = hashOf(key);
+        size_t slot = hash & m_mask;
+        for (;; slot = (slot + 1) & m_mask) {
+            const int found = m_slots[slot];
+            if (found < 0)
+                break;
+            if (m_hashes[size_t(found)] == hash && m_keys[size_t(found)] == key)
+                return found;
+        }
+        const int added = int(m_keys.size());
+        m_keys.push_back(key);
+        m_hashes.push_back(hash);
+        m_slots[slot] = added;
+        if (m_keys.size() * 2 > m_slots.size())
+            rehash(m_slots.size() * 2);
+        return added;
+    }
+    int count() const { return int(m_keys.size()); }
+
+private:
+    void rehash(size_t wanted)
+    {
+        size_t size = 16;
+        while (size < wanted)
+            size *= 2;
+        m_slots.assign(size, -1);
+        m_mask = size - 1;
+        for (size_t i = 0; i < m_hashes.size(); ++i) {
+            size_t slot = m_hashes[i] & m_mask;
+            while (m_slots[slot] >= 0)
+                slot = (slot + 1) & m_mask;
+            m_slots[slot] = int(i);
+        }
+    }
+
+    std::vector<Key> m_keys;
+    std::vector<uint> m_hashes;
+    std::vector<int> m_slots;
+    size_t m_mask = 0;
+};
+
+// Numbers rows by the keys of their compare cells: rows get one number exactly when every compare cell of one
+// has the key of the other's, numbers counted in first-seen order. A row of several cells is numbered by the
+// numbers of its cells, one pair at a time, each step with numbers of its own.
+class RowNumbers
+{
+public:
+    RowNumbers(int columns, int expected) : m_cells(expected), m_steps(size_t(qMax(columns - 1, 0)))
+    {
+        for (KeyNumbers<quint64> &step : m_steps)
+            step = KeyNumbers<quint64>(expected);
+    }
+
+    // The row's number; `cellKey(k)` is the key of its k-th compare cell.
+    template <typename CellKeyOf>
+    int number(int columns, const CellKeyOf &cellKey)
+    {
+        int number = m_cells.number(cellKey(0));
+        for (int k = 1; k < columns; ++k)
+            number = m_steps[size_t(k - 1)].number(quint64(quint32(number)) << 32 | quint32(m_cells.number(cellKey(k))));
+        return number;
+    }
+    // How many row numbers were given.
+    int count() const { return m_steps.empty() ? m_cells.count() : m_steps.back().count(); }
+
+private:
+    KeyNumbers<CellKey> m_cells;
+    std::vector<KeyNumbers<quint64>> m_steps;
+};
 
 // The mark of a cell: one red brush shared by every marked cell (a colour would become a brush of its own per cell).
 const QVariant &markBrush()
@@ -127,29 +211,56 @@ QVariant DiffColumn::normalizeValue(QAbstractItemModel *model, int row, int col)
     return text;
 }
 
-QString DiffColumn::groupKey(QAbstractItemModel *model, int row, int col) const
-{
-    const QVariant value = normalizeValue(model, row, col);
-    return diffInfo.toText ? value.toString() : rawValueKey(value);
-}
+namespace {
 
-QString DiffColumn::sameValueKey(const QVariant &value) const
+// The text a value is matched by with 数字、日期转为文本 on, as isSameValue compares it: case folded when case
+// does not count.
+QString sameValueText(const DiffInfo &options, const QVariant &value)
 {
     QString text = variantToText(value);
-    normaliseForCompare(text, diffInfo.ignoreSpace, diffInfo.ignoreLine, diffInfo.ignoreSymbols,
-                        diffInfo.excludeChars);
-    return diffInfo.ignoreCase ? text.toCaseFolded() : text;
+    normaliseForCompare(text, options.ignoreSpace, options.ignoreLine, options.ignoreSymbols, options.excludeChars);
+    return options.ignoreCase ? text.toCaseFolded() : text;
 }
 
-QString DiffColumn::valueKey(const QVariant &value) const
+// What isSameValue compares: equal keys exactly for values that are the same.
+CellKey sameValueKey(const DiffInfo &options, const QVariant &value)
 {
-    return diffInfo.toText ? sameValueKey(value) : rawValueKey(value);
+    if (!options.toText)
+        return rawCellKey(value);
+    CellKey key;
+    key.type = QMetaType::QString;
+    key.text = sameValueText(options, value);
+    return key;
 }
+
+// What groups a cell with the cells of the same normalised value (normalizeValue).
+CellKey groupingKey(const DiffInfo &options, const QVariant &value)
+{
+    if (!options.toText)
+        return rawCellKey(value);
+    CellKey key;
+    key.type = QMetaType::QString;
+    key.text = variantToText(value);
+    if (options.ignoreCase)
+        key.text = key.text.toLower();
+    normaliseForCompare(key.text, options.ignoreSpace, options.ignoreLine, options.ignoreSymbols,
+                        options.excludeChars);
+    return key;
+}
+
+const QVariant &cellValue(const GridStore *model, int row, int col)
+{
+    static const QVariant none;
+    const GridCell *cell = model->item(row, col);
+    return cell ? cell->value : none;
+}
+
+} // namespace
 
 bool DiffColumn::isSameValue(const QVariant &a, const QVariant &b) const
 {
     if (!diffInfo.toText)
-        return rawValueKey(a) == rawValueKey(b);
+        return rawCellKey(a) == rawCellKey(b);
     QString textA = variantToText(a);
     QString textB = variantToText(b);
     normaliseForCompare(textA, diffInfo.ignoreSpace, diffInfo.ignoreLine, diffInfo.ignoreSymbols,
@@ -213,49 +324,53 @@ DiffColumn::RowMatch DiffColumn::matchRows() const
     if (compareColumns.isEmpty())
         return match;
 
-    // Two rows agree exactly when their keys of isSameValue are equal, so the partners are found through the keys
-    // of the other table. A row whose own compare cells are all empty has no partner.
-    const auto rowKey = [this](const GridStore *model, int row, bool first, bool *allEmpty) {
-        QString key;
+    // Two rows agree exactly when their keys of isSameValue are equal, so the partners are found through the
+    // numbers of the rows' keys, both tables numbered together. A row whose own compare cells are all empty has
+    // no partner.
+    const int columns = compareColumns.size();
+    RowNumbers numbers(columns, rows1 + rows2);
+    const auto numberRow = [&](const GridStore *model, int row, bool first, bool *allEmpty) {
         int empty = 0;
-        for (const auto &pair : compareColumns) {
-            const QVariant value = model->data(row, first ? pair.first : pair.second, Qt::DisplayRole);
+        const int number = numbers.number(columns, [&](int k) {
+            const auto &pair = compareColumns.at(k);
+            const QVariant &value = cellValue(model, row, first ? pair.first : pair.second);
             if (isEmptyValue(value))
                 ++empty;
-            // One column's key is the row's key.
-            if (compareColumns.size() == 1)
-                key = valueKey(value);
-            else
-                appendKeyPart(key, valueKey(value));
-        }
-        *allEmpty = empty == compareColumns.size();
-        return key;
+            return sameValueKey(diffInfo, value);
+        });
+        *allEmpty = empty == columns;
+        return number;
     };
     // What each key was seen as: on a row of table 1, on a row of table 1 with a filled compare cell, in table 2.
     enum Seen : quint8 { InTable1 = 1, FilledInTable1 = 2, InTable2 = 4 };
-    QHash<QString, quint8> seen;
-    seen.reserve(rows1 + rows2);
-    QVector<QString> keys1(rows1);
+    std::vector<quint8> seen;
+    seen.reserve(size_t(rows1 + rows2));
+    const auto seenOf = [&seen](int number) -> quint8 & {
+        if (size_t(number) >= seen.size())
+            seen.resize(size_t(number) + 1, 0);
+        return seen[size_t(number)];
+    };
+    QVector<int> numbers1(rows1);
     QVector<bool> empty1(rows1);
     for (int i = 0; i < rows1; ++i) {
         if (!step())
             return match;
         bool allEmpty = false;
-        keys1[i] = rowKey(model1, i, true, &allEmpty);
+        numbers1[i] = numberRow(model1, i, true, &allEmpty);
         empty1[i] = allEmpty;
-        seen[keys1.at(i)] |= allEmpty ? InTable1 : InTable1 | FilledInTable1;
+        seenOf(numbers1.at(i)) |= allEmpty ? InTable1 : InTable1 | FilledInTable1;
     }
     for (int j = 0; j < rows2; ++j) {
         if (!step())
             return match;
         bool allEmpty = false;
-        quint8 &flags = seen[rowKey(model2, j, false, &allEmpty)];
+        quint8 &flags = seenOf(numberRow(model2, j, false, &allEmpty));
         match.matched2[j] = flags & FilledInTable1;
         match.missing2[j] = allEmpty || !(flags & InTable1);
         flags |= InTable2;
     }
     for (int i = 0; i < rows1; ++i) {
-        match.matched1[i] = !empty1.at(i) && (seen.value(keys1.at(i)) & InTable2);
+        match.matched1[i] = !empty1.at(i) && (seen[size_t(numbers1.at(i))] & InTable2);
         match.missing1[i] = !match.matched1.at(i);
     }
     return match;
@@ -378,8 +493,9 @@ void DiffColumn::findSameRows()
 DiffColumn::RowGroups DiffColumn::groupRows() const
 {
     RowGroups found;
-    FirstSeenKeys keys;
-    keys.reserve(model1->rowCount() + model2->rowCount());
+    const int columns = compareColumns.size();
+    RowNumbers numbers(columns, model1->rowCount() + model2->rowCount());
+    // A row's number is its group: numbers come in first-seen order, table 1's rows first.
     const auto addRows = [&](GridStore *model, bool first) {
         const int rows = model->rowCount();
         QVector<int> &places = first ? found.places1 : found.places2;
@@ -387,17 +503,11 @@ DiffColumn::RowGroups DiffColumn::groupRows() const
         for (int row = 0; row < rows; ++row) {
             if (!step())
                 return;
-            QString text;
-            for (const auto &pair : compareColumns) {
-                const QString part = groupKey(model, row, first ? pair.first : pair.second);
-                if (compareColumns.size() == 1)
-                    text = part; // one column's key is the row's key
-                else
-                    appendKeyPart(text, part);
-            }
-            bool added = false;
-            const int place = keys.place(text, &added);
-            if (added) {
+            const int place = numbers.number(columns, [&](int k) {
+                const auto &pair = compareColumns.at(k);
+                return groupingKey(diffInfo, cellValue(model, row, first ? pair.first : pair.second));
+            });
+            if (place == found.counts1.size()) {
                 found.counts1.append(0);
                 found.counts2.append(0);
             }
@@ -511,17 +621,18 @@ void DiffColumn::reportSameRows(const RowGroups &found)
 
 QList<QVector<QPair<int, int>>> DiffColumn::groupCells(QAbstractItemModel *model, const QList<int> &columns) const
 {
-    FirstSeenKeys keys;
     QList<QVector<QPair<int, int>>> groups;
-    const int rows = model->rowCount();
-    keys.reserve(rows * columns.size());
+    const auto *grid = qobject_cast<const GridStore *>(model);
+    if (!grid)
+        return groups;
+    const int rows = grid->rowCount();
+    KeyNumbers<CellKey> keys(rows * columns.size());
     for (int row = 0; row < rows; ++row) {
         if (!step())
             break;
         for (int col : columns) {
-            bool added = false;
-            const int place = keys.place(groupKey(model, row, col), &added);
-            if (added)
+            const int place = keys.number(groupingKey(diffInfo, cellValue(grid, row, col)));
+            if (place == groups.size())
                 groups.append(QVector<QPair<int, int>>());
             groups[place].append({row, col});
         }

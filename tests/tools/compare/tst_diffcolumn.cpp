@@ -166,6 +166,8 @@ private slots:
     void marking();
     void rawValuesThroughTheIndex_data();
     void rawValuesThroughTheIndex();
+    void twoPairs_data();
+    void twoPairs();
     void runsOffTheWindowThread();
     void noPairRefusesEveryAction();
     void report_data();
@@ -633,6 +635,60 @@ void DiffColumnTest::rawValuesThroughTheIndex()
     QCOMPARE(redCells(page->model1), marks1);
     QCOMPARE(redCells(page->model2), marks2);
     QCOMPARE(boxTexts(script), QStringList{message});
+}
+
+// Two compare pairs: rows meet only when both cells agree ("A","B" is not "AB",""), a row with both cells empty
+// meets nothing in 表1表2不同项 but groups with its like in 表1表2都有, in both option modes.
+void DiffColumnTest::twoPairs_data()
+{
+    QTest::addColumn<bool>("toText");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("marks1");
+    QTest::addColumn<QStringList>("marks2");
+    QTest::addColumn<QString>("message");
+    for (const bool toText : {true, false}) {
+        const QByteArray mode = toText ? "text" : "raw";
+        QTest::newRow(mode + " different") << toText << "表1表2不同项" << QStringList{"0,0", "0,1", "1,0", "1,1"}
+                                           << QStringList{"0,0", "0,1", "1,0", "1,1"}
+                                           << "找到不同项：表1标记2行，表2标记2行";
+        QTest::newRow(mode + " only in table 2") << toText << "表1没有，表2有" << QStringList()
+                                                 << QStringList{"0,0", "0,1", "1,0", "1,1"} << "表2标记2行";
+        QTest::newRow(mode + " both") << toText << "表1表2都有" << QStringList{"1,0", "1,1", "2,0", "2,1", "3,0", "3,1"}
+                                      << QStringList{"1,0", "1,1", "2,0", "2,1", "3,0", "3,1", "4,0", "4,1"}
+                                      << QString();
+    }
+}
+
+void DiffColumnTest::twoPairs()
+{
+    QFETCH(bool, toText);
+    QFETCH(QString, action);
+    QFETCH(QStringList, marks1);
+    QFETCH(QStringList, marks2);
+    QFETCH(QString, message);
+    Prompt::Script script;
+    fillModel(page->model1, {"编号", "名称"}, {{"A", "B"}, {"", ""}, {12.0, "x"}, {"A", "C"}});
+    fillModel(page->model2, {"编号", "名称"}, {{"AB", ""}, {"", ""}, {12.0, "x"}, {"A", "C"}, {"A", "C"}});
+    DiffInfo options;
+    options.toText = toText;
+    page->slotOnDialogAccept(options);
+    QVERIFY(setPair(1, 0));
+    QVERIFY(setPair(1, 1));
+    QVERIFY(twoTables(action));
+    QCOMPARE(redCells(page->model1), marks1);
+    QCOMPARE(redCells(page->model2), marks2);
+    if (!message.isEmpty()) {
+        QCOMPARE(boxTexts(script), QStringList{message});
+        return;
+    }
+    // Table 1's row 4 meets rows 4 and 5 of table 2; the other common rows meet one to one.
+    QVERIFY(boxTexts(script).isEmpty());
+    const QList<QWidget *> windows = reportWindows();
+    QCOMPARE(windows.size(), 1);
+    QString plain = windows.first()->findChild<QTextBrowser *>()->toPlainText();
+    plain.replace(QChar(0x00A0), QLatin1Char(' '));
+    QCOMPARE(plain.split(QLatin1Char('\n')),
+             (QStringList{"表1的以下行号，对应表2的多个行号", "    表1行号：4   →→→→   表2行号：4,5", ""}));
 }
 
 // The keys are found on a thread: the page answers meanwhile (its progress moves, its tables rest), and 取消 ends
