@@ -7,6 +7,7 @@
 #include "Base/TablePage.h"
 
 #include <GridStore.h>
+#include <ProcessHeap.h>
 #include <SheetDoc.h>
 #include <sheetdoc_cellcopy.h>
 #include <sheetdoc_rows.h>
@@ -457,7 +458,7 @@ WorkerView::~WorkerView() = default;
 void WorkerView::slotToCopySheetToModel(SheetDoc *excelImport, QAbstractItemModel *model, QTableView *tableView)
 {
     // The workbook goes on every path, an escaping allocation failure included.
-    const std::unique_ptr<SheetDoc> owned(excelImport);
+    std::unique_ptr<SheetDoc> owned(excelImport);
     if (!excelImport || !model) {
         emit importFinished();
         return;
@@ -477,6 +478,9 @@ void WorkerView::slotToCopySheetToModel(SheetDoc *excelImport, QAbstractItemMode
         emit workerMessage(QStringLiteral("同步表格样式"));
         copySheetStyleToView(excelImport, model, tableView);
     }
+    // The read workbook is done with: what it took goes back to the system before the table is worked on.
+    owned.reset();
+    releaseFreeHeap();
     emit importFinished();
 }
 
@@ -503,6 +507,7 @@ void WorkerView::slotToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemMo
     }
     const bool saved = excelExport->save();
     owned.reset();
+    releaseFreeHeap();
     if (saved)
         emit exportFinished();
     else

@@ -11,3 +11,8 @@
 // Nothing else changes: allocations behave as before, only fewer of them reach the system. Later calls do
 // nothing.
 GRIDSTORE_EXPORT void prepareProcessHeap();
+
+// Gives the heap's free memory back to the system, keeping the reserve at its top and its advice: called once a
+// large table's source (a read workbook) is freed. Freed memory stays with the process until then: the heap gives
+// back nothing by itself below its generous threshold, nor anything between blocks still in use.
+GRIDSTORE_EXPORT void releaseFreeHeap();

@@ -869,9 +869,14 @@ bool Worksheet::mergeCells(const CellRange &range, const Format &format)
     if (added == 0)
         return true;
     WorkbookData &book = *sheet.workbook;
+    // Rows a RowWriter wrote are saved as it wrote them: a cell made in one would only take memory.
+    const auto streamedRow = [&sheet](int row) {
+        return sheet.streamed.firstRow && row >= sheet.streamed.firstRow && row <= sheet.streamed.lastRow;
+    };
     const CellRecord *topLeft = sheet.findCell(range.firstRow(), range.firstColumn());
     const quint32 style = format.isValid() ? quint32(book.styles.xfFor(format)) : (topLeft ? topLeft->style : 0);
-    sheet.cell(range.firstRow(), range.firstColumn()).style = style;
+    if (!streamedRow(range.firstRow()))
+        sheet.cell(range.firstRow(), range.firstColumn()).style = style;
     sheet.extents.forget();
     bool blanked = false;
     auto blank = [&](int row, CellRecord &c) {
@@ -887,7 +892,7 @@ bool Worksheet::mergeCells(const CellRange &range, const Format &format)
     };
     if (qint64(range.rowCount()) * range.columnCount() <= maxFilledMergeCells) {
         for (int r = range.firstRow(); r <= range.lastRow(); ++r)
-            for (int col = range.firstColumn(); col <= range.lastColumn(); ++col)
+            for (int col = range.firstColumn(); col <= range.lastColumn() && !streamedRow(r); ++col)
                 blank(r, sheet.cell(r, col));
     } else {
         auto first = std::lower_bound(sheet.rows.begin(), sheet.rows.end(), range.firstRow(),

@@ -22,6 +22,7 @@ private slots:
     void initTestCase();
     void reservedAndAdvised();
     void otherThreadsShareTheHeap();
+    void freedMemoryGivenBack();
 
 private:
     std::uintptr_t m_breakAfterSetup = 0;
@@ -134,6 +135,52 @@ void TestProcessHeap::otherThreadsShareTheHeap()
     QVERIFY(there);
     QVERIFY(inHeap(there));
     std::free(there);
+}
+
+namespace {
+
+// The process's resident memory in KiB.
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+// What a large table's texts and row lists took goes back to the system once the table is freed and the heap is
+// released, also where blocks still in use lie between them; the reserve stays advised.
+void TestProcessHeap::freedMemoryGivenBack()
+{
+    const std::uintptr_t advised = advisedBytes();
+    releaseFreeHeap(); // what the tests before left
+    const qint64 before = residentKiB();
+    const int rows = 300000;
+    QVector<QString> kept; // every thousandth text outlives the table, scattered through what it took
+    {
+        GridStore model;
+        model.setColumnCount(2);
+        model.setRowCount(rows);
+        for (int r = 0; r < rows; ++r) {
+            model.item(r, 0)->value = QString::number(r).repeated(20);
+            if (r % 1000 == 0)
+                kept.append(QString::number(r).repeated(3));
+        }
+        model.clear();
+    }
+    const qint64 freed = residentKiB();
+    QVERIFY2(freed - before > 40 * 1024, qPrintable(QString::number(freed - before) + " KiB held"));
+    releaseFreeHeap();
+    const qint64 after = residentKiB();
+    QVERIFY2(after - before < 8 * 1024, qPrintable(QString::number(after - before) + " KiB still held"));
+    QCOMPARE(kept.last(), QString::number(299000).repeated(3));
+    QVERIFY2(advisedBytes() >= advised, qPrintable(QString::number(advisedBytes() >> 20) + " MiB advised, was " + QString::number(advised >> 20)));
 }
 
 // The set-up comes first, as in the program's main: the test library starts a thread of its own before the first

@@ -20,6 +20,7 @@ private slots:
     void textsAndPlaces_data();
     void textsAndPlaces();
     void refusedWrites();
+    void mergesOverWrittenRows();
 
 private:
     QTemporaryDir m_dir;
@@ -293,6 +294,41 @@ void TestXlsxRowWriter::refusedWrites()
     writer.finish();
     QVERIFY(!doc.saveAs(broken));
     QVERIFY(!QFileInfo::exists(broken));
+}
+
+// Merges over the rows written keep no cell of their own there (a large table merged in its groups would otherwise
+// hold a stored cell per covered cell, never saved); merges elsewhere blank what they cover as before.
+void TestXlsxRowWriter::mergesOverWrittenRows()
+{
+    const QString path = m_dir.filePath(QStringLiteral("merged.xlsx"));
+    {
+        Document doc;
+        QVERIFY(doc.addSheet(QStringLiteral("表")));
+        Worksheet *sheet = doc.currentWorksheet();
+        RowWriter writer(sheet);
+        for (int row = 1; row <= 4; ++row) {
+            QVERIFY(writer.beginRow(row));
+            QVERIFY(writer.write(1, QStringLiteral("组%1").arg(row)));
+            QVERIFY(writer.write(2, row * 10));
+        }
+        QVERIFY(writer.finish());
+        QVERIFY(sheet->write(6, 1, QStringLiteral("下")));
+        QVERIFY(sheet->write(7, 1, QStringLiteral("盖住")));
+        QVERIFY(sheet->mergeCells(CellRange(2, 1, 4, 2)));
+        QVERIFY(sheet->mergeCells(CellRange(6, 1, 7, 1)));
+        QCOMPARE(sheet->mergedCells().size(), 2);
+        QCOMPARE(sheet->storedCells(), (QList<CellReference>{CellReference(6, 1), CellReference(7, 1)}));
+        QVERIFY(!sheet->read(7, 1).isValid());
+        QVERIFY(doc.saveAs(path));
+    }
+    TABULON_VERIFY_LINT(path);
+    TABULON_PYTHON(result,
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "print(sorted(str(r) for r in ws.merged_cells.ranges), ws['A1'].value, ws['A2'].value,\n"
+                                  "      ws['B4'].value, ws['A6'].value, ws['A7'].value)\n"),
+                   {path});
+    QCOMPARE(result.output.trimmed(), QStringLiteral("['A2:B4', 'A6:A7'] 组1 组2 None 下 None"));
 }
 
 QTEST_GUILESS_MAIN(TestXlsxRowWriter)
