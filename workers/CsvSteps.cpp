@@ -37,6 +37,17 @@ void reportCodec(Worker &worker, const QString &name, const CsvSet &set, const C
                                       .arg(name, set.readCodec, QString::fromLatin1(report.codecName)));
 }
 
+bool reportRows(Worker &worker, const QString &name, const CsvSet &set, const Csv::CopyReport &report)
+{
+    reportCodec(worker, name, set, report.read);
+    if (report.rows == 0) {
+        emit worker.workerWarning(QStringLiteral("【%1】文件为空，已跳过该文件").arg(name));
+        return false;
+    }
+    emit worker.workerShowLog(QStringLiteral("【%1】总行数：%2").arg(name, QString::number(report.rows)));
+    return true;
+}
+
 bool readableAndNotEmpty(Worker &worker, const QString &path, const QString &name)
 {
     QFile file(path);
@@ -66,11 +77,17 @@ bool removeEmptyRows(Worker &worker, const QString &name, Csv::VariantData &data
 {
     // One pass over the row list; the texts are not copied.
     const int removed = data.removeEmptyRows();
+    return reportEmptyRows(worker, name, removed, data.rowCount());
+}
+
+
+bool reportEmptyRows(Worker &worker, const QString &name, int removed, int remaining)
+{
     if (removed == 0)
         return true;
     emit worker.workerShowLog(
-        QStringLiteral("【%1】清除空行：%2，剩余行数：%3").arg(name, QString::number(removed), QString::number(data.rowCount())));
-    if (data.rowCount() > 0)
+        QStringLiteral("【%1】清除空行：%2，剩余行数：%3").arg(name, QString::number(removed), QString::number(remaining)));
+    if (remaining > 0)
         return true;
     emit worker.workerWarning(QStringLiteral("【%1】文件跳过空行后，内容为空，已跳过该文件").arg(name));
     return false;

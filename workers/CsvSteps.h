@@ -21,6 +21,9 @@ bool read(Worker &worker, const QString &path, const QString &name, const CsvSet
 // The log line of a file read in another codec than the chosen one, when it was.
 void reportCodec(Worker &worker, const QString &name, const CsvSet &set, const Csv::ReadReport &report);
 
+// After a file's rows were counted as a stream: its codec line, then "文件为空" (false) or its row count.
+bool reportRows(Worker &worker, const QString &name, const CsvSet &set, const Csv::CopyReport &report);
+
 // Whether the file is a regular file that can be opened and holds any bytes; when not, the file's line is logged
 // ("读取失败" or "文件为空") and it is to be skipped. Checked before an output is claimed for a streamed copy.
 bool readableAndNotEmpty(Worker &worker, const QString &path, const QString &name);
@@ -30,6 +33,8 @@ Csv::CopySettings copySettings(const CsvSet &set);
 
 // Removes the empty rows while the task runs and logs how many; false, reported, when no row remains.
 bool removeEmptyRows(Worker &worker, const QString &name, Csv::VariantData &data);
+// The same log for `removed` empty rows left out and `remaining` rows kept.
+bool reportEmptyRows(Worker &worker, const QString &name, int removed, int remaining);
 
 // Writes the rows with the write codec and separator (fields quoted where they must be); false with the reason.
 bool write(const QString &path, const Csv::VariantData &data, const CsvSet &set, Csv::Writer::WriteMode mode,

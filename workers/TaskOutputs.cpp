@@ -10,17 +10,6 @@
 
 namespace {
 
-// The forms a path is compared by: as written (made absolute) and, when it exists, with links resolved.
-QStringList pathForms(const QString &path)
-{
-    const QFileInfo info(path);
-    QStringList forms{QDir::cleanPath(info.absoluteFilePath())};
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty() && canonical != forms.first())
-        forms.append(canonical);
-    return forms;
-}
-
 bool occupied(const QString &path)
 {
     const QFileInfo info(path);
@@ -37,6 +26,34 @@ TaskOutputs::TaskOutputs(const QString &folder, const QStringList &inputs)
             m_inputs.insert(form);
 }
 
+QStringList TaskOutputs::pathForms(const QString &path) const
+{
+    const QFileInfo info(path);
+    QStringList forms{QDir::cleanPath(info.absoluteFilePath())};
+    // A file right in the export folder that is no link itself: the folder's links were resolved once, so one look
+    // at the file does (a task writing thousands of outputs would resolve every part of every path otherwise).
+    if (!m_resolvedFolder.isEmpty() && QDir::cleanPath(info.absolutePath()) == m_folder && !info.isSymLink()) {
+        const QString resolved = m_resolvedFolder + QLatin1Char('/') + info.fileName();
+        if (info.exists() && resolved != forms.first())
+            forms.append(resolved);
+        return forms;
+    }
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty() && canonical != forms.first())
+        forms.append(canonical);
+    return forms;
+}
+
+bool TaskOutputs::prepareFolder()
+{
+    if (!m_resolvedFolder.isEmpty())
+        return true;
+    if (!QDir(m_folder).exists() && !QDir().mkpath(m_folder))
+        return false;
+    m_resolvedFolder = QFileInfo(m_folder).canonicalFilePath();
+    return !m_resolvedFolder.isEmpty();
+}
+
 bool TaskOutputs::isTaken(const QString &path) const
 {
     for (const QString &form : pathForms(path))
@@ -48,6 +65,10 @@ bool TaskOutputs::isTaken(const QString &path) const
 QString TaskOutputs::claim(const QStringList &folders, const QString &stem, const QString &suffix, QString *error,
                            bool clearNow)
 {
+    if (!prepareFolder()) {
+        *error = QStringLiteral("导出失败：创建文件夹失败\n") + m_folder;
+        return QString();
+    }
     QString dir = m_folder;
     for (const QString &folder : folders)
         dir += QLatin1Char('/') + validName(folder, 1);
@@ -56,7 +77,7 @@ QString TaskOutputs::claim(const QStringList &folders, const QString &stem, cons
         *error = QStringLiteral("导出失败：创建文件夹失败\n") + dir;
         return QString();
     }
-    if (!QDir(dir).exists() && !QDir().mkpath(dir)) {
+    if (dir != m_folder && !QDir(dir).exists() && !QDir().mkpath(dir)) {
         *error = QStringLiteral("导出失败：创建文件夹失败\n") + dir;
         return QString();
     }

@@ -36,7 +36,13 @@ public:
     bool isTaken(const QString &path) const;
 
 private:
+    // The forms a path is compared by: as written (made absolute) and, when it exists, with links resolved.
+    QStringList pathForms(const QString &path) const;
+    // Makes the export folder when it is missing and resolves its links once; false when it cannot be made.
+    bool prepareFolder();
+
     QString m_folder;
+    QString m_resolvedFolder; // the export folder with links resolved, once it exists
     QSet<QString> m_inputs;
     QStringList m_created;
     QSet<QString> m_createdForms;

@@ -112,6 +112,27 @@ private slots:
         QCOMPARE(contentOf(trashed("other.xlsx")), stem == "other" ? QByteArray("unrelated") : QByteArray("<missing>"));
     }
 
+    // The export folder given through a link, and a link in it to an input: the input keeps its place whichever
+    // way its path is written.
+    void inputsSeenThroughLinks()
+    {
+        QTemporaryDir root;
+        const QString real = root.filePath(QStringLiteral("real"));
+        const QString link = root.filePath(QStringLiteral("link"));
+        makeFile(real + "/book.xlsx", "input");
+        QVERIFY(QFile::link(real, link));
+        QVERIFY(QFile::link(real + "/book.xlsx", real + "/alias.xlsx"));
+        TaskOutputs outputs(link, {real + "/book.xlsx"});
+        QString said;
+        const QString first = outputs.claim({}, QStringLiteral("book"), QStringLiteral(".xlsx"), &said);
+        QCOMPARE(first, link + "/book-1.xlsx");
+        QCOMPARE(outputs.claim({}, QStringLiteral("alias"), QStringLiteral(".xlsx"), &said), link + "/alias-1.xlsx");
+        makeFile(first, "1");
+        outputs.recordCreated(first);
+        QVERIFY(outputs.isTaken(real + "/book-1.xlsx"));
+        QCOMPARE(contentOf(real + "/book.xlsx"), QByteArray("input"));
+    }
+
     // A cancel deletes what the task recorded (under its last name) and nothing else.
     void cancelRemovesExactlyTheCreated()
     {

@@ -7,7 +7,10 @@
 #include "workers/SkippedFiles.h"
 #include "workers/TaskOutputs.h"
 
+#include <csvsplit.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
@@ -21,14 +24,44 @@ using CsvSteps::progressOf;
 
 namespace {
 
+// Log lines handed to the page a batch at a time (a few times a second, or every few hundred lines) instead of one
+// by one: a split into thousands of parts would otherwise cost a signal and a drawn log line per part, more than
+// the part itself. A red line, the end of a file and the end of the task send what is gathered first.
+class LogBatch
+{
+public:
+    explicit LogBatch(Worker &worker) : m_worker(worker) { m_since.start(); }
+    ~LogBatch() { send(); }
+    void add(const QString &line)
+    {
+        m_lines.append(line);
+        if (m_lines.size() >= 500 || m_since.elapsed() >= 250)
+            send();
+    }
+    void send()
+    {
+        if (!m_lines.isEmpty())
+            emit m_worker.workerShowLog(m_lines.join(QLatin1Char('\n')));
+        m_lines.clear();
+        m_since.restart();
+    }
+
+private:
+    Worker &m_worker;
+    QStringList m_lines;
+    QElapsedTimer m_since;
+};
+
 // The path claimed for an output under the task's folder; empty, with the task ended by the error, when the name
 // is taken by a file that cannot be moved to the trash (at once, or with `clearNow` false only when `clear` is
-// called once the output has rows to write).
+// called once the output has rows to write). The lines gathered in `log` go out before the error.
 QString claimOutput(Worker &worker, TaskOutputs &outputs, const QString &stem, const QString &suffix,
-                    bool clearNow = true)
+                    bool clearNow = true, LogBatch *log = nullptr)
 {
     QString error;
     const QString path = outputs.claim({}, stem, suffix, &error, clearNow);
+    if (path.isEmpty() && log)
+        log->send();
     if (path.isEmpty())
         emit worker.workerOnError(error);
     return QDir::toNativeSeparators(path);
@@ -106,13 +139,10 @@ void WorkerCsvConvert::slotToCsvConvert(QStringList filePathList, QString direct
             skipped.skip(name);
             continue;
         }
-        CsvSteps::reportCodec(*this, name, csvset, report.read);
-        if (report.rows == 0) {
-            emit workerWarning(QStringLiteral("【%1】文件为空，已跳过该文件").arg(name));
+        if (!CsvSteps::reportRows(*this, name, csvset, report)) {
             skipped.skip(name);
             continue;
         }
-        emit workerShowLog(QStringLiteral("【%1】总行数：%2").arg(name, QString::number(report.rows)));
         if (report.emptyRows > 0)
             emit workerShowLog(QStringLiteral("【%1】清除空行：%2，剩余行数：%3")
                                    .arg(name, QString::number(report.emptyRows), QString::number(report.rows - report.emptyRows)));
@@ -153,6 +183,7 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
     const int size = qMax(1, csvset.splitRows);
     bool failed = false;
     Csv::VariantData data;
+    Csv::Splitter splitter(CsvSteps::copySettings(csvset), heads, size);
     for (int i = 0; i < n && running && !failed; ++i) {
         // The files before this one are handled, skipped ones included.
         updateProgress(progressOf(i, n));
@@ -160,16 +191,44 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
         const QFileInfo input(filePathList.at(i));
         const QString name = input.fileName();
         const QString suffix = dotSuffix(input).toLower();
-        if (!CsvSteps::read(*this, input.filePath(), name, csvset, data)) {
-            skipped.skip(name);
-            continue;
+        // Where the codec and separators allow, the file is read through once to count its rows and each part is
+        // then copied from its bytes as it is cut; otherwise the rows are read into memory.
+        const Csv::Splitter::Opened opened = splitter.open(input.filePath());
+        const bool streamed = opened != Csv::Splitter::NotStreamed;
+        data.clear();
+        int rows = 0;
+        if (streamed) {
+            emit workerShowLog(QStringLiteral("\n开始读取：%1").arg(name));
+            if (opened == Csv::Splitter::Unreadable) {
+                emit workerWarning(QStringLiteral("【%1】读取失败，已跳过该文件").arg(name));
+                skipped.skip(name);
+                continue;
+            }
+            rows = int(splitter.rows());
+            if (!CsvSteps::reportRows(*this, name, csvset, splitter.report())
+                || (csvset.skipEmpty && !CsvSteps::reportEmptyRows(*this, name, int(splitter.report().emptyRows), rows))) {
+                skipped.skip(name);
+                continue;
+            }
+        } else {
+            if (!CsvSteps::read(*this, input.filePath(), name, csvset, data)) {
+                skipped.skip(name);
+                continue;
+            }
+            emit workerShowLog(QStringLiteral("【%1】总行数：%2").arg(name, QString::number(data.rowCount())));
+            if (csvset.skipEmpty && !CsvSteps::removeEmptyRows(*this, name, data)) {
+                skipped.skip(name);
+                continue;
+            }
+            rows = data.rowCount();
         }
-        emit workerShowLog(QStringLiteral("【%1】总行数：%2").arg(name, QString::number(data.rowCount())));
-        if (csvset.skipEmpty && !CsvSteps::removeEmptyRows(*this, name, data)) {
-            skipped.skip(name);
-            continue;
-        }
-        const int rows = data.rowCount();
+        // Part k (the title rows, then the rows of `group`), or with k below 0 every row, into `target`.
+        const auto write = [&](int k, const QPair<int, int> &group, const QString &target) {
+            if (streamed)
+                return (k < 0 ? splitter.writeAll(target) : splitter.writePart(k, target)) == Csv::Copier::Copied;
+            return writePart(target, data, k < 0 ? QVector<QPair<int, int>>{{0, rows - 1}}
+                                                 : QVector<QPair<int, int>>{{0, heads - 1}, group}, csvset);
+        };
         if (heads + size >= rows) {
             // Too short to split: the file goes out whole under its lower-cased name.
             const QFileInfo lower(name.toLower());
@@ -180,7 +239,7 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
             }
             const QString line = QStringLiteral("【%1】总行数：%2，小于等于标题行数+拆分行数：%3")
                 .arg(name, QString::number(rows), QString::number(heads + size));
-            if (writePart(target, data, {{0, rows - 1}}, csvset)) {
+            if (write(-1, {}, target)) {
                 outputs.recordCreated(target);
                 emit workerWarning(line + QStringLiteral("，已导出该文件"));
                 updateProgress(progressOf(i + 1, n));
@@ -193,29 +252,34 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
         QList<QPair<int, int>> groups;
         for (int first = heads; first < rows; first += size)
             groups.append({first, qMin(first + size - 1, rows - 1)});
-        emit workerShowLog(QStringLiteral("分组个数：%1").arg(groups.size()));
+        LogBatch log(*this);
+        log.add(QStringLiteral("分组个数：%1").arg(groups.size()));
         for (int k = 0; k < groups.size(); ++k) {
             const auto &group = groups.at(k);
-            emit workerShowLog(QStringLiteral("分组：(第%1组)(%2行~%3行)(共%4行)")
+            log.add(QStringLiteral("分组：(第%1组)(%2行~%3行)(共%4行)")
                                    .arg(k + 1)
                                    .arg(group.first + 1)
                                    .arg(group.second + 1)
                                    .arg(group.second - group.first + 1));
         }
+        log.send(); // every group line is out before the first part is written
         for (int k = 0; k < groups.size() && running; ++k) {
-            // The title rows and the group's rows, written straight from the rows read: one pass over them.
-            const QString target = claimOutput(*this, outputs, input.completeBaseName() + QLatin1Char('-') + QString::number(k + 1), suffix);
+            // The title rows and the group's rows, written as the group is cut: one pass over the rows.
+            const QString target = claimOutput(*this, outputs, input.completeBaseName() + QLatin1Char('-') + QString::number(k + 1),
+                                               suffix, true, &log);
             if (target.isEmpty()) {
                 failed = true;
                 break;
             }
-            if (writePart(target, data, {{0, heads - 1}, groups.at(k)}, csvset)) {
+            if (write(k, groups.at(k), target)) {
                 outputs.recordCreated(target);
-                emit workerShowLog(QStringLiteral("导出成功：") + target);
+                log.add(QStringLiteral("导出成功：") + target);
             } else {
+                log.send();
                 emit workerWarning(QStringLiteral("导出失败：") + target);
             }
         }
+        log.send();
         if (!failed)
             updateProgress(progressOf(i + 1, n));
     }

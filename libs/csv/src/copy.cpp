@@ -1,4 +1,5 @@
 #include "csvcopy.h"
+#include "csvsplit.h"
 
 #include "byteparser.h"
 #include "fastcodec.h"
@@ -395,6 +396,206 @@ Copier::Result Copier::copy(const QString &from, const QString &to, Writer::Writ
     if (!existed)
         file.remove();
     return result == Declined ? Declined : fail(result, why);
+}
+
+namespace {
+
+// The first pass of a split: counts the rows, the empty ones among them, and notes where each part's first row
+// starts; decodes nothing.
+class CountSink
+{
+public:
+    CountSink(bool skipEmpty, qint64 titleRows, qint64 partRows, CopyReport &report, std::vector<const char *> &starts)
+        : m_skipEmpty(skipEmpty), m_titleRows(titleRows), m_partRows(partRows), m_report(report), m_starts(starts)
+    {
+    }
+
+    // Called at the start of every row: only its place is taken.
+    const char *rows(const char *p, const char *) { return m_rowStart = p; }
+    bool failed() const { return false; }
+    void field(const char *, int size)
+    {
+        ++m_fields;
+        m_empty = m_empty && size == 0;
+    }
+    int fields() const { return m_fields; }
+    bool endRow()
+    {
+        ++m_report.rows;
+        if (m_empty && m_skipEmpty) {
+            ++m_report.emptyRows;
+        } else {
+            if (m_kept >= m_titleRows && (m_kept - m_titleRows) % m_partRows == 0)
+                m_starts.push_back(m_rowStart);
+            ++m_kept;
+        }
+        dropRow();
+        return true;
+    }
+    void dropRow()
+    {
+        m_fields = 0;
+        m_empty = true;
+    }
+    qint64 kept() const { return m_kept; }
+
+private:
+    const bool m_skipEmpty;
+    const qint64 m_titleRows;
+    const qint64 m_partRows;
+    CopyReport &m_report;
+    std::vector<const char *> &m_starts;
+    const char *m_rowStart = nullptr;
+    qint64 m_kept = 0;
+    int m_fields = 0;
+    bool m_empty = true;
+};
+
+// The rows of bytes already in memory to the sink, at most about `block` bytes at a time (the output sizes its
+// buffer by what it is given); the range ends at a row's end.
+template <class Sink>
+bool parseRange(Internal::ByteParser &parser, Sink &sink, const char *p, const char *end, qint64 block)
+{
+    qint64 size = qMax<qint64>(16, block);
+    while (p < end) {
+        const bool last = end - p <= size;
+        const char *rest = end;
+        if (!parser.parse(p, last ? end : p + size, sink, last, &rest))
+            return false;
+        if (last)
+            return true;
+        if (rest == p) { // one row longer than the block
+            size *= 2;
+        } else {
+            p = rest;
+            size = qMax<qint64>(16, block);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+struct Splitter::State
+{
+    CopySettings settings;
+    qint64 titleRows = 0;
+    qint64 partRows = 1;
+    Internal::Source source;
+    CopyReport report;
+    qint64 kept = 0;
+    std::vector<const char *> starts; // where each part's first row begins
+
+    const char *begin() const { return source.bytes + source.markLength; }
+    const char *end() const { return source.bytes + source.length; }
+
+    // The rows of the byte ranges, in order, written into a new file at `path`.
+    Copier::Result write(const QString &path, std::initializer_list<std::pair<const char *, const char *>> ranges,
+                         QString *error)
+    {
+        QString reason;
+        const auto fail = [&](const QString &why) {
+            if (error)
+                *error = reason.isEmpty() ? why : reason;
+            return Copier::WriteFailed;
+        };
+        if (error)
+            error->clear();
+        if (!writable(settings, &reason))
+            return fail(reason);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            return fail(file.errorString());
+        bool ok = true;
+        {
+            Internal::Output output(file, settings.writeCodec, settings.writeSeparator, QString(), settings.lineEnd,
+                                    &reason);
+            CopySettings filtering = settings;
+            filtering.skipRows = 0;
+            CopyReport counted;
+            RowFilter filter(filtering, counted);
+            const QByteArray separator = settings.readSeparator.toLatin1();
+            const QByteArray delimiter = settings.textDelimiter.toLatin1();
+            Internal::ByteParser parser(separator, delimiter);
+            const Internal::FastCodec fast = Internal::fastCodecOf(source.codec);
+            const auto copy = [&](auto &sink) {
+                for (const auto &range : ranges)
+                    ok = ok && parseRange(parser, sink, range.first, range.second, settings.blockBytes);
+            };
+            if (output.takesBytes()) {
+                BytesSink sink(fast, output, filter, separator, delimiter);
+                copy(sink);
+            } else {
+                CopySink sink(fast, output, filter);
+                copy(sink);
+            }
+            ok = ok && output.flush();
+        }
+        if (ok) {
+            file.close();
+            if (file.error() == QFileDevice::NoError)
+                return Copier::Copied;
+        }
+        const QString why = file.errorString();
+        file.close();
+        file.remove();
+        return fail(why);
+    }
+};
+
+Splitter::Splitter(const CopySettings &settings, qint64 titleRows, qint64 partRows) : d(new State)
+{
+    d->settings = settings;
+    d->titleRows = qMax<qint64>(0, titleRows);
+    d->partRows = qMax<qint64>(1, partRows);
+}
+
+Splitter::~Splitter() = default;
+
+Splitter::Opened Splitter::open(const QString &path)
+{
+    d->report = CopyReport();
+    d->starts.clear();
+    d->kept = 0;
+    Internal::Source &source = d->source;
+    if (source.file.isOpen())
+        source.file.close();
+    source.whole.clear();
+    if (d->settings.readSeparator.isEmpty() || !Internal::openSource(path, d->settings.readCodec, source))
+        return Unreadable;
+    d->report.read = source.report;
+    if (!Internal::ByteParser::suits(Internal::fastCodecOf(source.codec), d->settings.readSeparator,
+                                     d->settings.textDelimiter))
+        return NotStreamed;
+    Internal::ByteParser parser(d->settings.readSeparator.toLatin1(), d->settings.textDelimiter.toLatin1());
+    CountSink counter(d->settings.skipEmptyRows, d->titleRows, d->partRows, d->report, d->starts);
+    if (!parser.parse(d->begin(), d->end(), counter))
+        return Unreadable;
+    d->kept = counter.kept();
+    return Ready;
+}
+
+const CopyReport &Splitter::report() const { return d->report; }
+
+qint64 Splitter::rows() const { return d->kept; }
+
+int Splitter::parts() const { return int(d->starts.size()); }
+
+Copier::Result Splitter::writePart(int k, const QString &path, QString *error)
+{
+    if (k < 0 || k >= parts()) {
+        if (error)
+            *error = QStringLiteral("没有这一部分");
+        return Copier::WriteFailed;
+    }
+    const char *first = d->starts[size_t(k)];
+    const char *last = size_t(k) + 1 < d->starts.size() ? d->starts[size_t(k) + 1] : d->end();
+    return d->write(path, {{d->begin(), d->starts.front()}, {first, last}}, error);
+}
+
+Copier::Result Splitter::writeAll(const QString &path, QString *error)
+{
+    return d->write(path, {{d->begin(), d->end()}}, error);
 }
 
 } // namespace Csv

@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTextCodec>
 
@@ -130,11 +131,13 @@ void runPage(ExcelBaseList *page)
     QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonExport->text(), QStringLiteral("执行"), 60000);
 }
 
+// The log's lines without their time stamps (lines handed over together carry one stamp, on the first).
 QStringList warningsAndLog(ExcelBaseList *page)
 {
+    static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d "));
     QStringList lines;
-    for (const QString &line : PageTest::logLines(page->textBrowserLog))
-        lines << line.mid(9);
+    for (QString line : PageTest::logLines(page->textBrowserLog))
+        lines << line.remove(stamp);
     return lines;
 }
 
@@ -329,6 +332,106 @@ private slots:
         QCOMPARE(readCsv(d + "/Sales-2.csv").size(), 401);
     }
 
+    // Parts of a file holding separators, quotes, line breaks inside quotes, a quote inside a bare field, text after
+    // a closing quote, Chinese text, blank lines and rows of empty fields are those Python's csv module writes from
+    // the rows it reads, byte for byte; the empty rows left out are counted as Python counts them.
+    void splitMatchesPython_data()
+    {
+        QTest::addColumn<QString>("readCodec");
+        QTest::addColumn<QString>("readSep");
+        QTest::addColumn<QString>("writeCodec");
+        QTest::addColumn<QString>("writeSep");
+        QTest::addColumn<int>("heads");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("skipEmpty");
+        QTest::newRow("GBK , to UTF-8 ;, empty rows left out") << "GBK" << "," << "UTF-8" << ";" << 1 << 7 << true;
+        QTest::newRow("UTF-8 tab to GBK ,, two title rows") << "UTF-8" << "\t" << "GBK" << "," << 2 << 50 << false;
+        QTest::newRow("GBK | read into memory") << "GBK" << "|" << "GBK" << "," << 1 << 40 << true;
+        QTest::newRow("no title rows, parts of one row") << "GBK" << "," << "GBK" << "," << 0 << 1 << false;
+        QTest::newRow("too short to split") << "GBK" << "," << "UTF-8" << "," << 1 << 1000 << true;
+    }
+
+    void splitMatchesPython()
+    {
+        QFETCH(QString, readCodec);
+        QFETCH(QString, readSep);
+        QFETCH(QString, writeCodec);
+        QFETCH(QString, writeSep);
+        QFETCH(int, heads);
+        QFETCH(int, size);
+        QFETCH(bool, skipEmpty);
+        const QString input = m_in.path + "/Data.csv";
+        const QString expected = m_in.path + "/E";
+        const QString d = m_in.path + "/D";
+        QDir().mkpath(expected);
+        QDir().mkpath(d);
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import csv, json, os, random, sys
+path, rcodec, rsep, wcodec, wsep, heads, size, skip, out = sys.argv[1:]
+heads, size, skip = int(heads), int(size), skip == '1'
+random.seed(5)
+words = ['北京市朝阳区', 'a,b', 'say "hi"', '', 'line\r\nbreak', '第二行\n说明', 'x;y', '00123', ' pad ', 'tab\there', 'a|b']
+with open(path, 'w', encoding=rcodec, newline='') as f:
+    w = csv.writer(f, delimiter=rsep)
+    w.writerow(['列1', '列2', '列3'])
+    for i in range(300):
+        w.writerow([] if i % 17 == 3 else [''] * 3 if i % 23 == 4 else [''] if i % 41 == 5
+                   else [random.choice(words) + str(i), random.choice(words), str(i)])
+    q = chr(34)  # a quote inside a bare field, then text after a closing quote
+    f.write('ab' + q + 'c' + rsep + q + 'quoted' + q + 'after' + rsep + 'end\r\n')
+with open(path, encoding=rcodec, newline='') as f:
+    rows = list(csv.reader(f, delimiter=rsep))
+total = len(rows)
+if skip:
+    rows = [r for r in rows if any(r)]
+def write(name, body):
+    with open(os.path.join(out, name), 'w', encoding=wcodec, newline='') as f:
+        csv.writer(f, delimiter=wsep).writerows(body)
+if len(rows) <= heads + size:
+    write('data.csv', rows)
+else:
+    for k, first in enumerate(range(heads, len(rows), size), 1):
+        write('Data-%d.csv' % k, rows[:heads] + rows[first:first + size])
+print(json.dumps([total, total - len(rows), len(rows)]))
+)"),
+                       {input, readCodec, readSep, writeCodec, writeSep, QString::number(heads), QString::number(size),
+                        skipEmpty ? "1" : "0", expected});
+        const QJsonArray counts = QJsonDocument::fromJson(made.output.toUtf8()).array();
+        CsvSet set;
+        set.readCodec = readCodec;
+        set.readSeparator = readSep;
+        set.writeCodec = writeCodec;
+        set.writeSeparator = writeSep;
+        set.headRows = heads;
+        set.splitRows = size;
+        set.skipEmpty = skipEmpty;
+        WorkerCsvSplit worker;
+        QStringList logs;
+        QStringList warnings;
+        QObject::connect(&worker, &Worker::workerShowLog, [&](const QString &text) { logs << text.split('\n'); });
+        QObject::connect(&worker, &Worker::workerWarning, [&](const QString &text) { warnings << text; });
+        worker.slotToCsvSplit({input}, d, set);
+        const QStringList names = QDir(expected).entryList(QDir::Files, QDir::Name);
+        QVERIFY(!names.isEmpty());
+        QCOMPARE(QDir(d).entryList(QDir::Files, QDir::Name), names);
+        for (const QString &name : names)
+            QVERIFY2(bytesOf(d + "/" + name) == bytesOf(expected + "/" + name), qPrintable(name));
+        QVERIFY(logs.contains(QStringLiteral("【Data.csv】总行数：%1").arg(counts.at(0).toInt())));
+        if (skipEmpty)
+            QVERIFY(logs.contains(QStringLiteral("【Data.csv】清除空行：%1，剩余行数：%2")
+                                      .arg(counts.at(1).toInt()).arg(counts.at(2).toInt())));
+        if (names.size() > 1) {
+            QVERIFY(warnings.isEmpty());
+            QCOMPARE(logs.filter("导出成功：").size(), names.size());
+            QCOMPARE(logs.filter("分组：").size(), names.size());
+            // Every group line comes before the first part is reported.
+            QVERIFY(logs.indexOf(QRegularExpression("^导出成功：.*")) > logs.lastIndexOf(QRegularExpression("^分组：.*")));
+        } else {
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY(warnings.first().endsWith("已导出该文件"));
+        }
+    }
+
     // Three files of 1 title row and 10, 20, 30 data rows; title rows 0; an unreadable first file; a file of exactly
     // H rows; the proposed output; an input chosen as the output.
     void merge()
@@ -463,7 +566,7 @@ for path in sys.argv[1:]:
             set.splitRows = 1;
             WorkerCsvSplit worker;
             QObject::connect(&worker, &Worker::workerShowLog, [&](const QString &line) {
-                if (line.endsWith("f4-2.csv"))
+                if (line.contains("f4-2.csv"))
                     worker.stop();
             });
             worker.slotToCsvSplit(inputs.mid(3), d, set);
