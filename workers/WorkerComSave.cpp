@@ -1,6 +1,8 @@
 // Call mode: the checked save of a workbook, the one every call-mode save goes through.
 #include "workers/WorkerCom.h"
 
+#include <officecsv.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -74,9 +76,21 @@ bool WorkerCom::checkedSaveCall(QAxObject *workBook, const QString &path,
     return saved;
 }
 
+// What the engine left out of a workbook it saved (objects of xls sheets it could not convert, what an xls file
+// cannot hold) is logged, so that a save never passes for complete when it was not.
+static void logSaveNotes(WorkerCom *worker, QAxObject *workBook)
+{
+    for (const QString &note : Office::takeSaveNotes(workBook))
+        emit worker->workerWarning(note);
+}
+
 bool WorkerCom::saveInPlace(QAxObject *workBook, const QString &path, QString *reason)
 {
-    return checkedSaveCall(workBook, path, [](QAxObject *book) { return book->dynamicCall("Save()"); }, reason);
+    const bool saved =
+        checkedSaveCall(workBook, path, [](QAxObject *book) { return book->dynamicCall("Save()"); }, reason);
+    if (saved)
+        logSaveNotes(this, workBook);
+    return saved;
 }
 
 void WorkerCom::copySheet(QAxObject *sheet, QAxObject *before, QString *reason)
@@ -106,5 +120,7 @@ bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path, int fileFor
     if (!saved)
         emit workerOnError(reason.isEmpty() ? QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n") + path
                                             : saveFailure(path, reason));
+    else
+        logSaveNotes(this, workBook);
     return saved;
 }

@@ -44,9 +44,13 @@ void WorkerSaveAs::slotToSaveAs(QStringList filePathListImport, QString director
         convertAll(filePathListImport, directory, saInfo, outputs, tally);
         if (running) {
             // Every failure was told where it happened; the end counts them and names the files.
-            const QString failures = tally.failed.isEmpty()
+            QString failures = tally.failed.isEmpty()
                 ? QString()
                 : QStringLiteral("转换失败%1个：\n").arg(tally.failed.size()) + tally.failed.join(QLatin1Char('\n'));
+            if (!tally.leftOut.isEmpty())
+                failures += (failures.isEmpty() ? QString() : QStringLiteral("\n"))
+                    + QStringLiteral("部分内容已略过%1个：\n").arg(tally.leftOut.size())
+                    + tally.leftOut.join(QLatin1Char('\n'));
             if (tally.written > 0)
                 finishTask(directory, failures);
             else
@@ -181,10 +185,7 @@ void WorkerSaveAs::saveSheets(QAxObject *workBook, const QString &path, const Sa
             failed = true;
             continue;
         }
-        for (const QString &note : Office::takeSaveNotes(workBook))
-            emit workerShowLog(QStringLiteral("【%1】").arg(fileName) + note);
-        ++tally.written;
-        emit workerShowLog(QStringLiteral("导出成功：") + QDir::toNativeSeparators(out) + QLatin1Char('\n'));
+        logWritten(workBook, path, out, tally);
     }
     if (failed)
         tally.failed << QDir::toNativeSeparators(path);
@@ -233,8 +234,24 @@ void WorkerSaveAs::saveWhole(QAxObject *workBook, const QString &path, const Sav
         }
         outputs.recordRenamed(savePath, out);
     }
+    logWritten(workBook, path, out, tally);
+}
+
+void WorkerSaveAs::logWritten(QAxObject *workBook, const QString &path, const QString &out, Tally &tally)
+{
     ++tally.written;
-    emit workerShowLog(QStringLiteral("导出成功：") + QDir::toNativeSeparators(out) + QLatin1Char('\n'));
+    bool leftOut = false;
+    for (const QString &note : Office::takeSaveNotes(workBook)) {
+        emit workerWarning(note);
+        leftOut = leftOut || note.endsWith(QStringLiteral("已略过"));
+    }
+    if (!leftOut) {
+        emit workerShowLog(QStringLiteral("导出成功：") + QDir::toNativeSeparators(out) + QLatin1Char('\n'));
+        return;
+    }
+    emit workerWarning(QStringLiteral("导出完成，部分内容已略过（见上）：") + QDir::toNativeSeparators(out) + QLatin1Char('\n'));
+    if (!tally.leftOut.contains(QDir::toNativeSeparators(path)))
+        tally.leftOut << QDir::toNativeSeparators(path);
 }
 
 bool WorkerSaveAs::CsvToXlsx(QString filePathImport, QString filePathExport, QString code, QChar spea)

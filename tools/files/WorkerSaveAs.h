@@ -27,6 +27,7 @@ private:
     {
         int written = 0;
         QStringList failed;
+        QStringList leftOut; // inputs whose output left out something the input had (named in the log)
         void fail(WorkerSaveAs *worker, const QString &path, const QString &message);
     };
     // Converts every input in turn; a failed file is told and counted, and the next one follows.
@@ -39,4 +40,7 @@ private:
                     TaskOutputs &outputs, Tally &tally);
     void saveWhole(QAxObject *workBook, const QString &path, const SaveAsInfo &info, int fileFormat,
                    TaskOutputs &outputs, Tally &tally);
+    // Logs the output `out` of `path` as written, after what the suite wrote otherwise or left out; an output that
+    // left something out is not logged as a plain success.
+    void logWritten(QAxObject *workBook, const QString &path, const QString &out, Tally &tally);
 };

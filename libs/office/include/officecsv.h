@@ -17,8 +17,10 @@ OFFICE_EXPORT void setCsvFormat(const QString &codec, const QString &separator);
 // configured one, its text not being clean in it; `configured` and `used` then name both codecs.
 OFFICE_EXPORT bool csvReadInOtherCodec(const QAxObject *workbook, QString *configured, QString *used);
 
-// What the last text save of the workbook (a "Workbook" object, or any object of one) wrote otherwise than the
-// cells show, one line each (a yen sign in the full-width form a codec holds); taken once.
+// What the saves of the workbook (a "Workbook" object, or any object of one) wrote otherwise than it holds, or
+// left out, one line each naming the workbook: a yen sign in the full-width form a codec holds, an object of an
+// xls sheet that could not be converted, what an xls file cannot hold. Copies into the workbook add what they left
+// out. Taken once.
 OFFICE_EXPORT QStringList takeSaveNotes(const QAxObject *workbook);
 
 } // namespace Office

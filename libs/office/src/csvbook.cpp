@@ -147,8 +147,8 @@ bool writeTextSheet(const Book &book, const QString &path, const QByteArray &cod
         data.addRow(fields);
     }
     if (yenWidened && notes)
-        *notes << QStringLiteral("【%1】中的“¥”在%2编码中没有，已写作“￥”")
-                      .arg(sheet->sheetName(), QString::fromLatin1(codec->name()));
+        *notes << QStringLiteral("【%1】【%2】中的“¥”在%3编码中没有，已写作“￥”")
+                      .arg(book.name, sheet->sheetName(), QString::fromLatin1(codec->name()));
     // Fields are quoted only where they must be: holding the separator, a quote or a line break.
     return Csv::Writer::write(path, data, separator, QString(), Csv::Writer::REWRITE, {}, {}, codec, byteOrderMark,
                               error, lineEnd);

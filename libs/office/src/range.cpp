@@ -1016,7 +1016,8 @@ Reply Range::copy(const QVariantList &args)
     // them; what cannot is logged.
     if (destination->book() != m_book)
         for (const auto &shift : qAsConst(shifts))
-            carryXlsObjects(*m_book, m_sheet, m_area, shift.first, shift.second, *target);
+            carryXlsObjects(*m_book, m_sheet, m_area, shift.first, shift.second, *target,
+                            &destination->book()->saveNotes);
     // The pictures and notes of the model's sheet over the block go along too.
     const Book &into = *destination->book();
     if (destination->book() != m_book && !(wholeRows() && wholeColumns()) && into.xlsFile.isEmpty()

@@ -133,8 +133,10 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
         if (!SheetDocXls::xlsx_to_xls(*document, file, &why, errors, results, names, xlsFormatCodes,
                                       xlsFile.isEmpty() ? nullptr : &source, openPassword, &leftOut))
             return refuse(why);
-        for (const QString &what : std::as_const(leftOut))
+        for (const QString &what : std::as_const(leftOut)) {
             qWarning().noquote() << QStringLiteral("Office: %1%2无法写成xls，已略过").arg(name, what);
+            saveNotes << QStringLiteral("【%1】%2无法写成xls，已略过").arg(name, what);
+        }
     } else {
         // An xls workbook's defined names, kept beside the model, go into the package with it.
         if (kind == Kind::Xls) {
@@ -143,9 +145,10 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
                 const int index = sheet ? indexOfSheet(workbook, sheet) : -1;
                 if (sheet && index < 0)
                     continue; // its sheet was deleted
-                if (held.formula.isEmpty())
+                if (held.formula.isEmpty()) {
                     qWarning().noquote() << QStringLiteral("Office: %1 的名称%2无法写成xlsx，已略过").arg(name, held.name);
-                else
+                    saveNotes << QStringLiteral("【%1】的名称%2无法写成xlsx，已略过").arg(name, held.name);
+                } else
                     Xlsx::defineName(*workbook, held.name, held.formula, index, held.hidden);
             }
         }

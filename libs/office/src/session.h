@@ -77,7 +77,8 @@ struct Book
     QSet<const Xlsx::AbstractSheet *> xlsObjectSheets;
     // Those objects as decoded for copies into other workbooks, by the file's sheet, once asked for.
     mutable QHash<int, std::shared_ptr<SheetDocXls::XlsObjectCarrier>> xlsCarriers;
-    // Why the last save failed, when it says; what the last text save had to write otherwise than it shows.
+    // Why the last save failed, when it says; what its saves (and copies into it) wrote otherwise or left out,
+    // until a tool takes them for its log.
     QString saveError;
     QStringList saveNotes;
     // The password the package was opened with, held in memory only, so that saving it again keeps it encrypted

@@ -131,11 +131,14 @@ Reply Workbook::saveBookAs(const BookPtr &m_book, const QVariantList &args, cons
         && QFileInfo(QDir::fromNativeSeparators(target)).absoluteFilePath() == QFileInfo(m_book->path).absoluteFilePath())
         return Reply::failed(QStringLiteral("工作簿以只读方式打开，不能保存到原文件"));
     if (const TextFormat *text = textFormat(formatNumber)) {
-        m_book->saveNotes.clear();
+        // The notes already waiting (what copies into the workbook left out) stay for the tool to log.
+        const int notesBefore = m_book->saveNotes.size();
         if (!writeTextSheet(*m_book, QDir::fromNativeSeparators(target), text->codec,
                             QString(QLatin1Char(text->separator)), false, QLatin1String(text->lineEnd),
-                            &m_book->saveError, sheet, &m_book->saveNotes))
+                            &m_book->saveError, sheet, &m_book->saveNotes)) {
+            m_book->saveNotes.erase(m_book->saveNotes.begin() + notesBefore, m_book->saveNotes.end());
             return Reply::failed(m_book->saveError);
+        }
         return Reply::done();
     }
     if (formatNumber != xlsxFormat && formatNumber != xlsmFormat && formatNumber != xlsFormat)

@@ -429,9 +429,12 @@ Reply Worksheet::copy(const QVariantList &args)
                 copied.stored = -1; // the copy's name points at the copy, as its formula says
             if (target == m_book)
                 target->xlsNames.append({copy, copied});
-            else if (copied.formula.isEmpty()) // its formula is the file's records only
+            else if (copied.formula.isEmpty()) { // its formula is the file's records only
                 qWarning().noquote() << QStringLiteral("Office: %1【%2】的名称%3无法复制到另一个工作簿，已略过")
                                             .arg(m_book->name, source->sheetName(), name.name);
+                target->saveNotes << QStringLiteral("【%1】【%2】的名称%3无法复制到另一个工作簿，已略过")
+                                         .arg(m_book->name, source->sheetName(), name.name);
+            }
             else if (target->kind == Book::Kind::Xls)
                 target->xlsNames.append({copy, copied});
             else

@@ -34,10 +34,15 @@ int objectSheetOf(const Book &book, const Xlsx::AbstractSheet *sheet)
     return -1;
 }
 
-void logSkipped(const Book &book, const QString &sheet, const QStringList &skipped)
+// Each kind left out goes to the debug output and, when given, to the notes of the save that follows, which the
+// tool saving it logs.
+void logSkipped(const Book &book, const QString &sheet, const QStringList &skipped, QStringList *notes)
 {
-    for (const QString &kind : skipped)
+    for (const QString &kind : skipped) {
         qWarning().noquote() << QStringLiteral("Office: %1【%2】中的%3无法转换，已略过").arg(book.name, sheet, kind);
+        if (notes)
+            notes->append(QStringLiteral("【%1】【%2】中的%3无法转换，已略过").arg(book.name, sheet, kind));
+    }
 }
 
 } // namespace
@@ -48,7 +53,7 @@ bool holdsXlsObjects(const Book &book, const Xlsx::AbstractSheet *sheet)
 }
 
 void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, const Xlsx::CellRange &area, int rowShift,
-                     int columnShift, Xlsx::Worksheet &into)
+                     int columnShift, Xlsx::Worksheet &into, QStringList *notes)
 {
     const int index = objectSheetOf(book, source);
     if (index < 0)
@@ -59,12 +64,12 @@ void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, const 
     const QStringList skipped = carrier->failed()
         ? QStringList{QStringLiteral("图片、图表或批注")}
         : carrier->carry(book.xlsShifts.value(source), area, rowShift, columnShift, &into);
-    logSkipped(book, source->sheetName(), skipped);
+    logSkipped(book, source->sheetName(), skipped, notes);
 }
 
-void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, Xlsx::Worksheet &into)
+void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, Xlsx::Worksheet &into, QStringList *notes)
 {
-    carryXlsObjects(book, source, Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns), 0, 0, into);
+    carryXlsObjects(book, source, Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns), 0, 0, into, notes);
 }
 
 void carryModelObjects(const Xlsx::Worksheet *source, const Xlsx::CellRange &block, Xlsx::Worksheet &into,
@@ -104,12 +109,13 @@ bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save)
 {
     Xlsx::Workbook *workbook = book.document ? book.document->workbook() : nullptr;
     QVector<QPair<Xlsx::Worksheet *, int>> drawn; // each sheet given objects, with its drawing's objects before
+    const int notesBefore = book.saveNotes.size();
     for (int i = 0; workbook && i < workbook->sheetCount(); ++i) {
         auto *sheet = dynamic_cast<Xlsx::Worksheet *>(workbook->sheet(i));
         if (!sheet || objectSheetOf(book, sheet) < 0)
             continue;
         drawn.append({sheet, Xlsx::drawingObjectCount(sheet)});
-        carryXlsObjects(book, sheet, *sheet);
+        carryXlsObjects(book, sheet, *sheet, &book.saveNotes);
     }
     if (drawn.isEmpty())
         return save();
@@ -119,7 +125,8 @@ bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save)
         book.xlsObjects = false;
         return true;
     }
-    // Not saved: the model is as before.
+    // Not saved: the model is as before, and nothing was left out yet.
+    book.saveNotes.erase(book.saveNotes.begin() + notesBefore, book.saveNotes.end());
     for (const auto &[sheet, before] : drawn) {
         for (int k = Xlsx::drawingObjectCount(sheet) - 1; k >= before; --k)
             Xlsx::deleteDrawingObject(sheet, k);

@@ -487,6 +487,60 @@ print(hashlib.sha1(png.getvalue()).hexdigest())
                                                        "blip 6 1 %1").arg(made.output.trimmed()));
     }
 
+    // What a conversion leaves out is named in the log, the file's line says so in place of a plain success, and
+    // the end names the file: an xls sheet's picture whose image the file does not hold going into xlsx, a chart
+    // going into xls. A file converted whole beside it is a plain success.
+    void leftOutIsNamed_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("typeText");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("note");
+        for (const char *office : {"Excel", "WPS"}) {
+            QTest::addRow("%s: xls picture to xlsx", office)
+                << office << "drawn.xls" << "Excel 2007 表格" << "xlsx" << "【drawn.xls】【Data】中的图片无法转换，已略过";
+            QTest::addRow("%s: chart to xls", office)
+                << office << "charted.xlsx" << "Excel 2003 表格" << "xls" << "【charted.xlsx】【S】中的图表无法写成xls，已略过";
+        }
+    }
+
+    void leftOutIsNamed()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, input);
+        QFETCH(QString, typeText);
+        QFETCH(QString, suffix);
+        QFETCH(QString, note);
+        WorkerCom::defaultOffice = office;
+        const QString in = m_in.path + "/in", out = m_in.path + "/out";
+        QVERIFY(QDir().mkpath(in) && QDir().mkpath(out));
+        const TestSupport::ProcessResult kept = TestSupport::runDataScript(QStringLiteral("xls/make_kept.py"), {in});
+        QVERIFY2(kept.ok(), qPrintable(kept.errors));
+        writeBook(in + "/charted.xlsx", R"([["S", [["名", 3], ["量", 5]]]])", R"(
+from openpyxl.chart import BarChart, Reference
+chart = BarChart(); chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=2)); ws.add_chart(chart, "D2")
+)");
+        writeBook(in + "/whole.xlsx", R"([["S", [["00123", 1]]]])");
+        auto page = openPage();
+        Prompt::Script prompts;
+        run(page.get(), {in + "/" + input, in + "/whole.xlsx"}, typeText, out, prompts);
+        const QString written = out + "/" + QFileInfo(input).completeBaseName() + "." + suffix;
+        QVERIFY(QFileInfo::exists(written));
+        const QStringList log = logOf(page.get());
+        const QString joined = log.join('\n');
+        QVERIFY2(log.contains(note), qPrintable(joined));
+        QVERIFY2(log.contains(QStringLiteral("导出完成，部分内容已略过（见上）：") + written), qPrintable(joined));
+        QVERIFY2(!joined.contains(QStringLiteral("导出成功：") + written), qPrintable(joined));
+        QVERIFY2(log.contains(QStringLiteral("导出成功：") + out + "/whole." + suffix), qPrintable(joined));
+        QCOMPARE(PageTest::promptTexts(prompts).last(),
+                 QStringLiteral("提示|任务完成，导出位置：%1\n部分内容已略过1个：\n%2").arg(out, in + "/" + input));
+        if (suffix == "xlsx")
+            TABULON_VERIFY_LINT(written);
+        else
+            QCOMPARE(describe(written), QStringLiteral("S|1,1='名'\nS|1,2=3.0\nS|2,1='量'\nS|2,2=5.0"));
+    }
+
     // Sheets to text files: a hidden sheet gives its own cells, a chart sheet is passed with a line, a yen sign
     // shown by a format goes to GBK as its full-width form with a line, in each flavour.
     void sheetsToText_data()
