@@ -10,6 +10,7 @@
 
 #include <formulaevaluator.h>
 #include <xlsxformulatext.h>
+#include <xlsxplaincopy.h>
 
 #include <QAbstractItemModel>
 #include <QDateTime>
@@ -475,13 +476,13 @@ bool SheetDoc::writeCellsMapped(const SheetDoc *source, const Xlsx::CellRange &r
             copies.append({style, source->getCellFormat(cell.row(), cell.column())});
             return copies.last().second;
         };
-        for (const Xlsx::CellReference &ref : sheet->storedCells(range)) {
+        const auto copyCell = [&](const Xlsx::CellReference &ref) {
             const int tr = rowMap(ref.row()), tc = colMap(ref.column());
             if (tr < 1 || tc < 1)
-                continue;
+                return true;
             const Xlsx::Cell *cell = sheet->cellAt(ref.row(), ref.column());
             if (!cell)
-                continue;
+                return true;
             // The stored value of its own kind, so a date keeps its serial number (moved into this workbook's date
             // system) and goes with its date format; a values-only copy shows dates as dates.
             const bool valid = cell->cellType() != Xlsx::Cell::EmptyType;
@@ -498,12 +499,12 @@ bool SheetDoc::writeCellsMapped(const SheetDoc *source, const Xlsx::CellRange &r
                     const QString copied = Xlsx::formulaWithSheetRenamed(formula, sheet->sheetName(), target->sheetName());
                     if (!written(target->writeFormula(tr, tc, Xlsx::CellFormula(copied), format, QVariant()), tr, tc))
                         return false;
-                    continue;
+                    return true;
                 }
                 if (computedCopyValue(sheet, source->m_fileName, held, withFormat, computed) && computed.isValid()) {
                     if (!written(writeShown(computed, true, tr, tc, format), tr, tc))
                         return false;
-                    continue;
+                    return true;
                 }
             }
             bool ok = true;
@@ -522,7 +523,27 @@ bool SheetDoc::writeCellsMapped(const SheetDoc *source, const Xlsx::CellRange &r
             }
             if (!written(ok, tr, tc))
                 return false;
+            return true;
+        };
+        // Common cells record by record when the copy keeps the sheet's shape and formats; rows holding other
+        // cells go through copyCell.
+        const bool shiftedInSheet = range.firstRow() + rowMap.shift >= 1 && range.firstColumn() + colMap.shift >= 1
+            && range.lastRow() + rowMap.shift <= Xlsx::MaxRows && range.lastColumn() + colMap.shift <= Xlsx::MaxColumns;
+        if (withFormat && rowMap.to.isEmpty() && colMap.to.isEmpty() && shiftedInSheet
+            && Xlsx::plainCopyTarget(*target)) {
+            const auto formatFor = [source](int row, int column) { return source->getCellFormat(row, column); };
+            const auto otherRow = [&](int row) {
+                const Xlsx::CellRange line(row, range.firstColumn(), row, range.lastColumn());
+                for (const Xlsx::CellReference &ref : sheet->storedCells(line))
+                    if (!copyCell(ref))
+                        return false;
+                return true;
+            };
+            return Xlsx::copyPlainCells(*sheet, *target, range, rowMap.shift, colMap.shift, formatFor, otherRow);
         }
+        for (const Xlsx::CellReference &ref : sheet->storedCells(range))
+            if (!copyCell(ref))
+                return false;
         return true;
     }
     // An empty xls cell is worth copying only for its borders or fill; csv cells hold no format.

@@ -1,0 +1,153 @@
+#include "xlsxplaincopy.h"
+
+#include "xlsxsheetdata_p.h"
+#include "xlsxworkbook_p.h"
+#include "xlsxworksheet.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace Xlsx {
+
+namespace {
+
+// What a source style becomes in the target: its record there, or none; and whether it formats dates.
+struct StyleCopy {
+    bool known = false;
+    bool valid = false;
+    bool date = false;
+    quint32 xf = 0;
+};
+
+bool plainCell(const CellRecord &c)
+{
+    switch (c.kind) {
+    case CellKind::Number:
+    case CellKind::SharedString:
+    case CellKind::Boolean:
+        return true;
+    case CellKind::Blank:
+        return !(c.flags & CellRecord::HasFormula); // a formula without its result is computed by the caller
+    case CellKind::Error:
+    case CellKind::Text:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+bool plainCopyTarget(const Worksheet &target)
+{
+    const auto &to = *static_cast<const WorksheetData *>(SheetAccess::data(&target));
+    return to.rows.empty() && to.columns.empty() && !to.streamed.firstRow && !to.streaming;
+}
+
+bool copyPlainCells(const Worksheet &source, Worksheet &target, const CellRange &range, int rowShift,
+                    int columnShift, const std::function<Format(int row, int column)> &formatFor,
+                    const std::function<bool(int row)> &otherRow)
+{
+    const auto &from = *static_cast<const WorksheetData *>(SheetAccess::data(&source));
+    auto &to = *static_cast<WorksheetData *>(SheetAccess::data(&target));
+    if (!plainCopyTarget(target))
+        return false;
+    if (!range.isValid())
+        return true;
+    const WorkbookData &fromBook = *from.workbook;
+    WorkbookData &toBook = *to.workbook;
+    const bool sameDates = fromBook.date1904 == toBook.date1904;
+    std::vector<StyleCopy> styles(size_t(qMax(fromBook.styles.xfCount(), 1)));
+    // The target's index of each source string: -2 not asked yet, -1 an empty text.
+    std::vector<qint64> strings(size_t(fromBook.strings.size()), -2);
+    const auto stringCopy = [&](qint64 &known, quint32 index) {
+        if (known == -2) {
+            const QString text = fromBook.strings.text(int(index));
+            known = text.isEmpty() ? -1 : toBook.strings.add(text);
+        }
+        return known;
+    };
+    const auto styleOf = [&](quint32 style, int row, int column) -> const StyleCopy & {
+        if (style >= styles.size())
+            styles.resize(size_t(style) + 1);
+        StyleCopy &copy = styles[style];
+        if (!copy.known) {
+            const Format format = formatFor(row, column);
+            copy.known = true;
+            copy.valid = format.isValid();
+            copy.xf = copy.valid ? quint32(toBook.styles.xfFor(format)) : 0;
+            copy.date = fromBook.styles.format(int(style)).isDateTimeFormat();
+        }
+        return copy;
+    };
+    const auto inRange = [&](const CellRecord &c) {
+        return c.column >= range.firstColumn() && c.column <= range.lastColumn();
+    };
+
+    auto row = std::lower_bound(from.rows.begin(), from.rows.end(), range.firstRow(),
+                                [](const RowRecord &r, int wanted) { return r.row < wanted; });
+    const auto end = std::upper_bound(row, from.rows.end(), range.lastRow(),
+                                      [](int wanted, const RowRecord &r) { return wanted < r.row; });
+    to.rows.reserve(size_t(end - row));
+    int firstRow = 0, lastRow = 0, firstColumn = INT_MAX, lastColumn = 0;
+    for (; row != end; ++row) {
+        const auto cells = std::find_if(row->cells.begin(), row->cells.end(), inRange);
+        if (cells == row->cells.end())
+            continue;
+        if (!std::all_of(cells, row->cells.end(), [&](const CellRecord &c) { return !inRange(c) || plainCell(c); })) {
+            if (!otherRow(row->row))
+                return false;
+            continue;
+        }
+        RowRecord line;
+        line.row = row->row + rowShift;
+        line.cells.reserve(size_t(row->cells.end() - cells));
+        for (auto c = cells; c != row->cells.end() && c->column <= range.lastColumn(); ++c) {
+            const StyleCopy &style = styleOf(c->style, row->row, c->column);
+            CellRecord cell;
+            cell.column = quint16(c->column + columnShift);
+            cell.style = style.xf;
+            switch (c->kind) {
+            case CellKind::Number:
+                cell.kind = CellKind::Number;
+                cell.number = style.date && !sameDates
+                    ? Workbook::serialInDateSystem(c->number, fromBook.date1904, toBook.date1904)
+                    : c->number;
+                break;
+            case CellKind::Boolean:
+                cell.kind = CellKind::Boolean;
+                cell.number = c->number != 0 ? 1 : 0;
+                break;
+            case CellKind::SharedString: {
+                // The target's index of the text, found once per source string; an empty text leaves the cell blank.
+                const qint64 index = c->index < strings.size() ? stringCopy(strings[c->index], c->index) : -1;
+                if (index >= 0) {
+                    cell.kind = CellKind::SharedString;
+                    cell.index = quint32(index);
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            if (cell.kind == CellKind::Blank && !style.valid)
+                continue;
+            line.cells.push_back(cell);
+        }
+        if (line.cells.empty())
+            continue;
+        firstRow = firstRow ? firstRow : line.row;
+        lastRow = line.row;
+        firstColumn = qMin<int>(firstColumn, line.cells.front().column);
+        lastColumn = qMax<int>(lastColumn, line.cells.back().column);
+        if (!to.rows.empty() && to.rows.back().row > line.row) // cannot happen: rows are copied in order
+            return false;
+        to.rows.push_back(std::move(line));
+    }
+    to.extents.forget();
+    if (firstRow)
+        to.noteChange(CellRange(firstRow, firstColumn, lastRow, lastColumn));
+    return true;
+}
+
+} // namespace Xlsx
