@@ -4,6 +4,7 @@
 
 #include "Base/Prompt.h"
 #include "Base/TableCleanup.h"
+#include "workers/KeyNumbers.h"
 #include "workers/TextFunctions.h"
 
 #include <GridStore.h>
@@ -43,20 +44,9 @@ struct CellKey
     }
 };
 
-uint mixBits(quint64 bits)
-{
-    bits *= Q_UINT64_C(0x9E3779B97F4A7C15);
-    return uint(bits >> 32) ^ uint(bits);
-}
-
 uint hashOf(const CellKey &key)
 {
-    return (key.exact ? mixBits(key.bits) : qHash(key.text)) ^ uint(key.type) * 0x45d9f3bu;
-}
-
-uint hashOf(quint64 pair)
-{
-    return mixBits(pair);
+    return (key.exact ? spreadHash(key.bits) : qHash(key.text)) ^ uint(key.type) * 0x45d9f3bu;
 }
 
 // The key of a value compared as it is (数字、日期转为文本 off): its kind and its exact value, so that two values
@@ -100,58 +90,6 @@ CellKey rawCellKey(const QVariant &value)
     return key;
 }
 
-// Numbers the distinct keys given to it 0, 1, 2... in first-seen order. The keys lie in one array and the table
-// of their places holds numbers only: no allocation per key, and nothing to free key by key at the end.
-template <typename Key>
-class KeyNumbers
-{
-public:
-    explicit KeyNumbers(int expected = 0) { rehash(std::max(16, expected * 2)); }
-
-    // The key's number; a new key takes the next one.
-    int number(const Key &key)
-    {
-        const uint hash = hashOf(key);
-        size_t slot = hash & m_mask;
-        for (;; slot = (slot + 1) & m_mask) {
-            const int found = m_slots[slot];
-            if (found < 0)
-                break;
-            if (m_hashes[size_t(found)] == hash && m_keys[size_t(found)] == key)
-                return found;
-        }
-        const int added = int(m_keys.size());
-        m_keys.push_back(key);
-        m_hashes.push_back(hash);
-        m_slots[slot] = added;
-        if (m_keys.size() * 2 > m_slots.size())
-            rehash(m_slots.size() * 2);
-        return added;
-    }
-    int count() const { return int(m_keys.size()); }
-
-private:
-    void rehash(size_t wanted)
-    {
-        size_t size = 16;
-        while (size < wanted)
-            size *= 2;
-        m_slots.assign(size, -1);
-        m_mask = size - 1;
-        for (size_t i = 0; i < m_hashes.size(); ++i) {
-            size_t slot = m_hashes[i] & m_mask;
-            while (m_slots[slot] >= 0)
-                slot = (slot + 1) & m_mask;
-            m_slots[slot] = int(i);
-        }
-    }
-
-    std::vector<Key> m_keys;
-    std::vector<uint> m_hashes;
-    std::vector<int> m_slots;
-    size_t m_mask = 0;
-};
-
 // Numbers rows by the keys of their compare cells: rows get one number exactly when every compare cell of one
 // has the key of the other's, numbers counted in first-seen order. A row of several cells is numbered by the
 // numbers of its cells, one pair at a time, each step with numbers of its own.
@@ -168,15 +106,17 @@ public:
     template <typename CellKeyOf>
     int number(int columns, const CellKeyOf &cellKey)
     {
-        int number = m_cells.number(cellKey(0));
-        for (int k = 1; k < columns; ++k)
-            number = m_steps[size_t(k - 1)].number(quint64(quint32(number)) << 32 | quint32(m_cells.number(cellKey(k))));
+        int number = cellNumber(cellKey(0));
+        for (int k = 1; k < columns; ++k) {
+            const quint64 pair = quint64(quint32(number)) << 32 | quint32(cellNumber(cellKey(k)));
+            number = m_steps[size_t(k - 1)].number(pair, spreadHash(pair));
+        }
         return number;
     }
-    // How many row numbers were given.
-    int count() const { return m_steps.empty() ? m_cells.count() : m_steps.back().count(); }
 
 private:
+    int cellNumber(const CellKey &key) { return m_cells.number(key, hashOf(key)); }
+
     KeyNumbers<CellKey> m_cells;
     std::vector<KeyNumbers<quint64>> m_steps;
 };
@@ -631,7 +571,8 @@ QList<QVector<QPair<int, int>>> DiffColumn::groupCells(QAbstractItemModel *model
         if (!step())
             break;
         for (int col : columns) {
-            const int place = keys.number(groupingKey(diffInfo, cellValue(grid, row, col)));
+            const CellKey key = groupingKey(diffInfo, cellValue(grid, row, col));
+            const int place = keys.number(key, hashOf(key));
             if (place == groups.size())
                 groups.append(QVector<QPair<int, int>>());
             groups[place].append({row, col});

@@ -3,6 +3,7 @@
 #include "Base/Prompt.h"
 #include "Base/ExcelBaseView.h"
 #include "tools/stats/PivotTableDialog.h"
+#include "workers/KeyNumbers.h"
 #include "workers/TaskGuard.h"
 #include "workers/TextFunctions.h"
 
@@ -18,13 +19,16 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
 constexpr int centred = Qt::AlignHCenter | Qt::AlignVCenter;
-const QChar keySeparator(0x1F);
 
 bool isNumberKind(int type)
 {
@@ -44,12 +48,33 @@ bool isDateKind(int type)
     return type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QTime;
 }
 
-// The text a key component is found by: numbers and texts apart, so that 123 and "00123" (or "123") never meet.
-QString hashText(const QVariant &value)
+// What a key component is found by: numbers and texts apart, so that 123 and "00123" (or "123") never meet. A
+// number is its double's bits (every NaN one), anything else the text the sheet shows for it.
+struct ComponentKey
 {
-    if (isNumberKind(value.userType()))
-        return QLatin1Char('n') + QString::number(value.toDouble(), 'g', 17);
-    return QLatin1Char('t') + variantToText(value);
+    bool number = false;
+    quint64 bits = 0;
+    QString text;
+
+    bool operator==(const ComponentKey &other) const
+    {
+        return number == other.number && (number ? bits == other.bits : text == other.text);
+    }
+};
+
+ComponentKey componentKey(const QVariant &value)
+{
+    ComponentKey key;
+    const int type = value.userType();
+    if (isNumberKind(type)) {
+        key.number = true;
+        const double number = value.toDouble();
+        const double kept = std::isnan(number) ? std::numeric_limits<double>::quiet_NaN() : number;
+        memcpy(&key.bits, &kept, sizeof key.bits);
+    } else {
+        key.text = type == QMetaType::QString ? value.toString() : variantToText(value);
+    }
+    return key;
 }
 
 // The value a row key shows: a date as the sheet shows it, anything else as it is (a year stays a number).
@@ -58,75 +83,89 @@ QVariant shownKey(const QVariant &value)
     return isDateKind(value.userType()) ? QVariant(variantToText(value)) : value;
 }
 
-// The column keys as a tree whose levels are the column titles: each node's children in the order of first
-// appearance, found through a hash. Walking it depth first gives the header's order.
+// The keys as a tree whose levels are the key's components: each node's children in the order of first
+// appearance, a child found through the numbers of its parent and of its component. Node 0 is the root. Walking
+// it depth first gives the header's order of the column keys.
 class KeyTree
 {
 public:
-    KeyTree() { m_nodes.append(Node()); }
+    explicit KeyTree(int expected) : m_edges(expected)
+    {
+        m_nodes.push_back(Node());
+    }
 
-    // The leaf of the key, made when new.
-    int leafOf(const QVariantList &key, int from, int count)
+    // The leaf of the `count` components from `from` of the row's values, made when new; `number` gives a
+    // component's number.
+    template <typename NumberOf>
+    int leafOf(const PivotSource &source, int row, int from, int count, const NumberOf &number)
     {
         m_used = true;
         int node = 0;
         for (int i = 0; i < count; ++i) {
-            const QVariant &component = key.at(from + i);
-            const QString text = hashText(component);
-            const int found = m_nodes[node].index.value(text, -1);
-            if (found >= 0) {
-                node = found;
-                continue;
+            const int component = number(source.at(row, from + i));
+            const quint64 edge = quint64(quint32(node)) << 32 | quint32(component);
+            const int child = 1 + m_edges.number(edge, spreadHash(edge));
+            if (child == int(m_nodes.size())) {
+                Node made;
+                made.firstValue = row * source.width() + from + i;
+                m_nodes.push_back(made);
+                Node &parent = m_nodes[size_t(node)];
+                if (parent.lastChild > 0)
+                    m_nodes[size_t(parent.lastChild)].nextSibling = child;
+                else
+                    parent.firstChild = child;
+                parent.lastChild = child;
             }
-            const int made = m_nodes.size();
-            m_nodes[node].index.insert(text, made);
-            m_nodes[node].children.append(made);
-            Node child;
-            child.label = variantToText(component);
-            child.parent = node;
-            m_nodes.append(child);
-            node = made;
+            node = child;
         }
         return node;
     }
 
-    // The keys in header order, and each leaf's position among them.
-    QList<QStringList> keys(QHash<int, int> &positionOfLeaf) const
+    int nodeCount() const { return int(m_nodes.size()); }
+
+    // The keys in header order, a component's label given by `label` from the place in the source's values where
+    // it came first, and each leaf's position among them (-1 for a node that is no leaf).
+    template <typename LabelOf>
+    QList<QStringList> keys(std::vector<int> &positionOfLeaf, const LabelOf &label) const
     {
         QList<QStringList> keys;
+        positionOfLeaf.assign(m_nodes.size(), -1);
         if (m_nodes.size() == 1 && !m_used)
             return keys;
         QStringList path;
-        walk(0, path, keys, positionOfLeaf);
+        walk(0, path, keys, positionOfLeaf, label);
         return keys;
     }
 
 private:
     struct Node
     {
-        QString label;
-        int parent = -1;
-        QHash<QString, int> index;
-        QVector<int> children;
+        int firstValue = -1; // where the node's component came first, in the source's values
+        int firstChild = 0; // 0: none (the root is nobody's child)
+        int lastChild = 0;
+        int nextSibling = 0;
     };
 
-    void walk(int node, QStringList &path, QList<QStringList> &keys, QHash<int, int> &positionOfLeaf) const
+    template <typename LabelOf>
+    void walk(int node, QStringList &path, QList<QStringList> &keys, std::vector<int> &positionOfLeaf,
+              const LabelOf &label) const
     {
-        const Node &here = m_nodes.at(node);
+        const Node &here = m_nodes[size_t(node)];
         // Without column titles every row falls under the one empty key at the root.
-        if (here.children.isEmpty()) {
-            positionOfLeaf.insert(node, keys.size());
+        if (here.firstChild == 0) {
+            positionOfLeaf[size_t(node)] = keys.size();
             keys.append(path);
             return;
         }
-        for (const int child : here.children) {
-            path.append(m_nodes.at(child).label);
-            walk(child, path, keys, positionOfLeaf);
+        for (int child = here.firstChild; child != 0; child = m_nodes[size_t(child)].nextSibling) {
+            path.append(label(m_nodes[size_t(child)].firstValue));
+            walk(child, path, keys, positionOfLeaf, label);
             path.removeLast();
         }
     }
 
-    QVector<Node> m_nodes;
+    KeyNumbers<quint64> m_edges;
+    std::vector<Node> m_nodes;
     bool m_used = false;
 };
 
@@ -241,11 +280,8 @@ private:
             const int row = headRows + r;
             for (int column = 0; column < m_rowTitles; ++column)
                 writeCell(row, column, result.rowKeys.at(r).value(column), m_run.normalFont);
-            const QVector<QVariant> &cells = result.cells.at(r);
-            for (int k = 0; k < cells.size(); ++k) {
-                if (cells.at(k).isValid())
-                    writeCell(row, m_rowTitles + k, cells.at(k), m_run.normalFont);
-            }
+            for (const QPair<int, QVariant> &cell : result.cells.at(r))
+                writeCell(row, m_rowTitles + cell.first, cell.second, m_run.normalFont);
         }
         return true;
     }
@@ -272,7 +308,7 @@ private:
                 // The columns of value title v are every m_valueTitles-th right of the row titles.
                 QList<QVariant> values;
                 for (int column = m_rowTitles + v; column < bodyColumns; column += m_valueTitles)
-                    values.append(m_table->data(row, column, Qt::EditRole));
+                    appendFilled(values, row, column);
                 writeCell(row, firstTotal + v, StatInfo::calculate(values, StatType::Sum), m_run.normalFont);
             }
         }
@@ -289,23 +325,47 @@ private:
         for (int column = m_rowTitles; column < m_columns; ++column) {
             QList<QVariant> values;
             for (int row = headRows; row < bodyEnd; ++row)
-                values.append(m_table->data(row, column, Qt::EditRole));
+                appendFilled(values, row, column);
             writeCell(bodyEnd, column, StatInfo::calculate(values, StatType::Sum), m_run.normalFont);
         }
     }
 
+    // The cells a total takes: those that hold a value (an empty cell adds nothing to a sum).
+    void appendFilled(QList<QVariant> &values, int row, int column) const
+    {
+        const GridCell *cell = m_table->item(row, column);
+        if (cell && cell->value.isValid())
+            values.append(cell->value);
+    }
+
+    // The table is nobody's yet: its cells are written in place, each taking one of the few looks of the layout.
     void writeCell(int row, int column, const QVariant &value, const QFont &font, bool centre = false)
     {
+        GridCell *cell = m_table->item(row, column);
+        if (!cell)
+            return;
         if (value.userType() == QMetaType::Double && !std::isfinite(value.toDouble())) {
             // A statistic past the largest number shows the error a suite shows, never a number no reader takes.
-            m_table->setData(row, column, QStringLiteral("#NUM!"), Qt::EditRole);
-            m_table->setData(row, column, true, GridStore::ErrorValueRole);
+            cell->value = QStringLiteral("#NUM!");
+            cell->error = true;
         } else {
-            m_table->setData(row, column, value, Qt::EditRole);
+            cell->value = value;
+            cell->error = false;
         }
-        m_table->setData(row, column, font, Qt::FontRole);
-        if (centre)
-            m_table->setData(row, column, centred, Qt::TextAlignmentRole);
+        cell->look = lookOf(font, centre);
+    }
+
+    const GridLook *lookOf(const QFont &font, bool centre)
+    {
+        const GridLook *&kept = &font == &m_run.boldFont ? m_boldLooks[centre] : m_normalLooks[centre];
+        if (!kept) {
+            GridLook look;
+            look.font = font;
+            if (centre)
+                look.alignment = Qt::Alignment(centred);
+            kept = GridLook::keep(look);
+        }
+        return kept;
     }
 
     PivotRun &m_run;
@@ -314,6 +374,8 @@ private:
     int m_rowTitles = 0;
     int m_valueTitles = 0;
     int m_columns = 0;
+    const GridLook *m_boldLooks[2] = {nullptr, nullptr};
+    const GridLook *m_normalLooks[2] = {nullptr, nullptr};
 };
 
 } // namespace
@@ -419,66 +481,86 @@ PivotResult PivotTable::build(const PivotSource &source, StatType stat, const st
     const int valueTitles = source.valueTitles;
     const int firstColTitle = source.rowTitles;
     const int firstValue = source.rowTitles + source.colTitles;
-    const int rows = source.rows.size();
+    const int rows = source.rows;
 
-    // One pass over the rows: the leaf of each row's column key, and its row key's place.
-    KeyTree tree;
+    // One pass over the rows: each component numbered once, the leaf of each row's column key, and its row key's
+    // place (the leaves of the row keys' tree in the order of first appearance).
+    KeyNumbers<ComponentKey> components(rows);
+    const auto number = [&components](const QVariant &value) {
+        const ComponentKey key = componentKey(value);
+        return components.number(key, key.number ? spreadHash(key.bits) : qHash(key.text) ^ 0x5bd1e995u);
+    };
+    KeyTree columnTree(rows);
+    KeyTree rowTree(rows);
+    std::vector<int> placeOfRowLeaf;
     QVector<int> leafOfRow(rows);
     QVector<int> resultRowOf(rows);
-    QHash<QString, int> rowKeyIndex;
     for (int row = 0; row < rows; ++row) {
         if (proceed && (row & 0x3FFF) == 0 && !proceed(row / 2))
             return result;
-        const QVariantList &values = source.rows.at(row);
-        leafOfRow[row] = tree.leafOf(values, firstColTitle, source.colTitles);
-        QString rowText;
-        for (int i = 0; i < source.rowTitles; ++i) {
-            rowText += hashText(values.at(i));
-            rowText += keySeparator;
-        }
-        auto found = rowKeyIndex.find(rowText);
-        if (found == rowKeyIndex.end()) {
-            found = rowKeyIndex.insert(rowText, result.rowKeys.size());
+        leafOfRow[row] = columnTree.leafOf(source, row, firstColTitle, source.colTitles, number);
+        const int leaf = rowTree.leafOf(source, row, 0, source.rowTitles, number);
+        if (size_t(leaf) >= placeOfRowLeaf.size())
+            placeOfRowLeaf.resize(size_t(rowTree.nodeCount()), -1);
+        int &place = placeOfRowLeaf[size_t(leaf)];
+        if (place < 0) {
+            place = result.rowKeys.size();
             QVariantList key;
             for (int i = 0; i < source.rowTitles; ++i)
-                key.append(shownKey(values.at(i)));
+                key.append(shownKey(source.at(row, i)));
             result.rowKeys.append(key);
         }
-        resultRowOf[row] = found.value();
+        resultRowOf[row] = place;
     }
-    QHash<int, int> positionOfLeaf;
-    result.columnKeys = tree.keys(positionOfLeaf);
+    std::vector<int> positionOfLeaf;
+    result.columnKeys = columnTree.keys(positionOfLeaf, [&source](int at) {
+        return variantToText(source.values.at(at));
+    });
 
-    // The cells some row falls in gather that row's values (a table of many keys is mostly empty: only those cells
-    // hold a list); one statistic per cell.
-    const int width = result.columnKeys.size() * valueTitles;
-    QHash<qint64, int> listOf;
-    QVector<qint64> cellOfList;
-    QVector<QList<QVariant>> gathered;
+    // The cells some row falls in, numbered in the order of first appearance, and the rows of each cell in table
+    // order: a table of many keys is mostly empty, and only those cells are gathered. One statistic per cell and
+    // value title.
+    KeyNumbers<quint64> filled(rows);
+    QVector<int> cellOfRow(rows);
+    std::vector<int> cellRowCount;
     for (int row = 0; row < rows; ++row) {
         if (proceed && (row & 0x3FFF) == 0 && !proceed((rows + row) / 2))
             return result;
-        const int key = positionOfLeaf.value(leafOfRow.at(row));
-        const qint64 first = qint64(resultRowOf.at(row)) * width + qint64(key) * valueTitles;
-        const QVariantList &values = source.rows.at(row);
+        const quint64 cell = quint64(quint32(resultRowOf.at(row))) << 32
+            | quint32(positionOfLeaf[size_t(leafOfRow.at(row))]);
+        const int found = filled.number(cell, spreadHash(cell));
+        if (found == int(cellRowCount.size()))
+            cellRowCount.push_back(0);
+        ++cellRowCount[size_t(found)];
+        cellOfRow[row] = found;
+    }
+    std::vector<int> firstOfCell(cellRowCount.size() + 1, 0);
+    for (size_t i = 0; i < cellRowCount.size(); ++i)
+        firstOfCell[i + 1] = firstOfCell[i] + cellRowCount[i];
+    std::vector<int> rowsByCell(static_cast<size_t>(rows));
+    {
+        std::vector<int> next(firstOfCell.begin(), firstOfCell.end() - 1);
+        for (int row = 0; row < rows; ++row)
+            rowsByCell[size_t(next[size_t(cellOfRow.at(row))]++)] = row;
+    }
+    result.cells.resize(result.rowKeys.size());
+    QList<QVariant> gathered;
+    for (int i = 0; i < filled.count(); ++i) {
+        const quint64 cell = filled.key(i);
+        const int resultRow = int(cell >> 32);
+        const int position = int(quint32(cell));
         for (int v = 0; v < valueTitles; ++v) {
-            auto found = listOf.find(first + v);
-            if (found == listOf.end()) {
-                found = listOf.insert(first + v, gathered.size());
-                cellOfList.append(first + v);
-                gathered.append(QList<QVariant>());
-            }
-            gathered[found.value()].append(values.at(firstValue + v));
+            gathered.clear();
+            for (int k = firstOfCell[size_t(i)]; k < firstOfCell[size_t(i) + 1]; ++k)
+                gathered.append(source.at(rowsByCell[size_t(k)], firstValue + v));
+            const QVariant statistic = StatInfo::calculate(gathered, stat);
+            if (statistic.isValid())
+                result.cells[resultRow].append({position * valueTitles + v, statistic});
         }
     }
-    listOf.clear();
-    result.cells.resize(result.rowKeys.size());
-    for (QVector<QVariant> &cells : result.cells)
-        cells.resize(width);
-    for (int i = 0; i < gathered.size(); ++i) {
-        const qint64 cell = cellOfList.at(i);
-        result.cells[int(cell / width)][int(cell % width)] = StatInfo::calculate(gathered.at(i), stat);
-        gathered[i].clear();
+    for (QVector<QPair<int, QVariant>> &cells : result.cells) {
+        std::sort(cells.begin(), cells.end(),
+                  [](const QPair<int, QVariant> &a, const QPair<int, QVariant> &b) { return a.first < b.first; });
     }
     result.complete = true;
     return result;
@@ -528,23 +610,23 @@ PivotSource PivotTable::sourceOf(const PivotTableInfo &info, PivotRun &run) cons
     source.colTitles = info.colTitles.size();
     source.valueTitles = info.valueTitles.size();
     const int rows = model1->rowCount();
-    source.rows.reserve(rows);
+    source.values.reserve(rows * columns.size());
     for (int row = 0; row < rows; ++row) {
         if (stepSeam)
             stepSeam();
         if (run.cancelled) {
-            source.rows.clear();
+            source.values.clear();
             return source;
         }
         if ((row & 0xFF) == 0)
             run.permille = int(qint64(row) * readShare / qMax(rows, 1));
         model1->prefetchRow(row + 8);
-        QVariantList values;
-        values.reserve(columns.size());
-        for (const int column : qAsConst(columns))
-            values.append(column < 0 ? QVariant() : model1->data(row, column, Qt::EditRole));
-        source.rows.append(values);
+        for (const int column : qAsConst(columns)) {
+            const GridCell *cell = column < 0 ? nullptr : model1->item(row, column);
+            source.values.append(cell ? cell->value : QVariant());
+        }
     }
+    source.rows = rows;
     return source;
 }
 
@@ -553,7 +635,7 @@ void PivotTable::work(PivotRun &run) const
     const PivotSource source = sourceOf(run.info, run);
     if (run.cancelled)
         return;
-    const int rows = qMax(source.rows.size(), 1);
+    const int rows = qMax(source.rows, 1);
     const PivotResult result = build(source, run.info.stat, [&run, rows](int done) {
         run.permille = readShare + int(qint64(done) * buildShare / rows);
         return !run.cancelled;

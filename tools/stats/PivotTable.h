@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -21,24 +22,29 @@ class QTimer;
 struct PivotRun;
 
 // What a pivot is built from: per left-table row, the values of its row titles, then of its column titles, then of
-// its value titles, in the order of the layout.
+// its value titles, in the order of the layout; the rows one after another in one array.
 struct PivotSource
 {
     int rowTitles = 0;
     int colTitles = 0;
     int valueTitles = 0;
-    QVector<QVariantList> rows;
+    int rows = 0;
+    QVector<QVariant> values;
+
+    int width() const { return rowTitles + colTitles + valueTitles; }
+    const QVariant &at(int row, int i) const { return values.at(row * width() + i); }
 };
 
 // A built pivot: its column keys (the texts of the column titles' values) in header order, keys sharing leading
 // components side by side and each level in the order of first appearance; its row keys in the order of first
-// appearance (dates as the sheet shows them, other values as they are); per row key, the statistic of each column
-// key and value title (column key k, value title v at k * valueTitles + v), invalid where no row fell.
+// appearance (dates as the sheet shows them, other values as they are); per row key, the valid statistics of the
+// column keys and value titles where rows fell, in column order (column key k, value title v at k * valueTitles +
+// v). A pivot of many keys is mostly empty: only the cells that hold a statistic are listed.
 struct PivotResult
 {
     QList<QStringList> columnKeys;
     QVector<QVariantList> rowKeys;
-    QVector<QVector<QVariant>> cells;
+    QVector<QVector<QPair<int, QVariant>>> cells;
     bool complete = false; // false when the build was stopped
 };
 
