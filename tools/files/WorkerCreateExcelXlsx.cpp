@@ -4,6 +4,7 @@
 #include "workers/ValueArea.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_results.h>
 #include <xlsxdocument.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
@@ -80,6 +81,10 @@ bool WorkerCreateExcelXlsx::finishAndSave(SheetDoc &document, bool &failed, cons
         if (first.compare(wanted, Qt::CaseInsensitive) != 0)
             xlsx->renameSheet(first, wanted);
     }
+    // Formulas reading the filled cells store what they give now: a reader that does not calculate shows the
+    // stored results.
+    if (document.m_fileType == SheetDoc::XlsxType)
+        refreshFormulaResults(*xlsx->workbook());
     // An xlsx output is written over the copy it was opened from.
     QByteArray package;
     const bool saved = document.m_fileType == SheetDoc::XlsxType
@@ -153,7 +158,8 @@ bool WorkerCreateExcelXlsx::fillWorkbook(const QString &path, const TaskVarInfo 
                                .arg(rows)
                                .arg(cols));
         QList<Xlsx::CellReference> cells;
-        if (Xlsx::Worksheet *sheet = doc.currentWorksheet()) {
+        Xlsx::Worksheet *sheet = doc.currentWorksheet();
+        if (sheet) {
             cells = sheet->storedCells(Xlsx::CellRange(1, 1, rows, cols));
         } else {
             for (int row = 1; row <= rows; ++row)
@@ -165,6 +171,10 @@ bool WorkerCreateExcelXlsx::fillWorkbook(const QString &path, const TaskVarInfo 
                 break;
             const int row = at.row();
             const int col = at.column();
+            // A formula is the template's own: what it shows of a placeholder is its result, worked out anew
+            // from the filled cells.
+            if (const Xlsx::Cell *cell = sheet ? sheet->cellAt(row, col) : nullptr; cell && cell->hasFormula())
+                continue;
             {
                 // Numbers, dates, times and booleans never hold a placeholder: their text is not worth making.
                 const QVariant stored = doc.read(row, col, Qt::DisplayRole);

@@ -1,6 +1,7 @@
 // Saving, saving under another path, and turning an opened xls workbook into a new xlsx file.
 #include "SheetDoc.h"
 #include "sheetdoc_p.h"
+#include "sheetdoc_results.h"
 
 #include "csvwriter.h"
 #include "formulaevaluator.h"
@@ -16,15 +17,19 @@
 #include <QRegularExpression>
 #include <QTextCodec>
 
+void refreshFormulaResults(Xlsx::Workbook &workbook)
+{
+    if (Xlsx::changeCount(workbook) > 0 && Formula::refreshResults(workbook))
+        workbook.setCalculatesOnLoad(true);
+}
+
 bool SheetDocPrivate::saveXlsx(SheetDoc &doc, const QString &path)
 {
     Xlsx::Document *xlsx = doc.m_xlsx;
     // Formulas reading cells that changed store what they give now; every other stored result is written as it
-    // was read. One the evaluator cannot compute keeps its result, and the file asks for a recalculation on
-    // opening.
+    // was read.
     Xlsx::Workbook &workbook = *xlsx->workbook();
-    if (Xlsx::changeCount(workbook) > 0 && Formula::refreshResults(workbook))
-        workbook.setCalculatesOnLoad(true);
+    refreshFormulaResults(workbook);
     bool saved;
     if (path.isEmpty())
         saved = xlsx->save();

@@ -1000,6 +1000,69 @@ print(wb.sheetnames, wb["数据"]["B1"].value, len(wb["图表"]._charts))
         QCOMPARE(read.output.trimmed(), QStringLiteral("['数据', '图表'] 张三 1"));
     }
 
+    // Normal mode: formulas of the template that read placeholder cells store the results of the filled values,
+    // so a reader that does not calculate shows the right numbers, whether the template stored none (openpyxl) or
+    // the stale ones its placeholders gave when it was saved. A formula whose result shows a placeholder's text
+    // stays a formula.
+    void formulasStoreTheFilledResults_data()
+    {
+        QTest::addColumn<bool>("stale");
+        QTest::newRow("without results") << false;
+        QTest::newRow("stale results") << true;
+    }
+
+    void formulasStoreTheFilledResults()
+    {
+        QFETCH(bool, stale);
+        const QString templatePath = in("公式.xlsx");
+        const QString task = in("任务.xlsx");
+        TABULON_PYTHON(made, QStringLiteral(R"py(
+import sys, re, zipfile, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "单"
+ws.append(["编号", "数量", "单价", "合计", "姓名", "数量文本", "", "代码", "名"])
+ws.append(["{编号}", "{数量}", "{单价}", "=SUM(B2:C2)*2", "=VLOOKUP(A2,H2:I3,2,FALSE)", '=TEXT(B2,"0.00")'])
+ws["H2"], ws["I2"], ws["H3"], ws["I3"] = "00123", "甲", "00456", "乙"
+wb.save(sys.argv[1])
+if sys.argv[2] == "stale":
+    # What a calculating suite stored over the placeholders' texts.
+    stored = {"D2": ("", "0"), "E2": (' t="e"', "#N/A"), "F2": (' t="str"', "{数量}")}
+    with zipfile.ZipFile(sys.argv[1]) as z:
+        parts = {n: z.read(n) for n in z.namelist()}
+    xml = parts["xl/worksheets/sheet1.xml"].decode()
+    for ref, (kind, value) in stored.items():
+        xml, n = re.subn(r'<c r="%s"([^>]*)><f>(.*?)</f><v\s*/?>(</v>)?</c>' % ref,
+                         lambda m: '<c r="%s"%s%s><f>%s</f><v>%s</v></c>' % (ref, m.group(1), kind, m.group(2), value), xml)
+        assert n == 1, ref
+    parts["xl/worksheets/sheet1.xml"] = xml.encode()
+    with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+        for n, b in parts.items():
+            z.writestr(n, b)
+)py"),
+                       {templatePath, stale ? "stale" : "none"});
+        writeBook(task, taskOf({QJsonArray{"文件名", "编号", "数量", "单价"}, QJsonArray{"甲", "00123", 3, 2.5},
+                                QJsonArray{"乙", "00456", 4, 10}}));
+        PageRun run;
+        runPage(templatePath, task, {"normal", 0, false, out()}, run);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(run.prompts.last(), "提示|任务完成，导出位置：" + out());
+        const QStringList expected{"甲 00123 3 2.5 11 甲 3.00", "乙 00456 4 10 28 乙 4.00"};
+        for (const QString &line : expected) {
+            const QString path = out(line.section(' ', 0, 0) + ".xlsx");
+            TABULON_VERIFY_LINT(path);
+            TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], data_only=True)["单"]
+print(sys.argv[2], *[ws[ref].value for ref in ("A2", "B2", "C2", "D2", "E2", "F2")])
+print(openpyxl.load_workbook(sys.argv[1])["单"]["F2"].value)
+)"),
+                           {path, line.section(' ', 0, 0)});
+            QCOMPARE(read.output.trimmed(), line + "\n=TEXT(B2,\"0.00\")");
+        }
+    }
+
     // A template the office cannot open is named in call mode before any output is copied: no output's name in
     // the message, nothing left in the folder.
     void damagedTemplateInCallMode_data()
