@@ -63,14 +63,23 @@ void WorkerLoseWeightXlsx::slotToLoseWeight(QStringList filePathListImport, QStr
     emit workerMessage(QStringLiteral("批量减肥"));
     const int count = filePathListImport.size();
     QStringList written;
+    QStringList unreadable;
     if (count < 1 || !running) {
         finishTask(directory);
     } else {
         for (int i = 0; i < count; ++i) {
-            if (slimBook(filePathListImport.at(i), filePathListExport.value(i), i, count, written) == Outcome::Stopped)
+            const Outcome outcome = slimBook(filePathListImport.at(i), filePathListExport.value(i), i, count, written);
+            if (outcome == Outcome::Stopped)
                 break;
+            if (outcome == Outcome::Passed) {
+                unreadable.append(QFileInfo(filePathListImport.at(i)).fileName());
+                updateProgress((i + 1) * 100 / count);
+            }
             if (i == count - 1 || !running) {
-                finishTask(directory);
+                finishTask(directory, unreadable.isEmpty() ? QString()
+                                                           : QStringLiteral("打开失败，未处理的文件%1个：\n%2")
+                                                                 .arg(unreadable.size())
+                                                                 .arg(unreadable.join(QLatin1Char('\n'))));
                 break;
             }
         }
@@ -91,6 +100,15 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
     // The source stays open for all its sheets, and the output until its closing save: what they hold does not
     // change in between.
     SheetDoc source(input, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+    // A workbook that does not open (damaged, encrypted, not a workbook) is passed with the reason the document
+    // gives; the others are still slimmed.
+    if (source.m_fileType == SheetDoc::NotOpen) {
+        QString reason;
+        connect(&source, &SheetDoc::signExcelError, this, [&reason](const QString &text) { reason = text; });
+        source.sheetCount(); // says why it did not open
+        emit workerWarning(reason + UnreadableFiles::passwordNote(input) + QStringLiteral("\n跳过该文件"));
+        return Outcome::Passed;
+    }
     const QStringList sheetNames = source.sheetNames();
     if (sheetNames.isEmpty()) {
         emit workerOnError(QStringLiteral("获取工作表数量失败：\n%1").arg(input) + UnreadableFiles::passwordNote(input));

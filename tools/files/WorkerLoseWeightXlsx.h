@@ -33,6 +33,7 @@ public slots:
     void slotToLoseWeight(QStringList filePathListImport, QStringList filePathListExport, QString directory);
 
 private:
-    enum class Outcome { Done, Stopped };
+    // Passed: the workbook did not open; it is named in the closing notice and the task goes on.
+    enum class Outcome { Done, Passed, Stopped };
     Outcome slimBook(const QString &input, const QString &target, int ordinal, int count, QStringList &written);
 };

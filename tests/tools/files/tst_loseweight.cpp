@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QGuiApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -517,18 +518,46 @@ print(b.sheetnames, [s.row_dimensions[r].hidden for r in range(1, 6)], b["后"][
         TABULON_VERIFY_LINT(target);
     }
 
+    // Normal mode: a workbook that does not open (cut short, or no workbook at all) is passed with its reason
+    // and named in the closing notice; the workbooks around it are slimmed.
+    void unreadableWorkbooksArePassed()
+    {
+        QStringList inputs;
+        for (const char *name : {"a", "cut", "b", "text"}) {
+            const QString path = m_in + "/" + name + ".xlsx";
+            QVERIFY(makeBook(path, QStringLiteral("ws['A1'] = '%1'; ws['C3'] = 3").arg(QLatin1String(name))));
+            inputs << path;
+        }
+        {
+            QFile cut(inputs.at(1));
+            QVERIFY(cut.resize(cut.size() / 2));
+        }
+        PageTest::makeFile(inputs.at(3), "not a workbook");
+        auto page = openPage();
+        Prompt::Script script;
+        run(page.get(), inputs, QStringLiteral("普通模式"), script);
+        QCOMPARE(PageTest::promptTexts(script).last(),
+                 QStringLiteral("提示|任务完成，导出位置：") + QDir::toNativeSeparators(m_out)
+                     + QStringLiteral("\n打开失败，未处理的文件2个：\ncut.xlsx\ntext.xlsx"));
+        QCOMPARE(QDir(m_out).entryList(QDir::Files), (QStringList{"a.xlsx", "b.xlsx"}));
+        for (const char *name : {"a", "b"}) {
+            TABULON_VERIFY_LINT(m_out + "/" + name + ".xlsx");
+            QCOMPARE(describe(m_out + "/" + name + ".xlsx"),
+                     QStringLiteral("active=Sheet1\nsheet Sheet1 visible\nA1='%1'\nB2=3").arg(QLatin1String(name)));
+        }
+        const QStringList log = logOf(page.get());
+        for (const char *name : {"cut.xlsx", "text.xlsx"})
+            QVERIFY2(log.filter(QLatin1String(name) + QStringLiteral("打开失败！")).size() == 1, qPrintable(log.join('\n')));
+        QCOMPARE(page->progressBar->value(), 100);
+    }
+
     void normalFailures()
     {
-        const QString bad = PageTest::makeFile(m_in + "/bad.xlsx", "not a workbook");
-        NormalRun run = runNormal({bad}, m_out);
-        QCOMPARE(run.errors, QStringList{QStringLiteral("获取工作表数量失败：\n") + bad});
-        QVERIFY(run.finished.isEmpty());
-
         // The export path turns into a folder while the sheet is read: its save fails.
         const QString a = m_in + "/a.xlsx";
         QVERIFY(makeBook(a, "ws['A1'] = 1"));
         const QString target = m_out + "/a.xlsx";
-        run = runNormal({a}, m_out, QString(), [&](const QString &line) {
+        NormalRun run = runNormal({a}, m_out, QString(), [&](const QString &line) {
             if (line == QStringLiteral("检测空行空列"))
                 QDir().mkpath(target);
         });
