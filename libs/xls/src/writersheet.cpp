@@ -1018,6 +1018,51 @@ WriteError findKeptFormulas(const SourceBook &source, const SourceBook::Sheet &f
     return WriteError::None;
 }
 
+// A shared formula's tokens as the formula of one of its cells alone holds them: the offsets of its relative
+// references (PtgRefN, PtgAreaN, and the relative parts of 3-D references) made that cell's rows and columns.
+// False for tokens that do not read.
+bool sharedTokensAt(const uint8_t *tokens, size_t size, uint32_t row, uint32_t column, std::vector<uint8_t> &out)
+{
+    out.assign(tokens, tokens + size);
+    uint8_t *p = out.data();
+    uint8_t *const end = p + size;
+    auto cell = [row, column](uint8_t *rowField, uint8_t *columnField) {
+        const uint16_t flags = readU16(columnField);
+        if (flags & 0x8000)
+            setU16(rowField, uint16_t(row + uint16_t(readU16(rowField))));
+        if (flags & 0x4000)
+            setU16(columnField, uint16_t((flags & 0xC000) | uint8_t(column + uint8_t(flags & 0xFF))));
+    };
+    while (p < end) {
+        uint8_t &ptg = *p++;
+        const long operands = tokenOperands(ptg, p, end);
+        if (operands < 0)
+            return false;
+        switch (ptg < 0x20 ? ptg : uint8_t((ptg & 0x1F) | 0x20)) {
+        case 0x2C: // PtgRefN: a PtgRef of the cell
+            ptg = uint8_t(ptg - 8);
+            cell(p, p + 2);
+            break;
+        case 0x2D: // PtgAreaN
+            ptg = uint8_t(ptg - 8);
+            cell(p, p + 4);
+            cell(p + 2, p + 6);
+            break;
+        case 0x3A:
+            cell(p + 2, p + 4);
+            break;
+        case 0x3B:
+            cell(p + 2, p + 6);
+            cell(p + 4, p + 8);
+            break;
+        default:
+            break;
+        }
+        p += operands;
+    }
+    return true;
+}
+
 constexpr uint16_t DefaultColumnCharacters = 8;
 constexpr uint16_t DefaultRowTwips = 255;
 constexpr uint32_t RowsPerBlock = 32;
@@ -1162,6 +1207,9 @@ private:
     void rowRecord(const RowRecord &row);
     void cellsOf(const RowRecord &row);
     void formula(const WriterSheet::Cell &c);
+    void formulaResult(const WriterSheet::Cell &c, uint8_t *result) const;
+    void stringRecord(const WriterSheet::Cell &c);
+    void findSourceFormulas(const SourceBook &source, const SourceBook::Sheet &from);
     void window2(bool active);
     void merges();
     void printOptions();
@@ -1175,6 +1223,9 @@ private:
     std::vector<uint8_t> &m_out;
     StreamParts *m_parts; // where copied rows' records are handed over as they lie; null: copied into m_out
     KeptFormulas m_kept;
+    // The formula cells written as the file has them (findSourceFormulas), by row << 8 | column: the FORMULA
+    // record, and after a shared formula's first cell its SHRFMLA record, as they are written.
+    std::unordered_map<uint32_t, std::vector<uint8_t>> m_sourceFormulas;
     // Rows copied from the source whose records are copied once the cell area is laid out (see cellArea).
     struct Copy {
         size_t at;   // in m_out
@@ -1334,6 +1385,23 @@ void SheetWriter::cellsOf(const RowRecord &row)
                 continue;
             }
         }
+        if (!m_sourceFormulas.empty() && c.kind == CellKind::Formula) {
+            const auto held = m_sourceFormulas.find(c.row << 8 | c.column);
+            if (held != m_sourceFormulas.end()) { // the file's records, with the cell's format and result now
+                const size_t at = m_out.size();
+                m_out.insert(m_out.end(), held->second.begin(), held->second.end());
+                setU16(m_out.data() + at + 8, xf(c));
+                uint8_t result[8];
+                formulaResult(c, result);
+                if (std::memcmp(m_out.data() + at + 10, result, sizeof result) != 0) {
+                    std::memcpy(m_out.data() + at + 10, result, sizeof result);
+                    setU16(m_out.data() + at + 18, uint16_t(readU16(m_out.data() + at + 18) | 0x0002));
+                }
+                stringRecord(c);
+                ++i;
+                continue;
+            }
+        }
         const bool isRk = c.kind == CellKind::Number && toRk(c.number, rk);
         if (isRk || c.kind == CellKind::Blank) {
             uint32_t other;
@@ -1399,40 +1467,58 @@ void SheetWriter::cellsOf(const RowRecord &row)
     }
 }
 
-// FORMULA with its last result, then for a text result the STRING record holding the text (going on in CONTINUE
-// records, each starting with its own flag byte, when it is long).
-void SheetWriter::formula(const WriterSheet::Cell &c)
+// The 8 bytes of a FORMULA record that hold the formula's last result.
+void SheetWriter::formulaResult(const WriterSheet::Cell &c, uint8_t *result) const
 {
-    const CompiledFormula &compiled = m_sheet.formulas[c.formula];
-    size_t at = beginRecord(m_out, Id::Formula);
-    putU16(m_out, uint16_t(c.row));
-    putU16(m_out, uint16_t(c.column));
-    putU16(m_out, xf(c));
-    auto special = [this](uint8_t kind, uint8_t value) {
+    auto special = [result](uint8_t kind, uint8_t value) {
         const uint8_t bytes[] = {kind, 0, value, 0, 0, 0, 0xFF, 0xFF};
-        m_out.insert(m_out.end(), std::begin(bytes), std::end(bytes));
+        std::memcpy(result, bytes, sizeof bytes);
     };
-    const std::string *text = c.result == CellKind::Text ? &m_sheet.sheet->texts()[c.text] : nullptr;
     switch (c.result) {
-    case CellKind::Number: putDouble(m_out, std::isfinite(c.number) ? c.number : 0); break;
-    case CellKind::Text: special(text->empty() ? 3 : 0, 0); break;
+    case CellKind::Number: {
+        const double number = std::isfinite(c.number) ? c.number : 0;
+        std::memcpy(result, &number, sizeof number);
+        break;
+    }
+    case CellKind::Text: special(m_sheet.sheet->texts()[c.text].empty() ? 3 : 0, 0); break;
     case CellKind::Boolean: special(1, c.number != 0 ? 1 : 0); break;
     case CellKind::Error: special(2, c.error); break;
     default: special(3, 0); break;
     }
+}
+
+// FORMULA with its last result, then for a text result the STRING record holding the text.
+void SheetWriter::formula(const WriterSheet::Cell &c)
+{
+    const CompiledFormula &compiled = m_sheet.formulas[c.formula];
+    const size_t at = beginRecord(m_out, Id::Formula);
+    putU16(m_out, uint16_t(c.row));
+    putU16(m_out, uint16_t(c.column));
+    putU16(m_out, xf(c));
+    uint8_t result[8];
+    formulaResult(c, result);
+    m_out.insert(m_out.end(), std::begin(result), std::end(result));
     putU16(m_out, 0x0002); // worked out again when the file is opened
     putU32(m_out, 0);
     putU16(m_out, uint16_t(compiled.tokens.size()));
     m_out.insert(m_out.end(), compiled.tokens.begin(), compiled.tokens.end());
     m_out.insert(m_out.end(), compiled.extra.begin(), compiled.extra.end());
     endRecord(m_out, at);
+    stringRecord(c);
+}
+
+// The STRING record of a formula's text result (going on in CONTINUE records, each starting with its own flag
+// byte, when it is long); none for other results and the empty text.
+void SheetWriter::stringRecord(const WriterSheet::Cell &c)
+{
+    const std::string *text = c.result == CellKind::Text ? &m_sheet.sheet->texts()[c.text] : nullptr;
     if (!text || text->empty())
         return;
     Utf16 units;
     toUtf16(*text, units);
     const bool wide = std::any_of(units.begin(), units.end(), [](char16_t u) { return u > 0xFF; });
     const size_t unitBytes = wide ? 2 : 1;
-    at = beginRecord(m_out, Id::String);
+    size_t at = beginRecord(m_out, Id::String);
     putU16(m_out, uint16_t(units.size()));
     putU8(m_out, wide ? 1 : 0);
     size_t room = (WriteLimit::RecordData - 3) / unitBytes;
@@ -1450,6 +1536,147 @@ void SheetWriter::formula(const WriterSheet::Cell &c)
         --room;
     }
     endRecord(m_out, at);
+}
+
+// The source sheet's formulas the model holds unchanged are written as the file has them, so that they keep the
+// suite's own tokens: a formula of one cell whose tokens are those its formula compiles to (a SUM of one argument
+// may be the suite's short form of it), and a shared formula each of whose cells compiles to the tokens it gives
+// that cell, written as SHRFMLA after its first cell's FORMULA with every cell's FORMULA pointing at it. A shared
+// formula with a cell changed or gone, or kept as its result, is written cell by cell; so is every formula of a
+// sheet whose lines moved, and one that no longer reads as it did (a name gone).
+void SheetWriter::findSourceFormulas(const SourceBook &source, const SourceBook::Sheet &from)
+{
+    const WriterSheet &sheet = *m_sheet.sheet;
+    if (!sheet.shifts().empty() || sheet.isSourceCopy())
+        return;
+    // The model's formula cells by their place, but those kept as their results.
+    std::unordered_map<uint32_t, const CompiledFormula *> model;
+    for (const uint32_t i : m_sheet.order) {
+        const WriterSheet::Cell &c = m_cells[i];
+        if (c.kind == CellKind::Formula)
+            model[c.row << 8 | c.column] = &m_sheet.formulas[c.formula];
+    }
+    for (const uint32_t key : sheet.keptCells())
+        model.erase(key);
+    if (model.empty())
+        return;
+    std::string why;
+    std::vector<uint8_t> tokens;
+    // Its tokens as they read now: its names numbered as they are written (the other sheets' lines do not move).
+    auto follow = [&](uint8_t *held, size_t size, const RelativeBase *relative) {
+        return !m_book.formulasMove || followFormula(held, size, m_book, &sheet.shifts(), why, nullptr, relative);
+    };
+    // Whether the cell's formula in the model compiles to the tokens `held` (`size` of them, then what array
+    // constants hold, `all` bytes in all); `shared`: a shared formula's tokens, which give the cell its own.
+    auto same = [&](uint32_t key, const uint8_t *held, size_t size, size_t all, bool shared) {
+        const auto cell = model.find(key);
+        if (cell == model.end())
+            return false;
+        if (shared) {
+            if (!sharedTokensAt(held, size, key >> 8, key & 0xFF, tokens))
+                return false;
+        } else {
+            tokens.assign(held, held + size);
+        }
+        for (size_t p = 0; p < tokens.size();) { // SUM of one argument (tAttrSum) as the function's token
+            const uint8_t ptg = tokens[p++];
+            const long operands = tokenOperands(ptg, tokens.data() + p, tokens.data() + tokens.size());
+            if (operands < 0)
+                return false;
+            if (ptg == 0x19 && tokens[p] == 0x10) {
+                const uint8_t call[] = {0x42, 0x01, 0x04, 0x00};
+                std::copy(std::begin(call), std::end(call), tokens.begin() + std::ptrdiff_t(p - 1));
+            }
+            p += size_t(operands);
+        }
+        const CompiledFormula &compiled = *cell->second;
+        return compiled.tokens == tokens && compiled.extra.size() == all - size
+            && std::equal(compiled.extra.begin(), compiled.extra.end(), held + size);
+    };
+    struct Group {
+        std::vector<uint8_t> record; // SHRFMLA whole
+        std::vector<std::pair<uint32_t, const uint8_t *>> members; // cell, FORMULA record's header
+    };
+    std::unordered_map<uint32_t, Group> groups; // by the first cell
+    std::vector<std::pair<uint32_t, std::pair<uint32_t, const uint8_t *>>> members; // cell, (first cell, record)
+    RecordWalker walker(source.stream.data(), from.end, from.begin);
+    RecordView record;
+    walker.next(record); // the sheet's BOF
+    int depth = 0;
+    uint32_t last = UINT32_MAX;          // the first cell of a shared formula whose FORMULA came just before
+    std::vector<uint8_t> *open = nullptr; // the record that came just before, held: a CONTINUE of it drops it
+    uint32_t openKey = 0;
+    Group *openGroup = nullptr;
+    while (walker.next(record) == RecordWalker::Status::Ok) {
+        if (depth > 0 || record.id == Id::Bof) {
+            depth += record.id == Id::Bof ? 1 : record.id == Id::Eof ? -1 : 0;
+            continue;
+        }
+        const uint32_t previous = last;
+        last = UINT32_MAX;
+        if (record.id == Id::Continue) {
+            if (open)
+                m_sourceFormulas.erase(openKey);
+            if (openGroup)
+                groups.erase(openKey);
+            open = nullptr;
+            openGroup = nullptr;
+            continue;
+        }
+        open = nullptr;
+        openGroup = nullptr;
+        if (record.id == Id::SharedFormula && previous != UINT32_MAX && record.size >= 10 && !groups.count(previous)) {
+            openGroup = &groups[previous];
+            openKey = previous;
+            openGroup->record.assign(record.data - 4, record.data + record.size);
+            continue;
+        }
+        if (record.id != Id::Formula || record.size < 22 || size_t(readU16(record.data + 20)) + 22 > record.size)
+            continue;
+        const uint32_t key = uint32_t(readU16(record.data)) << 8 | (readU16(record.data + 2) & 0xFF);
+        const uint16_t size = readU16(record.data + 20);
+        if (size == 5 && record.data[22] == 0x01) { // a cell of a shared formula (or an array)
+            const uint32_t first = uint32_t(readU16(record.data + 23)) << 8 | (readU16(record.data + 25) & 0xFF);
+            members.push_back({key, {first, record.data - 4}});
+            if (key == first)
+                last = key;
+            continue;
+        }
+        if (size == 0 || record.data[22] == 0x02) // a cell of a data table
+            continue;
+        std::vector<uint8_t> held(record.data - 4, record.data + record.size);
+        if (follow(held.data() + 26, size, nullptr) && same(key, held.data() + 26, size, record.size - 22, false)) {
+            open = &(m_sourceFormulas[key] = std::move(held));
+            openKey = key;
+        }
+    }
+    for (const auto &[key, member] : members) {
+        const auto group = groups.find(member.first);
+        if (group != groups.end())
+            group->second.members.push_back({key, member.second});
+    }
+    for (auto &[first, group] : groups) {
+        std::vector<uint8_t> &data = group.record; // its header first
+        const size_t size = readU16(data.data() + 12);
+        if (data.size() < 14 + size)
+            continue;
+        RelativeBase cells;
+        cells.rows[0] = readU16(data.data() + 4);
+        cells.rows[1] = readU16(data.data() + 6);
+        cells.columns[0] = data[8];
+        cells.columns[1] = data[9];
+        if (!follow(data.data() + 14, size, &cells)
+            || !std::all_of(group.members.begin(), group.members.end(), [&](const auto &member) {
+                   return same(member.first, data.data() + 14, size, data.size() - 14, true);
+               }))
+            continue;
+        for (const auto &[key, at] : group.members) {
+            std::vector<uint8_t> &held = m_sourceFormulas[key];
+            held.assign(at, at + 4 + readU16(at + 2));
+            if (key == first)
+                held.insert(held.end(), data.begin(), data.end());
+        }
+    }
 }
 
 void SheetWriter::window2(bool active)
@@ -1585,6 +1812,7 @@ WriteError SheetWriter::splice(const SourceBook &source, const SourceBook::Sheet
             e != WriteError::None)
             return e;
     }
+    findSourceFormulas(source, from);
     DroppedNotes dropped;
     if (!findDroppedNotes(source, from, shifts, dropped)) {
         problem.detail = "a note on a deleted line";

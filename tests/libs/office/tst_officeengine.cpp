@@ -1427,8 +1427,8 @@ with open(sys.argv[1], "wb") as f:
     // What an xls cannot carry refuses the save and leaves the file as it was: a copy of a formula the reader
     // cannot decode (another workbook's cells, an array formula) until a tool writes over it. An xlsx file's
     // picture is saved into the xls, its chart named and left out. The formulas themselves are kept with their records. A save the test hooks make fail
-    // leaves the file as it was too. Once saved, the shared formulas are written out cell by cell and the defined
-    // names stay.
+    // leaves the file as it was too. Once saved, the shared formula stays shared (its cells unchanged) and the
+    // defined names stay.
     void xlsSaveRefusesWhatItWouldDrop()
     {
         QFETCH(QString, progId);
@@ -1464,7 +1464,7 @@ with open(sys.argv[1], "wb") as f:
         book->dynamicCall("Close(Variant)", false);
         const TestSupport::ProcessResult seen = runXlsScript(QStringLiteral("xlrd_formulas.py"), {file});
         QVERIFY2(seen.ok(), qPrintable(seen.errors));
-        for (const char *formula : {" A2*2.0+$C$1\n", " 12.0 Total*2.0\n"})
+        for (const char *formula : {"0 1 1 2 10.0 SHARED FMLA at rowx=0 colx=1\n", " 12.0 Total*2.0\n"})
             QVERIFY2(seen.output.contains(QString::fromUtf8(formula)), qPrintable(seen.output));
         TABULON_PYTHON(names, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1])\n"
                               "print([(n.name, n.scope, n.result.text) for n in b.name_obj_list])\n", {file});

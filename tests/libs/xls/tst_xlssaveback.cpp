@@ -83,8 +83,17 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("cell");   // set to 5
         QTest::addColumn<QStringList>("seen"); // lines xlrd_formulas.py prints of the saved file
+        QTest::newRow("shared formulas") << "shared.xls" << "A2"
+                                         << QStringList{"0 1 1 2 20.0 SHARED FMLA at rowx=0 colx=1"};
         QTest::newRow("array formula and data table") << "array.xls" << "A1"
                                                       << QStringList{"0 0 5 2 7.0 A1+A2"};
+        QTest::newRow("later functions") << "xlfn.xls" << "B2"
+                                         << QStringList{"0 1 2 2 0.0 SHARED FMLA at rowx=0 colx=2",
+                                                        "0 0 3 2 2.0 CALL_ADDIN(_xlfn.IFERROR,A1/B1,-1.0)"};
+        // Made by LibreOffice (make_lo_saveback.py): shared formulas, arrays and later functions as it stores them.
+        QTest::newRow("LibreOffice") << "lo-saveback.xls" << "A2"
+                                     << QStringList{"0 1 1 2 11.0 SHARED FMLA at rowx=0 colx=1",
+                                                    "0 1 4 2 2.8284271247461903 CALL_ADDIN(_xlfn.STDEV.S,A1:A2)"};
     }
 
     void recordsStayInPlace()
