@@ -21,7 +21,8 @@ void readSheet(const Xlsx::Worksheet &sheet, Objects &objects)
     for (int i = 0; i < images; ++i) {
         QImage image;
         Xlsx::CellRange anchor;
-        if (sheet.image(i, image, anchor))
+        sheet.image(i, image, anchor); // a metafile does not decode but has its place
+        if (anchor.isValid())
             objects.pictures.append({anchor, sheet.imageData(i)});
         else
             objects.others.append({Xlsx::CellRange(), QStringLiteral("图片")});

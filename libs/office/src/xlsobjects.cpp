@@ -79,7 +79,8 @@ void carryModelObjects(const Xlsx::Worksheet *source, const Xlsx::CellRange &blo
     for (int i = 0; i < source->imageCount(); ++i) {
         QImage image;
         Xlsx::CellRange anchor;
-        if (source->image(i, image, anchor) && block.contains(anchor.firstRow(), anchor.firstColumn()))
+        source->image(i, image, anchor); // a metafile does not decode but has its place
+        if (anchor.isValid() && block.contains(anchor.firstRow(), anchor.firstColumn()))
             pictures.append({anchor, source->imageData(i)});
     }
     QList<Xlsx::Note> notes = Xlsx::sheetNotes(source);

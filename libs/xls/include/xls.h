@@ -262,7 +262,7 @@ struct ObjectCorner {
 
 // A picture of a sheet: its image as a file of its own and the cells it spans.
 struct Picture {
-    std::string format; // "png", "jpeg" or "bmp" (a device-independent bitmap given its file header)
+    std::string format; // "png", "jpeg", "bmp" (a device-independent bitmap given its file header), "emf" or "wmf"
     std::vector<uint8_t> bytes;
     ObjectCorner from, to;
 };

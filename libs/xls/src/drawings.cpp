@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include <zlib.h>
+
 namespace Xls {
 
 namespace {
@@ -225,9 +227,88 @@ std::vector<uint8_t> bmpOf(const uint8_t *dib, size_t size)
     return out;
 }
 
-// The picture of a store entry as a file: PNG, JPEG and bitmaps; false for metafiles and other formats.
+// Inflates `size` bytes of a zlib stream into exactly `expected` bytes; empty when they do not give that.
+std::vector<uint8_t> inflated(const uint8_t *data, size_t size, size_t expected)
+{
+    // A metafile is small; a size beyond any real one is a damaged header, not a reason to allocate.
+    constexpr size_t largest = size_t(64) << 20;
+    if (expected == 0 || expected > largest || size > largest)
+        return {};
+    std::vector<uint8_t> out(expected);
+    uLongf length = uLongf(expected);
+    if (uncompress(out.data(), &length, data, uLong(size)) != Z_OK || length != expected)
+        return {};
+    return out;
+}
+
+// A Windows metafile as a file: the store keeps it without its placeable header, which programs reading the file
+// need for its size. The header's box is the picture's bounds in the metafile's units, its units per inch what
+// makes that box as large as the picture's size (in EMUs).
+std::vector<uint8_t> wmfFileOf(std::vector<uint8_t> metafile, const int32_t bounds[4], int32_t widthEmu)
+{
+    constexpr uint32_t placeableKey = 0x9AC6CDD7;
+    if (metafile.size() >= 4 && readU32(metafile.data()) == placeableKey)
+        return metafile;
+    const auto clamp16 = [](int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); };
+    const int16_t box[4] = {clamp16(bounds[0]), clamp16(bounds[1]), clamp16(bounds[2]), clamp16(bounds[3])};
+    const int32_t wide = int32_t(box[2]) - int32_t(box[0]);
+    int64_t inch = 1440;
+    if (wide > 0 && widthEmu > 0)
+        inch = std::clamp<int64_t>(int64_t(wide) * 914400 / widthEmu, 1, 65535);
+    std::vector<uint8_t> out;
+    putU32(out, placeableKey);
+    putU16(out, 0);
+    for (const int16_t v : box)
+        putU16(out, uint16_t(v));
+    putU16(out, uint16_t(inch));
+    putU32(out, 0);
+    uint16_t checksum = 0;
+    for (size_t i = 0; i < out.size(); i += 2)
+        checksum ^= readU16(out.data() + i);
+    putU16(out, checksum);
+    out.insert(out.end(), metafile.begin(), metafile.end());
+    return out;
+}
+
+// A metafile entry (EMF or WMF): its ids, a 34-byte header (its size unpacked, bounds, size in EMUs, size stored,
+// whether deflated), then the metafile, deflated or as it is.
+bool metafileOf(const std::vector<uint8_t> &group, const Blip &blip, Picture &picture)
+{
+    const bool emf = blip.type == 0xF01A;
+    const size_t ids = 16 * (1 + (blip.instance & 1));
+    if (blip.length < ids + 34)
+        return false;
+    const uint8_t *header = group.data() + blip.body + ids;
+    const uint32_t unpacked = readU32(header);
+    const int32_t bounds[4] = {int32_t(readU32(header + 4)), int32_t(readU32(header + 8)),
+                               int32_t(readU32(header + 12)), int32_t(readU32(header + 16))};
+    const int32_t widthEmu = int32_t(readU32(header + 20));
+    const size_t stored = std::min<size_t>(readU32(header + 28), blip.length - ids - 34);
+    const uint8_t compression = header[32];
+    const uint8_t *data = header + 34;
+    std::vector<uint8_t> metafile = compression == 0x00 ? inflated(data, stored, unpacked)
+        : compression == 0xFE                          ? std::vector<uint8_t>(data, data + stored)
+                                                       : std::vector<uint8_t>();
+    if (metafile.empty())
+        return false;
+    if (emf) {
+        // An enhanced metafile starts with its header record, signed " EMF".
+        if (metafile.size() < 44 || readU32(metafile.data()) != 1 || readU32(metafile.data() + 40) != 0x464D4520)
+            return false;
+        picture.format = "emf";
+        picture.bytes = std::move(metafile);
+    } else {
+        picture.format = "wmf";
+        picture.bytes = wmfFileOf(std::move(metafile), bounds, widthEmu);
+    }
+    return true;
+}
+
+// The picture of a store entry as a file: PNG, JPEG, bitmaps and metafiles (EMF, WMF); false for other formats.
 bool pictureOf(const std::vector<uint8_t> &group, const Blip &blip, Picture &picture)
 {
+    if (blip.length > 0 && (blip.type == 0xF01A || blip.type == 0xF01B))
+        return metafileOf(group, blip, picture);
     const char *format = blip.type == 0xF01E ? "png"
         : blip.type == 0xF01D || blip.type == 0xF02A ? "jpeg"
         : blip.type == 0xF01F ? "bmp"

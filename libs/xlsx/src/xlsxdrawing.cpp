@@ -278,13 +278,15 @@ QByteArray Worksheet::imageData(int index) const
     return ws()->workbook->parts.value(ws()->images.at(index).mediaPart);
 }
 
+// True when the picture decodes. Its anchor is given whenever it exists: a metafile (EMF, WMF), which QImage cannot
+// decode, still has its place, and a copy carries its bytes there.
 bool Worksheet::image(int index, QImage &image, CellRange &anchor) const
 {
     const QByteArray data = imageData(index);
     if (data.isEmpty())
         return false;
-    image = QImage::fromData(data);
     anchor = ws()->images.at(index).anchor;
+    image = QImage::fromData(data);
     return !image.isNull();
 }
 

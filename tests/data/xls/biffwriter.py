@@ -361,3 +361,93 @@ def compound(streams, sector_shift=9, hook=None, scatter=False):
     header += b"".join(struct.pack("<I", v) for v in difat_head)
     header = bytes(header).ljust(ssize, b"\0")
     return header + b"".join(sectors)
+
+
+# OfficeArt drawings: the records of a sheet's MSODRAWING and the workbook's MSODRAWINGGROUP.
+def art(kind, payload=b"", instance=0, version=0):
+    """An OfficeArt record: an atom, or a container (version 0xF) whose payload is its children."""
+    return struct.pack("<HHI", version | instance << 4, kind, len(payload)) + payload
+
+
+def container(kind, children, instance=0):
+    return art(kind, b"".join(children), instance, 0xF)
+
+
+def anchor(col1, row1, col2, row2):
+    return art(0xF010, struct.pack("<HHHHHHHHH", 2, col1, 0, row1, 0, col2, 0, row2, 0))
+
+
+def drawing_start(shapes, last_spid):
+    """The head of a sheet's drawing (its container and the patriarch group shape) before its first shape."""
+    head = struct.pack("<HHI", 0xF, 0xF002, 0) + art(0xF008, struct.pack("<II", shapes, last_spid), 1)
+    return head + struct.pack("<HHI", 0xF, 0xF003, 0) + container(0xF004, [art(0xF009, b"\0" * 16, 0, 1),
+                                                                        art(0xF00A, struct.pack("<II", 1024, 5), 0, 2)])
+
+
+def shape(spid, shape_type, anchor_record, blip=0):
+    """A shape with client data; `blip` the 1-based entry of the picture store it shows."""
+    children = [art(0xF00A, struct.pack("<II", spid, 0x0A00), shape_type, 2)]
+    if blip:
+        children.append(art(0xF00B, struct.pack("<HI", 0x4104, blip), 1, 3))
+    return container(0xF004, children + [anchor_record, art(0xF011)])
+
+
+def obj(kind, oid, extra=b""):
+    cmo = struct.pack("<HHHHH", 0x15, 18, kind, oid, 0x6011) + b"\0" * 12
+    return rec(0x005D, cmo + extra + struct.pack("<HH", 0, 0))
+
+
+def text_object(text):
+    """The TXO of a note or text box with its text (compressed when it can be) and one formatting run."""
+    wide = any(ord(c) > 255 for c in text)
+    chars_ = text.encode("utf-16-le") if wide else text.encode("latin-1")
+    out = rec(0x01B6, struct.pack("<HH6sHHH4s", 0x0212, 0, b"\0" * 6, len(text), 16, 0, b"\0" * 4))
+    out += rec(0x003C, (b"\x01" if wide else b"\x00") + chars_)
+    return out + rec(0x003C, struct.pack("<HH4s", 0, 0, b"\0" * 4) + struct.pack("<HH4s", len(text), 0, b"\0" * 4))
+
+
+def brai(link, tokens):
+    """A chart's link to cells: 0 a title, 1 a series' values, 2 its categories; `tokens` a formula."""
+    return rec(0x1051, struct.pack("<BBHHH", link, 2, 0, 0, len(tokens)) + tokens)
+
+
+def area3d(entry, r1, r2, c1, c2):
+    return struct.pack("<BHHHHH", 0x3B, entry, r1, r2, c1, c2)
+
+
+def metafile_blip(metafile, emf, bounds, size_emu, deflate):
+    """A store entry's picture record of an EMF or WMF (the latter without its placeable header, as the suites
+    store it): ids, the metafile header (bounds, size in EMUs), the metafile deflated or as it is."""
+    import zlib
+    stored = zlib.compress(metafile) if deflate else metafile
+    header = struct.pack("<I4i2iIBB", len(metafile), *bounds, *size_emu, len(stored), 0x00 if deflate else 0xFE, 0xFE)
+    return art(0xF01A if emf else 0xF01B, b"\x11" * 16 + header + stored, 0x3D4 if emf else 0x216)
+
+
+def drawing_group(pictures, shapes=1024):
+    """The workbook's MSODRAWINGGROUP: its drawing ids and the picture store holding the given picture records."""
+    entries = []
+    for picture in pictures:
+        kind = struct.unpack_from("<H", picture, 2)[0]
+        bt = {0xF01A: 2, 0xF01B: 3}.get(kind, 6)
+        entries.append(art(0xF007, struct.pack("<BB16sHIIIBBBB", bt, bt, b"\x11" * 16, 0xFF, len(picture), 1, 0, 0, 0, 0,
+                                                0) + picture, bt, 2))
+    dgg = art(0xF006, struct.pack("<IIII", shapes + len(pictures) + 2, 2, len(pictures) + 2, 1) + struct.pack("<II", 1, 4))
+    return rec(0x00EB, container(0xF000, [dgg, container(0xF001, entries, len(entries))]))
+
+
+def tiny_emf():
+    """An enhanced metafile drawing one rectangle: its header, the rectangle, its end."""
+    body = struct.pack("<II4i", 43, 24, 1, 1, 8, 8) + struct.pack("<IIIII", 14, 20, 0, 16, 20)
+    total = 88 + len(body)
+    header = struct.pack("<II4i4iIIIIHHIIIiiii", 1, 88, 0, 0, 9, 9, 0, 0, 264, 264, 0x464D4520, 0x10000, total, 3,
+                         1, 0, 0, 0, 0, 1024, 768, 320, 240)
+    return header + body
+
+
+def tiny_wmf():
+    """A Windows metafile without its placeable header: the window's extent, one rectangle, the end."""
+    records = struct.pack("<IHhh", 5, 0x020C, 100, 100) + struct.pack("<IHhhhh", 7, 0x041B, 90, 90, 10, 10) \
+        + struct.pack("<IH", 3, 0)
+    words = (18 + len(records)) // 2
+    return struct.pack("<HHHIHIH", 1, 9, 0x0300, words, 0, 7, 0) + records

@@ -10,53 +10,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from biffwriter import *  # noqa: E402,F403
 
 
-def art(kind, payload=b"", instance=0, version=0):
-    """An OfficeArt record: an atom, or a container (version 0xF) whose payload is its children."""
-    return struct.pack("<HHI", version | instance << 4, kind, len(payload)) + payload
-
-
-def container(kind, children, instance=0):
-    return art(kind, b"".join(children), instance, 0xF)
-
-
-def anchor(col1, row1, col2, row2):
-    return art(0xF010, struct.pack("<HHHHHHHHH", 2, col1, 0, row1, 0, col2, 0, row2, 0))
-
-
-def shape(spid, shape_type, anchor_record, textbox=False):
-    children = [art(0xF00A, struct.pack("<II", spid, 0x0A00), shape_type, 2), anchor_record, art(0xF011)]
-    return container(0xF004, children)
-
-
-def obj(kind, oid, extra=b""):
-    cmo = struct.pack("<HHHHH", 0x15, 18, kind, oid, 0x6011) + b"\0" * 12
-    return rec(0x005D, cmo + extra + struct.pack("<HH", 0, 0))
-
-
-def ustr_record(s):
-    return ustr(s)
-
-
 # The sheet's drawing: a picture over C6:E9 and the box of the note on B2 (D2:F5).
 picture = shape(1025, 75, anchor(2, 5, 4, 8))
 note_box = shape(1026, 202, anchor(3, 1, 5, 4))
-drawing_head = struct.pack("<HHI", 0xF, 0xF002, 0) + art(0xF008, struct.pack("<II", 3, 1026), 1)
-group = struct.pack("<HHI", 0xF, 0xF003, 0) + container(0xF004, [art(0xF009, b"\0" * 16, 0, 1),
-                                                               art(0xF00A, struct.pack("<II", 1024, 5), 0, 2)])
-note_text = "checked"
-txo = rec(0x01B6, struct.pack("<HH6sHHH4s", 0x0212, 0, b"\0" * 6, len(note_text), 16, 0, b"\0" * 4))
-txo += rec(0x003C, b"\x00" + note_text.encode("latin-1"))
-txo += rec(0x003C, struct.pack("<HH4s", 0, 0, b"\0" * 4) + struct.pack("<HH4s", len(note_text), 0, b"\0" * 4))
+drawing_head = drawing_start(3, 1026)
+txo = text_object("checked")
 nts = struct.pack("<HH", 0x0D, 22) + b"\0" * 22
-
-
-def brai(link, tokens):
-    """A chart's link to cells: 0 a title, 1 a series' values, 2 its categories; `tokens` a formula."""
-    return rec(0x1051, struct.pack("<BBHHH", link, 2, 0, 0, len(tokens)) + tokens)
-
-
-def area3d(entry, r1, r2, c1, c2):
-    return struct.pack("<BHHHHH", 0x3B, entry, r1, r2, c1, c2)
 
 
 # The chart in the sheet shows Data!$A$1:$A$4 over Data!$B$1:$B$4; the chart sheet Data!$A$2:$A$3 titled by
@@ -115,7 +74,7 @@ gapped_cells = (dimensions(0, 5, 0, 2) + row(0, 300) + number(0, 0, 1) + label(0
 def data_sheet(charts=True, ranges=True, cf=cf, cells=cells, dv=dv):
     """The sheet; without `charts` it holds no chart, without `ranges` no hyperlink, validation or format."""
     body = (protect + header + margins + setup + defcolwidth(10) + colinfo(1, 1, 4000) + cells
-            + rec(0x00EC, drawing_head + group + picture) + obj(8, 1)
+            + rec(0x00EC, drawing_head + picture) + obj(8, 1)
             + rec(0x00EC, note_box) + obj(0x19, 2, nts) + rec(0x00EC, art(0xF00D)) + txo)
     if charts:
         body += rec(0x00EC, shape(1027, 201, anchor(0, 10, 3, 20))) + obj(5, 3) + chart_in_sheet
@@ -165,7 +124,7 @@ for name, ranges, rule, body, valid in (("drawn.xls", False, cf, cells, dv), ("l
 
 # noted.xls: a note that is the sheet's only shape, its shape in the drawing's first record.
 note_record = rec(0x001C, struct.pack("<HHHH", 1, 1, 0, 2) + ustr("Tester") + b"\0")
-noted = workbook([("Data", cells + rec(0x00EC, drawing_head + group + note_box) + obj(0x19, 2, nts)
+noted = workbook([("Data", cells + rec(0x00EC, drawing_head + note_box) + obj(0x19, 2, nts)
                    + rec(0x00EC, art(0xF00D)) + txo + note_record + window2), ("Plain", plain_sheet)],
                  extra_globals=tail)
 with open(os.path.join(sys.argv[1], "noted.xls"), "wb") as f:

@@ -1064,6 +1064,9 @@ print(" ".join(map(str, met)))
         QCOMPARE(other->querySubObject("Sheets")->property("Count").toInt(), 3);
         const QString otherFile = path(QStringLiteral("other.xlsx"));
         QVERIFY(other->dynamicCall("SaveAs(const QString &, const QVariant &)", otherFile, 51).toBool());
+        // The workbook saved tells what its copies left out, once, for the tool to log.
+        QCOMPARE(Office::takeSaveNotes(other), QStringList{QStringLiteral("【drawn.xls】【Data】中的图片无法转换，已略过")});
+        QCOMPARE(Office::takeSaveNotes(other), QStringList());
         other->dynamicCall("Close(Variant)", false);
         TABULON_VERIFY_LINT(otherFile);
         const TestSupport::ProcessResult note = TestSupport::runPython(
@@ -1121,6 +1124,61 @@ print(" ".join(map(str, met)))
         QVERIFY(keptRecords(charted).contains(QStringLiteral("tabs Data(0) Chart1(2) Data (2)(0) Plain(0)")));
         QCOMPARE(xlrdValues(charted).at(1),
                  QStringLiteral("Data (2) [['', ''], [1.0, 'one'], [2.0, 'two'], [3.0, ''], [4.0, 'merged']]"));
+    }
+
+    // An xls sheet's metafile pictures (EMF, WMF) and text box go into xlsx: the sheet copied into another
+    // workbook, a block of it copied there (its pictures where the block lands), the workbook saved as xlsx. Each
+    // metafile is a part of its own type with the original bytes, the text is in the drawing; nothing is named.
+    void xlsMetafilesAndTextBoxesGoToXlsx()
+    {
+        const TestSupport::ProcessResult made = runXlsScript(QStringLiteral("make_pictures.py"), {dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QStringList metafiles = made.output.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(metafiles.size(), 2);
+        const auto pictures = [&](const QString &file) {
+            const TestSupport::ProcessResult read =
+                runXlsScript(QStringLiteral("xlsx_pictures.py"), {file, metafiles.at(0), metafiles.at(1)});
+            return read.ok() ? read.output.trimmed().split(QLatin1Char('\n')) : QStringList{read.errors};
+        };
+        const QStringList whole({"picture Data 1,2 emf image/x-emf same WMF 9x9",
+                                 "picture Data 1,6 wmf image/x-wmf same WMF 60x60", "text Data 7,0 季度小结|第二行"});
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *book = openBook(&app, path(QStringLiteral("pictures.xls")));
+        QVERIFY(book);
+        QAxObject *data = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QAxObject *other = app.querySubObject("Workbooks")->querySubObject("Add");
+        QAxObject *first = other->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QVERIFY(data->dynamicCall("Copy(const QVariant &)", first->asVariant()).toBool());
+        QVERIFY(data->querySubObject("Range(const QString &)", "C1:I6")
+                    ->dynamicCall("Copy(const QVariant &)", first->querySubObject("Range(const QString &)", "A3")->asVariant())
+                    .toBool());
+        const QString otherFile = path(QStringLiteral("copied.xlsx"));
+        QVERIFY(other->dynamicCall("SaveAs(const QString &, const QVariant &)", otherFile, 51).toBool());
+        QCOMPARE(Office::takeSaveNotes(other), QStringList());
+        other->dynamicCall("Close(Variant)", false);
+        TABULON_VERIFY_LINT(otherFile);
+        QCOMPARE(pictures(otherFile), whole + QStringList({"picture Sheet1 3,0 emf image/x-emf same WMF 9x9",
+                                                           "picture Sheet1 3,4 wmf image/x-wmf same WMF 60x60"}));
+
+        const QString saved = path(QStringLiteral("pictures.xlsx"));
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        QCOMPARE(Office::takeSaveNotes(book), QStringList());
+        TABULON_VERIFY_LINT(saved);
+        QCOMPARE(pictures(saved), whole);
+
+        // Saved, the workbook holds the metafiles as its own pictures: a block copied from it takes them along.
+        QAxObject *block = app.querySubObject("Workbooks")->querySubObject("Add");
+        QAxObject *target = block->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QVERIFY(data->querySubObject("Range(const QString &)", "C1:I6")
+                    ->dynamicCall("Copy(const QVariant &)", target->querySubObject("Range(const QString &)", "A3")->asVariant())
+                    .toBool());
+        const QString blockFile = path(QStringLiteral("block.xlsx"));
+        QVERIFY(block->dynamicCall("SaveAs(const QString &, const QVariant &)", blockFile, 51).toBool());
+        book->dynamicCall("Close(Variant)", false);
+        block->dynamicCall("Close(Variant)", false);
+        TABULON_VERIFY_LINT(blockFile);
+        QCOMPARE(pictures(blockFile), QStringList({"picture Sheet1 3,0 emf image/x-emf same WMF 9x9",
+                                                   "picture Sheet1 3,4 wmf image/x-wmf same WMF 60x60"}));
     }
 
     void xlsKeepsFormulas_data() { bothFlavours(); }

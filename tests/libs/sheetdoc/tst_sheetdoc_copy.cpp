@@ -2,6 +2,7 @@
 #include "sheetdoctest.h"
 
 #include "GridStore.h"
+#include "sheetdoc_xls.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -576,6 +577,44 @@ print(json.dumps({"charts": charts, "images": len(s._images), "note": s["B6"].co
                  QStringList({"'报表 1'!$D$1", "'报表 1'!$B$2:$B$5", "'报表 1'!$D$2:$D$5"}));
         QCOMPARE(book.value("images").toInt(), 1);
         QCOMPARE(book.value("note").toString(), QStringLiteral("请复核"));
+    }
+
+    // An xls sheet's metafile pictures (an EMF stored deflated, a WMF stored without its placeable header) and its
+    // text box come into the xlsx: the whole sheet, and a block of it moved to another sheet (the pictures on the
+    // block go where it lands, the text box outside it is left to the caller to name). The metafiles are parts of
+    // their own type holding the original bytes, the text is in the drawing, openpyxl loads the package.
+    void xlsMetafilesAndTextBoxesComeAlong()
+    {
+        const TestSupport::ProcessResult made = TestSupport::runDataScript(QStringLiteral("xls/make_pictures.py"), {m_dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString out = path("metafiles.xlsx");
+        QVERIFY(SheetDoc::createXlsx(out, {"Block"}));
+        {
+            SheetDoc source(path("pictures.xls"));
+            SheetDoc target(out);
+            ErrorLog errors(&target);
+            QSignalSpy warnings(&target, &SheetDoc::signExcelWarning);
+            QVERIFY(target.copySheetfromExcel(&source, 0, QStringLiteral("整表")));
+            QCOMPARE(errors.messages(), QStringList());
+            QCOMPARE(warnings.count(), 0);
+            QVERIFY(source.openSheet(0));
+            SheetDocXls::XlsObjectCarrier carrier(source);
+            QVERIFY(target.openSheet(QStringLiteral("Block")));
+            QCOMPARE(carrier.carry({}, Xlsx::CellRange("C1:I6"), 2, -2, target.m_xlsx->currentWorksheet()), QStringList());
+            QCOMPARE(carrier.missed(), QStringList{QStringLiteral("文本框")});
+            QVERIFY(target.m_xlsx->save());
+        }
+        TABULON_VERIFY_LINT(out);
+        const QStringList metafiles = made.output.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(metafiles.size(), 2);
+        const TestSupport::ProcessResult read =
+            TestSupport::runDataScript(QStringLiteral("xls/xlsx_pictures.py"), {out, metafiles.at(0), metafiles.at(1)});
+        QVERIFY2(read.ok(), qPrintable(read.errors));
+        QCOMPARE(read.output.trimmed().split(QLatin1Char('\n')),
+                 QStringList({"picture Block 3,0 emf image/x-emf same WMF 9x9",
+                              "picture Block 3,4 wmf image/x-wmf same WMF 60x60",
+                              "picture 整表 1,2 emf image/x-emf same WMF 9x9",
+                              "picture 整表 1,6 wmf image/x-wmf same WMF 60x60", "text 整表 7,0 季度小结|第二行"}));
     }
 
     // Every copy keeps what the source held: texts that look like numbers, errors of their kind, booleans, dates
