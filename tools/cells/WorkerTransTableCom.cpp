@@ -144,6 +144,12 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
                     fail(QStringLiteral("打开工作表失败：\n") + tail);
                     return;
                 }
+                // A chart sheet holds no cells to turn: it stays as it is.
+                constexpr int chartSheetType = -4109;
+                if (from->property("Type").toInt() == chartSheetType) {
+                    emit workerShowLog(QStringLiteral("图表工作表【%1】保持不变").arg(names.value(k - 1)));
+                    continue;
+                }
                 if (from->property("FilterMode").toBool())
                     from->dynamicCall("ShowAllData");
                 // The block turned runs from the used range's first cell to the last row and column holding a

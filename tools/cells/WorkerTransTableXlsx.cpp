@@ -7,6 +7,7 @@
 #include <xlsxdocument.h>
 #include <xlsxformulatext.h>
 #include <xlsxhyperlinks.h>
+#include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
 #include <QFileInfo>
@@ -90,6 +91,17 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
         if (!chosen.isEmpty()) {
             for (int j = 0; j < count && running; ++j) {
                 const QString sheetName = names.at(j);
+                // A chart sheet holds no cells to turn: it comes as it is, with its chart, chosen or not.
+                const Xlsx::AbstractSheet *kind = input->m_xlsx ? input->m_xlsx->workbook()->sheet(j) : nullptr;
+                if (kind && kind->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
+                    if (!output->addSheetCopy(input.get(), j, sheetName)) {
+                        emit workerOnError(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(fileName, sheetName));
+                        return;
+                    }
+                    if (chosen.contains(j))
+                        emit workerShowLog(QStringLiteral("图表工作表【%1】保持不变").arg(sheetName));
+                    continue;
+                }
                 if (!chosen.contains(j)) {
                     // Saved once at the end: a refusal on the way leaves no part of the output behind.
                     if (!output->addSheetCopy(input.get(), j, sheetName)) {

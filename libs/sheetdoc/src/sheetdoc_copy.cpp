@@ -11,6 +11,7 @@
 #include <formulaevaluator.h>
 #include <xlsxformulatext.h>
 #include <xlsxplaincopy.h>
+#include <xlsxsheetcopy.h>
 
 #include <QAbstractItemModel>
 #include <QDateTime>
@@ -305,6 +306,18 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
     if (m_fileType != XlsxType || !source)
         return false;
     QString name;
+    // A chart sheet holds no cells: it comes whole, with its chart.
+    if (const Xlsx::AbstractSheet *chart = source->m_xlsx ? source->m_xlsx->sheet(sheetName) : nullptr;
+        chart && chart->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
+        name = copySheetName(newName, m_xlsx->sheetNames());
+        if (newName.isEmpty() || !Xlsx::copyChartSheet(*chart, *m_xlsx->workbook(), name)) {
+            emit signExcelError(QStringLiteral("<%1>添加工作表名<%2>加载失败").arg(m_fileName, newName));
+            return false;
+        }
+        if (givenName)
+            *givenName = name;
+        return true;
+    }
     if (!addSheetForCopy(newName, name)) {
         emit signExcelError(QStringLiteral("<%1>添加工作表名<%2>加载失败").arg(m_fileName, newName));
         return false;

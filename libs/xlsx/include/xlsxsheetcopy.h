@@ -5,6 +5,8 @@
 
 namespace Xlsx {
 
+class AbstractSheet;
+class Workbook;
 class Worksheet;
 
 // Gives `copy`, a new work sheet made as a copy of `source` (in the same or another workbook), what the source
@@ -17,5 +19,11 @@ class Worksheet;
 // read them through an external link to `sourcePath` holding the values they read; without a path they are left
 // as they are.
 XLSX_EXPORT void copyKeptSheetItems(const Worksheet &source, Worksheet &copy, const QString &sourcePath = QString());
+
+// Adds a copy of the chart sheet `source` (of this or another workbook) after the last sheet of `target`, named
+// `name`, in the source's visibility: its part with the drawing and the charts, whose series read the ranges they
+// read. The active sheet stays. Null when `source` is no chart sheet or `name` is refused (see
+// Workbook::isValidNewSheetName).
+XLSX_EXPORT AbstractSheet *copyChartSheet(const AbstractSheet &source, Workbook &target, const QString &name);
 
 } // namespace Xlsx

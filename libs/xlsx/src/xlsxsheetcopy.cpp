@@ -600,4 +600,40 @@ void copyKeptSheetItems(const Worksheet &source, Worksheet &copy, const QString 
     }
 }
 
+AbstractSheet *copyChartSheet(const AbstractSheet &source, Workbook &target, const QString &name)
+{
+    SheetData *from = SheetAccess::data(&source);
+    WorkbookData *toBook = SheetAccess::data(target);
+    if (!from || !toBook || from->type != AbstractSheet::ST_ChartSheet || !WorkbookData::isValidName(name)
+        || toBook->nameTaken(name))
+        return nullptr;
+    auto *data = new SheetData;
+    data->type = from->type;
+    data->state = from->state;
+    data->name = name;
+    data->workbook = toBook;
+    for (const auto &sheet : toBook->sheets)
+        data->sheetId = qMax(data->sheetId, SheetAccess::data(sheet.get())->sheetId);
+    ++data->sheetId;
+    data->partName = toBook->unusedPartName(namePattern(from->partName));
+    data->contentType = from->contentType;
+    data->rawPart = from->rawPart;
+    // The drawing and its charts come along under names of the target; the sheet part keeps its relationship ids.
+    PartCopier parts(*from->workbook, *toBook, from->name, name);
+    for (Relationship rel : from->rels) {
+        if (!rel.external) {
+            const QString child = parts.copy(rel.part);
+            if (child.isEmpty())
+                continue;
+            rel.part = child;
+            rel.target = targetFrom(data->partName, child);
+        }
+        data->rels.append(rel);
+    }
+    AbstractSheet *sheet = SheetAccess::makeOtherSheet(toBook->facade.get(), data);
+    toBook->sheets.emplace_back(sheet);
+    toBook->noteSheetsChanged();
+    return sheet;
+}
+
 } // namespace Xlsx

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -88,6 +89,21 @@ s.insert_bitmap(d + "/red.bmp", 2, 2)
 x.add_sheet("Plain").write(0, 0, "plain")
 x.save(d + "/pictured.xls")
 
+from openpyxl.chart import BarChart, PieChart, Reference
+wb = openpyxl.Workbook()
+data = wb.active
+data.title = "数据"
+for row in (("名", "值"), ("甲", 3), ("乙", 5)):
+    data.append(row)
+bar = BarChart()
+bar.add_data(Reference(data, min_col=2, min_row=1, max_row=3), titles_from_data=True)
+wb.create_chartsheet("图").add_chart(bar)
+pie = PieChart()
+pie.add_data(Reference(data, min_col=2, min_row=2, max_row=3))
+hidden = wb.create_chartsheet("藏")
+hidden.add_chart(pie)
+hidden.sheet_state = "hidden"
+wb.save(d + "/charts.xlsx")
 with open(d + "/table.csv", "w", newline="") as f:
     f.write("h1,h2,h3\r\n1,2\r\n3,4,5\r\n")
 )";
@@ -615,6 +631,39 @@ print(json.dumps({"charts": charts, "images": len(s._images), "note": s["B6"].co
                               "picture Block 3,4 wmf image/x-wmf same WMF 60x60",
                               "picture 整表 1,2 emf image/x-emf same WMF 9x9",
                               "picture 整表 1,6 wmf image/x-wmf same WMF 60x60", "text 整表 7,0 季度小结|第二行"}));
+    }
+
+    // A chart sheet comes whole, with its chart reading what it read and its visibility, under a name of its own
+    // beside sheets of the same name; each copy has parts of its own.
+    void chartSheetsComeWhole()
+    {
+        const QString out = path("chartsheets.xlsx");
+        QVERIFY(SheetDoc::createXlsx(out, {"图"}));
+        {
+            SheetDoc source(path("charts.xlsx"));
+            SheetDoc target(out);
+            ErrorLog errors(&target);
+            QVERIFY(target.copySheetfromExcel(&source, QStringLiteral("图"), QStringLiteral("图")));
+            QVERIFY(target.copySheetfromExcel(&source, 1, QStringLiteral("图")));
+            QString given;
+            QVERIFY(target.addSheetCopy(&source, 2, QStringLiteral("藏"), &given));
+            QCOMPARE(given, QStringLiteral("藏"));
+            QVERIFY(target.save());
+            QCOMPARE(errors.messages(), QStringList());
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "import re, zipfile\n"
+                           "tags = re.findall(r'<sheet [^>]*>', zipfile.ZipFile(sys.argv[1]).read('xl/workbook.xml').decode())\n"
+                           "hidden = [re.search(r'name=\"([^\"]*)\"', t).group(1) for t in tags if 'state=\"hidden\"' in t]\n"
+                           "print(json.dumps({'names': wb.sheetnames, 'charts': [[c.title, c.title in hidden] + "
+                           "[[type(x).__name__] + [s.val.numRef.f for s in x.series] for x in c._charts] "
+                           "for c in wb.chartsheets]}, ensure_ascii=False))");
+        QCOMPARE(book.value("names").toVariant().toStringList(), QStringList({"图", "图-1", "图-2", "藏"}));
+        const QJsonArray bar{"BarChart", "'数据'!$B$2:$B$3"};
+        const QJsonArray charts{QJsonArray{"图-1", false, bar}, QJsonArray{"图-2", false, bar},
+                                QJsonArray{"藏", true, QJsonArray{"PieChart", "'数据'!$B$2:$B$3"}}};
+        QCOMPARE(QJsonDocument(book.value("charts").toArray()).toJson(QJsonDocument::Compact),
+                 QJsonDocument(charts).toJson(QJsonDocument::Compact));
     }
 
     // Every copy keeps what the source held: texts that look like numbers, errors of their kind, booleans, dates

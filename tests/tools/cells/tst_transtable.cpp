@@ -28,6 +28,7 @@ namespace {
 
 const char *fixtureScript = R"(
 import sys, openpyxl, openpyxl.worksheet.hyperlink, xlwt, PIL.Image
+from openpyxl.chart import BarChart, Reference
 d = sys.argv[1]
 book = xlwt.Workbook(); s = book.add_sheet('图'); s.write(0, 0, 'h'); s.write(1, 1, 2)
 PIL.Image.new('RGB', (4, 4), (255, 0, 0)).save(d + '/picture.bmp'); s.insert_bitmap(d + '/picture.bmp', 3, 3)
@@ -67,6 +68,15 @@ wb.save(d + '/linked.xlsx')
 wb = openpyxl.Workbook(); a = wb.active; a.title = '先'; a['A1'] = 1
 b = wb.create_sheet('坏'); b['A1'] = 'a_xD800_b'; b['B1'] = 2
 wb.save(d + '/unwritable.xlsx')
+wb = openpyxl.Workbook(); a = wb.active; a.title = '数'
+for row in [('名', '值'), ('甲', 3), ('乙', 5)]:
+    a.append(row)
+chart = BarChart(); chart.title = '柱'
+chart.add_data(Reference(a, min_col=2, min_row=1, max_row=3), titles_from_data=True)
+chart.set_categories(Reference(a, min_col=1, min_row=2, max_row=3))
+wb.create_chartsheet('图').add_chart(chart)
+b = wb.create_sheet('后'); b['A1'] = 'x'; b['B1'] = 'y'
+wb.save(d + '/chart.xlsx')
 for name in ('a', 'b', 'c'):
     wb = openpyxl.Workbook(); wb.active['A1'] = name; wb.active['B1'] = 1
     wb.save(d + '/' + name + '.xlsx')
@@ -97,6 +107,15 @@ for ws in wb.worksheets:
     links = [(c.coordinate, c.value, c.hyperlink.target, c.hyperlink.location, c.hyperlink.tooltip)
              for row in ws.iter_rows() for c in row if c.hyperlink is not None]
     print(ws.title, sorted(links))
+)";
+
+// The sheets in order, then each chart sheet with its charts' kinds and the ranges their series read.
+const char *chartsScript = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(wb.sheetnames)
+for cs in wb.chartsheets:
+    print(cs.title, [(type(c).__name__, [s.val.numRef.f for s in c.series]) for c in cs._charts])
 )";
 
 } // namespace
@@ -141,6 +160,8 @@ private slots:
     void refusedSaveLeavesNothing();
     void macroSheetIsTransposed_data() { hyperlinksTravel_data(); }
     void macroSheetIsTransposed();
+    void chartSheetIsKept_data() { hyperlinksTravel_data(); }
+    void chartSheetIsKept();
     void cancelNormalMode();
     void cancelCallMode_data() { callMode_data(); }
     void cancelCallMode();
@@ -474,6 +495,35 @@ void TransTableTest::macroSheetIsTransposed()
     QCOMPARE(sheets.mid(0, 2), (QStringList{"数据 [('A1', 'q'), ('B1', 7)]", "宏1 [('A1', 'q'), ('A2', 5), ('B1', 'aqa')]"}));
     if (!office.isEmpty())
         QCOMPARE(sheets.value(2), QStringLiteral("xl/macrosheets/sheet1.xml xl/worksheets/sheet1.xml"));
+}
+
+void TransTableTest::chartSheetIsKept()
+{
+    // A chart sheet holds no cells to turn: chosen among every sheet, it comes out as it was, with its chart;
+    // the sheets around it are transposed.
+    QFETCH(QString, mode);
+    QFETCH(QString, office);
+    if (!office.isEmpty())
+        WorkerCom::defaultOffice = office;
+    page->comboBoxMode->setCurrentText(mode);
+    page->sheetFilter.type = SheetFilterType::AllSheets;
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("chart.xlsx"))});
+    Prompt::Script script;
+    run(script, out->path());
+    QVERIFY2(messages(script).last().startsWith(QStringLiteral("提示|任务完成")), qPrintable(messages(script).join('\n')));
+    const QString output = out->filePath(QStringLiteral("chart.xlsx"));
+    QString text;
+    read(output, text);
+    QCOMPARE(text.split(QLatin1Char('\n')),
+             (QStringList{"数 2 3 [] [('A1', '名'), ('A2', '值'), ('B1', '甲'), ('B2', 3), ('C1', '乙'), ('C2', 5)]",
+                          "后 2 1 [] [('A1', 'x'), ('A2', 'y')]"}));
+    TABULON_PYTHON(charts, QString::fromUtf8(chartsScript), {output});
+    QCOMPARE(charts.output.trimmed().split(QLatin1Char('\n')),
+             (QStringList{"['数', '图', '后']", "图 [('BarChart', [\"'数'!$B$2:$B$3\"])]"}));
+    const QStringList log = PageTest::logLines(page->textBrowserLog);
+    QVERIFY2(std::any_of(log.begin(), log.end(), [](const QString &line) {
+        return line.contains(QStringLiteral("图表工作表【图】保持不变"));
+    }), qPrintable(log.join('\n')));
 }
 
 void TransTableTest::cancelNormalMode()
