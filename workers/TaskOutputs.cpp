@@ -10,10 +10,10 @@
 
 namespace {
 
-bool occupied(const QString &path)
+// Whether anything, a dangling link included, has the path: one look at the disk, kept by `info`.
+bool occupied(const QFileInfo &info)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    return info.isSymLink() || info.exists();
 }
 
 } // namespace
@@ -22,19 +22,19 @@ TaskOutputs::TaskOutputs(const QString &folder, const QStringList &inputs)
     : m_folder(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
 {
     for (const QString &input : inputs)
-        for (const QString &form : pathForms(input))
+        for (const QString &form : pathForms(QFileInfo(input)))
             m_inputs.insert(form);
 }
 
-QStringList TaskOutputs::pathForms(const QString &path) const
+QStringList TaskOutputs::pathForms(const QFileInfo &info, bool look) const
 {
-    const QFileInfo info(path);
     QStringList forms{QDir::cleanPath(info.absoluteFilePath())};
     // A file right in the export folder that is no link itself: the folder's links were resolved once, so one look
-    // at the file does (a task writing thousands of outputs would resolve every part of every path otherwise).
-    if (!m_resolvedFolder.isEmpty() && QDir::cleanPath(info.absolutePath()) == m_folder && !info.isSymLink()) {
+    // at the file does (a task writing thousands of outputs would resolve every part of every path otherwise), or
+    // none for an output the task wrote there itself.
+    if (!m_resolvedFolder.isEmpty() && QDir::cleanPath(info.absolutePath()) == m_folder && (!look || !info.isSymLink())) {
         const QString resolved = m_resolvedFolder + QLatin1Char('/') + info.fileName();
-        if (info.exists() && resolved != forms.first())
+        if ((!look || info.exists()) && resolved != forms.first())
             forms.append(resolved);
         return forms;
     }
@@ -56,7 +56,12 @@ bool TaskOutputs::prepareFolder()
 
 bool TaskOutputs::isTaken(const QString &path) const
 {
-    for (const QString &form : pathForms(path))
+    return takenAt(QFileInfo(path));
+}
+
+bool TaskOutputs::takenAt(const QFileInfo &info) const
+{
+    for (const QString &form : pathForms(info))
         if (m_inputs.contains(form) || m_createdForms.contains(form))
             return true;
     return false;
@@ -82,23 +87,29 @@ QString TaskOutputs::claim(const QStringList &folders, const QString &stem, cons
         return QString();
     }
     const QString base = dir + QLatin1Char('/') + validName(stem, 1);
-    QString path = base + suffix;
-    if (isTaken(path)) {
+    // One look at each name tried serves both questions: taken by the task, occupied by anything else.
+    QFileInfo info(base + suffix);
+    if (takenAt(info)) {
         // The first numbered name that is neither taken nor occupied by anything else.
         int n = 1;
-        const auto numbered = [&] { return base + QStringLiteral("-%1").arg(n) + suffix; };
-        for (path = numbered(); isTaken(path) || occupied(path); path = numbered())
+        const auto numbered = [&] { return QFileInfo(base + QStringLiteral("-%1").arg(n) + suffix); };
+        for (info = numbered(); takenAt(info) || occupied(info); info = numbered())
             ++n;
     }
-    if (clearNow && !clear(path, error))
+    if (clearNow && !clearAt(info, error))
         return QString();
-    return path;
+    return info.filePath();
 }
 
 bool TaskOutputs::clear(const QString &path, QString *error)
 {
-    if (occupied(path) && !Worker::removeFile(path)) {
-        *error = QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n") + path;
+    return clearAt(QFileInfo(path), error);
+}
+
+bool TaskOutputs::clearAt(const QFileInfo &info, QString *error)
+{
+    if (occupied(info) && !Worker::removeFile(info.filePath())) {
+        *error = QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n") + info.filePath();
         return false;
     }
     return true;
@@ -106,7 +117,8 @@ bool TaskOutputs::clear(const QString &path, QString *error)
 
 void TaskOutputs::recordCreated(const QString &path, bool removeOnCancel)
 {
-    const QStringList forms = pathForms(path);
+    // The task wrote the file after claiming its path, which cleared any link there.
+    const QStringList forms = pathForms(QFileInfo(path), false);
     if (!m_createdForms.contains(forms.first()))
         m_created.append(path);
     for (const QString &form : forms)

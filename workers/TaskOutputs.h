@@ -4,6 +4,7 @@
 // task itself wrote, is never replaced: the new output takes the first free name with "-1", "-2"... before its
 // suffix. Any other file of the output's name goes to the trash first. A cancelled task deletes exactly what it
 // recorded as created.
+#include <QFileInfo>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -36,8 +37,11 @@ public:
     bool isTaken(const QString &path) const;
 
 private:
-    // The forms a path is compared by: as written (made absolute) and, when it exists, with links resolved.
-    QStringList pathForms(const QString &path) const;
+    // The forms a path is compared by: as written (made absolute) and, when it exists, with links resolved. Without
+    // `look`, a path right in the export folder is taken to be a file there that is no link.
+    QStringList pathForms(const QFileInfo &info, bool look = true) const;
+    bool takenAt(const QFileInfo &info) const;
+    static bool clearAt(const QFileInfo &info, QString *error);
     // Makes the export folder when it is missing and resolves its links once; false when it cannot be made.
     bool prepareFolder();
 

@@ -24,7 +24,8 @@ public:
 
     enum Opened { Ready, Unreadable, NotStreamed };
     // Opens the file and reads it through once. Unreadable as the reader has it; NotStreamed when the file's codec
-    // or the separators need the reader's text parser (the caller then reads the rows into memory).
+    // or the separator needs the reader's text parser, the separator is longer than one character or the text
+    // delimiter is not the quote (the caller then reads the rows into memory).
     Opened open(const QString &path);
     // The rows found (rows, emptyRows, the read report); `written` stays 0.
     const CopyReport &report() const;

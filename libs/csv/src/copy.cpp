@@ -400,56 +400,82 @@ Copier::Result Copier::copy(const QString &from, const QString &to, Writer::Writ
 
 namespace {
 
-// The first pass of a split: counts the rows, the empty ones among them, and notes where each part's first row
-// starts; decodes nothing.
-class CountSink
+// The first pass of a split, for the common form (a one-byte separator, the quote as the text delimiter): the rows
+// found straight over the bytes as the byte parser finds them, `row(start, empty)` for each in order, nothing
+// decoded. Outside quotes only quotes and line ends are looked at (a quote opens a quoted field only at a field's
+// start: the row's start or right behind a separator, a byte no multi-byte character holds); whether a row is
+// empty is only worked out when `empties` is set.
+template <class Row>
+void scanRows(const char *p, const char *const end, const char separator, const bool empties, Row &&row)
 {
-public:
-    CountSink(bool skipEmpty, qint64 titleRows, qint64 partRows, CopyReport &report, std::vector<const char *> &starts)
-        : m_skipEmpty(skipEmpty), m_titleRows(titleRows), m_partRows(partRows), m_report(report), m_starts(starts)
-    {
-    }
-
-    // Called at the start of every row: only its place is taken.
-    const char *rows(const char *p, const char *) { return m_rowStart = p; }
-    bool failed() const { return false; }
-    void field(const char *, int size)
-    {
-        ++m_fields;
-        m_empty = m_empty && size == 0;
-    }
-    int fields() const { return m_fields; }
-    bool endRow()
-    {
-        ++m_report.rows;
-        if (m_empty && m_skipEmpty) {
-            ++m_report.emptyRows;
-        } else {
-            if (m_kept >= m_titleRows && (m_kept - m_titleRows) % m_partRows == 0)
-                m_starts.push_back(m_rowStart);
-            ++m_kept;
+    // The first quote or line end at or after q, or `end`.
+    const auto nextMark = [end](const char *q) {
+#ifdef __SSE2__
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        while (end - q >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+            const int hits = _mm_movemask_epi8(_mm_or_si128(
+                _mm_cmpeq_epi8(chunk, quote), _mm_or_si128(_mm_cmpeq_epi8(chunk, lf), _mm_cmpeq_epi8(chunk, cr))));
+            if (hits)
+                return q + __builtin_ctz(unsigned(hits));
+            q += 16;
         }
-        dropRow();
-        return true;
+#endif
+        while (q < end && *q != '"' && *q != '\n' && *q != '\r')
+            ++q;
+        return q;
+    };
+    // Past the closing quote of the quoted field opened at q (doubled quotes are text), or `end` when it stays open.
+    const auto pastQuoted = [end](const char *q) {
+        for (++q;;) {
+            const char *at = static_cast<const char *>(memchr(q, '"', size_t(end - q)));
+            if (!at)
+                return end;
+            if (at + 1 < end && at[1] == '"') {
+                q = at + 2;
+                continue;
+            }
+            return at + 1;
+        }
+    };
+    const auto endsField = [separator](char c) { return c == '\n' || c == '\r' || c == separator; };
+    while (p < end) {
+        const char *const start = p;
+        bool empty = false;
+        if (empties) {
+            // Past the empty fields (nothing, or "") at the row's start, up to its first text or its end.
+            for (;;) {
+                if (p == end || *p == '\n' || *p == '\r') {
+                    empty = true;
+                    break;
+                }
+                if (*p == separator) {
+                    ++p;
+                } else if (*p == '"' && end - p == 1) {
+                    ++p;
+                } else if (*p == '"' && p[1] == '"' && (end - p == 2 || endsField(p[2]))) {
+                    p += 2;
+                } else {
+                    break;
+                }
+            }
+        }
+        for (;;) {
+            p = nextMark(p);
+            if (p == end) // the last row, without a line end
+                break;
+            if (*p == '"') {
+                p = p == start || p[-1] == separator ? pastQuoted(p) : p + 1;
+                continue;
+            }
+            p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+            break;
+        }
+        row(start, empty);
     }
-    void dropRow()
-    {
-        m_fields = 0;
-        m_empty = true;
-    }
-    qint64 kept() const { return m_kept; }
-
-private:
-    const bool m_skipEmpty;
-    const qint64 m_titleRows;
-    const qint64 m_partRows;
-    CopyReport &m_report;
-    std::vector<const char *> &m_starts;
-    const char *m_rowStart = nullptr;
-    qint64 m_kept = 0;
-    int m_fields = 0;
-    bool m_empty = true;
-};
+}
 
 // The rows of bytes already in memory to the sink, at most about `block` bytes at a time (the output sizes its
 // buffer by what it is given); the range ends at a row's end.
@@ -567,11 +593,26 @@ Splitter::Opened Splitter::open(const QString &path)
     if (!Internal::ByteParser::suits(Internal::fastCodecOf(source.codec), d->settings.readSeparator,
                                      d->settings.textDelimiter))
         return NotStreamed;
-    Internal::ByteParser parser(d->settings.readSeparator.toLatin1(), d->settings.textDelimiter.toLatin1());
-    CountSink counter(d->settings.skipEmptyRows, d->titleRows, d->partRows, d->report, d->starts);
-    if (!parser.parse(d->begin(), d->end(), counter))
-        return Unreadable;
-    d->kept = counter.kept();
+    if (d->settings.readSeparator.size() != 1 || d->settings.textDelimiter != QLatin1String("\""))
+        return NotStreamed;
+    const bool skipEmpty = d->settings.skipEmptyRows;
+    const qint64 titles = d->titleRows;
+    const qint64 size = d->partRows;
+    qint64 kept = 0;
+    CopyReport &report = d->report;
+    std::vector<const char *> &starts = d->starts;
+    scanRows(d->begin(), d->end(), char(d->settings.readSeparator.at(0).unicode()), skipEmpty,
+             [&](const char *start, bool empty) {
+                 ++report.rows;
+                 if (empty) {
+                     ++report.emptyRows;
+                     return;
+                 }
+                 if (kept >= titles && (kept - titles) % size == 0)
+                     starts.push_back(start);
+                 ++kept;
+             });
+    d->kept = kept;
     return Ready;
 }
 

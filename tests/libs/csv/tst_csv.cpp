@@ -2,6 +2,7 @@
 // on a file large enough to cut quoted fields, separators and multi-byte characters at chunk boundaries.
 #include "csvcopy.h"
 #include "csvreader.h"
+#include "csvsplit.h"
 #include "csvwriter.h"
 #include "testsupport.h"
 
@@ -86,6 +87,8 @@ private slots:
     void copyCutAtEveryByte_data();
     void copyCutAtEveryByte();
     void copyToFileKeepsOrRestores();
+    void splitMatchesReadingWhole_data();
+    void splitMatchesReadingWhole();
 };
 
 void TestCsv::read_data()
@@ -764,6 +767,87 @@ void TestCsv::copyToFileKeepsOrRestores()
              Csv::Copier::Copied);
     QVERIFY(QFile::remove(fresh));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"gbk.csv", "out.csv", "smile.csv"}));
+}
+
+void TestCsv::splitMatchesReadingWhole_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("readCodec");
+    QTest::addColumn<QString>("readSeparator");
+    QTest::addColumn<QString>("writeCodec");
+    QTest::addColumn<bool>("skipEmpty");
+    QTest::addColumn<bool>("streamed");
+
+    const QString awkward = QString::fromUtf8("姓名,\"备注\"\r\n张三,\"第一行\r\n第二行,还有\"\r\n\r\n,,,\r\n"
+                                              "\"说\"\"好\"\"\",x\r\n\"ab\"c,\"\"\r\n\"\"\r\n中文;分号,末行\r\n\"\",\"\"\r\n"
+                                              "5\" disk,\"\"x\r\n\"\"\"\",\r\n,\"\"\r\n\"没有结束\r\n的引号");
+    QTest::newRow("GBK to UTF-8, empty rows out") << encode("GBK", awkward) << "GBK" << "," << "UTF-8" << true << true;
+    QTest::newRow("GBK to GBK, empty rows kept") << encode("GBK", awkward) << "GBK" << "," << "GBK" << false << true;
+    QTest::newRow("UTF-8 with a mark, tab") << QByteArray("\xEF\xBB\xBF") + QString(awkward).replace(",", "\t").toUtf8()
+                                            << "UTF-8" << "\t" << "GBK" << true << true;
+    QTest::newRow("LF and CR line ends, a separator and a quote last")
+        << QByteArray("a,b\nc,\"d\re\"\rf\n\n\r\"g\"\"\"\n,\r\"\"\r\nh,") << "UTF-8" << "," << "UTF-8" << true << true;
+    QTest::newRow("ends in an open quote") << QByteArray("a\r\n,\r\n\"") << "UTF-8" << "," << "UTF-8" << true << true;
+    QTest::newRow("bad bytes as the codec reads them") << QByteArray("ok,\x81\xFF\x80,\xFE\r\n,\r\nx\r\n") << "GBK" << ","
+                                                       << "UTF-8" << false << true;
+    QTest::newRow("separator the byte parser cannot take") << encode("GBK", "甲|乙\r\n\"丙|\"|丁\r\n") << "GBK" << "|"
+                                                          << "UTF-8" << false << false;
+    QTest::newRow("two-character separator") << QByteArray("a::b\r\nc::d\r\n") << "UTF-8" << "::" << "UTF-8" << false
+                                             << false;
+    QTest::newRow("UTF-16 by its mark") << QByteArray("\xFF\xFE") + encode("UTF-16LE", "甲,乙\r\n丙,丁\r\n") << "GBK"
+                                        << "," << "GBK" << true << false;
+}
+
+// Every part of a split, for any number of title rows and rows a part, holds what reading the whole file (empty
+// rows left out when asked) and writing the title rows and the part's rows gives; the counts are the reader's.
+void TestCsv::splitMatchesReadingWhole()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, readCodec);
+    QFETCH(QString, readSeparator);
+    QFETCH(QString, writeCodec);
+    QFETCH(bool, skipEmpty);
+    QFETCH(bool, streamed);
+    QTemporaryDir dir;
+    const QString input = writeBytes(dir, "in.csv", bytes);
+    Csv::CopySettings settings;
+    settings.readCodec = QTextCodec::codecForName(readCodec.toLatin1());
+    settings.readSeparator = readSeparator;
+    settings.writeCodec = QTextCodec::codecForName(writeCodec.toLatin1());
+    settings.writeSeparator = QStringLiteral(",");
+    settings.skipEmptyRows = skipEmpty;
+    settings.blockBytes = 16; // rows longer than a block too
+    Csv::VariantData data;
+    QVERIFY(Csv::Reader::readToData(input, data, readSeparator, "\"", settings.readCodec));
+    const qint64 all = data.rowCount();
+    const qint64 empty = skipEmpty ? data.removeEmptyRows() : 0;
+    const int rows = data.rowCount();
+    const QString expected = dir.filePath("expected.csv");
+    const QString part = dir.filePath("part.csv");
+    for (int titles = 0; titles <= 2; ++titles) {
+        for (int size = 1; size <= 4; ++size) {
+            const QString at = QStringLiteral("%1 title rows, parts of %2").arg(titles).arg(size);
+            Csv::Splitter splitter(settings, titles, size);
+            const Csv::Splitter::Opened opened = splitter.open(input);
+            QCOMPARE(opened, streamed ? Csv::Splitter::Ready : Csv::Splitter::NotStreamed);
+            if (!streamed)
+                return;
+            QCOMPARE(splitter.report().rows, all);
+            QCOMPARE(splitter.report().emptyRows, empty);
+            QCOMPARE(splitter.rows(), qint64(rows));
+            QCOMPARE(splitter.parts(), rows > titles ? (rows - titles + size - 1) / size : 0);
+            for (int k = 0; k < splitter.parts(); ++k) {
+                const int first = titles + k * size;
+                QVERIFY(Csv::Writer::writeRows(expected, data, {{0, titles - 1}, {first, qMin(first + size, rows) - 1}},
+                                               ",", settings.writeCodec));
+                QCOMPARE(splitter.writePart(k, part), Csv::Copier::Copied);
+                QVERIFY2(readBytes(part) == readBytes(expected), qPrintable(at + QStringLiteral(", part %1").arg(k)));
+            }
+            QVERIFY(Csv::Writer::writeRows(expected, data, {{0, rows - 1}}, ",", settings.writeCodec));
+            QCOMPARE(splitter.writeAll(part), Csv::Copier::Copied);
+            QVERIFY2(readBytes(part) == readBytes(expected), qPrintable(at));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCsv)
