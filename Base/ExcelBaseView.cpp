@@ -41,6 +41,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -249,6 +250,99 @@ void copySheetRows(SheetDoc *doc, QAbstractItemModel *model, int rows, int colum
     }
 }
 
+// The cells of a sheet read ahead of the rows of the table they go to, a block of rows at a time: values, looks (as
+// indexes into the looks met) and marks. Read so, the workbook can be freed before the table's rows take their
+// memory, so that the two are never held whole at once.
+struct StagedBlock
+{
+    QVector<QVariant> values; // row by row
+    QVector<quint32> looks;
+    QVector<quint8> marks; // StagedMark bits
+};
+
+enum StagedMark : quint8 { StagedError = 1, StagedHiddenRow = 2, StagedHiddenColumn = 4 };
+
+constexpr int StagedBlockRows = 16384;
+
+// Reads rows 2 .. rows + 1 of the sheet open in `doc`, `columns` cells each, as copySheetRows reads them; the looks
+// met are appended to `lookList`. `rowDone` hears the rows read so far.
+std::vector<StagedBlock> stageSheetRows(SheetDoc *doc, int rows, int columns, QVector<const GridLook *> &lookList,
+                                        const std::function<void(int)> &rowDone)
+{
+    SheetRowReader reader(*doc);
+    QVector<SheetRowReader::Cell> cells(columns);
+    LookCache looks;
+    QHash<const GridLook *, quint32> lookIndex;
+    // Per column, the look of the cell above and its index: most cells look like it.
+    QVector<const GridLook *> lastLook(columns, nullptr);
+    QVector<quint32> lastIndex(columns, 0);
+    std::vector<StagedBlock> blocks;
+    blocks.reserve(std::size_t(rows / StagedBlockRows + 1));
+    for (int first = 0; first < rows; first += StagedBlockRows) {
+        const int count = qMin(StagedBlockRows, rows - first);
+        StagedBlock block;
+        block.values.resize(count * columns);
+        block.looks.resize(count * columns);
+        block.marks.resize(count * columns);
+        for (int i = 0; i < count; ++i) {
+            reader.read(first + i + 2, cells);
+            for (int k = 0; k < columns; ++k) {
+                SheetRowReader::Cell &read = cells[k];
+                const int at = i * columns + k;
+                block.values[at] = std::move(read.value);
+                const GridLook *look = looks.lookOf(k, read);
+                if (look != lastLook.at(k)) {
+                    auto found = lookIndex.constFind(look);
+                    if (found == lookIndex.constEnd()) {
+                        found = lookIndex.insert(look, quint32(lookList.size()));
+                        lookList.append(look);
+                    }
+                    lastLook[k] = look;
+                    lastIndex[k] = found.value();
+                }
+                block.looks[at] = lastIndex.at(k);
+                block.marks[at] = quint8((read.error ? StagedError : 0) | (read.rowHidden ? StagedHiddenRow : 0)
+                                         | (read.columnHidden ? StagedHiddenColumn : 0));
+            }
+            rowDone(first + i + 1);
+        }
+        blocks.push_back(std::move(block));
+    }
+    return blocks;
+}
+
+// Makes the grid's rows from its first on and moves the staged cells into them, each block freed once moved.
+// `rowDone` hears the rows made so far.
+void fillStagedRows(GridStore *grid, std::vector<StagedBlock> &blocks, int columns,
+                    const QVector<const GridLook *> &lookList, const std::function<void(int)> &rowDone)
+{
+    int first = 0;
+    for (StagedBlock &block : blocks) {
+        const int count = block.marks.size() / columns;
+        grid->makeRows(first, count);
+        for (int i = 0; i < count; ++i) {
+            for (int k = 0; k < columns; ++k) {
+                GridCell *cell = grid->item(first + i, k);
+                if (!cell)
+                    continue;
+                const int at = i * columns + k;
+                const quint8 marks = block.marks.at(at);
+                cell->value = std::move(block.values[at]);
+                cell->look = lookList.at(int(block.looks.at(at)));
+                cell->error = marks & StagedError;
+                cell->hiddenLines = ((marks & StagedHiddenRow) ? GridCell::HiddenRow : 0)
+                    | ((marks & StagedHiddenColumn) ? GridCell::HiddenColumn : 0);
+            }
+        }
+        block = StagedBlock();
+        first += count;
+        // What the moved blocks held goes back as the cells take theirs.
+        if ((first / StagedBlockRows) % 4 == 0)
+            releaseFreeHeap();
+        rowDone(first);
+    }
+}
+
 int percentOf(int done, int total)
 {
     return int(std::ceil(done * 100.0 / total));
@@ -380,16 +474,25 @@ void copyGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, SheetDoc *doc, int
 
 } // namespace
 
-void copySheetStyleToView(SheetDoc *doc, QAbstractItemModel *model, QTableView *view)
+namespace {
+
+// Applies the style to the view on the view's thread: at once there, queued from another.
+void showSheetStyle(QTableView *view, const SheetStyle &style)
 {
-    if (!doc || !model || !view)
-        return;
-    const SheetStyle style = readSheetStyle(doc, model);
     if (QThread::currentThread() == view->thread()) {
         applySheetStyle(view, style);
         return;
     }
     QMetaObject::invokeMethod(view, [view, style] { applySheetStyle(view, style); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+void copySheetStyleToView(SheetDoc *doc, QAbstractItemModel *model, QTableView *view)
+{
+    if (!doc || !model || !view)
+        return;
+    showSheetStyle(view, readSheetStyle(doc, model));
 }
 
 bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, const bool &hasHead)
@@ -472,6 +575,33 @@ void WorkerView::slotToCopySheetToModel(SheetDoc *excelImport, QAbstractItemMode
     for (int i = 0; i < titles.size(); ++i)
         model->setHeaderData(i, Qt::Horizontal, titles.at(i), Qt::EditRole);
 
+    auto *grid = qobject_cast<GridStore *>(model);
+    if (grid && grid->rowCount() > 0 && !grid->item(0, 0)) {
+        // Rows left unmade for the loader: the sheet is read ahead, the workbook freed, then the rows are made.
+        const bool styled = tableView && excelImport->m_rows <= styleRowLimit;
+        try {
+            QVector<const GridLook *> lookList;
+            std::vector<StagedBlock> blocks = stageSheetRows(
+                excelImport, rows, columns, lookList, [this, rows](int done) { updateProgress(percentOf(done, rows) * 9 / 10); });
+            const SheetStyle style = styled ? readSheetStyle(excelImport, model) : SheetStyle();
+            owned.reset();
+            releaseFreeHeap();
+            fillStagedRows(grid, blocks, columns, lookList,
+                           [this, rows](int done) { updateProgress(90 + percentOf(done, rows) / 10); });
+            if (styled) {
+                emit workerMessage(QStringLiteral("同步表格样式"));
+                showSheetStyle(tableView, style);
+            }
+        } catch (...) {
+            // The table stays whole: rows not reached are made plain.
+            grid->makeRows(0, grid->rowCount());
+            throw;
+        }
+        grid->makeRows(0, grid->rowCount());
+        releaseFreeHeap();
+        emit importFinished();
+        return;
+    }
     copySheetRows(excelImport, model, rows, columns, [this, rows](int done) { updateProgress(percentOf(done, rows)); });
 
     if (tableView && excelImport->m_rows <= styleRowLimit) {

@@ -231,7 +231,12 @@ void prepareModel(GridStore *model, QTableView *view, int sheetRows, int sheetCo
     // Spans belong to the table shown before; the new one brings its own.
     view->clearSpans();
     model->setColumnCount(sheetColumns);
-    model->setRowCount(sheetRows - 1);
+    // A sheet too large for the GUI thread goes to the loader, which makes the rows once the read workbook has
+    // given its memory back.
+    if (sheetRows - 1 > guiThreadRowLimit)
+        model->setRowCountUnmade(sheetRows - 1);
+    else
+        model->setRowCount(sheetRows - 1);
 }
 
 void copySmallSheet(SheetDoc *doc, GridStore *model, QTableView *view)

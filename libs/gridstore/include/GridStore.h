@@ -157,6 +157,13 @@ public:
 
     // Shape of the table. Rows cannot exist without columns.
     void setRowCount(int count);
+    // As setRowCount, but rows added hold no cells until makeRows makes them: item() gives none for them and
+    // data() nothing. For a loader that fills a large table nobody reads meanwhile, so that the rows take their
+    // memory only once the source they are read from has given its own back. Every row must be made before the
+    // table is used otherwise.
+    void setRowCountUnmade(int count);
+    // Makes the cells of those rows first .. first + count - 1 that have none, as setRowCount makes them.
+    void makeRows(int first, int count);
     void setColumnCount(int count);
     bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
     bool insertColumns(int column, int count, const QModelIndex &parent = QModelIndex()) override;

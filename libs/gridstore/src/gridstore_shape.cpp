@@ -40,6 +40,37 @@ void GridStore::setRowCount(int count)
     }
 }
 
+void GridStore::setRowCountUnmade(int count)
+{
+    const int current = rows.size();
+    if (count <= current || header.isEmpty()) {
+        setRowCount(count);
+        return;
+    }
+    announceGathered();
+    beginInsertRows(QModelIndex(), current, count - 1);
+    rows.resize(count); // empty lists take no memory of their own
+    endInsertRows();
+}
+
+void GridStore::makeRows(int first, int count)
+{
+    first = qMax(first, 0);
+    const int end = int(qMin<qint64>(qint64(first) + qMax(count, 0), rows.size()));
+    qint64 unmade = 0;
+    for (int r = first; r < end; ++r)
+        unmade += rows.at(r).isEmpty() ? 1 : 0;
+    if (unmade == 0 || header.isEmpty())
+        return;
+    // Cells only: the row lists are cut from memory freed before, wherever the allocator finds it.
+    const CellRoom room(unmade * header.size());
+    CellMaker maker(unmade * header.size());
+    for (int r = first; r < end; ++r) {
+        if (rows.at(r).isEmpty())
+            rows[r] = newRow(maker);
+    }
+}
+
 void GridStore::setColumnCount(int count)
 {
     announceGathered();

@@ -33,6 +33,7 @@ class TestGridShape : public QObject
 private slots:
     void setRowCount_data();
     void setRowCount();
+    void unmadeRows();
     void setColumnCount_data();
     void setColumnCount();
     void insertRows_data();
@@ -489,6 +490,51 @@ void TestGridShape::swapRowItems()
         QCOMPARE(grid.model.item(b, 1), moving);
         QCOMPARE(grid.model.data(b, 1, Qt::CheckStateRole), QVariant(2));
     }
+}
+
+// Rows added unmade hold no cells (and take no cell memory) until made; making them leaves made rows as they are,
+// and a table whose rows are all made is whole again.
+void TestGridShape::unmadeRows()
+{
+    GridStore model;
+    model.setColumnCount(3);
+    model.setRowCount(2);
+    model.item(1, 2)->value = QStringLiteral("00123");
+    model.item(1, 2)->setBackground(QBrush(Qt::yellow));
+    QStringList log;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&log](const QModelIndex &, int first, int last) { log << QStringLiteral("%1-%2").arg(first).arg(last); });
+    model.setRowCountUnmade(6);
+    QCOMPARE(log, QStringList{QStringLiteral("2-5")});
+    QCOMPARE(model.rowCount(), 6);
+    for (const int row : {2, 3, 4, 5}) {
+        QVERIFY(!model.item(row, 0));
+        QVERIFY(!model.index(row, 0).isValid());
+        QVERIFY(!model.data(row, 0).isValid());
+    }
+    model.makeRows(3, 2);
+    QVERIFY(!model.item(2, 0) && !model.item(5, 2));
+    for (const int row : {3, 4}) {
+        for (int column = 0; column < 3; ++column) {
+            const GridCell *cell = model.item(row, column);
+            QVERIFY(cell);
+            QVERIFY(!cell->value.isValid());
+            QCOMPARE(cell->look, GridLook::plain());
+        }
+    }
+    model.item(3, 1)->value = 2.5;
+    model.makeRows(-4, 100); // out of range parts are ignored
+    for (int row = 0; row < 6; ++row)
+        QVERIFY(model.item(row, 2));
+    QCOMPARE(model.data(1, 2).toString(), QStringLiteral("00123"));
+    QCOMPARE(model.item(1, 2)->background().color(), QColor(Qt::yellow));
+    QCOMPARE(model.data(3, 1).toDouble(), 2.5);
+    // Made whole, the table works as any other.
+    model.sort(1, Qt::DescendingOrder);
+    QCOMPARE(model.data(0, 1).toDouble(), 2.5);
+    // Fewer rows than it has: rows go as with setRowCount.
+    model.setRowCountUnmade(4);
+    QCOMPARE(model.rowCount(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestGridShape)
