@@ -152,7 +152,13 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
         const QString sheetName = source.sheetName(j);
         if (source.m_xlsx && source.m_xlsx->workbook()->sheet(j)
             && source.m_xlsx->workbook()->sheet(j)->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
+            // Nothing to slim: it comes as it is, with its chart.
             emit workerShowLog(QStringLiteral("【%1】是图表工作表，没有单元格，跳过").arg(sheetName));
+            if (!output.addSheetCopy(&source, j, sheetName)) {
+                emit workerOnError(QStringLiteral("添加工作表名失败：\n%1\n%2").arg(target, sheetName));
+                return Outcome::Stopped;
+            }
+            unsaved = true;
             continue;
         }
         if (!source.openSheet(j)) {

@@ -471,8 +471,8 @@ print(s.max_row, s["A1"].value, s["A1"].font.b, [str(m) for m in s.merged_cells.
         QVERIFY(run.progress.contains(50));
     }
 
-    // A chart sheet is passed with a line in both modes (kept by the suite; normal mode writes the sheets of cells);
-    // a filter dropped shows the rows it hid.
+    // A chart sheet is passed with a line and kept with its chart in both modes; a filter dropped shows the rows it
+    // hid.
     void chartSheetAndFilter_data() { addModes(); }
     void chartSheetAndFilter()
     {
@@ -510,11 +510,12 @@ t["A1"] = "after"
 import sys, openpyxl
 b = openpyxl.load_workbook(sys.argv[1])
 s = b["Sheet1"]
-print(b.sheetnames, [s.row_dimensions[r].hidden for r in range(1, 6)], b["后"]["A1"].value)
+print(b.sheetnames, [s.row_dimensions[r].hidden for r in range(1, 6)], b["后"]["A1"].value,
+      [(c.title, [x.val.numRef.f for x in c._charts[0].series]) for c in b.chartsheets])
 )"),
                        {target});
-        const QString sheets = mode == QLatin1String("normal") ? "['Sheet1', '后']" : "['Sheet1', '图表', '后']";
-        QCOMPARE(read.output.trimmed(), sheets + " [False, False, False, False, False] after");
+        QCOMPARE(read.output.trimmed(), QStringLiteral("['Sheet1', '图表', '后'] [False, False, False, False, False] after "
+                                                       "[('图表', [\"'Sheet1'!$B$1:$B$5\"])]"));
         TABULON_VERIFY_LINT(target);
     }
 
