@@ -739,6 +739,17 @@ void Emitter::function(const Node &node, char kind)
             addInName = plain;
         }
     }
+    // A later function goes through a hidden function name of its own, as the suites store them, unless the
+    // workbook calls it through an add-in name already.
+    if (named < 0 && laterKinds && addInName.compare(0, prefix.size(), "_xlfn.") == 0
+        && std::find(m_refs.addInNames.begin(), m_refs.addInNames.end(), addInName) == m_refs.addInNames.end()) {
+        Writer::DefinedName function;
+        function.name = addInName;
+        function.hidden = true;
+        m_refs.names.push_back(function);
+        ++m_refs.functionNames;
+        named = int(m_refs.names.size() - 1);
+    }
     if (named >= 0 && !laterKinds)
         laterKinds = "R";
     if (!info && !laterKinds) {

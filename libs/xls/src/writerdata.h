@@ -38,6 +38,7 @@ bool equalIgnoringCase(const Utf16 &a, const Utf16 &b);
 struct FormulaReferences {
     std::vector<std::string> sheetNames;
     std::vector<Writer::DefinedName> names; // PtgName counts them from 1
+    size_t functionNames = 0; // the last of them: hidden names of later functions the formulas call ("_xlfn.")
     int sheet = -1;                         // the sheet whose formulas are compiled: its local names come first
     std::vector<std::array<uint16_t, 3>> externSheets; // SUPBOOK, first sheet, last sheet
     std::vector<std::string> addInNames;

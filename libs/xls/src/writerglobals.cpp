@@ -337,9 +337,12 @@ static void putReferences(const ResolvedBook &book, std::vector<uint8_t> &out)
         }
         endRecord(out, at);
     }
+    // A later function's name holds #NAME?, as the suites write it.
+    static const CompiledFormula functionFormula{{0x1C, 0x1D}, {}};
     for (size_t n = 0; n < references.names.size(); ++n) {
         const Writer::DefinedName &name = references.names[n];
-        const CompiledFormula &formula = book.names[n];
+        const bool function = n >= references.names.size() - references.functionNames;
+        const CompiledFormula &formula = function ? functionFormula : book.names[n];
         const int builtIn = builtInName(name.name);
         Utf16 units;
         if (builtIn >= 0)
@@ -350,6 +353,8 @@ static void putReferences(const ResolvedBook &book, std::vector<uint8_t> &out)
         uint16_t options = uint16_t((name.hidden ? 0x0001 : 0) | (builtIn >= 0 ? 0x0020 : 0));
         if (book.source && name.sourceName >= 0 && size_t(name.sourceName) < book.source->names.size())
             options |= book.source->names[size_t(name.sourceName)].options & ~0x0021;
+        if (function)
+            options |= 0x000A; // a function, of a macro sheet's kind
         const size_t at = beginRecord(out, Id::Name);
         putU16(out, options);
         putU8(out, 0);

@@ -680,8 +680,10 @@ private slots:
         QTest::newRow("array operands") << "SUMPRODUCT((A1:A5>2)*B1:B5)" << number << "9" << ""
                                         << "2 9.0 SUMPRODUCT((A1:A5>2.0)*B1:B5)";
         QTest::newRow("sheet range") << "'Sheet2:二月'!A1" << number << "3" << "" << "2 3.0 Sheet2:二月!A1:A1";
-        QTest::newRow("function of a later version") << "IFERROR(1/0,\"x\")" << text << "x" << ""
-                                                     << "1 'x' CALL_ADDIN(\"_xlfn.IFERROR\",1.0/0.0,\"x\")";
+        // Later functions go through hidden function names, which the reader gives with their prefix.
+        QTest::newRow("function of a later version") << "IFERROR(1/0,\"x\")" << text << "x"
+                                                     << "_xlfn.IFERROR(1/0,\"x\")"
+                                                     << "1 'x' CALL_ADDIN(_xlfn.IFERROR,1.0/0.0,\"x\")";
         QTest::newRow("array constant") << "SUM({1,2;3,\"a\"})" << number << "6" << "" << "2 6.0 !";
         QTest::newRow("spaces and lower case") << "sum( a1 , b2:c3 )" << number << "5" << "SUM(A1,B2:C3)"
                                                << "2 5.0 SUM(A1,B2:C3)";
@@ -693,9 +695,9 @@ private slots:
         QTest::newRow("both ends naming a quoted sheet") << "SUM('一月'!A1:'一月'!B2)" << number << "2"
                                                          << "SUM('一月'!A1:B2)" << "2 2.0 !";
         QTest::newRow("later function as files carry it") << "_xlfn.STDEV.S(A1:A3)" << number << "0.5" << ""
-                                                          << "2 0.5 CALL_ADDIN(\"_xlfn.STDEV.S\",A1:A3)";
+                                                          << "2 0.5 CALL_ADDIN(_xlfn.STDEV.S,A1:A3)";
         QTest::newRow("later function with its prefix") << "_xlfn.SUMIFS(A1:A3,B1:B3,\">1\")" << number << "3"
-                                                        << "SUMIFS(A1:A3,B1:B3,\">1\")" << "";
+                                                        << "" << "";
         QTest::newRow("add-in function") << "EDATE(A1,1)" << number << "32" << ""
                                          << "2 32.0 CALL_ADDIN(\"EDATE\",A1,1.0)";
         QTest::newRow("add-in functions nested") << "YEARFRAC(A1,EOMONTH(A1,WEEKNUM(A1)))" << number << "0.1" << ""
