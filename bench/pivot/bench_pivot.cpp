@@ -90,8 +90,11 @@ int main(int argc, char **argv)
         driver.waitUntil([&] { return !page.isRunning(); });
         driver.step("pivot");
         const QString output = QString::fromLocal8Bit(argv[2]);
-        if (output.endsWith(QLatin1String(".tsv")))
-            return page.model2->rowCount() > 0 && writeTsv(page.model2, output) ? 0 : 1;
+        if (output.endsWith(QLatin1String(".tsv"))) {
+            const bool written = page.model2->rowCount() > 0 && writeTsv(page.model2, output);
+            driver.step("written");
+            return written ? 0 : 1;
+        }
         if (page.model2->rowCount() > 0) {
             page.pushButtonExport_2->click();
             driver.waitForDone();

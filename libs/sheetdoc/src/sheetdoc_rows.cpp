@@ -40,12 +40,18 @@ void SheetRowReader::read(int row, QVector<Cell> &cells)
     while (m_hiddenColumns.size() < cells.size())
         m_hiddenColumns.append(qint8(-1));
     const bool rowHidden = m_doc.isRowHidden(row);
+    // One key for every cell, its fields set anew per cell: a new key would make a format of its own each time.
+    static const Xlsx::Format noFormat;
+    LookKey key{false, false, -1, noFormat};
     for (int k = 0; k < cells.size(); ++k) {
         Cell &cell = cells[k];
         cell.value = m_doc.read(row, k + 1, Qt::DisplayRole);
         cell.error = false;
         bool computed = false;
-        LookKey key; // built per cell: kept light (a whole look would build a font each time)
+        key.exists = false;
+        key.number = false;
+        key.xfIndex = -1;
+        key.format = noFormat;
         if (m_doc.m_fileType == SheetDoc::XlsxType) {
             if (const Xlsx::Cell *stored = m_doc.m_xlsx->cellAt(row, k + 1)) {
                 key.exists = true;
