@@ -30,7 +30,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRect>
-#include <QSet>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTableView>
@@ -117,19 +116,21 @@ ViewStyle captureViewStyle(const QTableView *view, int rows, int columns)
     }
     for (int k = 0; k < columns; ++k)
         style.columnWidths.append(view->columnWidth(k));
-    // Every cell a span covers reports the whole span; row by row, its top-left cell comes first.
-    QSet<quint64> covered;
+    // Every cell a span covers reports the whole span; row by row, its top-left cell comes first. Spans do not
+    // overlap: per column, the last row that a span met above covers is all there is to know (not a mark per
+    // covered cell, which a table merged in its groups has hundreds of thousands of).
+    QVector<int> coveredTo(columns, -1);
     for (int r = 0; r < rows; ++r) {
         for (int k = 0; k < columns; ++k) {
+            if (r <= coveredTo.at(k))
+                continue;
             const int rowSpan = view->rowSpan(r, k);
             const int columnSpan = view->columnSpan(r, k);
-            if ((rowSpan <= 1 && columnSpan <= 1) || covered.contains(quint64(r) << 32 | quint32(k)))
+            if (rowSpan <= 1 && columnSpan <= 1)
                 continue;
             style.spans.append(QRect(k, r, columnSpan, rowSpan));
-            for (int dr = 0; dr < rowSpan; ++dr) {
-                for (int dk = 0; dk < columnSpan; ++dk)
-                    covered.insert(quint64(r + dr) << 32 | quint32(k + dk));
-            }
+            for (int dk = 0; dk < columnSpan && k + dk < columns; ++dk)
+                coveredTo[k + dk] = r + rowSpan - 1;
         }
     }
     return style;
@@ -631,11 +632,14 @@ void WorkerView::slotToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemMo
     writeTableToSheet(excelExport, model, hasHead, rows >= styleRowLimit,
                       [this, rows](int done) { updateProgress(percentOf(done, rows)); });
 
+    // The style step saves the workbook: once is enough.
+    bool saved = false;
     if (tableView) {
         emit workerMessage(QStringLiteral("导出表格样式"));
-        copyViewStyleToSheet(excelExport, model, tableView, hasHead);
+        saved = copyViewStyleToSheet(excelExport, model, tableView, hasHead);
+    } else {
+        saved = excelExport->save();
     }
-    const bool saved = excelExport->save();
     owned.reset();
     releaseFreeHeap();
     if (saved)

@@ -80,16 +80,17 @@ void releaseFreeHeap()
     const std::uintptr_t page = std::uintptr_t(getpagesize());
     void *taken[16];
     int count = 0;
-    while (count < 16) {
-        const std::size_t top = mallinfo2().keepcost;
-        if (top < 2 * Least)
-            break;
-        void *block = std::malloc(std::min(top - Least, Piece));
+    const std::size_t top = mallinfo2().keepcost;
+    std::size_t left = top > 2 * Least ? top - Least : 0;
+    while (count < 16 && left >= Least) {
+        const std::size_t size = std::min(left, Piece);
+        void *block = std::malloc(size);
         if (!block)
             break;
         taken[count++] = block;
+        left -= size;
         const auto from = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
-        const auto to = (reinterpret_cast<std::uintptr_t>(block) + std::min(top - Least, Piece)) & ~(page - 1);
+        const auto to = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(page - 1);
         if (to > from)
             madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
     }
