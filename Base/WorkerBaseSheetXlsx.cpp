@@ -2,6 +2,8 @@
 
 #include "Base/UnreadableFiles.h"
 
+#include <sheetdoc_list.h>
+
 #include <QFileInfo>
 #include <QMutexLocker>
 
@@ -24,6 +26,7 @@ void WorkerBaseSheetXlsx::slotToLoadFileList(QList<WorkBookInfo *> *workBookList
                                              QStringList *invalidList)
 {
     emit workerMessage(QStringLiteral("读取中"));
+    const SheetDocList::KeepRead keep(keepRead);
     {
         QMutexLocker locker(&loadMutex);
         queuedCount += filePathList.size();

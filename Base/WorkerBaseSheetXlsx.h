@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <atomic>
+
 class WorkerBaseSheetXlsx : public Worker
 {
     Q_OBJECT
@@ -23,6 +25,9 @@ public:
     int queuedCount = 0;
     QStringList pendingPaths;
     QStringList loadedFiles;
+    // Set by a page whose task reads every listed workbook whole: the listing reads small xlsx workbooks whole and
+    // keeps them for the task (SheetDocList::KeepRead), so that each is read once.
+    std::atomic<bool> keepRead{false};
 
 signals:
     void workerLoadFinished(QStringList paths);

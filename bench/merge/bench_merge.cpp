@@ -63,6 +63,7 @@ int merge(const QString &output, const QStringList &inputs)
     QList<WorkBookInfo *> list;
     QStringList empty, unsupported, invalid;
     WorkerBaseSheetXlsx loader;
+    loader.keepRead = true; // as the merge page sets it
     loader.slotToLoadFileList(&list, inputs, &empty, &unsupported, &invalid);
     const double listing = timer.nsecsElapsed() / 1e9;
     if (list.size() != inputs.size() || !invalid.isEmpty()) {

@@ -11,6 +11,7 @@ class UnionBook : public ExcelBaseSheet
 
 public:
     UnionBook(const AppInfo &info, QWidget *parent = nullptr);
+    ~UnionBook() override;
 
 signals:
     void signalToUnionBook(const QList<WorkBookInfo *> *workBookList, QString filePathExport, NameType nameType);

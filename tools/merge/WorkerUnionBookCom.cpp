@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sheetdoc_list.h>
+
 namespace {
 
 // The name the placeholder sheet of the new workbook carries until it is deleted, unless an output sheet wants it.
@@ -198,6 +200,7 @@ void WorkerUnionBookCom::slotToUnionBook(const QList<WorkBookInfo *> *workBookLi
                                          NameType nameType)
 {
     emit workerMessage(QStringLiteral("启动办公软件"));
+    SheetDocList::dropKept(); // the office engine opens the workbooks itself
     const QList<WorkBookInfo *> none;
     UnionBookComTask task(this, workBookList ? *workBookList : none, filePathExport, nameType);
     if (startExcel())

@@ -6,6 +6,7 @@
 #include "workers/SheetListLoop.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_list.h>
 
 #include <QFile>
 
@@ -168,7 +169,9 @@ void WorkerUnionBookXlsx::slotToUnionBook(const QList<WorkBookInfo *> *workBookL
 {
     const QList<WorkBookInfo *> none;
     UnionBookXlsxTask task(this, workBookList ? *workBookList : none, filePathExport, nameType);
-    if (!task.run())
+    const bool ran = task.run();
+    SheetDocList::dropKept(); // what the listing kept and the task did not open (a sheet taken off the list)
+    if (!ran)
         return;
     finishTask(filePathExport);
     if (!running)

@@ -23,4 +23,22 @@ struct Sheet
 SHEETDOC_EXPORT bool listSheets(const QString &path, const QString &csvCodec, const QString &csvSplit,
                                 QVector<Sheet> *sheets);
 
+// While a KeepRead(true) lives, xlsx workbooks listed on its thread are read whole and kept (small files only,
+// within a budget) for the next SheetDoc that opens the same unchanged file, on any thread: a task run on listed
+// workbooks then reads each of them once. The listing is the same either way.
+class SHEETDOC_EXPORT KeepRead
+{
+public:
+    explicit KeepRead(bool keep = true);
+    ~KeepRead();
+    KeepRead(const KeepRead &) = delete;
+    KeepRead &operator=(const KeepRead &) = delete;
+
+private:
+    bool m_before;
+};
+
+// Drops the workbooks kept and not opened since: a task that ended, or a page that closed, leaves none behind.
+SHEETDOC_EXPORT void dropKept();
+
 } // namespace SheetDocList

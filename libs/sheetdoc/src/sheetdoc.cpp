@@ -1,6 +1,7 @@
 // Opening a workbook: finding the file's type, the names, and the report of a document that did not open.
 #include "SheetDoc.h"
 
+#include "sheetdoc_keep_p.h"
 #include "xls.h"
 
 #include <QFile>
@@ -147,7 +148,10 @@ SheetDoc::~SheetDoc()
 
 void SheetDoc::openXlsx()
 {
-    m_xlsx = new Xlsx::Document(m_filePath, this);
+    // A workbook read whole when it was listed is not read again.
+    m_xlsx = SheetDocKeep::take(m_filePath, this);
+    if (!m_xlsx)
+        m_xlsx = new Xlsx::Document(m_filePath, this);
     m_sheetCount = m_xlsx->sheetNames().size();
 }
 

@@ -3,9 +3,13 @@
 #include "sheetdoc_list.h"
 
 #include "csvreader.h"
+#include "sheetdoc_keep_p.h"
 #include "sheetdoc_p.h"
 #include "xls.h"
+#include "xlsxdocument.h"
 #include "xlsxsheetlist.h"
+#include "xlsxworkbook.h"
+#include "xlsxworksheet.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +19,38 @@ namespace SheetDocList {
 
 namespace {
 
+// Sizes as a full read gives them, from a workbook read whole to be kept.
+bool listRead(const Xlsx::Document &document, QVector<Sheet> *sheets)
+{
+    const Xlsx::Workbook *book = document.workbook();
+    if (!book || book->sheetCount() == 0)
+        return false;
+    for (int i = 0; i < book->sheetCount(); ++i) {
+        const Xlsx::AbstractSheet *read = book->sheet(i);
+        Sheet sheet;
+        sheet.name = read->sheetName();
+        sheet.visible = read->sheetState() == Xlsx::AbstractSheet::SS_Visible;
+        if (const auto *cells = dynamic_cast<const Xlsx::Worksheet *>(read)) {
+            sheet.rows = cells->lastValidRow();
+            sheet.columns = cells->lastValidCol();
+        }
+        sheets->append(sheet);
+    }
+    return true;
+}
+
 bool listXlsx(const QString &path, QVector<Sheet> *sheets)
 {
+    const QFileInfo file(path);
+    if (SheetDocKeep::keeping(file)) {
+        // Read as SheetDoc reads it; a workbook that does not read is listed (or refused) the light way below.
+        auto document = std::make_unique<Xlsx::Document>(path);
+        if (document->isLoadPackage() && listRead(*document, sheets)) {
+            SheetDocKeep::keep(file, std::move(document));
+            return true;
+        }
+        sheets->clear();
+    }
     QVector<Xlsx::ListedSheet> listed;
     if (!Xlsx::listSheets(path, &listed))
         return false;

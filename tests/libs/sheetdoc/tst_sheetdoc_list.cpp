@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <thread>
 
 namespace {
 
@@ -110,6 +113,77 @@ private slots:
             QVERIFY(listedLightly);
         if (listedLightly)
             QCOMPARE(describe(listed), describe(full));
+        // Read whole and kept for the next open: the same listing, and the open gives what a fresh read gives.
+        {
+            const SheetDocList::KeepRead keep;
+            QVector<SheetDocList::Sheet> kept;
+            QCOMPARE(SheetDocList::listSheets(path, codec, split, &kept), listedLightly);
+            QCOMPARE(describe(kept), describe(listed));
+        }
+        QCOMPARE(describe(fullListing(path, codec, split)), describe(full));
+        SheetDocList::dropKept();
+    }
+
+    // A kept workbook serves one open of its file, on any thread, and only while the file is as it was listed;
+    // without KeepRead nothing is kept.
+    void keptWorkbookServesOneOpenOfTheSameFile()
+    {
+        const auto write = [](const QString &path, const QString &text) {
+            Xlsx::Document doc;
+            return doc.addSheet(QStringLiteral("表")) && doc.write(1, 1, text) && doc.saveAs(path);
+        };
+        const auto firstCell = [](const QString &path) {
+            SheetDoc doc(path);
+            return doc.openSheet(0) ? doc.read(1, 1).toString() : QStringLiteral("unreadable");
+        };
+        // The file is spoilt under the same size and time: only a kept read still opens it.
+        const auto spoil = [](const QString &path) {
+            const qint64 size = QFileInfo(path).size();
+            const QDateTime time = QFileInfo(path).lastModified();
+            QFile file(path);
+            if (size <= 0 || !file.open(QIODevice::WriteOnly) || file.write(QByteArray(int(size), 'x')) != size
+                || !file.flush())
+                return false;
+            return file.setFileTime(time, QFileDevice::FileModificationTime);
+        };
+        const QString path = m_dir.filePath(QStringLiteral("kept.xlsx"));
+        QVector<SheetDocList::Sheet> listed;
+
+        QVERIFY(write(path, QStringLiteral("old")));
+        QVERIFY(SheetDocList::listSheets(path, QStringLiteral("UTF-8"), QStringLiteral(","), &listed));
+        QVERIFY(spoil(path));
+        QCOMPARE(firstCell(path), QStringLiteral("unreadable")); // nothing kept without KeepRead
+
+        // Listed on another thread, opened on this one: the kept read serves the first open only.
+        QVERIFY(write(path, QStringLiteral("old")));
+        std::thread lister([&] {
+            const SheetDocList::KeepRead keep;
+            SheetDocList::listSheets(path, QStringLiteral("UTF-8"), QStringLiteral(","), &listed);
+        });
+        lister.join();
+        QCOMPARE(listed.size(), 1);
+        QVERIFY(spoil(path));
+        {
+            SheetDoc doc(path);
+            QVERIFY(doc.openSheet(0));
+            QCOMPARE(doc.read(1, 1).toString(), QStringLiteral("old"));
+            QCOMPARE(doc.m_xlsx->thread(), QThread::currentThread());
+            QCOMPARE(doc.m_xlsx->parent(), &doc);
+        }
+        QCOMPARE(firstCell(path), QStringLiteral("unreadable"));
+
+        // A file written again after the listing is read again; so is one whose kept read was dropped.
+        const SheetDocList::KeepRead keep;
+        QVERIFY(write(path, QStringLiteral("old")));
+        QVERIFY(SheetDocList::listSheets(path, QStringLiteral("UTF-8"), QStringLiteral(","), &listed));
+        QTest::qWait(1100); // a modification time of its own
+        QVERIFY(write(path, QStringLiteral("changed")));
+        QCOMPARE(firstCell(path), QStringLiteral("changed"));
+        QVERIFY(write(path, QStringLiteral("old")));
+        QVERIFY(SheetDocList::listSheets(path, QStringLiteral("UTF-8"), QStringLiteral(","), &listed));
+        QVERIFY(spoil(path));
+        SheetDocList::dropKept();
+        QCOMPARE(firstCell(path), QStringLiteral("unreadable"));
     }
 
     void leavesToTheFullReadWhatItCannotList_data()
@@ -134,6 +208,9 @@ private slots:
             file.write(content);
         }
         QVector<SheetDocList::Sheet> listed;
+        QVERIFY(!SheetDocList::listSheets(path, QStringLiteral("UTF-8"), QStringLiteral(","), &listed));
+        QVERIFY(listed.isEmpty());
+        const SheetDocList::KeepRead keep;
         QVERIFY(!SheetDocList::listSheets(path, QStringLiteral("UTF-8"), QStringLiteral(","), &listed));
         QVERIFY(listed.isEmpty());
     }
