@@ -286,11 +286,31 @@ struct Placement {
     int columnShift = 0;
     std::string sheet; // the name of the sheet the objects are on, in the file
 
-    // Charts go with a copy of the whole sheet as it was read: their cells are where they were.
-    bool takesCharts() const
+    // A copy of the whole sheet as it was read: a chart's cells are where they were.
+    bool wholeSheet() const
     {
         return !shifts && rowShift == 0 && columnShift == 0 && range.firstRow() == 1 && range.firstColumn() == 1
             && range.lastRow() == Xlsx::MaxRows && range.lastColumn() == Xlsx::MaxColumns;
+    }
+
+    // The cells of a chart's reference ("$D$2:$D$10") where the copy puts them, or empty when they are not all in
+    // the part copied (or a line of them was deleted).
+    QString movedCells(const std::string &cells) const
+    {
+        const Xlsx::CellRange area(QString::fromStdString(cells).remove(QLatin1Char('$')));
+        if (!area.isValid())
+            return QString();
+        int top = area.firstRow(), left = area.firstColumn(), bottom = area.lastRow(), right = area.lastColumn();
+        if (shifts) {
+            top = lineAfter(*shifts, true, top);
+            bottom = lineAfter(*shifts, true, bottom);
+            left = lineAfter(*shifts, false, left);
+            right = lineAfter(*shifts, false, right);
+        }
+        if (top < 1 || left < 1 || bottom < 1 || right < 1 || !range.contains(top, left) || !range.contains(bottom, right)
+            || bottom + rowShift > Xlsx::MaxRows || right + columnShift > Xlsx::MaxColumns)
+            return QString();
+        return Xlsx::CellRange(top + rowShift, left + columnShift, bottom + rowShift, right + columnShift).toString(true, true);
     }
 
     static int lineAfter(const QVector<SheetDocXls::Source::Shift> &shifts, bool rows, int line)
@@ -332,18 +352,27 @@ Xlsx::CellRange anchorOf(const Xls::ObjectCorner &from, const Xls::ObjectCorner 
                            std::min(column + columns - 1, Xlsx::MaxColumns));
 }
 
-// A chart as the model draws it, its references to the sheet it is on (named `sheet` in the file) naming the
-// copy `copy`.
-Xlsx::Chart chartOf(const Xls::Chart &from, const std::string &sheet, const QString &copy)
+// A chart as the model draws it, its references to the sheet it is on naming the copy `copy`. A copy of part of
+// the sheet takes a chart only when every cell it reads is on the sheet and in that part, its references moved
+// with the cells; false when it does not.
+bool chartOf(const Xls::Chart &from, const Placement &placement, const QString &copy, Xlsx::Chart &chart)
 {
+    const bool whole = placement.wholeSheet();
+    bool outside = false;
     const auto text = [&](const Xls::ChartReference &reference) {
         if (reference.empty())
             return QString();
-        QString name = reference.sheet == sheet ? copy : QString::fromStdString(reference.sheet);
-        return QLatin1Char('\'') + name.replace(QLatin1Char('\''), QLatin1String("''")) + QStringLiteral("'!")
-            + QString::fromStdString(reference.cells);
+        const bool here = reference.sheet == placement.sheet;
+        const QString cells = whole ? QString::fromStdString(reference.cells)
+            : here                  ? placement.movedCells(reference.cells)
+                                    : QString();
+        if (cells.isEmpty()) {
+            outside = true;
+            return QString();
+        }
+        QString name = here ? copy : QString::fromStdString(reference.sheet);
+        return QLatin1Char('\'') + name.replace(QLatin1Char('\''), QLatin1String("''")) + QStringLiteral("'!") + cells;
     };
-    Xlsx::Chart chart;
     chart.kind = Xlsx::Chart::Kind(int(from.kind));
     chart.grouping = Xlsx::Chart::Grouping(int(from.grouping));
     chart.title = QString::fromStdString(from.title);
@@ -354,7 +383,7 @@ Xlsx::Chart chartOf(const Xls::Chart &from, const std::string &sheet, const QStr
     for (const Xls::ChartSeries &series : from.series)
         chart.series.append({QString::fromStdString(series.name), text(series.nameCell), text(series.values),
                              text(series.categories)});
-    return chart;
+    return !outside;
 }
 
 // Puts the objects that go by `placement` into `to` (if any); `taken` marks each one that goes (pictures, notes,
@@ -391,10 +420,9 @@ QStringList putObjects(const Xls::SheetObjects &objects, const Placement &placem
     for (const Xls::Chart &chart : objects.charts) {
         if (!take(chart.from, row, column))
             continue;
-        if (!to)
-            addOnce(skipped, QStringLiteral("图表"));
-        else if (!placement.takesCharts() || !Xlsx::insertChart(to, anchorOf(chart.from, chart.to, row, column),
-                                                                 chartOf(chart, placement.sheet, to->sheetName())))
+        Xlsx::Chart drawn;
+        if (!to || !chartOf(chart, placement, to->sheetName(), drawn)
+            || !Xlsx::insertChart(to, anchorOf(chart.from, chart.to, row, column), drawn))
             addOnce(skipped, QStringLiteral("图表"));
     }
     for (const Xls::OtherObject &other : objects.others) {

@@ -1181,6 +1181,43 @@ print(" ".join(map(str, met)))
                                                    "picture Sheet1 3,4 wmf image/x-wmf same WMF 60x60"}));
     }
 
+    // A block of an xls report copied into another workbook takes the column chart sitting in it and reading only
+    // its cells, the series moved with the cells; the pie chart reading the head row, which a second block leaves
+    // out, is named in the notes of the workbook saved.
+    void xlsChartsGoWithTheirBlock()
+    {
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *book = openBook(&app, QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-objects.xls")));
+        QVERIFY(book);
+        QAxObject *data = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QAxObject *other = app.querySubObject("Workbooks")->querySubObject("Add");
+        QAxObject *target = other->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        const auto copy = [&](const char *block, const char *to) {
+            return data->querySubObject("Range(const QString &)", block)
+                ->dynamicCall("Copy(const QVariant &)", target->querySubObject("Range(const QString &)", to)->asVariant())
+                .toBool();
+        };
+        QVERIFY(copy("A1:P12", "B3"));
+        QTest::ignoreMessage(QtWarningMsg, "Office: lo-objects.xls【Data】中的图表无法转换，已略过");
+        QVERIFY(copy("A13:P40", "B30"));
+        const QString file = path(QStringLiteral("blocks.xlsx"));
+        QVERIFY(other->dynamicCall("SaveAs(const QString &, const QVariant &)", file, 51).toBool());
+        QCOMPARE(Office::takeSaveNotes(other),
+                 QStringList{QStringLiteral("【lo-objects.xls】【Data】中的图表无法转换，已略过")});
+        other->dynamicCall("Close(Variant)", false);
+        book->dynamicCall("Close(Variant)", false);
+        TABULON_VERIFY_LINT(file);
+        const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"(
+import sys, openpyxl
+for c in openpyxl.load_workbook(sys.argv[1])["Sheet1"]._charts:
+    x = c.series[0]
+    print(c.tagname, c.anchor._from.row, c.anchor._from.col, x.tx.strRef.f, x.cat.strRef.f, x.val.numRef.f)
+)"),
+                                                                       {file});
+        QVERIFY2(read.ok(), qPrintable(read.errors));
+        QCOMPARE(read.output.trimmed(), QStringLiteral("barChart 3 9 'Sheet1'!$E$3 'Sheet1'!$C$4:$C$12 'Sheet1'!$E$4:$E$12"));
+    }
+
     void xlsKeepsFormulas_data() { bothFlavours(); }
 
     // An xls file's formulas stay formulas through Save() and SaveAs 56, and what they give is worked out again

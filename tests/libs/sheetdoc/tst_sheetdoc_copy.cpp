@@ -666,6 +666,65 @@ print(json.dumps({"charts": charts, "images": len(s._images), "note": s["B6"].co
                  QJsonDocument(charts).toJson(QJsonDocument::Compact));
     }
 
+    // A part of an xls report copied into an xlsx takes the charts sitting in it that read only cells in it, their
+    // series moved with the cells and naming the copy; a chart reading cells outside the part is named, one outside
+    // the part is left to the caller to name.
+    void xlsChartsGoWithTheirBlock_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<int>("rowShift");
+        QTest::addColumn<int>("columnShift");
+        QTest::addColumn<QStringList>("skipped");
+        QTest::addColumn<QStringList>("missed");
+        QTest::addColumn<QStringList>("charts"); // kind, anchor row,column and series (name, categories, values)
+        QTest::newRow("all of it, moved")
+            << "A1:P40" << 2 << 1 << QStringList() << QStringList()
+            << QStringList({"barChart 3,9 '块'!$E$3 '块'!$C$4:$C$12 '块'!$E$4:$E$12",
+                            "pieChart 21,9 '块'!$E$3 '块'!$C$4:$C$7 '块'!$E$4:$E$7"});
+        QTest::newRow("the column chart's rows")
+            << "A1:P12" << 0 << 0 << QStringList() << QStringList{"图表"}
+            << QStringList({"barChart 1,8 '块'!$D$1 '块'!$B$2:$B$10 '块'!$D$2:$D$10"});
+        QTest::newRow("without the head row")
+            << "A2:P40" << 3 << 0 << QStringList{"图表"} << QStringList{"图片"} << QStringList();
+    }
+
+    void xlsChartsGoWithTheirBlock()
+    {
+        QFETCH(QString, block);
+        QFETCH(int, rowShift);
+        QFETCH(int, columnShift);
+        QFETCH(QStringList, skipped);
+        QFETCH(QStringList, missed);
+        QFETCH(QStringList, charts);
+        const QString out = path("block.xlsx");
+        QFile::remove(out);
+        QVERIFY(SheetDoc::createXlsx(out, {QStringLiteral("块")}));
+        {
+            SheetDoc report(QDir(TestSupport::testDataDir()).filePath("xls/lo-objects.xls"));
+            SheetDoc target(out);
+            QVERIFY(report.openSheet(0) && target.openSheet(0));
+            SheetDocXls::XlsObjectCarrier carrier(report);
+            QCOMPARE(carrier.carry({}, Xlsx::CellRange(block), rowShift, columnShift, target.m_xlsx->currentWorksheet()),
+                     skipped);
+            QCOMPARE(carrier.missed(), missed);
+            QVERIFY(target.m_xlsx->save());
+        }
+        TABULON_VERIFY_LINT(out);
+        const QJsonObject book = SheetDocTest::pythonJson(QStringLiteral(R"(
+import sys, json, openpyxl
+s = openpyxl.load_workbook(sys.argv[1])["块"]
+def ref(r):
+    held = [getattr(r, kind, None) for kind in ("strRef", "numRef")]
+    return next((h.f for h in held if h is not None), None)
+charts = ["%s %d,%d %s" % (c.tagname, c.anchor._from.row, c.anchor._from.col,
+                           " ".join("%s %s %s" % (x.tx.strRef.f if x.tx and x.tx.strRef else None, ref(x.cat), ref(x.val))
+                                    for x in c.series)) for c in s._charts]
+print(json.dumps({"charts": sorted(charts)}, ensure_ascii=False))
+)"),
+                                                          {out});
+        QCOMPARE(book.value("charts").toVariant().toStringList(), charts);
+    }
+
     // Every copy keeps what the source held: texts that look like numbers, errors of their kind, booleans, dates
     // of a 1904 workbook (shown as the same dates in the 1900 output), hidden rows and columns.
     void copiesKeepWhatTheSourceHeld()
