@@ -654,9 +654,35 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
             if (cell->hasFormula()) {
                 const Xlsx::CellFormula formula = cell->formula();
                 const QString where = QStringLiteral("【%1】%2").arg(names.value(s), at.toString());
-                if (formula.formulaType() == Xlsx::CellFormula::ArrayType
-                    || formula.formulaType() == Xlsx::CellFormula::DataTableType)
+                const Xlsx::CellRange range =
+                    formula.reference().isValid() ? formula.reference() : Xlsx::CellRange(at.row(), at.column(), at.row(), at.column());
+                if (formula.formulaType() == Xlsx::CellFormula::DataTableType
+                    || (formula.formulaType() == Xlsx::CellFormula::ArrayType
+                        && (formula.formulaText().isEmpty() || range.firstRow() != at.row()
+                            || range.firstColumn() != at.column() || range.lastRow() > 65536 || range.lastColumn() > 256)))
                     return QStringLiteral("数组公式或模拟运算表无法写成xls：") + where;
+                if (formula.formulaType() == Xlsx::CellFormula::ArrayType) {
+                    // The array's formula over its range, each cell holding its part of the result (a blank where
+                    // the model holds none); the first cell's part is its result.
+                    out.setArrayFormula({row, column, uint32_t(range.lastRow() - 1), uint32_t(range.lastColumn() - 1),
+                                         formula.formulaText().toStdString()});
+                    for (int r = range.firstRow(); r <= range.lastRow(); ++r) {
+                        for (int c = range.firstColumn(); c <= range.lastColumn(); ++c) {
+                            if ((r != at.row() || c != at.column()) && !sheet->cellAt(r, c))
+                                out.setBlank(uint32_t(r - 1), uint32_t(c - 1));
+                        }
+                    }
+                    const Xls::FormulaResult first =
+                        formulaResult(formulaResults ? formulaResults(s, at.row(), at.column()) : cell->value());
+                    switch (first.kind) {
+                    case Xls::CellKind::Boolean: out.setBoolean(row, column, first.number != 0, format); break;
+                    case Xls::CellKind::Error: out.setError(row, column, first.error, format); break;
+                    case Xls::CellKind::Text: out.setText(row, column, first.text, format); break;
+                    case Xls::CellKind::Blank: out.setBlank(row, column, format); break;
+                    default: out.setNumber(row, column, first.number, format); break;
+                    }
+                    return QString();
+                }
                 // A member of a shared formula holds no text of its own: the group's formula, moved to the cell.
                 const QString text = formula.formulaText().isEmpty() ? Xlsx::formulaTextAt(sheet, at.row(), at.column())
                                                                      : formula.formulaText();

@@ -129,6 +129,16 @@ public:
     void setFormula(uint32_t row, uint32_t column, std::string formula, const FormulaResult &result = {},
                     int format = 0);
 
+    // An array formula over an inclusive range: each cell of the range holds its part of the result, set as a
+    // value (the first cell's too, a blank at least; a cell without one fails the save, BadFormula). Compiled at
+    // save as one formula of the array, like setFormula's.
+    struct ArrayFormula {
+        uint32_t firstRow, firstColumn, lastRow, lastColumn;
+        std::string formula;
+    };
+    void setArrayFormula(const ArrayFormula &array) { m_arrays.push_back(array); }
+    const std::vector<ArrayFormula> &arrayFormulas() const { return m_arrays; }
+
     // An inclusive range.
     void merge(uint32_t firstRow, uint32_t firstColumn, uint32_t lastRow, uint32_t lastColumn);
 
@@ -248,6 +258,7 @@ private:
     std::vector<std::string> m_texts;
     std::vector<std::string> m_formulas;
     std::vector<Range> m_merges;
+    std::vector<ArrayFormula> m_arrays;
     std::map<uint32_t, Line> m_rows;
     std::map<uint32_t, Line> m_columns;
     PageSetup m_pageSetup;

@@ -942,7 +942,7 @@ std::vector<std::string> unionParts(const std::string &text)
 }
 
 bool compileFormula(const std::string &text, FormulaReferences &references, CompiledFormula &out, std::string &why,
-                    bool nameFormula)
+                    bool nameFormula, bool array)
 {
     if (nameFormula) {
         // A union of references (print titles of rows and columns): each part, then the union token.
@@ -972,7 +972,7 @@ bool compileFormula(const std::string &text, FormulaReferences &references, Comp
     if (!root)
         return false;
     Emitter emitter(references, out.tokens, out.extra, nameFormula);
-    emitter.emit(*root, nameFormula ? 'R' : 'V');
+    emitter.emit(*root, nameFormula ? 'R' : array ? 'A' : 'V');
     if (!emitter.why.empty()) {
         why = emitter.why;
         return false;

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 #include <type_traits>
 #include <cerrno>
 #include <sys/uio.h>
@@ -866,6 +867,34 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
                 problem.row = cell.row;
                 problem.column = cell.column;
                 return WriteError::BadFormula;
+            }
+        }
+        // Array formulas: each over cells that hold values, none of another array.
+        resolved.arrays.resize(sheet.arrayFormulas().size());
+        std::unordered_set<uint32_t> held;
+        if (!sheet.arrayFormulas().empty()) {
+            for (const uint32_t i : resolved.order)
+                held.insert(sheet.cells()[i].row << 8 | sheet.cells()[i].column);
+        }
+        for (uint32_t a = 0; a < sheet.arrayFormulas().size(); ++a) {
+            const WriterSheet::ArrayFormula &array = sheet.arrayFormulas()[a];
+            problem.row = array.firstRow;
+            problem.column = array.firstColumn;
+            if (array.lastRow >= WriteLimit::Rows || array.lastColumn >= WriteLimit::Columns
+                || array.firstRow > array.lastRow || array.firstColumn > array.lastColumn)
+                return WriteError::CellOutOfRange;
+            if (!compileFormula(array.formula, book.references, resolved.arrays[a], problem.detail, false, true))
+                return WriteError::BadFormula;
+            for (uint32_t row = array.firstRow; row <= array.lastRow; ++row) {
+                for (uint32_t column = array.firstColumn; column <= array.lastColumn; ++column) {
+                    const uint32_t key = row << 8 | column;
+                    if (!held.count(key) || !resolved.arrayCells.emplace(key, a).second) {
+                        problem.row = row;
+                        problem.column = column;
+                        problem.detail = "a cell of an array formula without its value, or of two";
+                        return WriteError::BadFormula;
+                    }
+                }
             }
         }
     }

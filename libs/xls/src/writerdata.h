@@ -57,7 +57,7 @@ struct CompiledFormula {
 // unknown function or name, wrong argument count, another workbook, a reference past the format's limits.
 // A defined name's formula (`nameFormula`) gives every reference its sheet.
 bool compileFormula(const std::string &text, FormulaReferences &references, CompiledFormula &out, std::string &why,
-                    bool nameFormula = false);
+                    bool nameFormula = false, bool array = false);
 
 // The number of a built-in name ("Print_Area" is 6); -1 for other names.
 int builtInName(const std::string &name);
@@ -241,6 +241,8 @@ struct ResolvedSheet {
     std::vector<uint32_t> order;     // indices into sheet->cells(), sorted by row and column, the last write kept
     std::vector<uint32_t> textIndex; // the shared-string index of each of sheet->texts()
     std::vector<CompiledFormula> formulas; // by index into sheet->formulas()
+    std::vector<CompiledFormula> arrays;   // by index into sheet->arrayFormulas()
+    std::unordered_map<uint32_t, uint32_t> arrayCells; // the array (its index) of each cell of one, by row << 8 | column
     // Rows written as the source's records (WriterSheet::copySourceRow), sorted, and where those records lie.
     std::vector<uint32_t> copiedRows;
     const std::vector<RowSpan> *spans = nullptr;

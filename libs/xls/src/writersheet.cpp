@@ -1207,8 +1207,11 @@ private:
     void rowRecord(const RowRecord &row);
     void cellsOf(const RowRecord &row);
     void formula(const WriterSheet::Cell &c);
+    // A formula's result as a cell gives it: a formula cell its result, a cell of an array its value.
+    CellKind resultKind(const WriterSheet::Cell &c) const { return c.kind == CellKind::Formula ? c.result : c.kind; }
     void formulaResult(const WriterSheet::Cell &c, uint8_t *result) const;
     void stringRecord(const WriterSheet::Cell &c);
+    void arrayCell(const WriterSheet::Cell &c, uint32_t array);
     void findSourceFormulas(const SourceBook &source, const SourceBook::Sheet &from);
     void window2(bool active);
     void merges();
@@ -1385,6 +1388,14 @@ void SheetWriter::cellsOf(const RowRecord &row)
                 continue;
             }
         }
+        if (!m_sheet.arrayCells.empty()) {
+            const auto array = m_sheet.arrayCells.find(c.row << 8 | c.column);
+            if (array != m_sheet.arrayCells.end()) {
+                arrayCell(c, array->second);
+                ++i;
+                continue;
+            }
+        }
         if (!m_sourceFormulas.empty() && c.kind == CellKind::Formula) {
             const auto held = m_sourceFormulas.find(c.row << 8 | c.column);
             if (held != m_sourceFormulas.end()) { // the file's records, with the cell's format and result now
@@ -1407,7 +1418,8 @@ void SheetWriter::cellsOf(const RowRecord &row)
             uint32_t other;
             while (end < row.endCell && cell(end).column == cell(end - 1).column + 1 && cell(end).kind == c.kind
                    && (c.kind == CellKind::Blank || toRk(cell(end).number, other))
-                   && (m_kept.empty() || !m_kept.count(cell(end).row << 8 | cell(end).column)))
+                   && (m_kept.empty() || !m_kept.count(cell(end).row << 8 | cell(end).column))
+                   && (m_sheet.arrayCells.empty() || !m_sheet.arrayCells.count(cell(end).row << 8 | cell(end).column)))
                 ++end;
         }
         if (end - i > 1) {
@@ -1474,7 +1486,7 @@ void SheetWriter::formulaResult(const WriterSheet::Cell &c, uint8_t *result) con
         const uint8_t bytes[] = {kind, 0, value, 0, 0, 0, 0xFF, 0xFF};
         std::memcpy(result, bytes, sizeof bytes);
     };
-    switch (c.result) {
+    switch (resultKind(c)) {
     case CellKind::Number: {
         const double number = std::isfinite(c.number) ? c.number : 0;
         std::memcpy(result, &number, sizeof number);
@@ -1507,11 +1519,47 @@ void SheetWriter::formula(const WriterSheet::Cell &c)
     stringRecord(c);
 }
 
+// A cell of an array formula: FORMULA with its value as its result pointing at the array's first cell, and after
+// that cell's FORMULA the ARRAY record holding the formula; then the STRING record of a text.
+void SheetWriter::arrayCell(const WriterSheet::Cell &c, uint32_t array)
+{
+    const WriterSheet::ArrayFormula &range = m_sheet.sheet->arrayFormulas()[array];
+    size_t at = beginRecord(m_out, Id::Formula);
+    putU16(m_out, uint16_t(c.row));
+    putU16(m_out, uint16_t(c.column));
+    putU16(m_out, xf(c));
+    uint8_t result[8];
+    formulaResult(c, result);
+    m_out.insert(m_out.end(), std::begin(result), std::end(result));
+    putU16(m_out, 0x0002); // worked out again when the file is opened
+    putU32(m_out, 0);
+    putU16(m_out, 5);
+    putU8(m_out, 0x01); // PtgExp: the array's first cell
+    putU16(m_out, uint16_t(range.firstRow));
+    putU16(m_out, uint16_t(range.firstColumn));
+    endRecord(m_out, at);
+    if (c.row == range.firstRow && c.column == range.firstColumn) {
+        const CompiledFormula &compiled = m_sheet.arrays[array];
+        at = beginRecord(m_out, Id::Array);
+        putU16(m_out, uint16_t(range.firstRow));
+        putU16(m_out, uint16_t(range.lastRow));
+        putU8(m_out, uint8_t(range.firstColumn));
+        putU8(m_out, uint8_t(range.lastColumn));
+        putU16(m_out, 0x0002);
+        putU32(m_out, 0);
+        putU16(m_out, uint16_t(compiled.tokens.size()));
+        m_out.insert(m_out.end(), compiled.tokens.begin(), compiled.tokens.end());
+        m_out.insert(m_out.end(), compiled.extra.begin(), compiled.extra.end());
+        endRecord(m_out, at);
+    }
+    stringRecord(c);
+}
+
 // The STRING record of a formula's text result (going on in CONTINUE records, each starting with its own flag
 // byte, when it is long); none for other results and the empty text.
 void SheetWriter::stringRecord(const WriterSheet::Cell &c)
 {
-    const std::string *text = c.result == CellKind::Text ? &m_sheet.sheet->texts()[c.text] : nullptr;
+    const std::string *text = resultKind(c) == CellKind::Text ? &m_sheet.sheet->texts()[c.text] : nullptr;
     if (!text || text->empty())
         return;
     Utf16 units;

@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -186,6 +187,56 @@ with zipfile.ZipFile(sys.argv[1], 'w') as out:
         for (const QString &line : formulas.output.trimmed().split(QLatin1Char('\n')))
             texts << line.section(QLatin1Char(' '), -1);
         QCOMPARE(texts, QStringList({"A1*2.0", "A2*2.0", "A3*2.0"}));
+    }
+
+    // Formulas of an xlsx as the suites write them into xls: an array formula as one ARRAY record after its first
+    // cell's FORMULA, each cell of its range holding its part of the result; later functions through hidden
+    // function names ("_xlfn.STDEV.S"), with no add-in reference; a date under a locale-tagged format stays a
+    // date. xlrd reads them so.
+    void formulaForms()
+    {
+        const QString source = m_dir.filePath(QStringLiteral("forms.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, datetime, zipfile, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+ws['A1'] = datetime.date(2024, 3, 5); ws['A1'].number_format = '[$-010409]dd-mmm-yyyy'
+ws['A2'] = 2; ws['A3'] = 4
+ws['B1'] = '=_xlfn.STDEV.S(A2:A3)'; ws['B2'] = '=IFERROR(A2/0,1)'
+ws['C1'] = '=A2:A3*3'; ws.formula_attributes['C1'] = {'t': 'array', 'ref': 'C1:C2'}
+wb.save(sys.argv[1])
+z = zipfile.ZipFile(sys.argv[1]); parts = {n: z.read(n) for n in z.namelist()}; z.close()
+xml = parts['xl/worksheets/sheet1.xml'].decode()
+xml = xml.replace('A2:A3*3</f><v></v></c>', 'A2:A3*3</f><v>6</v></c>')
+xml = xml.replace('1)</f><v></v></c></row>', '1)</f><v>1</v></c><c r="C2"><v>12</v></c></row>')
+parts['xl/worksheets/sheet1.xml'] = xml.encode()
+with zipfile.ZipFile(sys.argv[1], 'w') as out:
+    for n, b in parts.items(): out.writestr(n, b)
+)PY"), {source});
+        Xlsx::Document document(source);
+        const QString target = m_dir.filePath(QStringLiteral("forms.xls"));
+        QString reason;
+        QVERIFY2(SheetDocXls::xlsx_to_xls(document, target, &reason), qPrintable(reason));
+        const TestSupport::ProcessResult formulas =
+            TestSupport::runDataScript(QStringLiteral("xls/xlrd_formulas.py"), {target});
+        QCOMPARE(formulas.output.trimmed().split(QLatin1Char('\n')),
+                 QStringList({"0 0 1 1 '' CALL_ADDIN(_xlfn.STDEV.S,A2:A3)", "0 0 2 2 6.0 SHARED FMLA at rowx=0 colx=2",
+                              "0 1 1 2 1.0 CALL_ADDIN(_xlfn.IFERROR,A2/0.0,1.0)",
+                              "0 1 2 2 12.0 SHARED FMLA at rowx=0 colx=2"}));
+        const TestSupport::ProcessResult records =
+            TestSupport::runDataScript(QStringLiteral("xls/xls_records.py"), {target});
+        const QStringList lines = records.output.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^0 (0018|0023|01ae)"))),
+                 QStringList({"0 01ae 01000104",
+                              "0 0018 0b00000d02000000000000000000005f786c666e2e53544445562e531c1d",
+                              "0 0018 0b00000d02000000000000000000005f786c666e2e49464552524f521c1d"}));
+        // C1's FORMULA points at itself, the ARRAY after it holds A2:A3*3 over C1:C2 (an area of the array class).
+        const int first = lines.indexOf(QStringLiteral("1 0006 0 2 05000100000200"));
+        QVERIFY2(first >= 0, qPrintable(lines.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.value(first + 1), QStringLiteral("1 0221 0000010002020200000000000d00650100020000c000c01e030005"));
+        QVERIFY(lines.contains(QStringLiteral("1 0006 1 2 05000100000200")));
+        TABULON_PYTHON(date, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                             "print(b.sheet_by_index(0).cell(0, 0))\n", {target});
+        QCOMPARE(date.output.trimmed(), QStringLiteral("xldate:45356.0 (XF:21)"));
     }
 };
 
