@@ -184,6 +184,30 @@ print(json.dumps(out, ensure_ascii=False))
     return look;
 }
 
+// Gives formula cells of the first sheet the results a calculating suite stored: "D2=0", "E2=e:#N/A" (an error),
+// "F2=str:{数量}" (a text).
+void storeResults(const QString &path, const QStringList &cells)
+{
+    TABULON_PYTHON(stored, QStringLiteral(R"py(
+import sys, re, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    parts = {n: z.read(n) for n in z.namelist()}
+xml = parts["xl/worksheets/sheet1.xml"].decode()
+for cell in sys.argv[2:]:
+    ref, result = cell.split("=", 1)
+    kind, value = result.split(":", 1) if ":" in result else ("", result)
+    kind = ' t="%s"' % kind if kind else ""
+    xml, n = re.subn(r'<c r="%s"([^>]*)><f>(.*?)</f><v\s*/?>(</v>)?</c>' % ref,
+                     lambda m: '<c r="%s"%s%s><f>%s</f><v>%s</v></c>' % (ref, m.group(1), kind, m.group(2), value), xml)
+    assert n == 1, ref
+parts["xl/worksheets/sheet1.xml"] = xml.encode()
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for n, b in parts.items():
+        z.writestr(n, b)
+)py"),
+                   QStringList{path} + cells);
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -1017,7 +1041,7 @@ print(wb.sheetnames, wb["数据"]["B1"].value, len(wb["图表"]._charts))
         const QString templatePath = in("公式.xlsx");
         const QString task = in("任务.xlsx");
         TABULON_PYTHON(made, QStringLiteral(R"py(
-import sys, re, zipfile, openpyxl
+import sys, openpyxl
 wb = openpyxl.Workbook()
 ws = wb.active
 ws.title = "单"
@@ -1025,22 +1049,11 @@ ws.append(["编号", "数量", "单价", "合计", "姓名", "数量文本", "",
 ws.append(["{编号}", "{数量}", "{单价}", "=SUM(B2:C2)*2", "=VLOOKUP(A2,H2:I3,2,FALSE)", '=TEXT(B2,"0.00")'])
 ws["H2"], ws["I2"], ws["H3"], ws["I3"] = "00123", "甲", "00456", "乙"
 wb.save(sys.argv[1])
-if sys.argv[2] == "stale":
-    # What a calculating suite stored over the placeholders' texts.
-    stored = {"D2": ("", "0"), "E2": (' t="e"', "#N/A"), "F2": (' t="str"', "{数量}")}
-    with zipfile.ZipFile(sys.argv[1]) as z:
-        parts = {n: z.read(n) for n in z.namelist()}
-    xml = parts["xl/worksheets/sheet1.xml"].decode()
-    for ref, (kind, value) in stored.items():
-        xml, n = re.subn(r'<c r="%s"([^>]*)><f>(.*?)</f><v\s*/?>(</v>)?</c>' % ref,
-                         lambda m: '<c r="%s"%s%s><f>%s</f><v>%s</v></c>' % (ref, m.group(1), kind, m.group(2), value), xml)
-        assert n == 1, ref
-    parts["xl/worksheets/sheet1.xml"] = xml.encode()
-    with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
-        for n, b in parts.items():
-            z.writestr(n, b)
 )py"),
-                       {templatePath, stale ? "stale" : "none"});
+                       {templatePath});
+        // What a calculating suite stored over the placeholders' texts.
+        if (stale)
+            storeResults(templatePath, {"D2=0", "E2=e:#N/A", "F2=str:{数量}"});
         writeBook(task, taskOf({QJsonArray{"文件名", "编号", "数量", "单价"}, QJsonArray{"甲", "00123", 3, 2.5},
                                 QJsonArray{"乙", "00456", 4, 10}}));
         PageRun run;
@@ -1060,6 +1073,35 @@ print(openpyxl.load_workbook(sys.argv[1])["单"]["F2"].value)
 )"),
                            {path, line.section(' ', 0, 0)});
             QCOMPARE(read.output.trimmed(), line + "\n=TEXT(B2,\"0.00\")");
+        }
+    }
+
+    // Normal mode, several groups per workbook: each group's formula stores the result of its filled values, and
+    // that of a group left empty the result over its emptied cells.
+    void groupFormulasStoreTheFilledResults()
+    {
+        const QString templatePath = in("单据.xlsx");
+        const QString task = in("任务.xlsx");
+        writeBook(templatePath, bookOf({sheet("Sheet1", {{"A1", "数量"}, {"B1", "单价"}, {"C1", "金额"},
+                                                         {"A2", "{数量}"}, {"B2", "{单价}"}, {"C2", "=A2*B2+1"},
+                                                         {"A4", "{数量}"}, {"B4", "{单价}"}, {"C4", "=A4*B4+1"}})}));
+        storeResults(templatePath, {"C2=0", "C4=0"});
+        writeBook(task, taskOf({QJsonArray{"数量", "单价"}, QJsonArray{3, 2.5}, QJsonArray{4, 10}, QJsonArray{5, 1}}));
+        PageRun run;
+        runPage(templatePath, task, {"normal", 1, false, out()}, run);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(run.prompts.last(), "提示|任务完成，导出位置：" + out());
+        for (const QString &line : {QStringLiteral("单据-1 8.5 41"), QStringLiteral("单据-2 6 1")}) {
+            const QString path = out(line.section(' ', 0, 0) + ".xlsx");
+            TABULON_VERIFY_LINT(path);
+            TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], data_only=True).active
+print(sys.argv[2], ws["C2"].value, ws["C4"].value)
+)"),
+                           {path, line.section(' ', 0, 0)});
+            QCOMPARE(read.output.trimmed(), line);
         }
     }
 
