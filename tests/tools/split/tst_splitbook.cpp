@@ -384,6 +384,45 @@ private slots:
             QVERIFY2(!QFileInfo::exists(trashed(QFileInfo(file).fileName())), qPrintable(file));
     }
 
+    // An xls sheet's note comes into its piece; its picture, whose image the file does not hold, is named in the
+    // log in both modes (in call mode as the suite's save reports it) and the split goes on.
+    void xlsObjectLeftOutIsNamed_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<QString>("named");
+        QTest::addRow("normal") << QString() << QStringLiteral("<%1>的工作表<Data>中的图片无法转换，已略过");
+        for (const char *office : {"Excel", "WPS"})
+            QTest::addRow("%s", office) << office << QStringLiteral("【drawn.xls】【Data】中的图片无法转换，已略过");
+    }
+
+    void xlsObjectLeftOutIsNamed()
+    {
+        QFETCH(QString, office);
+        QFETCH(QString, named);
+        QTemporaryDir made;
+        const TestSupport::ProcessResult kept = TestSupport::runDataScript(QStringLiteral("xls/make_kept.py"), {made.path()});
+        QVERIFY2(kept.ok(), qPrintable(kept.errors));
+        QFile::remove(input("drawn.xls"));
+        QVERIFY(QFile::copy(made.filePath("drawn.xls"), input("drawn.xls")));
+        WorkerCom::defaultOffice = office;
+        openTool(office.isEmpty() ? NormalMode : CallMode);
+        load({"drawn.xls"});
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(1, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        const QString piece = out.filePath("drawn-Data.xlsx");
+        TABULON_VERIFY_LINT(piece);
+        const QStringList lines = log();
+        const QString line = named.contains("%1") ? named.arg(input("drawn.xls")) : named;
+        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
+        const TestSupport::ProcessResult note = TestSupport::runPython(
+            QStringLiteral("import sys, openpyxl\nc = openpyxl.load_workbook(sys.argv[1])['Data']['B2'].comment\n"
+                           "print(c.text, c.author)\n"),
+            {piece});
+        QCOMPARE(note.output.trimmed(), QStringLiteral("checked Tester"));
+    }
+
     // A csv whose name is no sheet name (brackets, more than 31 characters): its one piece holds one sheet under
     // the cleaned name, with the csv's rows.
     void csvNamedAsNoSheet_data() { AwkwardBook::addWorkingModes(); }
