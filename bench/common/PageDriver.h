@@ -2,7 +2,7 @@
 // What a benchmark needs to drive a tool page offscreen as a user would: the file dialogs answered (the files to
 // open in turn, the path to save to, which also answers a folder dialog), the message boxes answered with OK, the run's end recognised by the text of
 // its closing box (any other box is a failure), and the event loop run until something is ready. Set BENCH_STEPS=1
-// for the time of each step on the error output.
+// for the time of each step and the resident memory after it on the error output.
 #include "Base/Prompt.h"
 
 #include <QApplication>
@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 class PageDriver
 {
@@ -64,10 +65,22 @@ public:
         timer->start();
     }
 
+    // The process's resident memory now, in MB (0 where it cannot be read).
+    static long residentMB()
+    {
+        long pages = 0, resident = 0;
+        if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+                resident = 0;
+            std::fclose(statm);
+        }
+        return resident * sysconf(_SC_PAGESIZE) / 1000000;
+    }
+
     void step(const char *name)
     {
         if (qEnvironmentVariableIsSet("BENCH_STEPS"))
-            std::fprintf(stderr, "%s: %.3f s\n", name, m_clock.restart() / 1000.0);
+            std::fprintf(stderr, "%s: %.3f s (resident %ld MB)\n", name, m_clock.restart() / 1000.0, residentMB());
     }
 
     // The process's exit code: 0 when the run ended, else 1 with the reason on the error output.
