@@ -1218,6 +1218,55 @@ for c in openpyxl.load_workbook(sys.argv[1])["Sheet1"]._charts:
         QCOMPARE(read.output.trimmed(), QStringLiteral("barChart 3 9 'Sheet1'!$E$3 'Sheet1'!$C$4:$C$12 'Sheet1'!$E$4:$E$12"));
     }
 
+    // An xls report with a row deleted, saved as xlsx: its charts read the cells where they are now, and sit there;
+    // one whose cells lost a line they read from an edge (the head row naming the series) is named, not moved.
+    void xlsChartsFollowDeletedRows_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QStringList>("charts");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("a data row")
+            << "3:3"
+            << QStringList({"barChart 1 8 'Data'!$D$1 'Data'!$B$2:$B$9 'Data'!$D$2:$D$9",
+                            "pieChart 18 8 'Data'!$D$1 'Data'!$B$2:$B$4 'Data'!$D$2:$D$4"})
+            << QStringList();
+        QTest::newRow("the head row") << "1:1" << QStringList()
+                                      << QStringList{QStringLiteral("【lo-objects.xls】【Data】中的图表无法转换，已略过")};
+    }
+
+    void xlsChartsFollowDeletedRows()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QStringList, charts);
+        QFETCH(QStringList, notes);
+        const QString file = path(QStringLiteral("lo-objects.xls"));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-objects.xls")), file));
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        QAxObject *data = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QVERIFY(data->querySubObject("Rows(const QString&)", rows)->dynamicCall("Delete()").toBool());
+        const QString saved = path(QStringLiteral("deleted.xlsx"));
+        if (!notes.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, "Office: lo-objects.xls【Data】中的图表无法转换，已略过");
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        QCOMPARE(Office::takeSaveNotes(book), notes);
+        book->dynamicCall("Close(Variant)", false);
+        TABULON_VERIFY_LINT(saved);
+        const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"(
+import sys, openpyxl
+for c in openpyxl.load_workbook(sys.argv[1])["Data"]._charts:
+    x = c.series[0]
+    print(c.tagname, c.anchor._from.row, c.anchor._from.col, x.tx.strRef.f, x.cat.strRef.f, x.val.numRef.f)
+)"),
+                                                                       {saved});
+        QVERIFY2(read.ok(), qPrintable(read.errors));
+        QStringList found = read.output.trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        found.sort();
+        QCOMPARE(found, charts);
+    }
+
     void xlsKeepsFormulas_data() { bothFlavours(); }
 
     // An xls file's formulas stay formulas through Save() and SaveAs 56, and what they give is worked out again
