@@ -150,6 +150,9 @@ bool SheetScan::fill()
     }
     constexpr int Chunk = 1 << 20;
     const int kept = m_buffer.size();
+    // Room for a chunk and the markup left from the chunk before: the buffer is not moved as it refills.
+    if (m_buffer.capacity() < kept + Chunk)
+        m_buffer.reserve(kept + 2 * Chunk);
     m_buffer.resize(kept + Chunk);
     const qint64 n = m_device->read(m_buffer.data() + kept, Chunk);
     m_buffer.resize(kept + int(qMax<qint64>(0, n)));

@@ -458,6 +458,8 @@ Streamed streamRows(QIODevice *device, qint64 sizeBound, WorksheetData &sheet, W
                     QByteArray *outside)
 {
     QByteArray buffer;
+    // Room for a piece and the part of a row left from the piece before: the buffer is never moved as it refills.
+    buffer.reserve(2 * PieceSize);
     int open = -1, tagEnd = -1, searchFrom = 0;
     while (tagEnd < 0) {
         open = buffer.indexOf("<sheetData", searchFrom);
