@@ -255,6 +255,165 @@ Xls::PageSetup xlsPageSetupOf(const Xlsx::PageSetup &setup)
     return page;
 }
 
+// The references to tables in a formula ("Table1[Amount]", "Table1[[#This Row],[Amount]]", "Table1[#All]",
+// "Table1[[Code]:[Amount]]") as the ranges they name, which is how the format holds them; `row` is the formula's
+// row (1-based) for "#This Row", `sheet` its sheet. The text as it was when it names no table; empty when a
+// reference names a column or part the table does not have.
+QString withTableRanges(const QString &formula, const QVector<Xlsx::TableInfo> &tables, const QStringList &sheetNames,
+                        int sheet, int row)
+{
+    if (tables.isEmpty() || !formula.contains(QLatin1Char('[')))
+        return formula;
+    auto isNameCharacter = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('\\'); };
+    // A column name as stored: "'" escapes the character after it.
+    auto unescape = [](QString name) {
+        QString plain;
+        for (int i = 0; i < name.size(); ++i) {
+            if (name[i] == QLatin1Char('\'') && i + 1 < name.size())
+                ++i;
+            plain += name[i];
+        }
+        return plain.trimmed();
+    };
+    QString out;
+    for (int i = 0; i < formula.size();) {
+        const QChar c = formula[i];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) { // a text or a quoted sheet name, as it is
+            int end = i + 1;
+            while (end < formula.size() && (formula[end] != c || (end + 1 < formula.size() && formula[end + 1] == c && ++end)))
+                ++end;
+            out += formula.mid(i, end + 1 - i);
+            i = end + 1;
+            continue;
+        }
+        if (!isNameCharacter(c) || (i > 0 && isNameCharacter(formula[i - 1]))) {
+            out += c;
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < formula.size() && isNameCharacter(formula[end]))
+            ++end;
+        const QString name = formula.mid(i, end - i);
+        const auto table = std::find_if(tables.cbegin(), tables.cend(), [&](const Xlsx::TableInfo &t) {
+            return t.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (end >= formula.size() || formula[end] != QLatin1Char('[') || table == tables.cend()) {
+            out += name;
+            i = end;
+            continue;
+        }
+        // The brackets' content, nested brackets and escaped ones within.
+        int depth = 0, close = end;
+        for (; close < formula.size(); ++close) {
+            if (formula[close] == QLatin1Char('\'')) {
+                ++close;
+                continue;
+            }
+            if (formula[close] == QLatin1Char('['))
+                ++depth;
+            else if (formula[close] == QLatin1Char(']') && --depth == 0)
+                break;
+        }
+        if (close >= formula.size())
+            return QString();
+        const QString inside = formula.mid(end + 1, close - end - 1);
+        // Its items: parts (#All, #Data, #Headers, #Totals, #This Row) and columns, or a column range.
+        QStringList parts, columns;
+        auto item = [&](const QString &text) {
+            const QString plain = text.trimmed();
+            if (plain.startsWith(QLatin1Char('#')))
+                parts << plain.toLower();
+            else if (plain.startsWith(QLatin1Char('@'))) {
+                parts << QStringLiteral("#this row");
+                if (plain.size() > 1)
+                    columns << unescape(plain.mid(1).remove(QLatin1Char('[')).remove(QLatin1Char(']')));
+            } else if (!plain.isEmpty())
+                columns << unescape(plain);
+        };
+        if (!inside.contains(QLatin1Char('['))) {
+            item(inside);
+        } else {
+            // [a],[b]:[c] ... at the top level; "@[Col]" too.
+            QString current;
+            int level = 0;
+            for (int k = 0; k < inside.size(); ++k) {
+                const QChar x = inside[k];
+                if (x == QLatin1Char('\'') && k + 1 < inside.size()) {
+                    current += x;
+                    current += inside[++k];
+                    continue;
+                }
+                if (x == QLatin1Char('[')) {
+                    if (level++ == 0)
+                        continue;
+                } else if (x == QLatin1Char(']')) {
+                    if (--level == 0)
+                        continue;
+                } else if (level == 0 && (x == QLatin1Char(',') || x == QLatin1Char(':'))) {
+                    item(current);
+                    current.clear();
+                    continue;
+                } else if (level == 0 && x == QLatin1Char('@')) {
+                    parts << QStringLiteral("#this row");
+                    continue;
+                }
+                current += x;
+            }
+            item(current);
+        }
+        // The rows the parts give, and the columns named.
+        const Xlsx::CellRange &range = table->range;
+        const int dataFirst = range.firstRow() + table->headerRows, dataLast = range.lastRow() - table->totalsRows;
+        int first = dataFirst, last = dataLast;
+        if (!parts.isEmpty()) {
+            const bool all = parts.contains(QStringLiteral("#all")), data = parts.contains(QStringLiteral("#data")),
+                       headers = parts.contains(QStringLiteral("#headers")),
+                       totals = parts.contains(QStringLiteral("#totals")),
+                       thisRow = parts.contains(QStringLiteral("#this row"));
+            if (thisRow) {
+                if (row < dataFirst || row > dataLast)
+                    return QString();
+                first = last = row;
+            } else if (all) {
+                first = range.firstRow();
+                last = range.lastRow();
+            } else {
+                first = headers ? range.firstRow() : data ? dataFirst : dataLast + 1;
+                last = totals ? range.lastRow() : data ? dataLast : range.firstRow() + table->headerRows - 1;
+                if ((headers && table->headerRows == 0) || (totals && table->totalsRows == 0))
+                    return QString();
+            }
+            if (parts.size() != int(all) + int(data) + int(headers) + int(totals) + int(thisRow))
+                return QString(); // a part this format has no range for
+        }
+        int firstColumn = range.firstColumn(), lastColumn = range.lastColumn();
+        if (!columns.isEmpty()) {
+            auto columnOf = [&](const QString &column) {
+                for (int k = 0; k < table->columns.size(); ++k) {
+                    if (table->columns[k].compare(column, Qt::CaseInsensitive) == 0)
+                        return range.firstColumn() + k;
+                }
+                return -1;
+            };
+            firstColumn = columnOf(columns.first());
+            lastColumn = columnOf(columns.last());
+            if (columns.size() > 2 || firstColumn < 0 || lastColumn < firstColumn)
+                return QString();
+        }
+        if (first > last)
+            return QString();
+        if (table->sheetIndex != sheet)
+            out += QLatin1Char('\'') + QString(sheetNames.value(table->sheetIndex)).replace(QLatin1Char('\''), QLatin1String("''"))
+                + QLatin1String("'!");
+        const Xlsx::CellRange named(first, firstColumn, last, lastColumn);
+        out += first == last && firstColumn == lastColumn ? Xlsx::CellReference(first, firstColumn).toString(true, true)
+                                                         : named.toString(true, true);
+        i = close + 1;
+    }
+    return out;
+}
+
 } // namespace
 
 namespace {
@@ -592,6 +751,7 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
     writer.setDefaultFormat(base);
     const Xlsx::Workbook *book = document.workbook();
     const QStringList names = book->sheetNames();
+    const QVector<Xlsx::TableInfo> tables = Xlsx::tables(*book);
     // The format ids of the file's XFs, found as rows are compared with the file's: -2 not yet, -1 not known.
     std::vector<int> sourceFormats;
     auto sourceFormat = [&](uint16_t xf) {
@@ -661,11 +821,20 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
                         && (formula.formulaText().isEmpty() || range.firstRow() != at.row()
                             || range.firstColumn() != at.column() || range.lastRow() > 65536 || range.lastColumn() > 256)))
                     return QStringLiteral("数组公式或模拟运算表无法写成xls：") + where;
+                // A member of a shared formula holds no text of its own: the group's formula, moved to the cell.
+                const QString raw = formula.formulaText().isEmpty() ? Xlsx::formulaTextAt(sheet, at.row(), at.column())
+                                                                    : formula.formulaText();
+                if (raw.isEmpty())
+                    return QStringLiteral("没有自身公式文本的共享公式无法写成xls：") + where;
+                // References to tables become the ranges they name.
+                const QString text = withTableRanges(raw, tables, names, s, at.row());
+                if (text.isEmpty())
+                    return QStringLiteral("表格引用无法写成xls：") + where;
                 if (formula.formulaType() == Xlsx::CellFormula::ArrayType) {
                     // The array's formula over its range, each cell holding its part of the result (a blank where
                     // the model holds none); the first cell's part is its result.
                     out.setArrayFormula({row, column, uint32_t(range.lastRow() - 1), uint32_t(range.lastColumn() - 1),
-                                         formula.formulaText().toStdString()});
+                                         text.toStdString()});
                     for (int r = range.firstRow(); r <= range.lastRow(); ++r) {
                         for (int c = range.firstColumn(); c <= range.lastColumn(); ++c) {
                             if ((r != at.row() || c != at.column()) && !sheet->cellAt(r, c))
@@ -683,11 +852,6 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
                     }
                     return QString();
                 }
-                // A member of a shared formula holds no text of its own: the group's formula, moved to the cell.
-                const QString text = formula.formulaText().isEmpty() ? Xlsx::formulaTextAt(sheet, at.row(), at.column())
-                                                                     : formula.formulaText();
-                if (text.isEmpty())
-                    return QStringLiteral("没有自身公式文本的共享公式无法写成xls：") + where;
                 out.setFormula(row, column, text.toStdString(),
                                formulaResult(formulaResults ? formulaResults(s, at.row(), at.column()) : cell->value()),
                                format);

@@ -1210,6 +1210,7 @@ private:
     // A formula's result as a cell gives it: a formula cell its result, a cell of an array its value.
     CellKind resultKind(const WriterSheet::Cell &c) const { return c.kind == CellKind::Formula ? c.result : c.kind; }
     void formulaResult(const WriterSheet::Cell &c, uint8_t *result) const;
+    size_t formulaHead(const WriterSheet::Cell &c);
     void stringRecord(const WriterSheet::Cell &c);
     void arrayCell(const WriterSheet::Cell &c, uint32_t array);
     void findSourceFormulas(const SourceBook &source, const SourceBook::Sheet &from);
@@ -1499,10 +1500,9 @@ void SheetWriter::formulaResult(const WriterSheet::Cell &c, uint8_t *result) con
     }
 }
 
-// FORMULA with its last result, then for a text result the STRING record holding the text.
-void SheetWriter::formula(const WriterSheet::Cell &c)
+// A FORMULA record begun: its cell, format and result, up to its tokens; where its size goes.
+size_t SheetWriter::formulaHead(const WriterSheet::Cell &c)
 {
-    const CompiledFormula &compiled = m_sheet.formulas[c.formula];
     const size_t at = beginRecord(m_out, Id::Formula);
     putU16(m_out, uint16_t(c.row));
     putU16(m_out, uint16_t(c.column));
@@ -1512,6 +1512,14 @@ void SheetWriter::formula(const WriterSheet::Cell &c)
     m_out.insert(m_out.end(), std::begin(result), std::end(result));
     putU16(m_out, 0x0002); // worked out again when the file is opened
     putU32(m_out, 0);
+    return at;
+}
+
+// FORMULA with its last result, then for a text result the STRING record holding the text.
+void SheetWriter::formula(const WriterSheet::Cell &c)
+{
+    const CompiledFormula &compiled = m_sheet.formulas[c.formula];
+    const size_t at = formulaHead(c);
     putU16(m_out, uint16_t(compiled.tokens.size()));
     m_out.insert(m_out.end(), compiled.tokens.begin(), compiled.tokens.end());
     m_out.insert(m_out.end(), compiled.extra.begin(), compiled.extra.end());
@@ -1524,15 +1532,7 @@ void SheetWriter::formula(const WriterSheet::Cell &c)
 void SheetWriter::arrayCell(const WriterSheet::Cell &c, uint32_t array)
 {
     const WriterSheet::ArrayFormula &range = m_sheet.sheet->arrayFormulas()[array];
-    size_t at = beginRecord(m_out, Id::Formula);
-    putU16(m_out, uint16_t(c.row));
-    putU16(m_out, uint16_t(c.column));
-    putU16(m_out, xf(c));
-    uint8_t result[8];
-    formulaResult(c, result);
-    m_out.insert(m_out.end(), std::begin(result), std::end(result));
-    putU16(m_out, 0x0002); // worked out again when the file is opened
-    putU32(m_out, 0);
+    size_t at = formulaHead(c);
     putU16(m_out, 5);
     putU8(m_out, 0x01); // PtgExp: the array's first cell
     putU16(m_out, uint16_t(range.firstRow));

@@ -238,6 +238,58 @@ with zipfile.ZipFile(sys.argv[1], 'w') as out:
                              "print(b.sheet_by_index(0).cell(0, 0))\n", {target});
         QCOMPARE(date.output.trimmed(), QStringLiteral("xldate:45356.0 (XF:21)"));
     }
+
+    // References to tables become the ranges they name, on the table's sheet or another: a column's data, one
+    // row's cell, the whole table, a range of columns, the header row (a text holding brackets left as it is). A
+    // column the table does not have refuses the save, naming the cell.
+    void tableReferences_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("resolved") << false;
+        QTest::newRow("unknown column") << true;
+    }
+    void tableReferences()
+    {
+        QFETCH(bool, missing);
+        const QString source = m_dir.filePath(QStringLiteral("tables.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.worksheet.table import Table
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+ws.append(['Code', 'Amount', 'Sum'])
+for k, v in [('a', 3), ('b', 5), ('c', 9)]:
+    ws.append([k, v])
+for r in range(2, 5):
+    ws.cell(r, 3, '=Sales[[#This Row],[Amount]]*2')
+ws.add_table(Table(displayName='Sales', ref='A1:C4'))
+other = wb.create_sheet('Other Sheet')
+other['A1'] = '=SUM(Sales[Amount])'
+other['A2'] = '=COUNTA(Sales[#All])'
+other['A3'] = '=SUM(sales[[Amount]:[Sum]])'
+other['A4'] = '=COUNTA(Sales[#Headers])&" [x]"'
+if sys.argv[2] == 'missing':
+    other['A5'] = '=SUM(Sales[Missing])'
+wb.save(sys.argv[1])
+)PY"), {source, missing ? QStringLiteral("missing") : QString()});
+        Xlsx::Document document(source);
+        const QString target = m_dir.filePath(QStringLiteral("tables.xls"));
+        QFile::remove(target);
+        QString reason;
+        const bool saved = SheetDocXls::xlsx_to_xls(document, target, &reason);
+        if (missing) {
+            QVERIFY(!saved);
+            QCOMPARE(reason, QStringLiteral("表格引用无法写成xls：【Other Sheet】A5"));
+            return;
+        }
+        QVERIFY2(saved, qPrintable(reason));
+        const TestSupport::ProcessResult formulas =
+            TestSupport::runDataScript(QStringLiteral("xls/xlrd_formulas.py"), {target});
+        QStringList texts;
+        for (const QString &line : formulas.output.trimmed().split(QLatin1Char('\n')))
+            texts << line.section(QLatin1Char(' '), 5);
+        QCOMPARE(texts, QStringList({"$B$2*2.0", "$B$3*2.0", "$B$4*2.0", "SUM(S!$B$2:$B$4)", "COUNTA(S!$A$1:$C$4)",
+                                     "SUM(S!$B$2:$C$4)", "COUNTA(S!$A$1:$C$1)&\" [x]\""}));
+    }
 };
 
 QTEST_MAIN(XlsxToXlsTest)
