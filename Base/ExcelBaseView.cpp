@@ -749,6 +749,8 @@ void ExcelBaseView::startWorker(Worker *taskWorker, QThread *thread)
     progressBar->setValue(0);
     progressBar->show();
     labelMessage->setText(QStringLiteral("正在获取"));
+    // The worker goes as its thread ends: deleted later once the thread has ended, it would never be.
+    connect(thread, &QThread::finished, taskWorker, &QObject::deleteLater);
     thread->start(QThread::InheritPriority);
     isRunning = true;
 }

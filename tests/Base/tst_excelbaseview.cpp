@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include <QClipboard>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -573,6 +574,7 @@ void ExcelBaseViewTest::taskWorkerCycle()
 {
     Prompt::Script script;
     PageTest::ScriptedWorker *worker = PageTest::startScriptedTask(page, false);
+    const QPointer<QObject> finished(worker);
     QVERIFY(page->isRunning);
     QVERIFY(page->progressBar->isVisibleTo(page));
     QCOMPARE(page->labelMessage->text(), QStringLiteral("正在获取"));
@@ -584,9 +586,14 @@ void ExcelBaseViewTest::taskWorkerCycle()
     QCOMPARE(page->labelMessage->text(), QStringLiteral("完成"));
     QCOMPARE(messages(script), QStringList{QStringLiteral("提示|完成")}); // the worker's own closing text is not shown
 
+    // The ended task's worker is gone with its thread, with all it held.
+    QTRY_VERIFY(finished.isNull());
+
     worker = PageTest::startScriptedTask(page, true);
+    const QPointer<QObject> failed(worker);
     worker->released = true;
     QTRY_VERIFY(!page->isRunning);
+    QTRY_VERIFY(failed.isNull());
     QCOMPARE(script.requests().last().kind, Prompt::Kind::Warning);
     QCOMPARE(messages(script).last(), QStringLiteral("提示|出错了"));
     // A failed task shows its error as status.

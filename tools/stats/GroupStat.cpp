@@ -260,6 +260,8 @@ void GroupStat::startWorker(Worker *taskWorker, QThread *thread)
     labelMessage->clear();
     progressBar->setValue(0);
     progressBar->show();
+    // The worker goes as its thread ends: deleted later once the thread has ended, it would never be.
+    connect(thread, &QThread::finished, taskWorker, &QObject::deleteLater);
     thread->start(QThread::InheritPriority);
 }
 
