@@ -8,6 +8,8 @@
 
 #include <QAbstractItemModel>
 #include <QBrush>
+#include <QPair>
+#include <QVector>
 #include <QColor>
 #include <QHash>
 #include <QPoint>
@@ -293,23 +295,23 @@ void clearModelColors(QAbstractItemModel *model)
         // announces the table's rectangle with both roles, as for cells written one by one.
         const QBrush whiteBrush = qvariant_cast<QBrush>(white);
         const QBrush blackBrush = qvariant_cast<QBrush>(black);
-        // Neighbouring cells mostly share a look: the look last changed and what it became are kept.
-        const GridLook *from = nullptr;
-        const GridLook *to = nullptr;
+        // The cells of a column mostly share a look: per column, the look last changed and what it became.
+        QVector<QPair<const GridLook *, const GridLook *>> changed(columns);
         for (int row = 0; row < rows; ++row) {
             grid->prefetchRow(row + 8);
             for (int column = 0; column < columns; ++column) {
                 GridCell *cell = grid->item(row, column);
                 if (!cell)
                     continue;
-                if (cell->look == from) {
-                    cell->look = to;
+                QPair<const GridLook *, const GridLook *> &last = changed[column];
+                if (cell->look == last.first) {
+                    cell->look = last.second;
                     continue;
                 }
-                from = cell->look;
+                last.first = cell->look;
                 cell->setBackground(whiteBrush);
                 cell->setForeground(blackBrush);
-                to = cell->look;
+                last.second = cell->look;
             }
         }
         for (const QPoint corner : {QPoint(0, 0), QPoint(columns - 1, rows - 1)}) {

@@ -23,8 +23,8 @@ template <typename Key>
 class KeyNumbers
 {
 public:
-    // Room for `expected` keys before the table grows.
-    explicit KeyNumbers(int expected = 0) { rehash(size_t(expected > 8 ? expected : 8) * 2); }
+    // The table grows with its keys: memory touched for the first time costs more than growing it step by step.
+    KeyNumbers() { rehash(16); }
 
     // The key's number (`hash` is the key's hash: equal keys, equal hashes); a new key takes the next one.
     int number(const Key &key, uint hash)

@@ -10,6 +10,7 @@
 #include "app/AppInfo.h"
 
 #include <GridStore.h>
+#include <ProcessHeap.h>
 
 #include <QApplication>
 #include <QBrush>
@@ -66,6 +67,7 @@ void printRed(const char *name, const GridStore *model, int column)
 
 int main(int argc, char **argv)
 {
+    prepareProcessHeap(); // as the program sets up its heap
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 3) {

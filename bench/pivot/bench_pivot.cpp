@@ -8,6 +8,7 @@
 #include "tools/stats/PivotTable.h"
 
 #include <GridStore.h>
+#include <ProcessHeap.h>
 
 #include <QApplication>
 #include <QFile>
@@ -68,6 +69,7 @@ bool writeTsv(const GridStore *model, const QString &path)
 
 int main(int argc, char **argv)
 {
+    prepareProcessHeap(); // as the program sets up its heap
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 3) {

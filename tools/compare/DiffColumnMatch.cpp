@@ -33,10 +33,10 @@ bool isEmptyValue(const QVariant &value)
 // its bits (numbers, dates, times) or its text. A text value keeps the cell's own characters (shared, not copied).
 struct CellKey
 {
-    int type = 0;
-    bool exact = false; // `bits` holds the value, else `text`
     quint64 bits = 0;
     QString text;
+    int type = 0;
+    bool exact = false; // `bits` holds the value, else `text`
 
     bool operator==(const CellKey &other) const
     {
@@ -96,11 +96,7 @@ CellKey rawCellKey(const QVariant &value)
 class RowNumbers
 {
 public:
-    RowNumbers(int columns, int expected) : m_cells(expected), m_steps(size_t(qMax(columns - 1, 0)))
-    {
-        for (KeyNumbers<quint64> &step : m_steps)
-            step = KeyNumbers<quint64>(expected);
-    }
+    explicit RowNumbers(int columns) : m_steps(size_t(qMax(columns - 1, 0))) {}
 
     // The row's number; `cellKey(k)` is the key of its k-th compare cell.
     template <typename CellKeyOf>
@@ -268,7 +264,7 @@ DiffColumn::RowMatch DiffColumn::matchRows() const
     // numbers of the rows' keys, both tables numbered together. A row whose own compare cells are all empty has
     // no partner.
     const int columns = compareColumns.size();
-    RowNumbers numbers(columns, rows1 + rows2);
+    RowNumbers numbers(columns);
     const auto numberRow = [&](const GridStore *model, int row, bool first, bool *allEmpty) {
         int empty = 0;
         const int number = numbers.number(columns, [&](int k) {
@@ -434,7 +430,7 @@ DiffColumn::RowGroups DiffColumn::groupRows() const
 {
     RowGroups found;
     const int columns = compareColumns.size();
-    RowNumbers numbers(columns, model1->rowCount() + model2->rowCount());
+    RowNumbers numbers(columns);
     // A row's number is its group: numbers come in first-seen order, table 1's rows first.
     const auto addRows = [&](GridStore *model, bool first) {
         const int rows = model->rowCount();
@@ -566,7 +562,7 @@ QList<QVector<QPair<int, int>>> DiffColumn::groupCells(QAbstractItemModel *model
     if (!grid)
         return groups;
     const int rows = grid->rowCount();
-    KeyNumbers<CellKey> keys(rows * columns.size());
+    KeyNumbers<CellKey> keys;
     for (int row = 0; row < rows; ++row) {
         if (!step())
             break;

@@ -89,10 +89,7 @@ QVariant shownKey(const QVariant &value)
 class KeyTree
 {
 public:
-    explicit KeyTree(int expected) : m_edges(expected)
-    {
-        m_nodes.push_back(Node());
-    }
+    KeyTree() { m_nodes.push_back(Node()); }
 
     // The leaf of the `count` components from `from` of the row's values, made when new; `number` gives a
     // component's number.
@@ -485,13 +482,13 @@ PivotResult PivotTable::build(const PivotSource &source, StatType stat, const st
 
     // One pass over the rows: each component numbered once, the leaf of each row's column key, and its row key's
     // place (the leaves of the row keys' tree in the order of first appearance).
-    KeyNumbers<ComponentKey> components(rows);
+    KeyNumbers<ComponentKey> components;
     const auto number = [&components](const QVariant &value) {
         const ComponentKey key = componentKey(value);
         return components.number(key, key.number ? spreadHash(key.bits) : qHash(key.text) ^ 0x5bd1e995u);
     };
-    KeyTree columnTree(rows);
-    KeyTree rowTree(rows);
+    KeyTree columnTree;
+    KeyTree rowTree;
     std::vector<int> placeOfRowLeaf;
     QVector<int> leafOfRow(rows);
     QVector<int> resultRowOf(rows);
@@ -520,7 +517,7 @@ PivotResult PivotTable::build(const PivotSource &source, StatType stat, const st
     // The cells some row falls in, numbered in the order of first appearance, and the rows of each cell in table
     // order: a table of many keys is mostly empty, and only those cells are gathered. One statistic per cell and
     // value title.
-    KeyNumbers<quint64> filled(rows);
+    KeyNumbers<quint64> filled;
     QVector<int> cellOfRow(rows);
     std::vector<int> cellRowCount;
     for (int row = 0; row < rows; ++row) {
