@@ -6,6 +6,7 @@
 
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -120,6 +121,69 @@ private slots:
         const QStringList formulas = xlrdFormulas(saved);
         for (const QString &line : seen)
             QVERIFY2(formulas.contains(line), qPrintable(formulas.join(QLatin1Char('\n'))));
+    }
+
+    // Every xls file of the fixtures (written by this folder's BIFF writer, by xlwt, by LibreOffice) that the
+    // engine opens saves back, but the one whose header is longer than the format allows.
+    void everyFixtureSavesBack()
+    {
+        const QString folder = path(QStringLiteral("all"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const char *script : {"make_crafted.py", "make_xlwt.py", "make_kept.py", "make_saveback.py"}) {
+            const TestSupport::ProcessResult made =
+                TestSupport::runDataScript(QStringLiteral("xls/") + QLatin1String(script), {folder});
+            QVERIFY2(made.ok(), qPrintable(made.errors));
+        }
+        const QDir data(TestSupport::testDataDir() + QStringLiteral("/xls"));
+        for (const QString &name : data.entryList({QStringLiteral("*.xls")}, QDir::Files))
+            QVERIFY(QFile::copy(data.filePath(name), QDir(folder).filePath(name)));
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QStringList opened, refused;
+        for (const QString &name : QDir(folder).entryList({QStringLiteral("*.xls")}, QDir::Files)) {
+            const QString file = QDir(folder).filePath(name);
+            QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
+            if (!book)
+                continue;
+            opened << name;
+            QString reason;
+            connect(book, &QAxObject::exception,
+                    [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
+            if (!book->dynamicCall("Save()").toBool())
+                refused << name + QStringLiteral(": ") + reason;
+            book->dynamicCall("Close(Variant)", false);
+        }
+        qInfo("%lld of %lld opened files saved back", qlonglong(opened.size() - refused.size()), qlonglong(opened.size()));
+        QCOMPARE(refused, QStringList{QStringLiteral("longheader.xls: 【Data】的页眉超过255个字符")});
+    }
+
+    // An xlsx saved as xls through the engine ("SaveAs" 56, what 批量转换格式 does): a date under a locale-tagged
+    // format keeps the format's code, so readers see a date; an array formula goes in as an array.
+    void xlsxSavedAsXls()
+    {
+        const QString source = path(QStringLiteral("dated.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral("import sys, datetime, openpyxl\nwb = openpyxl.Workbook(); ws = wb.active\n"
+                                            "ws['A1'] = datetime.date(2024, 3, 5); ws['A1'].number_format = '[$-010409]dd-mmm-yyyy'\n"
+                                            "ws['A2'] = 2; ws['B1'] = '=A2*3'\n"
+                                            "ws.formula_attributes['B1'] = {'t': 'array', 'ref': 'B1'}\nwb.save(sys.argv[1])\n"),
+                       {source});
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", source);
+        QVERIFY(book);
+        QString reason;
+        connect(book, &QAxObject::exception,
+                [&reason](int, const QString &, const QString &desc, const QString &) { reason = desc; });
+        const QString target = path(QStringLiteral("dated.xls"));
+        QVERIFY2(book->dynamicCall("SaveAs(const QString &, const QVariant &)", target, 56).toBool(), qPrintable(reason));
+        book->dynamicCall("Close(Variant)", false);
+        TABULON_PYTHON(seen, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                             "s = b.sheet_by_index(0); c = s.cell(0, 0)\n"
+                             "print(c.ctype == xlrd.XL_CELL_DATE, b.format_map[b.xf_list[c.xf_index].format_key].format_str)\n",
+                       {target});
+        QCOMPARE(seen.output.trimmed(), QStringLiteral("True [$-010409]dd-mmm-yyyy"));
+        const QStringList written = records(target);
+        const int array = written.indexOf(QStringLiteral("1 0006 0 1 05000100000100"));
+        QVERIFY2(array >= 0, qPrintable(written.join(QLatin1Char('\n'))));
+        QCOMPARE(written.value(array + 1), QStringLiteral("1 0221 000000000101020000000000090064010000c01e030005"));
     }
 };
 
