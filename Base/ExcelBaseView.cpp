@@ -627,6 +627,9 @@ void WorkerView::slotToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemMo
     }
     progress = lastProgress = 0;
     emit workerMessage(QStringLiteral("导出表格数据"));
+    // What the tasks on the table left behind goes back before the export takes its own (here, off the window's
+    // thread: with a heap in many pieces this takes a while).
+    releaseFreeHeap();
     const QString path = excelExport->m_filePath;
 
     writeTableToSheet(excelExport, model, hasHead, rows >= styleRowLimit,

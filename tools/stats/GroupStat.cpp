@@ -4,7 +4,6 @@
 #include "tools/stats/GroupStatDialog.h"
 
 #include <GridStore.h>
-#include <ProcessHeap.h>
 
 #include <cmath>
 
@@ -311,8 +310,6 @@ void GroupStat::finish(const GroupStatResult &result, StatType workType, int ins
         }
     }
     release();
-    // The task's copy of the keys and values is gone: its memory goes back before the next step.
-    releaseFreeHeap();
     progressBar->hide();
     info.sorted = true;
     refreshGroupLabel();
