@@ -330,6 +330,34 @@ private slots:
         runPage(page.get());
         QCOMPARE(readCsv(d + "/Sales-1.csv").size(), 600);
         QCOMPARE(readCsv(d + "/Sales-2.csv").size(), 401);
+
+        // A file that cannot be read and an empty one are passed with their reasons; an export folder that cannot be
+        // made ends the task with the reason before any part is written.
+        CsvSet set;
+        set.headRows = 1;
+        set.splitRows = 1000;
+        const QString empty = m_in.path + "/empty.csv";
+        writeBytes(empty, QByteArray());
+        const QString blocked = m_in.path + "/blocked";
+        writeBytes(blocked, "a file");
+        for (const QString &folder : {d, blocked + "/D"}) {
+            WorkerCsvSplit worker;
+            QStringList warnings;
+            QStringList errors;
+            bool finished = false;
+            QObject::connect(&worker, &Worker::workerWarning, [&](const QString &text) { warnings << text; });
+            QObject::connect(&worker, &Worker::workerOnError, [&](const QString &text) { errors << text; });
+            QObject::connect(&worker, &Worker::workerFinished, [&](const QString &) { finished = true; });
+            worker.slotToCsvSplit({m_in.path + "/gone.csv", empty, data}, folder, set);
+            QCOMPARE(warnings.mid(0, 2), (QStringList{"【gone.csv】读取失败，已跳过该文件", "【empty.csv】文件为空，已跳过该文件"}));
+            if (folder == d) {
+                QVERIFY(errors.isEmpty());
+                QVERIFY(finished);
+            } else {
+                QCOMPARE(errors, QStringList{QStringLiteral("导出失败：创建文件夹失败\n") + folder});
+                QVERIFY(!finished);
+            }
+        }
     }
 
     // Parts of a file holding separators, quotes, line breaks inside quotes, a quote inside a bare field, text after
