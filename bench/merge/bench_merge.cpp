@@ -9,6 +9,7 @@
 
 #include "../common/benchdata.h"
 
+#include <ProcessHeap.h>
 #include <xlsxdocument.h>
 
 #include <QCoreApplication>
@@ -88,6 +89,7 @@ int merge(const QString &output, const QStringList &inputs)
 
 int main(int argc, char **argv)
 {
+    prepareProcessHeap(); // as the program sets up its heap
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() >= 2 && args.at(0) == QLatin1String("generate"))

@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QHash>
 #include <QMutex>
 #include <QThread>
 

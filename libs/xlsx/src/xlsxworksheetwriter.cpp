@@ -220,8 +220,93 @@ void SheetWriter::row(const RowRecord &row, XmlBytes &bytes) const
     bytes.append("</row>");
 }
 
+namespace {
+
+// Writes the digits of `value` so that they end just before `end`; their count.
+int digitsInto(char *end, quint64 value)
+{
+    char *at = end;
+    do {
+        *--at = char('0' + value % 10);
+        value /= 10;
+    } while (value);
+    return int(end - at);
+}
+
+char *put(char *at, const char *text, size_t size)
+{
+    std::memcpy(at, text, size);
+    return at + size;
+}
+
+template <size_t N>
+char *put(char *at, const char (&text)[N])
+{
+    return put(at, text, N - 1);
+}
+
+char *putNumber(char *at, quint64 value)
+{
+    char digits[24];
+    const int count = digitsInto(digits + sizeof digits, value);
+    return put(at, digits + sizeof digits - count, size_t(count));
+}
+
+// The common cell, without a formula or attributes of its own, holding a shared string, a boolean, a whole number
+// or nothing, written as one stretch of bytes: what writeCellStart and writeCellValue write for it. False for any
+// other cell, which is left to them.
+bool plainCell(int row, const CellRecord &c, int styleCount, XmlBytes &bytes)
+{
+    if (c.flags & (CellRecord::HasFormula | CellRecord::HasExtra))
+        return false;
+    const bool whole = c.kind == CellKind::Number && c.number == std::trunc(c.number) && std::fabs(c.number) < 1e15;
+    if (c.kind != CellKind::SharedString && c.kind != CellKind::Boolean && c.kind != CellKind::Blank && !whole)
+        return false;
+    char text[96];
+    char *at = put(text, "<c r=\"");
+    char name[16];
+    char *const nameEnd = name + sizeof name;
+    char *letters = nameEnd - digitsInto(nameEnd, quint64(row));
+    for (int column = c.column; column > 0; column = (column - 1) / 26)
+        *--letters = char('A' + (column - 1) % 26);
+    at = put(at, letters, size_t(nameEnd - letters));
+    *at++ = '"';
+    if (c.style && int(c.style) < styleCount) {
+        at = put(at, " s=\"");
+        at = putNumber(at, c.style);
+        *at++ = '"';
+    }
+    switch (c.kind) {
+    case CellKind::SharedString:
+        at = put(at, " t=\"s\"><v>");
+        at = putNumber(at, c.index);
+        at = put(at, "</v></c>");
+        break;
+    case CellKind::Boolean:
+        at = c.number != 0 ? put(at, " t=\"b\"><v>1</v></c>") : put(at, " t=\"b\"><v>0</v></c>");
+        break;
+    case CellKind::Blank:
+        at = put(at, "/>");
+        break;
+    default: {
+        at = put(at, "><v>");
+        const qint64 value = qint64(c.number);
+        if (value < 0)
+            *at++ = '-';
+        at = putNumber(at, value < 0 ? quint64(-(value + 1)) + 1 : quint64(value));
+        at = put(at, "</v></c>");
+    }
+    }
+    bytes.bytes.append(text, int(at - text));
+    return true;
+}
+
+} // namespace
+
 void SheetWriter::cell(int row, const CellRecord &c, XmlBytes &bytes) const
 {
+    if (plainCell(row, c, styleCount, bytes))
+        return;
     writeCellStart(bytes, row, c, styleCount);
     const quint64 key = WorksheetData::key(row, c.column);
     if (c.flags & CellRecord::HasExtra)
