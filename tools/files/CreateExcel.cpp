@@ -8,6 +8,7 @@
 #include "workers/ValueArea.h"
 
 #include <SheetDoc.h>
+#include <xlsxcell.h>
 #include <xlsxworksheet.h>
 
 #include <QCheckBox>
@@ -151,7 +152,8 @@ void scanTemplate(const QString &path, TemplateScan &scan)
             continue;
         }
         QList<Xlsx::CellReference> cells;
-        if (Xlsx::Worksheet *sheet = document.currentWorksheet()) {
+        Xlsx::Worksheet *sheet = document.currentWorksheet();
+        if (sheet) {
             cells = sheet->storedCells(Xlsx::CellRange(1, 1, area.rows, area.columns));
         } else {
             for (int row = 1; row <= area.rows; ++row)
@@ -159,6 +161,10 @@ void scanTemplate(const QString &path, TemplateScan &scan)
                     cells.append(Xlsx::CellReference(row, col));
         }
         for (const Xlsx::CellReference &cell : qAsConst(cells)) {
+            // A formula showing a placeholder's text is no placeholder: it stays the template's formula.
+            if (const Xlsx::Cell *stored = sheet ? sheet->cellAt(cell.row(), cell.column()) : nullptr;
+                stored && stored->hasFormula())
+                continue;
             const QString text = document.readText(cell.row(), cell.column());
             if (text.isEmpty())
                 continue;

@@ -3,6 +3,7 @@
 
 #include "workers/TextFunctions.h"
 
+#include <QBitArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,13 +87,16 @@ bool WorkerCreateExcelCom::saveAndClose(QAxObject *workBook, const QString &path
     return false;
 }
 
-QVector<QVariantList> WorkerCreateExcelCom::readValues(QAxObject *sheet, const Xlsx::CellRange &area)
+QVector<QVariantList> WorkerCreateExcelCom::readValues(QAxObject *sheet, const Xlsx::CellRange &area,
+                                                     QVector<QBitArray> &formulas)
 {
     // Bands of about 100,000 cells: few calls, and no call holds a whole tall sheet at once.
     constexpr qint64 bandCells = 100000;
     const int bandRows = int(qBound<qint64>(1, bandCells / area.columnCount(), area.rowCount()));
     QVector<QVariantList> values;
     values.reserve(area.rowCount());
+    formulas.clear();
+    formulas.reserve(area.rowCount());
     for (int top = area.firstRow(); top <= area.lastRow(); top += bandRows) {
         if (!running)
             return {};
@@ -101,22 +105,41 @@ QVector<QVariantList> WorkerCreateExcelCom::readValues(QAxObject *sheet, const X
         std::unique_ptr<QAxObject> range(sheet->querySubObject("Range(const QString &)", band.toString()));
         if (!range)
             return {};
-        const QVariant read = getValue(range.get());
-        if (band.rowCount() == 1 && band.columnCount() == 1) {
-            // One cell answers with its value, not a table; a formula without a result answers nothing.
-            values.append(QVariantList{read});
-            continue;
-        }
-        if (read.userType() != QMetaType::QVariantList)
-            return {};
-        QVariantList rows = read.toList();
-        // A block one row high may come as a flat list.
-        if (band.rowCount() == 1 && !rows.isEmpty() && rows.first().userType() != QMetaType::QVariantList)
-            rows = QVariantList{QVariant(rows)};
-        if (rows.size() != band.rowCount())
+        // The band's rows; one cell answers with its value, not a table (a formula without a result answers
+        // nothing), and a block one row high may come as a flat list.
+        const auto rowsOf = [&band](const QVariant &read, QVariantList &rows) {
+            if (band.rowCount() == 1 && band.columnCount() == 1) {
+                rows = QVariantList{QVariant(QVariantList{read})};
+                return true;
+            }
+            if (read.userType() != QMetaType::QVariantList)
+                return false;
+            rows = read.toList();
+            if (band.rowCount() == 1 && !rows.isEmpty() && rows.first().userType() != QMetaType::QVariantList)
+                rows = QVariantList{QVariant(rows)};
+            return rows.size() == band.rowCount();
+        };
+        QVariantList rows;
+        if (!rowsOf(getValue(range.get()), rows))
             return {};
         for (const QVariant &row : qAsConst(rows))
             values.append(row.toList());
+        // The template's formulas stay its own: HasFormula answers for a band without any or of formulas only,
+        // the band's Formula texts for a mixed one.
+        const QVariant any = range->property("HasFormula");
+        if (any.userType() == QMetaType::Bool) {
+            formulas.insert(formulas.size(), band.rowCount(), QBitArray(band.columnCount(), any.toBool()));
+            continue;
+        }
+        if (!rowsOf(range->dynamicCall("Formula"), rows))
+            return {};
+        for (const QVariant &row : qAsConst(rows)) {
+            const QVariantList texts = row.toList();
+            QBitArray marks(band.columnCount());
+            for (int c = 0; c < texts.size() && c < marks.size(); ++c)
+                marks.setBit(c, texts.at(c).toString().startsWith(QLatin1Char('=')));
+            formulas.append(marks);
+        }
     }
     return values;
 }
@@ -184,18 +207,23 @@ bool WorkerCreateExcelCom::fillWorkbook(const QString &path, const TaskVarInfo &
                                .arg(cols));
         // The sheet's values come in a few block reads; only the cells that change are written.
         const Xlsx::CellRange area(1, 1, rows, cols);
-        const QVector<QVariantList> values = readValues(sheet.get(), area);
+        QVector<QBitArray> formulas;
+        const QVector<QVariantList> values = readValues(sheet.get(), area, formulas);
         if (!running)
             break;
         for (int row = 1; row <= rows && running; ++row) {
             for (int col = 1; col <= cols && running; ++col) {
+                // A formula is the template's own: what it shows of a placeholder is its result, worked out anew
+                // from the filled cells.
                 QString text;
                 if (values.isEmpty()) {
                     std::unique_ptr<QAxObject> cell(sheet->querySubObject("Cells(int, int)", row, col));
-                    if (!cell)
+                    if (!cell || cell->property("HasFormula").toBool())
                         continue;
                     text = getText(cell.get());
                 } else {
+                    if (formulas.at(row - 1).testBit(col - 1))
+                        continue;
                     text = variantToText(values.at(row - 1).value(col - 1));
                 }
                 QVariant value;
@@ -289,7 +317,9 @@ bool WorkerCreateExcelCom::fillGroups(const QString &path, int sheetIndex, const
         }
     }
     const Xlsx::CellRange area = firstRow ? Xlsx::CellRange(firstRow, firstCol, lastRow, lastCol) : Xlsx::CellRange();
-    const QVector<QVariantList> values = area.isValid() ? readValues(sheet.get(), area) : QVector<QVariantList>();
+    QVector<QBitArray> formulas;
+    const QVector<QVariantList> values = area.isValid() ? readValues(sheet.get(), area, formulas)
+                                                        : QVector<QVariantList>();
     const auto textAt = [&](const Xlsx::CellReference &ref) {
         if (!values.isEmpty())
             return variantToText(values.at(ref.row() - firstRow).value(ref.column() - firstCol));
@@ -301,7 +331,9 @@ bool WorkerCreateExcelCom::fillGroups(const QString &path, int sheetIndex, const
         const int t = first + g;
         for (auto it = keyMap.cbegin(); it != keyMap.cend(); ++it) {
             const Xlsx::CellReference &ref = it.value().value(g);
-            if (!ref.isValid())
+            // A formula of the template is never written over.
+            if (!ref.isValid()
+                || (!formulas.isEmpty() && formulas.at(ref.row() - firstRow).testBit(ref.column() - firstCol)))
                 continue;
             // A group without a task row is emptied, as text.
             const QVariant value = t < tasks.size()

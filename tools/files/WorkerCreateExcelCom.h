@@ -5,6 +5,8 @@
 #include "tools/files/CreateExcelFill.h"
 #include "workers/WorkerCom.h"
 
+#include <QBitArray>
+#include <QVector>
 #include <memory>
 
 class WorkerCreateExcelCom : public WorkerCom
@@ -36,9 +38,10 @@ private:
     // Saves and closes the workbook under Worker::mutex; false after reporting a failed save.
     bool saveAndClose(QAxObject *workBook, const QString &path, const QString &fileName);
     static bool isShown(QAxObject *sheet);
-    // The values of `area`, read in bands of whole rows (one call each) rather than cell by cell: row r, column c
-    // at [r - first row][c - first column]. Empty when a read failed or the task was cancelled.
-    QVector<QVariantList> readValues(QAxObject *sheet, const Xlsx::CellRange &area);
+    // The values of `area`, read in bands of whole rows (a few calls each) rather than cell by cell: row r, column
+    // c at [r - first row][c - first column]; `formulas` marks the formula cells likewise. Empty when a read failed
+    // or the task was cancelled.
+    QVector<QVariantList> readValues(QAxObject *sheet, const Xlsx::CellRange &area, QVector<QBitArray> &formulas);
     // Writes `value` into one cell; false when the cell could not be reached.
     bool writeCell(QAxObject *sheet, int row, int col, const QVariant &value);
 

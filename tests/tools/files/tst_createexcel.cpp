@@ -1105,6 +1105,54 @@ print(sys.argv[2], ws["C2"].value, ws["C4"].value)
         }
     }
 
+    // A formula whose stored result shows a placeholder's text stays the template's formula in every mode and
+    // layout, and is no group of its own: the placeholders beside it are filled.
+    void formulaShowingAPlaceholderStaysAFormula_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("layout");
+        for (const QString &mode : Modes)
+            for (const int layout : {0, 1})
+                QTest::addRow("%s, %s", qPrintable(mode), layout ? "groups" : "one group") << mode << layout;
+    }
+
+    void formulaShowingAPlaceholderStaysAFormula()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, layout);
+        const QString templatePath = in("单据.xlsx");
+        const QString task = in("任务.xlsx");
+        writeBook(templatePath, bookOf({sheet("Sheet1", {{"A1", "数量"}, {"B1", "数量文本"},
+                                                         {"A2", "{数量}"}, {"B2", "=TEXT(A2,\"0.00\")"},
+                                                         {"A4", "{数量}"}, {"B4", "=TEXT(A4,\"0.00\")"}})}));
+        storeResults(templatePath, {"B2=str:{数量}", "B4=str:{数量}"});
+        writeBook(task, layout ? taskOf({QJsonArray{"数量"}, QJsonArray{3}, QJsonArray{4}, QJsonArray{5}})
+                               : taskOf({QJsonArray{"文件名", "数量"}, QJsonArray{"甲", 3}, QJsonArray{"乙", 4}}));
+        PageRun run;
+        runPage(templatePath, task, {mode, layout, false, out()}, run);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(run.prompts.last(), "提示|任务完成，导出位置：" + out());
+        // Each output: its name, then A2, B2, A4, B4 as openpyxl reads them.
+        const QStringList expected = layout
+            ? QStringList{"单据-1|3|=TEXT(A2,\"0.00\")|4|=TEXT(A4,\"0.00\")", "单据-2|5|=TEXT(A2,\"0.00\")|None|=TEXT(A4,\"0.00\")"}
+            : QStringList{"甲|3|=TEXT(A2,\"0.00\")|3|=TEXT(A4,\"0.00\")", "乙|4|=TEXT(A2,\"0.00\")|4|=TEXT(A4,\"0.00\")"};
+        QStringList names{expected.at(0).section('|', 0, 0) + ".xlsx", expected.at(1).section('|', 0, 0) + ".xlsx"};
+        names.sort();
+        QCOMPARE(filesIn(out()), names);
+        for (const QString &line : expected) {
+            const QString path = out(line.section('|', 0, 0) + ".xlsx");
+            TABULON_VERIFY_LINT(path);
+            TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print("|".join([sys.argv[2]] + [str(ws[ref].value or None) for ref in ("A2", "B2", "A4", "B4")]))
+)"),
+                           {path, line.section('|', 0, 0)});
+            QCOMPARE(read.output.trimmed(), line);
+        }
+    }
+
     // A template the office cannot open is named in call mode before any output is copied: no output's name in
     // the message, nothing left in the folder.
     void damagedTemplateInCallMode_data()
