@@ -138,6 +138,9 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
         int row, col;
     };
     QVector<Unworked> unworked;
+    // A chart sheet has no sheet of the reader's to be built from: it is named, never dropped without a word.
+    for (const std::string &chart : m_xlsBook->chartSheetNames())
+        emit signExcelWarning(QStringLiteral("<%1>的图表工作表<%2>无法转换，已略过").arg(m_filePath, QString::fromStdString(chart)));
     for (int i = 0; i < names.size(); ++i) {
         const QString name = sheetName(i);
         if (!openSheet(i))

@@ -363,6 +363,8 @@ public:
     int sheetCount() const;
     std::string sheetName(int index) const; // empty when out of range
     std::vector<std::string> sheetNames() const;
+    // The chart sheets sheets() leaves out, by name in tab order.
+    std::vector<std::string> chartSheetNames() const;
     const std::vector<SheetInfo> &sheets() const;
 
     // An unparsed sheet; null when `index` is out of range. Call parse() before reading it.

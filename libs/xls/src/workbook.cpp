@@ -506,6 +506,17 @@ std::vector<Workbook::DefinedName> Workbook::definedNames() const
 
 bool Workbook::isDate1904() const { return m_data->date1904; }
 const std::vector<uint32_t> &Workbook::palette() const { return m_data->palette; }
+std::vector<std::string> Workbook::chartSheetNames() const
+{
+    // Every BOUNDSHEET names a tab; a tab no listed sheet holds is a chart sheet.
+    std::vector<std::string> charts;
+    for (const std::string &tab : m_data->tabNames)
+        if (std::none_of(m_data->sheets.begin(), m_data->sheets.end(),
+                         [&tab](const SheetInfo &sheet) { return sheet.name == tab; }))
+            charts.push_back(tab);
+    return charts;
+}
+
 bool Workbook::hasDrawings() const { return m_data->drawings; }
 bool Workbook::formulasComputed() const { return m_data->recalcId; }
 bool Workbook::hasMacros() const { return m_data->macros; }

@@ -226,6 +226,28 @@ private slots:
         QCOMPARE(book.value("names").toVariant().toStringList(), QStringList({"Data", "Second"}));
     }
 
+    // A chart sheet between two worksheets of an xls: the worksheets are converted, the chart sheet is named in a
+    // warning as left out.
+    void convertNamesTheChartSheetItLeavesOut()
+    {
+        const QString launcher = QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
+                                                "runpy.run_path(sys.argv[0], run_name='__main__')\n");
+        const TestSupport::ProcessResult made = TestSupport::runPython(
+            launcher, {TestSupport::testDataDir() + QStringLiteral("/xls/make_crafted.py"), path(QString())});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString out = path("charted.xlsx");
+        SheetDoc doc(path("chartsheet.xls"));
+        QSignalSpy warnings(&doc, &SheetDoc::signExcelWarning);
+        QVERIFY(doc.xls_to_xlsx(out));
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings.at(0).at(0).toString(),
+                 QStringLiteral("<%1>的图表工作表<Chart>无法转换，已略过").arg(path("chartsheet.xls")));
+        TABULON_VERIFY_LINT(out);
+        SHEETDOC_READ_BACK(book, out, "print(json.dumps({'names': wb.sheetnames, 'last': wb['Last']['A1'].value}))");
+        QCOMPARE(book.value("names").toVariant().toStringList(), QStringList({"First", "Last"}));
+        QCOMPARE(book.value("last").toString(), QStringLiteral("last"));
+    }
+
     void existingTargetGoesToTheTrash()
     {
         const QString out = path("taken.xlsx");
