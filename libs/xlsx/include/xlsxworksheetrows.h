@@ -11,11 +11,11 @@ namespace Xlsx {
 
 // Writes a table's rows below everything a sheet holds straight into the form the sheet is saved in, compressed
 // as they come, without keeping a cell per value: the way to write a large table. Rows go downwards and the cells
-// of a row to the right. Values and formats are stored as Worksheet::write() and writeError() store them (texts
-// in the shared strings, dates as serials with a date format, a new cell taking its column's format when given
-// none); a row can be hidden. The rows written are not seen by reading the sheet (read(), cellAt(), dimension()...),
-// the sheet refuses cell writes into them and keeps nothing else set on them; they are saved with it. The sheet
-// must outlive the writer.
+// of a row to the right. Values and formats are stored as Worksheet::write() and writeError() store them, but for
+// texts, which go in the cell itself (inline strings) so that nothing grows with the distinct texts: dates as
+// serials with a date format, a new cell taking its column's format when given none; a row can be hidden. The rows
+// written are not seen by reading the sheet (read(), cellAt(), dimension()...), the sheet refuses cell writes into
+// them and keeps nothing else set on them; they are saved with it. The sheet must outlive the writer.
 class XLSX_EXPORT RowWriter
 {
 public:

@@ -132,8 +132,10 @@ static bool mayTouchFormula(const WorksheetData &sheet, int row, int column)
     return c && (c->flags & CellRecord::HasFormula);
 }
 
-// The kind and content a value is stored as; false for a date the workbook's date system cannot hold.
-static bool storeValue(WorkbookData &book, CellRecord &cell, const QVariant &value, bool *isDate)
+// The kind and content a value is stored as; false for a date the workbook's date system cannot hold. Given
+// `inlineText`, a text is handed back there (its kind SharedString, no index) instead of going in the shared strings.
+static bool storeValue(WorkbookData &book, CellRecord &cell, const QVariant &value, bool *isDate,
+                       QString *inlineText = nullptr)
 {
     *isDate = false;
     cell.kind = CellKind::Blank;
@@ -164,7 +166,10 @@ static bool storeValue(WorkbookData &book, CellRecord &cell, const QVariant &val
         const QString &text = type == QMetaType::QString ? *static_cast<const QString *>(value.constData()) : made;
         if (!text.isEmpty()) {
             cell.kind = CellKind::SharedString;
-            cell.index = quint32(book.strings.add(text));
+            if (inlineText)
+                *inlineText = text;
+            else
+                cell.index = quint32(book.strings.add(text));
         }
     }
     return true;
@@ -468,12 +473,20 @@ bool RowWriter::Impl::cell(int column, const QVariant &value, const Format &form
     if (errorValue) {
         text = value.toString();
         c.kind = CellKind::Error;
-    } else if (!storeValue(book, c, value, &isDate)) {
+    } else if (!storeValue(book, c, value, &isDate, &text)) {
         return false;
     }
     c.style = styleOf(column, format, value, isDate);
+    // Texts go in the row itself: a large table's distinct texts are never gathered in an index.
+    const bool inlineText = c.kind == CellKind::SharedString;
+    if (inlineText)
+        c.kind = CellKind::Blank; // the start tag without a type
     writeCellStart(bytes, row, c, std::numeric_limits<int>::max());
-    if (c.kind == CellKind::Blank) {
+    if (inlineText) {
+        bytes.append(" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
+        bytes.escaped(Xml::encodeEscapes(text));
+        bytes.append("</t></is></c>");
+    } else if (c.kind == CellKind::Blank) {
         bytes.append("/>");
     } else {
         bytes.append(">");

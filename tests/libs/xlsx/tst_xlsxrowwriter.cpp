@@ -1,12 +1,14 @@
 // Rows written straight into a sheet's saved form (RowWriter) against the same table written cell by cell: the
-// saved sheet must be the same to the byte, read back the same through our reader and openpyxl, and pass the
-// package checker; writes the writer cannot take are refused without harm to the rest.
+// saved sheet must be the same to the byte but for texts, which the writer puts in the cells (inline) where cell
+// writes use the shared strings; read back the same through our reader and openpyxl, and pass the package checker;
+// writes the writer cannot take are refused without harm to the rest.
 #include "testsupport.h"
 #include "xlsxdocument.h"
 #include "xlsxpackage.h"
 #include "xlsxworksheetrows.h"
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace Xlsx;
@@ -121,6 +123,36 @@ QByteArray sheetPart(const QString &path)
     return xml;
 }
 
+// The sheet part with every shared-string cell turned into the inline string the writer makes of it (the entries
+// as the shared-string part holds them, escapes and all): cell writes and the writer then differ in nothing else.
+QByteArray sheetPartInlined(const QString &path)
+{
+    PackageReader reader;
+    QByteArray xml;
+    QByteArray strings;
+    if (!reader.open(path) || !reader.read(QStringLiteral("xl/worksheets/sheet1.xml"), &xml)
+        || !reader.read(QStringLiteral("xl/sharedStrings.xml"), &strings))
+        return QByteArray();
+    QList<QByteArray> entries;
+    const QRegularExpression entry(QStringLiteral("<si><t(?: xml:space=\"preserve\")?>(.*?)</t></si>"),
+                                   QRegularExpression::DotMatchesEverythingOption);
+    const QString stringsText = QString::fromUtf8(strings);
+    for (auto it = entry.globalMatch(stringsText); it.hasNext();)
+        entries.append(it.next().captured(1).toUtf8());
+    QByteArray out;
+    const QRegularExpression shared(QStringLiteral(" t=\"s\"><v>(\\d+)</v></c>"));
+    const QString sheetText = QString::fromUtf8(xml);
+    int from = 0;
+    for (auto it = shared.globalMatch(sheetText); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += sheetText.mid(from, m.capturedStart() - from).toUtf8();
+        out += " t=\"inlineStr\"><is><t xml:space=\"preserve\">" + entries.value(m.captured(1).toInt(), "?")
+               + "</t></is></c>";
+        from = m.capturedEnd();
+    }
+    return out + sheetText.mid(from).toUtf8();
+}
+
 } // namespace
 
 void TestXlsxRowWriter::sameAsCellWrites_data()
@@ -141,9 +173,18 @@ void TestXlsxRowWriter::sameAsCellWrites()
         QVERIFY(writeTable(doc, rows, stream));
         QVERIFY(doc.saveAs(stream ? streamed : celled));
     }
-    const QByteArray expected = sheetPart(celled);
+    const QByteArray expected = sheetPartInlined(celled);
     QVERIFY(expected.size() > rows * 100);
-    QCOMPARE(sheetPart(streamed), expected);
+    QVERIFY(expected.contains("inlineStr"));
+    QCOMPARE(sheetPartInlined(streamed), expected);
+    // The streamed rows' texts never reach the shared strings: only the title row's and the total's are there.
+    PackageReader package;
+    QByteArray strings;
+    QVERIFY(package.open(streamed) && package.read(QStringLiteral("xl/sharedStrings.xml"), &strings));
+    QCOMPARE(strings.count("<si>"), Columns + 1);
+    QVERIFY(QRegularExpression(QStringLiteral("<c r=\"A2\" s=\"\\d+\" t=\"inlineStr\"><is><t xml:space=\"preserve\">000</t></is></c>"))
+                .match(QString::fromUtf8(sheetPart(streamed)))
+                .hasMatch());
     TABULON_VERIFY_LINT(streamed);
 
     // Our reader: the kinds the values went in as.
@@ -197,6 +238,15 @@ void TestXlsxRowWriter::textsAndPlaces_data()
                                             << 123456 << 702;
     QTest::newRow("entities across a stretch") << QString(70000, QLatin1Char('&')) << 999999 << 703;
     QTest::newRow("last row, last column") << QStringLiteral("末") << 1048576 << 16384;
+    QTest::newRow("digits with leading zeros") << QStringLiteral("00123") << 2 << 1;
+    QTest::newRow("leading and trailing spaces") << QStringLiteral("  两头有空格 \t") << 2 << 2;
+    QTest::newRow("only spaces") << QStringLiteral("   ") << 2 << 3;
+    QTest::newRow("carriage returns") << QStringLiteral("a\r\nb\rc") << 3 << 1;
+    QTest::newRow("controls XML cannot hold") << (QStringLiteral("x") + QChar(1) + QChar(0x1B) + QChar(0xFFFE)
+                                                  + QStringLiteral("y"))
+                                               << 4 << 1;
+    QTest::newRow("an escape written as text") << QStringLiteral("_x0041_ and _x005F_") << 5 << 1;
+    QTest::newRow("a number and an error as text") << QStringLiteral("1E5 #N/A nan") << 6 << 1;
 }
 
 void TestXlsxRowWriter::textsAndPlaces()
@@ -215,12 +265,16 @@ void TestXlsxRowWriter::textsAndPlaces()
         QVERIFY(writer.finish());
         QVERIFY(doc.saveAs(path));
     }
-    // openpyxl: the cell's place and its text, unchanged.
+    TABULON_VERIFY_LINT(path);
+    // openpyxl: the cell's place and its text, unchanged once the _xHHHH_ escapes are read as the format defines
+    // them (openpyxl leaves them as they are written).
     TABULON_PYTHON(result,
-                   QStringLiteral("import sys, json, openpyxl\n"
+                   QStringLiteral("import sys, json, re, openpyxl\n"
                                   "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                  "cells = [(c.row, c.column, c.value) for r in ws.iter_rows(min_row=ws.min_row,\n"
-                                  "         min_col=ws.min_column) for c in r if c.value is not None]\n"
+                                  "def text(v):\n"
+                                  "    return re.sub('_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), v)\n"
+                                  "cells = [(c.row, c.column, text(c.value), c.data_type) for r in ws.iter_rows(\n"
+                                  "         min_row=ws.min_row, min_col=ws.min_column) for c in r if c.value is not None]\n"
                                   "print(json.dumps(cells))\n"),
                    {path});
     const QJsonArray cells = QJsonDocument::fromJson(result.output.toUtf8()).array();
@@ -229,6 +283,7 @@ void TestXlsxRowWriter::textsAndPlaces()
     QCOMPARE(cell.at(0).toInt(), row);
     QCOMPARE(cell.at(1).toInt(), column);
     QCOMPARE(cell.at(2).toString(), text);
+    QCOMPARE(cell.at(3).toString(), QStringLiteral("s"));
     Document read(path);
     QCOMPARE(read.currentWorksheet()->read(row, column).toString(), text);
 }
