@@ -75,13 +75,11 @@ QString bucketText(const QVariant &value)
 
 // Whether two keys hold the same values of the same types, compared exactly (numbers bit for bit, never one that is not a number): such keys have
 // the same bucket text and compare alike with any third key. Keys of other types are never called identical here.
-bool identicalKey(const QVariantList &a, const QVariantList &b)
+bool identicalKey(const QVariant *a, const QVariant *b, int width)
 {
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        const QVariant &x = a.at(i);
-        const QVariant &y = b.at(i);
+    for (int i = 0; i < width; ++i) {
+        const QVariant &x = a[i];
+        const QVariant &y = b[i];
         const int type = x.userType();
         if (type != y.userType())
             return false;
@@ -113,12 +111,10 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
-bool sameKey(const QVariantList &a, const QVariantList &b)
+bool sameKey(const QVariant *a, const QVariant *b, int width)
 {
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        if (!sameValue(a.at(i), b.at(i)))
+    for (int i = 0; i < width; ++i) {
+        if (!sameValue(a[i], b[i]))
             return false;
     }
     return true;
@@ -150,32 +146,36 @@ WorkerGroupStat::WorkerGroupStat(QObject *parent)
     GroupStatInfo::registerMetaTypes();
 }
 
-QVector<QVector<int>> WorkerGroupStat::groupRows(const QVector<QVariantList> &keys,
+QVector<QVector<int>> WorkerGroupStat::groupRows(const QVector<QVariant> &keys, int width,
                                                  const std::function<void(int)> &progress)
 {
     QVector<QVector<int>> groups;
     QHash<QString, QVector<int>> buckets; // bucket text -> groups
-    const int rows = keys.size();
+    if (width <= 0)
+        return groups;
+    const int rows = keys.size() / width;
+    const QVariant *const all = keys.constData();
+    const auto keyOf = [all, width](int row) { return all + qptrdiff(row) * width; };
     int lastGroup = -1;
     for (int row = 0; row < rows; ++row) {
-        const QVariantList &key = keys.at(row);
+        const QVariant *const key = keyOf(row);
         // Rows of a sorted table come group after group: a key identical to the row before's lands in its group,
         // as the search below would find.
-        if (lastGroup >= 0 && identicalKey(key, keys.at(row - 1))) {
+        if (lastGroup >= 0 && identicalKey(key, keyOf(row - 1), width)) {
             groups[lastGroup].append(row);
             if (progress)
                 progress(int(std::ceil((row + 1) * 100.0 / rows)));
             continue;
         }
         QString text;
-        for (const QVariant &value : key) {
-            text += bucketText(value);
+        for (int i = 0; i < width; ++i) {
+            text += bucketText(key[i]);
             text += QChar(0x1F);
         }
         QVector<int> &candidates = buckets[text];
         int group = -1;
         for (const int candidate : qAsConst(candidates)) {
-            if (sameKey(keys.at(groups.at(candidate).first()), key)) {
+            if (sameKey(keyOf(groups.at(candidate).first()), key, width)) {
                 group = candidate;
                 break;
             }
@@ -339,7 +339,7 @@ void WorkerGroupStat::slotToGroupStat(GroupStatTable table, GroupStatInfo info, 
         testHook();
     const int rows = table.values.size();
     emit workerMessage(QStringLiteral("分组"));
-    rowTeams = groupRows(table.keys, [this](int percent) { updateProgress(percent); });
+    rowTeams = groupRows(table.keys, table.keyWidth, [this](int percent) { updateProgress(percent); });
     emit workerMessage(QStringLiteral("计算"));
 
     GroupStatResult result;

@@ -12,10 +12,12 @@
 
 #include <functional>
 
-// What the worker reads: per row the values of the group columns and the value of the evaluated column.
+// What the worker reads: per row the values of the group columns and the value of the evaluated column. The keys
+// lie in one run, `keyWidth` values a row (no list per row: a large table's keys would cost several times more).
 struct GroupStatTable
 {
-    QVector<QVariantList> keys;
+    QVector<QVariant> keys;
+    int keyWidth = 1;
     QVector<QVariant> values;
 };
 
@@ -38,9 +40,10 @@ class WorkerGroupStat : public Worker
 public:
     explicit WorkerGroupStat(QObject *parent = nullptr);
 
-    // The groups of a table in order of first appearance, each its rows ascending; keys compare by QVariant's
-    // equality, component by component.
-    static QVector<QVector<int>> groupRows(const QVector<QVariantList> &keys, const std::function<void(int)> &progress);
+    // The groups of a table in order of first appearance, each its rows ascending; keys (`width` values a row, one
+    // run) compare by QVariant's equality, component by component.
+    static QVector<QVector<int>> groupRows(const QVector<QVariant> &keys, int width,
+                                           const std::function<void(int)> &progress);
     // The statistic of one group over its values: the result, or for a rank one result per value.
     static QVariant compute(StatType type, const QVector<QVariant> &values, const GroupStatInfo &info);
     static QVector<QVariant> ranks(const QVector<QVariant> &values);

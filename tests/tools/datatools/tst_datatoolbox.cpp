@@ -120,6 +120,7 @@ struct RowHold
     std::atomic<int> row{-1};
     std::atomic<bool> reached{false};
     std::atomic<bool> released{false};
+    std::atomic<Worker *> worker{nullptr}; // the task held
 
     explicit RowHold(int heldRow)
     {
@@ -127,6 +128,7 @@ struct RowHold
         WorkerDataTool::beforeRow = [this](Worker *worker, int r) {
             if (r != row)
                 return;
+            this->worker = worker;
             reached = true;
             while (!released && worker->running)
                 QThread::msleep(2);
@@ -665,6 +667,8 @@ private slots:
             QVERIFY(choose(page, 0, "身份证号", "提取省市县"));
             QVERIFY(page->isRunning);
             QTRY_VERIFY(hold.reached);
+            const QPointer<QObject> task(hold.worker.load());
+            QVERIFY(task);
             QVERIFY(!page->pushButtonImport->isEnabled());
             QVERIFY(!page->pushButtonExport->isEnabled());
             QVERIFY(!page->pushButtonClear->isEnabled());
@@ -681,6 +685,7 @@ private slots:
             QVERIFY(!valueOf(model, 299, 1).isValid());
             hold.released = true;
             QTRY_VERIFY(!page->isRunning);
+            QTRY_VERIFY(task.isNull()); // gone with its thread, with all it held
         }
         QCOMPARE(offThread.load(), 0);
         QVERIFY(!announced.contains(false));

@@ -217,26 +217,35 @@ private slots:
     // Equal keys form one group wherever they stand; keys compare exactly.
     void grouping()
     {
-        const QVector<QVariantList> keys{{"A"}, {"A"}, {"B"}, {"A"}};
-        QCOMPARE(WorkerGroupStat::groupRows(keys, {}), (QVector<QVector<int>>{{0, 1, 3}, {2}}));
-        const QVector<QVariantList> numbers{{1}, {1.000001}, {1.0}};
-        QCOMPARE(WorkerGroupStat::groupRows(numbers, {}), (QVector<QVector<int>>{{0, 2}, {1}}));
-        const QVector<QVariantList> pairs{{"a", 1}, {"a", 2}, {"a", 1}};
-        QCOMPARE(WorkerGroupStat::groupRows(pairs, {}), (QVector<QVector<int>>{{0, 2}, {1}}));
+        // The rows' keys, each of the same width, laid out in one run as the page hands them over.
+        const auto groups = [](const QVector<QVariantList> &keys) {
+            QVector<QVariant> run;
+            for (const QVariantList &key : keys) {
+                if (key.size() != keys.first().size())
+                    return QVector<QVector<int>>{{-1}};
+                for (const QVariant &value : key)
+                    run.append(value);
+            }
+            return WorkerGroupStat::groupRows(run, keys.first().size(), {});
+        };
+        QCOMPARE(groups({{"A"}, {"A"}, {"B"}, {"A"}}), (QVector<QVector<int>>{{0, 1, 3}, {2}}));
+        QCOMPARE(groups({{1}, {1.000001}, {1.0}}), (QVector<QVector<int>>{{0, 2}, {1}}));
+        QCOMPARE(groups({{"a", 1}, {"a", 2}, {"a", 1}}), (QVector<QVector<int>>{{0, 2}, {1}}));
         // Runs of adjacent rows, as a sorted table has them: a run joins the group of its first row; values that are
         // alike but not the same (a zero and a negative zero, two not-a-numbers) still go by the comparison, and a
         // number never meets its text.
         const double nan = std::nan("");
-        const QVector<QVariantList> runs{{"A", 2.5}, {"A", 2.5}, {"B", 2.5}, {"B", 2.5}, {"A", 2.5}, {"A", 2.5},
-                                         {0.0}, {-0.0}, {-0.0}, {7}, {"7"}, {nan}, {nan}};
-        QCOMPARE(WorkerGroupStat::groupRows(runs, {}),
-                 (QVector<QVector<int>>{{0, 1, 4, 5}, {2, 3}, {6, 7, 8}, {9}, {10}, {11}, {12}}));
+        QCOMPARE(groups({{"A", 2.5}, {"A", 2.5}, {"B", 2.5}, {"B", 2.5}, {"A", 2.5}, {"A", 2.5}}),
+                 (QVector<QVector<int>>{{0, 1, 4, 5}, {2, 3}}));
+        QCOMPARE(groups({{0.0}, {-0.0}, {-0.0}, {7}, {"7"}, {nan}, {nan}}),
+                 (QVector<QVector<int>>{{0, 1, 2}, {3}, {4}, {5}, {6}}));
         // An ID stored as a number and one stored as text with its zeros stay apart in either order; numbers of
         // any width meet.
-        const QVector<QVariantList> ids{{123}, {"00123"}, {"123"}, {123.0}, {qlonglong(123)}};
-        QCOMPARE(WorkerGroupStat::groupRows(ids, {}), (QVector<QVector<int>>{{0, 3, 4}, {1}, {2}}));
-        const QVector<QVariantList> textFirst{{"00123"}, {123}, {"00123"}};
-        QCOMPARE(WorkerGroupStat::groupRows(textFirst, {}), (QVector<QVector<int>>{{0, 2}, {1}}));
+        QCOMPARE(groups({{123}, {"00123"}, {"123"}, {123.0}, {qlonglong(123)}}),
+                 (QVector<QVector<int>>{{0, 3, 4}, {1}, {2}}));
+        QCOMPARE(groups({{"00123"}, {123}, {"00123"}}), (QVector<QVector<int>>{{0, 2}, {1}}));
+        // Keys of three values: a row differing in its last value only is a group of its own.
+        QCOMPARE(groups({{"x", 1, "p"}, {"x", 1, "q"}, {"x", 1, "p"}}), (QVector<QVector<int>>{{0, 2}, {1}}));
     }
 
     void pageAsBuilt()
