@@ -413,6 +413,10 @@ void ExcelBaseViewTest::largeTableExportsAsItWasRead()
     QTRY_VERIFY_WITH_TIMEOUT(imported.count() > 0, 60000);
     QTRY_VERIFY(!page->isTransferring());
     QCOMPARE(page->model->rowCount(), 30002);
+    QVector<QVariant> loaded;
+    for (int r = 0; r < page->model->rowCount(); ++r)
+        for (int c = 0; c < page->model->columnCount(); ++c)
+            loaded.append(page->model->data(r, c));
     const QString path = output.filePath(QStringLiteral("plain-out.xlsx"));
     Prompt::Script script;
     script.answerPath(path);
@@ -439,6 +443,19 @@ void ExcelBaseViewTest::largeTableExportsAsItWasRead()
     QCOMPARE(result.output.trimmed(),
              QStringLiteral("30003 [('00001', 's'), ('110101199000000001', 's')] ('#N/A', 'e') (None, 'n') "
                             "yyyy-mm-dd h:mm:ss [8, 1008] ['C']"));
+
+    // The page reads its own export back (its texts stand in the cells): every value as first loaded.
+    page->loadFile(path);
+    QTRY_VERIFY_WITH_TIMEOUT(imported.count() > 1, 60000);
+    QTRY_VERIFY(!page->isTransferring());
+    QCOMPARE(page->model->rowCount(), 30002);
+    int at = 0;
+    for (int r = 0; r < page->model->rowCount(); ++r)
+        for (int c = 0; c < page->model->columnCount(); ++c, ++at)
+            if (page->model->data(r, c) != loaded.value(at))
+                QFAIL(qPrintable(QStringLiteral("cell %1,%2 reads back otherwise").arg(r).arg(c)));
+    QCOMPARE(at, loaded.size());
+    QCOMPARE(page->model->data(0, 0), QVariant(QStringLiteral("00001")));
 }
 
 // The worker fills the model with what SheetDoc reads of every cell: value, fill, text colour, alignment and font.
