@@ -120,8 +120,9 @@ QString cellFormula(const Xlsx::Worksheet *sheet, int row, int column)
     const Xlsx::Cell *cell = sheet ? sheet->cellAt(row, column) : nullptr;
     if (!cell)
         return QString();
-    if (cell->hasFormula() && !cell->formula().formulaText().isEmpty())
-        return QLatin1Char('=') + Xlsx::formulaForDisplay(cell->formula().formulaText());
+    // A member of a shared formula stores no text of its own: it reads as the group's formula moved to it.
+    if (const QString text = cell->hasFormula() ? Xlsx::formulaTextAt(sheet, row, column) : QString(); !text.isEmpty())
+        return QLatin1Char('=') + Xlsx::formulaForDisplay(text);
     const QVariant value = storedValue(*cell);
     if (value.userType() == QMetaType::Double)
         return generalNumberText(value.toDouble());

@@ -1111,21 +1111,43 @@ print(sys.argv[2], ws["C2"].value, ws["C4"].value)
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("layout");
+        QTest::addColumn<bool>("shared");
         for (const QString &mode : Modes)
             for (const int layout : {0, 1})
-                QTest::addRow("%s, %s", qPrintable(mode), layout ? "groups" : "one group") << mode << layout;
+                QTest::addRow("%s, %s", qPrintable(mode), layout ? "groups" : "one group") << mode << layout << false;
+        // The two formulas as one shared formula, as the suites save a filled-down column.
+        for (const QString &mode : Modes)
+            QTest::addRow("%s, one group, shared", qPrintable(mode)) << mode << 0 << true;
     }
 
     void formulaShowingAPlaceholderStaysAFormula()
     {
         QFETCH(QString, mode);
         QFETCH(int, layout);
+        QFETCH(bool, shared);
         const QString templatePath = in("单据.xlsx");
         const QString task = in("任务.xlsx");
         writeBook(templatePath, bookOf({sheet("Sheet1", {{"A1", "数量"}, {"B1", "数量文本"},
                                                          {"A2", "{数量}"}, {"B2", "=TEXT(A2,\"0.00\")"},
                                                          {"A4", "{数量}"}, {"B4", "=TEXT(A4,\"0.00\")"}})}));
         storeResults(templatePath, {"B2=str:{数量}", "B4=str:{数量}"});
+        if (shared) {
+            TABULON_PYTHON(sharing, QStringLiteral(R"py(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    parts = {n: z.read(n) for n in z.namelist()}
+xml = parts["xl/worksheets/sheet1.xml"].decode()
+for old, new in (('<f>TEXT(A2,"0.00")</f>', '<f t="shared" ref="B2:B4" si="0">TEXT(A2,"0.00")</f>'),
+                 ('<f>TEXT(A4,"0.00")</f>', '<f t="shared" si="0"/>')):
+    assert xml.count(old) == 1, old
+    xml = xml.replace(old, new)
+parts["xl/worksheets/sheet1.xml"] = xml.encode()
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for n, b in parts.items():
+        z.writestr(n, b)
+)py"),
+                           {templatePath});
+        }
         writeBook(task, layout ? taskOf({QJsonArray{"数量"}, QJsonArray{3}, QJsonArray{4}, QJsonArray{5}})
                                : taskOf({QJsonArray{"文件名", "数量"}, QJsonArray{"甲", 3}, QJsonArray{"乙", 4}}));
         PageRun run;
