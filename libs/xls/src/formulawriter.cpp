@@ -48,6 +48,7 @@ struct Node {
                 Array } kind;
     double number = 0;
     std::string text;          // strings, function and name texts, operators
+    std::string spelling;      // a function's name as written
     uint8_t code = 0;          // booleans, errors
     // References: cells and areas (rows and columns 0-based), with the sheets they name.
     bool area = false, hasSheet = false;
@@ -348,6 +349,7 @@ NodePtr Parser::call(const std::string &name)
 {
     auto node = std::make_unique<Node>(Node::Function);
     node->text = upper(name);
+    node->spelling = name;
     if (++m_depth > MaxDepth) {
         error("nested too deeply");
         return nullptr;
@@ -745,6 +747,16 @@ void Emitter::function(const Node &node, char kind)
         && std::find(m_refs.addInNames.begin(), m_refs.addInNames.end(), addInName) == m_refs.addInNames.end()) {
         Writer::DefinedName function;
         function.name = addInName;
+        function.hidden = true;
+        m_refs.names.push_back(function);
+        ++m_refs.functionNames;
+        named = int(m_refs.names.size() - 1);
+    }
+    // Any other function the workbook does not name (a user function of its macros, one of another add-in) is
+    // called through a hidden function name of its own, as the suites store a call they cannot resolve.
+    if (named < 0 && !info && !laterKinds && node.spelling.size() <= 255) {
+        Writer::DefinedName function;
+        function.name = node.spelling;
         function.hidden = true;
         m_refs.names.push_back(function);
         ++m_refs.functionNames;

@@ -54,7 +54,8 @@ struct CompiledFormula {
 };
 
 // Compiles formula text (with or without its leading '='); false with the reason when it cannot be compiled:
-// unknown function or name, wrong argument count, another workbook, a reference past the format's limits.
+// unknown name, a function name over 255 characters, wrong argument count, another workbook, a reference past the
+// format's limits.
 // A defined name's formula (`nameFormula`) gives every reference its sheet.
 bool compileFormula(const std::string &text, FormulaReferences &references, CompiledFormula &out, std::string &why,
                     bool nameFormula = false, bool array = false);

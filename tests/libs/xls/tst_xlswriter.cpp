@@ -703,6 +703,12 @@ private slots:
         QTest::newRow("add-in functions nested") << "YEARFRAC(A1,EOMONTH(A1,WEEKNUM(A1)))" << number << "0.1" << ""
                                                  << "2 0.1 CALL_ADDIN(\"YEARFRAC\",A1,CALL_ADDIN(\"EOMONTH\",A1,"
                                                     "CALL_ADDIN(\"WEEKNUM\",A1)))";
+        // A function nobody here knows (a user function of the workbook's macros) goes through a hidden function
+        // name of its own, one for every spelling of it.
+        QTest::newRow("user functions") << "MyTax(A1)*MYTAX(B1)+ROUND(MyOther(2,A1:B2),1)" << number << "7"
+                                        << "MyTax(A1)*MyTax(B1)+ROUND(MyOther(2,A1:B2),1)"
+                                        << "2 7.0 CALL_ADDIN(MyTax,A1)*CALL_ADDIN(MyTax,B1)"
+                                           "+ROUND(CALL_ADDIN(MyOther,2.0,A1:B2),1.0)";
         QTest::newRow("deleted cells of another sheet") << "Sheet2!#REF!+1" << error << "23" << "" << "";
         QTest::newRow("text result past one record") << "REPT(\"长\",9000)" << text << QString(9000, QChar(0x957F))
                                                       << "" << "";
@@ -1427,7 +1433,7 @@ private slots:
         QTest::newRow("no sheet") << 9 << Xls::WriteError::NoSheets << qint64(-1) << qint64(-1);
         QTest::newRow("every sheet hidden") << 10 << Xls::WriteError::NoVisibleSheet << qint64(-1) << qint64(-1);
         QTest::newRow("text that is not UTF-8") << 11 << Xls::WriteError::BadText << qint64(2) << qint64(0);
-        QTest::newRow("unknown function") << 12 << Xls::WriteError::BadFormula << qint64(4) << qint64(2);
+        QTest::newRow("function name of 256 characters") << 12 << Xls::WriteError::BadFormula << qint64(4) << qint64(2);
         QTest::newRow("another workbook") << 13 << Xls::WriteError::BadFormula << qint64(4) << qint64(2);
         QTest::newRow("a sheet the workbook lacks") << 14 << Xls::WriteError::BadFormula << qint64(4) << qint64(2);
         QTest::newRow("256 levels of parentheses") << 15 << Xls::WriteError::BadFormula << qint64(4) << qint64(2);
@@ -1465,7 +1471,7 @@ private slots:
             case 19: sheet.setNumber(2, 3, std::nan("")); break;
             case 20: sheet.setNumber(5, 1, -HUGE_VAL); break;
             default: {
-                const std::string formulas[] = {"FOO(1)", "[other.xls]Sheet1!A1", "Nope!A1",
+                const std::string formulas[] = {std::string(256, 'F') + "(1)", "[other.xls]Sheet1!A1", "Nope!A1",
                                                 std::string(256, '(') + "1" + std::string(256, ')'), "ROUND(1)",
                                                 "Total*2", "SUM(A1:IW2)"};
                 sheet.setFormula(4, 2, formulas[kind - 12]);

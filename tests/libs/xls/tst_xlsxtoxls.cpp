@@ -3,6 +3,7 @@
 // the save unless the caller lets it go on without them.
 #include "sheetdoc_xls.h"
 #include "testsupport.h"
+#include "xls.h"
 #include "xlsxdocument.h"
 #include "xlsxsheetobjects.h"
 #include "xlsxworkbook.h"
@@ -36,6 +37,18 @@ if sys.argv[2] == 'chart':
     chart = BarChart(); chart.add_data(Reference(ws, min_col=1, min_row=2, max_row=3)); ws.add_chart(chart, 'H2')
 wb.save(sys.argv[1])
 print(hashlib.sha1(png.getvalue()).hexdigest())
+)PY";
+
+// Gives formulas of an openpyxl workbook's first sheet the results the suites would have stored: each pair of
+// arguments after the path is a text of the sheet's XML and what replaces it.
+const char *const storeResults = R"PY(
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1]); parts = {n: z.read(n) for n in z.namelist()}; z.close()
+xml = parts['xl/worksheets/sheet1.xml'].decode()
+for old, new in zip(sys.argv[2::2], sys.argv[3::2]): xml = xml.replace(old, new)
+parts['xl/worksheets/sheet1.xml'] = xml.encode()
+with zipfile.ZipFile(sys.argv[1], 'w') as out:
+    for n, b in parts.items(): out.writestr(n, b)
 )PY";
 
 QString objectLines(const QString &path)
@@ -197,21 +210,17 @@ with zipfile.ZipFile(sys.argv[1], 'w') as out:
     {
         const QString source = m_dir.filePath(QStringLiteral("forms.xlsx"));
         TABULON_PYTHON(made, QStringLiteral(R"PY(
-import sys, datetime, zipfile, openpyxl
+import sys, datetime, openpyxl
 wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
 ws['A1'] = datetime.date(2024, 3, 5); ws['A1'].number_format = '[$-010409]dd-mmm-yyyy'
 ws['A2'] = 2; ws['A3'] = 4
 ws['B1'] = '=_xlfn.STDEV.S(A2:A3)'; ws['B2'] = '=IFERROR(A2/0,1)'
 ws['C1'] = '=A2:A3*3'; ws.formula_attributes['C1'] = {'t': 'array', 'ref': 'C1:C2'}
 wb.save(sys.argv[1])
-z = zipfile.ZipFile(sys.argv[1]); parts = {n: z.read(n) for n in z.namelist()}; z.close()
-xml = parts['xl/worksheets/sheet1.xml'].decode()
-xml = xml.replace('A2:A3*3</f><v></v></c>', 'A2:A3*3</f><v>6</v></c>')
-xml = xml.replace('1)</f><v></v></c></row>', '1)</f><v>1</v></c><c r="C2"><v>12</v></c></row>')
-parts['xl/worksheets/sheet1.xml'] = xml.encode()
-with zipfile.ZipFile(sys.argv[1], 'w') as out:
-    for n, b in parts.items(): out.writestr(n, b)
 )PY"), {source});
+        TABULON_PYTHON(stored, QString::fromLatin1(storeResults),
+                       {source, "A2:A3*3</f><v></v></c>", "A2:A3*3</f><v>6</v></c>", "1)</f><v></v></c></row>",
+                        "1)</f><v>1</v></c><c r=\"C2\"><v>12</v></c></row>"});
         Xlsx::Document document(source);
         const QString target = m_dir.filePath(QStringLiteral("forms.xls"));
         QString reason;
@@ -237,6 +246,42 @@ with zipfile.ZipFile(sys.argv[1], 'w') as out:
         TABULON_PYTHON(date, "import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
                              "print(b.sheet_by_index(0).cell(0, 0))\n", {target});
         QCOMPARE(date.output.trimmed(), QStringLiteral("xldate:45356.0 (XF:21)"));
+    }
+
+    // A function the workbook's macros or another add-in define is called through a hidden function name, as the
+    // suites store it: xlrd reads the cells with their stored results, and our reader gives the formula back.
+    void userFunctions()
+    {
+        const QString source = m_dir.filePath(QStringLiteral("udf.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+ws['A1'] = 5; ws['B1'] = '=MYTAX(A1)+1'; ws['C1'] = '=SUM(A1,2)'
+wb.save(sys.argv[1])
+)PY"), {source});
+        TABULON_PYTHON(stored, QString::fromLatin1(storeResults),
+                       {source, "+1</f><v></v>", "+1</f><v>1.5</v>", "2)</f><v></v>", "2)</f><v>7</v>"});
+        Xlsx::Document document(source);
+        const QString target = m_dir.filePath(QStringLiteral("udf.xls"));
+        QString reason;
+        QVERIFY2(SheetDocXls::xlsx_to_xls(document, target, &reason), qPrintable(reason));
+        const TestSupport::ProcessResult formulas =
+            TestSupport::runDataScript(QStringLiteral("xls/xlrd_formulas.py"), {target});
+        QCOMPARE(formulas.output.trimmed().split(QLatin1Char('\n')),
+                 QStringList({"0 0 1 2 1.5 CALL_ADDIN(MYTAX,A1)+1.0", "0 0 2 2 7.0 SUM(A1,2.0)"}));
+        // The name: hidden, a function, "MYTAX", its formula #NAME?.
+        const TestSupport::ProcessResult records =
+            TestSupport::runDataScript(QStringLiteral("xls/xls_records.py"), {target});
+        QCOMPARE(records.output.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^0 0018"))),
+                 QStringList({"0 0018 0b00000502000000000000000000004d595441581c1d"}));
+        auto book = Xls::Workbook::open(QFile::encodeName(target).toStdString());
+        QVERIFY(book);
+        auto sheet = book->worksheet(0);
+        QCOMPARE(sheet->parse(), Xls::ParseResult::Ok);
+        std::string text, why;
+        QVERIFY2(sheet->formula(0, 1, text, &why), why.c_str());
+        QCOMPARE(QString::fromStdString(text), QStringLiteral("MYTAX(A1)+1"));
+        QCOMPARE(sheet->cell(0, 1)->number, 1.5);
     }
 
     // References to tables become the ranges they name, on the table's sheet or another: a column's data, one
