@@ -157,13 +157,14 @@ private slots:
     }
 
     // An xlsx saved as xls through the engine ("SaveAs" 56, what 批量转换格式 does): a date under a locale-tagged
-    // format keeps the format's code, so readers see a date; an array formula goes in as an array.
+    // format keeps the format's code, so readers see a date; an array formula goes in as an array; a function
+    // nobody here knows (a user function of the workbook's macros) is called through its hidden function name.
     void xlsxSavedAsXls()
     {
         const QString source = path(QStringLiteral("dated.xlsx"));
         TABULON_PYTHON(made, QStringLiteral("import sys, datetime, openpyxl\nwb = openpyxl.Workbook(); ws = wb.active\n"
                                             "ws['A1'] = datetime.date(2024, 3, 5); ws['A1'].number_format = '[$-010409]dd-mmm-yyyy'\n"
-                                            "ws['A2'] = 2; ws['B1'] = '=A2*3'\n"
+                                            "ws['A2'] = 2; ws['B1'] = '=A2*3'; ws['C1'] = '=MYTAX(A2)+1'\n"
                                             "ws.formula_attributes['B1'] = {'t': 'array', 'ref': 'B1'}\nwb.save(sys.argv[1])\n"),
                        {source});
         QAxObject app(QStringLiteral("Excel.Application"));
@@ -184,6 +185,9 @@ private slots:
         const int array = written.indexOf(QStringLiteral("1 0006 0 1 05000100000100"));
         QVERIFY2(array >= 0, qPrintable(written.join(QLatin1Char('\n'))));
         QCOMPARE(written.value(array + 1), QStringLiteral("1 0221 000000000101020000000000090064010000c01e030005"));
+        const QStringList formulas = xlrdFormulas(target);
+        const QRegularExpression called(QStringLiteral("^0 0 2 .* CALL_ADDIN\\(MYTAX,A2\\)\\+1\\.0$"));
+        QVERIFY2(!formulas.filter(called).isEmpty(), qPrintable(formulas.join(QLatin1Char('\n'))));
     }
 };
 
