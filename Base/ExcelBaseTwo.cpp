@@ -4,6 +4,7 @@
 #include "Base/FileBatch.h"
 #include "Base/Prompt.h"
 #include "Base/TableExport.h"
+#include "Base/TableLoading.h"
 #include "Base/TablePage.h"
 
 #include <GridStore.h>
@@ -193,6 +194,8 @@ void ExcelBaseTwo::loadTable(Table table, const QString &path)
     table.fileBaseName = info.completeBaseName();
     table.filePath = info.canonicalFilePath();
 
+    // The reads run off the window's thread; the page may be closed meanwhile.
+    const TablePage::Loading loading(this, transferLink, labelMessage, fileName);
     SheetDoc *doc = TablePage::openWorkbook(this, path);
     table.sheetIndex = -1;
     if (!doc) {
@@ -204,7 +207,12 @@ void ExcelBaseTwo::loadTable(Table table, const QString &path)
         delete doc;
         return;
     }
-    if (!TablePage::openDataSheet(doc, table.sheetIndex)) {
+    const bool opened = TablePage::openDataSheet(doc, table.sheetIndex);
+    if (loading.pageClosed()) {
+        delete doc;
+        return;
+    }
+    if (!opened) {
         table.importFailed = true;
         Prompt::information(this, QStringLiteral("提示"), QStringLiteral("【%1】中选择的工作表加载失败").arg(fileName));
         delete doc;

@@ -4,6 +4,7 @@
 #include "Base/FileBatch.h"
 #include "Base/Prompt.h"
 #include "Base/TableExport.h"
+#include "Base/TableLoading.h"
 #include "Base/TablePage.h"
 
 #include <GridStore.h>
@@ -767,6 +768,8 @@ void ExcelBaseView::loadFile(const QString &path)
     fileBaseName = info.completeBaseName();
     const QString fileName = info.fileName();
 
+    // The reads run off the window's thread; the page may be closed meanwhile.
+    const TablePage::Loading loading(this, transferLink, labelMessage, fileName);
     SheetDoc *doc = TablePage::openWorkbook(this, path);
     sheetIndex = -1;
     if (!doc)
@@ -777,7 +780,12 @@ void ExcelBaseView::loadFile(const QString &path)
         return;
     }
     sheetName = doc->sheetName(sheetIndex);
-    if (!TablePage::openDataSheet(doc, sheetIndex)) {
+    const bool opened = TablePage::openDataSheet(doc, sheetIndex);
+    if (loading.pageClosed()) {
+        delete doc;
+        return;
+    }
+    if (!opened) {
         Prompt::information(this, QStringLiteral("提示"), QStringLiteral("【%1】中选择的工作表加载失败").arg(fileBaseName));
         delete doc;
         return;

@@ -7,6 +7,7 @@
 #include "Base/RowsByCondition.h"
 #include "Base/TableCleanup.h"
 #include "Base/TableExport.h"
+#include "Base/TableLoading.h"
 #include "Base/UnreadableFiles.h"
 #include "dialogs/SelectSheetDialog.h"
 #include "widgets/DateTimeDelegate.h"
@@ -22,6 +23,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDebug>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -33,6 +35,9 @@
 #include <QUrl>
 
 #include <cmath>
+#include <exception>
+#include <functional>
+#include <memory>
 
 namespace TablePage {
 
@@ -166,22 +171,80 @@ QString droppedFile(ExcelBase *page, const QMimeData *mime)
     return path;
 }
 
-SheetDoc *openWorkbook(ExcelBase *page, const QString &path)
+namespace {
+
+// Put on a page while it loads: closing the page hides it without deleting it, so the load under way keeps its page;
+// the Loading deletes it at the end.
+class LoadHold : public QObject
 {
-    auto *doc = new SheetDoc(path, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
-    if (!UnreadableFiles::confirmOpened(page, doc, path)) {
-        delete doc;
-        return nullptr;
+public:
+    explicit LoadHold(QWidget *page)
+        : QObject(page), deletesOnClose(page->testAttribute(Qt::WA_DeleteOnClose)), m_page(page)
+    {
+        setObjectName(QStringLiteral("loadHold"));
+        page->setAttribute(Qt::WA_DeleteOnClose, false);
+        page->installEventFilter(this);
     }
-    QObject::connect(doc, &SheetDoc::signExcelError, page, &ExcelBase::slotToShowExcelError);
-    // What the read could not take as the file holds it (a formula without a stored result that cannot be
-    // computed, read as empty) goes to the log, from whichever thread the load runs on.
-    QObject::connect(doc, &SheetDoc::signExcelWarning, page,
-                     [](const QString &text) { qWarning().noquote() << text; });
-    return doc;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_page && event->type() == QEvent::Close)
+            m_closeAsked = true;
+        return false;
+    }
+
+    // A close that was not refused has hidden the page.
+    bool closed() const { return m_closeAsked && m_page->isHidden(); }
+
+    const bool deletesOnClose;
+
+private:
+    QWidget *m_page;
+    bool m_closeAsked = false;
+};
+
+bool closedWhileLoading(QObject *page)
+{
+    const auto *hold = dynamic_cast<const LoadHold *>(
+        page->findChild<QObject *>(QStringLiteral("loadHold"), Qt::FindDirectChildrenOnly));
+    return hold && hold->closed();
 }
 
-bool openDataSheet(SheetDoc *doc, int index)
+// Runs `work` on a thread of its own while the window's thread goes on answering, and returns once it has run (an
+// exception it threw comes out here). `doc` lives on that thread meanwhile, so that what its reads make belongs
+// there, and comes back to the calling thread after, also when `work` made it. Off the window's thread, `work`
+// simply runs.
+void runOffWindow(SheetDoc *&doc, const std::function<void()> &work)
+{
+    QThread *home = QThread::currentThread();
+    if (home != QCoreApplication::instance()->thread()) {
+        work();
+        return;
+    }
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (doc)
+            doc->moveToThread(home);
+    }));
+    if (doc)
+        doc->moveToThread(thread.get());
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    // The loop ends early when the program quits; the work uses what this call holds.
+    thread->wait();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// openDataSheet on the calling thread.
+bool openBoundedSheet(SheetDoc *doc, int index)
 {
     if (!doc->openSheet(index))
         return false;
@@ -197,16 +260,73 @@ bool openDataSheet(SheetDoc *doc, int index)
     return true;
 }
 
+} // namespace
+
+Loading::Loading(ExcelBase *page, TransferLink *link, QLabel *status, const QString &fileName)
+    : m_page(page), m_link(link), m_status(status), m_hold(new LoadHold(page))
+{
+    // An import without a table yet: the link locks and refuses as for a copy, and ends it first.
+    m_link->beginImport(nullptr, nullptr, nullptr, nullptr);
+    m_before = m_status->text();
+    m_shown = QStringLiteral("正在加载：") + fileName;
+    m_status->setText(m_shown);
+}
+
+Loading::~Loading()
+{
+    m_link->end();
+    if (m_status && m_status->text() == m_shown && !m_link->isBusy())
+        m_status->setText(m_before);
+    auto *hold = static_cast<LoadHold *>(m_hold);
+    const bool closed = hold->closed();
+    m_page->setAttribute(Qt::WA_DeleteOnClose, hold->deletesOnClose);
+    delete m_hold;
+    if (closed && m_page->testAttribute(Qt::WA_DeleteOnClose))
+        m_page->deleteLater();
+}
+
+bool Loading::pageClosed() const
+{
+    return closedWhileLoading(m_page);
+}
+
+SheetDoc *openWorkbook(ExcelBase *page, const QString &path)
+{
+    SheetDoc *doc = nullptr;
+    runOffWindow(doc, [&] { doc = new SheetDoc(path, nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")); });
+    if (closedWhileLoading(page) || !UnreadableFiles::confirmOpened(page, doc, path)) {
+        delete doc;
+        return nullptr;
+    }
+    QObject::connect(doc, &SheetDoc::signExcelError, page, &ExcelBase::slotToShowExcelError);
+    // What the read could not take as the file holds it (a formula without a stored result that cannot be
+    // computed, read as empty) goes to the log, from whichever thread the load runs on.
+    QObject::connect(doc, &SheetDoc::signExcelWarning, page,
+                     [](const QString &text) { qWarning().noquote() << text; });
+    return doc;
+}
+
+bool openDataSheet(SheetDoc *doc, int index)
+{
+    bool opened = false;
+    runOffWindow(doc, [&] { opened = openBoundedSheet(doc, index); });
+    return opened;
+}
+
 int chooseSheet(ExcelBase *page, SheetDoc *doc, const QString &fileName)
 {
     QList<int> usable;
-    const int count = doc->sheetCount();
-    for (int i = 0; i < count; ++i) {
-        if (!openDataSheet(doc, i))
-            qDebug() << "open faild" << i;
-        else if (doc->m_rows > 0)
-            usable.append(i);
-    }
+    runOffWindow(doc, [&] {
+        const int count = doc->sheetCount();
+        for (int i = 0; i < count; ++i) {
+            if (!openBoundedSheet(doc, i))
+                qDebug() << "open faild" << i;
+            else if (doc->m_rows > 0)
+                usable.append(i);
+        }
+    });
+    if (closedWhileLoading(page))
+        return -1;
     if (usable.isEmpty()) {
         Prompt::information(page, QStringLiteral("提示"), fileName + QStringLiteral("表格为空"));
         return -1;

@@ -1,0 +1,186 @@
+// A large workbook dropped on a table page, of either kind: the file is read while the window goes on answering (a
+// timer fires during the open), the page meanwhile shows that it loads and refuses another drop, and the table then
+// holds the sheet. Closing the page during the open ends the load quietly, and the page goes afterwards.
+#include "Base/ExcelBaseTwo.h"
+#include "Base/ExcelBaseView.h"
+#include "Base/Prompt.h"
+#include "PageTestSupport.h"
+#include "TablePageTestSupport.h"
+#include "testsupport.h"
+
+#include <GridStore.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace TablePageTest;
+
+namespace {
+
+constexpr int bigRows = 100000;
+
+// A sheet large enough that reading it takes a good while, as xlsx and csv; a small one for the refused drop.
+const char *fixtureScript = R"(
+import sys, openpyxl
+d, rows = sys.argv[1], int(sys.argv[2])
+wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('大表')
+ws.append(['编号', '名称', '数'])
+for i in range(1, rows + 1):
+    ws.append(['%06d' % i, 'n%d' % i, i * 0.5])
+wb.save(d + '/big.xlsx')
+with open(d + '/big.csv', 'w', encoding='utf-8') as f:
+    f.write('编号,名称,数\n')
+    f.writelines('%06d,n%d,%s\n' % (i, i, i * 0.5) for i in range(1, rows + 1))
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '小'
+ws.append(['别的']); ws.append(['x'])
+wb.save(d + '/small.xlsx')
+)";
+
+class ViewTool : public ExcelBaseView
+{
+public:
+    ViewTool() : ExcelBaseView(PageTest::toolInfo("ViewTool", QStringLiteral("V"), QStringLiteral("数据"))) {}
+};
+
+class TwoTool : public ExcelBaseTwo
+{
+public:
+    TwoTool() : ExcelBaseTwo(PageTest::toolInfo("TwoTool", QStringLiteral("T"), QStringLiteral("对比"))) {}
+};
+
+// What the test reads of a page of either kind (of the two-table page, its first table).
+struct Page
+{
+    ExcelBase *page = nullptr;
+    ExcelBaseView *view = nullptr;
+    ExcelBaseTwo *two = nullptr;
+
+    explicit Page(bool twoTables)
+    {
+        if (twoTables)
+            page = two = new TwoTool;
+        else
+            page = view = new ViewTool;
+    }
+    GridStore *model() const { return view ? view->model : two->model1; }
+    QLabel *status() const { return view ? view->labelMessage : two->labelMessage; }
+    QPushButton *importButton() const { return view ? view->pushButtonImport : two->pushButtonImport_1; }
+    bool transferring() const { return view ? view->isTransferring() : two->isTransferring(); }
+};
+
+} // namespace
+
+class TablePageLoadTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(fixtures.isValid());
+        TABULON_PYTHON(made, QString::fromUtf8(fixtureScript), {fixtures.path(), QString::number(bigRows)});
+        Q_UNUSED(made);
+    }
+
+    void windowAnswersWhileTheWorkbookOpens_data();
+    void windowAnswersWhileTheWorkbookOpens();
+    void closingThePageDuringTheOpen_data();
+    void closingThePageDuringTheOpen();
+
+private:
+    QString fixture(const QString &name) const { return fixtures.filePath(name); }
+
+    QTemporaryDir fixtures;
+};
+
+static void addCases()
+{
+    QTest::addColumn<bool>("twoTables");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("one table, xlsx") << false << QStringLiteral("big.xlsx");
+    QTest::newRow("one table, csv") << false << QStringLiteral("big.csv");
+    QTest::newRow("two tables, xlsx") << true << QStringLiteral("big.xlsx");
+    QTest::newRow("two tables, csv") << true << QStringLiteral("big.csv");
+}
+
+void TablePageLoadTest::windowAnswersWhileTheWorkbookOpens_data()
+{
+    addCases();
+}
+
+void TablePageLoadTest::windowAnswersWhileTheWorkbookOpens()
+{
+    QFETCH(bool, twoTables);
+    QFETCH(QString, file);
+    Page page(twoTables);
+    Prompt::Script script;
+    page.status()->setText(QStringLiteral("之前"));
+
+    // What the page shows on each tick of a timer while the drop is being handled.
+    QStringList seen;
+    QTimer timer;
+    timer.setInterval(5);
+    connect(&timer, &QTimer::timeout, &timer, [&] {
+        seen.append(QStringLiteral("%1|%2|%3")
+                        .arg(page.status()->text())
+                        .arg(page.transferring())
+                        .arg(page.importButton()->isEnabled()));
+        // A second drop while the first opens is refused, as during a copy.
+        if (seen.size() == 1)
+            PageTest::drop(page.page, {fixture(QStringLiteral("small.xlsx"))});
+    });
+    timer.start();
+    PageTest::drop(page.page, {fixture(file)});
+    timer.stop();
+
+    QVERIFY2(!seen.isEmpty(), "the window's event loop never ran during the open");
+    QCOMPARE(seen.first(), QStringLiteral("正在加载：%1|1|0").arg(file));
+    QTRY_VERIFY_WITH_TIMEOUT(!page.transferring(), 60000);
+    GridStore *model = page.model();
+    QCOMPARE(model->headList(), (QStringList{"编号", "名称", "数"}));
+    QCOMPARE(model->rowCount(), bigRows);
+    QCOMPARE(model->data(0, 0).toString(), QStringLiteral("000001"));
+    QCOMPARE(model->data(bigRows - 1, 1).toString(), QStringLiteral("n%1").arg(bigRows));
+    QCOMPARE(model->data(bigRows - 1, 2).toDouble(), bigRows * 0.5);
+    QCOMPARE(page.status()->text(), QStringLiteral("加载完成"));
+    QVERIFY(page.importButton()->isEnabled());
+    QCOMPARE(messages(script), QStringList());
+    delete page.page;
+}
+
+void TablePageLoadTest::closingThePageDuringTheOpen_data()
+{
+    addCases();
+}
+
+// The close comes while the file is read; the page is hidden at once, no message follows, no table is loaded, and
+// the page is deleted once the load has let go of it.
+void TablePageLoadTest::closingThePageDuringTheOpen()
+{
+    QFETCH(bool, twoTables);
+    QFETCH(QString, file);
+    Page page(twoTables);
+    page.page->show();
+    QPointer<ExcelBase> alive(page.page);
+    Prompt::Script script;
+
+    bool closedDuringOpen = false;
+    QTimer::singleShot(5, page.page, [&] {
+        closedDuringOpen = page.transferring();
+        page.page->close();
+    });
+    PageTest::drop(page.page, {fixture(file)});
+    QVERIFY(closedDuringOpen);
+    QVERIFY(alive);
+    QVERIFY(!alive->isVisible());
+    QCOMPARE(page.model()->rowCount(), 0);
+    QVERIFY(!page.transferring());
+    QTRY_VERIFY(!alive);
+    QCOMPARE(messages(script), QStringList());
+}
+
+QTEST_MAIN(TablePageLoadTest)
+#include "tst_tablepageload.moc"
