@@ -95,6 +95,9 @@ private slots:
         QTest::newRow("LibreOffice") << "lo-saveback.xls" << "A2"
                                      << QStringList{"0 1 1 2 11.0 SHARED FMLA at rowx=0 colx=1",
                                                     "0 1 4 2 2.8284271247461903 CALL_ADDIN(_xlfn.STDEV.S,A1:A2)"};
+        // A macro function LibreOffice calls through a function name of the macros (make_lo_udf.py).
+        QTest::newRow("LibreOffice macro function") << "lo-udf.xls" << "A1"
+                                                    << QStringList{"0 0 2 2 7.0 SUM(A1,2.0)"};
     }
 
     void recordsStayInPlace()
