@@ -482,12 +482,13 @@ void DiffColor::stopTask()
 {
     if (!task || !isRunning)
         return;
-    Worker *worker = task;
+    const QPointer<Worker> worker = task;
     QThread *thread = worker->thread();
     worker->stop();
     thread->quit();
     thread->wait();
-    delete worker;
+    // The worker goes with its thread's end (startWorker sees to it); one still here is deleted now.
+    delete worker.data();
     delete thread;
     isRunning = false;
     if (!preparedFile.isEmpty() && !checkBoxCover->isChecked())
