@@ -14,8 +14,9 @@ namespace UnionSheetObjects {
 
 namespace {
 
-// The pictures, notes and other drawing objects of an xlsx sheet.
-void readSheet(const Xlsx::Worksheet &sheet, Objects &objects)
+// The pictures, notes and other drawing objects of an xlsx sheet; its charts are left to the caller when
+// `chartsApart`.
+void readSheet(const Xlsx::Worksheet &sheet, Objects &objects, bool chartsApart = false)
 {
     const int images = sheet.imageCount();
     for (int i = 0; i < images; ++i) {
@@ -28,7 +29,8 @@ void readSheet(const Xlsx::Worksheet &sheet, Objects &objects)
             objects.others.append({Xlsx::CellRange(), QStringLiteral("图片")});
     }
     // The drawing's charts and shapes are not read with their places: they are named whatever their place.
-    if (Xlsx::drawingObjectCount(&sheet) > images)
+    const int drawn = chartsApart ? int(Xlsx::drawingObjectKinds(&sheet).count(QStringLiteral("chart"))) : 0;
+    if (Xlsx::drawingObjectCount(&sheet) - drawn > images)
         objects.others.append({Xlsx::CellRange(), QStringLiteral("图表或形状")});
     for (const Xlsx::Note &note : Xlsx::sheetNotes(&sheet))
         objects.notes.append({Xlsx::CellReference(note.row, note.column), note.author, note.text, note.shown});
@@ -51,7 +53,8 @@ Objects objectsOf(SheetDoc &source)
         if (!sheet)
             return objects;
         const QStringList skipped = SheetDocXls::copyXlsObjects(*source.m_xlsSheet, *sheet);
-        readSheet(*sheet, objects);
+        readSheet(*sheet, objects, true);
+        objects.xlsCharts = source.m_xlsSheet;
         for (const QString &kind : skipped)
             objects.others.append({Xlsx::CellRange(), kind});
     }
@@ -81,6 +84,18 @@ QStringList carry(const Objects &objects, Xlsx::Worksheet &target, const Place &
             continue;
         if (!at.isValid() || !Xlsx::addNote(&target, at.row(), at.column(), note.author, note.text, note.shown))
             skip(QStringLiteral("批注"));
+    }
+    if (objects.xlsCharts) {
+        const SheetDocXls::CellPlace cells = [&place](int row, int column, int &toRow, int &toColumn) {
+            Xlsx::CellReference at;
+            if (!place(row, column, at) || !at.isValid())
+                return false;
+            toRow = at.row();
+            toColumn = at.column();
+            return true;
+        };
+        if (SheetDocXls::copyXlsCharts(*objects.xlsCharts, target, cells) > 0)
+            skip(QStringLiteral("图表"));
     }
     for (const Objects::Other &other : objects.others) {
         Xlsx::CellReference at;

@@ -1,7 +1,8 @@
 #pragma once
 // The pictures and notes of a merged sheet's copied range, carried into the merged sheet at the places their cells
-// land; objects that cannot be carried (charts, shapes, text boxes, controls, objects over title lines that are
-// matched rather than copied) are named for the log, never dropped without a word.
+// land, and the charts of an xls sheet whose cells were all copied alike, beside them; objects that cannot be
+// carried (other charts, shapes, text boxes, controls, objects over title lines that are matched rather than copied)
+// are named for the log, never dropped without a word.
 #include <xlsxcellrange.h>
 #include <xlsxcellreference.h>
 
@@ -17,6 +18,9 @@
 class SheetDoc;
 
 namespace Xlsx {
+class Worksheet;
+}
+namespace Xls {
 class Worksheet;
 }
 
@@ -44,8 +48,10 @@ struct Objects
     QList<Picture> pictures;
     QList<Note> notes;
     QList<Other> others;
+    // The xls sheet whose charts go with the cells they read (owned by the source, open while the objects are used).
+    const Xls::Worksheet *xlsCharts = nullptr;
 
-    bool isEmpty() const { return pictures.isEmpty() && notes.isEmpty() && others.isEmpty(); }
+    bool isEmpty() const { return pictures.isEmpty() && notes.isEmpty() && others.isEmpty() && !xlsCharts; }
 };
 
 // The objects of the open sheet of `source` (an xlsx or xls workbook; a csv file has none).
@@ -56,8 +62,9 @@ Objects objectsOf(SheetDoc &source);
 using Place = std::function<bool(int row, int column, Xlsx::CellReference &to)>;
 
 // Writes the pictures and notes of `objects` whose first cell is in the copied range into `target` where `place`
-// puts that cell (a picture keeps its size in cells); gives the kinds of the objects in the copied range that were
-// not carried, each once.
+// puts that cell (a picture keeps its size in cells), and the charts whose cells `place` all copied and moved alike;
+// gives the kinds of the objects in the copied range that were not carried (a chart not carried wherever it is),
+// each once.
 QStringList carry(const Objects &objects, Xlsx::Worksheet &target, const Place &place);
 
 // The log line naming what a merge left out of sheet `sheet` of `path`: `kind` is "图表", "批注"...

@@ -33,6 +33,13 @@ SHEETDOC_EXPORT QStringList copyXlsObjects(const Xls::Worksheet &from, Xlsx::Wor
 // does not read.
 SHEETDOC_EXPORT bool copyXlsObjects(const QByteArray &file, int sheet, Xlsx::Worksheet &to, QStringList &skipped);
 
+// Where a copy put a cell (1-based) of a sheet; false when it did not copy that cell.
+using CellPlace = std::function<bool(int row, int column, int &toRow, int &toColumn)>;
+// Draws into `to` the charts of a parsed xls sheet every cell of which (on that sheet) a copy placing cells by
+// `place` copied, all moved alike: their references follow the cells and name `to`, and each chart moves as its
+// cells did, staying beside them. Gives how many of the sheet's charts it did not draw.
+SHEETDOC_EXPORT int copyXlsCharts(const Xls::Worksheet &from, Xlsx::Worksheet &to, const CellPlace &place);
+
 // A cell position (1-based) as one number.
 inline qint64 cellKey(int row, int column) { return (qint64(row) << 16) | column; }
 

@@ -444,11 +444,13 @@ struct Placement {
     int rowShift = 0;
     int columnShift = 0;
     std::string sheet; // the name of the sheet the objects are on, in the file
+    // Set, it alone says where each cell went (a copy that does not move its cells alike).
+    const SheetDocXls::CellPlace *placeCell = nullptr;
 
     // A copy of the whole sheet as it was read: a chart's cells are where they were.
     bool wholeSheet() const
     {
-        return !shifts && rowShift == 0 && columnShift == 0 && range.firstRow() == 1 && range.firstColumn() == 1
+        return !placeCell && !shifts && rowShift == 0 && columnShift == 0 && range.firstRow() == 1 && range.firstColumn() == 1
             && range.lastRow() == Xlsx::MaxRows && range.lastColumn() == Xlsx::MaxColumns;
     }
 
@@ -460,6 +462,12 @@ struct Placement {
         if (!area.isValid())
             return QString();
         int top = area.firstRow(), left = area.firstColumn(), bottom = area.lastRow(), right = area.lastColumn();
+        if (placeCell) {
+            int rowBy = 0, columnBy = 0;
+            return movedAlike(area, rowBy, columnBy)
+                ? Xlsx::CellRange(top + rowBy, left + columnBy, bottom + rowBy, right + columnBy).toString(true, true)
+                : QString();
+        }
         if (shifts) {
             top = lineAfter(*shifts, true, top);
             bottom = lineAfter(*shifts, true, bottom);
@@ -470,6 +478,28 @@ struct Placement {
             || bottom + rowShift > Xlsx::MaxRows || right + columnShift > Xlsx::MaxColumns)
             return QString();
         return Xlsx::CellRange(top + rowShift, left + columnShift, bottom + rowShift, right + columnShift).toString(true, true);
+    }
+
+    // Whether `placeCell` put every cell of `area` somewhere, all moved by the same rows and columns (given): a block
+    // whose lines were spread or reordered cannot be read as one reference.
+    bool movedAlike(const Xlsx::CellRange &area, int &rowBy, int &columnBy) const
+    {
+        if (qint64(area.rowCount()) * area.columnCount() > 4 * 1024 * 1024)
+            return false;
+        for (int row = area.firstRow(); row <= area.lastRow(); ++row) {
+            for (int column = area.firstColumn(); column <= area.lastColumn(); ++column) {
+                int toRow = 0, toColumn = 0;
+                if (!(*placeCell)(row, column, toRow, toColumn))
+                    return false;
+                if (row == area.firstRow() && column == area.firstColumn()) {
+                    rowBy = toRow - row;
+                    columnBy = toColumn - column;
+                } else if (toRow - row != rowBy || toColumn - column != columnBy) {
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 
     static int lineAfter(const QVector<SheetDocXls::Source::Shift> &shifts, bool rows, int line)
@@ -601,6 +631,35 @@ const Xlsx::CellRange wholeSheet(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns);
 QStringList SheetDocXls::copyXlsObjects(const Xls::Worksheet &from, Xlsx::Worksheet &to)
 {
     return putObjects(from.objects(), Placement{nullptr, wholeSheet, 0, 0, from.name()}, &to, nullptr);
+}
+
+int SheetDocXls::copyXlsCharts(const Xls::Worksheet &from, Xlsx::Worksheet &to, const CellPlace &place)
+{
+    Placement placement;
+    placement.placeCell = &place;
+    placement.sheet = from.name();
+    int missed = 0;
+    for (const Xls::Chart &chart : from.objects().charts) {
+        // The chart moves as the first block of cells it reads on the sheet did.
+        int rowBy = 0, columnBy = 0;
+        bool moved = false;
+        for (const Xls::ChartSeries &series : chart.series) {
+            for (const Xls::ChartReference *reference : {&series.values, &series.categories, &series.nameCell}) {
+                if (moved || reference->empty() || reference->sheet != placement.sheet)
+                    continue;
+                const Xlsx::CellRange area(QString::fromStdString(reference->cells).remove(QLatin1Char('$')));
+                moved = area.isValid() && placement.movedAlike(area, rowBy, columnBy);
+            }
+        }
+        Xlsx::Chart drawn;
+        if (!moved || !chartOf(chart, placement, to.sheetName(), drawn)
+            || !Xlsx::insertChart(&to,
+                                  anchorOf(chart.from, chart.to, std::clamp(chart.from.row + 1 + rowBy, 1, Xlsx::MaxRows),
+                                           std::clamp(chart.from.column + 1 + columnBy, 1, Xlsx::MaxColumns)),
+                                  drawn))
+            ++missed;
+    }
+    return missed;
 }
 
 bool SheetDocXls::copyXlsObjects(const QByteArray &file, int sheet, Xlsx::Worksheet &to, QStringList &skipped)

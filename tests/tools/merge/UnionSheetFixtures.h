@@ -319,4 +319,35 @@ print("\n".join(sorted(lines)))
     return read.ok() ? read.output.trimmed().split('\n') : QStringList{read.errors};
 }
 
+// The charts of the first sheet of `xlsx` as openpyxl reads them: kind, anchor (0-based row,column) and each
+// series' name cell, categories and values.
+inline QStringList chartsAt(const QString &xlsx)
+{
+    const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"PY(
+import sys, openpyxl
+s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+def ref(r):
+    held = [getattr(r, kind, None) for kind in ("strRef", "numRef")]
+    return next((h.f for h in held if h is not None), None)
+print("\n".join(sorted("%s %d,%d %s" % (c.tagname, c.anchor._from.row, c.anchor._from.col,
+                     " ".join("%s %s %s" % (x.tx.strRef.f if x.tx and x.tx.strRef else None, ref(x.cat), ref(x.val))
+                              for x in c.series)) for c in s._charts)))
+)PY"),
+                                                                 {xlsx});
+    return read.ok() ? read.output.trimmed().split('\n', Qt::SkipEmptyParts) : QStringList{read.errors};
+}
+
+// Two copies of the xls report with a column chart (series D1, B2:B10, D2:D10, over I2) and a pie chart (D1,
+// B2:B5, D2:D5, over I20) on its "Data" sheet of ten lines and four columns.
+inline QStringList chartedReports(const QString &dir)
+{
+    const QString report = QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-objects.xls"));
+    QStringList copies;
+    for (const QString &name : {QStringLiteral("一.xls"), QStringLiteral("二.xls")}) {
+        QFile::copy(report, QDir(dir).filePath(name));
+        copies << QDir(dir).filePath(name);
+    }
+    return copies;
+}
+
 } // namespace UnionSheetFixtures

@@ -419,6 +419,58 @@ private slots:
                  qPrintable(log()));
     }
 
+    // The charts of an xls report go with the lines they read to where those landed, beside them, their series
+    // naming the merged sheet (each report's "Notes" sheet takes a line between the two "Data" sheets); a chart reading a title line that a later sheet only matches is named in the log.
+    void carriesXlsCharts_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("titleRows");
+        QTest::addColumn<QStringList>("charts");
+        QTest::addColumn<bool>("named");
+        const QString column = QStringLiteral("barChart %1 '合并工作表'!$%2 '合并工作表'!$%3 '合并工作表'!$%4");
+        const QString pie = QStringLiteral("pieChart %1 '合并工作表'!$%2 '合并工作表'!$%3 '合并工作表'!$%4");
+        QTest::newRow("stacked")
+            << 2 << 0
+            << QStringList{column.arg("1,8", "D$1", "B$2:$B$10", "D$2:$D$10"),
+                           column.arg("12,8", "D$12", "B$13:$B$21", "D$13:$D$21"),
+                           pie.arg("19,8", "D$1", "B$2:$B$5", "D$2:$D$5"),
+                           pie.arg("30,8", "D$12", "B$13:$B$16", "D$13:$D$16")}
+            << false;
+        QTest::newRow("side by side")
+            << 1 << 0
+            << QStringList{column.arg("1,13", "I$1", "G$2:$G$10", "I$2:$I$10"),
+                           column.arg("1,8", "D$1", "B$2:$B$10", "D$2:$D$10"),
+                           pie.arg("19,13", "I$1", "G$2:$G$5", "I$2:$I$5"),
+                           pie.arg("19,8", "D$1", "B$2:$B$5", "D$2:$D$5")}
+            << false;
+        QTest::newRow("matched titles")
+            << 2 << 1
+            << QStringList{column.arg("1,8", "D$1", "B$2:$B$10", "D$2:$D$10"),
+                           pie.arg("19,8", "D$1", "B$2:$B$5", "D$2:$D$5")}
+            << true;
+    }
+
+    void carriesXlsCharts()
+    {
+        QFETCH(int, direction);
+        QFETCH(int, titleRows);
+        QFETCH(QStringList, charts);
+        QFETCH(bool, named);
+        QTemporaryDir dir;
+        const QStringList inputs = chartedReports(dir.path());
+        loadInto(page, inputs);
+        Choice choice;
+        choice.direction = direction;
+        choice.titleRows = titleRows;
+        const QString target = dir.filePath("合并.xlsx");
+        runMerge(page, choice, target);
+        TABULON_VERIFY_LINT(target);
+        QCOMPARE(chartsAt(target), charts);
+        QCOMPARE(log().contains(QStringLiteral("<%1>的工作表<Data>中的图表无法复制到合并后的工作表，已略过").arg(inputs.at(1))),
+                 named);
+        QVERIFY2(!log().contains(QStringLiteral("<%1>的工作表<Data>中的图表").arg(inputs.at(0))), qPrintable(log()));
+    }
+
     // A merged data area whose columns land apart is merged run by run, each run showing the area's value.
     void keepsMergedAreas()
     {
