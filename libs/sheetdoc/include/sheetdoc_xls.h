@@ -150,12 +150,13 @@ using FormulaResults = std::function<QVariant(int sheet, int row, int column)>;
 // results, and `definedNames` (local ones by sheet index) are defined for them. With a `source`, the workbook is
 // written back from the file's records, keeping what the model does not hold. Pictures (PNG, JPEG and bitmaps as
 // they are, other formats as PNG) and comments are written; charts, shapes and macros are named in `leftOut` and
-// left out when it is given (the save goes on), and refuse the save otherwise. Formulas the format cannot hold (array formulas, shared formulas without their
-// own text, unknown functions, other workbooks) unless kept from the source, kept records that cannot follow the
-// changes and the format's limits (65,536 rows, 256 columns, 32,767 characters a text, 4,000 cell formats) refuse
-// the save with `path` untouched; `reason` then says why, in the words the user reads. A non-empty `openPassword`
-// encrypts the file; the document's fileSharing "reservationPassword" is written as the modify password (a
-// salted hash, which the format cannot hold, refuses the save).
+// left out when it is given (the save goes on), and refuse the save otherwise. Formulas the format cannot hold
+// (data tables, references into other workbooks, function names over 255 characters) unless kept from the source,
+// kept records that cannot follow the changes and the format's limits (65,536 rows, 256 columns, 32,767
+// characters a text, 4,000 cell formats) refuse the save with `path` untouched; `reason` then says why, in the
+// words the user reads. A non-empty `openPassword` encrypts the file; the document's fileSharing
+// "reservationPassword" is written as the modify password (a salted hash, which the format cannot hold, refuses
+// the save).
 SHEETDOC_EXPORT bool xlsx_to_xls(const Xlsx::Document &document, const QString &path, QString *reason = nullptr,
                                  const QHash<int, QSet<qint64>> &errorCells = {},
                                  const FormulaResults &formulaResults = {},

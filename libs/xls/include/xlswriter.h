@@ -85,7 +85,7 @@ enum class WriteError {
     TextTooLong,       // a text over 32,767 characters
     TooManyFormats,    // more than 4,000 distinct cell formats
     BadText,           // a text or name that is not UTF-8
-    BadFormula,        // a formula that cannot be compiled (unknown function, another workbook, too long...)
+    BadFormula,        // a formula that cannot be compiled (another workbook, a too long name or formula...)
     FileNotWritable,   // the temporary file could not be written or renamed over the target
     OutOfMemory,
     KeptRecord,        // a record kept from the source cannot follow what changed (WriteProblem::detail says which)
@@ -320,7 +320,7 @@ public:
     };
     void addDefinedName(const DefinedName &name) { m_names.push_back(name); }
     // Checks the names from the `first` on (those not read from the source) against the sheets and every name:
-    // those whose formula cannot be compiled (another workbook, an unknown function...) are taken out, and their
+    // those whose formula cannot be compiled (another workbook, a too long name...) are taken out, and their
     // names returned.
     std::vector<std::string> takeUncompilableNames(size_t first);
     const std::vector<DefinedName> &definedNames() const { return m_names; }
