@@ -130,9 +130,18 @@ Place mergePlace(const UnionSheetRules::SheetLines &lines, int dataFirst, int be
 
 QStringList notCarried(const Objects &objects, const Place &place)
 {
+    // The office's copy of the cells does not take an xls sheet's charts: they are named whatever their place.
     Xlsx::Document scratch;
     scratch.addSheet(QStringLiteral("merged"));
-    return scratch.currentWorksheet() ? carry(objects, *scratch.currentWorksheet(), place) : QStringList();
+    Xlsx::Worksheet *sheet = scratch.currentWorksheet();
+    if (!sheet)
+        return QStringList();
+    Objects left = objects;
+    const auto copiesNone = [](int, int, int &, int &) { return false; };
+    if (left.xlsCharts && SheetDocXls::copyXlsCharts(*left.xlsCharts, *sheet, copiesNone) > 0)
+        left.others.append({Xlsx::CellRange(), QStringLiteral("图表")});
+    left.xlsCharts = nullptr;
+    return carry(left, *sheet, place);
 }
 
 } // namespace UnionSheetObjects

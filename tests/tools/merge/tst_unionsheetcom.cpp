@@ -480,6 +480,29 @@ print(sorted(k for k in set(x) | set(y) if x.get(k) != y.get(k)), x["F2"], x["G3
                  qPrintable(log()));
     }
 
+    void namesXlsCharts_data()
+    {
+        QTest::addColumn<QString>("office");
+        bothFlavours("stacked", [](QTestData &) {});
+    }
+
+    // The office's copy of the cells does not take the charts of xls reports: each is named in the log, none goes
+    // without a word.
+    void namesXlsCharts()
+    {
+        QFETCH(QString, office);
+        QTemporaryDir dir;
+        const QStringList inputs = chartedReports(dir.path());
+        loadInto(page, inputs);
+        const QString target = dir.filePath("合并.xlsx");
+        runMerge(page, Choice(), target, office);
+        TABULON_VERIFY_LINT(target);
+        QCOMPARE(chartsAt(target), QStringList());
+        for (const QString &input : inputs)
+            QVERIFY2(log().contains(QStringLiteral("<%1>的工作表<Data>中的图表无法复制到合并后的工作表，已略过").arg(input)),
+                     qPrintable(log()));
+    }
+
     void sideBySideLongAndWide_data()
     {
         QTest::addColumn<QString>("office");
