@@ -146,14 +146,17 @@ WorkerGroupStat::WorkerGroupStat(QObject *parent)
     GroupStatInfo::registerMetaTypes();
 }
 
-QVector<QVector<int>> WorkerGroupStat::groupRows(const QVector<QVariant> &keys, int width,
-                                                 const std::function<void(int)> &progress)
+QVector<int> WorkerGroupStat::groupOfRows(const QVector<QVariant> &keys, int width,
+                                          const std::function<void(int)> &progress, QVector<int> &firstRows)
 {
-    QVector<QVector<int>> groups;
+    // One group number per row and the first row of each group: no list per group while the rows are read.
+    QVector<int> groupOf;
+    firstRows.clear();
     QHash<QString, QVector<int>> buckets; // bucket text -> groups
     if (width <= 0)
-        return groups;
+        return groupOf;
     const int rows = keys.size() / width;
+    groupOf.resize(rows);
     const QVariant *const all = keys.constData();
     const auto keyOf = [all, width](int row) { return all + qptrdiff(row) * width; };
     int lastGroup = -1;
@@ -162,7 +165,7 @@ QVector<QVector<int>> WorkerGroupStat::groupRows(const QVector<QVariant> &keys, 
         // Rows of a sorted table come group after group: a key identical to the row before's lands in its group,
         // as the search below would find.
         if (lastGroup >= 0 && identicalKey(key, keyOf(row - 1), width)) {
-            groups[lastGroup].append(row);
+            groupOf[row] = lastGroup;
             if (progress)
                 progress(int(std::ceil((row + 1) * 100.0 / rows)));
             continue;
@@ -175,21 +178,65 @@ QVector<QVector<int>> WorkerGroupStat::groupRows(const QVector<QVariant> &keys, 
         QVector<int> &candidates = buckets[text];
         int group = -1;
         for (const int candidate : qAsConst(candidates)) {
-            if (sameKey(keyOf(groups.at(candidate).first()), key, width)) {
+            if (sameKey(keyOf(firstRows.at(candidate)), key, width)) {
                 group = candidate;
                 break;
             }
         }
         if (group < 0) {
-            group = groups.size();
+            group = firstRows.size();
             candidates.append(group);
-            groups.append(QVector<int>());
+            firstRows.append(row);
         }
-        groups[group].append(row);
+        groupOf[row] = group;
         lastGroup = group;
         if (progress)
             progress(int(std::ceil((row + 1) * 100.0 / rows)));
     }
+    return groupOf;
+}
+
+namespace {
+
+// The rows of every group in one run, group after group, each ascending; group g's rows lie from offsets[g] to
+// offsets[g + 1].
+void rowsByGroup(const QVector<int> &groupOf, int groupCount, QVector<int> &offsets, QVector<int> &rows)
+{
+    offsets.fill(0, groupCount + 1);
+    for (const int group : groupOf)
+        ++offsets[group + 1];
+    for (int g = 0; g < groupCount; ++g)
+        offsets[g + 1] += offsets[g];
+    rows.resize(groupOf.size());
+    QVector<int> next(offsets.constBegin(), offsets.constEnd() - 1);
+    for (int row = 0; row < groupOf.size(); ++row)
+        rows[next[groupOf.at(row)]++] = row;
+}
+
+// The rows of one group, a view into the run of all groups' rows.
+struct RowSpan
+{
+    const int *first;
+    int count;
+    int size() const { return count; }
+    int at(int i) const { return first[i]; }
+    const int *begin() const { return first; }
+    const int *end() const { return first + count; }
+};
+
+} // namespace
+
+QVector<QVector<int>> WorkerGroupStat::groupRows(const QVector<QVariant> &keys, int width,
+                                                 const std::function<void(int)> &progress)
+{
+    QVector<int> firstRows;
+    const QVector<int> groupOf = groupOfRows(keys, width, progress, firstRows);
+    QVector<int> offsets;
+    QVector<int> rows;
+    rowsByGroup(groupOf, firstRows.size(), offsets, rows);
+    QVector<QVector<int>> groups(firstRows.size());
+    for (int g = 0; g < firstRows.size(); ++g)
+        groups[g] = QVector<int>(rows.constBegin() + offsets.at(g), rows.constBegin() + offsets.at(g + 1));
     return groups;
 }
 
@@ -339,18 +386,28 @@ void WorkerGroupStat::slotToGroupStat(GroupStatTable table, GroupStatInfo info, 
         testHook();
     const int rows = table.values.size();
     emit workerMessage(QStringLiteral("分组"));
-    rowTeams = groupRows(table.keys, table.keyWidth, [this](int percent) { updateProgress(percent); });
+    QVector<int> offsets;
+    QVector<int> groupRowsRun;
+    {
+        QVector<int> firstRows;
+        const QVector<int> groupOf =
+            groupOfRows(table.keys, table.keyWidth, [this](int percent) { updateProgress(percent); }, firstRows);
+        rowsByGroup(groupOf, firstRows.size(), offsets, groupRowsRun);
+    }
+    // The keys are done with: what the statistics read are the values.
+    table.keys = QVector<QVariant>();
     emit workerMessage(QStringLiteral("计算"));
 
     GroupStatResult result;
     result.results.resize(rows);
     result.centred.resize(rows);
     int done = 0;
-    for (const QVector<int> &group : qAsConst(rowTeams)) {
+    QVector<QVariant> values; // one buffer for every group
+    for (int g = 0; g + 1 < offsets.size(); ++g) {
         if (!running)
             return;
-        QVector<QVariant> values;
-        values.reserve(group.size());
+        const RowSpan group{groupRowsRun.constData() + offsets.at(g), offsets.at(g + 1) - offsets.at(g)};
+        values.resize(0);
         for (const int row : group)
             values.append(table.values.at(row));
         bool written = true;

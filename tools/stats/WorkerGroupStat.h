@@ -44,15 +44,16 @@ public:
     // run) compare by QVariant's equality, component by component.
     static QVector<QVector<int>> groupRows(const QVector<QVariant> &keys, int width,
                                            const std::function<void(int)> &progress);
+    // The same grouping as one group number per row (groups numbered by first appearance) and each group's first
+    // row.
+    static QVector<int> groupOfRows(const QVector<QVariant> &keys, int width, const std::function<void(int)> &progress,
+                                    QVector<int> &firstRows);
     // The statistic of one group over its values: the result, or for a rank one result per value.
     static QVariant compute(StatType type, const QVector<QVariant> &values, const GroupStatInfo &info);
     static QVector<QVariant> ranks(const QVector<QVariant> &values);
 
     // Tests only: runs at the start of every statistic.
     static std::function<void()> testHook;
-
-    // The groups of the last statistic.
-    QVector<QVector<int>> rowTeams;
 
 signals:
     void groupFinished(GroupStatResult result);
