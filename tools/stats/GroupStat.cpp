@@ -226,12 +226,12 @@ void GroupStat::slotOnDialogAccept(GroupStatInfo accepted, StatType workType, in
     GroupStatTable table;
     const int rows = model->rowCount();
     table.keyWidth = groupCols.size();
-    table.keys.reserve(rows * table.keyWidth);
+    table.keys->reserve(rows * table.keyWidth);
     table.values.reserve(rows);
     for (int row = 0; row < rows; ++row) {
         model->prefetchRow(row + 8);
         for (const int column : qAsConst(groupCols))
-            table.keys.append(model->data(row, column, Qt::DisplayRole));
+            table.keys->append(model->data(row, column, Qt::DisplayRole));
         table.values.append(model->data(row, numCol, Qt::DisplayRole));
     }
     m_workType = workType;

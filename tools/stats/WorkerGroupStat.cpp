@@ -391,11 +391,11 @@ void WorkerGroupStat::slotToGroupStat(GroupStatTable table, GroupStatInfo info, 
     {
         QVector<int> firstRows;
         const QVector<int> groupOf =
-            groupOfRows(table.keys, table.keyWidth, [this](int percent) { updateProgress(percent); }, firstRows);
+            groupOfRows(*table.keys, table.keyWidth, [this](int percent) { updateProgress(percent); }, firstRows);
         rowsByGroup(groupOf, firstRows.size(), offsets, groupRowsRun);
     }
     // The keys are done with: what the statistics read are the values.
-    table.keys = QVector<QVariant>();
+    *table.keys = QVector<QVariant>();
     emit workerMessage(QStringLiteral("计算"));
 
     GroupStatResult result;

@@ -11,12 +11,15 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 // What the worker reads: per row the values of the group columns and the value of the evaluated column. The keys
 // lie in one run, `keyWidth` values a row (no list per row: a large table's keys would cost several times more).
+// They are held once for every copy of the table (the queued call keeps its own until the task ends), so the
+// task can let them go as soon as the groups are made.
 struct GroupStatTable
 {
-    QVector<QVariant> keys;
+    std::shared_ptr<QVector<QVariant>> keys = std::make_shared<QVector<QVariant>>();
     int keyWidth = 1;
     QVector<QVariant> values;
 };
