@@ -106,6 +106,22 @@ private:
         QTest::newRow("wps") << "ket.Application";
     }
 
+    // The charts openpyxl sees on `sheet` of an xlsx, a line each: kind, anchor row and column, and the first
+    // series' name, categories and values references.
+    static QStringList chartLines(const QString &file, const QString &sheet)
+    {
+        const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"(
+import sys, openpyxl
+for c in openpyxl.load_workbook(sys.argv[1])[sys.argv[2]]._charts:
+    x = c.series[0]
+    print(c.tagname, c.anchor._from.row, c.anchor._from.col, x.tx.strRef.f, x.cat.strRef.f, x.val.numRef.f)
+)"),
+                                                                       {file, sheet});
+        if (!read.ok()) // a line no expectation holds, so a failed read never passes for "no charts"
+            return {QStringLiteral("openpyxl failed: ") + read.errors};
+        return read.output.trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     static QByteArray fileBytes(const QString &file)
     {
         QFile f(file);
@@ -1207,15 +1223,8 @@ print(" ".join(map(str, met)))
         other->dynamicCall("Close(Variant)", false);
         book->dynamicCall("Close(Variant)", false);
         TABULON_VERIFY_LINT(file);
-        const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"(
-import sys, openpyxl
-for c in openpyxl.load_workbook(sys.argv[1])["Sheet1"]._charts:
-    x = c.series[0]
-    print(c.tagname, c.anchor._from.row, c.anchor._from.col, x.tx.strRef.f, x.cat.strRef.f, x.val.numRef.f)
-)"),
-                                                                       {file});
-        QVERIFY2(read.ok(), qPrintable(read.errors));
-        QCOMPARE(read.output.trimmed(), QStringLiteral("barChart 3 9 'Sheet1'!$E$3 'Sheet1'!$C$4:$C$12 'Sheet1'!$E$4:$E$12"));
+        QCOMPARE(chartLines(file, QStringLiteral("Sheet1")),
+                 QStringList{QStringLiteral("barChart 3 9 'Sheet1'!$E$3 'Sheet1'!$C$4:$C$12 'Sheet1'!$E$4:$E$12")});
     }
 
     // An xls report with a row deleted, saved as xlsx: its charts read the cells where they are now, and sit there;
@@ -1254,15 +1263,7 @@ for c in openpyxl.load_workbook(sys.argv[1])["Sheet1"]._charts:
         QCOMPARE(Office::takeSaveNotes(book), notes);
         book->dynamicCall("Close(Variant)", false);
         TABULON_VERIFY_LINT(saved);
-        const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"(
-import sys, openpyxl
-for c in openpyxl.load_workbook(sys.argv[1])["Data"]._charts:
-    x = c.series[0]
-    print(c.tagname, c.anchor._from.row, c.anchor._from.col, x.tx.strRef.f, x.cat.strRef.f, x.val.numRef.f)
-)"),
-                                                                       {saved});
-        QVERIFY2(read.ok(), qPrintable(read.errors));
-        QStringList found = read.output.trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList found = chartLines(saved, QStringLiteral("Data"));
         found.sort();
         QCOMPARE(found, charts);
     }
