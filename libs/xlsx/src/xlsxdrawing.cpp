@@ -2,6 +2,7 @@
 // as written apart from the anchors we add, so charts and shapes in it are kept.
 #include "xlsxworkbook_p.h"
 #include "xlsxchart.h"
+#include "xlsxdrawing_p.h"
 #include "xlsxsheetobjects.h"
 
 #include <QBuffer>
@@ -391,13 +392,21 @@ bool insertChart(Worksheet *sheet, const CellRange &anchor, const Chart &chart)
     if (!data || !anchor.isValid() || chartXml.isEmpty())
         return false;
     WorkbookData &book = *data->workbook;
-    const QString drawingPart = drawingPartOf(*data);
     const QString chartPart = book.unusedPartName(QStringLiteral("xl/charts/chart%1.xml"));
     book.parts.insert(chartPart, chartXml);
-    book.types.overrides.insert(chartPart,
-                                QStringLiteral("application/vnd.openxmlformats-officedocument.drawingml.chart+xml"));
-    const QString relId = relateFromDrawing(book, drawingPart, "chart", chartPart);
-    return addAnchor(book, drawingPart, [&](int shapeId) { return chartFrameXml(anchor, relId, shapeId); });
+    book.types.overrides.insert(chartPart, chartContentType());
+    return addRelatedAnchor(*data, "chart", chartPart, [&](const QString &relId, int shapeId) {
+        return chartFrameXml(anchor, relId, shapeId);
+    });
+}
+
+bool addRelatedAnchor(WorksheetData &sheet, const char *type, const QString &part,
+                      const std::function<QByteArray(const QString &relId, int shapeId)> &anchor)
+{
+    WorkbookData &book = *sheet.workbook;
+    const QString drawingPart = drawingPartOf(sheet);
+    const QString relId = relateFromDrawing(book, drawingPart, type, part);
+    return addAnchor(book, drawingPart, [&](int shapeId) { return anchor(relId, shapeId); });
 }
 
 bool insertTextBox(Worksheet *sheet, const CellRange &anchor, const QString &text)

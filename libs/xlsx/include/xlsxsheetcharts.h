@@ -1,0 +1,65 @@
+#pragma once
+// The charts drawn on a work sheet as its drawing holds them: where each one sits and which cells it reads, and a
+// copy of one drawn on another (or the same) work sheet, reading cells elsewhere. The copy keeps the chart part as
+// it was written (kinds, formatting, titles, cached data) but for the references it is told to change.
+#include "xlsx_global.h"
+#include "xlsxcellrange.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+namespace Xlsx {
+
+class Worksheet;
+
+// A block of cells a chart reads: its sheet's name (unquoted) and its cells.
+struct ChartCells
+{
+    QString sheet;
+    CellRange cells;
+};
+
+// A reference of a chart part (a <c:f>): the text as stored, the blocks it reads (one, or several for a union
+// "(A,B)"; none when it reads something else, a defined name or another workbook), the element it feeds ("tx" for
+// a series name or a title, "cat", "val", "xVal", "yVal", "bubbleSize"...), the series it belongs to (0 for the
+// part's first, -1 outside series) and the values cached with it, by point (empty where none is cached).
+struct ChartReference
+{
+    QString formula;
+    QList<ChartCells> blocks;
+    QString role;
+    int series = -1;
+    QStringList cache;
+};
+
+// A chart of a sheet's drawing: the cells its anchor covers (1-based; a one-cell anchor gives its top-left cell, an
+// absolute one none), its part, the references it reads in the order the part writes them, and whether it is a
+// pivot chart (it reads a pivot table rather than cells).
+struct SheetChart
+{
+    CellRange anchor;
+    QString part;
+    QVector<ChartReference> references;
+    bool pivot = false;
+};
+
+// The charts drawn on `sheet`, in the order its drawing lists them; charts inside groups of shapes and the newer
+// chart kinds (drawn through alternate content) are not among them.
+XLSX_EXPORT QVector<SheetChart> sheetCharts(const Worksheet &sheet);
+
+// Where a block a chart reads is read by its copy: true with the sheet and cells of the block in the copy, false
+// when the copy cannot read it.
+using ChartBlockMove = std::function<bool(const ChartCells &from, ChartCells &to)>;
+
+// Draws a copy of chart `index` (of sheetCharts(from)) on `to`, its anchor moved by `rows` and `columns` (kept on
+// the sheet), every block it reads moved by `move`; the part's XML and everything it relates to (styles, colours,
+// shapes drawn on the chart) are copied as written otherwise. False, drawing nothing, when a reference reads
+// something other than blocks of cells, `move` refuses a block, or the chart is a pivot chart.
+XLSX_EXPORT bool drawSheetChart(const Worksheet &from, int index, Worksheet &to, int rows, int columns,
+                                const ChartBlockMove &move);
+
+} // namespace Xlsx
