@@ -119,16 +119,30 @@ public:
     // they are only counted as taken (a copy made elsewhere carries them). Their cells are those of the sheet after
     // `shifts` (the lines inserted and deleted in it since it was read): an object on a deleted line goes with it.
     // Gives the kinds among them it could not convert, each once.
+    //
+    // A non-zero `target` stands for the one sheet `to` a copy is built into from several blocks (a head row and
+    // the data rows under it, a range pasted in parts): the blocks given for it are remembered, and a chart is
+    // drawn into `to`, once, as soon as they have copied every cell it reads, each of its references landing as one
+    // rectangle (its cells kept side by side, as a head row and the rows stacked under it are). Its series then
+    // point at the landed cells and it moves as its first reference did, wherever its own top-left cell went; a
+    // chart reading another sheet is not drawn so. Pictures, notes and the other objects go as without a target.
     QStringList carry(const QVector<Source::Shift> &shifts, const Xlsx::CellRange &range, int rowShift,
-                      int columnShift, Xlsx::Worksheet *to);
-    // The kinds of the objects no call has taken, each once.
-    QStringList missed() const;
+                      int columnShift, Xlsx::Worksheet *to, quint64 target = 0);
+    // Drops what was remembered for `target` once its sheet is done (saved, closed): the number may then stand for
+    // another sheet without old blocks counting towards it.
+    void forget(quint64 target);
+    // The kinds of the objects no call has taken, each once; a chart carried under a target is taken only when
+    // drawn. With `placed`, the charts among them whose top-left cell a call under a target did copy (their cells
+    // landed in no one target together) are named there instead.
+    QStringList missed(QStringList *placed = nullptr) const;
 
 private:
     void take(Xls::SheetObjects objects);
+    struct Charts;
 
     std::shared_ptr<const Xls::SheetObjects> m_objects;
     QVector<bool> m_taken; // pictures, notes, charts, then the others
+    std::unique_ptr<Charts> m_charts; // what carrying under targets needs
     bool m_failed = false;
     std::string m_sheet; // the sheet's name in the file
 };

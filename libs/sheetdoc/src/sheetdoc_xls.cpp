@@ -541,20 +541,22 @@ Xlsx::CellRange anchorOf(const Xls::ObjectCorner &from, const Xls::ObjectCorner 
                            std::min(column + columns - 1, Xlsx::MaxColumns));
 }
 
-// A chart as the model draws it, its references to the sheet it is on naming the copy `copy`. A copy of part of
-// the sheet takes a chart only when every cell it reads is on the sheet and in that part, its references moved
-// with the cells; false when it does not.
-bool chartOf(const Xls::Chart &from, const Placement &placement, const QString &copy, Xlsx::Chart &chart)
+// Where a copy put the cells of a chart's reference on its own sheet ("$D$2:$D$10" to "$D$3:$D$11"), empty when
+// it did not put them all together.
+using MovedCells = std::function<QString(const std::string &cells)>;
+
+// A chart as the model draws it, its references to the sheet it is on (`sheet`) moved by `moved` and naming the
+// copy `copy`; those to other sheets are kept only by a copy of the whole sheet (`whole`). A copy of part of the
+// sheet takes a chart only when every cell it reads is on the sheet and was moved; false when it does not.
+bool chartOf(const Xls::Chart &from, const std::string &sheet, const MovedCells &moved, bool whole, const QString &copy,
+             Xlsx::Chart &chart)
 {
-    const bool whole = placement.wholeSheet();
     bool outside = false;
     const auto text = [&](const Xls::ChartReference &reference) {
         if (reference.empty())
             return QString();
-        const bool here = reference.sheet == placement.sheet;
-        const QString cells = whole ? QString::fromStdString(reference.cells)
-            : here                  ? placement.movedCells(reference.cells)
-                                    : QString();
+        const bool here = reference.sheet == sheet;
+        const QString cells = here ? moved(reference.cells) : whole ? QString::fromStdString(reference.cells) : QString();
         if (cells.isEmpty()) {
             outside = true;
             return QString();
@@ -575,10 +577,18 @@ bool chartOf(const Xls::Chart &from, const Placement &placement, const QString &
     return !outside;
 }
 
+// The cells of a chart's references where `placement` puts them.
+MovedCells movedBy(const Placement &placement)
+{
+    if (placement.wholeSheet())
+        return [](const std::string &cells) { return QString::fromStdString(cells); };
+    return [&placement](const std::string &cells) { return placement.movedCells(cells); };
+}
+
 // Puts the objects that go by `placement` into `to` (if any); `taken` marks each one that goes (pictures, notes,
-// then the others). Gives the kinds not converted.
+// then the others). Gives the kinds not converted. Without `charts` the charts are left to the caller.
 QStringList putObjects(const Xls::SheetObjects &objects, const Placement &placement, Xlsx::Worksheet *to,
-                       QVector<bool> *taken)
+                       QVector<bool> *taken, bool charts = true)
 {
     QStringList skipped;
     int index = 0;
@@ -606,11 +616,14 @@ QStringList putObjects(const Xls::SheetObjects &objects, const Placement &placem
                            note.shown))
             addOnce(skipped, QStringLiteral("批注"));
     }
-    for (const Xls::Chart &chart : objects.charts) {
+    if (!charts)
+        index += int(objects.charts.size());
+    for (size_t k = 0; charts && k < objects.charts.size(); ++k) {
+        const Xls::Chart &chart = objects.charts[k];
         if (!take(chart.from, row, column))
             continue;
         Xlsx::Chart drawn;
-        if (!to || !chartOf(chart, placement, to->sheetName(), drawn)
+        if (!to || !chartOf(chart, placement.sheet, movedBy(placement), placement.wholeSheet(), to->sheetName(), drawn)
             || !Xlsx::insertChart(to, anchorOf(chart.from, chart.to, row, column), drawn))
             addOnce(skipped, QStringLiteral("图表"));
     }
@@ -626,7 +639,77 @@ QStringList putObjects(const Xls::SheetObjects &objects, const Placement &placem
 
 const Xlsx::CellRange wholeSheet(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns);
 
+// Whether `parts` (each inside `area`) leave no cell of `area` out: swept band by band of rows, each band's parts
+// joined along its columns. Blocks copied into one sheet rarely overlap, so a band holds a part or two.
+bool covers(const Xlsx::CellRange &area, QVector<Xlsx::CellRange> parts)
+{
+    const auto byTop = [](const Xlsx::CellRange &a, const Xlsx::CellRange &b) { return a.firstRow() < b.firstRow(); };
+    std::sort(parts.begin(), parts.end(), byTop);
+    QVector<int> bands{area.firstRow()};
+    for (const Xlsx::CellRange &part : qAsConst(parts))
+        bands << part.firstRow() << part.lastRow() + 1;
+    std::sort(bands.begin(), bands.end());
+    bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
+    QVector<Xlsx::CellRange> across;
+    int next = 0;
+    for (const int band : qAsConst(bands)) {
+        if (band > area.lastRow())
+            break;
+        while (next < parts.size() && parts.at(next).firstRow() <= band)
+            across.append(parts.at(next++));
+        across.erase(std::remove_if(across.begin(), across.end(),
+                                    [band](const Xlsx::CellRange &part) { return part.lastRow() < band; }),
+                     across.end());
+        std::sort(across.begin(), across.end(), [](const Xlsx::CellRange &a, const Xlsx::CellRange &b) {
+            return a.firstColumn() < b.firstColumn();
+        });
+        int column = area.firstColumn();
+        for (const Xlsx::CellRange &part : qAsConst(across)) {
+            if (part.firstColumn() > column)
+                break;
+            column = std::max(column, part.lastColumn() + 1);
+        }
+        if (column <= area.lastColumn())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+// The charts of the sheet as blocks copied under targets gather their cells.
+struct SheetDocXls::XlsObjectCarrier::Charts {
+    // A reference of a chart to its own sheet.
+    struct Reference {
+        std::string cells; // as the file has it ("$D$2:$D$10")
+        Xlsx::CellRange area;
+    };
+    // For each chart, its references to its own sheet, each once, first the one it moves by (its first series'
+    // values, categories, then name, as copyXlsCharts takes them); empty for a chart that cannot be drawn from
+    // blocks (it reads another sheet or cells it does not name clearly). `plain` marks a chart reading no cells.
+    QVector<QVector<Reference>> references;
+    QVector<bool> plain;
+    QVector<bool> placed; // a call under a target copied the chart's top-left cell
+
+    // Where the cells of one reference landed in one target, by the lines they were on (after a block's shifts)
+    // and how far the block moved them: blocks moving them alike add their parts until the parts cover it.
+    struct Landing {
+        Xlsx::CellRange area;
+        int rowBy = 0;
+        int columnBy = 0;
+        qint64 copied = 0; // cells of the parts, an overlap counted twice
+        QVector<Xlsx::CellRange> parts;
+    };
+    struct Gathering {
+        QVector<Landing> landings;
+        Xlsx::CellRange landed; // valid once every cell landed together
+    };
+    struct Target {
+        QSet<int> done; // charts drawn (or named as not converted) into it
+        QHash<int, QHash<int, Gathering>> charts; // by chart, then by reference
+    };
+    QHash<quint64, Target> targets;
+};
 
 QStringList SheetDocXls::copyXlsObjects(const Xls::Worksheet &from, Xlsx::Worksheet &to)
 {
@@ -652,7 +735,7 @@ int SheetDocXls::copyXlsCharts(const Xls::Worksheet &from, Xlsx::Worksheet &to, 
             }
         }
         Xlsx::Chart drawn;
-        if (!moved || !chartOf(chart, placement, to.sheetName(), drawn)
+        if (!moved || !chartOf(chart, placement.sheet, movedBy(placement), false, to.sheetName(), drawn)
             || !Xlsx::insertChart(&to,
                                   anchorOf(chart.from, chart.to, std::clamp(chart.from.row + 1 + rowBy, 1, Xlsx::MaxRows),
                                            std::clamp(chart.from.column + 1 + columnBy, 1, Xlsx::MaxColumns)),
@@ -696,21 +779,123 @@ void SheetDocXls::XlsObjectCarrier::take(Xls::SheetObjects objects)
 {
     m_taken.fill(false, int(objects.pictures.size() + objects.notes.size() + objects.charts.size()
                             + objects.others.size()));
+    m_charts = std::make_unique<Charts>();
+    for (const Xls::Chart &chart : objects.charts) {
+        QVector<Charts::Reference> references;
+        bool readable = true;
+        for (const Xls::ChartSeries &series : chart.series) {
+            for (const Xls::ChartReference *reference : {&series.values, &series.categories, &series.nameCell}) {
+                if (reference->empty())
+                    continue;
+                const Xlsx::CellRange area(QString::fromStdString(reference->cells).remove(QLatin1Char('$')));
+                readable = readable && reference->sheet == m_sheet && area.isValid();
+                if (std::none_of(references.cbegin(), references.cend(),
+                                 [&](const Charts::Reference &known) { return known.cells == reference->cells; }))
+                    references.append({reference->cells, area});
+            }
+        }
+        m_charts->plain.append(references.isEmpty());
+        m_charts->references.append(readable ? references : QVector<Charts::Reference>());
+    }
+    m_charts->placed.fill(false, int(objects.charts.size()));
     m_objects = std::make_shared<const Xls::SheetObjects>(std::move(objects));
 }
 
 bool SheetDocXls::XlsObjectCarrier::isEmpty() const { return m_taken.isEmpty(); }
 
 QStringList SheetDocXls::XlsObjectCarrier::carry(const QVector<Source::Shift> &shifts, const Xlsx::CellRange &range,
-                                                int rowShift, int columnShift, Xlsx::Worksheet *to)
+                                                int rowShift, int columnShift, Xlsx::Worksheet *to, quint64 target)
 {
     if (isEmpty())
         return {};
-    return putObjects(*m_objects, Placement{shifts.isEmpty() ? nullptr : &shifts, range, rowShift, columnShift, m_sheet},
-                      to, &m_taken);
+    const Placement placement{shifts.isEmpty() ? nullptr : &shifts, range, rowShift, columnShift, m_sheet};
+    QStringList skipped = putObjects(*m_objects, placement, to, &m_taken, target == 0);
+    if (target == 0)
+        return skipped;
+    Charts::Target &into = m_charts->targets[target];
+    const int first = int(m_objects->pictures.size() + m_objects->notes.size());
+    for (int k = 0; k < int(m_objects->charts.size()); ++k) {
+        const Xls::Chart &chart = m_objects->charts[size_t(k)];
+        int row = chart.from.row + 1, column = chart.from.column + 1;
+        const bool placedHere = placement.place(row, column);
+        m_charts->placed[k] = m_charts->placed[k] || placedHere;
+        const QVector<Charts::Reference> &references = m_charts->references.at(k);
+        if (into.done.contains(k) || (references.isEmpty() && !(m_charts->plain.at(k) && placedHere)))
+            continue;
+        // The parts of its references this block copies, then whether each has landed whole.
+        QHash<int, Charts::Gathering> &gathered = into.charts[k];
+        bool complete = true;
+        for (int r = 0; r < references.size(); ++r) {
+            Charts::Gathering &gathering = gathered[r];
+            if (!gathering.landed.isValid()) {
+                const Xlsx::CellRange &cells = references.at(r).area;
+                int top = cells.firstRow(), left = cells.firstColumn(), bottom = cells.lastRow(), right = cells.lastColumn();
+                if (placement.shifts) {
+                    top = Placement::lineAfter(*placement.shifts, true, top);
+                    bottom = Placement::lineAfter(*placement.shifts, true, bottom);
+                    left = Placement::lineAfter(*placement.shifts, false, left);
+                    right = Placement::lineAfter(*placement.shifts, false, right);
+                }
+                const Xlsx::CellRange area(top, left, bottom, right);
+                const Xlsx::CellRange part(std::max(top, range.firstRow()), std::max(left, range.firstColumn()),
+                                           std::min(bottom, range.lastRow()), std::min(right, range.lastColumn()));
+                if (top >= 1 && left >= 1 && bottom >= 1 && right >= 1 && part.isValid()) {
+                    auto landing = std::find_if(gathering.landings.begin(), gathering.landings.end(),
+                                                [&](const Charts::Landing &known) {
+                                                    return known.area == area && known.rowBy == rowShift
+                                                        && known.columnBy == columnShift;
+                                                });
+                    if (landing == gathering.landings.end()) {
+                        gathering.landings.append(Charts::Landing{area, rowShift, columnShift, 0, {}});
+                        landing = gathering.landings.end() - 1;
+                    }
+                    landing->copied += qint64(part.rowCount()) * part.columnCount();
+                    landing->parts.append(part);
+                    if (landing->copied >= qint64(area.rowCount()) * area.columnCount() && covers(area, landing->parts)
+                        && bottom + rowShift <= Xlsx::MaxRows && right + columnShift <= Xlsx::MaxColumns
+                        && top + rowShift >= 1 && left + columnShift >= 1) {
+                        gathering.landed = Xlsx::CellRange(top + rowShift, left + columnShift, bottom + rowShift,
+                                                           right + columnShift);
+                        gathering.landings.clear();
+                    }
+                }
+            }
+            complete = complete && gathering.landed.isValid();
+        }
+        if (!complete)
+            continue;
+        // Every cell it reads is in `to`: it goes beside them, moved as its first reference was.
+        if (!references.isEmpty()) {
+            const Xlsx::CellRange &from = references.first().area, &landed = gathered.value(0).landed;
+            row = std::clamp(chart.from.row + 1 + landed.firstRow() - from.firstRow(), 1, Xlsx::MaxRows);
+            column = std::clamp(chart.from.column + 1 + landed.firstColumn() - from.firstColumn(), 1, Xlsx::MaxColumns);
+        }
+        const MovedCells moved = [&](const std::string &cells) {
+            for (int r = 0; r < references.size(); ++r) {
+                if (references.at(r).cells == cells)
+                    return gathered.value(r).landed.toString(true, true);
+            }
+            return QString();
+        };
+        Xlsx::Chart drawn;
+        if (to
+            && (!chartOf(chart, m_sheet, moved, false, to->sheetName(), drawn)
+                || !Xlsx::insertChart(to, anchorOf(chart.from, chart.to, row, column), drawn)))
+            addOnce(skipped, QStringLiteral("图表"));
+        m_taken[first + k] = true;
+        into.done.insert(k);
+        into.charts.remove(k);
+    }
+    return skipped;
 }
 
-QStringList SheetDocXls::XlsObjectCarrier::missed() const
+void SheetDocXls::XlsObjectCarrier::forget(quint64 target)
+{
+    if (m_charts)
+        m_charts->targets.remove(target);
+}
+
+QStringList SheetDocXls::XlsObjectCarrier::missed(QStringList *placed) const
 {
     QStringList kinds;
     if (isEmpty())
@@ -724,8 +909,10 @@ QStringList SheetDocXls::XlsObjectCarrier::missed() const
         note(QStringLiteral("图片"));
     for (size_t k = 0; k < m_objects->notes.size(); ++k)
         note(QStringLiteral("批注"));
-    for (size_t k = 0; k < m_objects->charts.size(); ++k)
-        note(QStringLiteral("图表"));
+    for (int k = 0; k < int(m_objects->charts.size()); ++k) {
+        if (!m_taken.at(index++))
+            addOnce(placed && m_charts->placed.at(k) ? *placed : kinds, QStringLiteral("图表"));
+    }
     for (const Xls::OtherObject &other : m_objects->others)
         note(kindName(other.kind));
     return kinds;

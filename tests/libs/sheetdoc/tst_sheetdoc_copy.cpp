@@ -15,6 +15,25 @@ using SheetDocTest::ErrorLog;
 
 namespace {
 
+// The charts of sheet "块" of the xlsx at `path`, sorted: kind, anchor row,column (from 0) and each series' name,
+// categories and values references.
+QStringList chartsOfBlock(const QString &path)
+{
+    const QJsonObject book = SheetDocTest::pythonJson(QStringLiteral(R"(
+import sys, json, openpyxl
+s = openpyxl.load_workbook(sys.argv[1])["块"]
+def ref(r):
+    held = [getattr(r, kind, None) for kind in ("strRef", "numRef")]
+    return next((h.f for h in held if h is not None), None)
+charts = ["%s %d,%d %s" % (c.tagname, c.anchor._from.row, c.anchor._from.col,
+                           " ".join("%s %s %s" % (x.tx.strRef.f if x.tx and x.tx.strRef else None, ref(x.cat), ref(x.val))
+                                    for x in c.series)) for c in s._charts]
+print(json.dumps({"charts": sorted(charts)}, ensure_ascii=False))
+)"),
+                                                      {path});
+    return book.value("charts").toVariant().toStringList();
+}
+
 const char *FixtureScript = R"(
 import sys, openpyxl, xlwt
 from openpyxl.styles import Font, PatternFill, Alignment
@@ -668,33 +687,52 @@ print(json.dumps({"charts": charts, "images": len(s._images), "note": s["B6"].co
 
     // A part of an xls report copied into an xlsx takes the charts sitting in it that read only cells in it, their
     // series moved with the cells and naming the copy; a chart reading cells outside the part is named, one outside
-    // the part is left to the caller to name.
-    void xlsChartsGoWithTheirBlock_data()
+    // the part is left to the caller to name (target 0). Blocks copied into one target in several calls (a head
+    // row, then data rows under it) bring the charts reading them once all their cells are in, wherever the charts
+    // sit, each reference where its cells landed and the chart moved as its first reference; cells landing apart,
+    // in another target or before the target was forgotten complete nothing, and the charts are named as missed.
+    void xlsChartsGoWithTheirBlocks_data()
     {
-        QTest::addColumn<QString>("block");
-        QTest::addColumn<int>("rowShift");
-        QTest::addColumn<int>("columnShift");
+        QTest::addColumn<QStringList>("blocks"); // "target range rowShift columnShift", or "forget target"
         QTest::addColumn<QStringList>("skipped");
         QTest::addColumn<QStringList>("missed");
+        QTest::addColumn<QStringList>("placed");
         QTest::addColumn<QStringList>("charts"); // kind, anchor row,column and series (name, categories, values)
+        const QStringList none;
         QTest::newRow("all of it, moved")
-            << "A1:P40" << 2 << 1 << QStringList() << QStringList()
+            << QStringList{"0 A1:P40 2 1"} << none << none << none
             << QStringList({"barChart 3,9 '块'!$E$3 '块'!$C$4:$C$12 '块'!$E$4:$E$12",
                             "pieChart 21,9 '块'!$E$3 '块'!$C$4:$C$7 '块'!$E$4:$E$7"});
         QTest::newRow("the column chart's rows")
-            << "A1:P12" << 0 << 0 << QStringList() << QStringList{"图表"}
+            << QStringList{"0 A1:P12 0 0"} << none << QStringList{"图表"} << none
             << QStringList({"barChart 1,8 '块'!$D$1 '块'!$B$2:$B$10 '块'!$D$2:$D$10"});
         QTest::newRow("without the head row")
-            << "A2:P40" << 3 << 0 << QStringList{"图表"} << QStringList{"图片"} << QStringList();
+            << QStringList{"0 A2:P40 3 0"} << QStringList{"图表"} << QStringList{"图片"} << none << none;
+        QTest::newRow("head row, then data rows in parts, one twice")
+            << QStringList({"1 A1:P1 2 0", "1 A2:P3 2 0", "1 A4:P5 2 0", "1 A4:P5 2 0"}) << none
+            << QStringList{"批注"} << QStringList{"图表"}
+            << QStringList{"pieChart 21,8 '块'!$D$3 '块'!$B$4:$B$7 '块'!$D$4:$D$7"};
+        QTest::newRow("columns, each moved its own way")
+            << QStringList({"1 A1:B10 0 0", "1 D1:D10 0 -1"}) << none << QStringList{"图片"} << none
+            << QStringList({"barChart 1,7 '块'!$C$1 '块'!$B$2:$B$10 '块'!$C$2:$C$10",
+                            "pieChart 19,7 '块'!$C$1 '块'!$B$2:$B$5 '块'!$C$2:$C$5"});
+        QTest::newRow("data rows landing apart")
+            << QStringList({"1 A1:P1 0 0", "1 A2:P3 0 0", "1 A4:P5 3 0"}) << none << QStringList({"批注", "图表"})
+            << QStringList{"图表"} << none;
+        QTest::newRow("head row in another target")
+            << QStringList({"1 A1:P1 0 0", "2 A2:P5 0 0"}) << none << QStringList({"批注", "图表"})
+            << QStringList{"图表"} << none;
+        QTest::newRow("head row forgotten")
+            << QStringList({"1 A1:P1 0 0", "forget 1", "1 A2:P5 0 0"}) << none << QStringList({"批注", "图表"})
+            << QStringList{"图表"} << none;
     }
 
-    void xlsChartsGoWithTheirBlock()
+    void xlsChartsGoWithTheirBlocks()
     {
-        QFETCH(QString, block);
-        QFETCH(int, rowShift);
-        QFETCH(int, columnShift);
+        QFETCH(QStringList, blocks);
         QFETCH(QStringList, skipped);
         QFETCH(QStringList, missed);
+        QFETCH(QStringList, placed);
         QFETCH(QStringList, charts);
         const QString out = path("block.xlsx");
         QFile::remove(out);
@@ -704,25 +742,24 @@ print(json.dumps({"charts": charts, "images": len(s._images), "note": s["B6"].co
             SheetDoc target(out);
             QVERIFY(report.openSheet(0) && target.openSheet(0));
             SheetDocXls::XlsObjectCarrier carrier(report);
-            QCOMPARE(carrier.carry({}, Xlsx::CellRange(block), rowShift, columnShift, target.m_xlsx->currentWorksheet()),
-                     skipped);
-            QCOMPARE(carrier.missed(), missed);
+            QStringList skippedSeen;
+            for (const QString &block : blocks) {
+                const QStringList parts = block.split(QLatin1Char(' '));
+                if (parts.at(0) == QLatin1String("forget"))
+                    carrier.forget(parts.at(1).toULongLong());
+                else
+                    skippedSeen << carrier.carry({}, Xlsx::CellRange(parts.at(1)), parts.at(2).toInt(),
+                                                 parts.at(3).toInt(), target.m_xlsx->currentWorksheet(),
+                                                 parts.at(0).toULongLong());
+            }
+            QCOMPARE(skippedSeen, skipped);
+            QStringList placedSeen;
+            QCOMPARE(carrier.missed(&placedSeen), missed);
+            QCOMPARE(placedSeen, placed);
             QVERIFY(target.m_xlsx->save());
         }
         TABULON_VERIFY_LINT(out);
-        const QJsonObject book = SheetDocTest::pythonJson(QStringLiteral(R"(
-import sys, json, openpyxl
-s = openpyxl.load_workbook(sys.argv[1])["块"]
-def ref(r):
-    held = [getattr(r, kind, None) for kind in ("strRef", "numRef")]
-    return next((h.f for h in held if h is not None), None)
-charts = ["%s %d,%d %s" % (c.tagname, c.anchor._from.row, c.anchor._from.col,
-                           " ".join("%s %s %s" % (x.tx.strRef.f if x.tx and x.tx.strRef else None, ref(x.cat), ref(x.val))
-                                    for x in c.series)) for c in s._charts]
-print(json.dumps({"charts": sorted(charts)}, ensure_ascii=False))
-)"),
-                                                          {out});
-        QCOMPARE(book.value("charts").toVariant().toStringList(), charts);
+        QCOMPARE(chartsOfBlock(out), charts);
     }
 
     // Every copy keeps what the source held: texts that look like numbers, errors of their kind, booleans, dates
