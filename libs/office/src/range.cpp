@@ -1013,11 +1013,10 @@ Reply Range::copy(const QVariantList &args)
     for (const auto &width : widths)
         target->setColumnWidth(width.first, width.second);
     // Into another workbook an xls sheet's pictures and notes go with the cells they sit on, as the suites paste
-    // them; what cannot is logged.
+    // them, and its charts once their cells are there; what cannot is logged.
     if (destination->book() != m_book)
         for (const auto &shift : qAsConst(shifts))
-            carryXlsObjects(*m_book, m_sheet, m_area, shift.first, shift.second, *target,
-                            &destination->book()->saveNotes);
+            carryXlsObjects(*m_book, m_sheet, m_area, shift.first, shift.second, *destination->book(), *target);
     // The pictures and notes of the model's sheet over the block go along too.
     const Book &into = *destination->book();
     if (destination->book() != m_book && !(wholeRows() && wholeColumns()) && into.xlsFile.isEmpty()

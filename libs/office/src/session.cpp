@@ -172,6 +172,7 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
         if (current)
             Xlsx::clearChanges(*document->workbook());
     }
+    noteUnfinishedXlsCharts(*this);
     path = QFileInfo(file).absoluteFilePath();
     name = QFileInfo(file).fileName();
     return true;
@@ -268,6 +269,7 @@ void Session::closeAll()
 {
     for (const BookPtr &book : books) {
         book->closed = true;
+        forgetXlsTargets(*book);
         book->document.reset();
     }
     books.clear();

@@ -77,6 +77,18 @@ struct Book
     QSet<const Xlsx::AbstractSheet *> xlsObjectSheets;
     // Those objects as decoded for copies into other workbooks, by the file's sheet, once asked for.
     mutable QHash<int, std::shared_ptr<SheetDocXls::XlsObjectCarrier>> xlsCarriers;
+    // Ranges of xls sheets copied into this workbook's sheets: the carriers of their objects (with the workbook and
+    // sheet they came from, for the log), which know each sheet copied into by a number of its own. A chart comes
+    // along once every cell it reads has arrived, over any number of copies; the numbers are let go with the sheet
+    // or the workbook, and never stand for another sheet.
+    struct XlsInbound
+    {
+        std::shared_ptr<SheetDocXls::XlsObjectCarrier> carrier;
+        QString book;
+        QString sheet;
+    };
+    QVector<XlsInbound> xlsInbound;
+    QHash<const Xlsx::AbstractSheet *, quint64> xlsTargets;
     // Why the last save failed, when it says; what its saves (and copies into it) wrote otherwise or left out,
     // until a tool takes them for its log.
     QString saveError;

@@ -4,6 +4,7 @@
 #include "csvbook.h"
 #include "sheets.h"
 #include "worksheet.h"
+#include "xlsobjects.h"
 
 #include <xlsxdocument.h>
 
@@ -191,6 +192,7 @@ Reply Workbook::close(const QVariantList &args)
             return Reply::failed(m_book->saveError);
     }
     m_book->closed = true;
+    forgetXlsTargets(*m_book);
     m_book->document.reset();
     if (const SessionPtr session = m_book->session.lock())
         session->books.removeAll(m_book);

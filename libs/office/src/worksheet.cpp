@@ -475,6 +475,7 @@ Reply Worksheet::remove(const QVariantList &)
     m_book->xlsShifts.remove(m_sheet);
     m_book->xlsCopies.remove(m_sheet);
     m_book->xlsObjectSheets.remove(m_sheet);
+    forgetXlsTargets(*m_book, m_sheet);
     // The active sheet that took over must be a shown one.
     Xlsx::Workbook *workbook = m_book->document->workbook();
     if (!workbook->sheet(std::max(workbook->activeSheetIndex(), 0))->isVisible()) {

@@ -1,5 +1,5 @@
-// The pictures and notes of a workbook read from xls go into the model where a sheet leaves the xls format: a copy
-// into another workbook, a save as xlsx. What cannot be converted (charts, text boxes, shapes, OLE objects,
+// The pictures, notes and charts of a workbook read from xls go into the model where a sheet leaves the xls format:
+// a copy into another workbook, a save as xlsx. What cannot be converted (other charts, shapes, OLE objects,
 // controls) is named in the log, the copy or save going on without it. A range copied into another workbook also
 // takes the pictures and notes of the model's own sheets.
 #include "xlsobjects.h"
@@ -7,6 +7,7 @@
 #include "session.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <sheetdoc_xls.h>
 #include <xlsxcellrange.h>
@@ -36,12 +37,12 @@ int objectSheetOf(const Book &book, const Xlsx::AbstractSheet *sheet)
 
 // Each kind left out goes to the debug output and, when given, to the notes of the save that follows, which the
 // tool saving it logs.
-void logSkipped(const Book &book, const QString &sheet, const QStringList &skipped, QStringList *notes)
+void logSkipped(const QString &book, const QString &sheet, const QStringList &skipped, QStringList *notes)
 {
     for (const QString &kind : skipped) {
-        qWarning().noquote() << QStringLiteral("Office: %1【%2】中的%3无法转换，已略过").arg(book.name, sheet, kind);
+        qWarning().noquote() << QStringLiteral("Office: %1【%2】中的%3无法转换，已略过").arg(book, sheet, kind);
         if (notes)
-            notes->append(QStringLiteral("【%1】【%2】中的%3无法转换，已略过").arg(book.name, sheet, kind));
+            notes->append(QStringLiteral("【%1】【%2】中的%3无法转换，已略过").arg(book, sheet, kind));
     }
 }
 
@@ -52,24 +53,83 @@ bool holdsXlsObjects(const Book &book, const Xlsx::AbstractSheet *sheet)
     return objectSheetOf(book, sheet) >= 0;
 }
 
-void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, const Xlsx::CellRange &area, int rowShift,
-                     int columnShift, Xlsx::Worksheet &into, QStringList *notes)
+namespace {
+
+// The carrier of the objects of the xls sheet `source` was read from; null when it holds none.
+std::shared_ptr<SheetDocXls::XlsObjectCarrier> carrierOf(const Book &book, const Xlsx::AbstractSheet *source)
 {
     const int index = objectSheetOf(book, source);
     if (index < 0)
-        return;
+        return nullptr;
     std::shared_ptr<SheetDocXls::XlsObjectCarrier> &carrier = book.xlsCarriers[index];
     if (!carrier)
         carrier = std::make_shared<SheetDocXls::XlsObjectCarrier>(book.xlsFile, index);
-    const QStringList skipped = carrier->failed()
-        ? QStringList{QStringLiteral("图片、图表或批注")}
-        : carrier->carry(book.xlsShifts.value(source), area, rowShift, columnShift, &into);
-    logSkipped(book, source->sheetName(), skipped, notes);
+    return carrier;
+}
+
+const QString unreadObjects = QStringLiteral("图片、图表或批注");
+
+} // namespace
+
+void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, const Xlsx::CellRange &area, int rowShift,
+                     int columnShift, Book &destination, Xlsx::Worksheet &into)
+{
+    const std::shared_ptr<SheetDocXls::XlsObjectCarrier> carrier = carrierOf(book, source);
+    if (!carrier)
+        return;
+    if (carrier->failed()) {
+        logSkipped(book.name, source->sheetName(), {unreadObjects}, &destination.saveNotes);
+        return;
+    }
+    // Numbers are never reused, so blocks copied into a sheet closed since count for no other.
+    static std::atomic<quint64> lastTarget{0};
+    quint64 &target = destination.xlsTargets[&into];
+    if (target == 0)
+        target = ++lastTarget;
+    const bool known = std::any_of(destination.xlsInbound.cbegin(), destination.xlsInbound.cend(),
+                                   [&](const Book::XlsInbound &inbound) { return inbound.carrier == carrier; });
+    if (!known)
+        destination.xlsInbound.append({carrier, book.name, source->sheetName()});
+    logSkipped(book.name, source->sheetName(),
+               carrier->carry(book.xlsShifts.value(source), area, rowShift, columnShift, &into, target),
+               &destination.saveNotes);
 }
 
 void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, Xlsx::Worksheet &into, QStringList *notes)
 {
-    carryXlsObjects(book, source, Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns), 0, 0, into, notes);
+    const std::shared_ptr<SheetDocXls::XlsObjectCarrier> carrier = carrierOf(book, source);
+    if (!carrier)
+        return;
+    const QStringList skipped = carrier->failed()
+        ? QStringList{unreadObjects}
+        : carrier->carry(book.xlsShifts.value(source), Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns), 0, 0,
+                         &into);
+    logSkipped(book.name, source->sheetName(), skipped, notes);
+}
+
+void noteUnfinishedXlsCharts(Book &book)
+{
+    for (const Book::XlsInbound &inbound : qAsConst(book.xlsInbound)) {
+        const bool unfinished = std::any_of(book.xlsTargets.cbegin(), book.xlsTargets.cend(),
+                                            [&](quint64 target) { return inbound.carrier->unfinished(target); });
+        if (unfinished)
+            logSkipped(inbound.book, inbound.sheet, {QStringLiteral("图表")}, &book.saveNotes);
+    }
+}
+
+void forgetXlsTargets(Book &book, const Xlsx::AbstractSheet *sheet)
+{
+    for (auto at = book.xlsTargets.begin(); at != book.xlsTargets.end();) {
+        if (sheet && at.key() != sheet) {
+            ++at;
+            continue;
+        }
+        for (const Book::XlsInbound &inbound : qAsConst(book.xlsInbound))
+            inbound.carrier->forget(at.value());
+        at = book.xlsTargets.erase(at);
+    }
+    if (!sheet)
+        book.xlsInbound.clear();
 }
 
 void carryModelObjects(const Xlsx::Worksheet *source, const Xlsx::CellRange &block, Xlsx::Worksheet &into,

@@ -22,10 +22,17 @@ bool holdsXlsObjects(const Book &book, const Xlsx::AbstractSheet *sheet);
 // it to `notes` when given (the notes of the workbook saved next, Book::saveNotes).
 void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, Xlsx::Worksheet &into,
                      QStringList *notes = nullptr);
-// The same for the objects whose top-left cell lies in `area` of `source`, moved by the shifts: a range copied
-// into another workbook takes the pictures and notes it holds.
+// A range `area` of `source` copied into sheet `into` of another workbook `destination`, moved by the shifts: the
+// pictures and notes whose top-left cell lies in it go along, and a chart once every cell it reads has arrived in
+// `into`, over this copy and the earlier ones (a head row and the data rows copied apart). What cannot be converted
+// is named in the destination's save notes.
 void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, const Xlsx::CellRange &area, int rowShift,
-                     int columnShift, Xlsx::Worksheet &into, QStringList *notes = nullptr);
+                     int columnShift, Book &destination, Xlsx::Worksheet &into);
+// Names in the book's save notes each chart whose cells copies into it began to bring and never completed.
+void noteUnfinishedXlsCharts(Book &book);
+// The carriers of the objects copied into `book` let go of its sheet `sheet` (deleted), or of all its sheets when
+// null (the workbook closed).
+void forgetXlsTargets(Book &book, const Xlsx::AbstractSheet *sheet = nullptr);
 // Puts the pictures and notes of the model's sheet `source` whose first cell lies in `block` into `into` once for
 // each (rows, columns) of `shifts`, as a copy of the block's cells moves them; a note replaces the one its cell had.
 void carryModelObjects(const Xlsx::Worksheet *source, const Xlsx::CellRange &block, Xlsx::Worksheet &into,

@@ -19,7 +19,6 @@
 class SheetDoc;
 
 namespace Xls {
-class Workbook;
 class Worksheet;
 struct SheetObjects;
 }
@@ -40,17 +39,6 @@ using CellPlace = std::function<bool(int row, int column, int &toRow, int &toCol
 // `place` copied, all moved alike: their references follow the cells and name `to`, and each chart moves as its
 // cells did, staying beside them. Gives how many of the sheet's charts it did not draw.
 SHEETDOC_EXPORT int copyXlsCharts(const Xls::Worksheet &from, Xlsx::Worksheet &to, const CellPlace &place);
-
-// Builds the chart sheets of an xls workbook into `to`, the model its sheets were read into (`sheetOf` gives the
-// model's sheet read from the file's sheet of an index, null for none): each after the sheet read from the file's
-// sheet before it and after the chart sheet built before it, named and shown as it was, its series reading the
-// sheets read from the file's. Gives, in tab order, the names of those it did not build: another kind of chart, a
-// series reading a sheet the model lacks, a name the model already has.
-using XlsSheetOf = std::function<Xlsx::AbstractSheet *(int index)>;
-SHEETDOC_EXPORT QStringList addXlsChartSheets(const Xls::Workbook &from, Xlsx::Workbook &to, const XlsSheetOf &sheetOf);
-// The same for the xls file held in `file`, those not built in `missed`; false when the file does not read.
-SHEETDOC_EXPORT bool addXlsChartSheets(const QByteArray &file, Xlsx::Workbook &to, const XlsSheetOf &sheetOf,
-                                       QStringList &missed);
 
 // A cell position (1-based) as one number.
 inline qint64 cellKey(int row, int column) { return (qint64(row) << 16) | column; }
@@ -143,6 +131,8 @@ public:
     // Drops what was remembered for `target` once its sheet is done (saved, closed): the number may then stand for
     // another sheet without old blocks counting towards it.
     void forget(quint64 target);
+    // Whether copies under `target` brought some of the cells a chart reads and it was not drawn there.
+    bool unfinished(quint64 target) const;
     // The kinds of the objects no call has taken, each once; a chart carried under a target is taken only when
     // drawn. With `placed`, the charts among them whose top-left cell a call under a target did copy (their cells
     // landed in no one target together) are named there instead.

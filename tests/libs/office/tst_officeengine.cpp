@@ -1197,34 +1197,65 @@ print(" ".join(map(str, met)))
                                                    "picture Sheet1 3,4 wmf image/x-wmf same WMF 60x60"}));
     }
 
-    // A block of an xls report copied into another workbook takes the column chart sitting in it and reading only
-    // its cells, the series moved with the cells; the pie chart reading the head row, which a second block leaves
-    // out, is named in the notes of the workbook saved.
-    void xlsChartsGoWithTheirBlock()
+    // Blocks of an xls report copied into another workbook bring its charts (a column chart of D1, B2:B10, D2:D10
+    // over I2, a pie chart of D1, B2:B5, D2:D5 over I20) once every cell they read has arrived, in one copy or in
+    // several (a head row, then the data rows under it), their series at the pasted cells and each moved as its
+    // first reference was (a head row pasted apart from its data rows is read where it went). A reference whose
+    // cells land apart, or half of them in a workbook closed since, brings none: the workbook saved names them.
+    void xlsChartsGatherTheirCells_data()
     {
+        QTest::addColumn<QStringList>("copies"); // block, then the cell it goes to
+        QTest::addColumn<bool>("reopened");      // the target closed and a new one taken after the first copy
+        QTest::addColumn<QStringList>("charts");
+        const QStringList both{QStringLiteral("barChart 3 9 'Sheet1'!$E$3 'Sheet1'!$C$4:$C$12 'Sheet1'!$E$4:$E$12"),
+                               QStringLiteral("pieChart 21 9 'Sheet1'!$E$3 'Sheet1'!$C$4:$C$7 'Sheet1'!$E$4:$E$7")};
+        QTest::newRow("one block") << QStringList{"A1:P12", "B3", "A13:P40", "B30"} << false << both;
+        QTest::newRow("head row, data rows") << QStringList{"A1:D1", "B3", "A2:D10", "B4"} << false << both;
+        QTest::newRow("in row blocks") << QStringList{"A1:D1", "B3", "A2:D4", "B4", "A5:D10", "B7"} << false << both;
+        QTest::newRow("only the pie's rows")
+            << QStringList{"A1:D1", "B3", "A2:D5", "B4"} << false << QStringList{both.at(1)};
+        QTest::newRow("head row apart")
+            << QStringList{"A1:D1", "B3", "A2:D10", "B6"} << false
+            << QStringList{QStringLiteral("barChart 5 9 'Sheet1'!$E$3 'Sheet1'!$C$6:$C$14 'Sheet1'!$E$6:$E$14"),
+                           QStringLiteral("pieChart 23 9 'Sheet1'!$E$3 'Sheet1'!$C$6:$C$9 'Sheet1'!$E$6:$E$9")};
+        QTest::newRow("data rows apart")
+            << QStringList{"A1:D1", "B3", "A2:D5", "B4", "A6:D10", "B9"} << false << QStringList{both.at(1)};
+        QTest::newRow("head row into a closed workbook")
+            << QStringList{"A1:D1", "B3", "A2:D10", "B4"} << true << QStringList();
+    }
+
+    void xlsChartsGatherTheirCells()
+    {
+        QFETCH(QStringList, copies);
+        QFETCH(bool, reopened);
+        QFETCH(QStringList, charts);
         QAxObject app(QStringLiteral("Excel.Application"));
         QAxObject *book = openBook(&app, QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-objects.xls")));
         QVERIFY(book);
         QAxObject *data = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
         QAxObject *other = app.querySubObject("Workbooks")->querySubObject("Add");
-        QAxObject *target = other->querySubObject("Sheets")->querySubObject("Item(int)", 1);
-        const auto copy = [&](const char *block, const char *to) {
-            return data->querySubObject("Range(const QString &)", block)
-                ->dynamicCall("Copy(const QVariant &)", target->querySubObject("Range(const QString &)", to)->asVariant())
-                .toBool();
-        };
-        QVERIFY(copy("A1:P12", "B3"));
-        QTest::ignoreMessage(QtWarningMsg, "Office: lo-objects.xls【Data】中的图表无法转换，已略过");
-        QVERIFY(copy("A13:P40", "B30"));
+        for (int k = 0; k + 1 < copies.size(); k += 2) {
+            if (k == 2 && reopened) {
+                other->dynamicCall("Close(Variant)", false);
+                other = app.querySubObject("Workbooks")->querySubObject("Add");
+            }
+            QAxObject *target = other->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+            QVERIFY(data->querySubObject("Range(const QString &)", copies.at(k))
+                        ->dynamicCall("Copy(const QVariant &)",
+                                      target->querySubObject("Range(const QString &)", copies.at(k + 1))->asVariant())
+                        .toBool());
+        }
+        const bool named = charts.size() != 2;
+        if (named)
+            QTest::ignoreMessage(QtWarningMsg, "Office: lo-objects.xls【Data】中的图表无法转换，已略过");
         const QString file = path(QStringLiteral("blocks.xlsx"));
         QVERIFY(other->dynamicCall("SaveAs(const QString &, const QVariant &)", file, 51).toBool());
         QCOMPARE(Office::takeSaveNotes(other),
-                 QStringList{QStringLiteral("【lo-objects.xls】【Data】中的图表无法转换，已略过")});
+                 named ? QStringList{QStringLiteral("【lo-objects.xls】【Data】中的图表无法转换，已略过")} : QStringList());
         other->dynamicCall("Close(Variant)", false);
         book->dynamicCall("Close(Variant)", false);
         TABULON_VERIFY_LINT(file);
-        QCOMPARE(chartLines(file, QStringLiteral("Sheet1")),
-                 QStringList{QStringLiteral("barChart 3 9 'Sheet1'!$E$3 'Sheet1'!$C$4:$C$12 'Sheet1'!$E$4:$E$12")});
+        QCOMPARE(chartLines(file, QStringLiteral("Sheet1")), charts);
     }
 
     // An xls report with a row deleted, saved as xlsx: its charts read the cells where they are now, and sit there;
