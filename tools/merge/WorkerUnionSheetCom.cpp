@@ -427,8 +427,9 @@ private:
         return true;
     }
 
-    // The office's copy takes the pictures and notes over the copied cells along; what it cannot (charts, shapes,
-    // what sits on a later sheet's matched titles) is named in the log, as the file's own objects tell.
+    // The office's copies take the pictures and notes over the copied cells along, and a chart once all its cells
+    // are copied alike; what they cannot (shapes, a chart reading a later sheet's matched titles, what sits on them)
+    // is named in the log, as the file's own objects tell.
     void warnNotCarried(const SourceBook &book, const SheetInfo &info, const UnionSheetObjects::Place &place)
     {
         SheetDoc file(book.path, nullptr, Worker::csvCode, Worker::csvSplit);

@@ -480,27 +480,47 @@ print(sorted(k for k in set(x) | set(y) if x.get(k) != y.get(k)), x["F2"], x["G3
                  qPrintable(log()));
     }
 
-    void namesXlsCharts_data()
+    void carriesXlsCharts_data()
     {
         QTest::addColumn<QString>("office");
-        bothFlavours("stacked", [](QTestData &) {});
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("titleRows");
+        QTest::addColumn<int>("charts");
+        QTest::addColumn<bool>("named");
+        bothFlavours("stacked", [](QTestData &row) { row << 2 << 0 << 4 << false; });
+        bothFlavours("side by side", [](QTestData &row) { row << 1 << 0 << 4 << false; });
+        bothFlavours("matched titles", [](QTestData &row) { row << 2 << 1 << 2 << true; });
     }
 
-    // The office's copy of the cells does not take the charts of xls reports: each is named in the log, none goes
-    // without a word.
-    void namesXlsCharts()
+    // The charts of xls reports come along as in normal mode, their cells copied in blocks (the title line apart
+    // from the data lines): each beside where its cells landed, its series at the merged sheet's cells. A chart
+    // reading a title line that a later sheet only matches is named in the log, and no chart carried is named.
+    void carriesXlsCharts()
     {
         QFETCH(QString, office);
+        QFETCH(int, direction);
+        QFETCH(int, titleRows);
+        QFETCH(int, charts);
+        QFETCH(bool, named);
         QTemporaryDir dir;
         const QStringList inputs = chartedReports(dir.path());
         loadInto(page, inputs);
+        Choice choice;
+        choice.direction = direction;
+        choice.titleRows = titleRows;
         const QString target = dir.filePath("合并.xlsx");
-        runMerge(page, Choice(), target, office);
+        runMerge(page, choice, target, office);
+        const QString called = log();
         TABULON_VERIFY_LINT(target);
-        QCOMPARE(chartsAt(target), QStringList());
-        for (const QString &input : inputs)
-            QVERIFY2(log().contains(QStringLiteral("<%1>的工作表<Data>中的图表无法复制到合并后的工作表，已略过").arg(input)),
-                     qPrintable(log()));
+        const QString normal = dir.filePath("普通.xlsx");
+        runMerge(page, choice, normal);
+        const QStringList carried = chartsAt(target);
+        QCOMPARE(carried.size(), charts);
+        QCOMPARE(carried, chartsAt(normal));
+        const QString line = QStringLiteral("<%1>的工作表<Data>中的图表无法复制到合并后的工作表，已略过");
+        QCOMPARE(called.contains(line.arg(inputs.at(1))), named);
+        QVERIFY2(!called.contains(line.arg(inputs.at(0))), qPrintable(called));
+        QVERIFY2(!called.contains(QStringLiteral("【一.xls】【Data】中的图表")), qPrintable(called));
     }
 
     void sideBySideLongAndWide_data()
