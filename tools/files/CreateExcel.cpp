@@ -8,7 +8,6 @@
 #include "workers/ValueArea.h"
 
 #include <SheetDoc.h>
-#include <xlsxcell.h>
 #include <xlsxworksheet.h>
 
 #include <QCheckBox>
@@ -162,8 +161,7 @@ void scanTemplate(const QString &path, TemplateScan &scan)
         }
         for (const Xlsx::CellReference &cell : qAsConst(cells)) {
             // A formula showing a placeholder's text is no placeholder: it stays the template's formula.
-            if (const Xlsx::Cell *stored = sheet ? sheet->cellAt(cell.row(), cell.column()) : nullptr;
-                stored && stored->hasFormula())
+            if (CreateExcelFill::holdsFormula(document, cell.row(), cell.column()))
                 continue;
             const QString text = document.readText(cell.row(), cell.column());
             if (text.isEmpty())

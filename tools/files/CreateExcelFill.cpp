@@ -3,7 +3,11 @@
 #include "workers/TextFunctions.h"
 #include "workers/Worker.h"
 
+#include <SheetDoc.h>
+#include <xls.h>
+#include <xlsxcell.h>
 #include <xlsxdocument.h>
+#include <xlsxworksheet.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +32,18 @@ QString cellKey(const QString &text)
         rest.remove(match.capturedStart(0), match.capturedLength(0));
     }
     return key;
+}
+
+bool holdsFormula(const SheetDoc &doc, int row, int col)
+{
+    if (const Xlsx::Worksheet *sheet = doc.currentWorksheet()) {
+        const Xlsx::Cell *cell = sheet->cellAt(row, col);
+        return cell && cell->hasFormula();
+    }
+    if (doc.m_fileType != SheetDoc::XlsType || !doc.m_xlsSheet)
+        return false;
+    const std::optional<Xls::Cell> cell = doc.m_xlsSheet->cell(row - 1, col - 1);
+    return cell && cell->recordType == Xls::RecordType::Formula;
 }
 
 bool fillFromRow(const QString &cellText, const QMap<QString, QVariant> &vars, QVariant *value)

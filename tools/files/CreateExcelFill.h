@@ -16,6 +16,7 @@ namespace Xlsx {
 class Document;
 }
 
+class SheetDoc;
 class Worker;
 
 namespace CreateExcelFill {
@@ -28,6 +29,10 @@ QString plainBraces(QString text);
 
 // A cell's key: every placeholder of its text, braces included, in the order found; empty when it holds none.
 QString cellKey(const QString &text);
+
+// Whether the cell of the document's open sheet (xlsx or xls) holds a formula: the template's own, which shows a
+// placeholder's text only as its result and is never filled.
+bool holdsFormula(const SheetDoc &doc, int row, int col);
 
 // One task row per workbook. What a cell holding `text` becomes with the row's values: false when it stays as it
 // is. A cell that is exactly one of the row's placeholders takes the value with its own type; other text takes

@@ -173,7 +173,7 @@ bool WorkerCreateExcelXlsx::fillWorkbook(const QString &path, const TaskVarInfo 
             const int col = at.column();
             // A formula is the template's own: what it shows of a placeholder is its result, worked out anew
             // from the filled cells.
-            if (const Xlsx::Cell *cell = sheet ? sheet->cellAt(row, col) : nullptr; cell && cell->hasFormula())
+            if (CreateExcelFill::holdsFormula(doc, row, col))
                 continue;
             {
                 // Numbers, dates, times and booleans never hold a placeholder: their text is not worth making.

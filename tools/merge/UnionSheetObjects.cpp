@@ -9,14 +9,14 @@
 #include <QImage>
 
 #include <algorithm>
+#include <climits>
 
 namespace UnionSheetObjects {
 
 namespace {
 
-// The pictures, notes and other drawing objects of an xlsx sheet; its charts are left to the caller when
-// `chartsApart`.
-void readSheet(const Xlsx::Worksheet &sheet, Objects &objects, bool chartsApart = false)
+// The pictures, notes and other drawing objects of an xlsx sheet, but for `chartsApart` charts the caller takes.
+void readSheet(const Xlsx::Worksheet &sheet, Objects &objects, int chartsApart)
 {
     const int images = sheet.imageCount();
     for (int i = 0; i < images; ++i) {
@@ -28,12 +28,72 @@ void readSheet(const Xlsx::Worksheet &sheet, Objects &objects, bool chartsApart 
         else
             objects.others.append({Xlsx::CellRange(), QStringLiteral("图片")});
     }
-    // The drawing's charts and shapes are not read with their places: they are named whatever their place.
-    const int drawn = chartsApart ? int(Xlsx::drawingObjectKinds(&sheet).count(QStringLiteral("chart"))) : 0;
-    if (Xlsx::drawingObjectCount(&sheet) - drawn > images)
+    // The drawing's shapes (and charts nobody takes) are not read with their places: they are named whatever their
+    // place.
+    if (Xlsx::drawingObjectCount(&sheet) - chartsApart > images)
         objects.others.append({Xlsx::CellRange(), QStringLiteral("图表或形状")});
     for (const Xlsx::Note &note : Xlsx::sheetNotes(&sheet))
         objects.notes.append({Xlsx::CellReference(note.row, note.column), note.author, note.text, note.shown});
+}
+
+// Whether `place` put every cell of `cells` somewhere, all moved by the same rows and columns (given): a block whose
+// lines were spread or reordered cannot be read as one reference.
+bool movedAlike(const Place &place, const Xlsx::CellRange &cells, int &rowBy, int &columnBy)
+{
+    if (qint64(cells.rowCount()) * cells.columnCount() > 4 * 1024 * 1024)
+        return false;
+    for (int row = cells.firstRow(); row <= cells.lastRow(); ++row) {
+        for (int column = cells.firstColumn(); column <= cells.lastColumn(); ++column) {
+            Xlsx::CellReference at;
+            if (!place(row, column, at) || !at.isValid())
+                return false;
+            if (row == cells.firstRow() && column == cells.firstColumn()) {
+                rowBy = at.row() - row;
+                columnBy = at.column() - column;
+            } else if (at.row() - row != rowBy || at.column() - column != columnBy) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Draws xlsx chart `index` of `objects` on `target` when `place` copied every cell it reads alike, block by block:
+// all on its own sheet, none elsewhere. It moves as the first block it reads moved (a series' values before its
+// categories and its name).
+bool carryXlsxChart(const Objects &objects, int index, Xlsx::Worksheet &target, const Place &place)
+{
+    const Xlsx::SheetChart &chart = objects.xlsxCharts.at(index);
+    const QString own = objects.xlsxSheet->sheetName();
+    const auto ownSheet = [&own](const Xlsx::ChartCells &block) {
+        return block.sheet.compare(own, Qt::CaseInsensitive) == 0;
+    };
+    const auto rank = [](const Xlsx::ChartReference &reference) {
+        static const QStringList roles{QStringLiteral("val"), QStringLiteral("yVal"), QStringLiteral("cat"),
+                                       QStringLiteral("xVal"), QStringLiteral("tx")};
+        const int role = int(roles.indexOf(reference.role));
+        return qMakePair(reference.series < 0 ? INT_MAX : reference.series, role < 0 ? int(roles.size()) : role / 2);
+    };
+    QVector<Xlsx::ChartReference> references = chart.references;
+    std::stable_sort(references.begin(), references.end(),
+                     [&](const Xlsx::ChartReference &a, const Xlsx::ChartReference &b) { return rank(a) < rank(b); });
+    int rowBy = 0, columnBy = 0;
+    bool moved = false;
+    for (const Xlsx::ChartReference &reference : references)
+        for (const Xlsx::ChartCells &block : reference.blocks)
+            if (!moved && ownSheet(block))
+                moved = movedAlike(place, block.cells, rowBy, columnBy);
+    const Xlsx::ChartBlockMove move = [&](const Xlsx::ChartCells &block, Xlsx::ChartCells &to) {
+        int blockRows = 0, blockColumns = 0;
+        if (!ownSheet(block) || !movedAlike(place, block.cells, blockRows, blockColumns))
+            return false;
+        const Xlsx::CellRange &cells = block.cells;
+        to.sheet = target.sheetName();
+        to.cells = Xlsx::CellRange(cells.firstRow() + blockRows, cells.firstColumn() + blockColumns,
+                                   cells.lastRow() + blockRows, cells.lastColumn() + blockColumns);
+        return true;
+    };
+    return moved && Xlsx::drawSheetChart(*objects.xlsxSheet, index, target, rowBy, columnBy, move);
 }
 
 } // namespace
@@ -42,8 +102,11 @@ Objects objectsOf(SheetDoc &source)
 {
     Objects objects;
     if (source.m_fileType == SheetDoc::XlsxType) {
-        if (const Xlsx::Worksheet *sheet = source.m_xlsx ? source.m_xlsx->currentWorksheet() : nullptr)
-            readSheet(*sheet, objects);
+        if (const Xlsx::Worksheet *sheet = source.m_xlsx ? source.m_xlsx->currentWorksheet() : nullptr) {
+            objects.xlsxCharts = Xlsx::sheetCharts(*sheet);
+            objects.xlsxSheet = sheet;
+            readSheet(*sheet, objects, objects.xlsxCharts.size());
+        }
     } else if (source.m_fileType == SheetDoc::XlsType && source.m_xlsSheet) {
         // An xls sheet's objects as a sheet copy converts them, read back from a scratch sheet; what the
         // conversion cannot take is named whatever its place.
@@ -53,7 +116,7 @@ Objects objectsOf(SheetDoc &source)
         if (!sheet)
             return objects;
         const QStringList skipped = SheetDocXls::copyXlsObjects(*source.m_xlsSheet, *sheet);
-        readSheet(*sheet, objects, true);
+        readSheet(*sheet, objects, int(Xlsx::drawingObjectKinds(sheet).count(QStringLiteral("chart"))));
         objects.xlsCharts = source.m_xlsSheet;
         for (const QString &kind : skipped)
             objects.others.append({Xlsx::CellRange(), kind});
@@ -97,6 +160,9 @@ QStringList carry(const Objects &objects, Xlsx::Worksheet &target, const Place &
         if (SheetDocXls::copyXlsCharts(*objects.xlsCharts, target, cells) > 0)
             skip(QStringLiteral("图表"));
     }
+    for (int i = 0; i < objects.xlsxCharts.size(); ++i)
+        if (!carryXlsxChart(objects, i, target, place))
+            skip(QStringLiteral("图表"));
     for (const Objects::Other &other : objects.others) {
         Xlsx::CellReference at;
         if (!other.anchor.isValid() || place(other.anchor.firstRow(), other.anchor.firstColumn(), at))
@@ -130,11 +196,19 @@ Place mergePlace(const UnionSheetRules::SheetLines &lines, int dataFirst, int be
 
 QStringList notCarried(const Objects &objects, const Place &place)
 {
-    // The office's copies take what a merge of the cells carries: the objects over them, a chart once its cells
-    // are all there.
+    // The office's copies take what a merge of the cells carries: the objects over them, an xls sheet's chart once
+    // its cells are all there.
     Xlsx::Document scratch;
     scratch.addSheet(QStringLiteral("merged"));
-    return scratch.currentWorksheet() ? carry(objects, *scratch.currentWorksheet(), place) : QStringList();
+    Xlsx::Worksheet *sheet = scratch.currentWorksheet();
+    if (!sheet)
+        return QStringList();
+    // The charts of an xlsx sheet do not come with the cells: they are named whatever their place.
+    Objects left = objects;
+    if (!left.xlsxCharts.isEmpty())
+        left.others.append({Xlsx::CellRange(), QStringLiteral("图表或形状")});
+    left.xlsxCharts.clear();
+    return carry(left, *sheet, place);
 }
 
 } // namespace UnionSheetObjects

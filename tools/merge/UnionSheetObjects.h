@@ -1,10 +1,11 @@
 #pragma once
 // The pictures and notes of a merged sheet's copied range, carried into the merged sheet at the places their cells
-// land, and the charts of an xls sheet whose cells were all copied alike, beside them; objects that cannot be
-// carried (other charts, shapes, text boxes, controls, objects over title lines that are matched rather than copied)
-// are named for the log, never dropped without a word.
+// land, and the charts of an xls or xlsx sheet whose cells were all copied alike, beside them; objects that cannot
+// be carried (other charts, shapes, text boxes, controls, objects over title lines that are matched rather than
+// copied) are named for the log, never dropped without a word.
 #include <xlsxcellrange.h>
 #include <xlsxcellreference.h>
+#include <xlsxsheetcharts.h>
 
 #include "tools/merge/UnionSheetRules.h"
 
@@ -12,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -50,8 +52,15 @@ struct Objects
     QList<Other> others;
     // The xls sheet whose charts go with the cells they read (owned by the source, open while the objects are used).
     const Xls::Worksheet *xlsCharts = nullptr;
+    // The charts of an xlsx sheet that can go with the cells they read, and the sheet (owned by the source, open
+    // while the objects are used).
+    QVector<Xlsx::SheetChart> xlsxCharts;
+    const Xlsx::Worksheet *xlsxSheet = nullptr;
 
-    bool isEmpty() const { return pictures.isEmpty() && notes.isEmpty() && others.isEmpty() && !xlsCharts; }
+    bool isEmpty() const
+    {
+        return pictures.isEmpty() && notes.isEmpty() && others.isEmpty() && !xlsCharts && xlsxCharts.isEmpty();
+    }
 };
 
 // The objects of the open sheet of `source` (an xlsx or xls workbook; a csv file has none).

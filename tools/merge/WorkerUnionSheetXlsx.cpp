@@ -476,8 +476,9 @@ private:
         return true;
     }
 
-    // The pictures and notes of the sheet's taken range go where their cells landed; what cannot (charts, shapes,
-    // what sits on a later sheet's matched titles) is named in the log.
+    // The pictures and notes of the sheet's taken range go where their cells landed, and its charts with the cells
+    // they read; what cannot (shapes, charts reading cells not copied alike, what sits on a later sheet's matched
+    // titles) is named in the log.
     void carryObjects(SheetDoc &source, const SheetInfo &info, const SheetLines &lines, int dataFirst, int before,
                       bool first, int knownCross, const QMap<int, int> &map)
     {

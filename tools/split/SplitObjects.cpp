@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 QByteArray xlsBytes(const QString &path)
@@ -35,28 +37,43 @@ SplitObjects::SplitObjects(Worker *worker, const QString &path, int sheet, const
 {
 }
 
-void SplitObjects::carry(const Xlsx::CellRange &block, Along along, int row, int column, SheetDoc *target)
+void SplitObjects::carry(const Xlsx::CellRange &block, Along along, int row, int column, SheetDoc *target, int piece)
 {
     Xlsx::Worksheet *to = target && target->m_xlsx ? target->m_xlsx->currentWorksheet() : nullptr;
     if (m_carrier.isEmpty() || (target && !to) || !block.isValid())
         return;
+    // Pieces are written one after another: the last one's blocks count no more.
+    if (piece != m_piece)
+        m_carrier.forget(quint64(std::exchange(m_piece, piece)));
     const Xlsx::CellRange lines = along == Along::Columns
         ? Xlsx::CellRange(1, block.firstColumn(), Xlsx::MaxRows, block.lastColumn())
         : along == Along::Rows ? Xlsx::CellRange(block.firstRow(), 1, block.lastRow(), Xlsx::MaxColumns)
                                : block;
+    warn(fresh(m_carrier.carry({}, lines, row - block.firstRow(), column - block.firstColumn(), to, quint64(piece))),
+         QStringLiteral("无法转换，已略过"));
+}
+
+void SplitObjects::finish()
+{
+    m_carrier.forget(quint64(std::exchange(m_piece, 0)));
+    // A chart whose place went into a piece but whose cells went into no one piece together is named as the
+    // charts a piece could not take are.
+    QStringList placed;
+    const QStringList missed = m_carrier.missed(&placed);
+    warn(fresh(placed), QStringLiteral("无法转换，已略过"));
+    warn(missed, QStringLiteral("不在拆分的区域内，已略过"));
+}
+
+QStringList SplitObjects::fresh(const QStringList &kinds)
+{
     QStringList fresh;
-    for (const QString &kind : m_carrier.carry({}, lines, row - block.firstRow(), column - block.firstColumn(), to)) {
+    for (const QString &kind : kinds) {
         if (!m_named.contains(kind)) {
             m_named.append(kind);
             fresh.append(kind);
         }
     }
-    warn(fresh, QStringLiteral("无法转换，已略过"));
-}
-
-void SplitObjects::finish()
-{
-    warn(m_carrier.missed(), QStringLiteral("不在拆分的区域内，已略过"));
+    return fresh;
 }
 
 void SplitObjects::warn(const QStringList &kinds, const QString &why)

@@ -1,6 +1,7 @@
 #pragma once
-// The pictures and notes of an xls sheet in a split's pieces: each goes with the cells it sits on, and what goes
-// into no piece, or cannot be converted, is named in the log.
+// The pictures, notes and charts of an xls sheet in a split's pieces: each picture or note goes with the cells it
+// sits on, each chart into the piece holding the cells it reads; what goes into no piece, or cannot be converted,
+// is named in the log.
 #include <sheetdoc_xls.h>
 
 #include <QString>
@@ -20,17 +21,22 @@ public:
     // only counted here; none for a file of another format.
     SplitObjects(Worker *worker, const QString &path, int sheet, const QString &sheetName);
     // Carries the objects `along` `block` to where the block was written, its top-left cell at (row, column) of the
-    // target's current sheet; without a target they are only counted.
-    void carry(const Xlsx::CellRange &block, Along along, int row, int column, SheetDoc *target);
+    // target's current sheet; without a target they are only counted. `piece` (from 1) numbers the sheet of the
+    // piece being written, each once: a chart comes along once the blocks written for that piece (its head rows and
+    // data, say) hold every cell it reads.
+    void carry(const Xlsx::CellRange &block, Along along, int row, int column, SheetDoc *target, int piece = 0);
     // Names the objects no piece took.
     void finish();
 
 private:
     void warn(const QStringList &kinds, const QString &why);
+    // Those of `kinds` not named yet as not converted, now marked as named.
+    QStringList fresh(const QStringList &kinds);
 
     Worker *m_worker;
     SheetDocXls::XlsObjectCarrier m_carrier;
     QString m_filePath;
     QString m_sheetName;
     QStringList m_named; // the kinds named as not converted
+    int m_piece = 0;     // the piece whose blocks the carrier holds
 };

@@ -169,7 +169,7 @@ private:
                 .arg(QString::number(group), part, block.toString(), written.toString()));
         if (target.writeRangeCopy(m_source.get(), block, written.firstRow(), written.firstColumn(), true)) {
             const auto along = m_cut.columns ? SplitObjects::Along::Columns : SplitObjects::Along::Rows;
-            m_objects->carry(block, along, written.firstRow(), written.firstColumn(), &target);
+            m_objects->carry(block, along, written.firstRow(), written.firstColumn(), &target, group);
             return true;
         }
         return fail(blockFailure(block, m_cut, group, part));

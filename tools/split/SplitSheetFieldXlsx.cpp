@@ -176,7 +176,7 @@ private:
                                   .arg(block.lastRow())
                                   .arg(sheet.lastCol));
             }
-            m_objects->carry(block, SplitObjects::Along::Rows, 1, 1, &target);
+            m_objects->carry(block, SplitObjects::Along::Rows, 1, 1, &target, number);
             if (number == 1)
                 m_worker->progress += head;
         }
@@ -188,7 +188,7 @@ private:
         for (int k = 0; k < group.rows.size() && m_worker->running; ++k) {
             copyRow(out, sheet, group.rows.at(k), head + 1 + k);
             m_objects->carry(Xlsx::CellRange(group.rows.at(k), sheet.firstCol, group.rows.at(k), sheet.lastCol),
-                             SplitObjects::Along::Rows, head + 1 + k, 1, &target);
+                             SplitObjects::Along::Rows, head + 1 + k, 1, &target, number);
             ++m_worker->progress;
             reportLineProgress(m_worker, m_total);
         }
@@ -196,7 +196,7 @@ private:
             const Xlsx::CellRange block(sheet.lastRow - tail + 1, sheet.firstCol, sheet.lastRow, sheet.lastCol);
             if (!target.writeRangeCopy(source, block, head + group.rows.size() + 1, 1, true))
                 return fail(QStringLiteral("导出(第%1组)表尾失败").arg(number));
-            m_objects->carry(block, SplitObjects::Along::Rows, head + group.rows.size() + 1, 1, &target);
+            m_objects->carry(block, SplitObjects::Along::Rows, head + group.rows.size() + 1, 1, &target, number);
             if (number == 1)
                 m_worker->progress += tail;
         }

@@ -19,6 +19,7 @@
 class SheetDoc;
 
 namespace Xls {
+class Workbook;
 class Worksheet;
 struct SheetObjects;
 }
@@ -39,6 +40,17 @@ using CellPlace = std::function<bool(int row, int column, int &toRow, int &toCol
 // `place` copied, all moved alike: their references follow the cells and name `to`, and each chart moves as its
 // cells did, staying beside them. Gives how many of the sheet's charts it did not draw.
 SHEETDOC_EXPORT int copyXlsCharts(const Xls::Worksheet &from, Xlsx::Worksheet &to, const CellPlace &place);
+
+// Builds the chart sheets of an xls workbook into `to`, the model its sheets were read into (`sheetOf` gives the
+// model's sheet read from the file's sheet of an index, null for none): each after the sheet read from the file's
+// sheet before it and after the chart sheet built before it, named and shown as it was, its series reading the
+// sheets read from the file's. Gives, in tab order, the names of those it did not build: another kind of chart, a
+// series reading a sheet the model lacks, a name the model already has.
+using XlsSheetOf = std::function<Xlsx::AbstractSheet *(int index)>;
+SHEETDOC_EXPORT QStringList addXlsChartSheets(const Xls::Workbook &from, Xlsx::Workbook &to, const XlsSheetOf &sheetOf);
+// The same for the xls file held in `file`, those not built in `missed`; false when the file does not read.
+SHEETDOC_EXPORT bool addXlsChartSheets(const QByteArray &file, Xlsx::Workbook &to, const XlsSheetOf &sheetOf,
+                                       QStringList &missed);
 
 // A cell position (1-based) as one number.
 inline qint64 cellKey(int row, int column) { return (qint64(row) << 16) | column; }

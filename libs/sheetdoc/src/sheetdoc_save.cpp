@@ -138,9 +138,6 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
         int row, col;
     };
     QVector<Unworked> unworked;
-    // A chart sheet has no sheet of the reader's to be built from: it is named, never dropped without a word.
-    for (const std::string &chart : m_xlsBook->chartSheetNames())
-        emit signExcelWarning(QStringLiteral("<%1>的图表工作表<%2>无法转换，已略过").arg(m_filePath, QString::fromStdString(chart)));
     for (int i = 0; i < names.size(); ++i) {
         const QString name = sheetName(i);
         if (!openSheet(i))
@@ -205,6 +202,12 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
         // sees and cost one whole write per sheet.
     }
 
+    // Chart sheets go between the sheets as they were; one that cannot be built is named, never dropped without a
+    // word.
+    const auto sheetOf = [this, &names](int index) { return m_xlsx->workbook()->sheet(names.value(index)); };
+    for (const QString &chart : SheetDocXls::addXlsChartSheets(*m_xlsBook, *m_xlsx->workbook(), sheetOf))
+        emit signExcelWarning(QStringLiteral("<%1>的图表工作表<%2>无法转换，已略过").arg(m_filePath, chart));
+
     // Formulas without results get the ones the evaluator computes once every sheet is there to read.
     for (const Unworked &cell : qAsConst(unworked)) {
         Xlsx::Worksheet *sheet = dynamic_cast<Xlsx::Worksheet *>(m_xlsx->sheet(cell.sheet));
@@ -218,8 +221,9 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
             sheet->writeFormula(cell.row, cell.col, formula, format, value);
     }
 
+    // The open sheet keeps its place by name: chart sheets before it moved it along.
+    m_sheetIndex = m_xlsx->sheetNames().indexOf(names.value(openIndex >= 0 ? openIndex : m_sheetIndex));
     if (openIndex >= 0) {
-        m_sheetIndex = openIndex;
         if (!m_xlsx->selectSheet(names.value(openIndex)))
             return fail("选择工作表");
         m_rows = m_xlsx->lastValidRow();

@@ -745,6 +745,72 @@ int SheetDocXls::copyXlsCharts(const Xls::Worksheet &from, Xlsx::Worksheet &to, 
     return missed;
 }
 
+QStringList SheetDocXls::addXlsChartSheets(const Xls::Workbook &from, Xlsx::Workbook &to, const XlsSheetOf &sheetOf)
+{
+    const auto indexIn = [&to](const Xlsx::AbstractSheet *sheet) {
+        for (int i = 0; i < to.sheetCount(); ++i)
+            if (to.sheet(i) == sheet)
+                return i;
+        return -1;
+    };
+    const auto sheetNamed = [&](const std::string &name) -> Xlsx::AbstractSheet * {
+        const std::vector<Xls::SheetInfo> &sheets = from.sheets();
+        for (size_t i = 0; i < sheets.size(); ++i)
+            if (sheets[i].name == name)
+                return sheetOf(int(i));
+        return nullptr;
+    };
+    QStringList missed;
+    int next = 0; // the place after the chart sheet built last
+    for (const Xls::ChartSheet &chartSheet : from.chartSheets()) {
+        const QString name = QString::fromStdString(chartSheet.name);
+        Xlsx::Chart chart;
+        bool drawn = chartSheet.drawn && chartOf(chartSheet.chart, std::string(), {}, true, QString(), chart);
+        // Its series read the sheets as the model names them now.
+        for (int k = 0; drawn && k < chart.series.size(); ++k) {
+            const Xls::ChartSeries &series = chartSheet.chart.series[size_t(k)];
+            Xlsx::ChartSeries &shown = chart.series[k];
+            for (const auto &[text, reference] : {std::pair{&shown.nameCell, &series.nameCell},
+                                                  {&shown.values, &series.values},
+                                                  {&shown.categories, &series.categories}}) {
+                if (reference->empty())
+                    continue;
+                const Xlsx::AbstractSheet *read = sheetNamed(reference->sheet);
+                if (!read) {
+                    drawn = false;
+                    break;
+                }
+                *text = QLatin1Char('\'') + read->sheetName().replace(QLatin1Char('\''), QLatin1String("''"))
+                    + QStringLiteral("'!") + QString::fromStdString(reference->cells);
+            }
+        }
+        int at = next;
+        for (int k = chartSheet.after - 1; k >= 0; --k)
+            if (const int before = indexIn(sheetOf(k)); before >= 0) {
+                at = std::max(at, before + 1);
+                break;
+            }
+        const Xlsx::AbstractSheet::SheetState state = chartSheet.visibility == Xls::SheetVisibility::Visible
+            ? Xlsx::AbstractSheet::SS_Visible
+            : chartSheet.visibility == Xls::SheetVisibility::Hidden ? Xlsx::AbstractSheet::SS_Hidden
+                                                                    : Xlsx::AbstractSheet::SS_VeryHidden;
+        if (drawn && Xlsx::addChartSheet(to, at, name, chart, state))
+            next = at + 1;
+        else
+            missed.append(name);
+    }
+    return missed;
+}
+
+bool SheetDocXls::addXlsChartSheets(const QByteArray &file, Xlsx::Workbook &to, const XlsSheetOf &sheetOf,
+                                    QStringList &missed)
+{
+    const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::openFromMemory(file.constData(), size_t(file.size()));
+    if (book)
+        missed = addXlsChartSheets(*book, to, sheetOf);
+    return bool(book);
+}
+
 bool SheetDocXls::copyXlsObjects(const QByteArray &file, int sheet, Xlsx::Worksheet &to, QStringList &skipped)
 {
     XlsObjectCarrier carrier(file, sheet);

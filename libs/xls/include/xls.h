@@ -311,6 +311,15 @@ struct Chart {
     ObjectCorner from, to;
 };
 
+// A chart sheet of the workbook: its tab and, when it is of a common kind, its chart.
+struct ChartSheet {
+    std::string name; // UTF-8
+    SheetVisibility visibility = SheetVisibility::Visible;
+    int after = 0; // how many of the listed sheets (Workbook::sheets()) come before it
+    bool drawn = false; // `chart` holds its chart: a common kind whose series all read cells of the workbook
+    Chart chart; // its corners unset: it fills the sheet
+};
+
 struct SheetObjects {
     std::vector<Picture> pictures;
     std::vector<Note> notes;
@@ -365,6 +374,8 @@ public:
     std::vector<std::string> sheetNames() const;
     // The chart sheets sheets() leaves out, by name in tab order.
     std::vector<std::string> chartSheetNames() const;
+    // The same with their places and charts, each chart read from its sheet's substream when asked for.
+    std::vector<ChartSheet> chartSheets() const;
     const std::vector<SheetInfo> &sheets() const;
 
     // An unparsed sheet; null when `index` is out of range. Call parse() before reading it.

@@ -512,6 +512,30 @@ bool chartOf(const WorkbookData &book, const std::vector<std::pair<uint16_t, std
 
 } // namespace
 
+bool decodeChartSheet(const WorkbookData &book, uint32_t position, Chart &chart)
+{
+    constexpr uint16_t chartSubstream = 0x0020;
+    RecordWalker walker(book.stream.data, book.stream.size, position);
+    RecordView record;
+    if (walker.next(record) != RecordWalker::Status::Ok || record.id != Record::Bof || record.size < 4
+        || readU16(record.data + 2) != chartSubstream)
+        return false;
+    // The chart's records up to its EOF; those of anything embedded in it (its own BOF ... EOF) are not its own.
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> records;
+    int nesting = 0;
+    while (walker.next(record) == RecordWalker::Status::Ok) {
+        if (record.id == Record::Bof) {
+            ++nesting;
+        } else if (record.id == Record::Eof) {
+            if (nesting-- == 0)
+                return chartOf(book, records, chart);
+        } else if (nesting == 0) {
+            records.push_back({record.id, std::vector<uint8_t>(record.data, record.data + record.size)});
+        }
+    }
+    return false; // cut off before its end
+}
+
 bool keepDrawingRecord(WorksheetData &sheet, const RecordView &record, RecordWalker &walker)
 {
     const uint8_t *d = record.data;

@@ -158,6 +158,7 @@ OpenError parseGlobals(WorkbookData &book)
             book.tabNames.push_back(sheet.name);
             if (sheet.type == SheetType::Chart) {
                 book.drawings = true;
+                book.chartSheets.emplace_back(sheet, int(book.sheets.size()));
                 break; // a chart's substream holds only the cached values of its series
             }
             if (sheet.type != SheetType::Worksheet)
@@ -514,6 +515,20 @@ std::vector<std::string> Workbook::chartSheetNames() const
         if (std::none_of(m_data->sheets.begin(), m_data->sheets.end(),
                          [&tab](const SheetInfo &sheet) { return sheet.name == tab; }))
             charts.push_back(tab);
+    return charts;
+}
+
+std::vector<ChartSheet> Workbook::chartSheets() const
+{
+    std::vector<ChartSheet> charts;
+    for (const auto &[info, after] : m_data->chartSheets) {
+        ChartSheet sheet;
+        sheet.name = info.name;
+        sheet.visibility = info.visibility;
+        sheet.after = after;
+        sheet.drawn = decodeChartSheet(*m_data, info.streamPosition, sheet.chart);
+        charts.push_back(std::move(sheet));
+    }
     return charts;
 }
 

@@ -40,6 +40,8 @@ struct WorkbookData {
     // What formulas refer to: every BOUNDSHEET name (chart sheets included, as 3-D references count them), the
     // SUPBOOK records with their EXTERNNAMEs, the EXTERNSHEET entries and the NAME records.
     std::vector<std::string> tabNames;
+    // The chart sheets' BOUNDSHEETs, each with how many listed sheets come before it.
+    std::vector<std::pair<SheetInfo, int>> chartSheets;
     struct SupBook {
         enum Kind { Self, AddIn, External } kind = External;
         std::vector<std::string> externNames;
@@ -151,6 +153,8 @@ class RecordWalker;
 bool keepDrawingRecord(WorksheetData &sheet, const RecordView &record, RecordWalker &walker);
 // Decodes the kept drawing records.
 SheetObjects decodeObjects(const WorkbookData &book, const WorksheetData &sheet);
+// The chart of the chart sheet whose BOF is at `position`; false when it is no chart of the common kinds.
+bool decodeChartSheet(const WorkbookData &book, uint32_t position, Chart &chart);
 
 // Parses the workbook globals at the start of `book.stream`.
 OpenError parseGlobals(WorkbookData &book);

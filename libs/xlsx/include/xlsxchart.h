@@ -2,6 +2,7 @@
 // Charts of the common kinds drawn on a work sheet: what they show (series of cells, with their names and
 // categories), their titles, legend and axes, written as a chart part of the sheet's drawing.
 #include "xlsx_global.h"
+#include "xlsxabstractsheet.h"
 #include "xlsxcellrange.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 
 namespace Xlsx {
 
+class Workbook;
 class Worksheet;
 
 struct ChartSeries {
@@ -34,6 +36,10 @@ struct Chart {
 XLSX_EXPORT QByteArray chartXml(const Chart &chart);
 // Draws the chart over the cells of `anchor` (1-based); false when it cannot.
 XLSX_EXPORT bool insertChart(Worksheet *sheet, const CellRange &anchor, const Chart &chart);
+// Adds a chart sheet named `name` showing `chart`, at `index` among the sheets (clamped), in `state`; the active
+// sheet stays. Null when the chart has no series or the name is refused (see Workbook::isValidNewSheetName).
+XLSX_EXPORT AbstractSheet *addChartSheet(Workbook &workbook, int index, const QString &name, const Chart &chart,
+                                         AbstractSheet::SheetState state = AbstractSheet::SS_Visible);
 // Draws a text box holding `text` (lines split at line breaks) over the cells of `anchor`.
 XLSX_EXPORT bool insertTextBox(Worksheet *sheet, const CellRange &anchor, const QString &text);
 

@@ -1,5 +1,6 @@
 // The chart part of a chart of the common kinds, in the order the schema gives each element.
 #include "xlsxchart.h"
+#include "xlsxworkbook_p.h"
 
 #include <QBuffer>
 #include <QXmlStreamWriter>
@@ -197,6 +198,73 @@ QByteArray chartXml(const Chart &chart)
     w.writeEndElement(); // chartSpace
     w.writeEndDocument();
     return bytes;
+}
+
+AbstractSheet *addChartSheet(Workbook &workbook, int index, const QString &name, const Chart &chart,
+                             AbstractSheet::SheetState state)
+{
+    WorkbookData *book = SheetAccess::data(workbook);
+    const QByteArray xml = chartXml(chart);
+    if (!book || xml.isEmpty() || !WorkbookData::isValidName(name) || book->nameTaken(name))
+        return nullptr;
+    // The sheet's part names its drawing, which holds the chart in one frame over the whole sheet.
+    const QString chartPart = book->unusedPartName(QStringLiteral("xl/charts/chart%1.xml"));
+    book->parts.insert(chartPart, xml);
+    book->types.overrides.insert(chartPart, chartContentType());
+    const QString drawingPart = book->unusedPartName(QStringLiteral("xl/drawings/drawing%1.xml"));
+    book->parts.insert(drawingPart,
+                       QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                                      "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+                                      "xmlns:a=\"%1\" xmlns:r=\"%2\"><xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/>"
+                                      "<xdr:ext cx=\"8666667\" cy=\"6293304\"/><xdr:graphicFrame macro=\"\">"
+                                      "<xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"Chart 1\"/>"
+                                      "<xdr:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></xdr:cNvGraphicFramePr>"
+                                      "</xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/>"
+                                      "</xdr:xfrm><a:graphic><a:graphicData uri=\"%3\"><c:chart xmlns:c=\"%3\" r:id=\"rId1\"/>"
+                                      "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor>"
+                                      "</xdr:wsDr>")
+                           .arg(mainNamespace, relNamespace, chartNamespace)
+                           .toUtf8());
+    book->types.overrides.insert(drawingPart, QStringLiteral("application/vnd.openxmlformats-officedocument.drawing+xml"));
+    const auto relation = [](const char *type, const QString &from, const QString &part) {
+        Relationship rel;
+        rel.id = QStringLiteral("rId1");
+        rel.type = Rel::typeUri(type);
+        rel.part = part;
+        rel.target = Rel::relativeTarget(from, part);
+        return rel;
+    };
+    const Relationships drawingRels{relation("chart", drawingPart, chartPart)};
+    book->partRels.insert(drawingPart.toLower(), drawingRels);
+    book->parts.insert(Rel::relsPartOf(drawingPart), Rel::write(drawingRels));
+
+    auto *data = new SheetData;
+    data->type = AbstractSheet::ST_ChartSheet;
+    data->state = state;
+    data->name = name;
+    data->workbook = book;
+    for (const auto &sheet : book->sheets)
+        data->sheetId = qMax(data->sheetId, SheetAccess::data(sheet.get())->sheetId);
+    ++data->sheetId;
+    data->partName = book->unusedPartName(QStringLiteral("xl/chartsheets/sheet%1.xml"));
+    data->contentType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml");
+    data->rels.append(relation("drawing", data->partName, drawingPart));
+    data->rawPart = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                                   "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                   "xmlns:r=\"%1\"><sheetPr/><sheetViews><sheetView zoomToFit=\"1\" workbookViewId=\"0\"/>"
+                                   "</sheetViews><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+                                   "header=\"0.3\" footer=\"0.3\"/><drawing r:id=\"rId1\"/></chartsheet>")
+                         .arg(relNamespace)
+                         .toUtf8();
+    AbstractSheet *sheet = SheetAccess::makeOtherSheet(book->facade.get(), data);
+    index = qBound(0, index, int(book->sheets.size()));
+    book->sheets.insert(book->sheets.begin() + index, std::unique_ptr<AbstractSheet>(sheet));
+    // Names local to the sheets after it move along.
+    for (DefinedName &dn : book->names)
+        if (const int local = dn.localSheet(); local >= index)
+            Xml::setAttribute(dn.attributes, QStringLiteral("localSheetId"), QString::number(local + 1));
+    book->noteSheetsChanged();
+    return sheet;
 }
 
 } // namespace Xlsx

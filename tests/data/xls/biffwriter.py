@@ -196,7 +196,8 @@ CHART_SHEET = 2
 
 def workbook(sheets, fonts=None, xfs=None, strings=None, sst_limit=8224, filepass=False, extra_globals=b"",
              head_globals=b""):
-    """sheets: (name, body bytes between the sheet's BOF and EOF[, BOUNDSHEET type, e.g. CHART_SHEET]).
+    """sheets: (name, body bytes between the sheet's BOF and EOF[, BOUNDSHEET type, e.g. CHART_SHEET[, visibility:
+    1 hidden, 2 very hidden]]).
     Returns the Workbook stream."""
     fonts = default_fonts() if fonts is None else fonts
     xfs = default_xfs() if xfs is None else xfs
@@ -212,7 +213,8 @@ def workbook(sheets, fonts=None, xfs=None, strings=None, sst_limit=8224, filepas
     for sheet in sheets:
         name, body = sheet[0], sheet[1]
         kind = sheet[2] if len(sheet) > 2 else 0
-        bounds += rec(0x0085, struct.pack("<IBB", pos, 0, kind) + short_ustr(name))
+        visibility = sheet[3] if len(sheet) > 3 else 0
+        bounds += rec(0x0085, struct.pack("<IBB", pos, visibility, kind) + short_ustr(name))
         substream = bof(0x0020 if kind == CHART_SHEET else 0x0010) + body + eof()
         bodies += substream
         pos += len(substream)

@@ -54,6 +54,15 @@ private:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(bytes);
     }
+    // Runs the fixture script `script` of the xls test data, which writes its files into the test's folder.
+    void makeXlsFixtures(const QString &script)
+    {
+        const QString launcher = QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
+                                                "runpy.run_path(sys.argv[0], run_name='__main__')\n");
+        const TestSupport::ProcessResult made = TestSupport::runPython(
+            launcher, {TestSupport::testDataDir() + QStringLiteral("/xls/") + script, path(QString())});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+    }
     static QByteArray readFile(const QString &file)
     {
         QFile in(file);
@@ -230,11 +239,7 @@ private slots:
     // warning as left out.
     void convertNamesTheChartSheetItLeavesOut()
     {
-        const QString launcher = QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
-                                                "runpy.run_path(sys.argv[0], run_name='__main__')\n");
-        const TestSupport::ProcessResult made = TestSupport::runPython(
-            launcher, {TestSupport::testDataDir() + QStringLiteral("/xls/make_crafted.py"), path(QString())});
-        QVERIFY2(made.ok(), qPrintable(made.errors));
+        makeXlsFixtures(QStringLiteral("make_crafted.py"));
         const QString out = path("charted.xlsx");
         SheetDoc doc(path("chartsheet.xls"));
         QSignalSpy warnings(&doc, &SheetDoc::signExcelWarning);
@@ -246,6 +251,49 @@ private slots:
         SHEETDOC_READ_BACK(book, out, "print(json.dumps({'names': wb.sheetnames, 'last': wb['Last']['A1'].value}))");
         QCOMPARE(book.value("names").toVariant().toStringList(), QStringList({"First", "Last"}));
         QCOMPARE(book.value("last").toString(), QStringLiteral("last"));
+    }
+
+    // Chart sheets of the common kinds are built in their places, shown or hidden as they were, their series
+    // reading the converted sheet; the radar chart sheet is named. The sheet left open keeps its name.
+    void convertBuildsChartSheets()
+    {
+        makeXlsFixtures(QStringLiteral("make_chartsheets.py"));
+        const QString in = path("chartsheets.xls"), out = path("chartsheets.xlsx");
+        SheetDoc doc(in);
+        QSignalSpy warnings(&doc, &SheetDoc::signExcelWarning);
+        QVERIFY(doc.xls_to_xlsx(out));
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings.at(0).at(0).toString(), QStringLiteral("<%1>的图表工作表<雷达>无法转换，已略过").arg(in));
+        QCOMPARE(doc.sheetName(doc.m_sheetIndex), QStringLiteral("Plain"));
+        SHEETDOC_READ_BACK(book, out, R"(
+import zipfile, xml.etree.ElementTree as ET
+main = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+states = {s.get('name'): s.get('state', 'visible')
+          for s in ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/workbook.xml')).iter(main + 'sheet')}
+def ref(r):
+    return None if r is None else (r.numRef or r.strRef).f
+def name(s):
+    return None if s.tx is None else s.tx.strRef.f if s.tx.strRef else s.tx.v
+charts = {}
+for cs in wb.chartsheets:
+    c = cs._charts[0]
+    charts[cs.title] = [c.tagname + (getattr(c, 'barDir', None) or ''), states[cs.title],
+                        c.title.tx.rich.p[0].r[0].t if c.title else '',
+                        [[name(s), ref(s.val), ref(s.cat)] for s in c.series]]
+print(json.dumps({'names': wb.sheetnames, 'charts': charts}, ensure_ascii=False))
+)");
+        QCOMPARE(book.value("names").toVariant().toStringList(), QStringList({"Data", "柱形图", "Plain", "饼图"}));
+        const QJsonObject charts = book.value("charts").toObject();
+        const auto series = [](const QString &name, const QString &values, const QString &categories) {
+            return QVariantList{name, values, categories};
+        };
+        QCOMPARE(charts.value("柱形图").toVariant().toList(),
+                 (QVariantList{"barChartcol", "visible", "销量",
+                               QVariantList{series("'Data'!$B$1", "'Data'!$B$2:$B$5", "'Data'!$A$2:$A$5"),
+                                            series("'Data'!$C$1", "'Data'!$C$2:$C$5", "'Data'!$A$2:$A$5")}}));
+        QCOMPARE(charts.value("饼图").toVariant().toList(),
+                 (QVariantList{"pieChart", "hidden", "",
+                               QVariantList{series("份额", "'Data'!$B$2:$B$5", "'Data'!$A$2:$A$5")}}));
     }
 
     void existingTargetGoesToTheTrash()

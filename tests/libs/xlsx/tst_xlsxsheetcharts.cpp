@@ -9,6 +9,7 @@
 #include <xlsxsheetcharts.h>
 #include <xlsxworksheet.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -153,12 +154,71 @@ wb.save(sys.argv[1])
 import sys, re, zipfile
 def charts(path):
     z = zipfile.ZipFile(path)
-    return sorted(re.sub(r"<f>[^<]*</f>", "<f/>", z.read(n).decode()) for n in z.namelist() if n.startswith("xl/charts/chart"))
+    names = [n for n in z.namelist() if n.startswith("xl/charts/chart")]
+    return sorted(re.sub(r"<f>[^<]*</f>", "<f/>", z.read(n).decode()) for n in names)
 source, written = charts(sys.argv[1]), charts(sys.argv[2])
 print(len(written), all(part in source for part in written))
 )PY"),
                        {m_book, out});
         QCOMPARE(parts.output.trimmed(), sameSheet ? QStringLiteral("4 True") : QStringLiteral("2 True"));
+    }
+
+    // Charts Excel wrote: a two-cell anchor with its offsets and cached values (chart_bar01), and sheets whose names
+    // must be quoted in references ("Sheet 1", "Sheet!3", "Sheet\"4", "Sheet&8"... in quote_name01), each chart
+    // drawn on one sheet of a new workbook whose name needs its apostrophe doubled, every sheet's blocks moved by
+    // ten rows more than the sheet before.
+    void excelMadeCharts()
+    {
+        Xlsx::Document bar(QDir(TestSupport::excelCorpusDir()).filePath("chart_bar01.xlsx"));
+        const QVector<Xlsx::SheetChart> barCharts = Xlsx::sheetCharts(*bar.currentWorksheet());
+        QCOMPARE(barCharts.size(), 1);
+        QCOMPARE(barCharts.at(0).anchor, Xlsx::CellRange("E9:L23"));
+        QCOMPARE(barCharts.at(0).references.at(0).cache, (QStringList{"1", "2", "3", "4", "5"}));
+        QCOMPARE(barCharts.at(0).references.at(3).cache, (QStringList{"3", "6", "9", "12", "15"}));
+
+        Xlsx::Document quoted(QDir(TestSupport::excelCorpusDir()).filePath("quote_name01.xlsx"));
+        Xlsx::Document other;
+        other.addSheet(QStringLiteral("O'Brien & Co"));
+        Xlsx::Worksheet &to = *other.currentWorksheet();
+        const QStringList names = quoted.sheetNames();
+        const Xlsx::ChartBlockMove move = [&](const Xlsx::ChartCells &block, Xlsx::ChartCells &moved) {
+            const int by = 10 * int(names.indexOf(block.sheet));
+            moved.sheet = to.sheetName();
+            moved.cells = Xlsx::CellRange(block.cells.firstRow() + by, block.cells.firstColumn(),
+                                          block.cells.lastRow() + by, block.cells.lastColumn());
+            return by >= 0;
+        };
+        QStringList expected;
+        for (int k = 0; k < names.size(); ++k) {
+            QVERIFY(quoted.selectSheet(names.at(k)));
+            const Xlsx::Worksheet &from = *quoted.currentWorksheet();
+            const QVector<Xlsx::SheetChart> charts = Xlsx::sheetCharts(from);
+            QCOMPARE(charts.size(), 1);
+            QCOMPARE(charts.at(0).references.at(0).blocks.at(0).sheet, names.at(k));
+            QVERIFY(Xlsx::drawSheetChart(from, 0, to, 10 * k, 0, move));
+            expected.append(
+                QStringLiteral("%1 'O''Brien & Co'!$A$%2:$A$%3").arg(5 + 10 * k).arg(1 + 10 * k).arg(5 + 10 * k));
+        }
+        const auto stays = [](const Xlsx::ChartCells &block, Xlsx::ChartCells &moved) {
+            moved = block;
+            return true;
+        };
+        QVERIFY(Xlsx::drawSheetChart(*bar.currentWorksheet(), 0, to, 3, 0, stays));
+        const QString out = m_dir.filePath("quoted.xlsx");
+        QVERIFY(other.saveAs(out));
+        TABULON_VERIFY_LINT(out);
+        TABULON_PYTHON(read, QStringLiteral(R"PY(
+import sys, openpyxl
+s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+for c in s._charts:
+    a = c.anchor
+    if c.tagname == "barChart":
+        print(a._from.row, a._from.col, a.to.row, a.to.col, a.to.rowOff, a.to.colOff, c.series[1].val.numRef.f)
+    else:
+        print(a._from.row, c.series[0].val.numRef.f)
+)PY"),
+                       {out});
+        QCOMPARE(read.output.trimmed().split('\n'), expected + QStringList{"11 4 25 11 76200 304800 Sheet1!$C$1:$C$5"});
     }
 
     // A chart one of whose blocks cannot be read where it goes is not drawn, and leaves nothing behind.
@@ -184,8 +244,9 @@ import sys, zipfile
 print(sorted(n for n in zipfile.ZipFile(sys.argv[1]).namelist() if "chart" in n or "drawing" in n))
 )PY"),
                        {out});
-        QCOMPARE(parts.output.trimmed(), QStringLiteral("['xl/charts/chart1.xml', 'xl/drawings/_rels/drawing1.xml.rels', "
-                                                        "'xl/drawings/drawing1.xml']"));
+        QCOMPARE(parts.output.trimmed(),
+                 QStringLiteral("['xl/charts/chart1.xml', 'xl/drawings/_rels/drawing1.xml.rels', "
+                                "'xl/drawings/drawing1.xml']"));
     }
 };
 

@@ -1205,12 +1205,23 @@ print("|".join([sys.argv[2]] + [str(ws[ref].value or None) for ref in ("A2", "B2
         QCOMPARE(filesIn(out()), QStringList());
     }
 
-    // An xls template in call mode gives xls outputs, its formulas kept; normal mode refuses it before starting.
-    void xlsTemplate_data() { modeRows(); }
+    // An xls template in call mode gives xls outputs in both layouts: placeholders filled, the template's formulas
+    // kept as formulas (a formula showing a placeholder's text neither overwritten nor counted as a group), their
+    // results worked out from the filled cells; normal mode refuses it before starting.
+    void xlsTemplate_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("layout");
+        for (const QString &mode : Modes) {
+            QTest::newRow(qPrintable(mode + "-一表一组")) << mode << 0;
+            QTest::newRow(qPrintable(mode + "-一表多组")) << mode << 1;
+        }
+    }
 
     void xlsTemplate()
     {
         QFETCH(QString, mode);
+        QFETCH(int, layout);
         const QString templatePath = in("模板.xls");
         const QString task = in("任务.xlsx");
         TABULON_PYTHON(made, QStringLiteral(R"(
@@ -1218,15 +1229,21 @@ import sys, xlwt
 book = xlwt.Workbook()
 sh = book.add_sheet("Sheet1")
 sh.write(0, 0, "{姓名}")
+sh.write(0, 1, xlwt.Formula("A1"))
+sh.write(0, 2, xlwt.Formula('"{"&"姓名}"'))
 sh.write(1, 0, "年龄：{年龄}")
-sh.write(2, 0, 21)
-sh.write(2, 1, xlwt.Formula("A3*2"))
+sh.write(2, 0, "{姓名}")
+sh.write(2, 1, xlwt.Formula("A3"))
+sh.write(3, 0, "年龄：{年龄}")
+sh.write(4, 0, 21)
+sh.write(4, 1, xlwt.Formula("A5*2"))
 book.save(sys.argv[1])
 )"),
                        {templatePath});
-        writeBook(task, taskOf({QJsonArray{"文件名", "姓名", "年龄"}, QJsonArray{"甲", "张三", 30}}));
+        writeBook(task, taskOf({QJsonArray{"文件名", "姓名", "年龄"}, QJsonArray{"甲", "张三", 30},
+                                QJsonArray{"乙", "李四", 40}}));
         PageRun run;
-        runPage(templatePath, task, {mode, 0, false, out()}, run);
+        runPage(templatePath, task, {mode, layout, false, out()}, run);
         if (QTest::currentTestFailed())
             return;
         if (mode == "normal") {
@@ -1235,27 +1252,26 @@ book.save(sys.argv[1])
             return;
         }
         QCOMPARE(run.prompts.last(), "提示|任务完成，导出位置：" + out());
-        QCOMPARE(filesIn(out()), QStringList{"甲.xls"});
+        // One workbook a task row, or the two rows as the template's two groups.
+        const QStringList files = layout == 0 ? QStringList{"乙.xls", "甲.xls"} : QStringList{"模板-1.xls"};
+        QCOMPARE(filesIn(out()), files);
+        const QString second = layout == 0 ? "张三" : "李四";
+        const QString secondAge = layout == 0 ? "30" : "40";
+        const QString first = out(files.last());
         TABULON_PYTHON(read, QStringLiteral(R"(
 import sys, xlrd
 sh = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
-print(sh.cell_value(0, 0), sh.cell_value(1, 0), sh.cell_value(2, 0))
+print("|".join(str(sh.cell_value(r, 0)) for r in range(5)))
 )"),
-                       {out("甲.xls")});
-        QCOMPARE(read.output.trimmed(), QStringLiteral("张三 年龄：30 21.0"));
-        QAxObject app(QStringLiteral("Excel.Application"));
-        std::unique_ptr<QAxObject> books(app.querySubObject("Workbooks"));
-        QVERIFY(books);
-        std::unique_ptr<QAxObject> book(books->querySubObject("Open(Variant)", out("甲.xls")));
-        QVERIFY(book);
-        std::unique_ptr<QAxObject> sheets(book->querySubObject("Sheets"));
-        QVERIFY(sheets);
-        std::unique_ptr<QAxObject> sheet(sheets->querySubObject("Item(int)", 1));
-        QVERIFY(sheet);
-        std::unique_ptr<QAxObject> cell(sheet->querySubObject("Range(const QString &)", "B3"));
-        QVERIFY(cell);
-        QCOMPARE(cell->property("Formula").toString(), QStringLiteral("=A3*2"));
-        book->dynamicCall("Close(Variant)", 0);
+                       {first});
+        QCOMPARE(read.output.trimmed(), "张三|年龄：30|" + second + "|年龄：" + secondAge + "|21.0");
+        // "sheet row column type value formula", as xlrd decodes the FORMULA records.
+        const TestSupport::ProcessResult formulas =
+            TestSupport::runDataScript(QStringLiteral("xls/xlrd_formulas.py"), {first});
+        QVERIFY2(formulas.ok(), qPrintable(formulas.errors));
+        QCOMPARE(formulas.output.trimmed().split('\n'),
+                 (QStringList{"0 0 1 1 '张三' A1", "0 0 2 1 '{姓名}' \"{\"&\"姓名}\"",
+                              "0 2 1 1 '" + second + "' A3", "0 4 1 2 42.0 A5*2.0"}));
     }
 };
 

@@ -12,6 +12,9 @@
 #include "tests/support/awkwardbook.h"
 #include "workers/TextFunctions.h"
 
+#include <xlsxchart.h>
+#include <xlsxdocument.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -32,6 +35,45 @@ using namespace UnionSheetFixtures;
 namespace {
 
 using HeldUnionSheet = HeldPage<UnionSheet>;
+
+// Two xlsx reports made by openpyxl in `dir`, 一.xlsx and 二.xlsx, each with sheet "Data" (月 收入 支出 over five
+// months) holding a bar chart at E2 (收入 named by B1, the months as categories) and a line chart at E20 (收入 and
+// 支出 named by their head cells). 一.xlsx also has sheet "Lists" (1..5 in A1:A5) and, on "Data", a line chart at
+// E38 reading Lists!$A$1:$A$5; 二.xlsx also has a text box over G2:H4 on "Data", put there by our library.
+QStringList chartedXlsxReports(const QString &dir)
+{
+    const TestSupport::ProcessResult made = TestSupport::runPython(QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.chart import BarChart, LineChart, Reference
+for name in ("一", "二"):
+    wb = openpyxl.Workbook(); ws = wb.active; ws.title = "Data"
+    ws.append(["月", "收入", "支出"])
+    for i in range(1, 6):
+        ws.append(["m%d" % i, i * 10, i * 3])
+    bar = BarChart()
+    bar.add_data(Reference(ws, min_col=2, min_row=1, max_row=6), titles_from_data=True)
+    bar.set_categories(Reference(ws, min_col=1, min_row=2, max_row=6))
+    ws.add_chart(bar, "E2")
+    line = LineChart()
+    line.add_data(Reference(ws, min_col=2, max_col=3, min_row=1, max_row=6), titles_from_data=True)
+    ws.add_chart(line, "E20")
+    if name == "一":
+        lists = wb.create_sheet("Lists")
+        for i in range(1, 6):
+            lists.append([i])
+        other = LineChart(); other.add_data(Reference(lists, min_col=1, min_row=1, max_row=5))
+        ws.add_chart(other, "E38")
+    wb.save("%s/%s.xlsx" % (sys.argv[1], name))
+)PY"),
+                                                                 {dir});
+    if (!made.ok())
+        return {made.errors};
+    const QString second = QDir(dir).filePath(QStringLiteral("二.xlsx"));
+    Xlsx::Document book(second);
+    if (!Xlsx::insertTextBox(book.currentWorksheet(), Xlsx::CellRange("G2:H4"), QStringLiteral("说明")) || !book.save())
+        return {QStringLiteral("no text box")};
+    return {QDir(dir).filePath(QStringLiteral("一.xlsx")), second};
+}
 
 } // namespace
 
@@ -62,6 +104,20 @@ private:
     }
 
     QString log() const { return PageTest::logLines(page->textBrowserLog).join('\n'); }
+
+    // Merges `inputs` into `target` in the direction and with the title rows of the test's data, and checks the
+    // package.
+    void mergeAsDataSays(const QStringList &inputs, const QString &target)
+    {
+        QFETCH(int, direction);
+        QFETCH(int, titleRows);
+        loadInto(page, inputs);
+        Choice choice;
+        choice.direction = direction;
+        choice.titleRows = titleRows;
+        runMerge(page, choice, target);
+        TABULON_VERIFY_LINT(target);
+    }
 
 private slots:
     void initTestCase()
@@ -402,7 +458,7 @@ private slots:
     }
 
     // Pictures and notes of the copied ranges land with their cells, from xlsx and xls sources alike (stacked by
-    // position: 图.xlsx rows 1-5, 图.xls rows 6-10, noted.xls "Data" rows 11-14); a chart is named in the log.
+    // position: 图.xlsx rows 1-5, 图.xls rows 6-10, noted.xls "Data" rows 11-14), and so does the chart of 图.xlsx.
     void carriesPicturesAndNotes()
     {
         QTemporaryDir dir;
@@ -414,9 +470,8 @@ private slots:
         TABULON_VERIFY_LINT(target);
         QCOMPARE(objectsAt(target, dir.path()),
                  (QStringList{"B12 checked Tester", "B4 核对 张三", "C3 png png", "C8 bmp bmp"}));
-        QVERIFY2(log().contains(QStringLiteral("<%1>的工作表<S>中的图表或形状无法复制到合并后的工作表，已略过")
-                                    .arg(dir.filePath("图.xlsx"))),
-                 qPrintable(log()));
+        QCOMPARE(chartsAt(target), QStringList{"barChart 1,4 None None 合并工作表!$A$2:$A$5"});
+        QVERIFY2(!log().contains(QStringLiteral("图表")), qPrintable(log()));
     }
 
     // The charts of an xls report go with the lines they read to where those landed, beside them, their series
@@ -452,23 +507,63 @@ private slots:
 
     void carriesXlsCharts()
     {
-        QFETCH(int, direction);
-        QFETCH(int, titleRows);
         QFETCH(QStringList, charts);
         QFETCH(bool, named);
         QTemporaryDir dir;
         const QStringList inputs = chartedReports(dir.path());
-        loadInto(page, inputs);
-        Choice choice;
-        choice.direction = direction;
-        choice.titleRows = titleRows;
         const QString target = dir.filePath("合并.xlsx");
-        runMerge(page, choice, target);
-        TABULON_VERIFY_LINT(target);
+        mergeAsDataSays(inputs, target);
         QCOMPARE(chartsAt(target), charts);
         QCOMPARE(log().contains(QStringLiteral("<%1>的工作表<Data>中的图表无法复制到合并后的工作表，已略过").arg(inputs.at(1))),
                  named);
         QVERIFY2(!log().contains(QStringLiteral("<%1>的工作表<Data>中的图表").arg(inputs.at(0))), qPrintable(log()));
+    }
+
+    // The charts of xlsx reports go with the cells they read to where those landed, their references naming the
+    // merged sheet ("Lists" of 一.xlsx takes five lines between the two "Data" sheets). A chart reading another
+    // sheet, or a head row a later sheet only matches, is named in the log, and so is the text box.
+    void carriesXlsxCharts_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("titleRows");
+        QTest::addColumn<QStringList>("charts");
+        const QString bar = QStringLiteral("barChart %1 合并工作表!%2 合并工作表!$%3 合并工作表!$%4");
+        const QString line = QStringLiteral("lineChart %1 合并工作表!%2 None 合并工作表!$%3 合并工作表!%4 None "
+                                            "合并工作表!$%5");
+        QTest::newRow("stacked")
+            << 2 << 0
+            << QStringList{bar.arg("1,4", "B1", "A$2:$A$6", "B$2:$B$6"), bar.arg("12,4", "B12", "A$13:$A$17", "B$13:$B$17"),
+                           line.arg("19,4", "B1", "B$2:$B$6", "C1", "C$2:$C$6"),
+                           line.arg("30,4", "B12", "B$13:$B$17", "C12", "C$13:$C$17")};
+        QTest::newRow("side by side")
+            << 1 << 0
+            << QStringList{bar.arg("1,4", "B1", "A$2:$A$6", "B$2:$B$6"), bar.arg("1,8", "F1", "E$2:$E$6", "F$2:$F$6"),
+                           line.arg("19,4", "B1", "B$2:$B$6", "C1", "C$2:$C$6"),
+                           line.arg("19,8", "F1", "F$2:$F$6", "G1", "G$2:$G$6")};
+        QTest::newRow("matched titles")
+            << 2 << 1
+            << QStringList{bar.arg("1,4", "B1", "A$2:$A$6", "B$2:$B$6"),
+                           line.arg("19,4", "B1", "B$2:$B$6", "C1", "C$2:$C$6")};
+    }
+
+    void carriesXlsxCharts()
+    {
+        QFETCH(int, titleRows);
+        QFETCH(QStringList, charts);
+        QTemporaryDir dir;
+        const QStringList inputs = chartedXlsxReports(dir.path());
+        QCOMPARE(inputs.size(), 2);
+        const QString target = dir.filePath("合并.xlsx");
+        mergeAsDataSays(inputs, target);
+        QCOMPARE(chartsAt(target), charts);
+        const QString named = QStringLiteral("<%1>的工作表<Data>中的%2无法复制到合并后的工作表，已略过");
+        QStringList lines = log().split('\n').filter(QStringLiteral("无法复制"));
+        lines.replaceInStrings(QRegularExpression(QStringLiteral("^[0-9:]+ ")), QString());
+        QStringList expected{named.arg(inputs.at(0), QStringLiteral("图表"))};
+        if (titleRows > 0)
+            expected.append(named.arg(inputs.at(1), QStringLiteral("图表")));
+        expected.append(named.arg(inputs.at(1), QStringLiteral("图表或形状")));
+        QCOMPARE(lines, expected);
     }
 
     // A merged data area whose columns land apart is merged run by run, each run showing the area's value.

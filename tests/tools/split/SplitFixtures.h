@@ -243,8 +243,9 @@ inline QString placeDataFile(const QString &dir, const QString &relative)
 // The logo the xls fixture lo-objects.xls shows.
 inline QString fixtureLogo() { return QDir(TestSupport::testDataDir()).filePath("xls/lo-logo.png"); }
 
-// The pictures and notes of every xlsx under `folder`, through openpyxl: {file: {sheet: ["picture F1 <size>x<png
-// bytes same as `picture`>", "note B6 <author>: <text>", ...]}}, each sheet's in that order, sorted.
+// The pictures, notes and charts of every xlsx under `folder`, through openpyxl: {file: {sheet: ["picture F1 <png
+// bytes same as `picture`>", "note B6 <author>: <text>", "chart barChart F2 <each series' name, categories and
+// values references>", ...]}}, each sheet's in that order, the notes sorted.
 inline QJsonObject describeObjects(const QString &folder, const QString &picture)
 {
     const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"(
@@ -265,6 +266,12 @@ for base, dirs, files in os.walk(root):
                     items.append("picture %s%d %s" % (get_column_letter(at.col + 1), at.row + 1, "same" if same else "other"))
                 items += sorted("note %s %s: %s" % (c.coordinate, c.comment.author, c.comment.text)
                                 for row in ws.iter_rows() for c in row if c.comment)
+                for chart in ws._charts:
+                    at = chart.anchor._from
+                    refs = lambda r: next((h.f for h in (getattr(r, k, None) for k in ("strRef", "numRef")) if h), None)
+                    items.append("chart %s %s%d %s" % (chart.tagname, get_column_letter(at.col + 1), at.row + 1,
+                                                       " ".join("%s %s %s" % (refs(x.tx), refs(x.cat), refs(x.val))
+                                                                for x in chart.series)))
                 book[ws.title] = items
 print(json.dumps(out, ensure_ascii=False))
 )"),
@@ -273,6 +280,31 @@ print(json.dumps(out, ensure_ascii=False))
     if (!read.ok() || !document.isObject())
         qWarning().noquote() << "openpyxl could not read" << folder << read.errors;
     return document.object();
+}
+
+// describeObjects as one sorted list of "file|sheet|object" lines.
+inline QStringList objectLines(const QString &folder, const QString &picture)
+{
+    QStringList lines;
+    const QJsonObject files = describeObjects(folder, picture);
+    for (auto file = files.begin(); file != files.end(); ++file) {
+        const QJsonObject sheets = file.value().toObject();
+        for (auto sheet = sheets.begin(); sheet != sheets.end(); ++sheet) {
+            for (const QJsonValue &object : sheet.value().toArray())
+                lines << file.key() + QLatin1Char('|') + sheet.key() + QLatin1Char('|') + object.toString();
+        }
+    }
+    lines.sort();
+    return lines;
+}
+
+// split-charts.xls (tests/data/xls/make_split_charts.py) written into `dir`; empty when the script fails.
+inline QString splitChartsBook(const QString &dir)
+{
+    const TestSupport::ProcessResult made = TestSupport::runDataScript(QStringLiteral("xls/make_split_charts.py"), {dir});
+    if (!made.ok())
+        qWarning().noquote() << made.errors;
+    return made.ok() ? QDir(dir).filePath(QStringLiteral("split-charts.xls")) : QString();
 }
 
 // The files under `folder`, relative to it, sorted.

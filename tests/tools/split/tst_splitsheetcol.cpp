@@ -361,6 +361,30 @@ private slots:
             QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
     }
 
+    // With A:B the head and a column a piece, the charts reading D (its head D1 and data) by B come into the piece
+    // of column D, which lands in C: their series point at C and B, and they move a column left with it. Only the
+    // logo, right of the split columns, is named.
+    void xlsChartsGoWithTheirColumns()
+    {
+        openTool(NormalMode);
+        const QString book = placeDataFile(m_inputs.path(), "xls/lo-objects.xls");
+        QVERIFY(!book.isEmpty());
+        load({book});
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(Settings{2, 0, 1, 1, false}, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        TABULON_VERIFY_LINT(pathsUnder(out.path()));
+        const QString note = QStringLiteral("|Data|note B6  : 请复核");
+        QCOMPARE(objectLines(out.path(), fixtureLogo()),
+                 QStringList({"lo-objects-Data-1.xlsx" + note,
+                              "lo-objects-Data-2.xlsx|Data|chart barChart H2 'Data'!$C$1 'Data'!$B$2:$B$10 'Data'!$C$2:$C$10",
+                              "lo-objects-Data-2.xlsx|Data|chart pieChart H20 'Data'!$C$1 'Data'!$B$2:$B$5 'Data'!$C$2:$C$5",
+                              "lo-objects-Data-2.xlsx" + note}));
+        QCOMPARE(log().filter(QStringLiteral("中的图")),
+                 QStringList{QStringLiteral("<%1>的工作表<Data>中的图片不在拆分的区域内，已略过").arg(book)});
+    }
+
     void callCopies_data()
     {
         QTest::addColumn<QString>("book");

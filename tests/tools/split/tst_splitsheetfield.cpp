@@ -520,7 +520,7 @@ private slots:
     // An xls report split by 部门 (甲 in rows 2, 4, 6, 8, 10): its logo (on the head row) in every piece, its note
     // (on B6) in 甲's at the row it lands on (B4), in both modes. Normal mode names the charts (one beside row 2,
     // one below the data) as not converted and as in no piece; call mode keeps the rows around the data in every
-    // piece and names them as not converted.
+    // piece, 甲's column chart reading 甲's rows.
     void xlsObjectsGoWithTheirRows_data()
     {
         QTest::addColumn<QString>("office");
@@ -550,7 +550,10 @@ private slots:
             return sheets.value(sheets.keys().value(0)).toVariant().toStringList();
         };
         QCOMPARE(of(files.at(0)), QStringList{"picture F1 same"});
-        QCOMPARE(of(files.at(1)), QStringList({"picture F1 same", "note B4  : 请复核"}));
+        QStringList first{"picture F1 same", "note B4  : 请复核"};
+        if (!office.isEmpty()) // the engine's copy deletes 乙's rows under the column chart, which shrinks its series
+            first << QStringLiteral("chart barChart I2 '甲'!$D$1 '甲'!$B$2:$B$6 '甲'!$D$2:$D$6");
+        QCOMPARE(of(files.at(1)), first);
         const QStringList lines = logOf(m_page.get());
         const QString named = QStringLiteral("<%1>的工作表<Data>中的%2").arg(book);
         QStringList expected{named.arg("图表无法转换，已略过")};
@@ -558,6 +561,37 @@ private slots:
             expected << named.arg("图表不在拆分的区域内，已略过");
         for (const QString &line : expected)
             QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
+    }
+
+    // Split by 部门 (甲 in rows 2-5, 乙 in rows 6-9), the chart reading D1 and 乙's rows comes into 乙's sheet, its
+    // series at the rows they landed on; the chart over both groups' rows is named once, and nothing else is named.
+    void xlsChartsGoWithTheirGroup_data()
+    {
+        QTest::addColumn<int>("exportMode");
+        QTest::addColumn<QString>("piece"); // file|sheet
+        QTest::addRow("a workbook a group") << 1 << "split-charts/乙.xlsx|Sheet1";
+        QTest::addRow("a sheet a group") << 2 << "Sheet/split-charts.xlsx|乙";
+    }
+
+    void xlsChartsGoWithTheirGroup()
+    {
+        QFETCH(int, exportMode);
+        QFETCH(QString, piece);
+        openTool(QString());
+        const QString book = splitChartsBook(m_inputs.path());
+        QVERIFY(!book.isEmpty());
+        load({book});
+        m_page->splitInfo.splitColumns = {3};
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(Choice{1, 0, exportMode, false, 0}, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        TABULON_VERIFY_LINT(pathsUnder(out.path()));
+        const QString sheet = QLatin1Char('\'') + piece.section('|', 1) + QStringLiteral("'!");
+        QCOMPARE(objectLines(out.path(), fixtureLogo()),
+                 QStringList{piece + QStringLiteral("|chart barChart F2 %1$D$1 %1$B$2:$B$5 %1$D$2:$D$5").arg(sheet)});
+        QCOMPARE(logOf(m_page.get()).filter(QStringLiteral("中的图")),
+                 QStringList{QStringLiteral("<%1>的工作表<Sheet>中的图表无法转换，已略过").arg(book)});
     }
 
     // The awkward workbook split by its text IDs in each working mode: each piece holds its records as they were

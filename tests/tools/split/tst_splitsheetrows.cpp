@@ -350,6 +350,36 @@ private slots:
             QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
     }
 
+    // A chart reading the head row's D1 and the rows of one piece comes into that piece's sheet, its series at the
+    // rows they landed on; a chart over two pieces' rows is named once, and nothing else is named.
+    void xlsChartsGoWithTheirPiece_data()
+    {
+        QTest::addColumn<int>("exportMode");
+        QTest::addColumn<QString>("piece"); // file|sheet
+        QTest::addRow("a workbook a piece") << 1 << "split-charts-2.xlsx|Sheet";
+        QTest::addRow("a sheet a piece") << 2 << "split-charts.xlsx|Sheet2";
+    }
+
+    void xlsChartsGoWithTheirPiece()
+    {
+        QFETCH(int, exportMode);
+        QFETCH(QString, piece);
+        openTool(true, NormalMode);
+        const QString book = splitChartsBook(m_inputs.path());
+        QVERIFY(!book.isEmpty());
+        load({book});
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(Settings{1, 0, 4, exportMode, false}, true, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        TABULON_VERIFY_LINT(pathsUnder(out.path()));
+        const QString sheet = QLatin1Char('\'') + piece.section('|', 1) + QStringLiteral("'!");
+        QCOMPARE(objectLines(out.path(), fixtureLogo()),
+                 QStringList{piece + QStringLiteral("|chart barChart F2 %1$D$1 %1$B$2:$B$5 %1$D$2:$D$5").arg(sheet)});
+        QCOMPARE(log().filter(QStringLiteral("中的图")),
+                 QStringList{QStringLiteral("<%1>的工作表<Sheet>中的图表无法转换，已略过").arg(book)});
+    }
+
     // A sheet whose formats reach far past its data (a formatted empty cell at XFD1048576, XFD1 or A1048576)
     // splits into the pieces of the same sheet without that cell, each holding the same values.
     void farFormattedCell_data()
