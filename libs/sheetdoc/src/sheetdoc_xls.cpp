@@ -5,6 +5,7 @@
 
 #include "SheetDoc.h"
 #include "sheetdoc_p.h"
+#include "sheetdoc_objects_p.h"
 
 #include "xlsxcellreference.h"
 #include "xlsxchart.h"
@@ -418,6 +419,8 @@ QString withTableRanges(const QString &formula, const QVector<Xlsx::TableInfo> &
 
 namespace {
 
+using SheetDocObjects::covers;
+
 QString kindName(Xls::ObjectKind kind)
 {
     switch (kind) {
@@ -504,14 +507,7 @@ struct Placement {
 
     static int lineAfter(const QVector<SheetDocXls::Source::Shift> &shifts, bool rows, int line)
     {
-        for (const SheetDocXls::Source::Shift &shift : shifts) {
-            if (shift.rows != rows || line < shift.first)
-                continue;
-            if (shift.count < 0 && line < shift.first - shift.count)
-                return 0;
-            line += shift.count;
-        }
-        return line;
+        return SheetDocObjects::lineAfter(shifts, rows, line);
     }
 
     // The top-left cell (1-based) of an object there, or false when it does not go.
@@ -638,42 +634,6 @@ QStringList putObjects(const Xls::SheetObjects &objects, const Placement &placem
 }
 
 const Xlsx::CellRange wholeSheet(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns);
-
-// Whether `parts` (each inside `area`) leave no cell of `area` out: swept band by band of rows, each band's parts
-// joined along its columns. Blocks copied into one sheet rarely overlap, so a band holds a part or two.
-bool covers(const Xlsx::CellRange &area, QVector<Xlsx::CellRange> parts)
-{
-    const auto byTop = [](const Xlsx::CellRange &a, const Xlsx::CellRange &b) { return a.firstRow() < b.firstRow(); };
-    std::sort(parts.begin(), parts.end(), byTop);
-    QVector<int> bands{area.firstRow()};
-    for (const Xlsx::CellRange &part : qAsConst(parts))
-        bands << part.firstRow() << part.lastRow() + 1;
-    std::sort(bands.begin(), bands.end());
-    bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
-    QVector<Xlsx::CellRange> across;
-    int next = 0;
-    for (const int band : qAsConst(bands)) {
-        if (band > area.lastRow())
-            break;
-        while (next < parts.size() && parts.at(next).firstRow() <= band)
-            across.append(parts.at(next++));
-        across.erase(std::remove_if(across.begin(), across.end(),
-                                    [band](const Xlsx::CellRange &part) { return part.lastRow() < band; }),
-                     across.end());
-        std::sort(across.begin(), across.end(), [](const Xlsx::CellRange &a, const Xlsx::CellRange &b) {
-            return a.firstColumn() < b.firstColumn();
-        });
-        int column = area.firstColumn();
-        for (const Xlsx::CellRange &part : qAsConst(across)) {
-            if (part.firstColumn() > column)
-                break;
-            column = std::max(column, part.lastColumn() + 1);
-        }
-        if (column <= area.lastColumn())
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // Helpers for the SheetDoc tests: fixtures written by Python's openpyxl and xlwt, reading our output back with
 // openpyxl, and collecting the error texts a document reports.
 #include "SheetDoc.h"
+#include "sheetdoc_xls.h"
 #include "testsupport.h"
 
 #include <QColor>
@@ -93,6 +94,28 @@ protected:
         return result.ok() ? QString() : result.errors;
     }
 };
+
+// Gives an object carrier (an xls or an xlsx sheet's) the calls of a test case in turn: "target range rowShift
+// columnShift", with "first:count" after it for rows inserted since the sheet was read, or "forget target". The
+// calls copy into `to`; gives the kinds they named as not carried.
+template <class Carrier>
+QStringList carryBlocks(Carrier &carrier, const QStringList &blocks, Xlsx::Worksheet *to)
+{
+    QStringList skipped;
+    for (const QString &block : blocks) {
+        const QStringList parts = block.split(QLatin1Char(' '));
+        if (parts.at(0) == QLatin1String("forget")) {
+            carrier.forget(parts.at(1).toULongLong());
+            continue;
+        }
+        QVector<SheetDocXls::Source::Shift> shifts;
+        if (parts.size() > 4)
+            shifts.append({true, parts.at(4).section(':', 0, 0).toInt(), parts.at(4).section(':', 1).toInt()});
+        skipped << carrier.carry(shifts, Xlsx::CellRange(parts.at(1)), parts.at(2).toInt(), parts.at(3).toInt(), to,
+                                 parts.at(0).toULongLong());
+    }
+    return skipped;
+}
 
 } // namespace SheetDocTest
 

@@ -742,17 +742,7 @@ print(json.dumps({"charts": charts, "images": len(s._images), "note": s["B6"].co
             SheetDoc target(out);
             QVERIFY(report.openSheet(0) && target.openSheet(0));
             SheetDocXls::XlsObjectCarrier carrier(report);
-            QStringList skippedSeen;
-            for (const QString &block : blocks) {
-                const QStringList parts = block.split(QLatin1Char(' '));
-                if (parts.at(0) == QLatin1String("forget"))
-                    carrier.forget(parts.at(1).toULongLong());
-                else
-                    skippedSeen << carrier.carry({}, Xlsx::CellRange(parts.at(1)), parts.at(2).toInt(),
-                                                 parts.at(3).toInt(), target.m_xlsx->currentWorksheet(),
-                                                 parts.at(0).toULongLong());
-            }
-            QCOMPARE(skippedSeen, skipped);
+            QCOMPARE(SheetDocTest::carryBlocks(carrier, blocks, target.m_xlsx->currentWorksheet()), skipped);
             QStringList placedSeen;
             QCOMPARE(carrier.missed(&placedSeen), missed);
             QCOMPARE(placedSeen, placed);

@@ -1,0 +1,340 @@
+#include "sheetdoc_objects.h"
+#include "sheetdoc_objects_p.h"
+
+#include "SheetDoc.h"
+
+#include <xlsxdocument.h>
+#include <xlsxsheetcharts.h>
+#include <xlsxsheetobjects.h>
+#include <xlsxworksheet.h>
+
+#include <QHash>
+#include <QImage>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <map>
+
+namespace SheetDocObjects {
+
+int lineAfter(const QVector<SheetDocXls::Source::Shift> &shifts, bool rows, int line)
+{
+    for (const SheetDocXls::Source::Shift &shift : shifts) {
+        if (shift.rows != rows || line < shift.first)
+            continue;
+        if (shift.count < 0 && line < shift.first - shift.count)
+            return 0;
+        line += shift.count;
+    }
+    return line;
+}
+
+// Swept band by band of rows, each band's parts joined along its columns. Blocks copied into one sheet rarely
+// overlap, so a band holds a part or two.
+bool covers(const Xlsx::CellRange &area, QVector<Xlsx::CellRange> parts)
+{
+    const auto byTop = [](const Xlsx::CellRange &a, const Xlsx::CellRange &b) { return a.firstRow() < b.firstRow(); };
+    std::sort(parts.begin(), parts.end(), byTop);
+    QVector<int> bands{area.firstRow()};
+    for (const Xlsx::CellRange &part : qAsConst(parts))
+        bands << part.firstRow() << part.lastRow() + 1;
+    std::sort(bands.begin(), bands.end());
+    bands.erase(std::unique(bands.begin(), bands.end()), bands.end());
+    QVector<Xlsx::CellRange> across;
+    int next = 0;
+    for (const int band : qAsConst(bands)) {
+        if (band > area.lastRow())
+            break;
+        while (next < parts.size() && parts.at(next).firstRow() <= band)
+            across.append(parts.at(next++));
+        across.erase(std::remove_if(across.begin(), across.end(),
+                                    [band](const Xlsx::CellRange &part) { return part.lastRow() < band; }),
+                     across.end());
+        std::sort(across.begin(), across.end(), [](const Xlsx::CellRange &a, const Xlsx::CellRange &b) {
+            return a.firstColumn() < b.firstColumn();
+        });
+        int column = area.firstColumn();
+        for (const Xlsx::CellRange &part : qAsConst(across)) {
+            if (part.firstColumn() > column)
+                break;
+            column = std::max(column, part.lastColumn() + 1);
+        }
+        if (column <= area.lastColumn())
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+void addOnce(QStringList &kinds, const QString &kind)
+{
+    if (!kinds.contains(kind))
+        kinds.append(kind);
+}
+
+const QString picture = QStringLiteral("图片");
+const QString note = QStringLiteral("批注");
+const QString chart = QStringLiteral("图表");
+
+} // namespace
+
+struct XlsxObjectCarrier::Objects {
+    const Xlsx::Worksheet *sheet = nullptr;
+    struct Picture {
+        Xlsx::CellRange anchor;
+        QByteArray bytes;
+    };
+    QVector<Picture> pictures;
+    QList<Xlsx::Note> notes;
+    struct Chart {
+        Xlsx::CellRange anchor; // invalid for one placed by an absolute anchor
+        // The blocks it reads, each once, first its first series' values, then their categories and name: the
+        // chart moves as that first block did.
+        QVector<Xlsx::CellRange> reads;
+        bool readable = true; // every reference reads blocks of its own sheet, and it is no pivot chart
+    };
+    QVector<Chart> charts; // as sheetCharts lists them
+    QStringList unplaced;  // the kinds of the drawing's objects whose place is not read
+    bool unplacedGiven = false;
+    QVector<bool> taken;  // pictures, notes, charts
+    QVector<bool> placed; // by chart: a call under a target copied its top-left cell
+
+    // The parts of one block a chart reads that calls copied into one target moving them alike, gathered until
+    // they cover it; a value split copies each row by a move of its own, so a block can have many.
+    struct Landing {
+        qint64 copied = 0; // cells of the parts, an overlap counted twice
+        QVector<Xlsx::CellRange> parts;
+    };
+    struct Gathering {
+        // By the lines the block is on (after a call's shifts) and the rows and columns the call moved it.
+        std::map<std::array<int, 6>, Landing> landings;
+        Xlsx::CellRange landed; // valid once every cell landed together
+    };
+    struct Target {
+        QSet<int> done;                           // charts drawn (or named) into it
+        QHash<int, QVector<Gathering>> gathering; // by chart, then by the block it reads
+    };
+    QHash<quint64, Target> targets;
+
+    void read(const Xlsx::Worksheet &from);
+    // Adds to `gathering` what of `area` (lines of the sheet now) the call copying `range` by (rowBy, columnBy) took.
+    static void gather(Gathering &gathering, const Xlsx::CellRange &area, const Xlsx::CellRange &range, int rowBy,
+                       int columnBy);
+    bool draw(int index, const QVector<Gathering> &gathered, int rows, int columns, Xlsx::Worksheet &to) const;
+};
+
+void XlsxObjectCarrier::Objects::read(const Xlsx::Worksheet &from)
+{
+    sheet = &from;
+    for (int i = 0; i < from.imageCount(); ++i) {
+        QImage image;
+        Xlsx::CellRange anchor;
+        from.image(i, image, anchor); // a metafile does not decode but has its place
+        if (anchor.isValid())
+            pictures.append({anchor, from.imageData(i)});
+        else
+            addOnce(unplaced, picture);
+    }
+    notes = Xlsx::sheetNotes(&from);
+    const QVector<Xlsx::SheetChart> read = Xlsx::sheetCharts(from);
+    const auto rank = [](const Xlsx::ChartReference &reference) {
+        static const QStringList roles{QStringLiteral("val"), QStringLiteral("yVal"), QStringLiteral("cat"),
+                                       QStringLiteral("xVal"), QStringLiteral("tx")};
+        const int role = int(roles.indexOf(reference.role));
+        return qMakePair(reference.series < 0 ? INT_MAX : reference.series, role < 0 ? int(roles.size()) : role / 2);
+    };
+    for (const Xlsx::SheetChart &drawn : read) {
+        Chart kept;
+        kept.anchor = drawn.anchor;
+        kept.readable = !drawn.pivot;
+        QVector<Xlsx::ChartReference> references = drawn.references;
+        std::stable_sort(references.begin(), references.end(),
+                         [&](const Xlsx::ChartReference &a, const Xlsx::ChartReference &b) { return rank(a) < rank(b); });
+        for (const Xlsx::ChartReference &reference : qAsConst(references)) {
+            kept.readable = kept.readable && !reference.blocks.isEmpty();
+            for (const Xlsx::ChartCells &block : reference.blocks) {
+                kept.readable = kept.readable && block.sheet.compare(from.sheetName(), Qt::CaseInsensitive) == 0
+                    && block.cells.isValid();
+                if (!kept.reads.contains(block.cells))
+                    kept.reads.append(block.cells);
+            }
+        }
+        charts.append(kept);
+    }
+    const QStringList kinds = Xlsx::drawingObjectKinds(&from);
+    if (kinds.count(QStringLiteral("chart")) > charts.size())
+        addOnce(unplaced, chart);
+    if (kinds.contains(QStringLiteral("shape")))
+        addOnce(unplaced, QStringLiteral("形状"));
+    taken.fill(false, pictures.size() + notes.size() + charts.size());
+    placed.fill(false, charts.size());
+}
+
+void XlsxObjectCarrier::Objects::gather(Gathering &gathering, const Xlsx::CellRange &area,
+                                        const Xlsx::CellRange &range, int rowBy, int columnBy)
+{
+    const Xlsx::CellRange part(std::max(area.firstRow(), range.firstRow()), std::max(area.firstColumn(), range.firstColumn()),
+                               std::min(area.lastRow(), range.lastRow()), std::min(area.lastColumn(), range.lastColumn()));
+    if (gathering.landed.isValid() || !area.isValid() || !part.isValid())
+        return;
+    Landing *landing = &gathering.landings[{area.firstRow(), area.firstColumn(), area.lastRow(), area.lastColumn(),
+                                             rowBy, columnBy}];
+    landing->copied += qint64(part.rowCount()) * part.columnCount();
+    landing->parts.append(part);
+    const Xlsx::CellRange landed(area.firstRow() + rowBy, area.firstColumn() + columnBy, area.lastRow() + rowBy,
+                                 area.lastColumn() + columnBy);
+    if (landing->copied >= qint64(area.rowCount()) * area.columnCount() && landed.isValid()
+        && covers(area, landing->parts)) {
+        gathering.landed = landed;
+        gathering.landings.clear();
+    }
+}
+
+bool XlsxObjectCarrier::Objects::draw(int index, const QVector<Gathering> &gathered, int rows, int columns,
+                                      Xlsx::Worksheet &to) const
+{
+    const QVector<Xlsx::CellRange> &reads = charts.at(index).reads;
+    const Xlsx::ChartBlockMove move = [&](const Xlsx::ChartCells &from, Xlsx::ChartCells &moved) {
+        const int at = int(reads.indexOf(from.cells));
+        if (at < 0)
+            return false;
+        moved.sheet = to.sheetName();
+        moved.cells = gathered.at(at).landed;
+        return true;
+    };
+    return Xlsx::drawSheetChart(*sheet, index, to, rows, columns, move);
+}
+
+XlsxObjectCarrier::XlsxObjectCarrier(const SheetDoc &source)
+    : XlsxObjectCarrier(source.m_fileType == SheetDoc::XlsxType && source.m_xlsx ? source.m_xlsx->currentWorksheet()
+                                                                                 : nullptr)
+{
+}
+
+XlsxObjectCarrier::XlsxObjectCarrier(const Xlsx::Worksheet *sheet)
+    : d(std::make_unique<Objects>())
+{
+    if (sheet)
+        d->read(*sheet);
+}
+
+XlsxObjectCarrier::~XlsxObjectCarrier() = default;
+
+bool XlsxObjectCarrier::isEmpty() const { return d->taken.isEmpty() && d->unplaced.isEmpty(); }
+
+QStringList XlsxObjectCarrier::carry(const QVector<SheetDocXls::Source::Shift> &shifts, const Xlsx::CellRange &range,
+                                     int rowShift, int columnShift, Xlsx::Worksheet *to, quint64 target)
+{
+    QStringList skipped;
+    if (isEmpty())
+        return skipped;
+    if (!d->unplacedGiven) {
+        skipped = d->unplaced;
+        d->unplacedGiven = true;
+    }
+    const auto now = [&shifts](const Xlsx::CellRange &cells) {
+        if (shifts.isEmpty())
+            return cells;
+        return Xlsx::CellRange(lineAfter(shifts, true, cells.firstRow()), lineAfter(shifts, false, cells.firstColumn()),
+                               lineAfter(shifts, true, cells.lastRow()), lineAfter(shifts, false, cells.lastColumn()));
+    };
+    // The top-left cell of an object in the copy (kept on the sheet), or false when the call does not copy it.
+    const auto place = [&](const Xlsx::CellRange &anchor, int &row, int &column) {
+        const Xlsx::CellRange at = now(Xlsx::CellRange(anchor.firstRow(), anchor.firstColumn(), anchor.firstRow(),
+                                                       anchor.firstColumn()));
+        if (!at.isValid() || !range.contains(at.firstRow(), at.firstColumn()))
+            return false;
+        row = std::clamp(at.firstRow() + rowShift, 1, Xlsx::MaxRows);
+        column = std::clamp(at.firstColumn() + columnShift, 1, Xlsx::MaxColumns);
+        return true;
+    };
+    int index = 0, row = 0, column = 0;
+    for (const Objects::Picture &shown : qAsConst(d->pictures)) {
+        if (place(shown.anchor, row, column)) {
+            d->taken[index] = true;
+            const Xlsx::CellRange anchor(row, column, std::min(row + shown.anchor.rowCount() - 1, Xlsx::MaxRows),
+                                         std::min(column + shown.anchor.columnCount() - 1, Xlsx::MaxColumns));
+            if (to && !to->insertImage(anchor, shown.bytes))
+                addOnce(skipped, picture);
+        }
+        ++index;
+    }
+    for (const Xlsx::Note &written : qAsConst(d->notes)) {
+        if (place(Xlsx::CellRange(written.row, written.column, written.row, written.column), row, column)) {
+            d->taken[index] = true;
+            if (to && !Xlsx::addNote(to, row, column, written.author, written.text, written.shown))
+                addOnce(skipped, note);
+        }
+        ++index;
+    }
+    // Without a target the call alone must hold a chart's cells.
+    Objects::Target alone;
+    Objects::Target &into = target ? d->targets[target] : alone;
+    for (int k = 0; k < d->charts.size(); ++k, ++index) {
+        const Objects::Chart &drawn = d->charts.at(k);
+        const bool here = drawn.anchor.isValid() && place(drawn.anchor, row, column);
+        if (!target) {
+            if (!here)
+                continue;
+            d->taken[index] = true;
+            if (!drawn.readable) {
+                addOnce(skipped, chart);
+                continue;
+            }
+        } else {
+            d->placed[k] = d->placed[k] || here;
+            if (into.done.contains(k) || !drawn.readable || (drawn.reads.isEmpty() && !here))
+                continue;
+        }
+        QVector<Objects::Gathering> &gathered = into.gathering[k];
+        gathered.resize(drawn.reads.size());
+        bool complete = true;
+        for (int r = 0; r < drawn.reads.size(); ++r) {
+            Objects::gather(gathered[r], now(drawn.reads.at(r)), range, rowShift, columnShift);
+            complete = complete && gathered.at(r).landed.isValid();
+        }
+        if (!complete) {
+            if (!target)
+                addOnce(skipped, chart);
+            continue;
+        }
+        // It moves as the first block it reads did; one reading no cells moves as its top-left cell did.
+        const int rows = drawn.reads.isEmpty() ? row - drawn.anchor.firstRow()
+                                               : gathered.first().landed.firstRow() - drawn.reads.first().firstRow();
+        const int columns = drawn.reads.isEmpty()
+            ? column - drawn.anchor.firstColumn()
+            : gathered.first().landed.firstColumn() - drawn.reads.first().firstColumn();
+        if (to && !d->draw(k, gathered, rows, columns, *to))
+            addOnce(skipped, chart);
+        d->taken[index] = true;
+        into.done.insert(k);
+        into.gathering.remove(k);
+    }
+    return skipped;
+}
+
+void XlsxObjectCarrier::forget(quint64 target) { d->targets.remove(target); }
+
+QStringList XlsxObjectCarrier::missed(QStringList *placed) const
+{
+    QStringList kinds;
+    int index = 0;
+    for (int k = 0; k < d->pictures.size(); ++k)
+        if (!d->taken.at(index++))
+            addOnce(kinds, picture);
+    for (int k = 0; k < d->notes.size(); ++k)
+        if (!d->taken.at(index++))
+            addOnce(kinds, note);
+    for (int k = 0; k < d->charts.size(); ++k)
+        if (!d->taken.at(index++))
+            addOnce(placed && d->placed.at(k) ? *placed : kinds, chart);
+    if (!d->unplacedGiven)
+        for (const QString &kind : qAsConst(d->unplaced))
+            addOnce(kinds, kind);
+    return kinds;
+}
+
+} // namespace SheetDocObjects
