@@ -227,7 +227,7 @@ void copySheetRows(SheetDoc *doc, QAbstractItemModel *model, int rows, int colum
             SheetRowReader::Cell &read = cells[k];
             if (GridCell *cell = grid ? grid->item(r, k) : nullptr) {
                 cell->value = std::move(read.value);
-                cell->look = looks.lookOf(k, read);
+                cell->setLook(looks.lookOf(k, read));
                 cell->error = read.error;
                 cell->hiddenLines = (read.rowHidden ? GridCell::HiddenRow : 0)
                     | (read.columnHidden ? GridCell::HiddenColumn : 0);
@@ -330,7 +330,7 @@ void fillStagedRows(GridStore *grid, std::vector<StagedBlock> &blocks, int colum
                 const int at = i * columns + k;
                 const quint8 marks = block.marks.at(at);
                 cell->value = std::move(block.values[at]);
-                cell->look = lookList.at(int(block.looks.at(at)));
+                cell->setLook(lookList.at(int(block.looks.at(at))));
                 cell->error = marks & StagedError;
                 cell->hiddenLines = ((marks & StagedHiddenRow) ? GridCell::HiddenRow : 0)
                     | ((marks & StagedHiddenColumn) ? GridCell::HiddenColumn : 0);

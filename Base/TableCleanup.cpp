@@ -304,14 +304,14 @@ void clearModelColors(QAbstractItemModel *model)
                 if (!cell)
                     continue;
                 QPair<const GridLook *, const GridLook *> &last = changed[column];
-                if (cell->look == last.first) {
-                    cell->look = last.second;
+                if (cell->look() == last.first) {
+                    cell->setLook(last.second);
                     continue;
                 }
-                last.first = cell->look;
+                last.first = cell->look();
                 cell->setBackground(whiteBrush);
                 cell->setForeground(blackBrush);
-                last.second = cell->look;
+                last.second = cell->look();
             }
         }
         for (const QPoint corner : {QPoint(0, 0), QPoint(columns - 1, rows - 1)}) {

@@ -25,7 +25,7 @@ void copyCell(const GridCell *from, GridCell *to)
     to->value = from->value;
     to->error = from->error;
     to->hiddenLines |= from->hiddenLines & GridCell::HiddenRow;
-    to->look = from->look;
+    to->setLook(from->look());
 }
 
 } // namespace

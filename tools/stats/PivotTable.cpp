@@ -349,7 +349,7 @@ private:
             cell->value = value;
             cell->error = false;
         }
-        cell->look = lookOf(font, centre);
+        cell->setLook(lookOf(font, centre));
     }
 
     const GridLook *lookOf(const QFont &font, bool centre)

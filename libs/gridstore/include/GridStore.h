@@ -17,8 +17,9 @@
 class CellMaker;
 
 // How a cell looks: its colours, font, number format and alignment. Looks are kept once each: equal looks are one
-// object, which every cell of that look points at, so a table of a million cells in a few looks holds a few looks.
-// A kept look is never changed nor freed (a table has few looks, and cells of any table may point at any of them).
+// object, which every cell of that look names by its number, so a table of a million cells in a few looks holds a
+// few looks. A kept look is never changed nor freed (a table has few looks, and cells of any table may name any of
+// them).
 struct GRIDSTORE_EXPORT GridLook
 {
     QBrush background{Qt::white, Qt::SolidPattern};
@@ -34,6 +35,8 @@ struct GRIDSTORE_EXPORT GridLook
     static const GridLook *keep(const GridLook &look);
     // The look of a new cell: solid white background, solid black text, font "Arial", left and vertically centred.
     static const GridLook *plain();
+    // The kept look of that number (GridCell holds the number, four bytes where a pointer takes eight).
+    static const GridLook *kept(quint32 number);
 };
 
 // One cell of a GridStore. Callers reach it through GridStore::item and may read or write it directly; such writes
@@ -49,11 +52,16 @@ struct GRIDSTORE_EXPORT GridCell
     static void *operator new(std::size_t size);
     static void operator delete(void *cell) noexcept;
 
-    const QBrush &background() const { return look->background; }
-    const QBrush &foreground() const { return look->foreground; }
-    const QFont &font() const { return look->font; }
-    const QString &numberFormat() const { return look->numberFormat; }
-    Qt::Alignment alignment() const { return look->alignment; }
+    // The cell's kept look, never null.
+    const GridLook *look() const { return GridLook::kept(lookNumber); }
+    // Gives the cell `kept`, which must be a kept look (from GridLook::keep or GridLook::plain, or another cell's).
+    void setLook(const GridLook *kept);
+
+    const QBrush &background() const { return look()->background; }
+    const QBrush &foreground() const { return look()->foreground; }
+    const QFont &font() const { return look()->font; }
+    const QString &numberFormat() const { return look()->numberFormat; }
+    Qt::Alignment alignment() const { return look()->alignment; }
     // Each gives the cell the kept look that differs from its own in that one property.
     void setBackground(const QBrush &brush);
     void setForeground(const QBrush &brush);
@@ -62,7 +70,11 @@ struct GRIDSTORE_EXPORT GridCell
     void setAlignment(Qt::Alignment alignment);
 
     QVariant value;
-    const GridLook *look;     // a kept look, never null
+
+private:
+    quint32 lookNumber;       // the number of the cell's kept look
+
+public:
     bool checkable = false;
     bool error = false;       // the value is an error value of its workbook (#N/A, #DIV/0!...), shown as its text
     quint8 hiddenLines = 0;   // HiddenRow and HiddenColumn: the cell's row or column was hidden in its workbook

@@ -38,11 +38,48 @@ uint hashOf(const GridLook &look)
     return h * 131u + uint(look.alignment);
 }
 
+// A kept look and its number.
+struct KeptLook : GridLook
+{
+    KeptLook(const GridLook &look, quint32 number) : GridLook(look), number(number) {}
+    quint32 number;
+};
+
+// The kept looks by number, in chunks that never move once made, so that a cell's look is found without a lock:
+// a cell's number reaches another thread only along with the cell, after its look was put here.
+constexpr int ChunkBits = 12;
+constexpr quint32 ChunkLooks = quint32(1) << ChunkBits;
+constexpr int Chunks = 1 << 16;
+std::atomic<const KeptLook **> lookChunks[Chunks];
+
 // The kept looks by their hash. Never deleted: cells may be deleted during static destruction at exit.
 struct LookStore
 {
     QMutex mutex;
-    QHash<uint, QVector<const GridLook *>> looks;
+    QHash<uint, QVector<const KeptLook *>> looks;
+    quint32 count = 0;
+    const KeptLook *plain;
+
+    // Keeps `look` under its hash, with the next number; the mutex is held.
+    const KeptLook *add(const GridLook &look, uint hash)
+    {
+        if (count == ChunkLooks * quint32(Chunks))
+            qFatal("GridLook: too many looks");
+        const quint32 number = count;
+        const KeptLook **chunk = lookChunks[number >> ChunkBits].load(std::memory_order_relaxed);
+        if (!chunk) {
+            chunk = new const KeptLook *[ChunkLooks];
+            lookChunks[number >> ChunkBits].store(chunk, std::memory_order_release);
+        }
+        const KeptLook *kept = new KeptLook(look, number);
+        chunk[number & (ChunkLooks - 1)] = kept;
+        looks[hash].append(kept);
+        ++count;
+        return kept;
+    }
+
+    // The plain look is number 0, the number of a new cell.
+    LookStore() : plain(add(GridLook(), hashOf(GridLook()))) {}
 };
 
 LookStore &lookStore()
@@ -69,23 +106,34 @@ const GridLook *GridLook::keep(const GridLook &look)
     const uint hash = hashOf(look);
     LookStore &store = lookStore();
     const QMutexLocker locker(&store.mutex);
-    QVector<const GridLook *> &bucket = store.looks[hash];
-    for (const GridLook *kept : qAsConst(bucket)) {
-        if (*kept == look)
-            return last = kept;
+    const auto found = store.looks.constFind(hash);
+    if (found != store.looks.constEnd()) {
+        for (const KeptLook *kept : *found) {
+            if (*kept == look)
+                return last = kept;
+        }
     }
-    const GridLook *kept = new GridLook(look);
-    bucket.append(kept);
-    return last = kept;
+    return last = store.add(look, hash);
 }
 
 const GridLook *GridLook::plain()
 {
-    static const GridLook *look = keep(GridLook());
-    return look;
+    return lookStore().plain;
 }
 
-GridCell::GridCell() : look(GridLook::plain()) {}
+const GridLook *GridLook::kept(quint32 number)
+{
+    return lookChunks[number >> ChunkBits].load(std::memory_order_acquire)[number & (ChunkLooks - 1)];
+}
+
+// A table of a million cells holds a million of these: the value, a look's number and four bytes of flags.
+static_assert(sizeof(void *) != 8 || sizeof(GridCell) == 24, "a cell stays 24 bytes");
+
+// Number 0 is the plain look; the store is made here, before any cell names a look.
+GridCell::GridCell() : lookNumber(0)
+{
+    lookStore();
+}
 
 GridCell::GridCell(bool checkable)
     : GridCell()
@@ -93,49 +141,55 @@ GridCell::GridCell(bool checkable)
     this->checkable = checkable;
 }
 
+void GridCell::setLook(const GridLook *kept)
+{
+    lookNumber = static_cast<const KeptLook *>(kept)->number;
+}
+
 void GridCell::setBackground(const QBrush &brush)
 {
-    if (look->background == brush)
+    if (look()->background == brush)
         return;
-    GridLook changed = *look;
+    GridLook changed = *look();
     changed.background = brush;
-    look = GridLook::keep(changed);
+    setLook(GridLook::keep(changed));
 }
 
 void GridCell::setForeground(const QBrush &brush)
 {
-    if (look->foreground == brush)
+    if (look()->foreground == brush)
         return;
-    GridLook changed = *look;
+    GridLook changed = *look();
     changed.foreground = brush;
-    look = GridLook::keep(changed);
+    setLook(GridLook::keep(changed));
 }
 
 void GridCell::setFont(const QFont &font)
 {
-    if (look->font.isCopyOf(font) && look->font.resolve() == font.resolve())
+    const GridLook *own = look();
+    if (own->font.isCopyOf(font) && own->font.resolve() == font.resolve())
         return;
-    GridLook changed = *look;
+    GridLook changed = *own;
     changed.font = font;
-    look = GridLook::keep(changed);
+    setLook(GridLook::keep(changed));
 }
 
 void GridCell::setNumberFormat(const QString &code)
 {
-    if (look->numberFormat == code)
+    if (look()->numberFormat == code)
         return;
-    GridLook changed = *look;
+    GridLook changed = *look();
     changed.numberFormat = code;
-    look = GridLook::keep(changed);
+    setLook(GridLook::keep(changed));
 }
 
 void GridCell::setAlignment(Qt::Alignment alignment)
 {
-    if (look->alignment == alignment)
+    if (look()->alignment == alignment)
         return;
-    GridLook changed = *look;
+    GridLook changed = *look();
     changed.alignment = alignment;
-    look = GridLook::keep(changed);
+    setLook(GridLook::keep(changed));
 }
 
 namespace {

@@ -397,14 +397,14 @@ void TestGridCells::copyDataAsSetData()
     QVERIFY(!byCopy.model.copyData(0, 2, 1, 1, role));
 }
 
-// Cells of equal looks point at one kept look, whichever way and thread they got it; a change of one cell's look
+// Cells of equal looks share one kept look, whichever way and thread they got it; a change of one cell's look
 // never reaches the cells that shared it.
 void TestGridCells::looksAreSharedNotAliased()
 {
     WatchedGrid grid(false);
     grid.fill({"a", "b"}, {{1, 2}, {3, 4}, {5, 6}});
     GridStore &model = grid.model;
-    QCOMPARE(model.item(0, 0)->look, model.item(2, 1)->look);
+    QCOMPARE(model.item(0, 0)->look(), model.item(2, 1)->look());
 
     // Fonts, brushes and codes made apart but equal: one look.
     for (int r = 0; r < 3; ++r) {
@@ -414,13 +414,13 @@ void TestGridCells::looksAreSharedNotAliased()
         QVERIFY(model.setData(r, 0, QBrush(QColor(255, 255, 0)), Qt::BackgroundRole));
         QVERIFY(model.setData(r, 0, QString(QStringLiteral("0.00")), GridStore::NumberFormatRole));
     }
-    QCOMPARE(model.item(0, 0)->look, model.item(2, 0)->look);
-    QVERIFY(model.item(0, 0)->look != model.item(0, 1)->look);
+    QCOMPARE(model.item(0, 0)->look(), model.item(2, 0)->look());
+    QVERIFY(model.item(0, 0)->look() != model.item(0, 1)->look());
     // The same look asked for on another thread is the same kept look.
-    const GridLook wanted = *model.item(1, 0)->look;
+    const GridLook wanted = *model.item(1, 0)->look();
     const GridLook *fromThread = nullptr;
     std::thread([&] { fromThread = GridLook::keep(wanted); }).join();
-    QCOMPARE(fromThread, model.item(1, 0)->look);
+    QCOMPARE(fromThread, model.item(1, 0)->look());
 
     // One cell changed, by role and in place: its neighbours keep their look whole.
     QVERIFY(model.setData(1, 0, QBrush(Qt::red), Qt::BackgroundRole));
@@ -432,7 +432,7 @@ void TestGridCells::looksAreSharedNotAliased()
     QCOMPARE(model.data(1, 0, GridStore::NumberFormatRole).toString(), QStringLiteral("0.00"));
     QCOMPARE(model.data(2, 0, Qt::TextAlignmentRole).toUInt(), uint(Qt::AlignRight | Qt::AlignTop));
     QCOMPARE(model.data(2, 0, Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 255, 0));
-    QCOMPARE(model.item(0, 1)->look, GridLook::plain());
+    QCOMPARE(model.item(0, 1)->look(), GridLook::plain());
     QCOMPARE(GridLook::plain()->font.family(), QStringLiteral("Arial"));
 
     // Fonts alike but for what they set (a size by default against the same size set) stay two looks: a view
@@ -446,6 +446,36 @@ void TestGridCells::looksAreSharedNotAliased()
     GridLook b;
     b.font = setExplicitly;
     QVERIFY(GridLook::keep(a) != GridLook::keep(b));
+
+    // Thousands of looks kept from four threads at once: each cell given one shows that one, and asking again
+    // gives the same kept look.
+    constexpr int threads = 4;
+    constexpr int perThread = 1500;
+    std::vector<std::vector<const GridLook *>> kept(threads);
+    std::vector<std::thread> keepers;
+    for (int t = 0; t < threads; ++t) {
+        keepers.emplace_back([t, &kept] {
+            for (int i = 0; i < perThread; ++i) {
+                GridLook look;
+                look.background = QBrush(QColor(t * 40, i / 256, i % 256));
+                kept[t].push_back(GridLook::keep(look));
+            }
+        });
+    }
+    for (std::thread &keeper : keepers)
+        keeper.join();
+    GridCell cell;
+    for (int t = 0; t < threads; ++t) {
+        for (int i = 0; i < perThread; ++i) {
+            cell.setLook(kept[t][i]);
+            QCOMPARE(cell.look(), kept[t][i]);
+            QCOMPARE(cell.background().color(), QColor(t * 40, i / 256, i % 256));
+            QCOMPARE(cell.font().family(), QStringLiteral("Arial"));
+        }
+    }
+    GridLook again;
+    again.background = QBrush(QColor(80, 1, 2));
+    QCOMPARE(GridLook::keep(again), kept[2][258]);
 }
 
 void TestGridCells::flags_data()

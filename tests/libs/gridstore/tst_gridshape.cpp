@@ -519,7 +519,7 @@ void TestGridShape::unmadeRows()
             const GridCell *cell = model.item(row, column);
             QVERIFY(cell);
             QVERIFY(!cell->value.isValid());
-            QCOMPARE(cell->look, GridLook::plain());
+            QCOMPARE(cell->look(), GridLook::plain());
         }
     }
     model.item(3, 1)->value = 2.5;
