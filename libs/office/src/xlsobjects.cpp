@@ -46,6 +46,34 @@ void logSkipped(const QString &book, const QString &sheet, const QStringList &sk
     }
 }
 
+// Builds the chart sheets of the book's xls file between the sheets read from it, reading them under the names they
+// have now; names those it cannot build in the notes of the save. Gives the names of those built.
+QStringList addXlsChartSheets(Book &book)
+{
+    Xlsx::Workbook *workbook = book.document ? book.document->workbook() : nullptr;
+    if (!workbook || book.kind != Book::Kind::Xls || book.xlsFile.isEmpty())
+        return {};
+    const auto sheetOf = [&](int index) -> Xlsx::AbstractSheet * {
+        for (int i = 0; i < workbook->sheetCount(); ++i)
+            if (book.xlsSheets.value(workbook->sheet(i), -1) == index && !book.xlsCopies.contains(workbook->sheet(i)))
+                return workbook->sheet(i);
+        return nullptr;
+    };
+    const QStringList before = book.document->sheetNames();
+    QStringList missed;
+    if (!SheetDocXls::addXlsChartSheets(book.xlsFile, *workbook, sheetOf, missed))
+        missed = QStringList{QString()}; // unknown: they are named as a whole
+    for (const QString &chart : std::as_const(missed)) {
+        const QString named = chart.isEmpty() ? chart : QStringLiteral("【%1】").arg(chart);
+        qWarning().noquote() << QStringLiteral("Office: %1的图表工作表%2无法转换，已略过").arg(book.name, named);
+        book.saveNotes << QStringLiteral("【%1】的图表工作表%2无法转换，已略过").arg(book.name, named);
+    }
+    QStringList built = book.document->sheetNames();
+    for (const QString &name : before)
+        built.removeOne(name);
+    return built;
+}
+
 } // namespace
 
 bool holdsXlsObjects(const Book &book, const Xlsx::AbstractSheet *sheet)
@@ -178,7 +206,8 @@ bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save)
         drawn.append({sheet, Xlsx::drawingObjectCount(sheet)});
         carryXlsObjects(book, sheet, *sheet, &book.saveNotes);
     }
-    if (drawn.isEmpty())
+    const QStringList chartSheets = addXlsChartSheets(book);
+    if (drawn.isEmpty() && chartSheets.isEmpty() && book.saveNotes.size() == notesBefore)
         return save();
     if (save()) {
         // The model holds them now, as the file saved does.
@@ -193,6 +222,8 @@ bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save)
             Xlsx::deleteDrawingObject(sheet, k);
         Xlsx::clearNotes(sheet, Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns));
     }
+    for (const QString &chart : std::as_const(chartSheets))
+        book.document->deleteSheet(chart);
     return false;
 }
 

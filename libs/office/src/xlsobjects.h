@@ -37,8 +37,9 @@ void forgetXlsTargets(Book &book, const Xlsx::AbstractSheet *sheet = nullptr);
 // each (rows, columns) of `shifts`, as a copy of the block's cells moves them; a note replaces the one its cell had.
 void carryModelObjects(const Xlsx::Worksheet *source, const Xlsx::CellRange &block, Xlsx::Worksheet &into,
                        const QVector<QPair<int, int>> &shifts);
-// Runs `save` (an xlsx save) with the pictures and notes of the book's xls sheets in the model; they stay there
-// once saved (the workbook now is that file) and go again when the save fails.
+// Runs `save` (an xlsx save) with the pictures and notes of the book's xls sheets in the model, and the chart sheets
+// of the xls file a book still read from xls has; they stay there once saved (the workbook now is that file) and
+// go again when the save fails.
 bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save);
 
 } // namespace Office

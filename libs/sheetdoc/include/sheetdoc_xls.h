@@ -45,7 +45,8 @@ SHEETDOC_EXPORT int copyXlsCharts(const Xls::Worksheet &from, Xlsx::Worksheet &t
 // model's sheet read from the file's sheet of an index, null for none): each after the sheet read from the file's
 // sheet before it and after the chart sheet built before it, named and shown as it was, its series reading the
 // sheets read from the file's. Gives, in tab order, the names of those it did not build: another kind of chart, a
-// series reading a sheet the model lacks, a name the model already has.
+// series reading a sheet the model lacks, a name the model already has. A model lacking a sheet of the file (a copy
+// trimmed to one sheet) gets none: they went with the other sheets.
 using XlsSheetOf = std::function<Xlsx::AbstractSheet *(int index)>;
 SHEETDOC_EXPORT QStringList addXlsChartSheets(const Xls::Workbook &from, Xlsx::Workbook &to, const XlsSheetOf &sheetOf);
 // The same for the xls file held in `file`, those not built in `missed`; false when the file does not read.

@@ -720,6 +720,11 @@ QStringList SheetDocXls::addXlsChartSheets(const Xls::Workbook &from, Xlsx::Work
                 return sheetOf(int(i));
         return nullptr;
     };
+    // A model some of the file's sheets were deleted from (a copy trimmed to one sheet) has lost its chart sheets as
+    // well: whatever deleted every other sheet would have deleted them had it seen them.
+    for (int i = 0; i < from.sheetCount(); ++i)
+        if (!sheetOf(i))
+            return {};
     QStringList missed;
     int next = 0; // the place after the chart sheet built last
     for (const Xls::ChartSheet &chartSheet : from.chartSheets()) {

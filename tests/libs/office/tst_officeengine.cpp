@@ -60,6 +60,15 @@ private:
         return TestSupport::runPython(launcher, QStringList{TestSupport::testDataDir() + "/xls/" + name} + args);
     }
 
+    // The lines a Python file of tests/data/xls prints, or its errors as the only line when it fails.
+    static QStringList xlsScriptLines(const QString &name, const QStringList &args)
+    {
+        const TestSupport::ProcessResult run = runXlsScript(name, args);
+        if (!run.ok())
+            return {QStringLiteral("failed: ") + run.errors};
+        return run.output.trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     // What python3-xlrd reads from an xls file: values with their resolved formats, sheet states, sizes and
     // merges; row and column lines of the default size, and how the default is marked, left out.
     static QStringList xlrdView(const QString &file)
@@ -1297,6 +1306,43 @@ print(" ".join(map(str, met)))
         QStringList found = chartLines(saved, QStringLiteral("Data"));
         found.sort();
         QCOMPARE(found, charts);
+    }
+
+    // An xls workbook saved as xlsx builds its chart sheets in their places, their series reading the sheet under
+    // the name it has now; the radar chart sheet is named in the save's notes. Saved again, the workbook holds them
+    // once.
+    void xlsChartSheetsToXlsx()
+    {
+        QCOMPARE(xlsScriptLines(QStringLiteral("make_chartsheets.py"), {dir.path()}), QStringList());
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *book = openBook(&app, path(QStringLiteral("chartsheets.xls")));
+        QVERIFY(book);
+        QVERIFY(book->querySubObject("Sheets")->querySubObject("Item(int)", 1)->setProperty("Name", QStringLiteral("数据")));
+        const QString saved = path(QStringLiteral("chartsheets.xlsx"));
+        QTest::ignoreMessage(QtWarningMsg, "Office: chartsheets.xls的图表工作表【雷达】无法转换，已略过");
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        QCOMPARE(Office::takeSaveNotes(book), QStringList{QStringLiteral("【chartsheets.xls】的图表工作表【雷达】无法转换，已略过")});
+        const QStringList sheets({"sheet 数据", "chart 柱形图 visible barChart col 销量",
+                                  "series '数据'!$B$1 '数据'!$B$2:$B$5 '数据'!$A$2:$A$5",
+                                  "series '数据'!$C$1 '数据'!$C$2:$C$5 '数据'!$A$2:$A$5", "sheet Plain",
+                                  "chart 饼图 hidden pieChart", "series 份额 '数据'!$B$2:$B$5 '数据'!$A$2:$A$5"});
+        TABULON_VERIFY_LINT(saved);
+        QCOMPARE(xlsScriptLines(QStringLiteral("xlsx_chartsheets.py"), {saved}), sheets);
+        QVERIFY(book->dynamicCall("Save()").toBool());
+        QCOMPARE(Office::takeSaveNotes(book), QStringList());
+        book->dynamicCall("Close(Variant)", false);
+        TABULON_VERIFY_LINT(saved);
+        QCOMPARE(xlsScriptLines(QStringLiteral("xlsx_chartsheets.py"), {saved}), sheets);
+
+        // Trimmed to one sheet (a split's copy), the workbook has no chart sheets left.
+        book = openBook(&app, path(QStringLiteral("chartsheets.xls")));
+        QVERIFY(book);
+        QVERIFY(book->querySubObject("Sheets")->querySubObject("Item(int)", 2)->dynamicCall("Delete()").toBool());
+        const QString trimmed = path(QStringLiteral("trimmed.xlsx"));
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", trimmed, 51).toBool());
+        QCOMPARE(Office::takeSaveNotes(book), QStringList());
+        book->dynamicCall("Close(Variant)", false);
+        QCOMPARE(xlsScriptLines(QStringLiteral("xlsx_chartsheets.py"), {trimmed}), QStringList{"sheet Data"});
     }
 
     void xlsKeepsFormulas_data() { bothFlavours(); }

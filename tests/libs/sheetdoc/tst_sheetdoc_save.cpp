@@ -54,14 +54,17 @@ private:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(bytes);
     }
-    // Runs the fixture script `script` of the xls test data, which writes its files into the test's folder.
-    void makeXlsFixtures(const QString &script)
+    // Runs a Python file of the xls test data as a script: the lines it prints, or its errors as the only line
+    // when it fails (so a failed run never passes for a quiet one).
+    static QStringList runXlsScript(const QString &script, const QStringList &args)
     {
         const QString launcher = QStringLiteral("import runpy, sys\nsys.argv = sys.argv[1:]\n"
                                                 "runpy.run_path(sys.argv[0], run_name='__main__')\n");
-        const TestSupport::ProcessResult made = TestSupport::runPython(
-            launcher, {TestSupport::testDataDir() + QStringLiteral("/xls/") + script, path(QString())});
-        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const TestSupport::ProcessResult run = TestSupport::runPython(
+            launcher, QStringList{TestSupport::testDataDir() + QStringLiteral("/xls/") + script} + args);
+        if (!run.ok())
+            return {QStringLiteral("failed: ") + run.errors};
+        return run.output.trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     static QByteArray readFile(const QString &file)
     {
@@ -239,7 +242,7 @@ private slots:
     // warning as left out.
     void convertNamesTheChartSheetItLeavesOut()
     {
-        makeXlsFixtures(QStringLiteral("make_crafted.py"));
+        QCOMPARE(runXlsScript(QStringLiteral("make_crafted.py"), {path(QString())}), QStringList());
         const QString out = path("charted.xlsx");
         SheetDoc doc(path("chartsheet.xls"));
         QSignalSpy warnings(&doc, &SheetDoc::signExcelWarning);
@@ -257,7 +260,7 @@ private slots:
     // reading the converted sheet; the radar chart sheet is named. The sheet left open keeps its name.
     void convertBuildsChartSheets()
     {
-        makeXlsFixtures(QStringLiteral("make_chartsheets.py"));
+        QCOMPARE(runXlsScript(QStringLiteral("make_chartsheets.py"), {path(QString())}), QStringList());
         const QString in = path("chartsheets.xls"), out = path("chartsheets.xlsx");
         SheetDoc doc(in);
         QSignalSpy warnings(&doc, &SheetDoc::signExcelWarning);
@@ -265,35 +268,12 @@ private slots:
         QCOMPARE(warnings.size(), 1);
         QCOMPARE(warnings.at(0).at(0).toString(), QStringLiteral("<%1>的图表工作表<雷达>无法转换，已略过").arg(in));
         QCOMPARE(doc.sheetName(doc.m_sheetIndex), QStringLiteral("Plain"));
-        SHEETDOC_READ_BACK(book, out, R"(
-import zipfile, xml.etree.ElementTree as ET
-main = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
-states = {s.get('name'): s.get('state', 'visible')
-          for s in ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/workbook.xml')).iter(main + 'sheet')}
-def ref(r):
-    return None if r is None else (r.numRef or r.strRef).f
-def name(s):
-    return None if s.tx is None else s.tx.strRef.f if s.tx.strRef else s.tx.v
-charts = {}
-for cs in wb.chartsheets:
-    c = cs._charts[0]
-    charts[cs.title] = [c.tagname + (getattr(c, 'barDir', None) or ''), states[cs.title],
-                        c.title.tx.rich.p[0].r[0].t if c.title else '',
-                        [[name(s), ref(s.val), ref(s.cat)] for s in c.series]]
-print(json.dumps({'names': wb.sheetnames, 'charts': charts}, ensure_ascii=False))
-)");
-        QCOMPARE(book.value("names").toVariant().toStringList(), QStringList({"Data", "柱形图", "Plain", "饼图"}));
-        const QJsonObject charts = book.value("charts").toObject();
-        const auto series = [](const QString &name, const QString &values, const QString &categories) {
-            return QVariantList{name, values, categories};
-        };
-        QCOMPARE(charts.value("柱形图").toVariant().toList(),
-                 (QVariantList{"barChartcol", "visible", "销量",
-                               QVariantList{series("'Data'!$B$1", "'Data'!$B$2:$B$5", "'Data'!$A$2:$A$5"),
-                                            series("'Data'!$C$1", "'Data'!$C$2:$C$5", "'Data'!$A$2:$A$5")}}));
-        QCOMPARE(charts.value("饼图").toVariant().toList(),
-                 (QVariantList{"pieChart", "hidden", "",
-                               QVariantList{series("份额", "'Data'!$B$2:$B$5", "'Data'!$A$2:$A$5")}}));
+        TABULON_VERIFY_LINT(out);
+        QCOMPARE(runXlsScript(QStringLiteral("xlsx_chartsheets.py"), {out}),
+                 QStringList({"sheet Data", "chart 柱形图 visible barChart col 销量",
+                              "series 'Data'!$B$1 'Data'!$B$2:$B$5 'Data'!$A$2:$A$5",
+                              "series 'Data'!$C$1 'Data'!$C$2:$C$5 'Data'!$A$2:$A$5", "sheet Plain",
+                              "chart 饼图 hidden pieChart", "series 份额 'Data'!$B$2:$B$5 'Data'!$A$2:$A$5"}));
     }
 
     void existingTargetGoesToTheTrash()
