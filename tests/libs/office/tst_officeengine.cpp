@@ -1309,8 +1309,8 @@ print(" ".join(map(str, met)))
     }
 
     // An xls workbook saved as xlsx builds its chart sheets in their places, their series reading the sheet under
-    // the name it has now; the radar chart sheet is named in the save's notes. Saved again, the workbook holds them
-    // once.
+    // the name it has now; the radar chart sheet is named in the save's notes. After a failed save, and saved
+    // again, the workbook holds them once.
     void xlsChartSheetsToXlsx()
     {
         QCOMPARE(xlsScriptLines(QStringLiteral("make_chartsheets.py"), {dir.path()}), QStringList());
@@ -1318,14 +1318,21 @@ print(" ".join(map(str, met)))
         QAxObject *book = openBook(&app, path(QStringLiteral("chartsheets.xls")));
         QVERIFY(book);
         QVERIFY(book->querySubObject("Sheets")->querySubObject("Item(int)", 1)->setProperty("Name", QStringLiteral("数据")));
+        // A save that fails leaves the model without them, and without its notes.
+        QTest::ignoreMessage(QtWarningMsg, "Office: chartsheets.xls的图表工作表【雷达】无法转换，已略过");
+        QVERIFY(!book->dynamicCall("SaveAs(const QString &, const QVariant &)", path(QStringLiteral("no/such.xlsx")), 51)
+                     .toBool());
+        QCOMPARE(Office::takeSaveNotes(book), QStringList());
         const QString saved = path(QStringLiteral("chartsheets.xlsx"));
         QTest::ignoreMessage(QtWarningMsg, "Office: chartsheets.xls的图表工作表【雷达】无法转换，已略过");
         QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
         QCOMPARE(Office::takeSaveNotes(book), QStringList{QStringLiteral("【chartsheets.xls】的图表工作表【雷达】无法转换，已略过")});
-        const QStringList sheets({"sheet 数据", "chart 柱形图 visible barChart col 销量",
+        const QStringList sheets({"chart 趋势 visible lineChart", "series None '数据'!$C$2:$C$5 '数据'!$A$2:$A$5",
+                                  "sheet 数据", "chart 柱形图 visible barChart col 销量",
                                   "series '数据'!$B$1 '数据'!$B$2:$B$5 '数据'!$A$2:$A$5",
                                   "series '数据'!$C$1 '数据'!$C$2:$C$5 '数据'!$A$2:$A$5", "sheet Plain",
-                                  "chart 饼图 hidden pieChart", "series 份额 '数据'!$B$2:$B$5 '数据'!$A$2:$A$5"});
+                                  "chart 饼图 hidden pieChart", "series 份额 '数据'!$B$2:$B$5 '数据'!$A$2:$A$5",
+                                  "chart 面积 visible areaChart", "series None '数据'!$B$2:$B$5 '数据'!$A$2:$A$5"});
         TABULON_VERIFY_LINT(saved);
         QCOMPARE(xlsScriptLines(QStringLiteral("xlsx_chartsheets.py"), {saved}), sheets);
         QVERIFY(book->dynamicCall("Save()").toBool());

@@ -256,8 +256,9 @@ private slots:
         QCOMPARE(book.value("last").toString(), QStringLiteral("last"));
     }
 
-    // Chart sheets of the common kinds are built in their places, shown or hidden as they were, their series
-    // reading the converted sheet; the radar chart sheet is named. The sheet left open keeps its name.
+    // Chart sheets of the common kinds are built in their places (first, between sheets, one after another), shown
+    // or hidden as they were, their series reading the converted sheet; the radar chart sheet is named. The sheet
+    // left open keeps its name.
     void convertBuildsChartSheets()
     {
         QCOMPARE(runXlsScript(QStringLiteral("make_chartsheets.py"), {path(QString())}), QStringList());
@@ -270,10 +271,12 @@ private slots:
         QCOMPARE(doc.sheetName(doc.m_sheetIndex), QStringLiteral("Plain"));
         TABULON_VERIFY_LINT(out);
         QCOMPARE(runXlsScript(QStringLiteral("xlsx_chartsheets.py"), {out}),
-                 QStringList({"sheet Data", "chart 柱形图 visible barChart col 销量",
+                 QStringList({"chart 趋势 visible lineChart", "series None 'Data'!$C$2:$C$5 'Data'!$A$2:$A$5",
+                              "sheet Data", "chart 柱形图 visible barChart col 销量",
                               "series 'Data'!$B$1 'Data'!$B$2:$B$5 'Data'!$A$2:$A$5",
                               "series 'Data'!$C$1 'Data'!$C$2:$C$5 'Data'!$A$2:$A$5", "sheet Plain",
-                              "chart 饼图 hidden pieChart", "series 份额 'Data'!$B$2:$B$5 'Data'!$A$2:$A$5"}));
+                              "chart 饼图 hidden pieChart", "series 份额 'Data'!$B$2:$B$5 'Data'!$A$2:$A$5",
+                              "chart 面积 visible areaChart", "series None 'Data'!$B$2:$B$5 'Data'!$A$2:$A$5"}));
     }
 
     void existingTargetGoesToTheTrash()
