@@ -21,11 +21,13 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -653,15 +655,13 @@ struct SheetDocXls::XlsObjectCarrier::Charts {
 
     // Where the cells of one reference landed in one target, by the lines they were on (after a block's shifts)
     // and how far the block moved them: blocks moving them alike add their parts until the parts cover it.
+    // A value split lands each row by a move of its own: many landings, found by their lines and move.
     struct Landing {
-        Xlsx::CellRange area;
-        int rowBy = 0;
-        int columnBy = 0;
         qint64 copied = 0; // cells of the parts, an overlap counted twice
         QVector<Xlsx::CellRange> parts;
     };
     struct Gathering {
-        QVector<Landing> landings;
+        std::map<std::array<int, 6>, Landing> landings; // by top, left, bottom, right, rows and columns moved
         Xlsx::CellRange landed; // valid once every cell landed together
     };
     struct Target {
@@ -871,15 +871,7 @@ QStringList SheetDocXls::XlsObjectCarrier::carry(const QVector<Source::Shift> &s
                 const Xlsx::CellRange part(std::max(top, range.firstRow()), std::max(left, range.firstColumn()),
                                            std::min(bottom, range.lastRow()), std::min(right, range.lastColumn()));
                 if (top >= 1 && left >= 1 && bottom >= 1 && right >= 1 && part.isValid()) {
-                    auto landing = std::find_if(gathering.landings.begin(), gathering.landings.end(),
-                                                [&](const Charts::Landing &known) {
-                                                    return known.area == area && known.rowBy == rowShift
-                                                        && known.columnBy == columnShift;
-                                                });
-                    if (landing == gathering.landings.end()) {
-                        gathering.landings.append(Charts::Landing{area, rowShift, columnShift, 0, {}});
-                        landing = gathering.landings.end() - 1;
-                    }
+                    Charts::Landing *landing = &gathering.landings[{top, left, bottom, right, rowShift, columnShift}];
                     landing->copied += qint64(part.rowCount()) * part.columnCount();
                     landing->parts.append(part);
                     if (landing->copied >= qint64(area.rowCount()) * area.columnCount() && covers(area, landing->parts)
@@ -935,7 +927,7 @@ bool SheetDocXls::XlsObjectCarrier::unfinished(quint64 target) const
         return false;
     for (auto chart = into->charts.cbegin(); chart != into->charts.cend(); ++chart) {
         for (const Charts::Gathering &gathering : chart.value()) {
-            if (!into->done.contains(chart.key()) && (gathering.landed.isValid() || !gathering.landings.isEmpty()))
+            if (!into->done.contains(chart.key()) && (gathering.landed.isValid() || !gathering.landings.empty()))
                 return true;
         }
     }
