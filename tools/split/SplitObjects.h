@@ -1,7 +1,8 @@
 #pragma once
-// The pictures, notes and charts of an xls sheet in a split's pieces: each picture or note goes with the cells it
-// sits on, each chart into the piece holding the cells it reads; what goes into no piece, or cannot be converted,
-// is named in the log.
+// The pictures, notes and charts of an xls or xlsx sheet in a split's pieces: each picture or note goes with the
+// cells it sits on, each chart into the piece holding the cells it reads; what goes into no piece, or cannot be
+// converted, is named in the log.
+#include <sheetdoc_objects.h>
 #include <sheetdoc_xls.h>
 
 #include <QString>
@@ -32,9 +33,16 @@ private:
     void warn(const QStringList &kinds, const QString &why);
     // Those of `kinds` not named yet as not converted, now marked as named.
     QStringList fresh(const QStringList &kinds);
+    // Calls `call` with the carrier holding the sheet's objects, the xls or the xlsx one.
+    template <class Call>
+    auto withCarrier(Call call)
+    {
+        return m_xlsxCarrier.isEmpty() ? call(m_carrier) : call(m_xlsxCarrier);
+    }
 
     Worker *m_worker;
     SheetDocXls::XlsObjectCarrier m_carrier;
+    SheetDocObjects::XlsxObjectCarrier m_xlsxCarrier; // an xlsx sheet's in normal mode
     QString m_filePath;
     QString m_sheetName;
     QStringList m_named; // the kinds named as not converted

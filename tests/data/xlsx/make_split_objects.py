@@ -28,7 +28,7 @@ ws["B7"].comment = Comment("请复核", "审核")
 
 column = BarChart()
 series = Series(Reference(ws, min_col=4, min_row=6, max_row=9))
-series.tx = SeriesLabel(strRef=StrRef("'Sheet'!$D$1"))
+series.tx = SeriesLabel(strRef=StrRef("Sheet!$D$1"))
 column.series.append(series)
 column.set_categories(Reference(ws, min_col=2, min_row=6, max_row=9))
 ws.add_chart(column, "F6")

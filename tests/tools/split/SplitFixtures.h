@@ -298,13 +298,32 @@ inline QStringList objectLines(const QString &folder, const QString &picture)
     return lines;
 }
 
+// The workbook `name` a script of tests/data (given relative to it) writes into `dir`; empty when it fails.
+inline QString scriptBook(const QString &dir, const QString &script, const QString &name)
+{
+    const TestSupport::ProcessResult made = TestSupport::runDataScript(script, {dir});
+    if (!made.ok())
+        qWarning().noquote() << made.errors;
+    return made.ok() ? QDir(dir).filePath(name) : QString();
+}
+
 // split-charts.xls (tests/data/xls/make_split_charts.py) written into `dir`; empty when the script fails.
 inline QString splitChartsBook(const QString &dir)
 {
-    const TestSupport::ProcessResult made = TestSupport::runDataScript(QStringLiteral("xls/make_split_charts.py"), {dir});
-    if (!made.ok())
-        qWarning().noquote() << made.errors;
-    return made.ok() ? QDir(dir).filePath(QStringLiteral("split-charts.xls")) : QString();
+    return scriptBook(dir, QStringLiteral("xls/make_split_charts.py"), QStringLiteral("split-charts.xls"));
+}
+
+// The report of a source "xls" (split-charts.xls, with the xls fixtures' logo) or "xlsx" (split-objects.xlsx of
+// tests/data/xlsx/make_split_objects.py, beside the logo it shows) written into `dir`, with the logo it may show
+// in `logo`; empty when the script fails.
+inline QString splitObjectsBook(const QString &source, const QString &dir, QString &logo)
+{
+    if (source == QLatin1String("xls")) {
+        logo = fixtureLogo();
+        return splitChartsBook(dir);
+    }
+    logo = QDir(dir).filePath(QStringLiteral("split-logo.png"));
+    return scriptBook(dir, QStringLiteral("xlsx/make_split_objects.py"), QStringLiteral("split-objects.xlsx"));
 }
 
 // The files under `folder`, relative to it, sorted.

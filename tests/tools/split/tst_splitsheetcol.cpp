@@ -362,12 +362,40 @@ private slots:
     }
 
     // With A:B the head and a column a piece, the charts reading D (its head D1 and data) by B come into the piece
-    // of column D, which lands in C: their series point at C and B, and they move a column left with it. Only the
-    // logo, right of the split columns, is named.
-    void xlsChartsGoWithTheirColumns()
+    // of column D, which lands in C: their series point at C and B, and they move a column left with it. The logo,
+    // right of the split columns, is named as in no piece; the xlsx report's chart reading another sheet, on A12,
+    // as not carried.
+    void chartsGoWithTheirColumns_data()
     {
+        QTest::addColumn<QString>("source"); // a fixture of tests/data, or "xlsx" for split-objects.xlsx
+        QTest::addColumn<QStringList>("objects"); // file|sheet|object
+        QTest::addColumn<QStringList>("logged");  // %1 the report
+        const QString picture = QStringLiteral("<%1>的工作表<%2>中的图片不在拆分的区域内，已略过");
+        const QString xls = QStringLiteral("lo-objects-Data-%1.xlsx|Data|");
+        QTest::addRow("xls") << "xls/lo-objects.xls"
+                             << QStringList({xls.arg(1) + "note B6  : 请复核",
+                                             xls.arg(2) + "chart barChart H2 'Data'!$C$1 'Data'!$B$2:$B$10 'Data'!$C$2:$C$10",
+                                             xls.arg(2) + "chart pieChart H20 'Data'!$C$1 'Data'!$B$2:$B$5 'Data'!$C$2:$C$5",
+                                             xls.arg(2) + "note B6  : 请复核"})
+                             << QStringList{picture.arg("%1", "Data")};
+        const QString xlsx = QStringLiteral("split-objects-Sheet-%1.xlsx|Sheet|");
+        QTest::addRow("xlsx") << "xlsx"
+                              << QStringList({xlsx.arg(1) + "note B7 审核: 请复核",
+                                              xlsx.arg(2) + "chart barChart E6 Sheet!$C$1 'Sheet'!$B$6:$B$9 Sheet!$C$6:$C$9",
+                                              xlsx.arg(2) + "chart pieChart K2 Sheet!C1 'Sheet'!$B$2:$B$9 Sheet!$C$2:$C$9",
+                                              xlsx.arg(2) + "note B7 审核: 请复核"})
+                              << QStringList({"<%1>的工作表<Sheet>中的图表无法转换，已略过", picture.arg("%1", "Sheet")});
+    }
+
+    void chartsGoWithTheirColumns()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, objects);
+        QFETCH(QStringList, logged);
         openTool(NormalMode);
-        const QString book = placeDataFile(m_inputs.path(), "xls/lo-objects.xls");
+        QString logo = fixtureLogo();
+        const QString book = source == QLatin1String("xlsx") ? splitObjectsBook(source, m_inputs.path(), logo)
+                                                            : placeDataFile(m_inputs.path(), source);
         QVERIFY(!book.isEmpty());
         load({book});
         QTemporaryDir out;
@@ -375,14 +403,10 @@ private slots:
         run(Settings{2, 0, 1, 1, false}, prompts, out.path());
         QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
         TABULON_VERIFY_LINT(pathsUnder(out.path()));
-        const QString note = QStringLiteral("|Data|note B6  : 请复核");
-        QCOMPARE(objectLines(out.path(), fixtureLogo()),
-                 QStringList({"lo-objects-Data-1.xlsx" + note,
-                              "lo-objects-Data-2.xlsx|Data|chart barChart H2 'Data'!$C$1 'Data'!$B$2:$B$10 'Data'!$C$2:$C$10",
-                              "lo-objects-Data-2.xlsx|Data|chart pieChart H20 'Data'!$C$1 'Data'!$B$2:$B$5 'Data'!$C$2:$C$5",
-                              "lo-objects-Data-2.xlsx" + note}));
-        QCOMPARE(log().filter(QStringLiteral("中的图")),
-                 QStringList{QStringLiteral("<%1>的工作表<Data>中的图片不在拆分的区域内，已略过").arg(book)});
+        QCOMPARE(objectLines(out.path(), logo), objects);
+        for (QString &line : logged)
+            line = line.arg(book);
+        QCOMPARE(log().filter(QStringLiteral("中的图")), logged);
     }
 
     void callCopies_data()

@@ -564,21 +564,42 @@ private slots:
     }
 
     // Split by 部门 (甲 in rows 2-5, 乙 in rows 6-9), the chart reading D1 and 乙's rows comes into 乙's sheet, its
-    // series at the rows they landed on; the chart over both groups' rows is named once, and nothing else is named.
-    void xlsChartsGoWithTheirGroup_data()
+    // series at the rows they landed on; the chart over both groups' rows is named once. The xlsx report's logo (on
+    // the head row) goes into both groups, its note (B7) into 乙's where row 7 went, and its chart reading another
+    // sheet (below the data) is named as in no piece.
+    void chartsGoWithTheirGroup_data()
     {
+        QTest::addColumn<QString>("source");
         QTest::addColumn<int>("exportMode");
-        QTest::addColumn<QString>("piece"); // file|sheet
-        QTest::addRow("a workbook a group") << 1 << "split-charts/乙.xlsx|Sheet1";
-        QTest::addRow("a sheet a group") << 2 << "Sheet/split-charts.xlsx|乙";
+        QTest::addColumn<QStringList>("objects"); // file|sheet|object
+        QTest::addColumn<QStringList>("logged");  // %1 the report
+        const QString chart = QStringLiteral("chart barChart F2 %1$D$1 %1$B$2:$B$5 %1$D$2:$D$5");
+        const QString named = QStringLiteral("<%1>的工作表<Sheet>中的图表");
+        const QStringList once{named + "无法转换，已略过"};
+        QTest::addRow("xls, a workbook a group")
+            << "xls" << 1 << QStringList{"split-charts/乙.xlsx|Sheet1|" + chart.arg("'Sheet1'!")} << once;
+        QTest::addRow("xls, a sheet a group")
+            << "xls" << 2 << QStringList{"Sheet/split-charts.xlsx|乙|" + chart.arg("'乙'!")} << once;
+        for (const int exportMode : {1, 2}) {
+            const QString group = exportMode == 1 ? "split-objects/Sheet/%1.xlsx|Sheet1|" : "Sheet/split-objects.xlsx|%1|";
+            const QString sheet = group.arg("乙").section('|', 1, 1) + QLatin1Char('!');
+            QTest::addRow("xlsx, export %d", exportMode)
+                << "xlsx" << exportMode
+                << QStringList({group.arg("乙") + chart.arg(sheet), group.arg("乙") + "note B3 审核: 请复核",
+                                group.arg("乙") + "picture F1 same", group.arg("甲") + "picture F1 same"})
+                << once + QStringList{named + "不在拆分的区域内，已略过"};
+        }
     }
 
-    void xlsChartsGoWithTheirGroup()
+    void chartsGoWithTheirGroup()
     {
+        QFETCH(QString, source);
         QFETCH(int, exportMode);
-        QFETCH(QString, piece);
+        QFETCH(QStringList, objects);
+        QFETCH(QStringList, logged);
         openTool(QString());
-        const QString book = splitChartsBook(m_inputs.path());
+        QString logo;
+        const QString book = splitObjectsBook(source, m_inputs.path(), logo);
         QVERIFY(!book.isEmpty());
         load({book});
         m_page->splitInfo.splitColumns = {3};
@@ -587,11 +608,10 @@ private slots:
         run(Choice{1, 0, exportMode, false, 0}, prompts, out.path());
         QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
         TABULON_VERIFY_LINT(pathsUnder(out.path()));
-        const QString sheet = QLatin1Char('\'') + piece.section('|', 1) + QStringLiteral("'!");
-        QCOMPARE(objectLines(out.path(), fixtureLogo()),
-                 QStringList{piece + QStringLiteral("|chart barChart F2 %1$D$1 %1$B$2:$B$5 %1$D$2:$D$5").arg(sheet)});
-        QCOMPARE(logOf(m_page.get()).filter(QStringLiteral("中的图")),
-                 QStringList{QStringLiteral("<%1>的工作表<Sheet>中的图表无法转换，已略过").arg(book)});
+        QCOMPARE(objectLines(out.path(), logo), objects);
+        for (QString &line : logged)
+            line = line.arg(book);
+        QCOMPARE(logOf(m_page.get()).filter(QStringLiteral("中的图")), logged);
     }
 
     // The awkward workbook split by its text IDs in each working mode: each piece holds its records as they were

@@ -350,22 +350,44 @@ private slots:
             QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
     }
 
-    // A chart reading the head row's D1 and the rows of one piece comes into that piece's sheet, its series at the
-    // rows they landed on; a chart over two pieces' rows is named once, and nothing else is named.
-    void xlsChartsGoWithTheirPiece_data()
+    // A report split by 4 rows (rows 2-5, then 6-9): the chart reading the head row's D1 and rows 6-9 comes into
+    // the second piece's sheet, its series at the rows they landed on; the chart over both pieces' rows is named
+    // once. The xlsx report's logo (on the head row) goes into every piece, its note (B7) where row 7 went, and its
+    // chart reading another sheet (below the data) is named as in no piece.
+    void objectsGoWithTheirPiece_data()
     {
+        QTest::addColumn<QString>("source");
         QTest::addColumn<int>("exportMode");
-        QTest::addColumn<QString>("piece"); // file|sheet
-        QTest::addRow("a workbook a piece") << 1 << "split-charts-2.xlsx|Sheet";
-        QTest::addRow("a sheet a piece") << 2 << "split-charts.xlsx|Sheet2";
+        QTest::addColumn<QStringList>("objects"); // file|sheet|object
+        QTest::addColumn<QStringList>("logged");  // %1 the report
+        const QString chart = QStringLiteral("chart barChart F2 %1$D$1 %1$B$2:$B$5 %1$D$2:$D$5");
+        const QString named = QStringLiteral("<%1>的工作表<Sheet>中的图表");
+        const QStringList once{named + "无法转换，已略过"};
+        QTest::addRow("xls, a workbook a piece")
+            << "xls" << 1 << QStringList{"split-charts-2.xlsx|Sheet|" + chart.arg("'Sheet'!")} << once;
+        QTest::addRow("xls, a sheet a piece")
+            << "xls" << 2 << QStringList{"split-charts.xlsx|Sheet2|" + chart.arg("'Sheet2'!")} << once;
+        const QStringList xlsxLogged = once + QStringList{named + "不在拆分的区域内，已略过"};
+        for (const int exportMode : {1, 2}) {
+            const QString pieces = exportMode == 1 ? "split-objects-Sheet-%1.xlsx|Sheet|" : "split-objects-Sheet.xlsx|Sheet%1|";
+            const QString sheet = pieces.arg(2).section('|', 1, 1) + QLatin1Char('!');
+            QTest::addRow("xlsx, export %d", exportMode)
+                << "xlsx" << exportMode
+                << QStringList({pieces.arg(1) + "picture F1 same", pieces.arg(2) + chart.arg(sheet),
+                                pieces.arg(2) + "note B3 审核: 请复核", pieces.arg(2) + "picture F1 same"})
+                << xlsxLogged;
+        }
     }
 
-    void xlsChartsGoWithTheirPiece()
+    void objectsGoWithTheirPiece()
     {
+        QFETCH(QString, source);
         QFETCH(int, exportMode);
-        QFETCH(QString, piece);
+        QFETCH(QStringList, objects);
+        QFETCH(QStringList, logged);
         openTool(true, NormalMode);
-        const QString book = splitChartsBook(m_inputs.path());
+        QString logo;
+        const QString book = splitObjectsBook(source, m_inputs.path(), logo);
         QVERIFY(!book.isEmpty());
         load({book});
         QTemporaryDir out;
@@ -373,11 +395,10 @@ private slots:
         run(Settings{1, 0, 4, exportMode, false}, true, prompts, out.path());
         QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
         TABULON_VERIFY_LINT(pathsUnder(out.path()));
-        const QString sheet = QLatin1Char('\'') + piece.section('|', 1) + QStringLiteral("'!");
-        QCOMPARE(objectLines(out.path(), fixtureLogo()),
-                 QStringList{piece + QStringLiteral("|chart barChart F2 %1$D$1 %1$B$2:$B$5 %1$D$2:$D$5").arg(sheet)});
-        QCOMPARE(log().filter(QStringLiteral("中的图")),
-                 QStringList{QStringLiteral("<%1>的工作表<Sheet>中的图表无法转换，已略过").arg(book)});
+        QCOMPARE(objectLines(out.path(), logo), objects);
+        for (QString &line : logged)
+            line = line.arg(book);
+        QCOMPARE(log().filter(QStringLiteral("中的")), logged);
     }
 
     // A sheet whose formats reach far past its data (a formatted empty cell at XFD1048576, XFD1 or A1048576)
