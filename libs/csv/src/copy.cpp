@@ -232,12 +232,11 @@ Copier::Result parseBlocks(Internal::Source &source, Internal::ByteParser &parse
     const auto parsed = [&sink](bool ok) {
         return ok ? Copier::Copied : sink.failed() ? Copier::WriteFailed : Copier::ReadFailed;
     };
-    if (!source.whole.isEmpty() || source.length == 0) // the bytes are in memory already
-        return parsed(parser.parse(source.bytes + source.markLength, source.bytes + source.length, sink));
+    if (source.length == 0)
+        return Copier::Copied;
 
-    // The mapping only served to choose the codec.
-    source.file.unmap(reinterpret_cast<uchar *>(const_cast<char *>(source.bytes)));
-    source.bytes = nullptr;
+    // The rows are read a block at a time, and the file must still be as it was at the open.
+    Internal::beforeRead(source.file.fileName());
     if (!source.file.seek(source.markLength))
         return Copier::ReadFailed;
     size_t capacity = size_t(qMax(16, blockBytes));
@@ -256,7 +255,7 @@ Copier::Result parseBlocks(Internal::Source &source, Internal::ByteParser &parse
         if (!parser.parse(block.get(), block.get() + filled, sink, atEnd, &rest))
             return parsed(false);
         if (atEnd)
-            return Copier::Copied;
+            return Internal::stampOf(source.file) == source.stamp ? Copier::Copied : Copier::ReadFailed;
         const size_t used = size_t(rest - block.get());
         if (used == 0) { // one row longer than the block
             std::unique_ptr<char[]> larger(new char[2 * capacity]);
@@ -330,7 +329,7 @@ Copier::Result Copier::copy(const QString &from, QIODevice &to, const CopySettin
     if (error)
         error->clear();
     Internal::Source source;
-    if (settings.readSeparator.isEmpty() || !Internal::openSource(from, settings.readCodec, source))
+    if (settings.readSeparator.isEmpty() || !Internal::openSource(from, settings.readCodec, source, false, false))
         return ReadFailed;
     if (!writable(settings, error))
         return WriteFailed;
@@ -353,7 +352,7 @@ Copier::Result Copier::copy(const QString &from, const QString &to, Writer::Writ
     if (error)
         error->clear();
     Internal::Source source;
-    if (settings.readSeparator.isEmpty() || !Internal::openSource(from, settings.readCodec, source))
+    if (settings.readSeparator.isEmpty() || !Internal::openSource(from, settings.readCodec, source, false, false))
         return ReadFailed;
     if (to.isEmpty())
         return fail(WriteFailed, QStringLiteral("没有文件路径"));
@@ -586,7 +585,7 @@ Splitter::Opened Splitter::open(const QString &path)
     Internal::Source &source = d->source;
     if (source.file.isOpen())
         source.file.close();
-    source.whole.clear();
+    source.whole.reset();
     if (d->settings.readSeparator.isEmpty() || !Internal::openSource(path, d->settings.readCodec, source))
         return Unreadable;
     d->report.read = source.report;

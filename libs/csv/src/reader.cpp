@@ -4,6 +4,7 @@
 #include "fastcodec.h"
 #include "rowpacker.h"
 #include "source.h"
+#include "csvtestseam.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,8 +12,14 @@
 #include <QTextDecoder>
 
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <cstdlib>
+#include <utility>
 #include <string>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 namespace Csv {
 
@@ -104,32 +111,123 @@ bool validUtf8(const char *text, qint64 length, bool *hasNonAscii)
     return true;
 }
 
-// Whether the codec decodes the bytes without a replacement character; stops at the first chunk that has one.
-bool decodesCleanly(QTextCodec *codec, const char *bytes, qint64 length)
+// The bytes of a source from its start: those read at the open, or else the file's, read anew a block at a time.
+// A block ends where a UTF-8 sequence begins; the rest of a sequence it cuts comes at the front of the next.
+class ByteWalk
+{
+public:
+    explicit ByteWalk(Internal::Source &source) : m_source(source) {}
+
+    // The next bytes; false at the end, or when the file cannot be read (failed()).
+    bool next(const char *&bytes, qint64 &length)
+    {
+        if (m_source.bytes || m_source.length == 0) {
+            bytes = m_source.bytes;
+            length = m_source.length;
+            return !std::exchange(m_done, true) && length > 0;
+        }
+        if (!m_block) {
+            m_block.reset(new char[size_t(ChunkBytes)]);
+            if (!m_source.file.seek(0))
+                return fail();
+        } else {
+            memmove(m_block.get(), m_block.get() + m_cut, size_t(m_filled - m_cut));
+            m_filled -= m_cut;
+        }
+        while (m_filled < ChunkBytes && !m_atEnd) {
+            const qint64 got = m_source.file.read(m_block.get() + m_filled, ChunkBytes - m_filled);
+            if (got < 0)
+                return fail();
+            m_atEnd = got == 0;
+            m_filled += got;
+        }
+        m_cut = m_atEnd ? m_filled : sequenceStart(m_block.get(), m_filled);
+        bytes = m_block.get();
+        length = m_cut;
+        return length > 0;
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    bool fail()
+    {
+        m_failed = true;
+        return false;
+    }
+    // Where the last UTF-8 sequence of the bytes begins; `length` when it is whole for sure (ASCII last).
+    static qint64 sequenceStart(const char *bytes, qint64 length)
+    {
+        const qint64 lowest = qMax<qint64>(0, length - 4);
+        qint64 at = length - 1;
+        while (at >= lowest && (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80)
+            --at;
+        return at < lowest || static_cast<unsigned char>(bytes[at]) < 0x80 || at == 0 ? length : at;
+    }
+
+    Internal::Source &m_source;
+    std::unique_ptr<char[]> m_block;
+    qint64 m_filled = 0;
+    qint64 m_cut = 0;
+    bool m_atEnd = false;
+    bool m_done = false;
+    bool m_failed = false;
+};
+
+// Whether the source's bytes are strict UTF-8, and whether any of them is not ASCII; stops at the first fault.
+bool validUtf8(Internal::Source &source, bool *hasNonAscii, bool *readFailed)
+{
+    ByteWalk walk(source);
+    const char *bytes = nullptr;
+    qint64 length = 0;
+    *hasNonAscii = false;
+    while (walk.next(bytes, length)) {
+        bool nonAscii = false;
+        const bool valid = validUtf8(bytes, length, &nonAscii);
+        *hasNonAscii = *hasNonAscii || nonAscii;
+        if (!valid)
+            return false;
+    }
+    *readFailed = walk.failed();
+    return true;
+}
+
+// Whether the codec decodes the source's bytes without a replacement character; stops at the first chunk that has
+// one.
+bool decodesCleanly(QTextCodec *codec, Internal::Source &source, bool *readFailed)
 {
     constexpr qint64 Step = 1 << 16;
     std::unique_ptr<QTextDecoder> decoder(codec->makeDecoder(QTextCodec::IgnoreHeader));
-    for (qint64 at = 0; at < length; at += Step) {
-        const QString text = decoder->toUnicode(bytes + at, int(qMin(Step, length - at)));
-        if (decoder->hasFailure() || text.contains(QChar(QChar::ReplacementCharacter)))
-            return false;
+    ByteWalk walk(source);
+    const char *bytes = nullptr;
+    qint64 length = 0;
+    while (walk.next(bytes, length)) {
+        for (qint64 at = 0; at < length; at += Step) {
+            const QString text = decoder->toUnicode(bytes + at, int(qMin(Step, length - at)));
+            if (decoder->hasFailure() || text.contains(QChar(QChar::ReplacementCharacter)))
+                return false;
+        }
     }
+    *readFailed = walk.failed();
     return true;
 }
 
 // The codec to read with instead of the configured one, or null to keep it: a file that is not clean in the
 // configured codec but is valid UTF-8 is read as UTF-8; under UTF-8, a file that is clean GBK is read as GBK.
-QTextCodec *betterCodec(QTextCodec *configured, const char *bytes, qint64 length)
+// `readFailed` tells that the file could not be read through.
+QTextCodec *betterCodec(QTextCodec *configured, Internal::Source &source, bool *readFailed)
 {
     bool nonAscii = false;
-    const bool utf8 = validUtf8(bytes, length, &nonAscii);
+    *readFailed = false;
+    const bool utf8 = validUtf8(source, &nonAscii, readFailed);
+    if (*readFailed)
+        return nullptr;
     if (isUtf8(configured)) {
         if (utf8)
             return nullptr;
         QTextCodec *gbk = QTextCodec::codecForName("GBK");
-        return gbk && decodesCleanly(gbk, bytes, length) ? gbk : nullptr;
+        return gbk && decodesCleanly(gbk, source, readFailed) && !*readFailed ? gbk : nullptr;
     }
-    if (!utf8 || !nonAscii || decodesCleanly(configured, bytes, length))
+    if (!utf8 || !nonAscii || decodesCleanly(configured, source, readFailed))
         return nullptr;
     return QTextCodec::codecForName("UTF-8");
 }
@@ -403,7 +501,59 @@ public:
 
 } // namespace
 
-bool Internal::openSource(const QString &filePath, QTextCodec *codec, Source &source, bool deferUtf8Check)
+namespace {
+
+std::function<void(const QString &)> &readHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+} // namespace
+
+void TestSeam::setBeforeRead(std::function<void(const QString &)> hook) { readHook() = std::move(hook); }
+
+void Internal::beforeRead(const QString &path)
+{
+    if (readHook())
+        readHook()(path);
+}
+
+Internal::FileStamp Internal::stampOf(const QFile &file)
+{
+    struct stat status;
+    FileStamp stamp;
+    if (file.handle() >= 0 && ::fstat(file.handle(), &status) == 0) {
+        stamp.size = qint64(status.st_size);
+        stamp.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    }
+    return stamp;
+}
+
+void Internal::Source::Free::operator()(char *bytes) const { std::free(bytes); }
+
+namespace {
+
+// Room for a whole file, in huge pages where the system has them: a read into it then takes one page fault per
+// 2 MB instead of one per 4 KB. Null when there is no room.
+char *wholeFileBuffer(qint64 size)
+{
+    constexpr size_t HugePage = size_t(2) << 20;
+    if (size_t(size) < HugePage)
+        return static_cast<char *>(std::malloc(size_t(size)));
+    const size_t bytes = (size_t(size) + HugePage - 1) / HugePage * HugePage;
+    void *memory = std::aligned_alloc(HugePage, bytes);
+#ifdef MADV_HUGEPAGE
+    if (memory)
+        madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+    return static_cast<char *>(memory);
+}
+
+} // namespace
+
+bool Internal::openSource(const QString &filePath, QTextCodec *codec, Source &source, bool deferUtf8Check,
+                          bool readWhole)
 {
     if (codec == nullptr)
         return false;
@@ -412,36 +562,56 @@ bool Internal::openSource(const QString &filePath, QTextCodec *codec, Source &so
         return false;
     QFile &file = source.file;
     file.setFileName(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    const qint64 size = file.size();
-    const char *bytes = nullptr;
-    if (size > 0) {
-        bytes = reinterpret_cast<const char *>(file.map(0, size));
-        if (bytes == nullptr) {
-            source.whole = file.readAll();
-            if (file.error() != QFileDevice::NoError || source.whole.size() != size)
+    // The bytes as they were when the read began and ended alike: a file another program rewrites or cuts short
+    // meanwhile is not read as if whole.
+    source.stamp = Internal::stampOf(file);
+    const qint64 size = source.stamp.size;
+    if (size < 0)
+        return false;
+    Internal::beforeRead(filePath);
+    source.whole.reset();
+    source.bytes = nullptr;
+    source.length = size;
+    char head[4] = {};
+    qint64 headLength = 0;
+    if (readWhole && size > 0) {
+        source.whole.reset(wholeFileBuffer(size));
+        if (!source.whole)
+            return false;
+        for (qint64 got = 0; got < size;) {
+            const qint64 read = file.read(source.whole.get() + got, size - got);
+            if (read <= 0)
                 return false;
-            bytes = source.whole.constData();
+            got += read;
         }
+        if (Internal::stampOf(file) != source.stamp)
+            return false;
+        source.bytes = source.whole.get();
+        headLength = qMin<qint64>(size, 4);
+        memcpy(head, source.bytes, size_t(headLength));
+    } else if (size > 0) {
+        headLength = file.read(head, qMin<qint64>(size, 4));
+        if (headLength < 0)
+            return false;
     }
-    const qint64 length = bytes ? size : 0;
 
     int markLength = 0;
     ReadReport found;
-    if (QTextCodec *marked = codecFromByteOrderMark(QByteArray::fromRawData(bytes, int(qMin<qint64>(length, 4))),
-                                                    &markLength)) {
+    bool readFailed = false;
+    if (QTextCodec *marked = codecFromByteOrderMark(QByteArray::fromRawData(head, int(headLength)), &markLength)) {
         codec = marked;
         found.byteOrderMark = true;
     } else if (deferUtf8Check && isUtf8(codec)) {
         source.unchecked = true;
-    } else if (QTextCodec *better = betterCodec(codec, bytes, length)) {
+    } else if (QTextCodec *better = betterCodec(codec, source, &readFailed)) {
         codec = better;
         found.fellBack = true;
     }
+    if (readFailed)
+        return false;
     found.codecName = codec->name();
-    source.bytes = bytes;
-    source.length = length;
     source.markLength = markLength;
     source.codec = codec;
     source.report = found;
@@ -451,7 +621,8 @@ bool Internal::openSource(const QString &filePath, QTextCodec *codec, Source &so
 bool Internal::chooseCodec(Source &source)
 {
     source.unchecked = false;
-    QTextCodec *better = betterCodec(source.codec, source.bytes, source.length);
+    bool readFailed = false;
+    QTextCodec *better = betterCodec(source.codec, source, &readFailed);
     if (!better)
         return false;
     source.codec = better;

@@ -16,6 +16,8 @@
 #include "tests/support/testsupport.h"
 #include "widgets/CsvGroupBox.h"
 
+#include <csvtestseam.h>
+
 #include <algorithm>
 
 #include <QCheckBox>
@@ -162,6 +164,7 @@ private slots:
     void init() { m_in.next(); }
     void cleanup()
     {
+        Csv::TestSeam::setBeforeRead({});
         Worker::csvCode = QStringLiteral("GBK");
         Worker::csvSplit = QStringLiteral(",");
     }
@@ -600,6 +603,66 @@ for path in sys.argv[1:]:
             worker.slotToCsvSplit(inputs.mid(3), d, set);
             QVERIFY(QDir(d).entryList(QDir::Files).isEmpty());
         }
+    }
+
+    // An input another program cuts short while a tool reads it (at the open, or as a copy reads it anew) is passed
+    // as unreadable, nothing written for it as if whole, and the task goes on to the next file.
+    void inputCutShortWhileRead_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("cutAtRead"); // the read of the file's bytes before which it is cut to half its size
+        QTest::newRow("split, at the open") << "split" << 1;
+        QTest::newRow("convert, at the open") << "convert" << 1;
+        QTest::newRow("convert, as copied") << "convert" << 2;
+        QTest::newRow("merge, as copied") << "merge" << 2;
+    }
+
+    void inputCutShortWhileRead()
+    {
+        QFETCH(QString, tool);
+        QFETCH(int, cutAtRead);
+        const QString cut = m_in.path + "/data.csv";
+        writeCsv(cut, QList<QStringList>{{"名称", "值"}} + numbered(1, 3000));
+        const QString whole = m_in.path + "/next.csv";
+        writeCsv(whole, QList<QStringList>{{"名称", "值"}} + numbered(1, 5));
+        int reads = 0;
+        Csv::TestSeam::setBeforeRead([&](const QString &path) {
+            if (QFileInfo(path).fileName() == "data.csv" && ++reads == cutAtRead)
+                QFile::resize(path, QFileInfo(path).size() / 2);
+        });
+        const QString d = m_in.path + "/D";
+        QDir().mkpath(d);
+        CsvSet set;
+        set.headRows = 1;
+        set.splitRows = 1000;
+        QStringList warnings;
+        QString finished;
+        const auto watch = [&](Worker &worker) {
+            QObject::connect(&worker, &Worker::workerWarning, [&](const QString &line) { warnings << line; });
+            QObject::connect(&worker, &Worker::workerFinished, [&](const QString &text) { finished = text; });
+        };
+        if (tool == "split") {
+            WorkerCsvSplit worker;
+            watch(worker);
+            worker.slotToCsvSplit({cut, whole}, d, set);
+        } else if (tool == "convert") {
+            WorkerCsvConvert worker;
+            watch(worker);
+            worker.slotToCsvConvert({cut, whole}, d, false, set);
+        } else {
+            WorkerCsvUnion worker;
+            watch(worker);
+            worker.slotToCsvUnion({cut, whole}, d + "/all.csv", set);
+        }
+        Csv::TestSeam::setBeforeRead({});
+        QVERIFY(reads >= cutAtRead);
+        QCOMPARE(warnings.filter("data.csv"), QStringList{"【data.csv】读取失败，已跳过该文件"});
+        QVERIFY2(finished.contains("data.csv"), qPrintable(finished));
+        // What is written comes from the whole file alone (too short to split, it goes out whole).
+        const QString output = tool == "merge" ? "all.csv" : "next.csv";
+        const QList<QStringList> rows = QList<QStringList>{{"名称", "值"}} + numbered(1, 5);
+        QCOMPARE(QDir(d).entryList(QDir::Files, QDir::Name), QStringList{output});
+        QCOMPARE(readCsv(d + "/" + output), rows);
     }
 
     // A GBK file read with UTF-8 chosen is read as GBK and the log says so; a text GBK cannot hold fails that file
