@@ -1,6 +1,7 @@
 #include "tools/split/WorkerSplitSheetAreaXlsx.h"
 
 #include "Base/ExcelBaseSheet.h"
+#include "tools/split/SplitObjects.h"
 #include "workers/SheetListLoop.h"
 #include "workers/TaskOutputs.h"
 #include "workers/TextFunctions.h"
@@ -93,7 +94,12 @@ private:
             return true;
         }
         const bool several = book.sheets.size() > 1;
+        SplitObjects objects(m_worker, *m_source, sheet.name);
+        m_objects = &objects;
         const bool written = m_set.exportMode == 2 ? writeBook(sheet, areas, several) : writeBooks(sheet, areas, several);
+        m_objects = nullptr;
+        if (written && m_worker->running)
+            objects.finish();
         if (written)
             emit m_worker->workerShowLog(QStringLiteral("【%1】拆分完成").arg(sheet.name));
         return written;
@@ -106,6 +112,7 @@ private:
         const Xlsx::CellRange block = areaBlock(sheet, area);
         if (!target.writeRangeCopy(m_source.get(), block, 1, 1, true))
             return fail(copyFailure(k, block));
+        m_objects->carry(block, SplitObjects::Along::Rows, 1, 1, &target, k);
         return true;
     }
 
@@ -214,6 +221,7 @@ private:
     BeginEndInfo m_set;
     QString m_base;
     std::unique_ptr<SheetDoc> m_source;
+    SplitObjects *m_objects = nullptr; // the sheet's, while it is split
     std::deque<PendingSave> m_saves;
     int m_savedAreas = 0;
 };

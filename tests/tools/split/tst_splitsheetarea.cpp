@@ -506,6 +506,26 @@ private slots:
         QVERIFY(!QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/data-1.xlsx")));
     }
 
+    // An xls report's area (its head row 编号 down to the last record) takes the sheet's logo, note and charts, the
+    // charts' series pointing at the piece, and nothing is named.
+    void xlsObjectsGoWithTheirArea()
+    {
+        openTool(NormalMode);
+        QVERIFY(!placeDataFile(m_inputs.path(), "xls/lo-objects.xls").isEmpty());
+        load({QStringLiteral("lo-objects.xls")});
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(Rules{}, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        TABULON_VERIFY_LINT(pathsUnder(out.path()));
+        const QString piece = QStringLiteral("lo-objects-Data-1.xlsx|Data|");
+        QCOMPARE(objectLines(out.path(), fixtureLogo()),
+                 QStringList({piece + "chart barChart I2 'Data'!$D$1 'Data'!$B$2:$B$10 'Data'!$D$2:$D$10",
+                              piece + "chart pieChart I20 'Data'!$D$1 'Data'!$B$2:$B$5 'Data'!$D$2:$D$5",
+                              piece + "note B6  : 请复核", piece + "picture F1 same"}));
+        QCOMPARE(log().filter(QStringLiteral("中的")), QStringList());
+    }
+
     // The sheets passed over, with their warnings, in both modes.
     void skips_data()
     {
