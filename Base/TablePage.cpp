@@ -243,9 +243,13 @@ void runOffWindow(SheetDoc *&doc, const std::function<void()> &work)
         std::rethrow_exception(failure);
 }
 
+// The sheet openBoundedSheet left open and bounded, as a property of the document.
+const char *const boundedSheet = "tablePageBoundedSheet";
+
 // openDataSheet on the calling thread.
 bool openBoundedSheet(SheetDoc *doc, int index)
 {
+    doc->setProperty(boundedSheet, QVariant());
     if (!doc->openSheet(index))
         return false;
     if (doc->m_fileType == SheetDoc::XlsxType && doc->m_xlsx) {
@@ -257,6 +261,7 @@ bool openBoundedSheet(SheetDoc *doc, int index)
         if (doc->m_cols == 0)
             doc->m_rows = 0;
     }
+    doc->setProperty(boundedSheet, index);
     return true;
 }
 
@@ -308,6 +313,10 @@ SheetDoc *openWorkbook(ExcelBase *page, const QString &path)
 
 bool openDataSheet(SheetDoc *doc, int index)
 {
+    // The sheet chooseSheet read last (the first sheet) is open already: a large sheet is not read twice.
+    const QVariant bounded = doc->property(boundedSheet);
+    if (bounded.isValid() && bounded.toInt() == index && doc->m_sheetIndex == index)
+        return true;
     bool opened = false;
     runOffWindow(doc, [&] { opened = openBoundedSheet(doc, index); });
     return opened;
@@ -317,12 +326,13 @@ int chooseSheet(ExcelBase *page, SheetDoc *doc, const QString &fileName)
 {
     QList<int> usable;
     runOffWindow(doc, [&] {
+        // From the last sheet to the first, so that the first, where the data usually is, stays open for the load.
         const int count = doc->sheetCount();
-        for (int i = 0; i < count; ++i) {
+        for (int i = count - 1; i >= 0; --i) {
             if (!openBoundedSheet(doc, i))
                 qDebug() << "open faild" << i;
             else if (doc->m_rows > 0)
-                usable.append(i);
+                usable.prepend(i);
         }
     });
     if (closedWhileLoading(page))

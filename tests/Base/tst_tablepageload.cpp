@@ -4,11 +4,13 @@
 #include "Base/ExcelBaseTwo.h"
 #include "Base/ExcelBaseView.h"
 #include "Base/Prompt.h"
+#include "Base/TablePage.h"
 #include "PageTestSupport.h"
 #include "TablePageTestSupport.h"
 #include "testsupport.h"
 
 #include <GridStore.h>
+#include <SheetDoc.h>
 
 #include <QLabel>
 #include <QPointer>
@@ -37,6 +39,14 @@ with open(d + '/big.csv', 'w', encoding='utf-8') as f:
 wb = openpyxl.Workbook(); ws = wb.active; ws.title = '小'
 ws.append(['别的']); ws.append(['x'])
 wb.save(d + '/small.xlsx')
+import xlwt
+book = xlwt.Workbook()
+first = book.add_sheet('数据')
+for i, row in enumerate([['编号', '名称'], ['000001', '甲'], ['000002', '乙']]):
+    for j, v in enumerate(row):
+        first.write(i, j, v)
+book.add_sheet('Sheet2'); book.add_sheet('Sheet3')
+book.save(d + '/first.xls')
 )";
 
 class ViewTool : public ExcelBaseView
@@ -89,6 +99,7 @@ private slots:
     void windowAnswersWhileTheWorkbookOpens();
     void closingThePageDuringTheOpen_data();
     void closingThePageDuringTheOpen();
+    void theChosenSheetIsReadOnce();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -180,6 +191,34 @@ void TablePageLoadTest::closingThePageDuringTheOpen()
     QVERIFY(!page.transferring());
     QTRY_VERIFY(!alive);
     QCOMPARE(messages(script), QStringList());
+}
+
+// An xls workbook of the usual shape, the data in its first sheet and two empty sheets after it: the scan for the
+// sheet to load leaves that sheet open, and the load takes it as it is instead of reading it again; a drop gives
+// the table.
+void TablePageLoadTest::theChosenSheetIsReadOnce()
+{
+    Page page(false);
+    Prompt::Script script;
+    std::unique_ptr<SheetDoc> doc(TablePage::openWorkbook(page.page, fixture(QStringLiteral("first.xls"))));
+    QVERIFY(doc);
+    QCOMPARE(TablePage::chooseSheet(page.page, doc.get(), QStringLiteral("first.xls")), 0);
+    QCOMPARE(doc->m_sheetIndex, 0);
+    const void *scanned = doc->m_xlsSheet;
+    QVERIFY(scanned);
+    QVERIFY(TablePage::openDataSheet(doc.get(), 0));
+    QCOMPARE(static_cast<const void *>(doc->m_xlsSheet), scanned);
+    QCOMPARE(doc->m_rows, 3);
+    QCOMPARE(doc->m_cols, 2);
+
+    PageTest::drop(page.page, {fixture(QStringLiteral("first.xls"))});
+    QTRY_VERIFY_WITH_TIMEOUT(!page.transferring(), 60000);
+    QCOMPARE(page.model()->headList(), (QStringList{"编号", "名称"}));
+    QCOMPARE(page.model()->rowCount(), 2);
+    QCOMPARE(page.model()->data(1, 1).toString(), QStringLiteral("乙"));
+    QCOMPARE(page.view->sheetName, QStringLiteral("数据"));
+    QCOMPARE(messages(script), QStringList());
+    delete page.page;
 }
 
 QTEST_MAIN(TablePageLoadTest)
