@@ -13,9 +13,7 @@
 #include <QSet>
 
 #include <algorithm>
-#include <array>
 #include <climits>
-#include <map>
 
 namespace SheetDocObjects {
 
@@ -67,6 +65,23 @@ bool covers(const Xlsx::CellRange &area, QVector<Xlsx::CellRange> parts)
     return true;
 }
 
+void Gathering::gather(const Xlsx::CellRange &area, const Xlsx::CellRange &range, int rowBy, int columnBy)
+{
+    const Xlsx::CellRange part(std::max(area.firstRow(), range.firstRow()), std::max(area.firstColumn(), range.firstColumn()),
+                               std::min(area.lastRow(), range.lastRow()), std::min(area.lastColumn(), range.lastColumn()));
+    if (landed.isValid() || !area.isValid() || !part.isValid())
+        return;
+    Landing &landing = landings[{area.firstRow(), area.firstColumn(), area.lastRow(), area.lastColumn(), rowBy, columnBy}];
+    landing.copied += qint64(part.rowCount()) * part.columnCount();
+    landing.parts.append(part);
+    const Xlsx::CellRange moved(area.firstRow() + rowBy, area.firstColumn() + columnBy, area.lastRow() + rowBy,
+                                area.lastColumn() + columnBy);
+    if (landing.copied >= qint64(area.rowCount()) * area.columnCount() && moved.isValid() && covers(area, landing.parts)) {
+        landed = moved;
+        landings.clear();
+    }
+}
+
 namespace {
 
 void addOnce(QStringList &kinds, const QString &kind)
@@ -102,17 +117,6 @@ struct XlsxObjectCarrier::Objects {
     QVector<bool> taken;  // pictures, notes, charts
     QVector<bool> placed; // by chart: a call under a target copied its top-left cell
 
-    // The parts of one block a chart reads that calls copied into one target moving them alike, gathered until
-    // they cover it; a value split copies each row by a move of its own, so a block can have many.
-    struct Landing {
-        qint64 copied = 0; // cells of the parts, an overlap counted twice
-        QVector<Xlsx::CellRange> parts;
-    };
-    struct Gathering {
-        // By the lines the block is on (after a call's shifts) and the rows and columns the call moved it.
-        std::map<std::array<int, 6>, Landing> landings;
-        Xlsx::CellRange landed; // valid once every cell landed together
-    };
     struct Target {
         QSet<int> done;                           // charts drawn (or named) into it
         QHash<int, QVector<Gathering>> gathering; // by chart, then by the block it reads
@@ -120,9 +124,6 @@ struct XlsxObjectCarrier::Objects {
     QHash<quint64, Target> targets;
 
     void read(const Xlsx::Worksheet &from);
-    // Adds to `gathering` what of `area` (lines of the sheet now) the call copying `range` by (rowBy, columnBy) took.
-    static void gather(Gathering &gathering, const Xlsx::CellRange &area, const Xlsx::CellRange &range, int rowBy,
-                       int columnBy);
     bool draw(int index, const QVector<Gathering> &gathered, int rows, int columns, Xlsx::Worksheet &to) const;
 };
 
@@ -171,26 +172,6 @@ void XlsxObjectCarrier::Objects::read(const Xlsx::Worksheet &from)
         addOnce(unplaced, QStringLiteral("形状"));
     taken.fill(false, pictures.size() + notes.size() + charts.size());
     placed.fill(false, charts.size());
-}
-
-void XlsxObjectCarrier::Objects::gather(Gathering &gathering, const Xlsx::CellRange &area,
-                                        const Xlsx::CellRange &range, int rowBy, int columnBy)
-{
-    const Xlsx::CellRange part(std::max(area.firstRow(), range.firstRow()), std::max(area.firstColumn(), range.firstColumn()),
-                               std::min(area.lastRow(), range.lastRow()), std::min(area.lastColumn(), range.lastColumn()));
-    if (gathering.landed.isValid() || !area.isValid() || !part.isValid())
-        return;
-    Landing *landing = &gathering.landings[{area.firstRow(), area.firstColumn(), area.lastRow(), area.lastColumn(),
-                                             rowBy, columnBy}];
-    landing->copied += qint64(part.rowCount()) * part.columnCount();
-    landing->parts.append(part);
-    const Xlsx::CellRange landed(area.firstRow() + rowBy, area.firstColumn() + columnBy, area.lastRow() + rowBy,
-                                 area.lastColumn() + columnBy);
-    if (landing->copied >= qint64(area.rowCount()) * area.columnCount() && landed.isValid()
-        && covers(area, landing->parts)) {
-        gathering.landed = landed;
-        gathering.landings.clear();
-    }
 }
 
 bool XlsxObjectCarrier::Objects::draw(int index, const QVector<Gathering> &gathered, int rows, int columns,
@@ -289,11 +270,11 @@ QStringList XlsxObjectCarrier::carry(const QVector<SheetDocXls::Source::Shift> &
             if (into.done.contains(k) || !drawn.readable || (drawn.reads.isEmpty() && !here))
                 continue;
         }
-        QVector<Objects::Gathering> &gathered = into.gathering[k];
+        QVector<Gathering> &gathered = into.gathering[k];
         gathered.resize(drawn.reads.size());
         bool complete = true;
         for (int r = 0; r < drawn.reads.size(); ++r) {
-            Objects::gather(gathered[r], now(drawn.reads.at(r)), range, rowShift, columnShift);
+            gathered[r].gather(now(drawn.reads.at(r)), range, rowShift, columnShift);
             complete = complete && gathered.at(r).landed.isValid();
         }
         if (!complete) {

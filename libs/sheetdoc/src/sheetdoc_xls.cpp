@@ -21,13 +21,11 @@
 #include <QImage>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <map>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -421,8 +419,6 @@ QString withTableRanges(const QString &formula, const QVector<Xlsx::TableInfo> &
 
 namespace {
 
-using SheetDocObjects::covers;
-
 QString kindName(Xls::ObjectKind kind)
 {
     switch (kind) {
@@ -653,17 +649,8 @@ struct SheetDocXls::XlsObjectCarrier::Charts {
     QVector<bool> plain;
     QVector<bool> placed; // a call under a target copied the chart's top-left cell
 
-    // Where the cells of one reference landed in one target, by the lines they were on (after a block's shifts)
-    // and how far the block moved them: blocks moving them alike add their parts until the parts cover it.
-    // A value split lands each row by a move of its own: many landings, found by their lines and move.
-    struct Landing {
-        qint64 copied = 0; // cells of the parts, an overlap counted twice
-        QVector<Xlsx::CellRange> parts;
-    };
-    struct Gathering {
-        std::map<std::array<int, 6>, Landing> landings; // by top, left, bottom, right, rows and columns moved
-        Xlsx::CellRange landed; // valid once every cell landed together
-    };
+    // Where the cells of one reference landed in one target.
+    using Gathering = SheetDocObjects::Gathering;
     struct Target {
         QSet<int> done; // charts drawn (or named as not converted) into it
         QHash<int, QHash<int, Gathering>> charts; // by chart, then by reference
@@ -858,31 +845,13 @@ QStringList SheetDocXls::XlsObjectCarrier::carry(const QVector<Source::Shift> &s
         bool complete = true;
         for (int r = 0; r < references.size(); ++r) {
             Charts::Gathering &gathering = gathered[r];
-            if (!gathering.landed.isValid()) {
-                const Xlsx::CellRange &cells = references.at(r).area;
-                int top = cells.firstRow(), left = cells.firstColumn(), bottom = cells.lastRow(), right = cells.lastColumn();
-                if (placement.shifts) {
-                    top = Placement::lineAfter(*placement.shifts, true, top);
-                    bottom = Placement::lineAfter(*placement.shifts, true, bottom);
-                    left = Placement::lineAfter(*placement.shifts, false, left);
-                    right = Placement::lineAfter(*placement.shifts, false, right);
-                }
-                const Xlsx::CellRange area(top, left, bottom, right);
-                const Xlsx::CellRange part(std::max(top, range.firstRow()), std::max(left, range.firstColumn()),
-                                           std::min(bottom, range.lastRow()), std::min(right, range.lastColumn()));
-                if (top >= 1 && left >= 1 && bottom >= 1 && right >= 1 && part.isValid()) {
-                    Charts::Landing *landing = &gathering.landings[{top, left, bottom, right, rowShift, columnShift}];
-                    landing->copied += qint64(part.rowCount()) * part.columnCount();
-                    landing->parts.append(part);
-                    if (landing->copied >= qint64(area.rowCount()) * area.columnCount() && covers(area, landing->parts)
-                        && bottom + rowShift <= Xlsx::MaxRows && right + columnShift <= Xlsx::MaxColumns
-                        && top + rowShift >= 1 && left + columnShift >= 1) {
-                        gathering.landed = Xlsx::CellRange(top + rowShift, left + columnShift, bottom + rowShift,
-                                                           right + columnShift);
-                        gathering.landings.clear();
-                    }
-                }
-            }
+            const Xlsx::CellRange &cells = references.at(r).area;
+            const auto line = [&](bool rows, int at) {
+                return placement.shifts ? Placement::lineAfter(*placement.shifts, rows, at) : at;
+            };
+            gathering.gather(Xlsx::CellRange(line(true, cells.firstRow()), line(false, cells.firstColumn()),
+                                             line(true, cells.lastRow()), line(false, cells.lastColumn())),
+                             range, rowShift, columnShift);
             complete = complete && gathering.landed.isValid();
         }
         if (!complete)
