@@ -206,7 +206,7 @@ private:
         const bool heights = !m_cut.columns || alongSizes;
         if (m_worker->copyRowTeam(m_source, m_outputSheet, from, to, m_info.copyFormula, widths, heights, group, part,
                                   unitText(m_cut))) {
-            m_objects->carry(from, SplitObjects::Along::Block, to.firstRow(), to.firstColumn(), nullptr);
+            m_objects->carry(from, SplitObjects::Along::Block, to.firstRow(), to.firstColumn(), nullptr, group);
             return true;
         }
         // The copy has said what failed; the task ends with the block it could not write.

@@ -126,10 +126,10 @@ private:
         for (int k = count - 1; k >= 0 && m_worker->running; --k) {
             if (!writePiece(book, sheet, groups.at(k), k, severalSheets, firstData, lastData))
                 return false;
-            const auto keep = [&objects](int first, int last) {
+            const auto keep = [&objects, k](int first, int last) {
                 if (first <= last)
                     objects.carry(Xlsx::CellRange(first, 1, last, Xlsx::MaxColumns), SplitObjects::Along::Rows, first,
-                                  1, nullptr);
+                                  1, nullptr, k + 1);
             };
             keep(1, firstData - 1);
             for (const int row : groups.at(k).rows)

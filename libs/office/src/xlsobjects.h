@@ -28,7 +28,8 @@ void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, Xlsx::
 // is named in the destination's save notes.
 void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, const Xlsx::CellRange &area, int rowShift,
                      int columnShift, Book &destination, Xlsx::Worksheet &into);
-// Names in the book's save notes each chart whose cells copies into it began to bring and never completed.
+// Names in the book's save notes the charts whose place a copy into it held (as the suites' copy takes the objects
+// in a range) but whose cells never all arrived there.
 void noteUnfinishedXlsCharts(Book &book);
 // The carriers of the objects copied into `book` let go of its sheet `sheet` (deleted), or of all its sheets when
 // null (the workbook closed).

@@ -144,7 +144,8 @@ public:
     // Drops what was remembered for `target` once its sheet is done (saved, closed): the number may then stand for
     // another sheet without old blocks counting towards it.
     void forget(quint64 target);
-    // Whether copies under `target` brought some of the cells a chart reads and it was not drawn there.
+    // Whether a block copied under `target` held the top-left cell of a chart not drawn there (its cells did not
+    // all land there together), as the suites' copy of the block would have taken it.
     bool unfinished(quint64 target) const;
     // The kinds of the objects no call has taken, each once; a chart carried under a target is taken only when
     // drawn. With `placed`, the charts among them whose top-left cell a call under a target did copy (their cells

@@ -653,6 +653,7 @@ struct SheetDocXls::XlsObjectCarrier::Charts {
     using Gathering = SheetDocObjects::Gathering;
     struct Target {
         QSet<int> done; // charts drawn (or named as not converted) into it
+        QSet<int> placed; // charts whose top-left cell a block copied into it
         QHash<int, QHash<int, Gathering>> charts; // by chart, then by reference
     };
     QHash<quint64, Target> targets;
@@ -837,6 +838,8 @@ QStringList SheetDocXls::XlsObjectCarrier::carry(const QVector<Source::Shift> &s
         int row = chart.from.row + 1, column = chart.from.column + 1;
         const bool placedHere = placement.place(row, column);
         m_charts->placed[k] = m_charts->placed[k] || placedHere;
+        if (placedHere)
+            into.placed.insert(k);
         const QVector<Charts::Reference> &references = m_charts->references.at(k);
         if (into.done.contains(k) || (references.isEmpty() && !(m_charts->plain.at(k) && placedHere)))
             continue;
@@ -894,13 +897,7 @@ bool SheetDocXls::XlsObjectCarrier::unfinished(quint64 target) const
     const auto into = m_charts->targets.constFind(target);
     if (into == m_charts->targets.constEnd())
         return false;
-    for (auto chart = into->charts.cbegin(); chart != into->charts.cend(); ++chart) {
-        for (const Charts::Gathering &gathering : chart.value()) {
-            if (!into->done.contains(chart.key()) && (gathering.landed.isValid() || !gathering.landings.empty()))
-                return true;
-        }
-    }
-    return false;
+    return std::any_of(into->placed.cbegin(), into->placed.cend(), [&](int k) { return !into->done.contains(k); });
 }
 
 QStringList SheetDocXls::XlsObjectCarrier::missed(QStringList *placed) const

@@ -1208,29 +1208,35 @@ print(" ".join(map(str, met)))
 
     // Blocks of an xls report copied into another workbook bring its charts (a column chart of D1, B2:B10, D2:D10
     // over I2, a pie chart of D1, B2:B5, D2:D5 over I20) once every cell they read has arrived, in one copy or in
-    // several (a head row, then the data rows under it), their series at the pasted cells and each moved as its
-    // first reference was (a head row pasted apart from its data rows is read where it went). A reference whose
-    // cells land apart, or half of them in a workbook closed since, brings none: the workbook saved names them.
+    // several (a head row, then the data rows), their series at the pasted cells and each moved as its first
+    // reference was (a head row pasted apart from its data rows is read where it went). A chart whose place was
+    // copied but whose cells did not all arrive together (a reference's cells landing apart, half of them in a
+    // workbook closed since) is named by the workbook saved, as the suites' copy would have taken it.
     void xlsChartsGatherTheirCells_data()
     {
         QTest::addColumn<QStringList>("copies"); // block, then the cell it goes to
         QTest::addColumn<bool>("reopened");      // the target closed and a new one taken after the first copy
         QTest::addColumn<QStringList>("charts");
+        QTest::addColumn<bool>("named");
         const QStringList both{QStringLiteral("barChart 3 9 'Sheet1'!$E$3 'Sheet1'!$C$4:$C$12 'Sheet1'!$E$4:$E$12"),
                                QStringLiteral("pieChart 21 9 'Sheet1'!$E$3 'Sheet1'!$C$4:$C$7 'Sheet1'!$E$4:$E$7")};
-        QTest::newRow("one block") << QStringList{"A1:P12", "B3", "A13:P40", "B30"} << false << both;
-        QTest::newRow("head row, data rows") << QStringList{"A1:D1", "B3", "A2:D10", "B4"} << false << both;
-        QTest::newRow("in row blocks") << QStringList{"A1:D1", "B3", "A2:D4", "B4", "A5:D10", "B7"} << false << both;
-        QTest::newRow("only the pie's rows")
-            << QStringList{"A1:D1", "B3", "A2:D5", "B4"} << false << QStringList{both.at(1)};
+        const QStringList pie{both.at(1)};
+        QTest::newRow("one block") << QStringList{"A1:P12", "B3", "A13:P40", "B30"} << false << both << false;
+        QTest::newRow("head row, data rows") << QStringList{"A1:D1", "B3", "A2:D10", "B4"} << false << both << false;
+        QTest::newRow("in row blocks")
+            << QStringList{"A1:D1", "B3", "A2:D4", "B4", "A5:D10", "B7"} << false << both << false;
         QTest::newRow("head row apart")
             << QStringList{"A1:D1", "B3", "A2:D10", "B6"} << false
             << QStringList{QStringLiteral("barChart 5 9 'Sheet1'!$E$3 'Sheet1'!$C$6:$C$14 'Sheet1'!$E$6:$E$14"),
-                           QStringLiteral("pieChart 23 9 'Sheet1'!$E$3 'Sheet1'!$C$6:$C$9 'Sheet1'!$E$6:$E$9")};
+                           QStringLiteral("pieChart 23 9 'Sheet1'!$E$3 'Sheet1'!$C$6:$C$9 'Sheet1'!$E$6:$E$9")}
+            << false;
+        QTest::newRow("the column chart's place, not its cells")
+            << QStringList{"A1:P1", "B3", "A2:P5", "B4"} << false << pie << true;
         QTest::newRow("data rows apart")
-            << QStringList{"A1:D1", "B3", "A2:D5", "B4", "A6:D10", "B9"} << false << QStringList{both.at(1)};
+            << QStringList{"A1:P1", "B3", "A2:P5", "B4", "A6:P10", "B9"} << false << pie << true;
         QTest::newRow("head row into a closed workbook")
-            << QStringList{"A1:D1", "B3", "A2:D10", "B4"} << true << QStringList();
+            << QStringList{"A1:P1", "B3", "A2:P40", "B4"} << true << QStringList() << true;
+        QTest::newRow("cells only, not all") << QStringList{"A1:D1", "B3", "A2:D5", "B4"} << false << pie << false;
     }
 
     void xlsChartsGatherTheirCells()
@@ -1238,6 +1244,7 @@ print(" ".join(map(str, met)))
         QFETCH(QStringList, copies);
         QFETCH(bool, reopened);
         QFETCH(QStringList, charts);
+        QFETCH(bool, named);
         QAxObject app(QStringLiteral("Excel.Application"));
         QAxObject *book = openBook(&app, QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-objects.xls")));
         QVERIFY(book);
@@ -1254,7 +1261,6 @@ print(" ".join(map(str, met)))
                                       target->querySubObject("Range(const QString &)", copies.at(k + 1))->asVariant())
                         .toBool());
         }
-        const bool named = charts.size() != 2;
         if (named)
             QTest::ignoreMessage(QtWarningMsg, "Office: lo-objects.xls【Data】中的图表无法转换，已略过");
         const QString file = path(QStringLiteral("blocks.xlsx"));

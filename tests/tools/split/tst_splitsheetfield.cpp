@@ -566,9 +566,11 @@ private slots:
     // Split by 部门 (甲 in rows 2-5, 乙 in rows 6-9), the chart reading D1 and 乙's rows comes into 乙's sheet, its
     // series at the rows they landed on; the chart over both groups' rows is named once. The xlsx report's logo (on
     // the head row) goes into both groups, its note (B7) into 乙's where row 7 went, and its chart reading another
-    // sheet (below the data) is named as in no piece.
+    // sheet (below the data) is named as in no piece. Call mode brings the xls report's chart alike; the save of
+    // 甲's piece, which kept the other chart's place, names it too.
     void chartsGoWithTheirGroup_data()
     {
+        QTest::addColumn<QString>("office");
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("exportMode");
         QTest::addColumn<QStringList>("objects"); // file|sheet|object
@@ -577,14 +579,17 @@ private slots:
         const QString named = QStringLiteral("<%1>的工作表<Sheet>中的图表");
         const QStringList once{named + "无法转换，已略过"};
         QTest::addRow("xls, a workbook a group")
-            << "xls" << 1 << QStringList{"split-charts/乙.xlsx|Sheet1|" + chart.arg("'Sheet1'!")} << once;
+            << QString() << "xls" << 1 << QStringList{"split-charts/乙.xlsx|Sheet1|" + chart.arg("'Sheet1'!")} << once;
         QTest::addRow("xls, a sheet a group")
-            << "xls" << 2 << QStringList{"Sheet/split-charts.xlsx|乙|" + chart.arg("'乙'!")} << once;
+            << QString() << "xls" << 2 << QStringList{"Sheet/split-charts.xlsx|乙|" + chart.arg("'乙'!")} << once;
+        QTest::addRow("xls, call, a workbook a group")
+            << QStringLiteral("Excel") << "xls" << 1 << QStringList{"split-charts/乙.xlsx|乙|" + chart.arg("'乙'!")}
+            << QStringList{QStringLiteral("【拆分-甲.xls】【甲】中的图表无法转换，已略过")} + once;
         for (const int exportMode : {1, 2}) {
             const QString group = exportMode == 1 ? "split-objects/Sheet/%1.xlsx|Sheet1|" : "Sheet/split-objects.xlsx|%1|";
             const QString sheet = group.arg("乙").section('|', 1, 1) + QLatin1Char('!');
             QTest::addRow("xlsx, export %d", exportMode)
-                << "xlsx" << exportMode
+                << QString() << "xlsx" << exportMode
                 << QStringList({group.arg("乙") + chart.arg(sheet), group.arg("乙") + "note B3 审核: 请复核",
                                 group.arg("乙") + "picture F1 same", group.arg("甲") + "picture F1 same"})
                 << once + QStringList{named + "不在拆分的区域内，已略过"};
@@ -593,11 +598,14 @@ private slots:
 
     void chartsGoWithTheirGroup()
     {
+        QFETCH(QString, office);
         QFETCH(QString, source);
         QFETCH(int, exportMode);
         QFETCH(QStringList, objects);
         QFETCH(QStringList, logged);
-        openTool(QString());
+        openTool(office);
+        if (!office.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, "Office: 拆分-甲.xls【甲】中的图表无法转换，已略过");
         QString logo;
         const QString book = splitObjectsBook(source, m_inputs.path(), logo);
         QVERIFY(!book.isEmpty());

@@ -353,9 +353,11 @@ private slots:
     // A report split by 4 rows (rows 2-5, then 6-9): the chart reading the head row's D1 and rows 6-9 comes into
     // the second piece's sheet, its series at the rows they landed on; the chart over both pieces' rows is named
     // once. The xlsx report's logo (on the head row) goes into every piece, its note (B7) where row 7 went, and its
-    // chart reading another sheet (below the data) is named as in no piece.
+    // chart reading another sheet (below the data) is named as in no piece. Call mode copies the head row and the
+    // data rows apart, the xls report's chart coming along all the same; the charts' places are not copied there.
     void objectsGoWithTheirPiece_data()
     {
+        QTest::addColumn<QString>("office");
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("exportMode");
         QTest::addColumn<QStringList>("objects"); // file|sheet|object
@@ -363,16 +365,20 @@ private slots:
         const QString chart = QStringLiteral("chart barChart F2 %1$D$1 %1$B$2:$B$5 %1$D$2:$D$5");
         const QString named = QStringLiteral("<%1>的工作表<Sheet>中的图表");
         const QStringList once{named + "无法转换，已略过"};
-        QTest::addRow("xls, a workbook a piece")
-            << "xls" << 1 << QStringList{"split-charts-2.xlsx|Sheet|" + chart.arg("'Sheet'!")} << once;
-        QTest::addRow("xls, a sheet a piece")
-            << "xls" << 2 << QStringList{"split-charts.xlsx|Sheet2|" + chart.arg("'Sheet2'!")} << once;
+        for (const QString &office : {QString(), QStringLiteral("Excel")}) {
+            const QString mode = office.isEmpty() ? QString() : QStringLiteral("call, ");
+            const QStringList logged{named + (office.isEmpty() ? "无法转换，已略过" : "不在拆分的区域内，已略过")};
+            QTest::addRow("xls, %sa workbook a piece", qPrintable(mode))
+                << office << "xls" << 1 << QStringList{"split-charts-2.xlsx|Sheet|" + chart.arg("'Sheet'!")} << logged;
+            QTest::addRow("xls, %sa sheet a piece", qPrintable(mode))
+                << office << "xls" << 2 << QStringList{"split-charts.xlsx|Sheet2|" + chart.arg("'Sheet2'!")} << logged;
+        }
         const QStringList xlsxLogged = once + QStringList{named + "不在拆分的区域内，已略过"};
         for (const int exportMode : {1, 2}) {
             const QString pieces = exportMode == 1 ? "split-objects-Sheet-%1.xlsx|Sheet|" : "split-objects-Sheet.xlsx|Sheet%1|";
             const QString sheet = pieces.arg(2).section('|', 1, 1) + QLatin1Char('!');
             QTest::addRow("xlsx, export %d", exportMode)
-                << "xlsx" << exportMode
+                << QString() << "xlsx" << exportMode
                 << QStringList({pieces.arg(1) + "picture F1 same", pieces.arg(2) + chart.arg(sheet),
                                 pieces.arg(2) + "note B3 审核: 请复核", pieces.arg(2) + "picture F1 same"})
                 << xlsxLogged;
@@ -381,11 +387,13 @@ private slots:
 
     void objectsGoWithTheirPiece()
     {
+        QFETCH(QString, office);
         QFETCH(QString, source);
         QFETCH(int, exportMode);
         QFETCH(QStringList, objects);
         QFETCH(QStringList, logged);
-        openTool(true, NormalMode);
+        WorkerCom::defaultOffice = office;
+        openTool(true, office.isEmpty() ? NormalMode : CallMode);
         QString logo;
         const QString book = splitObjectsBook(source, m_inputs.path(), logo);
         QVERIFY(!book.isEmpty());
