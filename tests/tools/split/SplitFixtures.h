@@ -313,15 +313,16 @@ inline QString splitChartsBook(const QString &dir)
     return scriptBook(dir, QStringLiteral("xls/make_split_charts.py"), QStringLiteral("split-charts.xls"));
 }
 
-// The report of a source "xls" (split-charts.xls, with the xls fixtures' logo) or "xlsx" (split-objects.xlsx of
-// tests/data/xlsx/make_split_objects.py, beside the logo it shows) written into `dir`, with the logo it may show
-// in `logo`; empty when the script fails.
+// The report of a source "xls" (split-charts.xls), "xlsx" (split-objects.xlsx of
+// tests/data/xlsx/make_split_objects.py, beside the logo it shows) or a fixture of tests/data put into `dir`, with
+// the logo it may show in `logo`; empty when it could not be made.
 inline QString splitObjectsBook(const QString &source, const QString &dir, QString &logo)
 {
-    if (source == QLatin1String("xls")) {
-        logo = fixtureLogo();
+    logo = fixtureLogo();
+    if (source == QLatin1String("xls"))
         return splitChartsBook(dir);
-    }
+    if (source != QLatin1String("xlsx"))
+        return placeDataFile(dir, source);
     logo = QDir(dir).filePath(QStringLiteral("split-logo.png"));
     return scriptBook(dir, QStringLiteral("xlsx/make_split_objects.py"), QStringLiteral("split-objects.xlsx"));
 }

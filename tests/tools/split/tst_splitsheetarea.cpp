@@ -506,24 +506,47 @@ private slots:
         QVERIFY(!QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/data-1.xlsx")));
     }
 
-    // An xls report's area (its head row 编号 down to the last record) takes the sheet's logo, note and charts, the
-    // charts' series pointing at the piece, and nothing is named.
-    void xlsObjectsGoWithTheirArea()
+    // A report's area (its head row 编号 down to the last record) takes the sheet's logo, note and charts, the
+    // charts' series pointing at the piece; only the xlsx report's chart reading another sheet, below the data, is
+    // named.
+    void objectsGoWithTheirArea_data()
     {
+        QTest::addColumn<QString>("source"); // a fixture of tests/data, or "xlsx" for split-objects.xlsx
+        QTest::addColumn<QStringList>("objects"); // file|sheet|object
+        QTest::addColumn<QStringList>("logged");  // %1 the report
+        const QString xls = QStringLiteral("lo-objects-Data-1.xlsx|Data|");
+        QTest::addRow("xls") << "xls/lo-objects.xls"
+                             << QStringList({xls + "chart barChart I2 'Data'!$D$1 'Data'!$B$2:$B$10 'Data'!$D$2:$D$10",
+                                             xls + "chart pieChart I20 'Data'!$D$1 'Data'!$B$2:$B$5 'Data'!$D$2:$D$5",
+                                             xls + "note B6  : 请复核", xls + "picture F1 same"})
+                             << QStringList();
+        const QString xlsx = QStringLiteral("split-objects-Sheet-1.xlsx|Sheet|");
+        QTest::addRow("xlsx") << "xlsx"
+                              << QStringList({xlsx + "chart barChart F6 Sheet!$D$1 'Sheet'!$B$6:$B$9 'Sheet'!$D$6:$D$9",
+                                              xlsx + "chart pieChart L2 'Sheet'!D1 'Sheet'!$B$2:$B$9 'Sheet'!$D$2:$D$9",
+                                              xlsx + "note B7 审核: 请复核", xlsx + "picture F1 same"})
+                              << QStringList{"<%1>的工作表<Sheet>中的图表不在拆分的区域内，已略过"};
+    }
+
+    void objectsGoWithTheirArea()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, objects);
+        QFETCH(QStringList, logged);
         openTool(NormalMode);
-        QVERIFY(!placeDataFile(m_inputs.path(), "xls/lo-objects.xls").isEmpty());
-        load({QStringLiteral("lo-objects.xls")});
+        QString logo;
+        const QString book = splitObjectsBook(source, m_inputs.path(), logo);
+        QVERIFY(!book.isEmpty());
+        load({QFileInfo(book).fileName()});
         QTemporaryDir out;
         Prompt::Script prompts;
         run(Rules{}, prompts, out.path());
         QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
         TABULON_VERIFY_LINT(pathsUnder(out.path()));
-        const QString piece = QStringLiteral("lo-objects-Data-1.xlsx|Data|");
-        QCOMPARE(objectLines(out.path(), fixtureLogo()),
-                 QStringList({piece + "chart barChart I2 'Data'!$D$1 'Data'!$B$2:$B$10 'Data'!$D$2:$D$10",
-                              piece + "chart pieChart I20 'Data'!$D$1 'Data'!$B$2:$B$5 'Data'!$D$2:$D$5",
-                              piece + "note B6  : 请复核", piece + "picture F1 same"}));
-        QCOMPARE(log().filter(QStringLiteral("中的")), QStringList());
+        QCOMPARE(objectLines(out.path(), logo), objects);
+        for (QString &line : logged)
+            line = line.arg(book);
+        QCOMPARE(log().filter(QStringLiteral("中的")), logged);
     }
 
     // The sheets passed over, with their warnings, in both modes.

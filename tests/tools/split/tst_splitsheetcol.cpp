@@ -393,9 +393,8 @@ private slots:
         QFETCH(QStringList, objects);
         QFETCH(QStringList, logged);
         openTool(NormalMode);
-        QString logo = fixtureLogo();
-        const QString book = source == QLatin1String("xlsx") ? splitObjectsBook(source, m_inputs.path(), logo)
-                                                            : placeDataFile(m_inputs.path(), source);
+        QString logo;
+        const QString book = splitObjectsBook(source, m_inputs.path(), logo);
         QVERIFY(!book.isEmpty());
         load({book});
         QTemporaryDir out;
