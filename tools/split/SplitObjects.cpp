@@ -3,6 +3,9 @@
 #include "workers/Worker.h"
 
 #include <SheetDoc.h>
+#include <xlsxdocument.h>
+#include <xlsxworkbook.h>
+#include <xlsxworksheet.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +22,23 @@ QByteArray xlsBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+std::unique_ptr<Xlsx::Document> xlsxBook(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("xlsm"))
+        return nullptr;
+    return std::make_unique<Xlsx::Document>(path);
+}
+
+// The worksheet by its name, else by its place; null when there is none.
+const Xlsx::Worksheet *worksheetOf(const Xlsx::Document *book, int index, const QString &name)
+{
+    if (!book)
+        return nullptr;
+    const int named = int(book->sheetNames().indexOf(name));
+    return dynamic_cast<const Xlsx::Worksheet *>(book->workbook()->sheet(named >= 0 ? named : index));
+}
+
 } // namespace
 
 SplitObjects::SplitObjects(Worker *worker, const SheetDoc &source, const QString &sheetName)
@@ -33,11 +53,14 @@ SplitObjects::SplitObjects(Worker *worker, const SheetDoc &source, const QString
 SplitObjects::SplitObjects(Worker *worker, const QString &path, int sheet, const QString &sheetName)
     : m_worker(worker)
     , m_carrier(xlsBytes(path), sheet)
-    , m_xlsxCarrier(nullptr)
+    , m_xlsxBook(xlsxBook(path))
+    , m_xlsxCarrier(worksheetOf(m_xlsxBook.get(), sheet, sheetName))
     , m_filePath(path)
     , m_sheetName(sheetName)
 {
 }
+
+SplitObjects::~SplitObjects() = default;
 
 void SplitObjects::carry(const Xlsx::CellRange &block, Along along, int row, int column, SheetDoc *target, int piece)
 {

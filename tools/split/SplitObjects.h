@@ -7,8 +7,14 @@
 
 #include <QString>
 
+#include <memory>
+
 class SheetDoc;
 class Worker;
+
+namespace Xlsx {
+class Document;
+}
 
 class SplitObjects
 {
@@ -18,9 +24,10 @@ public:
     enum class Along { Rows, Columns, Block };
 
     SplitObjects(Worker *worker, const SheetDoc &source, const QString &sheetName);
-    // Call mode, where the suite's copy carries them: those of sheet `sheet` (from 0) of the xls file at `path`,
-    // only counted here; none for a file of another format.
+    // Call mode, where the suite's copy carries them: those of sheet `sheet` (from 0) `sheetName` of the xls or
+    // xlsx file at `path`, only counted here; none for a file of another format.
     SplitObjects(Worker *worker, const QString &path, int sheet, const QString &sheetName);
+    ~SplitObjects();
     // Carries the objects `along` `block` to where the block was written, its top-left cell at (row, column) of the
     // target's current sheet; without a target they are only counted. `piece` (from 1) numbers the sheet of the
     // piece being written, each once: a chart comes along once the blocks written for that piece (its head rows and
@@ -42,7 +49,8 @@ private:
 
     Worker *m_worker;
     SheetDocXls::XlsObjectCarrier m_carrier;
-    SheetDocObjects::XlsxObjectCarrier m_xlsxCarrier; // an xlsx sheet's in normal mode
+    std::unique_ptr<Xlsx::Document> m_xlsxBook; // an xlsx file read for its sheet's objects in call mode
+    SheetDocObjects::XlsxObjectCarrier m_xlsxCarrier; // an xlsx sheet's
     QString m_filePath;
     QString m_sheetName;
     QStringList m_named; // the kinds named as not converted

@@ -1017,11 +1017,12 @@ Reply Range::copy(const QVariantList &args)
     if (destination->book() != m_book)
         for (const auto &shift : qAsConst(shifts))
             carryXlsObjects(*m_book, m_sheet, m_area, shift.first, shift.second, *destination->book(), *target);
-    // The pictures and notes of the model's sheet over the block go along too.
-    const Book &into = *destination->book();
-    if (destination->book() != m_book && !(wholeRows() && wholeColumns()) && into.xlsFile.isEmpty()
+    // So do the model's own pictures, notes and charts.
+    Book &into = *destination->book();
+    if (&into != m_book.get() && !(wholeRows() && wholeColumns()) && into.xlsFile.isEmpty()
         && !into.xlsSheets.contains(target))
-        carryModelObjects(m_sheet, m_area, *target, shifts);
+        for (const auto &shift : qAsConst(shifts))
+            carryModelObjects(*m_book, m_sheet, m_area, shift.first, shift.second, into, *target);
     return Reply(true);
 }
 

@@ -45,6 +45,8 @@ void linesMoved(Book &book, Xlsx::Worksheet *sheet, bool rows, int first, int co
     moveXlsMarks(book.xlsErrors, sheet, rows, first, count);
     if (book.xlsSheets.contains(sheet))
         book.xlsShifts[sheet].append({rows, first, count});
+    // The objects of the model's sheet moved with its lines: those taken for copies are taken again.
+    book.modelCarriers.remove(sheet);
     // As in the suites, changing the lines of a sheet ends a pending copy from it.
     if (threadClipboard().sheet == sheet)
         threadClipboard().clear();

@@ -18,6 +18,10 @@ class AbstractSheet;
 class Worksheet;
 } // namespace Xlsx
 
+namespace SheetDocObjects {
+class XlsxObjectCarrier;
+}
+
 namespace Office {
 
 namespace Docx {
@@ -77,6 +81,10 @@ struct Book
     QSet<const Xlsx::AbstractSheet *> xlsObjectSheets;
     // Those objects as decoded for copies into other workbooks, by the file's sheet, once asked for.
     mutable QHash<int, std::shared_ptr<SheetDocXls::XlsObjectCarrier>> xlsCarriers;
+    // The pictures, notes and charts of the model's own sheets, as taken for copies into other workbooks, with
+    // how many the sheet held then; taken again once that changes or the sheet's lines move, let go with the sheet.
+    mutable QHash<const Xlsx::AbstractSheet *, QPair<qint64, std::shared_ptr<SheetDocObjects::XlsxObjectCarrier>>>
+        modelCarriers;
     // Ranges of xls sheets copied into this workbook's sheets: the carriers of their objects (with the workbook and
     // sheet they came from, for the log), which know each sheet copied into by a number of its own. A chart comes
     // along once every cell it reads has arrived, over any number of copies; the numbers are let go with the sheet
@@ -84,6 +92,7 @@ struct Book
     struct XlsInbound
     {
         std::shared_ptr<SheetDocXls::XlsObjectCarrier> carrier;
+        std::shared_ptr<SheetDocObjects::XlsxObjectCarrier> modelCarrier; // a sheet of the model's instead
         QString book;
         QString sheet;
     };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include <sheetdoc_objects.h>
 #include <sheetdoc_xls.h>
 #include <xlsxcellrange.h>
 #include <xlsxdocument.h>
@@ -99,6 +100,36 @@ const QString unreadObjects = QStringLiteral("图片、图表或批注");
 
 } // namespace
 
+namespace {
+
+// The number standing for sheet `into` of `destination` among the copies gathered into it, and `carrier` (the
+// objects of sheet `sheet` of workbook `book`) known there, so that its unfinished charts are named at the save.
+template <class Carrier>
+quint64 targetOf(Book &destination, Xlsx::Worksheet &into, const std::shared_ptr<Carrier> &carrier,
+                 std::shared_ptr<Carrier> Book::XlsInbound::*held, const QString &book, const QString &sheet)
+{
+    // Numbers are never reused, so blocks copied into a sheet closed since count for no other.
+    static std::atomic<quint64> lastTarget{0};
+    quint64 &target = destination.xlsTargets[&into];
+    if (target == 0)
+        target = ++lastTarget;
+    const bool known = std::any_of(destination.xlsInbound.cbegin(), destination.xlsInbound.cend(),
+                                   [&](const Book::XlsInbound &inbound) { return inbound.*held == carrier; });
+    if (!known) {
+        Book::XlsInbound inbound{nullptr, nullptr, book, sheet};
+        inbound.*held = carrier;
+        destination.xlsInbound.append(inbound);
+    }
+    return target;
+}
+
+bool unfinished(const Book::XlsInbound &inbound, quint64 target)
+{
+    return inbound.carrier ? inbound.carrier->unfinished(target) : inbound.modelCarrier->unfinished(target);
+}
+
+} // namespace
+
 void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, const Xlsx::CellRange &area, int rowShift,
                      int columnShift, Book &destination, Xlsx::Worksheet &into)
 {
@@ -109,17 +140,37 @@ void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, const 
         logSkipped(book.name, source->sheetName(), {unreadObjects}, &destination.saveNotes);
         return;
     }
-    // Numbers are never reused, so blocks copied into a sheet closed since count for no other.
-    static std::atomic<quint64> lastTarget{0};
-    quint64 &target = destination.xlsTargets[&into];
-    if (target == 0)
-        target = ++lastTarget;
-    const bool known = std::any_of(destination.xlsInbound.cbegin(), destination.xlsInbound.cend(),
-                                   [&](const Book::XlsInbound &inbound) { return inbound.carrier == carrier; });
-    if (!known)
-        destination.xlsInbound.append({carrier, book.name, source->sheetName()});
+    const quint64 target =
+        targetOf(destination, into, carrier, &Book::XlsInbound::carrier, book.name, source->sheetName());
     logSkipped(book.name, source->sheetName(),
                carrier->carry(book.xlsShifts.value(source), area, rowShift, columnShift, &into, target),
+               &destination.saveNotes);
+}
+
+void carryModelObjects(const Book &book, const Xlsx::Worksheet *source, const Xlsx::CellRange &area, int rowShift,
+                       int columnShift, Book &destination, Xlsx::Worksheet &into)
+{
+    const QList<Xlsx::Note> notes = Xlsx::sheetNotes(source);
+    // Objects added to the sheet since (a save as xlsx puts an xls sheet's there) make it read again.
+    const qint64 held = (qint64(Xlsx::drawingObjectCount(source)) << 32) + (qint64(source->imageCount()) << 20)
+        + notes.size();
+    auto &[count, carrier] = book.modelCarriers[source];
+    if (!carrier || count != held) {
+        carrier = std::make_shared<SheetDocObjects::XlsxObjectCarrier>(source);
+        count = held;
+    }
+    if (carrier->isEmpty())
+        return;
+    // A note replaces the one its cell had.
+    for (const Xlsx::Note &note : notes) {
+        const int row = note.row + rowShift, column = note.column + columnShift;
+        if (area.contains(note.row, note.column) && row <= Xlsx::MaxRows && column <= Xlsx::MaxColumns)
+            Xlsx::clearNotes(&into, Xlsx::CellRange(row, column, row, column));
+    }
+    const std::shared_ptr<SheetDocObjects::XlsxObjectCarrier> taken = carrier;
+    const quint64 target =
+        targetOf(destination, into, taken, &Book::XlsInbound::modelCarrier, book.name, source->sheetName());
+    logSkipped(book.name, source->sheetName(), taken->carry({}, area, rowShift, columnShift, &into, target),
                &destination.saveNotes);
 }
 
@@ -138,9 +189,9 @@ void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, Xlsx::
 void noteUnfinishedXlsCharts(Book &book)
 {
     for (const Book::XlsInbound &inbound : qAsConst(book.xlsInbound)) {
-        const bool unfinished = std::any_of(book.xlsTargets.cbegin(), book.xlsTargets.cend(),
-                                            [&](quint64 target) { return inbound.carrier->unfinished(target); });
-        if (unfinished)
+        const bool open = std::any_of(book.xlsTargets.cbegin(), book.xlsTargets.cend(),
+                                      [&](quint64 target) { return unfinished(inbound, target); });
+        if (open)
             logSkipped(inbound.book, inbound.sheet, {QStringLiteral("图表")}, &book.saveNotes);
     }
 }
@@ -152,46 +203,21 @@ void forgetXlsTargets(Book &book, const Xlsx::AbstractSheet *sheet)
             ++at;
             continue;
         }
-        for (const Book::XlsInbound &inbound : qAsConst(book.xlsInbound))
-            inbound.carrier->forget(at.value());
+        for (const Book::XlsInbound &inbound : qAsConst(book.xlsInbound)) {
+            if (inbound.carrier)
+                inbound.carrier->forget(at.value());
+            else
+                inbound.modelCarrier->forget(at.value());
+        }
         at = book.xlsTargets.erase(at);
     }
+    // The objects of its own sheets go with them: a sheet made later at the same address is not taken for it.
+    if (sheet)
+        book.modelCarriers.remove(sheet);
+    else
+        book.modelCarriers.clear();
     if (!sheet)
         book.xlsInbound.clear();
-}
-
-void carryModelObjects(const Xlsx::Worksheet *source, const Xlsx::CellRange &block, Xlsx::Worksheet &into,
-                       const QVector<QPair<int, int>> &shifts)
-{
-    QVector<QPair<Xlsx::CellRange, QByteArray>> pictures;
-    for (int i = 0; i < source->imageCount(); ++i) {
-        QImage image;
-        Xlsx::CellRange anchor;
-        source->image(i, image, anchor); // a metafile does not decode but has its place
-        if (anchor.isValid() && block.contains(anchor.firstRow(), anchor.firstColumn()))
-            pictures.append({anchor, source->imageData(i)});
-    }
-    QList<Xlsx::Note> notes = Xlsx::sheetNotes(source);
-    notes.erase(std::remove_if(notes.begin(), notes.end(),
-                               [&block](const Xlsx::Note &note) { return !block.contains(note.row, note.column); }),
-                notes.end());
-    for (const auto &shift : shifts) {
-        for (const auto &picture : qAsConst(pictures)) {
-            const Xlsx::CellRange &anchor = picture.first;
-            const Xlsx::CellRange moved(anchor.firstRow() + shift.first, anchor.firstColumn() + shift.second,
-                                        qMin(anchor.lastRow() + shift.first, Xlsx::MaxRows),
-                                        qMin(anchor.lastColumn() + shift.second, Xlsx::MaxColumns));
-            if (moved.firstRow() <= Xlsx::MaxRows && moved.firstColumn() <= Xlsx::MaxColumns)
-                into.insertImage(moved, picture.second);
-        }
-        for (const Xlsx::Note &note : qAsConst(notes)) {
-            const int row = note.row + shift.first, column = note.column + shift.second;
-            if (row > Xlsx::MaxRows || column > Xlsx::MaxColumns)
-                continue;
-            Xlsx::clearNotes(&into, Xlsx::CellRange(row, column, row, column));
-            Xlsx::addNote(&into, row, column, note.author, note.text, note.shown);
-        }
-    }
 }
 
 bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save)

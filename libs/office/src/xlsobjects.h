@@ -34,10 +34,11 @@ void noteUnfinishedXlsCharts(Book &book);
 // The carriers of the objects copied into `book` let go of its sheet `sheet` (deleted), or of all its sheets when
 // null (the workbook closed).
 void forgetXlsTargets(Book &book, const Xlsx::AbstractSheet *sheet = nullptr);
-// Puts the pictures and notes of the model's sheet `source` whose first cell lies in `block` into `into` once for
-// each (rows, columns) of `shifts`, as a copy of the block's cells moves them; a note replaces the one its cell had.
-void carryModelObjects(const Xlsx::Worksheet *source, const Xlsx::CellRange &block, Xlsx::Worksheet &into,
-                       const QVector<QPair<int, int>> &shifts);
+// A range `area` of the model's sheet `source` copied into sheet `into` of another workbook `destination`, moved by
+// the shifts: as for an xls sheet, its pictures and notes whose top-left cell lies in it go along (a note replacing
+// the one its cell had), and a chart once every cell it reads has arrived in `into`.
+void carryModelObjects(const Book &book, const Xlsx::Worksheet *source, const Xlsx::CellRange &area, int rowShift,
+                       int columnShift, Book &destination, Xlsx::Worksheet &into);
 // Runs `save` (an xlsx save) with the pictures and notes of the book's xls sheets in the model, and the chart sheets
 // of the xls file a book still read from xls has; they stay there once saved (the workbook now is that file) and
 // go again when the save fails.

@@ -41,6 +41,8 @@ public:
                       int columnShift, Xlsx::Worksheet *to, quint64 target = 0);
     // Drops the blocks remembered for `target`.
     void forget(quint64 target);
+    // Whether a block copied under `target` held the top-left cell of a chart not drawn there.
+    bool unfinished(quint64 target) const;
     // The kinds of the objects no call has taken, each once; with `placed`, the charts among them whose top-left
     // cell a call under a target did copy are named there instead.
     QStringList missed(QStringList *placed = nullptr) const;

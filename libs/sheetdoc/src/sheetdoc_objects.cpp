@@ -119,6 +119,7 @@ struct XlsxObjectCarrier::Objects {
 
     struct Target {
         QSet<int> done;                           // charts drawn (or named) into it
+        QSet<int> placed;                         // charts whose top-left cell a block copied
         QHash<int, QVector<Gathering>> gathering; // by chart, then by the block it reads
     };
     QHash<quint64, Target> targets;
@@ -267,6 +268,8 @@ QStringList XlsxObjectCarrier::carry(const QVector<SheetDocXls::Source::Shift> &
             }
         } else {
             d->placed[k] = d->placed[k] || here;
+            if (here)
+                into.placed.insert(k);
             if (into.done.contains(k) || !drawn.readable || (drawn.reads.isEmpty() && !here))
                 continue;
         }
@@ -298,6 +301,13 @@ QStringList XlsxObjectCarrier::carry(const QVector<SheetDocXls::Source::Shift> &
 }
 
 void XlsxObjectCarrier::forget(quint64 target) { d->targets.remove(target); }
+
+bool XlsxObjectCarrier::unfinished(quint64 target) const
+{
+    const auto into = d->targets.constFind(target);
+    return into != d->targets.constEnd()
+        && std::any_of(into->placed.cbegin(), into->placed.cend(), [&](int k) { return !into->done.contains(k); });
+}
 
 QStringList XlsxObjectCarrier::missed(QStringList *placed) const
 {

@@ -123,12 +123,48 @@ private:
 import sys, openpyxl
 for c in openpyxl.load_workbook(sys.argv[1])[sys.argv[2]]._charts:
     x = c.series[0]
-    print(c.tagname, c.anchor._from.row, c.anchor._from.col, x.tx.strRef.f, x.cat.strRef.f, x.val.numRef.f)
+    print(c.tagname, c.anchor._from.row, c.anchor._from.col, x.tx.strRef.f, (x.cat.strRef or x.cat.numRef).f,
+          x.val.numRef.f)
 )"),
                                                                        {file, sheet});
         if (!read.ok()) // a line no expectation holds, so a failed read never passes for "no charts"
             return {QStringLiteral("openpyxl failed: ") + read.errors};
         return read.output.trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // Copies blocks of the first sheet of workbook `source` (`copies`: a block, then the cell it goes to) into the
+    // first sheet of a new workbook (a new one again after the first copy when `reopened`), saves that as xlsx and
+    // checks the charts openpyxl sees there; `named` (the book and sheet, "name【sheet】") when its save names the
+    // source's charts.
+    void checkGatheredCharts(const QString &source, const QStringList &copies, bool reopened, const QStringList &charts,
+                             const QString &named)
+    {
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *book = openBook(&app, source);
+        QVERIFY(book);
+        QAxObject *data = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QAxObject *other = app.querySubObject("Workbooks")->querySubObject("Add");
+        for (int k = 0; k + 1 < copies.size(); k += 2) {
+            if (k == 2 && reopened) {
+                other->dynamicCall("Close(Variant)", false);
+                other = app.querySubObject("Workbooks")->querySubObject("Add");
+            }
+            QAxObject *target = other->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+            QVERIFY(data->querySubObject("Range(const QString &)", copies.at(k))
+                        ->dynamicCall("Copy(const QVariant &)",
+                                      target->querySubObject("Range(const QString &)", copies.at(k + 1))->asVariant())
+                        .toBool());
+        }
+        QString note = named + QStringLiteral("中的图表无法转换，已略过");
+        if (!named.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Office: ") + note));
+        const QString file = path(QStringLiteral("blocks.xlsx"));
+        QVERIFY(other->dynamicCall("SaveAs(const QString &, const QVariant &)", file, 51).toBool());
+        QCOMPARE(Office::takeSaveNotes(other), named.isEmpty() ? QStringList() : QStringList{"【" + note.replace("【", "】【")});
+        other->dynamicCall("Close(Variant)", false);
+        book->dynamicCall("Close(Variant)", false);
+        TABULON_VERIFY_LINT(file);
+        QCOMPARE(chartLines(file, QStringLiteral("Sheet1")), charts);
     }
 
     static QByteArray fileBytes(const QString &file)
@@ -1245,32 +1281,47 @@ print(" ".join(map(str, met)))
         QFETCH(bool, reopened);
         QFETCH(QStringList, charts);
         QFETCH(bool, named);
-        QAxObject app(QStringLiteral("Excel.Application"));
-        QAxObject *book = openBook(&app, QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-objects.xls")));
-        QVERIFY(book);
-        QAxObject *data = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
-        QAxObject *other = app.querySubObject("Workbooks")->querySubObject("Add");
-        for (int k = 0; k + 1 < copies.size(); k += 2) {
-            if (k == 2 && reopened) {
-                other->dynamicCall("Close(Variant)", false);
-                other = app.querySubObject("Workbooks")->querySubObject("Add");
-            }
-            QAxObject *target = other->querySubObject("Sheets")->querySubObject("Item(int)", 1);
-            QVERIFY(data->querySubObject("Range(const QString &)", copies.at(k))
-                        ->dynamicCall("Copy(const QVariant &)",
-                                      target->querySubObject("Range(const QString &)", copies.at(k + 1))->asVariant())
-                        .toBool());
-        }
-        if (named)
-            QTest::ignoreMessage(QtWarningMsg, "Office: lo-objects.xls【Data】中的图表无法转换，已略过");
-        const QString file = path(QStringLiteral("blocks.xlsx"));
-        QVERIFY(other->dynamicCall("SaveAs(const QString &, const QVariant &)", file, 51).toBool());
-        QCOMPARE(Office::takeSaveNotes(other),
-                 named ? QStringList{QStringLiteral("【lo-objects.xls】【Data】中的图表无法转换，已略过")} : QStringList());
-        other->dynamicCall("Close(Variant)", false);
-        book->dynamicCall("Close(Variant)", false);
-        TABULON_VERIFY_LINT(file);
-        QCOMPARE(chartLines(file, QStringLiteral("Sheet1")), charts);
+        checkGatheredCharts(QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-objects.xls")), copies,
+                            reopened, charts, named ? QStringLiteral("lo-objects.xls【Data】") : QString());
+    }
+
+    // Blocks of an xlsx report (tests/data/xlsx/make_split_objects.py: a column chart of D1, B6:B9, D6:D9 over F6,
+    // a pie chart of D1, B2:B9, D2:D9 over L2, a line chart reading another sheet over A12) copied into another
+    // workbook bring its charts as an xls report's, once their cells have all arrived. A chart whose place was
+    // copied without all its cells, or reading another sheet, is named by the workbook saved.
+    void modelChartsGatherTheirCells_data()
+    {
+        QTest::addColumn<QStringList>("copies"); // block, then the cell it goes to
+        QTest::addColumn<bool>("reopened");      // the target closed and a new one taken after the first copy
+        QTest::addColumn<QStringList>("charts");
+        QTest::addColumn<bool>("named");
+        const QStringList both{QStringLiteral("barChart 7 6 Sheet1!$E$3 Sheet1!$C$8:$C$11 Sheet1!$E$8:$E$11"),
+                               QStringLiteral("pieChart 3 12 Sheet1!E3 Sheet1!$C$4:$C$11 Sheet1!$E$4:$E$11")};
+        QTest::newRow("one block, the other sheet's chart named")
+            << QStringList{"A1:P12", "B3"} << false << both << true;
+        QTest::newRow("head row, data rows") << QStringList{"A1:D1", "B3", "A2:D9", "B4"} << false << both << false;
+        QTest::newRow("head row apart")
+            << QStringList{"A1:D1", "B3", "A2:D9", "B6"} << false
+            << QStringList{QStringLiteral("barChart 9 6 Sheet1!$E$3 Sheet1!$C$10:$C$13 Sheet1!$E$10:$E$13"),
+                           QStringLiteral("pieChart 5 12 Sheet1!E3 Sheet1!$C$6:$C$13 Sheet1!$E$6:$E$13")}
+            << false;
+        QTest::newRow("the pie chart's place, not its cells")
+            << QStringList{"A1:P1", "B3", "A2:P5", "B4"} << false << QStringList() << true;
+        QTest::newRow("head row into a closed workbook")
+            << QStringList{"A1:P1", "B3", "A2:P9", "B4"} << true << QStringList() << true;
+    }
+
+    void modelChartsGatherTheirCells()
+    {
+        QFETCH(QStringList, copies);
+        QFETCH(bool, reopened);
+        QFETCH(QStringList, charts);
+        QFETCH(bool, named);
+        const TestSupport::ProcessResult made =
+            runXlsScript(QStringLiteral("../xlsx/make_split_objects.py"), {dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        checkGatheredCharts(path(QStringLiteral("split-objects.xlsx")), copies, reopened, charts,
+                            named ? QStringLiteral("split-objects.xlsx【Sheet】") : QString());
     }
 
     // An xls report with a row deleted, saved as xlsx: its charts read the cells where they are now, and sit there;

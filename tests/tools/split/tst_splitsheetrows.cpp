@@ -382,6 +382,13 @@ private slots:
                 << QStringList({pieces.arg(1) + "picture F1 same", pieces.arg(2) + chart.arg(sheet),
                                 pieces.arg(2) + "note B3 审核: 请复核", pieces.arg(2) + "picture F1 same"})
                 << xlsxLogged;
+            // The copies hold the data's columns only: the logo beside them is named.
+            const QString called = exportMode == 1 ? "split-objects/Sheet-2.xlsx|Sheet|" : pieces.arg(2);
+            QTest::addRow("xlsx, call, export %d", exportMode)
+                << QStringLiteral("Excel") << "xlsx" << exportMode
+                << QStringList({called + chart.arg(sheet), called + "note B3 审核: 请复核"})
+                << QStringList{named.left(named.size() - 2) + "图片不在拆分的区域内，已略过",
+                               named + "不在拆分的区域内，已略过"};
         }
     }
 
