@@ -1,4 +1,5 @@
 #include "tools/split/WorkerSplitSheetAreaCom.h"
+#include "tools/split/SplitObjects.h"
 #include "Base/UnreadableFiles.h"
 
 #include "Base/ExcelBaseSheet.h"
@@ -179,11 +180,17 @@ private:
             return fail(QStringLiteral("打开工作表失败：\n") + m_base);
         const QList<RowTeam> areas = m_worker->locateAreas(m_source, sheet, m_set);
         bool done = true;
-        if (areas.isEmpty())
+        if (areas.isEmpty()) {
             emit m_worker->workerWarning(
                 QStringLiteral("【%1】【%2】根据指定的条件没有定位到行范围，跳过该工作表").arg(m_base, sheet.name));
-        else
+        } else {
+            // The suite's copies carry the objects inside each area; those that went into none are named.
+            m_objects = std::make_unique<SplitObjects>(m_worker, book.filePath, sheet.index, sheet.name);
             done = m_set.exportMode == 2 ? writeBook(book, sheet, areas) : writeBooks(book, sheet, areas);
+            if (done && m_worker->running)
+                m_objects->finish();
+            m_objects.reset();
+        }
         release(m_source);
         return done;
     }
@@ -194,8 +201,10 @@ private:
         const Xlsx::CellRange block = areaBlock(sheet, area);
         const Xlsx::CellRange landing(1, 1, block.rowCount(), block.columnCount());
         if (m_worker->copyRowTeam(m_source, m_target, block, landing, m_copyFormula, true, true, k,
-                                  QStringLiteral("数据"), QStringLiteral("行")))
+                                  QStringLiteral("数据"), QStringLiteral("行"))) {
+            m_objects->carry(block, SplitObjects::Along::Block, 1, 1, nullptr, k);
             return true;
+        }
         // After the copy's own warning.
         return fail(copyFailure(k, block));
     }
@@ -265,6 +274,7 @@ private:
     QAxObject *m_input = nullptr;
     QAxObject *m_inputSheets = nullptr;
     QAxObject *m_source = nullptr;
+    std::unique_ptr<SplitObjects> m_objects;
     QAxObject *m_output = nullptr;
     QAxObject *m_outputSheets = nullptr;
     QAxObject *m_target = nullptr;

@@ -508,32 +508,38 @@ private slots:
 
     // A report's area (its head row 编号 down to the last record) takes the sheet's logo, note and charts, the
     // charts' series pointing at the piece; only the xlsx report's chart reading another sheet, below the data, is
-    // named.
+    // named. In call mode the area's cells alone are copied.
     void objectsGoWithTheirArea_data()
     {
+        QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("source"); // a fixture of tests/data, or "xlsx" for split-objects.xlsx
         QTest::addColumn<QStringList>("objects"); // file|sheet|object
         QTest::addColumn<QStringList>("logged");  // %1 the report
         const QString xls = QStringLiteral("lo-objects-Data-1.xlsx|Data|");
-        QTest::addRow("xls") << "xls/lo-objects.xls"
+        QTest::addRow("xls") << NormalMode << "xls/lo-objects.xls"
                              << QStringList({xls + "chart barChart I2 'Data'!$D$1 'Data'!$B$2:$B$10 'Data'!$D$2:$D$10",
                                              xls + "chart pieChart I20 'Data'!$D$1 'Data'!$B$2:$B$5 'Data'!$D$2:$D$5",
                                              xls + "note B6  : 请复核", xls + "picture F1 same"})
                              << QStringList();
         const QString xlsx = QStringLiteral("split-objects-Sheet-1.xlsx|Sheet|");
-        QTest::addRow("xlsx") << "xlsx"
-                              << QStringList({xlsx + "chart barChart F6 Sheet!$D$1 'Sheet'!$B$6:$B$9 'Sheet'!$D$6:$D$9",
-                                              xlsx + "chart pieChart L2 'Sheet'!D1 'Sheet'!$B$2:$B$9 'Sheet'!$D$2:$D$9",
-                                              xlsx + "note B7 审核: 请复核", xlsx + "picture F1 same"})
-                              << QStringList{"<%1>的工作表<Sheet>中的图表不在拆分的区域内，已略过"};
+        const QStringList xlsxObjects{xlsx + "chart barChart F6 Sheet!$D$1 'Sheet'!$B$6:$B$9 'Sheet'!$D$6:$D$9",
+                                      xlsx + "chart pieChart L2 'Sheet'!D1 'Sheet'!$B$2:$B$9 'Sheet'!$D$2:$D$9",
+                                      xlsx + "note B7 审核: 请复核"};
+        const QString named = QStringLiteral("<%1>的工作表<Sheet>中的%2不在拆分的区域内，已略过");
+        QTest::addRow("xlsx") << NormalMode << "xlsx" << xlsxObjects + QStringList{xlsx + "picture F1 same"}
+                              << QStringList{named.arg("%1", "图表")};
+        // The suite's copy holds the area's columns only: the logo beside them is named too.
+        QTest::addRow("xlsx, call") << CallMode << "xlsx" << xlsxObjects
+                                    << QStringList{named.arg("%1", "图片"), named.arg("%1", "图表")};
     }
 
     void objectsGoWithTheirArea()
     {
+        QFETCH(QString, mode);
         QFETCH(QString, source);
         QFETCH(QStringList, objects);
         QFETCH(QStringList, logged);
-        openTool(NormalMode);
+        openTool(mode);
         QString logo;
         const QString book = splitObjectsBook(source, m_inputs.path(), logo);
         QVERIFY(!book.isEmpty());
