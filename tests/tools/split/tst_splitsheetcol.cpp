@@ -367,32 +367,43 @@ private slots:
     // as not carried.
     void chartsGoWithTheirColumns_data()
     {
+        QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("source"); // a fixture of tests/data, or "xlsx" for split-objects.xlsx
         QTest::addColumn<QStringList>("objects"); // file|sheet|object
         QTest::addColumn<QStringList>("logged");  // %1 the report
         const QString picture = QStringLiteral("<%1>的工作表<%2>中的图片不在拆分的区域内，已略过");
         const QString xls = QStringLiteral("lo-objects-Data-%1.xlsx|Data|");
-        QTest::addRow("xls") << "xls/lo-objects.xls"
+        QTest::addRow("xls") << NormalMode << "xls/lo-objects.xls"
                              << QStringList({xls.arg(1) + "note B6  : 请复核",
                                              xls.arg(2) + "chart barChart H2 'Data'!$C$1 'Data'!$B$2:$B$10 'Data'!$C$2:$C$10",
                                              xls.arg(2) + "chart pieChart H20 'Data'!$C$1 'Data'!$B$2:$B$5 'Data'!$C$2:$C$5",
                                              xls.arg(2) + "note B6  : 请复核"})
                              << QStringList{picture.arg("%1", "Data")};
         const QString xlsx = QStringLiteral("split-objects-Sheet-%1.xlsx|Sheet|");
-        QTest::addRow("xlsx") << "xlsx"
+        QTest::addRow("xlsx") << NormalMode << "xlsx"
                               << QStringList({xlsx.arg(1) + "note B7 审核: 请复核",
                                               xlsx.arg(2) + "chart barChart E6 Sheet!$C$1 'Sheet'!$B$6:$B$9 Sheet!$C$6:$C$9",
                                               xlsx.arg(2) + "chart pieChart K2 Sheet!C1 'Sheet'!$B$2:$B$9 Sheet!$C$2:$C$9",
                                               xlsx.arg(2) + "note B7 审核: 请复核"})
                               << QStringList({"<%1>的工作表<Sheet>中的图表无法转换，已略过", picture.arg("%1", "Sheet")});
+        // The suite's copies hold the data's rows only: the chart below them is named as in no piece.
+        const QString called = QStringLiteral("split-objects/Sheet-%1.xlsx|Sheet|");
+        QTest::addRow("xlsx, call")
+            << CallMode << "xlsx"
+            << QStringList({called.arg(1) + "note B7 审核: 请复核",
+                            called.arg(2) + "chart barChart E6 Sheet!$C$1 'Sheet'!$B$6:$B$9 Sheet!$C$6:$C$9",
+                            called.arg(2) + "chart pieChart K2 Sheet!C1 'Sheet'!$B$2:$B$9 Sheet!$C$2:$C$9",
+                            called.arg(2) + "note B7 审核: 请复核"})
+            << QStringList({picture.arg("%1", "Sheet"), "<%1>的工作表<Sheet>中的图表不在拆分的区域内，已略过"});
     }
 
     void chartsGoWithTheirColumns()
     {
+        QFETCH(QString, mode);
         QFETCH(QString, source);
         QFETCH(QStringList, objects);
         QFETCH(QStringList, logged);
-        openTool(NormalMode);
+        openTool(mode);
         QString logo;
         const QString book = splitObjectsBook(source, m_inputs.path(), logo);
         QVERIFY(!book.isEmpty());
