@@ -196,19 +196,14 @@ Place mergePlace(const UnionSheetRules::SheetLines &lines, int dataFirst, int be
 
 QStringList notCarried(const Objects &objects, const Place &place)
 {
-    // The office's copies take what a merge of the cells carries: the objects over them, an xls sheet's chart once
-    // its cells are all there.
+    // The office's copies take what a merge of the cells carries: the objects over them, a chart of an xls or
+    // xlsx sheet once its cells are all there.
     Xlsx::Document scratch;
     scratch.addSheet(QStringLiteral("merged"));
     Xlsx::Worksheet *sheet = scratch.currentWorksheet();
     if (!sheet)
         return QStringList();
-    // The charts of an xlsx sheet do not come with the cells: they are named whatever their place.
-    Objects left = objects;
-    if (!left.xlsxCharts.isEmpty())
-        left.others.append({Xlsx::CellRange(), QStringLiteral("图表或形状")});
-    left.xlsxCharts.clear();
-    return carry(left, *sheet, place);
+    return carry(objects, *sheet, place);
 }
 
 } // namespace UnionSheetObjects

@@ -463,7 +463,7 @@ print(sorted(k for k in set(x) | set(y) if x.get(k) != y.get(k)), x["F2"], x["G3
 
     // The office's copy takes the pictures and notes over the copied cells to where they land, from xlsx and xls
     // sources alike, as normal mode does (stacked by position: 图.xlsx rows 1-5, 图.xls rows 6-10, noted.xls
-    // "Data" rows 11-14); the chart it cannot take is named in the log.
+    // "Data" rows 11-14), and 图.xlsx's chart, whose cells all came along; a chart carried is not named as well.
     void carriesPicturesAndNotes()
     {
         QFETCH(QString, office);
@@ -475,9 +475,8 @@ print(sorted(k for k in set(x) | set(y) if x.get(k) != y.get(k)), x["F2"], x["G3
         TABULON_VERIFY_LINT(target);
         QCOMPARE(objectsAt(target, dir.path()),
                  (QStringList{"B12 checked Tester", "B4 核对 张三", "C3 png png", "C8 bmp bmp"}));
-        QVERIFY2(log().contains(QStringLiteral("<%1>的工作表<S>中的图表或形状无法复制到合并后的工作表，已略过")
-                                    .arg(dir.filePath("图.xlsx"))),
-                 qPrintable(log()));
+        QCOMPARE(chartsAt(target), QStringList{"barChart 1,4 None None 合并工作表!$A$2:$A$5"});
+        QVERIFY2(!log().contains(QStringLiteral("图表")), qPrintable(log()));
     }
 
     void carriesXlsCharts_data()
