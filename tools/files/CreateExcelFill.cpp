@@ -140,6 +140,12 @@ bool writeOverCopy(const QByteArray &package, const QString &path)
     return false;
 }
 
+void TemplateCopies::discard(const QString &path) const
+{
+    if (m_created.contains(path) && QFileInfo(path).isFile())
+        QFile::remove(path);
+}
+
 void TemplateCopies::removeIfCancelled(const Worker &worker) const
 {
     if (worker.running)

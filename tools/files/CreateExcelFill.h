@@ -61,6 +61,8 @@ public:
     const Xlsx::Document *templateDocument();
     // After a cancel, deletes every output copied so far.
     void removeIfCancelled(const Worker &worker) const;
+    // Deletes the copy made at `path` whose filling failed: an unfilled template is no output.
+    void discard(const QString &path) const;
 
 private:
     QStringList m_created;

@@ -106,7 +106,12 @@ void WorkerCreateExcelXlsx::slotToCreateExcel(QString filePathTmpl, QStringList 
     bool done = true;
     for (int i = 0; i < n && running; ++i) {
         const QString path = filePathListExport.at(i);
-        if (!m_copies.copy(this, filePathTmpl, path) || !fillWorkbook(path, taskVarInfoList.at(i), isRename)) {
+        if (!m_copies.copy(this, filePathTmpl, path)) {
+            done = false;
+            break;
+        }
+        if (!fillWorkbook(path, taskVarInfoList.at(i), isRename)) {
+            m_copies.discard(path);
             done = false;
             break;
         }
@@ -211,8 +216,12 @@ void WorkerCreateExcelXlsx::slotToCreateExcel2(QString filePathTmpl, QStringList
     for (int i = 0; i < n && running; ++i) {
         const QString path = filePathListExport.at(i);
         bool skipped = false;
-        if (!m_copies.copy(this, filePathTmpl, path)
-            || !fillGroups(path, sheetIndex, keyMap, taskVarInfoList, first, isRename, &skipped)) {
+        if (!m_copies.copy(this, filePathTmpl, path)) {
+            done = false;
+            break;
+        }
+        if (!fillGroups(path, sheetIndex, keyMap, taskVarInfoList, first, isRename, &skipped)) {
+            m_copies.discard(path);
             done = false;
             break;
         }

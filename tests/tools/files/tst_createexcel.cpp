@@ -1273,6 +1273,30 @@ print("|".join(str(sh.cell_value(r, 0)) for r in range(5)))
                  (QStringList{"0 0 1 1 '张三' A1", "0 0 2 1 '{姓名}' \"{\"&\"姓名}\"",
                               "0 2 1 1 '" + second + "' A3", "0 4 1 2 42.0 A5*2.0"}));
     }
+
+    // An xls workbook under an xlsx name opens but cannot be written as the output: the task ends with the error
+    // and leaves no unfilled copy of the template behind as if it were an output.
+    void xlsUnderXlsxNameLeavesNoCopy()
+    {
+        const QString templatePath = in("模板.xlsx");
+        const QString task = in("任务.xlsx");
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, xlwt
+book = xlwt.Workbook()
+book.add_sheet("Sheet1").write(0, 0, "{姓名}")
+with open(sys.argv[1], "wb") as f:
+    book.save(f)
+)"),
+                       {templatePath});
+        writeBook(task, taskOf({QJsonArray{"文件名", "姓名"}, QJsonArray{"甲", "张三"}}));
+        PageRun run;
+        runPage(templatePath, task, {QStringLiteral("normal"), 0, false, out()}, run);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(!run.prompts.isEmpty() && !run.prompts.last().contains(QStringLiteral("任务完成")),
+                 qPrintable(run.prompts.join('\n')));
+        QCOMPARE(filesIn(out()), QStringList());
+    }
 };
 
 QTEST_MAIN(TestCreateExcel)
