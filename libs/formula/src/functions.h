@@ -81,6 +81,7 @@ QVector<FunctionEntry> textFunctions();
 QVector<FunctionEntry> dateFunctions();
 QVector<FunctionEntry> textExtraFunctions();
 QVector<FunctionEntry> sheetInfoFunctions();
+QVector<FunctionEntry> databaseFunctions();
 
 // The families in the order the registry takes them, each with its name: what the evaluator knows, for a list.
 struct FunctionFamily

@@ -55,6 +55,7 @@ QVector<FunctionFamily> functionFamilies()
         {"text", textFunctions},
         {"text", textExtraFunctions},
         {"dates", dateFunctions},
+        {"database", databaseFunctions},
     };
 }
 
