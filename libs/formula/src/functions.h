@@ -82,6 +82,7 @@ QVector<FunctionEntry> dateFunctions();
 QVector<FunctionEntry> textExtraFunctions();
 QVector<FunctionEntry> sheetInfoFunctions();
 QVector<FunctionEntry> databaseFunctions();
+QVector<FunctionEntry> financialFunctions();
 
 // The families in the order the registry takes them, each with its name: what the evaluator knows, for a list.
 struct FunctionFamily

@@ -56,6 +56,7 @@ QVector<FunctionFamily> functionFamilies()
         {"text", textExtraFunctions},
         {"dates", dateFunctions},
         {"database", databaseFunctions},
+        {"financial", financialFunctions},
     };
 }
 
