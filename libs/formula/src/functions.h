@@ -83,6 +83,7 @@ QVector<FunctionEntry> textExtraFunctions();
 QVector<FunctionEntry> sheetInfoFunctions();
 QVector<FunctionEntry> databaseFunctions();
 QVector<FunctionEntry> financialFunctions();
+QVector<FunctionEntry> distributionFunctions();
 
 // The families in the order the registry takes them, each with its name: what the evaluator knows, for a list.
 struct FunctionFamily

@@ -57,6 +57,7 @@ QVector<FunctionFamily> functionFamilies()
         {"dates", dateFunctions},
         {"database", databaseFunctions},
         {"financial", financialFunctions},
+        {"statistical distributions", distributionFunctions},
     };
 }
 
