@@ -84,6 +84,7 @@ QVector<FunctionEntry> sheetInfoFunctions();
 QVector<FunctionEntry> databaseFunctions();
 QVector<FunctionEntry> financialFunctions();
 QVector<FunctionEntry> distributionFunctions();
+QVector<FunctionEntry> engineeringFunctions();
 
 // The families in the order the registry takes them, each with its name: what the evaluator knows, for a list.
 struct FunctionFamily

@@ -58,6 +58,7 @@ QVector<FunctionFamily> functionFamilies()
         {"database", databaseFunctions},
         {"financial", financialFunctions},
         {"statistical distributions", distributionFunctions},
+        {"engineering", engineeringFunctions},
     };
 }
 
