@@ -59,6 +59,7 @@ QVector<FunctionFamily> functionFamilies()
         {"financial", financialFunctions},
         {"statistical distributions", distributionFunctions},
         {"engineering", engineeringFunctions},
+        {"arrays", arrayFunctions},
     };
 }
 
