@@ -276,7 +276,7 @@ Value fnSortBy(Context &context, const Arguments &a)
         if (!gridOf(context, a.at(i), by, error))
             return error;
         double order = 1;
-        if (given(a, i + 1) && !wholeOf(context, a.at(i + 1), order, error))
+        if (given(a, i + 1) && !wholeOf(context, scalarOf(context, a.at(i + 1)), order, error))
             return error;
         if (order != 1 && order != -1)
             return valueError();
@@ -756,7 +756,7 @@ QVector<FunctionEntry> arrayFunctions()
         {"SEQUENCE", 1, 4, "v", fnSequence},
         {"UNIQUE", 1, 3, "rvv", fnUnique, FunctionEntry::ArrayArguments},
         {"SORT", 1, 4, "rrrv", fnSort, FunctionEntry::ArrayArguments},
-        {"SORTBY", 2, -1, "rrv", fnSortBy, FunctionEntry::ArrayArguments},
+        {"SORTBY", 2, -1, "r", fnSortBy, FunctionEntry::ArrayArguments},
         {"FILTER", 2, 3, "rrv", fnFilter, FunctionEntry::ArrayArguments},
         {"VSTACK", 1, -1, "r", fnVStack, FunctionEntry::ArrayArguments},
         {"HSTACK", 1, -1, "r", fnHStack, FunctionEntry::ArrayArguments},
