@@ -8,6 +8,8 @@
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -215,6 +217,7 @@ public:
     {
         const bool outer = unknownNoted;
         unknownNoted = false;
+        measureWholeLines(compiled);
         Value v = eval(compiled, compiled.root, arrayFormula);
         if (arrayFormula) {
             if (v.isReference())
@@ -360,7 +363,7 @@ public:
         if (!compiled)
             return Value::error(ErrorCode::Ref);
         const Node &root = compiled->nodes.at(compiled->root);
-        if (root.kind != Node::Cell && root.kind != Node::Area && root.kind != Node::Name
+        if (root.kind != Node::Cell && root.kind != Node::Area && root.kind != Node::Name && root.kind != Node::Table
             && !(root.kind == Node::Binary && (root.op == Op::Range || root.op == Op::Union || root.op == Op::Intersect)))
             return Value::error(ErrorCode::Ref);
         const Value v = eval(*compiled, compiled->root, false);
@@ -373,6 +376,7 @@ private:
     const Xlsx::Worksheet *m_sheet;
     int m_row, m_column;
     bool m_array = false;
+    int m_wholeRows = 0, m_wholeColumns = 0; // see measureWholeLines
     int m_externalBook = 0; // while computing another workbook's name: its sheets are that workbook's
     QSet<const void *> m_namesOpen; // names being expanded, against names defined through themselves
     int m_nameDepth = 0;
@@ -457,24 +461,50 @@ private:
         return prefix + converted.join(QLatin1Char(':'));
     }
 
-    // A reference as an array operand: its cells; whole columns and rows cut to what the sheets hold.
+    // The rows and columns whole lines keep in this formula's array operations: the largest data extent of the
+    // sheets it names and of its own, so every operand (A:A, Other!B:B, ROW(A:A)) has one length.
+    void measureWholeLines(const Compiled &compiled)
+    {
+        m_wholeRows = dataRows(m_sheet);
+        m_wholeColumns = dataColumns(m_sheet);
+        if (!m_state)
+            return;
+        for (const SheetSpec &spec : compiled.sheets) {
+            if (spec.kind == SheetSpec::External)
+                continue;
+            int from = m_state->sheetNamed(spec.first);
+            int to = spec.kind == SheetSpec::ThreeD ? m_state->sheetNamed(spec.last) : from;
+            if (from > to)
+                std::swap(from, to);
+            for (int i = std::max(from, 0); i <= to && i >= 0; ++i) {
+                if (const Xlsx::Worksheet *sheet = worksheet(i)) {
+                    m_wholeRows = std::max(m_wholeRows, dataRows(sheet));
+                    m_wholeColumns = std::max(m_wholeColumns, dataColumns(sheet));
+                }
+            }
+        }
+    }
+
+    // A reference as an array operand: its cells; whole columns and rows cut to the formula's whole-line extent.
     Value referenceToArray(const Value &reference)
     {
         if (reference.areas().size() != 1)
             return Value::error(ErrorCode::Value);
-        Area area = reference.areas().first();
-        if (area.firstRow == 1 && area.lastRow == maxRows) {
-            area.lastRow = std::max(dataRows(area.sheet), dataRows(m_sheet));
-            if (area.lastRow < 1)
-                area.lastRow = 1;
-        }
-        if (area.firstColumn == 1 && area.lastColumn == maxColumns) {
-            area.lastColumn = std::max(dataColumns(area.sheet), dataColumns(m_sheet));
-            if (area.lastColumn < 1)
-                area.lastColumn = 1;
-        }
-        return toArray(*this, Value::reference(area));
+        return toArray(*this, Value::reference(cutWholeLines(reference.areas().first())));
     }
+
+public:
+    Area cutWholeLines(const Area &whole) override
+    {
+        Area area = whole;
+        if (area.firstRow == 1 && area.lastRow == maxRows)
+            area.lastRow = std::max({m_wholeRows, dataRows(area.sheet), 1});
+        if (area.firstColumn == 1 && area.lastColumn == maxColumns)
+            area.lastColumn = std::max({m_wholeColumns, dataColumns(area.sheet), 1});
+        return area;
+    }
+
+private:
 
     int dataRows(const Xlsx::Worksheet *sheet)
     {
@@ -652,6 +682,13 @@ private:
                 compiled = entry->compiled;
             }
         }
+        if (!compiled && spec.kind != SheetSpec::External && !m_externalBook && hasTable(node.name)) {
+            // A table's bare name stands for its data rows wherever a range may.
+            TableSpec data;
+            data.table = node.name;
+            data.items = TableData;
+            return table(data);
+        }
         if (!compiled) {
             unknown = true;
             return Value::error(ErrorCode::Name);
@@ -667,6 +704,14 @@ private:
         --m_nameDepth;
         m_namesOpen.remove(compiled.get());
         return v;
+    }
+
+    bool hasTable(const QString &name)
+    {
+        const QVector<Xlsx::TableInfo> &tables = m_state->tables();
+        return std::any_of(tables.cbegin(), tables.cend(), [&name](const Xlsx::TableInfo &t) {
+            return t.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
     }
 
     Value table(const TableSpec &spec)

@@ -45,6 +45,8 @@ private slots:
     void threeDimensional();
     void definedNames();
     void tables();
+    void wholeColumnsKeepOneLength_data();
+    void wholeColumnsKeepOneLength();
     void externalLink();
     void longChain();
     void circular();
@@ -265,6 +267,53 @@ wb.save(sys.argv[1])
     QCOMPARE(evaluateFormula("=Sales[Qty]*1", sheet, 3, 8), QVariant(3.0)); // implicit intersection with row 3
     QCOMPARE(evaluateFormula("=sales[nosuch]", sheet, 3, 8), QVariant("#REF!"));
     QCOMPARE(evaluateFormula("=[@Qty]", sheet, 9, 8), QVariant("#REF!")); // outside any table
+    // A bare table name is its data rows, totals left out, in formulas and in INDIRECT.
+    QCOMPARE(evaluateFormula("=SUM(Sales)", sheet, 9, 8), QVariant(115.0));
+    QCOMPARE(evaluateFormula("=ROWS(sales)", sheet, 9, 8), QVariant(2.0));
+    QCOMPARE(evaluateFormula("=INDEX(Sales,2,1)", sheet, 9, 8), QVariant("b"));
+    QCOMPARE(evaluateFormula("=VLOOKUP(\"b\",Sales,4,FALSE)", sheet, 9, 8), QVariant(60.0));
+    QCOMPARE(evaluateFormula("=SUM(INDIRECT(\"Sales[Qty]\"))", sheet, 9, 8), QVariant(5.0));
+    QCOMPARE(evaluateFormula("=SUM(INDIRECT(\"Sales\"))", sheet, 9, 8), QVariant(115.0));
+    QCOMPARE(evaluateFormula("=INDIRECT(\"Sales[[#Totals],[Qty]]\")", sheet, 9, 8), QVariant(5.0));
+}
+
+// Whole columns and rows in array operations are cut to one length, the largest data extent of the sheets the
+// formula names: A:A and ROW(A:A) agree, and a column of a short sheet pairs with one of a long sheet.
+void FormulaCoreTest::wholeColumnsKeepOneLength_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("last used row") << "=SUMPRODUCT(MAX((A:A<>\"\")*ROW(A:A)))" << QVariant(18.0);
+    QTest::newRow("last used row of another sheet") << "=SUMPRODUCT(MAX((Other!A:A<>\"\")*ROW(Other!A:A)))"
+                                                    << QVariant(5.0);
+    QTest::newRow("columns of two sheets") << "=SUMPRODUCT((Data!A:A=\"x\")*Other!B:B)" << QVariant(2.0);
+    QTest::newRow("short sheet first") << "=SUMPRODUCT(Other!B:B*(Data!A:A=\"x\"))" << QVariant(2.0);
+    QTest::newRow("rows of a column") << "=SUMPRODUCT(ROW(A:A)*(A:A=\"x\"))" << QVariant(1.0 + 3 + 18);
+    QTest::newRow("whole rows") << "=SUMPRODUCT((1:1<>\"\")*COLUMN(1:1))" << QVariant(1.0 + 2 + 3);
+    QTest::newRow("count of a column") << "=SUMPRODUCT(--(B:B>0))" << QVariant(20.0);
+}
+
+void FormulaCoreTest::wholeColumnsKeepOneLength()
+{
+    QFETCH(QString, formula);
+    QFETCH(QVariant, expected);
+    Xlsx::Document doc;
+    doc.addSheet("Data");
+    doc.addSheet("Other");
+    auto *data = static_cast<Xlsx::Worksheet *>(doc.sheet("Data"));
+    auto *other = static_cast<Xlsx::Worksheet *>(doc.sheet("Other"));
+    // Data: A1 "x", A3 "x", A2 and A4..A17 "y", A18 "x"; B1..B20 1..20; C1 "c". Other: A1..A5, B1..B5 = 1.
+    for (int r = 1; r <= 20; ++r) {
+        if (r <= 18)
+            data->write(r, 1, QString(r == 1 || r == 3 || r == 18 ? "x" : "y"));
+        data->write(r, 2, double(r));
+    }
+    data->write(1, 3, QString("c"));
+    for (int r = 1; r <= 5; ++r) {
+        other->write(r, 1, QString("o"));
+        other->write(r, 2, 1.0);
+    }
+    QCOMPARE(evaluateFormula(formula, data, 25, 5), expected);
 }
 
 void FormulaCoreTest::externalLink()

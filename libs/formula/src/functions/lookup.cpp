@@ -525,8 +525,11 @@ Value rowOrColumn(Context &context, const Arguments &args, bool rows)
         return errorValue(ErrorCode::Ref);
     const Area &area = reference.areas().constFirst();
     const int first = rows ? area.firstRow : area.firstColumn;
-    const int count = rows ? area.rows() : area.columns();
-    if (count == 1 || !context.arrayContext())
+    if (!context.arrayContext())
+        return Value::number(first);
+    const Area cut = context.cutWholeLines(area);
+    const int count = rows ? cut.rows() : cut.columns();
+    if (count == 1)
         return Value::number(first);
     QVector<Value> cells;
     cells.reserve(count);
