@@ -377,6 +377,7 @@ private:
     int m_row, m_column;
     bool m_array = false;
     int m_wholeRows = 0, m_wholeColumns = 0; // see measureWholeLines
+    bool m_keepReferences = false; // the call being computed is a range argument of the call around it
     int m_externalBook = 0; // while computing another workbook's name: its sheets are that workbook's
     QSet<const void *> m_namesOpen; // names being expanded, against names defined through themselves
     int m_nameDepth = 0;
@@ -530,6 +531,9 @@ private:
     Value eval(const Compiled &c, int index, bool array)
     {
         const Node &node = c.nodes.at(index);
+        // Only a call standing right at a range argument keeps the references it makes over an array.
+        const bool keepReferences = m_keepReferences;
+        m_keepReferences = false;
         switch (node.kind) {
         case Node::Literal:
             return node.literal;
@@ -543,6 +547,7 @@ private:
         case Node::Table:
             return table(c.tables.at(node.table));
         case Node::Call:
+            m_keepReferences = keepReferences;
             return call(c, node, array);
         case Node::Unary:
             return unary(node.op, eval(c, node.children.at(0), array), array);
@@ -814,6 +819,7 @@ private:
             unknown = true;
             return Value::error(ErrorCode::Name);
         }
+        const bool keepReferences = m_keepReferences;
         const int kindCount = f->argumentKinds ? int(std::strlen(f->argumentKinds)) : 0;
         Arguments arguments;
         arguments.reserve(node.children.size());
@@ -833,11 +839,21 @@ private:
                 arguments.append(Value());
                 continue;
             }
+            // A reference-making call (OFFSET, INDIRECT, INDEX) lifted over an array keeps its references where a
+            // range is wanted, so SUBTOTAL and COUNTIF take one reference per element.
+            const bool outerKeep = m_keepReferences;
+            m_keepReferences = kind == 'r';
             Value v = eval(c, node.children.at(i), argumentArray);
+            m_keepReferences = outerKeep;
             if (kind != 'r') {
                 v = operand(v, array);
                 if (v.isArray())
                     lifted.append(i);
+            } else if (v.isArray() && holdsReferences(v.asArray())) {
+                if (!(f->flags & FunctionEntry::ArrayArguments) || (f->flags & FunctionEntry::ReferencePerElement))
+                    lifted.append(i);
+                else
+                    v = referencesToValues(v.asArray());
             }
             arguments.append(v);
         }
@@ -861,6 +877,8 @@ private:
                     bool outside = false;
                     for (int i : lifted) {
                         one[i] = elementOf(arguments.at(i).asArray(), r, col);
+                        if (one[i].isReference() && kindOf(f, i, kindCount) != 'r')
+                            one[i] = scalarOf(*this, one[i]);
                         const ArrayData &a = arguments.at(i).asArray();
                         outside = outside || (a.rows != 1 && r >= a.rows) || (a.columns != 1 && col >= a.columns);
                     }
@@ -868,13 +886,36 @@ private:
                         cells.append(Value::error(ErrorCode::NA));
                         continue;
                     }
-                    cells.append(pick(f->call(*this, one), r, col));
+                    const Value single = f->call(*this, one);
+                    cells.append(keepReferences && single.isReference() && single.areas().size() == 1
+                                     ? single
+                                     : pick(single, r, col));
                 }
             }
             result = Value::array(rows, columns, std::move(cells));
         }
         m_array = outer;
         return result;
+    }
+
+    static char kindOf(const FunctionEntry *f, int i, int kindCount)
+    {
+        return kindCount ? f->argumentKinds[std::min(i, kindCount - 1)] : 'v';
+    }
+
+    static bool holdsReferences(const ArrayData &a)
+    {
+        return std::any_of(a.cells.cbegin(), a.cells.cend(), [](const Value &v) { return v.isReference(); });
+    }
+
+    // An array of references where values are wanted: each reference as the value it stands for.
+    Value referencesToValues(const ArrayData &a)
+    {
+        QVector<Value> cells;
+        cells.reserve(a.cells.size());
+        for (const Value &v : a.cells)
+            cells.append(v.isReference() ? scalarOf(*this, v) : v);
+        return Value::array(a.rows, a.columns, std::move(cells));
     }
 
     // What one call of a lifted function gives for element (row, column): its own element where it gave an array

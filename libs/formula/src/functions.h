@@ -54,6 +54,8 @@ struct FunctionEntry
                       // while nothing the formula reads has changed
         ArrayArguments = 2, // its 'r' arguments are computed as an array formula computes them even in a plain
                             // formula, as SUMPRODUCT and LOOKUP take theirs: =SUMPRODUCT((A1:A9>2)*B1:B9)
+        ReferencePerElement = 4, // with ArrayArguments: an array of references (OFFSET over an array of offsets) given
+                                 // to its 'r' arguments is still taken one reference at a time, as AGGREGATE does
     };
     const char *name; // upper case, without the _xlfn. prefix: "STDEV.S", "XLOOKUP"
     int minArguments;

@@ -45,6 +45,8 @@ private slots:
     void threeDimensional();
     void definedNames();
     void tables();
+    void referencesOverArrays_data();
+    void referencesOverArrays();
     void wholeColumnsKeepOneLength_data();
     void wholeColumnsKeepOneLength();
     void externalLink();
@@ -275,6 +277,52 @@ wb.save(sys.argv[1])
     QCOMPARE(evaluateFormula("=SUM(INDIRECT(\"Sales[Qty]\"))", sheet, 9, 8), QVariant(5.0));
     QCOMPARE(evaluateFormula("=SUM(INDIRECT(\"Sales\"))", sheet, 9, 8), QVariant(115.0));
     QCOMPARE(evaluateFormula("=INDIRECT(\"Sales[[#Totals],[Qty]]\")", sheet, 9, 8), QVariant(5.0));
+}
+
+// OFFSET, INDIRECT and INDEX over an array give one reference per element where a range is wanted: SUBTOTAL,
+// AGGREGATE, COUNTIF and SUMIF take them one by one (hidden rows passed over where asked); where a value is wanted
+// each stands for its cell.
+void FormulaCoreTest::referencesOverArrays_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QVariant>("expected");
+    const QString offsets = "OFFSET(D2,ROW(D2:D7)-ROW(D2),0)";
+    QTest::newRow("visible rows that match, 3") << "=SUMPRODUCT(SUBTOTAL(3," + offsets + ")*(D2:D7=\"销售\"))"
+                                                << QVariant(4.0);
+    QTest::newRow("visible rows that match, 103") << "=SUMPRODUCT(SUBTOTAL(103," + offsets + ")*(D2:D7=\"销售\"))"
+                                                  << QVariant(2.0);
+    QTest::newRow("visible sums that match, 109")
+        << "=SUMPRODUCT(SUBTOTAL(109,OFFSET(E2,ROW(E2:E7)-ROW(E2),0))*(D2:D7=\"销售\"))" << QVariant(60.0);
+    QTest::newRow("aggregate passing over hidden rows")
+        << "=SUMPRODUCT(AGGREGATE(3,5," + offsets + ")*(D2:D7=\"销售\"))" << QVariant(2.0);
+    QTest::newRow("countif per reference") << "=SUMPRODUCT(COUNTIF(" + offsets + ",\"销售\"))" << QVariant(4.0);
+    QTest::newRow("sumif per reference")
+        << "=SUMPRODUCT(SUMIF(OFFSET(D2,{0;1;2},0),\"销售\",OFFSET(E2,{0;1;2},0)))" << QVariant(30.0);
+    QTest::newRow("indirect per text") << "=SUMPRODUCT(SUBTOTAL(9,INDIRECT(\"E\"&ROW(E2:E7))))" << QVariant(210.0);
+    QTest::newRow("indirect constant array") << "=SUMPRODUCT(SUBTOTAL(109,INDIRECT({\"E2\",\"E3\",\"E4\"})))"
+                                             << QVariant(40.0);
+    QTest::newRow("index per position") << "=SUMPRODUCT(SUBTOTAL(109,INDEX(E2:E7,{1;2;3},1)))" << QVariant(40.0);
+    QTest::newRow("values where values are wanted") << "=SUMPRODUCT(N(OFFSET(E2,ROW(E2:E7)-ROW(E2),0)))"
+                                                    << QVariant(210.0);
+    QTest::newRow("arithmetic on the references' cells")
+        << "=SUMPRODUCT(OFFSET(E2,{0;1},0)*(D2:D3=\"销售\"))" << QVariant(30.0);
+}
+
+void FormulaCoreTest::referencesOverArrays()
+{
+    QFETCH(QString, formula);
+    QFETCH(QVariant, expected);
+    Xlsx::Document doc;
+    doc.addSheet("Sheet1");
+    Xlsx::Worksheet *sheet = doc.currentWorksheet();
+    const QStringList departments = {"销售", "销售", "财务", "销售", "销售", "财务"};
+    for (int i = 0; i < departments.size(); ++i) {
+        sheet->write(i + 2, 4, departments.at(i));
+        sheet->write(i + 2, 5, 10.0 * (i + 1));
+    }
+    sheet->setRowHidden(3, true);
+    sheet->setRowHidden(5, true);
+    QCOMPARE(evaluateFormula(formula, sheet, 10, 8), expected);
 }
 
 // Whole columns and rows in array operations are cut to one length, the largest data extent of the sheets the
