@@ -1801,6 +1801,28 @@ bool formulaResult(const Xlsx::Worksheet *sheet, int row, int column, QVariant &
     return true;
 }
 
+bool arrayMemberResult(const Xlsx::Worksheet *sheet, int row, int column, QVariant &value)
+{
+    value = QVariant();
+    if (!sheet || !sheet->workbook() || (sheet->hasCell(row, column) && hasStored(sheet->cellAt(row, column))))
+        return false;
+    StateLock state(*sheet->workbook());
+    SheetIndex *index = state->index(sheet);
+    if (!index || index->arrays.isEmpty())
+        return false;
+    const CellKey key = cellKey(row, column);
+    for (const auto &block : qAsConst(index->arrays)) {
+        if (!block.first.contains(row, column) || block.second == key)
+            continue;
+        const CellResult *result = state->resolve(KeepUnchanged, index, row, column);
+        if (!result || result->unknown)
+            return false;
+        value = toVariant(result->value);
+        return true;
+    }
+    return false;
+}
+
 bool refreshResults(Xlsx::Workbook &workbook, QStringList *notComputed)
 {
     bool recalculate = false;
