@@ -11,11 +11,14 @@
 #include <formulaevaluator.h>
 #include <xlsxformulatext.h>
 #include <xlsxplaincopy.h>
+#include <xlsxsheetcharts.h>
 #include <xlsxsheetcopy.h>
 
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QFont>
+
+#include <algorithm>
 
 #include <utility>
 #include <vector>
@@ -314,6 +317,7 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
             emit signExcelError(QStringLiteral("<%1>添加工作表名<%2>加载失败").arg(m_fileName, newName));
             return false;
         }
+        followCopiedSheets(*source, sheetName, name);
         if (givenName)
             *givenName = name;
         return true;
@@ -333,13 +337,97 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
         m_xlsx->deleteSheet(name);
         return false;
     }
-    // The pictures and notes of an xls sheet come along; what cannot is named.
-    if (source->m_fileType == XlsType && source->m_xlsSheet && source->m_xlsSheet->hasObjects())
-        for (const QString &kind : SheetDocXls::copyXlsObjects(*source->m_xlsSheet, *m_xlsx->currentWorksheet()))
-            emit signExcelWarning(QStringLiteral("<%1>的工作表<%2>中的%3无法转换，已略过").arg(source->m_filePath, sheetName, kind));
+    Xlsx::Worksheet *copy = m_xlsx->currentWorksheet();
+    // Named as the office engine names what its copies leave out.
+    const auto warnLeftOut = [&](const QString &kind) {
+        emit signExcelWarning(
+            QStringLiteral("【%1】【%2】中的%3无法转换，已略过").arg(source->m_fileName, sheetName, kind));
+    };
+    // Everything the sheet holds beside its cells comes along: pictures, notes, charts, shapes, text boxes, the
+    // protection, views, page setup, validations, conditional formats and hyperlinks of an xlsx sheet as written;
+    // the pictures, notes and charts of an xls sheet as converted, and what cannot be is named.
+    if (source->m_fileType == XlsxType) {
+        if (const Xlsx::Worksheet *from = source->m_xlsx->currentWorksheet(); from && copy)
+            Xlsx::copyKeptSheetItems(*from, *copy);
+    } else if (source->m_fileType == XlsType && source->m_xlsSheet && source->m_xlsSheet->hasObjects() && copy) {
+        for (const QString &kind : SheetDocXls::copyXlsObjects(*source->m_xlsSheet, *copy))
+            warnLeftOut(kind);
+    }
+    if (copy)
+        copySheetState(*source, sheetName, *copy);
+    followCopiedSheets(*source, sheetName, name);
     if (givenName)
         *givenName = name;
     return true;
+}
+
+void SheetDoc::copySheetState(const SheetDoc &source, const QString &fromSheet, Xlsx::AbstractSheet &copy) const
+{
+    Xlsx::AbstractSheet::SheetState state = Xlsx::AbstractSheet::SS_Visible;
+    if (source.m_fileType == XlsxType && source.m_xlsx) {
+        if (const Xlsx::AbstractSheet *from = source.m_xlsx->sheet(fromSheet))
+            state = from->sheetState();
+    } else if (source.m_fileType == XlsType && source.m_xlsBook && source.m_sheetIndex >= 0
+               && size_t(source.m_sheetIndex) < source.m_xlsBook->sheets().size()) {
+        const Xls::SheetVisibility shown = source.m_xlsBook->sheets()[size_t(source.m_sheetIndex)].visibility;
+        state = shown == Xls::SheetVisibility::VeryHidden ? Xlsx::AbstractSheet::SS_VeryHidden
+            : shown == Xls::SheetVisibility::Hidden       ? Xlsx::AbstractSheet::SS_Hidden
+                                                          : Xlsx::AbstractSheet::SS_Visible;
+    }
+    if (state != Xlsx::AbstractSheet::SS_Visible)
+        copy.setSheetState(state);
+}
+
+// Sheets of one file copied one by one: a chart of a copy reads the copy of the sheet it read, whichever came
+// first, and never a sheet of the same name that came from elsewhere.
+void SheetDoc::followCopiedSheets(const SheetDoc &source, const QString &fromSheet, const QString &given)
+{
+    Xlsx::AbstractSheet *copy = m_xlsx ? m_xlsx->sheet(given) : nullptr;
+    if (!copy)
+        return;
+    const SheetCopy made{source.m_filePath, fromSheet, given};
+    for (int k = m_chartReadsOpen.size() - 1; k >= 0; --k) {
+        const ChartRead &open = m_chartReadsOpen.at(k);
+        if (open.copy.source != made.source || open.read != fromSheet)
+            continue;
+        if (Xlsx::AbstractSheet *reading = m_xlsx->sheet(open.copy.given); reading && fromSheet != given)
+            Xlsx::renameSheetsInCharts(*reading, {{fromSheet, given}});
+        m_chartReadsOpen.removeAt(k);
+    }
+    QHash<QString, QString> renamed;
+    for (const QString &read : Xlsx::sheetsReadByCharts(*copy)) {
+        if (read == given) // its own sheet, which the copy already reads
+            continue;
+        const auto done = std::find_if(m_sheetCopies.cbegin(), m_sheetCopies.cend(), [&](const SheetCopy &earlier) {
+            return earlier.source == made.source && earlier.from == read;
+        });
+        if (done == m_sheetCopies.cend())
+            m_chartReadsOpen.append({made, source.m_fileName, read});
+        else if (done->given != read)
+            renamed.insert(read, done->given);
+    }
+    Xlsx::renameSheetsInCharts(*copy, renamed);
+    m_sheetCopies.append(made);
+}
+
+void SheetDoc::settleCopiedCharts()
+{
+    for (const ChartRead &open : qAsConst(m_chartReadsOpen)) {
+        Xlsx::AbstractSheet *reading = m_xlsx ? m_xlsx->sheet(open.copy.given) : nullptr;
+        if (!reading)
+            continue;
+        if (reading->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
+            // A chart sheet is its chart.
+            if (m_xlsx->deleteSheet(open.copy.given))
+                emit signExcelWarning(QStringLiteral("【%1】中的图表工作表【%2】（读取的工作表【%3】不在输出中）无法复制，已略过")
+                                          .arg(open.fileName, open.copy.from, open.read));
+        } else if (auto *sheet = dynamic_cast<Xlsx::Worksheet *>(reading);
+                   sheet && Xlsx::deleteChartsReading(*sheet, open.read) > 0) {
+            emit signExcelWarning(QStringLiteral("【%1】【%2】中的图表（读取的工作表【%3】不在输出中）无法复制，已略过")
+                                      .arg(open.fileName, open.copy.from, open.read));
+        }
+    }
+    m_chartReadsOpen.clear();
 }
 
 bool SheetDoc::copyOpenSheetFrom(SheetDoc *source)

@@ -5,6 +5,7 @@
 #include "xlsx_global.h"
 #include "xlsxcellrange.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -61,5 +62,24 @@ using ChartBlockMove = std::function<bool(const ChartCells &from, ChartCells &to
 // something other than blocks of cells, `move` refuses a block, or the chart is a pivot chart.
 XLSX_EXPORT bool drawSheetChart(const Worksheet &from, int index, Worksheet &to, int rows, int columns,
                                 const ChartBlockMove &move);
+
+} // namespace Xlsx
+
+namespace Xlsx {
+
+class AbstractSheet;
+
+// The sheets the charts of `sheet` read (a work sheet's drawing, or a chart sheet's chart), by the names their
+// references write, each once, in the order met.
+XLSX_EXPORT QStringList sheetsReadByCharts(const AbstractSheet &sheet);
+
+// Renames, in the references of the charts of `sheet` (a work sheet's drawing, or a chart sheet's chart), every
+// sheet named by a key of `renamed` to its value, all at once: a name that is another's new name is not renamed
+// again. True when a reference changed.
+XLSX_EXPORT bool renameSheetsInCharts(AbstractSheet &sheet, const QHash<QString, QString> &renamed);
+
+// Deletes from the drawing of the work sheet `sheet` every chart with a reference reading the sheet `sheetName`;
+// gives how many went.
+XLSX_EXPORT int deleteChartsReading(Worksheet &sheet, const QString &sheetName);
 
 } // namespace Xlsx

@@ -2,6 +2,7 @@
 // drawing and the chart part are edited as text at the places the reader found, so that whatever else they hold
 // (formatting, extensions we do not model) is carried as it was written.
 #include "xlsxsheetcharts.h"
+#include "xlsxsheetobjects.h"
 
 #include "xlsxdrawing_p.h"
 #include "xlsxworkbook_p.h"
@@ -463,6 +464,147 @@ bool drawSheetChart(const Worksheet &from, int index, Worksheet &to, int rows, i
         moved.insert(nameEnd, declarations);
         return moved.toUtf8();
     });
+}
+
+namespace {
+
+// The chart parts of a sheet: those its drawing relates to (a work sheet's drawing, or a chart sheet's).
+QStringList chartPartsOf(const SheetData &sheet)
+{
+    QStringList charts;
+    const WorkbookData &book = *sheet.workbook;
+    for (const Relationship &rel : sheet.rels) {
+        if (rel.external || !Rel::isType(rel, "drawing"))
+            continue;
+        for (const Relationship &drawn : book.partRels.value(rel.part.toLower()))
+            if (!drawn.external && Rel::isType(drawn, "chart") && book.parts.contains(drawn.part)
+                && !charts.contains(drawn.part))
+                charts.append(drawn.part);
+    }
+    return charts;
+}
+
+// The sheets the references of a chart part read.
+QStringList sheetsReadBy(const QString &xml)
+{
+    QStringList sheets;
+    QVector<Edit> places;
+    bool pivot = false, ok = false;
+    for (const ChartReference &reference : chartReferences(xml, &places, &pivot, &ok))
+        for (const ChartCells &block : reference.blocks)
+            if (!sheets.contains(block.sheet))
+                sheets.append(block.sheet);
+    return sheets;
+}
+
+// The number (from 0) among the objects of a drawing of the object whose element begins at `begin`, as
+// deleteDrawingObject counts them.
+int objectNumberAt(const QString &drawing, int begin)
+{
+    static const QRegularExpression anchorName(
+        QStringLiteral("^(?:twoCellAnchor|oneCellAnchor|absoluteAnchor|AlternateContent)$"));
+    QXmlStreamReader r(drawing);
+    int depth = 0, number = 0;
+    qint64 before = 0;
+    while (!r.atEnd()) {
+        before = r.characterOffset();
+        const QXmlStreamReader::TokenType token = r.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth == 2) {
+                if (int(before) == begin)
+                    return number;
+                if (anchorName.match(r.name().toString()).hasMatch())
+                    ++number;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QStringList sheetsReadByCharts(const AbstractSheet &sheet)
+{
+    QStringList sheets;
+    const SheetData *data = SheetAccess::data(&sheet);
+    if (!data || !data->workbook)
+        return sheets;
+    for (const QString &part : chartPartsOf(*data))
+        for (const QString &name : sheetsReadBy(QString::fromUtf8(data->workbook->parts.value(part))))
+            if (!sheets.contains(name))
+                sheets.append(name);
+    return sheets;
+}
+
+bool renameSheetsInCharts(AbstractSheet &sheet, const QHash<QString, QString> &renamed)
+{
+    SheetData *data = SheetAccess::data(&sheet);
+    if (!data || !data->workbook || renamed.isEmpty())
+        return false;
+    WorkbookData &book = *data->workbook;
+    bool changed = false;
+    for (const QString &part : chartPartsOf(*data)) {
+        const QString xml = QString::fromUtf8(book.parts.value(part));
+        QVector<Edit> places;
+        bool pivot = false, ok = false;
+        const QVector<ChartReference> references = chartReferences(xml, &places, &pivot, &ok);
+        if (!ok)
+            continue;
+        bool partChanged = false;
+        for (int i = 0; i < references.size(); ++i) {
+            // Each old name gives way to a mark no sheet name holds first, so no name is renamed twice.
+            QString text = references.at(i).formula;
+            QStringList marks;
+            int k = 0;
+            for (auto it = renamed.cbegin(); it != renamed.cend(); ++it, ++k) {
+                const QString mark = QStringLiteral("\x01%1\x01!").arg(k);
+                const QString next = replaceSheetPrefix(text, it.key(), mark);
+                if (next != text)
+                    marks.append(mark);
+                text = next;
+            }
+            if (marks.isEmpty())
+                continue;
+            k = 0;
+            for (auto it = renamed.cbegin(); it != renamed.cend(); ++it, ++k)
+                text.replace(QStringLiteral("\x01%1\x01!").arg(k), quotedSheetName(it.value()) + QLatin1Char('!'));
+            places[i].text = text.toHtmlEscaped();
+            partChanged = true;
+        }
+        if (partChanged) {
+            book.parts.insert(part, edited(xml, places).toUtf8());
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+int deleteChartsReading(Worksheet &sheet, const QString &sheetName)
+{
+    int deleted = 0;
+    while (WorksheetData *data = dataOf(sheet)) {
+        QString drawing;
+        int number = -1;
+        for (const ReadChart &read : readCharts(*data, &drawing)) {
+            const bool reads = std::any_of(read.chart.references.cbegin(), read.chart.references.cend(),
+                                           [&](const ChartReference &reference) {
+                                               return std::any_of(reference.blocks.cbegin(), reference.blocks.cend(),
+                                                                  [&](const ChartCells &block) {
+                                                                      return block.sheet == sheetName;
+                                                                  });
+                                           });
+            if (reads) {
+                number = objectNumberAt(drawing, read.anchor.element.begin);
+                break;
+            }
+        }
+        if (number < 0 || !deleteDrawingObject(&sheet, number))
+            break;
+        ++deleted;
+    }
+    return deleted;
 }
 
 } // namespace Xlsx
