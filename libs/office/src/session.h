@@ -143,10 +143,22 @@ struct Book
     // Whether a sheet may hold formulas: values of a sheet without any are read straight from the store. Found
     // once per sheet; the engine reports the formulas it writes.
     bool mayHoldFormulas(const Xlsx::Worksheet *sheet);
-    void formulasWritten(const Xlsx::Worksheet *sheet) { formulaSheets.insert(sheet, true); }
+    void formulasWritten(const Xlsx::Worksheet *sheet)
+    {
+        formulaSheets.insert(sheet, true);
+        copiedFormulaSheets.remove(sheet);
+    }
+    // Whether nothing changed since the file was read, so that every result it holds stands.
+    bool unchangedSinceRead() const;
+    // Whether a copy that lands here may keep the results its formulas had where they came from: no formula of
+    // this workbook but those earlier copies brought could read what it writes.
+    bool takesSettledCopies();
+    // The sheet's formulas all came with such copies.
+    void settledCopyWritten(const Xlsx::Worksheet *sheet) { copiedFormulaSheets.insert(sheet); }
 
 private:
     QHash<const Xlsx::Worksheet *, bool> formulaSheets;
+    QSet<const Xlsx::Worksheet *> copiedFormulaSheets;
 };
 using BookPtr = std::shared_ptr<Book>;
 

@@ -10,6 +10,7 @@
 #include "xlsobjects.h"
 
 #include <xlsxformulatext.h>
+#include <xlsxchanges.h>
 #include <xlsxsheetcharts.h>
 #include <xlsxsheetcopy.h>
 #include <xlsxcellrange.h>
@@ -379,6 +380,8 @@ Reply Worksheet::copy(const QVariantList &args)
     const bool fromFile = m_book->xlsSheets.contains(source) && !m_book->xlsFile.isEmpty();
     if (drawn && !fromFile)
         return Reply::failed(QStringLiteral("【%1】中的图片、图表或批注无法随工作表复制").arg(source->sheetName()));
+    // Results standing in the source stand in the copy: a new sheet nothing read before.
+    const bool settled = m_book->unchangedSinceRead();
     Xlsx::Document &document = *target->document;
     const int at = before->position();
     if (!document.insertSheet(at, copyName(m_sheet->sheetName(), document.workbook())))
@@ -466,6 +469,10 @@ Reply Worksheet::copy(const QVariantList &args)
         // A half-made copy is not left behind.
         document.deleteSheet(copy->sheetName());
         return Reply::failed();
+    }
+    if (settled) {
+        Xlsx::forgetChanges(*copy, whole);
+        target->settledCopyWritten(copy);
     }
     if (target != m_book)
         target->copiedCharts.follow(*document.workbook(), sourceKey(*m_book), source->sheetName(), *copy);

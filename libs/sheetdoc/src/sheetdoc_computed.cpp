@@ -134,6 +134,18 @@ bool SheetDocPrivate::computedValue(SheetDoc &doc, int row, int col, QVariant &v
     return true;
 }
 
+bool SheetDocPrivate::computedArrayMember(const SheetDoc &doc, int row, int col, QVariant &value)
+{
+    value = QVariant();
+    const Xlsx::Worksheet *sheet = doc.m_fileType == SheetDoc::XlsxType && doc.m_xlsx ? doc.m_xlsx->currentWorksheet()
+                                                                                     : nullptr;
+    QVariant computed;
+    if (!sheet || !Formula::arrayMemberResult(sheet, row, col, computed))
+        return false;
+    value = shownValue(computed, sheet->cellAt(row, col), sheet->workbook()->isDate1904());
+    return true;
+}
+
 void SheetDocPrivate::warnUncomputed(SheetDoc &warner, const SheetDoc &doc, int row, int col, Fate fate)
 {
     QString formula;

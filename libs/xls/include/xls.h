@@ -8,6 +8,7 @@
 // Rows and columns count from 0 here. Texts are UTF-8. Nothing in this header depends on Qt.
 #include <cstdint>
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -31,9 +32,15 @@ enum class OpenError {
     OutOfMemory,
 };
 
-// The largest file open() reads (512 MiB): the whole file is mapped into memory, and a full BIFF8 sheet of numbers
+// The largest file open() reads (512 MiB): the whole file is read into memory, and a full BIFF8 sheet of numbers
 // takes under 250 MiB. A larger file is refused with OpenError::TooLarge before anything is read.
 constexpr uint64_t MaxFileSize = uint64_t(512) << 20;
+
+namespace TestSeam {
+// Called with the path each time a workbook's file is about to be read (Workbook::open, listSheets), where tests
+// change the file as another program may while it is read; an empty function removes it.
+void setBeforeRead(std::function<void(const std::string &path)> hook);
+} // namespace TestSeam
 
 // Result of Worksheet::parse(); the numbers are fixed.
 enum class ParseResult {
@@ -421,7 +428,7 @@ public:
     std::vector<DefinedName> definedNames() const;
 
 private:
-    static std::unique_ptr<Workbook> openMapped(const std::string &path, OpenError *error, bool listing);
+    static std::unique_ptr<Workbook> openRead(const std::string &path, OpenError *error, bool listing);
     static std::unique_ptr<Workbook> openFromBuffer(const uint8_t *file, size_t size, std::shared_ptr<const void> owner,
                                                     OpenError *error, bool listing = false);
     explicit Workbook(std::shared_ptr<const WorkbookData> data);

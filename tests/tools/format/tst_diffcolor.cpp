@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -146,6 +147,7 @@ private slots:
     void xlsStaysXlsInCallMode();
     void failedSaveLeavesNothing_data() { exportCallMode_data(); }
     void failedSaveLeavesNothing();
+    void xlsChartsNamedInNormalMode();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -518,6 +520,37 @@ void DiffColorTest::failedSaveLeavesNothing()
     runExport(script, target);
     QVERIFY2(messages(script).join('\n').contains(QStringLiteral("保存失败：")), qPrintable(messages(script).join('\n')));
     QVERIFY(!QFile::exists(target));
+    QFile::remove(input);
+}
+
+void DiffColorTest::xlsChartsNamedInNormalMode()
+{
+    // Normal mode colours an xlsx made from the xls: its logo and note come along, its charts, which do not
+    // convert, are named in the task's log.
+    const QString input = output.filePath(QStringLiteral("lo-objects.xls"));
+    QFile::remove(input);
+    QVERIFY(QFile::copy(QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-objects.xls")), input));
+    onNextModal([](QWidget *modal) {
+        modal->findChild<QTableWidget *>()->item(0, 0)->setCheckState(Qt::Checked);
+        QMetaObject::invokeMethod(modal, "slotOnPushButtonAcceptClicked");
+    });
+    PageTest::drop(page, {input});
+    QCOMPARE(page->sheetName, QStringLiteral("Data"));
+    page->comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
+    Prompt::Script script;
+    const QString target = output.filePath(QStringLiteral("objects.xlsx"));
+    runExport(script, target);
+    QVERIFY2(messages(script).contains(QStringLiteral("提示|完成")), qPrintable(messages(script).join('\n')));
+    TABULON_VERIFY_LINT(target);
+    const QStringList log = PageTest::logLines(page->textBrowserLog);
+    QVERIFY2(std::any_of(log.begin(), log.end(), [](const QString &line) {
+        return line.contains(QStringLiteral("的工作表<Data>中的图表无法转换，已略过"));
+    }), qPrintable(log.join('\n')));
+    TABULON_PYTHON(kept, QStringLiteral("import sys, openpyxl\n"
+                                        "ws = openpyxl.load_workbook(sys.argv[1])['Data']\n"
+                                        "print(len(ws._images), [c.coordinate for r in ws.iter_rows() for c in r if c.comment])\n"),
+                   {target});
+    QCOMPARE(kept.output.trimmed(), QStringLiteral("1 ['B6']"));
     QFile::remove(input);
 }
 
