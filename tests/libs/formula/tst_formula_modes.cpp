@@ -178,6 +178,58 @@ private slots:
         QCOMPARE(cell->property("Text").toString(), text);
         book->dynamicCall("Close(const QVariant &)", false);
     }
+
+    // Later functions keep the prefix the suites need through a normal-mode sheet copy and the engine's save,
+    // whether the source file wrote them with it or the formula was written without it.
+    void laterFunctionsKeepTheirPrefix()
+    {
+        const QString source = dir.filePath(QStringLiteral("later.xlsx"));
+        {
+            Xlsx::Document document;
+            QVERIFY(document.addSheet(QStringLiteral("L")));
+            Xlsx::Worksheet *sheet = document.currentWorksheet();
+            sheet->write(1, 1, 3.0);
+            QVERIFY(sheet->writeFormula(1, 2, Xlsx::CellFormula(QStringLiteral("_xlfn.CONCAT(A1,\"x\")")),
+                                        Xlsx::Format(), QVariant(QStringLiteral("3x"))));
+            QVERIFY(sheet->writeFormula(2, 2, Xlsx::CellFormula(QStringLiteral("_xlfn.STDEV.S(A1,4)")), Xlsx::Format(),
+                                        QVariant(0.707106781186548)));
+            QVERIFY(sheet->writeFormula(3, 2, Xlsx::CellFormula(QStringLiteral("IFS(A1>2,\"big\",TRUE,\"small\")")),
+                                        Xlsx::Format(), QVariant(QStringLiteral("big"))));
+            // One the evaluator does not know, without a stored result: a values copy keeps it as a formula.
+            QVERIFY(sheet->writeFormula(4, 2, Xlsx::CellFormula(QStringLiteral("_xlfn.REGEXTEST(A1,\"3\")")), Xlsx::Format(),
+                                        QVariant()));
+            QVERIFY(document.saveAs(source));
+        }
+        const QString copied = dir.filePath(QStringLiteral("copied.xlsx"));
+        QVERIFY(SheetDoc::createXlsx(copied, {QStringLiteral("Sheet1")}));
+        {
+            SheetDoc from(source);
+            SheetDoc to(copied);
+            QVERIFY(to.addSheetCopy(&from, 0, QStringLiteral("L")));
+            QVERIFY(to.save());
+        }
+        const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
+        {
+            QAxObject app("Excel.Application");
+            QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", source);
+            QVERIFY(book);
+            QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+            book->dynamicCall("Close(const QVariant &)", false);
+        }
+        // The formulas as the file stores them, read by openpyxl.
+        const QString formulas = QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(sorted(c.value for ws in wb.worksheets for row in ws.iter_rows() for c in row if c.data_type == "f"))
+)");
+        const auto formulasOf = [&formulas](const QString &file) {
+            const TestSupport::ProcessResult read = TestSupport::runPython(formulas, {file});
+            return read.ok() ? read.output.trimmed() : read.errors;
+        };
+        QCOMPARE(formulasOf(copied), QStringLiteral("['=_xlfn.REGEXTEST(A1,\"3\")']"));
+        QCOMPARE(formulasOf(saved), QStringLiteral("['=_xlfn.CONCAT(A1,\"x\")', '=_xlfn.IFS(A1>2,\"big\",TRUE,\"small\")', "
+                                                   "'=_xlfn.REGEXTEST(A1,\"3\")', '=_xlfn.STDEV.S(A1,4)']"));
+    }
 };
 
 QTEST_MAIN(FormulaModesTest)
