@@ -11,6 +11,7 @@
 #include <officetestseam.h>
 #include <xlsxdocument.h>
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -177,6 +178,38 @@ private slots:
         QCOMPARE(cell->property("Value2"), value); // Value2: dates as their serials
         QCOMPARE(cell->property("Text").toString(), text);
         book->dynamicCall("Close(const QVariant &)", false);
+    }
+
+    // A circular reference met while reading is named in the log, with its cells, once; its cells read as 0.
+    void circularReferencesAreNamedOnce()
+    {
+        const QString source = dir.filePath(QStringLiteral("circular.xlsx"));
+        {
+            Xlsx::Document document;
+            QVERIFY(document.addSheet(QStringLiteral("C")));
+            Xlsx::Worksheet *sheet = document.currentWorksheet();
+            QVERIFY(sheet->writeFormula(1, 1, Xlsx::CellFormula(QStringLiteral("B1+1")), Xlsx::Format(), QVariant()));
+            QVERIFY(sheet->writeFormula(1, 2, Xlsx::CellFormula(QStringLiteral("A1+1")), Xlsx::Format(), QVariant()));
+            QVERIFY(sheet->writeFormula(1, 3, Xlsx::CellFormula(QStringLiteral("5*2")), Xlsx::Format(), QVariant()));
+            QVERIFY(document.saveAs(source));
+        }
+        SheetDoc doc(source);
+        QSignalSpy warnings(&doc, &SheetDoc::signExcelWarning);
+        QVERIFY(doc.openSheet(0));
+        for (int pass = 0; pass < 2; ++pass) {
+            QCOMPARE(doc.read(1, 3), QVariant(10.0));
+            QVERIFY(doc.read(1, 1).toDouble() >= 0);
+            QVERIFY(doc.read(1, 2).toDouble() >= 0);
+        }
+        QStringList said;
+        for (const QList<QVariant> &warning : qAsConst(warnings))
+            said << warning.first().toString();
+        QVERIFY2(!said.isEmpty(), "the circular reference goes unnamed");
+        QCOMPARE(said.removeDuplicates(), 0);
+        const QString all = said.join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(QStringLiteral("循环引用")) && all.contains(QStringLiteral("circular.xlsx"))
+                     && all.contains(QStringLiteral("【C】")) && all.contains(QStringLiteral("=B1+1")),
+                 qPrintable(all));
     }
 
     // Later functions keep the prefix the suites need through a normal-mode sheet copy and the engine's save,
