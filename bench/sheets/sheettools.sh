@@ -60,25 +60,19 @@ for name in (names[0], names[-1]):
 print('equal')
 PY
 
-best() {  # best wall time and its peak memory (KB) of $runs fresh runs; $1 is the output folder
-    local best=999999 peak=0 t m line out=$1
-    shift
-    for _ in $(seq "$runs"); do
-        rm -rf "$out"; mkdir -p "$out"
-        line=$( { /usr/bin/time -f '%e %M' "$@" > /dev/null; } 2>&1 | tail -1 )
-        t=${line% *}; m=${line#* }
-        if awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; peak=$m; fi
-    done
-    echo "$best $peak"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../common/fresh.sh"
+# Each run starts from an empty output folder ($0 of the inner shell).
+emptied='rm -rf "$0" && mkdir -p "$0" && exec "$@"'
 
 for job in removesheet showsheet; do
     case $job in
         removesheet) name=批量删除工作表; what='the sheet "删除"' ;;
         showsheet) name=批量取消隐藏; what='every sheet shown' ;;
     esac
-    read -r ours ours_peak < <(best "$work/ours-$job" "$tool" "$job" "$work/ours-$job" "$work"/in/*.xlsx)
-    read -r theirs _ < <(best "$work/peer-$job" "$py" "$work/peer.py" "$job" "$work/peer-$job" "$work"/in/*.xlsx)
+    read -r ours _ ours_peak < <(fresh "$runs" /dev/null "" \
+        bash -c "$emptied" "$work/ours-$job" "$tool" "$job" "$work/ours-$job" "$work"/in/*.xlsx)
+    read -r theirs _ _ < <(fresh "$runs" /dev/null "" \
+        bash -c "$emptied" "$work/peer-$job" "$py" "$work/peer.py" "$job" "$work/peer-$job" "$work"/in/*.xlsx)
     equal=$("$py" "$work/compare.py" "$work/ours-$job" "$work/peer-$job" 2>&1 | tail -1)
     ratio=$(awk -v a="$theirs" -v b="$ours" 'BEGIN { printf "%.1f", a / b }')
     echo "RESULT|$name|$what|$books x 3 x ${rows} x 10|${ours} s|${theirs} s|${ratio}x|$((ours_peak / 1024)) MB|$equal"

@@ -107,16 +107,7 @@ if job == 'spancells':
 print('equal')
 PY
 
-best() {  # best wall time and its peak memory (KB) of $runs fresh runs of "$@" (the last argument is the output)
-    local best=999999 peak=0 t m line
-    for _ in $(seq "$runs"); do
-        rm -f "${@: -1}"
-        line=$( { /usr/bin/time -f '%e %M' "$@" > /dev/null; } 2>&1 | tail -1 )
-        t=${line% *}; m=${line#* }
-        if awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; peak=$m; fi
-    done
-    echo "$best $peak"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../common/fresh.sh"
 
 for job in splitrows unionrows spancells; do
     case $job in
@@ -124,8 +115,10 @@ for job in splitrows unionrows spancells; do
         unionrows) input=union.xlsx; name=多行合并一行; what='3 rows per key' ;;
         spancells) input=span.xlsx; name=合并相同单元格; what='runs of 5' ;;
     esac
-    read -r ours ours_peak < <(best "$tool" "$job" "$work/$input" "$work/ours-$job.xlsx")
-    read -r theirs _ < <(best "$py" "$work/peer.py" "$job" "$work/$input" "$work/peer-$job.xlsx")
+    read -r ours _ ours_peak < <(fresh "$runs" /dev/null "$work/ours-$job.xlsx" \
+        "$tool" "$job" "$work/$input" "$work/ours-$job.xlsx")
+    read -r theirs _ _ < <(fresh "$runs" /dev/null "$work/peer-$job.xlsx" \
+        "$py" "$work/peer.py" "$job" "$work/$input" "$work/peer-$job.xlsx")
     equal=$("$py" "$work/compare.py" "$job" "$work/ours-$job.xlsx" "$work/peer-$job.xlsx" 2>&1 | tail -1)
     ratio=$(awk -v a="$theirs" -v b="$ours" 'BEGIN { printf "%.1f", a / b }')
     echo "RESULT|$name|$what|${rows} x 4|${ours} s|${theirs} s|${ratio}x|$((ours_peak / 1024)) MB|$equal"
