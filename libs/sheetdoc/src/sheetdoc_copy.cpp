@@ -42,14 +42,14 @@ struct ModelCellLook {
 
     ModelCellLook(const QAbstractItemModel *model, const QModelIndex &index, const QVariant &value)
     {
-        // A number, date or time keeps the number format code its cell brought from its workbook (the role the
-        // shown tables keep it under, GridStore::NumberFormatRole).
+        // A number, date, time or text keeps the number format code its cell brought from its workbook (the role
+        // the shown tables keep it under, GridStore::NumberFormatRole): a text its "@".
         constexpr int numberFormatRole = Qt::UserRole + 1;
         const int type = value.userType();
         const bool shownByFormat = type == QMetaType::Double || type == QMetaType::Int
             || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong
             || type == QMetaType::Float || type == QMetaType::QDateTime || type == QMetaType::QDate
-            || type == QMetaType::QTime;
+            || type == QMetaType::QTime || type == QMetaType::QString;
         if (shownByFormat)
             numberFormat = model->data(index, numberFormatRole).toString();
         if (numberFormat.isEmpty())
@@ -378,56 +378,22 @@ void SheetDoc::copySheetState(const SheetDoc &source, const QString &fromSheet, 
         copy.setSheetState(state);
 }
 
-// Sheets of one file copied one by one: a chart of a copy reads the copy of the sheet it read, whichever came
-// first, and never a sheet of the same name that came from elsewhere.
 void SheetDoc::followCopiedSheets(const SheetDoc &source, const QString &fromSheet, const QString &given)
 {
     Xlsx::AbstractSheet *copy = m_xlsx ? m_xlsx->sheet(given) : nullptr;
     if (!copy)
         return;
-    const SheetCopy made{source.m_filePath, fromSheet, given};
-    for (int k = m_chartReadsOpen.size() - 1; k >= 0; --k) {
-        const ChartRead &open = m_chartReadsOpen.at(k);
-        if (open.copy.source != made.source || open.read != fromSheet)
-            continue;
-        if (Xlsx::AbstractSheet *reading = m_xlsx->sheet(open.copy.given); reading && fromSheet != given)
-            Xlsx::renameSheetsInCharts(*reading, {{fromSheet, given}});
-        m_chartReadsOpen.removeAt(k);
-    }
-    QHash<QString, QString> renamed;
-    for (const QString &read : Xlsx::sheetsReadByCharts(*copy)) {
-        if (read == given) // its own sheet, which the copy already reads
-            continue;
-        const auto done = std::find_if(m_sheetCopies.cbegin(), m_sheetCopies.cend(), [&](const SheetCopy &earlier) {
-            return earlier.source == made.source && earlier.from == read;
-        });
-        if (done == m_sheetCopies.cend())
-            m_chartReadsOpen.append({made, source.m_fileName, read});
-        else if (done->given != read)
-            renamed.insert(read, done->given);
-    }
-    Xlsx::renameSheetsInCharts(*copy, renamed);
-    m_sheetCopies.append(made);
+    if (!m_copiedCharts)
+        m_copiedCharts = std::make_shared<Xlsx::CopiedSheetCharts>();
+    m_copiedCharts->follow(*m_xlsx->workbook(), source.m_filePath, fromSheet, *copy);
 }
 
 void SheetDoc::settleCopiedCharts()
 {
-    for (const ChartRead &open : qAsConst(m_chartReadsOpen)) {
-        Xlsx::AbstractSheet *reading = m_xlsx ? m_xlsx->sheet(open.copy.given) : nullptr;
-        if (!reading)
-            continue;
-        if (reading->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
-            // A chart sheet is its chart.
-            if (m_xlsx->deleteSheet(open.copy.given))
-                emit signExcelWarning(QStringLiteral("【%1】中的图表工作表【%2】（读取的工作表【%3】不在输出中）无法复制，已略过")
-                                          .arg(open.fileName, open.copy.from, open.read));
-        } else if (auto *sheet = dynamic_cast<Xlsx::Worksheet *>(reading);
-                   sheet && Xlsx::deleteChartsReading(*sheet, open.read) > 0) {
-            emit signExcelWarning(QStringLiteral("【%1】【%2】中的图表（读取的工作表【%3】不在输出中）无法复制，已略过")
-                                      .arg(open.fileName, open.copy.from, open.read));
-        }
-    }
-    m_chartReadsOpen.clear();
+    if (!m_copiedCharts || !m_xlsx)
+        return;
+    for (const Xlsx::CopiedSheetCharts::LeftOut &gone : m_copiedCharts->settle(*m_xlsx))
+        emit signExcelWarning(Xlsx::CopiedSheetCharts::leftOutText(gone));
 }
 
 bool SheetDoc::copyOpenSheetFrom(SheetDoc *source)

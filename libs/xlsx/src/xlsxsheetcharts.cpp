@@ -3,10 +3,14 @@
 // (formatting, extensions we do not model) is carried as it was written.
 #include "xlsxsheetcharts.h"
 #include "xlsxsheetobjects.h"
+#include "xlsxdocument.h"
+#include "xlsxworkbook.h"
+#include "xlsxworksheet.h"
 
 #include "xlsxdrawing_p.h"
 #include "xlsxworkbook_p.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -605,6 +609,90 @@ int deleteChartsReading(Worksheet &sheet, const QString &sheetName)
         ++deleted;
     }
     return deleted;
+}
+
+namespace {
+
+// The sheet still in the workbook, or null once deleted.
+AbstractSheet *sheetIn(Workbook &workbook, const AbstractSheet *sheet)
+{
+    for (int i = 0; i < workbook.sheetCount(); ++i)
+        if (workbook.sheet(i) == sheet)
+            return workbook.sheet(i);
+    return nullptr;
+}
+
+} // namespace
+
+void CopiedSheetCharts::follow(Workbook &workbook, const QString &source, const QString &from, AbstractSheet &copy)
+{
+    // Charts waiting for this sheet read it now.
+    for (int k = m_waiting.size() - 1; k >= 0; --k) {
+        const Waiting &waiting = m_waiting.at(k);
+        if (waiting.copy.workbook != &workbook || waiting.copy.source != source || waiting.read != from)
+            continue;
+        if (AbstractSheet *reading = sheetIn(workbook, waiting.copy.sheet))
+            renameSheetsInCharts(*reading, {{waiting.mark, copy.sheetName()}});
+        m_waiting.removeAt(k);
+    }
+    const Copy made{&workbook, &copy, source, from};
+    QHash<QString, QString> renamed;
+    for (const QString &read : sheetsReadByCharts(copy)) {
+        if (read == copy.sheetName()) // its own sheet, which the copy already reads
+            continue;
+        AbstractSheet *earlier = nullptr;
+        for (const Copy &known : qAsConst(m_copies))
+            if (known.workbook == &workbook && known.source == source && known.from == read)
+                earlier = sheetIn(workbook, known.sheet);
+        if (earlier) {
+            renamed.insert(read, earlier->sheetName());
+            continue;
+        }
+        // Brackets are refused in sheet names: no sheet is ever called so.
+        const QString mark = QStringLiteral("[%1]").arg(++m_marks) + read;
+        renamed.insert(read, mark);
+        m_waiting.append({made, read, mark});
+    }
+    renameSheetsInCharts(copy, renamed);
+    m_copies.append(made);
+}
+
+QString CopiedSheetCharts::leftOutText(const LeftOut &gone)
+{
+    const QString file = QFileInfo(gone.source).fileName();
+    return gone.chartSheet
+        ? QStringLiteral("【%1】中的图表工作表【%2】（读取的工作表【%3】不在输出中）无法复制，已略过").arg(file, gone.from, gone.read)
+        : QStringLiteral("【%1】【%2】中的图表（读取的工作表【%3】不在输出中）无法复制，已略过").arg(file, gone.from, gone.read);
+}
+
+QVector<CopiedSheetCharts::LeftOut> CopiedSheetCharts::settle(Document &document)
+{
+    Workbook &workbook = *document.workbook();
+    QVector<LeftOut> leftOut;
+    for (int k = 0; k < m_waiting.size();) {
+        const Waiting waiting = m_waiting.at(k);
+        if (waiting.copy.workbook != &workbook) {
+            ++k;
+            continue;
+        }
+        m_waiting.removeAt(k);
+        AbstractSheet *reading = sheetIn(workbook, waiting.copy.sheet);
+        if (!reading)
+            continue;
+        LeftOut gone{waiting.copy.source, waiting.copy.from, waiting.read, false};
+        if (reading->sheetType() == AbstractSheet::ST_ChartSheet) {
+            // A chart sheet is its chart: it goes whole, unless it went already for another sheet it read.
+            gone.chartSheet = true;
+            if (document.deleteSheet(reading->sheetName()))
+                leftOut.append(gone);
+        } else if (auto *sheet = dynamic_cast<Worksheet *>(reading); sheet && deleteChartsReading(*sheet, waiting.mark) > 0) {
+            leftOut.append(gone);
+        }
+    }
+    m_copies.erase(std::remove_if(m_copies.begin(), m_copies.end(),
+                                  [&](const Copy &copy) { return copy.workbook == &workbook; }),
+                   m_copies.end());
+    return leftOut;
 }
 
 } // namespace Xlsx
