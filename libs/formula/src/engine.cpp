@@ -210,6 +210,7 @@ public:
     bool unknown = false;
     bool readChanged = false; // read a changed cell or a recomputed formula
     bool sheetDependent = false; // read through sheet names that may have changed (3-D, INDIRECT)
+    bool opaque = false; // names or tables it does not know: what they read cannot be told
     ReadBlocks reads; // the cells the formula read or referred to
 
     // The formula's value: for an array formula the whole array, else one scalar.
@@ -696,6 +697,7 @@ private:
         }
         if (!compiled) {
             unknown = true;
+            opaque = true;
             return Value::error(ErrorCode::Name);
         }
         if (m_namesOpen.contains(compiled.get()) || m_nameDepth > 64)
@@ -737,6 +739,7 @@ private:
         const Xlsx::Worksheet *sheet = found ? worksheet(found->sheetIndex) : nullptr;
         if (!sheet) {
             unknown = true;
+            opaque = true;
             return Value::error(ErrorCode::Ref);
         }
         const Xlsx::CellRange &range = found->range;
@@ -816,6 +819,13 @@ private:
             // "@" as files write it.
             if ((upper == QLatin1String("_XLFN.SINGLE") || upper == QLatin1String("SINGLE")) && node.children.size() == 1)
                 return unary(Op::Implicit, eval(c, node.children.first(), array), array);
+            // Its arguments are still read: the result it keeps goes stale once what they read changes.
+            for (const int child : node.children) {
+                const Value argument = eval(c, child, array);
+                if (argument.isReference())
+                    for (const Area &area : argument.areas())
+                        forEachCell(area, [](int, int, const Value &) { return true; });
+            }
             unknown = true;
             return Value::error(ErrorCode::Name);
         }
@@ -1332,7 +1342,8 @@ bool WorkbookState::compute(Mode mode, const Item &item, std::vector<Item> &miss
             return false;
         }
         unknown = evaluation.unknown;
-        readChanged = evaluation.readChanged || (sheetsChanged && evaluation.sheetDependent);
+        readChanged = evaluation.readChanged || (sheetsChanged && evaluation.sheetDependent)
+            || (evaluation.opaque && anyChange);
         reads = std::move(evaluation.reads);
     }
     const bool stale = ownChanged || readChanged;

@@ -84,5 +84,21 @@ QVector<FunctionEntry> statisticsFunctions();
 QVector<FunctionEntry> mathFunctions();
 QVector<FunctionEntry> textFunctions();
 QVector<FunctionEntry> dateFunctions();
+QVector<FunctionEntry> textExtraFunctions();
+QVector<FunctionEntry> sheetInfoFunctions();
+QVector<FunctionEntry> databaseFunctions();
+QVector<FunctionEntry> financialFunctions();
+QVector<FunctionEntry> distributionFunctions();
+QVector<FunctionEntry> engineeringFunctions();
+QVector<FunctionEntry> arrayFunctions();
+QVector<FunctionEntry> mathExtraFunctions();
+
+// The families in the order the registry takes them, each with its name: what the evaluator knows, for a list.
+struct FunctionFamily
+{
+    const char *name;
+    QVector<FunctionEntry> (*table)();
+};
+QVector<FunctionFamily> functionFamilies();
 
 } // namespace Formula
