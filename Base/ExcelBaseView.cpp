@@ -41,6 +41,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -731,28 +732,56 @@ void ExcelBaseView::startWorker(Worker *taskWorker, QThread *thread)
 {
     const QPointer<QThread> taskThread(thread);
     const QPointer<Worker> task(taskWorker);
-    const auto release = [this, taskThread, task] {
-        if (taskThread) {
-            taskThread->quit();
-            taskThread->wait();
-            taskThread->deleteLater();
+    // What the task could not carry is told in the closing box: the page has no log.
+    auto warnings = std::make_shared<QStringList>();
+    auto ended = std::make_shared<bool>(false);
+    // The task has ended: the window does not wait for the worker to leave its slot; the page becomes idle and
+    // shows the end once the thread has finished, so the next task never meets this one's worker.
+    const auto release = [this, taskThread, task, ended](const std::function<void()> &show) {
+        if (std::exchange(*ended, true))
+            return;
+        const auto idle = [this, show] {
+            isRunning = false;
+            show();
+        };
+        if (!taskThread) {
+            if (task)
+                task->deleteLater();
+            idle();
+            return;
         }
-        if (task)
-            task->deleteLater();
-        isRunning = false;
+        auto shown = std::make_shared<bool>(false);
+        const auto once = [shown, idle] {
+            if (!std::exchange(*shown, true))
+                idle();
+        };
+        connect(taskThread, &QThread::finished, this, once);
+        connect(taskThread, &QThread::finished, taskThread, &QObject::deleteLater);
+        taskThread->quit();
+        if (taskThread->isFinished())
+            once();
     };
     connect(taskWorker, &Worker::workerComplete, progressBar, &QProgressBar::setValue);
     connect(taskWorker, &Worker::workerShowLog, this, [](const QString &text) { qDebug().noquote() << text; });
+    connect(taskWorker, &Worker::workerWarning, this, [warnings](const QString &text) {
+        qDebug().noquote() << text;
+        warnings->append(text);
+    });
     // Every end leaves the page idle, showing how the task ended until the next one starts.
     connect(taskWorker, &Worker::workerOnError, this, [this, release](const QString &text) {
-        release();
-        TaskCycle::showEnd(labelMessage, progressBar, TaskCycle::End::Failed, text);
-        Prompt::warning(this, QStringLiteral("提示"), text);
+        release([this, text] {
+            TaskCycle::showEnd(labelMessage, progressBar, TaskCycle::End::Failed, text);
+            Prompt::warning(this, QStringLiteral("提示"), text);
+        });
     });
-    connect(taskWorker, &Worker::workerFinished, this, [this, release] {
-        release();
-        TaskCycle::showEnd(labelMessage, progressBar, TaskCycle::End::Finished, QStringLiteral("完成"));
-        Prompt::information(this, QStringLiteral("提示"), QStringLiteral("完成"));
+    connect(taskWorker, &Worker::workerFinished, this, [this, release, warnings] {
+        release([this, warnings] {
+            QString text = QStringLiteral("完成");
+            if (!warnings->isEmpty())
+                text += QLatin1Char('\n') + warnings->join(QLatin1Char('\n'));
+            TaskCycle::showEnd(labelMessage, progressBar, TaskCycle::End::Finished, text);
+            Prompt::information(this, QStringLiteral("提示"), text);
+        });
     });
     progressBar->setValue(0);
     progressBar->show();

@@ -372,7 +372,7 @@ void WorkerExtrWordTable::resetColWidth(QAxObject *workSheet)
 {
     int lastRow = 0;
     int lastCol = 0;
-    getUsedRange(workSheet, lastRow, lastCol, false);
+    getDataRange(workSheet, lastRow, lastCol);
     if (lastRow == 0 || lastCol == 0)
         return;
     Object block(workSheet->querySubObject("Range(const QString &)", blockText(1, lastRow, lastCol)));

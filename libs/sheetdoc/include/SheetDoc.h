@@ -26,6 +26,11 @@
 #include <QVector>
 
 #include <array>
+#include <memory>
+
+namespace Xlsx {
+class CopiedSheetCharts;
+}
 
 class QAbstractItemModel;
 
@@ -279,4 +284,11 @@ private:
     QVector<XlsNumberFormat> m_xlsNumberFormats;
     // How the csv file was read; a save writes it back the same way.
     Csv::ReadReport m_csvRead;
+
+    // The sheets copied into this workbook whole: the charts of each read the copies of the sheets they read, and
+    // one whose sheet never came is left out when the workbook is saved, with a warning.
+    std::shared_ptr<Xlsx::CopiedSheetCharts> m_copiedCharts;
+    void followCopiedSheets(const SheetDoc &source, const QString &fromSheet, const QString &given);
+    void settleCopiedCharts();
+    void copySheetState(const SheetDoc &source, const QString &fromSheet, Xlsx::AbstractSheet &copy) const;
 };

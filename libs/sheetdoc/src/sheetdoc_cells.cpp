@@ -172,6 +172,8 @@ QVariant SheetDoc::read(int row, int col, int role) const
             auto &doc = const_cast<SheetDoc &>(*this); // the evaluation model and the warning only
             if (!computedValue(doc, row, col, value))
                 warnUncomputed(doc, doc, row, col, Fate::ReadEmpty);
+        } else if (valueRole && m_fileType == XlsxType && !value.isValid()) {
+            computedArrayMember(*this, row, col, value);
         }
         return value;
     }
