@@ -261,7 +261,7 @@ void exportRowTeams(QAbstractItemModel *model, QTableView *view, const QList<Row
         Prompt::information(parent, QStringLiteral("提示"),
                             count > 0 ? QStringLiteral("匹配到%1行，已导出").arg(count) : QStringLiteral("没有匹配到"));
     } else {
-        Prompt::warning(nullptr, QStringLiteral("错误"), refusal);
+        TableExport::showRefusal(nullptr, refusal);
     }
     delete doc;
 }

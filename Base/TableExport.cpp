@@ -150,6 +150,14 @@ bool save(SheetDoc *doc, QString *refusal)
     return false;
 }
 
+void showRefusal(QWidget *parent, const QString &refusal)
+{
+    if (refusal.startsWith(removeRefusal))
+        Prompt::information(parent, QStringLiteral("提示"), refusal);
+    else
+        Prompt::warning(parent, QStringLiteral("错误"), refusal.isEmpty() ? saveRefusal : refusal);
+}
+
 Xlsx::Format headerFormat(Xlsx::Format format, const QVariant &headerFont)
 {
     format.setFont(SheetDoc::fontOf(headerFont));

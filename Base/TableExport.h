@@ -54,6 +54,10 @@ QString targetOf(const SheetDoc *doc);
 // (when given) holds the text to show: the cause ("导出失败：" and the reason) where one is known, else saveRefusal.
 bool save(SheetDoc *doc, QString *refusal = nullptr);
 
+// Shows what save() refused: an old file that could not be removed in the information box "提示", any other
+// refusal in the warning box "错误".
+void showRefusal(QWidget *parent, const QString &refusal);
+
 // `format` with the font of a header section, bold and of size 11.
 Xlsx::Format headerFormat(Xlsx::Format format, const QVariant &headerFont);
 

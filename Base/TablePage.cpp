@@ -461,7 +461,7 @@ void reportExport(ExcelBase *page, bool saved, const QString &refusal)
     if (saved)
         Prompt::information(page, QStringLiteral("提示"), TableExport::exportSucceeded);
     else
-        Prompt::warning(page, QStringLiteral("错误"), refusal.isEmpty() ? TableExport::saveRefusal : refusal);
+        TableExport::showRefusal(page, refusal);
 }
 
 void showHeadMenu(ExcelBase *page, const QPoint &pos, QAbstractItemModel *model, QTableView *view)

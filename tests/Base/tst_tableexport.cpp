@@ -137,7 +137,7 @@ private slots:
         const QStringList boxes = TablePageTest::messages(script);
         QCOMPARE(boxes.size(), finite ? 1 : 2);
         if (trashRefused) {
-            QCOMPARE(boxes, QStringList{QStringLiteral("错误|导出失败：导出位置存在同名文件且无法删除：\n") + path});
+            QCOMPARE(boxes, QStringList{QStringLiteral("提示|导出失败：导出位置存在同名文件且无法删除：\n") + path});
             QCOMPARE(bytesOf(path), before);
             QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
             return;

@@ -165,7 +165,7 @@ void PivotCancel::slotOnDialogAccept(PivotCancelInfo info)
     writeTableToSheet(doc.get(), result.get(), true, false);
     QString refusal;
     if (!TableExport::save(doc.get(), &refusal)) {
-        Prompt::warning(this, QStringLiteral("错误"), refusal);
+        TableExport::showRefusal(this, refusal);
         return;
     }
     labelMessage->clear();

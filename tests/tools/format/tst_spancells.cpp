@@ -224,7 +224,7 @@ void SpanCellsTest::exportWritesEverySpan()
                                   "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                                   "ranges = sorted(ws.merged_cells.ranges, key=lambda r: r.min_row)\n"
                                   "print(len(ranges), ranges[0].coord, ranges[-1].coord, ws['B2'].value, ws['B2'].alignment.horizontal,\n"
-                                  "      ws['B2'].number_format, ws.cell(ws.max_row - 1, 2).number_format)\n"),
+                                  "      ws['B2'].number_format, ws.cell(ranges[-1].min_row, 2).number_format)\n"),
                    {path});
     const int expected = rows / 2;
     QCOMPARE(result.output.trimmed(),

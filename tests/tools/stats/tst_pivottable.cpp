@@ -263,12 +263,12 @@ private slots:
         QCOMPARE(spansOf(page->tableView2), (QStringList{"0,0,2,1", "0,1,1,2", "0,3,1,2", "0,5,1,2"}));
     }
 
-    // Date-times as header texts; texts under a sum, an empty text under a count.
+    // Date-times as header texts, as their cells show them; texts under a sum, an empty text under a count.
     void valueKinds()
     {
         load("dates.xlsx");
         runPivot({{"区域"}, {"日期"}, {"金额"}, "求和", false, false});
-        QCOMPARE(textRows(page->model2).first(), QStringLiteral("区域|2024-05-01|2024-05-01 08:30:00"));
+        QCOMPARE(textRows(page->model2).first(), QStringLiteral("区域|2024-05-01 0:00:00|2024-05-01 8:30:00"));
 
         load("texts.xlsx");
         runPivot({{"区域"}, {"年份"}, {"金额"}, "求和", false, false});
@@ -305,7 +305,8 @@ private slots:
                                          << QStringList{"编号|2020|2021", "编号|金额|金额", "123|1|1", "00123|1|1"};
         QTest::newRow("dates as row keys")
             << QStringList{"日期"} << "求和"
-            << QStringList{"日期|123|00123", "日期|金额|金额", "2024-01-01|1|", "2024-01-02||", "||4"};
+            << QStringList{"日期|123|00123", "日期|金额|金额", "2024-01-01T00:00:00.000|1|", "2024-01-02T00:00:00.000||",
+                           "||4"};
     }
 
     void keyKinds()
@@ -319,10 +320,13 @@ private slots:
         COMPARE_ROWS(textRows(page->model2), expected);
         // A year stays a number, a date stays a date with its cell's format, an ID text keeps its zeros.
         const QVariant key = page->model2->data(2, 0, Qt::EditRole);
-        if (rows.first() == QStringLiteral("日期"))
+        if (rows.first() == QStringLiteral("日期")) {
             QCOMPARE(key.userType(), int(QMetaType::QDateTime));
-        else
+            QCOMPARE(page->model2->data(2, 0, GridStore::NumberFormatRole).toString(),
+                     QStringLiteral("yyyy-mm-dd h:mm:ss"));
+        } else {
             QVERIFY(key.userType() != QMetaType::QString);
+        }
         const QString path = output.filePath(QStringLiteral("kinds-%1.xlsx").arg(QTest::currentDataTag()));
         Prompt::Script script;
         script.answerPath(path);
