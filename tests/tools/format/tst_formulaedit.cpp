@@ -293,13 +293,13 @@ private slots:
         QFETCH(QString, office);
         const QString file = cellsBook();
         FormulaRun run(m_out, office);
-        runTask(run, {file}, {rowOf("D7", "=B{行}+C{行}"), rowOf("F1", "=NPV(0.1,B7:C7)")}, false);
+        runTask(run, {file}, {rowOf("D7", "=B{行}+C{行}"), rowOf("F1", "=PHONETIC(B7:C7)")}, false);
         QCOMPARE(texts(run.errors), QStringList());
         QVERIFY(texts(run.logs).contains(" D7单元格填写公式 =B7+C7 成功"));
-        QCOMPARE(texts(run.warnings), QStringList{" F1单元格填写公式 =NPV(0.1,B7:C7) 失败"});
+        QCOMPARE(texts(run.warnings), QStringList{" F1单元格填写公式 =PHONETIC(B7:C7) 失败"});
         const QJsonObject cells = cellsOf(describe(run.targets.first()), QStringLiteral("S"));
         QCOMPARE(cells.value("D7").toObject().value("v").toDouble(), 5.0);
-        QCOMPARE(cells.value("F1").toObject().value("v").toString(), QStringLiteral("=NPV(0.1,B7:C7)"));
+        QCOMPARE(cells.value("F1").toObject().value("v").toString(), QStringLiteral("=PHONETIC(B7:C7)"));
     }
 
     // An offset the worker cannot read ends the task with its message; nothing is reported as finished.
