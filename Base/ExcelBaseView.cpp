@@ -118,23 +118,7 @@ ViewStyle captureViewStyle(const QTableView *view, int rows, int columns)
     }
     for (int k = 0; k < columns; ++k)
         style.columnWidths.append(view->columnWidth(k));
-    // Every cell a span covers reports the whole span; row by row, its top-left cell comes first. Spans do not
-    // overlap: per column, the last row that a span met above covers is all there is to know (not a mark per
-    // covered cell, which a table merged in its groups has hundreds of thousands of).
-    QVector<int> coveredTo(columns, -1);
-    for (int r = 0; r < rows; ++r) {
-        for (int k = 0; k < columns; ++k) {
-            if (r <= coveredTo.at(k))
-                continue;
-            const int rowSpan = view->rowSpan(r, k);
-            const int columnSpan = view->columnSpan(r, k);
-            if (rowSpan <= 1 && columnSpan <= 1)
-                continue;
-            style.spans.append(QRect(k, r, columnSpan, rowSpan));
-            for (int dk = 0; dk < columnSpan && k + dk < columns; ++dk)
-                coveredTo[k + dk] = r + rowSpan - 1;
-        }
-    }
+    style.spans = viewSpans(view, rows, columns);
     return style;
 }
 
@@ -492,6 +476,29 @@ void showSheetStyle(QTableView *view, const SheetStyle &style)
 }
 
 } // namespace
+
+QList<QRect> viewSpans(const QTableView *view, int rows, int columns)
+{
+    // Every cell a span covers reports the whole span; row by row, its top-left cell comes first. Spans do not
+    // overlap: per column, the last row that a span met above covers is all there is to know (not a mark per
+    // covered cell, which a table merged in its groups has hundreds of thousands of).
+    QList<QRect> spans;
+    QVector<int> coveredTo(columns, -1);
+    for (int r = 0; r < rows; ++r) {
+        for (int k = 0; k < columns; ++k) {
+            if (r <= coveredTo.at(k))
+                continue;
+            const int rowSpan = view->rowSpan(r, k);
+            const int columnSpan = view->columnSpan(r, k);
+            if (rowSpan <= 1 && columnSpan <= 1)
+                continue;
+            spans.append(QRect(k, r, columnSpan, rowSpan));
+            for (int dk = 0; dk < columnSpan && k + dk < columns; ++dk)
+                coveredTo[k + dk] = r + rowSpan - 1;
+        }
+    }
+    return spans;
+}
 
 void copySheetStyleToView(SheetDoc *doc, QAbstractItemModel *model, QTableView *view)
 {

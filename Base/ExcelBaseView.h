@@ -12,6 +12,7 @@
 #include <xlsxcellrange.h>
 
 #include <QList>
+#include <QRect>
 #include <functional>
 #include <QString>
 
@@ -44,6 +45,9 @@ bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *
 // hears the rows done so far. Nothing is saved.
 void writeTableToSheet(SheetDoc *doc, QAbstractItemModel *model, bool hasHead, bool plain,
                        const std::function<void(int)> &rowDone = {});
+
+// The view's spans over its first rows and columns, as (column, row, columns, rows) rectangles, top to bottom.
+QList<QRect> viewSpans(const QTableView *view, int rows, int columns);
 
 // Reads the view's sizes and spans now, on its thread, for the next copyViewStyleToSheet of this view that runs on
 // another thread.

@@ -40,21 +40,9 @@ ViewLines readViewLines(const QTableView *view, int rows, int columns)
     if (rows >= WorkerView::styleRowLimit)
         return lines;
     lines.heights.reserve(rows);
-    QVector<int> coveredTo(columns, -1);
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < rows; ++r)
         lines.heights.append(view->rowHeight(r));
-        for (int k = 0; k < columns; ++k) {
-            if (r <= coveredTo.at(k))
-                continue;
-            const int rowSpan = view->rowSpan(r, k);
-            const int columnSpan = view->columnSpan(r, k);
-            if (rowSpan <= 1 && columnSpan <= 1)
-                continue;
-            lines.spans.append(QRect(k, r, columnSpan, rowSpan));
-            for (int dk = 0; dk < columnSpan && k + dk < columns; ++dk)
-                coveredTo[k + dk] = r + rowSpan - 1;
-        }
-    }
+    lines.spans = viewSpans(view, rows, columns);
     return lines;
 }
 
