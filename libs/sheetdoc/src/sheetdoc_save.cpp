@@ -48,6 +48,7 @@ bool SheetDoc::save()
 {
     switch (m_fileType) {
     case XlsxType:
+        settleCopiedCharts();
         return m_xlsx && SheetDocPrivate::saveXlsx(*this);
     case XlsType:
         emit signExcelError(QStringLiteral("xls格式不支持保存：") + m_fileName);
@@ -77,6 +78,7 @@ bool SheetDoc::save()
 bool SheetDoc::saveAs(const QString &path)
 {
     if (m_fileType == XlsxType) {
+        settleCopiedCharts();
         return m_xlsx && SheetDocPrivate::saveXlsx(*this, path);
     }
     // Only an xls workbook can be written elsewhere (as xlsx); anything else must not cost the file at `path`.
