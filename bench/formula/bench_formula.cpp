@@ -9,6 +9,10 @@
 //   bench_formula copy OUTPUT INPUT            the merge-sheets worker in normal mode stacks the one sheet of INPUT
 //                                             (formula rows without stored results, make_formulas.py) into OUTPUT,
 //                                             every formula written as the value it computes
+//   bench_formula wholecolumn MODE INPUT       the whole-column formulas of sheet "F" of INPUT (make_wholecolumn.py)
+//                                             read as computed values, through SheetDoc (MODE "normal") or the
+//                                             office engine's Range.Value2 (MODE "call"); prints each result and the
+//                                             milliseconds per cell
 #include "Base/WorkerBaseSheetXlsx.h"
 #include "tools/merge/WorkerUnionSheetXlsx.h"
 #include "tools/stats/AppendSum.h"
@@ -18,6 +22,9 @@
 
 #include <xlsxcellrange.h>
 #include <xlsxdocument.h>
+
+#include <QAxObject>
+#include <SheetDoc.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -102,6 +109,40 @@ int copy(const QString &output, const QString &input)
     return 0;
 }
 
+// The formulas of column A of sheet "F", one a row until the first empty row: their values, and the time per cell
+// after the workbook is open (the open is the same work for any formula and is timed by run.sh's whole process).
+int wholeColumn(const QString &mode, const QString &input)
+{
+    QStringList results;
+    QElapsedTimer timer;
+    int cells = 0;
+    if (mode == QLatin1String("normal")) {
+        SheetDoc doc(input);
+        if (!doc.openSheet(QStringLiteral("F")))
+            return 1;
+        timer.start();
+        for (int row = 1; row <= doc.m_rows; ++row, ++cells)
+            results << doc.read(row, 1).toString();
+    } else {
+        QAxObject app("Excel.Application");
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", input);
+        QAxObject *sheet = book ? book->querySubObject("Sheets")->querySubObject("Item(const QString &)", "F") : nullptr;
+        if (!sheet)
+            return 1;
+        timer.start();
+        for (int row = 1;; ++row, ++cells) {
+            QAxObject *cell = sheet->querySubObject("Range(const QString &)", QStringLiteral("A%1").arg(row));
+            const QVariant value = cell ? cell->property("Value2") : QVariant();
+            if (!value.isValid())
+                break;
+            results << value.toString();
+        }
+    }
+    const double perCell = cells ? timer.nsecsElapsed() / 1e6 / cells : 0;
+    std::printf("%s\n%.3f ms per cell\n", qPrintable(results.join(QLatin1Char(' '))), perCell);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -115,6 +156,9 @@ int main(int argc, char **argv)
         return totals(args.at(1), args.at(2), args.at(3));
     if (args.size() == 3 && args.at(0) == QLatin1String("copy"))
         return copy(args.at(1), args.at(2));
-    std::fprintf(stderr, "usage: bench_formula generate PATH ROWS | totals normal|call FOLDER INPUT | copy OUTPUT INPUT\n");
+    if (args.size() == 3 && args.at(0) == QLatin1String("wholecolumn"))
+        return wholeColumn(args.at(1), args.at(2));
+    std::fprintf(stderr, "usage: bench_formula generate PATH ROWS | totals normal|call FOLDER INPUT | copy OUTPUT INPUT"
+                         " | wholecolumn normal|call INPUT\n");
     return 2;
 }

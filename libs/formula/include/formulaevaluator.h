@@ -68,7 +68,7 @@ struct CircularReference
 // The circular references met in the workbook since the last call, for the caller to log with its file's name.
 QVector<CircularReference> takeCircularReferences(const Xlsx::Workbook &workbook);
 
-// A number as the general format shows it (up to 15 significant digits, no trailing zeros).
+// A number turned into text as a formula does ("&"): up to 15 significant digits, no trailing zeros, "1E+20".
 QString generalNumberText(double number);
 // The serial number of a date, time or date-time (1900 date system).
 double dateToSerial(const QVariant &value);

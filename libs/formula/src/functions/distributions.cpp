@@ -4,6 +4,7 @@
 // correlation over paired values (SLOPE, INTERCEPT, RSQ, STEYX, FORECAST, PEARSON, CORREL, COVAR, COVARIANCE.*)
 // and the descriptive statistics the suites add to them (GAMMA, GAMMALN, FISHER, STANDARDIZE, AVEDEV, DEVSQ,
 // GEOMEAN, HARMEAN, KURT, SKEW, PERMUT...). An inverse is searched to the full precision of its distribution.
+#include "arguments.h"
 #include "cells.h"
 
 #include <QSet>
@@ -18,28 +19,11 @@ namespace Formula {
 namespace {
 
 using namespace cells;
+using namespace arguments;
 
 Value numError()
 {
     return Value::error(ErrorCode::Num);
-}
-
-constexpr double required = std::numeric_limits<double>::quiet_NaN();
-
-bool numbersOf(Context &context, const Arguments &a, std::initializer_list<double> defaults, QVector<double> &x,
-               Value &error)
-{
-    int i = 0;
-    for (const double fallback : defaults) {
-        double number = fallback;
-        if (i < a.size() && !(a.at(i).isBlank() && !std::isnan(fallback))) {
-            if (!toNumber(a.at(i), number, error, context.date1904()))
-                return false;
-        }
-        x.append(number);
-        ++i;
-    }
-    return true;
 }
 
 bool flagOf(const Arguments &a, int index, bool &flag, Value &error)
