@@ -194,4 +194,10 @@ SHEETDOC_EXPORT bool xlsx_to_xls(const Xlsx::Document &document, const QString &
                                  const QMap<int, QString> &builtInFormatCodes = {}, const Source *source = nullptr,
                                  const QString &openPassword = QString(), QStringList *leftOut = nullptr);
 
+namespace TestSeam {
+// Called with the path each time an xls file is about to be read, in both modes, where tests change the file as
+// another program may while it is read; an empty function removes it.
+SHEETDOC_EXPORT void setBeforeXlsRead(std::function<void(const QString &path)> hook);
+} // namespace TestSeam
+
 } // namespace SheetDocXls

@@ -1481,3 +1481,13 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
     }
 }
 
+void SheetDocXls::TestSeam::setBeforeXlsRead(std::function<void(const QString &path)> hook)
+{
+    if (!hook) {
+        Xls::TestSeam::setBeforeRead({});
+        return;
+    }
+    Xls::TestSeam::setBeforeRead([hook = std::move(hook)](const std::string &path) {
+        hook(QFile::decodeName(QByteArray::fromStdString(path)));
+    });
+}

@@ -428,7 +428,9 @@ bool chartOf(const WorkbookData &book, const std::vector<std::pair<uint16_t, std
     bool failed = false;
     const auto inBlock = [&open](Block block) { return std::find(open.begin(), open.end(), block) != open.end(); };
     const auto kindOf = [&](Chart::Kind kind) -> Chart::Group * {
-        if (groups.empty() || groups.back().kind) {
+        if (groups.empty()) // a writer that leaves out the one chart group's CHARTFORMAT
+            groups.push_back(Found{});
+        if (groups.back().kind) {
             failed = true; // a kind record outside a chart group of its own
             return nullptr;
         }

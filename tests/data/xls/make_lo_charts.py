@@ -6,20 +6,18 @@
 #   簇状柱形 (B, C by A; axis titles 月份 and 数量), 堆积柱形 (B, C), 百分比条形 (B, C), 带标记折线 (B, C with
 #   markers), 折线 (B without markers), 饼图 (B), 圆环 (B), 堆积面积 (B, C), 散点 (C by B), 雷达 (B, C),
 #   组合 (B as columns, C as a line), 次坐标轴 (B as columns, D as a line on a second value axis titled 比率).
-#   LibreOffice stores the scatter series' own name "乙" as a link to #N/A: it has no name in the xls.
+#   LibreOffice stores the scatter series' own name "乙" as a link to #N/A: it has no name in the xls, and the line
+#   on the second axis without its categories and markers.
+# lo-charts.xlsx.txt beside it holds what xlsx_charts.py prints of the workbook converted into xlsx, checked by hand
+# against the charts above.
 # Then the chart sheet "图表", a line chart with markers of B and C by A.
-import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
+from lo_convert import save_as_xls
 from openpyxl import Workbook
 from openpyxl.chart import AreaChart, BarChart, DoughnutChart, LineChart, PieChart, RadarChart, Reference, ScatterChart, Series
 
 out = sys.argv[1]
-work = tempfile.mkdtemp()
-SOFFICE = shutil.which("soffice") or "/usr/lib/libreoffice/program/soffice"
 
 book = Workbook()
 sheet = book.active
@@ -73,9 +71,4 @@ for k, chart in enumerate(charts):
 chart_sheet = book.create_chartsheet("图表")
 chart_sheet.add_chart(markers(data(LineChart(), 2, 3), "circle"))
 
-xlsx = os.path.join(work, "lo-charts.xlsx")
-book.save(xlsx)
-subprocess.run([SOFFICE, "--headless", "--convert-to", "xls", "--outdir", work, xlsx], check=True,
-               stdout=subprocess.DEVNULL)
-shutil.copy(os.path.join(work, "lo-charts.xls"), os.path.join(out, "lo-charts.xls"))
-shutil.rmtree(work)
+save_as_xls(book, "lo-charts", out)

@@ -6,18 +6,13 @@
 # (#VALUE!), A4 {=MDETERM(B10:D12)} as an array formula of one cell, A5 {=B10:B11&"x"} an array over A5:A6, A7
 # =SUM(B1:B2) (3), A8 =Rate*2 (2) and A9 =Rate/0 (#DIV/0!) reading the defined name Rate (Data!$B$1), B1 1, B2 2,
 # B10:D12 the texts "a".."i".
-import os
-import shutil
-import subprocess
 import sys
-import tempfile
 
+from lo_convert import save_as_xls
 from openpyxl import Workbook
 from openpyxl.workbook.defined_name import DefinedName
 
 out = sys.argv[1]
-work = tempfile.mkdtemp()
-SOFFICE = shutil.which("soffice") or "/usr/lib/libreoffice/program/soffice"
 
 book = Workbook()
 sheet = book.active
@@ -39,9 +34,4 @@ for r in range(3):
     for c in range(3):
         sheet.cell(row=10 + r, column=2 + c, value="abcdefghi"[3 * r + c])
 
-xlsx = os.path.join(work, "lo-unread.xlsx")
-book.save(xlsx)
-subprocess.run([SOFFICE, "--headless", "--convert-to", "xls", "--outdir", work, xlsx], check=True,
-               stdout=subprocess.DEVNULL)
-shutil.copy(os.path.join(work, "lo-unread.xls"), os.path.join(out, "lo-unread.xls"))
-shutil.rmtree(work)
+save_as_xls(book, "lo-unread", out)

@@ -1425,33 +1425,9 @@ print(" ".join(map(str, met)))
         QCOMPARE(Office::takeSaveNotes(book), QStringList());
         book->dynamicCall("Close(Variant)", false);
         TABULON_VERIFY_LINT(saved);
-        const QString b = QStringLiteral("'Data'!$B$1 'Data'!$A$2:$A$7 'Data'!$B$2:$B$7");
-        const QString c = QStringLiteral("'Data'!$C$1 'Data'!$A$2:$A$7 'Data'!$C$2:$C$7");
-        const QString axes = QStringLiteral("catAx 500000 b; valAx 500001 l");
-        const QString barAxes = QStringLiteral("catAx 500000 l; valAx 500001 b");
-        const QStringList expected = {
-            "None | lineChart standard axes 500000,500001 [" + b + ", " + c + "] | " + axes + " | legend r",
-            "圆环 | doughnutChart hole 50 axes  [" + b + "] |  | legend r",
-            "堆积柱形 | barChart col stacked axes 500000,500001 [" + b + ", " + c + "] | " + axes + " | legend r",
-            "堆积面积 | areaChart stacked axes 500000,500001 [" + b + ", " + c + "] | " + axes + " | legend r",
-            "带标记折线 | lineChart standard axes 500000,500001 [" + b + ", " + c + "] | " + axes + " | legend r",
-            "折线 | lineChart standard axes 500000,500001 [" + b + " marker none] | " + axes + " | legend r",
-            "散点 | scatterChart axes 500000,500001 [None 'Data'!$B$2:$B$7 'Data'!$C$2:$C$7 marker circle] | "
-            "valAx 500000 b; valAx 500001 l | legend r",
-            // LibreOffice stores the line on the second axis without categories and markers.
-            "次坐标轴 | barChart col clustered axes 500000,500001 [" + b + "]; lineChart standard axes 500002,500003 ["
-                "'Data'!$D$1 None 'Data'!$D$2:$D$7 marker none] | " + axes + "; catAx 500002 b deleted; valAx 500003 r 比率"
-                " | legend r",
-            "百分比条形 | barChart bar percentStacked axes 500000,500001 [" + b + ", " + c + "] | " + barAxes
-                + " | legend r",
-            "簇状柱形 | barChart col clustered axes 500000,500001 [" + b + ", " + c + "] | catAx 500000 b 月份; valAx "
-                                                                                      "500001 l 数量 | legend r",
-            "组合 | barChart col clustered axes 500000,500001 [" + b + "]; lineChart standard axes 500000,500001 [" + c
-                + " marker none] | " + axes + " | legend r",
-            "雷达 | radarChart radar standard axes 500000,500001 [" + b + " marker none, " + c + " marker none] | "
-                + axes + " | legend r",
-            "饼图 | pieChart axes  [" + b + "] |  | legend r",
-        };
+        QFile lines(QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-charts.xlsx.txt")));
+        QVERIFY(lines.open(QIODevice::ReadOnly));
+        const QStringList expected = QString::fromUtf8(lines.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(xlsScriptLines(QStringLiteral("xlsx_charts.py"), {saved}), expected);
     }
 

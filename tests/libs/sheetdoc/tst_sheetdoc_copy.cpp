@@ -652,6 +652,36 @@ print(json.dumps({"charts": charts, "images": len(s._images), "note": s["B6"].co
         QCOMPARE(book.value("note").toString(), QStringLiteral("请复核"));
     }
 
+    // The charts of every common kind of a LibreOffice-made xls (make_lo_charts.py) come along with the sheet
+    // copied into an xlsx under another name, each as the conversion of the whole workbook gives it, reading the
+    // copy; nothing is named as skipped.
+    void xlsChartKindsComeAlong()
+    {
+        const QString out = path("kinds.xlsx");
+        QVERIFY(SheetDoc::createXlsx(out, {"First"}));
+        {
+            SheetDoc charts(QDir(TestSupport::testDataDir()).filePath("xls/lo-charts.xls"));
+            SheetDoc target(out);
+            ErrorLog errors(&target);
+            QSignalSpy warnings(&target, &SheetDoc::signExcelWarning);
+            QVERIFY(target.copySheetfromExcel(&charts, 0, QStringLiteral("报表 1")));
+            QCOMPARE(errors.messages(), QStringList());
+            QCOMPARE(warnings.count(), 0);
+        }
+        TABULON_VERIFY_LINT(out);
+        QFile file(QDir(TestSupport::testDataDir()).filePath("xls/lo-charts.xlsx.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList expected;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
+            if (!line.startsWith("None | ")) // the chart sheet's
+                expected << QString(line).replace("'Data'!", "'报表 1'!");
+        }
+        const TestSupport::ProcessResult read =
+            TestSupport::runDataScript(QStringLiteral("xls/xlsx_charts.py"), {out});
+        QVERIFY2(read.ok(), qPrintable(read.errors));
+        QCOMPARE(read.output.trimmed().split('\n'), expected);
+    }
+
     // An xls sheet's metafile pictures (an EMF stored deflated, a WMF stored without its placeable header) and its
     // text box come into the xlsx: the whole sheet, and a block of it moved to another sheet (the pictures on the
     // block go where it lands, the text box outside it is left to the caller to name). The metafiles are parts of

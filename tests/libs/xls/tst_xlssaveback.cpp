@@ -98,6 +98,11 @@ private slots:
         // A macro function LibreOffice calls through a function name of the macros (make_lo_udf.py).
         QTest::newRow("LibreOffice macro function") << "lo-udf.xls" << "A1"
                                                     << QStringList{"0 0 2 2 7.0 SUM(A1,2.0)"};
+        // Array formulas over one cell and two, error constants and a name (make_lo_unread.py); charts of every
+        // common kind on the sheet and a chart sheet (make_lo_charts.py).
+        QTest::newRow("LibreOffice arrays") << "lo-unread.xls" << "B1"
+                                            << QStringList{"0 6 0 2 7.0 SUM(B1:B2)", "0 3 0 5 15 SHARED FMLA at rowx=3 colx=0"};
+        QTest::newRow("LibreOffice charts") << "lo-charts.xls" << "B2" << QStringList();
     }
 
     void recordsStayInPlace()

@@ -15,6 +15,7 @@
 #include "workers/WorkerCom.h"
 
 #include <officetestseam.h>
+#include <sheetdoc_xls.h>
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -450,6 +451,34 @@ wb = xlwt.Workbook(); ws = wb.add_sheet("S"); ws.write(0, 0, "bx"); wb.save(sys.
             Office::TestSeam::failNext(member);
         run(page.get(), {bad}, typeText, out, prompts);
         QCOMPARE(PageTest::promptTexts(prompts).last(), QStringLiteral("提示|没有导出任何文件\n转换失败1个：\n") + bad);
+    }
+
+    // An xls another program cuts short while it is read fails to open like an unreadable one, nothing is written
+    // for it, and the next file is converted.
+    void xlsCutShortWhileRead()
+    {
+        const QString cut = m_in.path + "/cut.xls";
+        QFile::remove(cut);
+        QVERIFY(QFile::copy(TestSupport::testDataDir() + "/xls/lo-values.xls", cut));
+        const QString good = m_in.path + "/good.xlsx";
+        writeBook(good, R"([["S", [["ok"]]]])");
+        const QString out = m_in.path + "/cut-out";
+        QDir().mkpath(out);
+        int reads = 0;
+        SheetDocXls::TestSeam::setBeforeXlsRead([&](const QString &path) {
+            if (path == cut && ++reads == 1)
+                QFile::resize(path, QFileInfo(path).size() / 2);
+        });
+        auto page = openPage();
+        Prompt::Script prompts;
+        run(page.get(), {cut, good}, "Excel 2007 表格", out, prompts);
+        SheetDocXls::TestSeam::setBeforeXlsRead({});
+        QCOMPARE(reads, 1);
+        const QString log = page->textBrowserLog->toPlainText();
+        QVERIFY2(log.contains(QStringLiteral("打开工作簿失败：\n") + cut), qPrintable(log));
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{"good.xlsx"});
+        QCOMPARE(PageTest::promptTexts(prompts).last(),
+                 QStringLiteral("提示|任务完成，导出位置：%1\n转换失败1个：\n%2").arg(out, cut));
     }
 
     // An xlsx workbook's picture and comments go into the xls: xlrd reads the notes, the picture's bytes are in

@@ -525,9 +525,9 @@ void DiffColorTest::failedSaveLeavesNothing()
 
 void DiffColorTest::xlsChartsNamedInNormalMode()
 {
-    // Normal mode colours an xlsx made from the xls: its column chart comes along, its radar chart, which does not
-    // convert, is named when the task ends.
-    const QString input = output.filePath(QStringLiteral("radar.xls"));
+    // Normal mode colours an xlsx made from the xls: its column chart comes along, its surface chart, which does
+    // not convert, is named when the task ends.
+    const QString input = output.filePath(QStringLiteral("surface.xls"));
     QFile::remove(input);
     TABULON_PYTHON(made, QStringLiteral(R"(
 import os, struct, sys
@@ -546,9 +546,9 @@ for column, text in enumerate(["名称", "金额"]):
 for k in range(1, 5):
     cells += label(k, 0, "item%d" % k) + number(k, 1, k * 10)
 column_chart = chart(rec(0x1017, struct.pack("<HHH", 0, 150, 0)), ref3d(0, 1), area3d(0, 1, 4, 1, 1), area3d(0, 1, 4, 0, 0))
-radar_chart = chart(rec(0x103E, struct.pack("<H", 0)), ref3d(0, 1), area3d(0, 1, 4, 1, 1), area3d(0, 1, 4, 0, 0))
+surface_chart = chart(rec(0x103F, struct.pack("<H", 0)), ref3d(0, 1), area3d(0, 1, 4, 1, 1), area3d(0, 1, 4, 0, 0))
 drawing = (rec(0x00EC, drawing_start(3, 1026) + shape(1025, 201, anchor(3, 1, 7, 9))) + obj(5, 1) + column_chart
-           + rec(0x00EC, shape(1026, 201, anchor(9, 1, 13, 9))) + obj(5, 2) + radar_chart)
+           + rec(0x00EC, shape(1026, 201, anchor(9, 1, 13, 9))) + obj(5, 2) + surface_chart)
 window = rec(0x023E, struct.pack("<HHHIHHI", 0x06B6, 0, 0, 64, 0, 0, 0))
 references = rec(0x01AE, struct.pack("<HH", 1, 0x0401)) + rec(0x0017, struct.pack("<HHHH", 1, 0, 0, 0))
 book = workbook([("Sheet", cells + drawing + window)], extra_globals=references + drawing_group([]))
@@ -560,7 +560,7 @@ with open(sys.argv[1], "wb") as f:
     QCOMPARE(page->sheetName, QStringLiteral("Sheet"));
     page->comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
     Prompt::Script script;
-    const QString target = output.filePath(QStringLiteral("radar.xlsx"));
+    const QString target = output.filePath(QStringLiteral("surface.xlsx"));
     runExport(script, target);
     // The page has no log: the closing box names what was left out.
     const QStringList shown = messages(script);
