@@ -4,10 +4,15 @@
 #include <sheetdoc_objects.h>
 #include <sheetdoc_xls.h>
 #include <xls.h>
+#include <xlsxchartsheetsources.h>
+#include <xlsxdocument.h>
 #include <xlsxsheetcharts.h>
 #include <xlsxsheetobjects.h>
+#include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSet>
 
@@ -134,6 +139,74 @@ bool turnedBlock(const Xlsx::ChartCells &from, Xlsx::ChartCells &to, const QStri
         return false;
     to.cells = Xlsx::CellRange(cells.firstColumn(), cells.firstRow(), cells.lastColumn(), cells.lastRow());
     return true;
+}
+
+struct LeftBehind::Book
+{
+    std::unique_ptr<Xlsx::Document> xlsx;
+    QByteArray xls;
+};
+
+LeftBehind::LeftBehind(const QString &path) : d(std::make_unique<Book>())
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xlsm")) {
+        d->xlsx = std::make_unique<Xlsx::Document>(path);
+    } else if (suffix == QLatin1String("xls")) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            d->xls = file.readAll();
+    }
+}
+
+LeftBehind::~LeftBehind() = default;
+
+QStringList LeftBehind::objects(int index) const
+{
+    QStringList kinds;
+    if (!d->xls.isEmpty()) {
+        const SheetDocXls::XlsObjectCarrier carrier(d->xls, index);
+        return carrier.missed();
+    }
+    const auto *sheet = d->xlsx ? dynamic_cast<const Xlsx::Worksheet *>(d->xlsx->workbook()->sheet(index)) : nullptr;
+    if (!sheet)
+        return kinds;
+    for (const QString &kind : Xlsx::drawingObjectKinds(sheet))
+        addOnce(kinds, kind == QLatin1String("picture") ? QStringLiteral("图片")
+                       : kind == QLatin1String("chart") ? chartKind
+                                                        : QStringLiteral("形状"));
+    if (!Xlsx::sheetNotes(sheet).isEmpty())
+        addOnce(kinds, QStringLiteral("批注"));
+    return kinds;
+}
+
+QStringList LeftBehind::chartSheetsReading(const QStringList &turned) const
+{
+    QStringList names;
+    const auto reads = [&turned](const QStringList &sources) {
+        for (const QString &source : sources)
+            if (turned.contains(source, Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    if (d->xlsx) {
+        for (int k = 0; k < d->xlsx->workbook()->sheetCount(); ++k) {
+            const Xlsx::AbstractSheet *sheet = d->xlsx->workbook()->sheet(k);
+            if (sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet && reads(Xlsx::chartSheetSources(*sheet)))
+                names.append(sheet->sheetName());
+        }
+    } else if (!d->xls.isEmpty()) {
+        const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::openFromMemory(d->xls.constData(), size_t(d->xls.size()));
+        for (const Xls::ChartSheet &chartSheet : book ? book->chartSheets() : std::vector<Xls::ChartSheet>()) {
+            QStringList sources;
+            for (const Xls::ChartSeries &series : chartSheet.chart.series)
+                for (const Xls::ChartReference &reference : {series.nameCell, series.values, series.categories})
+                    sources.append(QString::fromStdString(reference.sheet));
+            if (reads(sources))
+                names.append(QString::fromStdString(chartSheet.name));
+        }
+    }
+    return names;
 }
 
 } // namespace TransTableObjects

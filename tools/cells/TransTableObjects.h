@@ -4,6 +4,8 @@
 // again over the turned cells; what cannot follow is given back to be named.
 #include <QStringList>
 
+#include <memory>
+
 class SheetDoc;
 
 namespace Xlsx {
@@ -20,5 +22,22 @@ QStringList transpose(const SheetDoc &input, int rows, int columns, Xlsx::Worksh
 // Where a block a chart reads is read once sheet `sheet`'s cells up to row `rows` and column `columns` were turned:
 // turned with them, as it was when it lies beside them; false for a block the turn splits.
 bool turnedBlock(const Xlsx::ChartCells &from, Xlsx::ChartCells &to, const QString &sheet, int rows, int columns);
+
+// Call mode, where the suite's transposing paste carries cells only: what of a workbook file's objects stays where
+// it was. Read once from the file as it is on disk.
+class LeftBehind
+{
+public:
+    explicit LeftBehind(const QString &path);
+    ~LeftBehind();
+    // The kinds of the objects of sheet `index` (from 0), each once ("图片", "批注", "图表"...).
+    QStringList objects(int index) const;
+    // The chart sheets that read a sheet among `turned`, by name.
+    QStringList chartSheetsReading(const QStringList &turned) const;
+
+private:
+    struct Book;
+    std::unique_ptr<Book> d;
+};
 
 } // namespace TransTableObjects

@@ -310,7 +310,8 @@ void SpanCells::exportWithAllSpans()
             r += height - 1;
         }
     }
-    const bool saved = written && doc->save();
+    QString refusal;
+    const bool saved = written && TableExport::save(doc, &refusal);
     delete doc;
-    TablePage::reportExport(this, saved);
+    TablePage::reportExport(this, saved, refusal);
 }

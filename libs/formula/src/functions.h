@@ -90,6 +90,8 @@ QVector<FunctionEntry> databaseFunctions();
 QVector<FunctionEntry> financialFunctions();
 QVector<FunctionEntry> distributionFunctions();
 QVector<FunctionEntry> engineeringFunctions();
+QVector<FunctionEntry> arrayFunctions();
+QVector<FunctionEntry> mathExtraFunctions();
 
 // The families in the order the registry takes them, each with its name: what the evaluator knows, for a list.
 struct FunctionFamily

@@ -52,13 +52,15 @@ QVector<FunctionFamily> functionFamilies()
         {"aggregates", aggregateFunctions},
         {"statistics", statisticsFunctions},
         {"math", mathFunctions},
+        {"math", mathExtraFunctions},
         {"text", textFunctions},
         {"text", textExtraFunctions},
         {"dates", dateFunctions},
         {"database", databaseFunctions},
         {"financial", financialFunctions},
-        {"statistical distributions", distributionFunctions},
+        {"statistical", distributionFunctions},
         {"engineering", engineeringFunctions},
+        {"arrays", arrayFunctions},
     };
 }
 

@@ -42,14 +42,14 @@ struct ModelCellLook {
 
     ModelCellLook(const QAbstractItemModel *model, const QModelIndex &index, const QVariant &value)
     {
-        // A number, date or time keeps the number format code its cell brought from its workbook (the role the
-        // shown tables keep it under, GridStore::NumberFormatRole).
+        // A number, date, time or text keeps the number format code its cell brought from its workbook (the role
+        // the shown tables keep it under, GridStore::NumberFormatRole): a text its "@".
         constexpr int numberFormatRole = Qt::UserRole + 1;
         const int type = value.userType();
         const bool shownByFormat = type == QMetaType::Double || type == QMetaType::Int
             || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong
             || type == QMetaType::Float || type == QMetaType::QDateTime || type == QMetaType::QDate
-            || type == QMetaType::QTime;
+            || type == QMetaType::QTime || type == QMetaType::QString;
         if (shownByFormat)
             numberFormat = model->data(index, numberFormatRole).toString();
         if (numberFormat.isEmpty())

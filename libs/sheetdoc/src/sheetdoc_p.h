@@ -6,6 +6,9 @@
 #include <QVariant>
 
 class SheetDoc;
+namespace Xlsx {
+class Workbook;
+}
 
 namespace SheetDocPrivate {
 
@@ -47,6 +50,9 @@ bool computedValue(SheetDoc &doc, int row, int col, QVariant &value);
 // block's first cell): the element the evaluator computes for it, in the form read() gives. False when it is no such
 // cell or the element cannot be computed.
 bool computedArrayMember(const SheetDoc &doc, int row, int col, QVariant &value);
+// The circular references the evaluator met in `workbook` since they were last named, each named once in a warning
+// of `warner` with its file, sheet, cell and formula.
+void warnCircular(const SheetDoc &warner, const Xlsx::Workbook &workbook, const QString &fileName);
 // The warning `warner` gives for such a cell of `doc` that the evaluator cannot compute. A cell read as empty is
 // warned of once per document, however often it is read.
 void warnUncomputed(SheetDoc &warner, const SheetDoc &doc, int row, int col, Fate fate);

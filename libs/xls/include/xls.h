@@ -303,15 +303,29 @@ struct ChartSeries {
     ChartReference nameCell; // the cell holding it
     ChartReference values;
     ChartReference categories; // the x values of a scatter chart
+    int group = 0; // the chart group (Chart::groups) drawing it
 };
 
-// A chart of one of the common kinds, drawn on the sheet over the cells it spans.
+// A chart of one of the common kinds, drawn on the sheet over the cells it spans: one group of series drawn one
+// way, or two (a combination of kinds, or a group on a second value axis).
 struct Chart {
-    enum class Kind : uint8_t { Column, Bar, Line, Pie, Area, Scatter } kind = Kind::Column;
-    enum class Grouping : uint8_t { Standard, Stacked, Percent } grouping = Grouping::Standard;
+    enum class Kind : uint8_t { Column, Bar, Line, Pie, Area, Scatter, Doughnut, Radar, FilledRadar };
+    enum class Grouping : uint8_t { Standard, Stacked, Percent };
+    struct Group {
+        Kind kind = Kind::Column;
+        Grouping grouping = Grouping::Standard;
+        bool markers = false; // lines and radar lines show markers at their points
+        bool secondary = false; // on the second pair of axes
+        int holeSize = 0; // a doughnut's hole, in percent of its size
+    };
+    // The first group's kind and grouping, as `groups` gives them.
+    Kind kind = Kind::Column;
+    Grouping grouping = Grouping::Standard;
+    std::vector<Group> groups; // in the order they are drawn; at least one in a chart read from a file
     std::string title; // UTF-8; empty for none
     std::string categoryAxisTitle;
     std::string valueAxisTitle;
+    std::string secondaryValueAxisTitle;
     bool legend = false;
     char legendPosition = 'r'; // 'r', 'l', 't' or 'b'
     std::vector<ChartSeries> series;
@@ -481,6 +495,10 @@ public:
     // formula cannot be decoded (another workbook, an array formula, a data table, damaged tokens): `why` then
     // says which. The cell keeps its cached value either way.
     bool formula(int row, int column, std::string &text, std::string *why = nullptr) const;
+    // The array formula whose range begins at the FORMULA cell (row, column), as A1 text without the leading '=',
+    // and the last row and column of its range. False for any other cell (those of the range after the first hold
+    // their part of its result) and when its tokens cannot be decoded.
+    bool arrayFormula(int row, int column, std::string &text, int &lastRow, int &lastColumn) const;
 
 private:
     friend class Workbook;

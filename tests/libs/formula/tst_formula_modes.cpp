@@ -11,6 +11,7 @@
 #include <officetestseam.h>
 #include <xlsxdocument.h>
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -177,6 +178,90 @@ private slots:
         QCOMPARE(cell->property("Value2"), value); // Value2: dates as their serials
         QCOMPARE(cell->property("Text").toString(), text);
         book->dynamicCall("Close(const QVariant &)", false);
+    }
+
+    // A circular reference met while reading is named in the log, with its cells, once; its cells read as 0.
+    void circularReferencesAreNamedOnce()
+    {
+        const QString source = dir.filePath(QStringLiteral("circular.xlsx"));
+        {
+            Xlsx::Document document;
+            QVERIFY(document.addSheet(QStringLiteral("C")));
+            Xlsx::Worksheet *sheet = document.currentWorksheet();
+            QVERIFY(sheet->writeFormula(1, 1, Xlsx::CellFormula(QStringLiteral("B1+1")), Xlsx::Format(), QVariant()));
+            QVERIFY(sheet->writeFormula(1, 2, Xlsx::CellFormula(QStringLiteral("A1+1")), Xlsx::Format(), QVariant()));
+            QVERIFY(sheet->writeFormula(1, 3, Xlsx::CellFormula(QStringLiteral("5*2")), Xlsx::Format(), QVariant()));
+            QVERIFY(document.saveAs(source));
+        }
+        SheetDoc doc(source);
+        QSignalSpy warnings(&doc, &SheetDoc::signExcelWarning);
+        QVERIFY(doc.openSheet(0));
+        for (int pass = 0; pass < 2; ++pass) {
+            QCOMPARE(doc.read(1, 3), QVariant(10.0));
+            QVERIFY(doc.read(1, 1).toDouble() >= 0);
+            QVERIFY(doc.read(1, 2).toDouble() >= 0);
+        }
+        QStringList said;
+        for (const QList<QVariant> &warning : qAsConst(warnings))
+            said << warning.first().toString();
+        QVERIFY2(!said.isEmpty(), "the circular reference goes unnamed");
+        QCOMPARE(said.removeDuplicates(), 0);
+        const QString all = said.join(QLatin1Char('\n'));
+        QVERIFY2(all.contains(QStringLiteral("循环引用")) && all.contains(QStringLiteral("circular.xlsx"))
+                     && all.contains(QStringLiteral("【C】")) && all.contains(QStringLiteral("=B1+1")),
+                 qPrintable(all));
+    }
+
+    // Later functions keep the prefix the suites need through a normal-mode sheet copy and the engine's save,
+    // whether the source file wrote them with it or the formula was written without it.
+    void laterFunctionsKeepTheirPrefix()
+    {
+        const QString source = dir.filePath(QStringLiteral("later.xlsx"));
+        {
+            Xlsx::Document document;
+            QVERIFY(document.addSheet(QStringLiteral("L")));
+            Xlsx::Worksheet *sheet = document.currentWorksheet();
+            sheet->write(1, 1, 3.0);
+            QVERIFY(sheet->writeFormula(1, 2, Xlsx::CellFormula(QStringLiteral("_xlfn.CONCAT(A1,\"x\")")),
+                                        Xlsx::Format(), QVariant(QStringLiteral("3x"))));
+            QVERIFY(sheet->writeFormula(2, 2, Xlsx::CellFormula(QStringLiteral("_xlfn.STDEV.S(A1,4)")), Xlsx::Format(),
+                                        QVariant(0.707106781186548)));
+            QVERIFY(sheet->writeFormula(3, 2, Xlsx::CellFormula(QStringLiteral("IFS(A1>2,\"big\",TRUE,\"small\")")),
+                                        Xlsx::Format(), QVariant(QStringLiteral("big"))));
+            // One the evaluator does not know, without a stored result: a values copy keeps it as a formula.
+            QVERIFY(sheet->writeFormula(4, 2, Xlsx::CellFormula(QStringLiteral("_xlfn.REGEXTEST(A1,\"3\")")), Xlsx::Format(),
+                                        QVariant()));
+            QVERIFY(document.saveAs(source));
+        }
+        const QString copied = dir.filePath(QStringLiteral("copied.xlsx"));
+        QVERIFY(SheetDoc::createXlsx(copied, {QStringLiteral("Sheet1")}));
+        {
+            SheetDoc from(source);
+            SheetDoc to(copied);
+            QVERIFY(to.addSheetCopy(&from, 0, QStringLiteral("L")));
+            QVERIFY(to.save());
+        }
+        const QString saved = dir.filePath(QStringLiteral("saved.xlsx"));
+        {
+            QAxObject app("Excel.Application");
+            QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", source);
+            QVERIFY(book);
+            QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+            book->dynamicCall("Close(const QVariant &)", false);
+        }
+        // The formulas as the file stores them, read by openpyxl.
+        const QString formulas = QStringLiteral(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(sorted(c.value for ws in wb.worksheets for row in ws.iter_rows() for c in row if c.data_type == "f"))
+)");
+        const auto formulasOf = [&formulas](const QString &file) {
+            const TestSupport::ProcessResult read = TestSupport::runPython(formulas, {file});
+            return read.ok() ? read.output.trimmed() : read.errors;
+        };
+        QCOMPARE(formulasOf(copied), QStringLiteral("['=_xlfn.REGEXTEST(A1,\"3\")']"));
+        QCOMPARE(formulasOf(saved), QStringLiteral("['=_xlfn.CONCAT(A1,\"x\")', '=_xlfn.IFS(A1>2,\"big\",TRUE,\"small\")', "
+                                                   "'=_xlfn.REGEXTEST(A1,\"3\")', '=_xlfn.STDEV.S(A1,4)']"));
     }
 };
 

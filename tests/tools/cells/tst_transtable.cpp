@@ -225,6 +225,9 @@ private slots:
     void cancelNormalMode();
     void objectsAndStatesTravel_data();
     void objectsAndStatesTravel();
+    void callModeNamesWhatStays_data() { callMode_data(); }
+    void callModeNamesWhatStays();
+    void outputNamesNeverCollide_data();
     void outputNamesNeverCollide();
     void unreadableFileEndsTheTask();
     void cancelCallMode_data() { callMode_data(); }
@@ -581,16 +584,19 @@ void TransTableTest::chartSheetIsKept()
     QCOMPARE(text.split(QLatin1Char('\n')),
              (QStringList{"数 2 3 [] [('A1', '名'), ('A2', '值'), ('B1', '甲'), ('B2', 3), ('C1', '乙'), ('C2', 5)]",
                           "后 2 1 [] [('A1', 'x'), ('A2', 'y')]"}));
-    // Normal mode draws the chart over the turned cells.
+    // Normal mode draws the chart over the turned cells; call mode names it.
     const bool turned = office.isEmpty();
     TABULON_PYTHON(charts, QString::fromUtf8(chartsScript), {output});
     QCOMPARE(charts.output.trimmed().split(QLatin1Char('\n')),
              (QStringList{"['数', '图', '后']", turned ? "图 [('BarChart', [\"'数'!$B$2:$C$2\"])]"
                                                        : "图 [('BarChart', [\"'数'!$B$2:$B$3\"])]"}));
+    // Call mode's paste turns cells only: the chart sheet is named, never said to be unchanged.
     const QStringList log = PageTest::logLines(page->textBrowserLog);
-    QCOMPARE(std::any_of(log.begin(), log.end(), [](const QString &line) {
-        return line.contains(QStringLiteral("图表工作表【图】保持不变"));
-    }), !turned);
+    const auto logged = [&log](const QString &text) {
+        return std::any_of(log.begin(), log.end(), [&text](const QString &line) { return line.contains(text); });
+    };
+    QVERIFY(!logged(QStringLiteral("图表工作表【图】保持不变")));
+    QCOMPARE(logged(QStringLiteral("【chart.xlsx】的图表工作表【图】读取转置的单元格，未随之转置")), !turned);
 }
 
 void TransTableTest::cancelNormalMode()
@@ -692,19 +698,71 @@ void TransTableTest::objectsAndStatesTravel()
     QCOMPARE(warned, named);
 }
 
-void TransTableTest::outputNamesNeverCollide()
+void TransTableTest::callModeNamesWhatStays()
 {
-    // a.xls and a.xlsx of one batch: two outputs, neither moved to the trash by the other.
-    PageTest::drop(page, {fixtures.filePath(QStringLiteral("same/a.xls")), fixtures.filePath(QStringLiteral("same/a.xlsx"))});
+    // The suite's transposing paste turns cells only: the pictures, notes and chart of the turned sheet and the
+    // chart sheet reading it are named, not left to plot other cells without a word.
+    QFETCH(QString, office);
+    WorkerCom::defaultOffice = office;
+    page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    page->sheetFilter.type = SheetFilterType::SheetNumber;
+    page->sheetFilter.sheetNumbers = {1};
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("objects.xlsx"))});
     Prompt::Script script;
     run(script, out->path());
     QVERIFY2(messages(script).last().startsWith(QStringLiteral("提示|任务完成")), qPrintable(messages(script).join('\n')));
-    QCOMPARE(QDir(out->path()).entryList(QDir::Files, QDir::Name), (QStringList{"a-1.xlsx", "a.xlsx"}));
-    QString text;
-    read(out->filePath(QStringLiteral("a.xlsx")), text);
-    QCOMPARE(text, QStringLiteral("S 1 1 [] [('A1', 'from xls')]"));
-    read(out->filePath(QStringLiteral("a-1.xlsx")), text);
-    QCOMPARE(text, QStringLiteral("Sheet 1 1 [] [('A1', 'from xlsx')]"));
+    QStringList warned;
+    for (const QString &line : PageTest::logLines(page->textBrowserLog))
+        if (line.contains(QStringLiteral("未随")))
+            warned.append(line.section(QLatin1Char(' '), 1));
+    QCOMPARE(warned, (QStringList{"【objects.xlsx】的图表工作表【图】读取转置的单元格，未随之转置",
+                                  "【objects.xlsx】【表】中的图表未随单元格转置，留在原处",
+                                  "【objects.xlsx】【表】中的图片未随单元格转置，留在原处",
+                                  "【objects.xlsx】【表】中的批注未随单元格转置，留在原处"}));
+}
+
+void TransTableTest::outputNamesNeverCollide_data()
+{
+    QTest::addColumn<QString>("office"); // empty: normal mode
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QStringList>("outputs"); // "name|what openpyxl reads"
+    // Normal mode writes every output as xlsx: a.xls and a.xlsx of one batch.
+    QTest::newRow("normal") << QString() << QStringList{"same/a.xls", "same/a.xlsx"}
+                            << QStringList{"a-1.xlsx|Sheet 1 1 [] [('A1', 'from xlsx')]",
+                                           "a.xlsx|S 1 1 [] [('A1', 'from xls')]"};
+    // Call mode keeps the names: two a.xlsx of two folders.
+    for (const char *office : {"Excel", "WPS"})
+        QTest::newRow(office) << QString::fromLatin1(office) << QStringList{"a.xlsx", "same/a.xlsx"}
+                              << QStringList{"a-1.xlsx|Sheet 1 1 [] [('A1', 'from xlsx')]",
+                                             "a.xlsx|Sheet 2 1 [] [('A1', 'a'), ('A2', 1)]"};
+}
+
+void TransTableTest::outputNamesNeverCollide()
+{
+    // Two inputs that would give one output name: two outputs, neither moved to the trash by the other.
+    QFETCH(QString, office);
+    QFETCH(QStringList, inputs);
+    QFETCH(QStringList, outputs);
+    if (!office.isEmpty()) {
+        WorkerCom::defaultOffice = office;
+        page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    }
+    QStringList paths;
+    for (const QString &input : inputs)
+        paths.append(fixtures.filePath(input));
+    PageTest::drop(page, paths);
+    Prompt::Script script;
+    run(script, out->path());
+    QVERIFY2(messages(script).last().startsWith(QStringLiteral("提示|任务完成")), qPrintable(messages(script).join('\n')));
+    QStringList names;
+    for (const QString &output : outputs)
+        names.append(output.section(QLatin1Char('|'), 0, 0));
+    QCOMPARE(QDir(out->path()).entryList(QDir::Files, QDir::Name), names);
+    for (const QString &output : outputs) {
+        QString text;
+        read(out->filePath(output.section(QLatin1Char('|'), 0, 0)), text);
+        QCOMPARE(text, output.section(QLatin1Char('|'), 1));
+    }
 }
 
 void TransTableTest::unreadableFileEndsTheTask()

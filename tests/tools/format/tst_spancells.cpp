@@ -208,6 +208,9 @@ void SpanCellsTest::exportWritesEverySpan()
     for (int r = 0; r < rows; ++r)
         table.append({QStringLiteral("k%1").arg(r), QStringLiteral("g%1").arg(r / 2)});
     show({"键", "组"}, table);
+    // The merged cells are text cells of the text format "@", which they keep.
+    for (int r = 0; r < rows; ++r)
+        page->model->setData(r, 1, QStringLiteral("@"), GridStore::NumberFormatRole);
     menuOn(1, QStringLiteral("合并相同单元格"));
     QCOMPARE(page->tableView->rowSpan(0, 1), 2);
     const QString path = output.filePath(QStringLiteral("spans-%1.xlsx").arg(rows));
@@ -220,11 +223,12 @@ void SpanCellsTest::exportWritesEverySpan()
                    QStringLiteral("import sys, openpyxl\n"
                                   "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                                   "ranges = sorted(ws.merged_cells.ranges, key=lambda r: r.min_row)\n"
-                                  "print(len(ranges), ranges[0].coord, ranges[-1].coord, ws['B2'].value, ws['B2'].alignment.horizontal)\n"),
+                                  "print(len(ranges), ranges[0].coord, ranges[-1].coord, ws['B2'].value, ws['B2'].alignment.horizontal,\n"
+                                  "      ws['B2'].number_format, ws.cell(ws.max_row - 1, 2).number_format)\n"),
                    {path});
     const int expected = rows / 2;
     QCOMPARE(result.output.trimmed(),
-             QStringLiteral("%1 B2:B3 B%2:B%3 g0 center").arg(expected).arg(2 * expected).arg(2 * expected + 1));
+             QStringLiteral("%1 B2:B3 B%2:B%3 g0 center @ @").arg(expected).arg(2 * expected).arg(2 * expected + 1));
 }
 
 // The sorted check runs off the window's thread: the window stays alive, and 取消 ends it with nothing asked or

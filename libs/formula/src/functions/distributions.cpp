@@ -4,8 +4,12 @@
 // correlation over paired values (SLOPE, INTERCEPT, RSQ, STEYX, FORECAST, PEARSON, CORREL, COVAR, COVARIANCE.*)
 // and the descriptive statistics the suites add to them (GAMMA, GAMMALN, FISHER, STANDARDIZE, AVEDEV, DEVSQ,
 // GEOMEAN, HARMEAN, KURT, SKEW, PERMUT...). An inverse is searched to the full precision of its distribution.
+#include "arguments.h"
 #include "cells.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -15,28 +19,11 @@ namespace Formula {
 namespace {
 
 using namespace cells;
+using namespace arguments;
 
 Value numError()
 {
     return Value::error(ErrorCode::Num);
-}
-
-constexpr double required = std::numeric_limits<double>::quiet_NaN();
-
-bool numbersOf(Context &context, const Arguments &a, std::initializer_list<double> defaults, QVector<double> &x,
-               Value &error)
-{
-    int i = 0;
-    for (const double fallback : defaults) {
-        double number = fallback;
-        if (i < a.size() && !(a.at(i).isBlank() && !std::isnan(fallback))) {
-            if (!toNumber(a.at(i), number, error, context.date1904()))
-                return false;
-        }
-        x.append(number);
-        ++i;
-    }
-    return true;
 }
 
 bool flagOf(const Arguments &a, int index, bool &flag, Value &error)
@@ -1231,6 +1218,150 @@ Value fnPermutationA(Context &context, const Arguments &a)
     return numberOrError(std::pow(n, k));
 }
 
+
+// ---- more descriptive statistics ----
+
+// PERCENTILE.EXC and QUARTILE.EXC: (numbers, k).
+template<Statistic which>
+Value exclusive(Context &context, const Arguments &a)
+{
+    double k = 0;
+    Value error;
+    QVector<double> numbers;
+    if (!toNumber(a.at(1), k, error, context.date1904()) || !numbersOfRange(context, a.at(0), numbers, error))
+        return error;
+    return statistic(which, numbers, k);
+}
+
+Value fnRankAvg(Context &context, const Arguments &a)
+{
+    double number = 0, order = 0;
+    Value error;
+    QVector<double> numbers;
+    if (!toNumber(a.at(0), number, error, context.date1904()) || (a.size() > 2 && !a.at(2).isBlank() && !toNumber(a.at(2), order, error))
+        || !numbersOfRange(context, a.at(1), numbers, error))
+        return error;
+    int before = 0, equal = 0;
+    for (const double x : qAsConst(numbers)) {
+        if (x == number)
+            ++equal;
+        else if (order == 0 ? x > number : x < number)
+            ++before;
+    }
+    if (!equal)
+        return Value::error(ErrorCode::NA);
+    return Value::number(before + (equal + 1) / 2.0);
+}
+
+// PERCENTRANK(.INC/.EXC)(numbers, x, [significance]): where x stands among the numbers, between neighbours where it
+// is none of them, cut (not rounded) to `significance` digits.
+Value percentRank(Context &context, const Arguments &a, bool exclusiveRank)
+{
+    double x = 0, digits = 3;
+    Value error;
+    QVector<double> numbers;
+    if (!numbersOfRange(context, a.at(0), numbers, error) || !toNumber(a.at(1), x, error, context.date1904())
+        || (a.size() > 2 && !a.at(2).isBlank() && !toNumber(a.at(2), digits, error)))
+        return error;
+    digits = std::trunc(digits);
+    const int n = numbers.size();
+    if (digits < 1 || n == 0)
+        return numError();
+    std::sort(numbers.begin(), numbers.end());
+    if (x < numbers.constFirst() || x > numbers.constLast())
+        return Value::error(ErrorCode::NA);
+    const auto rankAt = [&](int i) { // the rank of the i-th smallest (from 0)
+        return exclusiveRank ? (i + 1.0) / (n + 1) : (n == 1 ? 1.0 : double(i) / (n - 1));
+    };
+    double rank = 0;
+    const auto at = std::lower_bound(numbers.cbegin(), numbers.cend(), x);
+    const int i = int(at - numbers.cbegin());
+    if (*at == x) {
+        rank = rankAt(i);
+    } else {
+        const double low = numbers.at(i - 1), high = numbers.at(i);
+        rank = rankAt(i - 1) + (x - low) / (high - low) * (rankAt(i) - rankAt(i - 1));
+    }
+    const double scale = std::pow(10.0, digits);
+    return numberOrError(std::floor(rank * scale * (1 + 1e-13)) / scale);
+}
+
+Value fnPercentRankInc(Context &context, const Arguments &a)
+{
+    return percentRank(context, a, false);
+}
+
+Value fnPercentRankExc(Context &context, const Arguments &a)
+{
+    return percentRank(context, a, true);
+}
+
+Value fnTrimMean(Context &context, const Arguments &a)
+{
+    double percent = 0;
+    Value error;
+    QVector<double> numbers;
+    if (!numbersOfRange(context, a.at(0), numbers, error) || !toNumber(a.at(1), percent, error))
+        return error;
+    if (percent < 0 || percent >= 1 || numbers.isEmpty())
+        return numError();
+    const int drop = int(std::floor(numbers.size() * percent / 2));
+    std::sort(numbers.begin(), numbers.end());
+    double sum = 0;
+    for (int i = drop; i < numbers.size() - drop; ++i)
+        sum += numbers.at(i);
+    return numberOrError(sum / (numbers.size() - 2 * drop));
+}
+
+// MODE.MULT: every most frequent number, in the order of their first appearance, as a column.
+Value fnModeMult(Context &context, const Arguments &a)
+{
+    QVector<double> numbers;
+    Value error;
+    if (!gatherNumbers(context, a, 0, Walk(), numbers, error))
+        return error;
+    QHash<double, int> counts;
+    int best = 1;
+    for (const double x : qAsConst(numbers))
+        best = std::max(best, ++counts[x == 0 ? 0.0 : x]);
+    if (best < 2)
+        return Value::error(ErrorCode::NA);
+    QVector<Value> modes;
+    QSet<double> taken;
+    for (const double x : qAsConst(numbers)) {
+        const double key = x == 0 ? 0.0 : x;
+        if (counts.value(key) == best && !taken.contains(key)) {
+            taken.insert(key);
+            modes.append(Value::number(x));
+        }
+    }
+    return modes.size() == 1 ? modes.constFirst() : Value::array(modes.size(), 1, modes);
+}
+
+Value fnProb(Context &context, const Arguments &a)
+{
+    QVector<double> xs, ps;
+    Value error;
+    if (!pairsOf(context, a.at(0), a.at(1), xs, ps, error))
+        return error;
+    double lower = 0, upper = 0;
+    if (!toNumber(scalarOf(context, a.at(2)), lower, error, context.date1904()))
+        return error;
+    upper = lower;
+    if (a.size() > 3 && !a.at(3).isBlank() && !toNumber(scalarOf(context, a.at(3)), upper, error, context.date1904()))
+        return error;
+    double total = 0, sum = 0;
+    for (int i = 0; i < ps.size(); ++i) {
+        if (ps.at(i) < 0 || ps.at(i) > 1)
+            return numError();
+        total += ps.at(i);
+        if (xs.at(i) >= lower && xs.at(i) <= upper)
+            sum += ps.at(i);
+    }
+    if (std::abs(total - 1) > 1e-7)
+        return numError();
+    return numberOrError(sum);
+}
 } // namespace
 
 QVector<FunctionEntry> distributionFunctions()
@@ -1329,6 +1460,19 @@ QVector<FunctionEntry> distributionFunctions()
         {"SKEW.P", 1, -1, "r", describe<Describe::SkewP>},
         {"PERMUT", 2, 2, "v", fnPermut},
         {"PERMUTATIONA", 2, 2, "v", fnPermutationA},
+        {"PERCENTILE.EXC", 2, 2, "rv", exclusive<Statistic::PercentileExc>},
+        {"QUARTILE.EXC", 2, 2, "rv", exclusive<Statistic::QuartileExc>},
+        {"RANK.AVG", 2, 3, "vrv", fnRankAvg},
+        {"PERCENTRANK", 2, 3, "rvv", fnPercentRankInc},
+        {"PERCENTRANK.INC", 2, 3, "rvv", fnPercentRankInc},
+        {"PERCENTRANK.EXC", 2, 3, "rvv", fnPercentRankExc},
+        {"TRIMMEAN", 2, 2, "rv", fnTrimMean},
+        {"MODE.MULT", 1, -1, "r", fnModeMult},
+        {"PROB", 3, 4, "rrvv", fnProb},
+        {"STDEVA", 1, -1, "r", overNumbers<Statistic::StDevS, true>},
+        {"STDEVPA", 1, -1, "r", overNumbers<Statistic::StDevP, true>},
+        {"VARA", 1, -1, "r", overNumbers<Statistic::VarS, true>},
+        {"VARPA", 1, -1, "r", overNumbers<Statistic::VarP, true>},
     };
 }
 

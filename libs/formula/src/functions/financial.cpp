@@ -4,6 +4,7 @@
 // ACCRINT, ACCRINTM, DISC, INTRATE, RECEIVED, PRICEDISC, YIELDDISC, PRICEMAT, YIELDMAT, TBILLEQ, TBILLPRICE,
 // TBILLYIELD) and DOLLARDE, DOLLARFR. Iterations stop where the suites stop (IRR and RATE after 20 steps, XIRR
 // after 100), and give #NUM! when they have not converged.
+#include "arguments.h"
 #include "cells.h"
 
 #include <QDate>
@@ -16,29 +17,11 @@ namespace Formula {
 namespace {
 
 using namespace cells;
+using namespace arguments;
 
 Value numError()
 {
     return Value::error(ErrorCode::Num);
-}
-
-constexpr double required = std::numeric_limits<double>::quiet_NaN();
-
-// The arguments as numbers: one per entry of `defaults`, an argument left out (or blank) taking its default; a NaN
-// default marks an argument that must be given.
-bool numbersOf(Context &context, const Arguments &a, std::initializer_list<double> defaults, QVector<double> &x,
-               Value &error)
-{
-    int i = 0;
-    for (const double fallback : defaults) {
-        double number = fallback;
-        if (i < a.size() && !(a.at(i).isBlank() && !std::isnan(fallback))
-            && !toNumber(a.at(i), number, error, context.date1904()))
-            return false;
-        x.append(number);
-        ++i;
-    }
-    return true;
 }
 
 // ---- annuities ----
