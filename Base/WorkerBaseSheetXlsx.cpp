@@ -80,6 +80,7 @@ void WorkerBaseSheetXlsx::slotToLoadFileList(QList<WorkBookInfo *> *workBookList
         }
         if (listed) {
             mergeInto(listed, *fresh);
+            listed->chartSheets = fresh->chartSheets;
             delete fresh;
         } else {
             workBookList->append(fresh);

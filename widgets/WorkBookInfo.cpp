@@ -4,6 +4,7 @@
 
 #include <SheetDoc.h>
 #include <sheetdoc_list.h>
+#include <xlsxworkbook.h>
 
 #include <QFileInfo>
 
@@ -16,7 +17,8 @@ WorkBookInfo::WorkBookInfo(const QString &filePath) : filePath(filePath)
     QVector<SheetDocList::Sheet> listed;
     if (SheetDocList::listSheets(filePath, Worker::csvCode, Worker::csvSplit, &listed)) {
         for (int i = 0; i < listed.size(); ++i)
-            add(i, listed.at(i).name, listed.at(i).visible, listed.at(i).rows, listed.at(i).columns);
+            add(i, listed.at(i).name, listed.at(i).visible, listed.at(i).rows, listed.at(i).columns,
+                listed.at(i).chart);
         return;
     }
     SheetDoc doc(filePath, nullptr, Worker::csvCode, Worker::csvSplit);
@@ -27,17 +29,22 @@ WorkBookInfo::WorkBookInfo(const QString &filePath) : filePath(filePath)
     });
     const int count = doc.sheetCount();
     for (int i = 0; i < count; ++i) {
+        const Xlsx::AbstractSheet *read = doc.m_xlsx ? doc.m_xlsx->workbook()->sheet(i) : nullptr;
+        if (read && read->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
+            add(i, doc.sheetName(i), doc.sheetVisible(i), 0, 0, true);
+            continue;
+        }
         if (!doc.openSheet(i))
             break;
         add(i, doc.sheetName(i), doc.sheetVisible(i), doc.lastValidRow(), doc.lastValidCol());
     }
     // A workbook of which nothing could be read is no empty workbook: keep why.
-    if (sheets.isEmpty() && emptySheets.isEmpty())
+    if (sheets.isEmpty() && emptySheets.isEmpty() && chartSheets.isEmpty())
         readError = firstError.isEmpty() ? QStringLiteral("%1 没有可读取的工作表").arg(QFileInfo(filePath).fileName())
                                          : firstError;
 }
 
-void WorkBookInfo::add(int index, const QString &name, bool visible, int rows, int columns)
+void WorkBookInfo::add(int index, const QString &name, bool visible, int rows, int columns, bool chart)
 {
     SheetInfo sheet;
     sheet.index = index;
@@ -49,7 +56,9 @@ void WorkBookInfo::add(int index, const QString &name, bool visible, int rows, i
     sheet.lastRow = rows;
     sheet.firstCol = 1;
     sheet.lastCol = columns;
-    if (rows != 0 && columns != 0)
+    if (chart)
+        chartSheets.append(sheet);
+    else if (rows != 0 && columns != 0)
         sheets.append(sheet);
     else
         emptySheets.append(sheet);

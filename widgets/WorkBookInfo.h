@@ -38,10 +38,12 @@ struct WorkBookInfo
     QString filePath;
     QList<SheetInfo> sheets;      // rowCount and colCount both non-zero, ascending index
     QList<SheetInfo> emptySheets; // read with no rows or no columns
+    // Chart sheets: no cells, but sheets all the same, which copies of whole workbooks take (ascending index).
+    QList<SheetInfo> chartSheets;
     QString readError;            // why the workbook could not be read; empty when it was
 
 private:
-    void add(int index, const QString &name, bool visible, int rows, int columns);
+    void add(int index, const QString &name, bool visible, int rows, int columns, bool chart = false);
 };
 
 Q_DECLARE_METATYPE(SheetInfo)

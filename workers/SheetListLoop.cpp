@@ -20,6 +20,7 @@ bool SheetListLoop::run(const SheetStep &eachSheet, const BookStep &openBook, co
             return true;
         if (book->sheets.isEmpty())
             continue;
+        m_chartsGiven = 0;
         if (openBook && !openBook(*book))
             return false;
         bool ok = true;
@@ -39,6 +40,15 @@ bool SheetListLoop::run(const SheetStep &eachSheet, const BookStep &openBook, co
             return false;
     }
     return true;
+}
+
+QList<SheetInfo> SheetListLoop::chartSheetsBefore(const WorkBookInfo &book, int index)
+{
+    QList<SheetInfo> before;
+    while (m_chartsGiven < book.chartSheets.size()
+           && (index < 0 || book.chartSheets.at(m_chartsGiven).index < index))
+        before.append(book.chartSheets.at(m_chartsGiven++));
+    return before;
 }
 
 void SheetListLoop::addRowsDone(qint64 rows)

@@ -34,6 +34,10 @@ public:
     // Adds rows done and reports the percentage of totalRows, rounded up and at most 100, when it changes.
     void addRowsDone(qint64 rows);
 
+    // The chart sheets of the workbook being walked that lie before the sheet at `index` (all that are left for
+    // -1) and were not given yet, in order: copies of whole workbooks take them in their places.
+    QList<SheetInfo> chartSheetsBefore(const WorkBookInfo &book, int index);
+
 private:
     Worker *m_worker;
     const QList<WorkBookInfo *> &m_books;
@@ -41,4 +45,5 @@ private:
     qint64 m_totalRows = 0;
     qint64 m_rowsDone = 0;
     int m_ordinal = 0;
+    int m_chartsGiven = 0; // of the workbook being walked
 };

@@ -131,10 +131,14 @@ QStringList carry(const Objects &objects, Xlsx::Worksheet &target, const Place &
         if (!skipped.contains(kind))
             skipped.append(kind);
     };
+    // A picture or note beside the copied range (a logo next to the table, a note on a cell not taken) stays
+    // behind, and is named.
     for (const Objects::Picture &picture : objects.pictures) {
         Xlsx::CellReference at;
-        if (!place(picture.anchor.firstRow(), picture.anchor.firstColumn(), at))
+        if (!place(picture.anchor.firstRow(), picture.anchor.firstColumn(), at)) {
+            skip(QStringLiteral("图片"));
             continue;
+        }
         const Xlsx::CellRange anchor(at.row(), at.column(),
                                      std::min(at.row() + picture.anchor.rowCount() - 1, Xlsx::MaxRows),
                                      std::min(at.column() + picture.anchor.columnCount() - 1, Xlsx::MaxColumns));
@@ -143,8 +147,10 @@ QStringList carry(const Objects &objects, Xlsx::Worksheet &target, const Place &
     }
     for (const Objects::Note &note : objects.notes) {
         Xlsx::CellReference at;
-        if (!place(note.cell.row(), note.cell.column(), at))
+        if (!place(note.cell.row(), note.cell.column(), at)) {
+            skip(QStringLiteral("批注"));
             continue;
+        }
         if (!at.isValid() || !Xlsx::addNote(&target, at.row(), at.column(), note.author, note.text, note.shown))
             skip(QStringLiteral("批注"));
     }

@@ -66,14 +66,14 @@ struct Objects
 // The objects of the open sheet of `source` (an xlsx or xls workbook; a csv file has none).
 Objects objectsOf(SheetDoc &source);
 
-// Whether a source cell is in the copied range (objects outside it are not the merge's business), and where it
+// Whether a source cell is in the copied range (objects outside it are named, not carried), and where it
 // lands in the merged sheet: `to` invalid when the cell is in the range but not copied itself.
 using Place = std::function<bool(int row, int column, Xlsx::CellReference &to)>;
 
 // Writes the pictures and notes of `objects` whose first cell is in the copied range into `target` where `place`
 // puts that cell (a picture keeps its size in cells), and the charts whose cells `place` all copied and moved alike;
-// gives the kinds of the objects in the copied range that were not carried (a chart not carried wherever it is),
-// each once.
+// gives the kinds of the objects that were not carried (a picture or note outside the copied range, a chart not
+// carried wherever it is), each once.
 QStringList carry(const Objects &objects, Xlsx::Worksheet &target, const Place &place);
 
 // The log line naming what a merge left out of sheet `sheet` of `path`: `kind` is "图表", "批注"...

@@ -388,25 +388,15 @@ void WorkerInsertSheetXlsx::slotToInsertSheet(QString filePathTmpl, QStringList 
         qDebug() << "插入到" << position;
         return Verdict::Go;
     };
-    QStringList uncopied;
     loop.work = [&](WorkbookBatch::XlsxBook &book) {
         Xlsx::Document *document = book.doc->m_xlsx;
         const QString baseName = baseNameOf(book.source);
         const bool last = filterInfo.type == SheetFilterType::LastSheet;
         for (int t = templateCount - 1; t >= 0; --t) {
             const QString templateName = templateDoc->sheetName(t);
-            if (isChartSheet(*templateDoc, t)) {
-                // A chart sheet is not copied (rather than an empty worksheet of its name): told once, in the log
-                // and the closing notice.
-                if (!uncopied.contains(templateName)) {
-                    uncopied << templateName;
-                    emit workerWarning(uncopiedWarning(templateName));
-                    loop.finishNote = uncopiedNote(uncopied);
-                }
-                ++inserted;
-                loop.reportProgress(insertedPercent(inserted, templateCount * loop.inputCount()));
-                continue;
-            }
+            // A chart sheet comes whole, its chart reading the copies of the template's sheets; it has no cells
+            // to fill.
+            const bool chart = isChartSheet(*templateDoc, t);
             QString copyName;
             if (!document || !book.doc->addSheetCopy(templateDoc.get(), t, templateName, &copyName)) {
                 emit workerOnError(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(templateName, book.name));
@@ -417,7 +407,7 @@ void WorkerInsertSheetXlsx::slotToInsertSheet(QString filePathTmpl, QStringList 
                     QStringLiteral("移动工作表失败：\n%1\n%2\n%3").arg(copyName, book.name, QString::number(position)));
                 return Verdict::Stop;
             }
-            if (replace) {
+            if (replace && !chart) {
                 if (!book.doc->openSheet(copyName)) {
                     emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n%2").arg(copyName, book.name));
                     return Verdict::Stop;

@@ -42,7 +42,8 @@ public:
         emit m_worker->workerMessage(QStringLiteral("批量作业"));
         return m_loop.run([this](const WorkBookInfo &, const SheetInfo &sheet) { return splitSheet(sheet); },
                           [this](const WorkBookInfo &book) { return openBook(book); },
-                          [this](const WorkBookInfo &) {
+                          [this](const WorkBookInfo &book) {
+                              namePassedChartSheets(m_worker, m_loop, book);
                               // Opened read-only and never saved.
                               if (m_input)
                                   m_input->dynamicCall("Close(Variant)", 0);

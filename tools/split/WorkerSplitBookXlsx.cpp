@@ -8,6 +8,8 @@
 
 #include <SheetDoc.h>
 
+#include <QFileInfo>
+
 #include <memory>
 
 SplitBookOutput::SplitBookOutput(NameType nameType, const QString &baseName, const QString &sheetName)
@@ -18,6 +20,13 @@ SplitBookOutput::SplitBookOutput(NameType nameType, const QString &baseName, con
     } else {
         stem = baseName + QLatin1Char('-') + sheetName;
     }
+}
+
+void namePassedChartSheets(Worker *worker, SheetListLoop &loop, const WorkBookInfo &book)
+{
+    for (const SheetInfo &chart : loop.chartSheetsBefore(book, -1))
+        emit worker->workerWarning(QStringLiteral("【%1】中的图表工作表【%2】没有单元格，不单独拆分，已略过")
+                                       .arg(QFileInfo(book.filePath).fileName(), chart.name));
 }
 
 namespace {
@@ -46,8 +55,9 @@ public:
                               m_source = newDocument(book.filePath);
                               return true;
                           },
-                          [this](const WorkBookInfo &) {
+                          [this](const WorkBookInfo &book) {
                               m_source.reset();
+                              namePassedChartSheets(m_worker, m_loop, book);
                               return true;
                           });
     }

@@ -474,6 +474,8 @@ Reply Worksheet::copy(const QVariantList &args)
         Xlsx::forgetChanges(*copy, whole);
         target->settledCopyWritten(copy);
     }
+    // Hidden and very hidden sheets stay so.
+    copy->setSheetState(source->sheetState());
     if (target != m_book)
         target->copiedCharts.follow(*document.workbook(), sourceKey(*m_book), source->sheetName(), *copy);
     document.workbook()->setActiveSheet(at);

@@ -15,6 +15,7 @@ struct Sheet
     bool visible = true;
     int rows = 0;    // SheetDoc::lastValidRow()
     int columns = 0; // SheetDoc::lastValidCol()
+    bool chart = false; // a chart sheet (or another sheet without cells)
 };
 
 // Lists the sheets of the file at `path`; csvCodec and csvSplit apply to csv files as SheetDoc takes them. False

@@ -34,6 +34,7 @@ bool listRead(const Xlsx::Document &document, QVector<Sheet> *sheets)
             sheet.rows = cells->lastValidRow();
             sheet.columns = cells->lastValidCol();
         }
+        sheet.chart = read->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet;
         sheets->append(sheet);
     }
     return true;
@@ -61,6 +62,7 @@ bool listXlsx(const QString &path, QVector<Sheet> *sheets)
         // Formatted blanks are no data: a sheet holding only those is empty.
         sheet.rows = s.valueLastRow;
         sheet.columns = s.valueLastColumn;
+        sheet.chart = !s.isWorksheet;
         sheets->append(sheet);
     }
     return true;

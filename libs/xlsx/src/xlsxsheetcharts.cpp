@@ -685,6 +685,8 @@ QVector<CopiedSheetCharts::LeftOut> CopiedSheetCharts::settle(Document &document
             gone.chartSheet = true;
             if (document.deleteSheet(reading->sheetName()))
                 leftOut.append(gone);
+            else // the workbook's last sheet stays, reading what it read (a name no sheet has is never written)
+                renameSheetsInCharts(*reading, {{waiting.mark, waiting.read}});
         } else if (auto *sheet = dynamic_cast<Worksheet *>(reading); sheet && deleteChartsReading(*sheet, waiting.mark) > 0) {
             leftOut.append(gone);
         }

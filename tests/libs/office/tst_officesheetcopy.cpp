@@ -2,6 +2,7 @@
 // cells (print titles, hyperlinks, comments, charts, conditional formats with their formats, local names) and
 // formulas reading other sheets, read back by openpyxl and checked by the xlsx lint tool.
 #include <QAxObject>
+#include <officecsv.h>
 #include <officetestseam.h>
 #include "testsupport.h"
 #include <QTemporaryDir>
@@ -135,6 +136,79 @@ print(ws['D1'].value, ws['D2'].value, list(link.sheetNames.sheetName), sorted(ce
 )PY"),
                        {saved});
         QCOMPARE(shown.output.trimmed(), QStringLiteral("42 是! ['数据'] [('A1', '21'), ('B2', '是')]"));
+    }
+
+    // Sheets of two workbooks copied one by one into a new one and renamed after their files, charts first, as
+    // the merges of workbooks do: each chart (in a sheet and a chart sheet) reads the copy of its own file's
+    // sheet, never the other file's; into a workbook that never gets the sheet, the chart and the chart sheet are
+    // left out on saving and named.
+    void chartsFollowTheCopiesOfTheirSheets_data() { suites_data(); }
+    void chartsFollowTheCopiesOfTheirSheets()
+    {
+        QFETCH(QString, progId);
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.chart import BarChart, PieChart, Reference
+for path in sys.argv[1:]:
+    wb = openpyxl.Workbook()
+    data = wb.active
+    data.title = "数据"
+    for row in (("名", "值"), ("甲", 3), ("乙", 5)):
+        data.append(row)
+    drawn = wb.create_sheet("图")
+    bar = BarChart()
+    bar.add_data(Reference(data, min_col=2, min_row=2, max_row=3))
+    drawn.add_chart(bar, "B2")
+    pie = PieChart()
+    pie.add_data(Reference(data, min_col=2, min_row=2, max_row=3))
+    wb.create_chartsheet("图表").add_chart(pie)
+    wb.move_sheet("数据", 2)
+    wb.save(path)
+)PY"),
+                       {path(QStringLiteral("a.xlsx")), path(QStringLiteral("b.xlsx"))});
+        QAxObject app(progId);
+        QAxObject *books = app.querySubObject("Workbooks");
+        QAxObject *merged = books->querySubObject("Add");
+        QAxObject *alone = books->querySubObject("Add");
+        QVERIFY(merged && alone);
+        const auto copyInto = [&](QAxObject *to, const QString &file, int number, const QString &name) {
+            QAxObject *from = books->querySubObject("Open(Variant)", path(file));
+            QAxObject *sheets = to->querySubObject("Sheets");
+            QAxObject *last = sheets->querySubObject("Item(int)", sheets->property("Count").toInt());
+            if (!from || !from->querySubObject("Sheets")->querySubObject("Item(int)", number)->dynamicCall(
+                    "Copy(const QVariant &)", last->asVariant()).toBool())
+                return false;
+            QAxObject *copy = sheets->querySubObject("Item(int)", sheets->property("Count").toInt() - 1);
+            return copy->setProperty("Name", name) && copy->property("Name").toString() == name;
+        };
+        for (const QString &base : {QStringLiteral("a"), QStringLiteral("b")}) {
+            QVERIFY(copyInto(merged, base + ".xlsx", 1, base + "-图"));
+            QVERIFY(copyInto(merged, base + ".xlsx", 2, base + "-图表"));
+            QVERIFY(copyInto(merged, base + ".xlsx", 3, base + "-数据"));
+        }
+        QVERIFY(copyInto(alone, QStringLiteral("a.xlsx"), 1, QStringLiteral("图")));
+        QVERIFY(copyInto(alone, QStringLiteral("a.xlsx"), 2, QStringLiteral("图表")));
+        const QString mergedPath = path(progId + QStringLiteral("-merged.xlsx"));
+        const QString alonePath = path(progId + QStringLiteral("-alone.xlsx"));
+        QVERIFY(merged->dynamicCall("SaveAs(const QString &, const QVariant &)", mergedPath, 51).toBool());
+        QVERIFY(alone->dynamicCall("SaveAs(const QString &, const QVariant &)", alonePath, 51).toBool());
+        QCOMPARE(Office::takeSaveNotes(merged), QStringList());
+        QCOMPARE(Office::takeSaveNotes(alone),
+                 QStringList({QStringLiteral("【a.xlsx】【图】中的图表（读取的工作表【数据】不在输出中）无法复制，已略过"),
+                              QStringLiteral("【a.xlsx】中的图表工作表【图表】（读取的工作表【数据】不在输出中）无法复制，已略过")}));
+        const QString reader = QStringLiteral(R"PY(
+import sys, openpyxl
+for path in sys.argv[1:]:
+    wb = openpyxl.load_workbook(path)
+    print(" ".join("%s:%s" % (s.title, ",".join(x.val.numRef.f for c in s._charts for x in c.series)) for s in wb._sheets))
+)PY");
+        QCOMPARE(TestSupport::lintXlsx(mergedPath), QString());
+        QCOMPARE(TestSupport::lintXlsx(alonePath), QString());
+        TABULON_PYTHON(seen, reader, {mergedPath, alonePath});
+        QCOMPARE(seen.output.trimmed().split('\n'),
+                 QStringList({"a-图:'a-数据'!$B$2:$B$3 a-图表:'a-数据'!$B$2:$B$3 a-数据: b-图:'b-数据'!$B$2:$B$3 "
+                              "b-图表:'b-数据'!$B$2:$B$3 b-数据: Sheet1:",
+                              "图: Sheet1:"}));
     }
 
     // Twice into the source's own workbook: the second copy's print titles, area and chart name the copy.

@@ -124,43 +124,6 @@ hidden.add_chart(pie)
 hidden.sheet_state = "hidden"
 wb.save(d + "/charts.xlsx")
 
-# A report: a table with a logo beside it, notes inside and outside it and a chart; a 图 sheet whose chart reads
-# 数据, a chart sheet, hidden, very hidden and protected sheets.
-from openpyxl.comments import Comment
-from openpyxl.drawing.image import Image
-from openpyxl.chart import LineChart
-wb = openpyxl.Workbook()
-data = wb.active
-data.title = "数据"
-for row in (("名", "值"), ("甲", 3), ("乙", 5), ("丙", 2), ("丁", 8), ("戊", 6)):
-    data.append(row)
-data["B2"].comment = Comment("在表内", "王")
-data["E9"].comment = Comment("在表外", "李")
-PIL.Image.new("RGB", (8, 8), (0, 0, 255)).save(d + "/logo.png")
-data.add_image(Image(d + "/logo.png"), "D2")
-own = LineChart()
-own.add_data(Reference(data, min_col=2, min_row=1, max_row=6), titles_from_data=True)
-data.add_chart(own, "D12")
-drawn = wb.create_sheet("图")
-drawn["A1"] = "见图"
-bar = BarChart()
-bar.add_data(Reference(data, min_col=2, min_row=1, max_row=6), titles_from_data=True)
-bar.set_categories(Reference(data, min_col=1, min_row=2, max_row=6))
-drawn.add_chart(bar, "B3")
-pie = PieChart()
-pie.add_data(Reference(data, min_col=2, min_row=2, max_row=6))
-wb.create_chartsheet("图表").add_chart(pie)
-h = wb.create_sheet("藏")
-h["A1"] = "hidden"
-h.sheet_state = "hidden"
-v = wb.create_sheet("密")
-v["A1"] = "very hidden"
-v.sheet_state = "veryHidden"
-g = wb.create_sheet("保护")
-g["A1"] = "locked"
-g.protection.sheet = True
-g.protection.password = "abc"
-wb.save(d + "/report.xlsx")
 with open(d + "/table.csv", "w", newline="") as f:
     f.write("h1,h2,h3\r\n1,2\r\n3,4,5\r\n")
 )";
@@ -786,6 +749,8 @@ print(json.dumps({"charts": charts, "images": len(s._images), "note": s["B6"].co
 
     void wholeSheetCopiesCarryEverything()
     {
+        const TestSupport::ProcessResult made = TestSupport::runDataScript(QStringLiteral("xlsx/make_report.py"), {path("report.xlsx")});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
         QFETCH(QStringList, copies);
         QFETCH(QStringList, sheets);
         QFETCH(QStringList, warnings);
@@ -806,21 +771,10 @@ print(json.dumps({"charts": charts, "images": len(s._images), "note": s["B6"].co
                 texts.append(call.value(0).toString());
             QCOMPARE(texts, warnings);
         }
-        SHEETDOC_READ_BACK(book, out, R"(
-def refs(charts):
-    found = sorted({r.f for c in charts for x in c.series
-                    for r in (x.tx.strRef if x.tx else None, x.cat.numRef or x.cat.strRef if x.cat else None, x.val.numRef if x.val else None)
-                    if r is not None})
-    return ",".join(found) or "-"
-out = []
-for s in wb._sheets[1:]:
-    notes = ",".join(c.coordinate for r in s.iter_rows() for c in r if c.comment) if hasattr(s, "iter_rows") else ""
-    images = len(getattr(s, "_images", []))
-    guard = s.protection.password if getattr(s, "protection", None) is not None and s.protection.sheet else None
-    out.append("%s %s %d %s %s %s" % (s.title, s.sheet_state, images, notes or "-", refs(s._charts), guard or "-"))
-print(json.dumps({"sheets": out}, ensure_ascii=False))
-)");
-        QCOMPARE(book.value("sheets").toVariant().toStringList(), sheets);
+        TABULON_VERIFY_LINT(out);
+        const TestSupport::ProcessResult read = TestSupport::runDataScript(QStringLiteral("xlsx/describe_objects.py"), {out, "1"});
+        QVERIFY2(read.ok(), qPrintable(read.errors));
+        QCOMPARE(read.output.trimmed().split('\n'), sheets);
     }
 
     // A part of an xls report copied into an xlsx takes the charts sitting in it that read only cells in it, their

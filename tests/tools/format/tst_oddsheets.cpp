@@ -286,8 +286,8 @@ private slots:
     }
 
     // Insert sheets with a chart-sheet workbook as input keeps its chart sheet; with it as the template, its
-    // worksheet is inserted and its chart sheet, which cannot be copied, is named in the log and the closing
-    // notice (never an empty worksheet in its place, never a silent drop).
+    // worksheet and its chart sheet are inserted, the chart reading the inserted copy of the template's sheet
+    // (never the input's own sheet of that name).
     void chartSheetsThroughInsertSheets_data()
     {
         QTest::addColumn<QString>("mode");
@@ -311,6 +311,8 @@ private slots:
         const QString input = asTemplate ? plain : charted;
         const QString templ = asTemplate ? charted : plain;
         const QString output = folder.filePath(QFileInfo(input).fileName());
+        TABULON_PYTHON(own, QStringLiteral("import sys, openpyxl\nprint('|'.join(openpyxl.load_workbook(sys.argv[1]).sheetnames))"),
+                       {input});
         Run run;
         QStringList warnings;
         const auto go = [&](auto &worker) {
@@ -332,10 +334,19 @@ private slots:
         TABULON_PYTHON(read, QStringLiteral("import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\n"
                                             "print(len(wb.worksheets), len(wb.chartsheets))"), {output});
         if (asTemplate) {
-            QCOMPARE(read.output.trimmed(), QStringLiteral("2 0"));
-            QCOMPARE(warnings, QStringList{QStringLiteral("模板中的图表工作表【Chart1】无法复制，已跳过")});
-            QVERIFY2(run.finished.first().endsWith(QStringLiteral("\n未能复制的模板工作表：Chart1")),
-                     qPrintable(run.finished.first()));
+            QCOMPARE(read.output.trimmed(), QStringLiteral("2 1"));
+            QCOMPARE(warnings, QStringList());
+            TABULON_PYTHON(charted, QStringLiteral(R"PY(
+import sys, re, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+own = sys.argv[2].split("|")
+inserted = [n for n in wb.sheetnames if n not in own and n not in [c.title for c in wb.chartsheets]]
+read = {re.sub(r"^'|'$", "", f.rsplit("!", 1)[0]) for c in wb.chartsheets for x in c._charts[0].series
+        for f in (x.val.numRef.f,)}
+print(len(inserted) == 1 and read == set(inserted))
+)PY"),
+                           {output, own.output.trimmed()});
+            QCOMPARE(charted.output.trimmed(), QStringLiteral("True"));
         } else {
             QCOMPARE(read.output.trimmed(), QStringLiteral("2 1"));
             QVERIFY(warnings.isEmpty());

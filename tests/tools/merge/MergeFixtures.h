@@ -233,6 +233,35 @@ struct BookList
     QList<WorkBookInfo *> books;
 };
 
+// Report workbooks at `paths` (tests/data/xlsx/make_report.py): a table with a logo and notes in and beside it, a
+// chart on it, a 图 sheet whose chart reads 数据, a chart sheet, hidden, very hidden and protected sheets.
+inline void writeReports(const QStringList &paths)
+{
+    const TestSupport::ProcessResult made = TestSupport::runDataScript(QStringLiteral("xlsx/make_report.py"), paths);
+    QVERIFY2(made.ok(), qPrintable(made.errors));
+}
+
+// One line per sheet of an output (tests/data/xlsx/describe_objects.py): name, state, pictures, notes, the
+// references of its charts and its protection's hash.
+inline QStringList objectLines(const QString &xlsx)
+{
+    const TestSupport::ProcessResult read = TestSupport::runDataScript(QStringLiteral("xlsx/describe_objects.py"), {xlsx});
+    return read.ok() ? read.output.trimmed().split(QLatin1Char('\n')) : QStringList{read.errors};
+}
+
+// The lines of the sheets of one report copied whole, named with `prefix`: every chart reads the copy of its own
+// report's 数据.
+inline QStringList reportCopyLines(const QString &prefix)
+{
+    const QString data = QLatin1Char('\'') + prefix + QStringLiteral("数据'!");
+    return {prefix + "数据 visible 1 B2,E9 " + data + "$B$2:$B$6," + data + "B1 -",
+            prefix + "图 visible 0 - " + data + "$A$2:$A$6," + data + "$B$2:$B$6," + data + "B1 -",
+            prefix + "图表 visible 0 - " + data + "$B$2:$B$6 -",
+            prefix + "藏 hidden 0 - - -",
+            prefix + "密 veryHidden 0 - - -",
+            prefix + "保护 visible 0 - - CC1A"};
+}
+
 inline QStringList textsOf(const QSignalSpy &spy)
 {
     QStringList texts;
@@ -275,9 +304,26 @@ struct TaskRun
     QSignalSpy errors{&worker, &Worker::workerOnError};
     QSignalSpy finished{&worker, &Worker::workerFinished};
     QSignalSpy logs{&worker, &Worker::workerShowLog};
+    QSignalSpy warnings{&worker, &Worker::workerWarning};
     QSignalSpy messages{&worker, &Worker::workerMessage};
     QSignalSpy progress{&worker, &Worker::workerComplete};
 };
+
+// Two reports merged whole under file and sheet names (what wholeWorkbooksKeepObjectsAndStates checks in both modes):
+// everything they hold comes along, each chart reading its own file's 数据 under the new name, nothing named.
+template <typename Task>
+void mergeReportsWhole(const QString &first, const QString &second)
+{
+    const QStringList paths{first, second};
+    writeReports(paths);
+    BookList list(paths);
+    Task task;
+    task.run(list, NameType::FileSheetName);
+    QVERIFY2(task.errors.isEmpty(), qPrintable(task.errorText()));
+    QCOMPARE(textsOf(task.warnings), QStringList());
+    TABULON_VERIFY_LINT(task.target);
+    QCOMPARE(objectLines(task.target), reportCopyLines("x_a-") + reportCopyLines("x_b-"));
+}
 
 // A merge page as the factory makes it (tool `index` of the catalogue), which can also hold the task's worker at
 // one of its status lines until the user has pressed "取消".

@@ -280,6 +280,9 @@ for row in rows:
     ws.append(row)
 ws.add_image(Image(d + "/blue.png"), "C3")
 ws["B4"].comment = Comment("核对", "张三")
+# A logo beside the table and a note on an empty cell below it: outside the copied range.
+ws.add_image(Image(d + "/blue.png"), "J1")
+ws["F9"].comment = Comment("表外", "李四")
 chart = BarChart(); chart.add_data(Reference(ws, min_col=1, min_row=2, max_row=5)); ws.add_chart(chart, "E2")
 wb.save(d + "/图.xlsx")
 x = xlwt.Workbook(); s = x.add_sheet("X")

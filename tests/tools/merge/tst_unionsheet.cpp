@@ -9,6 +9,7 @@
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/support/farcellbook.h"
 #include "tests/tools/merge/UnionSheetFixtures.h"
+#include "tools/merge/UnionSheetObjects.h"
 #include "tests/support/awkwardbook.h"
 #include "workers/TextFunctions.h"
 
@@ -472,6 +473,11 @@ private slots:
                  (QStringList{"B12 checked Tester", "B4 核对 张三", "C3 png png", "C8 bmp bmp"}));
         QCOMPARE(chartsAt(target), QStringList{"barChart 1,4 None None 合并工作表!$A$2:$A$5"});
         QVERIFY2(!log().contains(QStringLiteral("图表")), qPrintable(log()));
+        // The logo beside the table and the note below it stay behind, named.
+        for (const char *kind : {"图片", "批注"}) {
+            const QString line = UnionSheetObjects::skipWarning(inputs.first(), QStringLiteral("S"), QString::fromUtf8(kind));
+            QVERIFY2(log().contains(line), qPrintable(line + '\n' + log()));
+        }
     }
 
     // The charts of an xls report go with the lines they read to where those landed, beside them, their series

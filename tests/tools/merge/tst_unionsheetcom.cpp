@@ -7,6 +7,7 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/support/farcellbook.h"
 #include "tests/tools/merge/UnionSheetFixtures.h"
+#include "tools/merge/UnionSheetObjects.h"
 #include "workers/WorkerCom.h"
 
 #include <officetestseam.h>
@@ -477,6 +478,12 @@ print(sorted(k for k in set(x) | set(y) if x.get(k) != y.get(k)), x["F2"], x["G3
                  (QStringList{"B12 checked Tester", "B4 核对 张三", "C3 png png", "C8 bmp bmp"}));
         QCOMPARE(chartsAt(target), QStringList{"barChart 1,4 None None 合并工作表!$A$2:$A$5"});
         QVERIFY2(!log().contains(QStringLiteral("图表")), qPrintable(log()));
+        // The logo beside the table and the note below it stay behind, named.
+        for (const char *kind : {"图片", "批注"}) {
+            const QString line =
+                UnionSheetObjects::skipWarning(dir.filePath("图.xlsx"), QStringLiteral("S"), QString::fromUtf8(kind));
+            QVERIFY2(log().contains(line), qPrintable(line + '\n' + log()));
+        }
     }
 
     void carriesXlsCharts_data()

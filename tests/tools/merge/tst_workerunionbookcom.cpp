@@ -223,6 +223,17 @@ for name in ('报表', '报表-1', '报表-2'):
                                    "报表-2 1:1 2 https://example.org/report ['B2:B6'] [\"'报表-2'!$B$2:$B$6\"] =[3]数据!A1*2 46"}));
     }
 
+    // Reports merged whole under file and sheet names: pictures, notes (inside and beside the table), charts and
+    // chart sheets come along, each chart reading its own file's 数据 under the new name, never the other file's;
+    // hidden and very hidden sheets stay so, protection keeps its hash.
+    void wholeWorkbooksKeepObjectsAndStates_data() { keepsWhatTheSheetsHold_data(); }
+    void wholeWorkbooksKeepObjectsAndStates()
+    {
+        QFETCH(QString, office);
+        WorkerCom::defaultOffice = office;
+        mergeReportsWhole<Task>(input("x_a.xlsx"), input("x_b.xlsx"));
+    }
+
     void failuresOfTheSuite_data()
     {
         QTest::addColumn<QString>("office");

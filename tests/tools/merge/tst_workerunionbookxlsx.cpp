@@ -233,6 +233,14 @@ print([r for r, d in sorted(ws.row_dimensions.items()) if d.hidden], [c for c, d
         QCOMPARE(c.value("B2").toVariant().toString(), QStringLiteral("3"));
     }
 
+    // Reports merged whole under file and sheet names: pictures, notes (inside and beside the table), charts and
+    // chart sheets come along, each chart reading its own file's 数据 under the new name, never the other file's;
+    // hidden and very hidden sheets stay so, protection keeps its hash.
+    void wholeWorkbooksKeepObjectsAndStates()
+    {
+        mergeReportsWhole<Task>(input("x_a.xlsx"), input("x_b.xlsx"));
+    }
+
     void copiesNarrowedRange_data()
     {
         QTest::addColumn<QList<int>>("range"); // first row, last row, first column, last column

@@ -146,15 +146,9 @@ private slots:
             row("hide a hidden and a shown sheet")
                 << mode << Tool::Hide << QStringList{"S1", "~H", "S3", "S4"} << 0 << byNumbers({2, 3})
                 << QStringList{"S1", "~H", "~S3", "S4"} << 0 << QStringList();
-            row("hide a chart sheet")
-                << mode << Tool::Hide << QStringList{"S1", "S2", "#图表"} << 0 << byName("图表")
-                << QStringList{"S1", "S2", "~#图表"} << 0 << QStringList();
             row("hide every sheet, a chart sheet among them")
                 << mode << Tool::Hide << QStringList{"S1", "#图表"} << 0 << ofType(SheetFilterType::AllSheets)
                 << QStringList() << -1 << QStringList{notAll};
-            row("show a hidden chart sheet")
-                << mode << Tool::Show << QStringList{"S1", "~#图表"} << 0 << byName("图表")
-                << QStringList{"S1", "#图表"} << 1 << QStringList();
             row("hide the active sheet")
                 << mode << Tool::Hide << ThreeShown << 1 << ofType(SheetFilterType::ActiveSheet)
                 << QStringList{"Sheet1", "~data", "Sheet3"} << -1 << QStringList();

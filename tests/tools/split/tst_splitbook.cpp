@@ -390,7 +390,7 @@ private slots:
     {
         QTest::addColumn<QString>("office");
         QTest::addColumn<QString>("named");
-        QTest::addRow("normal") << QString() << QStringLiteral("<%1>的工作表<Data>中的图片无法转换，已略过");
+        QTest::addRow("normal") << QString() << QStringLiteral("【drawn.xls】【Data】中的图片无法转换，已略过");
         for (const char *office : {"Excel", "WPS"})
             QTest::addRow("%s", office) << office << QStringLiteral("【drawn.xls】【Data】中的图片无法转换，已略过");
     }
@@ -421,6 +421,41 @@ private slots:
                            "print(c.text, c.author)\n"),
             {piece});
         QCOMPARE(note.output.trimmed(), QStringLiteral("checked Tester"));
+    }
+
+    // A report split one sheet per file: the table's piece keeps its logo, notes and chart; the 图 sheet's chart,
+    // whose 数据 is not in its piece, is left out and named, as is the chart sheet, which makes no workbook alone;
+    // the protected sheet keeps its protection.
+    void reportPiecesNameWhatCannotGo_data() { AwkwardBook::addWorkingModes(); }
+
+    void reportPiecesNameWhatCannotGo()
+    {
+        QFETCH(QString, office);
+        const TestSupport::ProcessResult made =
+            TestSupport::runDataScript(QStringLiteral("xlsx/make_report.py"), {input("x_a.xlsx")});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        WorkerCom::defaultOffice = office;
+        openTool(office.isEmpty() ? NormalMode : CallMode);
+        load({"x_a.xlsx"});
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(1, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        QStringList seen;
+        for (const QString &piece : {"x_a-数据.xlsx", "x_a-图.xlsx", "x_a-保护.xlsx"}) {
+            TABULON_VERIFY_LINT(out.filePath(piece));
+            const TestSupport::ProcessResult read =
+                TestSupport::runDataScript(QStringLiteral("xlsx/describe_objects.py"), {out.filePath(piece)});
+            QVERIFY2(read.ok(), qPrintable(read.errors));
+            seen << read.output.trimmed();
+        }
+        QCOMPARE(seen, QStringList({"数据 visible 1 B2,E9 '数据'!$B$2:$B$6,'数据'!B1 -", "图 visible 0 - - -",
+                                    "保护 visible 0 - - CC1A"}));
+        QVERIFY(!QFileInfo::exists(out.filePath("x_a-图表.xlsx")));
+        const QStringList lines = log();
+        for (const QString &line : {QStringLiteral("【x_a.xlsx】【图】中的图表（读取的工作表【数据】不在输出中）无法复制，已略过"),
+                                    QStringLiteral("【x_a.xlsx】中的图表工作表【图表】没有单元格，不单独拆分，已略过")})
+            QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
     }
 
     // A csv whose name is no sheet name (brackets, more than 31 characters): its one piece holds one sheet under

@@ -1,0 +1,27 @@
+# Prints, for each sheet of the xlsx workbook argv[1] after the first argv[2] sheets, one line: its name, state,
+# pictures, the cells holding notes (or -), the references its charts read, sorted (or -), and its protection's
+# password hash (or -).
+import sys
+
+import openpyxl
+
+wb = openpyxl.load_workbook(sys.argv[1])
+skip = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+
+
+def refs(charts):
+    found = set()
+    for chart in charts:
+        for series in chart.series:
+            held = (series.tx.strRef if series.tx else None,
+                    (series.cat.numRef or series.cat.strRef) if series.cat else None,
+                    series.val.numRef if series.val else None)
+            found.update(ref.f for ref in held if ref is not None)
+    return ",".join(sorted(found)) or "-"
+
+
+for sheet in wb._sheets[skip:]:
+    notes = ",".join(c.coordinate for r in sheet.iter_rows() for c in r if c.comment) if hasattr(sheet, "iter_rows") else ""
+    guard = sheet.protection.password if getattr(sheet, "protection", None) is not None and sheet.protection.sheet else None
+    print("%s %s %d %s %s %s" % (sheet.title, sheet.sheet_state, len(getattr(sheet, "_images", [])), notes or "-",
+                                 refs(sheet._charts), guard or "-"))
