@@ -334,7 +334,7 @@ book.save(sys.argv[1])
         QVERIFY(PasswordFixtures::run(QStringLiteral("password_fixtures.py"),
                                       {QStringLiteral("agile"), plain, encrypted, QStringLiteral("123")})
                     .ok());
-        const QString damaged = makeFile(folders.path + QStringLiteral("/截断.xlsx"), "PK\x03\x04broken");
+        const QString damaged = makeFile(folders.path + QStringLiteral("/截断.xlsx"), QByteArray("PK\x03\x04") + "broken");
         QCOMPARE(UnreadableFiles::reasonNote(encrypted), QStringLiteral("\n文件有密码保护"));
         const QString text = makeFile(folders.path + QStringLiteral("/假表格.xlsx"), "编号,姓名\n");
         QCOMPARE(UnreadableFiles::reasonNote(damaged), QStringLiteral("\n文件损坏"));

@@ -274,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFarCellTools)
+QTEST_MAIN(TestFarCellTools) // the office engine measures texts to fit columns: it needs the fonts of a GUI application
 #include "tst_farcelltools.moc"
