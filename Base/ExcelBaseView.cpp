@@ -41,6 +41,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -382,7 +383,8 @@ bool streamGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, const Xlsx::Form
 {
     const int rows = grid->rowCount();
     const int columns = grid->columnCount();
-    // A number or date keeps the number format its cell had (an amount in ¥ stays one); one format per code.
+    // A number, date or text keeps the number format its cell had (an amount in ¥ stays one, a text its "@");
+    // one format per code.
     QHash<QString, Xlsx::Format> formats;
     const auto formatOf = [&](const GridCell *cell) -> const Xlsx::Format & {
         const QString &code = cell->numberFormat();
@@ -390,7 +392,8 @@ bool streamGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, const Xlsx::Form
             return format;
         const int type = cell->value.userType();
         if (type != QMetaType::Double && type != QMetaType::Int && type != QMetaType::LongLong
-            && type != QMetaType::QDateTime && type != QMetaType::QDate && type != QMetaType::QTime)
+            && type != QMetaType::QDateTime && type != QMetaType::QDate && type != QMetaType::QTime
+            && type != QMetaType::QString)
             return format;
         auto found = formats.find(code);
         if (found == formats.end()) {
@@ -497,7 +500,8 @@ void copySheetStyleToView(SheetDoc *doc, QAbstractItemModel *model, QTableView *
     showSheetStyle(view, readSheetStyle(doc, model));
 }
 
-bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, const bool &hasHead)
+bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, const bool &hasHead,
+                          QString *refusal)
 {
     if (!doc || !model)
         return false;
@@ -507,7 +511,7 @@ bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *
     else if (view && !takeHeldStyle(view, style))
         qDebug() << "copyViewStyleToSheet: no sizes held for a view of another thread; none written";
     writeViewStyle(doc, style, hasHead);
-    return doc->save();
+    return TableExport::save(doc, refusal);
 }
 
 void holdViewStyle(QTableView *view, QAbstractItemModel *model)
@@ -631,25 +635,26 @@ void WorkerView::slotToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemMo
     // What the tasks on the table left behind goes back before the export takes its own (here, off the window's
     // thread: with a heap in many pieces this takes a while).
     releaseFreeHeap();
-    const QString path = excelExport->m_filePath;
+    const QString path = TableExport::targetOf(excelExport);
 
     writeTableToSheet(excelExport, model, hasHead, rows >= styleRowLimit,
                       [this, rows](int done) { updateProgress(percentOf(done, rows)); });
 
     // The style step saves the workbook: once is enough.
     bool saved = false;
+    QString refusal;
     if (tableView) {
         emit workerMessage(QStringLiteral("导出表格样式"));
-        saved = copyViewStyleToSheet(excelExport, model, tableView, hasHead);
+        saved = copyViewStyleToSheet(excelExport, model, tableView, hasHead, &refusal);
     } else {
-        saved = excelExport->save();
+        saved = TableExport::save(excelExport, &refusal);
     }
     owned.reset();
     releaseFreeHeap();
     if (saved)
         emit exportFinished();
     else
-        emit workerOnError(QStringLiteral("保存失败：\n%1").arg(path));
+        emit workerOnError(refusal == TableExport::saveRefusal ? QStringLiteral("保存失败：\n%1").arg(path) : refusal);
 }
 
 ExcelBaseView::ExcelBaseView(const AppInfo &info, QWidget *parent) : ExcelBase(info, parent)
@@ -727,28 +732,56 @@ void ExcelBaseView::startWorker(Worker *taskWorker, QThread *thread)
 {
     const QPointer<QThread> taskThread(thread);
     const QPointer<Worker> task(taskWorker);
-    const auto release = [this, taskThread, task] {
-        if (taskThread) {
-            taskThread->quit();
-            taskThread->wait();
-            taskThread->deleteLater();
+    // What the task could not carry is told in the closing box: the page has no log.
+    auto warnings = std::make_shared<QStringList>();
+    auto ended = std::make_shared<bool>(false);
+    // The task has ended: the window does not wait for the worker to leave its slot; the page becomes idle and
+    // shows the end once the thread has finished, so the next task never meets this one's worker.
+    const auto release = [this, taskThread, task, ended](const std::function<void()> &show) {
+        if (std::exchange(*ended, true))
+            return;
+        const auto idle = [this, show] {
+            isRunning = false;
+            show();
+        };
+        if (!taskThread) {
+            if (task)
+                task->deleteLater();
+            idle();
+            return;
         }
-        if (task)
-            task->deleteLater();
-        isRunning = false;
+        auto shown = std::make_shared<bool>(false);
+        const auto once = [shown, idle] {
+            if (!std::exchange(*shown, true))
+                idle();
+        };
+        connect(taskThread, &QThread::finished, this, once);
+        connect(taskThread, &QThread::finished, taskThread, &QObject::deleteLater);
+        taskThread->quit();
+        if (taskThread->isFinished())
+            once();
     };
     connect(taskWorker, &Worker::workerComplete, progressBar, &QProgressBar::setValue);
     connect(taskWorker, &Worker::workerShowLog, this, [](const QString &text) { qDebug().noquote() << text; });
+    connect(taskWorker, &Worker::workerWarning, this, [warnings](const QString &text) {
+        qDebug().noquote() << text;
+        warnings->append(text);
+    });
     // Every end leaves the page idle, showing how the task ended until the next one starts.
     connect(taskWorker, &Worker::workerOnError, this, [this, release](const QString &text) {
-        release();
-        TaskCycle::showEnd(labelMessage, progressBar, TaskCycle::End::Failed, text);
-        Prompt::warning(this, QStringLiteral("提示"), text);
+        release([this, text] {
+            TaskCycle::showEnd(labelMessage, progressBar, TaskCycle::End::Failed, text);
+            Prompt::warning(this, QStringLiteral("提示"), text);
+        });
     });
-    connect(taskWorker, &Worker::workerFinished, this, [this, release] {
-        release();
-        TaskCycle::showEnd(labelMessage, progressBar, TaskCycle::End::Finished, QStringLiteral("完成"));
-        Prompt::information(this, QStringLiteral("提示"), QStringLiteral("完成"));
+    connect(taskWorker, &Worker::workerFinished, this, [this, release, warnings] {
+        release([this, warnings] {
+            QString text = QStringLiteral("完成");
+            if (!warnings->isEmpty())
+                text += QLatin1Char('\n') + warnings->join(QLatin1Char('\n'));
+            TaskCycle::showEnd(labelMessage, progressBar, TaskCycle::End::Finished, text);
+            Prompt::information(this, QStringLiteral("提示"), text);
+        });
     });
     progressBar->setValue(0);
     progressBar->show();

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QTime>
 
+#include <utility>
+
 namespace {
 const QString cancelText = QStringLiteral("取消");
 const QString cancellingText = QStringLiteral("正在取消…");
@@ -158,18 +160,51 @@ void TaskCycle::onError(const std::shared_ptr<Task> &task, const QString &text)
     if (task->ended || task->cancelling)
         return;
     appendWarning(text);
-    endTask(*task);
-    resetDisplayAfterEnd(End::Failed, text);
-    Prompt::warning(m_page, QStringLiteral("提示"), text, QMessageBox::Ok);
+    afterThread(task, [this, text] {
+        resetDisplayAfterEnd(End::Failed, text);
+        Prompt::warning(m_page, QStringLiteral("提示"), text, QMessageBox::Ok);
+    });
 }
 
 void TaskCycle::onFinished(const std::shared_ptr<Task> &task, const QString &text)
 {
     if (task->ended || task->cancelling)
         return;
-    endTask(*task);
-    resetDisplayAfterEnd(End::Finished, text);
-    Prompt::information(m_page, QStringLiteral("提示"), text, QMessageBox::Ok);
+    afterThread(task, [this, text] {
+        resetDisplayAfterEnd(End::Finished, text);
+        Prompt::information(m_page, QStringLiteral("提示"), text, QMessageBox::Ok);
+    });
+}
+
+// The task has ended: what the worker still sends is turned away. The window does not wait for the worker to
+// leave its slot; the end is shown once the thread has finished, so the next task never meets this one's worker.
+void TaskCycle::afterThread(const std::shared_ptr<Task> &task, const std::function<void()> &show)
+{
+    task->ended = true;
+    QPointer<QThread> thread = task->thread;
+    if (task->link) {
+        task->link->deleteLater();
+        task->link = nullptr;
+    }
+    if (!thread) {
+        if (task->worker)
+            task->worker->deleteLater();
+        show();
+        return;
+    }
+    // A context object of the cycle carries the connection, so a page closed meanwhile shows nothing.
+    auto *waiting = new QObject(this);
+    auto shown = std::make_shared<bool>(false);
+    const auto once = [waiting, show, shown] {
+        if (std::exchange(*shown, true))
+            return;
+        waiting->deleteLater();
+        show();
+    };
+    connect(thread, &QThread::finished, waiting, once);
+    thread->quit();
+    if (thread->isFinished())
+        once();
 }
 
 // The cancel does not block the window: the worker is told to stop, the button says at once that the cancel is

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class ExcelBase;
@@ -65,6 +66,7 @@ private:
     void onFinished(const std::shared_ptr<Task> &task, const QString &text);
     void onCancel(const std::shared_ptr<Task> &task);
     void finishCancel(const std::shared_ptr<Task> &task);
+    void afterThread(const std::shared_ptr<Task> &task, const std::function<void()> &show);
     void showRunning(bool running);
     void appendHtml(const QString &html);
     void resetDisplayAfterEnd(End end, const QString &text);

@@ -601,7 +601,8 @@ void ExcelBaseViewTest::taskWorkerCycle()
     QVERIFY(page->progressBar->isVisibleTo(page));
     QCOMPARE(page->progressBar->value(), 100);
     QCOMPARE(page->labelMessage->text(), QStringLiteral("完成"));
-    QCOMPARE(messages(script), QStringList{QStringLiteral("提示|完成")}); // the worker's own closing text is not shown
+    // The worker's own closing text is not shown; its warnings are, the page having no log.
+    QCOMPARE(messages(script), QStringList{QStringLiteral("提示|完成\n第2行为空")});
 
     // The ended task's worker is gone with its thread, with all it held.
     QTRY_VERIFY(finished.isNull());

@@ -65,6 +65,32 @@ QString directionText(DirectType direct)
     return QString();
 }
 
+// The merged areas of the block `range` covers, its top-left cell counted as row 1, column 1.
+QVector<Xlsx::CellRange> mergedAreas(QAxObject *range, const Block &block)
+{
+    QVector<Xlsx::CellRange> areas;
+    // False when no cell of the range is merged: the common head is not walked cell by cell.
+    const QVariant any = range->property("MergeCells");
+    if (any.userType() == QMetaType::Bool && !any.toBool())
+        return areas;
+    for (int r = 1; r <= block.rows; ++r) {
+        for (int c = 1; c <= block.columns; ++c) {
+            QAxObject *cell = range->querySubObject("Item(const int , const int )", r, c);
+            if (cell && cell->property("MergeCells").toBool()) {
+                QAxObject *area = cell->querySubObject("MergeArea");
+                Block merged;
+                if (area && measure(area, merged) && merged.firstRow == block.firstRow + r - 1
+                    && merged.firstColumn == block.firstColumn + c - 1 && merged.lastRow <= block.lastRow
+                    && merged.lastColumn <= block.lastColumn)
+                    areas.append(Xlsx::CellRange(r, c, r + merged.rows - 1, c + merged.columns - 1));
+                delete area;
+            }
+            delete cell;
+        }
+    }
+    return areas;
+}
+
 } // namespace
 
 // ---- page ----
@@ -134,6 +160,8 @@ void WorkerInsertHead::slotToInsertHead(QString filePathHead, QStringList filePa
     const QString headPath = QDir::toNativeSeparators(filePathHead);
     Block head;
     QVector<double> headHeights;
+    // The head's merged areas, its top-left cell counted as row 1, column 1.
+    QVector<Xlsx::CellRange> headMerges;
     const bool acrossColumns = direct == DirectType::Left || direct == DirectType::Right;
 
     loop.beforeLoop = [&] {
@@ -167,6 +195,7 @@ void WorkerInsertHead::slotToInsertHead(QString filePathHead, QStringList filePa
             return false;
         }
         headHeights = getRowHeights(sheet, head.firstRow, head.lastRow);
+        headMerges = mergedAreas(headRange, head);
         emit workerShowLog(QStringLiteral("读取表头成功：方向：%1， %2：%3")
                                .arg(text, acrossColumns ? QStringLiteral("列数") : QStringLiteral("行数"),
                                     QString::number(acrossColumns ? head.columns : head.rows)));
@@ -217,6 +246,26 @@ void WorkerInsertHead::slotToInsertHead(QString filePathHead, QStringList filePa
             delete target;
             emit workerOnError(QStringLiteral("【%1】【%2】复制表头%3失败").arg(book.name, sheetName, address));
             return Verdict::Stop;
+        }
+        // The copy brings values and formats; the head's merges are made again on every copy of it the
+        // destination holds (a head to the right repeats down the table).
+        for (int top = 0; top + head.rows <= destination.rowCount(); top += head.rows) {
+            for (int left = 0; left + head.columns <= destination.columnCount(); left += head.columns) {
+                for (const Xlsx::CellRange &merged : qAsConst(headMerges)) {
+                    const int row = destination.firstRow() + top - 1;
+                    const int column = destination.firstColumn() + left - 1;
+                    const Xlsx::CellRange placed(row + merged.firstRow(), column + merged.firstColumn(),
+                                                 row + merged.lastRow(), column + merged.lastColumn());
+                    QAxObject *corner = sheet->querySubObject("Cells(int, int)", placed.firstRow(), placed.firstColumn());
+                    const bool already = corner && corner->property("MergeCells").toBool();
+                    delete corner;
+                    if (!already && !mergeCells(sheet, placed)) {
+                        delete target;
+                        emit workerOnError(QStringLiteral("【%1】【%2】合并单元格%3失败").arg(book.name, sheetName, placed.toString()));
+                        return Verdict::Stop;
+                    }
+                }
+            }
         }
         if (acrossColumns || sysWidth) {
             QAxObject *headColumns = headRange->querySubObject("Columns");

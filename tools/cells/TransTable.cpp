@@ -34,7 +34,8 @@ void TransTable::slotOnPushButtonExportClicked()
         emit signalToQuitWorker();
         return;
     }
-    if (!checkBeforeStart())
+    // The workers give outputs of one name distinct names ("a-1.xlsx"), so inputs of one name are no refusal.
+    if (!checkBeforeStart(false))
         return;
     auto *dialog = new SheetFilterDialog(QStringLiteral("转换每个文件中的哪些工作表？"), sheetFilter, this);
     connect(dialog, &SheetFilterDialog::signalOnDialogAccept, this, &TransTable::slotOnDialogAccept);

@@ -1,6 +1,8 @@
 #include "tools/cells/WorkerTransTableCom.h"
 #include "Base/UnreadableFiles.h"
 
+#include "tools/cells/TransTableObjects.h"
+#include "workers/TaskOutputs.h"
 #include "workers/ValueArea.h"
 
 #include <xlsxcellrange.h>
@@ -74,20 +76,31 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
         end();
         return;
     }
+    // Two inputs of one name (from two folders) give a.xlsx and a-1.xlsx: no output replaces an input or another
+    // output of the task.
+    TaskOutputs outputs(directory, filePathListImport);
     for (int i = 0; i < n; ++i) {
         const QString source = QDir::toNativeSeparators(filePathListImport.at(i));
         const QString fileName = QFileInfo(source).fileName();
         const QString folder = QDir::toNativeSeparators(directory) + QDir::separator();
-        const QString temporary = folder + QStringLiteral("行列互换-") + fileName;
-        const QString finalPath = folder + fileName;
+        QString error;
+        const QString claimed = outputs.claim({}, QFileInfo(source).completeBaseName(),
+                                              QLatin1Char('.') + QFileInfo(source).suffix(), &error);
+        if (claimed.isEmpty()) {
+            emit workerOnError(error);
+            quitExcel();
+            placeOutputs();
+            return;
+        }
+        outputs.recordCreated(claimed, false);
+        const QString finalPath = folder + QFileInfo(claimed).fileName();
+        const QString temporary = folder + QStringLiteral("行列互换-") + QFileInfo(claimed).fileName();
         temporaryPaths.append(temporary);
         finalPaths.append(finalPath);
-        // A leftover copy and an older output of the final name go to the trash first.
-        for (const QString &path : {temporary, finalPath}) {
-            if (!removeFile(path)) {
-                fail(QStringLiteral("导出位置存在同名文件且无法删除（被占用），请重新选择一个导出位置\n\n") + path);
-                return;
-            }
+        // A leftover copy goes to the trash first.
+        if (!removeFile(temporary)) {
+            fail(QStringLiteral("导出位置存在同名文件且无法删除（被占用），请重新选择一个导出位置\n\n") + temporary);
+            return;
         }
         QFile file(source);
         if (!file.copy(temporary)) {
@@ -128,6 +141,14 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
                 emit workerWarning(QStringLiteral("【%1】没有匹配到满足条件的工作表，跳过该文件").arg(fileName));
         }
 
+        // What the suite's paste leaves where it was is named.
+        const TransTableObjects::LeftBehind behind(filePathListImport.at(i));
+        QStringList turned;
+        for (int k : qAsConst(chosen))
+            turned.append(names.value(k - 1));
+        const QStringList readingTurned = chosen.isEmpty() ? QStringList() : behind.chartSheetsReading(turned);
+        for (const QString &chartSheet : readingTurned)
+            emit workerWarning(QStringLiteral("【%1】的图表工作表【%2】读取转置的单元格，未随之转置").arg(fileName, chartSheet));
         if (!chosen.isEmpty()) {
             for (int k : qAsConst(chosen)) {
                 if (!running)
@@ -147,7 +168,8 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
                 // A chart sheet holds no cells to turn: it stays as it is.
                 constexpr int chartSheetType = -4109;
                 if (from->property("Type").toInt() == chartSheetType) {
-                    emit workerShowLog(QStringLiteral("图表工作表【%1】保持不变").arg(names.value(k - 1)));
+                    if (!readingTurned.contains(names.value(k - 1)))
+                        emit workerShowLog(QStringLiteral("图表工作表【%1】保持不变").arg(names.value(k - 1)));
                     continue;
                 }
                 if (from->property("FilterMode").toBool())
@@ -198,6 +220,9 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
                     fail(QStringLiteral("粘贴工作表失败：\n") + tail);
                     return;
                 }
+                // The paste turns cells only: the sheet's pictures, notes and charts stay where they were.
+                for (const QString &kind : behind.objects(k - 1))
+                    emit workerWarning(QStringLiteral("【%1】【%2】中的%3未随单元格转置，留在原处").arg(fileName, names.value(k - 1), kind));
             }
             bool saved = false;
             QString reason;

@@ -1,17 +1,28 @@
 #include "tools/cells/WorkerTransTableXlsx.h"
 
+#include "tools/cells/TransTableObjects.h"
+#include "workers/TaskOutputs.h"
 #include "workers/ValueArea.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_cellcopy.h>
+#include <sheetdoc_xls.h>
+#include <xls.h>
 #include <xlsxcellrange.h>
+#include <xlsxchartsheetsources.h>
 #include <xlsxdocument.h>
 #include <xlsxformulatext.h>
 #include <xlsxhyperlinks.h>
+#include <xlsxsheetprotection.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -35,7 +46,36 @@ void keepFormulas(const Xlsx::Worksheet *from, Xlsx::Worksheet *to)
     }
 }
 
+// The state (shown, hidden, very hidden) of sheet `index` of the input.
+Xlsx::AbstractSheet::SheetState sheetState(const SheetDoc &input, int index)
+{
+    if (input.m_xlsx) {
+        const Xlsx::AbstractSheet *sheet = input.m_xlsx->workbook()->sheet(index);
+        return sheet ? sheet->sheetState() : Xlsx::AbstractSheet::SS_Visible;
+    }
+    if (!input.m_xlsBook || index < 0 || index >= input.m_xlsBook->sheetCount())
+        return Xlsx::AbstractSheet::SS_Visible;
+    switch (input.m_xlsBook->sheets()[size_t(index)].visibility) {
+    case Xls::SheetVisibility::Hidden:
+        return Xlsx::AbstractSheet::SS_Hidden;
+    case Xls::SheetVisibility::VeryHidden:
+        return Xlsx::AbstractSheet::SS_VeryHidden;
+    default:
+        return Xlsx::AbstractSheet::SS_Visible;
+    }
+}
+
 } // namespace
+
+// The chart sheets of an xls input, which its sheet list leaves out, go between the sheets as they were; one of a
+// kind that does not convert is named.
+void WorkerTransTableXlsx::keepXlsChartSheets(const SheetDoc &input, SheetDoc &output, const QStringList &names,
+                                              const QString &fileName)
+{
+    const auto sheetOf = [&](int index) { return output.m_xlsx->workbook()->sheet(names.value(index)); };
+    for (const QString &chart : SheetDocXls::addXlsChartSheets(*input.m_xlsBook, *output.m_xlsx->workbook(), sheetOf))
+        emit workerWarning(QStringLiteral("【%1】的图表工作表【%2】无法转换，已略过").arg(fileName, chart));
+}
 
 WorkerTransTableXlsx::WorkerTransTableXlsx(QObject *parent) : Worker(parent) {}
 
@@ -48,22 +88,35 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
         finishTask(directory);
         return;
     }
+    // a.xls and a.xlsx of one batch give a.xlsx and a-1.xlsx: no output replaces an input or another output.
+    TaskOutputs outputs(directory, filePathListImport);
     for (int i = 0; i < n; ++i) {
         const QFileInfo info(filePathListImport.at(i));
         const QString fileName = info.fileName();
-        const QString outPath = directory + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".xlsx");
-        if (!removeFile(outPath)) {
-            emit workerOnError(QStringLiteral("导出位置存在同名文件且无法删除（被占用），请重新选择一个导出位置\n") + outPath);
+        QString error;
+        const QString outPath = outputs.claim({}, info.completeBaseName(), QStringLiteral(".xlsx"), &error);
+        if (outPath.isEmpty()) {
+            emit workerOnError(error);
             return;
         }
         std::unique_ptr<SheetDoc> input(new SheetDoc(info.filePath(), nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
         std::unique_ptr<SheetDoc> output(new SheetDoc(outPath, nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
-        connect(input.get(), &SheetDoc::signExcelError, this, &Worker::workerOnError);
+        // A failure the documents report ends the task there: nothing of this input or of the later ones is written.
+        bool failed = false;
+        const auto onError = [this, &failed](const QString &text) {
+            if (!failed)
+                emit workerOnError(text);
+            failed = true;
+        };
+        const auto fail = onError;
+        connect(input.get(), &SheetDoc::signExcelError, this, onError);
         connect(input.get(), &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
-        connect(output.get(), &SheetDoc::signExcelError, this, &Worker::workerOnError);
+        connect(output.get(), &SheetDoc::signExcelError, this, onError);
         connect(output.get(), &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
         emit workerShowLog(QStringLiteral("打开：") + fileName);
         const QStringList names = input->sheetNames();
+        if (failed)
+            return;
         const int count = names.size();
 
         // The chosen positions, 0-based; empty when the input is skipped.
@@ -89,59 +142,100 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
         }
 
         if (!chosen.isEmpty()) {
+            // What cannot follow its cells is named, once per sheet and kind.
+            const auto name = [&](const QString &sheetName, const QStringList &kinds) {
+                for (const QString &kind : kinds)
+                    emit workerWarning(QStringLiteral("【%1】【%2】中的%3无法随单元格转置，已略过").arg(fileName, sheetName, kind));
+            };
+            // Hidden and very hidden sheets stay so, a protected sheet stays protected.
+            const auto keepState = [&](int j) {
+                Xlsx::Worksheet *made = output->currentWorksheet();
+                if (!made)
+                    return;
+                made->setSheetState(sheetState(*input, j));
+                if (const Xlsx::Worksheet *from = input->m_xlsx ? input->currentWorksheet() : nullptr)
+                    Xlsx::copySheetProtection(*from, *made);
+            };
+            // The worksheets turned, by name.
+            QStringList turned;
+            for (int j : qAsConst(chosen)) {
+                const Xlsx::AbstractSheet *sheet = input->m_xlsx ? input->m_xlsx->workbook()->sheet(j) : nullptr;
+                if (!sheet || sheet->sheetType() != Xlsx::AbstractSheet::ST_ChartSheet)
+                    turned.append(names.at(j));
+            }
+            const auto readsTurned = [&turned](const QStringList &sources) {
+                for (const QString &source : sources)
+                    if (turned.contains(source, Qt::CaseInsensitive))
+                        return true;
+                return false;
+            };
+            // The block each turned sheet turned: its last row and column.
+            QHash<QString, QPair<int, int>> blocks;
             for (int j = 0; j < count && running; ++j) {
                 const QString sheetName = names.at(j);
                 // A chart sheet holds no cells to turn: it comes as it is, with its chart, chosen or not.
                 const Xlsx::AbstractSheet *kind = input->m_xlsx ? input->m_xlsx->workbook()->sheet(j) : nullptr;
                 if (kind && kind->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
                     if (!output->addSheetCopy(input.get(), j, sheetName)) {
-                        emit workerOnError(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(fileName, sheetName));
+                        fail(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(fileName, sheetName));
                         return;
                     }
-                    if (chosen.contains(j))
+                    if (chosen.contains(j) && !readsTurned(Xlsx::chartSheetSources(*kind)))
                         emit workerShowLog(QStringLiteral("图表工作表【%1】保持不变").arg(sheetName));
                     continue;
                 }
                 if (!chosen.contains(j)) {
                     // Saved once at the end: a refusal on the way leaves no part of the output behind.
-                    if (!output->addSheetCopy(input.get(), j, sheetName)) {
-                        emit workerOnError(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(fileName, sheetName));
+                    if (!output->addSheetCopy(input.get(), j, sheetName) || failed) {
+                        fail(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(fileName, sheetName));
                         return;
                     }
                     keepFormulas(input->m_xlsx ? input->currentWorksheet() : nullptr, output->currentWorksheet());
                     if (input->m_xlsx && input->currentWorksheet() && output->currentWorksheet())
                         Xlsx::setHyperlinks(*output->currentWorksheet(), Xlsx::hyperlinks(*input->currentWorksheet()));
+                    keepState(j);
                     continue;
                 }
-                if (!input->openSheet(j)) {
-                    emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n%2").arg(fileName, sheetName));
+                if (!input->openSheet(j) || failed) {
+                    fail(QStringLiteral("打开工作表失败：\n%1\n%2").arg(fileName, sheetName));
                     return;
                 }
                 if (!output->m_xlsx || !output->m_xlsx->addSheet(sheetName)) {
-                    emit workerOnError(QStringLiteral("创建工作表失败：\n%1\n%2").arg(fileName, sheetName));
+                    fail(QStringLiteral("创建工作表失败：\n%1\n%2").arg(fileName, sheetName));
                     return;
                 }
+                Xlsx::Worksheet *target = output->currentWorksheet();
                 // The block up to the last value is turned; formatted blanks beyond it (a fill left at XFD1048576)
                 // keep their places where the turned block leaves them room.
                 const ValueArea values = valueArea(*input);
                 const int rows = values.rows;
                 const int columns = values.columns;
+                blocks.insert(sheetName, {std::min(rows, LastColumn), columns});
                 if (rows > LastColumn)
                     emit workerWarning(QStringLiteral("【%1】【%2】超过16384行，第16385行起的数据无法转置").arg(fileName, sheetName));
                 const auto insideData = [&](int r, int c) { return r <= rows && c <= columns; };
                 const auto insideTurned = [&](int r, int c) { return r <= columns && c <= rows; };
+                // Each value keeps its kind: an error (typed, or a formula's result) is written as that error.
                 const auto copyCell = [&](int r, int c) {
                     const bool turned = insideData(r, c);
                     if (turned ? r > LastColumn : insideTurned(r, c))
                         return;
-                    const QVariant value = input->read(r, c, 0);
+                    const int toRow = turned ? c : r;
+                    const int toColumn = turned ? r : c;
                     const Xlsx::Format format = input->getCellFormat(r, c);
+                    if (input->m_xlsx) {
+                        SheetDocCopy::writeCellCopy(*input, r, c, target, toRow, toColumn, format);
+                        return;
+                    }
+                    const QVariant value = input->read(r, c, 0);
                     if (!value.isValid() && !format.isValid())
                         return;
-                    if (turned)
-                        output->write(c, r, value, format);
-                    else
-                        output->write(r, c, value, format);
+                    const std::optional<Xls::Cell> stored =
+                        input->m_xlsSheet ? input->m_xlsSheet->cell(r - 1, c - 1) : std::nullopt;
+                    if (stored && stored->type == Xls::ValueType::Error
+                        && target->writeError(toRow, toColumn, value.toString(), format))
+                        return;
+                    output->write(toRow, toColumn, value, format);
                 };
                 // A sparse xlsx sheet is walked by its stored cells, never by its whole rectangle. A cancel lets
                 // the sheet in hand finish.
@@ -153,6 +247,8 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
                         for (int c = 1; c <= columns; ++c)
                             copyCell(r, c);
                 }
+                if (failed)
+                    return;
                 for (const Xlsx::CellRange &range : input->mergedCells()) {
                     const bool turned = insideData(range.firstRow(), range.firstColumn());
                     const Xlsx::CellRange placed = turned ? Xlsx::CellRange(range.firstColumn(), range.firstRow(),
@@ -180,11 +276,38 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
                     }
                     Xlsx::setHyperlinks(*output->currentWorksheet(), links);
                 }
+                // Pictures and notes go with their cells, charts read the turned cells.
+                name(sheetName, TransTableObjects::transpose(*input, std::min(rows, LastColumn), columns, *target));
+                keepState(j);
+                if (failed)
+                    return;
             }
-            if (!output->save()) {
-                emit workerOnError(QStringLiteral("保存失败：\n%1").arg(outPath));
+            if (input->m_xlsBook && output->m_xlsx)
+                keepXlsChartSheets(*input, *output, names, fileName);
+            // A chart sheet plotting turned cells plots them where they went, or is left out and named.
+            for (int k = 0; output->m_xlsx && k < output->m_xlsx->workbook()->sheetCount(); ++k) {
+                Xlsx::AbstractSheet *chartSheet = output->m_xlsx->workbook()->sheet(k);
+                if (chartSheet->sheetType() != Xlsx::AbstractSheet::ST_ChartSheet
+                    || !readsTurned(Xlsx::chartSheetSources(*chartSheet)))
+                    continue;
+                const auto move = [&blocks](const Xlsx::ChartCells &from, Xlsx::ChartCells &to) {
+                    const auto block = blocks.constFind(from.sheet);
+                    to = from;
+                    return block == blocks.constEnd()
+                        || TransTableObjects::turnedBlock(from, to, block.key(), block->first, block->second);
+                };
+                if (Xlsx::moveChartSheetReferences(*chartSheet, move))
+                    continue;
+                const QString chartName = chartSheet->sheetName();
+                output->m_xlsx->deleteSheet(chartName);
+                --k;
+                emit workerWarning(QStringLiteral("【%1】的图表工作表【%2】无法随单元格转置，已略过").arg(fileName, chartName));
+            }
+            if (!output->save() || failed) {
+                fail(QStringLiteral("保存失败：\n%1").arg(outPath));
                 return;
             }
+            outputs.recordCreated(outPath, false);
         }
         updateProgress((i + 1) * 100 / n);
         emit workerShowLog(QStringLiteral("关闭：") + fileName + QLatin1Char('\n'));

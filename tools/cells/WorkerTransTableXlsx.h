@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+class SheetDoc;
+
 class WorkerTransTableXlsx : public Worker
 {
     Q_OBJECT
@@ -15,4 +17,8 @@ public:
 
 public slots:
     void slotToTransTable(QStringList filePathListImport, QString directory, SheetFilterInfo sheetFilter);
+
+private:
+    void keepXlsChartSheets(const SheetDoc &input, SheetDoc &output, const QStringList &names,
+                            const QString &fileName);
 };

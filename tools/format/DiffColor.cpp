@@ -14,6 +14,8 @@
 #include <GridStore.h>
 #include <SheetDoc.h>
 
+#include <utility>
+
 #include <QBrush>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -428,6 +430,8 @@ bool DiffColor::chooseExportFile(QString &outPath, bool copyFile)
     } else if (!callMode && suffix == QStringLiteral("xls")) {
         SheetDoc doc(source, this, QStringLiteral("UTF-8"), QStringLiteral(","));
         connect(&doc, &SheetDoc::signExcelError, this, &ExcelBase::slotToShowExcelError);
+        // What the conversion leaves out (an xls sheet's charts) is named in the task's log.
+        connect(&doc, &SheetDoc::signExcelWarning, this, [this](const QString &text) { conversionWarnings.append(text); });
         doc.clearFormula();
         if (!doc.saveAs(outPath)) {
             Prompt::information(this, QStringLiteral("提示"),
@@ -449,6 +453,7 @@ void DiffColor::slotOnPushButtonExportClicked()
     if (!checkBeforeExport(true))
         return;
     QString outPath;
+    conversionWarnings.clear();
     if (!chooseExportFile(outPath, true))
         return;
     const QList<RowTeam> groups = rowGroups(mergedRanges, headRows, spanColumn, sheetRowCount);
@@ -475,6 +480,8 @@ void DiffColor::slotOnPushButtonExportClicked()
         preparedFile.clear();
     });
     startWorker(worker, thread);
+    for (const QString &text : std::exchange(conversionWarnings, QStringList()))
+        emit worker->workerWarning(text);
     emit signalToDiffColor(outPath, sheetIndex, headRows, isSpan, groups, style);
 }
 

@@ -37,6 +37,8 @@ public:
     int headRows = 1;
     bool isSpan = false;
     int spanColumn = 1;
+    // What converting an xls input for the task left out, shown in the task's log.
+    QStringList conversionWarnings;
 
     QComboBox *comboBoxStyle = nullptr;
     QSpinBox *spinBoxHeadRows = nullptr;

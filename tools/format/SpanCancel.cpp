@@ -1,6 +1,7 @@
 #include "tools/format/SpanCancel.h"
 
 #include "tools/sheets/SheetToolPage.h"
+#include "workers/TextFunctions.h"
 #include "workers/WorkbookBatch.h"
 
 #include <SheetDoc.h>
@@ -103,8 +104,15 @@ void WorkerSpanCancelCom::slotToSpanCancel(QStringList filePathListImport, QStri
                 break;
             QAxObject *first = sheet->querySubObject("Cells(int, int)", area.firstRow(), area.firstColumn());
             QAxObject *whole = sheet->querySubObject("Range(const QString &)", area.toString());
-            if (first && whole)
-                setValue(whole, getValue(first));
+            // The cells keep their own number formats: only a text that the write would turn into a number, a
+            // date or a truth value takes the text format, so that it stays the text it is.
+            if (first && whole) {
+                const QVariant value = getValue(first);
+                if (value.userType() == QMetaType::QString && becomesNonText(value.toString()))
+                    setValue(whole, value);
+                else
+                    setComProperty(whole, "Value", value);
+            }
             delete first;
             delete whole;
         }

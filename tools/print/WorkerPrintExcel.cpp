@@ -21,6 +21,7 @@ void WorkerPrintExcel::slotToPrintExcel(QStringList filePathList, PrintExcelInfo
 {
     WorkbookBatch::ComLoop loop(this, {filePathList, {}, {}, false, info.sheetFilter});
     loop.variation.readOnly = true;
+    loop.variation.passChartSheets = false; // it names chart sheets itself
     // The number the next printed page carries, on across every workbook of the task.
     int nextNumber = info.firstNumber;
 

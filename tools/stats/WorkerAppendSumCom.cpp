@@ -79,7 +79,7 @@ void WorkerAppendSumCom::slotToAppendSum(QStringList filePathListImport, QString
         if (m_info.appendType == 1)
             goOn = totalRow(sheet, book.name, sheetName, lastRow, lastCol);
         else if (m_info.appendType == 2)
-            goOn = totalColumn(sheet, book.name, sheetName, lastRow, lastCol);
+            goOn = totalColumn(sheet, book.name, sheetName, lastRow, lastCol, values.get(), number - 1);
         return goOn ? Verdict::Go : Verdict::Stop;
     };
     loop.run();
@@ -143,22 +143,40 @@ bool WorkerAppendSumCom::totalRow(QAxObject *sheet, const QString &fileName, con
 }
 
 bool WorkerAppendSumCom::totalColumn(QAxObject *sheet, const QString &fileName, const QString &sheetName,
-                                     int lastRow, int lastCol)
+                                     int lastRow, int lastCol, FileValueAreas *values, int index)
 {
     const int column = lastCol + 1;
     const int firstRow = qMax(1, m_info.firstRow);
-    const QString text = rangeText(qMax(1, m_info.firstRow - 1), column, lastRow, column);
-    QAxObject *range = sheet->querySubObject("Range(const QString &)", text);
-    const bool formatted = range && formatTotals(range, QStringLiteral("列"), fileName, sheetName, text);
-    delete range;
-    if (!formatted) {
-        if (!range)
-            emit workerOnError(QStringLiteral("设置合计列边框样式失败：\n") + fileName + QLatin1Char('\n') + sheetName
-                               + QLatin1Char('\n') + text);
-        return false;
+    // Only rows holding data get a total: a lone value far below the table adds one row, not every row to it.
+    QVector<int> rows;
+    const Xlsx::CellRange block(firstRow, qMax(1, m_info.firstCol), lastRow, lastCol);
+    if (!values || !values->rowsWithValues(index, block, rows)) {
+        rows.clear();
+        for (int row = firstRow; row <= lastRow; ++row)
+            rows.append(row);
+    }
+    // The label and the totals are formatted run by run of adjacent rows.
+    QVector<int> lines = rows;
+    if (m_info.firstRow > 1)
+        lines.prepend(m_info.firstRow - 1);
+    for (int k = 0; k < lines.size();) {
+        int end = k;
+        while (end + 1 < lines.size() && lines.at(end + 1) == lines.at(end) + 1)
+            ++end;
+        const QString text = rangeText(lines.at(k), column, lines.at(end), column);
+        k = end + 1;
+        QAxObject *range = sheet->querySubObject("Range(const QString &)", text);
+        const bool formatted = range && formatTotals(range, QStringLiteral("列"), fileName, sheetName, text);
+        delete range;
+        if (!formatted) {
+            if (!range)
+                emit workerOnError(QStringLiteral("设置合计列边框样式失败：\n") + fileName + QLatin1Char('\n')
+                                   + sheetName + QLatin1Char('\n') + text);
+            return false;
+        }
     }
 
-    for (int row = firstRow; row <= lastRow; ++row) {
+    for (const int row : qAsConst(rows)) {
         if (!running)
             break;
         QAxObject *cell = sheet->querySubObject("Range(const QString &)", cellText(row, column));

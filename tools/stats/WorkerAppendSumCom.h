@@ -5,6 +5,8 @@
 #include "widgets/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
+class FileValueAreas;
+
 class WorkerAppendSumCom : public WorkerCom
 {
     Q_OBJECT
@@ -19,7 +21,9 @@ public slots:
 private:
     // The steps of one sheet; false when the task is to stop (the error has been reported).
     bool totalRow(QAxObject *sheet, const QString &fileName, const QString &sheetName, int lastRow, int lastCol);
-    bool totalColumn(QAxObject *sheet, const QString &fileName, const QString &sheetName, int lastRow, int lastCol);
+    // `values` (the workbook's file as it was, none for an xls) tells the rows holding data on sheet `index`.
+    bool totalColumn(QAxObject *sheet, const QString &fileName, const QString &sheetName, int lastRow, int lastCol,
+                     FileValueAreas *values, int index);
     // Borders, bold, colour and alignment of the total range; false when borders or bold fail.
     bool formatTotals(QAxObject *range, const QString &what, const QString &fileName, const QString &sheetName,
                       const QString &rangeText);

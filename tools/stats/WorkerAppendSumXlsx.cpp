@@ -77,6 +77,11 @@ void WorkerAppendSumXlsx::slotToAppendSum(QStringList filePathListImport, QStrin
     loop.workOnSheet = [this](WorkbookBatch::XlsxBook &book, int index) {
         SheetDoc *doc = book.doc;
         const QString sheetName = doc->sheetName(index);
+        // A hidden sheet is no table the user reads: both modes leave it as it is and say so.
+        if (!doc->sheetVisible(index)) {
+            emit workerWarning(QStringLiteral("跳过隐藏的工作表【%1】").arg(sheetName));
+            return Verdict::Go;
+        }
         if (!doc->openSheet(index)) {
             emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.name, sheetName));
             return Verdict::Stop;
@@ -142,7 +147,9 @@ void WorkerAppendSumXlsx::totalColumn(SheetDoc *doc, int lastRow, int lastCol)
 {
     const int column = lastCol + 1;
     const QList<Xlsx::CellRange> merged = doc->mergedCells();
-    for (int row = qMax(1, m_info.firstRow); row <= lastRow; ++row) {
+    // Only rows holding data get a total: a lone value far below the table adds one row, not every row to it.
+    const Xlsx::CellRange block(qMax(1, m_info.firstRow), qMax(1, m_info.firstCol), lastRow, lastCol);
+    for (const int row : rowsWithValues(*doc, block)) {
         if (!running)
             break;
         if (doc->readText(row, column).isEmpty())

@@ -143,6 +143,8 @@ bool Book::writeTo(const QString &target, Kind format, bool withoutMacros)
     };
     if (reserved && sameFile(file, path))
         return refuse(QStringLiteral("工作簿有修改权限密码，未提供该密码时只能以只读方式打开，不能保存到原文件"));
+    for (const Xlsx::CopiedSheetCharts::LeftOut &gone : copiedCharts.settle(*document))
+        saveNotes << Xlsx::CopiedSheetCharts::leftOutText(gone);
     if (format == Kind::Csv) {
         if (!writeCsvBook(*this, file))
             return false;

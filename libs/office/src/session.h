@@ -3,6 +3,7 @@
 // Objects handed out keep what they need alive (shared pointers) and check that it is still open before use, so a
 // range kept after its workbook was closed fails instead of touching freed memory.
 #include <sheetdoc_xls.h>
+#include <xlsxsheetcharts.h>
 
 #include <QHash>
 #include <QList>
@@ -102,6 +103,9 @@ struct Book
     // until a tool takes them for its log.
     QString saveError;
     QStringList saveNotes;
+    // Sheets copied into this workbook from others: their charts read the copies of the sheets they read; those
+    // whose sheet never came are left out on saving, with a note.
+    Xlsx::CopiedSheetCharts copiedCharts;
     // The password the package was opened with, held in memory only, so that saving it again keeps it encrypted
     // (SaveAs sets another or none).
     QString openPassword;

@@ -11,6 +11,7 @@
 
 #include <xlsxformulatext.h>
 #include <xlsxchanges.h>
+#include <xlsxsheetcharts.h>
 #include <xlsxsheetcopy.h>
 #include <xlsxcellrange.h>
 #include <xlsxdocument.h>
@@ -38,6 +39,12 @@ bool nameTaken(const QString &name, const Xlsx::Workbook *workbook)
             return true;
     }
     return false;
+}
+
+// What tells the workbook a copied sheet came from apart from others.
+QString sourceKey(const Book &book)
+{
+    return book.path.isEmpty() ? book.name : book.path;
 }
 
 // The name a copy of `name` takes in `workbook`: its own when free there, else "Name (2)" or the first free higher
@@ -362,6 +369,8 @@ Reply Worksheet::copy(const QVariantList &args)
 {
     Xlsx::Worksheet *source = workSheet();
     const auto before = objectAs<Worksheet>(argument(args, 0));
+    if (alive() && m_sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet && before && before->position() >= 0)
+        return copyChartSheet(*before);
     if (!source || !before || before->position() < 0)
         return Reply::failed();
     const BookPtr &target = before->book();
@@ -465,6 +474,29 @@ Reply Worksheet::copy(const QVariantList &args)
         Xlsx::forgetChanges(*copy, whole);
         target->settledCopyWritten(copy);
     }
+    if (target != m_book)
+        target->copiedCharts.follow(*document.workbook(), sourceKey(*m_book), source->sheetName(), *copy);
+    document.workbook()->setActiveSheet(at);
+    return Reply::done();
+}
+
+// A chart sheet comes whole, with its chart, before `before`; into another workbook its chart reads the copies of
+// the sheets it read.
+Reply Worksheet::copyChartSheet(const Worksheet &before)
+{
+    const BookPtr &target = before.book();
+    Xlsx::Document &document = *target->document;
+    const int at = before.position();
+    Xlsx::AbstractSheet *copy =
+        Xlsx::copyChartSheet(*m_sheet, *document.workbook(), copyName(m_sheet->sheetName(), document.workbook()));
+    if (!copy)
+        return Reply::failed();
+    if (!document.moveSheet(copy->sheetName(), at)) {
+        document.deleteSheet(copy->sheetName());
+        return Reply::failed();
+    }
+    if (target != m_book)
+        target->copiedCharts.follow(*document.workbook(), sourceKey(*m_book), m_sheet->sheetName(), *copy);
     document.workbook()->setActiveSheet(at);
     return Reply::done();
 }

@@ -212,6 +212,56 @@ private slots:
         }
     }
 
+    // A title merged over the head's width arrives merged, with its font, on every copy of the head: once above
+    // the table (with its row's height), repeated down its height to its right (the table's rows keep theirs).
+    void headMergesTravel_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<int>("direct");
+        QTest::addColumn<QString>("expected");
+        for (const QString &office : Offices) {
+            QTest::addRow("%s: top", qPrintable(office))
+                << office << 1 << "['B5:F5'] 月报 True 32.0 标题";
+            QTest::addRow("%s: right", qPrintable(office))
+                << office << 4
+                << "['I11:M11', 'I13:M13', 'I15:M15', 'I17:M17', 'I19:M19', 'I5:M5', 'I7:M7', 'I9:M9'] 月报 True None 标题";
+        }
+    }
+
+    void headMergesTravel()
+    {
+        QFETCH(QString, office);
+        QFETCH(int, direct);
+        QFETCH(QString, expected);
+        const QString head = m_folders.in + "/merged.xlsx";
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, openpyxl
+from openpyxl.styles import Font
+wb = openpyxl.Workbook(); ws = wb.active
+ws["A1"] = "月报"; ws["A1"].font = Font(bold=True); ws.merge_cells("A1:E1"); ws.row_dimensions[1].height = 32
+for c, text in enumerate(["标题", "b", "c", "d", "e"], 1):
+    ws.cell(2, c, text)
+wb.save(sys.argv[1])
+)"),
+                       {head});
+        const QString input = m_folders.in + "/sheet.xlsx";
+        writeTarget(input);
+        const Outcome outcome = insertHead(office, head, {input}, m_folders.out, DirectType(direct), false);
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        const QString target = outcome.targets.first();
+        TABULON_VERIFY_LINT(target);
+        const QString corner = direct == 1 ? "B5" : "I5";
+        TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])["Sheet1"]
+c = ws[sys.argv[2]]
+below = ws.cell(c.row + 1, c.column)
+print(sorted(str(r) for r in ws.merged_cells.ranges), c.value, c.font.b, ws.row_dimensions[c.row].height, below.value)
+)"),
+                       {target, corner});
+        QCOMPARE(read.output.trimmed(), expected);
+    }
+
     // The head read once from the first of three sheets, the placeholder logged, the head file closed at the end;
     // a sheet number beyond the workbook warned about and the workbook still saved.
     void readsTheHeadAndWarnsOnNumbers_data()

@@ -15,11 +15,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
 
 using TablePageTest::messages;
 using TablePageTest::onNextModal;
@@ -82,6 +84,62 @@ for name in ('a', 'b', 'c'):
     wb.save(d + '/' + name + '.xlsx')
 )";
 
+// Reports with errors, notes, pictures, charts, a chart sheet and hidden and protected sheets; a batch holding a.xls
+// and a.xlsx; a file that is no workbook.
+const char *objectsScript = R"(
+import sys, os, re, zipfile, shutil, openpyxl, xlwt, PIL.Image
+from openpyxl.chart import BarChart, Reference
+from openpyxl.comments import Comment
+from openpyxl.drawing.image import Image
+d = sys.argv[1]
+PIL.Image.new('RGB', (8, 8), (0, 90, 200)).save(d + '/logo.png')
+wb = openpyxl.Workbook(); a = wb.active; a.title = '表'
+for row in [('名', '值', '备'), ('甲', 3, 'x'), ('乙', '#N/A', '=1/0'), ('丙', 5, 'z')]:
+    a.append(row)
+a['C1'].comment = Comment('看这里', '审核'); a['A4'].comment = Comment('末行', '审核')
+p = Image(d + '/logo.png'); a.add_image(p, 'C2')
+p = Image(d + '/logo.png'); a.add_image(p, 'F1')
+chart = BarChart(); chart.add_data(Reference(a, min_col=2, min_row=2, max_row=4)); a.add_chart(chart, 'E6')
+chart = BarChart(); chart.add_data(Reference(a, min_col=2, min_row=2, max_row=4))
+wb.create_chartsheet('图').add_chart(chart)
+h = wb.create_sheet('隐'); h['A1'] = 1; h['B1'] = 2; h.sheet_state = 'hidden'
+v = wb.create_sheet('深'); v['A1'] = 1; v['A2'] = 2; v.sheet_state = 'veryHidden'
+g = wb.create_sheet('护'); g['A1'] = 'k'; g['A2'] = 'l'; g.protection.sheet = True; g.protection.password = 'abc'
+wb.save(d + '/objects.xlsx')
+# The formula's stored result is an error, as a suite stores it.
+src = zipfile.ZipFile(d + '/objects.xlsx'); out = zipfile.ZipFile(d + '/objects.tmp', 'w', zipfile.ZIP_DEFLATED)
+for item in src.infolist():
+    data = src.read(item.filename)
+    if item.filename == 'xl/worksheets/sheet1.xml':
+        data, n = re.subn(rb'<c r="C3"([^>]*)><f>1/0</f><v\s*/>|<c r="C3"([^>]*)><f>1/0</f><v></v>', rb'<c r="C3" t="e"><f>1/0</f><v>#DIV/0!</v>', data)
+        assert n == 1, data
+    out.writestr(item, data)
+out.close(); src.close(); shutil.move(d + '/objects.tmp', d + '/objects.xlsx')
+b = xlwt.Workbook(); s = b.add_sheet('错'); s.write(0, 0, 'h'); s.write(0, 1, 'g')
+s.row(1).set_cell_error(0, 0x2A); s.row(1).set_cell_error(1, 0x07); s.row(2).set_cell_error(0, 0x0F); s.write(2, 1, 5)
+h = b.add_sheet('藏'); h.write(0, 0, 1); h.visibility = 1
+b.save(d + '/errors.xls')
+os.makedirs(d + '/same', exist_ok=True)
+wb = openpyxl.Workbook(); wb.active['A1'] = 'from xlsx'; wb.save(d + '/same/a.xlsx')
+b = xlwt.Workbook(); b.add_sheet('S').write(0, 0, 'from xls'); b.save(d + '/same/a.xls')
+open(d + '/broken.xlsx', 'wb').write(b'not a workbook at all')
+)";
+
+// Each sheet: its state, protection and password hash, its cells with their kinds, where its notes and pictures sit
+// and what its charts read; then each chart sheet.
+const char *describeScript = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+for ws in wb.worksheets:
+    cells = sorted((c.coordinate, c.data_type, c.value) for row in ws.iter_rows() for c in row if c.value is not None)
+    notes = sorted(c.coordinate for row in ws.iter_rows() for c in row if c.comment is not None)
+    pictures = sorted('%s%d' % (openpyxl.utils.get_column_letter(i.anchor._from.col + 1), i.anchor._from.row + 1) for i in ws._images)
+    charts = [[s.val.numRef.f for s in c.series] for c in ws._charts]
+    print(ws.title, ws.sheet_state, ws.protection.sheet, ws.protection.password, cells[:12], notes, pictures, charts)
+for cs in wb.chartsheets:
+    print(cs.title, cs.sheet_state, [[s.val.numRef.f for s in c.series] for c in cs._charts])
+)";
+
 // The title of the active sheet of each workbook.
 const char *activeScript = R"(
 import sys, openpyxl
@@ -129,6 +187,8 @@ private slots:
     {
         TABULON_PYTHON(made, QString::fromUtf8(fixtureScript), {fixtures.path()});
         Q_UNUSED(made);
+        TABULON_PYTHON(objects, QString::fromUtf8(objectsScript), {fixtures.path()});
+        Q_UNUSED(objects);
     }
     void init()
     {
@@ -163,6 +223,13 @@ private slots:
     void chartSheetIsKept_data() { hyperlinksTravel_data(); }
     void chartSheetIsKept();
     void cancelNormalMode();
+    void objectsAndStatesTravel_data();
+    void objectsAndStatesTravel();
+    void callModeNamesWhatStays_data() { callMode_data(); }
+    void callModeNamesWhatStays();
+    void outputNamesNeverCollide_data();
+    void outputNamesNeverCollide();
+    void unreadableFileEndsTheTask();
     void cancelCallMode_data() { callMode_data(); }
     void cancelCallMode();
 
@@ -499,8 +566,8 @@ void TransTableTest::macroSheetIsTransposed()
 
 void TransTableTest::chartSheetIsKept()
 {
-    // A chart sheet holds no cells to turn: chosen among every sheet, it comes out as it was, with its chart;
-    // the sheets around it are transposed.
+    // A chart sheet holds no cells to turn: chosen among every sheet, it comes out with its chart; the sheets
+    // around it are transposed.
     QFETCH(QString, mode);
     QFETCH(QString, office);
     if (!office.isEmpty())
@@ -517,13 +584,19 @@ void TransTableTest::chartSheetIsKept()
     QCOMPARE(text.split(QLatin1Char('\n')),
              (QStringList{"数 2 3 [] [('A1', '名'), ('A2', '值'), ('B1', '甲'), ('B2', 3), ('C1', '乙'), ('C2', 5)]",
                           "后 2 1 [] [('A1', 'x'), ('A2', 'y')]"}));
+    // Normal mode draws the chart over the turned cells; call mode names it.
+    const bool turned = office.isEmpty();
     TABULON_PYTHON(charts, QString::fromUtf8(chartsScript), {output});
     QCOMPARE(charts.output.trimmed().split(QLatin1Char('\n')),
-             (QStringList{"['数', '图', '后']", "图 [('BarChart', [\"'数'!$B$2:$B$3\"])]"}));
+             (QStringList{"['数', '图', '后']", turned ? "图 [('BarChart', [\"'数'!$B$2:$C$2\"])]"
+                                                       : "图 [('BarChart', [\"'数'!$B$2:$B$3\"])]"}));
+    // Call mode's paste turns cells only: the chart sheet is named, never said to be unchanged.
     const QStringList log = PageTest::logLines(page->textBrowserLog);
-    QVERIFY2(std::any_of(log.begin(), log.end(), [](const QString &line) {
-        return line.contains(QStringLiteral("图表工作表【图】保持不变"));
-    }), qPrintable(log.join('\n')));
+    const auto logged = [&log](const QString &text) {
+        return std::any_of(log.begin(), log.end(), [&text](const QString &line) { return line.contains(text); });
+    };
+    QVERIFY(!logged(QStringLiteral("图表工作表【图】保持不变")));
+    QCOMPARE(logged(QStringLiteral("【chart.xlsx】的图表工作表【图】读取转置的单元格，未随之转置")), !turned);
 }
 
 void TransTableTest::cancelNormalMode()
@@ -561,6 +634,156 @@ void TransTableTest::cancelCallMode()
                             out->path(), every);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList());
+}
+
+void TransTableTest::objectsAndStatesTravel_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("described");
+    QTest::addColumn<QStringList>("named");
+
+    // Errors stay errors (a typed one and a formula's result); notes and pictures go where their cells went, a
+    // logo beside the table stays; the chart on the sheet and the chart sheet read the turned cells; hidden, very
+    // hidden and protected sheets stay so.
+    QTest::newRow("xlsx") << QStringLiteral("objects.xlsx")
+                          << QStringList{
+                                 "表 visible False None [('A1', 's', '名'), ('A2', 's', '值'), ('A3', 's', '备'), "
+                                 "('B1', 's', '甲'), ('B2', 'n', 3), ('B3', 's', 'x'), ('C1', 's', '乙'), "
+                                 "('C2', 'e', '#N/A'), ('C3', 'e', '#DIV/0!'), ('D1', 's', '丙'), ('D2', 'n', 5), "
+                                 "('D3', 's', 'z')] ['A3', 'D1'] ['B3', 'F1'] [['表!$B$2:$D$2']]",
+                                 "隐 hidden False None [('A1', 'n', 1), ('A2', 'n', 2)] [] [] []",
+                                 "深 veryHidden False None [('A1', 'n', 1), ('B1', 'n', 2)] [] [] []",
+                                 "护 visible True CC1A [('A1', 's', 'k'), ('B1', 's', 'l')] [] [] []",
+                                 "图 visible [[\"'表'!$B$2:$D$2\"]]"}
+                          << QStringList{};
+    QTest::newRow("xls errors") << QStringLiteral("errors.xls")
+                                << QStringList{"错 visible False None [('A1', 's', 'h'), ('A2', 's', 'g'), "
+                                               "('B1', 'e', '#N/A'), ('B2', 'e', '#DIV/0!'), ('C1', 'e', '#VALUE!'), "
+                                               "('C2', 'n', 5)] [] [] []",
+                                               "藏 hidden False None [('A1', 'n', 1)] [] [] []"}
+                                << QStringList{};
+    // The note on B6 goes to F2, the logo over F1:G3 beside the table stays; the xls charts cannot turn: named.
+    QTest::newRow("xls objects") << QStringLiteral("lo-objects.xls")
+                                 << QStringList{"Data visible False None [('A1', 's', '编号'), ('A2', 's', '名称'), "
+                                                "('A3', 's', '部门'), ('A4', 's', '金额'), ('B1', 's', '00101'), "
+                                                "('B2', 's', 'item1'), ('B3', 's', '甲'), ('B4', 'n', 10), "
+                                                "('C1', 's', '00102'), ('C2', 's', 'item2'), ('C3', 's', '乙'), "
+                                                "('C4', 'n', 20)] ['F2'] ['F1'] []",
+                                                "Notes visible False None [('A1', 's', 'only a note')] ['A1'] [] []"}
+                                 << QStringList{"【lo-objects.xls】【Data】中的图表无法随单元格转置，已略过"};
+}
+
+void TransTableTest::objectsAndStatesTravel()
+{
+    QFETCH(QString, input);
+    QFETCH(QStringList, described);
+    QFETCH(QStringList, named);
+    const QString path = input == QLatin1String("lo-objects.xls")
+        ? QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-objects.xls"))
+        : fixtures.filePath(input);
+    page->sheetFilter.type = SheetFilterType::AllSheets;
+    PageTest::drop(page, {path});
+    Prompt::Script script;
+    run(script, out->path());
+    QVERIFY2(messages(script).last().startsWith(QStringLiteral("提示|任务完成")), qPrintable(messages(script).join('\n')));
+    const QString output = out->filePath(QFileInfo(input).completeBaseName() + QStringLiteral(".xlsx"));
+    TABULON_VERIFY_LINT(output);
+    TABULON_PYTHON(result, QString::fromUtf8(describeScript), {output});
+    QVERIFY2(result.output.trimmed().split(QLatin1Char('\n')) == described, qPrintable(result.output));
+    const QStringList log = PageTest::logLines(page->textBrowserLog);
+    QStringList warned;
+    for (const QString &line : log)
+        if (line.contains(QStringLiteral("已略过")))
+            warned.append(line.section(QLatin1Char(' '), 1));
+    QCOMPARE(warned, named);
+}
+
+void TransTableTest::callModeNamesWhatStays()
+{
+    // The suite's transposing paste turns cells only: the pictures, notes and chart of the turned sheet and the
+    // chart sheet reading it are named, not left to plot other cells without a word.
+    QFETCH(QString, office);
+    WorkerCom::defaultOffice = office;
+    page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    page->sheetFilter.type = SheetFilterType::SheetNumber;
+    page->sheetFilter.sheetNumbers = {1};
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("objects.xlsx"))});
+    Prompt::Script script;
+    run(script, out->path());
+    QVERIFY2(messages(script).last().startsWith(QStringLiteral("提示|任务完成")), qPrintable(messages(script).join('\n')));
+    QStringList warned;
+    for (const QString &line : PageTest::logLines(page->textBrowserLog))
+        if (line.contains(QStringLiteral("未随")))
+            warned.append(line.section(QLatin1Char(' '), 1));
+    QCOMPARE(warned, (QStringList{"【objects.xlsx】的图表工作表【图】读取转置的单元格，未随之转置",
+                                  "【objects.xlsx】【表】中的图表未随单元格转置，留在原处",
+                                  "【objects.xlsx】【表】中的图片未随单元格转置，留在原处",
+                                  "【objects.xlsx】【表】中的批注未随单元格转置，留在原处"}));
+}
+
+void TransTableTest::outputNamesNeverCollide_data()
+{
+    QTest::addColumn<QString>("office"); // empty: normal mode
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QStringList>("outputs"); // "name|what openpyxl reads"
+    // Normal mode writes every output as xlsx: a.xls and a.xlsx of one batch.
+    QTest::newRow("normal") << QString() << QStringList{"same/a.xls", "same/a.xlsx"}
+                            << QStringList{"a-1.xlsx|Sheet 1 1 [] [('A1', 'from xlsx')]",
+                                           "a.xlsx|S 1 1 [] [('A1', 'from xls')]"};
+    // Call mode keeps the names: two a.xlsx of two folders.
+    for (const char *office : {"Excel", "WPS"})
+        QTest::newRow(office) << QString::fromLatin1(office) << QStringList{"a.xlsx", "same/a.xlsx"}
+                              << QStringList{"a-1.xlsx|Sheet 1 1 [] [('A1', 'from xlsx')]",
+                                             "a.xlsx|Sheet 2 1 [] [('A1', 'a'), ('A2', 1)]"};
+}
+
+void TransTableTest::outputNamesNeverCollide()
+{
+    // Two inputs that would give one output name: two outputs, neither moved to the trash by the other.
+    QFETCH(QString, office);
+    QFETCH(QStringList, inputs);
+    QFETCH(QStringList, outputs);
+    if (!office.isEmpty()) {
+        WorkerCom::defaultOffice = office;
+        page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    }
+    QStringList paths;
+    for (const QString &input : inputs)
+        paths.append(fixtures.filePath(input));
+    PageTest::drop(page, paths);
+    Prompt::Script script;
+    run(script, out->path());
+    QVERIFY2(messages(script).last().startsWith(QStringLiteral("提示|任务完成")), qPrintable(messages(script).join('\n')));
+    QStringList names;
+    for (const QString &output : outputs)
+        names.append(output.section(QLatin1Char('|'), 0, 0));
+    QCOMPARE(QDir(out->path()).entryList(QDir::Files, QDir::Name), names);
+    for (const QString &output : outputs) {
+        QString text;
+        read(out->filePath(output.section(QLatin1Char('|'), 0, 0)), text);
+        QCOMPARE(text, output.section(QLatin1Char('|'), 1));
+    }
+}
+
+void TransTableTest::unreadableFileEndsTheTask()
+{
+    // The second file does not open: the task ends with that error, the third file is never written, and the
+    // window keeps running its event loop meanwhile.
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(5);
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("a.xlsx")), fixtures.filePath(QStringLiteral("broken.xlsx")),
+                          fixtures.filePath(QStringLiteral("b.xlsx"))});
+    Prompt::Script script;
+    run(script, out->path());
+    const QStringList shown = messages(script);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(QStringLiteral("提示|")) && shown.first().contains(QStringLiteral("broken.xlsx打开失败！")),
+             qPrintable(shown.join('\n')));
+    QTest::qWait(300);
+    QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList{"a.xlsx"});
+    QVERIFY(ticks > 0);
 }
 
 QTEST_MAIN(TransTableTest)

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -146,6 +147,7 @@ private slots:
     void xlsStaysXlsInCallMode();
     void failedSaveLeavesNothing_data() { exportCallMode_data(); }
     void failedSaveLeavesNothing();
+    void xlsChartsNamedInNormalMode();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -518,6 +520,59 @@ void DiffColorTest::failedSaveLeavesNothing()
     runExport(script, target);
     QVERIFY2(messages(script).join('\n').contains(QStringLiteral("保存失败：")), qPrintable(messages(script).join('\n')));
     QVERIFY(!QFile::exists(target));
+    QFile::remove(input);
+}
+
+void DiffColorTest::xlsChartsNamedInNormalMode()
+{
+    // Normal mode colours an xlsx made from the xls: its column chart comes along, its radar chart, which does not
+    // convert, is named when the task ends.
+    const QString input = output.filePath(QStringLiteral("radar.xls"));
+    QFile::remove(input);
+    TABULON_PYTHON(made, QStringLiteral(R"(
+import os, struct, sys
+sys.path.insert(0, sys.argv[2])
+from biffwriter import *
+def ref3d(row, column):
+    return struct.pack("<BHHH", 0x3A, 0, row, column)
+def chart(kind_record, name, values, categories):
+    return (bof(0x0020) + rec(0x1002, struct.pack("<IIII", 0, 0, 300 << 16, 200 << 16)) + rec(0x1033)
+            + rec(0x1003, struct.pack("<HHHHHH", 1, 1, 4, 4, 1, 0)) + rec(0x1033)
+            + brai(0, name) + brai(1, values) + brai(2, categories) + rec(0x1034)
+            + kind_record + rec(0x1034) + eof())
+cells = dimensions(0, 5, 0, 2)
+for column, text in enumerate(["名称", "金额"]):
+    cells += label(0, column, text)
+for k in range(1, 5):
+    cells += label(k, 0, "item%d" % k) + number(k, 1, k * 10)
+column_chart = chart(rec(0x1017, struct.pack("<HHH", 0, 150, 0)), ref3d(0, 1), area3d(0, 1, 4, 1, 1), area3d(0, 1, 4, 0, 0))
+radar_chart = chart(rec(0x103E, struct.pack("<H", 0)), ref3d(0, 1), area3d(0, 1, 4, 1, 1), area3d(0, 1, 4, 0, 0))
+drawing = (rec(0x00EC, drawing_start(3, 1026) + shape(1025, 201, anchor(3, 1, 7, 9))) + obj(5, 1) + column_chart
+           + rec(0x00EC, shape(1026, 201, anchor(9, 1, 13, 9))) + obj(5, 2) + radar_chart)
+window = rec(0x023E, struct.pack("<HHHIHHI", 0x06B6, 0, 0, 64, 0, 0, 0))
+references = rec(0x01AE, struct.pack("<HH", 1, 0x0401)) + rec(0x0017, struct.pack("<HHHH", 1, 0, 0, 0))
+book = workbook([("Sheet", cells + drawing + window)], extra_globals=references + drawing_group([]))
+with open(sys.argv[1], "wb") as f:
+    f.write(compound({"Workbook": book}))
+)"),
+                   {input, QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls"))});
+    PageTest::drop(page, {input});
+    QCOMPARE(page->sheetName, QStringLiteral("Sheet"));
+    page->comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
+    Prompt::Script script;
+    const QString target = output.filePath(QStringLiteral("radar.xlsx"));
+    runExport(script, target);
+    // The page has no log: the closing box names what was left out.
+    const QStringList shown = messages(script);
+    QVERIFY2(!shown.isEmpty() && shown.last().startsWith(QStringLiteral("提示|完成\n"))
+                 && shown.last().contains(QStringLiteral("的工作表<Sheet>中的图表无法转换，已略过")),
+             qPrintable(shown.join('\n')));
+    TABULON_VERIFY_LINT(target);
+    TABULON_PYTHON(kept, QStringLiteral("import sys, openpyxl\n"
+                                        "ws = openpyxl.load_workbook(sys.argv[1])['Sheet']\n"
+                                        "print([type(c).__name__ for c in ws._charts])\n"),
+                   {target});
+    QCOMPARE(kept.output.trimmed(), QStringLiteral("['BarChart']"));
     QFile::remove(input);
 }
 

@@ -16,6 +16,8 @@
 #include <QAxObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace TotalsFixtures;
 using RangeFixtures::Run;
 using SheetFixtures::byNumbers;
@@ -414,6 +416,39 @@ private slots:
         }
     }
 
+    // A value far below the table: the total column stops at the data, the far row gets its own total and no row
+    // in between gets one.
+    void farValueColumn_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const QString &mode : Modes)
+            QTest::newRow(modeName(mode).constData()) << mode;
+    }
+
+    void farValueColumn()
+    {
+        QFETCH(QString, mode);
+        const QString a = input("a.xlsx");
+        QVERIFY(makeBook(a, "grid(ws, 10, 5)\nws['C1048576'] = 7"));
+        const Outcome outcome =
+            runTotals(mode, m_folders.out, {a}, ofType(SheetFilterType::AllSheets), columnTotals(3));
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        TABULON_VERIFY_LINT(outcome.targets.first());
+        const QJsonObject sheet = sheetOf(readBook(outcome.targets.first()));
+        QStringList totals;
+        const QRegularExpression inF(QStringLiteral("^F(\\d+)$"));
+        for (const QString &stored : sheet.value("cells").toObject().keys())
+            if (inF.match(stored).hasMatch())
+                totals.append(stored);
+        std::sort(totals.begin(), totals.end(), [](const QString &x, const QString &y) {
+            return x.mid(1).toInt() < y.mid(1).toInt();
+        });
+        QCOMPARE(totals, (QStringList{"F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F1048576"}));
+        QCOMPARE(textOf(sheet, "F10"), QStringLiteral("=Sum(B10:E10)"));
+        QCOMPARE(textOf(sheet, "F1048576"), QStringLiteral("=Sum(B1048576:E1048576)"));
+        QCOMPARE(cellOf(sheet, "F1048576").value("bd").toString(), thin());
+    }
+
     // Where the data itself reaches the sheet's last row (column), the total has no room: a warning names the
     // sheet, nothing is written there and the next sheet gets its total. A total with no row (column) at or
     // after the first one taking part is passed over with a warning too, never written over an empty range.
@@ -519,7 +554,6 @@ private slots:
     void sheetChoice()
     {
         QFETCH(QString, mode);
-        const bool normal = mode == QLatin1String("normal");
         const AppendSumInfo info = rowTotals({statOf(2, StatType::Sum)});
 
         // Numbers 1 and 5 of three sheets; the second active before.
@@ -534,18 +568,15 @@ private slots:
         QCOMPARE(textOf(sheetOf(book), "B5"), QStringLiteral("=Sum(B3:B4)"));
         QCOMPARE(textOf(sheetOf(book, "S2"), "B5"), QString());
 
-        // An empty sheet is passed over; a hidden one is totalled in normal mode only.
+        // An empty sheet is passed over, and so is a hidden one, in both modes.
         const QString b = input("b.xlsx");
         QVERIFY(makeBook(b, "ws.sheet_state = 'hidden'\ngrid(ws, 4, 3)\nwb.create_sheet('Sheet2')\n"
                             "grid(wb.create_sheet('Sheet3'), 4, 3)\nwb.active = 2"));
         outcome = runTotals(mode, m_folders.out, {b}, ofType(SheetFilterType::AllSheets), info);
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
-        QStringList warnings{"跳过空白的工作表【Sheet2】"};
-        if (!normal)
-            warnings.prepend("跳过隐藏的工作表【Sheet1】");
-        QCOMPARE(outcome.warnings, warnings);
+        QCOMPARE(outcome.warnings, (QStringList{"跳过隐藏的工作表【Sheet1】", "跳过空白的工作表【Sheet2】"}));
         book = readBook(outcome.targets.first());
-        QCOMPARE(textOf(sheetOf(book, "Sheet1"), "B5"), normal ? QStringLiteral("=Sum(B3:B4)") : QString());
+        QCOMPARE(textOf(sheetOf(book, "Sheet1"), "B5"), QString());
         QCOMPARE(textOf(sheetOf(book, "Sheet3"), "B5"), QStringLiteral("=Sum(B3:B4)"));
 
         // The active sheet, the second: only it, and it stays active.

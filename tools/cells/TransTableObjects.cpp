@@ -1,0 +1,212 @@
+#include "tools/cells/TransTableObjects.h"
+
+#include <SheetDoc.h>
+#include <sheetdoc_objects.h>
+#include <sheetdoc_xls.h>
+#include <xls.h>
+#include <xlsxchartsheetsources.h>
+#include <xlsxdocument.h>
+#include <xlsxsheetcharts.h>
+#include <xlsxsheetobjects.h>
+#include <xlsxworkbook.h>
+#include <xlsxworksheet.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSet>
+
+#include <algorithm>
+
+namespace TransTableObjects {
+
+namespace {
+
+const QString chartKind = QStringLiteral("图表");
+
+void addOnce(QStringList &kinds, const QString &kind)
+{
+    if (!kinds.contains(kind))
+        kinds.append(kind);
+}
+
+} // namespace
+
+QStringList transpose(const SheetDoc &input, int rows, int columns, Xlsx::Worksheet &to)
+{
+    QStringList skipped;
+    const Xlsx::Worksheet *sheet = input.m_xlsx ? input.currentWorksheet() : nullptr;
+    const bool xls = !sheet && input.m_fileType == SheetDoc::XlsType && input.m_xlsSheet;
+    if (!sheet && !xls)
+        return skipped;
+    // Where the object whose top-left cell is (row, column) lands; false when the turned cell lies off the sheet.
+    const auto place = [&](int row, int column, int &toRow, int &toColumn) {
+        const bool turned = row <= rows && column <= columns;
+        toRow = turned ? column : row;
+        toColumn = turned ? row : column;
+        return toRow <= Xlsx::MaxRows && toColumn <= Xlsx::MaxColumns;
+    };
+
+    // The top-left cells of the pictures, notes and other objects: the carriers take them one cell at a time.
+    QVector<QPair<int, int>> corners;
+    if (sheet) {
+        for (int i = 0; i < sheet->imageCount(); ++i) {
+            QImage image;
+            Xlsx::CellRange anchor;
+            if (sheet->image(i, image, anchor) && anchor.isValid())
+                corners.append({anchor.firstRow(), anchor.firstColumn()});
+        }
+        for (const Xlsx::Note &note : Xlsx::sheetNotes(sheet))
+            corners.append({note.row, note.column});
+    } else if (input.m_xlsSheet->hasObjects()) {
+        const Xls::SheetObjects objects = input.m_xlsSheet->objects();
+        for (const Xls::Picture &picture : objects.pictures)
+            corners.append({picture.from.row + 1, picture.from.column + 1});
+        for (const Xls::Note &note : objects.notes)
+            corners.append({note.row + 1, note.column + 1});
+        for (const Xls::OtherObject &other : objects.others)
+            if (other.kind != Xls::ObjectKind::Chart)
+                corners.append({other.from.row + 1, other.from.column + 1});
+    }
+    std::sort(corners.begin(), corners.end());
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+
+    const auto carryAll = [&](auto &carrier) {
+        for (const auto &corner : qAsConst(corners)) {
+            int toRow = 0, toColumn = 0;
+            if (!place(corner.first, corner.second, toRow, toColumn))
+                continue;
+            const Xlsx::CellRange cell(corner.first, corner.second, corner.first, corner.second);
+            for (const QString &kind :
+                 carrier.carry({}, cell, toRow - corner.first, toColumn - corner.second, &to))
+                addOnce(skipped, kind);
+        }
+        // Charts are drawn below, not by the carrier; objects without a place in the drawing are named.
+        for (const QString &kind : carrier.missed())
+            addOnce(skipped, kind);
+    };
+    if (sheet) {
+        SheetDocObjects::XlsxObjectCarrier carrier(input);
+        carryAll(carrier);
+    } else {
+        SheetDocXls::XlsObjectCarrier carrier(input);
+        if (carrier.failed())
+            addOnce(skipped, QStringLiteral("图片"));
+        carryAll(carrier);
+    }
+    skipped.removeAll(chartKind);
+
+    if (xls) {
+        // The charts of an xls sheet move only with cells moved alike, which a turn never does.
+        const Xls::SheetObjects objects = input.m_xlsSheet->hasObjects() ? input.m_xlsSheet->objects() : Xls::SheetObjects();
+        bool charts = !objects.charts.empty();
+        for (const Xls::OtherObject &other : objects.others)
+            charts = charts || other.kind == Xls::ObjectKind::Chart;
+        if (charts)
+            addOnce(skipped, chartKind);
+        return skipped;
+    }
+    // A chart reading the turned block reads the turned cells; one reading a block the turn splits is left out.
+    const QString name = sheet->sheetName();
+    const auto move = [&](const Xlsx::ChartCells &from, Xlsx::ChartCells &moved) {
+        return turnedBlock(from, moved, name, rows, columns);
+    };
+    const QVector<Xlsx::SheetChart> charts = Xlsx::sheetCharts(*sheet);
+    for (int k = 0; k < charts.size(); ++k) {
+        const Xlsx::CellRange &anchor = charts.at(k).anchor;
+        int toRow = anchor.isValid() ? anchor.firstRow() : 1, toColumn = anchor.isValid() ? anchor.firstColumn() : 1;
+        if (anchor.isValid() && !place(anchor.firstRow(), anchor.firstColumn(), toRow, toColumn)) {
+            addOnce(skipped, chartKind);
+            continue;
+        }
+        const int rowsBy = anchor.isValid() ? toRow - anchor.firstRow() : 0;
+        const int columnsBy = anchor.isValid() ? toColumn - anchor.firstColumn() : 0;
+        if (charts.at(k).pivot || !Xlsx::drawSheetChart(*sheet, k, to, rowsBy, columnsBy, move))
+            addOnce(skipped, chartKind);
+    }
+    return skipped;
+}
+
+bool turnedBlock(const Xlsx::ChartCells &from, Xlsx::ChartCells &to, const QString &sheet, int rows, int columns)
+{
+    to = from;
+    const Xlsx::CellRange &cells = from.cells;
+    if (from.sheet.compare(sheet, Qt::CaseInsensitive) != 0 || rows < 1 || columns < 1
+        || !cells.intersects(Xlsx::CellRange(1, 1, rows, columns)))
+        return true;
+    if (cells.firstRow() < 1 || cells.firstColumn() < 1 || cells.lastRow() > rows || cells.lastColumn() > columns
+        || cells.lastRow() > Xlsx::MaxColumns)
+        return false;
+    to.cells = Xlsx::CellRange(cells.firstColumn(), cells.firstRow(), cells.lastColumn(), cells.lastRow());
+    return true;
+}
+
+struct LeftBehind::Book
+{
+    std::unique_ptr<Xlsx::Document> xlsx;
+    QByteArray xls;
+};
+
+LeftBehind::LeftBehind(const QString &path) : d(std::make_unique<Book>())
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("xlsm")) {
+        d->xlsx = std::make_unique<Xlsx::Document>(path);
+    } else if (suffix == QLatin1String("xls")) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            d->xls = file.readAll();
+    }
+}
+
+LeftBehind::~LeftBehind() = default;
+
+QStringList LeftBehind::objects(int index) const
+{
+    QStringList kinds;
+    if (!d->xls.isEmpty()) {
+        const SheetDocXls::XlsObjectCarrier carrier(d->xls, index);
+        return carrier.missed();
+    }
+    const auto *sheet = d->xlsx ? dynamic_cast<const Xlsx::Worksheet *>(d->xlsx->workbook()->sheet(index)) : nullptr;
+    if (!sheet)
+        return kinds;
+    for (const QString &kind : Xlsx::drawingObjectKinds(sheet))
+        addOnce(kinds, kind == QLatin1String("picture") ? QStringLiteral("图片")
+                       : kind == QLatin1String("chart") ? chartKind
+                                                        : QStringLiteral("形状"));
+    if (!Xlsx::sheetNotes(sheet).isEmpty())
+        addOnce(kinds, QStringLiteral("批注"));
+    return kinds;
+}
+
+QStringList LeftBehind::chartSheetsReading(const QStringList &turned) const
+{
+    QStringList names;
+    const auto reads = [&turned](const QStringList &sources) {
+        for (const QString &source : sources)
+            if (turned.contains(source, Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    if (d->xlsx) {
+        for (int k = 0; k < d->xlsx->workbook()->sheetCount(); ++k) {
+            const Xlsx::AbstractSheet *sheet = d->xlsx->workbook()->sheet(k);
+            if (sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet && reads(Xlsx::chartSheetSources(*sheet)))
+                names.append(sheet->sheetName());
+        }
+    } else if (!d->xls.isEmpty()) {
+        const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::openFromMemory(d->xls.constData(), size_t(d->xls.size()));
+        for (const Xls::ChartSheet &chartSheet : book ? book->chartSheets() : std::vector<Xls::ChartSheet>()) {
+            QStringList sources;
+            for (const Xls::ChartSeries &series : chartSheet.chart.series)
+                for (const Xls::ChartReference &reference : {series.nameCell, series.values, series.categories})
+                    sources.append(QString::fromStdString(reference.sheet));
+            if (reads(sources))
+                names.append(QString::fromStdString(chartSheet.name));
+        }
+    }
+    return names;
+}
+
+} // namespace TransTableObjects

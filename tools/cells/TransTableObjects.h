@@ -1,0 +1,43 @@
+#pragma once
+// The pictures, notes and charts of a sheet whose block of cells is turned at the diagonal through A1: each picture
+// and note goes to where the cell it sits on went (its size in cells kept), each chart of an xlsx sheet is drawn
+// again over the turned cells; what cannot follow is given back to be named.
+#include <QStringList>
+
+#include <memory>
+
+class SheetDoc;
+
+namespace Xlsx {
+class Worksheet;
+struct ChartCells;
+}
+
+namespace TransTableObjects {
+
+// The objects of the sheet open in `input`, whose cells up to row `rows` and column `columns` went to (column, row)
+// of `to` and whose other cells kept their places. Gives the kinds of the objects left out, each once.
+QStringList transpose(const SheetDoc &input, int rows, int columns, Xlsx::Worksheet &to);
+
+// Where a block a chart reads is read once sheet `sheet`'s cells up to row `rows` and column `columns` were turned:
+// turned with them, as it was when it lies beside them; false for a block the turn splits.
+bool turnedBlock(const Xlsx::ChartCells &from, Xlsx::ChartCells &to, const QString &sheet, int rows, int columns);
+
+// Call mode, where the suite's transposing paste carries cells only: what of a workbook file's objects stays where
+// it was. Read once from the file as it is on disk.
+class LeftBehind
+{
+public:
+    explicit LeftBehind(const QString &path);
+    ~LeftBehind();
+    // The kinds of the objects of sheet `index` (from 0), each once ("图片", "批注", "图表"...).
+    QStringList objects(int index) const;
+    // The chart sheets that read a sheet among `turned`, by name.
+    QStringList chartSheetsReading(const QStringList &turned) const;
+
+private:
+    struct Book;
+    std::unique_ptr<Book> d;
+};
+
+} // namespace TransTableObjects
