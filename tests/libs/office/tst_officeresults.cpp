@@ -199,7 +199,7 @@ private slots:
         QMap<QString, QString> expected;
         const QString name = copy->property("Name").toString();
         for (auto [cell, result] : QList<QPair<QString, QString>>{{"B2", "t=n v=5"}, {"B3", "t=n v=9"},
-                                                                   {"E2", "t=n v=2"}, {"E3", "t=str v=ab"},
+                                                                   {"E2", "t=str v=ab"}, {"E3", "t=str v=ab"},
                                                                    {"F2", "t=n v=40000"}, {"F3", "t=n v=40000.5"},
                                                                    {"F4", "t=n v=0.25"}}) {
             expected.insert(name + '!' + cell, result);
@@ -222,8 +222,9 @@ private slots:
         QTest::addColumn<QString>("note");
         QTest::newRow("input of a computable formula") << "A3" << QVariant(4) << QStringList{"Sheet1!B3 t=n v=5"}
                                                       << QString();
-        QTest::newRow("input of LENB and HYPERLINK") << "D2" << QVariant(QStringLiteral("abc")) << QStringList()
-                                                    << "【stale.xlsx】的公式无法计算，结果可能已过期：Sheet1!E2 Sheet1!E3";
+        QTest::newRow("input of an unknown function") << "D2" << QVariant(QStringLiteral("abc"))
+                                                     << QStringList{"Sheet1!E3 t=str v=abc"}
+                                                     << "【stale.xlsx】的公式无法计算，结果可能已过期：Sheet1!E2";
     }
 
     void changedInputsOnly()

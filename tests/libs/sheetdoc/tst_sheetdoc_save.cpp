@@ -411,7 +411,7 @@ print(v(sys.argv[1]) == v(sys.argv[2]), v(sys.argv[2]))
         QVERIFY2(lines.value(1).startsWith("True"), qPrintable(lines.value(1)));
     }
 
-    // A changed input of formulas the evaluator cannot compute (LENB, HYPERLINK): their results stay, the saved
+    // A changed input of formulas the evaluator cannot compute (PHONETIC): their results stay, the saved
     // workbook asks to be calculated on opening, and a warning names the cells; a save that changed nothing they
     // read says nothing.
     void staleResultsNamed()
@@ -429,7 +429,7 @@ print(v(sys.argv[1]) == v(sys.argv[2]), v(sys.argv[2]))
             QStringList said;
             for (const QList<QVariant> &warning : warnings)
                 said << warning.at(0).toString();
-            QCOMPARE(said, changeInput ? QStringList{"【stale.xlsx】的公式无法计算，结果可能已过期：Sheet1!E2 Sheet1!E3"}
+            QCOMPARE(said, changeInput ? QStringList{"【stale.xlsx】的公式无法计算，结果可能已过期：Sheet1!E2"}
                                        : QStringList());
             TABULON_PYTHON(read, QStringLiteral(R"(
 import sys, zipfile, re
@@ -438,9 +438,9 @@ sheet = z.read("xl/worksheets/sheet1.xml").decode()
 calc = re.search(r"<calcPr[^>]*>", z.read("xl/workbook.xml").decode())
 print(re.search(r'<c r="E2"[^>]*>.*?<v>([^<]*)</v>', sheet).group(1), "fullCalcOnLoad" in (calc.group(0) if calc else ""))
 )"), {saved});
-            QCOMPARE(read.output.trimmed().left(1), QStringLiteral("2"));
+            QCOMPARE(read.output.trimmed().left(2), QStringLiteral("ab"));
             if (changeInput)
-                QCOMPARE(read.output.trimmed(), QStringLiteral("2 True"));
+                QCOMPARE(read.output.trimmed(), QStringLiteral("ab True"));
         }
     }
 
