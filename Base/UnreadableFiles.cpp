@@ -1,12 +1,16 @@
 #include "Base/UnreadableFiles.h"
 
 #include "Base/Prompt.h"
+#include "workers/FileAccess.h"
 
 #include <SheetDoc.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
 
 namespace UnreadableFiles {
 
@@ -14,6 +18,7 @@ namespace {
 
 const QByteArray compoundSignature = QByteArray::fromHex("D0CF11E0A1B11AE1");
 const QByteArray zipSignature = QByteArrayLiteral("PK\x03\x04");
+const QByteArray endOfDirectory = QByteArrayLiteral("PK\x05\x06");
 // The beginning of an xls workbook stream: BOF of BIFF8 workbook globals (record 0x0809, 16 bytes, version 0x0600,
 // type 0x0005); FILEPASS (0x002F) follows it directly in a workbook with a password.
 const QByteArray workbookGlobals = QByteArray::fromHex("0908100000060500");
@@ -68,15 +73,33 @@ QString knownReason(const QString &path)
         // workbook part may lie in the part that is missing).
         if (bytes.contains("word/document") || bytes.contains("ppt/presentation"))
             return QStringLiteral("不是表格文件");
+        // A whole package (its central directory's end within the last 64 KB) holding a workbook part tells
+        // nothing: the open failed for another reason (a file in use, a suite refusing).
+        const bool whole = file.size() <= readLimit && bytes.right(65557).contains(endOfDirectory);
+        if (whole && bytes.contains("xl/workbook"))
+            return QString();
         return QStringLiteral("文件损坏");
     }
     return QStringLiteral("不是表格文件");
 }
 
-QString passwordNote(const QString &path)
+QString reasonNote(const QString &path)
 {
     const QString reason = knownReason(path);
-    return reason == QStringLiteral("文件有密码保护") ? QLatin1Char('\n') + reason : QString();
+    return reason.isEmpty() ? QString() : QLatin1Char('\n') + reason;
+}
+
+QString saveReasonNote(const QString &target)
+{
+    const QFileInfo info(target);
+    if (!FileAccess::isWritable(info.absolutePath()) || (info.exists() && !FileAccess::isWritable(target)))
+        return QStringLiteral("\n没有写入权限（文件夹只读或文件被占用）");
+    QSaveFile probe(target);
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.cancelWriting();
+        return QString();
+    }
+    return QLatin1Char('\n') + (probe.error() == QFileDevice::ResourceError ? QStringLiteral("磁盘空间不足") : probe.errorString());
 }
 
 QString lineFor(const QString &fileName, const QString &reason)
@@ -91,8 +114,13 @@ QString lineFor(const QString &path)
 
 QString text(const QString &heading, const QStringList &lines)
 {
-    return heading + lines.join(QLatin1Char('\n'))
-           + QStringLiteral("\n\n可能的原因：\n1.文件格式与文件扩展名不符\n2.文件损坏\n3.文件有密码保护\n4.文件被其他程序占用中");
+    // The guesses are for files whose bytes told nothing; a file with its reason needs none.
+    const bool unexplained = std::any_of(lines.cbegin(), lines.cend(),
+                                         [](const QString &line) { return !line.contains(QStringLiteral("：")); });
+    QString text = heading + lines.join(QLatin1Char('\n'));
+    if (unexplained)
+        text += QStringLiteral("\n\n可能的原因：\n1.文件格式与文件扩展名不符\n2.文件损坏\n3.文件有密码保护\n4.文件被其他程序占用中");
+    return text;
 }
 
 void show(QWidget *parent, const QString &heading, const QStringList &lines)

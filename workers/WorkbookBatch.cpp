@@ -4,7 +4,6 @@
 #include "workers/WorkerCom.h"
 
 #include <SheetDoc.h>
-#include <officecsv.h>
 #include <xlsxworkbook.h>
 
 #include <QAxObject>
@@ -21,6 +20,12 @@ namespace {
 QString noSheetWarning(const QString &name)
 {
     return QStringLiteral("【%1】没有匹配到满足条件的工作表，跳过该文件").arg(name);
+}
+
+// A workbook that did not open, named with the reason its bytes show.
+QString openFailure(const QString &name, const QString &path)
+{
+    return QStringLiteral("打开工作簿失败：\n") + UnreadableFiles::lineFor(name, UnreadableFiles::knownReason(path));
 }
 
 QString activeNotFoundWarning(const QString &name)
@@ -77,7 +82,27 @@ void LoopBase::warn(const QString &text)
 
 void LoopBase::fail(const QString &text)
 {
-    emit m_worker->workerOnError(text);
+    emit m_worker->workerOnError(text + stopNote());
+}
+
+QString LoopBase::stopNote() const
+{
+    if (m_current < 0 || inputCount() < 2)
+        return QString();
+    QStringList left;
+    for (int i = m_current + 1; i < inputCount(); ++i)
+        left << QFileInfo(m_request.filePathListImport.at(i)).fileName();
+    const auto listed = [](const QString &heading, const QStringList &names) {
+        const QString count = heading.arg(names.size());
+        return names.isEmpty() ? count : count + QStringLiteral("：") + names.join(QStringLiteral("、"));
+    };
+    const bool rewritten = m_request.isCover && !variation.readOnly;
+    QString note = QStringLiteral("\n\n")
+        + listed(rewritten ? QStringLiteral("已完成%1个（已覆盖原文件）") : QStringLiteral("已完成%1个"), m_finished);
+    note += QLatin1Char('\n') + listed(QStringLiteral("未处理%1个"), left);
+    if (rewritten)
+        note += QStringLiteral("\n出错的文件和未处理的文件保持原样");
+    return note;
 }
 
 bool LoopBase::copyInput(const QString &source, const QString &target)
@@ -126,11 +151,15 @@ void LoopBase::walk(bool started, const std::function<Verdict(int)> &runBookAt, 
         for (int i = 0; i < inputCount() && mayGoOn(); ++i) {
             m_skipped.nextFile();
             const int unreadable = m_unreadable.size();
+            m_current = i;
             const Verdict verdict = runBookAt(i);
+            m_current = -1;
             if (verdict == Verdict::Stop) {
                 ended = true;
                 break;
             }
+            if (verdict == Verdict::Go)
+                m_finished << QFileInfo(m_request.filePathListImport.at(i)).fileName();
             // A workbook passed because it did not open is named among those already.
             if (verdict == Verdict::Skip && running() && m_unreadable.size() == unreadable)
                 m_skipped.skip(QFileInfo(m_request.filePathListImport.at(i)).fileName());
@@ -282,12 +311,10 @@ Verdict ComLoop::runBookSteps(ComBook &book)
         ? m_com->workBooks->querySubObject("Open(Variant, Variant, Variant)", book.target, 0, true)
         : m_com->workBooks->querySubObject("Open(Variant)", book.target);
     if (!book.workBook) {
-        fail(QStringLiteral("打开工作簿失败：\n") + book.name + UnreadableFiles::passwordNote(book.source));
+        fail(openFailure(book.name, book.source));
         return Verdict::Stop;
     }
-    QString configuredCodec, usedCodec;
-    if (Office::csvReadInOtherCodec(book.workBook, &configuredCodec, &usedCodec))
-        warn(QStringLiteral("【%1】不是%2编码，已按%3编码读取").arg(book.name, configuredCodec, usedCodec));
+    m_com->warnCsvReadInOtherCodec(book.workBook, book.name);
     const QString openLine = variation.openLabel + book.name;
     if (variation.openLineAfterOpen)
         emit m_worker->workerShowLog(openLine);
@@ -451,7 +478,8 @@ bool XlsxLoop::makeWorkingCopy(XlsxBook &book)
         noteCopy(book.target);
     if (!converted) {
         fail(QStringLiteral("转换文件失败：\n%1普通模式下转换为xlsx格式失败，请使用批量转换格式功能另存为xlsx后再导入")
-                 .arg(book.name));
+                 .arg(book.name)
+             + UnreadableFiles::reasonNote(book.source));
         return false;
     }
     return true;
@@ -483,19 +511,21 @@ Verdict XlsxLoop::runBookSteps(XlsxBook &book)
 
     book.doc = new SheetDoc(book.target, m_worker, QStringLiteral("UTF-8"), QStringLiteral(","));
     if (variation.skipUnreadable && book.doc->m_fileType == SheetDoc::NotOpen) {
-        QString reason;
-        QObject::connect(book.doc, &SheetDoc::signExcelError, [&reason](const QString &text) { reason = text; });
-        book.doc->sheetCount(); // says why it did not open
-        warn(reason + QStringLiteral("\n跳过该文件"));
-        m_unreadable.append(book.name);
+        const QString reason = UnreadableFiles::knownReason(book.source);
+        warn(openFailure(book.name, book.source) + QStringLiteral("\n跳过该文件"));
+        m_unreadable.append(UnreadableFiles::lineFor(book.name, reason));
         delete book.doc;
         book.doc = nullptr;
         dropWorkingCopy(book.target);
         closeWorkbook(book.name, true);
         return Verdict::Skip;
     }
+    if (variation.documentErrorsEndTask && book.doc->m_fileType == SheetDoc::NotOpen) {
+        fail(openFailure(book.name, book.source));
+        return Verdict::Stop;
+    }
     if (variation.documentErrorsEndTask)
-        QObject::connect(book.doc, &SheetDoc::signExcelError, m_worker, &Worker::workerOnError);
+        QObject::connect(book.doc, &SheetDoc::signExcelError, m_worker, [this](const QString &text) { fail(text); });
     QObject::connect(book.doc, &SheetDoc::signExcelWarning, m_worker, &Worker::workerWarning);
     book.name = book.doc->m_fileName;
     if (!variation.openLabel.isEmpty())
@@ -517,7 +547,7 @@ Verdict XlsxLoop::runBookSteps(XlsxBook &book)
         if (variation.activateFirstChosen && book.doc->m_xlsx && !book.chosen.isEmpty())
             book.doc->m_xlsx->workbook()->setActiveSheet(book.chosen.first());
         if (!variation.readOnly && !book.doc->save()) {
-            fail(QStringLiteral("保存失败：\n") + book.target);
+            fail(QStringLiteral("保存失败：\n") + book.target + UnreadableFiles::saveReasonNote(book.target));
             return Verdict::Stop;
         }
     }

@@ -187,6 +187,12 @@ protected:
     QStringList m_unreadable;
 
 private:
+    // What a failure that stops the batch adds after its reason: the workbooks finished before it (their files
+    // written, or with "覆盖原文件" rewritten) and those not reached.
+    QString stopNote() const;
+    int m_current = -1;       // the input in hand during the walk
+    QStringList m_finished;   // the inputs whose work was done and saved
+
     QStringList m_copies;
     bool m_errorReported = false;
     QMetaObject::Connection m_errorWatch;

@@ -43,6 +43,9 @@ public:
     bool setComProperty(QAxObject *object, const char *name, const QVariant &value);
     // The "Value" of a cell or range: Qt property (Microsoft) or a dynamicCall (WPS).
     QVariant getValue(QAxObject *range);
+    // Warns when the workbook opened is a csv file whose text was not clean in the configured codec and was read
+    // in another one, as the normal-mode document says it.
+    void warnCsvReadInOtherCodec(QAxObject *workBook, const QString &fileName);
 
     // Sheets, ranges and values.
     int activeSheetIndex(QAxObject *workBook);

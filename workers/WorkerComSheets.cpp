@@ -3,6 +3,7 @@
 
 #include "workers/TextFunctions.h"
 
+#include <officecsv.h>
 #include <officeextent.h>
 
 #include <QDebug>
@@ -148,6 +149,13 @@ void WorkerCom::getUsedRange(QAxObject *workSheet, int &rowCount, int &colCount,
                                .arg(workSheet->property("Name").toString(), QString::number(manyColumns)));
     for (int step : {1000, 10, 1})
         trimBlankTail(workSheet, rowCount, colCount, step, 2);
+}
+
+void WorkerCom::warnCsvReadInOtherCodec(QAxObject *workBook, const QString &fileName)
+{
+    QString configured, used;
+    if (Office::csvReadInOtherCodec(workBook, &configured, &used))
+        emit workerWarning(QStringLiteral("【%1】不是%2编码，已按%3编码读取").arg(fileName, configured, used));
 }
 
 void WorkerCom::getDataRange(QAxObject *workSheet, int &rowCount, int &colCount)

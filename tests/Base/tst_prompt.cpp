@@ -372,10 +372,13 @@ private slots:
     {
         QStringList lines;
         for (int i = 1; i <= 30; ++i)
-            lines << UnreadableFiles::lineFor(QStringLiteral("分公司%1.xlsx").arg(i), QStringLiteral("文件有密码保护"));
+            lines << UnreadableFiles::lineFor(QStringLiteral("分公司%1.xlsx").arg(i),
+                                              i == 30 ? QString() : QStringLiteral("文件有密码保护"));
         const QString text = UnreadableFiles::text(QStringLiteral("以下文件无法读取（已跳过）：\n"), lines);
         QCOMPARE(text.count(QStringLiteral("可能的原因")), 1);
-        QVERIFY(text.contains(QStringLiteral("分公司30.xlsx：文件有密码保护\n\n可能的原因：")));
+        QVERIFY(text.contains(QStringLiteral("分公司29.xlsx：文件有密码保护\n分公司30.xlsx\n\n可能的原因：")));
+        // Every file with its reason: no guesses.
+        QVERIFY(!UnreadableFiles::text(QString(), lines.mid(0, 29)).contains(QStringLiteral("可能的原因")));
 
         Prompt::Request request;
         request.kind = Prompt::Kind::Information;

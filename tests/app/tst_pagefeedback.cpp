@@ -325,8 +325,8 @@ book.save(sys.argv[1])
         QCOMPARE(view->columnWidth(3), cap);
     }
 
-    // A workbook that did not open is called encrypted in the batch tools' messages when it is, and only then (a
-    // failed open of a sound or damaged file says nothing about passwords).
+    // A workbook that did not open is named in the batch tools' messages with the reason its bytes show: encrypted
+    // only when it is, damaged, or no workbook at all.
     void encryptedWorkbooksNamed()
     {
         const QString plain = workbook(QStringLiteral("明文.xlsx"));
@@ -334,10 +334,11 @@ book.save(sys.argv[1])
         QVERIFY(PasswordFixtures::run(QStringLiteral("password_fixtures.py"),
                                       {QStringLiteral("agile"), plain, encrypted, QStringLiteral("123")})
                     .ok());
-        const QString damaged = makeFile(folders.path + QStringLiteral("/截断.xlsx"), "PK\x03\x04broken");
-        QCOMPARE(UnreadableFiles::passwordNote(encrypted), QStringLiteral("\n文件有密码保护"));
-        QCOMPARE(UnreadableFiles::passwordNote(plain), QString());
-        QCOMPARE(UnreadableFiles::passwordNote(damaged), QString());
+        const QString damaged = makeFile(folders.path + QStringLiteral("/截断.xlsx"), QByteArray("PK\x03\x04") + "broken");
+        QCOMPARE(UnreadableFiles::reasonNote(encrypted), QStringLiteral("\n文件有密码保护"));
+        const QString text = makeFile(folders.path + QStringLiteral("/假表格.xlsx"), "编号,姓名\n");
+        QCOMPARE(UnreadableFiles::reasonNote(damaged), QStringLiteral("\n文件损坏"));
+        QCOMPARE(UnreadableFiles::reasonNote(text), QStringLiteral("\n不是表格文件"));
     }
 
     // A long step text does not widen the window: its size stays what it was before the task.

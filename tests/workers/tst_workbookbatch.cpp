@@ -4,6 +4,7 @@
 // in both modes.
 #include "workers/WorkbookBatch.h"
 
+#include "tests/support/passwordfixtures.h"
 #include "tests/tools/sheets/SheetFixtures.h"
 
 #include <SheetDoc.h>
@@ -178,7 +179,8 @@ private slots:
             loop.variation.openLineAfterOpen = afterOpen;
         });
         QCOMPARE(worker.events.contains("log:打开：a.xlsx"), afterOpen);
-        QCOMPARE(worker.events.last(), QString("error:打开工作表集合失败：\na.xlsx"));
+        // The box says what the stop left: nothing done, b.xlsx not reached.
+        QCOMPARE(worker.events.last(), QString("error:打开工作表集合失败：\na.xlsx\n\n已完成0个\n未处理1个：b.xlsx"));
     }
 
     // Steps around the loop: a refusal before it ends the task without its status line and notice; the step at
@@ -300,6 +302,95 @@ private slots:
             QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList{"a.xlsx"});
             TABULON_VERIFY_LINT(m_out + "/a.xlsx");
         }
+    }
+
+    // A batch of four whose third input is a text file under a workbook's name: the error box names it with its
+    // reason, the workbooks done before it (with "覆盖原文件": rewritten) and the one left; nothing after it is
+    // touched.
+    void stoppedBatchNamesDoneAndLeft_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("cover");
+        for (const QString &mode : Modes) {
+            QTest::addRow("%s, copies", qPrintable(mode)) << mode << false;
+            QTest::addRow("%s, 覆盖原文件", qPrintable(mode)) << mode << true;
+        }
+    }
+
+    void stoppedBatchNamesDoneAndLeft()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, cover);
+        QStringList inputs, outputs;
+        for (const QString &name : {"a.xlsx", "b.xlsx", "c.xlsx", "d.xlsx"}) {
+            inputs << m_in + '/' + name;
+            outputs << (cover ? m_in : m_out) + '/' + name;
+        }
+        m_books.place({{inputs.at(0), ThreeShown}, {inputs.at(1), ThreeShown}, {inputs.at(3), ThreeShown}});
+        QFile text(inputs.at(2));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("编号,姓名\n1,张三\n");
+        text.close();
+        BatchWorker worker;
+        worker.run(mode, {inputs, outputs, cover ? QString() : m_out, cover, ofType(SheetFilterType::AllSheets)},
+                   [](WorkbookBatch::LoopBase &) {});
+        const QStringList errors = worker.events.filter("error:");
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains("c.xlsx") && errors.first().contains("不是表格文件"), qPrintable(errors.first()));
+        QVERIFY2(errors.first().endsWith(cover ? "\n\n已完成2个（已覆盖原文件）：a.xlsx、b.xlsx\n未处理1个：d.xlsx\n"
+                                                 "出错的文件和未处理的文件保持原样"
+                                               : "\n\n已完成2个：a.xlsx、b.xlsx\n未处理1个：d.xlsx"),
+                 qPrintable(errors.first()));
+        if (!cover)
+            QCOMPARE(QDir(m_out).entryList(QDir::Files), (QStringList{"a.xlsx", "b.xlsx"}));
+    }
+
+    // Workbooks that do not open end the task with their name and the reason their bytes show, in each mode, the
+    // export folder left empty.
+    void failuresSayWhy_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        const QList<QPair<QString, QString>> kinds{{"text", "不是表格文件"},
+                                                   {"damaged", "文件损坏"},
+                                                   {"encrypted xlsx", "文件有密码保护"},
+                                                   {"encrypted xls", "文件有密码保护"}};
+        for (const QString &mode : {"normal", "Excel"})
+            for (const auto &[kind, reason] : kinds)
+                QTest::addRow("%s, %s", qPrintable(mode), qPrintable(kind)) << mode << kind << reason;
+    }
+
+    void failuresSayWhy()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString plain = m_in + "/plain.xlsx";
+        m_books.place({{plain, ThreeShown}});
+        const QString input = m_in + (kind == "encrypted xls" ? "/坏.xls" : "/坏.xlsx");
+        if (kind == "text" || kind == "damaged") {
+            QFile source(plain), target(input);
+            QVERIFY(source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly));
+            const QByteArray bytes = source.readAll();
+            target.write(kind == "text" ? QByteArray("编号,姓名\n1,张三\n") : bytes.left(bytes.size() / 2));
+        } else if (kind == "encrypted xlsx") {
+            QVERIFY(PasswordFixtures::run("password_fixtures.py", {"agile", plain, input, "123"}).ok());
+        } else {
+            const QString clear = m_in + "/clear.xls";
+            QVERIFY(PasswordFixtures::run("xls_fixtures.py", {"plain", clear}).ok());
+            QVERIFY(PasswordFixtures::run("xls_fixtures.py", {"protect", clear, input, "123", "", "cryptoapi"}).ok());
+        }
+        const QString target = m_out + '/' + QFileInfo(input).completeBaseName()
+            + (mode == "normal" ? ".xlsx" : '.' + QFileInfo(input).suffix());
+        BatchWorker worker;
+        worker.run(mode, {{input}, {target}, m_out, false, ofType(SheetFilterType::AllSheets)},
+                   [](WorkbookBatch::LoopBase &) {});
+        const QStringList errors = worker.events.filter("error:");
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains(QFileInfo(input).fileName()) && errors.first().contains(reason),
+                 qPrintable(errors.first()));
+        QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
     }
 
     // Call mode: a csv input whose text is not clean in the configured codec is read in another one, and the loop

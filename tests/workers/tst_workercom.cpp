@@ -292,6 +292,67 @@ private slots:
         QCOMPARE(texts(errors), QStringList{"打开工作表失败"});
     }
 
+    // A workbook that cannot be written where asked (its folder is a file) fails the save with the system's reason
+    // after the path, and nothing is written.
+    void saveRefusalSaysWhy_data() { addFlavours(); }
+
+    void saveRefusalSaysWhy()
+    {
+        QFETCH(QString, flavour);
+        WorkerCom worker;
+        QVERIFY(start(worker, flavour));
+        QFile blocker(path("不是文件夹"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString target = path("不是文件夹/结果.xlsx");
+        QSignalSpy errors(&worker, &Worker::workerOnError);
+        QVERIFY(!worker.saveAsXlsx(worker.workBooks->querySubObject("Add"), target));
+        QCOMPARE(errors.size(), 1);
+        const QStringList lines = errors.at(0).at(0).toString().split('\n');
+        QCOMPARE(lines.mid(0, 2), (QStringList{"保存失败：", QDir::toNativeSeparators(target)}));
+        QVERIFY2(lines.size() == 3 && !lines.at(2).isEmpty(), qPrintable(lines.join('|')));
+        worker.quitExcel();
+    }
+
+    // The data range: the used range bounded by the last value or formula, whatever formats lie beyond; nothing
+    // for a sheet holding only formats.
+    void dataRange_data()
+    {
+        QTest::addColumn<QString>("far");
+        QTest::addColumn<bool>("data");
+        QTest::newRow("far corner") << "XFD1048576" << true;
+        QTest::newRow("far column") << "XFD1" << true;
+        QTest::newRow("far row") << "A1048576" << true;
+        QTest::newRow("only a format") << "XFD1048576" << false;
+    }
+
+    void dataRange()
+    {
+        QFETCH(QString, far);
+        QFETCH(bool, data);
+        Xlsx::Document document;
+        document.addSheet("S");
+        if (data) {
+            document.write(1, 1, QStringLiteral("编号"));
+            document.write(20, 3, 7.0);
+            document.currentWorksheet()->writeFormula(21, 2, Xlsx::CellFormula("C20*2"), Xlsx::Format(), 14.0);
+        }
+        Xlsx::Format filled;
+        filled.setPatternBackgroundColor(QColor("#ffff00"));
+        const Xlsx::CellReference at(far);
+        document.currentWorksheet()->writeBlank(at.row(), at.column(), filled);
+        const QString file = path("far.xlsx");
+        QVERIFY(document.saveAs(file));
+        WorkerCom worker;
+        QVERIFY(start(worker, "Excel"));
+        QAxObject *sheet = sheetOf(worker.workBooks->querySubObject("Open(Variant)", file), 1);
+        int rows = -1, columns = -1;
+        worker.getDataRange(sheet, rows, columns);
+        QCOMPARE(rows, data ? 21 : 0);
+        QCOMPARE(columns, data ? 3 : 0);
+        worker.quitExcel();
+    }
+
     void usedRange_data()
     {
         QTest::addColumn<QString>("flavour");

@@ -1,5 +1,7 @@
 #include "tools/cells/InsertHead.h"
 
+#include "Base/UnreadableFiles.h"
+
 #include "tools/cells/InsertHeadDialog.h"
 #include "workers/WorkbookBatch.h"
 #include "workers/TextFunctions.h"
@@ -166,7 +168,7 @@ void WorkerInsertHead::slotToInsertHead(QString filePathHead, QStringList filePa
         emit workerMessage(QStringLiteral("读取表头文件"));
         headBook = workBooks->querySubObject("Open(Variant)", headPath);
         if (!headBook) {
-            emit workerOnError(QStringLiteral("打开表头文件失败：\n") + headPath);
+            emit workerOnError(QStringLiteral("打开表头文件失败：\n") + headPath + UnreadableFiles::reasonNote(headPath));
             return false;
         }
         emit workerShowLog(QStringLiteral("打开表头文件"));

@@ -115,7 +115,7 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
         std::unique_ptr<QAxObject> input(workBooks->querySubObject("Open(Variant)", source));
         std::unique_ptr<QAxObject> copy(input ? workBooks->querySubObject("Open(Variant)", temporary) : nullptr);
         if (!input || !copy) {
-            fail(QStringLiteral("打开工作簿失败：\n") + fileName + UnreadableFiles::passwordNote(source));
+            fail(QStringLiteral("打开工作簿失败：\n") + fileName + UnreadableFiles::reasonNote(source));
             return;
         }
         emit workerShowLog(QStringLiteral("打开：") + fileName);

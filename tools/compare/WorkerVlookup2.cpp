@@ -100,7 +100,7 @@ void WorkerVlookup2::slotToWriteBack(QString filePath, int sheetIndex, GridStore
     }
     QAxObject *workBook = workBooks->querySubObject("Open(Variant)", QDir::toNativeSeparators(filePath));
     if (!workBook) {
-        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName + UnreadableFiles::passwordNote(filePath));
+        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName + UnreadableFiles::reasonNote(filePath));
         quitExcel();
         return;
     }

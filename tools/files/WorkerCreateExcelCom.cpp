@@ -23,7 +23,7 @@ bool WorkerCreateExcelCom::openBook(const QString &path, const QString &name, st
 {
     book.reset(workBooks->querySubObject("Open(Variant)", path));
     if (!book) {
-        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + name + UnreadableFiles::passwordNote(path));
+        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + name + UnreadableFiles::reasonNote(path));
         return false;
     }
     sheets.reset(book->querySubObject("Sheets"));
@@ -40,7 +40,7 @@ bool WorkerCreateExcelCom::templateOpens(const QString &path)
     std::unique_ptr<QAxObject> book(workBooks->querySubObject("Open(Variant, Variant, Variant)", native, 0, true));
     if (!book) {
         emit workerOnError(QStringLiteral("打开模板文件失败：\n") + QFileInfo(path).fileName()
-                           + UnreadableFiles::passwordNote(path));
+                           + UnreadableFiles::reasonNote(path));
         return false;
     }
     book->dynamicCall("Close(Variant)", 0);

@@ -72,7 +72,7 @@ void WorkerLoseWeightXlsx::slotToLoseWeight(QStringList filePathListImport, QStr
             if (outcome == Outcome::Stopped)
                 break;
             if (outcome == Outcome::Passed) {
-                unreadable.append(QFileInfo(filePathListImport.at(i)).fileName());
+                unreadable.append(UnreadableFiles::lineFor(filePathListImport.at(i)));
                 updateProgress((i + 1) * 100 / count);
             }
             if (i == count - 1 || !running) {
@@ -103,15 +103,13 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
     // A workbook that does not open (damaged, encrypted, not a workbook) is passed with the reason the document
     // gives; the others are still slimmed.
     if (source.m_fileType == SheetDoc::NotOpen) {
-        QString reason;
-        connect(&source, &SheetDoc::signExcelError, this, [&reason](const QString &text) { reason = text; });
-        source.sheetCount(); // says why it did not open
-        emit workerWarning(reason + UnreadableFiles::passwordNote(input) + QStringLiteral("\n跳过该文件"));
+        emit workerWarning(QStringLiteral("打开工作簿失败：\n") + UnreadableFiles::lineFor(input)
+                           + QStringLiteral("\n跳过该文件"));
         return Outcome::Passed;
     }
     const QStringList sheetNames = source.sheetNames();
     if (sheetNames.isEmpty()) {
-        emit workerOnError(QStringLiteral("获取工作表数量失败：\n%1").arg(input) + UnreadableFiles::passwordNote(input));
+        emit workerOnError(QStringLiteral("获取工作表数量失败：\n%1").arg(input) + UnreadableFiles::reasonNote(input));
         return Outcome::Stopped;
     }
     connect(&source, &SheetDoc::signExcelError, this, &Worker::workerOnError);
@@ -260,7 +258,7 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
             }
             sheetProgress(90);
             if (!save()) {
-                emit workerOnError(QStringLiteral("保存失败：\n%1\n%2").arg(target, chosenName));
+                emit workerOnError(QStringLiteral("保存失败：\n%1").arg(target) + UnreadableFiles::saveReasonNote(target));
                 return Outcome::Stopped;
             }
         } else {
@@ -289,7 +287,7 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
     // The closing save, also after a cancel (its output goes with the others then); nothing to do when the last
     // sheet's save wrote the workbook as it stands.
     if (unsaved && !save()) {
-        emit workerOnError(QStringLiteral("保存失败：\n%1").arg(target));
+        emit workerOnError(QStringLiteral("保存失败：\n%1").arg(target) + UnreadableFiles::saveReasonNote(target));
         return Outcome::Stopped;
     }
     emit workerShowLog(QStringLiteral("完成：") + fileName + QLatin1Char('\n'));

@@ -1,5 +1,7 @@
 #include "tools/files/WorkerPassword.h"
 
+#include "Base/UnreadableFiles.h"
+
 #include <QAxObject>
 #include <QDir>
 #include <QFileInfo>
@@ -54,7 +56,7 @@ bool WorkerPassword::changePasswords(const QString &filePath, const PasswordInfo
     else
         workBook = workBooks->querySubObject("Open(Variant,Variant,Variant,Variant)", nativePath, 0, false, 1);
     if (!workBook) {
-        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName);
+        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName + UnreadableFiles::reasonNote(filePath));
         return false;
     }
     emit workerShowLog(QStringLiteral("打开：") + fileName);

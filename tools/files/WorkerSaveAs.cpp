@@ -117,16 +117,14 @@ void WorkerSaveAs::convertInSuite(const QString &path, const QString &, const Sa
     AxHolder workBook(workBooks->querySubObject("Open(Variant)", path));
     QObject::disconnect(heard);
     if (!workBook) {
-        const QString note = UnreadableFiles::passwordNote(path);
+        const QString note = UnreadableFiles::reasonNote(path);
         tally.fail(this, path, QStringLiteral("打开工作簿失败：\n") + path
                                    + (!note.isEmpty() ? note : why.isEmpty() ? QString() : QLatin1Char('\n') + why));
         return;
     }
     const QString fileName = QFileInfo(path).fileName();
     emit workerShowLog(QStringLiteral("打开：") + fileName);
-    QString configured, used;
-    if (Office::csvReadInOtherCodec(workBook.get(), &configured, &used))
-        emit workerWarning(QStringLiteral("【%1】不是%2编码，已按%3编码读取").arg(fileName, configured, used));
+    warnCsvReadInOtherCodec(workBook.get(), fileName);
     const bool perSheet = info.suffix == QLatin1String("csv") || info.suffix == QLatin1String("txt");
     if (perSheet)
         saveSheets(workBook.get(), path, info, fileFormat, outputs, tally);

@@ -22,7 +22,7 @@ void WorkerDiffColorCom::slotToDiffColor(QString filePath, int sheetIndex, int h
     const QString fileName = QFileInfo(filePath).fileName();
     QAxObject *workbook = workBooks->querySubObject("Open(Variant)", QDir::toNativeSeparators(filePath));
     if (!workbook) {
-        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName + UnreadableFiles::passwordNote(filePath));
+        emit workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName + UnreadableFiles::reasonNote(filePath));
         quitExcel();
         return;
     }

@@ -64,7 +64,7 @@ public:
                 input = m_worker->workBooks->querySubObject("Open(Variant, Variant, Variant)",
                                                            QDir::toNativeSeparators(book.filePath), false, true);
                 if (!input) {
-                    emit m_worker->workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName + UnreadableFiles::passwordNote(book.filePath));
+                    emit m_worker->workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName + UnreadableFiles::reasonNote(book.filePath));
                     return false;
                 }
                 inputSheets = input->querySubObject("Sheets");

@@ -310,7 +310,7 @@ private:
         source.values = std::make_shared<FileValueAreas>(path);
         source.book = m_worker->workBooks->querySubObject("Open(Variant, Variant)", QDir::toNativeSeparators(path), 0);
         if (!source.book) {
-            emit m_worker->workerOnError(QStringLiteral("打开工作簿失败：\n") + source.fileName + UnreadableFiles::passwordNote(path));
+            emit m_worker->workerOnError(QStringLiteral("打开工作簿失败：\n") + source.fileName + UnreadableFiles::reasonNote(path));
             return false;
         }
         source.sheets = source.book->querySubObject("Sheets");

@@ -107,7 +107,7 @@ void WorkerPrintSet1::slotToPrintSet1(QString filePathTmpl, QStringList filePath
         QAxObject *book = workBooks->querySubObject("Open(Variant, Variant, Variant)",
                                                     QDir::toNativeSeparators(filePathTmpl), false, true);
         if (!book) {
-            emit workerOnError(QStringLiteral("打开工作簿失败：\n") + filePathTmpl + UnreadableFiles::passwordNote(filePathTmpl));
+            emit workerOnError(QStringLiteral("打开工作簿失败：\n") + filePathTmpl + UnreadableFiles::reasonNote(filePathTmpl));
             return false;
         }
         // On a failure the template stays open; releasing the suite closes it.

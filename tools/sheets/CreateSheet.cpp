@@ -272,7 +272,7 @@ bool WorkerCreateSheetCom::createSheets(const QString &filePathImport, const QSt
         std::unique_ptr<QAxObject> templateBook(
             workBooks->querySubObject("Open(Variant, Variant, Variant)", templatePath, false, true));
         if (!templateBook) {
-            emit workerOnError(QStringLiteral("打开工作簿失败：\n") + filePathImport + UnreadableFiles::passwordNote(filePathImport));
+            emit workerOnError(QStringLiteral("打开工作簿失败：\n") + filePathImport + UnreadableFiles::reasonNote(filePathImport));
             return false;
         }
         std::unique_ptr<QAxObject> templateSheets(templateBook->querySubObject("Sheets"));

@@ -83,6 +83,7 @@ void WorkerExtrSheetInfo::slotToExtrSheetInfoCom(QStringList filePathList)
             continue;
         }
         emit workerShowLog(QStringLiteral("打开：") + file.fileName);
+        warnCsvReadInOtherCodec(book.get(), file.fileName);
         const int count = sheets->property("Count").toInt();
         for (int i = 1; i <= count && running; ++i) {
             std::unique_ptr<QAxObject> sheet(sheets->querySubObject("Item(int)", i));
@@ -92,7 +93,7 @@ void WorkerExtrSheetInfo::slotToExtrSheetInfoCom(QStringList filePathList)
             }
             SheetInfoE record = file;
             record.sheetName = sheet->property("Name").toString();
-            getDataRange(sheet.get(), record.rows, record.cols);
+            getUsedRange(sheet.get(), record.rows, record.cols, false);
             record.hidden = sheet->property("Visible").toInt() != -1;
             emit signalToAddRow(record);
         }

@@ -82,7 +82,7 @@ private:
         emit m_worker->workerShowLog(QStringLiteral("开始处理：【%1】").arg(m_baseName));
         m_inputBook = m_worker->workBooks->querySubObject("Open(Variant)", QDir::toNativeSeparators(book.filePath));
         if (!m_inputBook)
-            return fail(QStringLiteral("打开工作簿失败：\n") + m_baseName + UnreadableFiles::passwordNote(book.filePath));
+            return fail(QStringLiteral("打开工作簿失败：\n") + m_baseName + UnreadableFiles::reasonNote(book.filePath));
         m_inputSheets = m_inputBook->querySubObject("Sheets");
         if (!m_inputSheets)
             return fail(QStringLiteral("打开工作表集合失败：\n") + m_baseName);

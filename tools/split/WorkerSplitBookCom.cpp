@@ -92,7 +92,7 @@ private:
         m_input = m_worker->workBooks->querySubObject("Open(Variant, Variant, Variant)",
                                                       QDir::toNativeSeparators(book.filePath), false, true);
         if (!m_input)
-            return fail(QStringLiteral("打开工作簿失败：\n") + m_fileName + UnreadableFiles::passwordNote(book.filePath));
+            return fail(QStringLiteral("打开工作簿失败：\n") + m_fileName + UnreadableFiles::reasonNote(book.filePath));
         m_inputSheets = m_input->querySubObject("Sheets");
         if (!m_inputSheets)
             return fail(QStringLiteral("打开工作表集合失败：\n") + m_fileName);

@@ -123,7 +123,7 @@ private:
         emit m_worker->workerShowLog(QStringLiteral("开始处理：【%1】").arg(m_base));
         m_input = m_worker->workBooks->querySubObject("Open(Variant)", QDir::toNativeSeparators(book.filePath));
         if (!m_input)
-            return fail(QStringLiteral("打开工作簿失败：\n") + m_base + UnreadableFiles::passwordNote(book.filePath));
+            return fail(QStringLiteral("打开工作簿失败：\n") + m_base + UnreadableFiles::reasonNote(book.filePath));
         m_inputSheets = m_input->querySubObject("Sheets");
         if (!m_inputSheets)
             return fail(QStringLiteral("打开工作表集合失败：\n") + m_base);

@@ -14,6 +14,7 @@
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
+#include <sheetdoc_results.h>
 #include <sheetdoc_xls.h>
 
 #include <QDebug>
@@ -34,7 +35,17 @@ bool Book::keepsStoredResults() const
 
 bool Book::unchangedSinceRead() const
 {
-    return keepsStoredResults() && Xlsx::changeCount(*document->workbook()) == 0;
+    // The change count goes on past a read that wrote the file into the model (xls, csv): the changes themselves
+    // tell.
+    if (!keepsStoredResults() || Xlsx::sheetsChanged(*document->workbook()))
+        return false;
+    const Xlsx::Workbook *workbook = document->workbook();
+    for (int i = 0, n = workbook->sheetCount(); i < n; ++i) {
+        const auto *sheet = dynamic_cast<const Xlsx::Worksheet *>(workbook->sheet(i));
+        if (sheet && !Xlsx::changedBlocks(*sheet).isEmpty())
+            return false;
+    }
+    return true;
 }
 
 bool Book::takesSettledCopies()
@@ -82,23 +93,45 @@ int indexOfSheet(const Xlsx::Workbook *workbook, const Xlsx::AbstractSheet *shee
     return -1;
 }
 
-QString staleResultsNote(const QString &book, const QStringList &notComputed)
+QString staleResultsNoteLogged(const QString &book, const QStringList &notComputed)
 {
-    // A workbook full of one function the evaluator does not know names a few cells, then counts the rest.
-    constexpr int named = 10;
-    QStringList cells;
-    for (int i = 0; i < notComputed.size() && i < named; ++i)
-        cells << notComputed.at(i).section(QStringLiteral(": "), 0, 0);
-    QString note = QStringLiteral("【%1】的公式无法计算，结果可能已过期：%2").arg(book, cells.join(QLatin1Char(' ')));
-    if (notComputed.size() > named)
-        note += QStringLiteral(" 等%1个").arg(notComputed.size());
+    const QString note = staleResultsNote(book, notComputed);
     qWarning().noquote() << QStringLiteral("Office: ") + note;
     return note;
+}
+
+// Why a file cannot be created or replaced at `file`, as the system tells when a new file is tried beside it;
+// empty when one can be.
+QString systemReason(const QString &file)
+{
+    QSaveFile probe(file);
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.cancelWriting();
+        return QString();
+    }
+    switch (probe.error()) {
+    case QFileDevice::PermissionsError:
+        return QStringLiteral("没有写入权限（文件夹只读或文件被占用）");
+    case QFileDevice::ResourceError:
+        return QStringLiteral("磁盘空间不足");
+    default:
+        return probe.errorString();
+    }
 }
 
 } // namespace
 
 bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
+{
+    if (writeTo(target, format, withoutMacros))
+        return true;
+    // A file the system would not let us create or replace says so.
+    if (saveError.isEmpty() && !closed && document)
+        saveError = systemReason(QDir::fromNativeSeparators(target));
+    return false;
+}
+
+bool Book::writeTo(const QString &target, Kind format, bool withoutMacros)
 {
     saveError.clear();
     if (closed || !document)
@@ -153,7 +186,7 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
         if (keepStored && Xlsx::changeCount(*document->workbook()) > 0) {
             QStringList notComputed;
             if (Formula::refreshResults(*document->workbook(), &notComputed) && !notComputed.isEmpty())
-                saveNotes << staleResultsNote(name, notComputed);
+                saveNotes << staleResultsNoteLogged(name, notComputed);
         }
         const auto results = [workbook, keepStored](int sheet, int row, int column) {
             const auto *worksheet = dynamic_cast<const Xlsx::Worksheet *>(workbook->sheet(sheet));
@@ -250,7 +283,7 @@ bool Book::refreshFormulaResults()
     if (Formula::refreshResults(workbook, &notComputed))
         staleResults = true;
     if (!notComputed.isEmpty())
-        saveNotes << staleResultsNote(name, notComputed);
+        saveNotes << staleResultsNoteLogged(name, notComputed);
     logCircularReferences();
     workbook.setCalculatesOnLoad(staleResults);
     return !staleResults;

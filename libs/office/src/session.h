@@ -117,7 +117,8 @@ struct Book
     // The sheet is still one of this open workbook's sheets.
     bool holds(const Xlsx::AbstractSheet *sheet) const;
     // Writes the workbook in the format `kind` (a csv file holds the active sheet); false (and nothing replaced)
-    // when it cannot, with `saveError` saying why when it can tell. A workbook read from xls is written back in
+    // when it cannot, with `saveError` saying why when it can tell (the system's reason for a file it could not
+    // create or replace). A workbook read from xls is written back in
     // xls from the file's own records, keeping what the model does not hold (formulas it keeps only as results
     // go back with their records); pictures, comments or charts of an xlsx workbook refuse an xls save.
     // `withoutMacros`: an xlsx save leaves the VBA project out ("SaveAs" as 51 of a macro workbook).
@@ -157,6 +158,7 @@ struct Book
     void settledCopyWritten(const Xlsx::Worksheet *sheet) { copiedFormulaSheets.insert(sheet); }
 
 private:
+    bool writeTo(const QString &path, Kind kind, bool withoutMacros);
     QHash<const Xlsx::Worksheet *, bool> formulaSheets;
     QSet<const Xlsx::Worksheet *> copiedFormulaSheets;
 };

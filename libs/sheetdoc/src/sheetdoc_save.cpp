@@ -17,10 +17,23 @@
 #include <QRegularExpression>
 #include <QTextCodec>
 
-void refreshFormulaResults(Xlsx::Workbook &workbook)
+void refreshFormulaResults(Xlsx::Workbook &workbook, QStringList *notComputed)
 {
-    if (Xlsx::changeCount(workbook) > 0 && Formula::refreshResults(workbook))
+    if (Xlsx::changeCount(workbook) > 0 && Formula::refreshResults(workbook, notComputed))
         workbook.setCalculatesOnLoad(true);
+}
+
+QString staleResultsNote(const QString &fileName, const QStringList &notComputed)
+{
+    // A workbook full of one function the evaluator does not know names a few cells, then counts them all.
+    constexpr int named = 10;
+    QStringList cells;
+    for (int i = 0; i < notComputed.size() && i < named; ++i)
+        cells << notComputed.at(i).section(QStringLiteral(": "), 0, 0);
+    QString note = QStringLiteral("【%1】的公式无法计算，结果可能已过期：%2").arg(fileName, cells.join(QLatin1Char(' ')));
+    if (notComputed.size() > named)
+        note += QStringLiteral(" 等%1个").arg(notComputed.size());
+    return note;
 }
 
 bool SheetDocPrivate::saveXlsx(SheetDoc &doc, const QString &path)
@@ -29,7 +42,10 @@ bool SheetDocPrivate::saveXlsx(SheetDoc &doc, const QString &path)
     // Formulas reading cells that changed store what they give now; every other stored result is written as it
     // was read.
     Xlsx::Workbook &workbook = *xlsx->workbook();
-    refreshFormulaResults(workbook);
+    QStringList notComputed;
+    refreshFormulaResults(workbook, &notComputed);
+    if (!notComputed.isEmpty())
+        emit doc.signExcelWarning(staleResultsNote(doc.m_fileName, notComputed));
     bool saved;
     if (path.isEmpty())
         saved = xlsx->save();

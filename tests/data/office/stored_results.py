@@ -83,8 +83,8 @@ def stale():
     ws['B3'] = '=A3+1'
     stored['B3'] = ('9', None)
     ws['D2'] = 'ab'
-    ws['E2'] = '=LENB(D2)'
-    stored['E2'] = ('2', None)
+    ws['E2'] = '=PHONETIC(D2)'  # a function the evaluator does not know
+    stored['E2'] = ('ab', 'str')
     ws['E3'] = '=HYPERLINK("#Sheet1!A1",D2)'
     stored['E3'] = ('ab', 'str')
     ws['F2'] = '=TODAY()'

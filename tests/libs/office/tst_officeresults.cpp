@@ -1,7 +1,9 @@
 // Stored results in the engine: a save computes again only the formulas whose inputs changed and writes every
-// other stored result back as it was; Value, Text and csv saves give a stored result while nothing it reads
+// other stored result back as it was, in xlsx and xls, copies into other workbooks included; one it cannot bring up
+// to date is named and marks the workbook to be computed on opening; Value, Text and csv saves give a stored result while nothing it reads
 // changed; chains thousands of formulas deep and circular references; functions of later suite versions saved with
-// the prefix the suites expect. The workbooks carry results as a suite stores them (tests/data/office/stored_results.py).
+// the prefix the suites expect. The workbooks carry results as a suite stores them (tests/data/office/stored_results.py
+// and stale_xls.py).
 #include <QAxObject>
 #include <officecsv.h>
 #include <officetestseam.h>
@@ -197,7 +199,7 @@ private slots:
         QMap<QString, QString> expected;
         const QString name = copy->property("Name").toString();
         for (auto [cell, result] : QList<QPair<QString, QString>>{{"B2", "t=n v=5"}, {"B3", "t=n v=9"},
-                                                                   {"E2", "t=n v=2"}, {"E3", "t=str v=ab"},
+                                                                   {"E2", "t=str v=ab"}, {"E3", "t=str v=ab"},
                                                                    {"F2", "t=n v=40000"}, {"F3", "t=n v=40000.5"},
                                                                    {"F4", "t=n v=0.25"}}) {
             expected.insert(name + '!' + cell, result);
@@ -220,8 +222,9 @@ private slots:
         QTest::addColumn<QString>("note");
         QTest::newRow("input of a computable formula") << "A3" << QVariant(4) << QStringList{"Sheet1!B3 t=n v=5"}
                                                       << QString();
-        QTest::newRow("input of LENB and HYPERLINK") << "D2" << QVariant(QStringLiteral("abc")) << QStringList()
-                                                    << "【stale.xlsx】的公式无法计算，结果可能已过期：Sheet1!E2 Sheet1!E3";
+        QTest::newRow("input of an unknown function") << "D2" << QVariant(QStringLiteral("abc"))
+                                                     << QStringList{"Sheet1!E3 t=str v=abc"}
+                                                     << "【stale.xlsx】的公式无法计算，结果可能已过期：Sheet1!E2";
     }
 
     void changedInputsOnly()
@@ -249,6 +252,54 @@ private slots:
         expected.insert(QStringLiteral("fullCalcOnLoad"), note.isEmpty() ? QStringLiteral("None") : QStringLiteral("1"));
         QCOMPARE(resultLines(readResults(saved)), resultLines(expected));
         QCOMPARE(Office::takeSaveNotes(book), note.isEmpty() ? QStringList() : QStringList{note});
+    }
+
+    // An xls workbook whose formulas store results older than their inputs: its own save, and a copy of its sheet
+    // into an xlsx workbook, keep them; after one input changes only its dependent changes.
+    void xlsStoredResultsKept_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("expected"); // B2 and B3 as read back
+        QTest::newRow("saved as it is") << "save" << "5.0 9.0";
+        QTest::newRow("input changed, saved") << "change" << "5.0 5.0";
+        QTest::newRow("sheet copied into an xlsx") << "copy" << "5.0 9.0";
+    }
+
+    void xlsStoredResultsKept()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, expected);
+        const QString source = dir.filePath(QStringLiteral("stale-%1.xls").arg(how));
+        QVERIFY(TestSupport::runDataScript(QStringLiteral("office/stale_xls.py"), {source}).ok());
+        QAxObject app("Excel.Application");
+        QAxObject *books = app.querySubObject("Workbooks");
+        QAxObject *book = books->querySubObject("Open(Variant)", source);
+        QVERIFY(book);
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QString saved = source;
+        if (how == QLatin1String("copy")) {
+            QAxObject *into = books->querySubObject("Add");
+            QVERIFY(sheet->dynamicCall("Copy(const QVariant &)",
+                                       into->querySubObject("Sheets")->querySubObject("Item(int)", 1)->asVariant())
+                        .toBool());
+            saved = dir.filePath(QStringLiteral("stale-copy.xlsx"));
+            QVERIFY(into->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+            TABULON_VERIFY_LINT(saved);
+            QCOMPARE(readResults(saved).value(QStringLiteral("fullCalcOnLoad")), QStringLiteral("None"));
+        } else {
+            if (how == QLatin1String("change"))
+                QVERIFY(sheet->querySubObject("Range(const QString &)", "A3")->setProperty("Value", 4));
+            QVERIFY(book->dynamicCall("Save()").toBool());
+        }
+        TABULON_PYTHON(read, QStringLiteral("import sys, openpyxl, xlrd\n"
+                                            "if sys.argv[1].endswith('.xls'):\n"
+                                            "    s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('数据')\n"
+                                            "    print(s.cell_value(1, 1), s.cell_value(2, 1))\n"
+                                            "else:\n"
+                                            "    s = openpyxl.load_workbook(sys.argv[1], data_only=True)['数据']\n"
+                                            "    print(float(s['B2'].value), float(s['B3'].value))\n"),
+                       {saved});
+        QCOMPARE(read.output.trimmed(), expected);
     }
 
     // A csv of the sheet shows the stored results (an array formula's 0 included), not results computed over them.

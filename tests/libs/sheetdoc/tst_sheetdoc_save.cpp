@@ -411,6 +411,39 @@ print(v(sys.argv[1]) == v(sys.argv[2]), v(sys.argv[2]))
         QVERIFY2(lines.value(1).startsWith("True"), qPrintable(lines.value(1)));
     }
 
+    // A changed input of formulas the evaluator cannot compute (PHONETIC): their results stay, the saved
+    // workbook asks to be calculated on opening, and a warning names the cells; a save that changed nothing they
+    // read says nothing.
+    void staleResultsNamed()
+    {
+        const QString source = path("stale.xlsx");
+        QVERIFY(TestSupport::runDataScript(QStringLiteral("office/stored_results.py"), {QStringLiteral("stale"), source})
+                    .ok());
+        for (const bool changeInput : {false, true}) {
+            SheetDoc doc(source);
+            QSignalSpy warnings(&doc, &SheetDoc::signExcelWarning);
+            QVERIFY(doc.openSheet(0));
+            QVERIFY(doc.write(changeInput ? 2 : 3, changeInput ? 4 : 1, changeInput ? QVariant("abc") : QVariant(4.0)));
+            const QString saved = path(changeInput ? "stale-d2.xlsx" : "stale-a3.xlsx");
+            QVERIFY(doc.saveAs(saved));
+            QStringList said;
+            for (const QList<QVariant> &warning : warnings)
+                said << warning.at(0).toString();
+            QCOMPARE(said, changeInput ? QStringList{"【stale.xlsx】的公式无法计算，结果可能已过期：Sheet1!E2"}
+                                       : QStringList());
+            TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, zipfile, re
+z = zipfile.ZipFile(sys.argv[1])
+sheet = z.read("xl/worksheets/sheet1.xml").decode()
+calc = re.search(r"<calcPr[^>]*>", z.read("xl/workbook.xml").decode())
+print(re.search(r'<c r="E2"[^>]*>.*?<v>([^<]*)</v>', sheet).group(1), "fullCalcOnLoad" in (calc.group(0) if calc else ""))
+)"), {saved});
+            QCOMPARE(read.output.trimmed().left(2), QStringLiteral("ab"));
+            if (changeInput)
+                QCOMPARE(read.output.trimmed(), QStringLiteral("ab True"));
+        }
+    }
+
     // Texts that spell nan or inf read as texts; a number that is nan or infinite is refused by the save, with the
     // cell named, and the file already there stays as it was.
     void nonFiniteNumbers()

@@ -1,13 +1,17 @@
 // The cell and format tools on a 2,000-row table sheet that also carries one formatted empty cell far from its
-// data (XFD1048576, XFD1 or A1048576): in normal mode and in call mode each gives the result it gives on the same
-// sheet without that cell, and the far cell keeps its fill and border where it was. The process runs with its
-// address space capped, so a walk of the formatted rectangle fails the test instead of taking the machine.
+// data (XFD1048576, XFD1 or A1048576): in normal mode and in call mode (inserting lines, clearing formulas and
+// merges in call mode only) each gives the result it gives on the same sheet without that cell, and the far cell
+// keeps its fill and border where it was. The process runs with its address space capped, so a walk of the
+// formatted rectangle fails the test instead of taking the machine.
 #include "tools/cells/HideCell.h"
+#include "tools/cells/InsertCell.h"
 #include "tools/cells/RemoveEmpty.h"
 #include "tools/cells/WorkerReplace.h"
 #include "tools/cells/WorkerTransTableCom.h"
 #include "tools/cells/WorkerTransTableXlsx.h"
 #include "tools/format/FontColorInfo.h"
+#include "tools/format/FormulaClear.h"
+#include "tools/format/SpanCancel.h"
 #include "tools/format/TableStyle.h"
 #include "tools/format/WorkerDiffColorCom.h"
 #include "tools/format/WorkerDiffColorXlsx.h"
@@ -115,6 +119,25 @@ Outcome runTool(const QString &tool, const QString &mode, const QString &input, 
             WorkerTransTableXlsx worker;
             outcome = collect<WorkerTransTableXlsx>(worker, call);
         }
+    } else if (tool.startsWith(QLatin1String("insert "))) {
+        // Two lines inside the data, filled with a text: the far cell lies outside the lines that move.
+        const int type = tool.endsWith(QLatin1String("rows")) ? 1 : 2;
+        WorkerInsertCell worker;
+        outcome = collect<WorkerInsertCell>(worker, [&](WorkerInsertCell &w) {
+            w.slotToInsertCell(inputs, targets, folder, false, SheetFilterInfo(), type, 3, 2, QStringLiteral("新增"),
+                               false);
+        });
+    } else if (tool == QLatin1String("clear formulas")) {
+        const QList<Xlsx::CellRange> ranges{Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns)};
+        WorkerFormulaClearCom worker;
+        outcome = collect<WorkerFormulaClearCom>(worker, [&](WorkerFormulaClearCom &w) {
+            w.slotToFormulaClear(inputs, targets, folder, false, SheetFilterInfo(), ranges);
+        });
+    } else if (tool == QLatin1String("cancel merges")) {
+        WorkerSpanCancelCom worker;
+        outcome = collect<WorkerSpanCancelCom>(worker, [&](WorkerSpanCancelCom &w) {
+            w.slotToSpanCancel(inputs, targets, folder, false, true);
+        });
     } else if (tool == QLatin1String("remove empty")) {
         const RemoveEmptyInfo info{false, false, true, true};
         WorkerRemoveEmptyCom worker;
@@ -217,6 +240,17 @@ private slots:
                     QTest::addRow("%s %s %s", qPrintable(tool), qPrintable(mode), qPrintable(far)) << tool << mode << far;
             }
         }
+        // Call-mode tools only; the inserted lines move the far cells beyond them, so each takes the far cells the
+        // lines leave where they are.
+        const QList<QPair<QString, QStringList>> callOnly{
+            {QStringLiteral("insert rows"), {QStringLiteral("XFD1")}},
+            {QStringLiteral("insert columns"), {QStringLiteral("A1048576")}},
+            {QStringLiteral("clear formulas"), FarCells},
+            {QStringLiteral("cancel merges"), FarCells}};
+        for (const auto &[tool, fars] : callOnly) {
+            for (const QString &far : fars)
+                QTest::addRow("%s Excel %s", qPrintable(tool), qPrintable(far)) << tool << QStringLiteral("Excel") << far;
+        }
     }
 
     void sameAsWithoutTheFarCell()
@@ -240,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFarCellTools)
+QTEST_MAIN(TestFarCellTools) // the office engine measures texts to fit columns: it needs the fonts of a GUI application
 #include "tst_farcelltools.moc"

@@ -351,9 +351,9 @@ private slots:
                             rule(QStringLiteral("行"), {RowTeam(2, 2)}, false));
         QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
         QCOMPARE(run.warnings.size(), 1);
-        QVERIFY2(run.warnings.first().startsWith(QStringLiteral("bad.xlsx打开失败！")), qPrintable(run.warnings.first()));
+        QVERIFY2(run.warnings.first().startsWith(QStringLiteral("打开工作簿失败：\nbad.xlsx：文件损坏")), qPrintable(run.warnings.first()));
         QCOMPARE(run.logs.last(), QStringLiteral("任务完成，导出位置：") + output
-                                      + QStringLiteral("\n打开失败，未处理的文件1个：\nbad.xlsx"));
+                                      + QStringLiteral("\n打开失败，未处理的文件1个：\nbad.xlsx：文件损坏"));
         TABULON_VERIFY_LINT(output);
         const QJsonObject sheet = ExtractFixtures::readSheet(output);
         QCOMPARE(value(sheet, "A1").toString(), QStringLiteral("a21"));

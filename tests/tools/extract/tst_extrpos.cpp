@@ -399,9 +399,9 @@ print(",".join("%s:%s" % (c.value, c.data_type) for c in ws[2]))
         QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
         QCOMPARE(run.finished, 1);
         QCOMPARE(run.warnings.size(), 1);
-        QVERIFY2(run.warnings.first().startsWith(QStringLiteral("3.xlsx打开失败！")), qPrintable(run.warnings.first()));
+        QVERIFY2(run.warnings.first().startsWith(QStringLiteral("打开工作簿失败：\n3.xlsx：文件损坏")), qPrintable(run.warnings.first()));
         QCOMPARE(run.logs.last(), QStringLiteral("任务完成，导出位置：") + output
-                                      + QStringLiteral("\n打开失败，未处理的文件1个：\n3.xlsx"));
+                                      + QStringLiteral("\n打开失败，未处理的文件1个：\n3.xlsx：文件损坏"));
         TABULON_VERIFY_LINT(output);
         QCOMPARE(column(ExtractFixtures::readSheet(output), "C"), (QStringList{"张三", "李四", "王五"}));
 

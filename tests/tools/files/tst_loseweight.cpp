@@ -539,7 +539,7 @@ print(b.sheetnames, [s.row_dimensions[r].hidden for r in range(1, 6)], b["后"][
         run(page.get(), inputs, QStringLiteral("普通模式"), script);
         QCOMPARE(PageTest::promptTexts(script).last(),
                  QStringLiteral("提示|任务完成，导出位置：") + QDir::toNativeSeparators(m_out)
-                     + QStringLiteral("\n打开失败，未处理的文件2个：\ncut.xlsx\ntext.xlsx"));
+                     + QStringLiteral("\n打开失败，未处理的文件2个：\ncut.xlsx：文件损坏\ntext.xlsx：不是表格文件"));
         QCOMPARE(QDir(m_out).entryList(QDir::Files), (QStringList{"a.xlsx", "b.xlsx"}));
         for (const char *name : {"a", "b"}) {
             TABULON_VERIFY_LINT(m_out + "/" + name + ".xlsx");
@@ -547,8 +547,9 @@ print(b.sheetnames, [s.row_dimensions[r].hidden for r in range(1, 6)], b["后"][
                      QStringLiteral("active=Sheet1\nsheet Sheet1 visible\nA1='%1'\nB2=3").arg(QLatin1String(name)));
         }
         const QStringList log = logOf(page.get());
-        for (const char *name : {"cut.xlsx", "text.xlsx"})
-            QVERIFY2(log.filter(QLatin1String(name) + QStringLiteral("打开失败！")).size() == 1, qPrintable(log.join('\n')));
+        for (const char *line : {"cut.xlsx：文件损坏", "text.xlsx：不是表格文件"})
+            QVERIFY2(log.filter(QStringLiteral("打开工作簿失败：\n") + QString::fromUtf8(line)).size() == 1,
+                     qPrintable(log.join('\n')));
         QCOMPARE(page->progressBar->value(), 100);
     }
 

@@ -447,7 +447,7 @@ private slots:
         QVERIFY(!describe(files.at(0), "Xy9!z").isEmpty());
         QCOMPARE(bytesOf(files.at(1)), second);
         QCOMPARE(bytesOf(files.at(2)), third);
-        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|打开工作簿失败：\nb.xlsx"));
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|打开工作簿失败：\nb.xlsx\n文件有密码保护"));
         QVERIFY(!log.contains(QStringLiteral("任务完成")));
     }
 

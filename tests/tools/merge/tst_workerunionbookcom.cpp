@@ -81,6 +81,38 @@ private slots:
         QCOMPARE(cellDifferences(expected.target, task.target), QString());
     }
 
+    // Results a workbook stored under manual calculation (older than their inputs) reach the merged workbook as
+    // stored, from an xlsx and from an xls input, and the merged workbook does not ask for computing on opening.
+    void staleResultsKept_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("xlsx") << QStringLiteral("xlsx");
+        QTest::newRow("xls") << QStringLiteral("xls");
+    }
+
+    void staleResultsKept()
+    {
+        QFETCH(QString, kind);
+        const QString path = input(QStringLiteral("手动计算.") + kind);
+        QVERIFY((kind == QLatin1String("xls")
+                     ? TestSupport::runDataScript(QStringLiteral("office/stale_xls.py"), {path})
+                     : TestSupport::runDataScript(QStringLiteral("office/stored_results.py"), {QStringLiteral("stale"), path}))
+                    .ok());
+        Task task(QStringLiteral("stale-%1.xlsx").arg(kind));
+        task.run(BookList({path}), NameType::SheetName);
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errorText()));
+        TABULON_VERIFY_LINT(task.target);
+        TABULON_PYTHON(read, QStringLiteral(R"PY(
+import sys, re, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+sheet = [z.read(n).decode() for n in z.namelist() if n.startswith('xl/worksheets/sheet') and b'<f>' in z.read(n)][0]
+print([re.search(r'<c r="%s"[^>]*>.*?<v>([^<]*)</v>' % c, sheet).group(1) for c in ('B2', 'B3')],
+      'fullCalcOnLoad' in z.read('xl/workbook.xml').decode())
+)PY"),
+                       {task.target});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("['5', '9'] False"));
+    }
+
     void cleanup()
     {
         Office::TestSeam::reset();

@@ -495,7 +495,7 @@ private slots:
         const QString broken = PageTest::makeFile(m_folders.in + "/broken.xlsx", "PK\x03\x04 not a package");
         const QString good = place("short", "good.xlsx");
         const Outcome outcome = runTask("Excel", {broken, good}, options(SheetFilterType::ActiveSheet));
-        QCOMPARE(outcome.errors, QStringList{"打开工作簿失败：\nbroken.xlsx"});
+        QCOMPARE(outcome.errors, QStringList{"打开工作簿失败：\nbroken.xlsx：文件损坏\n\n已完成0个\n未处理1个：good.xlsx"});
         QCOMPARE(outcome.jobs, QStringList());
         QCOMPARE(outcome.finished, QStringList());
         QVERIFY(outcome.quit);

@@ -6,6 +6,7 @@
 #include "app/AppInfo.h"
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
+#include "tests/support/farcellbook.h"
 #include "tests/tools/sheets/SheetFixtures.h"
 #include "workers/FileAccess.h"
 
@@ -333,6 +334,35 @@ private slots:
             QCOMPARE(sheet.cells, (QStringList{sheet.name + "-年报", sheet.name, "{别的}", "42"}));
             QCOMPARE(sheet.shape, QStringLiteral("3x3 A1:C1 bold=True fill=FFFFFF00 B=30 h2=40"));
         }
+    }
+
+    // A template table of 2,000 rows with one formatted empty cell far from its data: each copy holds the table
+    // and the far cell as the template does, and the fill reads the data only, so the task ends as on the clean
+    // template (with the address space capped, a walk of the formatted rectangle fails).
+    void farFormatOfTheTemplate_data() { FarCellBook::addFarRows(); }
+
+    void farFormatOfTheTemplate()
+    {
+        QFETCH(QString, far);
+        const QString templatePath = FarCellBook::writeForRow(m_folders.in + "/模板.xlsx", 2000);
+        QVERIFY(!templatePath.isEmpty());
+        const QString target = m_folders.out + "/年报.xlsx";
+        const Outcome outcome = createSheets("Excel", templatePath, {"一月", "二月"}, target);
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.finished.size(), 1);
+        TABULON_VERIFY_LINT(target);
+        TABULON_PYTHON(look, QStringLiteral(R"(
+import sys, openpyxl
+values = lambda ws: {k: c.value for k, c in ws._cells.items() if c.value is not None}
+table = openpyxl.load_workbook(sys.argv[1])["数据"]
+for ws in openpyxl.load_workbook(sys.argv[2]).worksheets:
+    far = ws[sys.argv[3]].fill.fgColor.rgb if sys.argv[3] != "none" else "none"
+    print(ws.title, values(ws) == values(table), len(values(ws)), far)
+)"),
+                       {templatePath, target, far});
+        const QString farFill = far == "none" ? "none" : "FFFFFF00";
+        QCOMPARE(look.output.trimmed().split('\n'),
+                 (QStringList{"一月 True 10206 " + farFill, "二月 True 10206 " + farFill}));
     }
 
     // The page's own checks: each refusal is a box "提示" and starts nothing.

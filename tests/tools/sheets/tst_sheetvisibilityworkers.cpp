@@ -347,7 +347,11 @@ private slots:
         const QByteArray bBefore = digest(b);
         const Outcome outcome = runTool(Tool::Hide, mode, m_out, {a, b}, byName("data"), cover);
 
-        QCOMPARE(outcome.errors, QStringList{said.contains("%1") ? said.arg(m_out + "/a.xlsx") : said});
+        // A stop inside the loop names what it left: nothing done, b.xlsx not reached.
+        const QString left = failing == QLatin1String("CoInitializeEx") ? QString()
+            : cover ? QStringLiteral("\n\n已完成0个（已覆盖原文件）\n未处理1个：b.xlsx\n出错的文件和未处理的文件保持原样")
+                    : QStringLiteral("\n\n已完成0个\n未处理1个：b.xlsx");
+        QCOMPARE(outcome.errors, QStringList{(said.contains("%1") ? said.arg(m_out + "/a.xlsx") : said) + left});
         QVERIFY(outcome.finished.isEmpty());
         QVERIFY(!outcome.logs.contains("打开：b.xlsx"));
         QVERIFY(!QFileInfo::exists(m_out + "/b.xlsx"));
@@ -416,7 +420,7 @@ private slots:
 
         QVERIFY(!outcome.errors.isEmpty());
         if (mode != "normal")
-            QCOMPARE(outcome.errors, QStringList{"打开工作簿失败：\nbad.xlsx"});
+            QCOMPARE(outcome.errors, QStringList{"打开工作簿失败：\nbad.xlsx：不是表格文件\n\n已完成0个\n未处理1个：b.xlsx"});
         QVERIFY(outcome.finished.isEmpty());
         QVERIFY(!outcome.logs.contains("打开：b.xlsx"));
     }

@@ -730,7 +730,14 @@ print(sh.cell_value(10, 2), sh.cell_value(10, 1))
             outcome = runTotals(mode, m_folders.out, {a}, ofType(SheetFilterType::AllSheets),
                                 rowTotals({statOf(3, StatType::Sum)}));
         }
-        QCOMPARE(outcome.errors, QStringList{error.contains("%1") ? error.arg(target) : error});
+        // A save the system refused says why after the path.
+        QCOMPARE(outcome.errors.size(), 1);
+        const QString said = error.contains("%1") ? error.arg(target) : error;
+        if (member.isEmpty())
+            QVERIFY2(outcome.errors.first().startsWith(said + '\n') && outcome.errors.first().size() > said.size() + 1,
+                     qPrintable(outcome.errors.first()));
+        else
+            QCOMPARE(outcome.errors.first(), said);
         QVERIFY(outcome.finished.isEmpty());
     }
 
