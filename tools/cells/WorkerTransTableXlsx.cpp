@@ -1,6 +1,7 @@
 #include "tools/cells/WorkerTransTableXlsx.h"
 
 #include "tools/cells/TransTableObjects.h"
+#include "workers/SheetStates.h"
 #include "workers/TaskOutputs.h"
 #include "workers/ValueArea.h"
 
@@ -13,7 +14,6 @@
 #include <xlsxdocument.h>
 #include <xlsxformulatext.h>
 #include <xlsxhyperlinks.h>
-#include <xlsxsheetprotection.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
@@ -43,25 +43,6 @@ void keepFormulas(const Xlsx::Worksheet *from, Xlsx::Worksheet *to)
         const Xlsx::Cell *copied = to->cellAt(ref.row(), ref.column());
         const QVariant result = copied && copied->cellType() != Xlsx::Cell::EmptyType ? copied->value() : QVariant();
         to->writeFormula(ref.row(), ref.column(), Xlsx::CellFormula(text), Xlsx::Format(), result);
-    }
-}
-
-// The state (shown, hidden, very hidden) of sheet `index` of the input.
-Xlsx::AbstractSheet::SheetState sheetState(const SheetDoc &input, int index)
-{
-    if (input.m_xlsx) {
-        const Xlsx::AbstractSheet *sheet = input.m_xlsx->workbook()->sheet(index);
-        return sheet ? sheet->sheetState() : Xlsx::AbstractSheet::SS_Visible;
-    }
-    if (!input.m_xlsBook || index < 0 || index >= input.m_xlsBook->sheetCount())
-        return Xlsx::AbstractSheet::SS_Visible;
-    switch (input.m_xlsBook->sheets()[size_t(index)].visibility) {
-    case Xls::SheetVisibility::Hidden:
-        return Xlsx::AbstractSheet::SS_Hidden;
-    case Xls::SheetVisibility::VeryHidden:
-        return Xlsx::AbstractSheet::SS_VeryHidden;
-    default:
-        return Xlsx::AbstractSheet::SS_Visible;
     }
 }
 
@@ -99,10 +80,10 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
             emit workerOnError(error);
             return;
         }
-        std::unique_ptr<SheetDoc> input(new SheetDoc(info.filePath(), nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
-        std::unique_ptr<SheetDoc> output(new SheetDoc(outPath, nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
         // A failure the documents report ends the task there: nothing of this input or of the later ones is written.
         bool failed = false;
+        std::unique_ptr<SheetDoc> input(new SheetDoc(info.filePath(), nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
+        std::unique_ptr<SheetDoc> output(new SheetDoc(outPath, nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
         const auto onError = [this, &failed](const QString &text) {
             if (!failed)
                 emit workerOnError(text);
@@ -148,14 +129,7 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
                     emit workerWarning(QStringLiteral("【%1】【%2】中的%3无法随单元格转置，已略过").arg(fileName, sheetName, kind));
             };
             // Hidden and very hidden sheets stay so, a protected sheet stays protected.
-            const auto keepState = [&](int j) {
-                Xlsx::Worksheet *made = output->currentWorksheet();
-                if (!made)
-                    return;
-                made->setSheetState(sheetState(*input, j));
-                if (const Xlsx::Worksheet *from = input->m_xlsx ? input->currentWorksheet() : nullptr)
-                    Xlsx::copySheetProtection(*from, *made);
-            };
+            const auto keepState = [&](int j) { SheetStates::keep(*input, j, output->currentWorksheet()); };
             // The worksheets turned, by name.
             QStringList turned;
             for (int j : qAsConst(chosen)) {

@@ -1,6 +1,7 @@
 #include "tools/files/WorkerLoseWeightXlsx.h"
 
 #include "Base/UnreadableFiles.h"
+#include "workers/SheetStates.h"
 
 #include <SheetDoc.h>
 #include <xlsxcellrange.h>
@@ -239,6 +240,7 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
                 emit workerOnError(QStringLiteral("<%1>\n添加工作表名称<%2>失败").arg(target, sheetName));
                 return Outcome::Stopped;
             }
+            SheetStates::keep(source, j, output.currentWorksheet());
             unsaved = true;
             emit workerMessage(status);
             // Slices of about one percent each, so the bar moves as the rows are written.
@@ -269,6 +271,7 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
                 emit workerOnError(QStringLiteral("添加工作表名失败：\n%1\n%2").arg(target, sheetName));
                 return Outcome::Stopped;
             }
+            SheetStates::keep(source, j, output.currentWorksheet());
             unsaved = true;
             output.writePackedWidths(&source, colList);
             // Values and heights only, chunk by chunk; the output stays open, so one save ends the sheet.
