@@ -383,7 +383,8 @@ bool streamGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, const Xlsx::Form
 {
     const int rows = grid->rowCount();
     const int columns = grid->columnCount();
-    // A number or date keeps the number format its cell had (an amount in ¥ stays one); one format per code.
+    // A number, date or text keeps the number format its cell had (an amount in ¥ stays one, a text its "@");
+    // one format per code.
     QHash<QString, Xlsx::Format> formats;
     const auto formatOf = [&](const GridCell *cell) -> const Xlsx::Format & {
         const QString &code = cell->numberFormat();
@@ -391,7 +392,8 @@ bool streamGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, const Xlsx::Form
             return format;
         const int type = cell->value.userType();
         if (type != QMetaType::Double && type != QMetaType::Int && type != QMetaType::LongLong
-            && type != QMetaType::QDateTime && type != QMetaType::QDate && type != QMetaType::QTime)
+            && type != QMetaType::QDateTime && type != QMetaType::QDate && type != QMetaType::QTime
+            && type != QMetaType::QString)
             return format;
         auto found = formats.find(code);
         if (found == formats.end()) {
@@ -498,7 +500,8 @@ void copySheetStyleToView(SheetDoc *doc, QAbstractItemModel *model, QTableView *
     showSheetStyle(view, readSheetStyle(doc, model));
 }
 
-bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, const bool &hasHead)
+bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, const bool &hasHead,
+                          QString *refusal)
 {
     if (!doc || !model)
         return false;
@@ -508,7 +511,7 @@ bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *
     else if (view && !takeHeldStyle(view, style))
         qDebug() << "copyViewStyleToSheet: no sizes held for a view of another thread; none written";
     writeViewStyle(doc, style, hasHead);
-    return doc->save();
+    return TableExport::save(doc, refusal);
 }
 
 void holdViewStyle(QTableView *view, QAbstractItemModel *model)
@@ -632,25 +635,26 @@ void WorkerView::slotToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemMo
     // What the tasks on the table left behind goes back before the export takes its own (here, off the window's
     // thread: with a heap in many pieces this takes a while).
     releaseFreeHeap();
-    const QString path = excelExport->m_filePath;
+    const QString path = TableExport::targetOf(excelExport);
 
     writeTableToSheet(excelExport, model, hasHead, rows >= styleRowLimit,
                       [this, rows](int done) { updateProgress(percentOf(done, rows)); });
 
     // The style step saves the workbook: once is enough.
     bool saved = false;
+    QString refusal;
     if (tableView) {
         emit workerMessage(QStringLiteral("导出表格样式"));
-        saved = copyViewStyleToSheet(excelExport, model, tableView, hasHead);
+        saved = copyViewStyleToSheet(excelExport, model, tableView, hasHead, &refusal);
     } else {
-        saved = excelExport->save();
+        saved = TableExport::save(excelExport, &refusal);
     }
     owned.reset();
     releaseFreeHeap();
     if (saved)
         emit exportFinished();
     else
-        emit workerOnError(QStringLiteral("保存失败：\n%1").arg(path));
+        emit workerOnError(refusal == TableExport::saveRefusal ? QStringLiteral("保存失败：\n%1").arg(path) : refusal);
 }
 
 ExcelBaseView::ExcelBaseView(const AppInfo &info, QWidget *parent) : ExcelBase(info, parent)

@@ -35,7 +35,8 @@ void copySheetStyleToView(SheetDoc *doc, QAbstractItemModel *model, QTableView *
 // rounded up, at least 8) and merged ranges from the view's spans; model row r is sheet row r + 2 with a header row, r + 1
 // without. Then saves the workbook and returns whether that worked. Called off the view's thread, it uses the
 // sizes held for the view by holdViewStyle.
-bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, const bool &hasHead);
+bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, const bool &hasHead,
+                          QString *refusal = nullptr);
 
 // Writes the model into the open sheet of `doc` as the table pages export it: the header row (bold) when hasHead,
 // then every cell with its value (error values as errors), number format, font, colours (no fill for white) and

@@ -224,9 +224,6 @@ void exportRowTeams(QAbstractItemModel *model, QTableView *view, const QList<Row
     QString path = TableExport::askSavePath(nullptr, defaultPath);
     if (path.isEmpty())
         return;
-    path = TableExport::clearTarget(nullptr, path);
-    if (path.isEmpty())
-        return;
     SheetDoc *doc = TableExport::createWorkbook(nullptr, path, nullptr);
     if (!doc)
         return;
@@ -259,11 +256,12 @@ void exportRowTeams(QAbstractItemModel *model, QTableView *view, const QList<Row
         }
     }
 
-    if (doc->save()) {
+    QString refusal;
+    if (TableExport::save(doc, &refusal)) {
         Prompt::information(parent, QStringLiteral("提示"),
                             count > 0 ? QStringLiteral("匹配到%1行，已导出").arg(count) : QStringLiteral("没有匹配到"));
     } else {
-        Prompt::warning(nullptr, QStringLiteral("错误"), TableExport::saveRefusal);
+        Prompt::warning(nullptr, QStringLiteral("错误"), refusal);
     }
     delete doc;
 }

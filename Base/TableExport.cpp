@@ -10,7 +10,12 @@
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QFont>
+#include <QPointer>
+
+#include <sheetdoc_replace.h>
+#include <xlsxsaveerror.h>
 
 #include <cmath>
 
@@ -66,6 +71,11 @@ QString firstFreePath(const QString &path)
 
 } // namespace
 
+QString exportTarget(const QString &path, const QStringList &inputs)
+{
+    return isInput(path, inputs) ? firstFreePath(path) : path;
+}
+
 QString clearTarget(QWidget *messageParent, const QString &path, const QStringList &inputs)
 {
     if (isInput(path, inputs))
@@ -77,17 +87,67 @@ QString clearTarget(QWidget *messageParent, const QString &path, const QStringLi
     return path;
 }
 
+namespace {
+
+const char targetProperty[] = "exportTarget";
+
+} // namespace
+
 SheetDoc *createWorkbook(QWidget *messageParent, const QString &path, ExcelBase *errorPage)
 {
-    auto *doc = new SheetDoc(path, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
-    if (errorPage)
-        QObject::connect(doc, &SheetDoc::signExcelError, errorPage, &ExcelBase::slotToShowExcelError);
+    const QString temporary = FileReplace::temporaryPath(path);
+    auto *doc = new SheetDoc(temporary, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+    doc->setProperty(targetProperty, path);
+    // Whatever the temporary name holds when the workbook goes (an export that failed or was never saved) goes too.
+    QObject::connect(doc, &QObject::destroyed, [temporary] { QFile::remove(temporary); });
+    if (errorPage) {
+        QPointer<ExcelBase> page(errorPage);
+        QObject::connect(doc, &SheetDoc::signExcelError, errorPage, [page, temporary, path](QString text) {
+            if (page)
+                page->slotToShowExcelError(text.replace(temporary, path));
+        });
+    }
     if (!doc->openSheet(0)) {
         Prompt::information(messageParent, QStringLiteral("提示"), createRefusal);
         delete doc;
         return nullptr;
     }
     return doc;
+}
+
+QString targetOf(const SheetDoc *doc)
+{
+    const QString target = doc->property(targetProperty).toString();
+    return target.isEmpty() ? doc->m_filePath : target;
+}
+
+bool save(SheetDoc *doc, QString *refusal)
+{
+    const QString target = doc->property(targetProperty).toString();
+    if (target.isEmpty()) {
+        if (doc->save())
+            return true;
+        if (refusal)
+            *refusal = saveRefusal;
+        return false;
+    }
+    QString reason;
+    const bool saved = doc->save();
+    if (!saved && doc->m_xlsx)
+        reason = Xlsx::saveError(*doc->m_xlsx);
+    bool trashRefused = false;
+    const auto putAside = [&trashRefused](const QString &old) {
+        trashRefused = !Worker::removeFile(old);
+        return !trashRefused;
+    };
+    if (saved && FileReplace::commit(doc->m_filePath, target, putAside, &reason))
+        return true;
+    if (refusal) {
+        *refusal = trashRefused          ? removeRefusal + target
+                   : reason.isEmpty() ? saveRefusal
+                                      : QStringLiteral("导出失败：") + reason;
+    }
+    return false;
 }
 
 Xlsx::Format headerFormat(Xlsx::Format format, const QVariant &headerFont)
@@ -101,12 +161,14 @@ Xlsx::Format headerFormat(Xlsx::Format format, const QVariant &headerFont)
 Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, const QModelIndex &index,
                         const QVariant &value)
 {
-    // A number, date or time keeps the number format its cell had in the workbook it was loaded from.
+    // A number, date, time or text keeps the number format its cell had in the workbook it was loaded from (a
+    // text its "@").
     const QString kept = model->data(index, GridStore::NumberFormatRole).toString();
     const int type = value.userType();
     const bool shownByFormat = type == QMetaType::Double || type == QMetaType::Int || type == QMetaType::LongLong
         || type == QMetaType::UInt || type == QMetaType::ULongLong || type == QMetaType::Float
-        || type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime;
+        || type == QMetaType::QDateTime || type == QMetaType::QDate || type == QMetaType::QTime
+        || type == QMetaType::QString;
     format.setNumberFormat(shownByFormat && !kept.isEmpty() ? kept : SheetDoc::numberFormatFor(value));
     const QFont font = SheetDoc::fontOf(model->data(index, Qt::FontRole));
     format.setFont(font);

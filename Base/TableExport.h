@@ -30,15 +30,29 @@ extern const QString formatRefusal;   // "导出失败：只能导出为xlsx文�
 // `xlsxOnly` false.
 QString askSavePath(QWidget *parent, const QString &defaultPath, bool xlsxOnly = true);
 
+// Where an export chosen at `path` goes: `path` itself, or for one of `inputs` (the workbook the table came from)
+// the first free name with "-1", "-2"... before the suffix. Nothing is touched: a workbook of createWorkbook replaces
+// a file there only once it is saved whole.
+QString exportTarget(const QString &path, const QStringList &inputs = {});
+
 // Makes room for an export at `path`. A file already there goes to the trash, unless it is one of `inputs` (the
 // workbook the table came from): that one is kept and the export takes the first free name with "-1", "-2"...
 // before the suffix. Returns the path to write, or the empty text after telling the user that the file could not
 // be removed.
 QString clearTarget(QWidget *messageParent, const QString &path, const QStringList &inputs = {});
 
-// A new workbook at `path` with its first sheet open, or null after telling the user it could not be made.
-// With an errorPage, the workbook's errors are shown in that page's error box.
+// A new workbook for `path` with its first sheet open, or null after telling the user it could not be made.
+// With an errorPage, the workbook's errors are shown in that page's error box. The workbook is written under a
+// temporary name beside `path` and takes its place only in save(): a file already there stays until then.
 SheetDoc *createWorkbook(QWidget *messageParent, const QString &path, ExcelBase *errorPage);
+
+// The file a workbook of createWorkbook goes to (its own path otherwise).
+QString targetOf(const SheetDoc *doc);
+
+// Saves a workbook of createWorkbook and puts it in place of its target, the old file there moving to the recycle
+// bin; a workbook of another kind is saved where it is. When that fails, the target is as it was and `refusal`
+// (when given) holds the text to show: the cause ("导出失败：" and the reason) where one is known, else saveRefusal.
+bool save(SheetDoc *doc, QString *refusal = nullptr);
 
 // `format` with the font of a header section, bold and of size 11.
 Xlsx::Format headerFormat(Xlsx::Format format, const QVariant &headerFont);

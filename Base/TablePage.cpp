@@ -397,6 +397,12 @@ void copySmallSheet(SheetDoc *doc, GridStore *model, QTableView *view)
     copySheetStyleToView(doc, model, view);
 }
 
+QString shownCellText(const QAbstractItemModel *model, int row, int column)
+{
+    const QModelIndex index = model->index(row, column);
+    return SheetDoc::shownText(index.data(Qt::DisplayRole), index.data(GridStore::NumberFormatRole).toString());
+}
+
 QString defaultExportPath(const QString &baseName, const QString &title)
 {
     const QString name = baseName.isEmpty() ? title : baseName + QLatin1Char('-') + title;
@@ -409,9 +415,7 @@ SheetDoc *beginExport(ExcelBase *page, const QString &defaultPath, const QString
     QString path = TableExport::askSavePath(page, defaultPath);
     if (path.isEmpty())
         return nullptr;
-    path = TableExport::clearTarget(page, path, inputs);
-    if (path.isEmpty())
-        return nullptr;
+    path = TableExport::exportTarget(path, inputs);
     SheetDoc *doc = TableExport::createWorkbook(page, path, page);
     if (!doc)
         return nullptr;
@@ -424,6 +428,7 @@ SheetDoc *beginExport(ExcelBase *page, const QString &defaultPath, const QString
         if (first != sheetName && !doc->m_xlsx->renameSheet(first, sheetName))
             doc->m_xlsx->renameSheet(first, validName(sheetName, 2));
     }
+    // Saved once now, under its temporary name: a folder that takes no file stops the export before the work.
     if (!doc->save()) {
         Prompt::warning(page, QStringLiteral("错误"), TableExport::saveRefusal);
         delete doc;
@@ -432,10 +437,10 @@ SheetDoc *beginExport(ExcelBase *page, const QString &defaultPath, const QString
     return doc;
 }
 
-bool exportSmallTable(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, bool hasHead)
+bool exportSmallTable(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, bool hasHead, QString *refusal)
 {
     writeTableToSheet(doc, model, hasHead, false);
-    return copyViewStyleToSheet(doc, model, view, hasHead);
+    return copyViewStyleToSheet(doc, model, view, hasHead, refusal);
 }
 
 bool refusesOversize(ExcelBase *page, qint64 rows, qint64 columns)
@@ -451,12 +456,12 @@ bool refusesOversize(ExcelBase *page, qint64 rows, qint64 columns)
     return true;
 }
 
-void reportExport(ExcelBase *page, bool saved)
+void reportExport(ExcelBase *page, bool saved, const QString &refusal)
 {
     if (saved)
         Prompt::information(page, QStringLiteral("提示"), TableExport::exportSucceeded);
     else
-        Prompt::warning(page, QStringLiteral("错误"), TableExport::saveRefusal);
+        Prompt::warning(page, QStringLiteral("错误"), refusal.isEmpty() ? TableExport::saveRefusal : refusal);
 }
 
 void showHeadMenu(ExcelBase *page, const QPoint &pos, QAbstractItemModel *model, QTableView *view)

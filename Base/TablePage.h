@@ -63,6 +63,11 @@ void prepareModel(GridStore *model, QTableView *view, int sheetRows, int sheetCo
 // Copies the open sheet into the model, then its sizes and spans into the view, on the calling (GUI) thread.
 void copySmallSheet(SheetDoc *doc, GridStore *model, QTableView *view);
 
+// The text a model cell shows, as its sheet showed it: the value through the cell's number format
+// (GridStore::NumberFormatRole; dates without one as the table shows dates), booleans as TRUE and FALSE, empty for a
+// blank cell. What joins and keys made from cells take as a cell's text.
+QString shownCellText(const QAbstractItemModel *model, int row, int column);
+
 // The offered export file: Desktop + "/" + baseName + "-" + title + ".xlsx" (without "baseName-" while empty).
 QString defaultExportPath(const QString &baseName, const QString &title);
 
@@ -72,15 +77,17 @@ QString defaultExportPath(const QString &baseName, const QString &title);
 SheetDoc *beginExport(ExcelBase *page, const QString &defaultPath, const QString &sheetName,
                       const QStringList &inputs);
 
-// Writes a table of at most guiThreadRowLimit rows on the calling thread and saves; false when saving failed.
-bool exportSmallTable(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, bool hasHead);
+// Writes a table of at most guiThreadRowLimit rows on the calling thread and saves; false when saving failed, with
+// the text to show in `refusal`.
+bool exportSmallTable(SheetDoc *doc, QAbstractItemModel *model, QTableView *view, bool hasHead,
+                      QString *refusal = nullptr);
 
 // True, the user told in one box before anything is written, when a table of `rows` rows and `columns` columns
 // does not fit into a sheet (1,048,576 rows, 16,384 columns): a cut table would pass for the whole one.
 bool refusesOversize(ExcelBase *page, qint64 rows, qint64 columns);
 
-// The end of an export the page made itself: "导出成功", or the save refusal.
-void reportExport(ExcelBase *page, bool saved);
+// The end of an export the page made itself: "导出成功", or the save refusal (`refusal` when given).
+void reportExport(ExcelBase *page, bool saved, const QString &refusal = QString());
 
 // The header menu of the column under `pos` (header viewport coordinates), shown at the cursor.
 void showHeadMenu(ExcelBase *page, const QPoint &pos, QAbstractItemModel *model, QTableView *view);
@@ -186,10 +193,11 @@ void exportTable(Page *page, const QString &baseName, const QString &sheetName, 
     if (!doc)
         return;
     if (model->rowCount() <= guiThreadRowLimit) {
-        const bool saved = exportSmallTable(doc, model, view, hasHead);
+        QString refusal;
+        const bool saved = exportSmallTable(doc, model, view, hasHead, &refusal);
         delete doc;
         page->labelMessage->clear();
-        reportExport(page, saved);
+        reportExport(page, saved, refusal);
         return;
     }
     page->progressBar->setValue(0);

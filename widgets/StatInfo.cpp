@@ -1,5 +1,7 @@
 #include "widgets/StatInfo.h"
 
+#include "workers/TextFunctions.h"
+
 #include <cmath>
 
 QString StatInfo::typeName(const StatType &type)
@@ -48,8 +50,8 @@ bool StatInfo::numberOf(const QVariant &value, double &number)
         number = value.toDouble(&ok);
         break;
     case QMetaType::QString:
-        // QString::toDouble takes "nan" and "inf" for numbers; a cell's text of those letters is text.
-        number = value.toString().trimmed().toDouble(&ok);
+        // The one rule of the tools: "nan" and "inf" (which QString::toDouble takes) are texts.
+        number = numberFromText(value.toString(), &ok);
         break;
     default:
         return false;

@@ -5,6 +5,7 @@
 #include "SheetDoc.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <limits>
 
 const QList<QPair<QString, QString>> punctuationPairs = {
@@ -197,6 +198,55 @@ double numberFromText(const QString &text, bool *ok)
     const double value = t.toDouble(&parsed);
     *ok = parsed && std::isfinite(value);
     return *ok ? value : 0;
+}
+
+bool becomesNonText(const QString &text)
+{
+    static const QRegularExpression shapes(QStringLiteral(
+        "^(?:[+-]?(?:\\d{1,3}(?:,\\d{3})+|\\d*)(?:\\.\\d*)?(?:[eE][+-]?\\d+)?%?"
+        "|\\d{1,4}[-/]\\d{1,2}(?:[-/]\\d{1,4})?"
+        "|\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?"
+        "|true|false)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    const bool hasDigit = std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });
+    const bool truth = trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+        || trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+    return (hasDigit || truth) && shapes.match(trimmed).hasMatch();
+}
+
+double cellNumberFromText(const QString &text, bool *ok)
+{
+    *ok = false;
+    const QString t = text.trimmed();
+    int i = t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    int whole = 0;
+    int significant = 0;
+    bool leading = true;
+    for (; i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128; ++i) {
+        if (whole == 1 && t.at(i - 1) == QLatin1Char('0'))
+            return 0; // a zero before another digit
+        ++whole;
+        leading = leading && t.at(i) == QLatin1Char('0');
+        significant += leading ? 0 : 1;
+    }
+    if (whole >= 11)
+        return 0;
+    if (i < t.size() && t.at(i) == QLatin1Char('.')) {
+        int trailingZeros = 0;
+        for (++i; i < t.size() && t.at(i).isDigit() && t.at(i).unicode() < 128; ++i) {
+            trailingZeros = t.at(i) == QLatin1Char('0') ? trailingZeros + 1 : 0;
+            leading = leading && t.at(i) == QLatin1Char('0');
+            if (!leading)
+                ++significant;
+        }
+        significant -= trailingZeros;
+    }
+    if (i != t.size() || significant > 15)
+        return 0;
+    return numberFromText(t, ok);
 }
 
 QString numberToDigits(double value)

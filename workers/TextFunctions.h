@@ -37,6 +37,14 @@ QString variantToText(const QVariant &value);
 // separators, currency signs, "nan", "inf" and hexadecimal are not numbers; neither is anything out of a double's
 // range. `ok` tells whether the text was a number.
 double numberFromText(const QString &text, bool *ok);
+// The number a text taken into a cell becomes, where a number shows what the text showed: numberFromText's rule
+// without an exponent ("1E5"), a zero before another digit ("-0012", "007"; "0.5" is a number), a run of 11 or more
+// digits before the point (phone numbers, IDs, account numbers) or more than 15 significant digits. Such texts
+// stay texts. `ok` tells whether the text becomes a number.
+double cellNumberFromText(const QString &text, bool *ok);
+// A text that a write through "Value" would not keep as text in a General cell: a number (with thousands
+// separators, a percent sign or an exponent), a date, a time, or a truth value.
+bool becomesNonText(const QString &text);
 // A finite number as a spreadsheet holds it, in digits: rounded to 15 significant digits, then written without an
 // exponent and without trailing zeros ("1234567890123460", "0.00001", "435"). Empty for a non-finite number.
 QString numberToDigits(double value);

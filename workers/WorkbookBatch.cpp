@@ -202,6 +202,11 @@ Verdict LoopBase::eachChosenSheet(const QVector<int> &chosen, int sheetCount, in
     return Verdict::Go;
 }
 
+void LoopBase::passChartSheet(const QString &name)
+{
+    emit m_worker->workerShowLog(QStringLiteral("图表工作表【%1】没有单元格，跳过").arg(name));
+}
+
 void LoopBase::dropWorkingCopy(const QString &target)
 {
     if (m_request.isCover || !m_copies.contains(target))
@@ -346,6 +351,12 @@ Verdict ComLoop::workSheetBySheet(ComBook &book)
         if (!sheet) {
             fail(QStringLiteral("打开工作表失败：\n") + book.name);
             return Verdict::Stop;
+        }
+        constexpr int chartSheetType = -4109; // xlChart
+        if (variation.passChartSheets && sheet->property("Type").toInt() == chartSheetType) {
+            passChartSheet(book.sheetNames.value(number - 1));
+            delete sheet;
+            return Verdict::Go;
         }
         const Verdict verdict = workOnSheet ? workOnSheet(book, sheet, number) : Verdict::Go;
         delete sheet;
@@ -555,6 +566,12 @@ Verdict XlsxLoop::chooseSheetsFromFirst(XlsxBook &book)
 Verdict XlsxLoop::workSheetBySheet(XlsxBook &book)
 {
     return eachChosenSheet(book.chosen, book.sheetNames.size(), 0, [this, &book](int index) {
+        const Xlsx::AbstractSheet *sheet =
+            book.doc && book.doc->m_xlsx ? book.doc->m_xlsx->workbook()->sheet(index) : nullptr;
+        if (variation.passChartSheets && sheet && sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
+            passChartSheet(book.sheetNames.value(index));
+            return Verdict::Go;
+        }
         return workOnSheet ? workOnSheet(book, index) : Verdict::Go;
     });
 }

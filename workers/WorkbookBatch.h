@@ -89,6 +89,9 @@ struct Variation
     // Normal mode: a workbook that does not open (damaged, not a workbook, encrypted) is passed with a warning
     // giving the reason; the task goes on and its closing notice names the workbooks passed so.
     bool skipUnreadable = false;
+    // The per-sheet loop passes a chart sheet (it has no cells) with a log line instead of giving it to the tool's
+    // step; tools with something to do on chart sheets too (hiding, showing, page setup, printing) take them.
+    bool passChartSheets = true;
 };
 
 // The workbook in hand in call mode.
@@ -167,6 +170,7 @@ protected:
     void dropWorkingCopy(const QString &target);
     void warn(const QString &text);
     void fail(const QString &text);
+    void passChartSheet(const QString &name);
     // The sheets `sheetFilter` picks among the names (any type but the active sheet), counted from `first`;
     // warns and gives false when none.
     bool chooseByFilter(const QStringList &sheetNames, int first, const QString &name, QVector<int> &chosen);

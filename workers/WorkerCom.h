@@ -54,6 +54,9 @@ public:
     QStringList getSheetNames(QAxObject *sheets);
     // The last used row and column (absolute); with checkLast, blank trailing rows and columns are cut off.
     void getUsedRange(QAxObject *workSheet, int &rowCount, int &colCount, bool checkLast);
+    // The used range bounded by the last row and column holding a value or a formula: formatted blanks beyond
+    // them (one at XFD1048576 is enough) hold nothing to read, fill or write. 0 and 0 for a sheet without data.
+    void getDataRange(QAxObject *workSheet, int &rowCount, int &colCount);
     void trimBlankTail(QAxObject *workSheet, int &rowCount, int &colCount, int step, int direction);
     // The range object of a block; whole columns and whole rows are addressed as such. The caller deletes it.
     QAxObject *getRange(QAxObject *workSheet, const Xlsx::CellRange &range);

@@ -266,7 +266,7 @@ QList<QStringList> WorkerCom::getVerHeadList(QAxObject *workSheet, int titleCols
                                              int firstCol, int lastCol)
 {
     if (lastRow == 0 || lastCol == 0)
-        getUsedRange(workSheet, lastRow, lastCol, false);
+        getDataRange(workSheet, lastRow, lastCol);
     lastRow = std::min(lastRow, maxHeadLines);
     lastCol = std::min(lastCol, maxHeadLines);
     QList<QStringList> lists;

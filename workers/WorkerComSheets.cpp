@@ -7,6 +7,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 // The suites' Visible value of a shown sheet.
@@ -146,6 +148,19 @@ void WorkerCom::getUsedRange(QAxObject *workSheet, int &rowCount, int &colCount,
                                .arg(workSheet->property("Name").toString(), QString::number(manyColumns)));
     for (int step : {1000, 10, 1})
         trimBlankTail(workSheet, rowCount, colCount, step, 2);
+}
+
+void WorkerCom::getDataRange(QAxObject *workSheet, int &rowCount, int &colCount)
+{
+    getUsedRange(workSheet, rowCount, colCount, false);
+    int valueRows = 0;
+    int valueColumns = 0;
+    if (rowCount > 0 && colCount > 0 && Office::valueExtent(workSheet, &valueRows, &valueColumns)) {
+        rowCount = std::min(rowCount, valueRows);
+        colCount = std::min(colCount, valueColumns);
+        if (rowCount < 1 || colCount < 1)
+            rowCount = colCount = 0;
+    }
 }
 
 void WorkerCom::trimBlankTail(QAxObject *workSheet, int &rowCount, int &colCount, int step, int direction)

@@ -1,17 +1,63 @@
-// The table export and SheetDoc read the colours and fonts of model cells through one definition: a cleared
-// background (an empty brush) is no colour in both, a patterned brush its colour in both.
+// The table export: the colours and fonts of model cells read through the definitions SheetDoc shares, and the
+// export itself as a user runs it from a table page, over an existing workbook and under a new name.
+#include "Base/ExcelBaseView.h"
+#include "Base/Prompt.h"
 #include "Base/TableExport.h"
+#include "PageTestSupport.h"
+#include "TablePageTestSupport.h"
+#include "testsupport.h"
+#include "workers/FileAccess.h"
 
+#include <GridStore.h>
 #include <SheetDoc.h>
 
 #include <QBrush>
+#include <QDir>
+#include <QPushButton>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <limits>
+
+namespace {
+
+const char *fixtureScript = R"(
+import sys, openpyxl
+from openpyxl.styles import PatternFill
+d = sys.argv[1]
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '数据'
+ws.append(['名称', '数量'])
+for i in range(1, 2002):
+    ws.append(['r%d' % i, i])
+wb.save(d + '/old.xlsx')
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '颜色'
+ws.append(['名称', '数量'])
+ws.append(['绿', 1]); ws.append(['无', 2]); ws.append(['黄', 3])
+ws['A2'].fill = PatternFill('solid', fgColor='FF00B050')
+ws['A4'].fill = PatternFill('solid', fgColor='FFFFFF00')
+wb.save(d + '/fills.xlsx')
+)";
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
 
 class TestTableExport : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(fixtures.isValid());
+        TABULON_PYTHON(made, QString::fromUtf8(fixtureScript), {fixtures.path()});
+        Q_UNUSED(made);
+    }
+
     void coloursAndFontsOfModelCells_data()
     {
         QTest::addColumn<QVariant>("background");
@@ -41,6 +87,92 @@ private slots:
         QCOMPARE(format.fontName(), QStringLiteral("Courier New"));
         QCOMPARE(format.fontName(), SheetDoc::fontOf(model.data(index, Qt::FontRole)).family());
     }
+
+    // An export replaces the chosen file only once it is written whole: a save refused for a number that is no
+    // number, or an old file that cannot go to the recycle bin, leaves the old workbook byte for byte and no file
+    // under another name, and the box names the cause.
+    void exportReplacesOnlyAfterSuccess_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("finite");
+        QTest::addColumn<bool>("trashRefused");
+        QTest::newRow("refused over an existing workbook") << true << false << false;
+        QTest::newRow("refused under a new name") << false << false << false;
+        QTest::newRow("old file kept by the system") << true << true << true;
+        QTest::newRow("written over an existing workbook") << true << true << false;
+        QTest::newRow("written under a new name") << false << true << false;
+    }
+
+    void exportReplacesOnlyAfterSuccess()
+    {
+        QFETCH(bool, existing);
+        QFETCH(bool, finite);
+        QFETCH(bool, trashRefused);
+        QStringList trashed;
+        FileAccess::Overrides overrides;
+        overrides.moveToTrash = [&trashed, trashRefused](const QString &path) {
+            if (trashRefused)
+                return false;
+            trashed.append(path);
+            return QFile::remove(path);
+        };
+        FileAccess::setOverrides(overrides);
+        const auto restore = qScopeGuard([] { FileAccess::setOverrides({}); });
+        ExcelBaseView page(PageTest::toolInfo(QStringLiteral("DataToolBox"), QStringLiteral("单表工具"),
+                                              QStringLiteral("数据")));
+        page.loadFile(fixtures.filePath(QStringLiteral("fills.xlsx")));
+        QCOMPARE(page.model->rowCount(), 3);
+        if (!finite)
+            page.model->setData(0, 1, std::numeric_limits<double>::infinity());
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("目标.xlsx"));
+        if (existing)
+            QVERIFY(QFile::copy(fixtures.filePath(QStringLiteral("old.xlsx")), path));
+        const QByteArray before = bytesOf(path);
+
+        Prompt::Script script;
+        script.answerPath(path);
+        page.pushButtonExport->click();
+
+        const QStringList boxes = TablePageTest::messages(script);
+        QCOMPARE(boxes.size(), finite ? 1 : 2);
+        if (trashRefused) {
+            QCOMPARE(boxes, QStringList{QStringLiteral("错误|导出失败：导出位置存在同名文件且无法删除：\n") + path});
+            QCOMPARE(bytesOf(path), before);
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+            return;
+        }
+        if (!finite) {
+            // The error box of the workbook and the page's end box both name the cell and the cause, with the
+            // chosen file's name.
+            QVERIFY2(boxes.first().contains(QStringLiteral("颜色!B2")), qPrintable(boxes.first()));
+            QVERIFY2(boxes.first().contains(path), qPrintable(boxes.first()));
+            QVERIFY2(boxes.last().startsWith(QStringLiteral("错误|导出失败：单元格 颜色!B2 的数值不是有效数字")),
+                     qPrintable(boxes.last()));
+            QCOMPARE(bytesOf(path), before);
+            QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), existing ? 1 : 0);
+            QVERIFY(trashed.isEmpty());
+            return;
+        }
+        QCOMPARE(boxes, QStringList{QStringLiteral("提示|导出成功")});
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("目标.xlsx")});
+        // The old workbook went to the recycle bin once the new one was complete.
+        QCOMPARE(trashed, existing ? QStringList{path} : QStringList());
+        TABULON_VERIFY_LINT(path);
+        // A fill the cell has stays; a cell without fill gets none.
+        TABULON_PYTHON(result,
+                       QStringLiteral("import sys, openpyxl\n"
+                                      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                      "print(ws.title, ws.max_row, [(c.value, c.fill.fill_type, c.fill.fgColor.rgb)"
+                                      " for c in ws['A'][1:]])\n"),
+                       {path});
+        QCOMPARE(result.output.trimmed(),
+                 QStringLiteral("颜色 4 [('绿', 'solid', 'FF00B050'), ('无', None, '00000000'), "
+                                "('黄', 'solid', 'FFFFFF00')]"));
+    }
+
+private:
+    QTemporaryDir fixtures;
 };
 
 QTEST_MAIN(TestTableExport)

@@ -247,8 +247,8 @@ private slots:
                 << flavour << "emoji.xlsx" << 6 << "输出.csv" << "GBK";
             QTest::addRow("%s, too many rows for xls", qPrintable(flavour))
                 << flavour << "long.xlsx" << 56 << "输出.xls" << "65536";
-            QTest::addRow("%s, a chart sheet to xls", qPrintable(flavour))
-                << flavour << "chart.xlsx" << 56 << "输出.xls" << "无法写成xls";
+            QTest::addRow("%s, a formula into another workbook to xls", qPrintable(flavour))
+                << flavour << "external.xlsx" << 56 << "输出.xls" << "无法写成xls的公式";
             QTest::addRow("%s, a chart sheet to csv", qPrintable(flavour))
                 << flavour << "chart.xlsx" << 62 << "输出.csv" << "图表";
         }
@@ -275,6 +275,7 @@ for r in range(1, 5): ws.append([r])
 chart = openpyxl.chart.BarChart(); chart.add_data(openpyxl.chart.Reference(ws, min_col=1, min_row=1, max_row=4))
 wb.create_chartsheet("图").add_chart(chart); wb.active = 1; ws.sheet_view.tabSelected = False
 wb.save(d + "/chart.xlsx")
+wb = openpyxl.Workbook(); wb.active["A1"] = "=[1]Other!A1"; wb.save(d + "/external.xlsx")
 )"), {folder.path()});
         const QString path = folder.filePath(target);
         WorkerCom worker;

@@ -214,33 +214,47 @@ private slots:
         QCOMPARE(text, expected);
     }
 
-    // One reading of numbers in texts and one writing of numbers as digits.
+    // One reading of numbers in texts (and of those a cell holds as numbers without changing what they show) and
+    // one writing of numbers as digits.
     void numbersInTexts_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("number");
         QTest::addColumn<double>("value");
-        QTest::newRow("whole") << " 42 " << true << 42.0;
-        QTest::newRow("decimal below 1") << "0.1" << true << 0.1;
-        QTest::newRow("point first") << "-.5" << true << -0.5;
-        QTest::newRow("exponent") << "1.5E+3" << true << 1500.0;
-        QTest::newRow("group separator") << "1,234" << false << 0.0;
-        QTest::newRow("nan") << "nan" << false << 0.0;
-        QTest::newRow("NaN") << "NaN" << false << 0.0;
-        QTest::newRow("inf") << "-inf" << false << 0.0;
-        QTest::newRow("out of range") << "1e999" << false << 0.0;
-        QTest::newRow("hexadecimal") << "0x10" << false << 0.0;
-        QTest::newRow("point only") << "." << false << 0.0;
-        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::addColumn<bool>("cellNumber");
+        QTest::newRow("whole") << " 42 " << true << 42.0 << true;
+        QTest::newRow("decimal below 1") << "0.1" << true << 0.1 << true;
+        QTest::newRow("point first") << "-.5" << true << -0.5 << true;
+        QTest::newRow("exponent") << "1.5E+3" << true << 1500.0 << false;
+        QTest::newRow("exponent with a sign") << "-1E5" << true << -100000.0 << false;
+        QTest::newRow("zero-padded code") << "007" << true << 7.0 << false;
+        QTest::newRow("signed zero-padded code") << "-0012" << true << -12.0 << false;
+        QTest::newRow("zero") << "0" << true << 0.0 << true;
+        QTest::newRow("ten digits") << "1234567890" << true << 1234567890.0 << true;
+        QTest::newRow("phone number") << "13812345678" << true << 13812345678.0 << false;
+        QTest::newRow("sixteen significant digits") << "1.234567890123456" << true << 1.234567890123456 << false;
+        QTest::newRow("trailing zeros") << "2.50000000000000000" << true << 2.5 << true;
+        QTest::newRow("group separator") << "1,234" << false << 0.0 << false;
+        QTest::newRow("nan") << "nan" << false << 0.0 << false;
+        QTest::newRow("NaN") << "NaN" << false << 0.0 << false;
+        QTest::newRow("inf") << "-inf" << false << 0.0 << false;
+        QTest::newRow("out of range") << "1e999" << false << 0.0 << false;
+        QTest::newRow("hexadecimal") << "0x10" << false << 0.0 << false;
+        QTest::newRow("point only") << "." << false << 0.0 << false;
+        QTest::newRow("empty") << "" << false << 0.0 << false;
     }
     void numbersInTexts()
     {
         QFETCH(QString, text);
         QFETCH(bool, number);
         QFETCH(double, value);
+        QFETCH(bool, cellNumber);
         bool ok = !number;
         QCOMPARE(numberFromText(text, &ok), value);
         QCOMPARE(ok, number);
+        ok = !cellNumber;
+        QCOMPARE(cellNumberFromText(text, &ok), cellNumber ? value : 0.0);
+        QCOMPARE(ok, cellNumber);
     }
 
     void numbersAsDigits_data()

@@ -83,7 +83,7 @@ void WorkerInsertCell::slotToInsertCell(QStringList filePathListImport, QStringL
         const QString name = sheet->dynamicCall("Name").toString();
         int usedRows = 0;
         int usedCols = 0;
-        getUsedRange(sheet, usedRows, usedCols, false);
+        getDataRange(sheet, usedRows, usedCols);
         if (usedRows < 1 || usedCols < 1) {
             emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(name));
             return WorkbookBatch::Verdict::Go;

@@ -35,7 +35,7 @@ LocatedSheet locateCom(WorkerCom &worker, QAxObject *sheet, const QString &fileN
     located.sheetName = sheet->property("Name").toString();
     int lastRow = 0;
     int lastCol = 0;
-    worker.getUsedRange(sheet, lastRow, lastCol, false);
+    worker.getDataRange(sheet, lastRow, lastCol);
     if (lastRow == 0 || lastCol == 0) {
         emit worker.workerWarning(blankSheetWarning(located.sheetName));
         return located;

@@ -229,7 +229,7 @@ void WorkerReplaceCom::slotToReplaceCell(QStringList filePathListImport, QString
         int lastRow = 0;
         int lastColumn = 0;
         // The file's value area first: the blank tail of a sheet formatted to its far edge is too wide to scan.
-        getUsedRange(sheet, lastRow, lastColumn, false);
+        getDataRange(sheet, lastRow, lastColumn);
         boundToValues(values.get(), number - 1, lastRow, lastColumn);
         const auto visit = [&](const SheetPairs &pairs, int row, int column) {
             QAxObject *cell = sheet->querySubObject("Cells(int, int)", row, column);

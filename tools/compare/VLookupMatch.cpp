@@ -1,5 +1,6 @@
 #include "tools/compare/VLookupMatch.h"
 
+#include "widgets/StatInfo.h"
 #include "workers/TextFunctions.h"
 #include "workers/Worker.h"
 
@@ -16,6 +17,7 @@
 #include <QWaitCondition>
 #include <QVector>
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -884,20 +886,21 @@ ReturnedValue returnedValue(const QVector<int> &matches, const VLookupInfo &info
         break;
     }
     case SumAll: {
+        // Numbers and texts that read as numbers by the one rule of the tools: "nan" and "inf" are texts.
         double sum = 0;
         bool any = false;
         for (int row : matches) {
-            const QVariant value = valueOf(row);
-            bool number = false;
-            const double addend = value.userType() == QMetaType::Bool ? 0 : value.toDouble(&number);
-            if (number) {
+            double addend = 0;
+            if (StatInfo::numberOf(valueOf(row), addend)) {
                 sum += addend;
                 any = true;
             }
         }
         result.kind = any ? ReturnedValue::Computed : ReturnedValue::Unwritten;
+        // A sum past the largest number is the error a suite shows, never a number no reader takes.
+        result.error = any && !std::isfinite(sum);
         if (any)
-            result.value = sum;
+            result.value = result.error ? QVariant(QStringLiteral("#NUM!")) : QVariant(sum);
         break;
     }
     default:

@@ -60,6 +60,8 @@ struct ReturnedValue
     QVariant value;
     // The first matched table-2 row (its font goes with the value), -1 without a match.
     int firstMatch = -1;
+    // The value is the text of an error value (a sum that overflowed gives #NUM!).
+    bool error = false;
 };
 ReturnedValue returnedValue(const QVector<int> &matches, const VLookupInfo &info,
                             const std::function<QVariant(int row)> &valueOf);

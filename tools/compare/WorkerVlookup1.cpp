@@ -68,6 +68,11 @@ void WorkerVlookup1::slotToWriteBack(QAbstractItemModel *model1, QAbstractItemMo
                     cell.font = font.value<QFont>();
             }
             cell.red = returned.kind == ReturnedValue::CopiedRed;
+            // A copied error value stays an error.
+            cell.error = returned.error
+                || (returned.kind != ReturnedValue::Computed && model2->index(returned.firstMatch, c2)
+                                                                   .data(GridStore::ErrorValueRole)
+                                                                   .toBool());
         }
         newColumns.cells.append(column);
     }
@@ -98,6 +103,7 @@ bool NewColumns::applyTo(QAbstractItemModel *model1) const
             // in place, without a notice per cell.
             if (GridCell *item = store ? store->item(cell.row, column) : nullptr) {
                 item->value = cell.value;
+                item->error = cell.error;
                 item->setNumberFormat(cell.numberFormat);
                 if (cell.hasFont)
                     item->setFont(cell.font);
@@ -107,6 +113,8 @@ bool NewColumns::applyTo(QAbstractItemModel *model1) const
             }
             const QModelIndex index = model1->index(cell.row, column);
             model1->setData(index, cell.value, Qt::EditRole);
+            if (cell.error)
+                model1->setData(index, true, GridStore::ErrorValueRole);
             if (!cell.numberFormat.isEmpty())
                 model1->setData(index, cell.numberFormat, GridStore::NumberFormatRole);
             if (cell.hasFont)

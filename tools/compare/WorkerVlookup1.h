@@ -25,6 +25,7 @@ struct NewCell
     QFont font;
     bool hasFont = false;
     bool red = false;
+    bool error = false; // the value is the text of an error value
 };
 
 } // namespace VLookup

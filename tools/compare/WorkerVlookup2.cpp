@@ -159,7 +159,11 @@ void WorkerVlookup2::slotToWriteBack(QString filePath, int sheetIndex, GridStore
             case ReturnedValue::Copied:
             case ReturnedValue::Computed:
             case ReturnedValue::CopiedRed: {
-                setValue(cell, returned.value);
+                // An error value goes in as the error it names; setValue would keep its text a text.
+                if (returned.error)
+                    setComProperty(cell, "Value", returned.value);
+                else
+                    setValue(cell, returned.value);
                 const QString format = returnedFormat(returned, model2, refCol);
                 if (!format.isEmpty())
                     setComProperty(cell, "NumberFormat", format);

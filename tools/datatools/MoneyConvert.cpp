@@ -45,6 +45,15 @@ QString decimalPieces(const QString &t, int point)
     return pieces;
 }
 
+// Whether three ASCII digits and then no further digit start at `at`.
+bool isThousandsGroup(const QString &text, int at)
+{
+    const auto digit = [&text](int i) {
+        return i < text.size() && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9');
+    };
+    return digit(at) && digit(at + 1) && digit(at + 2) && !digit(at + 3);
+}
+
 double digitsValue(const QString &digits)
 {
     bool ok = false;
@@ -168,6 +177,10 @@ double chineseToNumber(QString text, bool *found)
             digits += ch;
             continue;
         }
+        // A thousands separator inside the digits ("人民币：1,000元") belongs to the amount.
+        if (ch == QLatin1Char(',') && !digits.isEmpty() && !digits.contains(QLatin1Char('.'))
+            && isThousandsGroup(text, i + 1))
+            continue;
         if (cur == 0) {
             cur = digitsValue(digits);
             digits.clear();

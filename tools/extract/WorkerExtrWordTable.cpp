@@ -296,12 +296,11 @@ void WorkerExtrWordTable::extrTableToRange(QAxObject *wordTable, QAxObject *work
             if (!cell)
                 continue;
             const QString text = cellText(wordCell.get());
-            // Numbers by the toolbox's rule; IDs with leading zeros and long digit runs stay text ("0.1" is a
-            // number).
+            // Numbers by the tools' rule for cells: codes with leading zeros, exponents and long digit runs (phone
+            // numbers, IDs) stay text ("0.1" is a number).
             bool ok = false;
-            const double number = numberFromText(text, &ok);
-            const bool leadingZero = text.size() > 1 && text.at(0) == QLatin1Char('0') && text.at(1) != QLatin1Char('.');
-            if (ok && !leadingZero && text.size() <= 13) {
+            const double number = cellNumberFromText(text, &ok);
+            if (ok) {
                 setValue(cell.get(), number);
                 continue;
             }
@@ -341,14 +340,39 @@ void WorkerExtrWordTable::copyTableToRange(QAxObject *wordTable, QAxObject *work
         if (!(text.isValid() && text.toString().isEmpty()))
             break;
     }
-    // The paste keeps long digit runs (IDs) as text itself: nothing is to be restored afterwards.
+    if (!target)
+        return;
+    // The paste takes for a number what a suite takes; a Word text that the tools' rule keeps a text (an 11-digit
+    // phone number) is written back as that text, so both methods give a cell the same kind. The block's cells lie
+    // as the Word table's grid.
+    const int rows = countOf(wordTable, "Rows");
+    const int cols = countOf(wordTable, "Columns");
+    for (int r = 1; r <= rows && running; ++r) {
+        for (int k = 1; k <= cols; ++k) {
+            Object wordCell(wordTable->querySubObject("Cell(int, int)", r, k));
+            if (!wordCell)
+                continue;
+            const QString text = cellText(wordCell.get());
+            bool pastedAsNumber = false;
+            bool cellNumber = false;
+            numberFromText(text, &pastedAsNumber);
+            cellNumberFromText(text, &cellNumber);
+            if (!pastedAsNumber || cellNumber)
+                continue;
+            Object cell(target->querySubObject("Cells(int, int)", r, k));
+            if (!cell)
+                continue;
+            setComProperty(cell.get(), "NumberFormatLocal", QStringLiteral("@"));
+            setValue(cell.get(), text);
+        }
+    }
 }
 
 void WorkerExtrWordTable::resetColWidth(QAxObject *workSheet)
 {
     int lastRow = 0;
     int lastCol = 0;
-    getUsedRange(workSheet, lastRow, lastCol, false);
+    getDataRange(workSheet, lastRow, lastCol);
     if (lastRow == 0 || lastCol == 0)
         return;
     Object block(workSheet->querySubObject("Range(const QString &)", blockText(1, lastRow, lastCol)));

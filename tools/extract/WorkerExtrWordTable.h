@@ -13,10 +13,11 @@ public:
 public slots:
     void slotToExtrWordTable(QStringList filePathListImport, QStringList filePathListExport, QString directory,
                              bool isUnion, int extrType);
-    // The table cell by cell, its top-left cell at (firstRow, firstCol): numbers (numberFromText) as numbers, texts
-    // that a number would lose (a leading zero, more than 13 characters, empty) as text; line breaks as line feeds.
+    // The table cell by cell, its top-left cell at (firstRow, firstCol): numbers (cellNumberFromText) as numbers,
+    // every other text (a leading zero, an exponent, a long digit run, empty) as text; line breaks as line feeds.
     void extrTableToRange(QAxObject *wordTable, QAxObject *workSheet, int firstRow, int firstCol);
-    // The table copied and pasted at `range` through the engine's clipboard (long digit runs stay text there).
+    // The table copied and pasted at `range` through the engine's clipboard; the texts the paste made numbers that
+    // cellNumberFromText keeps texts are written back as texts.
     void copyTableToRange(QAxObject *wordTable, QAxObject *workSheet, QString range);
     // Borders, wrapped text, width 25 and fitted rows for the sheet's used block.
     void resetColWidth(QAxObject *workSheet);

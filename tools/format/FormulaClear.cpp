@@ -4,6 +4,7 @@
 #include "tools/format/RangeSteps.h"
 #include "tools/sheets/SheetToolPage.h"
 #include "workers/ComFormulas.h"
+#include "workers/TextFunctions.h"
 #include "workers/WorkbookBatch.h"
 
 #include <QAxObject>
@@ -15,25 +16,6 @@
 using WorkbookBatch::Verdict;
 
 namespace {
-
-// A text that a write through "Value" would not keep as text in a General cell: a number (with thousands
-// separators, a percent sign or an exponent), a date, a time, or a truth value.
-bool becomesNonText(const QString &text)
-{
-    static const QRegularExpression shapes(QStringLiteral(
-        "^(?:[+-]?(?:\\d{1,3}(?:,\\d{3})+|\\d*)(?:\\.\\d*)?(?:[eE][+-]?\\d+)?%?"
-        "|\\d{1,4}[-/]\\d{1,2}(?:[-/]\\d{1,4})?"
-        "|\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?"
-        "|true|false)$"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return false;
-    const bool hasDigit = std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });
-    const bool truth = trimmed.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-        || trimmed.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
-    return (hasDigit || truth) && shapes.match(trimmed).hasMatch();
-}
 
 // An error value as the office reads it, which a write through "Value" turns back into that error.
 bool isErrorValue(const QVariant &value)

@@ -61,7 +61,7 @@ WorkbookBatch::Verdict forEachRangeCom(WorkerCom *worker, QAxObject *sheet, cons
     const QString sheetName = sheet->dynamicCall("Name").toString();
     int lastRow = 0;
     int lastColumn = 0;
-    worker->getUsedRange(sheet, lastRow, lastColumn, false);
+    worker->getDataRange(sheet, lastRow, lastColumn);
     boundToValues(values, sheetIndex, lastRow, lastColumn);
     if (lastRow < 1 || lastColumn < 1) {
         emit worker->workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));

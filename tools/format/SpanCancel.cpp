@@ -1,6 +1,7 @@
 #include "tools/format/SpanCancel.h"
 
 #include "tools/sheets/SheetToolPage.h"
+#include "workers/TextFunctions.h"
 #include "workers/WorkbookBatch.h"
 
 #include <SheetDoc.h>
@@ -86,7 +87,7 @@ void WorkerSpanCancelCom::slotToSpanCancel(QStringList filePathListImport, QStri
         const QString name = sheet->dynamicCall("Name").toString();
         int rows = 0;
         int cols = 0;
-        getUsedRange(sheet, rows, cols, false);
+        getDataRange(sheet, rows, cols);
         if (rows < 1 || cols < 1) {
             emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(name));
             return Verdict::Go;
@@ -103,8 +104,15 @@ void WorkerSpanCancelCom::slotToSpanCancel(QStringList filePathListImport, QStri
                 break;
             QAxObject *first = sheet->querySubObject("Cells(int, int)", area.firstRow(), area.firstColumn());
             QAxObject *whole = sheet->querySubObject("Range(const QString &)", area.toString());
-            if (first && whole)
-                setValue(whole, getValue(first));
+            // The cells keep their own number formats: only a text that the write would turn into a number, a
+            // date or a truth value takes the text format, so that it stays the text it is.
+            if (first && whole) {
+                const QVariant value = getValue(first);
+                if (value.userType() == QMetaType::QString && becomesNonText(value.toString()))
+                    setValue(whole, value);
+                else
+                    setComProperty(whole, "Value", value);
+            }
             delete first;
             delete whole;
         }

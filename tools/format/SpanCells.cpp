@@ -3,6 +3,8 @@
 #include "Base/Prompt.h"
 #include "Base/TableExport.h"
 #include "Base/TablePage.h"
+#include "Base/TableRun.h"
+#include "workers/SeenValues.h"
 
 #include <GridStore.h>
 #include <SheetDoc.h>
@@ -16,6 +18,8 @@
 #include <QSet>
 #include <QTableView>
 
+#include <memory>
+
 namespace {
 
 const QString StatusTitle = QStringLiteral("合并单元格的列：");
@@ -24,12 +28,36 @@ constexpr int ResetAlignment = Qt::AlignLeft | Qt::AlignCenter; // 0x85
 // Up to this many rows the page kind's export writes the view's spans itself.
 constexpr int FrameworkMergeRows = 29999;
 
+// Whether a value of the column comes back below another value (equal values do not stand together). Each value
+// is asked for once among the values met before it.
+bool valueMetAgain(const GridStore &table, int column, TableRun::Steps &steps)
+{
+    const int rows = table.rowCount();
+    steps.setTotal(rows);
+    SeenValues known(&SeenValues::fuzzyEqual, true);
+    QVariant previous = table.data(0, column, Qt::DisplayRole);
+    known.insert(previous);
+    for (int row = 1; row < rows; ++row) {
+        if ((row & 0x3FF) == 0 && !steps.at(row))
+            return false;
+        const QVariant value = table.data(row, column, Qt::DisplayRole);
+        if (value == previous)
+            continue;
+        previous = value;
+        if (known.contains(value))
+            return true;
+        known.insert(value);
+    }
+    return false;
+}
+
 } // namespace
 
 SpanCells::SpanCells(const AppInfo &info, QWidget *parent) : ExcelBaseView(info, parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     pushButtonExport->setText(QStringLiteral("导出"));
+    m_run = new TableRun(worker, pushButtonExport, progressBar, {pushButtonImport, pushButtonClear, tableView}, this);
     connect(pushButtonClear, &QPushButton::clicked, this, [this] {
         referenceRuns.clear();
         mergedColumns.clear();
@@ -43,6 +71,8 @@ SpanCells::SpanCells(const AppInfo &info, QWidget *parent) : ExcelBaseView(info,
 
 SpanCells::~SpanCells()
 {
+    // A check reading the table stops before the loader's thread is waited for.
+    m_run->cancel();
     referenceRuns.clear();
     mergedColumns.clear();
 }
@@ -70,7 +100,7 @@ void SpanCells::span(int firstRow, int column, int rows)
 
 void SpanCells::slotOnHeadViewMenu(QPoint pos)
 {
-    if (isTransferring() || model->rowCount() < 1 || model->columnCount() < 1)
+    if (isTransferring() || isBusy() || model->rowCount() < 1 || model->columnCount() < 1)
         return;
     QHeaderView *header = tableView->horizontalHeader();
     const int column = header->logicalIndexAt(header->orientation() == Qt::Horizontal ? pos.x() : pos.y());
@@ -82,13 +112,14 @@ void SpanCells::slotOnHeadViewMenu(QPoint pos)
     if (mergedColumns.isEmpty()) {
         QAction *merge = menu->addAction(QStringLiteral("合并相同单元格"));
         connect(merge, &QAction::triggered, this, [this, column, rows] {
-            if (rows != model->rowCount())
+            if (rows != model->rowCount() || isBusy())
                 return;
-            mergedColumns.append(column);
-            checkColumnSorted(column);
-            mergeReferenceColumn();
-            setColumnAlignment(column, CentredAlignment);
-            labelMessage->setText(StatusTitle + titleOf(column));
+            checkColumnSorted(column, [this, column] {
+                mergedColumns.append(column);
+                mergeReferenceColumn();
+                setColumnAlignment(column, CentredAlignment);
+                labelMessage->setText(StatusTitle + titleOf(column));
+            });
         });
     } else {
         if (!mergedColumns.contains(column)) {
@@ -117,35 +148,42 @@ void SpanCells::slotOnHeadViewMenu(QPoint pos)
     menu->popup(QCursor::pos());
 }
 
-void SpanCells::checkColumnSorted(int column)
+bool SpanCells::isBusy() const
+{
+    return m_run->isActive();
+}
+
+void SpanCells::checkColumnSorted(int column, const std::function<void()> &then)
 {
     const int rows = model->rowCount();
-    if (rows < 2)
+    if (rows < 2) {
+        then();
         return;
-    QList<QVariant> known{valueAt(0, column)};
-    QVariant previous = known.first();
-    for (int row = 1; row < rows; ++row) {
-        const QVariant value = valueAt(row, column);
-        if (value == previous)
-            continue;
-        previous = value;
-        if (!known.contains(value)) {
-            known.append(value);
-            continue;
-        }
-        const QString title = titleOf(column);
-        const QMessageBox::StandardButton answer = Prompt::choice(
-            this, QMessageBox::NoIcon, QStringLiteral("提示"), QStringLiteral("表格的%1没有排序").arg(title),
-            {{QMessageBox::Ok, QStringLiteral("按") + title + QStringLiteral("排序")},
-             {QMessageBox::Cancel, QStringLiteral("不用排序")}},
-            QMessageBox::Ok, QStringLiteral("是否先按") + title + QStringLiteral("排序，再合并值相同的单元格?"));
-        if (answer == QMessageBox::Ok) {
-            // Sorting is on for this one call, so a click on a column title never sorts.
-            tableView->setSortingEnabled(true);
-            tableView->sortByColumn(column, Qt::AscendingOrder);
-            tableView->setSortingEnabled(false);
-        }
-        return;
+    }
+    auto unsorted = std::make_shared<bool>(false);
+    const GridStore *table = model;
+    m_run->start([table, column, unsorted](TableRun::Steps &steps) {
+        *unsorted = valueMetAgain(*table, column, steps);
+    }, [this, column, unsorted, then] {
+        if (*unsorted)
+            askToSort(column);
+        then();
+    });
+}
+
+void SpanCells::askToSort(int column)
+{
+    const QString title = titleOf(column);
+    const QMessageBox::StandardButton answer = Prompt::choice(
+        this, QMessageBox::NoIcon, QStringLiteral("提示"), QStringLiteral("表格的%1没有排序").arg(title),
+        {{QMessageBox::Ok, QStringLiteral("按") + title + QStringLiteral("排序")},
+         {QMessageBox::Cancel, QStringLiteral("不用排序")}},
+        QMessageBox::Ok, QStringLiteral("是否先按") + title + QStringLiteral("排序，再合并值相同的单元格?"));
+    if (answer == QMessageBox::Ok) {
+        // Sorting is on for this one call, so a click on a column title never sorts.
+        tableView->setSortingEnabled(true);
+        tableView->sortByColumn(column, Qt::AscendingOrder);
+        tableView->setSortingEnabled(false);
     }
 }
 
@@ -227,12 +265,18 @@ void SpanCells::slotOnPushButtonImportClicked()
 
 void SpanCells::dropEvent(QDropEvent *event)
 {
+    if (isBusy())
+        return;
     ExcelBaseView::dropEvent(event);
     forgetMerges();
 }
 
 void SpanCells::slotOnPushButtonExportClicked()
 {
+    if (isBusy()) {
+        m_run->cancel();
+        return;
+    }
     if (isTransferring() || model->rowCount() < 1 || model->columnCount() < 1)
         return;
     // The page kind leaves out the merged ranges of large tables; here they are the whole result.
@@ -266,7 +310,8 @@ void SpanCells::exportWithAllSpans()
             r += height - 1;
         }
     }
-    const bool saved = written && doc->save();
+    QString refusal;
+    const bool saved = written && TableExport::save(doc, &refusal);
     delete doc;
-    TablePage::reportExport(this, saved);
+    TablePage::reportExport(this, saved, refusal);
 }

@@ -1,11 +1,16 @@
 #pragma once
 // "合并相同单元格": on the shown table, runs of equal adjacent cells of a reference column are merged (spans of the
 // view, the values stay), further columns are merged inside the reference runs where their own values stay equal
-// too, and "导出" writes the table with every span as a merged range. GUI thread only.
+// too, and "导出" writes the table with every span as a merged range. Whether the reference column is sorted is
+// checked on the page's loader thread, with progress and 取消.
 #include "Base/ExcelBaseView.h"
 
 #include <QList>
 #include <QVector>
+
+#include <functional>
+
+class TableRun;
 
 class SpanCells : public ExcelBaseView
 {
@@ -15,7 +20,11 @@ public:
     SpanCells(const AppInfo &info, QWidget *parent = nullptr);
     ~SpanCells() override;
 
-    void checkColumnSorted(int column);
+    // Checks on the loader's thread whether equal values of the column stand together, asks to sort when they do
+    // not, then runs `then` (nothing when the check was cancelled).
+    void checkColumnSorted(int column, const std::function<void()> &then);
+    // True while the check runs.
+    bool isBusy() const;
     void mergeReferenceColumn();
     void mergeByReference(int column);
 
@@ -31,6 +40,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void askToSort(int column);
     QVariant valueAt(int row, int column) const;
     QString titleOf(int column) const;
     void setColumnAlignment(int column, int alignment);
@@ -38,4 +48,6 @@ private:
     void span(int firstRow, int column, int rows);
     // Writes the table and every span of the view (whatever the number of rows) into a new workbook.
     void exportWithAllSpans();
+
+    TableRun *m_run = nullptr;
 };

@@ -42,7 +42,7 @@ void WorkerDiffColorCom::slotToDiffColor(QString filePath, int sheetIndex, int h
     const QString name = (isWps ? sheet->dynamicCall("Name") : sheet->property("Name")).toString();
     int rows = 0;
     int cols = 0;
-    getUsedRange(sheet, rows, cols, false);
+    getDataRange(sheet, rows, cols);
     {
         FileValueAreas file(filePath);
         boundToValues(&file, sheetIndex, rows, cols);

@@ -57,7 +57,7 @@ void WorkerFormulaEditCom::slotToFormulaEdit(QStringList filePathListImport, QSt
         Place place;
         place.baseName = QFileInfo(book.source).completeBaseName();
         place.sheetName = sheet->dynamicCall("Name").toString();
-        getUsedRange(sheet, place.lastRow, place.lastColumn, false);
+        getDataRange(sheet, place.lastRow, place.lastColumn);
         if (place.lastRow < 1 || place.lastColumn < 1) {
             emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(place.sheetName));
             return Verdict::Go;

@@ -2,6 +2,8 @@
 
 #include "Base/ExcelBaseView.h"
 #include "Base/Prompt.h"
+#include "Base/TableRun.h"
+#include "workers/SeenValues.h"
 
 #include <GridStore.h>
 
@@ -15,6 +17,7 @@
 #include <QTableView>
 #include <QtMath>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -25,6 +28,100 @@ const QString NoColumnText = QStringLiteral("请在左边表格的标题栏使�
 bool sameKey(const QVariant &a, const QVariant &b)
 {
     return GridStore::variantEqual(a, b) || a.toString() == b.toString();
+}
+
+// Whether a key of the first column comes back below another key (the rows of one key do not stand together).
+// Each key is asked for once among the keys met before it.
+bool keyMetAgain(const GridStore &table, TableRun::Steps &steps)
+{
+    const int rows = table.rowCount();
+    steps.setTotal(rows);
+    SeenValues earlier(&SeenValues::withinTableTolerance, false);
+    QVariant previous = table.data(0, 0, Qt::EditRole);
+    for (int r = 1; r < rows; ++r) {
+        if ((r & 0x3FF) == 0 && !steps.at(r))
+            return false;
+        const QVariant value = table.data(r, 0, Qt::EditRole);
+        if (sameKey(value, previous))
+            continue;
+        if (earlier.contains(value))
+            return true;
+        earlier.insert(previous);
+        previous = value;
+    }
+    return false;
+}
+
+// A conversion on its way from the loader's thread to table 2: the converted table, or the first row whose key is
+// empty.
+struct Conversion
+{
+    std::unique_ptr<GridStore> table;
+    int emptyKeyRow = -1;
+};
+
+// Equal key texts form one group wherever they stand, in order of first appearance; each group lists its rows in
+// table order. The group's row takes the key, the kept columns of its first row, and the marked columns of every
+// member side by side.
+void convertRows(const GridStore &source, const QString &keyTitle, const QVector<int> &marked,
+                 const QVector<int> &kept, Conversion &out, TableRun::Steps &steps)
+{
+    const int rows = source.rowCount();
+    steps.setTotal(qint64(rows) * 2);
+    QHash<QString, int> groupOf;
+    QStringList keys;
+    QVector<QVector<int>> members;
+    int largest = 0;
+    for (int r = 0; r < rows; ++r) {
+        if ((r & 0x3FF) == 0 && !steps.at(r))
+            return;
+        const QString key = source.data(r, 0, Qt::DisplayRole).toString();
+        if (key.isEmpty()) {
+            out.emptyKeyRow = r;
+            return;
+        }
+        auto found = groupOf.constFind(key);
+        if (found == groupOf.constEnd()) {
+            groupOf.insert(key, keys.size());
+            keys.append(key);
+            members.append(QVector<int>{r});
+        } else {
+            members[found.value()].append(r);
+            largest = qMax(largest, int(members.at(found.value()).size()));
+        }
+    }
+    largest = qMax(largest, rows > 0 ? 1 : 0);
+    const int groups = keys.size();
+    const int t = marked.size();
+    const int d = kept.size() + 1;
+    GridStore &table = *out.table;
+    table.setColumnCount(d + t * largest);
+    table.setRowCount(groups);
+    table.setHeadText(0, keyTitle);
+    for (int j = 0; j < kept.size(); ++j)
+        table.setHeadText(j + 1, source.headText(kept.at(j)));
+    for (int l = 0; l < t * largest; ++l)
+        table.setHeadText(d + l, source.headText(marked.at(l % t)) + QString::number(l / t + 1));
+    const auto put = [&table, &source](int g, int column, int row, int from) {
+        GridCell *cell = table.item(g, column);
+        const GridCell *origin = source.item(row, from);
+        if (cell && origin)
+            cell->value = origin->value;
+    };
+    for (int g = 0; g < groups; ++g) {
+        if ((g & 0x3FF) == 0 && !steps.at(qint64(rows) + qint64(g) * rows / qMax(groups, 1)))
+            return;
+        if (GridCell *cell = table.item(g, 0))
+            cell->value = keys.at(g);
+        const QVector<int> &rowsOfGroup = members.at(g);
+        for (int j = 0; j < kept.size(); ++j)
+            put(g, j + 1, rowsOfGroup.first(), kept.at(j));
+        for (int m = 0; m < rowsOfGroup.size(); ++m) {
+            for (int l = 0; l < t; ++l)
+                put(g, d + m * t + l, rowsOfGroup.at(m), marked.at(l));
+        }
+    }
+    steps.at(qint64(rows) * 2);
 }
 
 } // namespace
@@ -56,12 +153,16 @@ UnionRows::UnionRows(const AppInfo &info, QWidget *parent) : ExcelBaseTwo(info, 
         }
     });
     connect(worker, &Worker::workerOnError, this, [this] { afterLoadPending = false; });
+    m_run = new TableRun(worker, pushButtonTodo, progressBar,
+                         {pushButtonImport_1, pushButtonExport_2, pushButtonClear, tableView1, tableView2}, this);
 
     ExcelBaseTwo::getAboutList();
 }
 
 UnionRows::~UnionRows()
 {
+    // A run reading the tables stops before the loader's thread is waited for.
+    m_run->cancel();
     transColumns.clear();
     keyGroups.clear();
 }
@@ -79,11 +180,6 @@ void UnionRows::sortTransColumns()
     std::sort(transColumns.begin(), transColumns.end());
 }
 
-QString UnionRows::cellText(int row, int column) const
-{
-    return model1->data(row, column, Qt::DisplayRole).toString();
-}
-
 void UnionRows::showConfiguredStatus()
 {
     labelMessage->setText(QStringLiteral("唯一列：%1；需处理的列：%2").arg(keyTitle, transColumnNames()));
@@ -99,8 +195,8 @@ void UnionRows::slotOnPushButtonImport_1_Clicked()
 
 void UnionRows::dropEvent(QDropEvent *event)
 {
-    // While the loader holds a table, the drop is refused and nothing else happens.
-    if (isTransferring())
+    // While the loader holds a table or a run reads them, the drop is refused and nothing else happens.
+    if (isTransferring() || isBusy())
         return;
     ExcelBaseTwo::dropEvent(event);
     afterLoad();
@@ -125,44 +221,46 @@ void UnionRows::runAfterLoad()
     checkKeyOrder();
 }
 
+bool UnionRows::isBusy() const
+{
+    return m_run->isActive();
+}
+
 void UnionRows::checkKeyOrder()
 {
-    const int rows = model1->rowCount();
-    if (rows < 2 || model1->columnCount() < 1)
+    if (model1->rowCount() < 2 || model1->columnCount() < 1)
         return;
-    QList<QVariant> runs{model1->data(0, 0, Qt::EditRole)};
-    for (int r = 1; r < rows; ++r) {
-        const QVariant value = model1->data(r, 0, Qt::EditRole);
-        if (sameKey(value, runs.last()))
-            continue;
-        bool earlier = false;
-        for (int i = 0; i + 1 < runs.size() && !earlier; ++i)
-            earlier = sameKey(value, runs.at(i));
-        if (!earlier) {
-            runs.append(value);
-            continue;
-        }
-        const QMessageBox::StandardButton answer = Prompt::choice(
-            this, QMessageBox::Question, QStringLiteral("提示"),
-            QStringLiteral("表格的第一列没有排序，请先对%1进行排序").arg(keyTitle),
-            {{QMessageBox::Ok, QStringLiteral("自动按【") + keyTitle + QStringLiteral("】排序")},
-             {QMessageBox::Cancel, QStringLiteral("取消导入，去Excel排序")}},
-            QMessageBox::Ok, QStringLiteral("是否只需要按") + keyTitle + QStringLiteral("排序?"));
-        if (answer == QMessageBox::Ok) {
-            // Sorting is on for this one call only, so a click on the header never sorts.
-            tableView1->setSortingEnabled(true);
-            tableView1->sortByColumn(0, Qt::AscendingOrder);
-            tableView1->setSortingEnabled(false);
-        } else {
-            slotOnPushButtonClearClicked();
-        }
-        return;
+    auto unsorted = std::make_shared<bool>(false);
+    const GridStore *table = model1;
+    m_run->start([table, unsorted](TableRun::Steps &steps) {
+        *unsorted = keyMetAgain(*table, steps);
+    }, [this, unsorted] {
+        if (*unsorted)
+            askToSort();
+    });
+}
+
+void UnionRows::askToSort()
+{
+    const QMessageBox::StandardButton answer = Prompt::choice(
+        this, QMessageBox::Question, QStringLiteral("提示"),
+        QStringLiteral("表格的第一列没有排序，请先对%1进行排序").arg(keyTitle),
+        {{QMessageBox::Ok, QStringLiteral("自动按【") + keyTitle + QStringLiteral("】排序")},
+         {QMessageBox::Cancel, QStringLiteral("取消导入，去Excel排序")}},
+        QMessageBox::Ok, QStringLiteral("是否只需要按") + keyTitle + QStringLiteral("排序?"));
+    if (answer == QMessageBox::Ok) {
+        // Sorting is on for this one call only, so a click on the header never sorts.
+        tableView1->setSortingEnabled(true);
+        tableView1->sortByColumn(0, Qt::AscendingOrder);
+        tableView1->setSortingEnabled(false);
+    } else {
+        slotOnPushButtonClearClicked();
     }
 }
 
 void UnionRows::slotOnHeadView1Menu(QPoint pos)
 {
-    if (isTransferring() || model1->rowCount() < 1 || model1->columnCount() < 1)
+    if (isTransferring() || isBusy() || model1->rowCount() < 1 || model1->columnCount() < 1)
         return;
     QHeaderView *header = tableView1->horizontalHeader();
     const int column = header->logicalIndexAt(pos.x());
@@ -211,6 +309,10 @@ void UnionRows::slotOnHeadView1Menu(QPoint pos)
 
 void UnionRows::slotOnPushButtonTodoClicked()
 {
+    if (isBusy()) {
+        m_run->cancel();
+        return;
+    }
     if (isTransferring())
         return;
     const int rows = model1->rowCount();
@@ -223,89 +325,49 @@ void UnionRows::slotOnPushButtonTodoClicked()
         Prompt::information(this, QStringLiteral("提示"), NoColumnText);
         return;
     }
-    for (int r = 0; r < rows; ++r) {
-        if (cellText(r, 0).isEmpty()) {
-            Prompt::information(this, QStringLiteral("错误"),
-                                QStringLiteral("唯一列(第一列)不能有空值！行号：%1").arg(r + 1));
-            tableView1->selectRow(r);
-            return;
-        }
-    }
-
-    model2->clear();
-    model2->setRowCount(0);
-    model2->setColumnCount(0);
-
-    // Equal key texts form one group wherever they stand, in order of first appearance; each group lists its
-    // rows in table order.
-    keyGroups.clear();
-    QHash<QString, int> groupOf;
-    QVector<QVector<int>> members;
-    for (int r = 0; r < rows; ++r) {
-        const QString key = cellText(r, 0);
-        auto found = groupOf.constFind(key);
-        if (found == groupOf.constEnd()) {
-            groupOf.insert(key, keyGroups.size());
-            keyGroups.append({key, 1});
-            members.append(QVector<int>{r});
-        } else {
-            ++keyGroups[found.value()].second;
-            members[found.value()].append(r);
-        }
-    }
-    const int groups = keyGroups.size();
-    int largest = 0;
-    for (const auto &group : qAsConst(keyGroups))
-        largest = qMax(largest, group.second);
-
-    model2->setColumnCount(1);
-    model2->setRowCount(groups);
-    model2->setHeadText(0, keyTitle);
-    for (int g = 0; g < groups; ++g)
-        model2->setData(model2->index(g, 0), keyGroups.at(g).first, Qt::EditRole);
-
     QVector<int> kept;
     for (int c = 1; c < columns; ++c) {
         if (!transColumns.contains(c))
             kept.append(c);
     }
-    const int t = transColumns.size();
-    const int d = columns - t;
-    if (d - 1 != kept.size()) {
+    if (columns - transColumns.size() - 1 != kept.size()) {
         Prompt::warning(this, QStringLiteral("错误"), QStringLiteral("其他列计算错误"));
-        keyGroups.clear();
         return;
     }
 
-    model2->setColumnCount(d + t * largest);
-    for (int l = 0; l < t * largest; ++l)
-        model2->setHeadText(d + l, model1->headText(transColumns.at(l % t)) + QString::number(l / t + 1));
-    for (int g = 0; g < groups; ++g) {
-        const QVector<int> &rowsOfGroup = members.at(g);
-        for (int m = 0; m < rowsOfGroup.size(); ++m) {
-            for (int l = 0; l < t; ++l)
-                model2->setData(model2->index(g, d + m * t + l),
-                                model1->data(rowsOfGroup.at(m), transColumns.at(l), Qt::EditRole), Qt::EditRole);
+    auto conversion = std::make_shared<Conversion>();
+    conversion->table.reset(new GridStore);
+    conversion->table->setCheckable(model2->isCheckable());
+    const GridStore *source = model1;
+    const QString key = keyTitle;
+    const QVector<int> marked = transColumns;
+    m_run->start([source, key, marked, kept, conversion](TableRun::Steps &steps) {
+        convertRows(*source, key, marked, kept, *conversion, steps);
+        // A cancelled table goes here, away from the window's thread.
+        if (steps.cancelled())
+            conversion->table.reset();
+    }, [this, conversion] {
+        if (conversion->emptyKeyRow >= 0) {
+            Prompt::information(this, QStringLiteral("错误"),
+                                QStringLiteral("唯一列(第一列)不能有空值！行号：%1").arg(conversion->emptyKeyRow + 1));
+            tableView1->selectRow(conversion->emptyKeyRow);
+            return;
         }
-    }
-    for (int j = 0; j < kept.size(); ++j) {
-        model2->setHeadText(j + 1, model1->headText(kept.at(j)));
-        for (int g = 0; g < groups; ++g)
-            model2->setData(model2->index(g, j + 1), model1->data(members.at(g).first(), kept.at(j), Qt::EditRole),
-                            Qt::EditRole);
-    }
-
-    keyGroups.clear();
-    splitter->setSizes({10000, 30000});
-    fileBaseName2 = fileBaseName1;
-    filePath2 = filePath1;
-    dropLabel2->hide();
-    tableView2->show();
+        model2->swapContents(*conversion->table);
+        splitter->setSizes({10000, 30000});
+        fileBaseName2 = fileBaseName1;
+        filePath2 = filePath1;
+        dropLabel2->hide();
+        tableView2->show();
+        // The former table goes on the loader's thread, which has nothing else to do now.
+        GridStore *former = conversion->table.release();
+        QMetaObject::invokeMethod(worker, [former] { delete former; }, Qt::QueuedConnection);
+    });
 }
 
 void UnionRows::slotOnPushButtonClearClicked()
 {
-    if (isTransferring())
+    if (isTransferring() || isBusy())
         return;
     keyTitle.clear();
     keyGroups.clear();

@@ -1,8 +1,11 @@
 #pragma once
 // "多行合并一行": the rows of table 1 that share the first column's value (the key) become one row of table 2. The
 // columns marked in table 1's header menu are laid side by side once per member of the group (电话1, 地址1,
-// 电话2, ...); every other column keeps the group's first row. Works on the shown tables in the GUI thread.
+// 电话2, ...); every other column keeps the group's first row. The key-order check after a load and the conversion
+// run on the page's loader thread with progress and 取消; table 2 takes the converted table at once.
 #include "Base/ExcelBaseTwo.h"
+
+class TableRun;
 
 #include <QPair>
 #include <QString>
@@ -21,6 +24,8 @@ public:
     void sortTransColumns();
     // Rows of one key must stand together; otherwise the user may sort the table or clear the page.
     void checkKeyOrder();
+    // True while the key-order check or a conversion runs.
+    bool isBusy() const;
 
     QString keyTitle;
     QVector<int> transColumns;
@@ -40,7 +45,9 @@ private:
     void afterLoad();
     void runAfterLoad();
     void showConfiguredStatus();
-    QString cellText(int row, int column) const;
+    // The question after a key met again below another key; `row` is where.
+    void askToSort();
 
     bool afterLoadPending = false;
+    TableRun *m_run = nullptr;
 };

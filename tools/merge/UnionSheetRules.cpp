@@ -43,30 +43,41 @@ QList<QColor> sourceColors()
     return {QColor(0, 176, 240), QColor(112, 48, 160)};
 }
 
-QStringList numberedKey(const QStringList &texts, QList<QStringList> &sheetKeys)
+QStringList numberedKey(const QStringList &texts, TextsMet &met)
 {
+    // Keys of one sheet have as many texts each, so a key numbered for some texts never meets other texts' keys.
     QStringList key = texts;
-    key.append(QStringLiteral("0"));
-    while (sheetKeys.contains(key))
-        key.last() = QString::number(key.last().toInt() + 1);
-    sheetKeys.append(key);
+    key.append(QString::number(met[texts]++));
     return key;
+}
+
+TitleKeys &TitleKeys::operator=(const QList<QStringList> &keys)
+{
+    m_keys.clear();
+    m_places.clear();
+    for (const QStringList &key : keys)
+        append(key);
+    return *this;
+}
+
+void TitleKeys::append(const QStringList &key)
+{
+    if (!m_places.contains(key))
+        m_places.insert(key, m_keys.size());
+    m_keys.append(key);
 }
 
 void numberRepeatedKeys(QList<QStringList> &keys)
 {
-    const QList<QStringList> original = keys;
-    QSet<int> numbered;
-    for (int i = 0; i < original.size(); ++i) {
-        if (numbered.contains(i) || original.count(original.at(i)) < 2)
+    QHash<QStringList, int> count;
+    for (const QStringList &key : qAsConst(keys))
+        ++count[key];
+    QHash<QStringList, int> counter;
+    for (QStringList &key : keys) {
+        if (count.value(key) < 2)
             continue;
-        int counter = 1;
-        for (int j = i; j < original.size(); ++j) {
-            if (original.at(j) == original.at(i)) {
-                keys[j].append(QString::number(counter++));
-                numbered.insert(j);
-            }
-        }
+        const int number = ++counter[key];
+        key.append(QString::number(number));
     }
 }
 

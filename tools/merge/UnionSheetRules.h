@@ -9,6 +9,7 @@
 #include <xlsxcellrange.h>
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -47,10 +48,27 @@ void finishNothingMerged(Worker *worker);
 // The label colours: light blue for even sheet numbers, purple for odd ones (index number % 2).
 QList<QColor> sourceColors();
 
+// How often each title texts were met in one sheet so far.
+using TextsMet = QHash<QStringList, int>;
+
 // The title key of a cross line in one sheet: its title texts followed by an occurrence number, "0" for the first
-// line with those texts in the sheet, "1" for the second... `sheetKeys` holds the keys of the sheet so far and
-// gets the new one.
-QStringList numberedKey(const QStringList &texts, QList<QStringList> &sheetKeys);
+// line with those texts in the sheet, "1" for the second... `met` counts the texts of the sheet so far and counts
+// these too.
+QStringList numberedKey(const QStringList &texts, TextsMet &met);
+
+// The title keys of the output in order, each found in constant time; a key listed twice is found at its first place.
+class TitleKeys
+{
+public:
+    TitleKeys &operator=(const QList<QStringList> &keys);
+    int indexOf(const QStringList &key) const { return m_places.value(key, -1); }
+    void append(const QStringList &key);
+    int size() const { return m_keys.size(); }
+
+private:
+    QList<QStringList> m_keys;
+    QHash<QStringList, int> m_places;
+};
 
 // The call-mode keys: keys met more than once in one sheet get a running number (1, 2, ...) as an extra text;
 // keys met once stay as they are.

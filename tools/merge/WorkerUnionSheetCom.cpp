@@ -38,7 +38,7 @@ struct OutputSheet
     int counter = 0;
     int shift = 0;
     int sizeCount = 0;
-    QList<QStringList> titles;
+    UnionSheetRules::TitleKeys titles;
     bool started = false;
 };
 

@@ -56,7 +56,7 @@ double ownColumnWidth(SheetDoc &source, int col)
 struct OutputSheet
 {
     Xlsx::Worksheet *sheet = nullptr;
-    QList<QStringList> titles;
+    UnionSheetRules::TitleKeys titles;
     int along = 0;
     int shift = 0;
     int sizeCount = 0;
@@ -372,7 +372,7 @@ private:
         }
         const int titleLast = lines.alongFirst + m_p - 1;
         const bool maxCross = m_vertical ? m_info.maxColWidth : m_info.maxRowHeight;
-        QList<QStringList> sheetKeys;
+        TextsMet sheetKeys;
         for (int cross = lines.crossFirst; cross <= lines.crossLast; ++cross) {
             QStringList texts;
             for (int along = lines.alongFirst; along <= titleLast; ++along)

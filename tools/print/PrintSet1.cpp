@@ -93,6 +93,7 @@ void WorkerPrintSet1::slotToPrintSet1(QString filePathTmpl, QStringList filePath
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, {}});
     loop.variation.status = QStringLiteral("同步页面设置");
     loop.variation.closeLineFirst = true;
+    loop.variation.passChartSheets = false; // chart sheets have a page setup too
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveAndClose;
 
     QVector<XlsxPrint::PageInfo> pages;

@@ -21,6 +21,7 @@ void WorkerPrintExcel::slotToPrintExcel(QStringList filePathList, PrintExcelInfo
 {
     WorkbookBatch::ComLoop loop(this, {filePathList, {}, {}, false, info.sheetFilter});
     loop.variation.readOnly = true;
+    loop.variation.passChartSheets = false; // it names chart sheets itself
     // The number the next printed page carries, on across every workbook of the task.
     int nextNumber = info.firstNumber;
 
@@ -53,7 +54,7 @@ void WorkerPrintExcel::slotToPrintExcel(QStringList filePathList, PrintExcelInfo
         int rowCount = 0;
         int colCount = 0;
         // Also shows every row of a filtered sheet, in the opened copy only.
-        getUsedRange(sheet, rowCount, colCount, false);
+        getDataRange(sheet, rowCount, colCount);
         if (rowCount < 1 || colCount < 1) {
             emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(sheetName));
             return Verdict::Go;

@@ -57,6 +57,7 @@ void WorkerPrintSet2::slotToPrintSet2(QStringList filePathListImport, QStringLis
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, {}});
     loop.variation.status = QStringLiteral("批量设置");
     loop.variation.activateFirstChosen = true;
+    loop.variation.passChartSheets = false; // it names chart sheets itself
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveAndClose;
     // A cancel keeps what was set on the workbook in hand: it is saved with its sheets done so far.
     loop.variation.cancelSavesWorkbook = true;

@@ -202,7 +202,7 @@ bool WorkerCreateSheetCom::nameSheets(QAxObject *sheets, const QStringList &name
         if (fill) {
             int rows = 0;
             int cols = 0;
-            getUsedRange(sheet.get(), rows, cols, false);
+            getDataRange(sheet.get(), rows, cols);
             for (int row = 1; row <= rows && running; ++row) {
                 for (int col = 1; col <= cols && running; ++col) {
                     std::unique_ptr<QAxObject> cell(sheet->querySubObject("Cells(int, int)", row, col));

@@ -92,7 +92,7 @@ void WorkerExtrSheetInfo::slotToExtrSheetInfoCom(QStringList filePathList)
             }
             SheetInfoE record = file;
             record.sheetName = sheet->property("Name").toString();
-            getUsedRange(sheet.get(), record.rows, record.cols, false);
+            getDataRange(sheet.get(), record.rows, record.cols);
             record.hidden = sheet->property("Visible").toInt() != -1;
             emit signalToAddRow(record);
         }

@@ -81,6 +81,7 @@ void WorkerHideSheetCom::slotToHideSheet(QStringList filePathListImport, QString
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
     loop.variation.saveLock = WorkbookBatch::SaveLock::Save;
+    loop.variation.passChartSheets = false; // a chart sheet is hidden like any other
     loop.preCheck = [this](WorkbookBatch::ComBook &book) {
         const int shown = visibleSheetCount(book.sheets);
         if (shown >= 2)
@@ -120,6 +121,7 @@ void WorkerHideSheetXlsx::slotToHideSheet(QStringList filePathListImport, QStrin
                                           QString directory, bool isCover, SheetFilterInfo sheetFilter)
 {
     WorkbookBatch::XlsxLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.passChartSheets = false;
     loop.preCheck = [this](WorkbookBatch::XlsxBook &book) {
         const int shown = book.doc->visibleSheetCount();
         if (shown >= 2)

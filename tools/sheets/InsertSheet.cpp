@@ -233,7 +233,7 @@ void WorkerInsertSheetCom::slotToInsertSheet(QString filePathTmpl, QStringList f
         looked.insert(t);
         int rows = 0;
         int cols = 0;
-        getUsedRange(templateSheet, rows, cols, false);
+        getDataRange(templateSheet, rows, cols);
         if (rows < 1 || cols < 1)
             return;
         const QString sheetName = templateSheet->property("Name").toString();
@@ -275,7 +275,7 @@ void WorkerInsertSheetCom::slotToInsertSheet(QString filePathTmpl, QStringList f
                 int rows = 0;
                 int cols = 0;
                 if (copy)
-                    getUsedRange(copy.get(), rows, cols, false);
+                    getDataRange(copy.get(), rows, cols);
                 for (int row = 1; row <= rows; ++row) {
                     for (int col = 1; col <= cols; ++col) {
                         std::unique_ptr<QAxObject> cell(copy->querySubObject("Cells(int, int)", row, col));

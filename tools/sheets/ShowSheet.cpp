@@ -59,6 +59,7 @@ void WorkerShowSheetCom::slotToShowSheet(QStringList filePathListImport, QString
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
+    loop.variation.passChartSheets = false; // a chart sheet is shown like any other
     loop.variation.activateFirstChosen = true;
     loop.preCheck = [this](WorkbookBatch::ComBook &book) {
         if (book.sheets->property("Count").toInt() != visibleSheetCount(book.sheets))
@@ -86,6 +87,7 @@ void WorkerShowSheetXlsx::slotToShowSheet(QStringList filePathListImport, QStrin
                                           QString directory, bool isCover, SheetFilterInfo sheetFilter)
 {
     WorkbookBatch::XlsxLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.passChartSheets = false;
     loop.variation.activateFirstChosen = true;
     loop.preCheck = [this](WorkbookBatch::XlsxBook &book) {
         if (book.doc->visibleSheetCount() != book.doc->sheetCount())

@@ -2,6 +2,7 @@
 
 #include "Base/Prompt.h"
 #include "Base/TablePage.h"
+#include "Base/TableRun.h"
 
 #include <GridStore.h>
 
@@ -9,8 +10,106 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRect>
 #include <QTableView>
+
+#include <memory>
+
+namespace {
+
+// A split on its way from the loader's thread to the view: the new table, and per source row its first new row.
+struct SplitResult
+{
+    std::unique_ptr<GridStore> table;
+    QVector<int> firstRow; // one more entry than source rows: the end
+};
+
+// The view's spans and row heights, read on the window's thread before the split. Imports give them to tables
+// below the style limit only, so larger tables are not walked.
+struct ViewLines
+{
+    QVector<int> heights;
+    QList<QRect> spans;
+};
+
+ViewLines readViewLines(const QTableView *view, int rows, int columns)
+{
+    ViewLines lines;
+    if (rows >= WorkerView::styleRowLimit)
+        return lines;
+    lines.heights.reserve(rows);
+    QVector<int> coveredTo(columns, -1);
+    for (int r = 0; r < rows; ++r) {
+        lines.heights.append(view->rowHeight(r));
+        for (int k = 0; k < columns; ++k) {
+            if (r <= coveredTo.at(k))
+                continue;
+            const int rowSpan = view->rowSpan(r, k);
+            const int columnSpan = view->columnSpan(r, k);
+            if (rowSpan <= 1 && columnSpan <= 1)
+                continue;
+            lines.spans.append(QRect(k, r, columnSpan, rowSpan));
+            for (int dk = 0; dk < columnSpan && k + dk < columns; ++dk)
+                coveredTo[k + dk] = r + rowSpan - 1;
+        }
+    }
+    return lines;
+}
+
+// Builds the split table: each source row once per piece of its text in `column` (a row whose text gives no
+// piece stays as it is), every cell copied whole, the piece written into the split column as a plain text.
+void buildSplit(const GridStore &source, int column, const QString &separator, SplitResult &result,
+                TableRun::Steps &steps)
+{
+    const int rows = source.rowCount();
+    const int columns = source.columnCount();
+    steps.setTotal(qint64(rows) * 2);
+    QVector<QStringList> pieces(rows);
+    result.firstRow.resize(rows + 1);
+    int total = 0;
+    for (int r = 0; r < rows; ++r) {
+        if ((r & 0x3FF) == 0 && !steps.at(r))
+            return;
+        const GridCell *cell = source.item(r, column);
+        const QString text = cell ? cell->value.toString() : QString();
+        if (!text.isEmpty())
+            pieces[r] = text.split(separator, Qt::SkipEmptyParts, Qt::CaseSensitive);
+        result.firstRow[r] = total;
+        total += qMax(1, int(pieces.at(r).size()));
+    }
+    result.firstRow[rows] = total;
+    GridStore &table = *result.table;
+    table.setColumnCount(columns);
+    table.setHeadList(source.headList());
+    table.setRowCount(total);
+    for (int r = 0; r < rows; ++r) {
+        if ((r & 0x3FF) == 0 && !steps.at(qint64(rows) + r))
+            return;
+        source.prefetchRow(r + 8);
+        const QStringList &parts = pieces.at(r);
+        const int count = qMax(1, int(parts.size()));
+        for (int k = 0; k < count; ++k) {
+            const int target = result.firstRow.at(r) + k;
+            for (int c = 0; c < columns; ++c) {
+                const GridCell *from = source.item(r, c);
+                GridCell *to = table.item(target, c);
+                if (!from || !to)
+                    continue;
+                *to = *from;
+                if (c == column && !parts.isEmpty()) {
+                    to->value = parts.at(k);
+                    to->error = false;
+                }
+            }
+        }
+        pieces[r] = QStringList();
+    }
+    steps.at(qint64(rows) * 2);
+}
+
+} // namespace
 
 SplitRows::SplitRows(const AppInfo &info, QWidget *parent) : ExcelBaseView(info, parent)
 {
@@ -20,13 +119,25 @@ SplitRows::SplitRows(const AppInfo &info, QWidget *parent) : ExcelBaseView(info,
                       {QStringLiteral("1、原始表格的第一行必须是标题行。"),
                        QStringLiteral("2、表格导入后，在界面需要拆分的列标题位置，右键拆分，拆分成功后再导出。"),
                        QStringLiteral("3、分隔符不仅支持符号，也支持任意文字关键词。")}});
+    m_run = new TableRun(worker, pushButtonExport, progressBar, {pushButtonImport, pushButtonClear, tableView}, this);
     ExcelBaseView::getAboutList();
+}
+
+SplitRows::~SplitRows()
+{
+    // A split reading the table stops before the loader's thread is waited for.
+    m_run->cancel();
+}
+
+bool SplitRows::isSplitting() const
+{
+    return m_run->isActive();
 }
 
 void SplitRows::slotOnHeadViewMenu(QPoint pos)
 {
     // A large sheet is still being filled by the loader: the table is not the page's to change yet.
-    if (isTransferring())
+    if (isTransferring() || isSplitting())
         return;
     QHeaderView *header = tableView->horizontalHeader();
     const int column = header->logicalIndexAt(pos.x());
@@ -42,9 +153,25 @@ void SplitRows::slotOnHeadViewMenu(QPoint pos)
     menu->popup(QCursor::pos());
 }
 
+void SplitRows::slotOnPushButtonExportClicked()
+{
+    if (isSplitting()) {
+        m_run->cancel();
+        return;
+    }
+    ExcelBaseView::slotOnPushButtonExportClicked();
+}
+
+void SplitRows::dropEvent(QDropEvent *event)
+{
+    if (isSplitting())
+        return;
+    ExcelBaseView::dropEvent(event);
+}
+
 void SplitRows::splitColumn(int column)
 {
-    if (isTransferring() || column < 0 || column >= model->columnCount())
+    if (isTransferring() || isSplitting() || column < 0 || column >= model->columnCount())
         return;
     const QString answer = Prompt::textInput(
         this, QStringLiteral("输入"),
@@ -52,36 +179,32 @@ void SplitRows::splitColumn(int column)
     if (answer.isEmpty())
         return;
     const QString separator = answer == QStringLiteral("\\n") ? QStringLiteral("\n") : answer;
-    const int columns = model->columnCount();
-    const int styleRoles[] = {Qt::BackgroundRole, Qt::ForegroundRole, Qt::TextAlignmentRole, Qt::FontRole,
-                              GridStore::NumberFormatRole};
-
-    int r = 0;
-    while (r < model->rowCount()) {
-        const QString text = model->data(model->index(r, column), Qt::DisplayRole).toString();
-        if (text.isEmpty()) {
-            ++r;
-            continue;
+    const ViewLines lines = readViewLines(tableView, model->rowCount(), model->columnCount());
+    auto result = std::make_shared<SplitResult>();
+    result->table.reset(new GridStore);
+    result->table->setCheckable(model->isCheckable());
+    const GridStore *source = model;
+    m_run->start([source, column, separator, result](TableRun::Steps &steps) {
+        buildSplit(*source, column, separator, *result, steps);
+        // A cancelled table goes here, away from the window's thread.
+        if (steps.cancelled())
+            result->table.reset();
+    }, [this, result, lines] {
+        tableView->clearSpans();
+        model->swapContents(*result->table);
+        const QVector<int> &first = result->firstRow;
+        // Each new row is as high as the row it came from; a span covers the new rows of the rows it covered.
+        for (int r = 0; r < lines.heights.size() && r + 1 < first.size(); ++r) {
+            for (int n = first.at(r); n < first.at(r + 1); ++n)
+                tableView->setRowHeight(n, lines.heights.at(r));
         }
-        const QStringList pieces = text.split(separator, Qt::SkipEmptyParts, Qt::CaseSensitive);
-        if (pieces.isEmpty()) {
-            ++r;
-            continue;
+        for (const QRect &span : lines.spans) {
+            const int top = first.value(span.top());
+            const int bottom = first.value(span.bottom() + 1) - 1;
+            tableView->setSpan(top, span.left(), bottom - top + 1, span.width());
         }
-        const int n = pieces.size();
-        model->insertRows(r + 1, n);
-        for (int k = 0; k < n; ++k) {
-            const int target = r + 1 + k;
-            for (int c = 0; c < columns; ++c) {
-                const QModelIndex source = model->index(r, c);
-                const QModelIndex cell = model->index(target, c);
-                model->setData(cell, c == column ? QVariant(pieces.at(k)) : model->data(source, Qt::DisplayRole),
-                               Qt::EditRole);
-                for (int role : styleRoles)
-                    model->setData(cell, model->data(source, role), role);
-            }
-        }
-        model->removeRows(r, 1);
-        r += n;
-    }
+        // The former table goes on the loader's thread, which has nothing else to do now.
+        GridStore *former = result->table.release();
+        QMetaObject::invokeMethod(worker, [former] { delete former; }, Qt::QueuedConnection);
+    });
 }

@@ -1,6 +1,7 @@
 #include "tools/stats/ExtrUnique.h"
 
 #include "Base/Prompt.h"
+#include "Base/TablePage.h"
 #include "Base/TableCleanup.h"
 #include "tools/stats/UniqueDialog.h"
 #include "workers/TextFunctions.h"
@@ -180,9 +181,16 @@ void ExtrUnique::slotOnDialogAccept(QVector<int> priCols, int otherType, bool ig
                 for (const int row : rows) {
                     if (marks.value(row) != Join)
                         continue;
-                    // Dates as the sheet shows them, numbers in the general format.
-                    joined.append(variantToText(model->data(row, column, Qt::DisplayRole)));
+                    // The texts the cells show; a blank cell adds nothing, so blanks alone join to nothing.
+                    const QString text = TablePage::shownCellText(model, row, column);
+                    if (text.isEmpty())
+                        continue;
+                    joined.append(text);
                     single = row;
+                }
+                if (joined.isEmpty()) {
+                    model->setData(rows.first(), column, QVariant(), Qt::EditRole);
+                    continue;
                 }
                 if (joined.size() == 1) {
                     // One value left keeps its kind and number format: a number stays a number.

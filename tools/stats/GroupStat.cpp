@@ -1,6 +1,7 @@
 #include "tools/stats/GroupStat.h"
 
 #include "Base/Prompt.h"
+#include "Base/TablePage.h"
 #include "tools/stats/GroupStatDialog.h"
 
 #include <GridStore.h>
@@ -232,7 +233,9 @@ void GroupStat::slotOnDialogAccept(GroupStatInfo accepted, StatType workType, in
         model->prefetchRow(row + 8);
         for (const int column : qAsConst(groupCols))
             table.keys->append(model->data(row, column, Qt::DisplayRole));
-        table.values.append(model->data(row, numCol, Qt::DisplayRole));
+        // A join takes the texts the cells show (dates in their format, TRUE and FALSE, ¥ amounts).
+        table.values.append(workType == StatType::TextJoin ? QVariant(TablePage::shownCellText(model, row, numCol))
+                                                           : model->data(row, numCol, Qt::DisplayRole));
     }
     m_workType = workType;
     m_insertCol = insertCol;

@@ -163,10 +163,11 @@ void PivotCancel::slotOnDialogAccept(PivotCancelInfo info)
         return;
     std::unique_ptr<GridStore> result(unpivot(info, this));
     writeTableToSheet(doc.get(), result.get(), true, false);
-    if (!doc->save()) {
-        Prompt::warning(this, QStringLiteral("错误"), TableExport::saveRefusal);
+    QString refusal;
+    if (!TableExport::save(doc.get(), &refusal)) {
+        Prompt::warning(this, QStringLiteral("错误"), refusal);
         return;
     }
     labelMessage->clear();
-    Prompt::information(this, QStringLiteral("提示"), QStringLiteral("导出成功：") + doc->m_filePath);
+    Prompt::information(this, QStringLiteral("提示"), QStringLiteral("导出成功：") + TableExport::targetOf(doc.get()));
 }

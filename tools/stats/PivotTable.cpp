@@ -8,6 +8,7 @@
 #include "workers/TextFunctions.h"
 
 #include <GridStore.h>
+#include <SheetDoc.h>
 
 #include <QDebug>
 #include <QHash>
@@ -43,11 +44,6 @@ bool isNumberKind(int type)
     }
 }
 
-bool isDateKind(int type)
-{
-    return type == QMetaType::QDate || type == QMetaType::QDateTime || type == QMetaType::QTime;
-}
-
 // What a key component is found by: numbers and texts apart, so that 123 and "00123" (or "123") never meet. A
 // number is its double's bits (every NaN one), anything else the text the sheet shows for it.
 struct ComponentKey
@@ -75,12 +71,6 @@ ComponentKey componentKey(const QVariant &value)
         key.text = type == QMetaType::QString ? value.toString() : variantToText(value);
     }
     return key;
-}
-
-// The value a row key shows: a date as the sheet shows it, anything else as it is (a year stays a number).
-QVariant shownKey(const QVariant &value)
-{
-    return isDateKind(value.userType()) ? QVariant(variantToText(value)) : value;
 }
 
 // The keys as a tree whose levels are the key's components: each node's children in the order of first
@@ -275,8 +265,14 @@ private:
             if ((r & 0xFF) == 0)
                 m_run.permille = readShare + buildShare + int(qint64(r) * layShare / bodyRows);
             const int row = headRows + r;
-            for (int column = 0; column < m_rowTitles; ++column)
-                writeCell(row, column, result.rowKeys.at(r).value(column), m_run.normalFont);
+            for (int column = 0; column < m_rowTitles; ++column) {
+                const QVariant &key = result.rowKeys.at(r).value(column);
+                writeCell(row, column, key, m_run.normalFont);
+                if (GridCell *cell = m_table->item(row, column)) {
+                    const QString format = result.rowKeyFormats.at(r).value(column);
+                    cell->setNumberFormat(format.isEmpty() ? SheetDoc::numberFormatFor(key) : format);
+                }
+            }
             for (const QPair<int, QVariant> &cell : result.cells.at(r))
                 writeCell(row, m_rowTitles + cell.first, cell.second, m_run.normalFont);
         }
@@ -502,16 +498,21 @@ PivotResult PivotTable::build(const PivotSource &source, StatType stat, const st
         int &place = placeOfRowLeaf[size_t(leaf)];
         if (place < 0) {
             place = result.rowKeys.size();
+            // A row key keeps its kind and its number format: a date stays a date, shown as the sheet showed it.
             QVariantList key;
-            for (int i = 0; i < source.rowTitles; ++i)
-                key.append(shownKey(source.at(row, i)));
+            QStringList formats;
+            for (int i = 0; i < source.rowTitles; ++i) {
+                key.append(source.at(row, i));
+                formats.append(source.formatAt(row * source.width() + i));
+            }
             result.rowKeys.append(key);
+            result.rowKeyFormats.append(formats);
         }
         resultRowOf[row] = place;
     }
     std::vector<int> positionOfLeaf;
     result.columnKeys = columnTree.keys(positionOfLeaf, [&source](int at) {
-        return variantToText(source.values.at(at));
+        return SheetDoc::shownText(source.values.at(at), source.formatAt(at));
     });
 
     // The cells some row falls in, numbered in the order of first appearance, and the rows of each cell in table
@@ -608,19 +609,24 @@ PivotSource PivotTable::sourceOf(const PivotTableInfo &info, PivotRun &run) cons
     source.valueTitles = info.valueTitles.size();
     const int rows = model1->rowCount();
     source.values.reserve(rows * columns.size());
+    source.formats.reserve(rows * columns.size());
+    const int keyColumns = source.rowTitles + source.colTitles;
     for (int row = 0; row < rows; ++row) {
         if (stepSeam)
             stepSeam();
         if (run.cancelled) {
             source.values.clear();
+            source.formats.clear();
             return source;
         }
         if ((row & 0xFF) == 0)
             run.permille = int(qint64(row) * readShare / qMax(rows, 1));
         model1->prefetchRow(row + 8);
-        for (const int column : qAsConst(columns)) {
+        for (int k = 0; k < columns.size(); ++k) {
+            const int column = columns.at(k);
             const GridCell *cell = column < 0 ? nullptr : model1->item(row, column);
             source.values.append(cell ? cell->value : QVariant());
+            source.formats.append(cell && k < keyColumns ? cell->numberFormat() : QString());
         }
     }
     source.rows = rows;

@@ -30,20 +30,24 @@ struct PivotSource
     int valueTitles = 0;
     int rows = 0;
     QVector<QVariant> values;
+    // The number formats of the key cells, laid out as `values` (empty for the value titles' cells and General).
+    QVector<QString> formats;
 
     int width() const { return rowTitles + colTitles + valueTitles; }
     const QVariant &at(int row, int i) const { return values.at(row * width() + i); }
+    QString formatAt(int at) const { return formats.value(at); }
 };
 
-// A built pivot: its column keys (the texts of the column titles' values) in header order, keys sharing leading
+// A built pivot: its column keys (the texts the column titles' cells show) in header order, keys sharing leading
 // components side by side and each level in the order of first appearance; its row keys in the order of first
-// appearance (dates as the sheet shows them, other values as they are); per row key, the valid statistics of the
+// appearance (values of their own kind, with their cells' number formats); per row key, the valid statistics of the
 // column keys and value titles where rows fell, in column order (column key k, value title v at k * valueTitles +
 // v). A pivot of many keys is mostly empty: only the cells that hold a statistic are listed.
 struct PivotResult
 {
     QList<QStringList> columnKeys;
     QVector<QVariantList> rowKeys;
+    QVector<QStringList> rowKeyFormats;
     QVector<QVector<QPair<int, QVariant>>> cells;
     bool complete = false; // false when the build was stopped
 };

@@ -59,7 +59,7 @@ void WorkerAppendSumCom::slotToAppendSum(QStringList filePathListImport, QString
         }
         int lastRow = 0;
         int lastCol = 0;
-        getUsedRange(sheet, lastRow, lastCol, false);
+        getDataRange(sheet, lastRow, lastCol);
         // Formatted blanks beyond the last value are no data: the totals go right after the values.
         boundToValues(values.get(), number - 1, lastRow, lastCol);
         if (lastRow < 1 || lastCol < 1) {

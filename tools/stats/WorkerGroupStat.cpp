@@ -361,7 +361,7 @@ QVariant WorkerGroupStat::compute(StatType type, const QVector<QVariant> &values
         QStringList texts;
         QSet<QString> seen;
         for (const QVariant &value : values) {
-            // Dates as the sheet shows them, numbers in the general format.
+            // The page hands over the texts the cells show; a blank cell adds nothing.
             const QString text = variantToText(value);
             if (text.isEmpty())
                 continue;

@@ -61,6 +61,8 @@ public:
     void wrote(size_t chars) { m_size += chars; }
     void append(const QChar *text, size_t chars)
     {
+        if (chars == 0) // an empty field may come without any text at all (a null pointer)
+            return;
         memcpy(room(chars), text, chars * sizeof(char16_t));
         m_size += chars;
     }
@@ -403,9 +405,13 @@ namespace {
 // found straight over the bytes as the byte parser finds them, `row(start, empty)` for each in order, nothing
 // decoded. Outside quotes only quotes and line ends are looked at (a quote opens a quoted field only at a field's
 // start: the row's start or right behind a separator, a byte no multi-byte character holds); whether a row is
-// empty is only worked out when `empties` is set.
+// empty is only worked out when `empties` is set. Unless `atEnd`, the bytes are a block of a longer file: a row
+// whose end the block does not show for certain (no line end yet, a quote still open, a carriage return that a line
+// feed may follow) is not taken, and where it begins is returned so that the next block starts with it; else
+// `end` is returned.
 template <class Row>
-void scanRows(const char *p, const char *const end, const char separator, const bool empties, Row &&row)
+const char *scanRows(const char *p, const char *const end, const char separator, const bool empties,
+                     const bool atEnd, Row &&row)
 {
     // The first quote or line end at or after q, or `end`.
     const auto nextMark = [end](const char *q) {
@@ -426,11 +432,14 @@ void scanRows(const char *p, const char *const end, const char separator, const 
             ++q;
         return q;
     };
-    // Past the closing quote of the quoted field opened at q (doubled quotes are text), or `end` when it stays open.
-    const auto pastQuoted = [end](const char *q) {
+    // Past the closing quote of the quoted field opened at q (doubled quotes are text), or `end` when it stays open
+    // (or when the block ends on a quote that a second one may follow).
+    const auto pastQuoted = [end, atEnd](const char *q) {
         for (++q;;) {
             const char *at = static_cast<const char *>(memchr(q, '"', size_t(end - q)));
             if (!at)
+                return end;
+            if (at + 1 == end && !atEnd)
                 return end;
             if (at + 1 < end && at[1] == '"') {
                 q = at + 2;
@@ -442,25 +451,8 @@ void scanRows(const char *p, const char *const end, const char separator, const 
     const auto endsField = [separator](char c) { return c == '\n' || c == '\r' || c == separator; };
     while (p < end) {
         const char *const start = p;
-        bool empty = false;
-        if (empties) {
-            // Past the empty fields (nothing, or "") at the row's start, up to its first text or its end.
-            for (;;) {
-                if (p == end || *p == '\n' || *p == '\r') {
-                    empty = true;
-                    break;
-                }
-                if (*p == separator) {
-                    ++p;
-                } else if (*p == '"' && end - p == 1) {
-                    ++p;
-                } else if (*p == '"' && p[1] == '"' && (end - p == 2 || endsField(p[2]))) {
-                    p += 2;
-                } else {
-                    break;
-                }
-            }
-        }
+        // The row's end first: past its line end, or `end`.
+        bool ended = false;
         for (;;) {
             p = nextMark(p);
             if (p == end) // the last row, without a line end
@@ -469,38 +461,83 @@ void scanRows(const char *p, const char *const end, const char separator, const 
                 p = p == start || p[-1] == separator ? pastQuoted(p) : p + 1;
                 continue;
             }
+            if (*p == '\r' && p + 1 == end && !atEnd)
+                break; // a line feed may follow in the next block
             p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
+            ended = true;
             break;
+        }
+        if (!ended && !atEnd)
+            return start;
+        bool empty = false;
+        if (empties) {
+            // Past the empty fields (nothing, or "") at the row's start, up to its first text or its end.
+            const char *const rowEnd = p;
+            for (const char *q = start;;) {
+                if (q == rowEnd || *q == '\n' || *q == '\r') {
+                    empty = true;
+                    break;
+                }
+                if (*q == separator) {
+                    ++q;
+                } else if (*q == '"' && rowEnd - q == 1) {
+                    ++q;
+                } else if (*q == '"' && q[1] == '"' && (rowEnd - q == 2 || endsField(q[2]))) {
+                    q += 2;
+                } else {
+                    break;
+                }
+            }
         }
         row(start, empty);
     }
+    return end;
 }
 
-// The rows of bytes already in memory to the sink, at most about `block` bytes at a time (the output sizes its
-// buffer by what it is given); the range ends at a row's end.
-template <class Sink>
-bool parseRange(Internal::ByteParser &parser, Sink &sink, const char *p, const char *end, qint64 block)
+// Reads the bytes [from, to) of an open file a block at a time (a block grows for a row longer than it), handing
+// each block to `take(bytes, end, last)`, which returns where the bytes it left for the next block begin.
+template <class Take>
+bool readBlocks(QFile &file, qint64 from, qint64 to, int blockBytes, Take &&take)
 {
-    qint64 size = qMax<qint64>(16, block);
-    while (p < end) {
-        const bool last = end - p <= size;
-        const char *rest = end;
-        if (!parser.parse(p, last ? end : p + size, sink, last, &rest))
+    if (from >= to)
+        return true;
+    if (!file.seek(from))
+        return false;
+    size_t capacity = size_t(qMax(16, blockBytes));
+    std::unique_ptr<char[]> block(new char[capacity]);
+    size_t filled = 0;
+    qint64 left = to - from;
+    for (;;) {
+        while (filled < capacity && left > 0) {
+            const qint64 got = file.read(block.get() + filled, qMin<qint64>(qint64(capacity - filled), left));
+            if (got <= 0)
+                return false; // the file is shorter than it was
+            filled += size_t(got);
+            left -= got;
+        }
+        const bool last = left == 0;
+        const char *rest = take(block.get(), block.get() + filled, last);
+        if (!rest)
             return false;
         if (last)
             return true;
-        if (rest == p) { // one row longer than the block
-            size *= 2;
+        const size_t used = size_t(rest - block.get());
+        if (used == 0) { // one row longer than the block
+            std::unique_ptr<char[]> larger(new char[2 * capacity]);
+            memcpy(larger.get(), block.get(), filled);
+            block = std::move(larger);
+            capacity *= 2;
         } else {
-            p = rest;
-            size = qMax<qint64>(16, block);
+            memmove(block.get(), rest, filled - used);
+            filled -= used;
         }
     }
-    return true;
 }
 
 } // namespace
 
+// The splitter reads the file twice, a block at a time, and never holds it: once to find where each part begins
+// (offsets into the file), then once for each part, from those offsets. The file must stay as it was at the open.
 struct Splitter::State
 {
     CopySettings settings;
@@ -509,29 +546,30 @@ struct Splitter::State
     Internal::Source source;
     CopyReport report;
     qint64 kept = 0;
-    std::vector<const char *> starts; // where each part's first row begins
+    std::vector<qint64> starts; // the offset where each part's first row begins
 
-    const char *begin() const { return source.bytes + source.markLength; }
-    const char *end() const { return source.bytes + source.length; }
+    qint64 begin() const { return source.markLength; }
+    qint64 end() const { return source.length; }
 
-    // The rows of the byte ranges, in order, written into a new file at `path`.
-    Copier::Result write(const QString &path, std::initializer_list<std::pair<const char *, const char *>> ranges,
+    // The rows of the byte ranges of the file, in order, written into a new file at `path`.
+    Copier::Result write(const QString &path, std::initializer_list<std::pair<qint64, qint64>> ranges,
                          QString *error)
     {
         QString reason;
-        const auto fail = [&](const QString &why) {
+        const auto fail = [&](Copier::Result result, const QString &why) {
             if (error)
                 *error = reason.isEmpty() ? why : reason;
-            return Copier::WriteFailed;
+            return result;
         };
         if (error)
             error->clear();
         if (!writable(settings, &reason))
-            return fail(reason);
+            return fail(Copier::WriteFailed, reason);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            return fail(file.errorString());
+            return fail(Copier::WriteFailed, file.errorString());
         bool ok = true;
+        bool readFailed = false;
         {
             Internal::Output output(file, settings.writeCodec, settings.writeSeparator, QString(), settings.lineEnd,
                                     &reason);
@@ -544,8 +582,23 @@ struct Splitter::State
             Internal::ByteParser parser(separator, delimiter);
             const Internal::FastCodec fast = Internal::fastCodecOf(source.codec);
             const auto copy = [&](auto &sink) {
-                for (const auto &range : ranges)
-                    ok = ok && parseRange(parser, sink, range.first, range.second, settings.blockBytes);
+                Internal::beforeRead(source.file.fileName());
+                for (const auto &range : ranges) {
+                    if (!ok)
+                        break;
+                    bool parsed = true; // false: the sink refused a row (the write failed)
+                    ok = readBlocks(source.file, range.first, range.second, settings.blockBytes,
+                                          [&](const char *p, const char *end, bool last) -> const char * {
+                                              const char *rest = end;
+                                              parsed = parser.parse(p, end, sink, last, &rest);
+                                              return parsed ? rest : nullptr;
+                                          });
+                    readFailed = !ok && parsed;
+                }
+                if (ok && Internal::stampOf(source.file) != source.stamp) {
+                    ok = false;
+                    readFailed = true;
+                }
             };
             if (output.takesBytes()) {
                 BytesSink sink(fast, output, filter, separator, delimiter);
@@ -561,10 +614,10 @@ struct Splitter::State
             if (file.error() == QFileDevice::NoError)
                 return Copier::Copied;
         }
-        const QString why = file.errorString();
+        const QString why = readFailed ? QStringLiteral("读取失败：文件在读取时被改动") : file.errorString();
         file.close();
         file.remove();
-        return fail(why);
+        return fail(readFailed ? Copier::ReadFailed : Copier::WriteFailed, why);
     }
 };
 
@@ -586,7 +639,7 @@ Splitter::Opened Splitter::open(const QString &path)
     if (source.file.isOpen())
         source.file.close();
     source.whole.reset();
-    if (d->settings.readSeparator.isEmpty() || !Internal::openSource(path, d->settings.readCodec, source))
+    if (d->settings.readSeparator.isEmpty() || !Internal::openSource(path, d->settings.readCodec, source, false, false))
         return Unreadable;
     d->report.read = source.report;
     if (!Internal::ByteParser::suits(Internal::fastCodecOf(source.codec), d->settings.readSeparator,
@@ -595,22 +648,36 @@ Splitter::Opened Splitter::open(const QString &path)
     if (d->settings.readSeparator.size() != 1 || d->settings.textDelimiter != QLatin1String("\""))
         return NotStreamed;
     const bool skipEmpty = d->settings.skipEmptyRows;
+    const char separator = char(d->settings.readSeparator.at(0).unicode());
     const qint64 titles = d->titleRows;
     const qint64 size = d->partRows;
     qint64 kept = 0;
     CopyReport &report = d->report;
-    std::vector<const char *> &starts = d->starts;
-    scanRows(d->begin(), d->end(), char(d->settings.readSeparator.at(0).unicode()), skipEmpty,
-             [&](const char *start, bool empty) {
-                 ++report.rows;
-                 if (empty) {
-                     ++report.emptyRows;
-                     return;
-                 }
-                 if (kept >= titles && (kept - titles) % size == 0)
-                     starts.push_back(start);
-                 ++kept;
-             });
+    std::vector<qint64> &starts = d->starts;
+    qint64 base = d->begin(); // the file offset of the block's first byte
+    Internal::beforeRead(path);
+    const bool read = readBlocks(source.file, d->begin(), d->end(), d->settings.blockBytes,
+                                 [&](const char *p, const char *end, bool last) {
+                                     const char *const first = p;
+                                     const char *rest = scanRows(p, end, separator, skipEmpty, last,
+                                                                 [&](const char *start, bool empty) {
+                                                                     ++report.rows;
+                                                                     if (empty) {
+                                                                         ++report.emptyRows;
+                                                                         return;
+                                                                     }
+                                                                     if (kept >= titles && (kept - titles) % size == 0)
+                                                                         starts.push_back(base + (start - first));
+                                                                     ++kept;
+                                                                 });
+                                     base += rest - first;
+                                     return rest;
+                                 });
+    if (!read || Internal::stampOf(source.file) != source.stamp) {
+        d->report = CopyReport();
+        d->starts.clear();
+        return Unreadable;
+    }
     d->kept = kept;
     return Ready;
 }
@@ -628,8 +695,8 @@ Copier::Result Splitter::writePart(int k, const QString &path, QString *error)
             *error = QStringLiteral("没有这一部分");
         return Copier::WriteFailed;
     }
-    const char *first = d->starts[size_t(k)];
-    const char *last = size_t(k) + 1 < d->starts.size() ? d->starts[size_t(k) + 1] : d->end();
+    const qint64 first = d->starts[size_t(k)];
+    const qint64 last = size_t(k) + 1 < d->starts.size() ? d->starts[size_t(k) + 1] : d->end();
     return d->write(path, {{d->begin(), d->starts.front()}, {first, last}}, error);
 }
 

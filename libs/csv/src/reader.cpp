@@ -417,6 +417,8 @@ public:
     {
         const qint64 sample = qMin<qint64>(length, 1 << 20);
         qint64 lines = 1;
+        if (sample <= 0) // an empty file has no bytes at all (a null pointer)
+            return;
         for (const char *p = bytes, *end = bytes + sample; (p = static_cast<const char *>(memchr(p, '\n', size_t(end - p))));
              ++p)
             ++lines;

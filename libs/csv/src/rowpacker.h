@@ -30,6 +30,8 @@ public:
     void wrote(size_t chars) { m_size += chars; }
     void append(const QChar *text, size_t chars)
     {
+        if (chars == 0) // an empty field may come without any text at all (a null pointer)
+            return;
         memcpy(room(chars), text, chars * sizeof(char16_t));
         m_size += chars;
     }

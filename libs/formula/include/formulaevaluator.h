@@ -46,6 +46,11 @@ bool cellLacksResult(const Xlsx::Worksheet *sheet, int row, int column, const QV
 // cell without a formula.
 bool formulaResult(const Xlsx::Worksheet *sheet, int row, int column, QVariant &value);
 
+// A cell of an array formula's block (not its first cell) that stores no value of its own, as files written by
+// scripts leave them: true, with `value` the element the evaluator computes for it. False for any other cell, or
+// when the element rests on what the evaluator does not know.
+bool arrayMemberResult(const Xlsx::Worksheet *sheet, int row, int column, QVariant &value);
+
 // Brings the stored results of the workbook's formulas up to date before a save: every formula whose inputs
 // changed since the workbook was read (or that has no stored result) gets its computed result
 // (Worksheet::setFormulaResult); every other stored result stays as it is, bit for bit. A formula the evaluator

@@ -574,6 +574,7 @@ Criterion::Criterion(const Value &criterion, bool date1904) : m_date1904(date190
         return;
     case Value::Blank:
         m_operand = Value::text(QString());
+        m_emptiness = Emptiness::EmptyOrEmptyText;
         return;
     case Value::Text:
         break;
@@ -582,6 +583,17 @@ Criterion::Criterion(const Value &criterion, bool date1904) : m_date1904(date190
         return;
     }
     QString text = criterion.asText();
+    if (text.isEmpty()) {
+        m_operand = Value::text(QString());
+        m_emptiness = Emptiness::EmptyOrEmptyText;
+        return;
+    }
+    if (text == QLatin1String("=") || text == QLatin1String("<>")) {
+        m_operator = text.size() == 1 ? Equal : NotEqual;
+        m_operand = Value::text(QString());
+        m_emptiness = text.size() == 1 ? Emptiness::EmptyOnly : Emptiness::NotEmpty;
+        return;
+    }
     if (text.startsWith(QLatin1String("<="))) {
         m_operator = LessEqual;
         text = text.mid(2);
@@ -623,15 +635,18 @@ Criterion::Criterion(const Value &criterion, bool date1904) : m_date1904(date190
 
 bool Criterion::matches(const Value &cell) const
 {
-    // "" and "=": empty cells (and empty texts); "<>": any cell holding something.
-    if (m_operand.isText() && m_operand.asText().isEmpty()) {
-        const bool empty = cell.isBlank() || (cell.isText() && cell.asText().isEmpty());
-        if (m_operator == Equal)
-            return empty;
-        if (m_operator == NotEqual)
-            return !empty;
-        return false;
+    switch (m_emptiness) {
+    case Emptiness::EmptyOrEmptyText:
+        return cell.isBlank() || (cell.isText() && cell.asText().isEmpty());
+    case Emptiness::EmptyOnly:
+        return cell.isBlank();
+    case Emptiness::NotEmpty:
+        return !cell.isBlank();
+    case Emptiness::None:
+        break;
     }
+    if (m_operand.isText() && m_operand.asText().isEmpty())
+        return false; // "<" or ">=" with nothing after it
     bool same = false; // the cell and the operand are of one kind and can be ordered
     int order = 0;
     switch (m_operand.kind()) {

@@ -42,7 +42,9 @@ void forEachValue(Context &context, const Value &argument,
 Value toArray(Context &context, const Value &argument, bool clip = false);
 
 // A criterion as COUNTIF, SUMIF, AVERAGEIF(S), COUNTIFS, MAXIFS and MINIFS read it: "=5", ">=5", "<>x", "a*b?",
-// "~*", a number, a logical value, a blank ("" matches empty cells).
+// "~*", a number, a logical value, a blank. Of emptiness the suites ask three ways: "" (or a blank criterion)
+// matches empty cells and empty texts, "=" empty cells only, "<>" every cell holding something, a formula's ""
+// included.
 class Criterion
 {
 public:
@@ -52,6 +54,7 @@ public:
 private:
     enum Operator { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual } m_operator = Equal;
     Value m_operand;
+    enum class Emptiness { None, EmptyOrEmptyText, EmptyOnly, NotEmpty } m_emptiness = Emptiness::None;
     bool m_wildcard = false;
     QString m_pattern;
     bool m_date1904 = false;

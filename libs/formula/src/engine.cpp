@@ -8,6 +8,8 @@
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -208,6 +210,7 @@ public:
     bool unknown = false;
     bool readChanged = false; // read a changed cell or a recomputed formula
     bool sheetDependent = false; // read through sheet names that may have changed (3-D, INDIRECT)
+    bool opaque = false; // names or tables it does not know: what they read cannot be told
     ReadBlocks reads; // the cells the formula read or referred to
 
     // The formula's value: for an array formula the whole array, else one scalar.
@@ -215,6 +218,7 @@ public:
     {
         const bool outer = unknownNoted;
         unknownNoted = false;
+        measureWholeLines(compiled);
         Value v = eval(compiled, compiled.root, arrayFormula);
         if (arrayFormula) {
             if (v.isReference())
@@ -360,7 +364,7 @@ public:
         if (!compiled)
             return Value::error(ErrorCode::Ref);
         const Node &root = compiled->nodes.at(compiled->root);
-        if (root.kind != Node::Cell && root.kind != Node::Area && root.kind != Node::Name
+        if (root.kind != Node::Cell && root.kind != Node::Area && root.kind != Node::Name && root.kind != Node::Table
             && !(root.kind == Node::Binary && (root.op == Op::Range || root.op == Op::Union || root.op == Op::Intersect)))
             return Value::error(ErrorCode::Ref);
         const Value v = eval(*compiled, compiled->root, false);
@@ -373,6 +377,8 @@ private:
     const Xlsx::Worksheet *m_sheet;
     int m_row, m_column;
     bool m_array = false;
+    int m_wholeRows = 0, m_wholeColumns = 0; // see measureWholeLines
+    bool m_keepReferences = false; // the call being computed is a range argument of the call around it
     int m_externalBook = 0; // while computing another workbook's name: its sheets are that workbook's
     QSet<const void *> m_namesOpen; // names being expanded, against names defined through themselves
     int m_nameDepth = 0;
@@ -457,24 +463,50 @@ private:
         return prefix + converted.join(QLatin1Char(':'));
     }
 
-    // A reference as an array operand: its cells; whole columns and rows cut to what the sheets hold.
+    // The rows and columns whole lines keep in this formula's array operations: the largest data extent of the
+    // sheets it names and of its own, so every operand (A:A, Other!B:B, ROW(A:A)) has one length.
+    void measureWholeLines(const Compiled &compiled)
+    {
+        m_wholeRows = dataRows(m_sheet);
+        m_wholeColumns = dataColumns(m_sheet);
+        if (!m_state)
+            return;
+        for (const SheetSpec &spec : compiled.sheets) {
+            if (spec.kind == SheetSpec::External)
+                continue;
+            int from = m_state->sheetNamed(spec.first);
+            int to = spec.kind == SheetSpec::ThreeD ? m_state->sheetNamed(spec.last) : from;
+            if (from > to)
+                std::swap(from, to);
+            for (int i = std::max(from, 0); i <= to && i >= 0; ++i) {
+                if (const Xlsx::Worksheet *sheet = worksheet(i)) {
+                    m_wholeRows = std::max(m_wholeRows, dataRows(sheet));
+                    m_wholeColumns = std::max(m_wholeColumns, dataColumns(sheet));
+                }
+            }
+        }
+    }
+
+    // A reference as an array operand: its cells; whole columns and rows cut to the formula's whole-line extent.
     Value referenceToArray(const Value &reference)
     {
         if (reference.areas().size() != 1)
             return Value::error(ErrorCode::Value);
-        Area area = reference.areas().first();
-        if (area.firstRow == 1 && area.lastRow == maxRows) {
-            area.lastRow = std::max(dataRows(area.sheet), dataRows(m_sheet));
-            if (area.lastRow < 1)
-                area.lastRow = 1;
-        }
-        if (area.firstColumn == 1 && area.lastColumn == maxColumns) {
-            area.lastColumn = std::max(dataColumns(area.sheet), dataColumns(m_sheet));
-            if (area.lastColumn < 1)
-                area.lastColumn = 1;
-        }
-        return toArray(*this, Value::reference(area));
+        return toArray(*this, Value::reference(cutWholeLines(reference.areas().first())));
     }
+
+public:
+    Area cutWholeLines(const Area &whole) override
+    {
+        Area area = whole;
+        if (area.firstRow == 1 && area.lastRow == maxRows)
+            area.lastRow = std::max({m_wholeRows, dataRows(area.sheet), 1});
+        if (area.firstColumn == 1 && area.lastColumn == maxColumns)
+            area.lastColumn = std::max({m_wholeColumns, dataColumns(area.sheet), 1});
+        return area;
+    }
+
+private:
 
     int dataRows(const Xlsx::Worksheet *sheet)
     {
@@ -500,6 +532,9 @@ private:
     Value eval(const Compiled &c, int index, bool array)
     {
         const Node &node = c.nodes.at(index);
+        // Only a call standing right at a range argument keeps the references it makes over an array.
+        const bool keepReferences = m_keepReferences;
+        m_keepReferences = false;
         switch (node.kind) {
         case Node::Literal:
             return node.literal;
@@ -513,6 +548,7 @@ private:
         case Node::Table:
             return table(c.tables.at(node.table));
         case Node::Call:
+            m_keepReferences = keepReferences;
             return call(c, node, array);
         case Node::Unary:
             return unary(node.op, eval(c, node.children.at(0), array), array);
@@ -652,8 +688,16 @@ private:
                 compiled = entry->compiled;
             }
         }
+        if (!compiled && spec.kind != SheetSpec::External && !m_externalBook && hasTable(node.name)) {
+            // A table's bare name stands for its data rows wherever a range may.
+            TableSpec data;
+            data.table = node.name;
+            data.items = TableData;
+            return table(data);
+        }
         if (!compiled) {
             unknown = true;
+            opaque = true;
             return Value::error(ErrorCode::Name);
         }
         if (m_namesOpen.contains(compiled.get()) || m_nameDepth > 64)
@@ -667,6 +711,14 @@ private:
         --m_nameDepth;
         m_namesOpen.remove(compiled.get());
         return v;
+    }
+
+    bool hasTable(const QString &name)
+    {
+        const QVector<Xlsx::TableInfo> &tables = m_state->tables();
+        return std::any_of(tables.cbegin(), tables.cend(), [&name](const Xlsx::TableInfo &t) {
+            return t.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
     }
 
     Value table(const TableSpec &spec)
@@ -687,6 +739,7 @@ private:
         const Xlsx::Worksheet *sheet = found ? worksheet(found->sheetIndex) : nullptr;
         if (!sheet) {
             unknown = true;
+            opaque = true;
             return Value::error(ErrorCode::Ref);
         }
         const Xlsx::CellRange &range = found->range;
@@ -766,9 +819,17 @@ private:
             // "@" as files write it.
             if ((upper == QLatin1String("_XLFN.SINGLE") || upper == QLatin1String("SINGLE")) && node.children.size() == 1)
                 return unary(Op::Implicit, eval(c, node.children.first(), array), array);
+            // Its arguments are still read: the result it keeps goes stale once what they read changes.
+            for (const int child : node.children) {
+                const Value argument = eval(c, child, array);
+                if (argument.isReference())
+                    for (const Area &area : argument.areas())
+                        forEachCell(area, [](int, int, const Value &) { return true; });
+            }
             unknown = true;
             return Value::error(ErrorCode::Name);
         }
+        const bool keepReferences = m_keepReferences;
         const int kindCount = f->argumentKinds ? int(std::strlen(f->argumentKinds)) : 0;
         Arguments arguments;
         arguments.reserve(node.children.size());
@@ -788,11 +849,21 @@ private:
                 arguments.append(Value());
                 continue;
             }
+            // A reference-making call (OFFSET, INDIRECT, INDEX) lifted over an array keeps its references where a
+            // range is wanted, so SUBTOTAL and COUNTIF take one reference per element.
+            const bool outerKeep = m_keepReferences;
+            m_keepReferences = kind == 'r';
             Value v = eval(c, node.children.at(i), argumentArray);
+            m_keepReferences = outerKeep;
             if (kind != 'r') {
                 v = operand(v, array);
                 if (v.isArray())
                     lifted.append(i);
+            } else if (v.isArray() && holdsReferences(v.asArray())) {
+                if (!(f->flags & FunctionEntry::ArrayArguments) || (f->flags & FunctionEntry::ReferencePerElement))
+                    lifted.append(i);
+                else
+                    v = referencesToValues(v.asArray());
             }
             arguments.append(v);
         }
@@ -816,6 +887,8 @@ private:
                     bool outside = false;
                     for (int i : lifted) {
                         one[i] = elementOf(arguments.at(i).asArray(), r, col);
+                        if (one[i].isReference() && kindOf(f, i, kindCount) != 'r')
+                            one[i] = scalarOf(*this, one[i]);
                         const ArrayData &a = arguments.at(i).asArray();
                         outside = outside || (a.rows != 1 && r >= a.rows) || (a.columns != 1 && col >= a.columns);
                     }
@@ -823,13 +896,36 @@ private:
                         cells.append(Value::error(ErrorCode::NA));
                         continue;
                     }
-                    cells.append(pick(f->call(*this, one), r, col));
+                    const Value single = f->call(*this, one);
+                    cells.append(keepReferences && single.isReference() && single.areas().size() == 1
+                                     ? single
+                                     : pick(single, r, col));
                 }
             }
             result = Value::array(rows, columns, std::move(cells));
         }
         m_array = outer;
         return result;
+    }
+
+    static char kindOf(const FunctionEntry *f, int i, int kindCount)
+    {
+        return kindCount ? f->argumentKinds[std::min(i, kindCount - 1)] : 'v';
+    }
+
+    static bool holdsReferences(const ArrayData &a)
+    {
+        return std::any_of(a.cells.cbegin(), a.cells.cend(), [](const Value &v) { return v.isReference(); });
+    }
+
+    // An array of references where values are wanted: each reference as the value it stands for.
+    Value referencesToValues(const ArrayData &a)
+    {
+        QVector<Value> cells;
+        cells.reserve(a.cells.size());
+        for (const Value &v : a.cells)
+            cells.append(v.isReference() ? scalarOf(*this, v) : v);
+        return Value::array(a.rows, a.columns, std::move(cells));
     }
 
     // What one call of a lifted function gives for element (row, column): its own element where it gave an array
@@ -1246,7 +1342,8 @@ bool WorkbookState::compute(Mode mode, const Item &item, std::vector<Item> &miss
             return false;
         }
         unknown = evaluation.unknown;
-        readChanged = evaluation.readChanged || (sheetsChanged && evaluation.sheetDependent);
+        readChanged = evaluation.readChanged || (sheetsChanged && evaluation.sheetDependent)
+            || (evaluation.opaque && anyChange);
         reads = std::move(evaluation.reads);
     }
     const bool stale = ownChanged || readChanged;
@@ -1713,6 +1810,28 @@ bool formulaResult(const Xlsx::Worksheet *sheet, int row, int column, QVariant &
     if (!(stored && result->value == cellStored(cell)))
         value = toVariant(result->value);
     return true;
+}
+
+bool arrayMemberResult(const Xlsx::Worksheet *sheet, int row, int column, QVariant &value)
+{
+    value = QVariant();
+    if (!sheet || !sheet->workbook() || (sheet->hasCell(row, column) && hasStored(sheet->cellAt(row, column))))
+        return false;
+    StateLock state(*sheet->workbook());
+    SheetIndex *index = state->index(sheet);
+    if (!index || index->arrays.isEmpty())
+        return false;
+    const CellKey key = cellKey(row, column);
+    for (const auto &block : qAsConst(index->arrays)) {
+        if (!block.first.contains(row, column) || block.second == key)
+            continue;
+        const CellResult *result = state->resolve(KeepUnchanged, index, row, column);
+        if (!result || result->unknown)
+            return false;
+        value = toVariant(result->value);
+        return true;
+    }
+    return false;
 }
 
 bool refreshResults(Xlsx::Workbook &workbook, QStringList *notComputed)

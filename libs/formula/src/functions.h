@@ -32,6 +32,9 @@ public:
     // The area cut to the last row and column of its sheet that hold a value or a formula (the first row and
     // column stay); an area wholly beyond them keeps its first cell (rows() and columns() 1).
     virtual Area clipToData(const Area &area) = 0;
+    // A whole column or row (A:A, 1:1) as an array operation takes it: cut to the rows (columns) every whole line of
+    // the formula keeps, so A:A and ROW(A:A) agree in length and cost what the data cost. Other areas as they are.
+    virtual Area cutWholeLines(const Area &area) { return area; }
     // For SUBTOTAL and AGGREGATE: whether the row is hidden, and whether the cell holds a SUBTOTAL or AGGREGATE
     // formula (which those functions pass over).
     virtual bool rowHidden(const Xlsx::Worksheet *sheet, int row) = 0;
@@ -51,6 +54,8 @@ struct FunctionEntry
                       // while nothing the formula reads has changed
         ArrayArguments = 2, // its 'r' arguments are computed as an array formula computes them even in a plain
                             // formula, as SUMPRODUCT and LOOKUP take theirs: =SUMPRODUCT((A1:A9>2)*B1:B9)
+        ReferencePerElement = 4, // with ArrayArguments: an array of references (OFFSET over an array of offsets) given
+                                 // to its 'r' arguments is still taken one reference at a time, as AGGREGATE does
     };
     const char *name; // upper case, without the _xlfn. prefix: "STDEV.S", "XLOOKUP"
     int minArguments;
@@ -79,5 +84,21 @@ QVector<FunctionEntry> statisticsFunctions();
 QVector<FunctionEntry> mathFunctions();
 QVector<FunctionEntry> textFunctions();
 QVector<FunctionEntry> dateFunctions();
+QVector<FunctionEntry> textExtraFunctions();
+QVector<FunctionEntry> sheetInfoFunctions();
+QVector<FunctionEntry> databaseFunctions();
+QVector<FunctionEntry> financialFunctions();
+QVector<FunctionEntry> distributionFunctions();
+QVector<FunctionEntry> engineeringFunctions();
+QVector<FunctionEntry> arrayFunctions();
+QVector<FunctionEntry> mathExtraFunctions();
+
+// The families in the order the registry takes them, each with its name: what the evaluator knows, for a list.
+struct FunctionFamily
+{
+    const char *name;
+    QVector<FunctionEntry> (*table)();
+};
+QVector<FunctionFamily> functionFamilies();
 
 } // namespace Formula

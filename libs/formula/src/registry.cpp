@@ -11,9 +11,8 @@ class Registry
 public:
     Registry()
     {
-        for (const auto family : {logicFunctions, informationFunctions, lookupFunctions, aggregateFunctions,
-                                  statisticsFunctions, mathFunctions, textFunctions, dateFunctions}) {
-            for (const FunctionEntry &spec : family())
+        for (const FunctionFamily &family : functionFamilies()) {
+            for (const FunctionEntry &spec : family.table())
                 m_specs.append(spec);
         }
         m_byName.reserve(m_specs.size());
@@ -42,6 +41,28 @@ private:
 };
 
 } // namespace
+
+QVector<FunctionFamily> functionFamilies()
+{
+    return {
+        {"logic", logicFunctions},
+        {"information", informationFunctions},
+        {"information and reference", sheetInfoFunctions},
+        {"lookup", lookupFunctions},
+        {"aggregates", aggregateFunctions},
+        {"statistics", statisticsFunctions},
+        {"math", mathFunctions},
+        {"math", mathExtraFunctions},
+        {"text", textFunctions},
+        {"text", textExtraFunctions},
+        {"dates", dateFunctions},
+        {"database", databaseFunctions},
+        {"financial", financialFunctions},
+        {"statistical", distributionFunctions},
+        {"engineering", engineeringFunctions},
+        {"arrays", arrayFunctions},
+    };
+}
 
 const FunctionEntry *findFunction(const QString &name)
 {

@@ -85,16 +85,17 @@ QString cellText(const Xlsx::Worksheet *sheet, int row, int column, bool keepSto
 Xlsx::ShownValue shownCellValue(const Xlsx::Worksheet *sheet, int row, int column, bool keepStored)
 {
     const Xlsx::Cell *cell = sheet ? sheet->cellAt(row, column) : nullptr;
-    if (!cell)
-        return {};
     // A cell without a formula shows what it stores: one look-up serves the value and the format.
     QVariant value;
-    if (cell->hasFormula()) {
+    if (cell && cell->hasFormula()) {
         value = cellValue(sheet, row, column, 0, false, keepStored);
         cell = sheet->cellAt(row, column); // the evaluator's reads may have reused the snapshot
-    } else {
+    } else if (cell) {
         value = storedValue(*cell);
     }
+    // A member of an array formula's block that a script left without its value shows the element computed.
+    if (!value.isValid() && (!sheet || !Formula::arrayMemberResult(sheet, row, column, value)))
+        return {};
     switch (value.userType()) {
     case QMetaType::UnknownType:
         return {};

@@ -14,6 +14,7 @@
 #include <sheetdoc_merges.h>
 #include <xlsxformulatext.h>
 #include <xlsxcell.h>
+#include <xlsxchanges.h>
 #include <xlsxdocument.h>
 #include <xlsxformat.h>
 #include <xlsxhyperlinks.h>
@@ -967,6 +968,10 @@ Reply Range::copy(const QVariantList &args)
                 widths.append({c + columnShift, m_sheet->columnWidth(c)});
     }
 
+    // Into another workbook the formulas keep the results they had where they came from, when those stand there
+    // and nothing in the destination but earlier such copies could read the block.
+    const bool settled = destination->book() != m_book && m_book->unchangedSinceRead()
+        && destination->book()->takesSettledCopies();
     destination->book()->formulasWritten(target);
     // The destination block gives up its merges and its old content.
     for (const Xlsx::CellRange &merge : target->mergedCells()) {
@@ -1007,6 +1012,10 @@ Reply Range::copy(const QVariantList &args)
             if (moved.isValid())
                 target->mergeCells(moved);
         }
+    }
+    if (settled) {
+        Xlsx::forgetChanges(*target, landing);
+        destination->book()->settledCopyWritten(target);
     }
     for (const auto &height : heights)
         target->setRowHeight(height.first, height.second);

@@ -32,6 +32,24 @@ bool Book::keepsStoredResults() const
     return document && !document->workbook()->calculatesOnLoad();
 }
 
+bool Book::unchangedSinceRead() const
+{
+    return keepsStoredResults() && Xlsx::changeCount(*document->workbook()) == 0;
+}
+
+bool Book::takesSettledCopies()
+{
+    if (!document)
+        return false;
+    const Xlsx::Workbook *workbook = document->workbook();
+    for (int i = 0, n = workbook->sheetCount(); i < n; ++i) {
+        const auto *sheet = dynamic_cast<const Xlsx::Worksheet *>(workbook->sheet(i));
+        if (sheet && !copiedFormulaSheets.contains(sheet) && mayHoldFormulas(sheet))
+            return false;
+    }
+    return keepsStoredResults();
+}
+
 bool Book::holds(const Xlsx::AbstractSheet *sheet) const
 {
     if (!document || !sheet)
@@ -64,6 +82,20 @@ int indexOfSheet(const Xlsx::Workbook *workbook, const Xlsx::AbstractSheet *shee
     return -1;
 }
 
+QString staleResultsNote(const QString &book, const QStringList &notComputed)
+{
+    // A workbook full of one function the evaluator does not know names a few cells, then counts the rest.
+    constexpr int named = 10;
+    QStringList cells;
+    for (int i = 0; i < notComputed.size() && i < named; ++i)
+        cells << notComputed.at(i).section(QStringLiteral(": "), 0, 0);
+    QString note = QStringLiteral("【%1】的公式无法计算，结果可能已过期：%2").arg(book, cells.join(QLatin1Char(' ')));
+    if (notComputed.size() > named)
+        note += QStringLiteral(" 等%1个").arg(notComputed.size());
+    qWarning().noquote() << QStringLiteral("Office: ") + note;
+    return note;
+}
+
 } // namespace
 
 bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
@@ -78,6 +110,8 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
     };
     if (reserved && sameFile(file, path))
         return refuse(QStringLiteral("工作簿有修改权限密码，未提供该密码时只能以只读方式打开，不能保存到原文件"));
+    for (const Xlsx::CopiedSheetCharts::LeftOut &gone : copiedCharts.settle(*document))
+        saveNotes << Xlsx::CopiedSheetCharts::leftOutText(gone);
     if (format == Kind::Csv) {
         if (!writeCsvBook(*this, file))
             return false;
@@ -114,6 +148,13 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
         // Formulas are written with what they give now: a tool may have changed the cells they read. In a
         // workbook nothing changed, each keeps the result its file stored.
         const bool keepStored = keepsStoredResults();
+        // The file has no room for the formulas' new results beyond the cells: those that cannot be brought up to
+        // date are named.
+        if (keepStored && Xlsx::changeCount(*document->workbook()) > 0) {
+            QStringList notComputed;
+            if (Formula::refreshResults(*document->workbook(), &notComputed) && !notComputed.isEmpty())
+                saveNotes << staleResultsNote(name, notComputed);
+        }
         const auto results = [workbook, keepStored](int sheet, int row, int column) {
             const auto *worksheet = dynamic_cast<const Xlsx::Worksheet *>(workbook->sheet(sheet));
             return worksheet ? cellValue(worksheet, row, column, 0, false, keepStored) : QVariant();
@@ -208,15 +249,8 @@ bool Book::refreshFormulaResults()
     QStringList notComputed;
     if (Formula::refreshResults(workbook, &notComputed))
         staleResults = true;
-    // A workbook full of one function the engine does not know says so a few times, then counts the rest.
-    constexpr int namedFormulas = 20;
-    for (int i = 0; i < notComputed.size() && i < namedFormulas; ++i)
-        qWarning().noquote() << QStringLiteral("Office: %1 无法计算公式 %2，保留原结果，打开时由表格软件重新计算")
-                                    .arg(name, notComputed.at(i));
-    if (notComputed.size() > namedFormulas)
-        qWarning().noquote() << QStringLiteral("Office: %1 另有%2个公式无法计算，保留原结果")
-                                    .arg(name)
-                                    .arg(notComputed.size() - namedFormulas);
+    if (!notComputed.isEmpty())
+        saveNotes << staleResultsNote(name, notComputed);
     logCircularReferences();
     workbook.setCalculatesOnLoad(staleResults);
     return !staleResults;

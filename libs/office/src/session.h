@@ -3,6 +3,7 @@
 // Objects handed out keep what they need alive (shared pointers) and check that it is still open before use, so a
 // range kept after its workbook was closed fails instead of touching freed memory.
 #include <sheetdoc_xls.h>
+#include <xlsxsheetcharts.h>
 
 #include <QHash>
 #include <QList>
@@ -102,6 +103,9 @@ struct Book
     // until a tool takes them for its log.
     QString saveError;
     QStringList saveNotes;
+    // Sheets copied into this workbook from others: their charts read the copies of the sheets they read; those
+    // whose sheet never came are left out on saving, with a note.
+    Xlsx::CopiedSheetCharts copiedCharts;
     // The password the package was opened with, held in memory only, so that saving it again keeps it encrypted
     // (SaveAs sets another or none).
     QString openPassword;
@@ -139,10 +143,22 @@ struct Book
     // Whether a sheet may hold formulas: values of a sheet without any are read straight from the store. Found
     // once per sheet; the engine reports the formulas it writes.
     bool mayHoldFormulas(const Xlsx::Worksheet *sheet);
-    void formulasWritten(const Xlsx::Worksheet *sheet) { formulaSheets.insert(sheet, true); }
+    void formulasWritten(const Xlsx::Worksheet *sheet)
+    {
+        formulaSheets.insert(sheet, true);
+        copiedFormulaSheets.remove(sheet);
+    }
+    // Whether nothing changed since the file was read, so that every result it holds stands.
+    bool unchangedSinceRead() const;
+    // Whether a copy that lands here may keep the results its formulas had where they came from: no formula of
+    // this workbook but those earlier copies brought could read what it writes.
+    bool takesSettledCopies();
+    // The sheet's formulas all came with such copies.
+    void settledCopyWritten(const Xlsx::Worksheet *sheet) { copiedFormulaSheets.insert(sheet); }
 
 private:
     QHash<const Xlsx::Worksheet *, bool> formulaSheets;
+    QSet<const Xlsx::Worksheet *> copiedFormulaSheets;
 };
 using BookPtr = std::shared_ptr<Book>;
 

@@ -10,6 +10,8 @@
 #include "xlsobjects.h"
 
 #include <xlsxformulatext.h>
+#include <xlsxchanges.h>
+#include <xlsxsheetcharts.h>
 #include <xlsxsheetcopy.h>
 #include <xlsxcellrange.h>
 #include <xlsxdocument.h>
@@ -37,6 +39,12 @@ bool nameTaken(const QString &name, const Xlsx::Workbook *workbook)
             return true;
     }
     return false;
+}
+
+// What tells the workbook a copied sheet came from apart from others.
+QString sourceKey(const Book &book)
+{
+    return book.path.isEmpty() ? book.name : book.path;
 }
 
 // The name a copy of `name` takes in `workbook`: its own when free there, else "Name (2)" or the first free higher
@@ -361,6 +369,8 @@ Reply Worksheet::copy(const QVariantList &args)
 {
     Xlsx::Worksheet *source = workSheet();
     const auto before = objectAs<Worksheet>(argument(args, 0));
+    if (alive() && m_sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet && before && before->position() >= 0)
+        return copyChartSheet(*before);
     if (!source || !before || before->position() < 0)
         return Reply::failed();
     const BookPtr &target = before->book();
@@ -370,6 +380,8 @@ Reply Worksheet::copy(const QVariantList &args)
     const bool fromFile = m_book->xlsSheets.contains(source) && !m_book->xlsFile.isEmpty();
     if (drawn && !fromFile)
         return Reply::failed(QStringLiteral("【%1】中的图片、图表或批注无法随工作表复制").arg(source->sheetName()));
+    // Results standing in the source stand in the copy: a new sheet nothing read before.
+    const bool settled = m_book->unchangedSinceRead();
     Xlsx::Document &document = *target->document;
     const int at = before->position();
     if (!document.insertSheet(at, copyName(m_sheet->sheetName(), document.workbook())))
@@ -458,6 +470,33 @@ Reply Worksheet::copy(const QVariantList &args)
         document.deleteSheet(copy->sheetName());
         return Reply::failed();
     }
+    if (settled) {
+        Xlsx::forgetChanges(*copy, whole);
+        target->settledCopyWritten(copy);
+    }
+    if (target != m_book)
+        target->copiedCharts.follow(*document.workbook(), sourceKey(*m_book), source->sheetName(), *copy);
+    document.workbook()->setActiveSheet(at);
+    return Reply::done();
+}
+
+// A chart sheet comes whole, with its chart, before `before`; into another workbook its chart reads the copies of
+// the sheets it read.
+Reply Worksheet::copyChartSheet(const Worksheet &before)
+{
+    const BookPtr &target = before.book();
+    Xlsx::Document &document = *target->document;
+    const int at = before.position();
+    Xlsx::AbstractSheet *copy =
+        Xlsx::copyChartSheet(*m_sheet, *document.workbook(), copyName(m_sheet->sheetName(), document.workbook()));
+    if (!copy)
+        return Reply::failed();
+    if (!document.moveSheet(copy->sheetName(), at)) {
+        document.deleteSheet(copy->sheetName());
+        return Reply::failed();
+    }
+    if (target != m_book)
+        target->copiedCharts.follow(*document.workbook(), sourceKey(*m_book), m_sheet->sheetName(), *copy);
     document.workbook()->setActiveSheet(at);
     return Reply::done();
 }

@@ -71,6 +71,7 @@ private:
     bool alive() const { return sheetAlive(m_book, m_sheet); }
     Reply rangeOf(const Xlsx::CellRange &area, int kind) const;
     Reply lines(const QVariantList &args, bool rows) const;
+    Reply copyChartSheet(const Worksheet &before);
 
     BookPtr m_book;
     Xlsx::AbstractSheet *m_sheet;

@@ -26,6 +26,11 @@
 #include <QVector>
 
 #include <array>
+#include <memory>
+
+namespace Xlsx {
+class CopiedSheetCharts;
+}
 
 class QAbstractItemModel;
 
@@ -106,6 +111,9 @@ public:
     // The text the cell shows: its value through its number format (dates as formatted, "00123" of a 00000 format,
     // TRUE and FALSE), as a suite displays it.
     QString readShown(int row, int col) const;
+    // The text a value shows through the number format `code` (empty or "General" for General) in a workbook of
+    // the given date system, as readShown gives it: what tables built from cells (joins, keys) take as its text.
+    static QString shownText(const QVariant &value, const QString &code, bool date1904 = false);
     // A value as text: dates as yyyy-MM-dd, times as hh:mm:ss, booleans as true/false, lists joined by ';'.
     static QString valueText(const QVariant &value);
     // The number format that shows a date, time or date-time value as a table shows it; empty for other values.
@@ -276,4 +284,11 @@ private:
     QVector<XlsNumberFormat> m_xlsNumberFormats;
     // How the csv file was read; a save writes it back the same way.
     Csv::ReadReport m_csvRead;
+
+    // The sheets copied into this workbook whole: the charts of each read the copies of the sheets they read, and
+    // one whose sheet never came is left out when the workbook is saved, with a warning.
+    std::shared_ptr<Xlsx::CopiedSheetCharts> m_copiedCharts;
+    void followCopiedSheets(const SheetDoc &source, const QString &fromSheet, const QString &given);
+    void settleCopiedCharts();
+    void copySheetState(const SheetDoc &source, const QString &fromSheet, Xlsx::AbstractSheet &copy) const;
 };

@@ -172,6 +172,8 @@ QVariant SheetDoc::read(int row, int col, int role) const
             auto &doc = const_cast<SheetDoc &>(*this); // the evaluation model and the warning only
             if (!computedValue(doc, row, col, value))
                 warnUncomputed(doc, doc, row, col, Fate::ReadEmpty);
+        } else if (valueRole && m_fileType == XlsxType && !value.isValid()) {
+            computedArrayMember(*this, row, col, value);
         }
         return value;
     }
@@ -329,11 +331,19 @@ QString SheetDoc::readText(int row, int col) const
 
 QString SheetDoc::readShown(int row, int col) const
 {
-    const QVariant value = read(row, col, Qt::DisplayRole);
-    const QString code = Xlsx::NumberFormats::shownCode(getCellFormat(row, col));
     const bool date1904 = m_fileType == XlsxType ? m_xlsx->workbook()->isDate1904()
                           : m_fileType == XlsType && m_xlsBook ? m_xlsBook->isDate1904()
                                                                : false;
+    return shownText(read(row, col, Qt::DisplayRole), Xlsx::NumberFormats::shownCode(getCellFormat(row, col)),
+                     date1904);
+}
+
+QString SheetDoc::shownText(const QVariant &value, const QString &formatCode, bool date1904)
+{
+    // A date without a format of its own shows as a table shows dates.
+    const QString code = !formatCode.isEmpty() ? formatCode
+                         : numberFormatFor(value).isEmpty() ? QStringLiteral("General")
+                                                            : numberFormatFor(value);
     switch (value.userType()) {
     case QMetaType::UnknownType:
         return QString();

@@ -128,10 +128,34 @@ bool SheetDocPrivate::computedValue(SheetDoc &doc, int row, int col, QVariant &v
         : dynamic_cast<const Xlsx::Worksheet *>(
               xlsEvaluationModel(doc).sheet(QString::fromStdString(doc.m_xlsSheet->name())));
     QVariant computed;
-    if (!sheet || !Formula::formulaResult(sheet, row, col, computed) || !computed.isValid())
+    const bool computable = sheet && Formula::formulaResult(sheet, row, col, computed);
+    if (sheet)
+        warnCircular(doc, *sheet->workbook(), doc.m_fileName);
+    if (!computable || !computed.isValid())
         return false;
     value = shownValue(computed, sheet->cellAt(row, col), sheet->workbook()->isDate1904());
     return true;
+}
+
+bool SheetDocPrivate::computedArrayMember(const SheetDoc &doc, int row, int col, QVariant &value)
+{
+    value = QVariant();
+    const Xlsx::Worksheet *sheet = doc.m_fileType == SheetDoc::XlsxType && doc.m_xlsx ? doc.m_xlsx->currentWorksheet()
+                                                                                     : nullptr;
+    QVariant computed;
+    if (!sheet || !Formula::arrayMemberResult(sheet, row, col, computed))
+        return false;
+    warnCircular(doc, *sheet->workbook(), doc.m_fileName);
+    value = shownValue(computed, sheet->cellAt(row, col), sheet->workbook()->isDate1904());
+    return true;
+}
+
+void SheetDocPrivate::warnCircular(const SheetDoc &warner, const Xlsx::Workbook &workbook, const QString &fileName)
+{
+    for (const Formula::CircularReference &circular : Formula::takeCircularReferences(workbook))
+        emit const_cast<SheetDoc &>(warner).signExcelWarning(
+            QStringLiteral("文件【%1】工作表【%2】单元格%3的公式“%4”是循环引用，取保存的结果（没有时为0）")
+                .arg(fileName, circular.sheet, circular.cell, circular.formula));
 }
 
 void SheetDocPrivate::warnUncomputed(SheetDoc &warner, const SheetDoc &doc, int row, int col, Fate fate)

@@ -11,11 +11,14 @@
 #include <formulaevaluator.h>
 #include <xlsxformulatext.h>
 #include <xlsxplaincopy.h>
+#include <xlsxsheetcharts.h>
 #include <xlsxsheetcopy.h>
 
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QFont>
+
+#include <algorithm>
 
 #include <utility>
 #include <vector>
@@ -39,14 +42,14 @@ struct ModelCellLook {
 
     ModelCellLook(const QAbstractItemModel *model, const QModelIndex &index, const QVariant &value)
     {
-        // A number, date or time keeps the number format code its cell brought from its workbook (the role the
-        // shown tables keep it under, GridStore::NumberFormatRole).
+        // A number, date, time or text keeps the number format code its cell brought from its workbook (the role
+        // the shown tables keep it under, GridStore::NumberFormatRole): a text its "@".
         constexpr int numberFormatRole = Qt::UserRole + 1;
         const int type = value.userType();
         const bool shownByFormat = type == QMetaType::Double || type == QMetaType::Int
             || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong
             || type == QMetaType::Float || type == QMetaType::QDateTime || type == QMetaType::QDate
-            || type == QMetaType::QTime;
+            || type == QMetaType::QTime || type == QMetaType::QString;
         if (shownByFormat)
             numberFormat = model->data(index, numberFormatRole).toString();
         if (numberFormat.isEmpty())
@@ -314,6 +317,7 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
             emit signExcelError(QStringLiteral("<%1>添加工作表名<%2>加载失败").arg(m_fileName, newName));
             return false;
         }
+        followCopiedSheets(*source, sheetName, name);
         if (givenName)
             *givenName = name;
         return true;
@@ -333,13 +337,63 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
         m_xlsx->deleteSheet(name);
         return false;
     }
-    // The pictures and notes of an xls sheet come along; what cannot is named.
-    if (source->m_fileType == XlsType && source->m_xlsSheet && source->m_xlsSheet->hasObjects())
-        for (const QString &kind : SheetDocXls::copyXlsObjects(*source->m_xlsSheet, *m_xlsx->currentWorksheet()))
-            emit signExcelWarning(QStringLiteral("<%1>的工作表<%2>中的%3无法转换，已略过").arg(source->m_filePath, sheetName, kind));
+    Xlsx::Worksheet *copy = m_xlsx->currentWorksheet();
+    // Named as the office engine names what its copies leave out.
+    const auto warnLeftOut = [&](const QString &kind) {
+        emit signExcelWarning(
+            QStringLiteral("【%1】【%2】中的%3无法转换，已略过").arg(source->m_fileName, sheetName, kind));
+    };
+    // Everything the sheet holds beside its cells comes along: pictures, notes, charts, shapes, text boxes, the
+    // protection, views, page setup, validations, conditional formats and hyperlinks of an xlsx sheet as written;
+    // the pictures, notes and charts of an xls sheet as converted, and what cannot be is named.
+    if (source->m_fileType == XlsxType) {
+        if (const Xlsx::Worksheet *from = source->m_xlsx->currentWorksheet(); from && copy)
+            Xlsx::copyKeptSheetItems(*from, *copy);
+    } else if (source->m_fileType == XlsType && source->m_xlsSheet && source->m_xlsSheet->hasObjects() && copy) {
+        for (const QString &kind : SheetDocXls::copyXlsObjects(*source->m_xlsSheet, *copy))
+            warnLeftOut(kind);
+    }
+    if (copy)
+        copySheetState(*source, sheetName, *copy);
+    followCopiedSheets(*source, sheetName, name);
     if (givenName)
         *givenName = name;
     return true;
+}
+
+void SheetDoc::copySheetState(const SheetDoc &source, const QString &fromSheet, Xlsx::AbstractSheet &copy) const
+{
+    Xlsx::AbstractSheet::SheetState state = Xlsx::AbstractSheet::SS_Visible;
+    if (source.m_fileType == XlsxType && source.m_xlsx) {
+        if (const Xlsx::AbstractSheet *from = source.m_xlsx->sheet(fromSheet))
+            state = from->sheetState();
+    } else if (source.m_fileType == XlsType && source.m_xlsBook && source.m_sheetIndex >= 0
+               && size_t(source.m_sheetIndex) < source.m_xlsBook->sheets().size()) {
+        const Xls::SheetVisibility shown = source.m_xlsBook->sheets()[size_t(source.m_sheetIndex)].visibility;
+        state = shown == Xls::SheetVisibility::VeryHidden ? Xlsx::AbstractSheet::SS_VeryHidden
+            : shown == Xls::SheetVisibility::Hidden       ? Xlsx::AbstractSheet::SS_Hidden
+                                                          : Xlsx::AbstractSheet::SS_Visible;
+    }
+    if (state != Xlsx::AbstractSheet::SS_Visible)
+        copy.setSheetState(state);
+}
+
+void SheetDoc::followCopiedSheets(const SheetDoc &source, const QString &fromSheet, const QString &given)
+{
+    Xlsx::AbstractSheet *copy = m_xlsx ? m_xlsx->sheet(given) : nullptr;
+    if (!copy)
+        return;
+    if (!m_copiedCharts)
+        m_copiedCharts = std::make_shared<Xlsx::CopiedSheetCharts>();
+    m_copiedCharts->follow(*m_xlsx->workbook(), source.m_filePath, fromSheet, *copy);
+}
+
+void SheetDoc::settleCopiedCharts()
+{
+    if (!m_copiedCharts || !m_xlsx)
+        return;
+    for (const Xlsx::CopiedSheetCharts::LeftOut &gone : m_copiedCharts->settle(*m_xlsx))
+        emit signExcelWarning(Xlsx::CopiedSheetCharts::leftOutText(gone));
 }
 
 bool SheetDoc::copyOpenSheetFrom(SheetDoc *source)

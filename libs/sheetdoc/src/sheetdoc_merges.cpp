@@ -153,7 +153,10 @@ void SheetDoc::clearFormula()
 bool SheetDoc::formulaValue(const Xlsx::Worksheet *sheet, const QString &fileName, int row, int col, QVariant &value,
                             bool kept)
 {
-    if (Formula::formulaResult(sheet, row, col, value))
+    const bool computed = Formula::formulaResult(sheet, row, col, value);
+    if (sheet)
+        SheetDocPrivate::warnCircular(*this, *sheet->workbook(), fileName);
+    if (computed)
         return true;
     emit signExcelWarning(uncomputedFormula(sheet, fileName, row, col, kept));
     return false;
@@ -170,7 +173,9 @@ bool SheetDocCopy::writeCellCopy(SheetDoc &source, int row, int col, Xlsx::Works
         return target->writeCopy(toRow, toCol, *cell, format);
     QVariant computed;
     if (cell->hasFormula()) {
-        if (!Formula::formulaResult(sheet, row, col, computed))
+        const bool known = Formula::formulaResult(sheet, row, col, computed);
+        SheetDocPrivate::warnCircular(source, *sheet->workbook(), source.m_fileName);
+        if (!known)
             emit source.signExcelWarning(uncomputedFormula(sheet, source.m_fileName, row, col, false));
         else if (computed.isValid())
             return target->write(toRow, toCol, computed, format);

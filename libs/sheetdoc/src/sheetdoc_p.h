@@ -6,6 +6,9 @@
 #include <QVariant>
 
 class SheetDoc;
+namespace Xlsx {
+class Workbook;
+}
 
 namespace SheetDocPrivate {
 
@@ -43,6 +46,13 @@ bool lacksStoredResult(const SheetDoc &doc, int row, int col, QString *formula =
 // read() gives (a number in a date or time format as a QDateTime). An xls workbook is read once more for it, into a
 // model kept with the document. False, with `value` invalid, when the evaluator cannot compute it.
 bool computedValue(SheetDoc &doc, int row, int col, QVariant &value);
+// A cell of an xlsx array formula's block that stores nothing (files written by scripts keep only the formula at the
+// block's first cell): the element the evaluator computes for it, in the form read() gives. False when it is no such
+// cell or the element cannot be computed.
+bool computedArrayMember(const SheetDoc &doc, int row, int col, QVariant &value);
+// The circular references the evaluator met in `workbook` since they were last named, each named once in a warning
+// of `warner` with its file, sheet, cell and formula.
+void warnCircular(const SheetDoc &warner, const Xlsx::Workbook &workbook, const QString &fileName);
 // The warning `warner` gives for such a cell of `doc` that the evaluator cannot compute. A cell read as empty is
 // warned of once per document, however often it is read.
 void warnUncomputed(SheetDoc &warner, const SheetDoc &doc, int row, int col, Fate fate);

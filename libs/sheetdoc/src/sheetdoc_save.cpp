@@ -48,6 +48,7 @@ bool SheetDoc::save()
 {
     switch (m_fileType) {
     case XlsxType:
+        settleCopiedCharts();
         return m_xlsx && SheetDocPrivate::saveXlsx(*this);
     case XlsType:
         emit signExcelError(QStringLiteral("xls格式不支持保存：") + m_fileName);
@@ -77,6 +78,7 @@ bool SheetDoc::save()
 bool SheetDoc::saveAs(const QString &path)
 {
     if (m_fileType == XlsxType) {
+        settleCopiedCharts();
         return m_xlsx && SheetDocPrivate::saveXlsx(*this, path);
     }
     // Only an xls workbook can be written elsewhere (as xlsx); anything else must not cost the file at `path`.
@@ -153,7 +155,21 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
                                                           ? Xlsx::AbstractSheet::SS_VeryHidden
                                                           : Xlsx::AbstractSheet::SS_Hidden);
         // Only cells with records can hold anything: a sparse sheet is not walked cell by cell. A formula the
-        // reader decodes stays a formula.
+        // reader decodes stays a formula, an array formula an array formula; any other keeps its stored result
+        // of its kind (an error stays that error) and is named.
+        QVector<Xlsx::CellRange> arrays;
+        struct ArrayAnchor {
+            Xlsx::CellFormula formula;
+            Xlsx::Format format;
+            QVariant value;
+        };
+        QVector<ArrayAnchor> arrayAnchors;
+        const auto inArray = [&arrays](int row, int col) {
+            return std::any_of(arrays.cbegin(), arrays.cend(), [&](const Xlsx::CellRange &array) {
+                return array.firstRow() <= row && row <= array.lastRow() && array.firstColumn() <= col
+                    && col <= array.lastColumn();
+            });
+        };
         for (int row = 1; row <= m_rows; ++row)
             for (const Xls::Cell &cell : m_xlsSheet->cellsInRow(row - 1)) {
                 if (cell.column >= m_cols)
@@ -161,8 +177,19 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
                 const int col = cell.column + 1;
                 QVariant value = xlsStoredValue(row, col);
                 std::string formula;
+                int lastRow = 0, lastCol = 0;
                 bool ok = false;
-                if (cell.recordType == Xls::RecordType::Formula && m_xlsSheet->formula(row - 1, cell.column, formula)
+                const bool isFormula = cell.recordType == Xls::RecordType::Formula;
+                if (isFormula && m_xlsSheet->arrayFormula(row - 1, cell.column, formula, lastRow, lastCol)
+                    && !namesDefinedName(QString::fromStdString(formula), definedNames)) {
+                    // Written once the cells it covers hold their parts of its result: writing into an array
+                    // afterwards would break it.
+                    const Xlsx::CellRange range(row, col, lastRow + 1, lastCol + 1);
+                    arrays.append(range);
+                    arrayAnchors.append({Xlsx::CellFormula(QString::fromStdString(formula), range, Xlsx::CellFormula::ArrayType),
+                                         getCellFormat(row, col), value});
+                    ok = true;
+                } else if (isFormula && m_xlsSheet->formula(row - 1, cell.column, formula)
                     && !namesDefinedName(QString::fromStdString(formula), definedNames)) {
                     // An empty text is what scripts (xlwt) store for a result they never computed.
                     if (value.userType() == QMetaType::QString && value.toString().isEmpty()) {
@@ -172,14 +199,23 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
                     ok = m_xlsx->currentWorksheet()->writeFormula(row, col,
                                                                   Xlsx::CellFormula(QString::fromStdString(formula)),
                                                                   getCellFormat(row, col), value);
-                } else if (cell.type == Xls::ValueType::Error && cell.recordType != Xls::RecordType::Formula) {
-                    ok = m_xlsx->currentWorksheet()->writeError(row, col, value.toString(), getCellFormat(row, col));
                 } else {
-                    ok = m_xlsx->write(row, col, value, getCellFormat(row, col));
+                    if (isFormula && !inArray(row, col))
+                        emit signExcelWarning(QStringLiteral("<%1>的工作表<%2>中%3的公式无法转换，已保留其结果")
+                                                  .arg(m_filePath, name, Xlsx::CellReference(row, col).toString()));
+                    ok = cell.type == Xls::ValueType::Error
+                        ? m_xlsx->currentWorksheet()->writeError(row, col, value.toString(), getCellFormat(row, col))
+                        : m_xlsx->write(row, col, value, getCellFormat(row, col));
                 }
                 if (!ok)
                     return fail("同步数据");
             }
+        for (const ArrayAnchor &array : std::as_const(arrayAnchors)) {
+            const Xlsx::CellRange range = array.formula.reference();
+            if (!m_xlsx->currentWorksheet()->writeFormula(range.firstRow(), range.firstColumn(), array.formula,
+                                                          array.format, array.value))
+                return fail("同步数据");
+        }
         for (const Xlsx::CellRange &range : mergedCells())
             if (!m_xlsx->mergeCells(range, Xlsx::Format()))
                 return fail("合并单元格");

@@ -216,7 +216,12 @@ QString problemText(Xls::WriteError error, const Xls::WriteProblem &problem, con
     }
     case Xls::WriteError::BadSource:
         return QStringLiteral("原文件的记录无法读取（%1）").arg(QString::fromStdString(detail));
-    default: return QStringLiteral("无法写成xls");
+    case Xls::WriteError::NoSheets: return QStringLiteral("没有可以写成xls的工作表");
+    case Xls::WriteError::BadText:
+        return problem.row < 0 ? QStringLiteral("%1中有无效的文字，无法写成xls").arg(sheet)
+                               : QStringLiteral("无效的文字，无法写成xls：") + cell;
+    case Xls::WriteError::NotFinite: return QStringLiteral("不是有限数值的数字无法写成xls：") + cell;
+    default: return QStringLiteral("无法写成xls（错误%1）：").arg(int(error)) + cell;
     }
 }
 
@@ -560,14 +565,24 @@ bool chartOf(const Xls::Chart &from, const std::string &sheet, const MovedCells 
     };
     chart.kind = Xlsx::Chart::Kind(int(from.kind));
     chart.grouping = Xlsx::Chart::Grouping(int(from.grouping));
+    for (const Xls::Chart::Group &group : from.groups) {
+        Xlsx::Chart::Group drawn;
+        drawn.kind = Xlsx::Chart::Kind(int(group.kind));
+        drawn.grouping = Xlsx::Chart::Grouping(int(group.grouping));
+        drawn.markers = group.markers;
+        drawn.secondary = group.secondary;
+        drawn.holeSize = group.holeSize;
+        chart.groups.append(drawn);
+    }
     chart.title = QString::fromStdString(from.title);
     chart.categoryAxisTitle = QString::fromStdString(from.categoryAxisTitle);
     chart.valueAxisTitle = QString::fromStdString(from.valueAxisTitle);
+    chart.secondaryValueAxisTitle = QString::fromStdString(from.secondaryValueAxisTitle);
     chart.legend = from.legend;
     chart.legendPosition = from.legendPosition;
     for (const Xls::ChartSeries &series : from.series)
         chart.series.append({QString::fromStdString(series.name), text(series.nameCell), text(series.values),
-                             text(series.categories)});
+                             text(series.categories), series.group});
     return !outside;
 }
 
@@ -969,10 +984,16 @@ bool SheetDocPrivate::isErrorText(const QString &text)
                        [&text](const auto &error) { return text == QLatin1String(error.text); });
 }
 
-bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &path, QString *reason,
-                              const QHash<int, QSet<qint64>> &errorCells, const FormulaResults &formulaResults,
-                              const QVector<Extras::Name> &definedNames, const QMap<int, QString> &builtInFormatCodes,
-                              const Source *source, const QString &openPassword, QStringList *leftOut)
+namespace SheetDocXls {
+namespace {
+
+// Writes the workbook without the sheets `skipped` (by index), which the caller names. A failure that comes from a
+// sheet's cells or formulas gives that sheet's index in `failedSheet`.
+bool writeXlsWithout(const Xlsx::Document &document, const QString &path, QString *reason,
+                     const QHash<int, QSet<qint64>> &errorCells, const FormulaResults &formulaResults,
+                     const QVector<Extras::Name> &definedNames, const QMap<int, QString> &builtInFormatCodes,
+                     const Source *source, const QString &openPassword, QStringList *leftOut, const QSet<int> &skipped,
+                     int *failedSheet)
 {
     auto refuse = [reason](const QString &why) {
         if (reason)
@@ -1017,12 +1038,25 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
         }
         return id;
     };
+    // The writer's index of each of the model's sheets, -1 for those left out, and the names of those written.
+    QVector<int> written(book->sheetCount(), -1);
+    QStringList writtenNames;
     for (int s = 0; s < book->sheetCount(); ++s) {
         const Xlsx::AbstractSheet *abstract = book->sheet(s);
-        if (abstract->sheetType() != Xlsx::AbstractSheet::ST_WorkSheet)
-            return refuse(QStringLiteral("图表工作表无法写成xls：【%1】").arg(names.value(s)));
-        const auto *sheet = static_cast<const Xlsx::Worksheet *>(abstract);
+        const auto *sheet = dynamic_cast<const Xlsx::Worksheet *>(abstract);
+        if (skipped.contains(s))
+            continue;
+        // A chart sheet is left out as the charts on sheets are; the rest of the workbook is written.
+        if (!sheet) {
+            const bool chart = abstract->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet;
+            if (!leave((chart ? QStringLiteral("图表工作表【%1】") : QStringLiteral("对话框工作表【%1】")).arg(names.value(s))))
+                return refuse(unwritable);
+            continue;
+        }
+        written[s] = writtenNames.size();
+        writtenNames.append(names.value(s));
         Xls::WriterSheet &out = writer.addSheet(names.value(s).toStdString());
+        out.setMacroSheet(abstract->sheetType() == Xlsx::AbstractSheet::ST_MacroSheet);
         if (!writeObjects(*sheet, out, leave))
             return refuse(unwritable);
         if (source && source->sheets.contains(s)) {
@@ -1290,8 +1324,11 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
                     break;
             }
         }
-        if (!why.isEmpty())
+        if (!why.isEmpty()) {
+            if (failedSheet)
+                *failedSheet = s;
             return refuse(why);
+        }
         // A kept formula whose result is an empty text may have no cell in the model: a blank gives its format.
         for (const qint64 key : std::as_const(kept)) {
             if ((key >> 16) <= 65536 && (key & 0xFFFF) <= 256)
@@ -1318,8 +1355,15 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
                 out.setColumnFormat(uint32_t(c - 1), formatId(format));
         }
     }
-    for (const Extras::Name &name : definedNames)
-        writer.addDefinedName({name.name.toStdString(), name.formula.toStdString(), name.sheet, name.hidden, name.stored});
+    if (writtenNames.isEmpty())
+        return refuse(unwritable.isEmpty() ? QStringLiteral("没有可以写成xls的工作表") : unwritable);
+    // A local name goes with its sheet.
+    const auto writtenIndex = [&written](int sheet) { return sheet < 0 || sheet >= written.size() ? sheet : written[sheet]; };
+    for (const Extras::Name &name : definedNames) {
+        if (name.sheet < 0 || writtenIndex(name.sheet) >= 0)
+            writer.addDefinedName({name.name.toStdString(), name.formula.toStdString(), writtenIndex(name.sheet),
+                                   name.hidden, name.stored});
+    }
     // The workbook's own names (an xlsx's) beside those given, the print area and titles coming from the sheets
     // below; a name the format cannot hold is named.
     const size_t ownNames = writer.definedNames().size();
@@ -1330,11 +1374,12 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
         const bool print = plain.compare(QLatin1String("Print_Area"), Qt::CaseInsensitive) == 0
             || plain.compare(QLatin1String("Print_Titles"), Qt::CaseInsensitive) == 0;
         if (print || name.formula.isEmpty() || name.sheetIndex >= book->sheetCount()
+            || (name.sheetIndex >= 0 && writtenIndex(name.sheetIndex) < 0)
             || std::any_of(definedNames.cbegin(), definedNames.cend(), [&](const Extras::Name &held) {
                    return held.sheet == name.sheetIndex && held.name.compare(plain, Qt::CaseInsensitive) == 0;
                }))
             continue;
-        writer.addDefinedName({plain.toStdString(), name.formula.toStdString(), name.sheetIndex, name.hidden});
+        writer.addDefinedName({plain.toStdString(), name.formula.toStdString(), writtenIndex(name.sheetIndex), name.hidden});
     }
     for (const std::string &name : writer.takeUncompilableNames(ownNames)) {
         if (!leave(QStringLiteral("名称%1").arg(QString::fromStdString(name))))
@@ -1343,7 +1388,7 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
     // The print area and titles the model holds, unless given among the names; whole lines as the format's areas.
     for (int s = 0; s < book->sheetCount(); ++s) {
         const auto *sheet = dynamic_cast<const Xlsx::Worksheet *>(book->sheet(s));
-        if (!sheet)
+        if (!sheet || written[s] < 0)
             continue;
         const auto given = [&](const QString &name) {
             return std::any_of(definedNames.cbegin(), definedNames.cend(), [&](const Extras::Name &held) {
@@ -1361,21 +1406,27 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
         for (const Xlsx::CellRange &block : sheet->printArea())
             printArea.append(area(block.firstRow(), block.firstColumn(), block.lastRow(), block.lastColumn()));
         if (!printArea.isEmpty() && !given(QStringLiteral("Print_Area")))
-            writer.addDefinedName({"Print_Area", printArea.join(QLatin1Char(',')).toStdString(), s, false});
+            writer.addDefinedName({"Print_Area", printArea.join(QLatin1Char(',')).toStdString(), written[s], false});
         QStringList titles;
         if (const Xlsx::CellRange columns = sheet->printTitleColumns(); columns.isValid())
             titles.append(area(1, columns.firstColumn(), 65536, columns.lastColumn()));
         if (const Xlsx::CellRange rows = sheet->printTitleRows(); rows.isValid())
             titles.append(area(rows.firstRow(), 1, rows.lastRow(), 256));
         if (!titles.isEmpty() && !given(QStringLiteral("Print_Titles")))
-            writer.addDefinedName({"Print_Titles", titles.join(QLatin1Char(',')).toStdString(), s, false});
+            writer.addDefinedName({"Print_Titles", titles.join(QLatin1Char(',')).toStdString(), written[s], false});
     }
     for (auto code = builtInFormatCodes.constBegin(); code != builtInFormatCodes.constEnd(); ++code)
         writer.setBuiltInFormatCode(uint16_t(code.key()), code.value().toStdString());
     for (int &id : sourceFormats)
         id = std::max(id, -1);
     writer.setSourceFormats(std::move(sourceFormats));
-    writer.setActiveSheet(book->activeSheetIndex());
+    // The active sheet, or where it was left out the first sheet written that is shown.
+    int active = writtenIndex(book->activeSheetIndex());
+    for (int s = 0; active < 0 && s < book->sheetCount(); ++s) {
+        if (written[s] >= 0 && book->sheet(s)->sheetState() == Xlsx::AbstractSheet::SS_Visible)
+            active = written[s];
+    }
+    writer.setActiveSheet(std::max(active, 0));
     writer.setDate1904(book->isDate1904());
     writer.setOpenPassword(openPassword.toStdString());
     for (const auto &[name, value] : book->fileSharing()) {
@@ -1389,8 +1440,44 @@ bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &pat
 
     Xls::WriteProblem problem;
     const Xls::WriteError error = writer.save(QFile::encodeName(path).toStdString(), &problem);
-    if (error != Xls::WriteError::None)
-        return refuse(problemText(error, problem, names));
+    if (error != Xls::WriteError::None) {
+        if (failedSheet && problem.sheet >= 0)
+            *failedSheet = int(written.indexOf(problem.sheet));
+        return refuse(problemText(error, problem, writtenNames));
+    }
     return true;
+}
+
+} // namespace
+} // namespace SheetDocXls
+
+bool SheetDocXls::xlsx_to_xls(const Xlsx::Document &document, const QString &path, QString *reason,
+                              const QHash<int, QSet<qint64>> &errorCells, const FormulaResults &formulaResults,
+                              const QVector<Extras::Name> &definedNames, const QMap<int, QString> &builtInFormatCodes,
+                              const Source *source, const QString &openPassword, QStringList *leftOut)
+{
+    // An Excel 4 macro sheet goes as a macro sheet; one whose cells or formulas the format cannot hold (its macro
+    // functions) is left out and named, the rest written, when the caller allows it.
+    const Xlsx::Workbook *book = document.workbook();
+    QSet<int> skipped;
+    for (;;) {
+        QStringList notes;
+        int failed = -1;
+        if (writeXlsWithout(document, path, reason, errorCells, formulaResults, definedNames, builtInFormatCodes,
+                            source, openPassword, leftOut ? &notes : nullptr, skipped, &failed)) {
+            if (leftOut) {
+                for (int s = 0; s < book->sheetCount(); ++s) {
+                    if (skipped.contains(s))
+                        leftOut->append(QStringLiteral("宏表【%1】").arg(book->sheet(s)->sheetName()));
+                }
+                leftOut->append(notes);
+            }
+            return true;
+        }
+        if (!leftOut || failed < 0 || failed >= book->sheetCount() || skipped.contains(failed)
+            || book->sheet(failed)->sheetType() != Xlsx::AbstractSheet::ST_MacroSheet)
+            return false;
+        skipped.insert(failed);
+    }
 }
 

@@ -8,6 +8,7 @@
 // Rows and columns count from 0 here. Texts are UTF-8. Nothing in this header depends on Qt.
 #include <cstdint>
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -31,9 +32,15 @@ enum class OpenError {
     OutOfMemory,
 };
 
-// The largest file open() reads (512 MiB): the whole file is mapped into memory, and a full BIFF8 sheet of numbers
+// The largest file open() reads (512 MiB): the whole file is read into memory, and a full BIFF8 sheet of numbers
 // takes under 250 MiB. A larger file is refused with OpenError::TooLarge before anything is read.
 constexpr uint64_t MaxFileSize = uint64_t(512) << 20;
+
+namespace TestSeam {
+// Called with the path each time a workbook's file is about to be read (Workbook::open, listSheets), where tests
+// change the file as another program may while it is read; an empty function removes it.
+void setBeforeRead(std::function<void(const std::string &path)> hook);
+} // namespace TestSeam
 
 // Result of Worksheet::parse(); the numbers are fixed.
 enum class ParseResult {
@@ -296,15 +303,29 @@ struct ChartSeries {
     ChartReference nameCell; // the cell holding it
     ChartReference values;
     ChartReference categories; // the x values of a scatter chart
+    int group = 0; // the chart group (Chart::groups) drawing it
 };
 
-// A chart of one of the common kinds, drawn on the sheet over the cells it spans.
+// A chart of one of the common kinds, drawn on the sheet over the cells it spans: one group of series drawn one
+// way, or two (a combination of kinds, or a group on a second value axis).
 struct Chart {
-    enum class Kind : uint8_t { Column, Bar, Line, Pie, Area, Scatter } kind = Kind::Column;
-    enum class Grouping : uint8_t { Standard, Stacked, Percent } grouping = Grouping::Standard;
+    enum class Kind : uint8_t { Column, Bar, Line, Pie, Area, Scatter, Doughnut, Radar, FilledRadar };
+    enum class Grouping : uint8_t { Standard, Stacked, Percent };
+    struct Group {
+        Kind kind = Kind::Column;
+        Grouping grouping = Grouping::Standard;
+        bool markers = false; // lines and radar lines show markers at their points
+        bool secondary = false; // on the second pair of axes
+        int holeSize = 0; // a doughnut's hole, in percent of its size
+    };
+    // The first group's kind and grouping, as `groups` gives them.
+    Kind kind = Kind::Column;
+    Grouping grouping = Grouping::Standard;
+    std::vector<Group> groups; // in the order they are drawn; at least one in a chart read from a file
     std::string title; // UTF-8; empty for none
     std::string categoryAxisTitle;
     std::string valueAxisTitle;
+    std::string secondaryValueAxisTitle;
     bool legend = false;
     char legendPosition = 'r'; // 'r', 'l', 't' or 'b'
     std::vector<ChartSeries> series;
@@ -421,7 +442,7 @@ public:
     std::vector<DefinedName> definedNames() const;
 
 private:
-    static std::unique_ptr<Workbook> openMapped(const std::string &path, OpenError *error, bool listing);
+    static std::unique_ptr<Workbook> openRead(const std::string &path, OpenError *error, bool listing);
     static std::unique_ptr<Workbook> openFromBuffer(const uint8_t *file, size_t size, std::shared_ptr<const void> owner,
                                                     OpenError *error, bool listing = false);
     explicit Workbook(std::shared_ptr<const WorkbookData> data);
@@ -474,6 +495,10 @@ public:
     // formula cannot be decoded (another workbook, an array formula, a data table, damaged tokens): `why` then
     // says which. The cell keeps its cached value either way.
     bool formula(int row, int column, std::string &text, std::string *why = nullptr) const;
+    // The array formula whose range begins at the FORMULA cell (row, column), as A1 text without the leading '=',
+    // and the last row and column of its range. False for any other cell (those of the range after the first hold
+    // their part of its result) and when its tokens cannot be decoded.
+    bool arrayFormula(int row, int column, std::string &text, int &lastRow, int &lastColumn) const;
 
 private:
     friend class Workbook;

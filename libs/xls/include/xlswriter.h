@@ -116,6 +116,9 @@ public:
     void setName(std::string name) { m_name = std::move(name); }
     SheetVisibility visibility() const { return m_visibility; }
     void setVisibility(SheetVisibility visibility) { m_visibility = visibility; }
+    // An Excel 4 macro sheet: its cells and formulas as a work sheet's, listed and begun as a macro sheet.
+    bool isMacroSheet() const { return m_macroSheet; }
+    void setMacroSheet(bool macro) { m_macroSheet = macro; }
 
     // Cells; a later write to the same cell replaces the earlier one. `format` is an id from Writer::addFormat
     // (0, the default format, when none).
@@ -254,6 +257,7 @@ private:
     Cell &add(uint32_t row, uint32_t column, CellKind kind, int format);
     std::string m_name;
     SheetVisibility m_visibility = SheetVisibility::Visible;
+    bool m_macroSheet = false;
     std::vector<Cell> m_cells;
     std::vector<std::string> m_texts;
     std::vector<std::string> m_formulas;

@@ -367,7 +367,7 @@ bool chartReferenceOf(const WorkbookData &book, const uint8_t *tokens, size_t si
 {
     if (size < 7)
         return false;
-    const uint8_t ptg = tokens[0] & 0x1F | 0x20;
+    const uint8_t ptg = (tokens[0] & 0x1F) | 0x20;
     const bool area = ptg == 0x3B;
     if ((ptg != 0x3A && ptg != 0x3B) || size < size_t(area ? 11 : 7))
         return false;
@@ -400,21 +400,46 @@ std::string seriesText(const std::vector<uint8_t> &data)
     return reader.failed() ? std::string() : text;
 }
 
-// A chart of the common kinds from its substream; false for other kinds (3-D, radar, surface, bubble, doughnut,
-// pie of pie, charts mixing kinds or with a second axis) and for series the workbook's cells do not hold.
+// A chart of the common kinds from its substream: columns and bars, lines, pies and doughnuts, areas, scatter
+// and radar charts, one kind or a combination of two, on one pair of axes or two. False for other kinds (3-D,
+// surface, bubble, pie of pie) and for series the workbook's cells do not hold. Trend lines and error bars, which
+// the format keeps as series of their own, are left out.
 bool chartOf(const WorkbookData &book, const std::vector<std::pair<uint16_t, std::vector<uint8_t>>> &records,
              Chart &chart)
 {
-    enum Block { Other, Series, Text };
+    enum Block { Other, Series, Text, SecondaryAxes };
     std::vector<Block> open;
     Block next = Other;
-    int kinds = 0;
     std::string text;
     uint16_t link = 0;
+    // The chart groups by their drawing order (CHARTFORMAT), each with its kind once its kind record came.
+    struct Found {
+        int order = 0;
+        bool kind = false;
+        Chart::Group group;
+    };
+    std::vector<Found> groups;
+    bool secondaryAxes = false; // the axes the groups read now (AXISPARENT)
+    std::vector<int> seriesOrder; // the drawing order of each series' group (SERTOCRT)
+    std::vector<bool> derived;    // a trend line or error bars of another series (SERPARENT)
+    std::vector<bool> noMarkers;  // the series' own points show no markers
+    std::vector<bool> unreadable; // its values or categories read what the workbook's cells do not hold
+    bool seriesFormat = false;    // the last DATAFORMAT in a series is the whole series'
+    bool failed = false;
+    const auto inBlock = [&open](Block block) { return std::find(open.begin(), open.end(), block) != open.end(); };
+    const auto kindOf = [&](Chart::Kind kind) -> Chart::Group * {
+        if (groups.empty() || groups.back().kind) {
+            failed = true; // a kind record outside a chart group of its own
+            return nullptr;
+        }
+        groups.back().kind = true;
+        groups.back().group.kind = kind;
+        return &groups.back().group;
+    };
     for (const auto &[id, data] : records) {
         const uint8_t *d = data.data();
         const size_t size = data.size();
-        const bool inSeries = std::find(open.begin(), open.end(), Series) != open.end();
+        const bool inSeries = inBlock(Series);
         switch (id) {
         case 0x1033: open.push_back(next); next = Other; break; // BEGIN
         case 0x1034: // END
@@ -423,8 +448,8 @@ bool chartOf(const WorkbookData &book, const std::vector<std::pair<uint16_t, std
                     if (link == 1)
                         chart.title = text;
                     else if (link == 2)
-                        chart.valueAxisTitle = text;
-                    else if (link == 3)
+                        (inBlock(SecondaryAxes) ? chart.secondaryValueAxisTitle : chart.valueAxisTitle) = text;
+                    else if (link == 3 && !inBlock(SecondaryAxes))
                         chart.categoryAxisTitle = text;
                 }
                 if (open.back() == Text)
@@ -433,7 +458,14 @@ bool chartOf(const WorkbookData &book, const std::vector<std::pair<uint16_t, std
             }
             next = Other;
             break;
-        case 0x1003: chart.series.emplace_back(); next = Series; break; // SERIES
+        case 0x1003: // SERIES
+            chart.series.emplace_back();
+            seriesOrder.push_back(0);
+            derived.push_back(false);
+            noMarkers.push_back(false);
+            unreadable.push_back(false);
+            next = Series;
+            break;
         case 0x1025: next = Text; link = 0; text.clear(); break; // TEXT
         case 0x1027: if (size >= 2) link = readU16(d); break; // OBJECTLINK
         case 0x100D: // SERIESTEXT: a series' own name, or a title's text
@@ -449,45 +481,67 @@ bool chartOf(const WorkbookData &book, const std::vector<std::pair<uint16_t, std
             ChartReference reference;
             if (8 + size_t(tokens) > size || !chartReferenceOf(book, d + 8, tokens, reference)) {
                 if (d[0] == 1 || d[0] == 2)
-                    return false;
+                    unreadable.back() = true;
                 break;
             }
             ChartSeries &series = chart.series.back();
             (d[0] == 0 ? series.nameCell : d[0] == 1 ? series.values : d[0] == 2 ? series.categories : reference) = reference;
             break;
         }
-        case 0x1045: // SERTOCRT: the chart group of a series; a second one is another axis or kind
-            if (size >= 2 && readU16(d) != 0)
-                return false;
+        case 0x104A: // SERPARENT: this series is a trend line or the error bars of another
+            if (inSeries && !derived.empty())
+                derived.back() = true;
             break;
+        case 0x1045: // SERTOCRT: the chart group of a series
+            if (inSeries && size >= 2 && !seriesOrder.empty())
+                seriesOrder.back() = readU16(d);
+            break;
+        case 0x1006: // DATAFORMAT: the format of a series (all its points) or of one point
+            seriesFormat = inSeries && size >= 2 && readU16(d) == 0xFFFF;
+            break;
+        case 0x1009: // MARKERFORMAT: the marker of a series' points; none is marker 0 set by hand
+            if (inSeries && seriesFormat && size >= 12 && !noMarkers.empty())
+                noMarkers.back() = readU16(d + 8) == 0 && !(readU16(d + 10) & 1);
+            break;
+        case 0x1041: // AXISPARENT: the axes of the chart groups that follow; 1 is the second pair
+            secondaryAxes = size >= 2 && readU16(d) == 1;
+            next = secondaryAxes ? SecondaryAxes : Other;
+            break;
+        case 0x1014: { // CHARTFORMAT: a chart group, by its drawing order
+            Found found;
+            found.order = size >= 20 ? readU16(d + 18) : int(groups.size());
+            found.group.secondary = secondaryAxes;
+            groups.push_back(found);
+            break;
+        }
         case 0x1017: // BAR
-            ++kinds;
-            if (size >= 6) {
+            if (Chart::Group *group = kindOf(Chart::Kind::Column); group && size >= 6) {
                 const uint16_t flags = readU16(d + 4);
-                chart.kind = flags & 1 ? Chart::Kind::Bar : Chart::Kind::Column;
-                chart.grouping = flags & 4 ? Chart::Grouping::Percent : flags & 2 ? Chart::Grouping::Stacked : Chart::Grouping::Standard;
+                group->kind = flags & 1 ? Chart::Kind::Bar : Chart::Kind::Column;
+                group->grouping = flags & 4 ? Chart::Grouping::Percent : flags & 2 ? Chart::Grouping::Stacked : Chart::Grouping::Standard;
             }
             break;
         case 0x1018: // LINE
         case 0x101A: // AREA
-            ++kinds;
-            chart.kind = id == 0x1018 ? Chart::Kind::Line : Chart::Kind::Area;
-            if (size >= 2) {
+            if (Chart::Group *group = kindOf(id == 0x1018 ? Chart::Kind::Line : Chart::Kind::Area); group && size >= 2) {
                 const uint16_t flags = readU16(d);
-                chart.grouping = flags & 2 ? Chart::Grouping::Percent : flags & 1 ? Chart::Grouping::Stacked : Chart::Grouping::Standard;
+                group->grouping = flags & 2 ? Chart::Grouping::Percent : flags & 1 ? Chart::Grouping::Stacked : Chart::Grouping::Standard;
             }
             break;
         case 0x1019: // PIE; a hole makes it a doughnut
-            ++kinds;
-            chart.kind = Chart::Kind::Pie;
-            if (size >= 4 && readU16(d + 2) != 0)
-                return false;
+            if (Chart::Group *group = kindOf(Chart::Kind::Pie); group && size >= 4 && readU16(d + 2) != 0) {
+                group->kind = Chart::Kind::Doughnut;
+                group->holeSize = std::clamp(int(readU16(d + 2)), 10, 90);
+            }
             break;
         case 0x101B: // SCATTER; bubbles are another kind
-            ++kinds;
-            chart.kind = Chart::Kind::Scatter;
+            kindOf(Chart::Kind::Scatter);
             if (size >= 6 && (readU16(d + 4) & 1))
-                return false;
+                failed = true;
+            break;
+        case 0x103E: // RADAR
+        case 0x1040: // RADARAREA
+            kindOf(id == 0x103E ? Chart::Kind::Radar : Chart::Kind::FilledRadar);
             break;
         case 0x1015: // LEGEND
             chart.legend = true;
@@ -498,16 +552,59 @@ bool chartOf(const WorkbookData &book, const std::vector<std::pair<uint16_t, std
             break;
         case 0x103A: // CHART3D
         case 0x1035: // BOPPOP
-        case 0x103E: // RADAR
         case 0x103F: // SURF
-        case 0x1040: // RADARAREA
-            return false;
+            failed = true;
+            break;
         default: break;
         }
+        if (failed)
+            return false;
     }
-    if (kinds != 1 || chart.series.empty())
+    if (groups.empty() || groups.size() > 2
+        || std::any_of(groups.begin(), groups.end(), [](const Found &found) { return !found.kind; }))
         return false;
-    return std::all_of(chart.series.begin(), chart.series.end(), [](const ChartSeries &series) { return !series.values.empty(); });
+    std::stable_sort(groups.begin(), groups.end(), [](const Found &a, const Found &b) { return a.order < b.order; });
+    // The series drawn, each with its group; the lines of a group show markers unless every series hides them.
+    std::vector<ChartSeries> drawn;
+    std::vector<bool> marked(groups.size(), false);
+    for (size_t k = 0; k < chart.series.size(); ++k) {
+        if (derived[k])
+            continue;
+        const auto group = std::find_if(groups.begin(), groups.end(),
+                                        [&](const Found &found) { return found.order == seriesOrder[k]; });
+        if (group == groups.end() || unreadable[k] || chart.series[k].values.empty())
+            return false;
+        ChartSeries series = std::move(chart.series[k]);
+        series.group = int(group - groups.begin());
+        marked[size_t(series.group)] = marked[size_t(series.group)] || !noMarkers[k];
+        drawn.push_back(std::move(series));
+    }
+    if (drawn.empty())
+        return false;
+    chart.series = std::move(drawn);
+    chart.groups.clear();
+    for (size_t g = 0; g < groups.size(); ++g) {
+        Chart::Group group = groups[g].group;
+        group.markers = (group.kind == Chart::Kind::Line || group.kind == Chart::Kind::Radar) && marked[g];
+        chart.groups.push_back(group);
+    }
+    // A group no series is drawn by is left out.
+    for (size_t g = chart.groups.size(); g-- > 0;) {
+        if (std::none_of(chart.series.begin(), chart.series.end(), [&](const ChartSeries &series) { return series.group == int(g); })) {
+            chart.groups.erase(chart.groups.begin() + long(g));
+            for (ChartSeries &series : chart.series)
+                series.group -= series.group > int(g) ? 1 : 0;
+        }
+    }
+    // Pies and doughnuts have no axes: they do not combine with other kinds.
+    if (chart.groups.size() > 1
+        && std::any_of(chart.groups.begin(), chart.groups.end(), [](const Chart::Group &group) {
+               return group.kind == Chart::Kind::Pie || group.kind == Chart::Kind::Doughnut;
+           }))
+        return false;
+    chart.kind = chart.groups.front().kind;
+    chart.grouping = chart.groups.front().grouping;
+    return true;
 }
 
 } // namespace

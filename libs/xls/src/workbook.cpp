@@ -7,11 +7,12 @@
 #include "workbookdata.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <iterator>
 #include <new>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -277,20 +278,22 @@ std::unique_ptr<Workbook> fail(OpenError reason, OpenError *error)
 
 namespace {
 
-// A file mapped read-only into memory: its pages come straight from the page cache, with no copy and no fresh
-// memory to fill.
-class MappedFile {
+// A file's bytes read into memory at the open: nothing the reader holds can change or vanish under it while a
+// sheet parses, whatever another program does to the file meanwhile.
+class FileBytes {
 public:
-    MappedFile(void *address, size_t size) : m_address(address), m_size(size) {}
-    ~MappedFile() { ::munmap(m_address, m_size); }
-    MappedFile(const MappedFile &) = delete;
-    MappedFile &operator=(const MappedFile &) = delete;
-    const uint8_t *data() const { return static_cast<const uint8_t *>(m_address); }
+    explicit FileBytes(size_t size) : m_bytes(new uint8_t[size]) { preparePages(m_bytes.get(), size, true); }
+    uint8_t *data() const { return m_bytes.get(); }
 
 private:
-    void *m_address;
-    size_t m_size;
+    std::unique_ptr<uint8_t[]> m_bytes;
 };
+
+std::function<void(const std::string &)> &readHook()
+{
+    static std::function<void(const std::string &)> hook;
+    return hook;
+}
 
 class Descriptor {
 public:
@@ -312,14 +315,14 @@ private:
 
 std::unique_ptr<Workbook> Workbook::open(const std::string &path, OpenError *error)
 {
-    return openMapped(path, error, false);
+    return openRead(path, error, false);
 }
 
 OpenError Workbook::listSheets(const std::string &path, std::vector<ListedSheet> &sheets)
 {
     sheets.clear();
     OpenError error = OpenError::None;
-    const std::unique_ptr<Workbook> book = openMapped(path, &error, true);
+    const std::unique_ptr<Workbook> book = openRead(path, &error, true);
     if (!book)
         return error;
     try {
@@ -337,7 +340,7 @@ OpenError Workbook::listSheets(const std::string &path, std::vector<ListedSheet>
     return OpenError::None;
 }
 
-std::unique_ptr<Workbook> Workbook::openMapped(const std::string &path, OpenError *error, bool listing)
+std::unique_ptr<Workbook> Workbook::openRead(const std::string &path, OpenError *error, bool listing)
 {
     try {
         // Only regular files are opened at all, and O_NONBLOCK keeps one swapped for a pipe meanwhile from waiting.
@@ -350,18 +353,31 @@ std::unique_ptr<Workbook> Workbook::openMapped(const std::string &path, OpenErro
         if (uint64_t(info.st_size) > MaxFileSize)
             return fail(OpenError::TooLarge, error);
         const size_t size = size_t(info.st_size);
-        if (size == 0)
-            return openFromBuffer(nullptr, 0, nullptr, error, listing);
-        void *address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
-        if (address == MAP_FAILED)
+        if (readHook())
+            readHook()(path);
+        auto bytes = std::make_shared<const FileBytes>(size);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::read(file.get(), bytes->data() + done, size - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return fail(OpenError::FileNotReadable, error); // cut short while read
+            done += size_t(got);
+        }
+        // A file another program changed while it was read holds parts of two versions: it is not read at all.
+        struct stat after;
+        if (::fstat(file.get(), &after) != 0 || after.st_size != info.st_size
+            || after.st_mtim.tv_sec != info.st_mtim.tv_sec || after.st_mtim.tv_nsec != info.st_mtim.tv_nsec)
             return fail(OpenError::FileNotReadable, error);
-        auto mapped = std::make_shared<const MappedFile>(address, size);
-        const uint8_t *bytes = mapped->data();
-        return openFromBuffer(bytes, size, std::move(mapped), error, listing);
+        const uint8_t *data = bytes->data();
+        return openFromBuffer(size ? data : nullptr, size, std::move(bytes), error, listing);
     } catch (const std::bad_alloc &) {
         return fail(OpenError::OutOfMemory, error);
     }
 }
+
+void TestSeam::setBeforeRead(std::function<void(const std::string &path)> hook) { readHook() = std::move(hook); }
 
 std::unique_ptr<Workbook> Workbook::openFromMemory(const void *data, size_t size, OpenError *error)
 {

@@ -748,4 +748,30 @@ bool Worksheet::formula(int row, int column, std::string &text, std::string *why
     return true;
 }
 
+bool Worksheet::arrayFormula(int row, int column, std::string &text, int &lastRow, int &lastColumn) const
+{
+    text.clear();
+    if (row < 0 || column < 0 || row > MaxRow || column > MaxColumn)
+        return false;
+    const auto at = m_data->formulas.find(cellKey(uint32_t(row), uint32_t(column)));
+    if (at == m_data->formulas.end())
+        return false;
+    const StoredFormula &stored = at->second;
+    if (stored.tokenSize != 5 || stored.bytes.size() < 5 || stored.bytes[0] != 0x01 || readU16(&stored.bytes[1]) != row
+        || readU16(&stored.bytes[3]) != column)
+        return false;
+    const auto range = m_data->rangeFormulas.find(cellKey(uint32_t(row), uint32_t(column)));
+    if (range == m_data->rangeFormulas.end() || range->second.kind != RangeFormula::Array
+        || range->second.firstRow != row || range->second.firstColumn != column)
+        return false;
+    std::string reason;
+    if (!decodeFormula(*m_book, range->second.formula, row, column, true, text, reason)) {
+        text.clear();
+        return false;
+    }
+    lastRow = range->second.lastRow;
+    lastColumn = range->second.lastColumn;
+    return true;
+}
+
 } // namespace Xls

@@ -681,7 +681,8 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
         positionFields.push_back(out.size());
         putU32(out, 0);
         putU8(out, uint8_t(sheets[s]->visibility()));
-        putU8(out, known ? book.source->sheets[size_t(book.source->worksheets[size_t(source)])].boundSheet[5] : 0);
+        putU8(out, known ? book.source->sheets[size_t(book.source->worksheets[size_t(source)])].boundSheet[5]
+                         : sheets[s]->isMacroSheet() ? 1 : 0);
         putUnicodeString(out, book.sheetNames[s], true);
         endRecord(out, at);
     }

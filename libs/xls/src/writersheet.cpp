@@ -1830,7 +1830,7 @@ void SheetWriter::pageRecords()
 void SheetWriter::write(bool active)
 {
     m_out.reserve(m_out.size() + m_sheet.order.size() * 14 + 1024);
-    putBof(m_out, 0x0010);
+    putBof(m_out, m_sheet.sheet->isMacroSheet() ? 0x0040 : 0x0010);
     if (m_sheet.sheet->hasPageSetup()) {
         printOptions();
         wsBool(DefaultWsBool);

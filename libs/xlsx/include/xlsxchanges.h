@@ -37,6 +37,10 @@ XLSX_EXPORT bool sheetsChanged(const Workbook &workbook);
 // to date and saved). The count goes on from where it was, so that nothing kept against a count is taken for
 // current after later changes bring the count back to it.
 XLSX_EXPORT void clearChanges(Workbook &workbook);
+// The cells of `block` count as read again: a copy wrote them with the results that stand in the workbook it came
+// from, which nothing since made stale. Changes of the sheet outside the block stay. Whatever was kept about the
+// workbook's cells must be found anew (it counts as a change that moved cells).
+XLSX_EXPORT void forgetChanges(Worksheet &sheet, const CellRange &block);
 
 // The block from A1 to the last row and the last column that hold a value or a formula (cells holding only a
 // format do not count); invalid for a sheet without any. Known without walking the rows: kept up to date as

@@ -19,14 +19,28 @@ struct ChartSeries {
     QString nameCell;   // the cell holding it, as a reference with its sheet ("'Data'!$D$1")
     QString values;     // "'Data'!$D$2:$D$10"
     QString categories; // the categories (the x values of a scatter chart); may be empty
+    int group = 0;      // the chart group (Chart::groups) drawing it
 };
 
 struct Chart {
-    enum Kind { Column, Bar, Line, Pie, Area, Scatter } kind = Column;
-    enum Grouping { Standard, Stacked, Percent } grouping = Standard;
+    enum Kind { Column, Bar, Line, Pie, Area, Scatter, Doughnut, Radar, FilledRadar };
+    enum Grouping { Standard, Stacked, Percent };
+    // Series drawn one way; a chart of two groups combines two kinds, or puts a group on a second value axis.
+    struct Group {
+        Kind kind = Column;
+        Grouping grouping = Standard;
+        bool markers = false;   // lines and radar lines show markers at their points
+        bool secondary = false; // on the second pair of axes (the value axis on the right)
+        int holeSize = 50;      // a doughnut's hole, in percent
+    };
+    // Without `groups`, the chart is one group of this kind and grouping.
+    Kind kind = Column;
+    Grouping grouping = Standard;
+    QVector<Group> groups;
     QString title;
     QString categoryAxisTitle;
     QString valueAxisTitle;
+    QString secondaryValueAxisTitle;
     bool legend = true;
     char legendPosition = 'r'; // 'r', 'l', 't' or 'b'
     QVector<ChartSeries> series;

@@ -5,6 +5,7 @@
 #include "xlsx_global.h"
 #include "xlsxcellrange.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -61,5 +62,70 @@ using ChartBlockMove = std::function<bool(const ChartCells &from, ChartCells &to
 // something other than blocks of cells, `move` refuses a block, or the chart is a pivot chart.
 XLSX_EXPORT bool drawSheetChart(const Worksheet &from, int index, Worksheet &to, int rows, int columns,
                                 const ChartBlockMove &move);
+
+} // namespace Xlsx
+
+namespace Xlsx {
+
+class AbstractSheet;
+class Document;
+class Workbook;
+
+// The sheets the charts of `sheet` read (a work sheet's drawing, or a chart sheet's chart), by the names their
+// references write, each once, in the order met.
+XLSX_EXPORT QStringList sheetsReadByCharts(const AbstractSheet &sheet);
+
+// Renames, in the references of the charts of `sheet` (a work sheet's drawing, or a chart sheet's chart), every
+// sheet named by a key of `renamed` to its value, all at once: a name that is another's new name is not renamed
+// again. True when a reference changed.
+XLSX_EXPORT bool renameSheetsInCharts(AbstractSheet &sheet, const QHash<QString, QString> &renamed);
+
+// Deletes from the drawing of the work sheet `sheet` every chart with a reference reading the sheet `sheetName`;
+// gives how many went.
+XLSX_EXPORT int deleteChartsReading(Worksheet &sheet, const QString &sheetName);
+
+// Sheets copied one by one into one workbook from others: the charts of each copy (and a copied chart sheet's)
+// read the copies of the sheets they read in their workbook, under the copies' names, whichever was copied first.
+// Until the sheet they read comes, they read a name no sheet can have, so that a sheet of the old name from
+// elsewhere (or renamed to it later) never stands in for it.
+class XLSX_EXPORT CopiedSheetCharts
+{
+public:
+    // `copy`, a sheet of `workbook`, was made from the sheet `from` of the workbook at `source` (a path); its
+    // charts' references to `from` itself already read the copy.
+    void follow(Workbook &workbook, const QString &source, const QString &from, AbstractSheet &copy);
+
+    // A chart (or chart sheet) whose sheet never came.
+    struct LeftOut
+    {
+        QString source;  // the path of the workbook it came from
+        QString from;    // its sheet there
+        QString read;    // the sheet of that workbook it read
+        bool chartSheet = false;
+    };
+    // Deletes from `document` the charts still waiting (a chart sheet whole) and names them; what is waiting in
+    // another workbook stays.
+    QVector<LeftOut> settle(Document &document);
+    // The log line naming one.
+    static QString leftOutText(const LeftOut &gone);
+
+private:
+    struct Copy
+    {
+        const Workbook *workbook = nullptr;
+        const AbstractSheet *sheet = nullptr;
+        QString source;
+        QString from;
+    };
+    struct Waiting
+    {
+        Copy copy;
+        QString read;
+        QString mark; // the name its charts read meanwhile
+    };
+    QVector<Copy> m_copies;
+    QVector<Waiting> m_waiting;
+    int m_marks = 0;
+};
 
 } // namespace Xlsx

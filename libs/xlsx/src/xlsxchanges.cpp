@@ -189,6 +189,45 @@ bool sheetsChanged(const Workbook &workbook)
     return dataOf(workbook).sheetsChanged;
 }
 
+void forgetChanges(Worksheet &sheet, const CellRange &block)
+{
+    auto &data = *static_cast<WorksheetData *>(SheetAccess::data(&sheet));
+    ChangedBlocks &changes = data.changes;
+    if (!block.isValid())
+        return;
+    if (changes.whole) {
+        if (block.firstRow() > 1 || block.firstColumn() > 1 || block.lastRow() < MaxRows
+            || block.lastColumn() < MaxColumns)
+            return; // the whole sheet stays changed: it cannot tell which of its cells are outside the block
+        changes = ChangedBlocks();
+    }
+    // What each changed block holds outside `block`: at most four blocks around it.
+    QVector<CellRange> kept;
+    for (const CellRange &changed : std::as_const(changes.blocks)) {
+        if (!changed.intersects(block)) {
+            kept.append(changed);
+            continue;
+        }
+        const int top = qMax(changed.firstRow(), block.firstRow());
+        const int bottom = qMin(changed.lastRow(), block.lastRow());
+        if (changed.firstRow() < block.firstRow())
+            kept.append(CellRange(changed.firstRow(), changed.firstColumn(), block.firstRow() - 1, changed.lastColumn()));
+        if (changed.lastRow() > block.lastRow())
+            kept.append(CellRange(block.lastRow() + 1, changed.firstColumn(), changed.lastRow(), changed.lastColumn()));
+        if (changed.firstColumn() < block.firstColumn())
+            kept.append(CellRange(top, changed.firstColumn(), bottom, block.firstColumn() - 1));
+        if (changed.lastColumn() > block.lastColumn())
+            kept.append(CellRange(top, block.lastColumn() + 1, bottom, changed.lastColumn()));
+    }
+    // Not joined again: joining pieces around the block could cover it again.
+    changes = ChangedBlocks();
+    if (kept.size() > maxBlocks)
+        changes.whole = true;
+    else
+        changes.blocks = kept;
+    data.workbook->noteChange(nullptr, CellRange());
+}
+
 void clearChanges(Workbook &workbook)
 {
     WorkbookData &book = *SheetAccess::data(workbook);

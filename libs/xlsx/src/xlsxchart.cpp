@@ -48,7 +48,11 @@ void reference(QXmlStreamWriter &w, const QString &outer, const QString &kind, c
     w.writeEndElement();
 }
 
-void series(QXmlStreamWriter &w, const Chart &chart, const ChartSeries &s, int index)
+bool isBar(Chart::Kind kind) { return kind == Chart::Column || kind == Chart::Bar; }
+bool isRound(Chart::Kind kind) { return kind == Chart::Pie || kind == Chart::Doughnut; }
+bool isRadar(Chart::Kind kind) { return kind == Chart::Radar || kind == Chart::FilledRadar; }
+
+void series(QXmlStreamWriter &w, const Chart::Group &group, const ChartSeries &s, int index)
 {
     w.writeStartElement(QStringLiteral("c:ser"));
     value(w, QStringLiteral("c:idx"), QString::number(index));
@@ -60,38 +64,48 @@ void series(QXmlStreamWriter &w, const Chart &chart, const ChartSeries &s, int i
         w.writeTextElement(QStringLiteral("c:v"), s.name);
         w.writeEndElement();
     }
-    if (chart.kind == Chart::Line || chart.kind == Chart::Scatter) {
+    // Lines without markers say so; with them, the suite chooses each series' marker.
+    if (group.kind == Chart::Scatter || ((group.kind == Chart::Line || group.kind == Chart::Radar) && !group.markers)) {
         w.writeStartElement(QStringLiteral("c:marker"));
-        value(w, QStringLiteral("c:symbol"), chart.kind == Chart::Line ? QStringLiteral("none") : QStringLiteral("circle"));
+        value(w, QStringLiteral("c:symbol"), group.kind == Chart::Scatter ? QStringLiteral("circle") : QStringLiteral("none"));
         w.writeEndElement();
     }
-    if (chart.kind == Chart::Column || chart.kind == Chart::Bar)
+    if (isBar(group.kind))
         value(w, QStringLiteral("c:invertIfNegative"), QStringLiteral("0"));
-    const bool scatter = chart.kind == Chart::Scatter;
+    const bool scatter = group.kind == Chart::Scatter;
     if (!s.categories.isEmpty())
         reference(w, scatter ? QStringLiteral("c:xVal") : QStringLiteral("c:cat"),
                   scatter ? QStringLiteral("c:numRef") : QStringLiteral("c:strRef"), s.categories);
     reference(w, scatter ? QStringLiteral("c:yVal") : QStringLiteral("c:val"), QStringLiteral("c:numRef"), s.values);
-    if (chart.kind == Chart::Line || scatter)
+    if (group.kind == Chart::Line || scatter)
         value(w, QStringLiteral("c:smooth"), QStringLiteral("0"));
     w.writeEndElement();
 }
 
-void axis(QXmlStreamWriter &w, bool category, const Chart &chart)
+// The ids of a pair of axes: the first pair, or the second one on the other side.
+int categoryAxisId(bool secondary) { return secondary ? CategoryAxis + 2 : CategoryAxis; }
+int valueAxisId(bool secondary) { return secondary ? ValueAxis + 2 : ValueAxis; }
+
+// One axis of the pair the group `group` (the first group on those axes) is drawn on. The second pair's category
+// axis is not shown, and its value axis stands on the right (at the top for bars), where the categories end.
+void axis(QXmlStreamWriter &w, bool category, const Chart::Group &group, const QString &text)
 {
-    const bool scatter = chart.kind == Chart::Scatter;
-    const bool bar = chart.kind == Chart::Bar;
+    const bool scatter = group.kind == Chart::Scatter;
+    const bool bar = group.kind == Chart::Bar;
+    const bool secondary = group.secondary;
     w.writeStartElement(category && !scatter ? QStringLiteral("c:catAx") : QStringLiteral("c:valAx"));
-    value(w, QStringLiteral("c:axId"), QString::number(category ? CategoryAxis : ValueAxis));
+    value(w, QStringLiteral("c:axId"), QString::number(category ? categoryAxisId(secondary) : valueAxisId(secondary)));
     w.writeStartElement(QStringLiteral("c:scaling"));
     value(w, QStringLiteral("c:orientation"), QStringLiteral("minMax"));
     w.writeEndElement();
-    value(w, QStringLiteral("c:delete"), QStringLiteral("0"));
+    value(w, QStringLiteral("c:delete"), secondary && category ? QStringLiteral("1") : QStringLiteral("0"));
     // Horizontal bars put the categories on the left and the values at the bottom.
-    value(w, QStringLiteral("c:axPos"), category != bar ? QStringLiteral("b") : QStringLiteral("l"));
-    if (!category)
+    QString position = category != bar ? QStringLiteral("b") : QStringLiteral("l");
+    if (secondary && !category)
+        position = bar ? QStringLiteral("t") : QStringLiteral("r");
+    value(w, QStringLiteral("c:axPos"), position);
+    if (!category && !secondary)
         w.writeEmptyElement(QStringLiteral("c:majorGridlines"));
-    const QString text = category ? chart.categoryAxisTitle : chart.valueAxisTitle;
     if (!text.isEmpty())
         title(w, text);
     if (!category || scatter) {
@@ -102,29 +116,67 @@ void axis(QXmlStreamWriter &w, bool category, const Chart &chart)
     value(w, QStringLiteral("c:majorTickMark"), QStringLiteral("out"));
     value(w, QStringLiteral("c:minorTickMark"), QStringLiteral("none"));
     value(w, QStringLiteral("c:tickLblPos"), QStringLiteral("nextTo"));
-    value(w, QStringLiteral("c:crossAx"), QString::number(category ? ValueAxis : CategoryAxis));
-    value(w, QStringLiteral("c:crosses"), QStringLiteral("autoZero"));
+    value(w, QStringLiteral("c:crossAx"), QString::number(category ? valueAxisId(secondary) : categoryAxisId(secondary)));
+    value(w, QStringLiteral("c:crosses"), secondary && !category ? QStringLiteral("max") : QStringLiteral("autoZero"));
     if (category && !scatter) {
         value(w, QStringLiteral("c:auto"), QStringLiteral("1"));
         value(w, QStringLiteral("c:lblAlgn"), QStringLiteral("ctr"));
         value(w, QStringLiteral("c:lblOffset"), QStringLiteral("100"));
         value(w, QStringLiteral("c:noMultiLvlLbl"), QStringLiteral("0"));
     } else {
-        value(w, QStringLiteral("c:crossBetween"), scatter || chart.kind == Chart::Area ? QStringLiteral("midCat")
-                                                                                         : QStringLiteral("between"));
+        value(w, QStringLiteral("c:crossBetween"), scatter || group.kind == Chart::Area ? QStringLiteral("midCat")
+                                                                                        : QStringLiteral("between"));
     }
     w.writeEndElement();
 }
 
-QString groupingText(const Chart &chart)
+QString groupingText(const Chart::Group &group)
 {
-    switch (chart.grouping) {
+    switch (group.grouping) {
     case Chart::Stacked: return QStringLiteral("stacked");
     case Chart::Percent: return QStringLiteral("percentStacked");
-    default:
-        return chart.kind == Chart::Column || chart.kind == Chart::Bar ? QStringLiteral("clustered")
-                                                                       : QStringLiteral("standard");
+    default: return isBar(group.kind) ? QStringLiteral("clustered") : QStringLiteral("standard");
     }
+}
+
+// The element of one chart group, with its series (numbered across the chart).
+void chartGroup(QXmlStreamWriter &w, const Chart &chart, const QVector<Chart::Group> &groups, int index)
+{
+    const Chart::Group &group = groups.at(index);
+    static const char *const elements[] = {"c:barChart", "c:barChart", "c:lineChart", "c:pieChart", "c:areaChart",
+                                           "c:scatterChart", "c:doughnutChart", "c:radarChart", "c:radarChart"};
+    w.writeStartElement(QLatin1String(elements[group.kind]));
+    if (isBar(group.kind))
+        value(w, QStringLiteral("c:barDir"), group.kind == Chart::Bar ? QStringLiteral("bar") : QStringLiteral("col"));
+    if (group.kind == Chart::Scatter)
+        value(w, QStringLiteral("c:scatterStyle"), QStringLiteral("lineMarker"));
+    else if (isRadar(group.kind))
+        value(w, QStringLiteral("c:radarStyle"), group.kind == Chart::FilledRadar ? QStringLiteral("filled")
+                                                  : group.markers                 ? QStringLiteral("marker")
+                                                                                  : QStringLiteral("standard"));
+    else if (!isRound(group.kind))
+        value(w, QStringLiteral("c:grouping"), groupingText(group));
+    value(w, QStringLiteral("c:varyColors"), isRound(group.kind) ? QStringLiteral("1") : QStringLiteral("0"));
+    for (int k = 0; k < chart.series.size(); ++k) {
+        if (qBound(0, chart.series.at(k).group, groups.size() - 1) == index)
+            series(w, group, chart.series.at(k), k);
+    }
+    if (isBar(group.kind)) {
+        value(w, QStringLiteral("c:gapWidth"), QStringLiteral("150"));
+        if (group.grouping != Chart::Standard)
+            value(w, QStringLiteral("c:overlap"), QStringLiteral("100"));
+    }
+    if (group.kind == Chart::Line)
+        value(w, QStringLiteral("c:marker"), QStringLiteral("1"));
+    if (isRound(group.kind)) {
+        value(w, QStringLiteral("c:firstSliceAng"), QStringLiteral("0"));
+        if (group.kind == Chart::Doughnut)
+            value(w, QStringLiteral("c:holeSize"), QString::number(qBound(10, group.holeSize, 90)));
+    } else {
+        value(w, QStringLiteral("c:axId"), QString::number(categoryAxisId(group.secondary)));
+        value(w, QStringLiteral("c:axId"), QString::number(valueAxisId(group.secondary)));
+    }
+    w.writeEndElement();
 }
 
 } // namespace
@@ -133,6 +185,14 @@ QByteArray chartXml(const Chart &chart)
 {
     if (chart.series.isEmpty())
         return QByteArray();
+    QVector<Chart::Group> groups = chart.groups;
+    if (groups.isEmpty()) {
+        Chart::Group group;
+        group.kind = chart.kind;
+        group.grouping = chart.grouping;
+        group.markers = false;
+        groups.append(group);
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -149,41 +209,17 @@ QByteArray chartXml(const Chart &chart)
     value(w, QStringLiteral("c:autoTitleDeleted"), chart.title.isEmpty() ? QStringLiteral("1") : QStringLiteral("0"));
     w.writeStartElement(QStringLiteral("c:plotArea"));
     w.writeEmptyElement(QStringLiteral("c:layout"));
-    const bool pie = chart.kind == Chart::Pie;
-    switch (chart.kind) {
-    case Chart::Column:
-    case Chart::Bar: w.writeStartElement(QStringLiteral("c:barChart")); break;
-    case Chart::Line: w.writeStartElement(QStringLiteral("c:lineChart")); break;
-    case Chart::Pie: w.writeStartElement(QStringLiteral("c:pieChart")); break;
-    case Chart::Area: w.writeStartElement(QStringLiteral("c:areaChart")); break;
-    case Chart::Scatter: w.writeStartElement(QStringLiteral("c:scatterChart")); break;
-    }
-    if (chart.kind == Chart::Column || chart.kind == Chart::Bar)
-        value(w, QStringLiteral("c:barDir"), chart.kind == Chart::Bar ? QStringLiteral("bar") : QStringLiteral("col"));
-    if (chart.kind == Chart::Scatter)
-        value(w, QStringLiteral("c:scatterStyle"), QStringLiteral("lineMarker"));
-    else if (!pie)
-        value(w, QStringLiteral("c:grouping"), groupingText(chart));
-    value(w, QStringLiteral("c:varyColors"), pie ? QStringLiteral("1") : QStringLiteral("0"));
-    for (int k = 0; k < chart.series.size(); ++k)
-        series(w, chart, chart.series.at(k), k);
-    if (chart.kind == Chart::Column || chart.kind == Chart::Bar) {
-        value(w, QStringLiteral("c:gapWidth"), QStringLiteral("150"));
-        if (chart.grouping != Chart::Standard)
-            value(w, QStringLiteral("c:overlap"), QStringLiteral("100"));
-    }
-    if (chart.kind == Chart::Line)
-        value(w, QStringLiteral("c:marker"), QStringLiteral("1"));
-    if (pie) {
-        value(w, QStringLiteral("c:firstSliceAng"), QStringLiteral("0"));
-    } else {
-        value(w, QStringLiteral("c:axId"), QString::number(CategoryAxis));
-        value(w, QStringLiteral("c:axId"), QString::number(ValueAxis));
-    }
-    w.writeEndElement(); // the chart group
-    if (!pie) {
-        axis(w, true, chart);
-        axis(w, false, chart);
+    for (int g = 0; g < groups.size(); ++g)
+        chartGroup(w, chart, groups, g);
+    // Each pair of axes once, as the first group drawn on it has them: the first pair before the second.
+    for (const bool secondary : {false, true}) {
+        for (const Chart::Group &group : std::as_const(groups)) {
+            if (isRound(group.kind) || group.secondary != secondary)
+                continue;
+            axis(w, true, group, secondary ? QString() : chart.categoryAxisTitle);
+            axis(w, false, group, secondary ? chart.secondaryValueAxisTitle : chart.valueAxisTitle);
+            break;
+        }
     }
     w.writeEndElement(); // plotArea
     if (chart.legend) {

@@ -532,6 +532,57 @@ void fixedParts(const Decimal &d, int shift, int decimals, QString &whole, QStri
         fraction += digits.isEmpty() ? QLatin1Char('0') : digitAt(e + k);
 }
 
+// The decimal digits of a whole number >= 0 (beyond 15 digits, the 15 the suites keep followed by zeros).
+QString wholeDigits(double v)
+{
+    if (v < 1e15)
+        return QString::number(qint64(v));
+    QString whole, fraction;
+    fixedParts(decimalOf(v), 0, 0, whole, fraction);
+    return whole;
+}
+
+QString withoutTrailingZeros(QString fraction)
+{
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    return fraction;
+}
+
+// General as a cell shows it: eleven positions besides the sign, in "E+" notation once the whole digits need more
+// or the number is below 1E-4 (the mantissa then rounded to what the eleven positions leave it).
+QString shownGeneralText(double value)
+{
+    if (value == 0 || !std::isfinite(value))
+        return generalText(value);
+    constexpr int positions = 11;
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    const Decimal d = decimalOf(std::fabs(value));
+    int power = d.exponent - 1; // of the first significant digit
+    QString whole, fraction;
+    if (power >= -4 && power < positions) {
+        const int wholeCount = std::max(1, power + 1);
+        fixedParts(d, 0, std::max(0, positions - wholeCount - 1), whole, fraction);
+        if (whole.size() <= positions) {
+            fraction = withoutTrailingZeros(fraction);
+            return sign + (whole.isEmpty() ? QStringLiteral("0") : whole)
+                + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction);
+        }
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        QString exponent = QString::number(std::abs(power)).rightJustified(2, QLatin1Char('0'));
+        exponent.prepend(power < 0 ? QLatin1String("E-") : QLatin1String("E+"));
+        fixedParts(d, -power, std::max(0, positions - 2 - int(exponent.size())), whole, fraction);
+        if (whole.size() > 1) { // rounded up to the next power of ten
+            ++power;
+            continue;
+        }
+        fraction = withoutTrailingZeros(fraction);
+        return sign + whole + (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction) + exponent;
+    }
+    return sign + generalText(std::fabs(value));
+}
+
 // What a digit placeholder shows when no digit falls on it.
 QString emptyPlaceholder(QChar placeholder)
 {
@@ -637,7 +688,12 @@ void renderFraction(const Section &s, double v, std::vector<QString> &out)
     double integral = whole.empty() ? 0 : std::floor(v);
     qint64 num = 0, den = 1;
     const double f = v - integral;
-    if (fixedDenominator > 0) {
+    // Past 2^53 a double holds no fraction: a number without whole room is its own numerator over 1.
+    QString bigNumerator;
+    if (f >= 9007199254740992.0) {
+        bigNumerator = wholeDigits(f);
+        num = 1;
+    } else if (fixedDenominator > 0) {
         den = fixedDenominator;
         num = qint64(std::llround(f * den));
     } else {
@@ -650,11 +706,12 @@ void renderFraction(const Section &s, double v, std::vector<QString> &out)
         num = 0;
     }
     const bool noFraction = num == 0 && !whole.empty();
-    QString integralDigits = integral > 0 ? QString::number(qint64(integral)) : QString();
+    QString integralDigits = integral > 0 ? wholeDigits(integral) : QString();
     if (integralDigits.isEmpty() && num == 0)
         integralDigits = QStringLiteral("0");
     spreadDigits(s, whole, integralDigits, out);
-    spreadDigits(s, numerator, num > 0 ? QString::number(num) : QStringLiteral("0"), out);
+    spreadDigits(s, numerator,
+                 !bigNumerator.isEmpty() ? bigNumerator : num > 0 ? QString::number(num) : QStringLiteral("0"), out);
     if (!denominator.empty()) {
         // The denominator stands to the left of its room.
         QString text = QString::number(den);
@@ -760,7 +817,7 @@ QString renderNumber(const Section &s, double v, bool minus)
             text += QLatin1Char('%');
             break;
         case Kind::General:
-            text += generalText(v * std::pow(10.0, shift));
+            text += shownGeneralText(v * std::pow(10.0, shift));
             break;
         default:
             text += out[k];
@@ -1007,17 +1064,17 @@ QString generalText(double value)
             return QString::fromLatin1(text, at);
         }
     }
-    return QString::number(value, 'g', 15);
+    return QString::number(value, 'G', 15);
 }
 
 ShownValue formatNumber(double value, const QString &code, bool date1904)
 {
     if (isGeneralCode(code))
-        return {generalText(value), QColor()};
+        return {shownGeneralText(value), QColor()};
     const std::shared_ptr<const Code> c = parsed(code);
     const std::vector<Section> &sections = c->numbers;
     if (sections.empty())
-        return {generalText(value), QColor()};
+        return {shownGeneralText(value), QColor()};
     const Section *chosen = nullptr;
     bool keepSign = true;
     const int count = int(sections.size());

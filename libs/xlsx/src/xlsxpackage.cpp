@@ -1,6 +1,7 @@
 #include "xlsxpackage_p.h"
 #include "xlsxxml_p.h"
 #include <QBuffer>
+#include <QFile>
 #include <QSaveFile>
 #include <QSet>
 #include <QUrl>
@@ -242,17 +243,125 @@ private:
     qint64 m_done = 0;
 };
 
+namespace {
+
+quint16 u16At(const QByteArray &bytes, qint64 at)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData() + at);
+    return quint16(p[0] | p[1] << 8);
+}
+
+quint32 u32At(const QByteArray &bytes, qint64 at)
+{
+    return quint32(u16At(bytes, at)) | quint32(u16At(bytes, at + 2)) << 16;
+}
+
+quint64 u64At(const QByteArray &bytes, qint64 at)
+{
+    return quint64(u32At(bytes, at)) | quint64(u32At(bytes, at + 4)) << 32;
+}
+
+bool readAt(QIODevice *device, qint64 at, qint64 count, QByteArray *out)
+{
+    if (at < 0 || count < 0 || !device->seek(at))
+        return false;
+    *out = device->read(count);
+    return out->size() == count;
+}
+
+// Whether every record of the package's central directory lies inside the file, with the entry it points at,
+// before the zip library is asked for them: a damaged record (a name or an extra field running past the end)
+// costs the library a read call per byte it declares. Packages whose directory end is not found are left to
+// the library, which refuses them as it does.
+bool centralDirectoryFits(QIODevice *device)
+{
+    const qint64 size = device->size();
+    constexpr qint64 endRecord = 22;
+    if (device->isSequential() || size < endRecord)
+        return true;
+    const qint64 tailSize = qMin(size, endRecord + 0xFFFF);
+    QByteArray tail;
+    if (!readAt(device, size - tailSize, tailSize, &tail))
+        return true;
+    qint64 end = -1;
+    for (qint64 i = tailSize - endRecord; i >= 0 && end < 0; --i) {
+        if (u32At(tail, i) == 0x06054b50)
+            end = i;
+    }
+    if (end < 0)
+        return true;
+    quint64 entries = u16At(tail, end + 10);
+    quint64 directorySize = u32At(tail, end + 12);
+    quint64 directoryOffset = u32At(tail, end + 16);
+    qint64 directoryEnd = size - tailSize + end;
+    if (entries == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
+        // Zip64: the locator before the end record names the zip64 end record.
+        QByteArray locator;
+        QByteArray record;
+        if (directoryEnd < 20 || !readAt(device, directoryEnd - 20, 20, &locator) || u32At(locator, 0) != 0x07064b50)
+            return true;
+        const quint64 at = u64At(locator, 8);
+        if (at > quint64(size) - 56 || !readAt(device, qint64(at), 56, &record) || u32At(record, 0) != 0x06064b50)
+            return false;
+        entries = u64At(record, 32);
+        directorySize = u64At(record, 40);
+        directoryOffset = u64At(record, 48);
+        directoryEnd = qint64(at);
+    }
+    // Bytes before the package (a self-extracting stub) move every offset it stores.
+    if (directorySize > quint64(directoryEnd) || directoryOffset > quint64(directoryEnd) - directorySize
+        || entries > directorySize / 46)
+        return false;
+    const qint64 start = directoryEnd - qint64(directorySize);
+    const qint64 before = start - qint64(directoryOffset);
+    QByteArray directory;
+    if (!readAt(device, start, size - start, &directory))
+        return false;
+    qint64 at = 0;
+    for (quint64 k = 0; k < entries; ++k) {
+        if (at + 46 > directory.size() || u32At(directory, at) != 0x02014b50)
+            return false;
+        const qint64 length = 46 + qint64(u16At(directory, at + 28)) + u16At(directory, at + 30) + u16At(directory, at + 32);
+        if (at + length > directory.size())
+            return false;
+        const quint32 compressed = u32At(directory, at + 20);
+        const quint32 local = u32At(directory, at + 42);
+        if (local != 0xFFFFFFFF
+            && before + qint64(local) + 30 + (compressed == 0xFFFFFFFF ? 0 : qint64(compressed)) > size)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+} // namespace
+
 PackageReader::PackageReader() = default;
 PackageReader::~PackageReader() = default;
 
 bool PackageReader::open(const QString &path)
 {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && !centralDirectoryFits(&file)) {
+        m_error = QStringLiteral("damaged zip package");
+        return false;
+    }
+    file.close();
     m_zip = std::make_unique<QuaZip>(path);
     return listEntries();
 }
 
 bool PackageReader::open(QIODevice *device)
 {
+    if (device && device->isOpen()) {
+        const qint64 position = device->pos();
+        const bool fits = centralDirectoryFits(device);
+        device->seek(position);
+        if (!fits) {
+            m_error = QStringLiteral("damaged zip package");
+            return false;
+        }
+    }
     m_zip = std::make_unique<QuaZip>(device);
     return listEntries();
 }

@@ -2,10 +2,15 @@
 // drawing and the chart part are edited as text at the places the reader found, so that whatever else they hold
 // (formatting, extensions we do not model) is carried as it was written.
 #include "xlsxsheetcharts.h"
+#include "xlsxsheetobjects.h"
+#include "xlsxdocument.h"
+#include "xlsxworkbook.h"
+#include "xlsxworksheet.h"
 
 #include "xlsxdrawing_p.h"
 #include "xlsxworkbook_p.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -463,6 +468,231 @@ bool drawSheetChart(const Worksheet &from, int index, Worksheet &to, int rows, i
         moved.insert(nameEnd, declarations);
         return moved.toUtf8();
     });
+}
+
+namespace {
+
+// The chart parts of a sheet: those its drawing relates to (a work sheet's drawing, or a chart sheet's).
+QStringList chartPartsOf(const SheetData &sheet)
+{
+    QStringList charts;
+    const WorkbookData &book = *sheet.workbook;
+    for (const Relationship &rel : sheet.rels) {
+        if (rel.external || !Rel::isType(rel, "drawing"))
+            continue;
+        for (const Relationship &drawn : book.partRels.value(rel.part.toLower()))
+            if (!drawn.external && Rel::isType(drawn, "chart") && book.parts.contains(drawn.part)
+                && !charts.contains(drawn.part))
+                charts.append(drawn.part);
+    }
+    return charts;
+}
+
+// The sheets the references of a chart part read.
+QStringList sheetsReadBy(const QString &xml)
+{
+    QStringList sheets;
+    QVector<Edit> places;
+    bool pivot = false, ok = false;
+    for (const ChartReference &reference : chartReferences(xml, &places, &pivot, &ok))
+        for (const ChartCells &block : reference.blocks)
+            if (!sheets.contains(block.sheet))
+                sheets.append(block.sheet);
+    return sheets;
+}
+
+// The number (from 0) among the objects of a drawing of the object whose element begins at `begin`, as
+// deleteDrawingObject counts them.
+int objectNumberAt(const QString &drawing, int begin)
+{
+    static const QRegularExpression anchorName(
+        QStringLiteral("^(?:twoCellAnchor|oneCellAnchor|absoluteAnchor|AlternateContent)$"));
+    QXmlStreamReader r(drawing);
+    int depth = 0, number = 0;
+    qint64 before = 0;
+    while (!r.atEnd()) {
+        before = r.characterOffset();
+        const QXmlStreamReader::TokenType token = r.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth == 2) {
+                if (int(before) == begin)
+                    return number;
+                if (anchorName.match(r.name().toString()).hasMatch())
+                    ++number;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QStringList sheetsReadByCharts(const AbstractSheet &sheet)
+{
+    QStringList sheets;
+    const SheetData *data = SheetAccess::data(&sheet);
+    if (!data || !data->workbook)
+        return sheets;
+    for (const QString &part : chartPartsOf(*data))
+        for (const QString &name : sheetsReadBy(QString::fromUtf8(data->workbook->parts.value(part))))
+            if (!sheets.contains(name))
+                sheets.append(name);
+    return sheets;
+}
+
+bool renameSheetsInCharts(AbstractSheet &sheet, const QHash<QString, QString> &renamed)
+{
+    SheetData *data = SheetAccess::data(&sheet);
+    if (!data || !data->workbook || renamed.isEmpty())
+        return false;
+    WorkbookData &book = *data->workbook;
+    bool changed = false;
+    for (const QString &part : chartPartsOf(*data)) {
+        const QString xml = QString::fromUtf8(book.parts.value(part));
+        QVector<Edit> places;
+        bool pivot = false, ok = false;
+        const QVector<ChartReference> references = chartReferences(xml, &places, &pivot, &ok);
+        if (!ok)
+            continue;
+        bool partChanged = false;
+        for (int i = 0; i < references.size(); ++i) {
+            // Each old name gives way to a mark no sheet name holds first, so no name is renamed twice.
+            QString text = references.at(i).formula;
+            QStringList marks;
+            int k = 0;
+            for (auto it = renamed.cbegin(); it != renamed.cend(); ++it, ++k) {
+                const QString mark = QStringLiteral("\x01%1\x01!").arg(k);
+                const QString next = replaceSheetPrefix(text, it.key(), mark);
+                if (next != text)
+                    marks.append(mark);
+                text = next;
+            }
+            if (marks.isEmpty())
+                continue;
+            k = 0;
+            for (auto it = renamed.cbegin(); it != renamed.cend(); ++it, ++k)
+                text.replace(QStringLiteral("\x01%1\x01!").arg(k), quotedSheetName(it.value()) + QLatin1Char('!'));
+            places[i].text = text.toHtmlEscaped();
+            partChanged = true;
+        }
+        if (partChanged) {
+            book.parts.insert(part, edited(xml, places).toUtf8());
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+int deleteChartsReading(Worksheet &sheet, const QString &sheetName)
+{
+    int deleted = 0;
+    while (WorksheetData *data = dataOf(sheet)) {
+        QString drawing;
+        int number = -1;
+        for (const ReadChart &read : readCharts(*data, &drawing)) {
+            const bool reads = std::any_of(read.chart.references.cbegin(), read.chart.references.cend(),
+                                           [&](const ChartReference &reference) {
+                                               return std::any_of(reference.blocks.cbegin(), reference.blocks.cend(),
+                                                                  [&](const ChartCells &block) {
+                                                                      return block.sheet == sheetName;
+                                                                  });
+                                           });
+            if (reads) {
+                number = objectNumberAt(drawing, read.anchor.element.begin);
+                break;
+            }
+        }
+        if (number < 0 || !deleteDrawingObject(&sheet, number))
+            break;
+        ++deleted;
+    }
+    return deleted;
+}
+
+namespace {
+
+// The sheet still in the workbook, or null once deleted.
+AbstractSheet *sheetIn(Workbook &workbook, const AbstractSheet *sheet)
+{
+    for (int i = 0; i < workbook.sheetCount(); ++i)
+        if (workbook.sheet(i) == sheet)
+            return workbook.sheet(i);
+    return nullptr;
+}
+
+} // namespace
+
+void CopiedSheetCharts::follow(Workbook &workbook, const QString &source, const QString &from, AbstractSheet &copy)
+{
+    // Charts waiting for this sheet read it now.
+    for (int k = m_waiting.size() - 1; k >= 0; --k) {
+        const Waiting &waiting = m_waiting.at(k);
+        if (waiting.copy.workbook != &workbook || waiting.copy.source != source || waiting.read != from)
+            continue;
+        if (AbstractSheet *reading = sheetIn(workbook, waiting.copy.sheet))
+            renameSheetsInCharts(*reading, {{waiting.mark, copy.sheetName()}});
+        m_waiting.removeAt(k);
+    }
+    const Copy made{&workbook, &copy, source, from};
+    QHash<QString, QString> renamed;
+    for (const QString &read : sheetsReadByCharts(copy)) {
+        if (read == copy.sheetName()) // its own sheet, which the copy already reads
+            continue;
+        AbstractSheet *earlier = nullptr;
+        for (const Copy &known : qAsConst(m_copies))
+            if (known.workbook == &workbook && known.source == source && known.from == read)
+                earlier = sheetIn(workbook, known.sheet);
+        if (earlier) {
+            renamed.insert(read, earlier->sheetName());
+            continue;
+        }
+        // Brackets are refused in sheet names: no sheet is ever called so.
+        const QString mark = QStringLiteral("[%1]").arg(++m_marks) + read;
+        renamed.insert(read, mark);
+        m_waiting.append({made, read, mark});
+    }
+    renameSheetsInCharts(copy, renamed);
+    m_copies.append(made);
+}
+
+QString CopiedSheetCharts::leftOutText(const LeftOut &gone)
+{
+    const QString file = QFileInfo(gone.source).fileName();
+    return gone.chartSheet
+        ? QStringLiteral("【%1】中的图表工作表【%2】（读取的工作表【%3】不在输出中）无法复制，已略过").arg(file, gone.from, gone.read)
+        : QStringLiteral("【%1】【%2】中的图表（读取的工作表【%3】不在输出中）无法复制，已略过").arg(file, gone.from, gone.read);
+}
+
+QVector<CopiedSheetCharts::LeftOut> CopiedSheetCharts::settle(Document &document)
+{
+    Workbook &workbook = *document.workbook();
+    QVector<LeftOut> leftOut;
+    for (int k = 0; k < m_waiting.size();) {
+        const Waiting waiting = m_waiting.at(k);
+        if (waiting.copy.workbook != &workbook) {
+            ++k;
+            continue;
+        }
+        m_waiting.removeAt(k);
+        AbstractSheet *reading = sheetIn(workbook, waiting.copy.sheet);
+        if (!reading)
+            continue;
+        LeftOut gone{waiting.copy.source, waiting.copy.from, waiting.read, false};
+        if (reading->sheetType() == AbstractSheet::ST_ChartSheet) {
+            // A chart sheet is its chart: it goes whole, unless it went already for another sheet it read.
+            gone.chartSheet = true;
+            if (document.deleteSheet(reading->sheetName()))
+                leftOut.append(gone);
+        } else if (auto *sheet = dynamic_cast<Worksheet *>(reading); sheet && deleteChartsReading(*sheet, waiting.mark) > 0) {
+            leftOut.append(gone);
+        }
+    }
+    m_copies.erase(std::remove_if(m_copies.begin(), m_copies.end(),
+                                  [&](const Copy &copy) { return copy.workbook == &workbook; }),
+                   m_copies.end());
+    return leftOut;
 }
 
 } // namespace Xlsx

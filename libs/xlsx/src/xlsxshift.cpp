@@ -351,16 +351,34 @@ QHash<quint64, Value> movedKeys(const QHash<quint64, Value> &hash, const LineShi
 void moveCells(WorksheetData &sheet, const LineShift &shift)
 {
     if (shift.rows) {
-        std::vector<RowRecord> rows;
-        rows.reserve(sheet.rows.size());
-        for (RowRecord &row : sheet.rows) {
-            const int to = shift.line(row.row);
-            if (!to)
-                continue;
-            row.row = to;
-            rows.push_back(std::move(row));
+        // In place, from the first line moved on: rows above keep their places, and a task deleting many single
+        // rows one call at a time pays for the rows below each, not for the whole sheet and a new vector.
+        std::vector<RowRecord> &rows = sheet.rows;
+        const auto from = std::lower_bound(rows.begin(), rows.end(), shift.first,
+                                           [](const RowRecord &row, int line) { return row.row < line; });
+        auto kept = from;
+        // The rows are in order: a deletion's blocks are walked along with them instead of searched per row.
+        size_t block = 0;
+        for (auto it = from; it != rows.end(); ++it) {
+            int to = 0;
+            if (shift.remove) {
+                while (block < shift.blocks.size() && shift.blocks[block].last < it->row)
+                    ++block;
+                if (block < shift.blocks.size() && it->row >= shift.blocks[block].first)
+                    continue;
+                const LineShift::Block *above = block ? &shift.blocks[block - 1] : nullptr;
+                to = above ? it->row - above->before - (above->last - above->first + 1) : it->row;
+            } else {
+                to = shift.line(it->row);
+                if (!to)
+                    continue;
+            }
+            it->row = to;
+            if (kept != it)
+                *kept = std::move(*it);
+            ++kept;
         }
-        sheet.rows.swap(rows);
+        rows.erase(kept, rows.end());
     } else {
         for (RowRecord &row : sheet.rows) {
             std::vector<CellRecord> cells;

@@ -2,6 +2,8 @@
 # opening): made with openpyxl, then each formula cell given its stored value in the sheet's XML.
 #   stored_results.py faults OUT   the faults of results computed over stored ones (see below)
 #   stored_results.py chain OUT    a running balance 1,200 rows deep and a circular pair, with or without results
+#   stored_results.py stale OUT    results older than their inputs, functions the evaluator cannot compute and
+#                                  volatile functions, each with the result a suite stored under manual calculation
 import re
 import sys
 import zipfile
@@ -68,6 +70,32 @@ def chain():
     return wb, {0: stored}
 
 
+def stale():
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = 'Sheet1'
+    stored = {}
+    ws['A1'] = '金额'
+    ws['A2'] = 2
+    ws['B2'] = '=A2*3'  # saved under manual calculation: 5 stands while A2 does not change
+    stored['B2'] = ('5', None)
+    ws['A3'] = 1
+    ws['B3'] = '=A3+1'
+    stored['B3'] = ('9', None)
+    ws['D2'] = 'ab'
+    ws['E2'] = '=LENB(D2)'
+    stored['E2'] = ('2', None)
+    ws['E3'] = '=HYPERLINK("#Sheet1!A1",D2)'
+    stored['E3'] = ('ab', 'str')
+    ws['F2'] = '=TODAY()'
+    stored['F2'] = ('40000', None)
+    ws['F3'] = '=NOW()'
+    stored['F3'] = ('40000.5', None)
+    ws['F4'] = '=RAND()'
+    stored['F4'] = ('0.25', None)
+    return wb, {0: stored}
+
+
 def store(path, stored):
     with zipfile.ZipFile(path) as z:
         parts = {i.filename: z.read(i) for i in z.infolist()}
@@ -92,6 +120,6 @@ def store(path, stored):
 
 
 if __name__ == '__main__':
-    book, results = {'faults': faults, 'chain': chain}[sys.argv[1]]()
+    book, results = {'faults': faults, 'chain': chain, 'stale': stale}[sys.argv[1]]()
     book.save(sys.argv[2])
     store(sys.argv[2], results)

@@ -1,6 +1,6 @@
 # A macro-enabled workbook holding a work sheet "数据" and an Excel 4 macro sheet "宏1" (xl/macrosheets/), which
 # openpyxl cannot write: the macro sheet is added to the package by hand.
-#   make PATH   writes the workbook
+#   make PATH [external]   writes the workbook; with "external", the macro sheet's C1 reads another workbook
 #   read PATH   prints, per sheet, its name, its part folder and its filled cells
 import os
 import sys
@@ -20,7 +20,7 @@ MACRO = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
          '</xm:macrosheet>')
 
 
-def make(path):
+def make(path, external=False):
     wb = openpyxl.Workbook()
     ws = wb.active
     ws.title = "数据"
@@ -46,7 +46,11 @@ def make(path):
                                     'relationships" name="宏1" sheetId="9" r:id="rIdMacro1"/></sheets>'
                                     .encode())
             out.writestr(item, data)
-        out.writestr("xl/macrosheets/sheet1.xml", MACRO)
+        macro = MACRO
+        if external:
+            macro = macro.replace('<c r="B1"><v>5</v></c>', '<c r="B1"><v>5</v></c><c r="C1"><f>[1]Other!A1</f>'
+                                  '<v>0</v></c>')
+        out.writestr("xl/macrosheets/sheet1.xml", macro)
     source.close()
     os.remove(plain)
 
@@ -62,4 +66,7 @@ def read(path):
 
 
 if __name__ == "__main__":
-    {"make": make, "read": read}[sys.argv[1]](sys.argv[2])
+    if sys.argv[1] == "make":
+        make(sys.argv[2], len(sys.argv) > 3 and sys.argv[3] == "external")
+    else:
+        read(sys.argv[2])

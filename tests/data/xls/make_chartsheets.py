@@ -3,7 +3,7 @@
 # First the chart sheet "趋势", a line chart of C2:C5. Sheet "Data": 月份, 销量, 成本 in A1:C1 and four months below.
 # Then the chart sheet "柱形图": a column chart titled "销量" of B2:B5 and C2:C5 (named by B1 and C1) over the months
 # A2:A5, its legend at the bottom; the worksheet "Plain"; the hidden chart sheet "饼图", a pie of B2:B5 named "份额";
-# the chart sheet "雷达", a radar chart, which has no counterpart among the common kinds; the chart sheet "面积", an
+# the chart sheet "曲面", a surface chart, which has no counterpart among the common kinds; the chart sheet "面积", an
 # area chart of B2:B5.
 import os
 import struct
@@ -51,7 +51,7 @@ column = chart(rec(0x1017, struct.pack("<hhH", 0, 150, 0)) + legend(0),
                series(area3d(0, 1, 4, 1, 1), months, (0, 1)) + series(area3d(0, 1, 4, 2, 2), months, (0, 2))
                + title("销量"))
 pie = chart(rec(0x1019, struct.pack("<HHH", 0, 0, 0)), series(area3d(0, 1, 4, 1, 1), months, name="份额"))
-radar = chart(rec(0x103E, struct.pack("<HH", 1, 0)), series(area3d(0, 1, 4, 1, 1), months))
+surface = chart(rec(0x103F, struct.pack("<HH", 0, 0)), series(area3d(0, 1, 4, 1, 1), months))
 line = chart(rec(0x1018, struct.pack("<H", 0)), series(area3d(0, 1, 4, 2, 2), months))
 area = chart(rec(0x101A, struct.pack("<H", 0)), series(area3d(0, 1, 4, 1, 1), months))
 
@@ -59,7 +59,7 @@ data = (dimensions(0, 5, 0, 3) + label(0, 0, "月份") + label(0, 1, "销量") +
         + b"".join(label(r, 0, "%d月" % r) + number(r, 1, 10 * r) + number(r, 2, 4 * r) for r in range(1, 5)))
 references = rec(0x01AE, struct.pack("<HH", 7, 0x0401)) + rec(0x0017, struct.pack("<HHHH", 1, 0, 1, 1))
 book = workbook([("趋势", line, CHART_SHEET), ("Data", data), ("柱形图", column, CHART_SHEET),
-                 ("Plain", label(0, 0, "plain")), ("饼图", pie, CHART_SHEET, 1), ("雷达", radar, CHART_SHEET),
+                 ("Plain", label(0, 0, "plain")), ("饼图", pie, CHART_SHEET, 1), ("曲面", surface, CHART_SHEET),
                  ("面积", area, CHART_SHEET)], extra_globals=references)
 with open(os.path.join(sys.argv[1], "chartsheets.xls"), "wb") as f:
     f.write(compound({"Workbook": book}))

@@ -3,6 +3,7 @@
 #include "csvcopy.h"
 #include "csvreader.h"
 #include "csvsplit.h"
+#include "csvtestseam.h"
 #include "csvwriter.h"
 #include "testsupport.h"
 
@@ -11,6 +12,10 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTextCodec>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using Rows = QList<QStringList>;
 Q_DECLARE_METATYPE(Rows)
@@ -89,6 +94,8 @@ private slots:
     void copyToFileKeepsOrRestores();
     void splitMatchesReadingWhole_data();
     void splitMatchesReadingWhole();
+    void splitRefusesFileChangedWhileRead();
+    void splitFileLargerThanMemory();
 };
 
 void TestCsv::read_data()
@@ -848,6 +855,102 @@ void TestCsv::splitMatchesReadingWhole()
             QVERIFY2(readBytes(part) == readBytes(expected), qPrintable(at));
         }
     }
+}
+
+// The splitter reads the file again for each part: a file another program cut short after the rows were counted,
+// or while they were, is refused, and no part is left half written.
+void TestCsv::splitRefusesFileChangedWhileRead()
+{
+    QTemporaryDir dir;
+    QByteArray bytes = "名称,数量\r\n";
+    for (int i = 0; i < 200; ++i)
+        bytes += QStringLiteral("商品%1,%1\r\n").arg(i).toUtf8();
+    const QString input = writeBytes(dir, "in.csv", bytes);
+    Csv::CopySettings settings;
+    settings.blockBytes = 64;
+    int reads = 0;
+    int cutAt = 0;
+    Csv::TestSeam::setBeforeRead([&](const QString &path) {
+        if (++reads == cutAt)
+            QFile::resize(path, bytes.size() / 2);
+    });
+    // The reads: the open's look at the head, the count of the rows, then one for each part written.
+    for (cutAt = 2; cutAt <= 3; ++cutAt) {
+        writeBytes(dir, "in.csv", bytes);
+        reads = 0;
+        Csv::Splitter splitter(settings, 1, 50);
+        const QString part = dir.filePath(QStringLiteral("part-%1.csv").arg(cutAt));
+        if (cutAt == 2) {
+            QCOMPARE(splitter.open(input), Csv::Splitter::Unreadable);
+            QCOMPARE(splitter.parts(), 0);
+            continue;
+        }
+        QCOMPARE(splitter.open(input), Csv::Splitter::Ready);
+        QCOMPARE(splitter.parts(), 4);
+        QString error;
+        QCOMPARE(splitter.writePart(3, part, &error), Csv::Copier::ReadFailed);
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFile::exists(part));
+    }
+    Csv::TestSeam::setBeforeRead({});
+}
+
+// A file larger than the memory the process may have is split all the same: nothing holds the whole file. The
+// split runs in a child process whose address space is capped a little above what it has.
+void TestCsv::splitFileLargerThanMemory()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath("big.csv");
+    constexpr int rows = 1800000; // about 99 MB
+    {
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray chunk;
+        for (int i = 0; i < rows; ++i) {
+            chunk += "110101199003071234,商品" + QByteArray::number(i) + ",00123,1234.50,备注\r\n";
+            if (chunk.size() > (1 << 20)) {
+                QVERIFY(file.write(chunk) == chunk.size());
+                chunk.clear();
+            }
+        }
+        QVERIFY(file.write(chunk) == chunk.size());
+    }
+    QVERIFY(QFileInfo(input).size() > 90 << 20);
+    const auto addressSpace = [] {
+        QFile status("/proc/self/status");
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(0);
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:"))
+                return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+        return qint64(0);
+    };
+    const qint64 now = addressSpace();
+    QVERIFY(now > 0);
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const rlimit cap{rlim_t(now + (40 << 20)), rlim_t(now + (40 << 20))};
+        if (setrlimit(RLIMIT_AS, &cap) != 0)
+            _exit(3);
+        Csv::Splitter splitter(Csv::CopySettings(), 1, rows / 3);
+        if (splitter.open(input) != Csv::Splitter::Ready || splitter.parts() != 3)
+            _exit(4);
+        for (int k = 0; k < splitter.parts(); ++k)
+            if (splitter.writePart(k, dir.filePath(QStringLiteral("part-%1.csv").arg(k))) != Csv::Copier::Copied)
+                _exit(5);
+        _exit(0);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "the split ended abnormally");
+    QCOMPARE(WEXITSTATUS(status), 0);
+    qint64 written = 0;
+    for (int k = 0; k < 3; ++k)
+        written += QFileInfo(dir.filePath(QStringLiteral("part-%1.csv").arg(k))).size();
+    // Every row once, and the title row twice more.
+    const qint64 title = QByteArray("110101199003071234,商品0,00123,1234.50,备注\r\n").size();
+    QCOMPARE(written, QFileInfo(input).size() + 2 * title);
 }
 
 QTEST_GUILESS_MAIN(TestCsv)

@@ -113,6 +113,14 @@ void FormulaCoerceTest::criterion_data()
     QTest::newRow("empty misses text") << Value::text("") << Value::text("a") << false;
     QTest::newRow("not empty") << Value::text("<>") << Value::text("a") << true;
     QTest::newRow("not empty blank") << Value::text("<>") << Value() << false;
+    QTest::newRow("not empty empty text") << Value::text("<>") << Value::text("") << true;
+    QTest::newRow("not empty zero") << Value::text("<>") << Value::number(0) << true;
+    QTest::newRow("equal sign blank") << Value::text("=") << Value() << true;
+    QTest::newRow("equal sign empty text") << Value::text("=") << Value::text("") << false;
+    QTest::newRow("equal sign zero") << Value::text("=") << Value::number(0) << false;
+    QTest::newRow("empty empty text") << Value::text("") << Value::text("") << true;
+    QTest::newRow("blank criterion empty text") << Value() << Value::text("") << true;
+    QTest::newRow("less than nothing") << Value::text("<") << Value() << false;
     QTest::newRow("logical") << Value::boolean(true) << Value::boolean(true) << true;
     QTest::newRow("logical text") << Value::text("TRUE") << Value::number(1) << false;
     QTest::newRow("error") << Value::text("#N/A") << Value::error(ErrorCode::NA) << true;

@@ -45,6 +45,10 @@ private slots:
     void threeDimensional();
     void definedNames();
     void tables();
+    void referencesOverArrays_data();
+    void referencesOverArrays();
+    void wholeColumnsKeepOneLength_data();
+    void wholeColumnsKeepOneLength();
     void externalLink();
     void longChain();
     void circular();
@@ -265,6 +269,99 @@ wb.save(sys.argv[1])
     QCOMPARE(evaluateFormula("=Sales[Qty]*1", sheet, 3, 8), QVariant(3.0)); // implicit intersection with row 3
     QCOMPARE(evaluateFormula("=sales[nosuch]", sheet, 3, 8), QVariant("#REF!"));
     QCOMPARE(evaluateFormula("=[@Qty]", sheet, 9, 8), QVariant("#REF!")); // outside any table
+    // A bare table name is its data rows, totals left out, in formulas and in INDIRECT.
+    QCOMPARE(evaluateFormula("=SUM(Sales)", sheet, 9, 8), QVariant(115.0));
+    QCOMPARE(evaluateFormula("=ROWS(sales)", sheet, 9, 8), QVariant(2.0));
+    QCOMPARE(evaluateFormula("=INDEX(Sales,2,1)", sheet, 9, 8), QVariant("b"));
+    QCOMPARE(evaluateFormula("=VLOOKUP(\"b\",Sales,4,FALSE)", sheet, 9, 8), QVariant(60.0));
+    QCOMPARE(evaluateFormula("=SUM(INDIRECT(\"Sales[Qty]\"))", sheet, 9, 8), QVariant(5.0));
+    QCOMPARE(evaluateFormula("=SUM(INDIRECT(\"Sales\"))", sheet, 9, 8), QVariant(115.0));
+    QCOMPARE(evaluateFormula("=INDIRECT(\"Sales[[#Totals],[Qty]]\")", sheet, 9, 8), QVariant(5.0));
+}
+
+// OFFSET, INDIRECT and INDEX over an array give one reference per element where a range is wanted: SUBTOTAL,
+// AGGREGATE, COUNTIF and SUMIF take them one by one (hidden rows passed over where asked); where a value is wanted
+// each stands for its cell.
+void FormulaCoreTest::referencesOverArrays_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QVariant>("expected");
+    const QString offsets = "OFFSET(D2,ROW(D2:D7)-ROW(D2),0)";
+    QTest::newRow("visible rows that match, 3") << "=SUMPRODUCT(SUBTOTAL(3," + offsets + ")*(D2:D7=\"销售\"))"
+                                                << QVariant(4.0);
+    QTest::newRow("visible rows that match, 103") << "=SUMPRODUCT(SUBTOTAL(103," + offsets + ")*(D2:D7=\"销售\"))"
+                                                  << QVariant(2.0);
+    QTest::newRow("visible sums that match, 109")
+        << "=SUMPRODUCT(SUBTOTAL(109,OFFSET(E2,ROW(E2:E7)-ROW(E2),0))*(D2:D7=\"销售\"))" << QVariant(60.0);
+    QTest::newRow("aggregate passing over hidden rows")
+        << "=SUMPRODUCT(AGGREGATE(3,5," + offsets + ")*(D2:D7=\"销售\"))" << QVariant(2.0);
+    QTest::newRow("countif per reference") << "=SUMPRODUCT(COUNTIF(" + offsets + ",\"销售\"))" << QVariant(4.0);
+    QTest::newRow("sumif per reference")
+        << "=SUMPRODUCT(SUMIF(OFFSET(D2,{0;1;2},0),\"销售\",OFFSET(E2,{0;1;2},0)))" << QVariant(30.0);
+    QTest::newRow("indirect per text") << "=SUMPRODUCT(SUBTOTAL(9,INDIRECT(\"E\"&ROW(E2:E7))))" << QVariant(210.0);
+    QTest::newRow("indirect constant array") << "=SUMPRODUCT(SUBTOTAL(109,INDIRECT({\"E2\",\"E3\",\"E4\"})))"
+                                             << QVariant(40.0);
+    QTest::newRow("index per position") << "=SUMPRODUCT(SUBTOTAL(109,INDEX(E2:E7,{1;2;3},1)))" << QVariant(40.0);
+    QTest::newRow("values where values are wanted") << "=SUMPRODUCT(N(OFFSET(E2,ROW(E2:E7)-ROW(E2),0)))"
+                                                    << QVariant(210.0);
+    QTest::newRow("arithmetic on the references' cells")
+        << "=SUMPRODUCT(OFFSET(E2,{0;1},0)*(D2:D3=\"销售\"))" << QVariant(30.0);
+}
+
+void FormulaCoreTest::referencesOverArrays()
+{
+    QFETCH(QString, formula);
+    QFETCH(QVariant, expected);
+    Xlsx::Document doc;
+    doc.addSheet("Sheet1");
+    Xlsx::Worksheet *sheet = doc.currentWorksheet();
+    const QStringList departments = {"销售", "销售", "财务", "销售", "销售", "财务"};
+    for (int i = 0; i < departments.size(); ++i) {
+        sheet->write(i + 2, 4, departments.at(i));
+        sheet->write(i + 2, 5, 10.0 * (i + 1));
+    }
+    sheet->setRowHidden(3, true);
+    sheet->setRowHidden(5, true);
+    QCOMPARE(evaluateFormula(formula, sheet, 10, 8), expected);
+}
+
+// Whole columns and rows in array operations are cut to one length, the largest data extent of the sheets the
+// formula names: A:A and ROW(A:A) agree, and a column of a short sheet pairs with one of a long sheet.
+void FormulaCoreTest::wholeColumnsKeepOneLength_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("last used row") << "=SUMPRODUCT(MAX((A:A<>\"\")*ROW(A:A)))" << QVariant(18.0);
+    QTest::newRow("last used row of another sheet") << "=SUMPRODUCT(MAX((Other!A:A<>\"\")*ROW(Other!A:A)))"
+                                                    << QVariant(5.0);
+    QTest::newRow("columns of two sheets") << "=SUMPRODUCT((Data!A:A=\"x\")*Other!B:B)" << QVariant(2.0);
+    QTest::newRow("short sheet first") << "=SUMPRODUCT(Other!B:B*(Data!A:A=\"x\"))" << QVariant(2.0);
+    QTest::newRow("rows of a column") << "=SUMPRODUCT(ROW(A:A)*(A:A=\"x\"))" << QVariant(1.0 + 3 + 18);
+    QTest::newRow("whole rows") << "=SUMPRODUCT((1:1<>\"\")*COLUMN(1:1))" << QVariant(1.0 + 2 + 3);
+    QTest::newRow("count of a column") << "=SUMPRODUCT(--(B:B>0))" << QVariant(20.0);
+}
+
+void FormulaCoreTest::wholeColumnsKeepOneLength()
+{
+    QFETCH(QString, formula);
+    QFETCH(QVariant, expected);
+    Xlsx::Document doc;
+    doc.addSheet("Data");
+    doc.addSheet("Other");
+    auto *data = static_cast<Xlsx::Worksheet *>(doc.sheet("Data"));
+    auto *other = static_cast<Xlsx::Worksheet *>(doc.sheet("Other"));
+    // Data: A1 "x", A3 "x", A2 and A4..A17 "y", A18 "x"; B1..B20 1..20; C1 "c". Other: A1..A5, B1..B5 = 1.
+    for (int r = 1; r <= 20; ++r) {
+        if (r <= 18)
+            data->write(r, 1, QString(r == 1 || r == 3 || r == 18 ? "x" : "y"));
+        data->write(r, 2, double(r));
+    }
+    data->write(1, 3, QString("c"));
+    for (int r = 1; r <= 5; ++r) {
+        other->write(r, 1, QString("o"));
+        other->write(r, 2, 1.0);
+    }
+    QCOMPARE(evaluateFormula(formula, data, 25, 5), expected);
 }
 
 void FormulaCoreTest::externalLink()

@@ -94,6 +94,14 @@ void FunctionsLookupTest::functions_data()
         {R"(VLOOKUP("BANANA",H1:I4,2,TRUE))", "20"},
         {R"(VLOOKUP("zz",H1:I5,2))", "40"},
         {R"(VLOOKUP(4,F1:G5,2,))", "#N/A"},
+        // An empty key falls in no bracket of a sorted search (a 0 rate would be wrong), whatever the data start with
+        {R"(VLOOKUP(F20,F1:G5,2))", "#N/A"},
+        {R"(VLOOKUP(F20,{0,"none";1,"one"},2,TRUE))", "#N/A"},
+        {R"(HLOOKUP(F20,{0,20,30;"a","b","c"},2))", "#N/A"},
+        {R"(MATCH(F20,{0,1,2}))", "#N/A"},
+        {R"(MATCH(F20,{2,1,0},-1))", "#N/A"},
+        {R"(LOOKUP(F20,{0,1,2},{"a","b","c"}))", "#N/A"},
+        {R"(MATCH(F20,{"x",0},0))", "2"},
         // HLOOKUP over an array
         {R"(HLOOKUP(20,{10,20,30;"a","b","c"},2,FALSE))", "\"b\""},
         {R"(HLOOKUP(25,{10,20,30;"a","b","c"},2))", "\"b\""},

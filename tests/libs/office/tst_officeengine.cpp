@@ -1366,7 +1366,7 @@ print(" ".join(map(str, met)))
     }
 
     // An xls workbook saved as xlsx builds its chart sheets in their places, their series reading the sheet under
-    // the name it has now; the radar chart sheet is named in the save's notes. After a failed save, and saved
+    // the name it has now; the surface chart sheet is named in the save's notes. After a failed save, and saved
     // again, the workbook holds them once.
     void xlsChartSheetsToXlsx()
     {
@@ -1376,14 +1376,14 @@ print(" ".join(map(str, met)))
         QVERIFY(book);
         QVERIFY(book->querySubObject("Sheets")->querySubObject("Item(int)", 1)->setProperty("Name", QStringLiteral("数据")));
         // A save that fails leaves the model without them, and without its notes.
-        QTest::ignoreMessage(QtWarningMsg, "Office: chartsheets.xls的图表工作表【雷达】无法转换，已略过");
+        QTest::ignoreMessage(QtWarningMsg, "Office: chartsheets.xls的图表工作表【曲面】无法转换，已略过");
         QVERIFY(!book->dynamicCall("SaveAs(const QString &, const QVariant &)", path(QStringLiteral("no/such.xlsx")), 51)
                      .toBool());
         QCOMPARE(Office::takeSaveNotes(book), QStringList());
         const QString saved = path(QStringLiteral("chartsheets.xlsx"));
-        QTest::ignoreMessage(QtWarningMsg, "Office: chartsheets.xls的图表工作表【雷达】无法转换，已略过");
+        QTest::ignoreMessage(QtWarningMsg, "Office: chartsheets.xls的图表工作表【曲面】无法转换，已略过");
         QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
-        QCOMPARE(Office::takeSaveNotes(book), QStringList{QStringLiteral("【chartsheets.xls】的图表工作表【雷达】无法转换，已略过")});
+        QCOMPARE(Office::takeSaveNotes(book), QStringList{QStringLiteral("【chartsheets.xls】的图表工作表【曲面】无法转换，已略过")});
         const QStringList sheets({"chart 趋势 visible lineChart", "series None '数据'!$C$2:$C$5 '数据'!$A$2:$A$5",
                                   "sheet 数据", "chart 柱形图 visible barChart col 销量",
                                   "series '数据'!$B$1 '数据'!$B$2:$B$5 '数据'!$A$2:$A$5",
@@ -1407,6 +1407,52 @@ print(" ".join(map(str, met)))
         QCOMPARE(Office::takeSaveNotes(book), QStringList());
         book->dynamicCall("Close(Variant)", false);
         QCOMPARE(xlsScriptLines(QStringLiteral("xlsx_chartsheets.py"), {trimmed}), QStringList{"sheet Data"});
+    }
+
+    // A LibreOffice-made xls (make_lo_charts.py) with charts of every common kind on a sheet and a chart sheet,
+    // saved as xlsx: each chart comes with its kind, grouping, markers, hole, series (names, categories, values),
+    // title, axes (a second value axis on the right with its title) and legend; nothing is named as left out.
+    void xlsChartKindsToXlsx()
+    {
+        const QString file = path(QStringLiteral("lo-charts.xls"));
+        QFile::remove(file);
+        QVERIFY(QFile::copy(QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-charts.xls")), file));
+        QAxObject app(QStringLiteral("Excel.Application"));
+        QAxObject *book = openBook(&app, file);
+        QVERIFY(book);
+        const QString saved = path(QStringLiteral("lo-charts.xlsx"));
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        QCOMPARE(Office::takeSaveNotes(book), QStringList());
+        book->dynamicCall("Close(Variant)", false);
+        TABULON_VERIFY_LINT(saved);
+        const QString b = QStringLiteral("'Data'!$B$1 'Data'!$A$2:$A$7 'Data'!$B$2:$B$7");
+        const QString c = QStringLiteral("'Data'!$C$1 'Data'!$A$2:$A$7 'Data'!$C$2:$C$7");
+        const QString axes = QStringLiteral("catAx 500000 b; valAx 500001 l");
+        const QString barAxes = QStringLiteral("catAx 500000 l; valAx 500001 b");
+        const QStringList expected = {
+            "None | lineChart standard axes 500000,500001 [" + b + ", " + c + "] | " + axes + " | legend r",
+            "圆环 | doughnutChart hole 50 axes  [" + b + "] |  | legend r",
+            "堆积柱形 | barChart col stacked axes 500000,500001 [" + b + ", " + c + "] | " + axes + " | legend r",
+            "堆积面积 | areaChart stacked axes 500000,500001 [" + b + ", " + c + "] | " + axes + " | legend r",
+            "带标记折线 | lineChart standard axes 500000,500001 [" + b + ", " + c + "] | " + axes + " | legend r",
+            "折线 | lineChart standard axes 500000,500001 [" + b + " marker none] | " + axes + " | legend r",
+            "散点 | scatterChart axes 500000,500001 [None 'Data'!$B$2:$B$7 'Data'!$C$2:$C$7 marker circle] | "
+            "valAx 500000 b; valAx 500001 l | legend r",
+            // LibreOffice stores the line on the second axis without categories and markers.
+            "次坐标轴 | barChart col clustered axes 500000,500001 [" + b + "]; lineChart standard axes 500002,500003 ["
+                "'Data'!$D$1 None 'Data'!$D$2:$D$7 marker none] | " + axes + "; catAx 500002 b deleted; valAx 500003 r 比率"
+                " | legend r",
+            "百分比条形 | barChart bar percentStacked axes 500000,500001 [" + b + ", " + c + "] | " + barAxes
+                + " | legend r",
+            "簇状柱形 | barChart col clustered axes 500000,500001 [" + b + ", " + c + "] | catAx 500000 b 月份; valAx "
+                                                                                      "500001 l 数量 | legend r",
+            "组合 | barChart col clustered axes 500000,500001 [" + b + "]; lineChart standard axes 500000,500001 [" + c
+                + " marker none] | " + axes + " | legend r",
+            "雷达 | radarChart radar standard axes 500000,500001 [" + b + " marker none, " + c + " marker none] | "
+                + axes + " | legend r",
+            "饼图 | pieChart axes  [" + b + "] |  | legend r",
+        };
+        QCOMPARE(xlsScriptLines(QStringLiteral("xlsx_charts.py"), {saved}), expected);
     }
 
     void xlsKeepsFormulas_data() { bothFlavours(); }

@@ -3,6 +3,7 @@
 // changed; chains thousands of formulas deep and circular references; functions of later suite versions saved with
 // the prefix the suites expect. The workbooks carry results as a suite stores them (tests/data/office/stored_results.py).
 #include <QAxObject>
+#include <officecsv.h>
 #include <officetestseam.h>
 #include <xlsxformulatext.h>
 
@@ -49,13 +50,22 @@ QMap<QString, QString> readResults(const QString &file)
         return results;
     }
     for (const QString &line : read.output.trimmed().split(QLatin1Char('\n'))) {
-        const int space = line.indexOf(QLatin1Char(' '));
+        const int space = line.indexOf(QLatin1String(" t=")); // sheet names may hold spaces
         if (line.startsWith(QLatin1String("fullCalcOnLoad=")))
             results.insert(QStringLiteral("fullCalcOnLoad"), line.mid(15));
         else
             results.insert(line.left(space), line.mid(space + 1));
     }
     return results;
+}
+
+// The same as "key value" lines, which a failed comparison shows.
+QStringList resultLines(const QMap<QString, QString> &results)
+{
+    QStringList lines;
+    for (auto at = results.cbegin(); at != results.cend(); ++at)
+        lines << at.key() + QLatin1Char(' ') + at.value();
+    return lines;
 }
 
 } // namespace
@@ -145,6 +155,100 @@ private slots:
         }
         expected.insert(QStringLiteral("fullCalcOnLoad"), QStringLiteral("None"));
         QCOMPARE(readResults(saved), expected);
+    }
+
+    // Copies of a sheet or a block, into another workbook or the same one, carry the results their source stored
+    // (older than their inputs, or of functions the evaluator cannot compute), and the copy's workbook asks for no
+    // computing on opening: nothing the formulas read changed.
+    void copiesKeepStoredResults_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("sheet into another workbook") << "sheet other";
+        QTest::newRow("sheet in its workbook") << "sheet same";
+        QTest::newRow("block into another workbook") << "range other";
+    }
+
+    void copiesKeepStoredResults()
+    {
+        QFETCH(QString, how);
+        const QString source = fixture(QStringLiteral("stale"));
+        QVERIFY(!source.isEmpty());
+        QAxObject app("Excel.Application");
+        QAxObject *books = app.querySubObject("Workbooks");
+        QAxObject *book = books->querySubObject("Open(Variant)", source);
+        QVERIFY(book);
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QAxObject *into = how.endsWith(QLatin1String("other")) ? books->querySubObject("Add") : book;
+        QAxObject *first = into->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        if (how.startsWith(QLatin1String("sheet"))) {
+            QVERIFY(sheet->dynamicCall("Copy(const QVariant &)", first->asVariant()).toBool());
+        } else {
+            QAxObject *block = sheet->querySubObject("Range(const QString &)", "A1:F4");
+            QVERIFY(block->dynamicCall("Copy(const QVariant &)",
+                                       first->querySubObject("Range(const QString &)", "A1")->asVariant())
+                        .toBool());
+        }
+        QAxObject *copy = into->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QCOMPARE(valueAt(copy, "B2"), QVariant(5.0));
+        QCOMPARE(valueAt(copy, "F4"), QVariant(0.25));
+        const QString saved = dir.filePath(QStringLiteral("copy-%1.xlsx").arg(QTest::currentDataTag()));
+        QVERIFY(into->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        QMap<QString, QString> expected;
+        const QString name = copy->property("Name").toString();
+        for (auto [cell, result] : QList<QPair<QString, QString>>{{"B2", "t=n v=5"}, {"B3", "t=n v=9"},
+                                                                   {"E2", "t=n v=2"}, {"E3", "t=str v=ab"},
+                                                                   {"F2", "t=n v=40000"}, {"F3", "t=n v=40000.5"},
+                                                                   {"F4", "t=n v=0.25"}}) {
+            expected.insert(name + '!' + cell, result);
+            if (into == book && name != QLatin1String("Sheet1"))
+                expected.insert(QStringLiteral("Sheet1!") + cell, result);
+        }
+        expected.insert(QStringLiteral("fullCalcOnLoad"), QStringLiteral("None"));
+        QCOMPARE(resultLines(readResults(saved)), resultLines(expected));
+        QCOMPARE(Office::takeSaveNotes(into), QStringList());
+    }
+
+    // After one input changes, only its dependents change; a dependent the evaluator cannot compute keeps its old
+    // result, the workbook asks for computing on opening and the save's notes name the cell. Volatile functions
+    // give their stored results while nothing they read changed.
+    void changedInputsOnly_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QStringList>("recomputed");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("input of a computable formula") << "A3" << QVariant(4) << QStringList{"Sheet1!B3 t=n v=5"}
+                                                      << QString();
+        QTest::newRow("input of LENB and HYPERLINK") << "D2" << QVariant(QStringLiteral("abc")) << QStringList()
+                                                    << "【stale.xlsx】的公式无法计算，结果可能已过期：Sheet1!E2 Sheet1!E3";
+    }
+
+    void changedInputsOnly()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QVariant, value);
+        QFETCH(QStringList, recomputed);
+        QFETCH(QString, note);
+        const QString source = fixture(QStringLiteral("stale"));
+        QVERIFY(!source.isEmpty());
+        QAxObject app("Excel.Application");
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", source);
+        QVERIFY(book);
+        QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QVERIFY(sheet->querySubObject("Range(const QString &)", cell)->setProperty("Value", value));
+        QCOMPARE(valueAt(sheet, "F2"), QVariant(40000.0));
+        QCOMPARE(valueAt(sheet, "F3"), QVariant(40000.5));
+        QCOMPARE(valueAt(sheet, "F4"), QVariant(0.25));
+        QCOMPARE(sheet->querySubObject("Range(const QString &)", "F4")->property("Text"), QVariant(QStringLiteral("0.25")));
+        const QString saved = dir.filePath(QStringLiteral("changed-%1.xlsx").arg(QTest::currentDataTag()));
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        QMap<QString, QString> expected = readResults(source);
+        for (const QString &line : qAsConst(recomputed))
+            expected.insert(line.section(QLatin1Char(' '), 0, 0), line.section(QLatin1Char(' '), 1));
+        expected.insert(QStringLiteral("fullCalcOnLoad"), note.isEmpty() ? QStringLiteral("None") : QStringLiteral("1"));
+        QCOMPARE(resultLines(readResults(saved)), resultLines(expected));
+        QCOMPARE(Office::takeSaveNotes(book), note.isEmpty() ? QStringList() : QStringList{note});
     }
 
     // A csv of the sheet shows the stored results (an array formula's 0 included), not results computed over them.

@@ -123,6 +123,44 @@ hidden = wb.create_chartsheet("藏")
 hidden.add_chart(pie)
 hidden.sheet_state = "hidden"
 wb.save(d + "/charts.xlsx")
+
+# A report: a table with a logo beside it, notes inside and outside it and a chart; a 图 sheet whose chart reads
+# 数据, a chart sheet, hidden, very hidden and protected sheets.
+from openpyxl.comments import Comment
+from openpyxl.drawing.image import Image
+from openpyxl.chart import LineChart
+wb = openpyxl.Workbook()
+data = wb.active
+data.title = "数据"
+for row in (("名", "值"), ("甲", 3), ("乙", 5), ("丙", 2), ("丁", 8), ("戊", 6)):
+    data.append(row)
+data["B2"].comment = Comment("在表内", "王")
+data["E9"].comment = Comment("在表外", "李")
+PIL.Image.new("RGB", (8, 8), (0, 0, 255)).save(d + "/logo.png")
+data.add_image(Image(d + "/logo.png"), "D2")
+own = LineChart()
+own.add_data(Reference(data, min_col=2, min_row=1, max_row=6), titles_from_data=True)
+data.add_chart(own, "D12")
+drawn = wb.create_sheet("图")
+drawn["A1"] = "见图"
+bar = BarChart()
+bar.add_data(Reference(data, min_col=2, min_row=1, max_row=6), titles_from_data=True)
+bar.set_categories(Reference(data, min_col=1, min_row=2, max_row=6))
+drawn.add_chart(bar, "B3")
+pie = PieChart()
+pie.add_data(Reference(data, min_col=2, min_row=2, max_row=6))
+wb.create_chartsheet("图表").add_chart(pie)
+h = wb.create_sheet("藏")
+h["A1"] = "hidden"
+h.sheet_state = "hidden"
+v = wb.create_sheet("密")
+v["A1"] = "very hidden"
+v.sheet_state = "veryHidden"
+g = wb.create_sheet("保护")
+g["A1"] = "locked"
+g.protection.sheet = True
+g.protection.password = "abc"
+wb.save(d + "/report.xlsx")
 with open(d + "/table.csv", "w", newline="") as f:
     f.write("h1,h2,h3\r\n1,2\r\n3,4,5\r\n")
 )";
@@ -543,7 +581,7 @@ private slots:
         QStringList warned;
         for (const QList<QVariant> &call : warnings)
             warned.append(call.value(0).toString());
-        const QString skipped = QStringLiteral("<%1>的工作表<Data>中的%2无法转换，已略过").arg(noted.m_filePath);
+        const QString skipped = QStringLiteral("【%1】【Data】中的%2无法转换，已略过").arg(noted.m_fileName);
         QCOMPARE(warned, QStringList({skipped.arg(QStringLiteral("图片")), skipped.arg(QStringLiteral("图表"))}));
         TABULON_VERIFY_LINT(out);
         const QJsonObject book = SheetDocTest::pythonJson(QStringLiteral(R"(
@@ -652,16 +690,17 @@ print(json.dumps({"charts": charts, "images": len(s._images), "note": s["B6"].co
                               "picture 整表 1,6 wmf image/x-wmf same WMF 60x60", "text 整表 7,0 季度小结|第二行"}));
     }
 
-    // A chart sheet comes whole, with its chart reading what it read and its visibility, under a name of its own
-    // beside sheets of the same name; each copy has parts of its own.
+    // A chart sheet comes whole, with its chart reading the copy of the sheet it read and its visibility, under a
+    // name of its own beside sheets of the same name; each copy has parts of its own.
     void chartSheetsComeWhole()
     {
         const QString out = path("chartsheets.xlsx");
-        QVERIFY(SheetDoc::createXlsx(out, {"图"}));
+        QVERIFY(SheetDoc::createXlsx(out, {"图", "数据"}));
         {
             SheetDoc source(path("charts.xlsx"));
             SheetDoc target(out);
             ErrorLog errors(&target);
+            QVERIFY(target.addSheetCopy(&source, QStringLiteral("数据"), QStringLiteral("数据")));
             QVERIFY(target.copySheetfromExcel(&source, QStringLiteral("图"), QStringLiteral("图")));
             QVERIFY(target.copySheetfromExcel(&source, 1, QStringLiteral("图")));
             QString given;
@@ -677,12 +716,81 @@ print(json.dumps({"charts": charts, "images": len(s._images), "note": s["B6"].co
                            "print(json.dumps({'names': wb.sheetnames, 'charts': [[c.title, c.title in hidden] + "
                            "[[type(x).__name__] + [s.val.numRef.f for s in x.series] for x in c._charts] "
                            "for c in wb.chartsheets]}, ensure_ascii=False))");
-        QCOMPARE(book.value("names").toVariant().toStringList(), QStringList({"图", "图-1", "图-2", "藏"}));
-        const QJsonArray bar{"BarChart", "'数据'!$B$2:$B$3"};
+        QCOMPARE(book.value("names").toVariant().toStringList(),
+                 QStringList({"图", "数据", "数据-1", "图-1", "图-2", "藏"}));
+        // They read the copy of their sheet, never the output's own 数据.
+        const QJsonArray bar{"BarChart", "'数据-1'!$B$2:$B$3"};
         const QJsonArray charts{QJsonArray{"图-1", false, bar}, QJsonArray{"图-2", false, bar},
-                                QJsonArray{"藏", true, QJsonArray{"PieChart", "'数据'!$B$2:$B$3"}}};
+                                QJsonArray{"藏", true, QJsonArray{"PieChart", "'数据-1'!$B$2:$B$3"}}};
         QCOMPARE(QJsonDocument(book.value("charts").toArray()).toJson(QJsonDocument::Compact),
                  QJsonDocument(charts).toJson(QJsonDocument::Compact));
+    }
+
+    // Whole xlsx sheets copied one by one carry their pictures, notes (inside and outside the table) and charts,
+    // their states and protection (its hash); a chart reads the copy of the sheet it read, under the copy's name,
+    // whichever was copied first, never the output's own sheet of the old name. A chart (or chart sheet) whose
+    // sheet the output never gets is left out on saving and named.
+    void wholeSheetCopiesCarryEverything_data()
+    {
+        QTest::addColumn<QStringList>("copies"); // "sheet>wanted", in order, into an output holding 数据
+        QTest::addColumn<QStringList>("sheets"); // "name state pictures notes charts(reading) protection"
+        QTest::addColumn<QStringList>("warnings");
+        QTest::newRow("file and sheet names")
+            << QStringList({"数据>r-数据", "图>r-图", "图表>r-图表", "藏>r-藏", "密>r-密", "保护>r-保护"})
+            << QStringList({"r-数据 visible 1 B2,E9 'r-数据'!$B$2:$B$6,'r-数据'!B1 -",
+                            "r-图 visible 0 - 'r-数据'!$A$2:$A$6,'r-数据'!$B$2:$B$6,'r-数据'!B1 -",
+                            "r-图表 visible 0 - 'r-数据'!$B$2:$B$6 -", "r-藏 hidden 0 - - -",
+                            "r-密 veryHidden 0 - - -", "r-保护 visible 0 - - CC1A"})
+            << QStringList();
+        QTest::newRow("charts first, their sheet renamed after")
+            << QStringList({"图>图", "图表>图表", "数据>数据"})
+            << QStringList({"图 visible 0 - '数据-1'!$A$2:$A$6,'数据-1'!$B$2:$B$6,'数据-1'!B1 -",
+                            "图表 visible 0 - '数据-1'!$B$2:$B$6 -",
+                            "数据-1 visible 1 B2,E9 '数据-1'!$B$2:$B$6,'数据-1'!B1 -"})
+            << QStringList();
+        QTest::newRow("without the sheet the charts read")
+            << QStringList({"图>图", "图表>图表"}) << QStringList({"图 visible 0 - - -"})
+            << QStringList({"【report.xlsx】【图】中的图表（读取的工作表【数据】不在输出中）无法复制，已略过",
+                            "【report.xlsx】中的图表工作表【图表】（读取的工作表【数据】不在输出中）无法复制，已略过"});
+    }
+
+    void wholeSheetCopiesCarryEverything()
+    {
+        QFETCH(QStringList, copies);
+        QFETCH(QStringList, sheets);
+        QFETCH(QStringList, warnings);
+        const QString out = path("whole-copies.xlsx");
+        QFile::remove(out);
+        QVERIFY(SheetDoc::createXlsx(out, {"数据"}));
+        {
+            SheetDoc source(path("report.xlsx"));
+            SheetDoc target(out);
+            ErrorLog errors(&target);
+            QSignalSpy warned(&target, &SheetDoc::signExcelWarning);
+            for (const QString &copy : copies)
+                QVERIFY(target.addSheetCopy(&source, copy.section('>', 0, 0), copy.section('>', 1)));
+            QVERIFY(target.save());
+            QCOMPARE(errors.messages(), QStringList());
+            QStringList texts;
+            for (const QList<QVariant> &call : warned)
+                texts.append(call.value(0).toString());
+            QCOMPARE(texts, warnings);
+        }
+        SHEETDOC_READ_BACK(book, out, R"(
+def refs(charts):
+    found = sorted({r.f for c in charts for x in c.series
+                    for r in (x.tx.strRef if x.tx else None, x.cat.numRef or x.cat.strRef if x.cat else None, x.val.numRef if x.val else None)
+                    if r is not None})
+    return ",".join(found) or "-"
+out = []
+for s in wb._sheets[1:]:
+    notes = ",".join(c.coordinate for r in s.iter_rows() for c in r if c.comment) if hasattr(s, "iter_rows") else ""
+    images = len(getattr(s, "_images", []))
+    guard = s.protection.password if getattr(s, "protection", None) is not None and s.protection.sheet else None
+    out.append("%s %s %d %s %s %s" % (s.title, s.sheet_state, images, notes or "-", refs(s._charts), guard or "-"))
+print(json.dumps({"sheets": out}, ensure_ascii=False))
+)");
+        QCOMPARE(book.value("sheets").toVariant().toStringList(), sheets);
     }
 
     // A part of an xls report copied into an xlsx takes the charts sitting in it that read only cells in it, their

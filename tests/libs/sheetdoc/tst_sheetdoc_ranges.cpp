@@ -299,7 +299,7 @@ private slots:
                                             "s.write(0, 1, xlwt.Formula('SUM(A1:A3)'))\n"
                                             "s.write(1, 1, xlwt.Formula('A2*T!A1'))\n"
                                             "s.write(2, 1, xlwt.Formula('\"n\"&A3'))\n"
-                                            "s.write(3, 1, xlwt.Formula('NPV(0.1,A1:A3)'))\n"
+                                            "s.write(3, 1, xlwt.Formula('PHONETIC(A1:A3)'))\n"
                                             "b.save(sys.argv[1])\n"),
                        {xls});
         const QString xlsx = path("xlwt-formulas.xlsx");
@@ -309,7 +309,7 @@ private slots:
             QSignalSpy warnings(&doc, &SheetDoc::signExcelWarning);
             QVERIFY(doc.saveAs(xlsx));
             QCOMPARE(warnings.size(), 1);
-            QVERIFY(warnings.at(0).at(0).toString().contains(QStringLiteral("单元格B4的公式“=NPV(0.1,A1:A3)”")));
+            QVERIFY(warnings.at(0).at(0).toString().contains(QStringLiteral("单元格B4的公式“=PHONETIC(A1:A3)”")));
         }
         SHEETDOC_READ_BACK(book, xlsx,
                            "values = openpyxl.load_workbook(sys.argv[1], data_only=True)['S']\n"
@@ -318,7 +318,7 @@ private slots:
                            "for r in range(1, 5)]}, ensure_ascii=False))");
         QCOMPARE(QString::fromUtf8(QJsonDocument(book.value("cells").toArray()).toJson(QJsonDocument::Compact)),
                  QStringLiteral("[[\"=SUM(A1:A3)\",6],[\"=A2*T!A1\",20],[\"=\\\"n\\\"&A3\",\"n3\"],"
-                                "[\"=NPV(0.1,A1:A3)\",null]]"));
+                                "[\"=PHONETIC(A1:A3)\",null]]"));
     }
 
     // An xls read directly, whose formulas xlwt stored with an empty text result, copied into an xlsx workbook: each
@@ -335,9 +335,9 @@ private slots:
                                             "s.write(0, 1, xlwt.Formula('SUM(A1:A3)'))\n"
                                             "s.write(1, 1, xlwt.Formula('A2*T!A1'))\n"
                                             "s.write(2, 1, xlwt.Formula('1/0'))\n"
-                                            "s.write(3, 1, xlwt.Formula('NPV(0.1,A1:A3)'))\n"
-                                            "s.write(4, 1, xlwt.Formula('NPV(0.1,T!A1:A3)'))\n"
-                                            "s.write(5, 1, xlwt.Formula('NPV(0.1,S!A1:A3)'))\n"
+                                            "s.write(3, 1, xlwt.Formula('PHONETIC(A1:A3)'))\n"
+                                            "s.write(4, 1, xlwt.Formula('PHONETIC(T!A1:A3)'))\n"
+                                            "s.write(5, 1, xlwt.Formula('PHONETIC(S!A1:A3)'))\n"
                                             "b.save(sys.argv[1])\n"),
                        {xls});
         const QString out = path("xlwt-copy.xlsx");
@@ -356,12 +356,12 @@ private slots:
             for (const QList<QVariant> &warning : warnings)
                 said.append(warning.at(0).toString().section(QStringLiteral("单元格"), 1));
         }
-        QCOMPARE(said, (QStringList{"B4的公式“=NPV(0.1,A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
-                                    "B5的公式“=NPV(0.1,T!A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
-                                    "B6的公式“=NPV(0.1,S!A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
-                                    "B4的公式“=NPV(0.1,A1:A3)”没有保存的结果，也无法计算，保留公式",
-                                    "B5的公式“=NPV(0.1,T!A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
-                                    "B6的公式“=NPV(0.1,S!A1:A3)”没有保存的结果，也无法计算，保留公式"}));
+        QCOMPARE(said, (QStringList{"B4的公式“=PHONETIC(A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
+                                    "B5的公式“=PHONETIC(T!A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
+                                    "B6的公式“=PHONETIC(S!A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
+                                    "B4的公式“=PHONETIC(A1:A3)”没有保存的结果，也无法计算，保留公式",
+                                    "B5的公式“=PHONETIC(T!A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
+                                    "B6的公式“=PHONETIC(S!A1:A3)”没有保存的结果，也无法计算，保留公式"}));
         SHEETDOC_READ_BACK(book, out,
                            "def cells(ws, rows):\n"
                            "    return [[ws.cell(r, 2).data_type, ws.cell(r, 2).value] for r in rows]\n"
@@ -370,8 +370,8 @@ private slots:
                  QStringLiteral("[[\"n\",6],[\"n\",20],[\"e\",\"#DIV/0!\"],[\"n\",null],[\"n\",null],[\"n\",null]]"));
         QCOMPARE(QString::fromUtf8(QJsonDocument(book.value("S").toArray()).toJson(QJsonDocument::Compact)),
                  QStringLiteral("[[\"n\",6],[\"n\",20],[\"e\",\"#DIV/0!\"],"
-                                "[\"f\",\"=NPV(0.1,A1:A3)\"],[\"n\",null],"
-                                "[\"f\",\"=NPV(0.1,S!A1:A3)\"]]"));
+                                "[\"f\",\"=PHONETIC(A1:A3)\"],[\"n\",null],"
+                                "[\"f\",\"=PHONETIC(S!A1:A3)\"]]"));
     }
 
     void images()

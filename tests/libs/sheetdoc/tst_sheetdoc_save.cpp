@@ -257,7 +257,7 @@ private slots:
     }
 
     // Chart sheets of the common kinds are built in their places (first, between sheets, one after another), shown
-    // or hidden as they were, their series reading the converted sheet; the radar chart sheet is named. The sheet
+    // or hidden as they were, their series reading the converted sheet; the surface chart sheet is named. The sheet
     // left open keeps its name.
     void convertBuildsChartSheets()
     {
@@ -267,7 +267,7 @@ private slots:
         QSignalSpy warnings(&doc, &SheetDoc::signExcelWarning);
         QVERIFY(doc.xls_to_xlsx(out));
         QCOMPARE(warnings.size(), 1);
-        QCOMPARE(warnings.at(0).at(0).toString(), QStringLiteral("<%1>的图表工作表<雷达>无法转换，已略过").arg(in));
+        QCOMPARE(warnings.at(0).at(0).toString(), QStringLiteral("<%1>的图表工作表<曲面>无法转换，已略过").arg(in));
         QCOMPARE(doc.sheetName(doc.m_sheetIndex), QStringLiteral("Plain"));
         TABULON_VERIFY_LINT(out);
         QCOMPARE(runXlsScript(QStringLiteral("xlsx_chartsheets.py"), {out}),
@@ -277,6 +277,38 @@ private slots:
                               "series 'Data'!$C$1 'Data'!$C$2:$C$5 'Data'!$A$2:$A$5", "sheet Plain",
                               "chart 饼图 hidden pieChart", "series 份额 'Data'!$B$2:$B$5 'Data'!$A$2:$A$5",
                               "chart 面积 visible areaChart", "series None 'Data'!$B$2:$B$5 'Data'!$A$2:$A$5"}));
+    }
+
+    // Formulas of a LibreOffice-made xls (make_lo_unread.py) the reader cannot carry as they are: an array formula
+    // stays an array formula over its range, an error constant as the whole formula stays a formula with its
+    // error result; one reading a defined name (which the copy does not hold) keeps its stored result of its kind,
+    // an error as that error, and is named. Never the text of an error in place of the error or the formula.
+    void convertKeepsFormulasAndErrors()
+    {
+        const QString in = QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-unread.xls"));
+        const QString out = path("unread.xlsx");
+        SheetDoc doc(in);
+        QSignalSpy warnings(&doc, &SheetDoc::signExcelWarning);
+        QVERIFY(doc.xls_to_xlsx(out));
+        QStringList named;
+        for (const QList<QVariant> &warning : std::as_const(warnings))
+            named << warning.at(0).toString();
+        SHEETDOC_READ_BACK(book, out,
+                           "s = wb['Data']\n"
+                           "v = openpyxl.load_workbook(sys.argv[1], data_only=True)['Data']\n"
+                           "cells = []\n"
+                           "for r in range(1, 10):\n"
+                           "    c = s.cell(r, 1)\n"
+                           "    a = s.formula_attributes.get(c.coordinate, {})\n"
+                           "    cells.append('%s %s %s %s | %s %s' % (c.coordinate, c.value, a.get('t', ''), a.get('ref', ''),\n"
+                           "                 v.cell(r, 1).value, v.cell(r, 1).data_type))\n"
+                           "print(json.dumps({'cells': cells}))");
+        QCOMPARE(book.value("cells").toVariant().toStringList(),
+                 QStringList({"A1 =#N/A   | #NAME? e", "A2 =#N/A   | #NAME? e", "A3 =MDETERM(B10:D12)   | #VALUE! e",
+                              "A4 =MDETERM(B10:D12) array A4 | #VALUE! e", "A5 =B10:B11&\"x\" array A5:A6 | 0 n",
+                              "A6 0   | 0 n", "A7 =SUM(B1:B2)   | 3 n", "A8 2   | 2 n", "A9 #DIV/0!   | #DIV/0! e"}));
+        const QString line = QStringLiteral("<%1>的工作表<Data>中%2的公式无法转换，已保留其结果");
+        QCOMPARE(named, QStringList({line.arg(in, "A8"), line.arg(in, "A9")}));
     }
 
     void existingTargetGoesToTheTrash()

@@ -507,6 +507,53 @@ private slots:
         QCOMPARE(sheet->cell(399, 0)->number, 399.0);
     }
 
+    // A file another program cuts short or adds to while it is read is refused as unreadable, by the open and by the
+    // listing alike (a file mapped into memory and cut short ended the program); the same file left alone opens.
+    void fileChangedWhileRead_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("listing");
+        for (const bool listing : {false, true}) {
+            const char *how = listing ? "listSheets" : "open";
+            QTest::addRow("cut to half, %s", how) << "cut" << listing;
+            QTest::addRow("grown, %s", how) << "grow" << listing;
+            QTest::addRow("left alone, %s", how) << "none" << listing;
+        }
+    }
+
+    void fileChangedWhileRead()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, listing);
+        const QString path = m_dir.filePath("changing.xls");
+        QFile::remove(path);
+        QVERIFY(QFile::copy(fixture("formats.xls"), path));
+        int reads = 0;
+        Xls::TestSeam::setBeforeRead([&](const std::string &read) {
+            QCOMPARE(read, local(path));
+            ++reads;
+            QFile file(path);
+            if (change == "cut")
+                QVERIFY(file.resize(file.size() / 2));
+            else if (change == "grow" && file.open(QIODevice::Append))
+                file.write(QByteArray(512, '\0'));
+        });
+        Xls::OpenError error = Xls::OpenError::None;
+        bool opened = false;
+        if (listing) {
+            std::vector<Xls::Workbook::ListedSheet> sheets;
+            error = Xls::Workbook::listSheets(local(path), sheets);
+            opened = error == Xls::OpenError::None && !sheets.empty();
+        } else {
+            const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(local(path), &error);
+            opened = book && book->worksheet(0)->parse() == Xls::ParseResult::Ok;
+        }
+        Xls::TestSeam::setBeforeRead({});
+        QCOMPARE(reads, 1);
+        QCOMPARE(opened, change == "none");
+        QCOMPARE(error, change == "none" ? Xls::OpenError::None : Xls::OpenError::FileNotReadable);
+    }
+
     // A sheet keeps what it reads from the workbook after the workbook is closed.
     void sheetOutlivesWorkbook()
     {

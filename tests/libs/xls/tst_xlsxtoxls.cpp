@@ -335,6 +335,76 @@ wb.save(sys.argv[1])
         QCOMPARE(texts, QStringList({"$B$2*2.0", "$B$3*2.0", "$B$4*2.0", "SUM(S!$B$2:$B$4)", "COUNTA(S!$A$1:$C$4)",
                                      "SUM(S!$B$2:$C$4)", "COUNTA(S!$A$1:$C$1)&\" [x]\""}));
     }
+
+    // A chart sheet is left out of the xls and named, as the charts on sheets are, and the rest is written; an
+    // Excel 4 macro sheet goes as a macro sheet, or, when its formulas are what the format cannot hold, is left out and named as a macro sheet. Without a caller taking what is left out, the save is refused
+    // with the sheet named.
+    void sheetsOfOtherKinds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("goOn");
+        QTest::addColumn<QStringList>("leftOut");
+        QTest::addColumn<QString>("sheets"); // BOUNDSHEET name:type, then the cells xlrd reads of 数据
+        const QString data = QStringLiteral(" | 数据 q 7.0");
+        QTest::newRow("chart sheet") << "chart" << true << QStringList{QStringLiteral("图表工作表【图表】")}
+                                     << QStringLiteral("数据:0") + data;
+        QTest::newRow("chart sheet, refused") << "chart" << false << QStringList() << QString();
+        QTest::newRow("macro sheet") << "macro" << true << QStringList() << QStringLiteral("数据:0 宏1:1") + data;
+        QTest::newRow("macro sheet reading another workbook")
+            << "external" << true << QStringList{QStringLiteral("宏表【宏1】")} << QStringLiteral("数据:0") + data;
+    }
+
+    void sheetsOfOtherKinds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, goOn);
+        QFETCH(QStringList, leftOut);
+        QFETCH(QString, sheets);
+        const QString source = m_dir.filePath(kind == "chart" ? QStringLiteral("kinds.xlsx") : QStringLiteral("kinds.xlsm"));
+        if (kind == "chart") {
+            TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.chart import BarChart, Reference
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '数据'; ws['A1'] = 'q'; ws['A2'] = 7
+cs = wb.create_chartsheet('图表'); chart = BarChart(); chart.add_data(Reference(ws, min_col=1, min_row=2, max_row=2))
+cs.add_chart(chart); wb.save(sys.argv[1])
+)PY"), {source});
+        } else {
+            const TestSupport::ProcessResult made = TestSupport::runDataScript(
+                QStringLiteral("support/macro_sheet_book.py"), {QStringLiteral("make"), source, kind});
+            QVERIFY2(made.ok(), qPrintable(made.errors));
+        }
+        Xlsx::Document document(source);
+        QCOMPARE(document.workbook()->sheetCount(), 2);
+        const QString target = m_dir.filePath(QStringLiteral("kinds.xls"));
+        QFile::remove(target);
+        QString reason;
+        QStringList left;
+        const bool saved = SheetDocXls::xlsx_to_xls(document, target, &reason, {}, {}, {}, {}, nullptr, QString(),
+                                                    goOn ? &left : nullptr);
+        if (!goOn) {
+            QVERIFY(!saved);
+            QCOMPARE(reason, QStringLiteral("图表工作表【图表】无法写成xls"));
+            QVERIFY(!QFile::exists(target));
+            return;
+        }
+        QVERIFY2(saved, qPrintable(reason));
+        QCOMPARE(left, leftOut);
+        TABULON_PYTHON(read, QStringLiteral(R"PY(
+import os, struct, sys, xlrd, xlrd.compdoc
+data = xlrd.compdoc.CompDoc(open(sys.argv[1], 'rb').read(), logfile=open(os.devnull, 'w')).get_named_stream('Workbook')
+at, listed = 0, []
+while at + 4 <= len(data):
+    rid, size = struct.unpack_from('<HH', data, at); body = data[at + 4:at + 4 + size]; at += 4 + size
+    if rid == 0x0085:
+        n, wide = body[6], body[7] & 1
+        name = body[8:8 + 2 * n].decode('utf-16-le') if wide else body[8:8 + n].decode('latin-1')
+        listed.append('%s:%d' % (name, body[5]))
+book = xlrd.open_workbook(sys.argv[1]); sheet = book.sheet_by_name('数据')
+print(' '.join(listed), '|', '数据', ' '.join(str(sheet.cell_value(r, 0)) for r in range(sheet.nrows)))
+)PY"), {target});
+        QCOMPARE(read.output.trimmed(), sheets);
+    }
 };
 
 QTEST_MAIN(XlsxToXlsTest)

@@ -28,6 +28,8 @@ private slots:
     void builtInCodes_data();
     void builtInCodes();
     void generalTextRoundsToFifteenDigits();
+    void generalTextWritesTheSuitesExponent_data();
+    void generalTextWritesTheSuitesExponent();
 };
 
 void TestXlsxNumberFormat::numbers_data()
@@ -61,6 +63,22 @@ void TestXlsxNumberFormat::numbers_data()
     row("digits around a literal", "000-0000", 5551234, "555-1234");
     row("large number", "0", 1e20, "100000000000000000000");
 
+    // General in a cell shows at most eleven positions besides the sign, switching to "E+" notation beyond them
+    // and below 1E-4; as text in a formula (generalText) it keeps fifteen digits.
+    row("general ID number", "General", 110101199003071234.0, "1.10101E+17");
+    row("general twelve digits", "General", 110000000000.0, "1.1E+11");
+    row("general eleven digits", "General", 12345678901.0, "12345678901");
+    row("general decimals cut to eleven places", "General", 1234.56789012345, "1234.56789");
+    row("general small fraction", "General", 0.123456789012, "0.123456789");
+    row("general small", "General", 0.000012345, "1.2345E-05");
+    row("general ten thousandth", "General", 0.0001, "0.0001");
+    row("general tiny", "General", 1e-10, "1E-10");
+    row("general huge", "General", 1e100, "1E+100");
+    row("general huge mantissa", "General", 1.23456789e100, "1.2346E+100");
+    row("general rounds into scientific", "General", 99999999999.9, "1E+11");
+    row("general negative scientific", "General", -110000000000.0, "-1.1E+11");
+    row("general in a coloured section", "[Red]General", 123456789012.0, "1.23457E+11", "#ff0000");
+
     // Grouping and scaling.
     row("#,##0", "#,##0", 1234567.891, "1,234,568");
     row("#,##0 carries", "#,##0", 999.5, "1,000");
@@ -89,6 +107,14 @@ void TestXlsxNumberFormat::numbers_data()
     row("fraction two digits", "# ?\?/??", 3.14159, "3 14/99");
     row("improper fraction", "?/?", 1.5, "3/2");
     row("fixed denominator", "# ?/4", 1.25, "1 1/4");
+    row("fraction of a whole number keeps its room", "# ?/?", 3, "3    ");
+    row("fraction of a huge number", "# ?/?", 1e20, "100000000000000000000    ");
+    row("improper fraction of a huge number", "?/?", 1e20, "100000000000000000000/1");
+    row("fraction padded both sides", "# ?\?/??", 1.0 + 1.0 / 3, "1  1/3 ");
+    row("fraction between literal texts", "\"|\"# ?/?\"|\"", 1.25, "|1 1/4|");
+    row("whole number between literal texts", "\"|\"# ?/?\"|\"", 3, "|3    |");
+    row("fraction with a unit", "# ?/? \"kg\"", 2.5, "2 1/2 kg");
+    row("negative fraction", "# ?/?", -1.5, "-1 1/2");
 
     // Literal text.
     row("quoted currency", "\"¥\"#,##0.00", 1234.5, QStringLiteral("¥1,234.50"));
@@ -124,6 +150,10 @@ void TestXlsxNumberFormat::numbers_data()
     row("coloured conditions, second", "[Blue][<=100]0;[Red][>100]0", 150, "150", "#ff0000");
     row("equal conditions", "[=1]\"one\";[=2]\"two\";\"many\"", 2, "two");
     row("else section", "[=1]\"one\";[=2]\"two\";\"many\"", 3, "many");
+    row("three conditions, first", "[>10]\"big\";[<0]\"neg\";\"small\"", 15, "big");
+    row("three conditions, else", "[>10]\"big\";[<0]\"neg\";\"small\"", 5, "small");
+    row("conditions with digits", "[>=1000]#,##0.0,\"K\";0", 12345, "12.3K");
+    row("conditions with digits, else", "[>=1000]#,##0.0,\"K\";0", 999, "999");
 
     // Dates in the 1900 system, with its day 0 and its 29 February 1900.
     row("yyyy-mm-dd", "yyyy-mm-dd", may3, "2024-05-03");
@@ -161,6 +191,11 @@ void TestXlsxNumberFormat::numbers_data()
     row("Chinese AM/PM", QStringLiteral("上午/下午h\"时\"mm\"分\""), 0.75, QStringLiteral("下午6时00分"));
     row("elapsed hours", "[h]:mm:ss", 1.5, "36:00:00");
     row("elapsed minutes", "[mm]:ss", 0.5 / 24, "30:00");
+    row("elapsed hours with text", "[h]\" hours\"", 1.5, "36 hours");
+    row("elapsed hours and minutes with text", "[h]:mm\" h\"", 1.5 + 1.0 / 1440, "36:01 h");
+    row("elapsed hours in Chinese", QStringLiteral("[h]\"小时\"mm\"分\""), 4.25, QStringLiteral("102小时00分"));
+    row("elapsed minutes with text", "[m]\" min\"", 2.0 / 24, "120 min");
+    row("elapsed seconds with text", "[s]\" s\"", 1.0 / 1440, "60 s");
     row("tenths of a second", "mm:ss.0", 61.5 * second, "01:01.5");
     row("month beside minutes", "mm/dd hh:mm", may3 + 10.0 / 1440, "05/03 00:10");
 }
@@ -243,7 +278,7 @@ void TestXlsxNumberFormat::builtInCodes()
 // leading zeros or the scientific form come in.
 void TestXlsxNumberFormat::generalTextRoundsToFifteenDigits()
 {
-    const auto reference = [](double v) { return QString::number(v, 'g', 15); };
+    const auto reference = [](double v) { return QString::number(v, 'G', 15); };
     const QList<double> values = {0.1, 0.05, -0.05, 0.0001, 0.00015, 0.00009, 1e-5, 123.45, -123.45, 0.1 + 0.2,
                                   1.005, 2.675, 99999999999999.9, 12345678901234.5, 999999999999999.9, 1e15 + 0.5,
                                   3.0000000000000004, 2.9999999999999996, 0.30000000000000004, 1234567.891,
@@ -270,6 +305,28 @@ void TestXlsxNumberFormat::generalTextRoundsToFifteenDigits()
         if (shown != reference(v))
             QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3").arg(v, 0, 'g', 17).arg(shown, reference(v))));
     }
+}
+
+// Numbers turned into text in formulas ("&", CONCAT) keep fifteen digits and write the exponent as the suites do.
+void TestXlsxNumberFormat::generalTextWritesTheSuitesExponent_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1E+20") << 1e20 << "1E+20";
+    QTest::newRow("2^53") << 9007199254740992.0 << "9.00719925474099E+15";
+    QTest::newRow("ID number") << 110101199003071234.0 << "1.10101199003071E+17";
+    QTest::newRow("fifteen digits") << 123456789012345.0 << "123456789012345";
+    QTest::newRow("1E+15") << 1e15 << "1E+15";
+    QTest::newRow("small") << 0.000012345 << "1.2345E-05";
+    QTest::newRow("ten thousandth") << 0.0001 << "0.0001";
+    QTest::newRow("negative tiny") << -1e-300 << "-1E-300";
+}
+
+void TestXlsxNumberFormat::generalTextWritesTheSuitesExponent()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(Xlsx::NumberFormats::generalText(value), text);
 }
 
 QTEST_APPLESS_MAIN(TestXlsxNumberFormat)

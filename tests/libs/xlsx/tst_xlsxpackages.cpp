@@ -3,6 +3,8 @@
 // read, saved and read back by openpyxl with the same cells, every part of what we write well-formed.
 #include "testsupport.h"
 #include "xlsxdocument.h"
+#include "xlsxpackage.h"
+#include <QBuffer>
 #include <QTemporaryDir>
 
 using namespace Xlsx;
@@ -15,6 +17,8 @@ private slots:
     void handWritten();
     void keptPartsAsStored_data();
     void keptPartsAsStored();
+    void damagedDirectoryRefusedAtOnce_data();
+    void damagedDirectoryRefusedAtOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -76,6 +80,133 @@ for ws in wb:
     print(ws.title, [(c.coordinate, c.value) for row in ws.iter_rows() for c in row if c.value is not None])
 )PY";
 } // namespace
+
+namespace {
+
+void put(QByteArray &bytes, int at, int size, quint64 value)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+QByteArray little(int size, quint64 value)
+{
+    QByteArray bytes(size, '\0');
+    put(bytes, 0, size, value);
+    return bytes;
+}
+
+quint32 crc32Of(const QByteArray &data)
+{
+    quint32 crc = 0xFFFFFFFF;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A package of one stored entry: its local header at 0, its directory record at `centralAt`, the directory's end
+// record at `endAt`.
+struct TinyZip
+{
+    QByteArray bytes;
+    int centralAt = 0;
+    int endAt = 0;
+};
+
+TinyZip tinyZip()
+{
+    const QByteArray name("a.xml");
+    const QByteArray data("<a/>");
+    const quint32 crc = crc32Of(data);
+    TinyZip zip;
+    QByteArray &b = zip.bytes;
+    b += little(4, 0x04034b50) + little(2, 20) + little(2, 0) + little(2, 0) + little(4, 0) + little(4, crc)
+         + little(4, quint64(data.size())) + little(4, quint64(data.size())) + little(2, quint64(name.size()))
+         + little(2, 0) + name + data;
+    zip.centralAt = b.size();
+    b += little(4, 0x02014b50) + little(2, 20) + little(2, 20) + little(2, 0) + little(2, 0) + little(4, 0)
+         + little(4, crc) + little(4, quint64(data.size())) + little(4, quint64(data.size()))
+         + little(2, quint64(name.size())) + little(2, 0) + little(2, 0) + little(2, 0) + little(2, 0) + little(4, 0)
+         + little(4, 0) + name;
+    zip.endAt = b.size();
+    b += little(4, 0x06054b50) + little(2, 0) + little(2, 0) + little(2, 1) + little(2, 1)
+         + little(4, quint64(zip.endAt - zip.centralAt)) + little(4, quint64(zip.centralAt)) + little(2, 0);
+    return zip;
+}
+
+// Counts the reads the package reader asks of it.
+class CountingBuffer : public QBuffer
+{
+public:
+    int reads = 0;
+
+protected:
+    qint64 readData(char *data, qint64 size) override
+    {
+        ++reads;
+        return QBuffer::readData(data, size);
+    }
+};
+
+} // namespace
+
+// A directory record declaring more than the file holds is refused before the zip library walks it (it would read
+// the declared bytes one call at a time); the record as made opens.
+void TestXlsxPackages::damagedDirectoryRefusedAtOnce_data()
+{
+    QTest::addColumn<bool>("inDirectory"); // the field is in the directory record, else in the end record
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<quint64>("value");
+    QTest::addColumn<bool>("opens");
+
+    QTest::newRow("as made") << true << 30 << 2 << quint64(0) << true;
+    QTest::newRow("extra field of 65,535 bytes") << true << 30 << 2 << quint64(0xFFFF) << false;
+    QTest::newRow("name past the end") << true << 28 << 2 << quint64(4000) << false;
+    QTest::newRow("comment past the end") << true << 32 << 2 << quint64(300) << false;
+    QTest::newRow("entry past the end") << true << 42 << 4 << quint64(100000) << false;
+    QTest::newRow("more entries than the directory holds") << false << 10 << 2 << quint64(40000) << false;
+    QTest::newRow("directory larger than the file") << false << 12 << 4 << quint64(70000) << false;
+}
+
+void TestXlsxPackages::damagedDirectoryRefusedAtOnce()
+{
+    QFETCH(bool, inDirectory);
+    QFETCH(int, at);
+    QFETCH(int, size);
+    QFETCH(quint64, value);
+    QFETCH(bool, opens);
+
+    TinyZip zip = tinyZip();
+    if (value != 0)
+        put(zip.bytes, (inDirectory ? zip.centralAt : zip.endAt) + at, size, value);
+    CountingBuffer device;
+    device.setData(zip.bytes);
+    QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    PackageReader reader;
+    QCOMPARE(reader.open(&device), opens);
+    if (opens) {
+        QCOMPARE(reader.partNames(), QStringList{"a.xml"});
+        QByteArray part;
+        QVERIFY(reader.read(QStringLiteral("a.xml"), &part));
+        QCOMPARE(part, QByteArray("<a/>"));
+        return;
+    }
+    QCOMPARE(reader.errorString(), QStringLiteral("damaged zip package"));
+    QVERIFY2(device.reads < 10, qPrintable(QString::number(device.reads)));
+    // From a file too.
+    const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".xlsx"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(zip.bytes) == zip.bytes.size());
+    file.close();
+    PackageReader fromFile;
+    QVERIFY(!fromFile.open(path));
+    Document doc(path);
+    QVERIFY(!doc.isLoadPackage());
+}
 
 void TestXlsxPackages::handWritten_data()
 {

@@ -52,6 +52,11 @@ ws.append(['A02', datetime.datetime(2024, 5, 1), 1234.5])
 ws['B2'].number_format = 'yyyy"年"m"月"d"日"'
 ws['C2'].number_format = '"¥"#,##0.00'
 wb.save(d + '/格式引用.xlsx')
+# Keys and values that are texts of letters a number parser could take ("nan", "inf"), and sums past the largest
+# number.
+book('非数需要.xlsx', [['编号'], ['A01'], ['A02'], ['A03'], ['nan'], ['inf']])
+book('非数引用.xlsx', [['编号', '金额'], ['A01', 'nan'], ['A01', 1], ['A02', 'inf'], ['A02', 2], ['A03', 1e308],
+                       ['A03', 1e308], ['nan', 3], ['nan', '-inf'], ['inf', 4], ['inf', ' 4 ']])
 wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('大')
 ws.append(['编号', '名称'])
 for i in range(6000):
@@ -95,6 +100,7 @@ private slots:
     void eachReferenceMode();
     void exportOfTable1();
     void exportKeepsReturnedFormats();
+    void sumsTakeNumbersOnly();
     void fullWidthTableRefused();
     void totalRowMatchesNothing_data();
     void totalRowMatchesNothing();
@@ -265,6 +271,30 @@ void VLookup1Test::exportKeepsReturnedFormats()
                    {path});
     QCOMPARE(result.output.trimmed().split(QLatin1Char('\n')),
              (QStringList{"2024-05-01 00:00:00 yyyy\"年\"m\"月\"d\"日\"", "1234.5 \"¥\"#,##0.00"}));
+}
+
+// 引用求和 adds numbers and texts that spell one; "nan" and "inf" are texts (as keys too), and a sum past the
+// largest number is the error #NUM!, which the export writes as an error.
+void VLookup1Test::sumsTakeNumbersOnly()
+{
+    Prompt::Script script;
+    PageTest::drop(page, {fixture(QStringLiteral("非数需要.xlsx"))}, QPoint(100, 300));
+    PageTest::drop(page, {fixture(QStringLiteral("非数引用.xlsx"))}, QPoint(900, 300));
+    reference({1}, 3);
+    QVERIFY(waitForFinish(script));
+    QCOMPARE(rowTexts(page->model1), (QStringList{"A01|1", "A02|2", "A03|#NUM!", "nan|3", "inf|8"}));
+    QVERIFY(page->model1->data(2, 1, GridStore::ErrorValueRole).toBool());
+    const QString path = output.filePath(QStringLiteral("非数.xlsx"));
+    exportTable1(script, path);
+    if (QTest::currentTestFailed())
+        return;
+    TABULON_PYTHON(result,
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "print([(c.value, c.data_type) for c in ws['B'][1:]])\n"),
+                   {path});
+    QCOMPARE(result.output.trimmed(),
+             QStringLiteral("[(1, 'n'), (2, 'n'), ('#NUM!', 'e'), (3, 'n'), (8, 'n')]"));
 }
 
 // Table 1 already reaching the sheet's last column: the new columns would be lost on export, so none is added.

@@ -50,6 +50,9 @@ book('宽价格.xlsx', [['编号', '金额'], ['S1', 7]], {'B': 30})
 book('小销售.xlsx', [['编号'], ['S1'], ['S2'], ['S3']])
 book('小价格.xlsx', [['编号', '金额'], ['S1', 1], ['S2', 2]])
 book('无数据.xlsx', [['编号', '名称']])
+book('非数销售.xlsx', [['编号'], ['A01'], ['A02'], ['A03'], ['nan'], ['inf']])
+book('非数价格.xlsx', [['编号', '金额'], ['A01', 'nan'], ['A01', 1], ['A02', 'inf'], ['A02', 2], ['A03', 1e308],
+                       ['A03', 1e308], ['nan', 3], ['nan', '-inf'], ['inf', 4], ['inf', ' 4 ']])
 wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
 for row in [['编号', '名称', '数量', '说明'], ['S1', '甲', 1], ['S2', '乙', 2]]:
     ws.append(row)
@@ -147,6 +150,8 @@ private slots:
     void noColumnLeft();
     void datesAndAmountsKeepTheirFormats_data();
     void datesAndAmountsKeepTheirFormats();
+    void sumsTakeNumbersOnly_data();
+    void sumsTakeNumbersOnly();
     void totalRowMatchesNothing_data();
     void totalRowMatchesNothing();
     void officeFailures_data();
@@ -433,6 +438,32 @@ void VLookup2Test::datesAndAmountsKeepTheirFormats()
     QCOMPARE(result.output.trimmed().split(QLatin1Char('\n')),
              (QStringList{"2024-05-01 00:00:00 yyyy\"年\"m\"月\"d\"日\"", "1234.5 \"¥\"#,##0.00",
                           "2024-12-31 00:00:00 yyyy\"年\"m\"月\"d\"日\"", "7 \"¥\"#,##0.00"}));
+}
+
+void VLookup2Test::sumsTakeNumbersOnly_data()
+{
+    datesAndAmountsKeepTheirFormats_data();
+}
+
+// 引用求和 adds numbers and texts that spell one; "nan" and "inf" are texts (as keys too), and a sum past the
+// largest number is written as the error #NUM!: the save is never refused for a number no reader takes.
+void VLookup2Test::sumsTakeNumbersOnly()
+{
+    QFETCH(QString, office);
+    Prompt::Script script;
+    const QString output = excelOutput(script);
+    WorkerCom::defaultOffice = office;
+    choose(page, copyOf(QStringLiteral("非数销售.xlsx")), copyOf(QStringLiteral("非数价格.xlsx")));
+    start(page, {1}, 3);
+    QVERIFY(waitFor(script, QStringLiteral("提示|任务完成，导出位置：") + output));
+    TABULON_VERIFY_LINT(output);
+    TABULON_PYTHON(result,
+                   QStringLiteral("import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "print([(c.value, c.data_type) for c in ws['B'][1:]])\n"),
+                   {output});
+    QCOMPARE(result.output.trimmed(),
+             QStringLiteral("[(1, 'n'), (2, 'n'), ('#NUM!', 'e'), (3, 'n'), (8, 'n')]"));
 }
 
 // Table 2 ends with its 合计 row (no key, the grand total) and table 1 has a blank row: the blank row gets nothing,

@@ -104,6 +104,9 @@ wb.save(sys.argv[1] + '/money.xlsx')
         QTest::newRow("点 ends") << "一千二百三十四万五千六百七十八点九" << 12345678.0;
         QTest::newRow("十五") << "十五" << 15.0;
         QTest::newRow("first number") << "共3件，单价100元" << 3.0;
+        QTest::newRow("prefix and separators") << "人民币：1,000元" << 1000.0;
+        QTest::newRow("prefix, separators, decimals") << "人民币：1,234,567.50元" << 1234567.5;
+        QTest::newRow("comma between amounts") << "3,5件" << 3.0;
     }
 
     void chineseAmounts()

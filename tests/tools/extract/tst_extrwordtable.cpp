@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -198,7 +199,7 @@ private slots:
         };
         QCOMPARE(cell("A1"), QStringLiteral(R"(["str","0123","@"])"));
         QCOMPARE(cell("B1"), QStringLiteral(R"(["str","12345678901234","@"])"));
-        QVERIFY2(cell("C1").startsWith(QStringLiteral(R"(["int",1234567890123,)")), qPrintable(cell("C1")));
+        QVERIFY2(cell("C1").startsWith(QStringLiteral(R"(["str","1234567890123","@"])")), qPrintable(cell("C1")));
         QVERIFY2(cell("D1").startsWith(QStringLiteral(R"(["float",3.5,)")), qPrintable(cell("D1")));
         QVERIFY2(cell("E1").startsWith(QStringLiteral(R"(["str","12,5")")), qPrintable(cell("E1")));
         QVERIFY2(cell("F1").endsWith(QStringLiteral(R"("","@"])")), qPrintable(cell("F1")));
@@ -252,6 +253,34 @@ private slots:
         // Each ID stays in its own cell.
         QCOMPARE(cells.value("C1").toArray().at(1).toString(), QStringLiteral("34010219900101123X"));
         QCOMPARE(cells.value("D1").toArray().at(1).toString(), QStringLiteral("340102199001015678"));
+    }
+
+    // Both methods read a Word text by one rule, the tools' rule for cells: codes with a sign and leading zeros,
+    // exponents and phone numbers stay texts, plain decimals become numbers.
+    void kindsAlikeInBothMethods_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("取单元格") << 1;
+        QTest::newRow("复制粘贴") << 2;
+    }
+    void kindsAlikeInBothMethods()
+    {
+        QFETCH(int, type);
+        const QString doc = in + QStringLiteral("/种类.docx");
+        writeDocument(doc, {"-0012|1E5|13812345678|1234567890|-2.5|0.5|007"});
+        QCOMPARE(runPage({doc}, true, type), QStringList{QStringLiteral("任务完成，导出位置：") + out});
+        const QString book = out + QStringLiteral("/种类.xlsx");
+        TABULON_VERIFY_LINT(book);
+        const QJsonObject look = readBook(book);
+        const QJsonObject cells =
+            look.value(look.value("sheets").toArray().at(0).toString()).toObject().value("cells").toObject();
+        QStringList kinds;
+        for (const char *at : {"A1", "B1", "C1", "D1", "E1", "F1", "G1"}) {
+            const QJsonArray cell = cells.value(at).toArray();
+            kinds << cell.at(0).toString() + QLatin1Char(':') + cell.at(1).toVariant().toString();
+        }
+        QCOMPARE(kinds, (QStringList{"str:-0012", "str:1E5", "str:13812345678", "int:1234567890", "float:-2.5",
+                                     "float:0.5", "str:007"}));
     }
 
     // Merged Word cells become merged areas, in both ways of extracting and both suites: a vertical merge, a span,

@@ -402,11 +402,6 @@ wb = xlwt.Workbook(); ws = wb.add_sheet("S"); ws.write(0, 0, "bx"); wb.save(sys.
         QTest::addColumn<QString>("output");    // the refused output's file name, or none
         QTest::addColumn<QString>("message");   // the red line, %1 the input, %2 the refused output
         const QString book = "import sys, openpyxl\nwb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'\n";
-        QTest::newRow("chart sheet to xls")
-            << book + "ws['A1'] = 1\nfrom openpyxl.chart import BarChart, Reference\n"
-                      "c = BarChart(); c.add_data(Reference(ws, min_col=1, min_row=1, max_row=1))\n"
-                      "wb.create_chartsheet('图').add_chart(c)\nwb.save(sys.argv[1])\n"
-            << "" << "Excel 2003 表格" << "bad.xls" << "保存失败：\n%2\n图表工作表无法写成xls：【图】";
         QTest::newRow("65,537 rows to xls")
             << book + "for i in range(65537): ws.append([i])\nwb.save(sys.argv[1])\n"
             << "" << "Excel 2003 表格" << "bad.xls" << "保存失败：\n%2\n超出xls的65536行或256列：【S】A65537";
@@ -488,8 +483,8 @@ print(hashlib.sha1(png.getvalue()).hexdigest())
     }
 
     // What a conversion leaves out is named in the log, the file's line says so in place of a plain success, and
-    // the end names the file: an xls sheet's picture whose image the file does not hold going into xlsx, a chart
-    // going into xls. A file converted whole beside it is a plain success.
+    // the end names the file: an xls sheet's picture whose image the file does not hold going into xlsx, a chart,
+    // a chart sheet or a macro sheet the format cannot hold going into xls. A file converted whole beside it is a plain success.
     void leftOutIsNamed_data()
     {
         QTest::addColumn<QString>("office");
@@ -502,6 +497,10 @@ print(hashlib.sha1(png.getvalue()).hexdigest())
                 << office << "drawn.xls" << "Excel 2007 表格" << "xlsx" << "【drawn.xls】【Data】中的图片无法转换，已略过";
             QTest::addRow("%s: chart to xls", office)
                 << office << "charted.xlsx" << "Excel 2003 表格" << "xls" << "【charted.xlsx】【S】中的图表无法写成xls，已略过";
+            QTest::addRow("%s: chart sheet to xls", office)
+                << office << "chartsheet.xlsx" << "Excel 2003 表格" << "xls" << "【chartsheet.xlsx】图表工作表【图】无法写成xls，已略过";
+            QTest::addRow("%s: macro sheet reading another workbook to xls", office)
+                << office << "macro.xlsm" << "Excel 2003 表格" << "xls" << "【macro.xlsm】宏表【宏1】无法写成xls，已略过";
         }
     }
 
@@ -521,6 +520,13 @@ print(hashlib.sha1(png.getvalue()).hexdigest())
 from openpyxl.chart import BarChart, Reference
 chart = BarChart(); chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=2)); ws.add_chart(chart, "D2")
 )");
+        writeBook(in + "/chartsheet.xlsx", R"([["S", [["名", 3], ["量", 5]]]])", R"(
+from openpyxl.chart import BarChart, Reference
+chart = BarChart(); chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=2)); wb.create_chartsheet("图").add_chart(chart)
+)");
+        const TestSupport::ProcessResult macro = TestSupport::runDataScript(
+            QStringLiteral("support/macro_sheet_book.py"), {QStringLiteral("make"), in + "/macro.xlsm", QStringLiteral("external")});
+        QVERIFY2(macro.ok(), qPrintable(macro.errors));
         writeBook(in + "/whole.xlsx", R"([["S", [["00123", 1]]]])");
         auto page = openPage();
         Prompt::Script prompts;
@@ -537,6 +543,8 @@ chart = BarChart(); chart.add_data(Reference(ws, min_col=2, min_row=1, max_row=2
                  QStringLiteral("提示|任务完成，导出位置：%1\n部分内容已略过1个：\n%2").arg(out, in + "/" + input));
         if (suffix == "xlsx")
             TABULON_VERIFY_LINT(written);
+        else if (input == "macro.xlsm")
+            QCOMPARE(describe(written), QStringLiteral("数据|1,1='q'\n数据|2,1=7.0"));
         else
             QCOMPARE(describe(written), QStringLiteral("S|1,1='名'\nS|1,2=3.0\nS|2,1='量'\nS|2,2=5.0"));
     }

@@ -6,6 +6,7 @@
 #include "app/AppInfo.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
+#include "tests/Base/TableRunTestSupport.h"
 #include "testsupport.h"
 
 #include <GridStore.h>
@@ -65,6 +66,7 @@ private slots:
     void menusAndReset();
     void exportWritesEverySpan_data();
     void exportWritesEverySpan();
+    void sortedCheckKeepsWindowAliveAndCancels();
 
 private:
     void show(const QStringList &titles, const QList<QVariantList> &rows)
@@ -86,6 +88,7 @@ private:
         if (!text.isEmpty())
             findAction(menu, text)->trigger();
         delete menu;
+        QTest::qWaitFor([this] { return !page->isBusy(); }, 60000);
         return texts;
     }
 
@@ -205,6 +208,9 @@ void SpanCellsTest::exportWritesEverySpan()
     for (int r = 0; r < rows; ++r)
         table.append({QStringLiteral("k%1").arg(r), QStringLiteral("g%1").arg(r / 2)});
     show({"键", "组"}, table);
+    // The merged cells are text cells of the text format "@", which they keep.
+    for (int r = 0; r < rows; ++r)
+        page->model->setData(r, 1, QStringLiteral("@"), GridStore::NumberFormatRole);
     menuOn(1, QStringLiteral("合并相同单元格"));
     QCOMPARE(page->tableView->rowSpan(0, 1), 2);
     const QString path = output.filePath(QStringLiteral("spans-%1.xlsx").arg(rows));
@@ -217,11 +223,36 @@ void SpanCellsTest::exportWritesEverySpan()
                    QStringLiteral("import sys, openpyxl\n"
                                   "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
                                   "ranges = sorted(ws.merged_cells.ranges, key=lambda r: r.min_row)\n"
-                                  "print(len(ranges), ranges[0].coord, ranges[-1].coord, ws['B2'].value, ws['B2'].alignment.horizontal)\n"),
+                                  "print(len(ranges), ranges[0].coord, ranges[-1].coord, ws['B2'].value, ws['B2'].alignment.horizontal,\n"
+                                  "      ws['B2'].number_format, ws.cell(ws.max_row - 1, 2).number_format)\n"),
                    {path});
     const int expected = rows / 2;
     QCOMPARE(result.output.trimmed(),
-             QStringLiteral("%1 B2:B3 B%2:B%3 g0 center").arg(expected).arg(2 * expected).arg(2 * expected + 1));
+             QStringLiteral("%1 B2:B3 B%2:B%3 g0 center @ @").arg(expected).arg(2 * expected).arg(2 * expected + 1));
+}
+
+// The sorted check runs off the window's thread: the window stays alive, and 取消 ends it with nothing asked or
+// merged.
+void SpanCellsTest::sortedCheckKeepsWindowAliveAndCancels()
+{
+    QList<QVariantList> table = TableRunTest::slowTable(40000);
+    table.last().first() = QStringLiteral("k0");
+    show({"组", "值"}, table);
+    Prompt::Script script;
+    TableRunTest::keepsWindowAliveAndCancels(
+        [this] {
+            QHeaderView *header = page->tableView->horizontalHeader();
+            page->slotOnHeadViewMenu(QPoint(header->sectionViewportPosition(0) + 3, 5));
+            QMenu *menu = openMenu(header);
+            QVERIFY(menu);
+            findAction(menu, QStringLiteral("合并相同单元格"))->trigger();
+            delete menu;
+        },
+        [this] { return page->isBusy(); }, page->pushButtonExport);
+    QCOMPARE(page->pushButtonExport->text(), QStringLiteral("导出"));
+    QVERIFY(script.requests().isEmpty());
+    QVERIFY(page->mergedColumns.isEmpty());
+    QCOMPARE(page->tableView->rowSpan(0, 0), 1);
 }
 
 QTEST_MAIN(SpanCellsTest)

@@ -229,6 +229,11 @@ private slots:
                         sheet->writeFormula(9, 2, Xlsx::CellFormula(QStringLiteral("A8+1")), Xlsx::Format(), QVariant());
                         sheet->writeFormula(11, 2, Xlsx::CellFormula(QStringLiteral("A8*3")), Xlsx::Format(), QVariant());
                         sheet->mergeCells(Xlsx::CellRange("B11:C11"));
+                        // A code kept as text by the text format.
+                        Xlsx::Format text;
+                        text.setNumberFormat(QStringLiteral("@"));
+                        sheet->write(13, 1, QStringLiteral("0012"), text);
+                        sheet->mergeCells(Xlsx::CellRange("A13:A14"));
                     }},
                    {QStringLiteral("Sheet2")}},
                   1);
@@ -249,9 +254,13 @@ private slots:
                 QVERIFY(cell(coordinate).value("b").toBool());
         }
         QCOMPARE(cell("D6").value("v").toString(), fill ? QStringLiteral("x") : QString());
-        if (fill && !normal) {
-            QCOMPARE(cell("D5").value("nf").toString(), QStringLiteral("@"));
-            QCOMPARE(cell("D6").value("nf").toString(), QStringLiteral("@"));
+        // The filled cells keep their number formats: a plain text gets no text format, a code under "@" stays a
+        // text.
+        if (fill) {
+            QCOMPARE(cell("D5").value("nf").toString(), QStringLiteral("General"));
+            QCOMPARE(cell("D6").value("nf").toString(), QStringLiteral("General"));
+            QCOMPARE(cell("A14").value("v").toVariant(), QVariant(QStringLiteral("0012")));
+            QCOMPARE(cell("A14").value("nf").toString(), QStringLiteral("@"));
         }
         // Formulas stay, in both modes; a merged formula without a stored result fills with what it computes.
         QCOMPARE(cell("B8").value("v").toVariant(), QVariant("=A8*2"));

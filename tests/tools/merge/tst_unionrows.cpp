@@ -7,6 +7,7 @@
 #include "app/AppInfo.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
+#include "tests/Base/TableRunTestSupport.h"
 #include "testsupport.h"
 
 #include <GridStore.h>
@@ -89,10 +90,21 @@ private slots:
     void headerMenu();
     void exportOfTable2();
     void largeSheetWaitsForTheLoader();
+    void runsKeepWindowAliveAndCancel();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
-    void load(const QString &name) { PageTest::drop(page, {fixture(name)}, QPoint(100, 300)); }
+    void load(const QString &name)
+    {
+        PageTest::drop(page, {fixture(name)}, QPoint(100, 300));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isTransferring() && !page->isBusy(), 60000);
+    }
+    // "转换", waiting for table 2.
+    void convert()
+    {
+        page->pushButtonTodo->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 60000);
+    }
     // Opens table 1's header menu on `column` and triggers the entry `text`; false when no menu opened.
     bool menuOn(int column, const QString &text = QString())
     {
@@ -173,7 +185,7 @@ void UnionRowsTest::conversionLaysMembersSideBySide()
     // One conversion column: three members of A, one of B.
     QVERIFY(menuOn(2, QStringLiteral("转换该列")));
     QCOMPARE(page->labelMessage->text(), QStringLiteral("唯一列：编号；需处理的列：电话"));
-    page->pushButtonTodo->click();
+    convert();
     QCOMPARE(page->model2->headList(), (QStringList{"编号", "姓名", "地址", "日期", "电话1", "电话2", "电话3"}));
     const QList<QVariantList> rows = rowsOf(page->model2);
     QCOMPARE(rows.size(), 2);
@@ -190,16 +202,16 @@ void UnionRowsTest::conversionLaysMembersSideBySide()
     // Two conversion columns, the left one first; "转换" twice gives the same table.
     QVERIFY(menuOn(3, QStringLiteral("转换该列")));
     QCOMPARE(page->labelMessage->text(), QStringLiteral("唯一列：编号；需处理的列：电话、地址"));
-    page->pushButtonTodo->click();
+    convert();
     const QStringList titles = page->model2->headList();
-    page->pushButtonTodo->click();
+    convert();
     QCOMPARE(page->model2->headList(), titles);
     QCOMPARE(titles.mid(3), (QStringList{"电话1", "地址1", "电话2", "地址2", "电话3", "地址3"}));
 
     // Every column but the key: the block follows the key column.
     QVERIFY(menuOn(1, QStringLiteral("转换该列")));
     QVERIFY(menuOn(4, QStringLiteral("转换该列")));
-    page->pushButtonTodo->click();
+    convert();
     QCOMPARE(page->model2->headList().mid(0, 3), (QStringList{"编号", "姓名1", "电话1"}));
     QCOMPARE(page->model2->columnCount(), 1 + 4 * 3);
 }
@@ -210,7 +222,7 @@ void UnionRowsTest::keysGroupByTextWherever()
     load(QStringLiteral("mixed.xlsx"));
     QVERIFY(script.requests().isEmpty()); // 1001, "01001", 1001 pass the check as values
     QVERIFY(menuOn(1, QStringLiteral("转换该列")));
-    page->pushButtonTodo->click();
+    convert();
     QCOMPARE(rowsOf(page->model2),
              (QList<QVariantList>{{"1001", "p1", "p3"}, {"01001", "p2", QVariant()}}));
 }
@@ -218,11 +230,11 @@ void UnionRowsTest::keysGroupByTextWherever()
 void UnionRowsTest::keyChecksAndRefusals()
 {
     Prompt::Script script;
-    page->pushButtonTodo->click();
+    convert();
     load(QStringLiteral("blanks.xlsx"));
-    page->pushButtonTodo->click();
+    convert();
     QVERIFY(menuOn(1, QStringLiteral("转换该列")));
-    page->pushButtonTodo->click();
+    convert();
     QCOMPARE(messages(script), (QStringList{"提示|请先导入表格", "提示|请在左边表格的标题栏使用右键设置需要转换的列",
                                             "错误|唯一列(第一列)不能有空值！行号：3"}));
     QCOMPARE(page->tableView1->selectionModel()->selectedRows().value(0).row(), 2);
@@ -230,7 +242,7 @@ void UnionRowsTest::keyChecksAndRefusals()
 
     // A key of one blank is a key of its own.
     page->model1->removeRows(2, 1);
-    page->pushButtonTodo->click();
+    convert();
     QCOMPARE(columnTexts(page->model2, 0), (QStringList{"x", " "}));
 }
 
@@ -267,7 +279,7 @@ void UnionRowsTest::exportOfTable2()
 {
     load(QStringLiteral("groups.xlsx"));
     QVERIFY(menuOn(2, QStringLiteral("转换该列")));
-    page->pushButtonTodo->click();
+    convert();
     const QString path = output.filePath(QStringLiteral("out.xlsx"));
     Prompt::Script script;
     script.answerPath(path);
@@ -289,16 +301,43 @@ void UnionRowsTest::exportOfTable2()
 void UnionRowsTest::largeSheetWaitsForTheLoader()
 {
     QSignalSpy imported(page->worker, &WorkerView::importFinished);
-    load(QStringLiteral("large.xlsx"));
+    PageTest::drop(page, {fixture(QStringLiteral("large.xlsx"))}, QPoint(100, 300));
     QVERIFY(page->isTransferring());
     QVERIFY(page->keyTitle.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(imported.count() > 0, 60000);
     QTRY_COMPARE(page->labelMessage->text(), QStringLiteral("唯一列：编号；设置的转换列："));
     QCOMPARE(page->keyTitle, QStringLiteral("编号"));
+    QTRY_VERIFY(!page->isBusy()); // the key-order check
     QVERIFY(menuOn(1, QStringLiteral("转换该列")));
-    page->pushButtonTodo->click();
+    convert();
     QCOMPARE(page->model2->rowCount(), 3000);
     QCOMPARE(rowsOf(page->model2).last(), (QVariantList{"k2999", "p5998", "p5999"}));
+}
+
+// The key-order check and the conversion run off the window's thread: the window stays alive, and 取消 ends them
+// with nothing asked and table 2 as it was.
+void UnionRowsTest::runsKeepWindowAliveAndCancel()
+{
+    Prompt::Script script;
+    fillModel(page->model1, {"编号", "电话"}, TableRunTest::slowTable(60000));
+    page->keyTitle = QStringLiteral("编号");
+    page->model1->setData(59999, 0, QStringLiteral("k0"));
+    TableRunTest::keepsWindowAliveAndCancels([this] { page->checkKeyOrder(); }, [this] { return page->isBusy(); },
+                                             page->pushButtonTodo);
+    QVERIFY(script.requests().isEmpty());
+    QCOMPARE(page->model1->data(59999, 0).toString(), QStringLiteral("k0"));
+
+    page->model1->setData(59999, 0, QStringLiteral("k29999"));
+    page->transColumns = {1};
+    TableRunTest::keepsWindowAliveAndCancels([this] { page->pushButtonTodo->click(); },
+                                             [this] { return page->isBusy(); }, page->pushButtonTodo);
+    QCOMPARE(page->pushButtonTodo->text(), QStringLiteral("转换"));
+    QCOMPARE(page->model2->rowCount(), 0);
+    QVERIFY(script.requests().isEmpty());
+    // Run through, the same conversion fills table 2.
+    convert();
+    QCOMPARE(page->model2->rowCount(), 30000);
+    QCOMPARE(rowsOf(page->model2).last(), (QVariantList{"k29999", "a;b", "a;b"}));
 }
 
 QTEST_MAIN(UnionRowsTest)

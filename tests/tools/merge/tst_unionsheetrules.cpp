@@ -202,6 +202,62 @@ private slots:
         QCOMPARE(texts, ranges);
         QCOMPARE(from, origins);
     }
+
+    // The keys of a sheet's title lines in both modes: normal mode numbers every line's texts by their occurrence,
+    // call mode numbers only repeated texts; a sheet of 16,384 blank titles (a title row reaching XFD) is keyed in
+    // one pass, each key found again at its first place.
+    void titleKeys_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("normal");
+        QTest::addColumn<QStringList>("call");
+        QTest::newRow("distinct") << QStringList{"a", "b"} << QStringList{"a0", "b0"} << QStringList{"a", "b"};
+        QTest::newRow("repeated") << QStringList{"a", "", "a", "", "b", "a"}
+                                  << QStringList{"a0", "0", "a1", "1", "b0", "a2"}
+                                  << QStringList{"a1", "1", "a2", "2", "b", "a3"};
+        QTest::newRow("texts that look numbered") << QStringList{"a", "a0", "a"} << QStringList{"a0", "a00", "a1"}
+                                                  << QStringList{"a1", "a0", "a2"};
+        QStringList blanks;
+        QStringList normal;
+        QStringList call;
+        for (int i = 0; i < 16384; ++i) {
+            blanks.append(QString());
+            normal.append(QString::number(i));
+            call.append(QString::number(i + 1));
+        }
+        QTest::newRow("16,384 blank titles") << blanks << normal << call;
+    }
+
+    void titleKeys()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, normal);
+        QFETCH(QStringList, call);
+        UnionSheetRules::TextsMet met;
+        UnionSheetRules::TitleKeys keys;
+        QList<QStringList> callKeys;
+        QStringList numbered;
+        for (const QString &text : texts) {
+            const QStringList key = UnionSheetRules::numberedKey({text}, met);
+            numbered.append(key.join(QString()));
+            keys.append(key);
+            callKeys.append({text});
+        }
+        QCOMPARE(numbered, normal);
+        UnionSheetRules::numberRepeatedKeys(callKeys);
+        QStringList callTexts;
+        for (const QStringList &key : qAsConst(callKeys))
+            callTexts.append(key.join(QString()));
+        QCOMPARE(callTexts, call);
+        // Found where they were listed first; an unknown key is not found.
+        keys.append(UnionSheetRules::numberedKey({texts.first()}, met));
+        QCOMPARE(keys.size(), texts.size() + 1);
+        QCOMPARE(keys.indexOf({texts.last(), normal.last().mid(texts.last().size())}), texts.size() - 1);
+        QCOMPARE(keys.indexOf({QStringLiteral("none"), QStringLiteral("0")}), -1);
+        UnionSheetRules::TitleKeys assigned;
+        assigned = callKeys;
+        QCOMPARE(assigned.indexOf(callKeys.first()), 0);
+    }
 };
 
 QTEST_MAIN(TestUnionSheetRules)

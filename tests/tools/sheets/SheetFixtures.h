@@ -20,8 +20,9 @@
 
 namespace SheetFixtures {
 
-// One workbook to write: its sheets in order, each name marked "~" for hidden or "!" for very hidden, and the
-// 0-based active sheet. Every sheet holds its own name in A1 and 2 x 3 numbers below it.
+// One workbook to write: its sheets in order, each name marked "~" for hidden or "!" for very hidden, then "#" for
+// a chart sheet (xlsx only; its chart reads the first work sheet), and the 0-based active sheet. Every work sheet
+// holds its own name in A1 and 2 x 3 numbers below it.
 struct Book
 {
     QString path;
@@ -52,16 +53,28 @@ for i in range(0, len(a), 3):
         continue
     wb = openpyxl.Workbook()
     wb.remove(wb.active)
+    charts = []
     for s in sheets:
-        ws = wb.create_sheet(s.lstrip("~!"))
-        ws["A1"] = s.lstrip("~!")
-        for r in range(2, 4):
-            for c in range(1, 4):
-                ws.cell(r, c, r * 10 + c)
+        name = s.lstrip("~!")
+        if name.startswith("#"):
+            ws = wb.create_chartsheet(name[1:])
+            charts.append(ws)
+        else:
+            ws = wb.create_sheet(name)
+            ws["A1"] = name
+            for r in range(2, 4):
+                for c in range(1, 4):
+                    ws.cell(r, c, r * 10 + c)
         if s.startswith("~"):
             ws.sheet_state = "hidden"
         elif s.startswith("!"):
             ws.sheet_state = "veryHidden"
+    if charts:
+        from openpyxl.chart import BarChart, Reference
+        for ws in charts:
+            bar = BarChart()
+            bar.add_data(Reference(wb.worksheets[0], min_col=2, min_row=2, max_row=3))
+            ws.add_chart(bar)
     wb.active = active
     wb.save(path)
 )"),
@@ -100,7 +113,7 @@ private:
 };
 
 // What a user would see of a workbook: the sheet names with the same marks, the active sheet (xlsx only; -1 for
-// xls) and the A1 text of each sheet.
+// xls) and the A1 text of each sheet (a chart sheet's name).
 struct Seen
 {
     QStringList sheets;
@@ -124,9 +137,10 @@ if path.lower().endswith(".xls"):
 else:
     import openpyxl
     wb = openpyxl.load_workbook(path)
-    for ws in wb.worksheets:
-        out["sheets"].append({"visible": "", "hidden": "~", "veryHidden": "!"}[ws.sheet_state] + ws.title)
-        out["a1"].append(str(ws["A1"].value))
+    for ws in wb._sheets:
+        chart = ws in wb.chartsheets
+        out["sheets"].append({"visible": "", "hidden": "~", "veryHidden": "!"}[ws.sheet_state] + ("#" if chart else "") + ws.title)
+        out["a1"].append(ws.title if chart else str(ws["A1"].value))
     out["active"] = wb.index(wb.active)
 print(json.dumps(out, ensure_ascii=False))
 )"),

@@ -60,8 +60,13 @@ Outcome runTool(Tool tool, const QString &mode, const QString &folder, const QSt
 QStringList plainNames(const QStringList &marked)
 {
     QStringList names;
-    for (const QString &name : marked)
-        names.append(name.startsWith(QLatin1Char('~')) || name.startsWith(QLatin1Char('!')) ? name.mid(1) : name);
+    for (QString name : marked) {
+        if (name.startsWith(QLatin1Char('~')) || name.startsWith(QLatin1Char('!')))
+            name.remove(0, 1);
+        if (name.startsWith(QLatin1Char('#')))
+            name.remove(0, 1);
+        names.append(name);
+    }
     return names;
 }
 
@@ -141,6 +146,15 @@ private slots:
             row("hide a hidden and a shown sheet")
                 << mode << Tool::Hide << QStringList{"S1", "~H", "S3", "S4"} << 0 << byNumbers({2, 3})
                 << QStringList{"S1", "~H", "~S3", "S4"} << 0 << QStringList();
+            row("hide a chart sheet")
+                << mode << Tool::Hide << QStringList{"S1", "S2", "#图表"} << 0 << byName("图表")
+                << QStringList{"S1", "S2", "~#图表"} << 0 << QStringList();
+            row("hide every sheet, a chart sheet among them")
+                << mode << Tool::Hide << QStringList{"S1", "#图表"} << 0 << ofType(SheetFilterType::AllSheets)
+                << QStringList() << -1 << QStringList{notAll};
+            row("show a hidden chart sheet")
+                << mode << Tool::Show << QStringList{"S1", "~#图表"} << 0 << byName("图表")
+                << QStringList{"S1", "#图表"} << 1 << QStringList();
             row("hide the active sheet")
                 << mode << Tool::Hide << ThreeShown << 1 << ofType(SheetFilterType::ActiveSheet)
                 << QStringList{"Sheet1", "~data", "Sheet3"} << -1 << QStringList();

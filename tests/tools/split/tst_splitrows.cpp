@@ -5,6 +5,7 @@
 #include "app/AppInfo.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
+#include "tests/Base/TableRunTestSupport.h"
 #include "testsupport.h"
 
 #include <GridStore.h>
@@ -77,6 +78,7 @@ private slots:
     void rowsRepeatTheirCellsAndStyles();
     void exportKeepsNumberFormats();
     void largeTableWaitsAndExport();
+    void splitKeepsWindowAliveAndCancels();
 
 private:
     QMenu *menuOn(int column)
@@ -93,6 +95,7 @@ private:
         QVERIFY(menu);
         findAction(menu, QStringLiteral("拆分该列"))->trigger();
         delete menu;
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isSplitting(), 60000);
         QCOMPARE(script.requests().size(), 1);
         QCOMPARE(script.requests().first().title, QStringLiteral("输入"));
         QCOMPARE(script.requests().first().text,
@@ -234,6 +237,27 @@ void SplitRowsTest::largeTableWaitsAndExport()
     QCOMPARE(page->model->rowCount(), 12000);
     QCOMPARE(page->model->data(11999, 1).toString(), QStringLiteral("y"));
     QCOMPARE(page->model->data(11999, 0).toString(), QStringLiteral("5999"));
+}
+
+// The split runs off the window's thread: the window stays alive, and 取消 leaves the table as it was.
+void SplitRowsTest::splitKeepsWindowAliveAndCancels()
+{
+    fillModel(page->model, {"k", "v"}, TableRunTest::slowTable(40000));
+    page->tableView->show();
+    Prompt::Script script;
+    answerInput(script, QStringLiteral(";"));
+    TableRunTest::keepsWindowAliveAndCancels(
+        [this] {
+            QMenu *menu = menuOn(1);
+            QVERIFY(menu);
+            findAction(menu, QStringLiteral("拆分该列"))->trigger();
+            delete menu;
+        },
+        [this] { return page->isSplitting(); }, page->pushButtonExport);
+    QCOMPARE(page->pushButtonExport->text(), QStringLiteral("导出"));
+    QCOMPARE(page->model->rowCount(), 40000);
+    QCOMPARE(page->model->data(39999, 1).toString(), QStringLiteral("a;b"));
+    QVERIFY(page->pushButtonImport->isEnabled());
 }
 
 QTEST_MAIN(SplitRowsTest)

@@ -40,6 +40,16 @@ book('five.xlsx', [['键', '值'], ['x', 5], ['x', 5], ['y', 7]])
 book('spaces.xlsx', [['键', '值'], ['a b', 1], ['ab', 2]])
 book('blanks.xlsx', [['键', '值'], ['x', 1], [None, 2], [None, None], ['y', 3]])
 book('wide.xlsx', [['a', 'b', 'c'], [1, 2, 3]])
+# Dates under a Chinese format, booleans, ¥ amounts, a column of blanks and one with a single value.
+import datetime
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+ws.append(['键', '日期', '真假', '金额', '空', '部分'])
+ws.append(['x', datetime.datetime(2024, 1, 1), True, 1234.5, None, 'a'])
+ws.append(['x', datetime.datetime(2024, 2, 3), False, 8, None, None])
+for r in (2, 3):
+    ws.cell(r, 2).number_format = 'yyyy"年"m"月"d"日"'
+    ws.cell(r, 4).number_format = '"¥"#,##0.00'
+wb.save(d + '/shown.xlsx')
 )";
 
 struct Choice
@@ -105,6 +115,8 @@ private slots:
         QTest::newRow("spaces ignored") << "spaces.xlsx" << 1 << 2 << QStringList{"a b|1"};
         QTest::newRow("blank keys, keep first") << "blanks.xlsx" << 1 << 0 << QStringList{"x|1", "y|3"};
         QTest::newRow("blank keys, join") << "blanks.xlsx" << 2 << 0 << QStringList{"x|1", "y|3"};
+        QTest::newRow("join as shown, blanks left out")
+            << "shown.xlsx" << 2 << 0 << QStringList{"x|2024年1月1日;2024年2月3日|TRUE;FALSE|¥1,234.50;¥8.00||a"};
     }
 
     void folding()

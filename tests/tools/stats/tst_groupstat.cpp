@@ -51,6 +51,20 @@ book('staff.xlsx', [['部门', '地区', '姓名', '工资'], ['销售', '东', 
                     ['销售', '东', '李四', 7000], ['行政', '西', '赵六', None], ['销售', '西', '钱七', 8000]])
 book('keys.xlsx', [['键', '值'], ['A', 1], ['A', 2], ['B', 4], ['A', 8]])
 book('one.xlsx', [['键', '值'], ['A', 1]])
+# Cells as users have them: dates under a Chinese format, booleans, ¥ amounts, blanks; "nan" and "inf" texts and
+# sums past the largest number.
+import datetime
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+ws.append(['键', '日期', '真假', '金额', '数'])
+ws.append(['A', datetime.datetime(2024, 1, 1), True, 1234.5, 'nan'])
+ws.append(['A', datetime.datetime(2024, 2, 3), False, 8, 1])
+ws.append(['B', None, None, None, 1e308])
+ws.append(['B', None, None, None, 1e308])
+ws.append(['C', None, True, None, 'inf'])
+for r in range(2, 7):
+    ws.cell(r, 2).number_format = 'yyyy"年"m"月"d"日"'
+    ws.cell(r, 4).number_format = '"¥"#,##0.00'
+wb.save(d + '/shown.xlsx')
 wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('大')
 ws.append(['组', '值', '备注'])
 for i in range(300000):
@@ -441,6 +455,42 @@ print(ws.title, len(merged), [c.value for c in ws[1]])
         QCOMPARE(sums, (QStringList{"11", "11", "4", "11"}));
         QCOMPARE(page->tableView->rowSpan(0, 2), 2);
         QCOMPARE(page->tableView->rowSpan(3, 2), 1);
+    }
+
+    // A join takes the texts the cells show; blanks add nothing (a group of blanks gets nothing). A sum takes
+    // numbers only ("nan" and "inf" are texts) and one past the largest number is the error #NUM!.
+    void joinsAndSumsOfCellsAsShown_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("dates") << 1 << "文本拼接"
+                               << QStringList{"2024年1月1日;2024年2月3日", "2024年1月1日;2024年2月3日", "none", "none",
+                                              "none"};
+        QTest::newRow("booleans") << 2 << "文本拼接" << QStringList{"TRUE;FALSE", "TRUE;FALSE", "none", "none", "TRUE"};
+        QTest::newRow("amounts") << 3 << "文本拼接" << QStringList{"¥1,234.50;¥8.00", "¥1,234.50;¥8.00", "none", "none",
+                                                                  "none"};
+        QTest::newRow("sums") << 4 << "分组求和" << QStringList{"1", "1", "#NUM!", "#NUM!", "none"};
+    }
+    void joinsAndSumsOfCellsAsShown()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, expected);
+        load("shown.xlsx");
+        QVERIFY(menuOn(0, "设为分组列"));
+        Prompt::Script script;
+        {
+            ModalAnswer answer([](QWidget *dialog) { dialog->findChild<QPushButton *>("pushButtonAccept")->click(); });
+            QVERIFY(menuOn(column, entry));
+            QTRY_COMPARE_WITH_TIMEOUT(messages(script), QStringList{"提示|完成"}, 30000);
+        }
+        QStringList results;
+        for (int r = 0; r < page->model->rowCount(); ++r)
+            results.append(shown(page->model->data(r, column + 1)));
+        QCOMPARE(results, expected);
+        if (entry == QStringLiteral("分组求和"))
+            QVERIFY(page->model->data(2, column + 1, GridStore::ErrorValueRole).toBool());
     }
 
     void dialog()

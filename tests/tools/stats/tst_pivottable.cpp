@@ -317,10 +317,10 @@ private slots:
         const QStringList columns{rows.first() == QStringLiteral("编号") ? "年份" : "编号"};
         runPivot({rows, columns, {"金额"}, stat, false, false});
         COMPARE_ROWS(textRows(page->model2), expected);
-        // A year stays a number, a date becomes the text the sheet shows, an ID text keeps its zeros.
+        // A year stays a number, a date stays a date with its cell's format, an ID text keeps its zeros.
         const QVariant key = page->model2->data(2, 0, Qt::EditRole);
         if (rows.first() == QStringLiteral("日期"))
-            QCOMPARE(key.userType(), int(QMetaType::QString));
+            QCOMPARE(key.userType(), int(QMetaType::QDateTime));
         else
             QVERIFY(key.userType() != QMetaType::QString);
         const QString path = output.filePath(QStringLiteral("kinds-%1.xlsx").arg(QTest::currentDataTag()));
@@ -335,7 +335,7 @@ private slots:
                        {path});
         const QString kinds = result.output.trimmed();
         if (rows.first() == QStringLiteral("日期"))
-            QCOMPARE(kinds, QStringLiteral("['str', 'str', 'NoneType']"));
+            QCOMPARE(kinds, QStringLiteral("['datetime', 'datetime', 'NoneType']"));
         else if (rows.first() == QStringLiteral("编号"))
             QCOMPARE(kinds, QStringLiteral("['int', 'str']"));
         else

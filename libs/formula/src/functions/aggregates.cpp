@@ -735,7 +735,7 @@ QVector<FunctionEntry> aggregateFunctions()
         {"MAXIFS", 3, -1, conditionKinds(true), conditions<Statistic::Max>},
         {"MINIFS", 3, -1, conditionKinds(true), conditions<Statistic::Min>},
         {"SUBTOTAL", 2, -1, "vr", subtotal},
-        {"AGGREGATE", 3, -1, "r", aggregate, FunctionEntry::ArrayArguments},
+        {"AGGREGATE", 3, -1, "r", aggregate, FunctionEntry::ArrayArguments | FunctionEntry::ReferencePerElement},
     };
 }
 

@@ -275,6 +275,9 @@ Value tableLookup(Context &context, const Arguments &args, bool vertical)
     bool sorted = true;
     if (args.size() > 3 && !toBoolean(args.at(3), sorted, error))
         return error;
+    // An empty key finds no bracket in a sorted search: the suites give #N/A rather than the first row.
+    if (sorted && key.isBlank())
+        return errorValue(ErrorCode::NA);
     const Line line = lineOf(context, table, vertical, 0);
     const Value wanted = keyOf(key);
     const int at = sorted ? findSorted(line, wanted, false) : findExact(line, wanted, true, true);
@@ -330,6 +333,10 @@ Value match(Context &context, const Arguments &args)
         double type = 1;
         if (args.size() > 2 && !toNumber(args.at(2), type, error))
             return false;
+        if (type != 0 && args.at(0).isBlank()) {
+            error = errorValue(ErrorCode::NA); // no bracket holds an empty key
+            return false;
+        }
         at = type == 0 ? findExact(line, key, true, true) : findSorted(line, key, type < 0);
         return true;
     });
@@ -394,6 +401,8 @@ Value lookup(Context &context, const Arguments &args)
     const Value &key = args.at(0);
     if (key.isError())
         return key;
+    if (key.isBlank())
+        return errorValue(ErrorCode::NA); // a sorted search finds no bracket for an empty key
     Block within;
     Value error;
     if (!blockOf(args.at(1), within, error))
@@ -516,8 +525,11 @@ Value rowOrColumn(Context &context, const Arguments &args, bool rows)
         return errorValue(ErrorCode::Ref);
     const Area &area = reference.areas().constFirst();
     const int first = rows ? area.firstRow : area.firstColumn;
-    const int count = rows ? area.rows() : area.columns();
-    if (count == 1 || !context.arrayContext())
+    if (!context.arrayContext())
+        return Value::number(first);
+    const Area cut = context.cutWholeLines(area);
+    const int count = rows ? cut.rows() : cut.columns();
+    if (count == 1)
         return Value::number(first);
     QVector<Value> cells;
     cells.reserve(count);

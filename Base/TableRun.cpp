@@ -1,0 +1,97 @@
+#include "Base/TableRun.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+std::function<void()> TableRun::stepSeam;
+
+bool TableRun::Steps::at(qint64 done)
+{
+    if (stepSeam)
+        stepSeam();
+    m_done = done;
+    return !m_cancelled;
+}
+
+TableRun::TableRun(QObject *loader, QPushButton *button, QProgressBar *bar, const QList<QWidget *> &resting,
+                   QObject *parent)
+    : QObject(parent), m_loader(loader), m_button(button), m_bar(bar)
+{
+    for (QWidget *widget : resting)
+        m_resting.append(widget);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(100);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (m_steps && m_bar)
+            m_bar->setValue(int(m_steps->m_done * 100 / m_steps->m_total));
+    });
+}
+
+TableRun::~TableRun()
+{
+    // Pages cancel in their own destructors, before their loader's thread is waited for; this is the last word.
+    if (m_steps)
+        m_steps->m_cancelled = true;
+}
+
+void TableRun::cancel()
+{
+    if (m_steps)
+        m_steps->m_cancelled = true;
+}
+
+bool TableRun::start(const std::function<void(Steps &)> &work, const std::function<void()> &done)
+{
+    if (m_steps || !m_loader)
+        return false;
+    auto steps = std::make_shared<Steps>();
+    m_steps = steps;
+    m_done = done;
+    m_wasEnabled.clear();
+    for (const QPointer<QWidget> &widget : qAsConst(m_resting)) {
+        m_wasEnabled.append(widget && widget->isEnabled());
+        if (widget)
+            widget->setEnabled(false);
+    }
+    if (m_button) {
+        m_buttonText = m_button->text();
+        m_button->setText(QStringLiteral("取消"));
+    }
+    if (m_bar) {
+        m_bar->setValue(0);
+        m_bar->show();
+    }
+    m_timer->start();
+    // The page waits for its loader's thread before its children go, so this object outlives the work; a report
+    // still queued when it goes is dropped with it.
+    QMetaObject::invokeMethod(
+        m_loader,
+        [this, steps, work] {
+            work(*steps);
+            QMetaObject::invokeMethod(this, [this, steps] { finish(steps); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void TableRun::finish(const std::shared_ptr<Steps> &steps)
+{
+    if (steps != m_steps)
+        return;
+    m_steps.reset();
+    m_timer->stop();
+    if (m_bar)
+        m_bar->hide();
+    if (m_button)
+        m_button->setText(m_buttonText);
+    for (int i = 0; i < m_resting.size() && i < m_wasEnabled.size(); ++i) {
+        if (m_resting.at(i))
+            m_resting.at(i)->setEnabled(m_wasEnabled.at(i));
+    }
+    const std::function<void()> done = std::move(m_done);
+    m_done = nullptr;
+    if (!steps->m_cancelled && done)
+        done();
+}

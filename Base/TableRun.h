@@ -1,0 +1,69 @@
+#pragma once
+// One step of a table page (a check, a split, a conversion) run on the page's loader thread, so that it never meets
+// a load and the window keeps repainting. While it runs the page rests: the widgets given are disabled, the action
+// button reads "取消" (its click cancels) and the bar shows the work's progress. The work reads the page's tables,
+// which nothing on the window's thread changes meanwhile, and prepares its result; the window's thread then takes
+// the result at once, or nothing when the run was cancelled.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+class TableRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the work sees: the steps it has done of its total, and whether it should go on.
+    class Steps
+    {
+    public:
+        void setTotal(qint64 total) { m_total = qMax<qint64>(total, 1); }
+        // Records `done` steps and answers whether the work goes on (false once the user cancelled).
+        bool at(qint64 done);
+        bool cancelled() const { return m_cancelled; }
+
+    private:
+        friend class TableRun;
+        std::atomic<bool> m_cancelled{false};
+        std::atomic<qint64> m_done{0};
+        std::atomic<qint64> m_total{1};
+    };
+
+    // `loader` is the page's loader worker (living on its thread); `button` the page's action button; `resting` the
+    // widgets disabled while a run lasts.
+    TableRun(QObject *loader, QPushButton *button, QProgressBar *bar, const QList<QWidget *> &resting,
+             QObject *parent);
+    ~TableRun() override;
+
+    bool isActive() const { return m_steps != nullptr; }
+    // The user's 取消: the work stops at its next step and its result is dropped.
+    void cancel();
+    // Runs `work` on the loader's thread; then, on this object's thread, `done` when the work went through.
+    // A run asked for while one is active is refused (false).
+    bool start(const std::function<void(Steps &)> &work, const std::function<void()> &done);
+
+    // Tests slow the work down here: called at every step it records.
+    static std::function<void()> stepSeam;
+
+private:
+    void finish(const std::shared_ptr<Steps> &steps);
+
+    QPointer<QObject> m_loader;
+    QPointer<QPushButton> m_button;
+    QPointer<QProgressBar> m_bar;
+    QList<QPointer<QWidget>> m_resting;
+    QList<bool> m_wasEnabled;
+    QString m_buttonText;
+    QTimer *m_timer = nullptr;
+    std::shared_ptr<Steps> m_steps;
+    std::function<void()> m_done;
+};
