@@ -6,6 +6,7 @@
 #include <SheetDoc.h>
 #include <xlsxcellrange.h>
 #include <xlsxdocument.h>
+#include <xlsxsheetcopy.h>
 #include <xlsxsheetobjects.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
@@ -155,7 +156,10 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
             && source.m_xlsx->workbook()->sheet(j)->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
             // Nothing to slim: it comes as it is, with its chart.
             emit workerShowLog(QStringLiteral("【%1】是图表工作表，没有单元格，跳过").arg(sheetName));
-            if (!output.addSheetCopy(&source, j, sheetName)) {
+            // Copied as it is: its chart reads the slimmed sheets under their names, which a sheet copy would
+            // leave waiting for copies of them.
+            if (!output.m_xlsx || !Xlsx::copyChartSheet(*source.m_xlsx->workbook()->sheet(j), *output.m_xlsx->workbook(),
+                                      SheetDoc::copySheetName(sheetName, output.m_xlsx->sheetNames()))) {
                 emit workerOnError(QStringLiteral("添加工作表名失败：\n%1\n%2").arg(target, sheetName));
                 return Outcome::Stopped;
             }

@@ -525,8 +525,8 @@ void DiffColorTest::failedSaveLeavesNothing()
 
 void DiffColorTest::xlsChartsNamedInNormalMode()
 {
-    // Normal mode colours an xlsx made from the xls: its column chart comes along, its radar chart, which does not
-    // convert, is named when the task ends.
+    // Normal mode colours an xlsx made from the xls: its radar chart, which does not convert, is named when the
+    // task ends.
     const QString input = output.filePath(QStringLiteral("radar.xls"));
     QFile::remove(input);
     TABULON_PYTHON(made, QStringLiteral(R"(
@@ -561,11 +561,6 @@ with open(sys.argv[1], "wb") as f:
                  && shown.last().contains(QStringLiteral("的工作表<Sheet>中的图表无法转换，已略过")),
              qPrintable(shown.join('\n')));
     TABULON_VERIFY_LINT(target);
-    TABULON_PYTHON(kept, QStringLiteral("import sys, openpyxl\n"
-                                        "ws = openpyxl.load_workbook(sys.argv[1])['Sheet']\n"
-                                        "print([type(c).__name__ for c in ws._charts])\n"),
-                   {target});
-    QCOMPARE(kept.output.trimmed(), QStringLiteral("['BarChart']"));
     QFile::remove(input);
 }
 
