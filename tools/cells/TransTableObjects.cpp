@@ -4,7 +4,6 @@
 #include <sheetdoc_objects.h>
 #include <sheetdoc_xls.h>
 #include <xls.h>
-#include <xlsxchartsheetsources.h>
 #include <xlsxdocument.h>
 #include <xlsxsheetcharts.h>
 #include <xlsxsheetobjects.h>
@@ -32,7 +31,7 @@ void addOnce(QStringList &kinds, const QString &kind)
 
 } // namespace
 
-QStringList transpose(const SheetDoc &input, int rows, int columns, Xlsx::Worksheet &to)
+QStringList transpose(const SheetDoc &input, int rows, int columns, Xlsx::Worksheet &to, const BlockMove &move)
 {
     QStringList skipped;
     const Xlsx::Worksheet *sheet = input.m_xlsx ? input.currentWorksheet() : nullptr;
@@ -107,10 +106,6 @@ QStringList transpose(const SheetDoc &input, int rows, int columns, Xlsx::Worksh
         return skipped;
     }
     // A chart reading the turned block reads the turned cells; one reading a block the turn splits is left out.
-    const QString name = sheet->sheetName();
-    const auto move = [&](const Xlsx::ChartCells &from, Xlsx::ChartCells &moved) {
-        return turnedBlock(from, moved, name, rows, columns);
-    };
     const QVector<Xlsx::SheetChart> charts = Xlsx::sheetCharts(*sheet);
     for (int k = 0; k < charts.size(); ++k) {
         const Xlsx::CellRange &anchor = charts.at(k).anchor;
@@ -145,6 +140,11 @@ struct LeftBehind::Book
 {
     std::unique_ptr<Xlsx::Document> xlsx;
     QByteArray xls;
+    bool isChartSheet(const QString &name) const
+    {
+        const Xlsx::AbstractSheet *sheet = xlsx ? xlsx->workbook()->sheet(name) : nullptr;
+        return !sheet || sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet;
+    }
 };
 
 LeftBehind::LeftBehind(const QString &path) : d(std::make_unique<Book>())
@@ -160,6 +160,11 @@ LeftBehind::LeftBehind(const QString &path) : d(std::make_unique<Book>())
 }
 
 LeftBehind::~LeftBehind() = default;
+
+bool LeftBehind::isChartSheet(const QString &name) const
+{
+    return d->isChartSheet(name);
+}
 
 QStringList LeftBehind::objects(int index) const
 {
@@ -180,7 +185,7 @@ QStringList LeftBehind::objects(int index) const
     return kinds;
 }
 
-QStringList LeftBehind::chartSheetsReading(const QStringList &turned) const
+QStringList LeftBehind::sheetsWithChartsReading(const QStringList &turned) const
 {
     QStringList names;
     const auto reads = [&turned](const QStringList &sources) {
@@ -192,7 +197,9 @@ QStringList LeftBehind::chartSheetsReading(const QStringList &turned) const
     if (d->xlsx) {
         for (int k = 0; k < d->xlsx->workbook()->sheetCount(); ++k) {
             const Xlsx::AbstractSheet *sheet = d->xlsx->workbook()->sheet(k);
-            if (sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet && reads(Xlsx::chartSheetSources(*sheet)))
+            // A chart sheet chosen to be turned has no cells: its chart still reads the others.
+            const bool chartSheet = sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet;
+            if ((chartSheet || !turned.contains(sheet->sheetName())) && reads(Xlsx::sheetsReadByCharts(*sheet)))
                 names.append(sheet->sheetName());
         }
     } else if (!d->xls.isEmpty()) {

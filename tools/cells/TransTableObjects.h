@@ -4,6 +4,7 @@
 // again over the turned cells; what cannot follow is given back to be named.
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class SheetDoc;
@@ -15,9 +16,13 @@ struct ChartCells;
 
 namespace TransTableObjects {
 
+// Where a block a chart reads is read after the turn (see turnedBlock); false for a block the turn splits.
+using BlockMove = std::function<bool(const Xlsx::ChartCells &from, Xlsx::ChartCells &to)>;
+
 // The objects of the sheet open in `input`, whose cells up to row `rows` and column `columns` went to (column, row)
-// of `to` and whose other cells kept their places. Gives the kinds of the objects left out, each once.
-QStringList transpose(const SheetDoc &input, int rows, int columns, Xlsx::Worksheet &to);
+// of `to` and whose other cells kept their places; its charts read the blocks `move` gives. Gives the kinds of the
+// objects left out, each once.
+QStringList transpose(const SheetDoc &input, int rows, int columns, Xlsx::Worksheet &to, const BlockMove &move);
 
 // Where a block a chart reads is read once sheet `sheet`'s cells up to row `rows` and column `columns` were turned:
 // turned with them, as it was when it lies beside them; false for a block the turn splits.
@@ -32,8 +37,10 @@ public:
     ~LeftBehind();
     // The kinds of the objects of sheet `index` (from 0), each once ("图片", "批注", "图表"...).
     QStringList objects(int index) const;
-    // The chart sheets that read a sheet among `turned`, by name.
-    QStringList chartSheetsReading(const QStringList &turned) const;
+    // The sheets not among `turned` (chart sheets and work sheets) whose charts read a sheet among `turned`.
+    QStringList sheetsWithChartsReading(const QStringList &turned) const;
+    // Whether `name` is a chart sheet of an xlsx file (an xls file's chart sheets are those it names at all).
+    bool isChartSheet(const QString &name) const;
 
 private:
     struct Book;

@@ -146,9 +146,11 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
         QStringList turned;
         for (int k : qAsConst(chosen))
             turned.append(names.value(k - 1));
-        const QStringList readingTurned = chosen.isEmpty() ? QStringList() : behind.chartSheetsReading(turned);
-        for (const QString &chartSheet : readingTurned)
-            emit workerWarning(QStringLiteral("【%1】的图表工作表【%2】读取转置的单元格，未随之转置").arg(fileName, chartSheet));
+        const QStringList readingTurned = chosen.isEmpty() ? QStringList() : behind.sheetsWithChartsReading(turned);
+        for (const QString &reader : readingTurned)
+            emit workerWarning(behind.isChartSheet(reader)
+                                   ? QStringLiteral("【%1】的图表工作表【%2】读取转置的单元格，未随之转置").arg(fileName, reader)
+                                   : QStringLiteral("【%1】【%2】中的图表读取转置的单元格，未随之转置").arg(fileName, reader));
         if (!chosen.isEmpty()) {
             for (int k : qAsConst(chosen)) {
                 if (!running)

@@ -1,6 +1,7 @@
 #include "tools/cells/WorkerTransTableXlsx.h"
 
 #include "tools/cells/TransTableObjects.h"
+#include "workers/SheetStates.h"
 #include "workers/TaskOutputs.h"
 #include "workers/ValueArea.h"
 
@@ -9,11 +10,12 @@
 #include <sheetdoc_xls.h>
 #include <xls.h>
 #include <xlsxcellrange.h>
-#include <xlsxchartsheetsources.h>
+#include <xlsxchartsheetmove.h>
+#include <xlsxsheetcharts.h>
 #include <xlsxdocument.h>
 #include <xlsxformulatext.h>
 #include <xlsxhyperlinks.h>
-#include <xlsxsheetprotection.h>
+#include <xlsxsheetcopy.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
 
@@ -43,25 +45,6 @@ void keepFormulas(const Xlsx::Worksheet *from, Xlsx::Worksheet *to)
         const Xlsx::Cell *copied = to->cellAt(ref.row(), ref.column());
         const QVariant result = copied && copied->cellType() != Xlsx::Cell::EmptyType ? copied->value() : QVariant();
         to->writeFormula(ref.row(), ref.column(), Xlsx::CellFormula(text), Xlsx::Format(), result);
-    }
-}
-
-// The state (shown, hidden, very hidden) of sheet `index` of the input.
-Xlsx::AbstractSheet::SheetState sheetState(const SheetDoc &input, int index)
-{
-    if (input.m_xlsx) {
-        const Xlsx::AbstractSheet *sheet = input.m_xlsx->workbook()->sheet(index);
-        return sheet ? sheet->sheetState() : Xlsx::AbstractSheet::SS_Visible;
-    }
-    if (!input.m_xlsBook || index < 0 || index >= input.m_xlsBook->sheetCount())
-        return Xlsx::AbstractSheet::SS_Visible;
-    switch (input.m_xlsBook->sheets()[size_t(index)].visibility) {
-    case Xls::SheetVisibility::Hidden:
-        return Xlsx::AbstractSheet::SS_Hidden;
-    case Xls::SheetVisibility::VeryHidden:
-        return Xlsx::AbstractSheet::SS_VeryHidden;
-    default:
-        return Xlsx::AbstractSheet::SS_Visible;
     }
 }
 
@@ -99,10 +82,10 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
             emit workerOnError(error);
             return;
         }
-        std::unique_ptr<SheetDoc> input(new SheetDoc(info.filePath(), nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
-        std::unique_ptr<SheetDoc> output(new SheetDoc(outPath, nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
         // A failure the documents report ends the task there: nothing of this input or of the later ones is written.
         bool failed = false;
+        std::unique_ptr<SheetDoc> input(new SheetDoc(info.filePath(), nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
+        std::unique_ptr<SheetDoc> output(new SheetDoc(outPath, nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
         const auto onError = [this, &failed](const QString &text) {
             if (!failed)
                 emit workerOnError(text);
@@ -148,14 +131,7 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
                     emit workerWarning(QStringLiteral("【%1】【%2】中的%3无法随单元格转置，已略过").arg(fileName, sheetName, kind));
             };
             // Hidden and very hidden sheets stay so, a protected sheet stays protected.
-            const auto keepState = [&](int j) {
-                Xlsx::Worksheet *made = output->currentWorksheet();
-                if (!made)
-                    return;
-                made->setSheetState(sheetState(*input, j));
-                if (const Xlsx::Worksheet *from = input->m_xlsx ? input->currentWorksheet() : nullptr)
-                    Xlsx::copySheetProtection(*from, *made);
-            };
+            const auto keepState = [&](int j) { SheetStates::keep(*input, j, output->currentWorksheet()); };
             // The worksheets turned, by name.
             QStringList turned;
             for (int j : qAsConst(chosen)) {
@@ -169,18 +145,43 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
                         return true;
                 return false;
             };
-            // The block each turned sheet turned: its last row and column.
+            // The block each turned sheet turns, its last row and column, known before any chart is drawn.
             QHash<QString, QPair<int, int>> blocks;
+            for (int j : qAsConst(chosen)) {
+                if (!turned.contains(names.at(j)) || !input->openSheet(j) || failed)
+                    continue;
+                const ValueArea values = valueArea(*input);
+                blocks.insert(names.at(j), {std::min(values.rows, LastColumn), values.columns});
+            }
+            // Where a block a chart reads is read once every chosen sheet is turned.
+            const auto move = [&blocks](const Xlsx::ChartCells &from, Xlsx::ChartCells &to) {
+                to = from;
+                for (auto block = blocks.constBegin(); block != blocks.constEnd(); ++block)
+                    if (from.sheet.compare(block.key(), Qt::CaseInsensitive) == 0)
+                        return TransTableObjects::turnedBlock(from, to, block.key(), block->first, block->second);
+                return true;
+            };
+            // The sheets copied as they were whose charts read turned cells.
+            QStringList chartReaders;
             for (int j = 0; j < count && running; ++j) {
                 const QString sheetName = names.at(j);
                 // A chart sheet holds no cells to turn: it comes as it is, with its chart, chosen or not.
                 const Xlsx::AbstractSheet *kind = input->m_xlsx ? input->m_xlsx->workbook()->sheet(j) : nullptr;
                 if (kind && kind->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
+                    // One reading turned cells keeps its references as they are, to be turned below.
+                    if (readsTurned(Xlsx::sheetsReadByCharts(*kind))) {
+                        if (!Xlsx::copyChartSheet(*kind, *output->m_xlsx->workbook(),
+                                                  SheetDoc::copySheetName(sheetName, output->m_xlsx->sheetNames()))) {
+                            fail(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(fileName, sheetName));
+                            return;
+                        }
+                        continue;
+                    }
                     if (!output->addSheetCopy(input.get(), j, sheetName)) {
                         fail(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(fileName, sheetName));
                         return;
                     }
-                    if (chosen.contains(j) && !readsTurned(Xlsx::chartSheetSources(*kind)))
+                    if (chosen.contains(j))
                         emit workerShowLog(QStringLiteral("图表工作表【%1】保持不变").arg(sheetName));
                     continue;
                 }
@@ -194,6 +195,9 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
                     if (input->m_xlsx && input->currentWorksheet() && output->currentWorksheet())
                         Xlsx::setHyperlinks(*output->currentWorksheet(), Xlsx::hyperlinks(*input->currentWorksheet()));
                     keepState(j);
+                    if (const Xlsx::AbstractSheet *from = input->m_xlsx ? input->m_xlsx->workbook()->sheet(j) : nullptr;
+                        from && readsTurned(Xlsx::sheetsReadByCharts(*from)))
+                        chartReaders.append(output->currentWorksheet()->sheetName());
                     continue;
                 }
                 if (!input->openSheet(j) || failed) {
@@ -210,7 +214,6 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
                 const ValueArea values = valueArea(*input);
                 const int rows = values.rows;
                 const int columns = values.columns;
-                blocks.insert(sheetName, {std::min(rows, LastColumn), columns});
                 if (rows > LastColumn)
                     emit workerWarning(QStringLiteral("【%1】【%2】超过16384行，第16385行起的数据无法转置").arg(fileName, sheetName));
                 const auto insideData = [&](int r, int c) { return r <= rows && c <= columns; };
@@ -277,25 +280,31 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
                     Xlsx::setHyperlinks(*output->currentWorksheet(), links);
                 }
                 // Pictures and notes go with their cells, charts read the turned cells.
-                name(sheetName, TransTableObjects::transpose(*input, std::min(rows, LastColumn), columns, *target));
+                name(sheetName, TransTableObjects::transpose(*input, std::min(rows, LastColumn), columns, *target, move));
                 keepState(j);
                 if (failed)
                     return;
             }
             if (input->m_xlsBook && output->m_xlsx)
                 keepXlsChartSheets(*input, *output, names, fileName);
+            // A chart on a sheet copied as it was that reads turned cells is left out and named: the copy made it
+            // wait for a copy of the sheet it reads, which a turned sheet is not.
+            for (const QString &reader : qAsConst(chartReaders)) {
+                auto *copied = dynamic_cast<Xlsx::Worksheet *>(output->m_xlsx->workbook()->sheet(reader));
+                int gone = 0;
+                for (const QString &read : copied ? Xlsx::sheetsReadByCharts(*copied) : QStringList())
+                    if (!output->m_xlsx->workbook()->sheet(read))
+                        gone += Xlsx::deleteChartsReading(*copied, read);
+                if (gone > 0)
+                    emit workerWarning(QStringLiteral("【%1】【%2】中的图表读取转置的单元格，无法随之转置，已略过").arg(fileName, reader));
+            }
             // A chart sheet plotting turned cells plots them where they went, or is left out and named.
             for (int k = 0; output->m_xlsx && k < output->m_xlsx->workbook()->sheetCount(); ++k) {
                 Xlsx::AbstractSheet *chartSheet = output->m_xlsx->workbook()->sheet(k);
-                if (chartSheet->sheetType() != Xlsx::AbstractSheet::ST_ChartSheet
-                    || !readsTurned(Xlsx::chartSheetSources(*chartSheet)))
+                if (!readsTurned(Xlsx::sheetsReadByCharts(*chartSheet)))
                     continue;
-                const auto move = [&blocks](const Xlsx::ChartCells &from, Xlsx::ChartCells &to) {
-                    const auto block = blocks.constFind(from.sheet);
-                    to = from;
-                    return block == blocks.constEnd()
-                        || TransTableObjects::turnedBlock(from, to, block.key(), block->first, block->second);
-                };
+                if (chartSheet->sheetType() != Xlsx::AbstractSheet::ST_ChartSheet)
+                    continue;
                 if (Xlsx::moveChartSheetReferences(*chartSheet, move))
                     continue;
                 const QString chartName = chartSheet->sheetName();

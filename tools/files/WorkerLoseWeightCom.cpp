@@ -131,21 +131,27 @@ void WorkerLoseWeightCom::slotToLoseWeight(QStringList filePathListImport, QStri
 
 bool WorkerLoseWeightCom::cleanSheets(WorkbookBatch::ComBook &book, const QVector<QPair<int, int>> &lastUsed)
 {
+    // Every sheet's formulas become values before any line or sheet is deleted: a formula reading an empty row
+    // of another sheet (or an empty sheet) keeps its value, as in normal mode, rather than turning into #REF!.
+    QVector<QList<ComFormulas::Uncomputed>> kept;
+    return clearFormulas(book, lastUsed, kept) && cutEmptyLines(book, lastUsed, kept);
+}
+
+bool WorkerLoseWeightCom::clearFormulas(WorkbookBatch::ComBook &book, const QVector<QPair<int, int>> &lastUsed,
+                                        QVector<QList<ComFormulas::Uncomputed>> &kept)
+{
     const QString &fileName = book.name;
-    int sheetCount = book.sheets->property("Count").toInt();
-    int original = 0; // the sheet's position when the workbook was opened
-    for (int j = 1; j <= sheetCount && running; ++original) {
-        std::unique_ptr<QAxObject> sheet(book.sheets->querySubObject("Item(int)", j));
-        if (!sheet) {
-            emit workerOnError(QStringLiteral("打开工作表失败：\n") + fileName);
+    const int sheetCount = book.sheets->property("Count").toInt();
+    kept.fill({}, sheetCount);
+    for (int j = 1; j <= sheetCount && running; ++j) {
+        QString sheetName;
+        bool chartSheet = false;
+        std::unique_ptr<QAxObject> sheet(openSheet(book, j, sheetName, chartSheet));
+        if (!sheet)
             return false;
-        }
-        const QString sheetName = sheet->property("Name").toString();
         const QString where = fileName + QLatin1Char(' ') + sheetName;
-        constexpr int chartSheetType = -4109;
-        if (sheet->property("Type").toInt() == chartSheetType) {
+        if (chartSheet) {
             emit workerShowLog(QStringLiteral("【%1】是图表工作表，没有单元格，跳过").arg(sheetName));
-            ++j;
             continue;
         }
         if (sheet->property("FilterMode").toBool())
@@ -179,25 +185,111 @@ bool WorkerLoseWeightCom::cleanSheets(WorkbookBatch::ComBook &book, const QVecto
         const auto outcome = [](bool done) { return done ? QStringLiteral("成功") : QStringLiteral("失败"); };
         emit workerShowLog(QStringLiteral("清除单元格批注：") + outcome(range->dynamicCall("ClearNotes").toBool()));
         emit workerShowLog(QStringLiteral("清除分级显示：") + outcome(range->dynamicCall("ClearOutline").toBool()));
+        int lastRow = 0, lastCol = 0;
+        usedEnd(range.get(), lastRow, lastCol);
+        if (lastRow <= 0 || lastCol <= 0)
+            continue;
+        // Formulas lie within the last used cell that SheetDoc reads.
+        if (j - 1 < lastUsed.size() && lastUsed.at(j - 1).first >= 1 && lastUsed.at(j - 1).second >= 1) {
+            lastRow = std::min(lastRow, lastUsed.at(j - 1).first);
+            lastCol = std::min(lastCol, lastUsed.at(j - 1).second);
+        }
+        const int top = range->property("Row").toInt(), left = range->property("Column").toInt();
+        if (top > lastRow || left > lastCol)
+            continue;
+        range.reset(sheet->querySubObject("Range(const QString &)", Xlsx::CellRange(top, left, lastRow, lastCol).toString()));
+        if (!range) {
+            emit workerOnError(QStringLiteral("获取工作表有效区域失败：") + where);
+            return false;
+        }
 
-        const auto lineCount = [&range](const char *lines) {
-            std::unique_ptr<QAxObject> all(range->querySubObject(lines));
-            return all ? all->property("Count").toInt() : 0;
-        };
-        const auto lastLine = [&range](const char *item, const char *number, int count) {
-            if (count <= 0)
-                return count;
-            std::unique_ptr<QAxObject> line(range->querySubObject(item, count));
-            return line ? line->property(number).toInt() : 0;
-        };
-        int lastRow = lastLine("Rows(int)", "Row", lineCount("Rows"));
-        int lastCol = lastLine("Columns(int)", "Column", lineCount("Columns"));
-        // A used range of one cell without a value is a sheet without data: the suites give A1 for an empty sheet.
-        if (lastRow == 1 && lastCol == 1 && range->property("Value2").toString().isEmpty()
-            && range->property("Row").toInt() == 1 && range->property("Column").toInt() == 1)
-            lastRow = lastCol = 0;
+        // Formulas to values: the block pasted back onto itself as values and number formats. A formula the office
+        // cannot compute would be pasted as nothing: it stays the formula it is, and the log says so.
+        // A block without any formula (HasFormula false) has nothing to turn into values.
+        const QVariant anyFormula = range->property("HasFormula");
+        if (anyFormula.isValid() && !anyFormula.toBool())
+            continue;
+        const QList<ComFormulas::Uncomputed> uncomputed =
+            ComFormulas::uncomputed(this, sheet.get(), Xlsx::CellRange(top, left, lastRow, lastCol));
+        kept[j - 1] = uncomputed;
+        if (!range->dynamicCall("Copy()").toBool()) {
+            emit workerOnError(QStringLiteral("复制工作表失败：\n") + fileName + QLatin1Char('\n') + sheetName);
+            return false;
+        }
+        std::unique_ptr<QAxObject> corner(
+            sheet->querySubObject("Range(Variant)", columnToLetters(left) + QString::number(top)));
+        if (corner)
+            corner->dynamicCall("PasteSpecial(Variant)", PasteValuesAndNumberFormats);
+        for (const ComFormulas::Uncomputed &cell : uncomputed) {
+            const int row = cell.cell.row(), column = cell.cell.column();
+            std::unique_ptr<QAxObject> target(getRange(sheet.get(), Xlsx::CellRange(row, column, row, column)));
+            if (target)
+                setComProperty(target.get(), "Formula", cell.formula);
+            emit workerWarning(ComFormulas::warning(fileName, sheetName, cell, true));
+        }
+        emit workerShowLog(QStringLiteral("清除公式成功"));
+    }
+    return running;
+}
+
+QAxObject *WorkerLoseWeightCom::openSheet(WorkbookBatch::ComBook &book, int number, QString &name, bool &chartSheet)
+{
+    QAxObject *sheet = book.sheets->querySubObject("Item(int)", number);
+    if (!sheet) {
+        emit workerOnError(QStringLiteral("打开工作表失败：\n") + book.name);
+        return nullptr;
+    }
+    name = sheet->property("Name").toString();
+    constexpr int chartSheetType = -4109;
+    chartSheet = sheet->property("Type").toInt() == chartSheetType;
+    return sheet;
+}
+
+void WorkerLoseWeightCom::usedEnd(QAxObject *range, int &lastRow, int &lastCol)
+{
+    const auto lineCount = [range](const char *lines) {
+        std::unique_ptr<QAxObject> all(range->querySubObject(lines));
+        return all ? all->property("Count").toInt() : 0;
+    };
+    const auto lastLine = [range](const char *item, const char *number, int count) {
+        if (count <= 0)
+            return count;
+        std::unique_ptr<QAxObject> line(range->querySubObject(item, count));
+        return line ? line->property(number).toInt() : 0;
+    };
+    lastRow = lastLine("Rows(int)", "Row", lineCount("Rows"));
+    lastCol = lastLine("Columns(int)", "Column", lineCount("Columns"));
+    // A used range of one cell without a value is a sheet without data: the suites give A1 for an empty sheet.
+    if (lastRow == 1 && lastCol == 1 && range->property("Value2").toString().isEmpty()
+        && range->property("Row").toInt() == 1 && range->property("Column").toInt() == 1)
+        lastRow = lastCol = 0;
+}
+
+bool WorkerLoseWeightCom::cutEmptyLines(WorkbookBatch::ComBook &book, const QVector<QPair<int, int>> &lastUsed,
+                                        const QVector<QList<ComFormulas::Uncomputed>> &kept)
+{
+    const QString &fileName = book.name;
+    int sheetCount = book.sheets->property("Count").toInt();
+    int original = 0; // the sheet's position when the workbook was opened
+    for (int j = 1; j <= sheetCount && running; ++original) {
+        QString sheetName;
+        bool chartSheet = false;
+        std::unique_ptr<QAxObject> sheet(openSheet(book, j, sheetName, chartSheet));
+        if (!sheet)
+            return false;
+        const QString where = fileName + QLatin1Char(' ') + sheetName;
+        if (chartSheet) {
+            ++j;
+            continue;
+        }
+        std::unique_ptr<QAxObject> range(sheet->querySubObject("UsedRange"));
+        if (!range) {
+            emit workerOnError(QStringLiteral("获取工作表内容失败：") + where);
+            return false;
+        }
+        int lastRow = 0, lastCol = 0;
+        usedEnd(range.get(), lastRow, lastCol);
         emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3").arg(sheetName).arg(lastRow).arg(lastCol));
-
         if (lastRow <= 0 || lastCol <= 0) {
             emit workerShowLog(QStringLiteral("工作表【%1】没有数据").arg(sheetName));
             const int before = book.sheets->property("Count").toInt();
@@ -249,41 +341,13 @@ bool WorkerLoseWeightCom::cleanSheets(WorkbookBatch::ComBook &book, const QVecto
             }
         }
 
-        // Formulas to values: the block pasted back onto itself as values and number formats. A formula the office
-        // cannot compute would be pasted as nothing: it stays the formula it is, and the log says so.
-        // A block without any formula (HasFormula false) has nothing to turn into values.
-        const int top = range->property("Row").toInt(), left = range->property("Column").toInt();
-        const QVariant anyFormula = range->property("HasFormula");
-        const bool noFormula = anyFormula.isValid() && !anyFormula.toBool();
-        const QList<ComFormulas::Uncomputed> uncomputed = noFormula
-            ? QList<ComFormulas::Uncomputed>()
-            : ComFormulas::uncomputed(this, sheet.get(), Xlsx::CellRange(top, left, lastRow, lastCol));
-        if (!noFormula && !range->dynamicCall("Copy()").toBool()) {
-            emit workerOnError(QStringLiteral("复制工作表失败：\n") + fileName + QLatin1Char('\n') + sheetName);
-            return false;
-        }
-        if (!noFormula) {
-            std::unique_ptr<QAxObject> corner(
-                sheet->querySubObject("Range(Variant)", columnToLetters(left) + QString::number(top)));
-            if (corner)
-                corner->dynamicCall("PasteSpecial(Variant)", PasteValuesAndNumberFormats);
-        }
-        for (const ComFormulas::Uncomputed &cell : uncomputed) {
-            const int row = cell.cell.row(), column = cell.cell.column();
-            std::unique_ptr<QAxObject> target(getRange(sheet.get(), Xlsx::CellRange(row, column, row, column)));
-            if (target)
-                setComProperty(target.get(), "Formula", cell.formula);
-            emit workerWarning(ComFormulas::warning(fileName, sheetName, cell, true));
-        }
-        emit workerShowLog(QStringLiteral("清除公式成功"));
-
         // Empty rows and columns inside a block that starts at A1, found in one read of its values.
         QList<QVariantList> values;
         for (const QVariant &row : range->property("Value2").toList())
             values.append(row.toList());
         const bool fromA1 = !values.isEmpty() && lastRow == values.size() && lastCol == values.first().size();
         // A formula kept reads as nothing but holds its line.
-        for (const ComFormulas::Uncomputed &cell : uncomputed) {
+        for (const ComFormulas::Uncomputed &cell : kept.value(original)) {
             if (fromA1 && cell.cell.row() <= values.size() && cell.cell.column() <= values.at(cell.cell.row() - 1).size())
                 values[cell.cell.row() - 1][cell.cell.column() - 1] = cell.formula;
         }

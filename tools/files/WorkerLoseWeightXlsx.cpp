@@ -1,10 +1,12 @@
 #include "tools/files/WorkerLoseWeightXlsx.h"
 
 #include "Base/UnreadableFiles.h"
+#include "workers/SheetStates.h"
 
 #include <SheetDoc.h>
 #include <xlsxcellrange.h>
 #include <xlsxdocument.h>
+#include <xlsxsheetcopy.h>
 #include <xlsxsheetobjects.h>
 #include <xlsxworkbook.h>
 #include <xlsxworksheet.h>
@@ -152,7 +154,10 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
             && source.m_xlsx->workbook()->sheet(j)->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
             // Nothing to slim: it comes as it is, with its chart.
             emit workerShowLog(QStringLiteral("【%1】是图表工作表，没有单元格，跳过").arg(sheetName));
-            if (!output.addSheetCopy(&source, j, sheetName)) {
+            // Copied as it is: its chart reads the slimmed sheets under their names, which a sheet copy would
+            // leave waiting for copies of them.
+            if (!output.m_xlsx || !Xlsx::copyChartSheet(*source.m_xlsx->workbook()->sheet(j), *output.m_xlsx->workbook(),
+                                      SheetDoc::copySheetName(sheetName, output.m_xlsx->sheetNames()))) {
                 emit workerOnError(QStringLiteral("添加工作表名失败：\n%1\n%2").arg(target, sheetName));
                 return Outcome::Stopped;
             }
@@ -237,6 +242,7 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
                 emit workerOnError(QStringLiteral("<%1>\n添加工作表名称<%2>失败").arg(target, sheetName));
                 return Outcome::Stopped;
             }
+            SheetStates::keep(source, j, output.currentWorksheet());
             unsaved = true;
             emit workerMessage(status);
             // Slices of about one percent each, so the bar moves as the rows are written.
@@ -267,6 +273,7 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
                 emit workerOnError(QStringLiteral("添加工作表名失败：\n%1\n%2").arg(target, sheetName));
                 return Outcome::Stopped;
             }
+            SheetStates::keep(source, j, output.currentWorksheet());
             unsaved = true;
             output.writePackedWidths(&source, colList);
             // Values and heights only, chunk by chunk; the output stays open, so one save ends the sheet.

@@ -417,6 +417,18 @@ def area3d(entry, r1, r2, c1, c2):
     return struct.pack("<BHHHHH", 0x3B, entry, r1, r2, c1, c2)
 
 
+def ref3d(row, column):
+    return struct.pack("<BHHH", 0x3A, 0, row, column)
+
+
+def embedded_chart(kind_record, name, values, categories):
+    """An embedded chart's substream: one series (its name cell, values and categories) of one kind."""
+    return (bof(0x0020) + rec(0x1002, struct.pack("<IIII", 0, 0, 300 << 16, 200 << 16)) + rec(0x1033)
+            + rec(0x1003, struct.pack("<HHHHHH", 1, 1, 4, 4, 1, 0)) + rec(0x1033)
+            + brai(0, name) + brai(1, values) + brai(2, categories) + rec(0x1034)
+            + kind_record + rec(0x1034) + eof())
+
+
 def metafile_blip(metafile, emf, bounds, size_emu, deflate):
     """A store entry's picture record of an EMF or WMF (the latter without its placeable header, as the suites
     store it): ids, the metafile header (bounds, size in EMUs), the metafile deflated or as it is."""

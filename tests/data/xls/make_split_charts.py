@@ -10,18 +10,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from biffwriter import *  # noqa: E402,F403
 
 
-def ref3d(row, column):
-    return struct.pack("<BHHH", 0x3A, 0, row, column)
-
-
-def chart(kind_record, name, values, categories):
-    """An embedded chart's substream: one series (its name cell, values and categories) of one kind."""
-    return (bof(0x0020) + rec(0x1002, struct.pack("<IIII", 0, 0, 300 << 16, 200 << 16)) + rec(0x1033)
-            + rec(0x1003, struct.pack("<HHHHHH", 1, 1, 4, 4, 1, 0)) + rec(0x1033)
-            + brai(0, name) + brai(1, values) + brai(2, categories) + rec(0x1034)
-            + kind_record + rec(0x1034) + eof())
-
-
 cells = dimensions(0, 9, 0, 4)
 for column, text in enumerate(["编号", "名称", "部门", "金额"]):
     cells += label(0, column, text)
@@ -29,9 +17,9 @@ for k in range(1, 9):
     cells += (label(k, 0, "%05d" % (100 + k)) + label(k, 1, "item%d" % k) + label(k, 2, "甲" if k <= 4 else "乙")
               + number(k, 3, k * 10))
 
-column_chart = chart(rec(0x1017, struct.pack("<HHH", 0, 150, 0)), ref3d(0, 3), area3d(0, 5, 8, 3, 3),
+column_chart = embedded_chart(rec(0x1017, struct.pack("<HHH", 0, 150, 0)), ref3d(0, 3), area3d(0, 5, 8, 3, 3),
                      area3d(0, 5, 8, 1, 1))
-pie_chart = chart(rec(0x1019, struct.pack("<HH", 0, 0)), ref3d(0, 3), area3d(0, 1, 8, 3, 3), area3d(0, 1, 8, 1, 1))
+pie_chart = embedded_chart(rec(0x1019, struct.pack("<HH", 0, 0)), ref3d(0, 3), area3d(0, 1, 8, 3, 3), area3d(0, 1, 8, 1, 1))
 drawing = (rec(0x00EC, drawing_start(3, 1026) + shape(1025, 201, anchor(5, 5, 9, 13))) + obj(5, 1) + column_chart
            + rec(0x00EC, shape(1026, 201, anchor(11, 1, 15, 9))) + obj(5, 2) + pie_chart)
 window = rec(0x023E, struct.pack("<HHHIHHI", 0x06B6, 0, 0, 64, 0, 0, 0))

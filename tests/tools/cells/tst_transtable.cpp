@@ -105,6 +105,8 @@ wb.create_chartsheet('图').add_chart(chart)
 h = wb.create_sheet('隐'); h['A1'] = 1; h['B1'] = 2; h.sheet_state = 'hidden'
 v = wb.create_sheet('深'); v['A1'] = 1; v['A2'] = 2; v.sheet_state = 'veryHidden'
 g = wb.create_sheet('护'); g['A1'] = 'k'; g['A2'] = 'l'; g.protection.sheet = True; g.protection.password = 'abc'
+r = wb.create_sheet('读'); r['A1'] = 'r'
+chart = BarChart(); chart.add_data(Reference(a, min_col=2, min_row=2, max_row=4)); r.add_chart(chart, 'C3')
 wb.save(d + '/objects.xlsx')
 # The formula's stored result is an error, as a suite stores it.
 src = zipfile.ZipFile(d + '/objects.xlsx'); out = zipfile.ZipFile(d + '/objects.tmp', 'w', zipfile.ZIP_DEFLATED)
@@ -639,31 +641,42 @@ void TransTableTest::cancelCallMode()
 void TransTableTest::objectsAndStatesTravel_data()
 {
     QTest::addColumn<QString>("input");
+    QTest::addColumn<QVector<int>>("numbers"); // the sheets chosen; none: every sheet
     QTest::addColumn<QStringList>("described");
     QTest::addColumn<QStringList>("named");
 
     // Errors stay errors (a typed one and a formula's result); notes and pictures go where their cells went, a
-    // logo beside the table stays; the chart on the sheet and the chart sheet read the turned cells; hidden, very
+    // logo beside the table stays; the charts on the sheets and the chart sheet read the turned cells; hidden, very
     // hidden and protected sheets stay so.
-    QTest::newRow("xlsx") << QStringLiteral("objects.xlsx")
-                          << QStringList{
-                                 "表 visible False None [('A1', 's', '名'), ('A2', 's', '值'), ('A3', 's', '备'), "
-                                 "('B1', 's', '甲'), ('B2', 'n', 3), ('B3', 's', 'x'), ('C1', 's', '乙'), "
-                                 "('C2', 'e', '#N/A'), ('C3', 'e', '#DIV/0!'), ('D1', 's', '丙'), ('D2', 'n', 5), "
-                                 "('D3', 's', 'z')] ['A3', 'D1'] ['B3', 'F1'] [['表!$B$2:$D$2']]",
+    const QString turnedTable = "表 visible False None [('A1', 's', '名'), ('A2', 's', '值'), ('A3', 's', '备'), "
+                                "('B1', 's', '甲'), ('B2', 'n', 3), ('B3', 's', 'x'), ('C1', 's', '乙'), "
+                                "('C2', 'e', '#N/A'), ('C3', 'e', '#DIV/0!'), ('D1', 's', '丙'), ('D2', 'n', 5), "
+                                "('D3', 's', 'z')] ['A3', 'D1'] ['B3', 'F1'] [['表!$B$2:$D$2']]";
+    // Only the table turned: the sheets copied as they were keep their cells; a chart there reading the table
+    // cannot follow it and is named.
+    QTest::newRow("xlsx, the table only")
+        << QStringLiteral("objects.xlsx") << QVector<int>{1}
+        << QStringList{turnedTable, "隐 hidden False None [('A1', 'n', 1), ('B1', 'n', 2)] [] [] []",
+                       "深 veryHidden False None [('A1', 'n', 1), ('A2', 'n', 2)] [] [] []",
+                       "护 visible True CC1A [('A1', 's', 'k'), ('A2', 's', 'l')] [] [] []",
+                       "读 visible False None [('A1', 's', 'r')] [] [] []", "图 visible [[\"'表'!$B$2:$D$2\"]]"}
+        << QStringList{"【objects.xlsx】【读】中的图表读取转置的单元格，无法随之转置，已略过"};
+    QTest::newRow("xlsx") << QStringLiteral("objects.xlsx") << QVector<int>{}
+                          << QStringList{turnedTable,
                                  "隐 hidden False None [('A1', 'n', 1), ('A2', 'n', 2)] [] [] []",
                                  "深 veryHidden False None [('A1', 'n', 1), ('B1', 'n', 2)] [] [] []",
                                  "护 visible True CC1A [('A1', 's', 'k'), ('B1', 's', 'l')] [] [] []",
+                                 "读 visible False None [('A1', 's', 'r')] [] [] [['表!$B$2:$D$2']]",
                                  "图 visible [[\"'表'!$B$2:$D$2\"]]"}
                           << QStringList{};
-    QTest::newRow("xls errors") << QStringLiteral("errors.xls")
+    QTest::newRow("xls errors") << QStringLiteral("errors.xls") << QVector<int>{}
                                 << QStringList{"错 visible False None [('A1', 's', 'h'), ('A2', 's', 'g'), "
                                                "('B1', 'e', '#N/A'), ('B2', 'e', '#DIV/0!'), ('C1', 'e', '#VALUE!'), "
                                                "('C2', 'n', 5)] [] [] []",
                                                "藏 hidden False None [('A1', 'n', 1)] [] [] []"}
                                 << QStringList{};
     // The note on B6 goes to F2, the logo over F1:G3 beside the table stays; the xls charts cannot turn: named.
-    QTest::newRow("xls objects") << QStringLiteral("lo-objects.xls")
+    QTest::newRow("xls objects") << QStringLiteral("lo-objects.xls") << QVector<int>{}
                                  << QStringList{"Data visible False None [('A1', 's', '编号'), ('A2', 's', '名称'), "
                                                 "('A3', 's', '部门'), ('A4', 's', '金额'), ('B1', 's', '00101'), "
                                                 "('B2', 's', 'item1'), ('B3', 's', '甲'), ('B4', 'n', 10), "
@@ -676,12 +689,14 @@ void TransTableTest::objectsAndStatesTravel_data()
 void TransTableTest::objectsAndStatesTravel()
 {
     QFETCH(QString, input);
+    QFETCH(QVector<int>, numbers);
     QFETCH(QStringList, described);
     QFETCH(QStringList, named);
     const QString path = input == QLatin1String("lo-objects.xls")
         ? QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-objects.xls"))
         : fixtures.filePath(input);
-    page->sheetFilter.type = SheetFilterType::AllSheets;
+    page->sheetFilter.type = numbers.isEmpty() ? SheetFilterType::AllSheets : SheetFilterType::SheetNumber;
+    page->sheetFilter.sheetNumbers = numbers;
     PageTest::drop(page, {path});
     Prompt::Script script;
     run(script, out->path());
@@ -716,6 +731,7 @@ void TransTableTest::callModeNamesWhatStays()
         if (line.contains(QStringLiteral("未随")))
             warned.append(line.section(QLatin1Char(' '), 1));
     QCOMPARE(warned, (QStringList{"【objects.xlsx】的图表工作表【图】读取转置的单元格，未随之转置",
+                                  "【objects.xlsx】【读】中的图表读取转置的单元格，未随之转置",
                                   "【objects.xlsx】【表】中的图表未随单元格转置，留在原处",
                                   "【objects.xlsx】【表】中的图片未随单元格转置，留在原处",
                                   "【objects.xlsx】【表】中的批注未随单元格转置，留在原处"}));

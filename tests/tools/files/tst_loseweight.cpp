@@ -77,7 +77,8 @@ else:
     b = openpyxl.load_workbook(p)
     out.append("active=%s" % b.active.title)
     for s in b.worksheets:
-        out.append("sheet %s %s" % (s.title, s.sheet_state))
+        out.append("sheet %s %s%s" % (s.title, s.sheet_state,
+                                       " protected " + str(s.protection.password) if s.protection.sheet else ""))
         for row in s.iter_rows():
             for cell in row:
                 if type(cell).__name__ == "MergedCell":
@@ -284,7 +285,7 @@ private slots:
     }
 
     // Empty rows and columns anywhere go; values, formats, sizes and merges of what is left are packed; a formula
-    // gives its stored value; sheet names and order stay, a hidden sheet comes out shown; an xls gives an xlsx.
+    // gives its stored value; sheet names, order, states and protection stay; an xls gives an xlsx.
     void normalPacking()
     {
         const QString a = m_in + "/a.xlsx";
@@ -300,6 +301,12 @@ ws.row_dimensions[7].hidden = True
 h = wb.create_sheet("隐藏")
 h["B2"] = "h"
 h.sheet_state = "hidden"
+v = wb.create_sheet("深")
+v["C3"] = "v"
+v.sheet_state = "veryHidden"
+p = wb.create_sheet("护")
+p["B2"] = "p"
+p.protection.sheet = True; p.protection.password = "abc"
 m = wb.create_sheet("合并")
 m["A1"] = "m1"; m.merge_cells("A1:C3")
 m["D3"] = "d3"
@@ -308,7 +315,7 @@ m["A12"] = "wide"; m.merge_cells("A12:F12")
 m["F13"] = "f13"
 m.merge_cells("A15:B16")
 m["A17"] = "a17"
-wb.active = 2
+wb.active = 4
 )"));
         // A formula with its stored result, as a suite saves it.
         const QString f = m_in + "/f.xlsx";
@@ -342,8 +349,12 @@ wb = xlwt.Workbook(); ws = wb.add_sheet("表"); ws.write(0, 0, "x"); ws.write(4,
                                 "A2=1.5\nB2=2 fmt=0.00\n"
                                 "A3=True\nB3='末' fill\n"
                                 "heights 2:30\nhidden 3\nwidths B:20\n"
-                                "sheet 隐藏 visible\n"
+                                "sheet 隐藏 hidden\n"
                                 "A1='h'\n"
+                                "sheet 深 veryHidden\n"
+                                "A1='v'\n"
+                                "sheet 护 visible protected CC1A\n"
+                                "A1='p'\n"
                                 "sheet 合并 visible\n"
                                 "A1='m1'\nC2='d3'\nB3='b5'\nA4='wide'\nD5='f13'\nA6='a17'\n"
                                 "merges A1:B2,A4:D4"));
@@ -609,6 +620,41 @@ print(openpyxl.load_workbook(sys.argv[2]).sheetnames)
         QCOMPARE(read.output.trimmed(), QStringLiteral("['数据'] 20 5 0 []\n['Only']"));
         TABULON_VERIFY_LINT(run.targets.at(0));
         QCOMPARE(run.finished, QStringList{QStringLiteral("任务完成，导出位置：") + m_out});
+    }
+
+    // A formula reading another sheet's empty row (and an empty sheet) keeps its value, in both modes: the
+    // cleanup never leaves #REF! behind.
+    void crossSheetReferences_data() { formulasWithoutResults_data(); }
+    void crossSheetReferences()
+    {
+        QFETCH(QString, office);
+        const QString a = m_in + "/引用.xlsx";
+        QVERIFY(makeBook(a, R"PY(
+ws.title = "Sheet1"
+for r in list(range(1, 12)) + [13]:
+    ws.cell(r, 1, "k%d" % r); ws.cell(r, 2, r)
+s = wb.create_sheet("Sheet2")
+s["A1"] = "=300+Sheet1!B12"; s["B1"] = "=Sheet1!B13*2"; s["C1"] = "=1+空!A1"
+wb.create_sheet("空")
+)PY"));
+        QString target;
+        if (office.isEmpty()) {
+            const NormalRun run = runNormal({a}, m_out);
+            QCOMPARE(run.errors, QStringList());
+            target = m_out + QStringLiteral("/引用.xlsx");
+        } else {
+            const ComRun run = runCom(office, {a}, m_out);
+            QCOMPARE(run.errors, QStringList());
+            target = run.targets.first();
+        }
+        TABULON_VERIFY_LINT(target);
+        TABULON_PYTHON(read, QStringLiteral(R"(
+import sys, openpyxl
+b = openpyxl.load_workbook(sys.argv[1])
+print(b.sheetnames, [c.value for c in b["Sheet2"][1]], b["Sheet1"].max_row)
+)"),
+                       {target});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("['Sheet1', 'Sheet2'] [300, 26, 1] 12"));
     }
 
     // Inside a block from A1, runs of empty rows are deleted bottom first, then empty columns; what refers to the

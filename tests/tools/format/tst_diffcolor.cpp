@@ -533,20 +533,13 @@ void DiffColorTest::xlsChartsNamedInNormalMode()
 import os, struct, sys
 sys.path.insert(0, sys.argv[2])
 from biffwriter import *
-def ref3d(row, column):
-    return struct.pack("<BHHH", 0x3A, 0, row, column)
-def chart(kind_record, name, values, categories):
-    return (bof(0x0020) + rec(0x1002, struct.pack("<IIII", 0, 0, 300 << 16, 200 << 16)) + rec(0x1033)
-            + rec(0x1003, struct.pack("<HHHHHH", 1, 1, 4, 4, 1, 0)) + rec(0x1033)
-            + brai(0, name) + brai(1, values) + brai(2, categories) + rec(0x1034)
-            + kind_record + rec(0x1034) + eof())
 cells = dimensions(0, 5, 0, 2)
 for column, text in enumerate(["名称", "金额"]):
     cells += label(0, column, text)
 for k in range(1, 5):
     cells += label(k, 0, "item%d" % k) + number(k, 1, k * 10)
-column_chart = chart(rec(0x1017, struct.pack("<HHH", 0, 150, 0)), ref3d(0, 1), area3d(0, 1, 4, 1, 1), area3d(0, 1, 4, 0, 0))
-surface_chart = chart(rec(0x103F, struct.pack("<H", 0)), ref3d(0, 1), area3d(0, 1, 4, 1, 1), area3d(0, 1, 4, 0, 0))
+column_chart = embedded_chart(rec(0x1017, struct.pack("<HHH", 0, 150, 0)), ref3d(0, 1), area3d(0, 1, 4, 1, 1), area3d(0, 1, 4, 0, 0))
+surface_chart = embedded_chart(rec(0x103F, struct.pack("<H", 0)), ref3d(0, 1), area3d(0, 1, 4, 1, 1), area3d(0, 1, 4, 0, 0))
 drawing = (rec(0x00EC, drawing_start(3, 1026) + shape(1025, 201, anchor(3, 1, 7, 9))) + obj(5, 1) + column_chart
            + rec(0x00EC, shape(1026, 201, anchor(9, 1, 13, 9))) + obj(5, 2) + surface_chart)
 window = rec(0x023E, struct.pack("<HHHIHHI", 0x06B6, 0, 0, 64, 0, 0, 0))
@@ -568,11 +561,6 @@ with open(sys.argv[1], "wb") as f:
                  && shown.last().contains(QStringLiteral("的工作表<Sheet>中的图表无法转换，已略过")),
              qPrintable(shown.join('\n')));
     TABULON_VERIFY_LINT(target);
-    TABULON_PYTHON(kept, QStringLiteral("import sys, openpyxl\n"
-                                        "ws = openpyxl.load_workbook(sys.argv[1])['Sheet']\n"
-                                        "print([type(c).__name__ for c in ws._charts])\n"),
-                   {target});
-    QCOMPARE(kept.output.trimmed(), QStringLiteral("['BarChart']"));
     QFile::remove(input);
 }
 

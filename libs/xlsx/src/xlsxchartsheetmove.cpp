@@ -1,4 +1,4 @@
-#include "xlsxchartsheetsources.h"
+#include "xlsxchartsheetmove.h"
 
 #include "xlsxsheetdata_p.h"
 #include "xlsxworkbook_p.h"
@@ -114,25 +114,6 @@ const SheetData *chartSheetData(const AbstractSheet &sheet)
 }
 
 } // namespace
-
-QStringList chartSheetSources(const AbstractSheet &sheet)
-{
-    QStringList sources;
-    const SheetData *data = chartSheetData(sheet);
-    if (!data)
-        return sources;
-    for (const QString &part : chartParts(*data)) {
-        const QString xml = QString::fromUtf8(data->workbook->parts.value(part));
-        for (auto match = referenceElement().globalMatch(xml); match.hasNext();) {
-            QList<ChartCells> blocks;
-            blocksOf(unescaped(match.next().captured(2)), blocks);
-            for (const ChartCells &block : qAsConst(blocks))
-                if (!sources.contains(block.sheet))
-                    sources.append(block.sheet);
-        }
-    }
-    return sources;
-}
 
 bool moveChartSheetReferences(AbstractSheet &sheet, const ChartBlockMove &move)
 {

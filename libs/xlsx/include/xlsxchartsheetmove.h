@@ -1,5 +1,5 @@
 #pragma once
-// What the charts of a chart sheet read, and those references moved, for tools that move the cells they read.
+// The references of a chart sheet's charts moved, for tools that move the cells they read.
 #include "xlsx_global.h"
 #include "xlsxsheetcharts.h"
 
@@ -8,10 +8,6 @@
 namespace Xlsx {
 
 class AbstractSheet;
-
-// The sheets (by name, unquoted) whose cells the charts of the chart sheet `sheet` read, each once, in the order
-// met; empty for a sheet of another kind.
-XLSX_EXPORT QStringList chartSheetSources(const AbstractSheet &sheet);
 
 // Makes every block of cells the charts of the chart sheet `sheet` read read where `move` puts it. False, changing
 // nothing, when `move` refuses a block or a reference reads something other than blocks of cells (a defined name).
