@@ -600,9 +600,7 @@ void ExcelBaseSheetTest::unreadableInputsAreToldApart()
     QCOMPARE(said.size(), 2);
     QCOMPARE(said.at(0), QStringLiteral("提示|以下文件无法读取（已跳过）：\n"
                                         "文本.xlsx：不是表格文件\n空文件.xlsx：不是表格文件\n截断.xlsx：文件损坏\n"
-                                        "乱码.xls：不是表格文件\n密码.xls：文件有密码保护\n加密.xlsx：文件有密码保护\n\n"
-                                        "可能的原因：\n1.文件格式与文件扩展名不符\n2.文件损坏\n3.文件有密码保护\n"
-                                        "4.文件被其他程序占用中"));
+                                        "乱码.xls：不是表格文件\n密码.xls：文件有密码保护\n加密.xlsx：文件有密码保护"));
     QCOMPARE(said.at(1), QStringLiteral("提示|以下工作表为空（已跳过）：\nblank.xlsx"));
     // The log keeps one stamped red line per unreadable file, in view after the load.
     QVERIFY(page->textBrowserLog->isVisibleTo(page));

@@ -322,7 +322,7 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(bool, cover);
         QStringList inputs, outputs;
-        for (const QString &name : {"a.xlsx", "b.xlsx", "c.xlsx", "d.xlsx"}) {
+        for (const QString name : {"a.xlsx", "b.xlsx", "c.xlsx", "d.xlsx"}) {
             inputs << m_in + '/' + name;
             outputs << (cover ? m_in : m_out) + '/' + name;
         }
@@ -356,7 +356,7 @@ private slots:
                                                    {"damaged", "文件损坏"},
                                                    {"encrypted xlsx", "文件有密码保护"},
                                                    {"encrypted xls", "文件有密码保护"}};
-        for (const QString &mode : {"normal", "Excel"})
+        for (const QString mode : {"normal", "Excel"})
             for (const auto &[kind, reason] : kinds)
                 QTest::addRow("%s, %s", qPrintable(mode), qPrintable(kind)) << mode << kind << reason;
     }

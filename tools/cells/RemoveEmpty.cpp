@@ -299,7 +299,7 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
         const QString name = sheet->dynamicCall("Name").toString();
         int rows = 0;
         int cols = 0;
-        getDataRange(sheet, rows, cols);
+        getUsedRange(sheet, rows, cols, false);
         if (rows < 1 || cols < 1) {
             emit workerWarning(QStringLiteral("跳过空白的工作表【%1】\n").arg(name));
             return WorkbookBatch::Verdict::Go;

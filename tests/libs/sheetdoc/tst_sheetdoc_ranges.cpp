@@ -256,7 +256,11 @@ private slots:
             QSignalSpy copyWarnings(&target, &SheetDoc::signExcelWarning);
             QVERIFY(target.addSheetCopy(&doc, QStringLiteral("One"), QStringLiteral("One")));
             QVERIFY(target.save());
-            QCOMPARE(copyWarnings.size(), computed ? 0 : 1);
+            // A formula kept without a result is also named by the save, which asks for a recalculation on opening.
+            QCOMPARE(copyWarnings.size(), computed ? 0 : copiedAsFormula ? 2 : 1);
+            if (!computed && copiedAsFormula)
+                QCOMPARE(copyWarnings.at(1).at(0).toString(),
+                         QStringLiteral("【copied.xlsx】的公式无法计算，结果可能已过期：One!B5"));
             if (!computed)
                 QCOMPARE(copyWarnings.at(0).at(0).toString(),
                          QStringLiteral("文件【noresult.xlsx】工作表【One】单元格B5的公式“=%1”没有保存的结果，也无法计算，")
@@ -353,15 +357,18 @@ private slots:
             QVERIFY(target.copyPartFromExcel(&source, Xlsx::CellRange(1, 1, 6, 2), 2, 1, true));
             QVERIFY(target.addSheetCopy(&source, QStringLiteral("S"), QStringLiteral("S")));
             QVERIFY(target.save());
-            for (const QList<QVariant> &warning : warnings)
-                said.append(warning.at(0).toString().section(QStringLiteral("单元格"), 1));
+            for (const QList<QVariant> &warning : warnings) {
+                const QString text = warning.at(0).toString();
+                said.append(text.contains(QStringLiteral("单元格")) ? text.section(QStringLiteral("单元格"), 1) : text);
+            }
         }
         QCOMPARE(said, (QStringList{"B4的公式“=PHONETIC(A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
                                     "B5的公式“=PHONETIC(T!A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
                                     "B6的公式“=PHONETIC(S!A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
                                     "B4的公式“=PHONETIC(A1:A3)”没有保存的结果，也无法计算，保留公式",
                                     "B5的公式“=PHONETIC(T!A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
-                                    "B6的公式“=PHONETIC(S!A1:A3)”没有保存的结果，也无法计算，保留公式"}));
+                                    "B6的公式“=PHONETIC(S!A1:A3)”没有保存的结果，也无法计算，保留公式",
+                                    "【xlwt-copy.xlsx】的公式无法计算，结果可能已过期：S!B4 S!B6"}));
         SHEETDOC_READ_BACK(book, out,
                            "def cells(ws, rows):\n"
                            "    return [[ws.cell(r, 2).data_type, ws.cell(r, 2).value] for r in rows]\n"

@@ -362,7 +362,7 @@ private slots:
         const QString none = m_out + QStringLiteral("/none.xlsx");
         run = runWorker({bad}, none, ofType(SheetFilterType::FirstSheet), rule(QStringLiteral("行"), {RowTeam(2, 2)}, false));
         QCOMPARE(run.finished, 1);
-        QCOMPARE(run.logs.last(), QStringLiteral("任务结束，没有提取到任何内容，未生成文件\n打开失败，未处理的文件1个：\nbad.xlsx"));
+        QCOMPARE(run.logs.last(), QStringLiteral("任务结束，没有提取到任何内容，未生成文件\n打开失败，未处理的文件1个：\nbad.xlsx：文件损坏"));
         QVERIFY(!run.logs.join('\n').contains(QStringLiteral("导出位置")));
         QVERIFY(!QFileInfo::exists(none));
     }

@@ -300,8 +300,7 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(tableRows(page.get()), (QStringList{"a.xlsx|a|xlsx|S1|3|3", "c.xlsx|c|xlsx|T1|3|3"}));
         QCOMPARE(boxes.first(), QStringLiteral("提示|以下文件无法读取（已跳过）：\nbad.xlsx：不是表格文件\n"
-                                               "d.xls：不是表格文件\ne.xlsx：文件损坏\n\n可能的原因：\n1.文件格式与文件扩展名不符\n"
-                                               "2.文件损坏\n3.文件有密码保护\n4.文件被其他程序占用中"));
+                                               "d.xls：不是表格文件\ne.xlsx：文件损坏"));
     }
 
     // Progress per file, rounded up, and "k/n" in the status line; an empty list ends at once without the suite.

@@ -255,8 +255,14 @@ wb.save(sys.argv[1])
         const Outcome outcome =
             insertSheets(mode, templatePath, {input}, m_folders.out, ofType(SheetFilterType::FirstSheet));
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
-        QCOMPARE(outcome.warnings, QStringList{QStringLiteral("文件【式模板.xlsx】工作表【模板】单元格C1的公式"
-                                                              "“=NOSUCHFUNCTION(A1)”没有保存的结果，也无法计算，保留公式")});
+        // The copy names the formula; in normal mode the save then names it among those it asks to recalculate on
+        // opening (call mode's engine names only formulas whose inputs changed).
+        const bool normal = mode == QStringLiteral("normal");
+        QCOMPARE(outcome.warnings.size(), normal ? 2 : 1);
+        QCOMPARE(outcome.warnings.first(), QStringLiteral("文件【式模板.xlsx】工作表【模板】单元格C1的公式"
+                                                          "“=NOSUCHFUNCTION(A1)”没有保存的结果，也无法计算，保留公式"));
+        QVERIFY2(!normal || outcome.warnings.last().contains(QStringLiteral("的公式无法计算，结果可能已过期：")),
+                 qPrintable(outcome.warnings.last()));
         TABULON_VERIFY_LINT(outcome.targets.first());
         // Normal mode copies what formulas compute; the office copies them as formulas.
         QCOMPARE(cellTexts(outcome.targets.first(), "模板", {"B1", "C1"}),

@@ -397,8 +397,11 @@ private slots:
         file.write(QByteArray(4096, 'x'));
         file.close();
         const Outcome stopped = runTool(Tool::Hide, "normal", m_out, {damaged}, byName("data"));
-        QCOMPARE(stopped.errors,
-                 QStringList{"转换文件失败：\na.xls普通模式下转换为xlsx格式失败，请使用批量转换格式功能另存为xlsx后再导入"});
+        // The stop names the file and what was left after it.
+        QCOMPARE(stopped.errors.size(), 1);
+        QVERIFY2(stopped.errors.first().startsWith(
+                     "转换文件失败：\na.xls普通模式下转换为xlsx格式失败，请使用批量转换格式功能另存为xlsx后再导入\n"),
+                 qPrintable(stopped.errors.first()));
         QVERIFY(stopped.finished.isEmpty());
         QVERIFY(!QFileInfo::exists(m_out + "/a.xlsx"));
     }

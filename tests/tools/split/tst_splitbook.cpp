@@ -442,7 +442,7 @@ private slots:
         run(1, prompts, out.path());
         QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
         QStringList seen;
-        for (const QString &piece : {"x_a-数据.xlsx", "x_a-图.xlsx", "x_a-保护.xlsx"}) {
+        for (const QString piece : {"x_a-数据.xlsx", "x_a-图.xlsx", "x_a-保护.xlsx"}) {
             TABULON_VERIFY_LINT(out.filePath(piece));
             const TestSupport::ProcessResult read =
                 TestSupport::runDataScript(QStringLiteral("xlsx/describe_objects.py"), {out.filePath(piece)});
