@@ -118,11 +118,13 @@ QStringList textsOf(const QSignalSpy &spy)
     return texts;
 }
 
+// The log's lines without their time stamps; the further lines of one entry carry none and stay whole.
 QStringList logOf(ExcelBaseList *page)
 {
+    static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d "));
     QStringList lines;
-    for (const QString &line : PageTest::logLines(page->textBrowserLog))
-        lines << line.mid(9);
+    for (QString line : PageTest::logLines(page->textBrowserLog))
+        lines << line.remove(stamp);
     return lines;
 }
 
@@ -557,12 +559,11 @@ print(b.sheetnames, [s.row_dimensions[r].hidden for r in range(1, 6)], b["后"][
             QCOMPARE(describe(m_out + "/" + name + ".xlsx"),
                      QStringLiteral("active=Sheet1\nsheet Sheet1 visible\nA1='%1'\nB2=3").arg(QLatin1String(name)));
         }
-        const QStringList log = logOf(page.get());
-        for (const char *line : {"cut.xlsx：文件损坏", "text.xlsx：不是表格文件"}) {
-            QEXPECT_FAIL("", "the page's log shows the reason without the file's name before it", Continue);
-            QVERIFY2(log.filter(QStringLiteral("打开工作簿失败：\n") + QString::fromUtf8(line)).size() == 1,
-                     qPrintable(log.join('\n')));
-        }
+        const QString log = logOf(page.get()).join('\n');
+        for (const char *line : {"cut.xlsx：文件损坏", "text.xlsx：不是表格文件"})
+            QVERIFY2(log.count(QStringLiteral("打开工作簿失败：\n") + QString::fromUtf8(line) + QStringLiteral("\n跳过该文件"))
+                         == 1,
+                     qPrintable(log));
         QCOMPARE(page->progressBar->value(), 100);
     }
 
