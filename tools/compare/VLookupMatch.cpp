@@ -861,7 +861,8 @@ QVector<QVector<int>> matchesByRow(const QList<QList<int>> &links, int rows1)
 }
 
 ReturnedValue returnedValue(const QVector<int> &matches, const VLookupInfo &info,
-                            const std::function<QVariant(int row)> &valueOf)
+                            const std::function<QVariant(int row)> &valueOf,
+                            const std::function<QString(int row)> &shownOf)
 {
     ReturnedValue result;
     if (matches.isEmpty())
@@ -878,11 +879,26 @@ ReturnedValue returnedValue(const QVector<int> &matches, const VLookupInfo &info
         result.value = valueOf(matches.first());
         break;
     case JoinAll: {
+        // The parts as the sheet shows them (a date in its own format, TRUE, ¥1,234.50); blank cells add nothing.
         QStringList texts;
-        for (int row : matches)
-            texts.append(variantToText(valueOf(row)));
-        result.kind = ReturnedValue::Computed;
-        result.value = texts.join(info.joiner);
+        QVector<int> rows;
+        for (int row : matches) {
+            const QString text = shownOf(row);
+            if (!text.isEmpty()) {
+                texts.append(text);
+                rows.append(row);
+            }
+        }
+        if (rows.size() == 1) {
+            // One value left is copied with its kind, as a single match is.
+            result.kind = ReturnedValue::Copied;
+            result.firstMatch = rows.first();
+            result.value = valueOf(rows.first());
+        } else {
+            result.kind = rows.isEmpty() ? ReturnedValue::Unwritten : ReturnedValue::Computed;
+            if (!rows.isEmpty())
+                result.value = texts.join(info.joiner);
+        }
         break;
     }
     case SumAll: {

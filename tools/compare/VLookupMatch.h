@@ -63,8 +63,10 @@ struct ReturnedValue
     // The value is the text of an error value (a sum that overflowed gives #NUM!).
     bool error = false;
 };
+// `shownOf` gives the text a table-2 cell shows (what 引用拼接 joins; blank cells join nothing).
 ReturnedValue returnedValue(const QVector<int> &matches, const VLookupInfo &info,
-                            const std::function<QVariant(int row)> &valueOf);
+                            const std::function<QVariant(int row)> &valueOf,
+                            const std::function<QString(int row)> &shownOf);
 
 // The number format a new cell takes with its value: that of the first matched table-2 cell (GridStore's
 // NumberFormatRole) for a copied value or a sum of numbers, so a date stays a date and ¥ stays ¥; for a date

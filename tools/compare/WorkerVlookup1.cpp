@@ -1,6 +1,7 @@
 #include "tools/compare/WorkerVlookup1.h"
 
 #include "tools/compare/VLookupMatch.h"
+#include "Base/TablePage.h"
 
 #include <GridStore.h>
 
@@ -43,12 +44,13 @@ void WorkerVlookup1::slotToWriteBack(QAbstractItemModel *model1, QAbstractItemMo
             }
             return model2->index(row, c2).data(Qt::DisplayRole);
         };
+        const auto shownOf = [model2, c2](int row) { return TablePage::shownCellText(model2, row, c2); };
         QVector<NewCell> column;
         column.reserve(rows);
         for (int r = 0; r < rows; ++r) {
             const qint64 part = qint64(n) * rows;
             updateProgress(int(i * 100 / n + ((qint64(r) + 1) * 100 + part - 1) / part));
-            const ReturnedValue returned = returnedValue(matches.at(r), vLookupInfo, valueOf);
+            const ReturnedValue returned = returnedValue(matches.at(r), vLookupInfo, valueOf, shownOf);
             if (returned.kind == ReturnedValue::NoMatch || returned.kind == ReturnedValue::Unwritten)
                 continue;
             column.append(NewCell());

@@ -1,4 +1,5 @@
 #include "tools/compare/WorkerVlookup2.h"
+#include "Base/TablePage.h"
 #include "Base/UnreadableFiles.h"
 
 #include "tools/compare/VLookupMatch.h"
@@ -151,7 +152,8 @@ void WorkerVlookup2::slotToWriteBack(QString filePath, int sheetIndex, GridStore
                 continue;
             const int refCol = column.refCol;
             const ReturnedValue returned = returnedValue(
-                matches.at(r), vLookupInfo, [model2, refCol](int row) { return model2->data(row, refCol); });
+                matches.at(r), vLookupInfo, [model2, refCol](int row) { return model2->data(row, refCol); },
+                [model2, refCol](int row) { return TablePage::shownCellText(model2, row, refCol); });
             switch (returned.kind) {
             case ReturnedValue::NoMatch:
                 setValue(cell, QVariant());

@@ -266,7 +266,8 @@ void VLookupMatchTest::blankRowsMatchNothing()
         QCOMPARE(compare(table1, table2, 0, 3, info), links);
         QCOMPARE(pairwise(table1, table2, info), links);
         const QVector<QVector<int>> byRow = matchesByRow(links, 4);
-        const ReturnedValue blank = returnedValue(byRow.at(1), info, [&](int row) { return table2.data(row, 2); });
+        const ReturnedValue blank = returnedValue(byRow.at(1), info, [&](int row) { return table2.data(row, 2); },
+                                                  [&](int row) { return table2.data(row, 2).toString(); });
         QCOMPARE(int(blank.kind), int(ReturnedValue::NoMatch));
     }
 }
@@ -664,23 +665,35 @@ void VLookupMatchTest::writeBackValues_data()
     QTest::addColumn<QVariantList>("values");
     QTest::addColumn<QVariant>("expected");
     QTest::addColumn<bool>("red");
+    QTest::addColumn<QStringList>("formats");
 
     const QVariantList two{10, "x"};
-    QTest::newRow("SumAll") << int(SumAll) << ";" << two << QVariant(10.0) << false;
-    QTest::newRow("SumAll of texts") << int(SumAll) << ";" << QVariantList{"x", "y"} << QVariant() << false;
-    QTest::newRow("SumAll of numbers") << int(SumAll) << ";" << QVariantList{1.5, "abc", 2} << QVariant(3.5) << false;
-    QTest::newRow("JoinAll") << int(JoinAll) << ";" << two << QVariant("10;x") << false;
-    QTest::newRow("JoinAll joiner") << int(JoinAll) << "、" << two << QVariant("10、x") << false;
-    QTest::newRow("FirstMarkRed") << int(FirstMarkRed) << ";" << two << QVariant(10) << true;
-    QTest::newRow("First") << int(First) << ";" << two << QVariant(10) << false;
-    QTest::newRow("SkipRow") << int(SkipRow) << ";" << two << QVariant() << false;
+    QTest::newRow("SumAll") << int(SumAll) << ";" << two << QVariant(10.0) << false << QStringList();
+    QTest::newRow("SumAll of texts") << int(SumAll) << ";" << QVariantList{"x", "y"} << QVariant() << false << QStringList();
+    QTest::newRow("SumAll of numbers") << int(SumAll) << ";" << QVariantList{1.5, "abc", 2} << QVariant(3.5) << false << QStringList();
+    QTest::newRow("JoinAll") << int(JoinAll) << ";" << two << QVariant("10;x") << false << QStringList();
+    QTest::newRow("JoinAll joiner") << int(JoinAll) << "、" << two << QVariant("10、x") << false << QStringList();
+    QTest::newRow("FirstMarkRed") << int(FirstMarkRed) << ";" << two << QVariant(10) << true << QStringList();
+    QTest::newRow("First") << int(First) << ";" << two << QVariant(10) << false << QStringList();
+    QTest::newRow("SkipRow") << int(SkipRow) << ";" << two << QVariant() << false << QStringList();
     const QVariant date(QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
     for (int type = FirstMarkRed; type <= SkipRow; ++type) {
         QTest::newRow(qPrintable(QStringLiteral("single %1").arg(type))) << type << ";" << QVariantList{date} << date
-                                                                         << false;
+                                                                         << false << QStringList();
         QTest::newRow(qPrintable(QStringLiteral("single number %1").arg(type)))
-            << type << ";" << QVariantList{7.25} << QVariant(7.25) << false;
+            << type << ";" << QVariantList{7.25} << QVariant(7.25) << false << QStringList();
     }
+    // Joined parts are the texts the cells show; blank cells are left out.
+    QTest::newRow("JoinAll shown texts")
+        << int(JoinAll) << ";" << QVariantList{QDateTime(QDate(2024, 1, 1), QTime(0, 0)), true, 1234.5}
+        << QVariant("2024年1月1日;TRUE;¥1,234.50") << false
+        << QStringList{"yyyy\"年\"m\"月\"d\"日\"", "General", "\"¥\"#,##0.00"};
+    QTest::newRow("JoinAll blanks left out") << int(JoinAll) << ";" << QVariantList{10, QVariant(), "x"}
+                                             << QVariant("10;x") << false << QStringList();
+    QTest::newRow("JoinAll of blanks") << int(JoinAll) << ";" << QVariantList{QVariant(), QString()} << QVariant()
+                                       << false << QStringList();
+    QTest::newRow("JoinAll one left keeps its kind")
+        << int(JoinAll) << ";" << QVariantList{QVariant(), 7.25} << QVariant(7.25) << false << QStringList();
 }
 
 void VLookupMatchTest::writeBackValues()
@@ -690,6 +703,7 @@ void VLookupMatchTest::writeBackValues()
     QFETCH(QVariantList, values);
     QFETCH(QVariant, expected);
     QFETCH(bool, red);
+    QFETCH(QStringList, formats);
     GridStore table1;
     GridStore table2;
     TablePageTest::fillModel(&table1, {"编号"}, {{"a"}});
@@ -704,6 +718,8 @@ void VLookupMatchTest::writeBackValues()
         links.append({0, at.at(i)});
     }
     TablePageTest::fillModel(&table2, {"编号", "值"}, rows);
+    for (int i = 0; i < formats.size(); ++i)
+        QVERIFY(table2.setData(table2.index(at.at(i), 1), formats.at(i), GridStore::NumberFormatRole));
     VLookupInfo info = lookup({{0, Equal, 0}}, RefType(refType));
     info.joiner = joiner;
     WorkerVlookup1 worker;
