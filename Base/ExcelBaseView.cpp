@@ -172,7 +172,8 @@ public:
             && entry.font.isCopyOf(read.font) && entry.numberFormat == read.numberFormat)
             return entry.look;
         GridLook look;
-        look.background = QBrush(read.fill);
+        // A cell without a fill reads as an invalid colour: it gets no brush, which is not a white one.
+        look.background = read.fill.isValid() ? QBrush(read.fill) : QBrush();
         look.foreground = QBrush(read.text);
         look.alignment = Qt::Alignment(int(read.alignment));
         look.font = read.font;

@@ -285,15 +285,16 @@ void clearModelColors(QAbstractItemModel *model)
 {
     const int rows = model->rowCount();
     const int columns = model->columnCount();
-    // One brush of each colour, shared by every cell (a colour would become a brush of its own per cell).
-    const QVariant white = QBrush(Qt::white);
+    // One brush of each, shared by every cell (a colour would become a brush of its own per cell). Cleared cells
+    // have no fill, which is not a white one.
+    const QVariant noFill = QBrush();
     const QVariant black = QBrush(Qt::black);
     // Announced once for the whole table: a view told of each cell on its own looks up every cell's place.
     const GridStore::ChangeBatch batch(model);
     if (auto *grid = qobject_cast<GridStore *>(model)) {
         // The cells take the brushes in place; the two corner cells go through setData, so that the batch
         // announces the table's rectangle with both roles, as for cells written one by one.
-        const QBrush whiteBrush = qvariant_cast<QBrush>(white);
+        const QBrush noFillBrush = qvariant_cast<QBrush>(noFill);
         const QBrush blackBrush = qvariant_cast<QBrush>(black);
         // The cells of a column mostly share a look: per column, the look last changed and what it became.
         QVector<QPair<const GridLook *, const GridLook *>> changed(columns);
@@ -309,13 +310,13 @@ void clearModelColors(QAbstractItemModel *model)
                     continue;
                 }
                 last.first = cell->look();
-                cell->setBackground(whiteBrush);
+                cell->setBackground(noFillBrush);
                 cell->setForeground(blackBrush);
                 last.second = cell->look();
             }
         }
         for (const QPoint corner : {QPoint(0, 0), QPoint(columns - 1, rows - 1)}) {
-            grid->setData(corner.y(), corner.x(), white, Qt::BackgroundRole);
+            grid->setData(corner.y(), corner.x(), noFill, Qt::BackgroundRole);
             grid->setData(corner.y(), corner.x(), black, Qt::ForegroundRole);
         }
         return;
@@ -323,7 +324,7 @@ void clearModelColors(QAbstractItemModel *model)
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const QModelIndex index = model->index(row, column);
-            model->setData(index, white, Qt::BackgroundRole);
+            model->setData(index, noFill, Qt::BackgroundRole);
             model->setData(index, black, Qt::ForegroundRole);
         }
     }

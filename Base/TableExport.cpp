@@ -183,9 +183,9 @@ Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, co
     // A font holds either a pixel or a point size; the other one is -1.
     const int size = qMax(font.pixelSize(), font.pointSize());
     format.setFontSize(size > 10 ? size : 10);
-    // White is what the table shows for a cell without a fill: writing it would hide the gridlines of the sheet.
+    // A cell without a fill (an empty brush) gets none, which keeps the sheet's gridlines; a white fill is written.
     const QColor fill = SheetDoc::colorOf(model->data(index, Qt::BackgroundRole));
-    if (fill.isValid() && fill.rgba() != QColor(Qt::white).rgba())
+    if (fill.isValid())
         format.setPatternBackgroundColor(fill);
     format.setFontColor(SheetDoc::colorOf(model->data(index, Qt::ForegroundRole)));
     bool ok = false;

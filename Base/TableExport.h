@@ -63,7 +63,7 @@ Xlsx::Format headerFormat(Xlsx::Format format, const QVariant &headerFont);
 
 // `format` with what the model cell carries: for a number, date or time the number format its cell kept from the
 // workbook (GridStore::NumberFormatRole), else one by the value's type; the font (at least size 10), the background
-// (none for white, as a cell without fill shows) and text colours and the alignment.
+// (none for a cell without fill, an empty brush; a white fill is written) and text colours and the alignment.
 Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, const QModelIndex &index,
                         const QVariant &value);
 

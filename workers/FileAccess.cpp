@@ -6,6 +6,11 @@
 #include <QMutex>
 #include <QStandardPaths>
 
+#include <sheetdoc_replace.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <unistd.h>
 
 namespace {
@@ -117,6 +122,12 @@ void setOverrides(const Overrides &replacement)
 {
     QMutexLocker locker(&overridesLock);
     overrides = replacement;
+    if (const auto hook = replacement.replace)
+        FileReplace::TestSeam::setRefusal([hook](const QString &target) {
+            return hook(target) ? QString() : QString::fromLocal8Bit(std::strerror(EACCES));
+        });
+    else
+        FileReplace::TestSeam::setRefusal(nullptr);
 }
 
 } // namespace FileAccess

@@ -15,8 +15,12 @@ struct Overrides {
     std::function<bool(const QString &)> readable;
     std::function<bool(const QString &)> writable;
     std::function<bool(const QString &)> moveToTrash;
+    // Whether a finished file may take the place of the path it is written for (FileReplace's last step, which
+    // every save replacing a file goes through); a refusal fails that save as a write refused by the folder.
+    // (Initialised here so that overrides written before it was added still read whole.)
+    std::function<bool(const QString &)> replace = {};
 };
-// Replaces the answers that are set; an empty Overrides restores the real file system for all three.
+// Replaces the answers that are set; an empty Overrides restores the real file system for all four.
 void setOverrides(const Overrides &overrides);
 
 } // namespace FileAccess

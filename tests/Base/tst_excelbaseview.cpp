@@ -475,7 +475,7 @@ void ExcelBaseViewTest::largeSheetKeepsEveryCellsLook()
             const GridCell *cell = page->model->item(r, c);
             const QFont font = sheet.read(r + 2, c + 1, Qt::FontRole).value<QFont>();
             if (cell->value != sheet.read(r + 2, c + 1, Qt::DisplayRole)
-                || cell->background().color() != sheet.read(r + 2, c + 1, Qt::BackgroundRole).value<QColor>()
+                || SheetDoc::colorOf(cell->background()) != sheet.read(r + 2, c + 1, Qt::BackgroundRole).value<QColor>()
                 || cell->foreground().color() != sheet.read(r + 2, c + 1, Qt::ForegroundRole).value<QColor>()
                 || uint(cell->alignment()) != sheet.read(r + 2, c + 1, Qt::TextAlignmentRole).toUInt()
                 || cell->font() != font || cell->font().toString() != font.toString())

@@ -188,8 +188,11 @@ void TableCommandsTest::markPaintsWholeRows()
     QCOMPARE(inputLabels(script), QStringList{QStringLiteral("请输入：")});
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 2; ++column) {
-            const QColor expected = row == 1 ? QColor(Qt::white) : QColor(Qt::red);
-            QCOMPARE(model->data(model->index(row, column), Qt::BackgroundRole).value<QBrush>().color(), expected);
+            // The unmarked row keeps no fill.
+            const QBrush brush = model->data(model->index(row, column), Qt::BackgroundRole).value<QBrush>();
+            QCOMPARE(brush.style() == Qt::NoBrush, row == 1);
+            if (row != 1)
+                QCOMPARE(brush.color(), QColor(Qt::red));
         }
     }
     QCOMPARE(messages(script), QStringList{QStringLiteral("提示|匹配到2行，已标记红色背景色")});
@@ -493,7 +496,8 @@ void TableCommandsTest::clearColors()
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 2; ++column) {
             const QModelIndex index = model->index(row, column);
-            QCOMPARE(model->data(index, Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
+            // Cleared cells have no fill, which is not a white one.
+            QCOMPARE(model->data(index, Qt::BackgroundRole).value<QBrush>().style(), Qt::NoBrush);
             QCOMPARE(model->data(index, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
             QCOMPARE(model->data(index, Qt::FontRole).value<QFont>().bold(), row == 0 && column == 1);
             QCOMPARE(model->data(index, GridStore::NumberFormatRole).toString(),

@@ -33,9 +33,10 @@ for i in range(1, 2002):
 wb.save(d + '/old.xlsx')
 wb = openpyxl.Workbook(); ws = wb.active; ws.title = '颜色'
 ws.append(['名称', '数量'])
-ws.append(['绿', 1]); ws.append(['无', 2]); ws.append(['黄', 3])
+ws.append(['绿', 1]); ws.append(['无', 2]); ws.append(['黄', 3]); ws.append(['白', 4])
 ws['A2'].fill = PatternFill('solid', fgColor='FF00B050')
 ws['A4'].fill = PatternFill('solid', fgColor='FFFFFF00')
+ws['A5'].fill = PatternFill('solid', fgColor='FFFFFFFF')
 wb.save(d + '/fills.xlsx')
 )";
 
@@ -121,7 +122,10 @@ private slots:
         ExcelBaseView page(PageTest::toolInfo(QStringLiteral("DataToolBox"), QStringLiteral("单表工具"),
                                               QStringLiteral("数据")));
         page.loadFile(fixtures.filePath(QStringLiteral("fills.xlsx")));
-        QCOMPARE(page.model->rowCount(), 3);
+        QCOMPARE(page.model->rowCount(), 4);
+        // The table shows no fill where the workbook has none, and white where a cell is filled white.
+        QCOMPARE(page.model->data(1, 0, Qt::BackgroundRole).value<QBrush>().style(), Qt::NoBrush);
+        QCOMPARE(page.model->data(3, 0, Qt::BackgroundRole).value<QBrush>(), QBrush(Qt::white));
         if (!finite)
             page.model->setData(0, 1, std::numeric_limits<double>::infinity());
         QTemporaryDir folder;
@@ -159,7 +163,7 @@ private slots:
         // The old workbook went to the recycle bin once the new one was complete.
         QCOMPARE(trashed, existing ? QStringList{path} : QStringList());
         TABULON_VERIFY_LINT(path);
-        // A fill the cell has stays; a cell without fill gets none.
+        // A fill the cell has stays, white included; a cell without fill gets none.
         TABULON_PYTHON(result,
                        QStringLiteral("import sys, openpyxl\n"
                                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
@@ -167,8 +171,8 @@ private slots:
                                       " for c in ws['A'][1:]])\n"),
                        {path});
         QCOMPARE(result.output.trimmed(),
-                 QStringLiteral("颜色 4 [('绿', 'solid', 'FF00B050'), ('无', None, '00000000'), "
-                                "('黄', 'solid', 'FFFFFF00')]"));
+                 QStringLiteral("颜色 5 [('绿', 'solid', 'FF00B050'), ('无', None, '00000000'), "
+                                "('黄', 'solid', 'FFFFFF00'), ('白', 'solid', 'FFFFFFFF')]"));
     }
 
 private:

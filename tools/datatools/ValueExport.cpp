@@ -7,15 +7,18 @@
 #include "Base/Prompt.h"
 #include "Base/TableExport.h"
 #include "workers/TextFunctions.h"
+#include "workers/Worker.h"
 
 #include <GridStore.h>
 #include <SheetDoc.h>
+#include <sheetdoc_replace.h>
 #include <xlsxdocument.h>
 
 #include <QHash>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace DataTools {
 
@@ -34,27 +37,33 @@ void exportValues(DataToolBox *page, int col, const QString &ending, const QStri
     QString path = TableExport::askSavePath(page, suggested);
     if (path.isEmpty())
         return;
-    // The loaded workbook itself is never replaced: the export then takes the first free "-1", "-2" name.
-    path = TableExport::clearTarget(page, path, page->filePath.isEmpty() ? QStringList() : QStringList{page->filePath});
-    if (path.isEmpty())
-        return;
-    auto *doc = new SheetDoc(path, page, QStringLiteral("UTF-8"), QStringLiteral(","));
-    QObject::connect(doc, &SheetDoc::signExcelError, page, &ExcelBase::slotToShowExcelError);
+    // The loaded workbook itself is never replaced: the export then takes the first free "-1", "-2" name. A file
+    // already at the path stays until the new one is written whole.
+    path = TableExport::exportTarget(path, page->filePath.isEmpty() ? QStringList() : QStringList{page->filePath});
+    std::unique_ptr<SheetDoc> doc(
+        new SheetDoc(FileReplace::temporaryPath(path), nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
+    bool trashRefused = false;
+    doc->replaceOnSave(path, [&trashRefused](const QString &old) {
+        trashRefused = !Worker::removeFile(old);
+        return !trashRefused;
+    });
+    // The cause of a refused save reaches the page's error box; an old file that stays has a box of its own.
+    QObject::connect(doc.get(), &SheetDoc::signExcelError, page, &ExcelBase::slotToShowExcelError);
     if (!doc->openSheet(0)) {
         Prompt::warning(page, QStringLiteral("提示"), QStringLiteral("创建导出文件失败：\n") + path);
-        doc->deleteLater();
         return;
     }
     if (doc->m_xlsx)
         doc->m_xlsx->renameSheet(QStringLiteral("Sheet1"), sheetName);
     doc->setHead(QStringList{title} + headAfterTitle, 1);
-    rows(doc);
+    rows(doc.get());
     if (doc->save())
         Prompt::information(page, QStringLiteral("提示"), QStringLiteral("导出成功"));
+    else if (trashRefused)
+        TableExport::showRefusal(page, TableExport::removeRefusal + path);
     else
         Prompt::warning(page, QStringLiteral("提示"),
                         QStringLiteral("写入文件失败\n如果该文件已打开，请先关闭文件\n") + path);
-    delete doc;
 }
 
 } // namespace

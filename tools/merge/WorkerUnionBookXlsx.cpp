@@ -7,6 +7,7 @@
 
 #include <SheetDoc.h>
 #include <sheetdoc_list.h>
+#include <sheetdoc_replace.h>
 
 #include <QFile>
 
@@ -28,8 +29,10 @@ public:
         , m_loop(worker, books)
         , m_exportPath(exportPath)
         , m_nameType(nameType)
-        , m_output(exportPath, nullptr, Worker::csvCode, Worker::csvSplit)
+        , m_output(FileReplace::temporaryPath(exportPath), nullptr, Worker::csvCode, Worker::csvSplit)
     {
+        // An old file of the output's name stays in place until the merged workbook is written whole.
+        UnionSheetRules::replaceWhenSaved(m_output, exportPath);
         QObject::connect(&m_output, &SheetDoc::signExcelError, worker, &Worker::workerOnError);
         QObject::connect(&m_output, &SheetDoc::signExcelWarning, worker, &Worker::workerWarning);
     }

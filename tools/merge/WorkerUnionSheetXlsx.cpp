@@ -10,6 +10,7 @@
 
 #include <SheetDoc.h>
 #include <sheetdoc_cellcopy.h>
+#include <sheetdoc_replace.h>
 
 #include <QFileInfo>
 #include <QVector>
@@ -231,12 +232,11 @@ private:
         if (path.isEmpty())
             return false;
         if (!m_output) {
-            // The page leaves an old file of the output's name in place until something is merged.
-            if (!(m_grouped && m_info.mergeMode == 3) && !Worker::removeFile(path)) {
-                emit m_worker->workerOnError(QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n") + path);
-                return false;
-            }
-            m_output = openDocument(path);
+            // An old file of the output's name stays in place until the merged workbook is written whole.
+            const bool replacing = !(m_grouped && m_info.mergeMode == 3);
+            m_output = openDocument(replacing ? FileReplace::temporaryPath(path) : path);
+            if (replacing)
+                replaceWhenSaved(*m_output, path);
             m_outputPath = path;
             m_usedNames.clear();
             if (!m_output->m_xlsx) {

@@ -22,7 +22,7 @@ class CellMaker;
 // them).
 struct GRIDSTORE_EXPORT GridLook
 {
-    QBrush background{Qt::white, Qt::SolidPattern};
+    QBrush background; // Qt::NoBrush: no fill (a white fill is a white brush)
     QBrush foreground{Qt::black, Qt::SolidPattern};
     QFont font{QStringLiteral("Arial")};
     QString numberFormat; // the number format code the cell had in its workbook; empty for none (General)
@@ -33,7 +33,7 @@ struct GRIDSTORE_EXPORT GridLook
 
     // The kept look equal to `look`, from any thread.
     static const GridLook *keep(const GridLook &look);
-    // The look of a new cell: solid white background, solid black text, font "Arial", left and vertically centred.
+    // The look of a new cell: no fill, solid black text, font "Arial", left and vertically centred.
     static const GridLook *plain();
     // The kept look of that number (GridCell holds the number, four bytes where a pointer takes eight).
     static const GridLook *kept(quint32 number);

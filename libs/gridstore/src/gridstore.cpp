@@ -131,9 +131,14 @@ bool GridStore::setData(int row, int column, const QVariant &value, int role)
     case Qt::TextAlignmentRole:
         cell->setAlignment(Qt::Alignment(value.toInt()));
         break;
-    case Qt::BackgroundRole:
-        cell->setBackground(qvariant_cast<QBrush>(value));
+    case Qt::BackgroundRole: {
+        // An invalid colour (what a workbook cell without a fill reads as) is no fill, not a black one.
+        QBrush brush = qvariant_cast<QBrush>(value);
+        if (brush.style() == Qt::SolidPattern && !brush.color().isValid())
+            brush = QBrush();
+        cell->setBackground(brush);
         break;
+    }
     case Qt::ForegroundRole:
         cell->setForeground(qvariant_cast<QBrush>(value));
         break;

@@ -26,6 +26,7 @@
 #include <QVector>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace Xlsx {
@@ -130,10 +131,19 @@ public:
     static Xlsx::Format::HorizontalAlignment getHorAlignment(unsigned flags, const QVariant &value);
     static Xlsx::Format::VerticalAlignment getVerAlignment(unsigned flags);
 
-    // Saving. An xls workbook is written only by saveAs to an .xlsx path, which converts it.
+    // Saving. An xls workbook is written only by saveAs to an .xlsx path, which converts it. A file already at the
+    // path stays as it was until the new one is written whole (it then goes to the recycle bin).
     bool save();
     bool saveAs(const QString &path);
     bool xls_to_xlsx(const QString &path);
+
+    // For a new xlsx workbook made at FileReplace::temporaryPath(target): save() writes it there and only then puts
+    // it in the place of `target`, handing a file already there to `putAside` (the recycle bin) on the first save.
+    // A refused save leaves the old file byte for byte and no other file; its cause goes to signExcelError, except
+    // an old file `putAside` refused, which the caller tells as it knows it.
+    void replaceOnSave(const QString &target, const std::function<bool(const QString &)> &putAside);
+    // The file save() writes: the target given to replaceOnSave, else m_filePath.
+    QString savedPath() const { return m_replaceTarget.isEmpty() ? m_filePath : m_replaceTarget; }
 
     // Merged ranges, formulas and images.
     bool mergeCells(const Xlsx::CellRange &range);
@@ -224,6 +234,9 @@ public:
     bool csvFellBack() const { return m_csvRead.fellBack; }
 
 private:
+    QString m_replaceTarget;
+    std::function<bool(const QString &)> m_putAside;
+
     void openXlsx();
     // Formats and names of a document whose workbook comes from memory rather than its file.
     void setUpInMemory(const QString &path);

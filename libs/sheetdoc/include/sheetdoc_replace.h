@@ -25,4 +25,10 @@ SHEETDOC_EXPORT bool commit(const QString &temporary, const QString &target,
 SHEETDOC_EXPORT bool replace(const QString &target, const std::function<bool(const QString &temporary)> &write,
                              const std::function<bool(const QString &)> &putAside = {}, QString *reason = nullptr);
 
+namespace TestSeam {
+// Asked with the target before each commit; a non-empty text refuses the commit with that reason, as a file system
+// refusing the write would. An empty function removes it.
+SHEETDOC_EXPORT void setRefusal(std::function<QString(const QString &target)> hook);
+} // namespace TestSeam
+
 } // namespace FileReplace

@@ -26,7 +26,8 @@ QVariant roleDefault(int role)
     case Qt::TextAlignmentRole:
         return unsigned(Qt::AlignCenter);
     case Qt::BackgroundRole:
-        return QColor(Qt::white);
+        // No fill: an invalid colour, never white, which a user may have filled a cell with.
+        return QColor();
     case Qt::ForegroundRole:
         return QColor(Qt::black);
     default:
@@ -237,10 +238,9 @@ QVariant SheetDoc::readXlsx(int row, int col, int role) const
         }
         return flags;
     }
-    case Qt::BackgroundRole: {
-        const QColor color = format.patternBackgroundColor();
-        return color.isValid() ? color : QColor(Qt::white);
-    }
+    case Qt::BackgroundRole:
+        // A cell without a fill pattern has no fill colour (an invalid one), unlike one filled white.
+        return format.fillPattern() == Xlsx::Format::PatternNone ? QColor() : format.patternBackgroundColor();
     default: {
         const QColor color = format.fontColor();
         return color.isValid() ? color : QColor(Qt::black);
@@ -315,8 +315,8 @@ QVariant SheetDoc::readXls(int row, int col, int role) const
         }
         return flags;
     }
-    case Qt::BackgroundRole: // a cell without a fill pattern shows no fill colour
-        return xf && xf->fillPattern() != 0 ? xlsPaletteColor(xf->fillColorIndex(), Qt::white) : QColor(Qt::white);
+    case Qt::BackgroundRole: // a cell without a fill pattern has no fill colour (an invalid one)
+        return xf && xf->fillPattern() != 0 ? xlsPaletteColor(xf->fillColorIndex(), Qt::white) : QColor();
     case Qt::ForegroundRole:
         return font ? xlsPaletteColor(font->colorIndex, Qt::black) : QColor(Qt::black);
     default:

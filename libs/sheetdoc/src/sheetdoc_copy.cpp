@@ -87,12 +87,15 @@ struct ModelCellLook {
             format.setFontSize(size);
         if (shownFont.underline())
             format.setFontUnderline(Xlsx::Format::FontUnderlineSingle);
-        if (background == foreground) { // unreadable (or both unset): black on white
+        if (background == foreground && background.isValid()) { // unreadable: black on white
             format.setPatternBackgroundColor(Qt::white);
             format.setFontColor(Qt::black);
         } else {
-            format.setPatternBackgroundColor(background);
-            format.setFontColor(foreground);
+            // No fill stays no fill (an invalid colour sets none); a white fill is written as one. A cell without
+            // any colour has black text.
+            if (background.isValid())
+                format.setPatternBackgroundColor(background);
+            format.setFontColor(foreground.isValid() || background.isValid() ? foreground : QColor(Qt::black));
         }
         format.setHorizontalAlignment(horizontal);
         format.setVerticalAlignment(vertical);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -9,6 +10,27 @@
 #include <cstring>
 
 namespace FileReplace {
+
+namespace {
+
+QMutex refusalLock;
+std::function<QString(const QString &)> refusalHook;
+
+QString refusalFor(const QString &target)
+{
+    QMutexLocker locker(&refusalLock);
+    return refusalHook ? refusalHook(target) : QString();
+}
+
+} // namespace
+
+namespace TestSeam {
+void setRefusal(std::function<QString(const QString &target)> hook)
+{
+    QMutexLocker locker(&refusalLock);
+    refusalHook = std::move(hook);
+}
+} // namespace TestSeam
 
 QString temporaryPath(const QString &target)
 {
@@ -33,6 +55,9 @@ bool commit(const QString &temporary, const QString &target, const std::function
             *reason = why;
         return false;
     };
+    const QString refused = refusalFor(target);
+    if (!refused.isEmpty())
+        return fail(refused + QStringLiteral("：") + target);
     const QFileInfo old(target);
     if (old.exists()) {
         // The new file gets the permissions the old one had, as a save in place would keep them.

@@ -1,6 +1,7 @@
 // Saving, saving under another path, and turning an opened xls workbook into a new xlsx file.
 #include "SheetDoc.h"
 #include "sheetdoc_p.h"
+#include "sheetdoc_replace.h"
 #include "sheetdoc_results.h"
 
 #include "csvwriter.h"
@@ -47,8 +48,9 @@ bool SheetDocPrivate::saveXlsx(SheetDoc &doc, const QString &path)
     if (!notComputed.isEmpty())
         emit doc.signExcelWarning(staleResultsNote(doc.m_fileName, notComputed));
     bool saved;
+    // A document made from memory or converted from xls may still name another file than the one it stands for.
     if (path.isEmpty())
-        saved = xlsx->save();
+        saved = xlsx->path() == doc.m_filePath ? xlsx->save() : xlsx->saveAs(doc.m_filePath);
     // A macro workbook keeps its VBA project only under an .xlsm name: a package named .xlsx that carries one
     // is a file the suites refuse.
     else if (workbook.isMacroEnabled() && QFileInfo(path).suffix().toLower() != QLatin1String("xlsm"))
@@ -56,16 +58,60 @@ bool SheetDocPrivate::saveXlsx(SheetDoc &doc, const QString &path)
     else
         saved = xlsx->saveAs(path);
     if (!saved && !Xlsx::saveError(*xlsx).isEmpty())
-        emit doc.signExcelError(QStringLiteral("保存失败：%1\n%2").arg(Xlsx::saveError(*xlsx), path.isEmpty() ? doc.m_filePath : path));
+        emit doc.signExcelError(QStringLiteral("保存失败：%1\n%2").arg(Xlsx::saveError(*xlsx), path.isEmpty() ? doc.savedPath() : path));
     return saved;
 }
+
+void SheetDoc::replaceOnSave(const QString &target, const std::function<bool(const QString &)> &putAside)
+{
+    m_replaceTarget = target;
+    m_putAside = putAside;
+    const QFileInfo info(target);
+    m_baseName = info.completeBaseName();
+    m_fileName = info.fileName();
+}
+
+namespace {
+
+// Puts the complete file at `temporary` in the place of `target`, the old one going to `putAside`; false after
+// telling `doc`'s error signal why not. An old file that would not go is told with `occupiedName`, or left to the
+// caller's `putAside` to tell when that is empty.
+bool commitReplacement(SheetDoc &doc, const QString &temporary, const QString &target,
+                       const std::function<bool(const QString &)> &putAside, const QString &occupiedName)
+{
+    QString reason;
+    bool putAsideRefused = false;
+    const auto aside = [&](const QString &old) {
+        putAsideRefused = !(putAside ? putAside(old) : true);
+        return !putAsideRefused;
+    };
+    if (FileReplace::commit(temporary, target, aside, &reason))
+        return true;
+    if (!putAsideRefused)
+        emit doc.signExcelError(QStringLiteral("保存失败：") + reason);
+    else if (!occupiedName.isEmpty())
+        emit doc.signExcelError(QStringLiteral("另存失败(文件已存在且被占用中)：") + occupiedName);
+    return false;
+}
+
+} // namespace
 
 bool SheetDoc::save()
 {
     switch (m_fileType) {
     case XlsxType:
         settleCopiedCharts();
-        return m_xlsx && SheetDocPrivate::saveXlsx(*this);
+        if (m_replaceTarget.isEmpty())
+            return m_xlsx && SheetDocPrivate::saveXlsx(*this);
+        if (!m_xlsx || !SheetDocPrivate::saveXlsx(*this)) {
+            QFile::remove(m_filePath);
+            return false;
+        }
+        if (!commitReplacement(*this, m_filePath, m_replaceTarget, m_putAside, QString()))
+            return false;
+        // Later saves replace this task's own file.
+        m_putAside = nullptr;
+        return true;
     case XlsType:
         emit signExcelError(QStringLiteral("xls格式不支持保存：") + m_fileName);
         return false;
@@ -102,10 +148,6 @@ bool SheetDoc::saveAs(const QString &path)
         && QFileInfo(path).suffix().toLower() == QLatin1String("xlsx");
     if (!convertible)
         return false;
-    if (QFileInfo::exists(path) && !QFile::moveToTrash(path)) {
-        emit signExcelError(QStringLiteral("另存失败(文件已存在且被占用中)：") + m_filePath);
-        return false;
-    }
     return xls_to_xlsx(path);
 }
 
@@ -281,8 +323,22 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
         m_rows = m_xlsx->lastValidRow();
         m_cols = m_rows > 0 ? m_xlsx->lastValidCol() : 0;
     }
-    if (!m_xlsx->saveAs(path)) // from here on the document belongs to `path`
+    // Written beside `path` first: a file already there stays as it was unless the whole workbook was written,
+    // and then goes to the recycle bin.
+    const QString temporary = FileReplace::temporaryPath(path);
+    if (!m_xlsx->saveAs(temporary)) {
+        QFile::remove(temporary);
         return fail("保存");
+    }
+    if (!commitReplacement(*this, temporary, path, [](const QString &old) { return QFile::moveToTrash(old); },
+                           m_filePath)) {
+        // Still the xls workbook it was, with the sheet it had open.
+        delete m_xlsx;
+        m_xlsx = nullptr;
+        if (openIndex >= 0)
+            openSheet(openIndex);
+        return false;
+    }
 
     const QFileInfo target(path);
     m_baseName = target.completeBaseName();

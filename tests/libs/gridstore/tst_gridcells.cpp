@@ -70,7 +70,7 @@ void TestGridCells::newCellDefaults_data()
         QTest::addRow("%s edit", kind) << checkable << 2 << QVariant();
         QTest::addRow("%s font", kind) << checkable << 6 << QVariant(QFont(QStringLiteral("Arial")));
         QTest::addRow("%s alignment", kind) << checkable << 7 << QVariant(0x81u);
-        QTest::addRow("%s background", kind) << checkable << 8 << QVariant(QBrush(Qt::white, Qt::SolidPattern));
+        QTest::addRow("%s background", kind) << checkable << 8 << QVariant(QBrush()); // no fill
         QTest::addRow("%s foreground", kind) << checkable << 9 << QVariant(QBrush(Qt::black, Qt::SolidPattern));
         QTest::addRow("%s tooltip", kind) << checkable << int(Qt::ToolTipRole) << QVariant();
     }

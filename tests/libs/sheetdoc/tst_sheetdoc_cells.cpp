@@ -34,6 +34,7 @@ ws["C2"] = datetime.datetime(2023, 5, 1, 8, 30)
 ws["C3"] = datetime.time(8, 30)
 ws["C4"] = True
 ws["C5"] = datetime.datetime(2023, 5, 1, 8, 29, 59, 999000)
+ws["B2"] = "white"; ws["B2"].fill = PatternFill("solid", fgColor="FFFFFF")
 wb.save(d + "/styled.xlsx")
 
 x = xlwt.Workbook()
@@ -50,6 +51,7 @@ s.write(7, 0, xlwt.Formula("A2*2"))
 s.write(8, 0, True)
 s.write(9, 0, datetime.date(2023, 5, 1), xlwt.easyxf(num_format_str="yyyy-mm-dd"))
 s.write(10, 0, "")
+s.write(11, 0, "white", xlwt.easyxf("pattern: pattern solid, fore_colour white"))
 x.save(d + "/styled.xls")
 )";
 
@@ -187,11 +189,12 @@ private slots:
         QTest::newRow("general text") << "A6" << 7 << QVariant(unsigned(Qt::AlignLeft | Qt::AlignVCenter));
         QTest::newRow("fill") << "B1" << 8 << QVariant(QColor(0x00, 0xFF, 0x00));
         QTest::newRow("font colour") << "B1" << 9 << QVariant(QColor(0xFF, 0x00, 0x00));
-        QTest::newRow("no fill") << "A1" << 8 << QVariant(QColor(Qt::white));
+        QTest::newRow("no fill") << "A1" << 8 << QVariant(QColor());
+        QTest::newRow("white fill") << "B2" << 8 << QVariant(QColor(Qt::white));
         QTest::newRow("no font colour") << "A1" << 9 << QVariant(QColor(Qt::black));
         QTest::newRow("empty: value") << "D9" << 0 << QVariant();
         QTest::newRow("empty: alignment") << "D9" << 7 << QVariant(Center);
-        QTest::newRow("empty: fill") << "D9" << 8 << QVariant(QColor(Qt::white));
+        QTest::newRow("empty: fill") << "D9" << 8 << QVariant(QColor());
         QTest::newRow("empty: font colour") << "D9" << 9 << QVariant(QColor(Qt::black));
         QTest::newRow("empty: font") << "D9" << 6 << QVariant(QFont("Arial", 11));
         QTest::newRow("unknown role") << "B1" << 10 << QVariant();
@@ -243,7 +246,8 @@ private slots:
         QTest::newRow("font colour red") << 4 << 9 << QVariant(QColor(Qt::red));
         QTest::newRow("automatic font colour") << 5 << 9 << QVariant(QColor(Qt::black));
         QTest::newRow("yellow fill") << 5 << 8 << QVariant(QColor(Qt::yellow));
-        QTest::newRow("system fill colour") << 1 << 8 << QVariant(QColor(Qt::white));
+        QTest::newRow("no fill") << 1 << 8 << QVariant(QColor());
+        QTest::newRow("white fill") << 12 << 8 << QVariant(QColor(Qt::white));
         QTest::newRow("number") << 2 << 0 << QVariant(12.5);
         // xlwt stores an empty text result: the formula =A2*2 is computed
         QTest::newRow("formula without a result") << 8 << 0 << QVariant(25.0);
@@ -319,8 +323,7 @@ private slots:
         QTest::addColumn<QVariant>("expected");
 
         QTest::newRow("fill from a colour name") << "A6" << 8 << QVariant("red") << 8 << QVariant(QColor(Qt::red));
-        QTest::newRow("fill from a number is no colour") << "A6" << 8 << QVariant(5) << 8
-                                                          << QVariant(QColor(Qt::white));
+        QTest::newRow("fill from a number is no colour") << "A6" << 8 << QVariant(5) << 8 << QVariant(QColor());
         QTest::newRow("font colour") << "A6" << 9 << QVariant(QColor(Qt::blue)) << 9 << QVariant(QColor(Qt::blue));
         QTest::newRow("left on a number stays right") << "A1" << 7 << QVariant(unsigned(Qt::AlignLeft)) << 7
                                                       << QVariant(unsigned(Qt::AlignRight | Qt::AlignVCenter));

@@ -229,6 +229,7 @@ private slots:
                            "def cell(ref):\n"
                            "    c = ws[ref]\n"
                            "    return {'value': str(c.value), 'format': c.number_format, 'fill': rgb(c.fill.fgColor),\n"
+                           "            'pattern': c.fill.fill_type,\n"
                            "            'color': rgb(c.font.color), 'font': c.font.name, 'size': c.font.sz,\n"
                            "            'bold': bool(c.font.b), 'italic': bool(c.font.i), 'underline': c.font.u,\n"
                            "            'h': c.alignment.horizontal, 'v': c.alignment.vertical,\n"
@@ -251,8 +252,8 @@ private slots:
         QCOMPARE(cell("B2").value("format").toString(), QStringLiteral("hh:mm:ss"));
         QCOMPARE(cell("A4").value("format").toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 
-        // No colours at all: black on white. A background without a text colour: the fill, and no font colour.
-        QCOMPARE(cell("B3").value("fill").toString(), QStringLiteral("FFFFFF"));
+        // No colours at all: no fill, black text. A background without a text colour: the fill, and no font colour.
+        QVERIFY(cell("B3").value("pattern").isNull());
         QCOMPARE(cell("B3").value("color").toString(), QStringLiteral("000000"));
         QCOMPARE(cell("B3").value("h").toString(), QStringLiteral("right"));
         QCOMPARE(cell("A3").value("fill").toString(), QStringLiteral("FFFF00"));
@@ -313,11 +314,11 @@ private slots:
         SHEETDOC_READ_BACK(book, out,
                            "ws = wb.active\n"
                            "print(json.dumps({'a1': ws['A1'].value, 'b2': ws['B2'].value, 'rows': ws.max_row,\n"
-                           " 'fill': rgb(ws['A1'].fill.fgColor), 'color': rgb(ws['A1'].font.color)}))");
+                           " 'pattern': ws['A1'].fill.fill_type, 'color': rgb(ws['A1'].font.color)}))");
         QCOMPARE(book.value("a1").toString(), QStringLiteral("first"));
         QCOMPARE(book.value("b2").toDouble(), 7.0);
         QCOMPARE(book.value("rows").toInt(), 2);
-        QCOMPARE(book.value("fill").toString(), QStringLiteral("FFFFFF"));
+        QVERIFY(book.value("pattern").isNull());
         QCOMPARE(book.value("color").toString(), QStringLiteral("000000"));
     }
 

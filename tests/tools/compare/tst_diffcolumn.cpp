@@ -77,9 +77,11 @@ wb.save(d + '/large.xlsx')
 
 const QColor Red(255, 0, 0);
 
+// A cell without a fill (an empty brush) counts as white, as it shows.
 QColor background(const GridStore *model, int row, int column)
 {
-    return model->data(row, column, Qt::BackgroundRole).value<QBrush>().color();
+    const QBrush brush = model->data(row, column, Qt::BackgroundRole).value<QBrush>();
+    return brush.style() == Qt::NoBrush ? QColor(Qt::white) : brush.color();
 }
 
 QColor textColour(const GridStore *model, int row, int column)
