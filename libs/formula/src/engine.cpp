@@ -20,6 +20,10 @@ namespace {
 
 constexpr int maxRows = 1048576;
 constexpr int maxColumns = 16384;
+// Blocks of at least this many cells read whole are kept for the next formula reading them.
+constexpr qint64 cachedAreaSize = 4096;
+// The most cells kept so; past it what was kept goes.
+constexpr size_t maxCachedCells = 4 << 20;
 
 Value storedCell(const Xlsx::Worksheet::StoredCell &cell)
 {
@@ -284,15 +288,23 @@ public:
             return;
         if (!index->changed.isEmpty() && intersects(index->changed, area.firstRow, area.firstColumn, lastRow, lastColumn))
             readChanged = true;
+        const qint64 size = qint64(lastRow - area.firstRow + 1) * (lastColumn - area.firstColumn + 1);
+        const bool large = size >= cachedAreaSize;
+        if (large) {
+            if (const auto *kept = m_state->areaCells(keyOf(index, area.firstRow, area.firstColumn, lastRow, lastColumn), false)) {
+                unknown = unknown || kept->unknown;
+                readChanged = readChanged || kept->stale;
+                for (const auto &c : kept->cells) {
+                    if (!visit(c.row, c.column, c.value))
+                        return;
+                }
+                return;
+            }
+        }
         // The cells are gathered first: computing what they need must not run while the sheet is walked.
-        struct Found
-        {
-            int row, column;
-            Value value;
-            bool formula;
-        };
-        std::vector<Found> found;
-        found.reserve(size_t(std::min<qint64>(qint64(lastRow - area.firstRow + 1) * (lastColumn - area.firstColumn + 1), 256)));
+        std::vector<WorkbookState::AreaCells::Cell> found;
+        std::vector<int> formulas; // positions in found
+        found.reserve(size_t(std::min<qint64>(size, large ? 1 << 20 : 256)));
         area.sheet->visitStoredRows(area.firstRow, lastRow,
                                     [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
                                         for (int i = 0; i < count; ++i) {
@@ -301,19 +313,28 @@ public:
                                                 continue;
                                             if (c > lastColumn)
                                                 break;
-                                            if (cells[i].hasFormula)
-                                                found.push_back({row, c, Value(), true});
-                                            else if (cells[i].type != Xlsx::Cell::EmptyType || !index->arrays.isEmpty())
-                                                found.push_back({row, c, storedCell(cells[i]), false});
+                                            if (cells[i].hasFormula) {
+                                                formulas.push_back(int(found.size()));
+                                                found.push_back({row, c, Value()});
+                                            } else if (cells[i].type != Xlsx::Cell::EmptyType || !index->arrays.isEmpty()) {
+                                                found.push_back({row, c, storedCell(cells[i])});
+                                            }
                                         }
                                         return true;
                                     });
-        for (Found &f : found) {
+        // What the formulas among them give is noted apart, so kept cells bring it to the next reader.
+        const bool outerUnknown = unknown, outerChanged = readChanged;
+        const size_t outerMissing = missing.size();
+        unknown = readChanged = false;
+        size_t nextFormula = 0;
+        bool whole = true;
+        for (size_t i = 0; i < found.size(); ++i) {
+            auto &f = found[i];
             const CellKey key = cellKey(f.row, f.column);
-            if (f.formula) {
-                if (!index->formulas.contains(key))
-                    continue;
-                f.value = formulaValue(index, key);
+            if (nextFormula < formulas.size() && formulas[nextFormula] == int(i)) {
+                ++nextFormula;
+                if (index->formulas.contains(key))
+                    f.value = formulaValue(index, key);
             } else if (!index->arrays.isEmpty()) {
                 for (const auto &block : index->arrays) {
                     if (block.first.contains(f.row, f.column)) {
@@ -324,8 +345,23 @@ public:
             }
             if (f.value.isBlank())
                 continue;
-            if (!visit(f.row, f.column, f.value))
-                return;
+            if (!visit(f.row, f.column, f.value)) {
+                whole = false;
+                break;
+            }
+        }
+        const bool gotUnknown = unknown, gotChanged = readChanged;
+        unknown = outerUnknown || gotUnknown;
+        readChanged = outerChanged || gotChanged;
+        if (large && whole && missing.size() == outerMissing) {
+            WorkbookState::AreaCells kept;
+            kept.unknown = gotUnknown;
+            kept.stale = gotChanged;
+            found.erase(std::remove_if(found.begin(), found.end(), [](const auto &f) { return f.value.isBlank(); }),
+                        found.end());
+            kept.cells = std::move(found);
+            m_state->keepAreaCells(keyOf(index, area.firstRow, area.firstColumn, lastRow, lastColumn), false,
+                                   std::move(kept));
         }
     }
 
@@ -492,7 +528,36 @@ private:
     {
         if (reference.areas().size() != 1)
             return Value::error(ErrorCode::Value);
-        return toArray(*this, Value::reference(cutWholeLines(reference.areas().first())));
+        const Area area = cutWholeLines(reference.areas().first());
+        SheetIndex *index = m_state && area.sheet ? m_state->index(area.sheet) : nullptr;
+        if (!index || qint64(area.rows()) * area.columns() < cachedAreaSize)
+            return toArray(*this, Value::reference(area));
+        const auto key = keyOf(index, area.firstRow, area.firstColumn, area.lastRow, area.lastColumn);
+        if (const auto *kept = m_state->areaCells(key, true)) {
+            noteRead(index, area);
+            unknown = unknown || kept->unknown;
+            readChanged = readChanged || kept->stale;
+            return kept->array;
+        }
+        const bool outerUnknown = unknown, outerChanged = readChanged;
+        const size_t outerMissing = missing.size();
+        unknown = readChanged = false;
+        const Value array = toArray(*this, Value::reference(area));
+        WorkbookState::AreaCells kept;
+        kept.unknown = unknown;
+        kept.stale = readChanged;
+        unknown = unknown || outerUnknown;
+        readChanged = readChanged || outerChanged;
+        if (array.isArray() && missing.size() == outerMissing) {
+            kept.array = array;
+            m_state->keepAreaCells(key, true, std::move(kept));
+        }
+        return array;
+    }
+
+    WorkbookState::AreaKey keyOf(const SheetIndex *index, int firstRow, int firstColumn, int lastRow, int lastColumn) const
+    {
+        return {int(m_mode), index->index, firstRow, firstColumn, lastRow, lastColumn};
     }
 
 public:
@@ -1117,6 +1182,7 @@ private:
         if (!v.isArray())
             return scalar(v);
         QVector<Value> cells;
+        cells.reserve(v.asArray().cells.size());
         for (const Value &x : v.asArray().cells)
             cells.append(scalar(x));
         return Value::array(v.asArray().rows, v.asArray().columns, std::move(cells));
@@ -1474,6 +1540,9 @@ bool WorkbookState::catchUp(quint64 count)
 {
     if (count == changeCount)
         return true;
+    m_areaCells[0].clear();
+    m_areaCells[1].clear();
+    m_areaCellCount = 0;
     QVector<Xlsx::CellChange> changes;
     if (!Xlsx::changesSince(workbook, changeCount, changes) || Xlsx::sheetsChanged(workbook) != sheetsChanged)
         return false;
@@ -1560,6 +1629,27 @@ bool WorkbookState::indexAgain(SheetIndex *sheet, const Xlsx::CellRange &block)
         sheet->formulas.insert(cellKey(at.first, at.second), entry);
     }
     return true;
+}
+
+const WorkbookState::AreaCells *WorkbookState::areaCells(const AreaKey &key, bool asArray) const
+{
+    const auto &kept = m_areaCells[asArray ? 1 : 0];
+    const auto it = kept.find(key);
+    return it == kept.end() ? nullptr : &it->second;
+}
+
+void WorkbookState::keepAreaCells(const AreaKey &key, bool asArray, AreaCells cells)
+{
+    const size_t size = asArray ? size_t(cells.array.asArray().cells.size()) : cells.cells.size();
+    if (size > maxCachedCells)
+        return;
+    if (m_areaCellCount + size > maxCachedCells) {
+        m_areaCells[0].clear();
+        m_areaCells[1].clear();
+        m_areaCellCount = 0;
+    }
+    m_areaCellCount += size;
+    m_areaCells[asArray ? 1 : 0][key] = std::move(cells);
 }
 
 // Drops the results of the changed cells and of every formula that reads them, directly or through others.

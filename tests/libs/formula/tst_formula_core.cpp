@@ -55,6 +55,8 @@ private slots:
     void keptResults();
     void changesCaughtUp_data();
     void changesCaughtUp();
+    void longColumnsReadAgainAfterChange_data();
+    void longColumnsReadAgainAfterChange();
     void readsThroughEvaluateFormula();
     void branchesNotTaken_data();
     void branchesNotTaken();
@@ -552,6 +554,64 @@ void FormulaCoreTest::changesCaughtUp()
     QCOMPARE(values(doc, true), values(fresh, true));
     QCOMPARE(values(doc, false), values(fresh, false));
     QCOMPARE(statesMade() - before, quint64(madeAnew ? 2 : 1)); // the copy's own state counts one
+}
+
+void FormulaCoreTest::longColumnsReadAgainAfterChange_data()
+{
+    QTest::addColumn<Change>("change");
+    const auto row = [](const char *name, Change change) { QTest::newRow(name) << change; };
+    row("value in the column", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { d->write(3000, 1, 1000.0); });
+    row("value under a formula of the column", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { d->write(10, 1, -7.0); });
+    row("formula of the column changed", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { formula(d, 20, 2, "A20*100"); });
+    row("formula over a value", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { formula(d, 5001, 2, "A1+1"); });
+    row("value past the data", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { d->write(9000, 1, 5.0); });
+    row("cleared cell", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { d->writeBlank(4000, 1); });
+    row("other sheet's column", [](Xlsx::Worksheet *, Xlsx::Worksheet *o) { o->write(2, 2, 50.0); });
+}
+
+// Long columns read whole are read once for all the formulas over them; after any change every formula gives what
+// a workbook read afresh gives.
+void FormulaCoreTest::longColumnsReadAgainAfterChange()
+{
+    QFETCH(Change, change);
+    Xlsx::Document doc;
+    doc.addSheet("Data");
+    doc.addSheet("Other");
+    Xlsx::Worksheet *data = sheetOf(doc, "Data"), *other = sheetOf(doc, "Other");
+    for (int r = 1; r <= 6000; ++r) {
+        data->write(r, 1, double(r % 13));
+        if (r % 10 == 0)
+            formula(data, r, 2, QStringLiteral("A%1*2").arg(r));
+        else
+            data->write(r, 2, 1.0);
+    }
+    for (int r = 1; r <= 100; ++r)
+        other->write(r, 2, 1.0);
+    const QStringList formulas = {"SUM(B:B)", "COUNTIF(A:A,\">5\")", "SUMIF(A:A,\">5\",B:B)",
+                                  "SUMPRODUCT((A:A>5)*B:B)", "SUMPRODUCT((A:A=12)*Other!B:B)",
+                                  "SUMPRODUCT(MAX((A:A<>\"\")*ROW(A:A)))", "MAX(B:B)"};
+    for (int i = 0; i < formulas.size(); ++i) {
+        formula(data, i + 1, 5, formulas.at(i));
+        formula(data, i + 1, 6, formulas.at(i));
+    }
+    const auto values = [&](Xlsx::Document &d, bool keep) {
+        QStringList found;
+        for (int i = 0; i < formulas.size(); ++i) {
+            for (int column : {5, 6})
+                found.append(cellValue(sheetOf(d, "Data"), i + 1, column, 0, false, keep).toString());
+        }
+        return found;
+    };
+    for (bool keep : {true, false}) {
+        const QStringList before = values(doc, keep);
+        for (int i = 0; i < formulas.size(); ++i)
+            QCOMPARE(before.at(2 * i + 1), before.at(2 * i));
+    }
+    change(data, other);
+    QTemporaryDir dir;
+    Xlsx::Document fresh(dir.filePath("fresh.xlsx"), doc);
+    QCOMPARE(values(doc, true), values(fresh, true));
+    QCOMPARE(values(doc, false), values(fresh, false));
 }
 
 void FormulaCoreTest::branchesNotTaken_data()
