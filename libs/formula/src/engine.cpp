@@ -418,6 +418,15 @@ private:
     int m_externalBook = 0; // while computing another workbook's name: its sheets are that workbook's
     QSet<const void *> m_namesOpen; // names being expanded, against names defined through themselves
     int m_nameDepth = 0;
+    // Names LET binds and a LAMBDA's parameters while its body is computed, the innermost last.
+    struct Local
+    {
+        QString name; // upper case, without the _xlpm. prefix files write
+        Value value;
+        int lambda = -1; // bound to a LAMBDA: its node
+        bool omitted = false; // a parameter the call left out
+    };
+    std::vector<Local> m_locals;
 
     void noteRead(const SheetIndex *index, const Area &area)
     {
@@ -609,6 +618,8 @@ private:
         case Node::Area:
             return reference(c, node);
         case Node::Name:
+            if (const Local *bound = node.sheet < 0 ? local(node.name) : nullptr)
+                return bound->lambda >= 0 ? Value::error(ErrorCode::Calc) : bound->value;
             return name(c, node, array);
         case Node::Table:
             return table(c.tables.at(node.table));
@@ -879,6 +890,14 @@ private:
     Value call(const Compiled &c, const Node &node, bool array)
     {
         const FunctionEntry *f = node.function;
+        if (f && (f->flags & FunctionEntry::Binding))
+            return binding(c, node, f->name);
+        if (const Local *bound = f ? nullptr : local(node.name); bound && bound->lambda >= 0) {
+            QVector<Value> values;
+            for (const int child : node.children)
+                values.append(c.nodes.at(child).kind == Node::Missing ? Value() : eval(c, child, true));
+            return single(invoke(c, bound->lambda, values, node.children.size()));
+        }
         if (!f) {
             const QString upper = node.name.toUpper();
             // "@" as files write it.
@@ -971,6 +990,201 @@ private:
         }
         m_array = outer;
         return result;
+    }
+
+    static QString localName(const QString &name)
+    {
+        const QString upper = name.toUpper();
+        return upper.startsWith(QLatin1String("_XLPM.")) ? upper.mid(6) : upper;
+    }
+
+    const Local *local(const QString &name) const
+    {
+        if (m_locals.empty())
+            return nullptr;
+        const QString wanted = localName(name);
+        for (auto it = m_locals.rbegin(); it != m_locals.rend(); ++it) {
+            if (it->name == wanted)
+                return &*it;
+        }
+        return nullptr;
+    }
+
+    // The LAMBDA an argument stands for: written there, or a name bound to one; -1 when none.
+    int lambdaAt(const Compiled &c, int index) const
+    {
+        const Node &node = c.nodes.at(index);
+        if (node.kind == Node::Call && node.function && qstrcmp(node.function->name, "LAMBDA") == 0)
+            return index;
+        const Local *bound = node.kind == Node::Name && node.sheet < 0 ? local(node.name) : nullptr;
+        return bound ? bound->lambda : -1;
+    }
+
+    // A LAMBDA's body computed with its parameters bound to `values` (those past them left out); #VALUE! for more
+    // values than parameters, or parameters that are no names.
+    Value invoke(const Compiled &c, int lambda, const QVector<Value> &values, int given)
+    {
+        const Node &node = c.nodes.at(lambda);
+        const int parameters = node.children.size() - 1;
+        if (given > parameters)
+            return Value::error(ErrorCode::Value);
+        const size_t mark = m_locals.size();
+        for (int i = 0; i < parameters; ++i) {
+            const Node &parameter = c.nodes.at(node.children.at(i));
+            if (parameter.kind != Node::Name || parameter.sheet >= 0) {
+                m_locals.resize(mark);
+                return Value::error(ErrorCode::Value);
+            }
+            Local bound{localName(parameter.name), i < values.size() ? values.at(i) : Value(), -1, i >= given};
+            if (bound.value.isReference() && !bound.omitted)
+                bound.value = referenceToArray(bound.value);
+            m_locals.push_back(std::move(bound));
+        }
+        const Value result = eval(c, node.children.last(), true);
+        m_locals.resize(mark);
+        return result;
+    }
+
+    // What one call of a LAMBDA gives as one element: a single value (a one-cell array or reference as its value);
+    // an array where one value is wanted is #CALC!.
+    Value single(const Value &v)
+    {
+        Value one = v;
+        if (one.isReference()) {
+            if (one.areas().size() != 1 || !one.areas().first().isSingleCell())
+                return Value::error(ErrorCode::Calc);
+            one = scalarOf(*this, one);
+        } else if (one.isArray()) {
+            if (one.asArray().rows != 1 || one.asArray().columns != 1)
+                return Value::error(ErrorCode::Calc);
+            one = one.asArray().cells.first();
+        }
+        return one.isBlank() ? Value::number(0) : one;
+    }
+
+    Value asArrayValue(const Value &v) { return v.isReference() ? referenceToArray(v) : v.isArray() ? v : Value::array(1, 1, {v}); }
+
+    // LET, LAMBDA and the functions that call a LAMBDA per element, line or step.
+    Value binding(const Compiled &c, const Node &node, const char *function)
+    {
+        const QVector<int> &args = node.children;
+        const QLatin1String name(function);
+        const auto argument = [&](int i) { return eval(c, args.at(i), true); };
+        if (name == QLatin1String("LET")) {
+            if (args.size() < 3 || args.size() % 2 == 0)
+                return Value::error(ErrorCode::Value);
+            const size_t mark = m_locals.size();
+            for (int i = 0; i + 1 < args.size(); i += 2) {
+                const Node &named = c.nodes.at(args.at(i));
+                if (named.kind != Node::Name || named.sheet >= 0) {
+                    m_locals.resize(mark);
+                    return Value::error(ErrorCode::Value);
+                }
+                Local bound{localName(named.name), Value(), lambdaAt(c, args.at(i + 1)), false};
+                if (bound.lambda < 0)
+                    bound.value = eval(c, args.at(i + 1), true);
+                m_locals.push_back(std::move(bound));
+            }
+            const Value result = eval(c, args.last(), true);
+            m_locals.resize(mark);
+            return result;
+        }
+        if (name == QLatin1String("LAMBDA")) // written but not called
+            return Value::error(ErrorCode::Calc);
+        if (name == QLatin1String("ISOMITTED")) {
+            const Node &named = c.nodes.at(args.first());
+            const Local *bound = named.kind == Node::Name && named.sheet < 0 ? local(named.name) : nullptr;
+            return Value::boolean(bound && bound->omitted);
+        }
+        const int lambda = lambdaAt(c, args.last());
+        if (lambda < 0)
+            return Value::error(ErrorCode::Value);
+        const int parameters = c.nodes.at(lambda).children.size() - 1;
+        if (name == QLatin1String("MAKEARRAY")) {
+            double rows = 0, columns = 0;
+            Value error;
+            if (!toNumber(single(argument(0)), rows, error, date1904())
+                || !toNumber(single(argument(1)), columns, error, date1904()))
+                return error.isError() ? error : Value::error(ErrorCode::Value);
+            rows = std::trunc(rows);
+            columns = std::trunc(columns);
+            if (rows < 1 || columns < 1 || rows * columns > 1 << 20 || parameters != 2)
+                return Value::error(ErrorCode::Value);
+            QVector<Value> cells;
+            cells.reserve(int(rows * columns));
+            for (int r = 1; r <= rows; ++r)
+                for (int col = 1; col <= columns; ++col)
+                    cells.append(single(invoke(c, lambda, {Value::number(r), Value::number(col)}, 2)));
+            return Value::array(int(rows), int(columns), std::move(cells));
+        }
+        if (name == QLatin1String("MAP")) {
+            QVector<Value> arrays;
+            int rows = 1, columns = 1;
+            for (int i = 0; i + 1 < args.size(); ++i) {
+                const Value a = asArrayValue(argument(i));
+                if (a.isError())
+                    return a;
+                rows = std::max(rows, a.asArray().rows);
+                columns = std::max(columns, a.asArray().columns);
+                arrays.append(a);
+            }
+            if (parameters != arrays.size())
+                return Value::error(ErrorCode::Value);
+            QVector<Value> cells;
+            cells.reserve(rows * columns);
+            QVector<Value> values(arrays.size());
+            for (int r = 0; r < rows; ++r) {
+                for (int col = 0; col < columns; ++col) {
+                    for (int i = 0; i < arrays.size(); ++i)
+                        values[i] = elementOf(arrays.at(i).asArray(), r, col);
+                    cells.append(single(invoke(c, lambda, values, values.size())));
+                }
+            }
+            return Value::array(rows, columns, std::move(cells));
+        }
+        if (name == QLatin1String("BYROW") || name == QLatin1String("BYCOL")) {
+            const bool byRow = name == QLatin1String("BYROW");
+            const Value a = asArrayValue(argument(0));
+            if (a.isError())
+                return a;
+            if (parameters != 1)
+                return Value::error(ErrorCode::Value);
+            const ArrayData &data = a.asArray();
+            const int lines = byRow ? data.rows : data.columns, length = byRow ? data.columns : data.rows;
+            QVector<Value> cells;
+            cells.reserve(lines);
+            for (int i = 0; i < lines; ++i) {
+                QVector<Value> line;
+                line.reserve(length);
+                for (int j = 0; j < length; ++j)
+                    line.append(byRow ? data.at(i, j) : data.at(j, i));
+                const Value lineValue = byRow ? Value::array(1, length, std::move(line)) : Value::array(length, 1, std::move(line));
+                cells.append(single(invoke(c, lambda, {lineValue}, 1)));
+            }
+            return byRow ? Value::array(lines, 1, std::move(cells)) : Value::array(1, lines, std::move(cells));
+        }
+        // REDUCE and SCAN: an accumulator carried through the elements row by row.
+        const bool hasInitial = args.size() == 3;
+        Value accumulator = hasInitial && c.nodes.at(args.first()).kind != Node::Missing ? single(argument(0)) : Value();
+        const Value a = asArrayValue(argument(hasInitial ? 1 : 0));
+        if (a.isError())
+            return a;
+        if (parameters != 2)
+            return Value::error(ErrorCode::Value);
+        const ArrayData &data = a.asArray();
+        const bool scan = name == QLatin1String("SCAN");
+        QVector<Value> steps;
+        if (scan)
+            steps.reserve(data.cells.size());
+        for (const Value &element : data.cells) {
+            const Value next = invoke(c, lambda, {accumulator, element}, 2);
+            accumulator = scan ? single(next) : next;
+            if (scan)
+                steps.append(accumulator);
+        }
+        if (scan)
+            return Value::array(data.rows, data.columns, std::move(steps));
+        return accumulator.isBlank() ? Value::number(0) : accumulator;
     }
 
     static char kindOf(const FunctionEntry *f, int i, int kindCount)
