@@ -282,8 +282,14 @@ public:
         noteRead(index, area);
         if (!index->extent.isValid())
             return;
-        const int lastRow = std::min(area.lastRow, index->extent.lastRow());
-        const int lastColumn = std::min(area.lastColumn, index->extent.lastColumn());
+        // The blocks array formulas fill count as data, stored or not.
+        int dataRows = index->extent.lastRow(), dataColumns = index->extent.lastColumn();
+        for (const auto &block : index->arrays) {
+            dataRows = std::max(dataRows, block.first.lastRow());
+            dataColumns = std::max(dataColumns, block.first.lastColumn());
+        }
+        const int lastRow = std::min(area.lastRow, dataRows);
+        const int lastColumn = std::min(area.lastColumn, dataColumns);
         if (lastRow < area.firstRow || lastColumn < area.firstColumn)
             return;
         if (!index->changed.isEmpty() && intersects(index->changed, area.firstRow, area.firstColumn, lastRow, lastColumn))
@@ -303,7 +309,6 @@ public:
         }
         // The cells are gathered first: computing what they need must not run while the sheet is walked.
         std::vector<WorkbookState::AreaCells::Cell> found;
-        std::vector<int> formulas; // positions in found
         found.reserve(size_t(std::min<qint64>(size, large ? 1 << 20 : 256)));
         area.sheet->visitStoredRows(area.firstRow, lastRow,
                                     [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
@@ -313,28 +318,44 @@ public:
                                                 continue;
                                             if (c > lastColumn)
                                                 break;
-                                            if (cells[i].hasFormula) {
-                                                formulas.push_back(int(found.size()));
+                                            if (cells[i].hasFormula)
                                                 found.push_back({row, c, Value()});
-                                            } else if (cells[i].type != Xlsx::Cell::EmptyType || !index->arrays.isEmpty()) {
+                                            else if (cells[i].type != Xlsx::Cell::EmptyType || !index->arrays.isEmpty())
                                                 found.push_back({row, c, storedCell(cells[i])});
-                                            }
                                         }
                                         return true;
                                     });
+        // Cells of an array formula's block the sheet holds nothing for still show their elements.
+        bool addedMembers = false;
+        for (const auto &block : index->arrays) {
+            const int r1 = std::max(block.first.firstRow(), area.firstRow), r2 = std::min(block.first.lastRow(), lastRow);
+            const int c1 = std::max(block.first.firstColumn(), area.firstColumn);
+            const int c2 = std::min(block.first.lastColumn(), lastColumn);
+            if (r1 > r2 || c1 > c2 || qint64(r2 - r1 + 1) * (c2 - c1 + 1) > 1 << 20)
+                continue;
+            for (int r = r1; r <= r2; ++r) {
+                for (int c = c1; c <= c2; ++c) {
+                    if (!area.sheet->cellAt(r, c)) {
+                        found.push_back({r, c, Value()});
+                        addedMembers = true;
+                    }
+                }
+            }
+        }
+        if (addedMembers)
+            std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+                return a.row != b.row ? a.row < b.row : a.column < b.column;
+            });
         // What the formulas among them give is noted apart, so kept cells bring it to the next reader.
         const bool outerUnknown = unknown, outerChanged = readChanged;
         const size_t outerMissing = missing.size();
         unknown = readChanged = false;
-        size_t nextFormula = 0;
         bool whole = true;
         for (size_t i = 0; i < found.size(); ++i) {
             auto &f = found[i];
             const CellKey key = cellKey(f.row, f.column);
-            if (nextFormula < formulas.size() && formulas[nextFormula] == int(i)) {
-                ++nextFormula;
-                if (index->formulas.contains(key))
-                    f.value = formulaValue(index, key);
+            if (!index->formulas.isEmpty() && index->formulas.contains(key)) {
+                f.value = formulaValue(index, key);
             } else if (!index->arrays.isEmpty()) {
                 for (const auto &block : index->arrays) {
                     if (block.first.contains(f.row, f.column)) {
@@ -1088,6 +1109,25 @@ private:
             const Value result = eval(c, args.last(), true);
             m_locals.resize(mark);
             return result;
+        }
+        if (name == QLatin1String("ANCHORARRAY")) {
+            // The block the formula standing at the cell fills; #REF! where no formula fills one from there.
+            const Value at = eval(c, args.first(), false);
+            if (!at.isReference() || at.areas().size() != 1 || !at.areas().first().isSingleCell())
+                return Value::error(ErrorCode::Ref);
+            const Area &cell = at.areas().first();
+            SheetIndex *index = m_state ? m_state->index(cell.sheet) : nullptr;
+            const CellKey anchor = cellKey(cell.firstRow, cell.firstColumn);
+            for (int i = 0; index && i < index->arrays.size(); ++i) {
+                const auto &block = index->arrays.at(i);
+                if (block.second == anchor) {
+                    Area area = cell;
+                    area.lastRow = block.first.lastRow();
+                    area.lastColumn = block.first.lastColumn();
+                    return referred(area);
+                }
+            }
+            return Value::error(ErrorCode::Ref);
         }
         if (name == QLatin1String("LAMBDA")) // written but not called
             return Value::error(ErrorCode::Calc);

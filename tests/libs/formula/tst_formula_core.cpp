@@ -42,6 +42,8 @@ private slots:
     void operators_data();
     void operators();
     void arrayFormulas();
+    void spilledBlocks_data();
+    void spilledBlocks();
     void threeDimensional();
     void definedNames();
     void tables();
@@ -174,6 +176,34 @@ void FormulaCoreTest::arrayFormulas()
     // A formula reading a cell of a block gets that element.
     formula(sheet, 5, 5, "C4+1");
     QCOMPARE(cellValue(sheet, 5, 5, 0, false), QVariant(16.0));
+}
+
+void FormulaCoreTest::spilledBlocks_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("typed") << "=SUM(B1#)" << QVariant(12.0);
+    QTest::newRow("as files write it") << "=SUM(_xlfn.ANCHORARRAY(B1))" << QVariant(12.0);
+    QTest::newRow("its size") << "=ROWS(B1#)*10+COLUMNS(Data!B1#)" << QVariant(31.0);
+    QTest::newRow("in arithmetic") << "=SUMPRODUCT(B1#*A1:A3)" << QVariant(28.0);
+    QTest::newRow("no formula there") << "=SUM(A1#)" << QVariant("#REF!");
+    QTest::newRow("inside the block") << "=SUM(B2#)" << QVariant("#REF!");
+    QTest::newRow("an error value stays one") << "=ISERROR(#REF!)" << QVariant(true);
+}
+
+// A1#: the block the array formula standing at A1 fills, as a stored spill range gives it.
+void FormulaCoreTest::spilledBlocks()
+{
+    QFETCH(QString, formula);
+    QFETCH(QVariant, expected);
+    Xlsx::Document doc;
+    doc.addSheet("Data");
+    Xlsx::Worksheet *sheet = doc.currentWorksheet();
+    for (int r = 1; r <= 3; ++r)
+        sheet->write(r, 1, double(r));
+    QVERIFY(sheet->writeFormula(1, 2, Xlsx::CellFormula("A1:A3*2", Xlsx::CellRange("B1:B3"), Xlsx::CellFormula::ArrayType),
+                                Xlsx::Format(), QVariant()));
+    QCOMPARE(evaluateFormula(formula, sheet, 10, 5), expected);
 }
 
 void FormulaCoreTest::threeDimensional()
