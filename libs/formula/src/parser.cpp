@@ -473,7 +473,7 @@ private:
         }
         switch (c.unicode()) {
         case '+': case '-': case '*': case '/': case '^': case '&': case '=': case '<': case '>': case '%':
-        case ':': case '@':
+        case ':': case '@': case '~':
             t.kind = Token::Operator;
             t.text = QString(c);
             return i + 1;
@@ -657,7 +657,8 @@ private:
         if (++m_depth > 200) // nesting the suites refuse long before
             return fail();
         int left = comparison();
-        while (unions && !m_failed && peek().kind == Token::Comma) {
+        // LibreOffice writes the union of references as "~" wherever it stands.
+        while (!m_failed && ((unions && peek().kind == Token::Comma) || peekOperator("~"))) {
             ++m_position;
             left = binary(Op::Union, left, comparison());
         }

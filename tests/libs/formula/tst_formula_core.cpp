@@ -124,6 +124,8 @@ void FormulaCoreTest::operators_data()
     QTest::newRow("range intersection") << "=A1:C3 C1:C3" << QVariant(20.0);
     QTest::newRow("single cell intersection") << "=A1:C1 C1:C3" << QVariant(10.0);
     QTest::newRow("no common cell") << "=A1 C3" << QVariant("#NULL!");
+    QTest::newRow("union") << "=SUM((A1,C1:C2))" << QVariant(2.0 + 10 + 20);
+    QTest::newRow("union as LibreOffice writes it") << "=AREAS((A1:B2~C3))*100+SUM(A1~C1:C2)" << QVariant(232.0);
     QTest::newRow("true function") << "=TRUE()+1" << QVariant(2.0);
     QTest::newRow("unknown function") << "=NOSUCHFUNCTION(1)" << QVariant("#NAME?");
 }

@@ -193,6 +193,16 @@ void FunctionsArraysTest::throughTheEvaluator_data()
         {"=_xlfn.MAKEARRAY(0,2,_xlfn.LAMBDA(_xlpm.r,_xlpm.c,1))", "#VALUE!"},
         {"=_xlfn.MAP(B1:B2,_xlfn.LAMBDA(_xlpm.v,{1,2}))", "#CALC!"}, // an array where one value is wanted
         {"=_xlfn.LAMBDA(_xlpm.x,_xlpm.x+1)", "#CALC!"}, // written but never called
+        // RANDARRAY: its shape, whole numbers within the bounds, bounds the wrong way round
+        {"=ROWS(_xlfn.RANDARRAY(3,2))*10+COLUMNS(_xlfn.RANDARRAY(3,2))", "32"},
+        {"=_xlfn.LET(_xlpm.r,_xlfn.RANDARRAY(50,1,5,7,TRUE),SUMPRODUCT((_xlpm.r>=5)*(_xlpm.r<=7)*(_xlpm.r=INT(_xlpm.r))))",
+         "50"},
+        {"=_xlfn.LET(_xlpm.r,_xlfn.RANDARRAY(50),SUMPRODUCT((_xlpm.r>=0)*(_xlpm.r<1)))", "50"},
+        {"=_xlfn.RANDARRAY(2,2,3,1)", "#VALUE!"},
+        {"=_xlfn.RANDARRAY(0)", "#CALC!"},
+        // No request leaves for a workbook's formula: a failed request's result. No OLAP connection: #NAME?.
+        {"=_xlfn.WEBSERVICE(\"http://127.0.0.1/rates\")", "#VALUE!"},
+        {"=CUBEVALUE(\"Sales\",\"[Measures].[Profit]\")", "#NAME?"},
     };
     for (const auto &c : cases)
         QTest::newRow(c.first) << QString::fromUtf8(c.first) << QString::fromUtf8(c.second);
