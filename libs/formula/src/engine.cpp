@@ -23,7 +23,7 @@ constexpr int maxColumns = 16384;
 // Blocks of at least this many cells read whole are kept for the next formula reading them.
 constexpr qint64 cachedAreaSize = 4096;
 // The most cells kept so; past it what was kept goes.
-constexpr size_t maxCachedCells = 4 << 20;
+constexpr size_t maxCachedCells = 2 << 20;
 
 Value storedCell(const Xlsx::Worksheet::StoredCell &cell)
 {
@@ -917,7 +917,24 @@ private:
             QVector<Value> values;
             for (const int child : node.children)
                 values.append(c.nodes.at(child).kind == Node::Missing ? Value() : eval(c, child, true));
-            return single(invoke(c, bound->lambda, values, node.children.size()));
+            return invoke(c, bound->lambda, values, node.children.size());
+        }
+        // A defined name holding a LAMBDA, called like a function (it may call itself).
+        if (WorkbookState::NameEntry *named = f || !m_state || m_externalBook ? nullptr : lambdaName(node.name)) {
+            if (m_nameDepth > 64)
+                return Value::error(ErrorCode::Num);
+            const std::shared_ptr<const Compiled> body = named->compiled;
+            QVector<Value> values;
+            for (const int child : node.children)
+                values.append(c.nodes.at(child).kind == Node::Missing ? Value() : eval(c, child, true));
+            // The body's names are its own, not those bound where it is called.
+            std::vector<Local> outer;
+            outer.swap(m_locals);
+            ++m_nameDepth;
+            const Value result = invoke(*body, body->root, values, node.children.size());
+            --m_nameDepth;
+            m_locals.swap(outer);
+            return result;
         }
         if (!f) {
             const QString upper = node.name.toUpper();
@@ -1011,6 +1028,23 @@ private:
         }
         m_array = outer;
         return result;
+    }
+
+    // The defined name (the formula's sheet's own, else the workbook's) whose formula is a LAMBDA; null when none.
+    WorkbookState::NameEntry *lambdaName(const QString &name)
+    {
+        const int sheetIndex = m_sheet && m_state->index(m_sheet) ? m_state->index(m_sheet)->index : -1;
+        WorkbookState::NameEntry *entry = m_state->findName(name, sheetIndex);
+        if (!entry)
+            return nullptr;
+        if (!entry->compileTried) {
+            entry->compileTried = true;
+            entry->compiled = compile(entry->formula, 1, 1);
+        }
+        if (!entry->compiled)
+            return nullptr;
+        const Node &root = entry->compiled->nodes.at(entry->compiled->root);
+        return root.kind == Node::Call && root.function && qstrcmp(root.function->name, "LAMBDA") == 0 ? entry : nullptr;
     }
 
     static QString localName(const QString &name)

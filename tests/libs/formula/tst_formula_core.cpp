@@ -252,6 +252,9 @@ wb.defined_names.append(DefinedName(name='Rate', attr_text='Data!$A$1'))
 wb.defined_names.append(DefinedName(name='Twice', attr_text='Rate*2'))
 wb.defined_names.append(DefinedName(name='Rate', attr_text='Other!$A$1', localSheetId=1))
 wb.defined_names.append(DefinedName(name='Loop', attr_text='Loop+1'))
+wb.defined_names.append(DefinedName(name='Gross', attr_text='_xlfn.LAMBDA(_xlpm.net,_xlpm.net*(1+Rate))'))
+wb.defined_names.append(DefinedName(name='Fact', attr_text='_xlfn.LAMBDA(_xlpm.n,IF(_xlpm.n<=1,1,_xlpm.n*Fact(_xlpm.n-1)))'))
+wb.defined_names.append(DefinedName(name='Forever', attr_text='_xlfn.LAMBDA(_xlpm.n,Forever(_xlpm.n+1))'))
 wb.save(sys.argv[1])
 )", path});
     QVERIFY(python.waitForFinished(60000));
@@ -265,6 +268,12 @@ wb.save(sys.argv[1])
     // The sheet's own name before the workbook's.
     QCOMPARE(evaluateFormula("=Rate+1", bookOther, 1, 3), QVariant(101.0));
     QCOMPARE(evaluateFormula("=Other!Rate", bookData, 1, 3), QVariant(100.0));
+    // Names holding a LAMBDA are called like functions, themselves too, up to a depth.
+    QCOMPARE(evaluateFormula("=Gross(10)", bookData, 1, 3), QVariant(60.0));
+    QCOMPARE(evaluateFormula("=_xlfn.LET(_xlpm.net,1,Gross(2)+_xlpm.net)", bookData, 1, 3), QVariant(13.0));
+    QCOMPARE(evaluateFormula("=Fact(5)", bookData, 1, 3), QVariant(120.0));
+    QCOMPARE(evaluateFormula("=SUM(Gross(A1:A2))", bookData, 1, 3), QVariant(72.0));
+    QCOMPARE(evaluateFormula("=Forever(1)", bookData, 1, 3), QVariant("#NUM!"));
     bool unknown = false;
     QCOMPARE(evaluateFormula("=Loop", bookData, 1, 3, 0, &unknown), QVariant("#NAME?"));
     QCOMPARE(evaluateFormula("=NoSuchName", bookData, 1, 3, 0, &unknown), QVariant("#NAME?"));
