@@ -1,29 +1,36 @@
 // The table export: the colours and fonts of model cells read through the definitions SheetDoc shares, and the
-// export itself as a user runs it from a table page, over an existing workbook and under a new name.
+// export itself as a user runs it from a table page, over an existing workbook and under a new name. Beside it, the
+// other writers that replace a file the user chose, each with its last step refused.
 #include "Base/ExcelBaseView.h"
 #include "Base/Prompt.h"
 #include "Base/TableExport.h"
 #include "PageTestSupport.h"
 #include "TablePageTestSupport.h"
 #include "testsupport.h"
+#include "tests/tools/datatools/DataToolFixtures.h"
 #include "workers/FileAccess.h"
 
 #include <GridStore.h>
 #include <SheetDoc.h>
+#include <sheetdoc_replace.h>
 
 #include <QBrush>
 #include <QDir>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
 const char *fixtureScript = R"(
-import sys, openpyxl
+import sys, openpyxl, xlwt
 from openpyxl.styles import PatternFill
 d = sys.argv[1]
 wb = openpyxl.Workbook(); ws = wb.active; ws.title = '数据'
@@ -38,6 +45,9 @@ ws['A2'].fill = PatternFill('solid', fgColor='FF00B050')
 ws['A4'].fill = PatternFill('solid', fgColor='FFFFFF00')
 ws['A5'].fill = PatternFill('solid', fgColor='FFFFFFFF')
 wb.save(d + '/fills.xlsx')
+x = xlwt.Workbook(); s = x.add_sheet('表')
+s.write(0, 0, '名称'); s.write(1, 0, '甲'); s.write(1, 1, 1)
+x.save(d + '/table.xls')
 )";
 
 QByteArray bytesOf(const QString &path)
@@ -173,6 +183,82 @@ private slots:
         QCOMPARE(result.output.trimmed(),
                  QStringLiteral("颜色 5 [('绿', 'solid', 'FF00B050'), ('无', None, '00000000'), "
                                 "('黄', 'solid', 'FFFFFF00'), ('白', 'solid', 'FFFFFFFF')]"));
+    }
+
+    // Each writer writes its new file whole before it takes the old one's place: a save refused at that last step
+    // leaves the old file byte for byte, no file under another name, and a message that says why.
+    void refusedSaveKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("table export") << "table export";
+        QTest::newRow("value export") << "value export";
+        QTest::newRow("xls saved as xlsx") << "xls saved as xlsx";
+        QTest::newRow("new workbook replacing a file") << "new workbook";
+    }
+
+    void refusedSaveKeepsTheOldFile()
+    {
+        QFETCH(QString, writer);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("目标.xlsx"));
+        QVERIFY(QFile::copy(fixtures.filePath(QStringLiteral("old.xlsx")), target));
+        const QByteArray before = bytesOf(target);
+        QStringList trashed;
+        FileAccess::Overrides overrides;
+        overrides.moveToTrash = [&trashed](const QString &path) {
+            trashed.append(path);
+            return QFile::remove(path);
+        };
+        overrides.replace = [](const QString &) { return false; };
+        FileAccess::setOverrides(overrides);
+        const auto restore = qScopeGuard([] { FileAccess::setOverrides({}); });
+        const QString cause = QString::fromLocal8Bit(std::strerror(EACCES)) + QStringLiteral("：") + target;
+
+        QStringList said;
+        if (writer == QLatin1String("table export")) {
+            ExcelBaseView page(PageTest::toolInfo(QStringLiteral("DataToolBox"), QStringLiteral("单表工具"),
+                                                  QStringLiteral("数据")));
+            page.loadFile(fixtures.filePath(QStringLiteral("fills.xlsx")));
+            QCOMPARE(page.model->rowCount(), 4);
+            Prompt::Script script;
+            script.answerPath(target);
+            page.pushButtonExport->click();
+            said = TablePageTest::messages(script);
+            QCOMPARE(said, QStringList{QStringLiteral("错误|导出失败：") + cause});
+        } else if (writer == QLatin1String("value export")) {
+            std::unique_ptr<DataToolBox> page(DataToolTest::openPage(fixtures.filePath(QStringLiteral("fills.xlsx"))));
+            QVERIFY(page);
+            Prompt::Script script;
+            script.answerPath(target);
+            QVERIFY(DataToolTest::choose(page.get(), 0, QStringLiteral("提取本列"), QStringLiteral("提取本列唯一值")));
+            said = TablePageTest::messages(script);
+            QVERIFY2(!said.filter(cause).isEmpty(), qPrintable(said.join('\n')));
+            QCOMPARE(said.last(),
+                     QStringLiteral("提示|写入文件失败\n如果该文件已打开，请先关闭文件\n") + target);
+        } else {
+            const bool fromXls = writer == QLatin1String("xls saved as xlsx");
+            std::unique_ptr<SheetDoc> doc(fromXls ? new SheetDoc(fixtures.filePath(QStringLiteral("table.xls")))
+                                                  : new SheetDoc(FileReplace::temporaryPath(target)));
+            QSignalSpy errors(doc.get(), &SheetDoc::signExcelError);
+            bool saved = false;
+            if (fromXls) {
+                saved = doc->saveAs(target);
+            } else {
+                doc->replaceOnSave(target, [](const QString &old) { return FileAccess::moveToTrash(old); });
+                QVERIFY(doc->openSheet(0));
+                QVERIFY(doc->write(1, 1, QStringLiteral("新")));
+                saved = doc->save();
+            }
+            QVERIFY(!saved);
+            QCOMPARE(errors.size(), 1);
+            said << errors.first().first().toString();
+            QCOMPARE(said.first(), QStringLiteral("保存失败：") + cause);
+            if (fromXls) // still the xls workbook it was
+                QCOMPARE(doc->readText(2, 1), QStringLiteral("甲"));
+        }
+        QCOMPARE(bytesOf(target), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("目标.xlsx")});
+        QVERIFY(trashed.isEmpty());
     }
 
 private:
