@@ -8,6 +8,8 @@
 //   inserthead HEAD OUT FILE...        批量添加表头 (call mode): HEAD's used range above every active sheet
 //   insertcell OUT FILE...             批量插入行列 (call mode): 2 rows at row 5 holding "新增", with borders
 //   removecell OUT FILE...             批量删除行列 (call mode): the rows whose column C reads "删除"
+//   removecell-runs OUT FILE...        the same deleting run by run from the last, as the tool did before it sent
+//                                      a sheet's runs in one call (for the before-and-after figure)
 //   showcell OUT FILE...               批量显示行列 (normal mode): rows 10-20 of every sheet shown
 //   password FILE...                   批量设置密码 (call mode): open password "pw1234" set, in place
 //   renamesheet OUT FILE...            批量修改表名 (normal mode): "数据" replaced by "资料" in every sheet name
@@ -17,6 +19,7 @@
 #include "tools/cells/InsertCell.h"
 #include "tools/cells/InsertHead.h"
 #include "tools/cells/RemoveCell.h"
+#include "tools/cells/RowTeamWork.h"
 #include "tools/cells/ShowCell.h"
 #include "tools/files/WorkerPassword.h"
 #include "tools/files/WorkerRemoveDir.h"
@@ -27,6 +30,7 @@
 #include <GridStore.h>
 #include <ProcessHeap.h>
 #include <SheetDoc.h>
+#include "workers/WorkbookBatch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,6 +90,27 @@ int createDir(const QString &table, const QString &base)
     return 2;
 }
 
+// The row deletion as the tool made it before: one "Delete" per run, from the last run to the first.
+class WorkerRemoveRuns : public WorkerCom
+{
+public:
+    void removeRuns(const QStringList &inputs, const QStringList &targets, const QString &folder,
+                    const SheetFilterInfo &filter, const RowTeamRange &set)
+    {
+        WorkbookBatch::ComLoop loop(this, {inputs, targets, folder, false, filter});
+        loop.variation.activateFirstChosen = true;
+        loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
+        loop.workOnSheet = [this, &set](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
+            const RowTeamWork::LocatedSheet located =
+                RowTeamWork::locateCom(*this, sheet, book.name, set, RowTeamWork::NothingLocated::Warning);
+            RowTeamWork::eachRunCom(*this, sheet, located, set, true, true,
+                                    [](QAxObject *range) { return range->dynamicCall("Delete()").toBool(); });
+            return WorkbookBatch::Verdict::Go;
+        };
+        loop.run();
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -127,7 +152,9 @@ int main(int argc, char **argv)
         watch(worker);
         worker.slotToInsertHead(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(), inputs,
                                 targetsIn(folder, inputs), folder, false, active, DirectType::Top, false);
-    } else if ((job == "insertcell" || job == "removecell" || job == "showcell" || job == "renamesheet") && argc > 3) {
+    } else if ((job == "insertcell" || job == "removecell" || job == "removecell-runs" || job == "showcell"
+                || job == "renamesheet")
+               && argc > 3) {
         const QString folder = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
         const QStringList inputs = absolute(argv + 3, argv + argc);
         const QStringList targets = targetsIn(folder, inputs);
@@ -135,7 +162,7 @@ int main(int argc, char **argv)
             WorkerInsertCell worker;
             watch(worker);
             worker.slotToInsertCell(inputs, targets, folder, false, active, 1, 5, 2, QStringLiteral("新增"), true);
-        } else if (job == "removecell") {
+        } else if (job.startsWith("removecell")) {
             RowTeamRange set;
             set.action = QStringLiteral("删除");
             set.unit = QStringLiteral("行");
@@ -143,9 +170,15 @@ int main(int argc, char **argv)
             set.filterIndexes = {RowTeam(3, 3)};
             set.filterLogic = OperType::Equal;
             set.filterKeyword = QStringLiteral("删除");
-            WorkerRemoveCell worker;
-            watch(worker);
-            worker.slotToRemoveCell(inputs, targets, folder, false, active, set);
+            if (job == "removecell-runs") {
+                WorkerRemoveRuns worker;
+                watch(worker);
+                worker.removeRuns(inputs, targets, folder, active, set);
+            } else {
+                WorkerRemoveCell worker;
+                watch(worker);
+                worker.slotToRemoveCell(inputs, targets, folder, false, active, set);
+            }
         } else if (job == "showcell") {
             RowTeamRange set;
             set.action = QStringLiteral("取消隐藏");
