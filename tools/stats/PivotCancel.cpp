@@ -99,11 +99,13 @@ GridStore *PivotCancel::unpivot(const PivotCancelInfo &info, QObject *parent) co
     // Per block column, the texts of its titles with their font (never bold) and alignment: those of the header
     // (the cell default font, centred) in the first title row, those of the title cell below it.
     const GridCell plain;
+    // The look is kept once per title: a million result rows then take it without making it again.
     struct Title
     {
         QString text;
         QFont font;
         Qt::Alignment alignment = Qt::AlignCenter;
+        const GridLook *look = nullptr;
     };
     QVector<QVector<Title>> titles(width, QVector<Title>(h));
     for (int x = a; x <= b; ++x) {
@@ -120,6 +122,10 @@ GridStore *PivotCancel::unpivot(const PivotCancelInfo &info, QObject *parent) co
                 title.alignment = source ? source->alignment() : plain.alignment();
             }
             title.font.setBold(false);
+            GridCell made;
+            made.setFont(title.font);
+            made.setAlignment(title.alignment);
+            title.look = made.look();
         }
     }
     const int valueColumn = kept.size() + h;
@@ -132,8 +138,7 @@ GridStore *PivotCancel::unpivot(const PivotCancelInfo &info, QObject *parent) co
                 GridCell *cell = result->item(i, kept.size() + t - 1);
                 const Title &title = titles.at(x - a).at(t - 1);
                 cell->value = title.text;
-                cell->setFont(title.font);
-                cell->setAlignment(title.alignment);
+                cell->setLook(title.look);
             }
             if (x <= m)
                 copyCell(model->item(r, x - 1), result->item(i, valueColumn));
