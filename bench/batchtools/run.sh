@@ -22,7 +22,7 @@ trap 'rm -rf "$work"' EXIT
 timed() {
     local log=$1
     shift
-    /usr/bin/time -o "$log" -f '%e %M' "$@" > "$log.out" 2>&1 || { echo "failed: $*" >&2; tail -5 "$log.out" >&2; }
+    /usr/bin/time -o "$log" -f '%e %M' "$@" > "$log.out" 2>&1 || { echo "failed: $1 $2" >&2; tail -5 "$log.out" >&2; }
     tail -1 "$log"
 }
 
