@@ -68,7 +68,7 @@ for job in $jobs; do
         esac
         read -r ours_s ours_kb < <(timed "$dir/ours.log" "$tool" "${ours[@]}")
         read -r peer_s _ < <(timed "$dir/peer.log" "${peer[@]}")
-        equal=$("$py" "$here/compare.py" "$job" "${outputs[@]}" 2>&1 | tail -1)
+        equal=$("$py" "$here/compare.py" "$job" "${outputs[@]}" 2>&1 | tail -1 || true)
         ratio=$(awk -v a="$peer_s" -v b="$ours_s" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 0.01) }')
         echo "RESULT|$name|$what|$size|${ours_s} s|${peer_s} s|${ratio}x|$((ours_kb / 1024)) MB|$equal"
         rm -rf "$dir"

@@ -181,6 +181,12 @@ private slots:
             row("columns 27-29") << wide << rule(QStringLiteral("列"), {RowTeam(27, 29)}) << QStringList()
                                  << QStringList() << 27 << QStringList{"Worksheet.Columns(AA:AC)"}
                                  << QStringList{"【Sheet1】删除第 27-29 列成功"} << QStringList();
+            row("columns 2-3 and 27-29") << wide
+                                         << rule(QStringLiteral("列"), {RowTeam(2, 3), RowTeam(27, 29)}) << QStringList()
+                                         << QStringList() << 25
+                                         << QStringList{"Worksheet.Columns(AA:AC)", "Worksheet.Columns(B:C)"}
+                                         << QStringList{"【Sheet1】删除第 27-29 列成功", "【Sheet1】删除第 2-3 列成功"}
+                                         << QStringList();
             row("rows cut at the last row") << Sheet{QStringLiteral("Sheet1"), 20, 6}
                                             << rule(QStringLiteral("行"), {RowTeam(15, 30)}) << QStringList()
                                             << rowsLeft({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) << 6
