@@ -128,4 +128,13 @@ QString copyFailure(int k, const Xlsx::CellRange &block)
     return QStringLiteral("导出(第%1组)(%2)失败！").arg(k).arg(block.toString());
 }
 
+SplitPlan::Piece areaPiece(const SheetInfo &sheet, const RowTeam &area, int k)
+{
+    SplitPlan::Piece piece = SplitPlan::framed(sheet, false, 0, 0, {area}, k);
+    SplitPlan::Block &block = piece.blocks.first();
+    block.log = QStringLiteral("导出(第%1组)(行数：%2)").arg(k).arg(area.count());
+    block.failure = copyFailure(k, block.from);
+    return piece;
+}
+
 } // namespace SplitAreas

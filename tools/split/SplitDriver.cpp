@@ -12,37 +12,17 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace SplitPlan {
+namespace SplitDriver {
 
-Piece framed(const SheetInfo &sheet, bool columns, int head, int tail, const QList<RowTeam> &data, int number)
+namespace {
+
+QString failureOf(const SplitPlan::Piece &piece, const SplitPlan::Block &block)
 {
-    const int first = columns ? sheet.firstCol : sheet.firstRow;
-    const int last = columns ? sheet.lastCol : sheet.lastRow;
-    Piece piece;
-    piece.number = number;
-    int at = 1;
-    const auto add = [&](int from, int to, const QString &part) {
-        Block block;
-        block.from = columns ? Xlsx::CellRange(sheet.firstRow, from, sheet.lastRow, to)
-                             : Xlsx::CellRange(from, sheet.firstCol, to, sheet.lastCol);
-        block.row = columns ? 1 : at;
-        block.column = columns ? at : 1;
-        block.part = part;
-        piece.blocks.append(block);
-        at += to - from + 1;
-    };
-    if (head > 0)
-        add(first, first + head - 1, QStringLiteral("表头"));
-    for (const RowTeam &run : data)
-        add(run.first, run.last, QStringLiteral("数据"));
-    if (tail > 0)
-        add(last - tail + 1, last, QStringLiteral("表尾"));
-    return piece;
+    return block.failure.isEmpty() ? QStringLiteral("导出(第%1组)%2失败").arg(QString::number(piece.number), block.part)
+                                   : block.failure;
 }
 
-} // namespace SplitPlan
-
-namespace SplitDriver {
+} // namespace
 
 // ---- normal mode
 
@@ -75,9 +55,7 @@ bool NormalTask::closeBook(const WorkBookInfo &)
     return true;
 }
 
-void NormalTask::blockStarting(const SplitPlan::Piece &, const SplitPlan::Block &)
-{
-}
+
 
 std::unique_ptr<SheetDoc> NormalTask::newDocument(const QString &path)
 {
@@ -110,12 +88,21 @@ bool NormalTask::addSheet(SheetDoc &target, const QString &name)
 bool NormalTask::writePiece(SheetDoc &target, const SplitPlan::Piece &piece, SplitObjects::Along along)
 {
     for (const SplitPlan::Block &block : piece.blocks) {
-        blockStarting(piece, block);
-        if (!target.writeRangeCopy(m_source.get(), block.from, block.row, block.column, true))
-            return fail(blockFailure(piece, block));
-        if (m_objects)
-            m_objects->carry(block.from, along, block.row, block.column, &target, piece.number);
+        if (!block.log.isEmpty())
+            emit m_worker->workerShowLog(block.log);
+        if (!writeBlock(target, piece, block, along))
+            return fail(failureOf(piece, block));
     }
+    return true;
+}
+
+bool NormalTask::writeBlock(SheetDoc &target, const SplitPlan::Piece &piece, const SplitPlan::Block &block,
+                            SplitObjects::Along along)
+{
+    if (!target.writeRangeCopy(m_source.get(), block.from, block.row, block.column, true))
+        return false;
+    if (m_objects)
+        m_objects->carry(block.from, along, block.row, block.column, &target, piece.number);
     return true;
 }
 
@@ -245,21 +232,20 @@ void CallTask::releaseOutput()
     release(m_output);
 }
 
-void CallTask::blockStarting(const SplitPlan::Piece &, const SplitPlan::Block &)
-{
-}
+
 
 bool CallTask::copyPiece(const SplitPlan::Piece &piece, bool formulas, bool columns)
 {
     const QString unit = columns ? QStringLiteral("列") : QStringLiteral("行");
     for (int k = 0; k < piece.blocks.size() && m_worker->running; ++k) {
         const SplitPlan::Block &block = piece.blocks.at(k);
-        blockStarting(piece, block);
+        if (!block.log.isEmpty())
+            emit m_worker->workerShowLog(block.log);
         const Xlsx::CellRange to(block.row, block.column, block.row + block.from.rowCount() - 1,
                                  block.column + block.from.columnCount() - 1);
         if (!m_worker->copyRowTeam(m_source, m_target, block.from, to, formulas, columns || k == 0,
                                    !columns || k == 0, piece.number, block.part, unit))
-            return fail(blockFailure(piece, block));
+            return fail(failureOf(piece, block));
         if (m_objects)
             m_objects->carry(block.from, SplitObjects::Along::Block, to.firstRow(), to.firstColumn(), nullptr,
                              piece.number);
@@ -303,6 +289,25 @@ void CallTask::selectFirstCell(QAxObject *sheet)
         first->dynamicCall("Activate()");
         delete first;
     }
+}
+
+// ---- call mode, trimmed copies
+
+TrimmingTask::TrimmingTask(WorkerCom *worker, const QList<WorkBookInfo *> &books, const QString &directory)
+    : CallTask(worker, books, directory)
+    , m_copy(worker)
+{
+}
+
+TrimmingTask::~TrimmingTask()
+{
+    m_copy.close();
+}
+
+void TrimmingTask::releaseAll()
+{
+    m_copy.close();
+    CallTask::releaseAll();
 }
 
 } // namespace SplitDriver

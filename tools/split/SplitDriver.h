@@ -3,14 +3,14 @@
 // sheet and where they land in a piece); the driver of the working mode does the rest: the walk over the listed
 // workbooks and sheets, the input opened once per workbook, the outputs claimed, created, written with the
 // sheet's objects carried along the blocks, saved with the save checked, and on a cancel removed again.
+#include "tools/split/SplitCopy.h"
 #include "tools/split/SplitObjects.h"
+#include "tools/split/SplitPlan.h"
 #include "widgets/WorkBookInfo.h"
 #include "workers/RowTeam.h"
 #include "workers/TaskOutputs.h"
 #include "workers/Worker.h"
 #include "workers/WorkerCom.h"
-
-#include <xlsxcellrange.h>
 
 #include <QList>
 #include <QString>
@@ -20,31 +20,6 @@
 
 class QAxObject;
 class SheetDoc;
-
-namespace SplitPlan {
-
-// A block of the source sheet and the cell of the piece its top-left cell lands on.
-struct Block
-{
-    Xlsx::CellRange from;
-    int row = 1;
-    int column = 1;
-    QString part; // "表头", "数据" or "表尾"
-};
-
-// One piece of a sheet: its number (from 1) and its blocks, in the order they are written.
-struct Piece
-{
-    int number = 0;
-    QList<Block> blocks;
-};
-
-// The piece of a sheet cut into lines (rows, or columns when `columns`): `head` lines from the range's first, the
-// data runs one after another, `tail` lines up to its last, each block the whole range across the cut, stacked from
-// line 1.
-Piece framed(const SheetInfo &sheet, bool columns, int head, int tail, const QList<RowTeam> &data, int number);
-
-} // namespace SplitPlan
 
 namespace SplitDriver {
 
@@ -69,11 +44,6 @@ protected:
     virtual bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet) = 0;
     virtual bool closeBook(const WorkBookInfo &book);
 
-    // What a block's writing tells on the way (nothing), and the failure that ends the task when it cannot be
-    // written.
-    virtual void blockStarting(const SplitPlan::Piece &piece, const SplitPlan::Block &block);
-    virtual QString blockFailure(const SplitPlan::Piece &piece, const SplitPlan::Block &block) const = 0;
-
     // A document of the task: its errors end the task, its warnings go to the log.
     std::unique_ptr<SheetDoc> newDocument(const QString &path);
     bool fail(const QString &text);
@@ -81,9 +51,12 @@ protected:
     QString claim(const QStringList &folders, const QString &stem);
     // Adds a sheet named `name` (cleaned as a sheet name when it is none) to `target`.
     static bool addSheet(SheetDoc &target, const QString &name);
-    // Writes the piece's blocks into the current sheet of `target`, each with the objects `along` it; false after
-    // reporting the failure of a block.
+    // Writes the piece's blocks into the current sheet of `target` through writeBlock, each after its log line;
+    // false after reporting the failure of a block.
     bool writePiece(SheetDoc &target, const SplitPlan::Piece &piece, SplitObjects::Along along);
+    // One block: copied as a range, with the objects `along` it.
+    virtual bool writeBlock(SheetDoc &target, const SplitPlan::Piece &piece, const SplitPlan::Block &block,
+                            SplitObjects::Along along);
     // Saves `target` (its first sheet the active one when `selectFirst`) and records it; `failure` and the path
     // when it cannot be saved.
     bool save(SheetDoc &target, const QString &path, const QString &failure, bool selectFirst = true);
@@ -135,8 +108,6 @@ protected:
     // every block of a row cut and row heights with every block of a column cut, the others with the first block
     // only (`columns` says the cut). The sheet's objects inside each block are counted. False after the failure.
     bool copyPiece(const SplitPlan::Piece &piece, bool formulas, bool columns);
-    virtual void blockStarting(const SplitPlan::Piece &piece, const SplitPlan::Block &block);
-    virtual QString blockFailure(const SplitPlan::Piece &piece, const SplitPlan::Block &block) const = 0;
     // Saves the output as xlsx (the checked save) and closes it.
     bool saveOutput(const QString &path);
     // The output of a sheet cut into several sheets: each sheet with A1 selected, the first one active, saved and
@@ -155,6 +126,19 @@ protected:
     QAxObject *m_output = nullptr;
     QAxObject *m_outputSheets = nullptr;
     QAxObject *m_target = nullptr;
+};
+
+// Call mode cutting each piece out of a copy of the input (SplitCopy::TrimmedCopy), so that everything the suite
+// keeps with the sheet stays.
+class TrimmingTask : public CallTask
+{
+public:
+    TrimmingTask(WorkerCom *worker, const QList<WorkBookInfo *> &books, const QString &directory);
+    ~TrimmingTask() override;
+    void releaseAll() override;
+
+protected:
+    SplitCopy::TrimmedCopy m_copy;
 };
 
 // Runs a normal-mode task of the driver class `Task`, made with the books, the folder and `args`.

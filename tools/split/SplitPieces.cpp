@@ -137,4 +137,18 @@ QString blockFailure(const Xlsx::CellRange &block, const Cut &cut, int group, co
         .arg(QString::number(group), part, QString::number(first), QString::number(last), unitText(cut));
 }
 
+SplitPlan::Piece groupPiece(const SheetInfo &sheet, const SplitInfo &info, const Cut &cut, const RowTeam &group,
+                            int number, bool logged)
+{
+    SplitPlan::Piece piece = SplitPlan::framed(sheet, cut.columns, info.headRows, info.tailRows, {group}, number);
+    for (SplitPlan::Block &block : piece.blocks) {
+        const Xlsx::CellRange written = placedBlock(block.from, cut, cut.columns ? block.column : block.row);
+        block.failure = blockFailure(block.from, cut, number, block.part);
+        if (logged)
+            block.log = QStringLiteral("(第%1组)%2(%3)写入(%4)")
+                            .arg(QString::number(number), block.part, block.from.toString(), written.toString());
+    }
+    return piece;
+}
+
 } // namespace SplitPieces

@@ -5,6 +5,7 @@
 // `partCount` groups whose sizes differ by at most one; the lines are rows, or columns for the column-count split,
 // whose head and tail are columns at the left and right and whose pieces keep every row of the range.
 #include "Base/ExcelBaseSheet.h"
+#include "tools/split/SplitPlan.h"
 #include "tools/split/SplitInfo.h"
 #include "widgets/WorkBookInfo.h"
 #include "workers/RowTeam.h"
@@ -65,6 +66,10 @@ Xlsx::CellRange lineBlock(const SheetInfo &sheet, const Cut &cut, int first, int
 Xlsx::CellRange placedBlock(const Xlsx::CellRange &block, const Cut &cut, int at);
 // "导出(第g组)表头(a行~b行)失败" for a block that could not be written.
 QString blockFailure(const Xlsx::CellRange &block, const Cut &cut, int group, const QString &part);
+// The plan of group `number` (from 1) of a cut sheet: its head, data and tail blocks, each with its failure and,
+// when `logged`, its log line "(第g组)表头(A1:C1)写入(A1:C1)".
+SplitPlan::Piece groupPiece(const SheetInfo &sheet, const SplitInfo &info, const Cut &cut, const RowTeam &group,
+                            int number, bool logged);
 
 // The tasks, run on the worker's thread.
 void runXlsx(Worker *worker, const QList<WorkBookInfo *> *books, const QString &directory, const SplitInfo &info,

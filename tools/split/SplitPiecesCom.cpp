@@ -97,17 +97,10 @@ private:
         return true;
     }
 
-    QString blockFailure(const SplitPlan::Piece &piece, const SplitPlan::Block &block) const override
-    {
-        // The copy has said what failed; the task ends with the block it could not write.
-        return SplitPieces::blockFailure(block.from, m_cut, piece.number, block.part);
-    }
-
     bool writeGroup(const SheetInfo &sheet, const RowTeam &group, int i)
     {
-        const SplitPlan::Piece piece =
-            SplitPlan::framed(sheet, m_cut.columns, m_info.headRows, m_info.tailRows, {group}, i);
-        if (!copyPiece(piece, m_info.copyFormula, m_cut.columns))
+        // The copy has said what failed; the task ends with the block it could not write.
+        if (!copyPiece(groupPiece(sheet, m_info, m_cut, group, i, false), m_info.copyFormula, m_cut.columns))
             return false;
         // Head and tail lines count once, with the first group.
         m_worker->progress += group.count() + (i == 1 ? m_info.headRows + m_info.tailRows : 0);

@@ -97,24 +97,10 @@ private:
         return !m_worker->running || save(*target, path, QStringLiteral("文件保存失败！\n"));
     }
 
-    void blockStarting(const SplitPlan::Piece &piece, const SplitPlan::Block &block) override
-    {
-        const Xlsx::CellRange written = placedBlock(block.from, m_cut, m_cut.columns ? block.column : block.row);
-        emit m_worker->workerShowLog(
-            QStringLiteral("(第%1组)%2(%3)写入(%4)")
-                .arg(QString::number(piece.number), block.part, block.from.toString(), written.toString()));
-    }
-
-    QString blockFailure(const SplitPlan::Piece &piece, const SplitPlan::Block &block) const override
-    {
-        return SplitPieces::blockFailure(block.from, m_cut, piece.number, block.part);
-    }
-
     bool writeGroup(SheetDoc &target, const SheetInfo &sheet, const RowTeam &group, int g)
     {
-        const SplitPlan::Piece piece =
-            SplitPlan::framed(sheet, m_cut.columns, m_info.headRows, m_info.tailRows, {group}, g + 1);
-        if (!writePiece(target, piece, m_cut.columns ? SplitObjects::Along::Columns : SplitObjects::Along::Rows))
+        if (!writePiece(target, groupPiece(sheet, m_info, m_cut, group, g + 1, true),
+                        m_cut.columns ? SplitObjects::Along::Columns : SplitObjects::Along::Rows))
             return false;
         // Head and tail lines count once, with the first group.
         m_worker->progress += group.count() + (g == 0 ? m_info.headRows + m_info.tailRows : 0);

@@ -12,6 +12,17 @@ class WorkerCom;
 
 namespace SplitGroups {
 
+// What a task of a split by column values keeps of its request: the settings, the naming rule and the split
+// columns found so far.
+struct KeySettings
+{
+    KeySettings(const SplitInfo &info, NameType nameType) : info(info), nameType(nameType), columns(info) {}
+
+    SplitInfo info;
+    NameType nameType;
+    SplitFields::SplitColumns columns;
+};
+
 enum class Outcome {
     Grouped,
     Skipped, // warned, the sheet's rows counted as done

@@ -85,21 +85,10 @@ private:
         return done;
     }
 
-    void blockStarting(const SplitPlan::Piece &piece, const SplitPlan::Block &block) override
-    {
-        emit m_worker->workerShowLog(
-            QStringLiteral("导出(第%1组)(行数：%2)").arg(piece.number).arg(block.from.rowCount()));
-    }
-
-    // After the copy's own warning.
-    QString blockFailure(const SplitPlan::Piece &piece, const SplitPlan::Block &block) const override
-    {
-        return copyFailure(piece.number, block.from);
-    }
-
     bool copyArea(const SheetInfo &sheet, const RowTeam &area, int k)
     {
-        return copyPiece(SplitPlan::framed(sheet, false, 0, 0, {area}, k), m_copyFormula, false);
+        // After the copy's own warning, the task ends with the area's failure.
+        return copyPiece(areaPiece(sheet, area, k), m_copyFormula, false);
     }
 
     // Export mode 1: a workbook per area, its one sheet named as the source sheet.

@@ -77,23 +77,6 @@ private:
         return written;
     }
 
-    void blockStarting(const SplitPlan::Piece &piece, const SplitPlan::Block &block) override
-    {
-        emit m_worker->workerShowLog(
-            QStringLiteral("导出(第%1组)(行数：%2)").arg(piece.number).arg(block.from.rowCount()));
-    }
-
-    QString blockFailure(const SplitPlan::Piece &piece, const SplitPlan::Block &block) const override
-    {
-        return copyFailure(piece.number, block.from);
-    }
-
-    // Area k as a piece: its rows within the listed columns.
-    static SplitPlan::Piece areaPiece(const SheetInfo &sheet, const RowTeam &area, int k)
-    {
-        return SplitPlan::framed(sheet, false, 0, 0, {area}, k);
-    }
-
     // Export mode 1: a workbook per area, its one sheet named as the source sheet. A finished workbook is saved on
     // a thread of its own while this one copies the next areas: the save touches nothing but that workbook, which
     // this thread leaves alone until it collects the save. Every save is collected before the sheet is done, so the
