@@ -44,7 +44,7 @@ QList<RowTeam> scan(const std::function<QString(int row, int column)> &text, int
         if (r == lastRow)
             break;
         bool endSeen = false;
-        int resume = r + 1;
+        int resume = -1;
         for (int i = r + 1; i <= lastRow; ++i) {
             if (meets(text(i, set.endIndex), set.endLogic, set.endKeyword)) {
                 endSeen = true;
@@ -59,6 +59,9 @@ QList<RowTeam> scan(const std::function<QString(int row, int column)> &text, int
                 break;
             }
         }
+        // No row below this start meets the end rule, so none below a later start does: each row is read once.
+        if (resume < 0)
+            break;
         r = resume;
     }
     return areas;

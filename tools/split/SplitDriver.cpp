@@ -71,6 +71,14 @@ bool NormalTask::fail(const QString &text)
     return false;
 }
 
+bool NormalTask::finishObjects(bool done)
+{
+    if (done && m_worker->running && m_objects)
+        m_objects->finish();
+    m_objects.reset();
+    return done;
+}
+
 QString NormalTask::claim(const QStringList &folders, const QString &stem)
 {
     QString error;
@@ -168,6 +176,14 @@ bool CallTask::fail(const QString &text)
 {
     emit m_worker->workerOnError(text);
     return false;
+}
+
+bool CallTask::finishObjects(bool done)
+{
+    if (done && m_worker->running && m_objects)
+        m_objects->finish();
+    m_objects.reset();
+    return done;
 }
 
 bool CallTask::openInput(const WorkBookInfo &book, bool announce)

@@ -29,6 +29,8 @@ const QString XlsxSuffix = QStringLiteral(".xlsx");
 class NormalTask
 {
 public:
+    using WorkerType = Worker;
+
     NormalTask(Worker *worker, const QList<WorkBookInfo *> &books, const QString &directory);
     virtual ~NormalTask();
     NormalTask(const NormalTask &) = delete;
@@ -47,6 +49,9 @@ protected:
     // A document of the task: its errors end the task, its warnings go to the log.
     std::unique_ptr<SheetDoc> newDocument(const QString &path);
     bool fail(const QString &text);
+    // The end of a sheet's split (`done` when it went through): the objects no piece took are named, unless the
+    // task was cancelled; the result is `done`.
+    bool finishObjects(bool done);
     // The path of the output folders/stem.xlsx; empty after a reported failure.
     QString claim(const QStringList &folders, const QString &stem);
     // Adds a sheet named `name` (cleaned as a sheet name when it is none) to `target`.
@@ -73,6 +78,8 @@ protected:
 class CallTask
 {
 public:
+    using WorkerType = WorkerCom;
+
     CallTask(WorkerCom *worker, const QList<WorkBookInfo *> &books, const QString &directory);
     virtual ~CallTask();
     CallTask(const CallTask &) = delete;
@@ -92,6 +99,8 @@ protected:
 
     static void release(QAxObject *&object);
     bool fail(const QString &text);
+    // As NormalTask::finishObjects.
+    bool finishObjects(bool done);
     // Opens the input in the suite under m_base, "开始处理：【…】" logged first when `announce`.
     bool openInput(const WorkBookInfo &book, bool announce);
     void closeInput();
@@ -141,14 +150,36 @@ protected:
     SplitCopy::TrimmedCopy m_copy;
 };
 
+// The page's list of workbooks, or an empty one.
+inline const QList<WorkBookInfo *> &listOf(const QList<WorkBookInfo *> *books)
+{
+    static const QList<WorkBookInfo *> none;
+    return books ? *books : none;
+}
+
+// A driver holding what a tool keeps of its request (`Settings`, as m_set).
+template <class Driver, class Settings>
+class Keeping : public Driver
+{
+public:
+    Keeping(typename Driver::WorkerType *worker, const QList<WorkBookInfo *> &books, const QString &directory,
+            const Settings &settings)
+        : Driver(worker, books, directory)
+        , m_set(settings)
+    {
+    }
+
+protected:
+    Settings m_set;
+};
+
 // Runs a normal-mode task of the driver class `Task`, made with the books, the folder and `args`.
 template <class Task, class... Args>
 void runXlsx(Worker *worker, const QList<WorkBookInfo *> *books, const QString &directory, const Args &...args)
 {
     worker->progress = 0;
     worker->lastProgress = 0;
-    const QList<WorkBookInfo *> none;
-    Task task(worker, books ? *books : none, directory, args...);
+    Task task(worker, listOf(books), directory, args...);
     if (task.run())
         worker->finishTask(directory);
     if (!worker->running)
@@ -164,8 +195,7 @@ void runCom(WorkerCom *worker, bool clipboard, const QList<WorkBookInfo *> *book
     emit worker->workerMessage(QStringLiteral("启动办公软件"));
     worker->progress = 0;
     worker->lastProgress = 0;
-    const QList<WorkBookInfo *> none;
-    Task task(worker, books ? *books : none, directory, args...);
+    Task task(worker, listOf(books), directory, args...);
     if (worker->startExcel() && task.run())
         worker->finishTask(directory);
     task.releaseAll();

@@ -54,6 +54,8 @@ void launch(Page *page, Request Page::*request, Request NormalWorker::*normalSlo
 // The checks before a sheet is cut: a sheet whose head and tail lines cover it, or with too few data lines for
 // the settings, is passed over with a warning and its lines count as done.
 bool longEnough(Worker *worker, const SheetInfo &sheet, const SplitInfo &info, const Cut &cut);
+// "【book】【sheet】总行数：r，总列数：c", the log line of a sheet about to be cut.
+QString sizeLine(const QString &book, const SheetInfo &sheet);
 // The groups of a sheet's data lines (logged by Worker::splitRowTeams).
 QList<RowTeam> cutGroups(Worker *worker, const SheetInfo &sheet, const SplitInfo &info, const Cut &cut);
 // The lines of the listed ranges, the task's total for the progress.
@@ -70,6 +72,25 @@ QString blockFailure(const Xlsx::CellRange &block, const Cut &cut, int group, co
 // when `logged`, its log line "(第g组)表头(A1:C1)写入(A1:C1)".
 SplitPlan::Piece groupPiece(const SheetInfo &sheet, const SplitInfo &info, const Cut &cut, const RowTeam &group,
                             int number, bool logged);
+
+// What a task of these splits keeps of its request: the settings, the cut and the lines of the listed ranges.
+struct CutSettings
+{
+    CutSettings(const QList<WorkBookInfo *> &books, const SplitInfo &info, const Cut &cut)
+        : info(info)
+        , cut(cut)
+        , lines(totalLines(books, cut))
+    {
+    }
+
+    // Counts group `number` (from 1) as written, head and tail lines with the first group only, and reports the
+    // progress.
+    void countGroup(Worker *worker, const RowTeam &group, int number) const;
+
+    SplitInfo info;
+    Cut cut;
+    qint64 lines;
+};
 
 // The tasks, run on the worker's thread.
 void runXlsx(Worker *worker, const QList<WorkBookInfo *> *books, const QString &directory, const SplitInfo &info,

@@ -5,7 +5,6 @@
 #include "tools/split/SplitDriver.h"
 #include "tools/split/SplitPieces.h"
 
-#include "workers/TaskProgress.h"
 #include "workers/TextFunctions.h"
 
 #include <QAxObject>
@@ -14,17 +13,10 @@ namespace SplitPieces {
 
 namespace {
 
-class ComTask : public SplitDriver::CallTask
+class ComTask : public SplitDriver::Keeping<SplitDriver::CallTask, CutSettings>
 {
 public:
-    ComTask(WorkerCom *worker, const QList<WorkBookInfo *> &books, const QString &directory, const SplitInfo &info,
-            const Cut &cut)
-        : CallTask(worker, books, directory)
-        , m_totalLines(totalLines(books, cut))
-        , m_info(info)
-        , m_cut(cut)
-    {
-    }
+    using Keeping::Keeping;
 
 private:
     bool openBook(const WorkBookInfo &book) override { return openInput(book, false); }
@@ -34,30 +26,23 @@ private:
     bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet) override
     {
         m_objects = std::make_unique<SplitObjects>(m_worker, book.filePath, sheet.index, sheet.name);
-        const bool done = splitSheetObjects(book, sheet);
-        if (done && m_worker->running)
-            m_objects->finish();
-        m_objects.reset();
-        return done;
+        return finishObjects(splitSheetObjects(book, sheet));
     }
 
     bool splitSheetObjects(const WorkBookInfo &book, const SheetInfo &sheet)
     {
-        const int rows = sheet.lastRow - sheet.firstRow + 1;
-        const int columns = sheet.lastCol - sheet.firstCol + 1;
         // A cancel made while the sheet's status line went out starts no output for it.
-        if (!m_worker->running || !longEnough(m_worker, sheet, m_info, m_cut))
+        if (!m_worker->running || !longEnough(m_worker, sheet, m_set.info, m_set.cut))
             return true;
-        emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
-                                         .arg(m_base, sheet.name, QString::number(rows), QString::number(columns)));
+        emit m_worker->workerShowLog(sizeLine(m_base, sheet));
         if (!takeSource(sheet, m_base + QLatin1Char('\n') + sheet.name))
             return false;
-        const QList<RowTeam> groups = cutGroups(m_worker, sheet, m_info, m_cut);
+        const QList<RowTeam> groups = cutGroups(m_worker, sheet, m_set.info, m_set.cut);
         if (groups.isEmpty())
             return fail(QStringLiteral("分组校验失败：\n%1\n%2").arg(m_base, sheet.name));
 
         const bool severalSheets = book.sheets.size() > 1;
-        const bool oneBookPerGroup = m_info.exportMode != 2;
+        const bool oneBookPerGroup = m_set.info.exportMode != 2;
         QString path;
         if (!oneBookPerGroup) {
             QStringList names;
@@ -97,20 +82,15 @@ private:
         return true;
     }
 
+    // The copy has said what failed; the task ends with the block it could not write.
     bool writeGroup(const SheetInfo &sheet, const RowTeam &group, int i)
     {
-        // The copy has said what failed; the task ends with the block it could not write.
-        if (!copyPiece(groupPiece(sheet, m_info, m_cut, group, i, false), m_info.copyFormula, m_cut.columns))
+        if (!copyPiece(groupPiece(sheet, m_set.info, m_set.cut, group, i, false), m_set.info.copyFormula,
+                       m_set.cut.columns))
             return false;
-        // Head and tail lines count once, with the first group.
-        m_worker->progress += group.count() + (i == 1 ? m_info.headRows + m_info.tailRows : 0);
-        reportLineProgress(m_worker, m_totalLines);
+        m_set.countGroup(m_worker, group, i);
         return true;
     }
-
-    qint64 m_totalLines;
-    SplitInfo m_info;
-    Cut m_cut;
 };
 
 } // namespace
@@ -118,7 +98,7 @@ private:
 void runCom(WorkerCom *worker, const QList<WorkBookInfo *> *books, const QString &directory, const SplitInfo &info,
             const Cut &cut)
 {
-    SplitDriver::runCom<ComTask>(worker, true, books, directory, info, cut);
+    SplitDriver::runCom<ComTask>(worker, true, books, directory, CutSettings(SplitDriver::listOf(books), info, cut));
 }
 
 } // namespace SplitPieces

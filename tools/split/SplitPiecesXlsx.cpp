@@ -4,7 +4,6 @@
 #include "tools/split/SplitDriver.h"
 #include "tools/split/SplitPieces.h"
 
-#include "workers/TaskProgress.h"
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
@@ -13,49 +12,34 @@ namespace SplitPieces {
 
 namespace {
 
-class XlsxTask : public SplitDriver::NormalTask
+class XlsxTask : public SplitDriver::Keeping<SplitDriver::NormalTask, CutSettings>
 {
 public:
-    XlsxTask(Worker *worker, const QList<WorkBookInfo *> &books, const QString &directory, const SplitInfo &info,
-             const Cut &cut)
-        : NormalTask(worker, books, directory)
-        , m_totalLines(totalLines(books, cut))
-        , m_info(info)
-        , m_cut(cut)
-    {
-    }
+    using Keeping::Keeping;
 
 private:
     // The objects of the sheet go with the lines they sit on; those that went nowhere are named once it is done.
     bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet) override
     {
-        const bool done = splitSheetObjects(book, sheet);
-        if (done && m_worker->running && m_objects)
-            m_objects->finish();
-        m_objects.reset();
-        return done;
+        return finishObjects(splitSheetObjects(book, sheet));
     }
 
     bool splitSheetObjects(const WorkBookInfo &book, const SheetInfo &sheet)
     {
-        const int rows = sheet.lastRow - sheet.firstRow + 1;
-        const int columns = sheet.lastCol - sheet.firstCol + 1;
         // A cancel made while the sheet's status line went out starts no output for it.
-        if (!m_worker->running || !longEnough(m_worker, sheet, m_info, m_cut))
+        if (!m_worker->running || !longEnough(m_worker, sheet, m_set.info, m_set.cut))
             return true;
         if (!m_source->openSheet(sheet.index))
             return fail(QStringLiteral("打开工作表失败：\n%1\n%2").arg(m_source->m_fileName, sheet.name));
         m_objects = std::make_unique<SplitObjects>(m_worker, *m_source, sheet.name);
-        emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
-                                         .arg(m_source->m_fileName, sheet.name, QString::number(rows),
-                                              QString::number(columns)));
-        const QList<RowTeam> groups = cutGroups(m_worker, sheet, m_info, m_cut);
+        emit m_worker->workerShowLog(sizeLine(m_source->m_fileName, sheet));
+        const QList<RowTeam> groups = cutGroups(m_worker, sheet, m_set.info, m_set.cut);
         if (groups.isEmpty())
             return fail(QStringLiteral("分组校验失败：\n%1\n%2").arg(m_source->m_baseName, sheet.name));
 
         const bool severalSheets = book.sheets.size() > 1;
         const QString baseName = m_source->m_baseName;
-        if (m_info.exportMode != 2) {
+        if (m_set.info.exportMode != 2) {
             for (int g = 0; g < groups.size() && m_worker->running; ++g) {
                 QString stem = baseName;
                 if (severalSheets)
@@ -99,18 +83,12 @@ private:
 
     bool writeGroup(SheetDoc &target, const SheetInfo &sheet, const RowTeam &group, int g)
     {
-        if (!writePiece(target, groupPiece(sheet, m_info, m_cut, group, g + 1, true),
-                        m_cut.columns ? SplitObjects::Along::Columns : SplitObjects::Along::Rows))
+        const auto along = m_set.cut.columns ? SplitObjects::Along::Columns : SplitObjects::Along::Rows;
+        if (!writePiece(target, groupPiece(sheet, m_set.info, m_set.cut, group, g + 1, true), along))
             return false;
-        // Head and tail lines count once, with the first group.
-        m_worker->progress += group.count() + (g == 0 ? m_info.headRows + m_info.tailRows : 0);
-        reportLineProgress(m_worker, m_totalLines);
+        m_set.countGroup(m_worker, group, g + 1);
         return true;
     }
-
-    qint64 m_totalLines;
-    SplitInfo m_info;
-    Cut m_cut;
 };
 
 } // namespace
@@ -118,7 +96,7 @@ private:
 void runXlsx(Worker *worker, const QList<WorkBookInfo *> *books, const QString &directory, const SplitInfo &info,
              const Cut &cut)
 {
-    SplitDriver::runXlsx<XlsxTask>(worker, books, directory, info, cut);
+    SplitDriver::runXlsx<XlsxTask>(worker, books, directory, CutSettings(SplitDriver::listOf(books), info, cut));
 }
 
 } // namespace SplitPieces

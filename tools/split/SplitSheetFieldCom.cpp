@@ -19,15 +19,10 @@
 
 namespace {
 
-class FieldComTask : public SplitDriver::TrimmingTask
+class FieldComTask : public SplitDriver::Keeping<SplitDriver::TrimmingTask, SplitGroups::KeySettings>
 {
 public:
-    FieldComTask(WorkerCom *worker, const QList<WorkBookInfo *> &books, const QString &directory,
-                 const SplitInfo &info, NameType nameType)
-        : TrimmingTask(worker, books, directory)
-        , m_split(info, nameType)
-    {
-    }
+    using Keeping::Keeping;
 
 private:
     bool openBook(const WorkBookInfo &book) override
@@ -44,14 +39,14 @@ private:
         qDebug() << QString(66, QLatin1Char('=')) << "拆分：" << sheet.name;
         QList<SplitGroups::Group> groups;
         const SplitGroups::Outcome grouped = SplitGroups::groupSheet(
-            m_worker, m_split.columns, m_split.info, m_inputSheets, m_base, SplitGroups::firstOfTask(m_books, book, sheet),
+            m_worker, m_set.columns, m_set.info, m_inputSheets, m_base, SplitGroups::firstOfTask(m_books, book, sheet),
             sheet, QStringLiteral("未能匹配到要拆分的列标题，跳过"), groups, &m_source);
         if (grouped != SplitGroups::Outcome::Grouped) {
             release(m_source);
             return grouped == SplitGroups::Outcome::Skipped;
         }
-        const int firstData = sheet.firstRow + m_split.info.headRows;
-        const int lastData = sheet.lastRow - m_split.info.tailRows;
+        const int firstData = sheet.firstRow + m_set.info.headRows;
+        const int lastData = sheet.lastRow - m_set.info.tailRows;
         emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】数据分组完成").arg(m_base, sheet.name));
         int sheetNumber = 1;
         while (sheetNumber < book.sheets.size() && &book.sheets.at(sheetNumber - 1) != &sheet)
@@ -83,7 +78,7 @@ private:
         }
         if (m_worker->running)
             objects.finish();
-        if (m_split.info.exportMode == 2 && m_copy.isOpen() && m_worker->running) {
+        if (m_set.info.exportMode == 2 && m_copy.isOpen() && m_worker->running) {
             if (!m_copy.saveAs(m_sheetBookPath))
                 return false;
             m_outputs.recordCreated(m_sheetBookPath);
@@ -99,12 +94,12 @@ private:
         emit m_worker->workerShowLog(
             QStringLiteral("导出(第%1组)(%2)").arg(k + 1).arg(group.key.join(QLatin1Char(';'))));
         const QString key = SplitFields::keyText(group.key);
-        const bool oneBookPerGroup = m_split.info.exportMode != 2;
+        const bool oneBookPerGroup = m_set.info.exportMode != 2;
         QString path = m_sheetBookPath;
         QAxObject *piece = nullptr;
         if (oneBookPerGroup || !m_copy.isOpen()) {
             const SplitFields::OutputName name =
-                SplitFields::outputName(oneBookPerGroup ? 1 : 2, m_split.nameType, m_base, sheet.name, key, severalSheets);
+                SplitFields::outputName(oneBookPerGroup ? 1 : 2, m_set.nameType, m_base, sheet.name, key, severalSheets);
             QString error;
             path = m_outputs.claim(name.folders, name.stem, SplitDriver::XlsxSuffix, &error);
             if (path.isEmpty())
@@ -147,7 +142,6 @@ private:
         return true;
     }
 
-    SplitGroups::KeySettings m_split;
     int m_bookNumber = 0;
     QString m_sheetBookPath;
     QStringList m_usedNames;
@@ -158,5 +152,5 @@ private:
 void WorkerSplitSheetFieldCom::slotToSplitSheetField(const QList<WorkBookInfo *> *workBookList, QString directory,
                                                      SplitInfo spInfo, NameType nameType)
 {
-    SplitDriver::runCom<FieldComTask>(this, false, workBookList, directory, spInfo, nameType);
+    SplitDriver::runCom<FieldComTask>(this, false, workBookList, directory, SplitGroups::KeySettings(SplitDriver::listOf(workBookList), spInfo, nameType));
 }

@@ -22,16 +22,10 @@ namespace {
 // Merged data cells are made again only in sheets of at most this many rows.
 constexpr int MergedRowsLimit = 30000;
 
-class FieldXlsxTask : public SplitDriver::NormalTask
+class FieldXlsxTask : public SplitDriver::Keeping<SplitDriver::NormalTask, SplitGroups::KeySettings>
 {
 public:
-    FieldXlsxTask(Worker *worker, const QList<WorkBookInfo *> &books, const QString &directory, const SplitInfo &info,
-                  NameType nameType)
-        : NormalTask(worker, books, directory)
-        , m_total(countRows(books))
-        , m_split(info, nameType)
-    {
-    }
+    using Keeping::Keeping;
 
 private:
     bool openBook(const WorkBookInfo &book) override
@@ -49,7 +43,7 @@ private:
         qDebug() << QString(66, QLatin1Char('=')) << "拆分：" << sheet.name;
         QList<SplitGroups::Group> groups;
         const SplitGroups::Outcome grouped =
-            SplitGroups::groupSheet(m_worker, m_split.columns, m_split.info, *m_source, SplitGroups::firstOfTask(m_books, book, sheet),
+            SplitGroups::groupSheet(m_worker, m_set.columns, m_set.info, *m_source, SplitGroups::firstOfTask(m_books, book, sheet),
                                     sheet, QStringLiteral("未能匹配到要拆分的列标题，跳过"), groups);
         if (grouped != SplitGroups::Outcome::Grouped)
             return grouped == SplitGroups::Outcome::Skipped;
@@ -72,9 +66,7 @@ private:
             m_objects.reset();
             return false;
         }
-        if (m_worker->running)
-            m_objects->finish();
-        m_objects.reset();
+        finishObjects(true);
         m_sheetBook.reset();
         emit m_worker->workerShowLog(QStringLiteral("【%1】拆分完成").arg(sheet.name));
         return true;
@@ -84,10 +76,10 @@ private:
     {
         const QString key = SplitFields::keyText(group.key);
         const QString base = m_source->m_baseName;
-        if (m_split.info.exportMode == 2) {
+        if (m_set.info.exportMode == 2) {
             if (!m_sheetBook) {
                 const SplitFields::OutputName name =
-                    SplitFields::outputName(2, m_split.nameType, base, sheet.name, key, severalSheets);
+                    SplitFields::outputName(2, m_set.nameType, base, sheet.name, key, severalSheets);
                 m_sheetBookPath = claim(name.folders, name.stem);
                 if (m_sheetBookPath.isEmpty())
                     return false;
@@ -100,7 +92,7 @@ private:
             return writeGroup(*m_sheetBook, m_sheetBookPath, name, sheet, group, number);
         }
 
-        const SplitFields::OutputName name = SplitFields::outputName(1, m_split.nameType, base, sheet.name, key, severalSheets);
+        const SplitFields::OutputName name = SplitFields::outputName(1, m_set.nameType, base, sheet.name, key, severalSheets);
         const QString path = claim(name.folders, name.stem);
         if (path.isEmpty())
             return false;
@@ -122,7 +114,7 @@ private:
         for (const int row : group.rows)
             rows.append(RowTeam(row, row));
         SplitPlan::Piece piece =
-            SplitPlan::framed(sheet, false, m_split.info.headRows, m_split.info.tailRows, rows, number);
+            SplitPlan::framed(sheet, false, m_set.info.headRows, m_set.info.tailRows, rows, number);
         for (SplitPlan::Block &block : piece.blocks) {
             if (block.kind == SplitPlan::Block::Head)
                 block.failure = QStringLiteral("导出(第%1组)标题失败").arg(number)
@@ -165,7 +157,7 @@ private:
         copyRow(target.m_xlsx->currentWorksheet(), m_sheet, block.from.firstRow(), block.row);
         m_objects->carry(block.from, along, block.row, 1, &target, piece.number);
         ++m_worker->progress;
-        reportLineProgress(m_worker, m_total);
+        reportLineProgress(m_worker, m_set.total);
         return true;
     }
 
@@ -229,13 +221,11 @@ private:
             const int lastColumn = qMin(merged.lastColumn(), sheet.lastCol) - sheet.firstCol + 1;
             if (lastColumn < firstColumn)
                 continue;
-            const int t = m_split.info.headRows + int(top - rows.begin()) + 1;
+            const int t = m_set.info.headRows + int(top - rows.begin()) + 1;
             target.m_xlsx->mergeCells(Xlsx::CellRange(t, firstColumn, t + count - 1, lastColumn), Xlsx::Format());
         }
     }
 
-    qint64 m_total;
-    SplitGroups::KeySettings m_split;
     std::unique_ptr<SplitGroups::ColumnMerges> m_merges;
     QList<Xlsx::CellRange> m_allMerges;
     SheetInfo m_sheet; // the listed sheet being split
@@ -250,5 +240,5 @@ private:
 void WorkerSplitSheetFieldXlsx::slotToSplitSheetField(const QList<WorkBookInfo *> *workBookList, QString directory,
                                                       SplitInfo spInfo, NameType nameType)
 {
-    SplitDriver::runXlsx<FieldXlsxTask>(this, workBookList, directory, spInfo, nameType);
+    SplitDriver::runXlsx<FieldXlsxTask>(this, workBookList, directory, SplitGroups::KeySettings(SplitDriver::listOf(workBookList), spInfo, nameType));
 }

@@ -12,15 +12,16 @@ class WorkerCom;
 
 namespace SplitGroups {
 
-// What a task of a split by column values keeps of its request: the settings, the naming rule and the split
-// columns found so far.
+// What a task of a split by column values keeps of its request: the settings, the naming rule, the split columns
+// found so far and the rows to write, for the progress.
 struct KeySettings
 {
-    KeySettings(const SplitInfo &info, NameType nameType) : info(info), nameType(nameType), columns(info) {}
+    KeySettings(const QList<WorkBookInfo *> &books, const SplitInfo &info, NameType nameType);
 
     SplitInfo info;
     NameType nameType;
     SplitFields::SplitColumns columns;
+    qint64 total;
 };
 
 enum class Outcome {

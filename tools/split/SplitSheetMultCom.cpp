@@ -20,15 +20,10 @@
 
 namespace {
 
-class MultComTask : public SplitDriver::TrimmingTask
+class MultComTask : public SplitDriver::Keeping<SplitDriver::TrimmingTask, SplitGroups::KeySettings>
 {
 public:
-    MultComTask(WorkerCom *worker, const QList<WorkBookInfo *> &books, const QString &directory,
-                const SplitInfo &info, NameType nameType)
-        : TrimmingTask(worker, books, directory)
-        , m_split(info, nameType)
-    {
-    }
+    using Keeping::Keeping;
 
 private:
     bool fail(const QString &text)
@@ -60,7 +55,7 @@ private:
         QList<SplitGroups::Group> groups;
         QAxObject *taken = nullptr;
         const SplitGroups::Outcome grouped = SplitGroups::groupSheet(
-            m_worker, m_split.columns, m_split.info, m_inputSheets, m_base, SplitGroups::firstOfTask(m_books, book, sheet),
+            m_worker, m_set.columns, m_set.info, m_inputSheets, m_base, SplitGroups::firstOfTask(m_books, book, sheet),
             sheet, QStringLiteral("【%1】【%2】未能匹配到要拆分的列标题，跳过").arg(m_base, sheet.name), groups, &taken);
         delete taken;
         if (grouped == SplitGroups::Outcome::Failed)
@@ -94,7 +89,7 @@ private:
             qDebug() << QString(66, QLatin1Char('=')) << "导出：" << key.key();
             emit m_worker->workerMessage(QStringLiteral("导出【%1/%2】").arg(m_bookNumber).arg(m_books.size()));
             const QString keyText = SplitFields::keyText(key.key());
-            const SplitFields::OutputName name = SplitFields::bookOutputName(m_split.nameType, m_base, keyText);
+            const SplitFields::OutputName name = SplitFields::bookOutputName(m_set.nameType, m_base, keyText);
             QString error;
             const QString path = m_outputs.claim(name.folders, name.stem, SplitDriver::XlsxSuffix, &error);
             if (path.isEmpty())
@@ -142,8 +137,8 @@ private:
                 const SheetInfo *listed = listedSheet(book, part->sheetName);
                 const SheetInfo range = listed ? *listed : SheetInfo();
                 SplitCopy::deleteRows(m_worker, sheet.get(),
-                                      SplitGroups::runsBetween(part->rowTeams, range.firstRow + m_split.info.headRows,
-                                                               range.lastRow - m_split.info.tailRows));
+                                      SplitGroups::runsBetween(part->rowTeams, range.firstRow + m_set.info.headRows,
+                                                               range.lastRow - m_set.info.tailRows));
                 SplitCopy::selectFirstCell(sheet.get());
             } else {
                 qDebug() << keyText << "不需要" << name;
@@ -161,7 +156,6 @@ private:
         return true;
     }
 
-    SplitGroups::KeySettings m_split;
     int m_bookNumber = 0;
     SplitGroups::BookGroups m_keys;
     bool m_failed = false;
@@ -172,5 +166,5 @@ private:
 void WorkerSplitSheetMultCom::slotToSplitSheetMult(const QList<WorkBookInfo *> *workBookList, QString directory,
                                                    SplitInfo splitInfo, NameType nameType)
 {
-    SplitDriver::runCom<MultComTask>(this, false, workBookList, directory, splitInfo, nameType);
+    SplitDriver::runCom<MultComTask>(this, false, workBookList, directory, SplitGroups::KeySettings(SplitDriver::listOf(workBookList), splitInfo, nameType));
 }

@@ -17,16 +17,10 @@
 
 namespace {
 
-class MultXlsxTask : public SplitDriver::NormalTask
+class MultXlsxTask : public SplitDriver::Keeping<SplitDriver::NormalTask, SplitGroups::KeySettings>
 {
 public:
-    MultXlsxTask(Worker *worker, const QList<WorkBookInfo *> &books, const QString &directory, const SplitInfo &info,
-                 NameType nameType)
-        : NormalTask(worker, books, directory)
-        , m_total(countRows(books))
-        , m_split(info, nameType)
-    {
-    }
+    using Keeping::Keeping;
 
 private:
     bool fail(const QString &text)
@@ -56,7 +50,7 @@ private:
         const QString base = m_source->m_baseName;
         QList<SplitGroups::Group> groups;
         const SplitGroups::Outcome grouped = SplitGroups::groupSheet(
-            m_worker, m_split.columns, m_split.info, *m_source, SplitGroups::firstOfTask(m_books, book, sheet), sheet,
+            m_worker, m_set.columns, m_set.info, *m_source, SplitGroups::firstOfTask(m_books, book, sheet), sheet,
             QStringLiteral("【%1】【%2】未能匹配到要拆分的列标题，跳过").arg(base, sheet.name), groups);
         if (grouped == SplitGroups::Outcome::Failed)
             m_failed = true;
@@ -65,7 +59,7 @@ private:
         SplitGroups::addSheetGroups(m_keys, &book, sheet.index, sheet.name, groups);
         // Head and tail rows are written once per key.
         if (groups.size() > 1)
-            m_total += qint64(groups.size() - 1) * (m_split.info.headRows + m_split.info.tailRows);
+            m_set.total += qint64(groups.size() - 1) * (m_set.info.headRows + m_set.info.tailRows);
         emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】数据分组完成").arg(base, sheet.name));
         return true;
     }
@@ -94,7 +88,7 @@ private:
         for (auto key = keys.constBegin(); key != keys.constEnd(); ++key) {
             qDebug() << "导出：" << key.key();
             const SplitFields::OutputName name =
-                SplitFields::bookOutputName(m_split.nameType, m_source->m_baseName, SplitFields::keyText(key.key()));
+                SplitFields::bookOutputName(m_set.nameType, m_source->m_baseName, SplitFields::keyText(key.key()));
             const QString path = claim(name.folders, name.stem);
             if (path.isEmpty())
                 return false;
@@ -123,7 +117,7 @@ private:
         if (!addSheet(target, part.sheetName))
             return fail(QStringLiteral("创建导出表格失败：\n%1").arg(path));
         SplitPlan::Piece piece =
-            SplitPlan::framed(sheet, false, m_split.info.headRows, m_split.info.tailRows, part.rowTeams, 1);
+            SplitPlan::framed(sheet, false, m_set.info.headRows, m_set.info.tailRows, part.rowTeams, 1);
         for (SplitPlan::Block &block : piece.blocks) {
             block.failure = block.kind == SplitPlan::Block::Head ? QStringLiteral("导出标题失败")
                 : block.kind == SplitPlan::Block::Tail
@@ -134,7 +128,7 @@ private:
         }
         if (!writePiece(target, piece, SplitObjects::Along::Rows))
             return false;
-        reportLineProgress(m_worker, m_total);
+        reportLineProgress(m_worker, m_set.total);
         return true;
     }
 
@@ -145,12 +139,10 @@ private:
             return false;
         m_worker->progress += block.from.rowCount();
         if (block.kind == SplitPlan::Block::Data)
-            reportLineProgress(m_worker, m_total);
+            reportLineProgress(m_worker, m_set.total);
         return true;
     }
 
-    qint64 m_total;
-    SplitGroups::KeySettings m_split;
     SplitGroups::BookGroups m_keys;
     bool m_failed = false;
 };
@@ -160,5 +152,5 @@ private:
 void WorkerSplitSheetMultXlsx::slotToSplitSheetMult(const QList<WorkBookInfo *> *workBookList, QString directory,
                                                     SplitInfo splitInfo, NameType nameType)
 {
-    SplitDriver::runXlsx<MultXlsxTask>(this, workBookList, directory, splitInfo, nameType);
+    SplitDriver::runXlsx<MultXlsxTask>(this, workBookList, directory, SplitGroups::KeySettings(SplitDriver::listOf(workBookList), splitInfo, nameType));
 }

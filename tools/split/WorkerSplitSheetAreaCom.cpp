@@ -1,5 +1,6 @@
 #include "tools/split/WorkerSplitSheetAreaCom.h"
 #include "tools/split/SplitDriver.h"
+#include "tools/split/SplitPieces.h"
 #include "workers/TextFunctions.h"
 
 #include <QAxObject>
@@ -46,29 +47,27 @@ QList<RowTeam> WorkerSplitSheetAreaCom::locateAreas(QAxObject *sheet, const Shee
 
 namespace {
 
-class AreaComTask : public SplitDriver::CallTask
+// The rules and whether the pieces keep their formulas.
+struct AreaSettings
+{
+    BeginEndInfo rules;
+    bool copyFormula;
+};
+
+class AreaComTask : public SplitDriver::Keeping<SplitDriver::CallTask, AreaSettings>
 {
 public:
-    AreaComTask(WorkerCom *worker, const QList<WorkBookInfo *> &books, const QString &directory,
-                const BeginEndInfo &set, bool copyFormula)
-        : CallTask(worker, books, directory)
-        , m_locator(static_cast<WorkerSplitSheetAreaCom *>(worker))
-        , m_set(set)
-        , m_copyFormula(copyFormula)
-    {
-    }
+    using Keeping::Keeping;
 
 private:
     bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet) override
     {
-        if (!worthSplitting(m_worker, sheet, m_set))
+        if (!worthSplitting(m_worker, sheet, m_set.rules))
             return true;
-        emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
-                                         .arg(m_base, sheet.name, QString::number(sheet.lastRow - sheet.firstRow + 1),
-                                              QString::number(sheet.lastCol - sheet.firstCol + 1)));
+        emit m_worker->workerShowLog(SplitPieces::sizeLine(m_base, sheet));
         if (!takeSource(sheet, m_base))
             return false;
-        const QList<RowTeam> areas = m_locator->locateAreas(m_source, sheet, m_set);
+        const QList<RowTeam> areas = static_cast<WorkerSplitSheetAreaCom *>(m_worker)->locateAreas(m_source, sheet, m_set.rules);
         bool done = true;
         if (areas.isEmpty()) {
             emit m_worker->workerWarning(
@@ -76,10 +75,8 @@ private:
         } else {
             // The suite's copies carry the objects inside each area; those that went into none are named.
             m_objects = std::make_unique<SplitObjects>(m_worker, book.filePath, sheet.index, sheet.name);
-            done = m_set.exportMode == 2 ? writeBook(book, sheet, areas) : writeBooks(book, sheet, areas);
-            if (done && m_worker->running)
-                m_objects->finish();
-            m_objects.reset();
+            done = finishObjects(m_set.rules.exportMode == 2 ? writeBook(book, sheet, areas)
+                                                             : writeBooks(book, sheet, areas));
         }
         release(m_source);
         return done;
@@ -88,7 +85,7 @@ private:
     bool copyArea(const SheetInfo &sheet, const RowTeam &area, int k)
     {
         // After the copy's own warning, the task ends with the area's failure.
-        return copyPiece(areaPiece(sheet, area, k), m_copyFormula, false);
+        return copyPiece(areaPiece(sheet, area, k), m_set.copyFormula, false);
     }
 
     // Export mode 1: a workbook per area, its one sheet named as the source sheet.
@@ -125,9 +122,6 @@ private:
         return finishSheetBook(path, areas.size(), several);
     }
 
-    WorkerSplitSheetAreaCom *m_locator;
-    BeginEndInfo m_set;
-    bool m_copyFormula;
 };
 
 } // namespace
@@ -135,5 +129,5 @@ private:
 void WorkerSplitSheetAreaCom::slotToSplitSheetArea(const QList<WorkBookInfo *> *workBookList, QString directory,
                                                    BeginEndInfo set, bool copyFormula)
 {
-    SplitDriver::runCom<AreaComTask>(this, true, workBookList, directory, set, copyFormula);
+    SplitDriver::runCom<AreaComTask>(this, true, workBookList, directory, AreaSettings{set, copyFormula});
 }

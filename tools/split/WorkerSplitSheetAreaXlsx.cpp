@@ -6,6 +6,8 @@
 #include <SheetDoc.h>
 
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
 #include <QThread>
 
 #include <deque>
@@ -18,8 +20,28 @@ QList<RowTeam> WorkerSplitSheetAreaXlsx::locateAreas(SheetDoc *doc, const SheetI
 {
     if (!validRange(this, sheet.firstRow, sheet.lastRow, set))
         return {};
-    const auto text = [doc, &set](int row, int column) {
-        return variantToText(set.analyseMerged ? doc->readBeforeSpan(row, column) : doc->read(row, column, 0));
+    // An empty cell inside a merged range reads as the range's top-left cell: the ranges over the two tested
+    // columns are looked up by their first row, not searched for every empty cell.
+    QHash<int, QMap<int, Xlsx::CellRange>> spans;
+    if (set.analyseMerged) {
+        for (const Xlsx::CellRange &range : doc->mergedCells()) {
+            for (const int column : {set.beginIndex, set.endIndex}) {
+                QMap<int, Xlsx::CellRange> &over = spans[column];
+                if (range.firstColumn() <= column && column <= range.lastColumn() && !over.contains(range.firstRow()))
+                    over.insert(range.firstRow(), range);
+            }
+        }
+    }
+    const auto text = [doc, &set, &spans](int row, int column) {
+        const QVariant value = doc->read(row, column, 0);
+        if (!set.analyseMerged || !SheetDoc::valueText(value).isEmpty())
+            return variantToText(value);
+        const QMap<int, Xlsx::CellRange> over = spans.value(column);
+        auto after = over.upperBound(row);
+        if (after == over.constBegin())
+            return variantToText(value);
+        const Xlsx::CellRange &range = (--after).value();
+        return variantToText(range.lastRow() >= row ? doc->read(range.firstRow(), range.firstColumn(), 0) : value);
     };
     bool startFound = false;
     const QList<RowTeam> areas = scan(text, sheet.firstRow, sheet.lastRow, sheet.lastRow, set, &startFound);
@@ -29,14 +51,10 @@ QList<RowTeam> WorkerSplitSheetAreaXlsx::locateAreas(SheetDoc *doc, const SheetI
 
 namespace {
 
-class AreaXlsxTask : public SplitDriver::NormalTask
+class AreaXlsxTask : public SplitDriver::Keeping<SplitDriver::NormalTask, BeginEndInfo>
 {
 public:
-    AreaXlsxTask(Worker *worker, const QList<WorkBookInfo *> &books, const QString &directory, const BeginEndInfo &set)
-        : NormalTask(worker, books, directory)
-        , m_set(set)
-    {
-    }
+    using Keeping::Keeping;
 
 private:
     bool openBook(const WorkBookInfo &book) override
@@ -68,10 +86,8 @@ private:
         }
         const bool several = book.sheets.size() > 1;
         m_objects = std::make_unique<SplitObjects>(m_worker, *m_source, sheet.name);
-        const bool written = m_set.exportMode == 2 ? writeBook(sheet, areas, several) : writeBooks(sheet, areas, several);
-        if (written && m_worker->running)
-            m_objects->finish();
-        m_objects.reset();
+        const bool written =
+            finishObjects(m_set.exportMode == 2 ? writeBook(sheet, areas, several) : writeBooks(sheet, areas, several));
         if (written)
             emit m_worker->workerShowLog(QStringLiteral("【%1】拆分完成").arg(sheet.name));
         return written;
@@ -162,7 +178,6 @@ private:
         std::future<bool> saved;
     };
 
-    BeginEndInfo m_set;
     QString m_base;
     std::deque<PendingSave> m_saves;
     int m_savedAreas = 0;
