@@ -345,13 +345,15 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
     };
     // Everything the sheet holds beside its cells comes along: pictures, notes, charts, shapes, text boxes, the
     // protection, views, page setup, validations, conditional formats and hyperlinks of an xlsx sheet as written;
-    // the pictures, notes and charts of an xls sheet as converted, and what cannot be is named.
+    // the pictures, notes and charts of an xls sheet as converted (what cannot be is named), and its protection.
     if (source->m_fileType == XlsxType) {
         if (const Xlsx::Worksheet *from = source->m_xlsx->currentWorksheet(); from && copy)
             Xlsx::copyKeptSheetItems(*from, *copy);
-    } else if (source->m_fileType == XlsType && source->m_xlsSheet && source->m_xlsSheet->hasObjects() && copy) {
-        for (const QString &kind : SheetDocXls::copyXlsObjects(*source->m_xlsSheet, *copy))
-            warnLeftOut(kind);
+    } else if (source->m_fileType == XlsType && source->m_xlsSheet && copy) {
+        if (source->m_xlsSheet->hasObjects())
+            for (const QString &kind : SheetDocXls::copyXlsObjects(*source->m_xlsSheet, *copy))
+                warnLeftOut(kind);
+        SheetDocPrivate::protectAsXlsSheet(source->m_xlsSheet->protection(), *copy);
     }
     if (copy)
         copySheetState(*source, sheetName, *copy);

@@ -99,6 +99,19 @@ s.row(2).hidden = True
 s.col(1).hidden = True
 x.save(d + "/hidden.xls")
 
+x = xlwt.Workbook()
+s = x.add_sheet("Guarded")
+s.write(0, 0, "locked")
+s.protect = True
+s.password = "abc"
+s = x.add_sheet("Shapes")
+s.write(0, 0, "objects only")
+s.protect = True
+s.obj_protect = True
+s.scen_protect = False
+x.add_sheet("Open").write(0, 0, "open")
+x.save(d + "/guarded.xls")
+
 import PIL.Image
 PIL.Image.new("RGB", (4, 4), (255, 0, 0)).save(d + "/red.bmp")
 x = xlwt.Workbook()
@@ -561,6 +574,31 @@ print(json.dumps({"same": image.ref.getvalue() == open(sys.argv[2], "rb").read()
         QCOMPARE(book.value("a1").toString(), QStringLiteral("under the picture"));
         QCOMPARE(book.value("note").toVariant().toStringList(), QStringList({"checked", "Tester"}));
         QCOMPARE(book.value("notes").toInt(), 1);
+    }
+
+    // An xls sheet's protection comes along with the sheet: the password's hash as the file holds it, and what
+    // it protects; an open sheet stays open.
+    void xlsProtectionComesAlong()
+    {
+        const QString out = path("guarded-copy.xlsx");
+        QVERIFY(SheetDoc::createXlsx(out, {"First"}));
+        {
+            SheetDoc legacy(path("guarded.xls"));
+            SheetDoc target(out);
+            for (int sheet = 0; sheet < 3; ++sheet)
+                QVERIFY(target.addSheetCopy(&legacy, sheet, legacy.sheetName(sheet) + QStringLiteral("-1")));
+            QVERIFY(target.save());
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "from openpyxl.worksheet.protection import hash_password\n"
+                           "def guard(ws):\n"
+                           "    p = ws.protection\n"
+                           "    return [p.sheet, p.password == hash_password('abc'), p.password is None, p.objects,\n"
+                           "            p.scenarios, p.formatCells, p.selectLockedCells]\n"
+                           "print(json.dumps({n: guard(wb[n]) for n in wb.sheetnames[1:]}))");
+        QCOMPARE(book.value("Guarded-1").toArray(), QJsonArray({true, true, false, false, false, true, false}));
+        QCOMPARE(book.value("Shapes-1").toArray(), QJsonArray({true, false, true, true, false, true, false}));
+        QCOMPARE(book.value("Open-1").toArray().first().toBool(), false);
     }
 
     // A report LibreOffice saved as xls, copied into an xlsx under another name: its column chart and pie chart
