@@ -13,6 +13,7 @@
 #include <xlsxplaincopy.h>
 #include <xlsxsheetcharts.h>
 #include <xlsxsheetcopy.h>
+#include <xlsxsheetobjects.h>
 
 #include <QAbstractItemModel>
 #include <QDateTime>
@@ -354,6 +355,7 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
             for (const QString &kind : SheetDocXls::copyXlsObjects(*source->m_xlsSheet, *copy))
                 warnLeftOut(kind);
         SheetDocPrivate::protectAsXlsSheet(source->m_xlsSheet->protection(), *copy);
+        copyXlsLocalNames(*source, sheetName, *copy);
     }
     if (copy)
         copySheetState(*source, sheetName, *copy);
@@ -361,6 +363,23 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
     if (givenName)
         *givenName = name;
     return true;
+}
+
+void SheetDoc::copyXlsLocalNames(const SheetDoc &source, const QString &fromSheet, Xlsx::Worksheet &copy)
+{
+    const int copyIndex = m_xlsx->workbook()->sheetNames().indexOf(copy.sheetName());
+    if (!source.m_xlsBook || copyIndex < 0)
+        return;
+    // The names the sheet defines for itself read the copy where they read the sheet.
+    for (const Xls::Workbook::DefinedName &name : source.m_xlsBook->definedNames()) {
+        if (name.sheet != source.m_sheetIndex || name.builtIn || name.name.empty())
+            continue;
+        const QString text = QString::fromStdString(name.name);
+        const QString formula =
+            Xlsx::formulaWithSheetRenamed(QString::fromStdString(name.formula), fromSheet, copy.sheetName());
+        if (name.formula.empty() || !Xlsx::defineName(*m_xlsx->workbook(), text, formula, copyIndex, name.hidden))
+            emit signExcelWarning(QStringLiteral("【%1】【%2】的名称%3无法复制，已略过").arg(source.m_fileName, fromSheet, text));
+    }
 }
 
 void SheetDoc::copySheetState(const SheetDoc &source, const QString &fromSheet, Xlsx::AbstractSheet &copy) const

@@ -99,6 +99,15 @@ s.row(2).hidden = True
 s.col(1).hidden = True
 x.save(d + "/hidden.xls")
 
+from openpyxl.workbook.defined_name import DefinedName
+wb = openpyxl.Workbook()
+wb.active.title = "Other"
+n = wb.create_sheet("Named")
+n["A1"] = 7
+wb.defined_names.append(DefinedName("Local", localSheetId=1, attr_text="Named!$A$1"))
+wb.defined_names.append(DefinedName("Book", attr_text="Named!$A$1"))
+wb.save(d + "/named.xlsx")
+
 x = xlwt.Workbook()
 s = x.add_sheet("Guarded")
 s.write(0, 0, "locked")
@@ -599,6 +608,32 @@ print(json.dumps({"same": image.ref.getvalue() == open(sys.argv[2], "rb").read()
         QCOMPARE(book.value("Guarded-1").toArray(), QJsonArray({true, true, false, false, false, true, false}));
         QCOMPARE(book.value("Shapes-1").toArray(), QJsonArray({true, false, true, true, false, true, false}));
         QCOMPARE(book.value("Open-1").toArray().first().toBool(), false);
+    }
+
+    // A name a sheet defines for itself comes along with the sheet under the copy's name and reads the copy; the
+    // workbook's names stay behind.
+    void localNamesFollowTheCopy()
+    {
+        const TestSupport::ProcessResult made = TestSupport::runDataScript(QStringLiteral("xls/make_crafted.py"), {m_dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString out = path("named-copy.xlsx");
+        QVERIFY(SheetDoc::createXlsx(out, {"First"}));
+        {
+            SheetDoc xls(path("keptnames.xls"));
+            SheetDoc xlsx(path("named.xlsx"));
+            SheetDoc target(out);
+            ErrorLog errors(&target);
+            QSignalSpy warned(&target, &SheetDoc::signExcelWarning);
+            QVERIFY(target.addSheetCopy(&xls, QStringLiteral("Gone"), QStringLiteral("x-Gone")));
+            QVERIFY(target.addSheetCopy(&xlsx, QStringLiteral("Named"), QStringLiteral("x-Named")));
+            QVERIFY(target.save());
+            QCOMPARE(errors.messages(), QStringList());
+            QCOMPARE(warned.count(), 0);
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "print(json.dumps({'names': sorted('%s %s %s' % (d.name, d.localSheetId, d.attr_text)\n"
+                           "                                  for d in wb.defined_names.definedName)}))");
+        QCOMPARE(book.value("names").toArray(), QJsonArray({"Local 1 'x-Gone'!$A$1", "Local 2 'x-Named'!$A$1"}));
     }
 
     // A report LibreOffice saved as xls, copied into an xlsx under another name: its column chart and pie chart
