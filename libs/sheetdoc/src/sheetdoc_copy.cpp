@@ -17,6 +17,7 @@
 
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QFont>
 
 #include <algorithm>
@@ -135,6 +136,32 @@ private:
     size_t m_last = 0;
     size_t m_replaced = 0;
 };
+
+// The sheets of xls workbooks copied whole into a document: by the file's path, the file's sheet (its index) and
+// the name of its copy. Their chart sheets come along when the document is saved. Kept as a child of the document.
+struct XlsCopies : QObject
+{
+    QMap<QString, QHash<int, QString>> bySource;
+};
+
+const QString xlsCopiesName = QStringLiteral("xlsCopies");
+
+XlsCopies *foundXlsCopies(const SheetDoc &doc)
+{
+    return static_cast<XlsCopies *>(doc.findChild<QObject *>(xlsCopiesName, Qt::FindDirectChildrenOnly));
+}
+
+XlsCopies &xlsCopies(SheetDoc &doc)
+{
+    if (XlsCopies *kept = foundXlsCopies(doc))
+        return *kept;
+    auto *made = new XlsCopies;
+    made->setObjectName(xlsCopiesName);
+    if (made->thread() != doc.thread())
+        made->moveToThread(doc.thread());
+    made->setParent(&doc);
+    return *made;
+}
 
 } // namespace
 
@@ -356,6 +383,7 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
                 warnLeftOut(kind);
         SheetDocPrivate::protectAsXlsSheet(source->m_xlsSheet->protection(), *copy);
         copyXlsLocalNames(*source, sheetName, *copy);
+        xlsCopies(*this).bySource[source->m_filePath].insert(source->m_sheetIndex, name);
     }
     if (copy)
         copySheetState(*source, sheetName, *copy);
@@ -411,6 +439,17 @@ void SheetDoc::followCopiedSheets(const SheetDoc &source, const QString &fromShe
 
 void SheetDoc::settleCopiedCharts()
 {
+    // The chart sheets of the xls workbooks whose sheets were copied, reading the copies, or named.
+    if (XlsCopies *copies = foundXlsCopies(*this); copies && m_xlsx) {
+        for (auto source = copies->bySource.cbegin(); source != copies->bySource.cend(); ++source) {
+            const QHash<int, QString> &sheets = source.value();
+            const auto sheetOf = [&](int index) { return sheets.contains(index) ? m_xlsx->sheet(sheets.value(index)) : nullptr; };
+            for (const QString &name : SheetDocXls::addCopiedXlsChartSheets(source.key(), *m_xlsx->workbook(), sheetOf))
+                emit signExcelWarning(QStringLiteral("【%1】中的图表工作表【%2】无法复制，已略过")
+                                          .arg(QFileInfo(source.key()).fileName(), name));
+        }
+        delete copies;
+    }
     if (!m_copiedCharts || !m_xlsx)
         return;
     for (const Xlsx::CopiedSheetCharts::LeftOut &gone : m_copiedCharts->settle(*m_xlsx))

@@ -636,6 +636,53 @@ print(json.dumps({"same": image.ref.getvalue() == open(sys.argv[2], "rb").read()
         QCOMPARE(book.value("names").toArray(), QJsonArray({"Local 1 'x-Gone'!$A$1", "Local 2 'x-Named'!$A$1"}));
     }
 
+    // The chart sheets of an xls workbook come along with the sheets they read, named as those copies were and
+    // reading them, hidden as they were, in their places beside them; one of an uncommon kind, whose cells are not
+    // read, is named with the sheet it follows. A copy of a sheet no chart sheet reads brings none.
+    void xlsChartSheetsFollowTheirSheets()
+    {
+        const TestSupport::ProcessResult made = TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {m_dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString out = path("chartsheets-copy.xlsx");
+        const QString alone = path("plain-copy.xlsx");
+        QVERIFY(SheetDoc::createXlsx(out, {"First"}));
+        QVERIFY(SheetDoc::createXlsx(alone, {"First"}));
+        {
+            SheetDoc xls(path("chartsheets.xls"));
+            SheetDoc target(out);
+            QSignalSpy warned(&target, &SheetDoc::signExcelWarning);
+            QVERIFY(target.addSheetCopy(&xls, QStringLiteral("Data"), QStringLiteral("x-Data")));
+            QVERIFY(target.addSheetCopy(&xls, QStringLiteral("Plain"), QStringLiteral("x-Plain")));
+            QVERIFY(target.save());
+            QCOMPARE(warned.count(), 1);
+            QCOMPARE(warned.first().first().toString(), QStringLiteral("【chartsheets.xls】中的图表工作表【曲面】无法复制，已略过"));
+            SheetDoc plain(alone);
+            QSignalSpy named(&plain, &SheetDoc::signExcelWarning);
+            QVERIFY(plain.addSheetCopy(&xls, QStringLiteral("Plain"), QStringLiteral("Plain")));
+            QVERIFY(plain.save());
+            QCOMPARE(named.count(), 1);
+            QCOMPARE(named.first().first().toString(), warned.first().first().toString());
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "import re, zipfile\n"
+                           "tags = re.findall(r'<sheet [^>]*>', zipfile.ZipFile(sys.argv[1]).read('xl/workbook.xml').decode())\n"
+                           "hidden = [re.search(r'name=\"([^\"]*)\"', t).group(1) for t in tags if 'state=\"hidden\"' in t]\n"
+                           "print(json.dumps({'names': wb.sheetnames, 'hidden': hidden, 'charts': [[c.title] + "
+                           "[s.val.numRef.f for x in c._charts for s in x.series] for c in wb.chartsheets]}, ensure_ascii=False))");
+        QCOMPARE(book.value("names").toVariant().toStringList(),
+                 QStringList({"First", "x-趋势", "x-Data", "x-柱形图", "x-Plain", "x-饼图", "x-面积"}));
+        QCOMPARE(book.value("hidden").toVariant().toStringList(), QStringList{"x-饼图"});
+        const QJsonArray charts{QJsonArray{"x-趋势", "'x-Data'!$C$2:$C$5"},
+                                QJsonArray{"x-柱形图", "'x-Data'!$B$2:$B$5", "'x-Data'!$C$2:$C$5"},
+                                QJsonArray{"x-饼图", "'x-Data'!$B$2:$B$5"}, QJsonArray{"x-面积", "'x-Data'!$B$2:$B$5"}};
+        QCOMPARE(QJsonDocument(book.value("charts").toArray()).toJson(QJsonDocument::Compact),
+                 QJsonDocument(charts).toJson(QJsonDocument::Compact));
+        {
+            SHEETDOC_READ_BACK(plainBook, alone, "print(json.dumps({'names': wb.sheetnames}))");
+            QCOMPARE(plainBook.value("names").toVariant().toStringList(), QStringList({"First", "Plain"}));
+        }
+    }
+
     // A report LibreOffice saved as xls, copied into an xlsx under another name: its column chart and pie chart
     // come along as charts of their kinds, with their titles, legends and axes, their series pointing at the copy;
     // its logo and note come along too, and nothing is named as skipped.
