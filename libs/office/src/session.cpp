@@ -185,9 +185,14 @@ bool Book::writeTo(const QString &target, Kind format, bool withoutMacros)
         // date are named.
         if (keepStored && Xlsx::changeCount(*document->workbook()) > 0) {
             QStringList notComputed;
-            if (Formula::refreshResults(*document->workbook(), &notComputed) && !notComputed.isEmpty())
+            if (Formula::refreshResults(*document->workbook(), &notComputed))
+                staleResults = true;
+            if (!notComputed.isEmpty())
                 saveNotes << staleResultsNoteLogged(name, notComputed);
         }
+        // The file then asks the suites to compute every formula on opening, as an xlsx does.
+        if (staleResults)
+            document->workbook()->setCalculatesOnLoad(true);
         const auto results = [workbook, keepStored](int sheet, int row, int column) {
             const auto *worksheet = dynamic_cast<const Xlsx::Worksheet *>(workbook->sheet(sheet));
             return worksheet ? cellValue(worksheet, row, column, 0, false, keepStored) : QVariant();
