@@ -281,7 +281,9 @@ for path in sys.argv[1:]:
         QVERIFY(merged->dynamicCall("SaveAs(const QString &, const QVariant &)", mergedPath, 51).toBool());
         QVERIFY(alone->dynamicCall("SaveAs(const QString &, const QVariant &)", alonePath, 51).toBool());
         QCOMPARE(Office::takeSaveNotes(merged), QStringList());
-        QCOMPARE(Office::takeSaveNotes(alone).size(), 1);
+        QCOMPARE(Office::takeSaveNotes(alone),
+                 QStringList{QStringLiteral("【%1a.xls】【图】中的图表（读取的工作表【数据】不在输出中）无法复制，已略过")
+                                 .arg(progId)});
         QCOMPARE(TestSupport::lintXlsx(mergedPath), QString());
         QCOMPARE(TestSupport::lintXlsx(alonePath), QString());
         TABULON_PYTHON(seen, QStringLiteral(R"PY(
