@@ -265,6 +265,12 @@ bool Book::refreshFormulaResults()
     Xlsx::Workbook &workbook = *document->workbook();
     const bool asked = workbook.calculatesOnLoad();
     if (asked) {
+        // Those that cannot be brought up to date are named, as in a workbook that does not ask.
+        QStringList notComputed;
+        if (Xlsx::changeCount(workbook) > 0)
+            Formula::refreshResults(workbook, &notComputed);
+        if (!notComputed.isEmpty())
+            saveNotes << staleResultsNoteLogged(name, notComputed);
         // Its results were not to be trusted when it was read: each formula is stored with what it gives now,
         // as it was shown, where that can be computed.
         for (int i = 0, n = workbook.sheetCount(); i < n; ++i) {
