@@ -70,6 +70,19 @@ private:
         return result.output.trimmed().split(QLatin1Char('\n'));
     }
 
+    // Opens `file` and copies its sheet `number` in front of the last sheet of `to`, named `name` there.
+    static bool copyBeforeLast(QAxObject *books, QAxObject *to, const QString &file, int number, const QString &name)
+    {
+        QAxObject *from = books->querySubObject("Open(Variant)", file);
+        QAxObject *sheets = to->querySubObject("Sheets");
+        QAxObject *last = sheets->querySubObject("Item(int)", sheets->property("Count").toInt());
+        if (!from || !from->querySubObject("Sheets")->querySubObject("Item(int)", number)->dynamicCall(
+                "Copy(const QVariant &)", last->asVariant()).toBool())
+            return false;
+        QAxObject *copy = sheets->querySubObject("Item(int)", sheets->property("Count").toInt() - 1);
+        return copy->setProperty("Name", name) && copy->property("Name").toString() == name;
+    }
+
     // Opens `source` and copies its first sheet in front of the first sheet of a new workbook, which it gives.
     static QAxObject *copyIntoNewBook(QAxObject &app, const QString &source)
     {
@@ -173,14 +186,7 @@ for path in sys.argv[1:]:
         QAxObject *alone = books->querySubObject("Add");
         QVERIFY(merged && alone);
         const auto copyInto = [&](QAxObject *to, const QString &file, int number, const QString &name) {
-            QAxObject *from = books->querySubObject("Open(Variant)", path(file));
-            QAxObject *sheets = to->querySubObject("Sheets");
-            QAxObject *last = sheets->querySubObject("Item(int)", sheets->property("Count").toInt());
-            if (!from || !from->querySubObject("Sheets")->querySubObject("Item(int)", number)->dynamicCall(
-                    "Copy(const QVariant &)", last->asVariant()).toBool())
-                return false;
-            QAxObject *copy = sheets->querySubObject("Item(int)", sheets->property("Count").toInt() - 1);
-            return copy->setProperty("Name", name) && copy->property("Name").toString() == name;
+            return copyBeforeLast(books, to, path(file), number, name);
         };
         for (const QString &base : {QStringLiteral("a"), QStringLiteral("b")}) {
             QVERIFY(copyInto(merged, base + ".xlsx", 1, base + "-图"));
@@ -262,14 +268,7 @@ for path in sys.argv[1:]:
         QAxObject *alone = books->querySubObject("Add");
         QVERIFY(merged && alone);
         const auto copyInto = [&](QAxObject *to, const QString &file, int number, const QString &name) {
-            QAxObject *from = books->querySubObject("Open(Variant)", path(file));
-            QAxObject *sheets = to->querySubObject("Sheets");
-            QAxObject *last = sheets->querySubObject("Item(int)", sheets->property("Count").toInt());
-            if (!from || !from->querySubObject("Sheets")->querySubObject("Item(int)", number)->dynamicCall(
-                    "Copy(const QVariant &)", last->asVariant()).toBool())
-                return false;
-            QAxObject *copy = sheets->querySubObject("Item(int)", sheets->property("Count").toInt() - 1);
-            return copy->setProperty("Name", name) && copy->property("Name").toString() == name;
+            return copyBeforeLast(books, to, path(file), number, name);
         };
         for (const QString base : {"a", "b"}) {
             QVERIFY(copyInto(merged, progId + base + ".xls", 1, base + QStringLiteral("-图")));
