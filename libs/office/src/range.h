@@ -37,6 +37,9 @@ public:
     const BookPtr &book() const { return m_book; }
     Xlsx::Worksheet *sheet() const { return alive() ? m_sheet : nullptr; }
     const Xlsx::CellRange &area() const { return m_area; }
+    // The block is a whole sheet copied as a sheet into another workbook: an xls sheet's charts go whole, those
+    // reading its other sheets too (the sheet copy makes them read the copies of those sheets).
+    void copyAsSheet() { m_sheetCopy = true; }
 
     // The cells a change of format reaches: the block, or the used part of whole rows or columns. False when the
     // range is gone or its empty cells are too many to be given a format each (the cells that exist always can).
@@ -156,6 +159,7 @@ private:
     Xlsx::Worksheet *m_sheet;
     Xlsx::CellRange m_area;
     Kind m_kind;
+    bool m_sheetCopy = false;
 };
 
 // After `count` rows or columns of `sheet` were inserted at `first` (deleted, when count < 0): what the engine

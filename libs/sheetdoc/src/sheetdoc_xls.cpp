@@ -1376,6 +1376,8 @@ bool writeXlsWithout(const Xlsx::Document &document, const QString &path, QStrin
     }
     writer.setActiveSheet(std::max(active, 0));
     writer.setDate1904(book->isDate1904());
+    // Results that may be stale ask the suites to compute on opening, as an xlsx's fullCalcOnLoad does.
+    writer.setRecalculateOnOpen(book->calculatesOnLoad());
     writer.setOpenPassword(openPassword.toStdString());
     for (const auto &[name, value] : book->fileSharing()) {
         if (name == QLatin1String("hashValue"))

@@ -716,6 +716,19 @@ print(len(column), column == list(range(1, len(column) + 1)))
         page->pushButtonClear->click();
         QCOMPARE(page->unionInfo.titleRows, 0);
     }
+
+    // Side by side, two sheets of 9,000 columns would pass the last column: the merge stops before the second
+    // sheet is written, naming it, the column it would reach and the limit; nothing is saved.
+    void refusesPastTheLastColumn()
+    {
+        QTemporaryDir out;
+        const QString target = out.filePath("合并.xlsx");
+        Choice choice;
+        choice.direction = 1;
+        const QList<Prompt::Request> asked = merge({"wide9000.xlsx"}, choice, target);
+        QCOMPARE(asked.last().text, pastLastColumn(target));
+        QVERIFY(!QFileInfo::exists(target));
+    }
 };
 
 QTEST_MAIN(TestUnionSheet)
