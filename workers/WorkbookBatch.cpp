@@ -85,6 +85,24 @@ void LoopBase::fail(const QString &text)
     emit m_worker->workerOnError(text + stopNote());
 }
 
+Verdict LoopBase::stop(const QString &text)
+{
+    fail(text);
+    return Verdict::Stop;
+}
+
+bool LoopBase::exportFolderWritable()
+{
+    if (variation.readOnly || m_request.isCover || !QFileInfo(m_request.directory).isDir())
+        return true;
+    // A file that would be made there tells why the folder refuses it.
+    const QString reason = UnreadableFiles::saveReasonNote(QDir(m_request.directory).filePath(QStringLiteral(".tabulon-probe")));
+    if (reason.isEmpty())
+        return true;
+    fail(QStringLiteral("导出文件夹无法写入：\n") + QDir::toNativeSeparators(m_request.directory) + reason);
+    return false;
+}
+
 QString LoopBase::stopNote() const
 {
     if (m_current < 0 || inputCount() < 2)
@@ -145,7 +163,7 @@ void LoopBase::closeWorkbook(const QString &name, bool skipped)
 
 void LoopBase::walk(bool started, const std::function<Verdict(int)> &runBookAt, const std::function<void()> &quit)
 {
-    bool ended = !started || (beforeLoop && !beforeLoop());
+    bool ended = !started || !exportFolderWritable() || (beforeLoop && !beforeLoop());
     if (!ended) {
         emit m_worker->workerMessage(variation.status);
         for (int i = 0; i < inputCount() && mayGoOn(); ++i) {

@@ -154,11 +154,16 @@ public:
     // Reports a percentage (emitted when it changes).
     void reportProgress(int percent);
     bool errorReported() const { return m_errorReported; }
+    // Ends the batch with a tool's own error: the error box names, after the text, the workbooks done and those
+    // left, as the loop's own stops do. A step returns what it gives.
+    Verdict stop(const QString &text);
 
 protected:
     // Both loops: the step before, the status line, each workbook while the task may go on, the step after and
     // the closing notice (unless stopped), the step at the end, `quit`, and the clean-up after a cancel.
     void walk(bool started, const std::function<Verdict(int)> &runBookAt, const std::function<void()> &quit);
+    // The export folder takes new files; refused once, with the reason, before any workbook is touched.
+    bool exportFolderWritable();
     bool running() const;
     bool mayGoOn() const { return running() && !m_errorReported; }
     // Copies source to target (counted among this task's copies); reports the failure.

@@ -7,6 +7,8 @@
 #include "tests/support/passwordfixtures.h"
 #include "tests/tools/sheets/SheetFixtures.h"
 
+#include "workers/FileAccess.h"
+
 #include <SheetDoc.h>
 #include <officetestseam.h>
 
@@ -105,6 +107,7 @@ private slots:
     {
         Office::TestSeam::reset();
         WorkerCom::defaultOffice.clear();
+        FileAccess::setOverrides({});
     }
 
     void modes_data()
@@ -304,16 +307,18 @@ private slots:
         }
     }
 
-    // A batch of four whose third input is a text file under a workbook's name: the error box names it with its
-    // reason, the workbooks done before it (with "覆盖原文件": rewritten) and the one left; nothing after it is
-    // touched.
+    // A batch of four whose third input is a text file under a workbook's name, or a workbook on which the tool
+    // itself reports an error: the error box names it with its reason, the workbooks done before it (with
+    // "覆盖原文件": rewritten) and the one left; nothing after it is touched.
     void stoppedBatchNamesDoneAndLeft_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("cover");
+        QTest::addColumn<bool>("toolError");
         for (const QString &mode : Modes) {
-            QTest::addRow("%s, copies", qPrintable(mode)) << mode << false;
-            QTest::addRow("%s, 覆盖原文件", qPrintable(mode)) << mode << true;
+            QTest::addRow("%s, copies", qPrintable(mode)) << mode << false << false;
+            QTest::addRow("%s, 覆盖原文件", qPrintable(mode)) << mode << true << false;
+            QTest::addRow("%s, the tool's error", qPrintable(mode)) << mode << false << true;
         }
     }
 
@@ -321,28 +326,57 @@ private slots:
     {
         QFETCH(QString, mode);
         QFETCH(bool, cover);
+        QFETCH(bool, toolError);
         QStringList inputs, outputs;
         for (const QString name : {"a.xlsx", "b.xlsx", "c.xlsx", "d.xlsx"}) {
             inputs << m_in + '/' + name;
             outputs << (cover ? m_in : m_out) + '/' + name;
         }
         m_books.place({{inputs.at(0), ThreeShown}, {inputs.at(1), ThreeShown}, {inputs.at(3), ThreeShown}});
-        QFile text(inputs.at(2));
-        QVERIFY(text.open(QIODevice::WriteOnly));
-        text.write("编号,姓名\n1,张三\n");
-        text.close();
+        if (toolError) {
+            m_books.place({{inputs.at(2), ThreeShown}});
+        } else {
+            QFile text(inputs.at(2));
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("编号,姓名\n1,张三\n");
+        }
         BatchWorker worker;
+        const QString ownError = QStringLiteral("【c.xlsx】删除工作表失败");
+        const auto stopAtThird = [&](auto &loop) {
+            if (toolError)
+                loop.work = [&loop, &ownError](auto &book) { return book.ordinal == 2 ? loop.stop(ownError) : Verdict::Go; };
+        };
         worker.run(mode, {inputs, outputs, cover ? QString() : m_out, cover, ofType(SheetFilterType::AllSheets)},
-                   [](WorkbookBatch::LoopBase &) {});
+                   [](WorkbookBatch::LoopBase &) {}, stopAtThird, stopAtThird);
         const QStringList errors = worker.events.filter("error:");
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors.first().contains("c.xlsx") && errors.first().contains("不是表格文件"), qPrintable(errors.first()));
+        QVERIFY2(errors.first().contains("c.xlsx") && errors.first().contains(toolError ? ownError : "不是表格文件"),
+                 qPrintable(errors.first()));
         QVERIFY2(errors.first().endsWith(cover ? "\n\n已完成2个（已覆盖原文件）：a.xlsx、b.xlsx\n未处理1个：d.xlsx\n"
                                                  "出错的文件和未处理的文件保持原样"
                                                : "\n\n已完成2个：a.xlsx、b.xlsx\n未处理1个：d.xlsx"),
                  qPrintable(errors.first()));
         if (!cover)
             QCOMPARE(QDir(m_out).entryList(QDir::Files), (QStringList{"a.xlsx", "b.xlsx"}));
+    }
+
+    // An export folder the file system refuses ends the task once, with the reason, before any workbook is copied
+    // or opened.
+    void readOnlyExportFolderRefused_data() { modes_data(); }
+    void readOnlyExportFolderRefused()
+    {
+        QFETCH(QString, mode);
+        const WorkbookBatch::Request request = twoBooks();
+        const QString out = m_out;
+        FileAccess::setOverrides({{}, [out](const QString &path) { return !path.startsWith(out); }, {}});
+        BatchWorker worker;
+        worker.run(mode, request, [](WorkbookBatch::LoopBase &) {});
+        FileAccess::setOverrides({});
+        QCOMPARE(worker.events.filter("error:"),
+                 QStringList{"error:导出文件夹无法写入：\n" + QDir::toNativeSeparators(m_out)
+                             + "\n没有写入权限（文件夹只读或文件被占用）"});
+        QCOMPARE(worker.events.filter("log:打开"), QStringList());
+        QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
     }
 
     // Workbooks that do not open end the task with their name and the reason their bytes show, in each mode, the

@@ -4,6 +4,7 @@
 #include <sheetdoc_objects.h>
 #include <sheetdoc_xls.h>
 #include <xls.h>
+#include <xlsxchartsheetmove.h>
 #include <xlsxdocument.h>
 #include <xlsxsheetcharts.h>
 #include <xlsxsheetobjects.h>
@@ -31,7 +32,8 @@ void addOnce(QStringList &kinds, const QString &kind)
 
 } // namespace
 
-QStringList transpose(const SheetDoc &input, int rows, int columns, Xlsx::Worksheet &to, const BlockMove &move)
+QStringList transpose(const SheetDoc &input, int rows, int columns, Xlsx::Worksheet &to, const BlockMove &move,
+                      int firstRow, int firstColumn)
 {
     QStringList skipped;
     const Xlsx::Worksheet *sheet = input.m_xlsx ? input.currentWorksheet() : nullptr;
@@ -40,9 +42,9 @@ QStringList transpose(const SheetDoc &input, int rows, int columns, Xlsx::Worksh
         return skipped;
     // Where the object whose top-left cell is (row, column) lands; false when the turned cell lies off the sheet.
     const auto place = [&](int row, int column, int &toRow, int &toColumn) {
-        const bool turned = row <= rows && column <= columns;
-        toRow = turned ? column : row;
-        toColumn = turned ? row : column;
+        const bool turned = row >= firstRow && column >= firstColumn && row <= rows && column <= columns;
+        toRow = turned ? 1 + column - firstColumn : row;
+        toColumn = turned ? 1 + row - firstRow : column;
         return toRow <= Xlsx::MaxRows && toColumn <= Xlsx::MaxColumns;
     };
 
@@ -122,18 +124,99 @@ QStringList transpose(const SheetDoc &input, int rows, int columns, Xlsx::Worksh
     return skipped;
 }
 
-bool turnedBlock(const Xlsx::ChartCells &from, Xlsx::ChartCells &to, const QString &sheet, int rows, int columns)
+bool turnedBlock(const Xlsx::ChartCells &from, Xlsx::ChartCells &to, const QString &sheet, int rows, int columns,
+                 int firstRow, int firstColumn)
 {
     to = from;
     const Xlsx::CellRange &cells = from.cells;
-    if (from.sheet.compare(sheet, Qt::CaseInsensitive) != 0 || rows < 1 || columns < 1
-        || !cells.intersects(Xlsx::CellRange(1, 1, rows, columns)))
+    if (from.sheet.compare(sheet, Qt::CaseInsensitive) != 0 || rows < firstRow || columns < firstColumn
+        || !cells.intersects(Xlsx::CellRange(firstRow, firstColumn, rows, columns)))
         return true;
-    if (cells.firstRow() < 1 || cells.firstColumn() < 1 || cells.lastRow() > rows || cells.lastColumn() > columns
-        || cells.lastRow() > Xlsx::MaxColumns)
+    if (cells.firstRow() < firstRow || cells.firstColumn() < firstColumn || cells.lastRow() > rows
+        || cells.lastColumn() > columns || 1 + cells.lastRow() - firstRow > Xlsx::MaxColumns)
         return false;
-    to.cells = Xlsx::CellRange(cells.firstColumn(), cells.firstRow(), cells.lastColumn(), cells.lastRow());
+    to.cells = Xlsx::CellRange(1 + cells.firstColumn() - firstColumn, 1 + cells.firstRow() - firstRow,
+                               1 + cells.lastColumn() - firstColumn, 1 + cells.lastRow() - firstRow);
     return true;
+}
+
+bool turnObjects(const QString &input, const QString &output, const QVector<TurnedSheet> &turned,
+                 QStringList &leftOut)
+{
+    SheetDoc source(input);
+    Xlsx::Document target(output);
+    if (!source.m_xlsx || !target.isLoadPackage())
+        return false;
+    const QString fileName = QFileInfo(input).fileName();
+    Xlsx::Workbook *book = target.workbook();
+    QStringList names;
+    for (const TurnedSheet &sheet : turned)
+        names.append(source.m_xlsx->workbook()->sheet(sheet.index)->sheetName());
+    // Where a block a chart reads is read once every sheet is turned.
+    const BlockMove move = [&](const Xlsx::ChartCells &from, Xlsx::ChartCells &to) {
+        to = from;
+        for (int k = 0; k < turned.size(); ++k)
+            if (from.sheet.compare(names.at(k), Qt::CaseInsensitive) == 0)
+                return turnedBlock(from, to, names.at(k), turned.at(k).lastRow, turned.at(k).lastColumn,
+                                   turned.at(k).firstRow, turned.at(k).firstColumn);
+        return true;
+    };
+    const auto readsTurned = [&names](const Xlsx::AbstractSheet &sheet) {
+        for (const QString &read : Xlsx::sheetsReadByCharts(sheet))
+            if (names.contains(read, Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+    bool changed = false;
+    for (int k = 0; k < turned.size(); ++k) {
+        auto *to = dynamic_cast<Xlsx::Worksheet *>(book->sheet(turned.at(k).index));
+        if (!to || !source.openSheet(turned.at(k).index))
+            return false;
+        const Xlsx::Worksheet *from = source.currentWorksheet();
+        if (!from || (Xlsx::drawingObjectCount(from) == 0 && Xlsx::sheetNotes(from).isEmpty()))
+            continue;
+        // What the suite left where it was goes, and comes again where its cells went.
+        for (int object = Xlsx::drawingObjectCount(to) - 1; object >= 0; --object)
+            Xlsx::deleteDrawingObject(to, object);
+        Xlsx::clearNotes(to, Xlsx::CellRange(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns));
+        for (const QString &kind : transpose(source, turned.at(k).lastRow, turned.at(k).lastColumn, *to, move,
+                                             turned.at(k).firstRow, turned.at(k).firstColumn))
+            leftOut << QStringLiteral("【%1】【%2】中的%3无法随单元格转置，已略过").arg(fileName, names.at(k), kind);
+        changed = true;
+    }
+    for (int k = 0; k < book->sheetCount(); ++k) {
+        Xlsx::AbstractSheet *sheet = book->sheet(k);
+        if (!readsTurned(*sheet))
+            continue;
+        // A chart sheet plots the turned cells where they went.
+        if (sheet->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
+            changed = true;
+            if (Xlsx::moveChartSheetReferences(*sheet, move))
+                continue;
+            const QString chartName = sheet->sheetName();
+            target.deleteSheet(chartName);
+            --k;
+            leftOut << QStringLiteral("【%1】的图表工作表【%2】无法随单元格转置，已略过").arg(fileName, chartName);
+            continue;
+        }
+        // The turned sheets' own charts were drawn again above; another sheet's cannot follow cells it does not
+        // hold.
+        auto *worksheet = dynamic_cast<Xlsx::Worksheet *>(sheet);
+        if (!worksheet || names.contains(sheet->sheetName()))
+            continue;
+        int gone = 0;
+        for (const QString &name : names)
+            gone += Xlsx::deleteChartsReading(*worksheet, name);
+        if (gone > 0) {
+            changed = true;
+            leftOut << QStringLiteral("【%1】【%2】中的图表读取转置的单元格，无法随之转置，已略过").arg(fileName, sheet->sheetName());
+        }
+    }
+    if (!changed)
+        return true;
+    // The file asks for computing on opening as the suite saved it.
+    book->setCalculatesOnLoad(book->calculatesOnLoad());
+    return target.save();
 }
 
 struct LeftBehind::Book

@@ -141,13 +141,17 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
                 emit workerWarning(QStringLiteral("【%1】没有匹配到满足条件的工作表，跳过该文件").arg(fileName));
         }
 
-        // What the suite's paste leaves where it was is named.
+        // The suite's paste turns cells only. In an xlsx or xlsm workbook the pictures, notes and charts are turned
+        // after the save, as normal mode turns them; in an xls one what stays where it was is named.
+        const QString suffix = QFileInfo(source).suffix().toLower();
+        const bool turnsObjects = suffix == QLatin1String("xlsx") || suffix == QLatin1String("xlsm");
+        QVector<TransTableObjects::TurnedSheet> turnedSheets;
         const TransTableObjects::LeftBehind behind(filePathListImport.at(i));
         QStringList turned;
         for (int k : qAsConst(chosen))
             turned.append(names.value(k - 1));
         const QStringList readingTurned = chosen.isEmpty() ? QStringList() : behind.sheetsWithChartsReading(turned);
-        for (const QString &reader : readingTurned)
+        for (const QString &reader : turnsObjects ? QStringList() : readingTurned)
             emit workerWarning(behind.isChartSheet(reader)
                                    ? QStringLiteral("【%1】的图表工作表【%2】读取转置的单元格，未随之转置").arg(fileName, reader)
                                    : QStringLiteral("【%1】【%2】中的图表读取转置的单元格，未随之转置").arg(fileName, reader));
@@ -222,6 +226,10 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
                     fail(QStringLiteral("粘贴工作表失败：\n") + tail);
                     return;
                 }
+                if (turnsObjects && block.isValid()) {
+                    turnedSheets.append({k - 1, block.firstRow(), block.firstColumn(), block.lastRow(), block.lastColumn()});
+                    continue;
+                }
                 // The paste turns cells only: the sheet's pictures, notes and charts stay where they were.
                 for (const QString &kind : behind.objects(k - 1))
                     emit workerWarning(QStringLiteral("【%1】【%2】中的%3未随单元格转置，留在原处").arg(fileName, names.value(k - 1), kind));
@@ -244,6 +252,15 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
         }
         input->dynamicCall("Close(Variant)", 0);
         copy->dynamicCall("Close(Variant)", 0);
+        if (!turnedSheets.isEmpty() && running) {
+            QStringList leftOut;
+            if (!TransTableObjects::turnObjects(source, temporary, turnedSheets, leftOut)) {
+                fail(QStringLiteral("保存失败：\n%1\n图片、批注和图表无法随单元格转置").arg(temporary));
+                return;
+            }
+            for (const QString &line : qAsConst(leftOut))
+                emit workerWarning(line);
+        }
         updateProgress((i + 1) * 100 / n);
         emit workerShowLog(QStringLiteral("关闭：") + fileName + QLatin1Char('\n'));
         if (i + 1 == n || !running)

@@ -4,6 +4,8 @@
 
 #include <SheetDoc.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -26,6 +28,26 @@ QString skipWarning(int direction, const QString &name, const SheetLines &lines,
         : QStringLiteral("【%1】提取的行范围（%2~%3）小于等于标题行数：%4，跳过");
     return text
         .arg(name, QString::number(lines.alongFirst), QString::number(lines.alongLast), QString::number(threshold));
+}
+
+QString limitRefusal(const QString &outputPath, int direction, const QString &fileName, const QString &sheetName,
+                     qint64 alongEnd, qint64 crossEnd)
+{
+    const bool xls = QFileInfo(outputPath).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0;
+    const qint64 lastRow = xls ? 65536 : 1048576;
+    const qint64 lastColumn = xls ? 256 : 16384;
+    const qint64 row = direction == SideBySide ? crossEnd : alongEnd;
+    const qint64 column = direction == SideBySide ? alongEnd : crossEnd;
+    const QString format = xls ? QStringLiteral("xls") : QStringLiteral("xlsx");
+    QString past;
+    if (row > lastRow)
+        past = QStringLiteral("第%1行，超出%2工作表的最大行数%3").arg(row).arg(format).arg(lastRow);
+    else if (column > lastColumn)
+        past = QStringLiteral("第%1列，超出%2工作表的最大列数%3").arg(column).arg(format).arg(lastColumn);
+    else
+        return QString();
+    return QStringLiteral("合并失败：文件【%1】工作表【%2】合并后将写到%3，没有保存：\n%4")
+        .arg(fileName, sheetName, past, QDir::toNativeSeparators(outputPath));
 }
 
 void finishNothingMerged(Worker *worker)

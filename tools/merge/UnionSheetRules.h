@@ -41,6 +41,13 @@ SheetLines sheetLines(const SheetInfo &sheet, int direction);
 // no more than `threshold` title lines; empty when the sheet is taken. `name` names the sheet in the warning.
 QString skipWarning(int direction, const QString &name, const SheetLines &lines, int threshold);
 
+// The refusal of a sheet whose lines would end past the last line of the output's format (1,048,576 rows and
+// 16,384 columns, an .xls output 65,536 and 256): its file, sheet and the line it would reach, and the output left
+// unsaved; empty when they fit.
+// `alongEnd` and `crossEnd` are the last along and cross lines the output sheet would hold with it.
+QString limitRefusal(const QString &outputPath, int direction, const QString &fileName, const QString &sheetName,
+                     qint64 alongEnd, qint64 crossEnd);
+
 // Ends a task that merged no sheet (every listed one was skipped) with "没有可合并的工作表" in the log and the
 // closing notice; it wrote no file.
 void finishNothingMerged(Worker *worker);

@@ -248,6 +248,7 @@ private:
     // A new workbook of `sheetCount` sheets.
     bool newOutput(const QString &path, int sheetCount)
     {
+        m_outputPath = path;
         m_outputMerged = false;
         delete m_output;
         m_output = m_worker->workBooks ? m_worker->workBooks->querySubObject("Add") : nullptr;
@@ -403,6 +404,8 @@ private:
         }
         const int dataFirst = lines.alongFirst + m_p;
         const int before = m_sheet.counter;
+        if (!fitsOutput(source, book, info, lines, dataFirst, first))
+            return false;
 
         writeLabels(book, info, lines, first, number);
         const int knownCross = m_sheet.shift + int(m_sheet.titles.size());
@@ -425,6 +428,26 @@ private:
         m_outputMerged = true;
         m_mergedAny = true;
         return true;
+    }
+
+    // The lines the sheet would fill are checked against the output's last row and column before any is written.
+    bool fitsOutput(QAxObject *source, const SourceBook &book, const SheetInfo &info, const SheetLines &lines,
+                    int dataFirst, bool first)
+    {
+        const int shift = first && m_info.addSource ? (m_grouped ? 1 : 2) : m_sheet.shift;
+        qint64 crossEnd = shift + lines.crossCount();
+        if (m_info.titleRows > 0 && !first) {
+            int added = 0;
+            for (const QStringList &key : titleKeys(source, lines))
+                added += m_sheet.titles.indexOf(key) < 0 ? 1 : 0;
+            crossEnd = shift + m_sheet.titles.size() + added;
+        }
+        const qint64 alongEnd = qMax<qint64>(m_sheet.counter + lines.alongLast - dataFirst + 1, m_n);
+        const QString refusal = limitRefusal(m_outputPath, m_direction, book.fileName, info.name, alongEnd, crossEnd);
+        if (refusal.isEmpty())
+            return true;
+        emit m_worker->workerOnError(refusal);
+        return false;
     }
 
     // The office's copies take the pictures and notes over the copied cells along, and a chart once all its cells
@@ -752,6 +775,7 @@ private:
     const qint64 m_totalLines;
     int m_ordinal = 0;
     QAxObject *m_output = nullptr;
+    QString m_outputPath;
     QAxObject *m_outputSheets = nullptr;
     OutputSheet m_sheet;
     std::unique_ptr<TaskOutputs> m_outputs;

@@ -303,6 +303,8 @@ private:
         const QList<Xlsx::CellRange> merged = source->mergedCells();
         const int dataFirst = lines.alongFirst + m_p;
         const int before = m_sheet.along;
+        if (!fitsOutput(*source, info, lines, dataFirst, first))
+            return false;
 
         writeLabels(*source, info, lines, first, number);
         const int knownCross = m_sheet.shift + int(m_sheet.titles.size());
@@ -321,6 +323,36 @@ private:
         m_sheet.started = true;
         m_mergedAny = true;
         return true;
+    }
+
+    // The lines the sheet would fill are checked against the output's last row and column before any is written.
+    bool fitsOutput(SheetDoc &source, const SheetInfo &info, const SheetLines &lines, int dataFirst, bool first)
+    {
+        const int shift = first && m_info.addSource ? (m_grouped ? 1 : 2) : m_sheet.shift;
+        qint64 crossEnd = shift + lines.crossCount();
+        if (m_info.titleRows > 0 && !first) {
+            TextsMet sheetKeys;
+            int added = 0;
+            for (int cross = lines.crossFirst; cross <= lines.crossLast; ++cross)
+                added += m_sheet.titles.indexOf(numberedKey(titleTexts(source, lines, cross), sheetKeys)) < 0 ? 1 : 0;
+            crossEnd = shift + m_sheet.titles.size() + added;
+        }
+        const qint64 alongEnd = qMax<qint64>(m_sheet.along + lines.alongLast - dataFirst + 1, m_n);
+        const QString refusal = limitRefusal(m_outputPath, m_direction, QFileInfo(source.m_filePath).fileName(),
+                                             info.name, alongEnd, crossEnd);
+        if (refusal.isEmpty())
+            return true;
+        emit m_worker->workerOnError(refusal);
+        return false;
+    }
+
+    // The title texts of one cross line of the sheet.
+    QStringList titleTexts(SheetDoc &source, const SheetLines &lines, int cross)
+    {
+        QStringList texts;
+        for (int along = lines.alongFirst; along < lines.alongFirst + m_p; ++along)
+            texts.append(variantToText(source.readBeforeSpan(rowOf(along, cross), colOf(along, cross))));
+        return texts;
     }
 
     // The source lines: headers on the first sheet (with titles), then the file and sheet names beside each
@@ -374,9 +406,7 @@ private:
         const bool maxCross = m_vertical ? m_info.maxColWidth : m_info.maxRowHeight;
         TextsMet sheetKeys;
         for (int cross = lines.crossFirst; cross <= lines.crossLast; ++cross) {
-            QStringList texts;
-            for (int along = lines.alongFirst; along <= titleLast; ++along)
-                texts.append(variantToText(source.readBeforeSpan(rowOf(along, cross), colOf(along, cross))));
+            const QStringList texts = titleTexts(source, lines, cross);
             const QStringList key = numberedKey(texts, sheetKeys);
             const int known = int(m_sheet.titles.indexOf(key));
             if (known >= 0) {
@@ -487,7 +517,11 @@ private:
             return;
         const UnionSheetObjects::Place place =
             UnionSheetObjects::mergePlace(lines, dataFirst, before, first, knownCross, map, m_vertical);
-        for (const QString &kind : UnionSheetObjects::carry(objects, *m_sheet.sheet, place))
+        // A logo over the title lines comes along with them.
+        const UnionSheetObjects::Place logo = first && dataFirst > lines.alongFirst
+            ? UnionSheetObjects::titlePicturePlace(lines, dataFirst, map, m_vertical)
+            : UnionSheetObjects::Place();
+        for (const QString &kind : UnionSheetObjects::carry(objects, *m_sheet.sheet, place, logo))
             emit m_worker->workerWarning(UnionSheetObjects::skipWarning(source.m_filePath, info.name, kind));
     }
 

@@ -1023,7 +1023,9 @@ Reply Range::copy(const QVariantList &args)
         target->setColumnWidth(width.first, width.second);
     // Into another workbook an xls sheet's pictures and notes go with the cells they sit on, as the suites paste
     // them, and its charts once their cells are there; what cannot is logged.
-    if (destination->book() != m_book)
+    if (destination->book() != m_book && m_sheetCopy)
+        carryXlsObjects(*m_book, m_sheet, *target, &destination->book()->saveNotes);
+    else if (destination->book() != m_book)
         for (const auto &shift : qAsConst(shifts))
             carryXlsObjects(*m_book, m_sheet, m_area, shift.first, shift.second, *destination->book(), *target);
     // So do the model's own pictures, notes and charts.

@@ -185,9 +185,14 @@ bool Book::writeTo(const QString &target, Kind format, bool withoutMacros)
         // date are named.
         if (keepStored && Xlsx::changeCount(*document->workbook()) > 0) {
             QStringList notComputed;
-            if (Formula::refreshResults(*document->workbook(), &notComputed) && !notComputed.isEmpty())
+            if (Formula::refreshResults(*document->workbook(), &notComputed))
+                staleResults = true;
+            if (!notComputed.isEmpty())
                 saveNotes << staleResultsNoteLogged(name, notComputed);
         }
+        // The file then asks the suites to compute every formula on opening, as an xlsx does.
+        if (staleResults)
+            document->workbook()->setCalculatesOnLoad(true);
         const auto results = [workbook, keepStored](int sheet, int row, int column) {
             const auto *worksheet = dynamic_cast<const Xlsx::Worksheet *>(workbook->sheet(sheet));
             return worksheet ? cellValue(worksheet, row, column, 0, false, keepStored) : QVariant();
@@ -260,6 +265,12 @@ bool Book::refreshFormulaResults()
     Xlsx::Workbook &workbook = *document->workbook();
     const bool asked = workbook.calculatesOnLoad();
     if (asked) {
+        // Those that cannot be brought up to date are named, as in a workbook that does not ask.
+        QStringList notComputed;
+        if (Xlsx::changeCount(workbook) > 0)
+            Formula::refreshResults(workbook, &notComputed);
+        if (!notComputed.isEmpty())
+            saveNotes << staleResultsNoteLogged(name, notComputed);
         // Its results were not to be trusted when it was read: each formula is stored with what it gives now,
         // as it was shown, where that can be computed.
         for (int i = 0, n = workbook.sheetCount(); i < n; ++i) {

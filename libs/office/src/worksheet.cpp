@@ -392,6 +392,7 @@ Reply Worksheet::copy(const QVariantList &args)
     // Cells, formats, merges and sizes go as a copy of every row and column onto A1 of the new sheet.
     const Xlsx::CellRange whole(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns);
     const auto from = std::make_shared<Range>(m_book, source, whole, Range::Cells);
+    from->copyAsSheet();
     const QVariant onto = variantOf(std::make_shared<Range>(target, copy, Xlsx::CellRange(1, 1, 1, 1), Range::Cells));
     bool ok = from->copy({onto}).ok;
     const Xlsx::CellRange used = source->dimension();

@@ -373,6 +373,12 @@ public:
     // has no modify password (the source's record is not kept).
     void setModifyPasswordHash(std::optional<uint16_t> hash) { m_modifyPasswordHash = hash; }
 
+    // Results that may be stale: the suites are asked to compute every formula when they open the file (a RECALCID
+    // naming an engine older than any, as a file last computed by an older version does). Off: a source's RECALCID
+    // stays as it was.
+    void setRecalculateOnOpen(bool ask) { m_recalculateOnOpen = ask; }
+    bool recalculatesOnOpen() const { return m_recalculateOnOpen; }
+
     // The whole file in memory.
     WriteError write(std::vector<uint8_t> &file, WriteProblem *problem = nullptr) const;
     // Writes a temporary file in the target's folder and renames it over `path` (bytes as the file system takes
@@ -395,6 +401,7 @@ private:
     std::vector<int> m_sourceFormats;
     std::string m_openPassword;
     std::optional<uint16_t> m_modifyPasswordHash;
+    bool m_recalculateOnOpen = false;
 };
 
 } // namespace Xls

@@ -970,6 +970,7 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
             return WriteError::EncryptionFailed;
     }
     book.modifyPasswordHash = modifyPasswordHash;
+    book.recalculateOnOpen = writer.recalculatesOnOpen();
 
     std::vector<uint8_t> &stream = built.stream;
     // Where the file's XF table is kept and the stream is not encrypted, records kept as they are go to the file

@@ -303,6 +303,7 @@ struct ResolvedBook {
     // FILEPASS's data when the stream is encrypted; the FILESHARING hash when the file has a modify password.
     std::vector<uint8_t> filePass;
     std::optional<uint16_t> modifyPasswordHash;
+    bool recalculateOnOpen = false; // RECALCID names engine 0: the suites compute every formula on opening
 };
 
 // Gives the sheets copied from sheets of the source (WriterSheet::isSourceCopy) drawing and shape ids of their own

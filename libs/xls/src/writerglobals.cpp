@@ -18,7 +18,7 @@ constexpr uint16_t Bof = 0x0809, Eof = 0x000A, CodePage = 0x0042, Window1 = 0x00
 constexpr uint16_t Font = 0x0031, Format = 0x041E, Xf = 0x00E0, Style = 0x0293, Palette = 0x0092;
 constexpr uint16_t BoundSheet = 0x0085, Sst = 0x00FC, ExtSst = 0x00FF, Continue = 0x003C;
 constexpr uint16_t SupBook = 0x01AE, ExternName = 0x0023, ExternSheet = 0x0017, Name = 0x0018;
-constexpr uint16_t FilePass = 0x002F, FileSharing = 0x005B;
+constexpr uint16_t FilePass = 0x002F, FileSharing = 0x005B, RecalcId = 0x01C1;
 } // namespace Id
 
 constexpr uint16_t AutomaticFontColor = 0x7FFF;
@@ -588,6 +588,19 @@ void writeOwnXfs(const ResolvedBook &book, std::vector<uint8_t> &out)
         putRecord(out, Id::Style, {style[0], style[1], style[2], style[3]});
 }
 
+// The places of the RECALCID records among the whole records from `from` on.
+std::vector<size_t> recalcIds(const std::vector<uint8_t> &records, size_t from)
+{
+    std::vector<size_t> places;
+    for (size_t at = from; at + 4 <= records.size();) {
+        const size_t size = readU16(records.data() + at + 2);
+        if (readU16(records.data() + at) == Id::RecalcId && size >= 8 && at + 4 + size <= records.size())
+            places.push_back(at);
+        at += 4 + size;
+    }
+    return places;
+}
+
 } // namespace
 
 void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet *> &sheets, bool date1904,
@@ -630,6 +643,7 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
         endRecord(out, at);
     }
     putRecord(out, Id::DateMode, {uint8_t(date1904 ? 1 : 0), 0});
+    const size_t keptFrom = out.size();
     if (book.source)
         putKept(book, false, out);
 
@@ -687,8 +701,17 @@ void writeGlobals(const ResolvedBook &book, const std::vector<const WriterSheet 
         endRecord(out, at);
     }
     putReferences(book, out);
+    // A RECALCID of its own goes after the names, before the drawing group and the shared strings.
+    if (book.recalculateOnOpen
+        && !(book.source && (!recalcIds(book.source->head, 0).empty() || !recalcIds(book.source->tail, 0).empty())))
+        putRecord(out, Id::RecalcId, {0xC1, 0x01, 0, 0, 0, 0, 0, 0});
     if (book.source)
         putKept(book, true, out);
+    // The file's own names engine 0, older than any: the suites then compute every formula on opening.
+    if (book.recalculateOnOpen && book.source) {
+        for (const size_t at : recalcIds(out, keptFrom))
+            setU32(out.data() + at + 8, 0);
+    }
     out.insert(out.end(), book.ownDrawingGroup.begin(), book.ownDrawingGroup.end());
     if (!parts || !putSourceSharedStrings(book, out, *parts))
         putSharedStrings(book, out);

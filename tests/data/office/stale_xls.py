@@ -1,7 +1,8 @@
 # An xls workbook whose formulas carry results older than their inputs, as a suite saves them under manual
 # calculation: xlwt writes the cells, then each FORMULA record is given its stored number and no request to be
 # computed on opening.
-#   stale_xls.py OUT    sheet "数据": A2 2, B2 =A2*3 storing 5; A3 1, B3 =A3+1 storing 9
+#   stale_xls.py OUT [unknown]    sheet "数据": A2 2, B2 =A2*3 storing 5; A3 1, B3 =A3+1 storing 9; with
+#   "unknown" also C3 =PHONETIC(A3), a function the evaluator does not know
 import io
 import struct
 import sys
@@ -12,7 +13,7 @@ import xlwt
 STORED = {(1, 1): 5.0, (2, 1): 9.0}  # (row, column) from 0
 
 
-def main(out):
+def main(out, unknown=False):
     wb = xlwt.Workbook()
     ws = wb.add_sheet('数据')
     ws.write(0, 0, '金额')
@@ -20,6 +21,8 @@ def main(out):
     ws.write(1, 1, xlwt.Formula('A2*3'))
     ws.write(2, 0, 1)
     ws.write(2, 1, xlwt.Formula('A3+1'))
+    if unknown:
+        ws.write(2, 2, xlwt.Formula('PHONETIC(A3)'))
     buffer = io.BytesIO()
     wb.save(buffer)
     ole = olefile.OleFileIO(io.BytesIO(buffer.getvalue()), write_mode=True)
@@ -42,4 +45,4 @@ def main(out):
 
 
 if __name__ == '__main__':
-    main(sys.argv[1])
+    main(sys.argv[1], len(sys.argv) > 2 and sys.argv[2] == 'unknown')

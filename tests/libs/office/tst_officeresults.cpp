@@ -255,13 +255,15 @@ private slots:
     }
 
     // An xls workbook whose formulas store results older than their inputs: its own save, and a copy of its sheet
-    // into an xlsx workbook, keep them; after one input changes only its dependent changes.
+    // into an xlsx workbook, keep them; after one input changes only its dependent changes. A dependent that cannot
+    // be computed is named, and the file asks the suites to compute on opening (its RECALCID names engine 0).
     void xlsStoredResultsKept_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<QString>("expected"); // B2 and B3 as read back
-        QTest::newRow("saved as it is") << "save" << "5.0 9.0";
-        QTest::newRow("input changed, saved") << "change" << "5.0 5.0";
+        QTest::addColumn<QString>("expected"); // B2 and B3 as read back, and the engine RECALCID names
+        QTest::newRow("saved as it is") << "save" << "5.0 9.0 recalc=None";
+        QTest::newRow("input changed, saved") << "change" << "5.0 5.0 recalc=None";
+        QTest::newRow("input of an unknown function changed, saved") << "unknown" << "5.0 5.0 recalc=0";
         QTest::newRow("sheet copied into an xlsx") << "copy" << "5.0 9.0";
     }
 
@@ -270,7 +272,9 @@ private slots:
         QFETCH(QString, how);
         QFETCH(QString, expected);
         const QString source = dir.filePath(QStringLiteral("stale-%1.xls").arg(how));
-        QVERIFY(TestSupport::runDataScript(QStringLiteral("office/stale_xls.py"), {source}).ok());
+        QVERIFY(TestSupport::runDataScript(QStringLiteral("office/stale_xls.py"),
+                                           {source, how == QLatin1String("unknown") ? QStringLiteral("unknown") : QString()})
+                    .ok());
         QAxObject app("Excel.Application");
         QAxObject *books = app.querySubObject("Workbooks");
         QAxObject *book = books->querySubObject("Open(Variant)", source);
@@ -287,14 +291,27 @@ private slots:
             TABULON_VERIFY_LINT(saved);
             QCOMPARE(readResults(saved).value(QStringLiteral("fullCalcOnLoad")), QStringLiteral("None"));
         } else {
-            if (how == QLatin1String("change"))
+            if (how != QLatin1String("save"))
                 QVERIFY(sheet->querySubObject("Range(const QString &)", "A3")->setProperty("Value", 4));
             QVERIFY(book->dynamicCall("Save()").toBool());
+            QCOMPARE(Office::takeSaveNotes(book),
+                     how == QLatin1String("unknown")
+                         ? QStringList{QStringLiteral("【stale-unknown.xls】的公式无法计算，结果可能已过期：数据!C3")}
+                         : QStringList());
         }
-        TABULON_PYTHON(read, QStringLiteral("import sys, openpyxl, xlrd\n"
+        TABULON_PYTHON(read, QStringLiteral("import struct, sys, olefile, openpyxl, xlrd\n"
                                             "if sys.argv[1].endswith('.xls'):\n"
                                             "    s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('数据')\n"
-                                            "    print(s.cell_value(1, 1), s.cell_value(2, 1))\n"
+                                            "    stream = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()\n"
+                                            "    at, build = 0, None\n"
+                                            "    while at + 4 <= len(stream):\n"
+                                            "        kind, size = struct.unpack_from('<HH', stream, at)\n"
+                                            "        if kind == 0x01C1:\n"
+                                            "            build = struct.unpack_from('<I', stream, at + 8)[0]\n"
+                                            "        if kind == 0x000A:\n"
+                                            "            break\n"
+                                            "        at += 4 + size\n"
+                                            "    print(s.cell_value(1, 1), s.cell_value(2, 1), 'recalc=%s' % build)\n"
                                             "else:\n"
                                             "    s = openpyxl.load_workbook(sys.argv[1], data_only=True)['数据']\n"
                                             "    print(float(s['B2'].value), float(s['B3'].value))\n"),

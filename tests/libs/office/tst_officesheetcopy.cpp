@@ -5,6 +5,7 @@
 #include <officecsv.h>
 #include <officetestseam.h>
 #include "testsupport.h"
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -67,6 +68,19 @@ private:
         if (!result.ok())
             return {result.errors};
         return result.output.trimmed().split(QLatin1Char('\n'));
+    }
+
+    // Opens `file` and copies its sheet `number` in front of the last sheet of `to`, named `name` there.
+    static bool copyBeforeLast(QAxObject *books, QAxObject *to, const QString &file, int number, const QString &name)
+    {
+        QAxObject *from = books->querySubObject("Open(Variant)", file);
+        QAxObject *sheets = to->querySubObject("Sheets");
+        QAxObject *last = sheets->querySubObject("Item(int)", sheets->property("Count").toInt());
+        if (!from || !from->querySubObject("Sheets")->querySubObject("Item(int)", number)->dynamicCall(
+                "Copy(const QVariant &)", last->asVariant()).toBool())
+            return false;
+        QAxObject *copy = sheets->querySubObject("Item(int)", sheets->property("Count").toInt() - 1);
+        return copy->setProperty("Name", name) && copy->property("Name").toString() == name;
     }
 
     // Opens `source` and copies its first sheet in front of the first sheet of a new workbook, which it gives.
@@ -172,14 +186,7 @@ for path in sys.argv[1:]:
         QAxObject *alone = books->querySubObject("Add");
         QVERIFY(merged && alone);
         const auto copyInto = [&](QAxObject *to, const QString &file, int number, const QString &name) {
-            QAxObject *from = books->querySubObject("Open(Variant)", path(file));
-            QAxObject *sheets = to->querySubObject("Sheets");
-            QAxObject *last = sheets->querySubObject("Item(int)", sheets->property("Count").toInt());
-            if (!from || !from->querySubObject("Sheets")->querySubObject("Item(int)", number)->dynamicCall(
-                    "Copy(const QVariant &)", last->asVariant()).toBool())
-                return false;
-            QAxObject *copy = sheets->querySubObject("Item(int)", sheets->property("Count").toInt() - 1);
-            return copy->setProperty("Name", name) && copy->property("Name").toString() == name;
+            return copyBeforeLast(books, to, path(file), number, name);
         };
         for (const QString &base : {QStringLiteral("a"), QStringLiteral("b")}) {
             QVERIFY(copyInto(merged, base + ".xlsx", 1, base + "-图"));
@@ -209,6 +216,84 @@ for path in sys.argv[1:]:
                  QStringList({"a-图:'a-数据'!$B$2:$B$3 a-图表:'a-数据'!$B$2:$B$3 a-数据: b-图:'b-数据'!$B$2:$B$3 "
                               "b-图表:'b-数据'!$B$2:$B$3 b-数据: Sheet1:",
                               "图: Sheet1:"}));
+    }
+
+    // The charts of every common kind of a LibreOffice-made xls sheet (make_lo_charts.py), copied into a new
+    // workbook and renamed there as the merges of workbooks rename their copies, read the copy under its new
+    // name, as the conversion of the whole workbook draws them; a sheet of the old name in the output is not read.
+    void xlsChartsFollowTheRenamedCopy_data() { suites_data(); }
+    void xlsChartsFollowTheRenamedCopy()
+    {
+        QFETCH(QString, progId);
+        const QString source = path(progId + QStringLiteral("-lo-charts.xls"));
+        QVERIFY(QFile::copy(QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-charts.xls")), source));
+        QAxObject app(progId);
+        QAxObject *to = copyIntoNewBook(app, source);
+        QVERIFY(to);
+        QAxObject *sheets = to->querySubObject("Sheets");
+        QVERIFY(sheets->querySubObject("Item(int)", 1)->setProperty("Name", QStringLiteral("报表 1")));
+        // A sheet of the copied one's old name, holding other numbers.
+        QVERIFY(sheets->querySubObject("Item(int)", 2)->setProperty("Name", QStringLiteral("Data")));
+        const QString saved = path(progId + QStringLiteral("-renamed.xlsx"));
+        QVERIFY(to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        QCOMPARE(Office::takeSaveNotes(to), QStringList());
+        QCOMPARE(TestSupport::lintXlsx(saved), QString());
+        QFile file(QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-charts.xlsx.txt")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList expected;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
+            if (!line.startsWith(QLatin1String("None | "))) // the chart sheet's, which stays behind
+                expected << QString(line).replace(QStringLiteral("'Data'!"), QStringLiteral("'报表 1'!"));
+        }
+        const TestSupport::ProcessResult read =
+            TestSupport::runDataScript(QStringLiteral("xls/xlsx_charts.py"), {saved});
+        QVERIFY2(read.ok(), qPrintable(read.errors));
+        QCOMPARE(read.output.trimmed().split('\n'), expected);
+    }
+
+    // The sheets of two LibreOffice-made xls workbooks (make_lo_crosschart.py: a chart on "图" reading "数据") copied
+    // one by one into a new workbook and renamed after their files, the chart's sheet first: each chart reads the
+    // copy of its own file's sheet, never the other file's; into a workbook that never gets the sheet the chart is
+    // left out on saving and named.
+    void xlsChartsFollowTheCopiesOfTheirSheets_data() { suites_data(); }
+    void xlsChartsFollowTheCopiesOfTheirSheets()
+    {
+        QFETCH(QString, progId);
+        for (const QString base : {"a", "b"})
+            QVERIFY(QFile::copy(QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-crosschart.xls")),
+                                path(progId + base + QStringLiteral(".xls"))));
+        QAxObject app(progId);
+        QAxObject *books = app.querySubObject("Workbooks");
+        QAxObject *merged = books->querySubObject("Add");
+        QAxObject *alone = books->querySubObject("Add");
+        QVERIFY(merged && alone);
+        const auto copyInto = [&](QAxObject *to, const QString &file, int number, const QString &name) {
+            return copyBeforeLast(books, to, path(file), number, name);
+        };
+        for (const QString base : {"a", "b"}) {
+            QVERIFY(copyInto(merged, progId + base + ".xls", 1, base + QStringLiteral("-图")));
+            QVERIFY(copyInto(merged, progId + base + ".xls", 2, base + QStringLiteral("-数据")));
+        }
+        QVERIFY(copyInto(alone, progId + "a.xls", 1, QStringLiteral("图")));
+        const QString mergedPath = path(progId + QStringLiteral("-xls-merged.xlsx"));
+        const QString alonePath = path(progId + QStringLiteral("-xls-alone.xlsx"));
+        QVERIFY(merged->dynamicCall("SaveAs(const QString &, const QVariant &)", mergedPath, 51).toBool());
+        QVERIFY(alone->dynamicCall("SaveAs(const QString &, const QVariant &)", alonePath, 51).toBool());
+        QCOMPARE(Office::takeSaveNotes(merged), QStringList());
+        QCOMPARE(Office::takeSaveNotes(alone),
+                 QStringList{QStringLiteral("【%1a.xls】【图】中的图表（读取的工作表【数据】不在输出中）无法复制，已略过")
+                                 .arg(progId)});
+        QCOMPARE(TestSupport::lintXlsx(mergedPath), QString());
+        QCOMPARE(TestSupport::lintXlsx(alonePath), QString());
+        TABULON_PYTHON(seen, QStringLiteral(R"PY(
+import sys, openpyxl
+for path in sys.argv[1:]:
+    wb = openpyxl.load_workbook(path)
+    print(" ".join("%s:%s" % (s.title, ",".join(x.val.numRef.f for c in s._charts for x in c.series)) for s in wb._sheets))
+)PY"),
+                       {mergedPath, alonePath});
+        QCOMPARE(seen.output.trimmed().split('\n'),
+                 QStringList({"a-图:'a-数据'!$B$2:$B$3 a-数据: b-图:'b-数据'!$B$2:$B$3 b-数据: Sheet1:", "图: Sheet1:"}));
     }
 
     // Twice into the source's own workbook: the second copy's print titles, area and chart name the copy.

@@ -899,6 +899,54 @@ private slots:
         QCOMPARE(seen.output.trimmed(), QStringLiteral("['One', 'Two']"));
     }
 
+    // A workbook asked to be computed on opening names engine 0 in its RECALCID, once: its own record when it has
+    // none, the source's (LibreOffice's) otherwise; not asked, the source's record stays as it was.
+    void recalculationAsked_data()
+    {
+        QTest::addColumn<bool>("fromSource");
+        QTest::addColumn<bool>("ask");
+        QTest::addColumn<QString>("expected"); // the engines the RECALCID records of the globals name
+        QTest::newRow("new, asked") << false << true << "[0]";
+        QTest::newRow("new, not asked") << false << false << "[]";
+        QTest::newRow("over LibreOffice's, asked") << true << true << "[0]";
+        QTest::newRow("over LibreOffice's, not asked") << true << false << "[101716]";
+    }
+
+    void recalculationAsked()
+    {
+        QFETCH(bool, fromSource);
+        QFETCH(bool, ask);
+        QFETCH(QString, expected);
+        Writer writer;
+        if (fromSource) {
+            QFile file(dataDir() + QStringLiteral("/lo-values.xls"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY(writer.setSource(std::vector<uint8_t>(bytes.cbegin(), bytes.cend())));
+            for (int s = 0; s < 3; ++s)
+                writer.addSheet(std::to_string(s)).setSourceSheet(s);
+        } else {
+            writer.addSheet("One").setFormula(0, 0, "1+1");
+        }
+        writer.setRecalculateOnOpen(ask);
+        const QString path = m_dir.filePath(QStringLiteral("recalc-%1-%2.xls").arg(fromSource).arg(ask));
+        QCOMPARE(writer.save(local(path)), Xls::WriteError::None);
+        TABULON_PYTHON(seen, "import struct, sys, olefile, xlrd\n"
+                             "xlrd.open_workbook(sys.argv[1])\n"
+                             "stream = olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read()\n"
+                             "at, builds = 0, []\n"
+                             "while at + 4 <= len(stream):\n"
+                             "    kind, size = struct.unpack_from('<HH', stream, at)\n"
+                             "    if kind == 0x01C1:\n"
+                             "        builds.append(struct.unpack_from('<I', stream, at + 8)[0])\n"
+                             "    if kind == 0x000A:\n"
+                             "        break\n"
+                             "    at += 4 + size\n"
+                             "print(builds)\n",
+                       {path});
+        QCOMPARE(seen.output.trimmed(), expected);
+    }
+
     // Rows copied from the source: sourceRow() gives the cells of rows made of plain value records only (not a
     // formula's row, not a row without cells); copied rows are written as the source's records among the rows
     // written anew, and xlrd reads them all. A copy the writer cannot make fails the save instead of losing cells:

@@ -586,19 +586,17 @@ void TransTableTest::chartSheetIsKept()
     QCOMPARE(text.split(QLatin1Char('\n')),
              (QStringList{"数 2 3 [] [('A1', '名'), ('A2', '值'), ('B1', '甲'), ('B2', 3), ('C1', '乙'), ('C2', 5)]",
                           "后 2 1 [] [('A1', 'x'), ('A2', 'y')]"}));
-    // Normal mode draws the chart over the turned cells; call mode names it.
-    const bool turned = office.isEmpty();
+    // The chart sheet plots the turned cells, in both modes.
     TABULON_PYTHON(charts, QString::fromUtf8(chartsScript), {output});
     QCOMPARE(charts.output.trimmed().split(QLatin1Char('\n')),
-             (QStringList{"['数', '图', '后']", turned ? "图 [('BarChart', [\"'数'!$B$2:$C$2\"])]"
-                                                       : "图 [('BarChart', [\"'数'!$B$2:$B$3\"])]"}));
-    // Call mode's paste turns cells only: the chart sheet is named, never said to be unchanged.
+             (QStringList{"['数', '图', '后']", "图 [('BarChart', [\"'数'!$B$2:$C$2\"])]"}));
+    // It is never said to be unchanged, nor left behind.
     const QStringList log = PageTest::logLines(page->textBrowserLog);
     const auto logged = [&log](const QString &text) {
         return std::any_of(log.begin(), log.end(), [&text](const QString &line) { return line.contains(text); });
     };
     QVERIFY(!logged(QStringLiteral("图表工作表【图】保持不变")));
-    QCOMPARE(logged(QStringLiteral("【chart.xlsx】的图表工作表【图】读取转置的单元格，未随之转置")), !turned);
+    QVERIFY(!logged(QStringLiteral("图表工作表【图】读取转置的单元格")));
 }
 
 void TransTableTest::cancelNormalMode()
@@ -640,6 +638,7 @@ void TransTableTest::cancelCallMode()
 
 void TransTableTest::objectsAndStatesTravel_data()
 {
+    QTest::addColumn<QString>("office"); // empty: normal mode
     QTest::addColumn<QString>("input");
     QTest::addColumn<QVector<int>>("numbers"); // the sheets chosen; none: every sheet
     QTest::addColumn<QStringList>("described");
@@ -654,14 +653,21 @@ void TransTableTest::objectsAndStatesTravel_data()
                                 "('D3', 's', 'z')] ['A3', 'D1'] ['B3', 'F1'] [['表!$B$2:$D$2']]";
     // Only the table turned: the sheets copied as they were keep their cells; a chart there reading the table
     // cannot follow it and is named.
+    const QStringList tableOnly{turnedTable, "隐 hidden False None [('A1', 'n', 1), ('B1', 'n', 2)] [] [] []",
+                                "深 veryHidden False None [('A1', 'n', 1), ('A2', 'n', 2)] [] [] []",
+                                "护 visible True CC1A [('A1', 's', 'k'), ('A2', 's', 'l')] [] [] []",
+                                "读 visible False None [('A1', 's', 'r')] [] [] []", "图 visible [[\"'表'!$B$2:$D$2\"]]"};
+    const QString readerLeftOut = "【objects.xlsx】【读】中的图表读取转置的单元格，无法随之转置，已略过";
     QTest::newRow("xlsx, the table only")
-        << QStringLiteral("objects.xlsx") << QVector<int>{1}
-        << QStringList{turnedTable, "隐 hidden False None [('A1', 'n', 1), ('B1', 'n', 2)] [] [] []",
-                       "深 veryHidden False None [('A1', 'n', 1), ('A2', 'n', 2)] [] [] []",
-                       "护 visible True CC1A [('A1', 's', 'k'), ('A2', 's', 'l')] [] [] []",
-                       "读 visible False None [('A1', 's', 'r')] [] [] []", "图 visible [[\"'表'!$B$2:$D$2\"]]"}
-        << QStringList{"【objects.xlsx】【读】中的图表读取转置的单元格，无法随之转置，已略过"};
-    QTest::newRow("xlsx") << QStringLiteral("objects.xlsx") << QVector<int>{}
+        << QString() << QStringLiteral("objects.xlsx") << QVector<int>{1} << tableOnly << QStringList{readerLeftOut};
+    // Call mode's paste turns cells only (a formula stays a formula); the pictures, notes and charts then turn as in
+    // normal mode.
+    QStringList pasted = tableOnly;
+    pasted.first().replace(QStringLiteral("('C3', 'e', '#DIV/0!')"), QStringLiteral("('C3', 'f', '=1/0')"));
+    for (const char *office : {"Excel", "WPS"})
+        QTest::addRow("%s: xlsx, the table only", office) << QString::fromLatin1(office)
+            << QStringLiteral("objects.xlsx") << QVector<int>{1} << pasted << QStringList{readerLeftOut};
+    QTest::newRow("xlsx") << QString() << QStringLiteral("objects.xlsx") << QVector<int>{}
                           << QStringList{turnedTable,
                                  "隐 hidden False None [('A1', 'n', 1), ('A2', 'n', 2)] [] [] []",
                                  "深 veryHidden False None [('A1', 'n', 1), ('B1', 'n', 2)] [] [] []",
@@ -669,14 +675,14 @@ void TransTableTest::objectsAndStatesTravel_data()
                                  "读 visible False None [('A1', 's', 'r')] [] [] [['表!$B$2:$D$2']]",
                                  "图 visible [[\"'表'!$B$2:$D$2\"]]"}
                           << QStringList{};
-    QTest::newRow("xls errors") << QStringLiteral("errors.xls") << QVector<int>{}
+    QTest::newRow("xls errors") << QString() << QStringLiteral("errors.xls") << QVector<int>{}
                                 << QStringList{"错 visible False None [('A1', 's', 'h'), ('A2', 's', 'g'), "
                                                "('B1', 'e', '#N/A'), ('B2', 'e', '#DIV/0!'), ('C1', 'e', '#VALUE!'), "
                                                "('C2', 'n', 5)] [] [] []",
                                                "藏 hidden False None [('A1', 'n', 1)] [] [] []"}
                                 << QStringList{};
     // The note on B6 goes to F2, the logo over F1:G3 beside the table stays; the xls charts cannot turn: named.
-    QTest::newRow("xls objects") << QStringLiteral("lo-objects.xls") << QVector<int>{}
+    QTest::newRow("xls objects") << QString() << QStringLiteral("lo-objects.xls") << QVector<int>{}
                                  << QStringList{"Data visible False None [('A1', 's', '编号'), ('A2', 's', '名称'), "
                                                 "('A3', 's', '部门'), ('A4', 's', '金额'), ('B1', 's', '00101'), "
                                                 "('B2', 's', 'item1'), ('B3', 's', '甲'), ('B4', 'n', 10), "
@@ -688,6 +694,7 @@ void TransTableTest::objectsAndStatesTravel_data()
 
 void TransTableTest::objectsAndStatesTravel()
 {
+    QFETCH(QString, office);
     QFETCH(QString, input);
     QFETCH(QVector<int>, numbers);
     QFETCH(QStringList, described);
@@ -695,6 +702,10 @@ void TransTableTest::objectsAndStatesTravel()
     const QString path = input == QLatin1String("lo-objects.xls")
         ? QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-objects.xls"))
         : fixtures.filePath(input);
+    if (!office.isEmpty()) {
+        WorkerCom::defaultOffice = office;
+        page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    }
     page->sheetFilter.type = numbers.isEmpty() ? SheetFilterType::AllSheets : SheetFilterType::SheetNumber;
     page->sheetFilter.sheetNumbers = numbers;
     PageTest::drop(page, {path});
@@ -715,14 +726,14 @@ void TransTableTest::objectsAndStatesTravel()
 
 void TransTableTest::callModeNamesWhatStays()
 {
-    // The suite's transposing paste turns cells only: the pictures, notes and chart of the turned sheet and the
-    // chart sheet reading it are named, not left to plot other cells without a word.
+    // The suite's transposing paste turns cells only, and an xls workbook's objects cannot be turned after it: the
+    // turned sheet's pictures, notes and charts are named, not left over other cells without a word.
     QFETCH(QString, office);
     WorkerCom::defaultOffice = office;
     page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
     page->sheetFilter.type = SheetFilterType::SheetNumber;
     page->sheetFilter.sheetNumbers = {1};
-    PageTest::drop(page, {fixtures.filePath(QStringLiteral("objects.xlsx"))});
+    PageTest::drop(page, {QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-objects.xls"))});
     Prompt::Script script;
     run(script, out->path());
     QVERIFY2(messages(script).last().startsWith(QStringLiteral("提示|任务完成")), qPrintable(messages(script).join('\n')));
@@ -730,11 +741,9 @@ void TransTableTest::callModeNamesWhatStays()
     for (const QString &line : PageTest::logLines(page->textBrowserLog))
         if (line.contains(QStringLiteral("未随")))
             warned.append(line.section(QLatin1Char(' '), 1));
-    QCOMPARE(warned, (QStringList{"【objects.xlsx】的图表工作表【图】读取转置的单元格，未随之转置",
-                                  "【objects.xlsx】【读】中的图表读取转置的单元格，未随之转置",
-                                  "【objects.xlsx】【表】中的图表未随单元格转置，留在原处",
-                                  "【objects.xlsx】【表】中的图片未随单元格转置，留在原处",
-                                  "【objects.xlsx】【表】中的批注未随单元格转置，留在原处"}));
+    QCOMPARE(warned, (QStringList{"【lo-objects.xls】【Data】中的图片未随单元格转置，留在原处",
+                                  "【lo-objects.xls】【Data】中的批注未随单元格转置，留在原处",
+                                  "【lo-objects.xls】【Data】中的图表未随单元格转置，留在原处"}));
 }
 
 void TransTableTest::outputNamesNeverCollide_data()

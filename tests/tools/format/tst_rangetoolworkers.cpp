@@ -506,11 +506,13 @@ private slots:
             QCOMPARE(cell("E1").value("v").toString(), QStringLiteral("=\"0\"&A1"));
             return;
         }
-        // The formula nothing can compute stays, and the log says so; it is never written as nothing.
-        QCOMPARE(task.warnings, ranges.isEmpty() ? QStringList{QStringLiteral(
-                                                       "文件【a.xlsx】工作表【Sheet1】单元格G3的公式“=NOSUCHFUNCTION(A1)”"
-                                                       "没有保存的结果，也无法计算，保留公式")}
-                                                 : QStringList());
+        // The formula nothing can compute stays, and the log says so; it is never written as nothing. The save names
+        // it among those it asks to compute on opening, as normal mode's does.
+        QStringList warned{QStringLiteral("【a.xlsx】的公式无法计算，结果可能已过期：Sheet1!G3")};
+        if (ranges.isEmpty())
+            warned.prepend(QStringLiteral("文件【a.xlsx】工作表【Sheet1】单元格G3的公式“=NOSUCHFUNCTION(A1)”"
+                                          "没有保存的结果，也无法计算，保留公式"));
+        QCOMPARE(task.warnings, warned);
         QCOMPARE(cell("G3").value("v").toString(), QStringLiteral("=NOSUCHFUNCTION(A1)"));
         if (ranges == QLatin1String("C1")) {
             QCOMPARE(cell("C1").value("t").toString(), QStringLiteral("e"));

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,7 +40,8 @@ using TablePageTest::onNextModal;
 // columns K/k A/a B/b in order, the same, and reordered with a new N/n; long1.xlsx rows k1..k3, long2.xlsx rows
 // k1200..k1 (value the key's number); wide.xlsx "宽" of 2 rows x 650 columns (the column number) and "窄" of
 // 2 rows x 3 columns; hm1.xlsx rows A..E with 1..5; hm2.xlsx rows A E C D Z with B3:B5 merged holding "M";
-// g1.xlsx sheet "S" of 2 columns, g2.xlsx sheet "S" of 1 column.
+// g1.xlsx sheet "S" of 2 columns, g2.xlsx sheet "S" of 1 column; wide9000.xlsx sheets "甲" and "乙", each "起" in
+// A1 and "止" in column 9,000 (side by side, the two pass the last column).
 inline void writeSheetInputs(const QString &dir)
 {
     TABULON_PYTHON(made, QStringLiteral(R"(
@@ -128,8 +130,17 @@ wb = book("hm2.xlsx", [("Sheet1", [["A", "x"], ["E", "y"], ["C", "M"], ["D", Non
 wb.active.merge_cells("B3:B5"); wb.save(os.path.join(d, "hm2.xlsx"))
 book("g1.xlsx", [("S", [["s1", 1], ["s2", 2]])])
 book("g2.xlsx", [("S", [["t1"], ["t2"]])])
+book("wide9000.xlsx", [(title, [["起"] + [None] * 8998 + ["止"]]) for title in ("甲", "乙")])
 )"),
                    {dir});
+}
+
+// The refusal of a side-by-side merge of wide9000.xlsx into `target`.
+inline QString pastLastColumn(const QString &target)
+{
+    return QStringLiteral("合并失败：文件【wide9000.xlsx】工作表【乙】合并后将写到第18000列，超出xlsx工作表的最大列数16384，"
+                          "没有保存：\n")
+        + QDir::toNativeSeparators(target);
 }
 
 // The cells as "A1=v" texts in row order, for comparing a whole small sheet at once.

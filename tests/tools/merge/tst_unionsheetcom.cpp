@@ -682,6 +682,26 @@ print(len(row), row[:650] == list(range(1, 651)), row[650:])
         load({"w1.xlsx", "w2.xlsx"});
         verifyCancel(page, mode, office);
     }
+
+    // Side by side, two sheets of 9,000 columns would pass the last column: the merge stops before the second
+    // sheet is written, naming it, the column it would reach and the limit; nothing is saved.
+    void refusesPastTheLastColumn_data()
+    {
+        QTest::addColumn<QString>("office");
+        bothFlavours("wide", [](QTestData &) {});
+    }
+
+    void refusesPastTheLastColumn()
+    {
+        QFETCH(QString, office);
+        QTemporaryDir out;
+        const QString target = out.filePath("合并.xlsx");
+        Choice choice;
+        choice.direction = 1;
+        const QList<Prompt::Request> asked = merge(office, {"wide9000.xlsx"}, choice, target);
+        QCOMPARE(asked.last().text, pastLastColumn(target));
+        QVERIFY(!QFileInfo::exists(target));
+    }
 };
 
 QTEST_MAIN(TestUnionSheetCom)

@@ -255,14 +255,13 @@ wb.save(sys.argv[1])
         const Outcome outcome =
             insertSheets(mode, templatePath, {input}, m_folders.out, ofType(SheetFilterType::FirstSheet));
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
-        // The copy names the formula; in normal mode the save then names it among those it asks to recalculate on
-        // opening (call mode's engine names only formulas whose inputs changed).
-        const bool normal = mode == QStringLiteral("normal");
-        QCOMPARE(outcome.warnings.size(), normal ? 2 : 1);
+        // The copy names the formula; the save then names it among those it asks to recalculate on opening, in
+        // both modes.
+        QCOMPARE(outcome.warnings.size(), 2);
         QCOMPARE(outcome.warnings.first(), QStringLiteral("文件【式模板.xlsx】工作表【模板】单元格C1的公式"
                                                           "“=NOSUCHFUNCTION(A1)”没有保存的结果，也无法计算，保留公式"));
-        QVERIFY2(!normal || outcome.warnings.last().contains(QStringLiteral("的公式无法计算，结果可能已过期：")),
-                 qPrintable(outcome.warnings.last()));
+        QVERIFY2(outcome.warnings.last().contains(QStringLiteral("的公式无法计算，结果可能已过期：模板!C1")),
+                 qPrintable(outcome.warnings.join('\n')));
         TABULON_VERIFY_LINT(outcome.targets.first());
         // Normal mode copies what formulas compute; the office copies them as formulas.
         QCOMPARE(cellTexts(outcome.targets.first(), "模板", {"B1", "C1"}),

@@ -384,6 +384,37 @@ private slots:
             QVERIFY2(!QFileInfo::exists(trashed(QFileInfo(file).fileName())), qPrintable(file));
     }
 
+    // In call mode a piece keeps every stored result of its sheet, a stale one too (saved under manual
+    // calculation: B2 =A2*3 stores 5 while A2 is 2), those of functions the engine does not know and of volatile
+    // functions: nothing the piece's formulas read changed.
+    void callSplitKeepsStoredResults_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::newRow("Excel") << QStringLiteral("Excel");
+        QTest::newRow("WPS") << QStringLiteral("WPS");
+    }
+
+    void callSplitKeepsStoredResults()
+    {
+        QFETCH(QString, office);
+        const TestSupport::ProcessResult made =
+            TestSupport::runDataScript(QStringLiteral("office/stored_results.py"), {"stale", input("stale.xlsx")});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        WorkerCom::defaultOffice = office;
+        openTool(CallMode);
+        load({"stale.xlsx"});
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(0, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        TABULON_VERIFY_LINT(out.filePath("stale/Sheet1.xlsx"));
+        QStringList checks;
+        for (const QString &result : {"B2|5", "B3|9", "E2|ab", "E3|ab", "F2|40000", "F3|40000.5", "F4|0.25"})
+            checks << QStringLiteral("stale/Sheet1.xlsx|Sheet1|result:") + result;
+        const QString failures = checkAll(out.path(), checks);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures));
+    }
+
     // An xls sheet's note comes into its piece; its picture, whose image the file does not hold, is named in the
     // log in both modes (in call mode as the suite's save reports it) and the split goes on.
     void xlsObjectLeftOutIsNamed_data()
