@@ -28,7 +28,7 @@ Value unary(Context &context, const Arguments &a)
     Value error;
     if (!toNumber(a.at(0), x, error, context.date1904()))
         return error;
-    if (check) {
+    if constexpr (check != nullptr) {
         const Value refused = check(x);
         if (refused.isError())
             return refused;
