@@ -58,7 +58,7 @@ SpanCells::SpanCells(const AppInfo &info, QWidget *parent) : ExcelBaseView(info,
     setAttribute(Qt::WA_DeleteOnClose);
     pushButtonExport->setText(QStringLiteral("导出"));
     m_run = new TableRun(worker, pushButtonExport, progressBar, {pushButtonImport, pushButtonClear, tableView}, this);
-    connect(pushButtonClear, &QPushButton::clicked, this, [this] {
+    connect(this, &ExcelBase::pageCleared, this, [this] {
         referenceRuns.clear();
         mergedColumns.clear();
     });

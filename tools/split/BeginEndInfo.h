@@ -3,7 +3,7 @@
 // one column meets the start rule and runs down through the first unbroken run of rows, below it, whose text in
 // another column meets the end rule. With the rules travel the merged-cell choice and the export mode.
 #include "workers/OperType.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 #include "workers/RowTeam.h"
 
 #include <xlsxcellrange.h>

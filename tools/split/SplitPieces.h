@@ -6,7 +6,7 @@
 // whose head and tail are columns at the left and right and whose pieces keep every row of the range.
 #include "Base/ExcelBaseSheet.h"
 #include "tools/split/SplitInfo.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 #include "workers/RowTeam.h"
 #include "workers/Worker.h"
 

@@ -204,14 +204,21 @@ QVariant SheetDoc::readXlsx(int row, int col, int role) const
     case Qt::TextAlignmentRole: {
         unsigned flags = 0;
         switch (format.horizontalAlignment()) {
-        case Xlsx::Format::AlignHGeneral:
-            if (cell->cellType() == Xlsx::Cell::NumberType)
+        case Xlsx::Format::AlignHGeneral: {
+            // As the sheet shows a cell without an alignment of its own: numbers (a formula's result too) to the
+            // right, booleans and errors centred, texts to the left.
+            const int kind = cell->value().userType();
+            const bool number = kind == QMetaType::Double || kind == QMetaType::Int || kind == QMetaType::LongLong;
+            if (cell->cellType() == Xlsx::Cell::NumberType || number)
                 flags = Qt::AlignRight;
             else if (cell->isDateTime())
+                flags = Qt::AlignHCenter;
+            else if (cell->cellType() == Xlsx::Cell::BooleanType || cell->cellType() == Xlsx::Cell::ErrorType)
                 flags = Qt::AlignHCenter;
             else
                 flags = Qt::AlignLeft;
             break;
+        }
         case Xlsx::Format::AlignHCenter:
         case Xlsx::Format::AlignHJustify:
         case Xlsx::Format::AlignHDistributed:
@@ -309,8 +316,11 @@ QVariant SheetDoc::readXls(int row, int col, int role) const
         case 3:
             flags |= Qt::AlignRight;
             break;
-        default: // general and the rest follow the value
-            flags |= cell->type == Xls::ValueType::Number ? Qt::AlignRight : Qt::AlignLeft;
+        default: // general and the rest follow the value, as the sheet shows it
+            flags |= cell->type == Xls::ValueType::Number ? Qt::AlignRight
+                     : cell->type == Xls::ValueType::Boolean || cell->type == Xls::ValueType::Error
+                         ? Qt::AlignHCenter
+                         : Qt::AlignLeft;
             break;
         }
         return flags;

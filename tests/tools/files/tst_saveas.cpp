@@ -169,7 +169,7 @@ private:
     void run(SaveAs *page, const QStringList &files, const QString &typeText, const QString &folder,
              Prompt::Script &script, const QString &codec = QString(), const QString &sep = QString())
     {
-        page->slotOnPushButtonClearClicked();
+        page->clearList();
         PageTest::drop(page, files);
         QCOMPARE(page->filePathList.size(), files.size());
         script.answerPath(folder);
