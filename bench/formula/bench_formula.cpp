@@ -32,6 +32,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -115,12 +116,14 @@ int wholeColumn(const QString &mode, const QString &input)
 {
     QStringList results;
     QElapsedTimer timer;
+    std::clock_t cpu = 0;
     int cells = 0;
     if (mode == QLatin1String("normal")) {
         SheetDoc doc(input);
         if (!doc.openSheet(QStringLiteral("F")))
             return 1;
         timer.start();
+        cpu = std::clock();
         for (int row = 1; row <= doc.m_rows; ++row, ++cells)
             results << doc.read(row, 1).toString();
     } else {
@@ -130,6 +133,7 @@ int wholeColumn(const QString &mode, const QString &input)
         if (!sheet)
             return 1;
         timer.start();
+        cpu = std::clock();
         for (int row = 1;; ++row, ++cells) {
             QAxObject *cell = sheet->querySubObject("Range(const QString &)", QStringLiteral("A%1").arg(row));
             const QVariant value = cell ? cell->property("Value2") : QVariant();
@@ -138,8 +142,11 @@ int wholeColumn(const QString &mode, const QString &input)
             results << value.toString();
         }
     }
+    // Wall time per cell, and the CPU time too: on a shared machine the wall time waits for the others.
     const double perCell = cells ? timer.nsecsElapsed() / 1e6 / cells : 0;
-    std::printf("%s\n%.3f ms per cell\n", qPrintable(results.join(QLatin1Char(' '))), perCell);
+    const double cpuPerCell = cells ? double(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC / cells : 0;
+    std::printf("%s\n%.3f ms per cell (%.3f ms CPU)\n", qPrintable(results.join(QLatin1Char(' '))), perCell,
+                cpuPerCell);
     return 0;
 }
 

@@ -227,37 +227,33 @@ private:
     RowFilter &m_filter;
 };
 
-// The rows of the file's bytes to the sink, read again from the start of the file a block at a time.
-template <class Sink>
-Copier::Result parseBlocks(Internal::Source &source, Internal::ByteParser &parser, Sink &sink, int blockBytes)
+// Reads the bytes [from, to) of an open file a block at a time (a block grows for a row longer than it), handing
+// each block to `take(bytes, end, last)`, which returns where the bytes it left for the next block begin.
+template <class Take>
+bool readBlocks(QFile &file, qint64 from, qint64 to, int blockBytes, Take &&take)
 {
-    const auto parsed = [&sink](bool ok) {
-        return ok ? Copier::Copied : sink.failed() ? Copier::WriteFailed : Copier::ReadFailed;
-    };
-    if (source.length == 0)
-        return Copier::Copied;
-
-    // The rows are read a block at a time, and the file must still be as it was at the open.
-    Internal::beforeRead(source.file.fileName());
-    if (!source.file.seek(source.markLength))
-        return Copier::ReadFailed;
+    if (from >= to)
+        return true;
+    if (!file.seek(from))
+        return false;
     size_t capacity = size_t(qMax(16, blockBytes));
     std::unique_ptr<char[]> block(new char[capacity]);
     size_t filled = 0;
-    bool atEnd = false;
+    qint64 left = to - from;
     for (;;) {
-        while (filled < capacity && !atEnd) {
-            const qint64 got = source.file.read(block.get() + filled, qint64(capacity - filled));
-            if (got < 0)
-                return Copier::ReadFailed;
-            atEnd = got == 0;
+        while (filled < capacity && left > 0) {
+            const qint64 got = file.read(block.get() + filled, qMin<qint64>(qint64(capacity - filled), left));
+            if (got <= 0)
+                return false; // the file is shorter than it was
             filled += size_t(got);
+            left -= got;
         }
-        const char *rest = nullptr;
-        if (!parser.parse(block.get(), block.get() + filled, sink, atEnd, &rest))
-            return parsed(false);
-        if (atEnd)
-            return Internal::stampOf(source.file) == source.stamp ? Copier::Copied : Copier::ReadFailed;
+        const bool last = left == 0;
+        const char *rest = take(block.get(), block.get() + filled, last);
+        if (!rest)
+            return false;
+        if (last)
+            return true;
         const size_t used = size_t(rest - block.get());
         if (used == 0) { // one row longer than the block
             std::unique_ptr<char[]> larger(new char[2 * capacity]);
@@ -269,6 +265,29 @@ Copier::Result parseBlocks(Internal::Source &source, Internal::ByteParser &parse
             filled -= used;
         }
     }
+}
+
+// The rows of the file's bytes to the sink, read again from the start of the file a block at a time.
+template <class Sink>
+Copier::Result parseBlocks(Internal::Source &source, Internal::ByteParser &parser, Sink &sink, int blockBytes)
+{
+    if (source.length == 0)
+        return Copier::Copied;
+
+    // The rows are read a block at a time, and the file must still be as it was at the open.
+    Internal::beforeRead(source.file.fileName());
+    bool parsed = true;
+    const bool read = readBlocks(source.file, source.markLength, source.length, blockBytes,
+                                 [&](const char *bytes, const char *end, bool last) -> const char * {
+                                     const char *rest = nullptr;
+                                     parsed = parser.parse(bytes, end, sink, last, &rest);
+                                     return !parsed ? nullptr : last ? end : rest;
+                                 });
+    if (!parsed)
+        return sink.failed() ? Copier::WriteFailed : Copier::ReadFailed;
+    if (!read)
+        return Copier::ReadFailed;
+    return Internal::stampOf(source.file) == source.stamp ? Copier::Copied : Copier::ReadFailed;
 }
 
 // The rows of an opened file to `output`.
@@ -492,46 +511,6 @@ const char *scanRows(const char *p, const char *const end, const char separator,
         row(start, empty);
     }
     return end;
-}
-
-// Reads the bytes [from, to) of an open file a block at a time (a block grows for a row longer than it), handing
-// each block to `take(bytes, end, last)`, which returns where the bytes it left for the next block begin.
-template <class Take>
-bool readBlocks(QFile &file, qint64 from, qint64 to, int blockBytes, Take &&take)
-{
-    if (from >= to)
-        return true;
-    if (!file.seek(from))
-        return false;
-    size_t capacity = size_t(qMax(16, blockBytes));
-    std::unique_ptr<char[]> block(new char[capacity]);
-    size_t filled = 0;
-    qint64 left = to - from;
-    for (;;) {
-        while (filled < capacity && left > 0) {
-            const qint64 got = file.read(block.get() + filled, qMin<qint64>(qint64(capacity - filled), left));
-            if (got <= 0)
-                return false; // the file is shorter than it was
-            filled += size_t(got);
-            left -= got;
-        }
-        const bool last = left == 0;
-        const char *rest = take(block.get(), block.get() + filled, last);
-        if (!rest)
-            return false;
-        if (last)
-            return true;
-        const size_t used = size_t(rest - block.get());
-        if (used == 0) { // one row longer than the block
-            std::unique_ptr<char[]> larger(new char[2 * capacity]);
-            memcpy(larger.get(), block.get(), filled);
-            block = std::move(larger);
-            capacity *= 2;
-        } else {
-            memmove(block.get(), rest, filled - used);
-            filled -= used;
-        }
-    }
 }
 
 } // namespace

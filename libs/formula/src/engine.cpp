@@ -20,6 +20,10 @@ namespace {
 
 constexpr int maxRows = 1048576;
 constexpr int maxColumns = 16384;
+// Blocks of at least this many cells read whole are kept for the next formula reading them.
+constexpr qint64 cachedAreaSize = 4096;
+// The most cells kept so; past it what was kept goes.
+constexpr size_t maxCachedCells = 2 << 20;
 
 Value storedCell(const Xlsx::Worksheet::StoredCell &cell)
 {
@@ -278,21 +282,34 @@ public:
         noteRead(index, area);
         if (!index->extent.isValid())
             return;
-        const int lastRow = std::min(area.lastRow, index->extent.lastRow());
-        const int lastColumn = std::min(area.lastColumn, index->extent.lastColumn());
+        // The blocks array formulas fill count as data, stored or not.
+        int dataRows = index->extent.lastRow(), dataColumns = index->extent.lastColumn();
+        for (const auto &block : index->arrays) {
+            dataRows = std::max(dataRows, block.first.lastRow());
+            dataColumns = std::max(dataColumns, block.first.lastColumn());
+        }
+        const int lastRow = std::min(area.lastRow, dataRows);
+        const int lastColumn = std::min(area.lastColumn, dataColumns);
         if (lastRow < area.firstRow || lastColumn < area.firstColumn)
             return;
         if (!index->changed.isEmpty() && intersects(index->changed, area.firstRow, area.firstColumn, lastRow, lastColumn))
             readChanged = true;
+        const qint64 size = qint64(lastRow - area.firstRow + 1) * (lastColumn - area.firstColumn + 1);
+        const bool large = size >= cachedAreaSize;
+        if (large) {
+            if (const auto *kept = m_state->areaCells(keyOf(index, area.firstRow, area.firstColumn, lastRow, lastColumn), false)) {
+                unknown = unknown || kept->unknown;
+                readChanged = readChanged || kept->stale;
+                for (const auto &c : kept->cells) {
+                    if (!visit(c.row, c.column, c.value))
+                        return;
+                }
+                return;
+            }
+        }
         // The cells are gathered first: computing what they need must not run while the sheet is walked.
-        struct Found
-        {
-            int row, column;
-            Value value;
-            bool formula;
-        };
-        std::vector<Found> found;
-        found.reserve(size_t(std::min<qint64>(qint64(lastRow - area.firstRow + 1) * (lastColumn - area.firstColumn + 1), 256)));
+        std::vector<WorkbookState::AreaCells::Cell> found;
+        found.reserve(size_t(std::min<qint64>(size, large ? 1 << 20 : 256)));
         area.sheet->visitStoredRows(area.firstRow, lastRow,
                                     [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
                                         for (int i = 0; i < count; ++i) {
@@ -302,17 +319,42 @@ public:
                                             if (c > lastColumn)
                                                 break;
                                             if (cells[i].hasFormula)
-                                                found.push_back({row, c, Value(), true});
+                                                found.push_back({row, c, Value()});
                                             else if (cells[i].type != Xlsx::Cell::EmptyType || !index->arrays.isEmpty())
-                                                found.push_back({row, c, storedCell(cells[i]), false});
+                                                found.push_back({row, c, storedCell(cells[i])});
                                         }
                                         return true;
                                     });
-        for (Found &f : found) {
+        // Cells of an array formula's block the sheet holds nothing for still show their elements.
+        bool addedMembers = false;
+        for (const auto &block : index->arrays) {
+            const int r1 = std::max(block.first.firstRow(), area.firstRow), r2 = std::min(block.first.lastRow(), lastRow);
+            const int c1 = std::max(block.first.firstColumn(), area.firstColumn);
+            const int c2 = std::min(block.first.lastColumn(), lastColumn);
+            if (r1 > r2 || c1 > c2 || qint64(r2 - r1 + 1) * (c2 - c1 + 1) > 1 << 20)
+                continue;
+            for (int r = r1; r <= r2; ++r) {
+                for (int c = c1; c <= c2; ++c) {
+                    if (!area.sheet->cellAt(r, c)) {
+                        found.push_back({r, c, Value()});
+                        addedMembers = true;
+                    }
+                }
+            }
+        }
+        if (addedMembers)
+            std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+                return a.row != b.row ? a.row < b.row : a.column < b.column;
+            });
+        // What the formulas among them give is noted apart, so kept cells bring it to the next reader.
+        const bool outerUnknown = unknown, outerChanged = readChanged;
+        const size_t outerMissing = missing.size();
+        unknown = readChanged = false;
+        bool whole = true;
+        for (size_t i = 0; i < found.size(); ++i) {
+            auto &f = found[i];
             const CellKey key = cellKey(f.row, f.column);
-            if (f.formula) {
-                if (!index->formulas.contains(key))
-                    continue;
+            if (!index->formulas.isEmpty() && index->formulas.contains(key)) {
                 f.value = formulaValue(index, key);
             } else if (!index->arrays.isEmpty()) {
                 for (const auto &block : index->arrays) {
@@ -324,8 +366,23 @@ public:
             }
             if (f.value.isBlank())
                 continue;
-            if (!visit(f.row, f.column, f.value))
-                return;
+            if (!visit(f.row, f.column, f.value)) {
+                whole = false;
+                break;
+            }
+        }
+        const bool gotUnknown = unknown, gotChanged = readChanged;
+        unknown = outerUnknown || gotUnknown;
+        readChanged = outerChanged || gotChanged;
+        if (large && whole && missing.size() == outerMissing) {
+            WorkbookState::AreaCells kept;
+            kept.unknown = gotUnknown;
+            kept.stale = gotChanged;
+            found.erase(std::remove_if(found.begin(), found.end(), [](const auto &f) { return f.value.isBlank(); }),
+                        found.end());
+            kept.cells = std::move(found);
+            m_state->keepAreaCells(keyOf(index, area.firstRow, area.firstColumn, lastRow, lastColumn), false,
+                                   std::move(kept));
         }
     }
 
@@ -382,6 +439,15 @@ private:
     int m_externalBook = 0; // while computing another workbook's name: its sheets are that workbook's
     QSet<const void *> m_namesOpen; // names being expanded, against names defined through themselves
     int m_nameDepth = 0;
+    // Names LET binds and a LAMBDA's parameters while its body is computed, the innermost last.
+    struct Local
+    {
+        QString name; // upper case, without the _xlpm. prefix files write
+        Value value;
+        int lambda = -1; // bound to a LAMBDA: its node
+        bool omitted = false; // a parameter the call left out
+    };
+    std::vector<Local> m_locals;
 
     void noteRead(const SheetIndex *index, const Area &area)
     {
@@ -492,7 +558,36 @@ private:
     {
         if (reference.areas().size() != 1)
             return Value::error(ErrorCode::Value);
-        return toArray(*this, Value::reference(cutWholeLines(reference.areas().first())));
+        const Area area = cutWholeLines(reference.areas().first());
+        SheetIndex *index = m_state && area.sheet ? m_state->index(area.sheet) : nullptr;
+        if (!index || qint64(area.rows()) * area.columns() < cachedAreaSize)
+            return toArray(*this, Value::reference(area));
+        const auto key = keyOf(index, area.firstRow, area.firstColumn, area.lastRow, area.lastColumn);
+        if (const auto *kept = m_state->areaCells(key, true)) {
+            noteRead(index, area);
+            unknown = unknown || kept->unknown;
+            readChanged = readChanged || kept->stale;
+            return kept->array;
+        }
+        const bool outerUnknown = unknown, outerChanged = readChanged;
+        const size_t outerMissing = missing.size();
+        unknown = readChanged = false;
+        const Value array = toArray(*this, Value::reference(area));
+        WorkbookState::AreaCells kept;
+        kept.unknown = unknown;
+        kept.stale = readChanged;
+        unknown = unknown || outerUnknown;
+        readChanged = readChanged || outerChanged;
+        if (array.isArray() && missing.size() == outerMissing) {
+            kept.array = array;
+            m_state->keepAreaCells(key, true, std::move(kept));
+        }
+        return array;
+    }
+
+    WorkbookState::AreaKey keyOf(const SheetIndex *index, int firstRow, int firstColumn, int lastRow, int lastColumn) const
+    {
+        return {int(m_mode), index->index, firstRow, firstColumn, lastRow, lastColumn};
     }
 
 public:
@@ -544,6 +639,8 @@ private:
         case Node::Area:
             return reference(c, node);
         case Node::Name:
+            if (const Local *bound = node.sheet < 0 ? local(node.name) : nullptr)
+                return bound->lambda >= 0 ? Value::error(ErrorCode::Calc) : bound->value;
             return name(c, node, array);
         case Node::Table:
             return table(c.tables.at(node.table));
@@ -814,6 +911,31 @@ private:
     Value call(const Compiled &c, const Node &node, bool array)
     {
         const FunctionEntry *f = node.function;
+        if (f && (f->flags & FunctionEntry::Binding))
+            return binding(c, node, f->name);
+        if (const Local *bound = f ? nullptr : local(node.name); bound && bound->lambda >= 0) {
+            QVector<Value> values;
+            for (const int child : node.children)
+                values.append(c.nodes.at(child).kind == Node::Missing ? Value() : eval(c, child, true));
+            return invoke(c, bound->lambda, values, node.children.size());
+        }
+        // A defined name holding a LAMBDA, called like a function (it may call itself).
+        if (WorkbookState::NameEntry *named = f || !m_state || m_externalBook ? nullptr : lambdaName(node.name)) {
+            if (m_nameDepth > 64)
+                return Value::error(ErrorCode::Num);
+            const std::shared_ptr<const Compiled> body = named->compiled;
+            QVector<Value> values;
+            for (const int child : node.children)
+                values.append(c.nodes.at(child).kind == Node::Missing ? Value() : eval(c, child, true));
+            // The body's names are its own, not those bound where it is called.
+            std::vector<Local> outer;
+            outer.swap(m_locals);
+            ++m_nameDepth;
+            const Value result = invoke(*body, body->root, values, node.children.size());
+            --m_nameDepth;
+            m_locals.swap(outer);
+            return result;
+        }
         if (!f) {
             const QString upper = node.name.toUpper();
             // "@" as files write it.
@@ -906,6 +1028,237 @@ private:
         }
         m_array = outer;
         return result;
+    }
+
+    // The defined name (the formula's sheet's own, else the workbook's) whose formula is a LAMBDA; null when none.
+    WorkbookState::NameEntry *lambdaName(const QString &name)
+    {
+        const int sheetIndex = m_sheet && m_state->index(m_sheet) ? m_state->index(m_sheet)->index : -1;
+        WorkbookState::NameEntry *entry = m_state->findName(name, sheetIndex);
+        if (!entry)
+            return nullptr;
+        if (!entry->compileTried) {
+            entry->compileTried = true;
+            entry->compiled = compile(entry->formula, 1, 1);
+        }
+        if (!entry->compiled)
+            return nullptr;
+        const Node &root = entry->compiled->nodes.at(entry->compiled->root);
+        return root.kind == Node::Call && root.function && qstrcmp(root.function->name, "LAMBDA") == 0 ? entry : nullptr;
+    }
+
+    static QString localName(const QString &name)
+    {
+        const QString upper = name.toUpper();
+        return upper.startsWith(QLatin1String("_XLPM.")) ? upper.mid(6) : upper;
+    }
+
+    const Local *local(const QString &name) const
+    {
+        if (m_locals.empty())
+            return nullptr;
+        const QString wanted = localName(name);
+        for (auto it = m_locals.rbegin(); it != m_locals.rend(); ++it) {
+            if (it->name == wanted)
+                return &*it;
+        }
+        return nullptr;
+    }
+
+    // The LAMBDA an argument stands for: written there, or a name bound to one; -1 when none.
+    int lambdaAt(const Compiled &c, int index) const
+    {
+        const Node &node = c.nodes.at(index);
+        if (node.kind == Node::Call && node.function && qstrcmp(node.function->name, "LAMBDA") == 0)
+            return index;
+        const Local *bound = node.kind == Node::Name && node.sheet < 0 ? local(node.name) : nullptr;
+        return bound ? bound->lambda : -1;
+    }
+
+    // A LAMBDA's body computed with its parameters bound to `values` (those past them left out); #VALUE! for more
+    // values than parameters, or parameters that are no names.
+    Value invoke(const Compiled &c, int lambda, const QVector<Value> &values, int given)
+    {
+        const Node &node = c.nodes.at(lambda);
+        const int parameters = node.children.size() - 1;
+        if (given > parameters)
+            return Value::error(ErrorCode::Value);
+        const size_t mark = m_locals.size();
+        for (int i = 0; i < parameters; ++i) {
+            const Node &parameter = c.nodes.at(node.children.at(i));
+            if (parameter.kind != Node::Name || parameter.sheet >= 0) {
+                m_locals.resize(mark);
+                return Value::error(ErrorCode::Value);
+            }
+            Local bound{localName(parameter.name), i < values.size() ? values.at(i) : Value(), -1, i >= given};
+            if (bound.value.isReference() && !bound.omitted)
+                bound.value = referenceToArray(bound.value);
+            m_locals.push_back(std::move(bound));
+        }
+        const Value result = eval(c, node.children.last(), true);
+        m_locals.resize(mark);
+        return result;
+    }
+
+    // What one call of a LAMBDA gives as one element: a single value (a one-cell array or reference as its value);
+    // an array where one value is wanted is #CALC!.
+    Value single(const Value &v)
+    {
+        Value one = v;
+        if (one.isReference()) {
+            if (one.areas().size() != 1 || !one.areas().first().isSingleCell())
+                return Value::error(ErrorCode::Calc);
+            one = scalarOf(*this, one);
+        } else if (one.isArray()) {
+            if (one.asArray().rows != 1 || one.asArray().columns != 1)
+                return Value::error(ErrorCode::Calc);
+            one = one.asArray().cells.first();
+        }
+        return one.isBlank() ? Value::number(0) : one;
+    }
+
+    Value asArrayValue(const Value &v) { return v.isReference() ? referenceToArray(v) : v.isArray() ? v : Value::array(1, 1, {v}); }
+
+    // LET, LAMBDA and the functions that call a LAMBDA per element, line or step.
+    Value binding(const Compiled &c, const Node &node, const char *function)
+    {
+        const QVector<int> &args = node.children;
+        const QLatin1String name(function);
+        const auto argument = [&](int i) { return eval(c, args.at(i), true); };
+        if (name == QLatin1String("LET")) {
+            if (args.size() < 3 || args.size() % 2 == 0)
+                return Value::error(ErrorCode::Value);
+            const size_t mark = m_locals.size();
+            for (int i = 0; i + 1 < args.size(); i += 2) {
+                const Node &named = c.nodes.at(args.at(i));
+                if (named.kind != Node::Name || named.sheet >= 0) {
+                    m_locals.resize(mark);
+                    return Value::error(ErrorCode::Value);
+                }
+                Local bound{localName(named.name), Value(), lambdaAt(c, args.at(i + 1)), false};
+                if (bound.lambda < 0)
+                    bound.value = eval(c, args.at(i + 1), true);
+                m_locals.push_back(std::move(bound));
+            }
+            const Value result = eval(c, args.last(), true);
+            m_locals.resize(mark);
+            return result;
+        }
+        if (name == QLatin1String("ANCHORARRAY")) {
+            // The block the formula standing at the cell fills; #REF! where no formula fills one from there.
+            const Value at = eval(c, args.first(), false);
+            if (!at.isReference() || at.areas().size() != 1 || !at.areas().first().isSingleCell())
+                return Value::error(ErrorCode::Ref);
+            const Area &cell = at.areas().first();
+            SheetIndex *index = m_state ? m_state->index(cell.sheet) : nullptr;
+            const CellKey anchor = cellKey(cell.firstRow, cell.firstColumn);
+            for (int i = 0; index && i < index->arrays.size(); ++i) {
+                const auto &block = index->arrays.at(i);
+                if (block.second == anchor) {
+                    Area area = cell;
+                    area.lastRow = block.first.lastRow();
+                    area.lastColumn = block.first.lastColumn();
+                    return referred(area);
+                }
+            }
+            return Value::error(ErrorCode::Ref);
+        }
+        if (name == QLatin1String("LAMBDA")) // written but not called
+            return Value::error(ErrorCode::Calc);
+        if (name == QLatin1String("ISOMITTED")) {
+            const Node &named = c.nodes.at(args.first());
+            const Local *bound = named.kind == Node::Name && named.sheet < 0 ? local(named.name) : nullptr;
+            return Value::boolean(bound && bound->omitted);
+        }
+        const int lambda = lambdaAt(c, args.last());
+        if (lambda < 0)
+            return Value::error(ErrorCode::Value);
+        const int parameters = c.nodes.at(lambda).children.size() - 1;
+        if (name == QLatin1String("MAKEARRAY")) {
+            double rows = 0, columns = 0;
+            Value error;
+            if (!toNumber(single(argument(0)), rows, error, date1904())
+                || !toNumber(single(argument(1)), columns, error, date1904()))
+                return error.isError() ? error : Value::error(ErrorCode::Value);
+            rows = std::trunc(rows);
+            columns = std::trunc(columns);
+            if (rows < 1 || columns < 1 || rows * columns > 1 << 20 || parameters != 2)
+                return Value::error(ErrorCode::Value);
+            QVector<Value> cells;
+            cells.reserve(int(rows * columns));
+            for (int r = 1; r <= rows; ++r)
+                for (int col = 1; col <= columns; ++col)
+                    cells.append(single(invoke(c, lambda, {Value::number(r), Value::number(col)}, 2)));
+            return Value::array(int(rows), int(columns), std::move(cells));
+        }
+        if (name == QLatin1String("MAP")) {
+            QVector<Value> arrays;
+            int rows = 1, columns = 1;
+            for (int i = 0; i + 1 < args.size(); ++i) {
+                const Value a = asArrayValue(argument(i));
+                if (a.isError())
+                    return a;
+                rows = std::max(rows, a.asArray().rows);
+                columns = std::max(columns, a.asArray().columns);
+                arrays.append(a);
+            }
+            if (parameters != arrays.size())
+                return Value::error(ErrorCode::Value);
+            QVector<Value> cells;
+            cells.reserve(rows * columns);
+            QVector<Value> values(arrays.size());
+            for (int r = 0; r < rows; ++r) {
+                for (int col = 0; col < columns; ++col) {
+                    for (int i = 0; i < arrays.size(); ++i)
+                        values[i] = elementOf(arrays.at(i).asArray(), r, col);
+                    cells.append(single(invoke(c, lambda, values, values.size())));
+                }
+            }
+            return Value::array(rows, columns, std::move(cells));
+        }
+        if (name == QLatin1String("BYROW") || name == QLatin1String("BYCOL")) {
+            const bool byRow = name == QLatin1String("BYROW");
+            const Value a = asArrayValue(argument(0));
+            if (a.isError())
+                return a;
+            if (parameters != 1)
+                return Value::error(ErrorCode::Value);
+            const ArrayData &data = a.asArray();
+            const int lines = byRow ? data.rows : data.columns, length = byRow ? data.columns : data.rows;
+            QVector<Value> cells;
+            cells.reserve(lines);
+            for (int i = 0; i < lines; ++i) {
+                QVector<Value> line;
+                line.reserve(length);
+                for (int j = 0; j < length; ++j)
+                    line.append(byRow ? data.at(i, j) : data.at(j, i));
+                const Value lineValue = byRow ? Value::array(1, length, std::move(line)) : Value::array(length, 1, std::move(line));
+                cells.append(single(invoke(c, lambda, {lineValue}, 1)));
+            }
+            return byRow ? Value::array(lines, 1, std::move(cells)) : Value::array(1, lines, std::move(cells));
+        }
+        // REDUCE and SCAN: an accumulator carried through the elements row by row.
+        const bool hasInitial = args.size() == 3;
+        Value accumulator = hasInitial && c.nodes.at(args.first()).kind != Node::Missing ? single(argument(0)) : Value();
+        const Value a = asArrayValue(argument(hasInitial ? 1 : 0));
+        if (a.isError())
+            return a;
+        if (parameters != 2)
+            return Value::error(ErrorCode::Value);
+        const ArrayData &data = a.asArray();
+        const bool scan = name == QLatin1String("SCAN");
+        QVector<Value> steps;
+        if (scan)
+            steps.reserve(data.cells.size());
+        for (const Value &element : data.cells) {
+            const Value next = invoke(c, lambda, {accumulator, element}, 2);
+            accumulator = scan ? single(next) : next;
+            if (scan)
+                steps.append(accumulator);
+        }
+        if (scan)
+            return Value::array(data.rows, data.columns, std::move(steps));
+        return accumulator.isBlank() ? Value::number(0) : accumulator;
     }
 
     static char kindOf(const FunctionEntry *f, int i, int kindCount)
@@ -1117,6 +1470,7 @@ private:
         if (!v.isArray())
             return scalar(v);
         QVector<Value> cells;
+        cells.reserve(v.asArray().cells.size());
         for (const Value &x : v.asArray().cells)
             cells.append(scalar(x));
         return Value::array(v.asArray().rows, v.asArray().columns, std::move(cells));
@@ -1474,6 +1828,9 @@ bool WorkbookState::catchUp(quint64 count)
 {
     if (count == changeCount)
         return true;
+    m_areaCells[0].clear();
+    m_areaCells[1].clear();
+    m_areaCellCount = 0;
     QVector<Xlsx::CellChange> changes;
     if (!Xlsx::changesSince(workbook, changeCount, changes) || Xlsx::sheetsChanged(workbook) != sheetsChanged)
         return false;
@@ -1560,6 +1917,27 @@ bool WorkbookState::indexAgain(SheetIndex *sheet, const Xlsx::CellRange &block)
         sheet->formulas.insert(cellKey(at.first, at.second), entry);
     }
     return true;
+}
+
+const WorkbookState::AreaCells *WorkbookState::areaCells(const AreaKey &key, bool asArray) const
+{
+    const auto &kept = m_areaCells[asArray ? 1 : 0];
+    const auto it = kept.find(key);
+    return it == kept.end() ? nullptr : &it->second;
+}
+
+void WorkbookState::keepAreaCells(const AreaKey &key, bool asArray, AreaCells cells)
+{
+    const size_t size = asArray ? size_t(cells.array.asArray().cells.size()) : cells.cells.size();
+    if (size > maxCachedCells)
+        return;
+    if (m_areaCellCount + size > maxCachedCells) {
+        m_areaCells[0].clear();
+        m_areaCells[1].clear();
+        m_areaCellCount = 0;
+    }
+    m_areaCellCount += size;
+    m_areaCells[asArray ? 1 : 0][key] = std::move(cells);
 }
 
 // Drops the results of the changed cells and of every formula that reads them, directly or through others.

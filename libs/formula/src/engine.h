@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <array>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -121,6 +123,25 @@ public:
 
     QVector<CircularReference> circular;
 
+    // The cells of a large block read whole (a whole column in an array operation, a criteria range), and the array
+    // an array operand makes of it, kept until the workbook changes, so a column of formulas over A:A walks the
+    // column once.
+    struct AreaCells
+    {
+        struct Cell
+        {
+            int row, column;
+            Value value;
+        };
+        std::vector<Cell> cells; // those holding something, row by row (blocks walked)
+        Value array; // the block as an array (blocks taken as arrays)
+        bool unknown = false; // a formula among them has no result
+        bool stale = false; // a formula among them was computed because something it reads changed
+    };
+    using AreaKey = std::array<int, 6>; // mode, sheet, first row, first column, last row, last column
+    const AreaCells *areaCells(const AreaKey &key, bool asArray) const;
+    void keepAreaCells(const AreaKey &key, bool asArray, AreaCells cells);
+
 private:
     struct Item
     {
@@ -149,6 +170,8 @@ private:
     bool m_tablesLoaded = false;
     QVector<Xlsx::ExternalBook> m_externals;
     bool m_externalsLoaded = false;
+    std::map<AreaKey, AreaCells> m_areaCells[2]; // walked, as arrays
+    size_t m_areaCellCount = 0;
 
     friend class Evaluation;
 };

@@ -56,6 +56,9 @@ struct FunctionEntry
                             // formula, as SUMPRODUCT and LOOKUP take theirs: =SUMPRODUCT((A1:A9>2)*B1:B9)
         ReferencePerElement = 4, // with ArrayArguments: an array of references (OFFSET over an array of offsets) given
                                  // to its 'r' arguments is still taken one reference at a time, as AGGREGATE does
+        Binding = 8, // LET, LAMBDA, the functions calling a LAMBDA, and ANCHORARRAY (A1#): the evaluator computes them
+                     // from the forms of their arguments (names bound, a LAMBDA's body called per element, the
+                     // block a formula fills); `call` is never used
     };
     const char *name; // upper case, without the _xlfn. prefix: "STDEV.S", "XLOOKUP"
     int minArguments;

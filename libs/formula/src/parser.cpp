@@ -333,8 +333,15 @@ private:
             }
             return i;
         }
-        if (c == QLatin1Char('#'))
-            return errorLiteral(i, t);
+        if (c == QLatin1Char('#')) {
+            const int end = errorLiteral(i, t);
+            if (end > i)
+                return end;
+            // A1#: the block the formula at A1 fills.
+            t.kind = Token::Operator;
+            t.text = QString(c);
+            return i + 1;
+        }
         if (c == QLatin1Char('\'')) {
             QString name;
             int j = i + 1;
@@ -466,7 +473,7 @@ private:
         }
         switch (c.unicode()) {
         case '+': case '-': case '*': case '/': case '^': case '&': case '=': case '<': case '>': case '%':
-        case ':': case '@':
+        case ':': case '@': case '~':
             t.kind = Token::Operator;
             t.text = QString(c);
             return i + 1;
@@ -650,7 +657,8 @@ private:
         if (++m_depth > 200) // nesting the suites refuse long before
             return fail();
         int left = comparison();
-        while (unions && !m_failed && peek().kind == Token::Comma) {
+        // LibreOffice writes the union of references as "~" wherever it stands.
+        while (!m_failed && ((unions && peek().kind == Token::Comma) || peekOperator("~"))) {
             ++m_position;
             left = binary(Op::Union, left, comparison());
         }
@@ -775,12 +783,28 @@ private:
         return left;
     }
 
+    // A cell followed by "#" (A1#) stands for the block the formula there fills, as files write it: ANCHORARRAY(A1).
+    int spilled(int operand)
+    {
+        if (m_failed || !peekOperator("#"))
+            return operand;
+        ++m_position;
+        if (m_out.nodes.at(operand).kind != Node::Cell)
+            return fail();
+        Node node;
+        node.kind = Node::Call;
+        node.name = QStringLiteral("ANCHORARRAY");
+        node.function = findFunction(node.name);
+        node.children = {operand};
+        return add(std::move(node));
+    }
+
     int range()
     {
-        int left = primary();
+        int left = spilled(primary());
         while (!m_failed && peekOperator(":")) {
             ++m_position;
-            const int right = primary();
+            const int right = spilled(primary());
             if (m_failed)
                 return -1;
             Node &a = m_out.nodes[left];

@@ -93,3 +93,6 @@ private:
 };
 
 } // namespace Formula
+
+// Its members (a QString, shared pointers) hold no pointer into themselves: arrays of values grow by moving bytes.
+Q_DECLARE_TYPEINFO(Formula::Value, Q_MOVABLE_TYPE);

@@ -42,6 +42,8 @@ private slots:
     void operators_data();
     void operators();
     void arrayFormulas();
+    void spilledBlocks_data();
+    void spilledBlocks();
     void threeDimensional();
     void definedNames();
     void tables();
@@ -55,6 +57,8 @@ private slots:
     void keptResults();
     void changesCaughtUp_data();
     void changesCaughtUp();
+    void longColumnsReadAgainAfterChange_data();
+    void longColumnsReadAgainAfterChange();
     void readsThroughEvaluateFormula();
     void branchesNotTaken_data();
     void branchesNotTaken();
@@ -120,6 +124,8 @@ void FormulaCoreTest::operators_data()
     QTest::newRow("range intersection") << "=A1:C3 C1:C3" << QVariant(20.0);
     QTest::newRow("single cell intersection") << "=A1:C1 C1:C3" << QVariant(10.0);
     QTest::newRow("no common cell") << "=A1 C3" << QVariant("#NULL!");
+    QTest::newRow("union") << "=SUM((A1,C1:C2))" << QVariant(2.0 + 10 + 20);
+    QTest::newRow("union as LibreOffice writes it") << "=AREAS((A1:B2~C3))*100+SUM(A1~C1:C2)" << QVariant(232.0);
     QTest::newRow("true function") << "=TRUE()+1" << QVariant(2.0);
     QTest::newRow("unknown function") << "=NOSUCHFUNCTION(1)" << QVariant("#NAME?");
 }
@@ -174,6 +180,34 @@ void FormulaCoreTest::arrayFormulas()
     QCOMPARE(cellValue(sheet, 5, 5, 0, false), QVariant(16.0));
 }
 
+void FormulaCoreTest::spilledBlocks_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("typed") << "=SUM(B1#)" << QVariant(12.0);
+    QTest::newRow("as files write it") << "=SUM(_xlfn.ANCHORARRAY(B1))" << QVariant(12.0);
+    QTest::newRow("its size") << "=ROWS(B1#)*10+COLUMNS(Data!B1#)" << QVariant(31.0);
+    QTest::newRow("in arithmetic") << "=SUMPRODUCT(B1#*A1:A3)" << QVariant(28.0);
+    QTest::newRow("no formula there") << "=SUM(A1#)" << QVariant("#REF!");
+    QTest::newRow("inside the block") << "=SUM(B2#)" << QVariant("#REF!");
+    QTest::newRow("an error value stays one") << "=ISERROR(#REF!)" << QVariant(true);
+}
+
+// A1#: the block the array formula standing at A1 fills, as a stored spill range gives it.
+void FormulaCoreTest::spilledBlocks()
+{
+    QFETCH(QString, formula);
+    QFETCH(QVariant, expected);
+    Xlsx::Document doc;
+    doc.addSheet("Data");
+    Xlsx::Worksheet *sheet = doc.currentWorksheet();
+    for (int r = 1; r <= 3; ++r)
+        sheet->write(r, 1, double(r));
+    QVERIFY(sheet->writeFormula(1, 2, Xlsx::CellFormula("A1:A3*2", Xlsx::CellRange("B1:B3"), Xlsx::CellFormula::ArrayType),
+                                Xlsx::Format(), QVariant()));
+    QCOMPARE(evaluateFormula(formula, sheet, 10, 5), expected);
+}
+
 void FormulaCoreTest::threeDimensional()
 {
     Xlsx::Document doc;
@@ -218,6 +252,9 @@ wb.defined_names.append(DefinedName(name='Rate', attr_text='Data!$A$1'))
 wb.defined_names.append(DefinedName(name='Twice', attr_text='Rate*2'))
 wb.defined_names.append(DefinedName(name='Rate', attr_text='Other!$A$1', localSheetId=1))
 wb.defined_names.append(DefinedName(name='Loop', attr_text='Loop+1'))
+wb.defined_names.append(DefinedName(name='Gross', attr_text='_xlfn.LAMBDA(_xlpm.net,_xlpm.net*(1+Rate))'))
+wb.defined_names.append(DefinedName(name='Fact', attr_text='_xlfn.LAMBDA(_xlpm.n,IF(_xlpm.n<=1,1,_xlpm.n*Fact(_xlpm.n-1)))'))
+wb.defined_names.append(DefinedName(name='Forever', attr_text='_xlfn.LAMBDA(_xlpm.n,Forever(_xlpm.n+1))'))
 wb.save(sys.argv[1])
 )", path});
     QVERIFY(python.waitForFinished(60000));
@@ -231,6 +268,12 @@ wb.save(sys.argv[1])
     // The sheet's own name before the workbook's.
     QCOMPARE(evaluateFormula("=Rate+1", bookOther, 1, 3), QVariant(101.0));
     QCOMPARE(evaluateFormula("=Other!Rate", bookData, 1, 3), QVariant(100.0));
+    // Names holding a LAMBDA are called like functions, themselves too, up to a depth.
+    QCOMPARE(evaluateFormula("=Gross(10)", bookData, 1, 3), QVariant(60.0));
+    QCOMPARE(evaluateFormula("=_xlfn.LET(_xlpm.net,1,Gross(2)+_xlpm.net)", bookData, 1, 3), QVariant(13.0));
+    QCOMPARE(evaluateFormula("=Fact(5)", bookData, 1, 3), QVariant(120.0));
+    QCOMPARE(evaluateFormula("=SUM(Gross(A1:A2))", bookData, 1, 3), QVariant(72.0));
+    QCOMPARE(evaluateFormula("=Forever(1)", bookData, 1, 3), QVariant("#NUM!"));
     bool unknown = false;
     QCOMPARE(evaluateFormula("=Loop", bookData, 1, 3, 0, &unknown), QVariant("#NAME?"));
     QCOMPARE(evaluateFormula("=NoSuchName", bookData, 1, 3, 0, &unknown), QVariant("#NAME?"));
@@ -552,6 +595,64 @@ void FormulaCoreTest::changesCaughtUp()
     QCOMPARE(values(doc, true), values(fresh, true));
     QCOMPARE(values(doc, false), values(fresh, false));
     QCOMPARE(statesMade() - before, quint64(madeAnew ? 2 : 1)); // the copy's own state counts one
+}
+
+void FormulaCoreTest::longColumnsReadAgainAfterChange_data()
+{
+    QTest::addColumn<Change>("change");
+    const auto row = [](const char *name, Change change) { QTest::newRow(name) << change; };
+    row("value in the column", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { d->write(3000, 1, 1000.0); });
+    row("value under a formula of the column", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { d->write(10, 1, -7.0); });
+    row("formula of the column changed", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { formula(d, 20, 2, "A20*100"); });
+    row("formula over a value", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { formula(d, 5001, 2, "A1+1"); });
+    row("value past the data", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { d->write(9000, 1, 5.0); });
+    row("cleared cell", [](Xlsx::Worksheet *d, Xlsx::Worksheet *) { d->writeBlank(4000, 1); });
+    row("other sheet's column", [](Xlsx::Worksheet *, Xlsx::Worksheet *o) { o->write(2, 2, 50.0); });
+}
+
+// Long columns read whole are read once for all the formulas over them; after any change every formula gives what
+// a workbook read afresh gives.
+void FormulaCoreTest::longColumnsReadAgainAfterChange()
+{
+    QFETCH(Change, change);
+    Xlsx::Document doc;
+    doc.addSheet("Data");
+    doc.addSheet("Other");
+    Xlsx::Worksheet *data = sheetOf(doc, "Data"), *other = sheetOf(doc, "Other");
+    for (int r = 1; r <= 6000; ++r) {
+        data->write(r, 1, double(r % 13));
+        if (r % 10 == 0)
+            formula(data, r, 2, QStringLiteral("A%1*2").arg(r));
+        else
+            data->write(r, 2, 1.0);
+    }
+    for (int r = 1; r <= 100; ++r)
+        other->write(r, 2, 1.0);
+    const QStringList formulas = {"SUM(B:B)", "COUNTIF(A:A,\">5\")", "SUMIF(A:A,\">5\",B:B)",
+                                  "SUMPRODUCT((A:A>5)*B:B)", "SUMPRODUCT((A:A=12)*Other!B:B)",
+                                  "SUMPRODUCT(MAX((A:A<>\"\")*ROW(A:A)))", "MAX(B:B)"};
+    for (int i = 0; i < formulas.size(); ++i) {
+        formula(data, i + 1, 5, formulas.at(i));
+        formula(data, i + 1, 6, formulas.at(i));
+    }
+    const auto values = [&](Xlsx::Document &d, bool keep) {
+        QStringList found;
+        for (int i = 0; i < formulas.size(); ++i) {
+            for (int column : {5, 6})
+                found.append(cellValue(sheetOf(d, "Data"), i + 1, column, 0, false, keep).toString());
+        }
+        return found;
+    };
+    for (bool keep : {true, false}) {
+        const QStringList before = values(doc, keep);
+        for (int i = 0; i < formulas.size(); ++i)
+            QCOMPARE(before.at(2 * i + 1), before.at(2 * i));
+    }
+    change(data, other);
+    QTemporaryDir dir;
+    Xlsx::Document fresh(dir.filePath("fresh.xlsx"), doc);
+    QCOMPARE(values(doc, true), values(fresh, true));
+    QCOMPARE(values(doc, false), values(fresh, false));
 }
 
 void FormulaCoreTest::branchesNotTaken_data()

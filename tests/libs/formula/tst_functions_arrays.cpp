@@ -174,6 +174,35 @@ void FunctionsArraysTest::throughTheEvaluator_data()
         {"=_xlfn.TEXTBEFORE(A3&\"-x\",\"-\")", "k3"},
         {"=INDEX(_xlfn.TEXTSPLIT(\"1,2,3\",\",\"),2)&\"\"", "2"},
         {"=SUM(--_xlfn.TEXTSPLIT(\"1,2,3\",\",\"))", "6"},
+        // LET and LAMBDA as files write them (_xlpm. parameters), with the results their documentation describes
+        {"=LET(x,5,SUM(x,1))", "6"},
+        {"=_xlfn.LET(_xlpm.x,B2,_xlpm.y,_xlpm.x*3,_xlpm.y+1)", "61"},
+        {"=_xlfn.LET(_xlpm.r,B1:B3,ROWS(_xlpm.r)*SUM(_xlpm.r))", "180"},
+        {"=SUM(_xlfn.MAP(B1:B5,_xlfn.LAMBDA(_xlpm.v,IF(_xlpm.v>25,_xlpm.v,0))))", "120"},
+        {"=SUM(_xlfn.MAP(B1:B3,C1:C3,_xlfn.LAMBDA(_xlpm.a,_xlpm.b,_xlpm.a*_xlpm.b)))", "2800"},
+        {"=_xlfn.LET(_xlpm.k,2,_xlfn.MAP(B2:B3,_xlfn.LAMBDA(_xlpm.v,_xlpm.v*_xlpm.k)))", "40"},
+        {"=_xlfn.REDUCE(0,C1:C5,_xlfn.LAMBDA(_xlpm.a,_xlpm.b,_xlpm.a+_xlpm.b^2))", "22000"},
+        {"=_xlfn.REDUCE(,B1:B3,_xlfn.LAMBDA(_xlpm.a,_xlpm.b,_xlpm.a+_xlpm.b))", "60"},
+        {"=INDEX(_xlfn.SCAN(\"\",A1:A3,_xlfn.LAMBDA(_xlpm.a,_xlpm.b,_xlpm.a&_xlpm.b)),3)", "k1k2k3"},
+        {"=SUM(_xlfn.BYROW(B1:C5,_xlfn.LAMBDA(_xlpm.r,MAX(_xlpm.r))))", "300"},
+        {"=INDEX(_xlfn.BYCOL(B1:C5,_xlfn.LAMBDA(_xlpm.c,SUM(_xlpm.c))),2)", "300"},
+        {"=SUM(_xlfn.MAKEARRAY(3,3,_xlfn.LAMBDA(_xlpm.r,_xlpm.c,_xlpm.r*_xlpm.c)))", "36"},
+        {"=_xlfn.LET(_xlpm.f,_xlfn.LAMBDA(_xlpm.a,_xlpm.b,IF(_xlfn.ISOMITTED(_xlpm.b),-_xlpm.a,_xlpm.a+_xlpm.b)),"
+         "_xlpm.f(1)+_xlpm.f(2,3))", "4"},
+        {"=_xlfn.MAP(B1:B5,_xlfn.LAMBDA(_xlpm.a,_xlpm.b,_xlpm.a))", "#VALUE!"}, // parameters and arrays differ
+        {"=_xlfn.MAKEARRAY(0,2,_xlfn.LAMBDA(_xlpm.r,_xlpm.c,1))", "#VALUE!"},
+        {"=_xlfn.MAP(B1:B2,_xlfn.LAMBDA(_xlpm.v,{1,2}))", "#CALC!"}, // an array where one value is wanted
+        {"=_xlfn.LAMBDA(_xlpm.x,_xlpm.x+1)", "#CALC!"}, // written but never called
+        // RANDARRAY: its shape, whole numbers within the bounds, bounds the wrong way round
+        {"=ROWS(_xlfn.RANDARRAY(3,2))*10+COLUMNS(_xlfn.RANDARRAY(3,2))", "32"},
+        {"=_xlfn.LET(_xlpm.r,_xlfn.RANDARRAY(50,1,5,7,TRUE),SUMPRODUCT((_xlpm.r>=5)*(_xlpm.r<=7)*(_xlpm.r=INT(_xlpm.r))))",
+         "50"},
+        {"=_xlfn.LET(_xlpm.r,_xlfn.RANDARRAY(50),SUMPRODUCT((_xlpm.r>=0)*(_xlpm.r<1)))", "50"},
+        {"=_xlfn.RANDARRAY(2,2,3,1)", "#VALUE!"},
+        {"=_xlfn.RANDARRAY(0)", "#CALC!"},
+        // No request leaves for a workbook's formula: a failed request's result. No OLAP connection: #NAME?.
+        {"=_xlfn.WEBSERVICE(\"http://127.0.0.1/rates\")", "#VALUE!"},
+        {"=CUBEVALUE(\"Sales\",\"[Measures].[Profit]\")", "#NAME?"},
     };
     for (const auto &c : cases)
         QTest::newRow(c.first) << QString::fromUtf8(c.first) << QString::fromUtf8(c.second);

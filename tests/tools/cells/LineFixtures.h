@@ -9,6 +9,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <utility>
+
 namespace LineFixtures {
 
 // One sheet to write: `rows` x `columns` cells, A holding "r<row>", the other columns row * 100 + column; no rows
@@ -16,9 +18,16 @@ namespace LineFixtures {
 // column B of the listed rows.
 struct Sheet
 {
+    Sheet(QString name = {}, int rows = 20, int columns = 6, QList<int> hiddenRows = {}, QList<int> hiddenColumns = {},
+          QList<int> keywordRows = {}, QString keyword = {})
+        : name(std::move(name)), rows(rows), columns(columns), hiddenRows(std::move(hiddenRows)),
+          hiddenColumns(std::move(hiddenColumns)), keywordRows(std::move(keywordRows)), keyword(std::move(keyword))
+    {
+    }
+
     QString name;
-    int rows = 20;
-    int columns = 6;
+    int rows;
+    int columns;
     QList<int> hiddenRows;
     QList<int> hiddenColumns;
     QList<int> keywordRows;

@@ -379,7 +379,7 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(Tool, tool);
         QStringList inputs;
-        for (const QString &name : {"a.xlsx", "b.xlsx", "c.xlsx"}) {
+        for (const QString &name : QStringList{"a.xlsx", "b.xlsx", "c.xlsx"}) {
             inputs.append(input(name));
             LineFixtures::writeBook(inputs.last(), {Sheet{QStringLiteral("Sheet1")}});
         }

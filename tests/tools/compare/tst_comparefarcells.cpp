@@ -68,7 +68,7 @@ class CompareFarCellsTest : public QObject
 private slots:
     void initTestCase()
     {
-        for (const QString &far : {"none", "XFD1048576", "XFD1", "J1048576", "A1048576"})
+        for (const QString &far : QStringList{"none", "XFD1048576", "XFD1", "J1048576", "A1048576"})
             QVERIFY(FarCellBook::write(fixtures.filePath(far + QStringLiteral(".xlsx")), far));
         TABULON_PYTHON(made, QString::fromUtf8(table2Script), {fixtures.filePath(QStringLiteral("表2.xlsx"))});
         Q_UNUSED(made);
@@ -119,8 +119,8 @@ void CompareFarCellsTest::lookupThroughOffice_data()
 {
     QTest::addColumn<QString>("office");
     QTest::addColumn<QString>("far");
-    for (const QString &office : {"Excel", "WPS"}) {
-        for (const QString &far : {"XFD1048576", "XFD1", "J1048576", "A1048576"})
+    for (const QString &office : QStringList{"Excel", "WPS"}) {
+        for (const QString &far : QStringList{"XFD1048576", "XFD1", "J1048576", "A1048576"})
             QTest::newRow(qPrintable(office + QLatin1Char(' ') + far)) << office << far;
     }
 }
@@ -143,7 +143,7 @@ void CompareFarCellsTest::sheetComparison_data()
 {
     QTest::addColumn<QString>("templateFar");
     QTest::addColumn<QString>("batchFar");
-    for (const QString &far : {"XFD1048576", "XFD1", "J1048576", "A1048576"}) {
+    for (const QString &far : QStringList{"XFD1048576", "XFD1", "J1048576", "A1048576"}) {
         QTest::newRow(qPrintable(QStringLiteral("template ") + far)) << far << QStringLiteral("none");
         QTest::newRow(qPrintable(QStringLiteral("batch ") + far)) << QStringLiteral("none") << far;
     }

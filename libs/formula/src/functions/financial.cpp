@@ -1,9 +1,9 @@
 // The financial functions: annuities (PV, FV, PMT, NPER, RATE, IPMT, PPMT, CUMIPMT, CUMPRINC, ISPMT), rates
 // (EFFECT, NOMINAL, PDURATION, RRI, FVSCHEDULE), cash flows (NPV, XNPV, IRR, XIRR, MIRR), depreciation (SLN, SYD,
-// DB, DDB, VDB), securities with every day-count basis (the COUP* functions, PRICE, YIELD, DURATION, MDURATION,
-// ACCRINT, ACCRINTM, DISC, INTRATE, RECEIVED, PRICEDISC, YIELDDISC, PRICEMAT, YIELDMAT, TBILLEQ, TBILLPRICE,
-// TBILLYIELD) and DOLLARDE, DOLLARFR. Iterations stop where the suites stop (IRR and RATE after 20 steps, XIRR
-// after 100), and give #NUM! when they have not converged.
+// DB, DDB, VDB, and the French AMORLINC and AMORDEGRC), securities with every day-count basis (the COUP*
+// functions, PRICE, YIELD, DURATION, MDURATION, ACCRINT, ACCRINTM, DISC, INTRATE, RECEIVED, PRICEDISC, YIELDDISC,
+// PRICEMAT, YIELDMAT, TBILLEQ, TBILLPRICE, TBILLYIELD) and DOLLARDE, DOLLARFR. Iterations stop where the suites
+// stop (IRR and RATE after 20 steps, XIRR after 100), and give #NUM! when they have not converged.
 #include "arguments.h"
 #include "cells.h"
 
@@ -1001,6 +1001,70 @@ Value fnDollarFr(Context &context, const Arguments &a)
     return dollar(context, a, false);
 }
 
+// ---- French depreciation: AMORLINC and AMORDEGRC(cost, purchased, first period end, salvage, period, rate,
+// [basis]); the first period is the part of a year from the purchase to its end.
+
+bool amortizationArguments(Context &context, const Arguments &a, QVector<double> &x, Value &error)
+{
+    if (!numbersOf(context, a, {required, required, required, required, required, required, 0}, x, error))
+        return false;
+    x[4] = std::trunc(x[4]);
+    x[6] = std::trunc(x[6]);
+    if (x[0] < 0 || x[3] < 0 || x[3] > x[0] || x[4] < 0 || x[5] <= 0 || !validBasis(x[6]) || x[6] == 2
+        || x[1] > x[2]) {
+        error = numError();
+        return false;
+    }
+    return true;
+}
+
+Value fnAmorLinc(Context &context, const Arguments &a)
+{
+    QVector<double> x;
+    Value error;
+    if (!amortizationArguments(context, a, x, error))
+        return error;
+    const double cost = x[0], salvage = x[3], period = x[4], rate = x[5];
+    const double full = cost * rate;
+    const double first = yearsBetween(context, x[1], x[2], int(x[6])) * rate * cost;
+    const double fullPeriods = std::trunc((cost - salvage - first) / full);
+    if (period == 0)
+        return numberOrError(first);
+    if (period <= fullPeriods)
+        return numberOrError(full);
+    if (period == fullPeriods + 1)
+        return numberOrError(cost - salvage - full * fullPeriods - first);
+    return Value::number(0);
+}
+
+Value fnAmorDegrc(Context &context, const Arguments &a)
+{
+    QVector<double> x;
+    Value error;
+    if (!amortizationArguments(context, a, x, error))
+        return error;
+    double cost = x[0];
+    const double salvage = x[3], period = x[4];
+    // The rate is raised by a coefficient that grows with the life (1 / rate) of the asset; lives between 0 and 1,
+    // 1 and 2, 2 and 3, or 4 and 5 years the suites refuse.
+    const double life = 1 / x[5];
+    if ((life > 0 && life < 1) || (life > 1 && life < 2) || (life > 2 && life < 3) || (life > 4 && life < 5))
+        return numError();
+    const double coefficient = life < 3 ? 1 : life < 5 ? 1.5 : life <= 6 ? 2 : 2.5;
+    const double rate = x[5] * coefficient;
+    double depreciation = std::round(yearsBetween(context, x[1], x[2], int(x[6])) * rate * cost);
+    cost -= depreciation;
+    double rest = cost - salvage;
+    for (int n = 0; n < period; ++n) {
+        depreciation = std::round(rate * cost);
+        rest -= depreciation;
+        if (rest < 0)
+            return Value::number(period - n <= 1 ? std::round(cost * 0.5) : 0);
+        cost -= depreciation;
+    }
+    return numberOrError(depreciation);
+}
+
 } // namespace
 
 QVector<FunctionEntry> financialFunctions()
@@ -1055,6 +1119,8 @@ QVector<FunctionEntry> financialFunctions()
         {"TBILLEQ", 3, 3, "v", fnTbillEq},
         {"DOLLARDE", 2, 2, "v", fnDollarDe},
         {"DOLLARFR", 2, 2, "v", fnDollarFr},
+        {"AMORLINC", 6, 7, "v", fnAmorLinc},
+        {"AMORDEGRC", 6, 7, "v", fnAmorDegrc},
     };
 }
 

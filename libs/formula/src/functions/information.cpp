@@ -135,6 +135,21 @@ Value nFunction(Context &, const Arguments &arguments)
     return Value::number(value.isNumber() || value.isBoolean() ? value.asNumber() : 0);
 }
 
+// WEBSERVICE: a workbook someone sent must not make requests when it is computed, so none is ever made: the
+// result is the one the suites give for a request that failed.
+Value webServiceFunction(Context &, const Arguments &arguments)
+{
+    const Value &url = arguments.at(0);
+    return url.isError() ? url : Value::error(ErrorCode::Value);
+}
+
+// The CUBE functions read an OLAP connection of the workbook; there is none here, and the suites give #NAME? for
+// a connection they cannot use.
+Value cubeFunction(Context &, const Arguments &)
+{
+    return Value::error(ErrorCode::Name);
+}
+
 } // namespace
 
 QVector<FunctionEntry> informationFunctions()
@@ -155,6 +170,14 @@ QVector<FunctionEntry> informationFunctions()
         {"NA", 0, 0, "v", naFunction},
         {"TYPE", 1, 1, "r", typeFunction},
         {"N", 1, 1, "v", nFunction},
+        {"WEBSERVICE", 1, 1, "v", webServiceFunction},
+        {"CUBEKPIMEMBER", 3, 4, "r", cubeFunction},
+        {"CUBEMEMBER", 2, 3, "r", cubeFunction},
+        {"CUBEMEMBERPROPERTY", 3, 3, "r", cubeFunction},
+        {"CUBERANKEDMEMBER", 3, 4, "r", cubeFunction},
+        {"CUBESET", 2, 5, "r", cubeFunction},
+        {"CUBESETCOUNT", 1, 1, "r", cubeFunction},
+        {"CUBEVALUE", 1, 255, "r", cubeFunction},
     };
 }
 

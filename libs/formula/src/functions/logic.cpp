@@ -276,6 +276,12 @@ Value falseFunction(Context &, const Arguments &)
     return Value::boolean(false);
 }
 
+// Stands in the table for the functions the evaluator computes from their arguments' forms.
+Value boundByEvaluator(Context &, const Arguments &)
+{
+    return Value::error(ErrorCode::Calc);
+}
+
 } // namespace
 
 QVector<FunctionEntry> logicFunctions()
@@ -296,6 +302,16 @@ QVector<FunctionEntry> logicFunctions()
         {"NOT", 1, 1, "v", notFunction},
         {"TRUE", 0, 0, "v", trueFunction},
         {"FALSE", 0, 0, "v", falseFunction},
+        // Names bound to values and LAMBDAs called per element or line: computed by the evaluator itself.
+        {"LET", 3, 253, "r", boundByEvaluator, FunctionEntry::Binding},
+        {"LAMBDA", 1, 254, "r", boundByEvaluator, FunctionEntry::Binding},
+        {"MAP", 2, 254, "r", boundByEvaluator, FunctionEntry::Binding},
+        {"REDUCE", 2, 3, "r", boundByEvaluator, FunctionEntry::Binding},
+        {"SCAN", 2, 3, "r", boundByEvaluator, FunctionEntry::Binding},
+        {"BYROW", 2, 2, "r", boundByEvaluator, FunctionEntry::Binding},
+        {"BYCOL", 2, 2, "r", boundByEvaluator, FunctionEntry::Binding},
+        {"MAKEARRAY", 3, 3, "r", boundByEvaluator, FunctionEntry::Binding},
+        {"ISOMITTED", 1, 1, "r", boundByEvaluator, FunctionEntry::Binding},
     };
 }
 

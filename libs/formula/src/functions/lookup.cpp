@@ -643,6 +643,12 @@ Value transpose(Context &context, const Arguments &args)
     return Value::array(data.columns, data.rows, cells);
 }
 
+// ANCHORARRAY (A1# as files write it) is the evaluator's: it looks up the block the formula at A1 fills.
+Value anchorArray(Context &, const Arguments &)
+{
+    return errorValue(ErrorCode::Ref);
+}
+
 } // namespace
 
 QVector<FunctionEntry> lookupFunctions()
@@ -657,6 +663,7 @@ QVector<FunctionEntry> lookupFunctions()
         {"INDEX", 2, 4, "rvvv", index},
         {"OFFSET", 3, 5, "rvvvv", offset, FunctionEntry::Volatile},
         {"INDIRECT", 1, 2, "vv", indirect, FunctionEntry::Volatile},
+        {"ANCHORARRAY", 1, 1, "r", anchorArray, FunctionEntry::Binding},
         {"ROW", 0, 1, "r", row},
         {"COLUMN", 0, 1, "r", column},
         {"ROWS", 1, 1, "r", rowsOf},

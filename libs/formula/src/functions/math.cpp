@@ -416,6 +416,38 @@ Value randBetweenRule(double bottom, double top)
     return numberOrError(bottom + std::floor(QRandomGenerator::global()->generateDouble() * span));
 }
 
+// RANDARRAY([rows], [columns], [min], [max], [whole]): random numbers from min to max (whole ones, max included,
+// when asked).
+Value randArrayFunction(Context &context, const Arguments &a)
+{
+    double x[4] = {1, 1, 0, 1};
+    for (int i = 0; i < 4 && i < a.size(); ++i) {
+        Value error;
+        if (!a.at(i).isBlank() && !toNumber(a.at(i), x[i], error, context.date1904()))
+            return error;
+    }
+    bool whole = false;
+    if (a.size() > 4 && !a.at(4).isBlank()) {
+        Value error;
+        if (!toBoolean(a.at(4), whole, error))
+            return error;
+    }
+    const double rows = std::trunc(x[0]), columns = std::trunc(x[1]), low = x[2], high = x[3];
+    if (rows < 0 || columns < 0 || low > high || (whole && (low != std::floor(low) || high != std::floor(high))))
+        return Value::error(ErrorCode::Value);
+    if (rows == 0 || columns == 0)
+        return Value::error(ErrorCode::Calc);
+    if (rows * columns > 1 << 20)
+        return Value::error(ErrorCode::Num);
+    QVector<Value> cells;
+    cells.reserve(int(rows * columns));
+    for (int i = 0; i < rows * columns; ++i) {
+        const double r = QRandomGenerator::global()->generateDouble();
+        cells.append(Value::number(whole ? low + std::floor(r * (high - low + 1)) : low + r * (high - low)));
+    }
+    return Value::array(int(rows), int(columns), std::move(cells));
+}
+
 // A matrix argument: numbers only (an empty cell, a text or a logical value is #VALUE!, an error stays itself).
 struct Matrix
 {
@@ -613,6 +645,7 @@ QVector<FunctionEntry> mathFunctions()
         {"LCM", 1, 255, "r", lcmFunction},
         {"RAND", 0, 0, "v", randFunction, FunctionEntry::Volatile},
         {"RANDBETWEEN", 2, 2, "v", binary<randBetweenRule>, FunctionEntry::Volatile},
+        {"RANDARRAY", 0, 5, "v", randArrayFunction, FunctionEntry::Volatile},
         {"MMULT", 2, 2, "r", mmultFunction, FunctionEntry::ArrayArguments},
         {"MDETERM", 1, 1, "r", mdetermFunction, FunctionEntry::ArrayArguments},
         {"MINVERSE", 1, 1, "r", minverseFunction, FunctionEntry::ArrayArguments},

@@ -1,6 +1,6 @@
 // More text functions: the byte-counting forms (LENB, LEFTB, RIGHTB, MIDB, FINDB, SEARCHB, REPLACEB) as a
 // Chinese suite counts bytes, TEXTBEFORE, TEXTAFTER, TEXTSPLIT, VALUETOTEXT, ARRAYTOTEXT, ROMAN, ARABIC, T,
-// ASC and WIDECHAR.
+// ASC, WIDECHAR and BAHTTEXT.
 #include "../coerce.h"
 
 #include <cmath>
@@ -482,12 +482,82 @@ Value fnWideChar(Context &, const Arguments &a)
     return widthChange(a, true);
 }
 
+// BAHTTEXT: a number as Thai words for an amount of baht and satang, rounded to satang.
+QString thaiDigit(int digit)
+{
+    static const char *const digits[] = {"ศูนย์", "หนึ่ง", "สอง", "สาม", "สี่", "ห้า", "หก", "เจ็ด", "แปด", "เก้า"};
+    return QString::fromUtf8(digits[digit]);
+}
+
+// 1 to 999,999: hundred thousands down to tens by their names, twenty as "ยี่สิบ", ten as "สิบ", and a one after
+// tens as "เอ็ด".
+QString thaiBlock(qint64 value)
+{
+    static const char *const powers[] = {"แสน", "หมื่น", "พัน", "ร้อย"};
+    QString text;
+    qint64 divisor = 100000;
+    for (const char *power : powers) {
+        const int digit = int(value / divisor);
+        value %= divisor;
+        divisor /= 10;
+        if (digit > 0)
+            text += thaiDigit(digit) + QString::fromUtf8(power);
+    }
+    const int tens = int(value / 10), ones = int(value % 10);
+    if (tens >= 3)
+        text += thaiDigit(tens);
+    else if (tens == 2)
+        text += QString::fromUtf8("ยี่");
+    if (tens > 0)
+        text += QString::fromUtf8("สิบ");
+    if (tens > 0 && ones == 1)
+        text += QString::fromUtf8("เอ็ด");
+    else if (ones > 0)
+        text += thaiDigit(ones);
+    return text;
+}
+
+// Millions as blocks of six digits, each followed by "ล้าน" for the block below it.
+QString thaiNumber(qint64 value)
+{
+    const qint64 millions = value / 1000000, rest = value % 1000000;
+    QString text = millions > 0 ? thaiNumber(millions) + QString::fromUtf8("ล้าน") : QString();
+    if (rest > 0)
+        text += thaiBlock(rest);
+    return text;
+}
+
+Value fnBahtText(Context &context, const Arguments &a)
+{
+    double number = 0;
+    Value error;
+    if (!toNumber(a.at(0), number, error, context.date1904()))
+        return error;
+    const double satangs = std::round(std::fabs(number) * 100);
+    if (satangs >= 1e17)
+        return Value::error(ErrorCode::Num);
+    const qint64 baht = qint64(satangs) / 100;
+    const int satang = int(qint64(satangs) % 100);
+    QString text;
+    if (baht == 0 && satang == 0)
+        text = QString::fromUtf8("ศูนย์");
+    else if (baht > 0)
+        text = thaiNumber(baht);
+    if (baht > 0 || satang == 0)
+        text += QString::fromUtf8("บาท");
+    text += satang == 0 ? QString::fromUtf8("ถ้วน") : thaiBlock(satang) + QString::fromUtf8("สตางค์");
+    if (number < 0 && satangs > 0)
+        text.prepend(QString::fromUtf8("ลบ"));
+    return Value::text(text);
+}
+
 } // namespace
 
 QVector<FunctionEntry> textExtraFunctions()
 {
     return {
         {"LENB", 1, 1, "v", fnLenB},
+        {"BAHTTEXT", 1, 1, "v", fnBahtText},
         {"LEFTB", 1, 2, "vv", fnLeftB},
         {"RIGHTB", 1, 2, "vv", fnRightB},
         {"MIDB", 3, 3, "vvv", fnMidB},
