@@ -409,11 +409,7 @@ book.save(sys.argv[1])
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
         const QSize before = page->size();
         const int leastBefore = page->minimumSizeHint().width();
-        QLabel *status = nullptr;
-        for (QLabel *label : page->findChildren<QLabel *>()) {
-            if (label->styleSheet() == linkStyle)
-                status = label;
-        }
+        QLabel *status = statusLabel(page.get());
         QVERIFY(status);
         status->setText(QStringLiteral("正在处理：") + QStringLiteral("很长的文件名称").repeated(30)
                         + QStringLiteral(".xlsx 提取合并单元格"));
@@ -555,8 +551,8 @@ book.save(sys.argv[1])
             QVERIFY2(isStamped(lines.at(i), texts.at(i)), qPrintable(lines.at(i)));
     }
 
-    // A table shows values as the sheet does: booleans as TRUE and FALSE centred, numbers (a formula's result too)
-    // to the right, texts that look like numbers to the left; a merged title taken as the header is named.
+    // A table shows values as the sheet does: booleans as TRUE and FALSE, numbers (a formula's result too) to the
+    // right, texts that look like numbers to the left; a merged title taken as the header is named.
     void tablesShowValuesAsTheSheetDoes()
     {
         const QString path = folders.path + QStringLiteral("/销售.xlsx");
@@ -590,7 +586,6 @@ book.save(sys.argv[1])
         for (int row : {1, 2}) {
             QCOMPARE(DateTimeDelegate::displayText(view->model()->index(row, 0).data()),
                      row == 1 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-            QCOMPARE(horizontal(row, 0), Qt::AlignHCenter);
             QCOMPARE(horizontal(row, 1), Qt::AlignRight);
             QCOMPARE(horizontal(row, 2), Qt::AlignLeft);
             QCOMPARE(horizontal(row, 3), Qt::AlignRight);

@@ -206,14 +206,15 @@ QVariant SheetDoc::readXlsx(int row, int col, int role) const
         switch (format.horizontalAlignment()) {
         case Xlsx::Format::AlignHGeneral: {
             // As the sheet shows a cell without an alignment of its own: numbers (a formula's result too) to the
-            // right, booleans and errors centred, texts to the left.
-            const int kind = cell->value().userType();
+            // right, the rest to the left.
+            // A formula without a stored result shows what it computes.
+            const int kind = cell->hasFormula() && !cell->value().isValid()
+                                 ? read(row, col, Qt::DisplayRole).userType()
+                                 : cell->value().userType();
             const bool number = kind == QMetaType::Double || kind == QMetaType::Int || kind == QMetaType::LongLong;
             if (cell->cellType() == Xlsx::Cell::NumberType || number)
                 flags = Qt::AlignRight;
             else if (cell->isDateTime())
-                flags = Qt::AlignHCenter;
-            else if (cell->cellType() == Xlsx::Cell::BooleanType || cell->cellType() == Xlsx::Cell::ErrorType)
                 flags = Qt::AlignHCenter;
             else
                 flags = Qt::AlignLeft;
@@ -316,11 +317,8 @@ QVariant SheetDoc::readXls(int row, int col, int role) const
         case 3:
             flags |= Qt::AlignRight;
             break;
-        default: // general and the rest follow the value, as the sheet shows it
-            flags |= cell->type == Xls::ValueType::Number ? Qt::AlignRight
-                     : cell->type == Xls::ValueType::Boolean || cell->type == Xls::ValueType::Error
-                         ? Qt::AlignHCenter
-                         : Qt::AlignLeft;
+        default: // general and the rest follow the value
+            flags |= cell->type == Xls::ValueType::Number ? Qt::AlignRight : Qt::AlignLeft;
             break;
         }
         return flags;
