@@ -267,7 +267,10 @@ bool ExcelBase::acceptTemplate(const QString &path)
 {
     if (acceptsSuffix(path, false))
         return true;
-    Prompt::information(this, QStringLiteral("提示"), QStringLiteral("文件类型不支持：%1").arg(QFileInfo(path).fileName()));
+    // The box names what the row takes: a Word template row refusing a workbook would otherwise look broken.
+    Prompt::information(this, QStringLiteral("提示"),
+                        QStringLiteral("文件类型不支持：%1\n此处只接受：%2文件")
+                            .arg(QFileInfo(path).fileName(), suffixList.join(QStringLiteral("、"))));
     return false;
 }
 

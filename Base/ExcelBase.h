@@ -83,7 +83,8 @@ public:
     bool acceptsSuffix(const QString &path, bool anyForStar) const;
     // Asks for one file ("选择文件", starting on the Desktop); empty when cancelled.
     QString askFilePath(const QString &filter);
-    // True when suffixList accepts a dropped template; otherwise says so in a box ("文件类型不支持：").
+    // True when suffixList accepts a dropped template; otherwise says so in a box ("文件类型不支持："), naming the
+    // suffixes the row takes.
     bool acceptTemplate(const QString &path);
     // Worker::checkRead, telling the user in a box ("文件读取失败：") when the file cannot be read.
     bool confirmReadable(const QString &path);

@@ -130,6 +130,7 @@ void ExcelBaseLine::dropEvent(QDropEvent *event)
     if (y <= bottomOf(lineEditTemplate)) {
         if (!acceptTemplate(path))
             return;
+        FileBatch::tellFirstOnly(this, urls.size(), path);
         templatePath = path;
         lineEditTemplate->setText(path);
     } else if (y <= bottomOf(lineEditTask)) {
@@ -138,6 +139,7 @@ void ExcelBaseLine::dropEvent(QDropEvent *event)
                                 QStringLiteral("文件类型不支持：%1").arg(QFileInfo(path).fileName()));
             return;
         }
+        FileBatch::tellFirstOnly(this, urls.size(), path);
         taskPath = path;
         lineEditTask->setText(path);
     }

@@ -153,6 +153,7 @@ void ExcelBaseMult::dropEvent(QDropEvent *event)
     const QString path = FileBatch::resolveLink(paths.first());
     if (path.isEmpty() || !acceptTemplate(path))
         return;
+    FileBatch::tellFirstOnly(this, event->mimeData()->urls().size(), path);
     templatePath = path;
     lineEditTemplate->setText(path);
 }

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -291,9 +292,13 @@ void ExcelBaseTwo::dropEvent(QDropEvent *event)
         return;
     const int x = qRound(event->posF().x());
     const int half = width() / 2;
-    if (0 < x && x < half)
+    const bool left = 0 < x && x < half;
+    if (!left && !(table2Importable && half < x && x <= width() - 1))
+        return;
+    FileBatch::tellFirstOnly(this, event->mimeData()->urls().size(), path);
+    if (left)
         loadTable1(path);
-    else if (table2Importable && half < x && x <= width() - 1)
+    else
         loadTable2(path);
 }
 

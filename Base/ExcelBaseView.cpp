@@ -660,7 +660,7 @@ void WorkerView::slotToCopySheetFromModel(SheetDoc *excelExport, QAbstractItemMo
     owned.reset();
     releaseFreeHeap();
     if (saved)
-        emit exportFinished();
+        emit exportFinished(path);
     else
         emit workerOnError(refusal == TableExport::saveRefusal ? QStringLiteral("保存失败：\n%1").arg(path) : refusal);
 }
@@ -870,8 +870,10 @@ void ExcelBaseView::dropEvent(QDropEvent *event)
     if (isTransferring())
         return;
     const QString path = TablePage::droppedFile(this, event->mimeData());
-    if (!path.isEmpty())
-        loadFile(path);
+    if (path.isEmpty())
+        return;
+    FileBatch::tellFirstOnly(this, event->mimeData()->urls().size(), path);
+    loadFile(path);
 }
 
 void ExcelBaseView::slotOnPushButtonExportClicked()

@@ -72,7 +72,7 @@ public:
 
 signals:
     void importFinished();
-    void exportFinished();
+    void exportFinished(const QString &path);
 
 public slots:
     void slotToCopySheetToModel(SheetDoc *excelImport, QAbstractItemModel *model, QTableView *tableView);

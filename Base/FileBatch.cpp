@@ -39,6 +39,13 @@ QListWidget *createListWidget(QWidget *parent)
     return list;
 }
 
+void tellFirstOnly(QWidget *parent, int dropped, const QString &taken)
+{
+    if (dropped > 1)
+        Prompt::information(parent, QStringLiteral("提示"),
+                            QStringLiteral("只处理第一个文件：") + QFileInfo(taken).fileName());
+}
+
 QStringList resolvedPaths(const QList<QUrl> &urls)
 {
     QStringList paths;

@@ -28,6 +28,10 @@ QStringList resolvedPaths(const QList<QUrl> &urls);
 // it exists. With firstOnly, only the first URL is taken.
 QStringList droppedPaths(const QList<QUrl> &urls, bool firstOnly);
 
+// A row or table that takes one file, given a drop of `dropped` files, names the one it took in a box
+// ("只处理第一个文件：…") when there were more: the others are not silently lost.
+void tellFirstOnly(QWidget *parent, int dropped, const QString &taken);
+
 // The files directly inside a folder (hidden ones excluded), as paths, in natural name order.
 QStringList folderFiles(const QString &folder);
 

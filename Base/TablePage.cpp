@@ -23,6 +23,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QCursor>
 #include <QDebug>
 #include <QEventLoop>
@@ -389,10 +390,17 @@ bool refusesOversize(ExcelBase *page, qint64 rows, qint64 columns)
     return true;
 }
 
-void reportExport(ExcelBase *page, bool saved, const QString &refusal)
+QString exportSucceededText(const QObject *page, const QString &path)
+{
+    if (path.isEmpty() || !page->property(namesExportedFile).toBool())
+        return TableExport::exportSucceeded;
+    return TableExport::exportSucceeded + QStringLiteral("：") + QDir::toNativeSeparators(path);
+}
+
+void reportExport(ExcelBase *page, bool saved, const QString &refusal, const QString &path)
 {
     if (saved)
-        Prompt::information(page, QStringLiteral("提示"), TableExport::exportSucceeded);
+        Prompt::information(page, QStringLiteral("提示"), exportSucceededText(page, path));
     else
         TableExport::showRefusal(page, refusal);
 }

@@ -4,6 +4,7 @@
 // entries, and the hand-over of a table to the loader worker and back.
 #include "Base/ExcelBaseView.h"
 #include "Base/Prompt.h"
+#include "Base/TableExport.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -75,7 +76,11 @@ bool exportSmallTable(SheetDoc *doc, QAbstractItemModel *model, QTableView *view
 bool refusesOversize(ExcelBase *page, qint64 rows, qint64 columns);
 
 // The end of an export the page made itself: "导出成功", or the save refusal (`refusal` when given).
-void reportExport(ExcelBase *page, bool saved, const QString &refusal = QString());
+void reportExport(ExcelBase *page, bool saved, const QString &refusal = QString(), const QString &path = QString());
+// The page property that makes the end of an export name the file written ("导出成功：" + path).
+constexpr const char *namesExportedFile = "namesExportedFile";
+// "导出成功", followed by the file when the page asks for it.
+QString exportSucceededText(const QObject *page, const QString &path);
 
 // The header menu of the column under `pos` (header viewport coordinates), shown at the cursor.
 void showHeadMenu(ExcelBase *page, const QPoint &pos, QAbstractItemModel *model, QTableView *view);
@@ -161,10 +166,10 @@ void connectLoader(Page *page, WorkerView *worker, QThread *thread, TransferLink
         progressBar->hide();
         Prompt::warning(page, QStringLiteral("提示"), text);
     });
-    QObject::connect(worker, &WorkerView::exportFinished, page, [page, link, progressBar, labelMessage] {
+    QObject::connect(worker, &WorkerView::exportFinished, page, [page, link, progressBar, labelMessage](const QString &path) {
         link->end();
         labelMessage->clear();
-        Prompt::information(page, QStringLiteral("提示"), QStringLiteral("导出成功"));
+        Prompt::information(page, QStringLiteral("提示"), exportSucceededText(page, path));
         progressBar->hide();
     });
 }
@@ -183,9 +188,10 @@ void exportTable(Page *page, const QString &baseName, const QString &sheetName, 
     if (model->rowCount() <= guiThreadRowLimit) {
         QString refusal;
         const bool saved = exportSmallTable(doc, model, view, hasHead, &refusal);
+        const QString path = TableExport::targetOf(doc);
         delete doc;
         page->labelMessage->clear();
-        reportExport(page, saved, refusal);
+        reportExport(page, saved, refusal, path);
         return;
     }
     page->progressBar->setValue(0);

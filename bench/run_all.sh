@@ -13,7 +13,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 cd "$here/.."
 
 # Scripts taking the build folder; executables that generate their own inputs.
-scripts=$(ls bench/*/run*.sh bench/sheets/insert.sh bench/sheets/sheetinfo.sh bench/sheets/sheettools.sh 2>/dev/null)
+scripts=$(ls bench/*/run*.sh bench/sheets/insert.sh bench/sheets/sheetinfo.sh bench/sheets/sheettools.sh \
+    bench/pages/memory.sh 2>/dev/null)
 programs="cells/bench_removerows cells/bench_hidecell cells/bench_replacecell cells/bench_removeempty
 sheets/bench_hidesheet office/bench_office"
 

@@ -189,6 +189,18 @@ void LoopBase::finish()
                     .arg(m_unreadable.join(QLatin1Char('\n')));
     }
     note = m_skipped.appendTo(note);
+    if (variation.refusalsEndTask && m_finished.isEmpty() && (!m_skipped.isEmpty() || !m_unreadable.isEmpty())) {
+        if (running())
+            emit m_worker->workerOnError(QStringLiteral("没有处理任何文件\n") + note);
+        return;
+    }
+    if (variation.namesRewritten && m_request.isCover && !variation.readOnly) {
+        const QString rewritten = QStringLiteral("已覆盖原文件%1个：\n%2")
+                                      .arg(m_finished.size())
+                                      .arg(m_finished.join(QLatin1Char('\n')));
+        m_worker->finishTask(QString(), note.isEmpty() ? rewritten : rewritten + QLatin1Char('\n') + note);
+        return;
+    }
     if (!(wroteNothing && wroteNothing())) {
         m_worker->finishTask(m_request.directory, note);
         return;

@@ -92,6 +92,11 @@ struct Variation
     // The per-sheet loop passes a chart sheet (it has no cells) with a log line instead of giving it to the tool's
     // step; tools with something to do on chart sheets too (hiding, showing, page setup, printing) take them.
     bool passChartSheets = true;
+    // A task that handled no workbook at all (each passed with its reason, or unreadable) ends with those reasons
+    // as its error rather than "任务完成".
+    bool refusalsEndTask = false;
+    // With "覆盖原文件" the closing notice names the rewritten workbooks ("已覆盖原文件N个：") instead of a folder.
+    bool namesRewritten = false;
 };
 
 // The workbook in hand in call mode.

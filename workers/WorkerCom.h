@@ -108,8 +108,9 @@ public:
     // Saves a workbook as an xlsx workbook ("SaveAs" with the file format 51, or the one given) under `path`. Done only when a file
     // was written there and the call reported no failure; otherwise the result is false and workerOnError says
     // why: saveFailure() with the suite's reason when it gave one, else "保存失败，请检查导出位置是否有同名文件且被占用："
-    // with the path.
-    bool saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat = 51);
+    // with the path. The notes of what the save left out name a working copy as `shownAs` (the user's file name)
+    // when given.
+    bool saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat = 51, const QString &shownAs = QString());
     // Saves a workbook into its own file ("Save()"), `path`. Done only when the call reported no failure (the
     // Microsoft form answers true; the WPS form may answer nothing, but an answer of false fails) and the file
     // there was rewritten. Reports nothing itself: the caller words the failure, with `reason` (when given)

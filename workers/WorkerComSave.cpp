@@ -77,11 +77,17 @@ bool WorkerCom::checkedSaveCall(QAxObject *workBook, const QString &path,
 }
 
 // What the engine left out of a workbook it saved (objects of xls sheets it could not convert, what an xls file
-// cannot hold) is logged, so that a save never passes for complete when it was not.
-static void logSaveNotes(WorkerCom *worker, QAxObject *workBook)
+// cannot hold) is logged, so that a save never passes for complete when it was not. A note naming the workbook as
+// `bookName` (a working copy's) names it as `shownAs` (the user's file) instead.
+static void logSaveNotes(WorkerCom *worker, QAxObject *workBook, const QString &bookName = QString(),
+                         const QString &shownAs = QString())
 {
-    for (const QString &note : Office::takeSaveNotes(workBook))
+    const QString named = QStringLiteral("【%1】").arg(bookName);
+    for (QString note : Office::takeSaveNotes(workBook)) {
+        if (!bookName.isEmpty() && !shownAs.isEmpty() && note.startsWith(named))
+            note.replace(0, named.size(), QStringLiteral("【%1】").arg(shownAs));
         emit worker->workerWarning(note);
+    }
 }
 
 bool WorkerCom::saveInPlace(QAxObject *workBook, const QString &path, QString *reason)
@@ -109,8 +115,10 @@ QString WorkerCom::saveFailure(const QString &path, const QString &reason)
     return QStringLiteral("保存失败：\n") + path + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason);
 }
 
-bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat)
+bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat, const QString &shownAs)
 {
+    // The name before the SaveAs, which renames the workbook after its new file.
+    const QString bookName = shownAs.isEmpty() ? QString() : workBook->property("Name").toString();
     QString reason;
     const bool saved = checkedSaveCall(workBook, path, [&path, fileFormat](QAxObject *book) {
         return book->dynamicCall("SaveAs(const QString &, const QVariant &)", QDir::toNativeSeparators(path),
@@ -121,6 +129,6 @@ bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path, int fileFor
         emit workerOnError(reason.isEmpty() ? QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n") + path
                                             : saveFailure(path, reason));
     else
-        logSaveNotes(this, workBook);
+        logSaveNotes(this, workBook, bookName, shownAs);
     return saved;
 }

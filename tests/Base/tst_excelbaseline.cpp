@@ -138,11 +138,17 @@ private slots:
         QCOMPARE(page.lineEditTemplate->text(), tpl);
         drop(&page, {doc}, centreIn(&page, page.labelStepOne)); // above the field: still the template row
         QCOMPARE(page.templatePath, tpl);
-        QCOMPARE(joined(promptTexts(script)), joined(QStringList({QStringLiteral("提示|文件类型不支持：notes.docx")})));
+        // Each row takes one file and names it when more came; a refusal names what the row takes.
+        QCOMPARE(joined(promptTexts(script)), joined(QStringList({QStringLiteral("提示|只处理第一个文件：tpl.xlsx"),
+                                                                 QStringLiteral("提示|文件类型不支持：notes.docx\n"
+                                                                                "此处只接受：xlsx、xls文件")})));
 
-        drop(&page, {doc}, centreIn(&page, page.lineEditTask)); // the task row takes any type
+        script.clearRequests();
+        drop(&page, {doc, tpl}, centreIn(&page, page.lineEditTask)); // the task row takes any type
         QCOMPARE(page.taskPath, doc);
         QCOMPARE(page.lineEditTask->text(), doc);
+        QCOMPARE(joined(promptTexts(script)), joined(QStringList({QStringLiteral("提示|只处理第一个文件：notes.docx")})));
+        script.clearRequests();
 
         drop(&page, {task}, centreIn(&page, page.textBrowserLog)); // below the rows: ignored
         QCOMPARE(page.taskPath, doc);

@@ -103,6 +103,8 @@ private slots:
         QCOMPARE(page.templatePath, head);
         QCOMPARE(page.lineEditTemplate->text(), head);
         QVERIFY(page.filePathList.isEmpty());
+        QCOMPARE(joined(promptTexts(script)), joined(QStringList({QStringLiteral("提示|只处理第一个文件：head.xlsx")})));
+        script.clearRequests();
 
         drop(&page, {a, b}, centreIn(&page, page.dropLabel));
         QCOMPARE(page.filePathList, QStringList({a, b}));
@@ -121,7 +123,7 @@ private slots:
         const QString doc = file(QStringLiteral("c.docx"));
         drop(&page, {doc}, centreIn(&page, page.lineEditTemplate));
         QCOMPARE(page.templatePath, only);
-        QCOMPARE(joined(promptTexts(script)), joined(QStringList({QStringLiteral("提示|文件类型不支持：c.docx")})));
+        QCOMPARE(joined(promptTexts(script)), joined(QStringList({QStringLiteral("提示|文件类型不支持：c.docx\n此处只接受：xlsx、xls文件")})));
     }
 
     void templateDialog()

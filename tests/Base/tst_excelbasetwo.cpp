@@ -114,7 +114,10 @@ void ExcelBaseTwoTest::dropsLoadTheTableUnderThePoint()
     QFETCH(int, table);
 
     page->table2Importable = table2Importable;
+    Prompt::Script script;
     PageTest::drop(page, {fixture(QStringLiteral("a.xlsx")), fixture(QStringLiteral("b.xlsx"))}, QPoint(x, 300));
+    // A table takes one file: the drop that loads one names it, one that loads nothing says nothing.
+    QCOMPARE(messages(script), table == 0 ? QStringList() : QStringList{QStringLiteral("提示|只处理第一个文件：a.xlsx")});
     QCOMPARE(page->model1->rowCount(), table == 1 ? 4 : 0);
     QCOMPARE(page->model2->rowCount(), table == 2 ? 4 : 0);
     if (table == 1) {

@@ -309,7 +309,9 @@ void ExcelBaseViewTest::headerOnlyEmptyAndCsv()
     QCOMPARE(messages(script), QStringList{QStringLiteral("提示|empty.xlsx表格为空")});
     QCOMPARE(page->model->headList(), (QStringList{"只有", "标题"})); // the table shown before stays
 
-    PageTest::drop(page, {fixture(QStringLiteral("plain.csv"))});
+    // The table takes one file: with more dropped, the box names the one shown.
+    PageTest::drop(page, {fixture(QStringLiteral("plain.csv")), fixture(QStringLiteral("headonly.xlsx"))});
+    QCOMPARE(messages(script).last(), QStringLiteral("提示|只处理第一个文件：plain.csv"));
     QCOMPARE(page->model->headList(), (QStringList{"名称", "值"}));
     QCOMPARE(TablePageTest::columnTexts(page->model, 0), (QStringList{"甲", "乙"}));
     QCOMPARE(page->sheetName, QStringLiteral("plain"));

@@ -8,6 +8,41 @@
 #include <QAxObject>
 #include <QDebug>
 
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A located run and the suite's range of its whole rows or columns.
+struct RunRange
+{
+    RowTeam run;
+    std::unique_ptr<QAxObject> range;
+};
+
+// The ranges joined into one through the application's "Union", which takes at most thirty at a call: the union so
+// far is passed on with the next ranges. Null when the suite refuses a call.
+std::unique_ptr<QAxObject> unionOf(QAxObject *application, const std::vector<RunRange> &ranges)
+{
+    constexpr int MostArguments = 30;
+    std::unique_ptr<QAxObject> joined;
+    for (size_t next = 0; next < ranges.size();) {
+        QList<QVariant> arguments;
+        if (joined)
+            arguments.append(joined->asVariant());
+        while (next < ranges.size() && arguments.size() < MostArguments)
+            arguments.append(ranges[next++].range->asVariant());
+        QByteArray member = "Union(" + QByteArray("QVariant,").repeated(arguments.size());
+        member.back() = ')';
+        joined.reset(application ? application->querySubObject(member.constData(), arguments) : nullptr);
+        if (!joined)
+            return nullptr;
+    }
+    return joined;
+}
+
+} // namespace
+
 RemoveCell::RemoveCell(const AppInfo &info, QWidget *parent)
     : ExcelBaseList(info, parent)
 {
@@ -58,9 +93,26 @@ void WorkerRemoveCell::slotToRemoveCell(QStringList filePathListImport, QStringL
     loop.workOnSheet = [this, &set](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
         const RowTeamWork::LocatedSheet located =
             RowTeamWork::locateCom(*this, sheet, book.name, set, RowTeamWork::NothingLocated::Warning);
-        // From the last run to the first: the rows or columns of the runs still to come keep their numbers.
-        RowTeamWork::eachRunCom(*this, sheet, located, set, true, true,
-                                [](QAxObject *range) { return range->dynamicCall("Delete()").toBool(); });
+        // The ranges from the last run to the first; a run the suite gives no range for is passed over.
+        std::vector<RunRange> ranges;
+        for (int i = located.runs.size() - 1; i >= 0; --i) {
+            if (QAxObject *range = RowTeamWork::lineRange(sheet, located.runs.at(i), set.unit))
+                ranges.push_back({located.runs.at(i), std::unique_ptr<QAxObject>(range)});
+        }
+        // Every Delete moves all lines below it, so the runs go in one call of all their areas. Should the suite
+        // refuse that, they go one by one from the last, which leaves the runs still to come where they were.
+        bool together = false;
+        if (ranges.size() > 1) {
+            const std::unique_ptr<QAxObject> joined = unionOf(excelApp, ranges);
+            together = joined && joined->dynamicCall("Delete()").toBool();
+        }
+        for (const RunRange &each : ranges) {
+            if (together || each.range->dynamicCall("Delete()").toBool())
+                emit workerShowLog(RowTeamWork::doneLine(located.sheetName, set, each.run));
+            else
+                emit workerWarning(QStringLiteral("【%1】%2第 %3 %4失败")
+                                       .arg(located.sheetName, set.action, each.run.toString(), set.unit));
+        }
         return WorkbookBatch::Verdict::Go;
     };
     loop.run();

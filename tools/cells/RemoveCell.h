@@ -1,7 +1,7 @@
 #pragma once
 // Deleting rows or columns in many workbooks through the office suite: the page asks which sheets of each file and
 // which rows or columns to delete, and where to export; the worker locates the rule's runs in every chosen sheet
-// and deletes them from the last to the first, so no deletion moves a run still to come.
+// and deletes them all in one call, or from the last to the first where the suite refuses that.
 #include "Base/ExcelBaseList.h"
 #include "workers/RowTeamRange.h"
 #include "workers/SheetFilterInfo.h"

@@ -197,6 +197,8 @@ void replaceVariation(WorkbookBatch::Variation &variation)
     variation.closeLabel = QStringLiteral("关闭文件：");
     variation.skippedGetsClose = false;
     variation.activateFirstChosen = true;
+    variation.refusalsEndTask = true;
+    variation.namesRewritten = true;
 }
 
 } // namespace

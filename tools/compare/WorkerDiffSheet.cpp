@@ -47,7 +47,7 @@ WorkerDiffSheet::WorkerDiffSheet(QObject *parent) : Worker(parent)
 SheetDoc *WorkerDiffSheet::openDocument(const QString &path)
 {
     auto *doc = new SheetDoc(path, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
-    connect(doc, &SheetDoc::signExcelError, this, &Worker::workerOnError, Qt::DirectConnection);
+    connect(doc, &SheetDoc::signExcelError, this, [this](const QString &text) { fail(text); }, Qt::DirectConnection);
     connect(doc, &SheetDoc::signExcelWarning, this, &Worker::workerWarning, Qt::DirectConnection);
     return doc;
 }
@@ -57,26 +57,25 @@ bool WorkerDiffSheet::makeCopy(const QString &source, const QString &target, boo
     if (QFileInfo(source).suffix().toLower() == QLatin1String("xlsx")) {
         // A file that does not open is never copied into the export folder as if it were a result.
         if (SheetDoc(source, nullptr).m_fileType == SheetDoc::NotOpen) {
-            emit workerOnError(QStringLiteral("打开工作簿失败：\n") + UnreadableFiles::lineFor(source));
+            fail(QStringLiteral("打开工作簿失败：\n") + UnreadableFiles::lineFor(source));
             return false;
         }
         QFile file(source);
         if (!file.copy(target)) {
-            emit workerOnError(QStringLiteral("拷贝文件失败：\n原文件：%1\n拷贝至：%2\n失败原因：%3")
-                                   .arg(source, target, file.errorString()));
+            fail(QStringLiteral("拷贝文件失败：\n原文件：%1\n拷贝至：%2\n失败原因：%3")
+                     .arg(source, target, file.errorString()));
             return false;
         }
         return true;
     }
     DocHolder doc(openDocument(source));
     if (!doc->saveAs(target)) {
-        emit workerOnError(isTemplate
-                               ? QStringLiteral("转换文件失败：\n%1\n普通模式下转换为xlsx格式失败，"
-                                                "请使用批量转换格式功能另存为xlsx后再导入")
-                                     .arg(source)
-                               : QStringLiteral("转换文件失败：\n%1普通模式下转换为xlsx格式失败，"
-                                                "请使用批量转换格式功能另存为xlsx后再导入")
-                                     .arg(target));
+        fail(isTemplate ? QStringLiteral("转换文件失败：\n%1\n普通模式下转换为xlsx格式失败，"
+                                         "请使用批量转换格式功能另存为xlsx后再导入")
+                              .arg(source)
+                        : QStringLiteral("转换文件失败：\n%1普通模式下转换为xlsx格式失败，"
+                                         "请使用批量转换格式功能另存为xlsx后再导入")
+                              .arg(target));
         return false;
     }
     return true;
@@ -95,7 +94,8 @@ void WorkerDiffSheet::slotToDiffSheet(QString filePathTeml, QStringList fileList
     for (const QString &path : qAsConst(fileListExport))
         outputs.recordCreated(path);
     bool failed = false;
-    const auto fail = [&](const QString &text) {
+    keptNote.clear();
+    const auto refuse = [&](const QString &text) {
         failed = true;
         emit workerOnError(text);
     };
@@ -105,22 +105,36 @@ void WorkerDiffSheet::slotToDiffSheet(QString filePathTeml, QStringList fileList
         outputs.claim({}, QFileInfo(filePathTeml).completeBaseName(), QStringLiteral(".xlsx"), &error);
     std::unique_ptr<SheetDoc> report;
     if (templateCopy.isEmpty()) {
-        fail(error);
+        refuse(error);
     } else if (makeCopy(filePathTeml, templateCopy, true)) {
         outputs.recordCreated(templateCopy);
         const QString reportPath =
             outputs.claim({}, QStringLiteral("比对报告-") + timeText, QStringLiteral(".xlsx"), &error);
         if (reportPath.isEmpty()) {
-            fail(error);
+            refuse(error);
         } else {
             outputs.recordCreated(reportPath);
             report.reset(openDocument(reportPath));
+            QStringList finished;
             for (int j = 0; j < fileListImport.size() && running; ++j) {
-                if (!compareWorkbook(j, fileListImport.size(), fileListImport.at(j), fileListExport.value(j),
-                                     templateCopy, report.get(), diffInfo)) {
-                    failed = true;
-                    break;
+                const QString comparedPath = fileListExport.value(j);
+                if (compareWorkbook(j, fileListImport.size(), fileListImport.at(j), comparedPath, templateCopy,
+                                    report.get(), diffInfo)) {
+                    finished << QFileInfo(comparedPath).fileName();
+                    keptNote = QStringLiteral("\n\n已完成的对比已保存（%1个）：%2\n比对报告：%3\n导出位置：%4")
+                                   .arg(finished.size())
+                                   .arg(finished.join(QStringLiteral("、")),
+                                        QFileInfo(reportPath).fileName(), directory);
+                    continue;
                 }
+                failed = true;
+                // The comparisons finished before stay; only what the failed one began goes.
+                if (!finished.isEmpty()) {
+                    keepFinished(report.get(), j, comparedPath, outputs);
+                    report.reset();
+                    return;
+                }
+                break;
             }
         }
     } else {
@@ -129,9 +143,27 @@ void WorkerDiffSheet::slotToDiffSheet(QString filePathTeml, QStringList fileList
     report.reset();
     if (!failed)
         finishTask(directory);
-    // A cancelled or failed task leaves no copy or report of its own behind.
+    // A cancelled task, or one that failed before finishing a comparison, leaves no copy or report of its own.
     if (!running || failed)
         outputs.removeCreated();
+}
+
+void WorkerDiffSheet::keepFinished(SheetDoc *report, int failedIndex, const QString &failedCopy,
+                                   TaskOutputs &outputs)
+{
+    // The failed workbook's sheet of the report, when it was begun, goes; the report keeps the finished ones.
+    if (report && report->m_xlsx && report->m_xlsx->sheetNames().size() > failedIndex) {
+        report->m_xlsx->deleteSheet(report->m_xlsx->sheetNames().at(failedIndex));
+        report->m_xlsx->selectSheet(0);
+        report->save();
+    }
+    if (outputs.created().contains(failedCopy))
+        QFile::remove(failedCopy);
+}
+
+void WorkerDiffSheet::fail(const QString &text)
+{
+    emit workerOnError(text + keptNote);
 }
 
 bool WorkerDiffSheet::compareWorkbook(int index, int batchSize, const QString &sourcePath,
@@ -141,7 +173,7 @@ bool WorkerDiffSheet::compareWorkbook(int index, int batchSize, const QString &s
     if (!makeCopy(sourcePath, comparedPath, false))
         return false;
     if (!checkWrite(comparedPath)) {
-        emit workerOnError(QStringLiteral("文件无写入权限，请检查是否占用，或是否只读：\n%1").arg(comparedPath));
+        fail(QStringLiteral("文件无写入权限，请检查是否占用，或是否只读：\n%1").arg(comparedPath));
         return false;
     }
     emit workerShowLog(QStringLiteral("生成对比结果"));
@@ -154,11 +186,11 @@ bool WorkerDiffSheet::compareWorkbook(int index, int batchSize, const QString &s
     DocHolder doc2(openDocument(comparedPath));
     const QString reportSheet = validName(QFileInfo(comparedPath).completeBaseName(), 2);
     if (!report->m_xlsx || !report->m_xlsx->addSheet(reportSheet)) {
-        emit workerOnError(QStringLiteral("报告文件添加工作表失败：") + reportSheet);
+        fail(QStringLiteral("报告文件添加工作表失败：") + reportSheet);
         return false;
     }
     if (!report->openSheet(index)) {
-        emit workerOnError(QStringLiteral("报告文件打开工作表失败：") + reportSheet);
+        fail(QStringLiteral("报告文件打开工作表失败：") + reportSheet);
         return false;
     }
     const bool byPosition = info.matchMode == 1;
@@ -219,11 +251,11 @@ bool WorkerDiffSheet::compareWorkbook(int index, int batchSize, const QString &s
         if (partner < 0)
             continue;
         if (!doc1->openSheet(i)) {
-            emit workerOnError(QStringLiteral("打开工作表失败：") + templateName);
+            fail(QStringLiteral("打开工作表失败：") + templateName);
             return false;
         }
         if (!doc2->openSheet(partner)) {
-            emit workerOnError(QStringLiteral("打开工作表失败：") + comparedName);
+            fail(QStringLiteral("打开工作表失败：") + comparedName);
             return false;
         }
         const QString sheet1 = names1.value(i);
@@ -307,11 +339,11 @@ bool WorkerDiffSheet::compareWorkbook(int index, int batchSize, const QString &s
         rowsSinceSave += qMax(0, lastRow - firstRow + 1);
         if (rowsSinceSave > 4999 && i < n - 1) {
             if (!doc1->save()) {
-                emit workerOnError(QStringLiteral("暂存表1比对结果失败：\n") + templateCopy);
+                fail(QStringLiteral("暂存表1比对结果失败：\n") + templateCopy);
                 return false;
             }
             if (!doc2->save()) {
-                emit workerOnError(QStringLiteral("暂存表2比对结果失败：\n") + comparedPath);
+                fail(QStringLiteral("暂存表2比对结果失败：\n") + comparedPath);
                 return false;
             }
             rowsSinceSave = 0;
@@ -329,15 +361,15 @@ bool WorkerDiffSheet::compareWorkbook(int index, int batchSize, const QString &s
     if (doc2->m_xlsx)
         doc2->m_xlsx->selectSheet(0);
     if (!report->save()) {
-        emit workerOnError(QStringLiteral("保存比对报告失败：\n") + report->m_filePath);
+        fail(QStringLiteral("保存比对报告失败：\n") + report->m_filePath);
         return false;
     }
     if (!doc1->save()) {
-        emit workerOnError(QStringLiteral("保存表1比对结果失败：\n") + templateCopy);
+        fail(QStringLiteral("保存表1比对结果失败：\n") + templateCopy);
         return false;
     }
     if (!doc2->save()) {
-        emit workerOnError(QStringLiteral("保存表2比对结果失败：\n") + comparedPath);
+        fail(QStringLiteral("保存表2比对结果失败：\n") + comparedPath);
         return false;
     }
     updateProgress(((index + 1) * 100 + batchSize - 1) / batchSize);

@@ -38,4 +38,12 @@ private:
     // A copy of `source` at `target` as xlsx; false after a failure, already reported.
     bool makeCopy(const QString &source, const QString &target, bool isTemplate);
     SheetDoc *openDocument(const QString &path);
+    // After a failure of workbook `failedIndex` with comparisons finished before it: its copy and its report sheet
+    // go, the rest stays.
+    void keepFinished(SheetDoc *report, int failedIndex, const QString &failedCopy, class TaskOutputs &outputs);
+    // Ends the task with `text`, naming the comparisons finished before and kept.
+    void fail(const QString &text);
+
+    // What a failure leaves in place: the finished compared copies, said after the failure's own text.
+    QString keptNote;
 };

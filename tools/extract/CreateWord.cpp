@@ -73,8 +73,20 @@ void WorkerCreateWord::slotToCreateWord(QString filePathTmpl, QString directory,
     emit workerMessage(QStringLiteral("启动办公软件"));
     // The template and the task table are never replaced: an output named like either takes a "-1" name.
     TaskOutputs outputs(directory, {filePathTmpl});
-    if (startWord() && createDocuments(filePathTmpl, taskVarInfoList, outputs))
-        finishTask(directory);
+    filledDocuments = 0;
+    if (startWord() && createDocuments(filePathTmpl, taskVarInfoList, outputs)) {
+        if (filledDocuments > 0 || !running) {
+            finishTask(directory);
+        } else {
+            // Copies of the template alone are no "任务完成": the user is told why nothing was filled in.
+            const QString text = QStringLiteral("已生成%1个文件，但没有替换任何变量：模板的Word表格中没有找到任务信息表的"
+                                                "列名变量（如{列名}），表格以外的标题、段落中的变量不会替换\n导出位置：%2")
+                                     .arg(taskVarInfoList.size())
+                                     .arg(directory);
+            emit workerWarning(text);
+            emit workerFinished(text);
+        }
+    }
     quitWord();
     if (!running)
         outputs.removeCreated();
@@ -135,6 +147,7 @@ bool WorkerCreateWord::fillDocument(QAxObject *doc, const QString &path, const T
         return false;
     }
     const int count = tables->property("Count").toInt();
+    bool filled = false;
     for (int k = 1; k <= count && running; ++k) {
         std::unique_ptr<QAxObject> table(doc->querySubObject("Tables(int)", k));
         if (!table) {
@@ -147,8 +160,8 @@ bool WorkerCreateWord::fillDocument(QAxObject *doc, const QString &path, const T
         for (int visited = 0; cell && visited < maxCells && running; ++visited) {
             {
                 std::unique_ptr<QAxObject> range(cell->querySubObject("Range"));
-                if (range)
-                    fillCell(range.get(), task.vars);
+                if (range && fillCell(range.get(), task.vars))
+                    filled = true;
             }
             // The next cell is a child of this one: taken out before this one goes.
             QAxObject *next = cell->querySubObject("Next");
@@ -157,6 +170,8 @@ bool WorkerCreateWord::fillDocument(QAxObject *doc, const QString &path, const T
             cell.reset(next);
         }
     }
+    if (filled)
+        ++filledDocuments;
     return true;
 }
 
@@ -215,21 +230,23 @@ QString replacementText(const QString &value)
 // A cell that is a placeholder takes the value; placeholders inside a longer text are replaced within it. Keys are
 // taken in their map order, matched with case. The replacing is the word processor's own, inside the runs that hold
 // the placeholder (however many they are): paragraphs, nested tables and run formats stay.
-void WorkerCreateWord::fillCell(QAxObject *range, const QMap<QString, QVariant> &vars)
+bool WorkerCreateWord::fillCell(QAxObject *range, const QMap<QString, QVariant> &vars)
 {
     QString text = range->property("Text").toString();
     text.remove(QLatin1Char('\r'));
     text.remove(QChar(0x0007));
     if (text.isEmpty())
-        return;
+        return false;
     std::unique_ptr<QAxObject> find;
+    bool replaced = false;
     for (auto it = vars.cbegin(); it != vars.cend(); ++it) {
         if (!text.contains(it.key()))
             continue;
         if (!find)
             find.reset(range->querySubObject("Find"));
         if (!find)
-            return;
+            return replaced;
+        replaced = true;
         const QString value = variantToText(it.value());
         // FindText, MatchCase, MatchWholeWord, MatchWildcards, MatchSoundsLike, MatchAllWordForms, Forward,
         // Wrap (stop at the range's end), Format, ReplaceWith, Replace (all).
@@ -240,7 +257,8 @@ void WorkerCreateWord::fillCell(QAxObject *range, const QMap<QString, QVariant> 
                           args);
         // A value that looks like a placeholder is not expanded further once a whole cell took it.
         if (text == it.key())
-            return;
+            return true;
         text.replace(it.key(), value);
     }
+    return replaced;
 }

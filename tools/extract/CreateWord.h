@@ -42,5 +42,9 @@ private:
     bool createDocuments(const QString &filePathTmpl, const QList<TaskVarInfo> &taskVarInfoList,
                          class TaskOutputs &outputs);
     bool fillDocument(QAxObject *doc, const QString &path, const TaskVarInfo &task);
-    void fillCell(QAxObject *range, const QMap<QString, QVariant> &vars);
+    // True when the cell held a placeholder it replaced.
+    bool fillCell(QAxObject *range, const QMap<QString, QVariant> &vars);
+
+    // Documents of the task in which some placeholder was replaced.
+    int filledDocuments = 0;
 };

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QSet>
 #include <QPushButton>
 #include <QTableView>
 #include <QThread>
@@ -96,7 +97,7 @@ ExtrFileInfo::ExtrFileInfo(const AppInfo &info, QWidget *parent)
                        QStringLiteral("3、支持获取该文件夹下每层子文件夹内的文件信息。")}});
     aboutList.append({QStringLiteral("子文件夹勾选项"),
                       {QStringLiteral("1、如果需要获取多层文件夹的文件信息，需先勾选。"),
-                       QStringLiteral("2、如果拖入的是文件夹不是文件，也需要先勾选。")}});
+                       QStringLiteral("2、不勾选时，拖入的文件夹只获取其中第一层的文件。")}});
 
     worker = new WorkerExtrFileInfo;
     workerThread = new QThread;
@@ -115,7 +116,11 @@ ExtrFileInfo::ExtrFileInfo(const AppInfo &info, QWidget *parent)
         tableView->viewport()->update();
         worker->running = true;
         becomeIdle();
-        TaskCycle::showEnd(labelMessage, progressBar, TaskCycle::End::Finished, text);
+        // What the drop did not add is said on the status line; a drop that added nothing says it in a box too.
+        const QString shown = listingNote.isEmpty() ? text : text + QStringLiteral("，") + listingNote;
+        TaskCycle::showEnd(labelMessage, progressBar, TaskCycle::End::Finished, shown);
+        if (!listingNote.isEmpty() && listingAddedNothing)
+            Prompt::information(this, QStringLiteral("提示"), listingNote);
     });
     connect(this, &ExcelBase::signalToQuitWorker, this, [this] {
         // The listing's number moves on: the old listing stops at its next file, whatever starts after it.
@@ -154,9 +159,7 @@ void ExtrFileInfo::slotOnPushButtonImportClicked()
         Prompt::openFileNames(this, QStringLiteral("选择文件"), desktopPath, QStringLiteral("所有文件(*.*)"));
     if (chosen.isEmpty())
         return;
-    QStringList files;
-    getFileList(chosen, files);
-    startExtrFileInfo(files);
+    startExtrFileInfo(newFiles(chosen));
 }
 
 void ExtrFileInfo::dropEvent(QDropEvent *event)
@@ -167,10 +170,50 @@ void ExtrFileInfo::dropEvent(QDropEvent *event)
     if (urls.isEmpty())
         return;
     // A dropped link stands for its target; a dangling one is left out.
-    const QStringList paths = FileBatch::resolvedPaths(urls);
+    startExtrFileInfo(newFiles(FileBatch::resolvedPaths(urls)));
+}
+
+QString ExtrFileInfo::entryPath(const QString &filePath)
+{
+    const QFileInfo info(filePath);
+    if (info.isSymLink())
+        return QFileInfo(info.absolutePath()).canonicalFilePath() + QLatin1Char('/') + info.fileName();
+    return info.exists() ? info.canonicalFilePath() : QString();
+}
+
+QStringList ExtrFileInfo::newFiles(const QStringList &paths)
+{
+    emptyFolders.clear();
     QStringList files;
     getFileList(paths, files);
-    startExtrFileInfo(files);
+    QSet<QString> listed;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString shown = model->data(row, 4, Qt::EditRole).toString();
+        if (!shown.isEmpty())
+            listed.insert(QDir::fromNativeSeparators(shown));
+    }
+    QStringList fresh;
+    int repeated = 0;
+    for (const QString &file : qAsConst(files)) {
+        const QString key = entryPath(file);
+        if (key.isEmpty() ? fresh.contains(file) : listed.contains(key)) {
+            ++repeated;
+            continue;
+        }
+        if (!key.isEmpty())
+            listed.insert(key);
+        fresh.append(file);
+    }
+    QStringList notes;
+    if (!emptyFolders.isEmpty())
+        notes << (getSubFolders ? QStringLiteral("文件夹中没有文件：")
+                                : QStringLiteral("文件夹中没有文件（子文件夹中的文件需勾选“获取子文件夹”）："))
+                     + emptyFolders.join(QStringLiteral("、"));
+    if (repeated > 0)
+        notes << QStringLiteral("%1个文件已在列表中，未重复添加").arg(repeated);
+    listingNote = notes.join(QStringLiteral("；"));
+    listingAddedNothing = fresh.isEmpty();
+    return fresh;
 }
 
 void ExtrFileInfo::getFileList(const QStringList &paths, QStringList &fileList) const
@@ -187,15 +230,18 @@ void ExtrFileInfo::getFileList(const QStringList &paths, QStringList &fileList, 
             fileList.append(path);
             continue;
         }
-        if (!getSubFolders)
-            continue;
         const QString folder = info.canonicalFilePath();
-        QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+        // Without sub-folders a dropped folder stands for the files directly inside it.
+        const QDir::Filters kinds = getSubFolders ? QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot : QDir::Files;
+        QStringList names = QDir(folder).entryList(kinds, QDir::Unsorted);
         std::sort(names.begin(), names.end(), FileBatch::naturalLess);
         QStringList entries;
         for (const QString &name : qAsConst(names))
             entries << folder + QLatin1Char('/') + name;
+        const int before = fileList.size();
         getFileList(entries, fileList, true);
+        if (!nested && fileList.size() == before)
+            emptyFolders.append(info.fileName());
     }
 }
 

@@ -41,7 +41,11 @@ public:
 
     // Appends the files among `paths` to `fileList`: a folder, with getSubFolders set, gives its entries in natural
     // name order (dot files left out), depth first; a link met inside a folder is its own entry and is not entered.
+    // Without getSubFolders a dropped folder gives the files directly inside it.
     void getFileList(const QStringList &paths, QStringList &fileList) const;
+    // The files of `paths` (as getFileList) not yet in the table, each once; what was left out, or a folder that gave
+    // nothing, is said at the listing's end.
+    QStringList newFiles(const QStringList &paths);
     // Shows the table (its ten columns set when it has none), turns "导入" into "取消" and sends the listing.
     void startExtrFileInfo(const QStringList &filePathList);
 
@@ -64,6 +68,14 @@ protected:
 
 private:
     void getFileList(const QStringList &paths, QStringList &fileList, bool nested) const;
+    // The path a row shows as its full path: where a link lies, the canonical path of anything else.
+    static QString entryPath(const QString &filePath);
+
+    // Said after "完成" when the listing ends: folders that gave no file, files already listed.
+    QString listingNote;
+    bool listingAddedNothing = false;
+    // Dropped folders that held no file directly inside them (getSubFolders off), filled by getFileList.
+    mutable QStringList emptyFolders;
     // Back to idle: no bar, "导入" again, "导出" and "清空" enabled.
     void becomeIdle();
 };

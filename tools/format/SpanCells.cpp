@@ -57,6 +57,8 @@ SpanCells::SpanCells(const AppInfo &info, QWidget *parent) : ExcelBaseView(info,
 {
     setAttribute(Qt::WA_DeleteOnClose);
     pushButtonExport->setText(QStringLiteral("导出"));
+    // The export's end names the workbook written.
+    setProperty(TablePage::namesExportedFile, true);
     m_run = new TableRun(worker, pushButtonExport, progressBar, {pushButtonImport, pushButtonClear, tableView}, this);
     connect(this, &ExcelBase::pageCleared, this, [this] {
         referenceRuns.clear();
@@ -312,6 +314,7 @@ void SpanCells::exportWithAllSpans()
     }
     QString refusal;
     const bool saved = written && TableExport::save(doc, &refusal);
+    const QString path = TableExport::targetOf(doc);
     delete doc;
-    TablePage::reportExport(this, saved, refusal);
+    TablePage::reportExport(this, saved, refusal, path);
 }

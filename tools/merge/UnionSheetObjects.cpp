@@ -126,6 +126,11 @@ Objects objectsOf(SheetDoc &source)
 
 QStringList carry(const Objects &objects, Xlsx::Worksheet &target, const Place &place)
 {
+    return carry(objects, target, place, Place());
+}
+
+QStringList carry(const Objects &objects, Xlsx::Worksheet &target, const Place &place, const Place &logo)
+{
     QStringList skipped;
     const auto skip = [&skipped](const QString &kind) {
         if (!skipped.contains(kind))
@@ -135,7 +140,8 @@ QStringList carry(const Objects &objects, Xlsx::Worksheet &target, const Place &
     // behind, and is named.
     for (const Objects::Picture &picture : objects.pictures) {
         Xlsx::CellReference at;
-        if (!place(picture.anchor.firstRow(), picture.anchor.firstColumn(), at)) {
+        if (!place(picture.anchor.firstRow(), picture.anchor.firstColumn(), at)
+            && !(logo && logo(picture.anchor.firstRow(), picture.anchor.firstColumn(), at))) {
             skip(QStringLiteral("图片"));
             continue;
         }
@@ -195,6 +201,23 @@ Place mergePlace(const UnionSheetRules::SheetLines &lines, int dataFirst, int be
             return true;
         const int outAlong = along >= dataFirst ? before + 1 + along - dataFirst : along - lines.alongFirst + 1;
         const int outCross = map.value(cross);
+        to = vertical ? Xlsx::CellReference(outAlong, outCross) : Xlsx::CellReference(outCross, outAlong);
+        return true;
+    };
+}
+
+Place titlePicturePlace(const UnionSheetRules::SheetLines &lines, int dataFirst, const QMap<int, int> &map,
+                        bool vertical)
+{
+    const int firstCross = map.value(lines.crossFirst, 1);
+    return [=](int row, int column, Xlsx::CellReference &to) {
+        const int along = vertical ? row : column;
+        const int cross = vertical ? column : row;
+        if (along >= dataFirst)
+            return false;
+        const int outAlong = std::max(1, along - lines.alongFirst + 1);
+        const int outCross = std::clamp(firstCross + cross - lines.crossFirst, 1,
+                                        vertical ? Xlsx::MaxColumns : Xlsx::MaxRows);
         to = vertical ? Xlsx::CellReference(outAlong, outCross) : Xlsx::CellReference(outCross, outAlong);
         return true;
     };

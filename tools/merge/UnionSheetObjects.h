@@ -75,6 +75,8 @@ using Place = std::function<bool(int row, int column, Xlsx::CellReference &to)>;
 // gives the kinds of the objects that were not carried (a picture or note outside the copied range, a chart not
 // carried wherever it is), each once.
 QStringList carry(const Objects &objects, Xlsx::Worksheet &target, const Place &place);
+// The same, with `logo` placing the pictures `place` leaves out that still come along (see titlePicturePlace).
+QStringList carry(const Objects &objects, Xlsx::Worksheet &target, const Place &place, const Place &logo);
 
 // The log line naming what a merge left out of sheet `sheet` of `path`: `kind` is "图表", "批注"...
 QString skipWarning(const QString &path, const QString &sheet, const QString &kind);
@@ -84,6 +86,13 @@ QString skipWarning(const QString &path, const QString &sheet, const QString &ki
 // first sheet and, on a later one, only for the cross lines of new keys (mapped past `knownCross`).
 Place mergePlace(const UnionSheetRules::SheetLines &lines, int dataFirst, int before, bool first, int knownCross,
                  const QMap<int, int> &map, bool vertical);
+
+// Where a picture above the table of the first sheet goes when its title lines are copied: one anchored before the
+// first data line `dataFirst` (a logo over or beside the titles, even above the taken range) comes along with them,
+// at its distance from their first cell (cross lines counted from where the first taken one landed through `map`),
+// kept on the sheet. False for any other.
+Place titlePicturePlace(const UnionSheetRules::SheetLines &lines, int dataFirst, const QMap<int, int> &map,
+                        bool vertical);
 
 // The kinds of the objects in the copied range that a merge placing cells by `place` cannot carry, each once.
 QStringList notCarried(const Objects &objects, const Place &place);

@@ -487,7 +487,11 @@ private:
             return;
         const UnionSheetObjects::Place place =
             UnionSheetObjects::mergePlace(lines, dataFirst, before, first, knownCross, map, m_vertical);
-        for (const QString &kind : UnionSheetObjects::carry(objects, *m_sheet.sheet, place))
+        // A logo over the title lines comes along with them.
+        const UnionSheetObjects::Place logo = first && dataFirst > lines.alongFirst
+            ? UnionSheetObjects::titlePicturePlace(lines, dataFirst, map, m_vertical)
+            : UnionSheetObjects::Place();
+        for (const QString &kind : UnionSheetObjects::carry(objects, *m_sheet.sheet, place, logo))
             emit m_worker->workerWarning(UnionSheetObjects::skipWarning(source.m_filePath, info.name, kind));
     }
 

@@ -291,6 +291,8 @@ void WorkerRenameSheetCom::slotToRenameSheet(QStringList filePathListImport, QSt
     WorkbookBatch::ComLoop loop(this,
                                 {filePathListImport, filePathListExport, directory, isCover, renameInfo.sheetFilter});
     loop.variation.status = QStringLiteral("批量修改");
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.openLineAfterOpen = false;
     loop.variation.readSheetNames = false;
     loop.choose = [](WorkbookBatch::ComBook &) { return Verdict::Go; };
@@ -375,6 +377,8 @@ void WorkerRenameSheetXlsx::slotToRenameSheet(QStringList filePathListImport, QS
     WorkbookBatch::XlsxLoop loop(this,
                                  {filePathListImport, filePathListExport, directory, isCover, renameInfo.sheetFilter});
     loop.variation.status = QStringLiteral("批量修改");
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.choose = [](WorkbookBatch::XlsxBook &) { return Verdict::Go; };
 
     const auto rename = [this](WorkbookBatch::XlsxBook &book, const QString &oldName, const QString &newName,

@@ -44,7 +44,7 @@ QList<RowTeam> scan(const std::function<QString(int row, int column)> &text, int
         if (r == lastRow)
             break;
         bool endSeen = false;
-        int resume = r + 1;
+        int resume = -1;
         for (int i = r + 1; i <= lastRow; ++i) {
             if (meets(text(i, set.endIndex), set.endLogic, set.endKeyword)) {
                 endSeen = true;
@@ -59,6 +59,9 @@ QList<RowTeam> scan(const std::function<QString(int row, int column)> &text, int
                 break;
             }
         }
+        // No row below this start meets the end rule, so none below a later start does: each row is read once.
+        if (resume < 0)
+            break;
         r = resume;
     }
     return areas;
@@ -126,6 +129,15 @@ Xlsx::CellRange areaBlock(const SheetInfo &sheet, const RowTeam &area)
 QString copyFailure(int k, const Xlsx::CellRange &block)
 {
     return QStringLiteral("导出(第%1组)(%2)失败！").arg(k).arg(block.toString());
+}
+
+SplitPlan::Piece areaPiece(const SheetInfo &sheet, const RowTeam &area, int k)
+{
+    SplitPlan::Piece piece = SplitPlan::framed(sheet, false, 0, 0, {area}, k);
+    SplitPlan::Block &block = piece.blocks.first();
+    block.log = QStringLiteral("导出(第%1组)(行数：%2)").arg(k).arg(area.count());
+    block.failure = copyFailure(k, block.from);
+    return piece;
 }
 
 } // namespace SplitAreas

@@ -2,6 +2,7 @@
 // The rules of the split at start and end markers ("按行区域拆分"): an area of rows begins at a row whose text in
 // one column meets the start rule and runs down through the first unbroken run of rows, below it, whose text in
 // another column meets the end rule. With the rules travel the merged-cell choice and the export mode.
+#include "tools/split/SplitPlan.h"
 #include "workers/OperType.h"
 #include "workers/WorkBookInfo.h"
 #include "workers/RowTeam.h"
@@ -69,5 +70,7 @@ QStringList areaSheetNames(const QString &sheet, int areas);
 Xlsx::CellRange areaBlock(const SheetInfo &sheet, const RowTeam &area);
 // "导出(第k组)(A5:F20)失败！".
 QString copyFailure(int k, const Xlsx::CellRange &block);
+// The plan of area k: its block within the listed columns, logged "导出(第k组)(行数：n)", failing with copyFailure.
+SplitPlan::Piece areaPiece(const SheetInfo &sheet, const RowTeam &area, int k);
 
 } // namespace SplitAreas

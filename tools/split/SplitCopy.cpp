@@ -25,6 +25,7 @@ bool TrimmedCopy::open(const QString &inputPath, const QString &outputPath)
     close();
     m_outputPath = outputPath;
     const QFileInfo input(inputPath);
+    m_inputName = input.fileName();
     m_csv = input.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
     // The copy keeps the input's suffix, so the suite reads it as what it is, under a name no other open workbook
     // has.
@@ -93,7 +94,8 @@ bool TrimmedCopy::keepOnlySheet(const QString &name)
 
 bool TrimmedCopy::saveAs(const QString &path)
 {
-    const bool saved = m_worker->saveAsXlsx(m_book, path);
+    // The log names the user's file, never the working copy.
+    const bool saved = m_worker->saveAsXlsx(m_book, path, 51, m_inputName);
     close();
     return saved;
 }

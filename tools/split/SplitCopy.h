@@ -51,6 +51,7 @@ private:
     QTemporaryDir m_folder;
     QString m_workingPath;
     QString m_outputPath;
+    QString m_inputName; // the user's file name, which the log shows
     QAxObject *m_book = nullptr;
     QAxObject *m_sheets = nullptr;
     bool m_csv = false;

@@ -4,6 +4,7 @@
 #include "Base/ExcelBaseSheet.h"
 #include "Base/Prompt.h"
 #include "tools/split/SplitSheetDialog.h"
+#include "workers/TaskProgress.h"
 #include "workers/Worker.h"
 
 #include <QComboBox>
@@ -103,6 +104,13 @@ bool longEnough(Worker *worker, const SheetInfo &sheet, const SplitInfo &info, c
     return false;
 }
 
+QString sizeLine(const QString &book, const SheetInfo &sheet)
+{
+    return QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
+        .arg(book, sheet.name, QString::number(sheet.lastRow - sheet.firstRow + 1),
+             QString::number(sheet.lastCol - sheet.firstCol + 1));
+}
+
 QList<RowTeam> cutGroups(Worker *worker, const SheetInfo &sheet, const SplitInfo &info, const Cut &cut)
 {
     const int count = cut.grouping == 1 ? info.partSize : info.partCount;
@@ -135,6 +143,26 @@ QString blockFailure(const Xlsx::CellRange &block, const Cut &cut, int group, co
     const int last = cut.columns ? block.lastColumn() : block.lastRow();
     return QStringLiteral("导出(第%1组)%2(%3%5~%4%5)失败")
         .arg(QString::number(group), part, QString::number(first), QString::number(last), unitText(cut));
+}
+
+void CutSettings::countGroup(Worker *worker, const RowTeam &group, int number) const
+{
+    worker->progress += group.count() + (number == 1 ? info.headRows + info.tailRows : 0);
+    reportLineProgress(worker, lines);
+}
+
+SplitPlan::Piece groupPiece(const SheetInfo &sheet, const SplitInfo &info, const Cut &cut, const RowTeam &group,
+                            int number, bool logged)
+{
+    SplitPlan::Piece piece = SplitPlan::framed(sheet, cut.columns, info.headRows, info.tailRows, {group}, number);
+    for (SplitPlan::Block &block : piece.blocks) {
+        const Xlsx::CellRange written = placedBlock(block.from, cut, cut.columns ? block.column : block.row);
+        block.failure = blockFailure(block.from, cut, number, block.part);
+        if (logged)
+            block.log = QStringLiteral("(第%1组)%2(%3)写入(%4)")
+                            .arg(QString::number(number), block.part, block.from.toString(), written.toString());
+    }
+    return piece;
 }
 
 } // namespace SplitPieces

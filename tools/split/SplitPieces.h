@@ -5,6 +5,7 @@
 // `partCount` groups whose sizes differ by at most one; the lines are rows, or columns for the column-count split,
 // whose head and tail are columns at the left and right and whose pieces keep every row of the range.
 #include "Base/ExcelBaseSheet.h"
+#include "tools/split/SplitPlan.h"
 #include "tools/split/SplitInfo.h"
 #include "workers/WorkBookInfo.h"
 #include "workers/RowTeam.h"
@@ -53,6 +54,8 @@ void launch(Page *page, Request Page::*request, Request NormalWorker::*normalSlo
 // The checks before a sheet is cut: a sheet whose head and tail lines cover it, or with too few data lines for
 // the settings, is passed over with a warning and its lines count as done.
 bool longEnough(Worker *worker, const SheetInfo &sheet, const SplitInfo &info, const Cut &cut);
+// "【book】【sheet】总行数：r，总列数：c", the log line of a sheet about to be cut.
+QString sizeLine(const QString &book, const SheetInfo &sheet);
 // The groups of a sheet's data lines (logged by Worker::splitRowTeams).
 QList<RowTeam> cutGroups(Worker *worker, const SheetInfo &sheet, const SplitInfo &info, const Cut &cut);
 // The lines of the listed ranges, the task's total for the progress.
@@ -65,6 +68,29 @@ Xlsx::CellRange lineBlock(const SheetInfo &sheet, const Cut &cut, int first, int
 Xlsx::CellRange placedBlock(const Xlsx::CellRange &block, const Cut &cut, int at);
 // "导出(第g组)表头(a行~b行)失败" for a block that could not be written.
 QString blockFailure(const Xlsx::CellRange &block, const Cut &cut, int group, const QString &part);
+// The plan of group `number` (from 1) of a cut sheet: its head, data and tail blocks, each with its failure and,
+// when `logged`, its log line "(第g组)表头(A1:C1)写入(A1:C1)".
+SplitPlan::Piece groupPiece(const SheetInfo &sheet, const SplitInfo &info, const Cut &cut, const RowTeam &group,
+                            int number, bool logged);
+
+// What a task of these splits keeps of its request: the settings, the cut and the lines of the listed ranges.
+struct CutSettings
+{
+    CutSettings(const QList<WorkBookInfo *> &books, const SplitInfo &info, const Cut &cut)
+        : info(info)
+        , cut(cut)
+        , lines(totalLines(books, cut))
+    {
+    }
+
+    // Counts group `number` (from 1) as written, head and tail lines with the first group only, and reports the
+    // progress.
+    void countGroup(Worker *worker, const RowTeam &group, int number) const;
+
+    SplitInfo info;
+    Cut cut;
+    qint64 lines;
+};
 
 // The tasks, run on the worker's thread.
 void runXlsx(Worker *worker, const QList<WorkBookInfo *> *books, const QString &directory, const SplitInfo &info,

@@ -12,6 +12,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -45,9 +47,46 @@ QLabel *plainLabel(const QString &name, const QString &text, QWidget *parent)
     return label;
 }
 
+// A number box that remembers an entry out of its range: leaving the box (or Enter) would otherwise put the
+// previous value back without a word, and the task would run with a number the user did not give.
+class RangeSpinBox : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+
+    // The entry turned back, empty when the box took what was typed.
+    QString refused;
+
+protected:
+    // Back in the box, the user sees the value it holds and may type again.
+    void focusInEvent(QFocusEvent *event) override
+    {
+        refused.clear();
+        QSpinBox::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        note();
+        QSpinBox::focusOutEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            note();
+        QSpinBox::keyPressEvent(event);
+    }
+
+private:
+    void note()
+    {
+        if (!hasAcceptableInput())
+            refused = cleanText();
+    }
+};
+
 QSpinBox *spinBox(const QString &name, int maximum, int minimum, QWidget *parent)
 {
-    auto *box = new QSpinBox(parent);
+    auto *box = new RangeSpinBox(parent);
     box->setObjectName(name);
     box->setRange(minimum, maximum);
     box->setAlignment(Qt::AlignCenter);
@@ -339,8 +378,32 @@ void SplitSheetDialog::showHeadRowsWhole()
     table->setMinimumHeight(header + rows + bar + 2 * table->frameWidth() + 2);
 }
 
+// The refusal of a number out of its box's range, naming the range; empty when every shown box holds its entry.
+static QString rangeRefusal(const QWidget *dialog)
+{
+    for (QSpinBox *box : dialog->findChildren<QSpinBox *>()) {
+        auto *ranged = dynamic_cast<RangeSpinBox *>(box);
+        if (!ranged || !box->isVisibleTo(dialog) || !box->isEnabled())
+            continue;
+        const QString entry = box->hasAcceptableInput() ? ranged->refused : box->cleanText();
+        ranged->refused.clear();
+        if (entry.isEmpty() && box->hasAcceptableInput())
+            continue;
+        return QStringLiteral("设置有误：输入的数值“%1”超出范围，请输入%2到%3之间的整数")
+            .arg(entry)
+            .arg(box->minimum())
+            .arg(box->maximum());
+    }
+    return QString();
+}
+
 void SplitSheetDialog::slotOnPushButtonAcceptClicked()
 {
+    const QString refusal = rangeRefusal(this);
+    if (!refusal.isEmpty()) {
+        Prompt::information(this, QStringLiteral("提示"), refusal, QMessageBox::Ok);
+        return;
+    }
     info.locateMode = locateGroup.checkedId();
     info.exportMode = ui->groupBoxExport->isHidden() ? 0 : exportGroup.checkedId();
     info.headRows = ui->spinBoxHead->value();

@@ -2,14 +2,11 @@
 // piece is a copy of the input sheet from which the other groups' data rows are deleted, so everything the suite
 // keeps with the sheet stays, also the rows above and below the range and the columns beside it.
 #include "tools/split/SplitSheetField.h"
-#include "Base/UnreadableFiles.h"
 
 #include "tools/split/SplitCopy.h"
+#include "tools/split/SplitDriver.h"
 #include "tools/split/SplitFields.h"
-#include "tools/split/SplitObjects.h"
 #include "tools/split/SplitSheetKeys.h"
-#include "workers/SheetListLoop.h"
-#include "workers/TaskOutputs.h"
 #include "workers/TextFunctions.h"
 
 #include <QAxObject>
@@ -22,93 +19,35 @@
 
 namespace {
 
-const QString XlsxSuffix = QStringLiteral(".xlsx");
-
-class FieldComTask
+class FieldComTask : public SplitDriver::Keeping<SplitDriver::TrimmingTask, SplitGroups::KeySettings>
 {
 public:
-    FieldComTask(WorkerCom *worker, const QList<WorkBookInfo *> &books, const QString &directory,
-                 const SplitInfo &info, NameType nameType)
-        : m_worker(worker)
-        , m_books(books)
-        , m_outputs(directory, listedFilePaths(books))
-        , m_info(info)
-        , m_nameType(nameType)
-        , m_columns(info)
-        , m_copy(worker)
-    {
-    }
-    ~FieldComTask() { releaseAll(); }
-
-    // False after a reported failure.
-    bool run()
-    {
-        emit m_worker->workerMessage(QStringLiteral("批量作业"));
-        SheetListLoop loop(m_worker, m_books);
-        return loop.run([this](const WorkBookInfo &book, const SheetInfo &sheet) { return splitSheet(book, sheet); },
-                        [this](const WorkBookInfo &book) { return openBook(book); },
-                        [this](const WorkBookInfo &) {
-                            if (m_inputBook)
-                                m_inputBook->dynamicCall("Close(Variant)", 0);
-                            releaseAll();
-                            return true;
-                        });
-    }
-
-    TaskOutputs &outputs() { return m_outputs; }
-
-    void releaseAll()
-    {
-        m_copy.close();
-        release(m_source);
-        release(m_inputSheets);
-        release(m_inputBook);
-    }
+    using Keeping::Keeping;
 
 private:
-    static void release(QAxObject *&object)
-    {
-        delete object;
-        object = nullptr;
-    }
-
-    bool fail(const QString &text)
-    {
-        emit m_worker->workerOnError(text);
-        return false;
-    }
-
-    bool openBook(const WorkBookInfo &book)
+    bool openBook(const WorkBookInfo &book) override
     {
         ++m_bookNumber;
-        m_baseName = QFileInfo(book.filePath).completeBaseName();
         qDebug() << QString(66, QLatin1Char('*'));
-        emit m_worker->workerShowLog(QStringLiteral("开始处理：【%1】").arg(m_baseName));
-        m_inputBook = m_worker->workBooks->querySubObject("Open(Variant)", QDir::toNativeSeparators(book.filePath));
-        if (!m_inputBook)
-            return fail(QStringLiteral("打开工作簿失败：\n") + m_baseName + UnreadableFiles::reasonNote(book.filePath));
-        m_inputSheets = m_inputBook->querySubObject("Sheets");
-        if (!m_inputSheets)
-            return fail(QStringLiteral("打开工作表集合失败：\n") + m_baseName);
-        return true;
+        return openInput(book, true);
     }
 
-    bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet)
+    bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet) override
     {
         if (!m_worker->running)
             return true;
         qDebug() << QString(66, QLatin1Char('=')) << "拆分：" << sheet.name;
         QList<SplitGroups::Group> groups;
         const SplitGroups::Outcome grouped = SplitGroups::groupSheet(
-            m_worker, m_columns, m_info, m_inputSheets, m_baseName, SplitGroups::firstOfTask(m_books, book, sheet),
+            m_worker, m_set.columns, m_set.info, m_inputSheets, m_base, SplitGroups::firstOfTask(m_books, book, sheet),
             sheet, QStringLiteral("未能匹配到要拆分的列标题，跳过"), groups, &m_source);
         if (grouped != SplitGroups::Outcome::Grouped) {
             release(m_source);
             return grouped == SplitGroups::Outcome::Skipped;
         }
-        const int firstData = sheet.firstRow + m_info.headRows;
-        const int lastData = sheet.lastRow - m_info.tailRows;
-        emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】数据分组完成").arg(m_baseName, sheet.name));
+        const int firstData = sheet.firstRow + m_set.info.headRows;
+        const int lastData = sheet.lastRow - m_set.info.tailRows;
+        emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】数据分组完成").arg(m_base, sheet.name));
         int sheetNumber = 1;
         while (sheetNumber < book.sheets.size() && &book.sheets.at(sheetNumber - 1) != &sheet)
             ++sheetNumber;
@@ -139,7 +78,7 @@ private:
         }
         if (m_worker->running)
             objects.finish();
-        if (m_info.exportMode == 2 && m_copy.isOpen() && m_worker->running) {
+        if (m_set.info.exportMode == 2 && m_copy.isOpen() && m_worker->running) {
             if (!m_copy.saveAs(m_sheetBookPath))
                 return false;
             m_outputs.recordCreated(m_sheetBookPath);
@@ -155,14 +94,14 @@ private:
         emit m_worker->workerShowLog(
             QStringLiteral("导出(第%1组)(%2)").arg(k + 1).arg(group.key.join(QLatin1Char(';'))));
         const QString key = SplitFields::keyText(group.key);
-        const bool oneBookPerGroup = m_info.exportMode != 2;
+        const bool oneBookPerGroup = m_set.info.exportMode != 2;
         QString path = m_sheetBookPath;
         QAxObject *piece = nullptr;
         if (oneBookPerGroup || !m_copy.isOpen()) {
             const SplitFields::OutputName name =
-                SplitFields::outputName(oneBookPerGroup ? 1 : 2, m_nameType, m_baseName, sheet.name, key, severalSheets);
+                SplitFields::outputName(oneBookPerGroup ? 1 : 2, m_set.nameType, m_base, sheet.name, key, severalSheets);
             QString error;
-            path = m_outputs.claim(name.folders, name.stem, XlsxSuffix, &error);
+            path = m_outputs.claim(name.folders, name.stem, SplitDriver::XlsxSuffix, &error);
             if (path.isEmpty())
                 return fail(error);
             if (!m_copy.open(book.filePath, path) || !m_copy.keepOnlySheet(sheet.name))
@@ -203,20 +142,9 @@ private:
         return true;
     }
 
-    WorkerCom *m_worker;
-    const QList<WorkBookInfo *> &m_books;
-    TaskOutputs m_outputs;
-    SplitInfo m_info;
-    NameType m_nameType;
-    SplitFields::SplitColumns m_columns;
-    SplitCopy::TrimmedCopy m_copy;
-    QString m_baseName;
     int m_bookNumber = 0;
     QString m_sheetBookPath;
     QStringList m_usedNames;
-    QAxObject *m_inputBook = nullptr;
-    QAxObject *m_inputSheets = nullptr;
-    QAxObject *m_source = nullptr;
 };
 
 } // namespace
@@ -224,15 +152,5 @@ private:
 void WorkerSplitSheetFieldCom::slotToSplitSheetField(const QList<WorkBookInfo *> *workBookList, QString directory,
                                                      SplitInfo spInfo, NameType nameType)
 {
-    emit workerMessage(QStringLiteral("启动办公软件"));
-    progress = 0;
-    lastProgress = 0;
-    const QList<WorkBookInfo *> none;
-    FieldComTask task(this, workBookList ? *workBookList : none, directory, spInfo, nameType);
-    if (startExcel() && task.run())
-        finishTask(directory);
-    task.releaseAll();
-    quitExcel();
-    if (!running)
-        task.outputs().removeCreated();
+    SplitDriver::runCom<FieldComTask>(this, false, workBookList, directory, SplitGroups::KeySettings(SplitDriver::listOf(workBookList), spInfo, nameType));
 }

@@ -3,11 +3,9 @@
 // own (export mode 1) or into a sheet of one workbook per split sheet (export mode 2).
 #include "tools/split/SplitSheetField.h"
 
+#include "tools/split/SplitDriver.h"
 #include "tools/split/SplitFields.h"
-#include "tools/split/SplitObjects.h"
 #include "tools/split/SplitSheetKeys.h"
-#include "workers/SheetListLoop.h"
-#include "workers/TaskOutputs.h"
 #include "workers/TaskProgress.h"
 #include "workers/TextFunctions.h"
 
@@ -21,70 +19,31 @@
 
 namespace {
 
-const QString XlsxSuffix = QStringLiteral(".xlsx");
 // Merged data cells are made again only in sheets of at most this many rows.
 constexpr int MergedRowsLimit = 30000;
 
-class FieldXlsxTask
+class FieldXlsxTask : public SplitDriver::Keeping<SplitDriver::NormalTask, SplitGroups::KeySettings>
 {
 public:
-    FieldXlsxTask(Worker *worker, const QList<WorkBookInfo *> &books, const QString &directory, const SplitInfo &info,
-                  NameType nameType)
-        : m_worker(worker)
-        , m_books(books)
-        , m_total(countRows(books))
-        , m_outputs(directory, listedFilePaths(books))
-        , m_info(info)
-        , m_nameType(nameType)
-        , m_columns(info)
-    {
-    }
-
-    // False after a reported failure.
-    bool run()
-    {
-        SheetListLoop loop(m_worker, m_books);
-        return loop.run([this](const WorkBookInfo &book, const SheetInfo &sheet) { return splitSheet(book, sheet); },
-                        [this](const WorkBookInfo &book) { return openBook(book); },
-                        [this](const WorkBookInfo &) {
-                            m_source.reset();
-                            return true;
-                        });
-    }
-
-    TaskOutputs &outputs() { return m_outputs; }
+    using Keeping::Keeping;
 
 private:
-    std::unique_ptr<SheetDoc> newDocument(const QString &path)
-    {
-        auto doc = std::make_unique<SheetDoc>(path, nullptr, Worker::csvCode, Worker::csvSplit);
-        QObject::connect(doc.get(), &SheetDoc::signExcelError, m_worker, &Worker::workerOnError);
-        QObject::connect(doc.get(), &SheetDoc::signExcelWarning, m_worker, &Worker::workerWarning);
-        return doc;
-    }
-
-    bool fail(const QString &text)
-    {
-        emit m_worker->workerOnError(text);
-        return false;
-    }
-
-    bool openBook(const WorkBookInfo &book)
+    bool openBook(const WorkBookInfo &book) override
     {
         qDebug() << QString(66, QLatin1Char('*'));
-        m_source = newDocument(book.filePath);
+        NormalTask::openBook(book);
         emit m_worker->workerShowLog(QStringLiteral("开始处理：【%1】").arg(m_source->m_baseName));
         return true;
     }
 
-    bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet)
+    bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet) override
     {
         if (!m_worker->running)
             return true;
         qDebug() << QString(66, QLatin1Char('=')) << "拆分：" << sheet.name;
         QList<SplitGroups::Group> groups;
         const SplitGroups::Outcome grouped =
-            SplitGroups::groupSheet(m_worker, m_columns, m_info, *m_source, SplitGroups::firstOfTask(m_books, book, sheet),
+            SplitGroups::groupSheet(m_worker, m_set.columns, m_set.info, *m_source, SplitGroups::firstOfTask(m_books, book, sheet),
                                     sheet, QStringLiteral("未能匹配到要拆分的列标题，跳过"), groups);
         if (grouped != SplitGroups::Outcome::Grouped)
             return grouped == SplitGroups::Outcome::Skipped;
@@ -96,23 +55,18 @@ private:
         m_sheetBook.reset();
         m_usedNames.clear();
         const bool severalSheets = book.sheets.size() > 1;
-        SplitObjects objects(m_worker, *source, sheet.name);
-        m_objects = &objects;
+        m_objects = std::make_unique<SplitObjects>(m_worker, *source, sheet.name);
         for (int g = 0; g < groups.size() && m_worker->running; ++g) {
             if (!writePiece(sheet, groups.at(g), g + 1, severalSheets)) {
-                m_objects = nullptr;
+                m_objects.reset();
                 return false;
             }
         }
-        m_objects = nullptr;
-        if (m_sheetBook && m_worker->running) {
-            m_sheetBook->m_xlsx->selectSheet(0);
-            if (!m_sheetBook->save())
-                return fail(QStringLiteral("文件保存失败！\n") + m_sheetBookPath);
-            m_outputs.recordCreated(m_sheetBookPath);
+        if (m_sheetBook && m_worker->running && !save(*m_sheetBook, m_sheetBookPath, QStringLiteral("文件保存失败！\n"))) {
+            m_objects.reset();
+            return false;
         }
-        if (m_worker->running)
-            objects.finish();
+        finishObjects(true);
         m_sheetBook.reset();
         emit m_worker->workerShowLog(QStringLiteral("【%1】拆分完成").arg(sheet.name));
         return true;
@@ -122,14 +76,13 @@ private:
     {
         const QString key = SplitFields::keyText(group.key);
         const QString base = m_source->m_baseName;
-        QString error;
-        if (m_info.exportMode == 2) {
+        if (m_set.info.exportMode == 2) {
             if (!m_sheetBook) {
                 const SplitFields::OutputName name =
-                    SplitFields::outputName(2, m_nameType, base, sheet.name, key, severalSheets);
-                m_sheetBookPath = m_outputs.claim(name.folders, name.stem, XlsxSuffix, &error);
+                    SplitFields::outputName(2, m_set.nameType, base, sheet.name, key, severalSheets);
+                m_sheetBookPath = claim(name.folders, name.stem);
                 if (m_sheetBookPath.isEmpty())
-                    return fail(error);
+                    return false;
                 m_sheetBook = newDocument(m_sheetBookPath);
             }
             // Keys that clean to one sheet name, or differ only in letter case, still get sheets of their own.
@@ -139,68 +92,72 @@ private:
             return writeGroup(*m_sheetBook, m_sheetBookPath, name, sheet, group, number);
         }
 
-        const SplitFields::OutputName name = SplitFields::outputName(1, m_nameType, base, sheet.name, key, severalSheets);
-        const QString path = m_outputs.claim(name.folders, name.stem, XlsxSuffix, &error);
+        const SplitFields::OutputName name = SplitFields::outputName(1, m_set.nameType, base, sheet.name, key, severalSheets);
+        const QString path = claim(name.folders, name.stem);
         if (path.isEmpty())
-            return fail(error);
+            return false;
         std::unique_ptr<SheetDoc> target = newDocument(path);
         const QString sheetName = QStringLiteral("Sheet1");
         if (!target->m_xlsx || !target->m_xlsx->addSheet(sheetName))
             return fail(QStringLiteral("创建导出表格失败：\n") + path);
         if (!writeGroup(*target, path, sheetName, sheet, group, number))
             return false;
-        if (!m_worker->running)
-            return true;
-        if (!target->save())
-            return fail(QStringLiteral("文件保存失败！\n") + path);
-        m_outputs.recordCreated(path);
-        return true;
+        return !m_worker->running || save(*target, path, QStringLiteral("文件保存失败！\n"), false);
     }
 
+    // The group's piece: the head rows, each of its data rows on its own, the tail rows.
     bool writeGroup(SheetDoc &target, const QString &path, const QString &sheetName, const SheetInfo &sheet,
                     const SplitGroups::Group &group, int number)
     {
-        SheetDoc *source = m_source.get();
-        const int head = m_info.headRows;
-        const int tail = m_info.tailRows;
-        if (head > 0) {
-            const Xlsx::CellRange block(sheet.firstRow, sheet.firstCol, sheet.firstRow + head - 1, sheet.lastCol);
-            if (!target.writeRangeCopy(source, block, 1, 1, true)) {
-                qDebug() << "导出标题失败" << "headRows" << head << "colCount" << sheet.colCount;
-                return fail(QStringLiteral("导出(第%1组)标题失败").arg(number)
-                            + QStringLiteral("\n导出文件路径：【%1】").arg(path)
-                            + QStringLiteral("\n导出工作表名：【%1】").arg(sheetName)
-                            + QStringLiteral("\n区域：firstRow = %1,firstCol = %2,lastRow = %3,lastCol = %4")
-                                  .arg(sheet.firstRow)
-                                  .arg(sheet.firstCol)
-                                  .arg(block.lastRow())
-                                  .arg(sheet.lastCol));
-            }
-            m_objects->carry(block, SplitObjects::Along::Rows, 1, 1, &target, number);
-            if (number == 1)
-                m_worker->progress += head;
+        QList<RowTeam> rows;
+        rows.reserve(group.rows.size());
+        for (const int row : group.rows)
+            rows.append(RowTeam(row, row));
+        SplitPlan::Piece piece =
+            SplitPlan::framed(sheet, false, m_set.info.headRows, m_set.info.tailRows, rows, number);
+        for (SplitPlan::Block &block : piece.blocks) {
+            if (block.kind == SplitPlan::Block::Head)
+                block.failure = QStringLiteral("导出(第%1组)标题失败").arg(number)
+                    + QStringLiteral("\n导出文件路径：【%1】").arg(path)
+                    + QStringLiteral("\n导出工作表名：【%1】").arg(sheetName)
+                    + QStringLiteral("\n区域：firstRow = %1,firstCol = %2,lastRow = %3,lastCol = %4")
+                          .arg(sheet.firstRow)
+                          .arg(sheet.firstCol)
+                          .arg(block.from.lastRow())
+                          .arg(sheet.lastCol);
+            else if (block.kind == SplitPlan::Block::Tail)
+                block.failure = QStringLiteral("导出(第%1组)表尾失败").arg(number);
+            else if (block.from.firstRow() == group.rows.first())
+                block.log = QStringLiteral("导出(第%1组)(行数：%2)(%3)")
+                                .arg(number)
+                                .arg(group.rows.size())
+                                .arg(group.key.join(QLatin1Char(';')));
         }
-        emit m_worker->workerShowLog(QStringLiteral("导出(第%1组)(行数：%2)(%3)")
-                                         .arg(number)
-                                         .arg(group.rows.size())
-                                         .arg(group.key.join(QLatin1Char(';'))));
-        Xlsx::Worksheet *out = target.m_xlsx->currentWorksheet();
-        for (int k = 0; k < group.rows.size() && m_worker->running; ++k) {
-            copyRow(out, sheet, group.rows.at(k), head + 1 + k);
-            m_objects->carry(Xlsx::CellRange(group.rows.at(k), sheet.firstCol, group.rows.at(k), sheet.lastCol),
-                             SplitObjects::Along::Rows, head + 1 + k, 1, &target, number);
-            ++m_worker->progress;
-            reportLineProgress(m_worker, m_total);
-        }
-        if (tail > 0) {
-            const Xlsx::CellRange block(sheet.lastRow - tail + 1, sheet.firstCol, sheet.lastRow, sheet.lastCol);
-            if (!target.writeRangeCopy(source, block, head + group.rows.size() + 1, 1, true))
-                return fail(QStringLiteral("导出(第%1组)表尾失败").arg(number));
-            m_objects->carry(block, SplitObjects::Along::Rows, head + group.rows.size() + 1, 1, &target, number);
-            if (number == 1)
-                m_worker->progress += tail;
-        }
+        m_sheet = sheet;
+        if (!NormalTask::writePiece(target, piece, SplitObjects::Along::Rows))
+            return false;
         mergeAgain(target, sheet, group);
+        return true;
+    }
+
+    // Head and tail rows as ranges; each data row on its own, its empty cells under a merge's top filled.
+    bool writeBlock(SheetDoc &target, const SplitPlan::Piece &piece, const SplitPlan::Block &block,
+                    SplitObjects::Along along) override
+    {
+        if (block.kind != SplitPlan::Block::Data) {
+            if (!NormalTask::writeBlock(target, piece, block, along))
+                return false;
+            // Head and tail rows count once, with the first group.
+            if (piece.number == 1)
+                m_worker->progress += block.from.rowCount();
+            return true;
+        }
+        if (!m_worker->running)
+            return true;
+        copyRow(target.m_xlsx->currentWorksheet(), m_sheet, block.from.firstRow(), block.row);
+        m_objects->carry(block.from, along, block.row, 1, &target, piece.number);
+        ++m_worker->progress;
+        reportLineProgress(m_worker, m_set.total);
         return true;
     }
 
@@ -264,22 +221,14 @@ private:
             const int lastColumn = qMin(merged.lastColumn(), sheet.lastCol) - sheet.firstCol + 1;
             if (lastColumn < firstColumn)
                 continue;
-            const int t = m_info.headRows + int(top - rows.begin()) + 1;
+            const int t = m_set.info.headRows + int(top - rows.begin()) + 1;
             target.m_xlsx->mergeCells(Xlsx::CellRange(t, firstColumn, t + count - 1, lastColumn), Xlsx::Format());
         }
     }
 
-    Worker *m_worker;
-    const QList<WorkBookInfo *> &m_books;
-    qint64 m_total;
-    TaskOutputs m_outputs;
-    SplitInfo m_info;
-    NameType m_nameType;
-    SplitFields::SplitColumns m_columns;
-    std::unique_ptr<SheetDoc> m_source;
     std::unique_ptr<SplitGroups::ColumnMerges> m_merges;
     QList<Xlsx::CellRange> m_allMerges;
-    SplitObjects *m_objects = nullptr; // the sheet's, while it is split
+    SheetInfo m_sheet; // the listed sheet being split
     // Export mode 2: the workbook of the sheet being split, its path and the sheet names given in it.
     std::unique_ptr<SheetDoc> m_sheetBook;
     QString m_sheetBookPath;
@@ -291,12 +240,5 @@ private:
 void WorkerSplitSheetFieldXlsx::slotToSplitSheetField(const QList<WorkBookInfo *> *workBookList, QString directory,
                                                       SplitInfo spInfo, NameType nameType)
 {
-    progress = 0;
-    lastProgress = 0;
-    const QList<WorkBookInfo *> none;
-    FieldXlsxTask task(this, workBookList ? *workBookList : none, directory, spInfo, nameType);
-    if (task.run())
-        finishTask(directory);
-    if (!running)
-        task.outputs().removeCreated();
+    SplitDriver::runXlsx<FieldXlsxTask>(this, workBookList, directory, SplitGroups::KeySettings(SplitDriver::listOf(workBookList), spInfo, nameType));
 }

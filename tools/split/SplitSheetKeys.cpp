@@ -1,5 +1,6 @@
 #include "tools/split/SplitSheetKeys.h"
 
+#include "Base/ExcelBaseSheet.h"
 #include "workers/TextFunctions.h"
 #include "workers/WorkerCom.h"
 
@@ -26,6 +27,14 @@ Outcome fail(Worker *worker, const QString &text)
 }
 
 } // namespace
+
+KeySettings::KeySettings(const QList<WorkBookInfo *> &books, const SplitInfo &info, NameType nameType)
+    : info(info)
+    , nameType(nameType)
+    , columns(info)
+    , total(countRows(books))
+{
+}
 
 bool firstOfTask(const QList<WorkBookInfo *> &books, const WorkBookInfo &book, const SheetInfo &sheet)
 {

@@ -12,6 +12,18 @@ class WorkerCom;
 
 namespace SplitGroups {
 
+// What a task of a split by column values keeps of its request: the settings, the naming rule, the split columns
+// found so far and the rows to write, for the progress.
+struct KeySettings
+{
+    KeySettings(const QList<WorkBookInfo *> &books, const SplitInfo &info, NameType nameType);
+
+    SplitInfo info;
+    NameType nameType;
+    SplitFields::SplitColumns columns;
+    qint64 total;
+};
+
 enum class Outcome {
     Grouped,
     Skipped, // warned, the sheet's rows counted as done

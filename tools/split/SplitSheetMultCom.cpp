@@ -2,13 +2,11 @@
 // each key's workbook is a copy of the input from which the sheets without rows of the key and, in the others, the
 // other keys' data rows are deleted, so everything the suite keeps stays.
 #include "tools/split/SplitSheetMult.h"
-#include "Base/UnreadableFiles.h"
 
 #include "tools/split/SplitCopy.h"
+#include "tools/split/SplitDriver.h"
 #include "tools/split/SplitFields.h"
 #include "tools/split/SplitSheetKeys.h"
-#include "workers/SheetListLoop.h"
-#include "workers/TaskOutputs.h"
 #include "workers/TextFunctions.h"
 
 #include <QAxObject>
@@ -22,72 +20,33 @@
 
 namespace {
 
-const QString XlsxSuffix = QStringLiteral(".xlsx");
-
-class MultComTask
+class MultComTask : public SplitDriver::Keeping<SplitDriver::TrimmingTask, SplitGroups::KeySettings>
 {
 public:
-    MultComTask(WorkerCom *worker, const QList<WorkBookInfo *> &books, const QString &directory,
-                const SplitInfo &info, NameType nameType)
-        : m_worker(worker)
-        , m_books(books)
-        , m_outputs(directory, listedFilePaths(books))
-        , m_info(info)
-        , m_nameType(nameType)
-        , m_columns(info)
-        , m_copy(worker)
-    {
-    }
-    ~MultComTask() { releaseAll(); }
-
-    // False after a reported failure.
-    bool run()
-    {
-        emit m_worker->workerMessage(QStringLiteral("批量作业"));
-        SheetListLoop loop(m_worker, m_books);
-        return loop.run([this](const WorkBookInfo &book, const SheetInfo &sheet) { return groupSheet(book, sheet); },
-                        [this](const WorkBookInfo &book) { return openBook(book); },
-                        [this](const WorkBookInfo &book) { return exportBook(book); });
-    }
-
-    TaskOutputs &outputs() { return m_outputs; }
-
-    void releaseAll()
-    {
-        m_copy.close();
-        release(m_inputSheets);
-        release(m_inputBook);
-    }
+    using Keeping::Keeping;
 
 private:
-    static void release(QAxObject *&object)
-    {
-        delete object;
-        object = nullptr;
-    }
-
     bool fail(const QString &text)
     {
         m_failed = true;
-        emit m_worker->workerOnError(text);
-        return false;
+        return CallTask::fail(text);
     }
 
-    bool openBook(const WorkBookInfo &book)
+    bool openBook(const WorkBookInfo &book) override
     {
         ++m_bookNumber;
         m_keys.clear();
-        m_baseName = QFileInfo(book.filePath).completeBaseName();
         qDebug() << QString(66, QLatin1Char('*'));
-        emit m_worker->workerShowLog(QStringLiteral("开始处理：【%1】").arg(m_baseName));
-        m_inputBook = m_worker->workBooks->querySubObject("Open(Variant)", QDir::toNativeSeparators(book.filePath));
-        if (!m_inputBook)
-            return fail(QStringLiteral("打开工作簿失败：\n") + m_baseName + UnreadableFiles::reasonNote(book.filePath));
-        m_inputSheets = m_inputBook->querySubObject("Sheets");
-        if (!m_inputSheets)
-            return fail(QStringLiteral("打开工作表集合失败：\n") + m_baseName);
-        return true;
+        if (openInput(book, true))
+            return true;
+        m_failed = true;
+        return false;
     }
+
+    bool closeBook(const WorkBookInfo &book) override { return exportBook(book); }
+
+    // Every listed sheet is grouped first; the copies of the keys are trimmed when the whole book is grouped.
+    bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet) override { return groupSheet(book, sheet); }
 
     bool groupSheet(const WorkBookInfo &book, const SheetInfo &sheet)
     {
@@ -96,15 +55,15 @@ private:
         QList<SplitGroups::Group> groups;
         QAxObject *taken = nullptr;
         const SplitGroups::Outcome grouped = SplitGroups::groupSheet(
-            m_worker, m_columns, m_info, m_inputSheets, m_baseName, SplitGroups::firstOfTask(m_books, book, sheet),
-            sheet, QStringLiteral("【%1】【%2】未能匹配到要拆分的列标题，跳过").arg(m_baseName, sheet.name), groups, &taken);
+            m_worker, m_set.columns, m_set.info, m_inputSheets, m_base, SplitGroups::firstOfTask(m_books, book, sheet),
+            sheet, QStringLiteral("【%1】【%2】未能匹配到要拆分的列标题，跳过").arg(m_base, sheet.name), groups, &taken);
         delete taken;
         if (grouped == SplitGroups::Outcome::Failed)
             m_failed = true;
         if (grouped != SplitGroups::Outcome::Grouped)
             return grouped == SplitGroups::Outcome::Skipped;
         SplitGroups::addSheetGroups(m_keys, &book, sheet.index, sheet.name, groups);
-        emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】数据分组完成").arg(m_baseName, sheet.name));
+        emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】数据分组完成").arg(m_base, sheet.name));
         return true;
     }
 
@@ -121,9 +80,7 @@ private:
     // deleted.
     bool exportBook(const WorkBookInfo &book)
     {
-        if (m_inputBook)
-            m_inputBook->dynamicCall("Close(Variant)", 0);
-        releaseAll();
+        closeInput();
         const SplitGroups::BookGroups keys = std::move(m_keys);
         m_keys.clear();
         if (m_failed)
@@ -132,9 +89,9 @@ private:
             qDebug() << QString(66, QLatin1Char('=')) << "导出：" << key.key();
             emit m_worker->workerMessage(QStringLiteral("导出【%1/%2】").arg(m_bookNumber).arg(m_books.size()));
             const QString keyText = SplitFields::keyText(key.key());
-            const SplitFields::OutputName name = SplitFields::bookOutputName(m_nameType, m_baseName, keyText);
+            const SplitFields::OutputName name = SplitFields::bookOutputName(m_set.nameType, m_base, keyText);
             QString error;
-            const QString path = m_outputs.claim(name.folders, name.stem, XlsxSuffix, &error);
+            const QString path = m_outputs.claim(name.folders, name.stem, SplitDriver::XlsxSuffix, &error);
             if (path.isEmpty())
                 return fail(error);
             if (!m_copy.open(book.filePath, path) || !trim(book, key.value(), keyText, path))
@@ -180,8 +137,8 @@ private:
                 const SheetInfo *listed = listedSheet(book, part->sheetName);
                 const SheetInfo range = listed ? *listed : SheetInfo();
                 SplitCopy::deleteRows(m_worker, sheet.get(),
-                                      SplitGroups::runsBetween(part->rowTeams, range.firstRow + m_info.headRows,
-                                                               range.lastRow - m_info.tailRows));
+                                      SplitGroups::runsBetween(part->rowTeams, range.firstRow + m_set.info.headRows,
+                                                               range.lastRow - m_set.info.tailRows));
                 SplitCopy::selectFirstCell(sheet.get());
             } else {
                 qDebug() << keyText << "不需要" << name;
@@ -199,19 +156,9 @@ private:
         return true;
     }
 
-    WorkerCom *m_worker;
-    const QList<WorkBookInfo *> &m_books;
-    TaskOutputs m_outputs;
-    SplitInfo m_info;
-    NameType m_nameType;
-    SplitFields::SplitColumns m_columns;
-    SplitCopy::TrimmedCopy m_copy;
-    QString m_baseName;
     int m_bookNumber = 0;
     SplitGroups::BookGroups m_keys;
     bool m_failed = false;
-    QAxObject *m_inputBook = nullptr;
-    QAxObject *m_inputSheets = nullptr;
 };
 
 } // namespace
@@ -219,15 +166,5 @@ private:
 void WorkerSplitSheetMultCom::slotToSplitSheetMult(const QList<WorkBookInfo *> *workBookList, QString directory,
                                                    SplitInfo splitInfo, NameType nameType)
 {
-    emit workerMessage(QStringLiteral("启动办公软件"));
-    progress = 0;
-    lastProgress = 0;
-    const QList<WorkBookInfo *> none;
-    MultComTask task(this, workBookList ? *workBookList : none, directory, splitInfo, nameType);
-    if (startExcel() && task.run())
-        finishTask(directory);
-    task.releaseAll();
-    quitExcel();
-    if (!running)
-        task.outputs().removeCreated();
+    SplitDriver::runCom<MultComTask>(this, false, workBookList, directory, SplitGroups::KeySettings(SplitDriver::listOf(workBookList), splitInfo, nameType));
 }

@@ -3,10 +3,9 @@
 // head rows, its rows of the key one after another and its tail rows, with values, formats, heights and merges.
 #include "tools/split/SplitSheetMult.h"
 
+#include "tools/split/SplitDriver.h"
 #include "tools/split/SplitFields.h"
 #include "tools/split/SplitSheetKeys.h"
-#include "workers/SheetListLoop.h"
-#include "workers/TaskOutputs.h"
 #include "workers/TaskProgress.h"
 #include "workers/TextFunctions.h"
 
@@ -18,58 +17,31 @@
 
 namespace {
 
-const QString XlsxSuffix = QStringLiteral(".xlsx");
-
-class MultXlsxTask
+class MultXlsxTask : public SplitDriver::Keeping<SplitDriver::NormalTask, SplitGroups::KeySettings>
 {
 public:
-    MultXlsxTask(Worker *worker, const QList<WorkBookInfo *> &books, const QString &directory, const SplitInfo &info,
-                 NameType nameType)
-        : m_worker(worker)
-        , m_books(books)
-        , m_total(countRows(books))
-        , m_outputs(directory, listedFilePaths(books))
-        , m_info(info)
-        , m_nameType(nameType)
-        , m_columns(info)
-    {
-    }
-
-    // False after a reported failure.
-    bool run()
-    {
-        SheetListLoop loop(m_worker, m_books);
-        return loop.run([this](const WorkBookInfo &book, const SheetInfo &sheet) { return groupSheet(book, sheet); },
-                        [this](const WorkBookInfo &book) { return openBook(book); },
-                        [this](const WorkBookInfo &book) { return exportBook(book); });
-    }
-
-    TaskOutputs &outputs() { return m_outputs; }
+    using Keeping::Keeping;
 
 private:
-    std::unique_ptr<SheetDoc> newDocument(const QString &path)
-    {
-        auto doc = std::make_unique<SheetDoc>(path, nullptr, Worker::csvCode, Worker::csvSplit);
-        QObject::connect(doc.get(), &SheetDoc::signExcelError, m_worker, &Worker::workerOnError);
-        QObject::connect(doc.get(), &SheetDoc::signExcelWarning, m_worker, &Worker::workerWarning);
-        return doc;
-    }
-
     bool fail(const QString &text)
     {
         m_failed = true;
-        emit m_worker->workerOnError(text);
-        return false;
+        return NormalTask::fail(text);
     }
 
-    bool openBook(const WorkBookInfo &book)
+    bool openBook(const WorkBookInfo &book) override
     {
         qDebug() << QString(66, QLatin1Char('*'));
-        m_source = newDocument(book.filePath);
+        NormalTask::openBook(book);
         m_keys.clear();
         emit m_worker->workerShowLog(QStringLiteral("开始处理：【%1】").arg(m_source->m_baseName));
         return true;
     }
+
+    bool closeBook(const WorkBookInfo &book) override { return exportBook(book); }
+
+    // Every listed sheet is grouped first; the workbooks of its keys are written when the whole book is grouped.
+    bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet) override { return groupSheet(book, sheet); }
 
     bool groupSheet(const WorkBookInfo &book, const SheetInfo &sheet)
     {
@@ -78,7 +50,7 @@ private:
         const QString base = m_source->m_baseName;
         QList<SplitGroups::Group> groups;
         const SplitGroups::Outcome grouped = SplitGroups::groupSheet(
-            m_worker, m_columns, m_info, *m_source, SplitGroups::firstOfTask(m_books, book, sheet), sheet,
+            m_worker, m_set.columns, m_set.info, *m_source, SplitGroups::firstOfTask(m_books, book, sheet), sheet,
             QStringLiteral("【%1】【%2】未能匹配到要拆分的列标题，跳过").arg(base, sheet.name), groups);
         if (grouped == SplitGroups::Outcome::Failed)
             m_failed = true;
@@ -87,7 +59,7 @@ private:
         SplitGroups::addSheetGroups(m_keys, &book, sheet.index, sheet.name, groups);
         // Head and tail rows are written once per key.
         if (groups.size() > 1)
-            m_total += qint64(groups.size() - 1) * (m_info.headRows + m_info.tailRows);
+            m_set.total += qint64(groups.size() - 1) * (m_set.info.headRows + m_set.info.tailRows);
         emit m_worker->workerShowLog(QStringLiteral("【%1】【%2】数据分组完成").arg(base, sheet.name));
         return true;
     }
@@ -104,84 +76,73 @@ private:
     // Writes one workbook per key of the workbook's groups. A cancelled task writes none: what it wrote is deleted.
     bool exportBook(const WorkBookInfo &book)
     {
-        const std::unique_ptr<SheetDoc> source = std::move(m_source);
         const SplitGroups::BookGroups keys = std::move(m_keys);
         m_keys.clear();
-        if (m_failed || !m_worker->running || !source)
-            return !m_failed;
+        const bool done = m_failed || !m_worker->running || !m_source ? !m_failed : exportKeys(book, keys);
+        m_source.reset();
+        return done;
+    }
+
+    bool exportKeys(const WorkBookInfo &book, const SplitGroups::BookGroups &keys)
+    {
         for (auto key = keys.constBegin(); key != keys.constEnd(); ++key) {
             qDebug() << "导出：" << key.key();
             const SplitFields::OutputName name =
-                SplitFields::bookOutputName(m_nameType, source->m_baseName, SplitFields::keyText(key.key()));
-            QString error;
-            const QString path = m_outputs.claim(name.folders, name.stem, XlsxSuffix, &error);
+                SplitFields::bookOutputName(m_set.nameType, m_source->m_baseName, SplitFields::keyText(key.key()));
+            const QString path = claim(name.folders, name.stem);
             if (path.isEmpty())
-                return fail(error);
+                return false;
             std::unique_ptr<SheetDoc> target = newDocument(path);
             for (const SplitGroups::SheetRowsInfo &part : SplitGroups::inSheetOrder(key.value())) {
-                if (!writeSheet(*source, *target, book, part, path))
+                if (!writeSheet(*target, book, part, path))
                     return false;
             }
-            if (!target->m_xlsx || !target->m_xlsx->selectSheet(0) || !target->save())
-                return fail(QStringLiteral("文件保存失败！\n") + path);
-            m_outputs.recordCreated(path);
+            if (!save(*target, path, QStringLiteral("文件保存失败！\n")))
+                return false;
             emit m_worker->workerShowLog(QStringLiteral("导出成功：") + path + QLatin1Char('\n'));
         }
         return true;
     }
 
-    bool writeSheet(SheetDoc &source, SheetDoc &target, const WorkBookInfo &book,
-                    const SplitGroups::SheetRowsInfo &part, const QString &path)
+    // The sheet's part of a key: its head rows, its runs of the key one after another, its tail rows.
+    bool writeSheet(SheetDoc &target, const WorkBookInfo &book, const SplitGroups::SheetRowsInfo &part,
+                    const QString &path)
     {
         const SheetInfo *listed = listedSheet(book, part.sheetIndex);
         const SheetInfo sheet = listed ? *listed : SheetInfo();
         qDebug() << QString(66, QLatin1Char('=')) << "工作表：" << part.sheetIndex << part.sheetName << "行号："
                  << rowTeamListToString(part.rowTeams, 1);
-        if (!source.openSheet(part.sheetIndex))
-            return fail(QStringLiteral("打开工作表失败：\n%1\n%2").arg(source.m_baseName, part.sheetName));
-        // A csv file's name may be no sheet name; it is then cleaned as one.
-        if (!target.m_xlsx
-            || !(target.m_xlsx->addSheet(part.sheetName) || target.m_xlsx->addSheet(validName(part.sheetName, 2))))
+        if (!m_source->openSheet(part.sheetIndex))
+            return fail(QStringLiteral("打开工作表失败：\n%1\n%2").arg(m_source->m_baseName, part.sheetName));
+        if (!addSheet(target, part.sheetName))
             return fail(QStringLiteral("创建导出表格失败：\n%1").arg(path));
-        const int head = m_info.headRows;
-        const int tail = m_info.tailRows;
-        if (head > 0) {
-            const Xlsx::CellRange block(sheet.firstRow, sheet.firstCol, sheet.firstRow + head - 1, sheet.lastCol);
-            if (!target.writeRangeCopy(&source, block, 1, 1, true)) {
-                qDebug() << "导出标题失败" << "headRows" << head << "colCount" << sheet.colCount;
-                return fail(QStringLiteral("导出标题失败"));
-            }
-            m_worker->progress += head;
+        SplitPlan::Piece piece =
+            SplitPlan::framed(sheet, false, m_set.info.headRows, m_set.info.tailRows, part.rowTeams, 1);
+        for (SplitPlan::Block &block : piece.blocks) {
+            block.failure = block.kind == SplitPlan::Block::Head ? QStringLiteral("导出标题失败")
+                : block.kind == SplitPlan::Block::Tail
+                ? QStringLiteral("导出表尾失败")
+                : QStringLiteral("导出【%1】【%2】(第%3行-%4行)失败")
+                      .arg(m_source->m_baseName, part.sheetName, QString::number(block.from.firstRow()),
+                           QString::number(block.from.lastRow()));
         }
-        int at = head + 1;
-        for (const RowTeam &run : part.rowTeams) {
-            const Xlsx::CellRange block(run.first, sheet.firstCol, run.last, sheet.lastCol);
-            if (!target.writeRangeCopy(&source, block, at, 1, true))
-                return fail(QStringLiteral("导出【%1】【%2】(第%3行-%4行)失败")
-                                .arg(source.m_baseName, part.sheetName, QString::number(run.first),
-                                     QString::number(run.last)));
-            at += run.count();
-            m_worker->progress += run.count();
-            reportLineProgress(m_worker, m_total);
-        }
-        if (tail > 0) {
-            const Xlsx::CellRange block(sheet.lastRow - tail + 1, sheet.firstCol, sheet.lastRow, sheet.lastCol);
-            if (!target.writeRangeCopy(&source, block, at, 1, true))
-                return fail(QStringLiteral("导出表尾失败"));
-            m_worker->progress += tail;
-        }
-        reportLineProgress(m_worker, m_total);
+        if (!writePiece(target, piece, SplitObjects::Along::Rows))
+            return false;
+        reportLineProgress(m_worker, m_set.total);
         return true;
     }
 
-    Worker *m_worker;
-    const QList<WorkBookInfo *> &m_books;
-    qint64 m_total;
-    TaskOutputs m_outputs;
-    SplitInfo m_info;
-    NameType m_nameType;
-    SplitFields::SplitColumns m_columns;
-    std::unique_ptr<SheetDoc> m_source;
+    bool writeBlock(SheetDoc &target, const SplitPlan::Piece &piece, const SplitPlan::Block &block,
+                    SplitObjects::Along along) override
+    {
+        if (!NormalTask::writeBlock(target, piece, block, along))
+            return false;
+        m_worker->progress += block.from.rowCount();
+        if (block.kind == SplitPlan::Block::Data)
+            reportLineProgress(m_worker, m_set.total);
+        return true;
+    }
+
     SplitGroups::BookGroups m_keys;
     bool m_failed = false;
 };
@@ -191,12 +152,5 @@ private:
 void WorkerSplitSheetMultXlsx::slotToSplitSheetMult(const QList<WorkBookInfo *> *workBookList, QString directory,
                                                     SplitInfo splitInfo, NameType nameType)
 {
-    progress = 0;
-    lastProgress = 0;
-    const QList<WorkBookInfo *> none;
-    MultXlsxTask task(this, workBookList ? *workBookList : none, directory, splitInfo, nameType);
-    if (task.run())
-        finishTask(directory);
-    if (!running)
-        task.outputs().removeCreated();
+    SplitDriver::runXlsx<MultXlsxTask>(this, workBookList, directory, SplitGroups::KeySettings(SplitDriver::listOf(workBookList), splitInfo, nameType));
 }

@@ -1,14 +1,13 @@
 #include "tools/split/WorkerSplitSheetAreaXlsx.h"
 
-#include "Base/ExcelBaseSheet.h"
-#include "tools/split/SplitObjects.h"
-#include "workers/SheetListLoop.h"
-#include "workers/TaskOutputs.h"
+#include "tools/split/SplitDriver.h"
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
 
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
 #include <QThread>
 
 #include <deque>
@@ -21,8 +20,28 @@ QList<RowTeam> WorkerSplitSheetAreaXlsx::locateAreas(SheetDoc *doc, const SheetI
 {
     if (!validRange(this, sheet.firstRow, sheet.lastRow, set))
         return {};
-    const auto text = [doc, &set](int row, int column) {
-        return variantToText(set.analyseMerged ? doc->readBeforeSpan(row, column) : doc->read(row, column, 0));
+    // An empty cell inside a merged range reads as the range's top-left cell: the ranges over the two tested
+    // columns are looked up by their first row, not searched for every empty cell.
+    QHash<int, QMap<int, Xlsx::CellRange>> spans;
+    if (set.analyseMerged) {
+        for (const Xlsx::CellRange &range : doc->mergedCells()) {
+            for (const int column : {set.beginIndex, set.endIndex}) {
+                QMap<int, Xlsx::CellRange> &over = spans[column];
+                if (range.firstColumn() <= column && column <= range.lastColumn() && !over.contains(range.firstRow()))
+                    over.insert(range.firstRow(), range);
+            }
+        }
+    }
+    const auto text = [doc, &set, &spans](int row, int column) {
+        const QVariant value = doc->read(row, column, 0);
+        if (!set.analyseMerged || !SheetDoc::valueText(value).isEmpty())
+            return variantToText(value);
+        const QMap<int, Xlsx::CellRange> over = spans.value(column);
+        auto after = over.upperBound(row);
+        if (after == over.constBegin())
+            return variantToText(value);
+        const Xlsx::CellRange &range = (--after).value();
+        return variantToText(range.lastRow() >= row ? doc->read(range.firstRow(), range.firstColumn(), 0) : value);
     };
     bool startFound = false;
     const QList<RowTeam> areas = scan(text, sheet.firstRow, sheet.lastRow, sheet.lastRow, set, &startFound);
@@ -32,97 +51,46 @@ QList<RowTeam> WorkerSplitSheetAreaXlsx::locateAreas(SheetDoc *doc, const SheetI
 
 namespace {
 
-const QString XlsxSuffix = QStringLiteral(".xlsx");
-
-class AreaXlsxTask
+class AreaXlsxTask : public SplitDriver::Keeping<SplitDriver::NormalTask, BeginEndInfo>
 {
 public:
-    AreaXlsxTask(WorkerSplitSheetAreaXlsx *worker, const QList<WorkBookInfo *> &books, const QString &directory,
-                 const BeginEndInfo &set)
-        : m_worker(worker)
-        , m_books(books)
-        , m_outputs(directory, listedFilePaths(books))
-        , m_set(set)
-    {
-    }
-
-    // False after a reported failure.
-    bool run()
-    {
-        SheetListLoop loop(m_worker, m_books);
-        return loop.run([this](const WorkBookInfo &book, const SheetInfo &sheet) { return splitSheet(book, sheet); },
-                        [this](const WorkBookInfo &book) {
-                            m_base = QFileInfo(book.filePath).completeBaseName();
-                            emit m_worker->workerShowLog(QStringLiteral("开始处理：【%1】").arg(m_base));
-                            m_source = newDocument(book.filePath);
-                            return true;
-                        },
-                        [this](const WorkBookInfo &) {
-                            m_source.reset();
-                            emit m_worker->workerShowLog(QStringLiteral("完成：【%1】").arg(m_base));
-                            return true;
-                        });
-    }
-
-    TaskOutputs &outputs() { return m_outputs; }
+    using Keeping::Keeping;
 
 private:
-    std::unique_ptr<SheetDoc> newDocument(const QString &path)
+    bool openBook(const WorkBookInfo &book) override
     {
-        auto doc = std::make_unique<SheetDoc>(path, nullptr, Worker::csvCode, Worker::csvSplit);
-        QObject::connect(doc.get(), &SheetDoc::signExcelError, m_worker, &Worker::workerOnError);
-        QObject::connect(doc.get(), &SheetDoc::signExcelWarning, m_worker, &Worker::workerWarning);
-        return doc;
+        m_base = QFileInfo(book.filePath).completeBaseName();
+        emit m_worker->workerShowLog(QStringLiteral("开始处理：【%1】").arg(m_base));
+        return NormalTask::openBook(book);
     }
 
-    bool fail(const QString &text)
+    bool closeBook(const WorkBookInfo &book) override
     {
-        emit m_worker->workerOnError(text);
-        return false;
+        NormalTask::closeBook(book);
+        emit m_worker->workerShowLog(QStringLiteral("完成：【%1】").arg(m_base));
+        return true;
     }
 
-    bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet)
+    bool splitSheet(const WorkBookInfo &book, const SheetInfo &sheet) override
     {
         if (!worthSplitting(m_worker, sheet, m_set))
             return true;
         if (!m_source->openSheet(sheet.index))
             return fail(QStringLiteral("打开工作表失败：\n%1\n%2").arg(m_base, sheet.name));
-        const QList<RowTeam> areas = m_worker->locateAreas(m_source.get(), sheet, m_set);
+        const QList<RowTeam> areas =
+            static_cast<WorkerSplitSheetAreaXlsx *>(m_worker)->locateAreas(m_source.get(), sheet, m_set);
         if (areas.isEmpty()) {
             emit m_worker->workerWarning(
                 QStringLiteral("【%1】【%2】根据指定的条件没有定位到行范围，跳过该工作表").arg(m_base, sheet.name));
             return true;
         }
         const bool several = book.sheets.size() > 1;
-        SplitObjects objects(m_worker, *m_source, sheet.name);
-        m_objects = &objects;
-        const bool written = m_set.exportMode == 2 ? writeBook(sheet, areas, several) : writeBooks(sheet, areas, several);
-        m_objects = nullptr;
-        if (written && m_worker->running)
-            objects.finish();
+        m_objects = std::make_unique<SplitObjects>(m_worker, *m_source, sheet.name);
+        const bool written =
+            finishObjects(m_set.exportMode == 2 ? writeBook(sheet, areas, several) : writeBooks(sheet, areas, several));
         if (written)
             emit m_worker->workerShowLog(QStringLiteral("【%1】拆分完成").arg(sheet.name));
         return written;
-    }
-
-    // Writes area k into the open sheet of `target`.
-    bool writeArea(SheetDoc &target, const SheetInfo &sheet, const RowTeam &area, int k)
-    {
-        emit m_worker->workerShowLog(QStringLiteral("导出(第%1组)(行数：%2)").arg(k).arg(area.count()));
-        const Xlsx::CellRange block = areaBlock(sheet, area);
-        if (!target.writeRangeCopy(m_source.get(), block, 1, 1, true))
-            return fail(copyFailure(k, block));
-        m_objects->carry(block, SplitObjects::Along::Rows, 1, 1, &target, k);
-        return true;
-    }
-
-    bool save(SheetDoc &target, const QString &path)
-    {
-        target.m_xlsx->workbook()->setActiveSheet(0);
-        if (!target.save())
-            return fail(QStringLiteral("文件保存失败！\n") + path);
-        m_outputs.recordCreated(path);
-        return true;
     }
 
     // Export mode 1: a workbook per area, its one sheet named as the source sheet. A finished workbook is saved on
@@ -154,20 +122,15 @@ private:
     // A new workbook holding area k, ready to be saved; null after a reported failure.
     std::unique_ptr<SheetDoc> writeAreaBook(const SheetInfo &sheet, const RowTeam &area, int k, bool several)
     {
-        QString error;
-        const QString path = m_outputs.claim({}, areaStem(m_base, sheet.name, several, k), XlsxSuffix, &error);
-        if (path.isEmpty()) {
-            fail(error);
+        const QString path = claim({}, areaStem(m_base, sheet.name, several, k));
+        if (path.isEmpty())
             return nullptr;
-        }
         std::unique_ptr<SheetDoc> target = newDocument(path);
-        // A csv file's name may be no sheet name; it is then cleaned as one.
-        if (!target->m_xlsx
-            || !(target->m_xlsx->addSheet(sheet.name) || target->m_xlsx->addSheet(validName(sheet.name, 2)))) {
+        if (!addSheet(*target, sheet.name)) {
             fail(QStringLiteral("创建工作簿失败：\n") + path);
             return nullptr;
         }
-        if (!writeArea(*target, sheet, area, k))
+        if (!writePiece(*target, areaPiece(sheet, area, k), SplitObjects::Along::Rows))
             return nullptr;
         target->m_xlsx->workbook()->setActiveSheet(0);
         return target;
@@ -190,10 +153,9 @@ private:
     // Export mode 2: one workbook for the sheet, a sheet per area.
     bool writeBook(const SheetInfo &sheet, const QList<RowTeam> &areas, bool several)
     {
-        QString error;
-        const QString path = m_outputs.claim({}, bookStem(m_base, sheet.name, several), XlsxSuffix, &error);
+        const QString path = claim({}, bookStem(m_base, sheet.name, several));
         if (path.isEmpty())
-            return fail(error);
+            return false;
         const QStringList names = areaSheetNames(sheet.name, areas.size());
         std::unique_ptr<SheetDoc> target = newDocument(path);
         for (const QString &name : names) {
@@ -202,11 +164,12 @@ private:
         }
         for (int k = 1; k <= areas.size() && m_worker->running; ++k) {
             target->m_xlsx->selectSheet(k - 1);
-            if (!writeArea(*target, sheet, areas.at(k - 1), k))
+            if (!writePiece(*target, areaPiece(sheet, areas.at(k - 1), k), SplitObjects::Along::Rows))
                 return false;
             emit m_worker->workerComplete(k * 100 / areas.size());
         }
-        return save(*target, path);
+        target->m_xlsx->workbook()->setActiveSheet(0);
+        return save(*target, path, QStringLiteral("文件保存失败！\n"), false);
     }
 
     struct PendingSave
@@ -215,13 +178,7 @@ private:
         std::future<bool> saved;
     };
 
-    WorkerSplitSheetAreaXlsx *m_worker;
-    const QList<WorkBookInfo *> &m_books;
-    TaskOutputs m_outputs;
-    BeginEndInfo m_set;
     QString m_base;
-    std::unique_ptr<SheetDoc> m_source;
-    SplitObjects *m_objects = nullptr; // the sheet's, while it is split
     std::deque<PendingSave> m_saves;
     int m_savedAreas = 0;
 };
@@ -231,10 +188,5 @@ private:
 void WorkerSplitSheetAreaXlsx::slotToSplitSheetArea(const QList<WorkBookInfo *> *workBookList, QString directory,
                                                     BeginEndInfo set)
 {
-    const QList<WorkBookInfo *> none;
-    AreaXlsxTask task(this, workBookList ? *workBookList : none, directory, set);
-    if (task.run())
-        finishTask(directory);
-    if (!running)
-        task.outputs().removeCreated();
+    SplitDriver::runXlsx<AreaXlsxTask>(this, workBookList, directory, set);
 }

@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QLabel>
+#include <QPoint>
 
 #include <memory>
 
@@ -74,11 +75,20 @@ GridStore *PivotCancel::unpivot(const PivotCancelInfo &info, QObject *parent) co
     result->setHeadList(heads);
     result->setRowCount(width * dataRows);
 
-    // The title ranges: merged ranges lying within the title rows.
-    QList<Xlsx::CellRange> titleRanges;
+    // Where an empty title cell of the block takes its text from: the top-left cell of the merged range lying within
+    // the title rows that covers it (ranges do not overlap; the first one listed counts). Only the cells of the
+    // block's title rows are marked, so this is linear in the ranges and the block.
+    QVector<QPoint> titleSource(width * h);
     for (const Xlsx::CellRange &range : mergedRanges) {
-        if (range.lastRow() <= h)
-            titleRanges.append(range);
+        if (range.lastRow() > h)
+            continue;
+        for (int t = qMax(1, range.firstRow()); t <= range.lastRow(); ++t) {
+            for (int x = qMax(a, range.firstColumn()); x <= qMin(b, range.lastColumn()); ++x) {
+                QPoint &source = titleSource[(x - a) * h + (t - 1)];
+                if (source.isNull())
+                    source = QPoint(range.firstColumn(), range.firstRow());
+            }
+        }
     }
     // The text of a title cell (sheet row t, sheet column x), both 1-based.
     const auto titleText = [this, m](int t, int x) -> QString {
@@ -89,26 +99,22 @@ GridStore *PivotCancel::unpivot(const PivotCancelInfo &info, QObject *parent) co
     // Per block column, the texts of its titles with their font (never bold) and alignment: those of the header
     // (the cell default font, centred) in the first title row, those of the title cell below it.
     const GridCell plain;
+    // The look is kept once per title: a million result rows then take it without making it again.
     struct Title
     {
         QString text;
         QFont font;
         Qt::Alignment alignment = Qt::AlignCenter;
+        const GridLook *look = nullptr;
     };
     QVector<QVector<Title>> titles(width, QVector<Title>(h));
     for (int x = a; x <= b; ++x) {
         for (int t = 1; t <= h; ++t) {
             Title &title = titles[x - a][t - 1];
             title.text = titleText(t, x);
-            if (title.text.isEmpty()) {
-                for (const Xlsx::CellRange &range : qAsConst(titleRanges)) {
-                    if (range.firstRow() <= t && t <= range.lastRow() && range.firstColumn() <= x
-                        && x <= range.lastColumn()) {
-                        title.text = titleText(range.firstRow(), range.firstColumn());
-                        break;
-                    }
-                }
-            }
+            const QPoint merged = titleSource.at((x - a) * h + (t - 1));
+            if (title.text.isEmpty() && !merged.isNull())
+                title.text = titleText(merged.y(), merged.x());
             title.font = plain.font();
             if (t >= 2) {
                 const GridCell *source = x <= m ? model->item(t - 2, x - 1) : nullptr;
@@ -116,6 +122,10 @@ GridStore *PivotCancel::unpivot(const PivotCancelInfo &info, QObject *parent) co
                 title.alignment = source ? source->alignment() : plain.alignment();
             }
             title.font.setBold(false);
+            GridCell made;
+            made.setFont(title.font);
+            made.setAlignment(title.alignment);
+            title.look = made.look();
         }
     }
     const int valueColumn = kept.size() + h;
@@ -128,8 +138,7 @@ GridStore *PivotCancel::unpivot(const PivotCancelInfo &info, QObject *parent) co
                 GridCell *cell = result->item(i, kept.size() + t - 1);
                 const Title &title = titles.at(x - a).at(t - 1);
                 cell->value = title.text;
-                cell->setFont(title.font);
-                cell->setAlignment(title.alignment);
+                cell->setLook(title.look);
             }
             if (x <= m)
                 copyCell(model->item(r, x - 1), result->item(i, valueColumn));

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "documents.h"
+#include "range.h"
 #include "seam.h"
 #include "workbooks.h"
 
@@ -21,6 +22,7 @@ const Member *Application::member(QLatin1String name) const
         {"Version", OFFICE_GET(Application, version), nullptr},
         {"ActivePrinter", OFFICE_GET(Application, activePrinter), nullptr},
         {"Quit", OFFICE_GET(Application, quit), nullptr},
+        {"Union", [](Object &, const QVariantList &args) { return RangeAreas::unionOf(args); }, nullptr},
     };
     return findMember(table, name);
 }

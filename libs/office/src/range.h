@@ -10,6 +10,8 @@
 #include <QVector>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace Xlsx {
 class Worksheet;
@@ -159,9 +161,12 @@ private:
 // After `count` rows or columns of `sheet` were inserted at `first` (deleted, when count < 0): what the engine
 // keeps about the sheet's cells besides the sheet follows them.
 void linesMoved(Book &book, Xlsx::Worksheet *sheet, bool rows, int first, int count);
+// The same after several blocks (first line, count; ascending, apart) were deleted at once, in one pass.
+void linesRemoved(Book &book, Xlsx::Worksheet *sheet, bool rows, const std::vector<std::pair<int, int>> &blocks);
 
-// Several blocks of one sheet, as Range("3:3,6:8") names them. Blocks of whole rows, or of whole columns, are
-// deleted together (every line and every formula moved once); nothing else is done with them here.
+// Several blocks of one sheet, as Range("3:3,6:8") or Application.Union(...) name them. Blocks of whole rows, or of
+// whole columns, are deleted together (every line and every formula moved once); nothing else is done with them
+// here.
 class RangeAreas : public Object
 {
 public:
@@ -176,6 +181,10 @@ public:
 
     // Delete: all blocks whole rows (those below each move up) or all whole columns; any other mix fails.
     Reply remove(const QVariantList &args);
+
+    // Application.Union(range, range, ...): two to thirty ranges (single or of several blocks) of one sheet as one
+    // range of all their blocks; fails for fewer, for other objects and for ranges of different sheets.
+    static Reply unionOf(const QVariantList &args);
 
 private:
     BookPtr m_book;

@@ -13,43 +13,78 @@ namespace Office {
 
 namespace {
 
-// Moves what the engine keeps about the cells of an xls file (formula and error positions) with inserted
-// (count > 0) or deleted (count < 0) rows or columns from `first` on; the positions of deleted cells go.
+// Moves what the engine keeps about the cells of an xls file (formula and error positions) with inserted or
+// deleted rows or columns: `moved` gives a line's new number, 0 for a deleted line, whose positions go.
+template<typename Moved>
 void moveXlsMarks(QHash<const Xlsx::AbstractSheet *, QSet<qint64>> &marks, const Xlsx::AbstractSheet *sheet,
-                  bool rows, int first, int count)
+                  bool rows, const Moved &moved)
 {
     const auto at = marks.find(sheet);
     if (at == marks.end() || at.value().isEmpty())
         return;
-    QSet<qint64> moved;
-    moved.reserve(at.value().size());
+    QSet<qint64> kept;
+    kept.reserve(at.value().size());
     for (const qint64 key : qAsConst(at.value())) {
         int row = int(key >> 16);
         int column = int(key & 0xFFFF);
         int &line = rows ? row : column;
-        if (line >= first) {
-            if (count < 0 && line < first - count)
-                continue;
-            line += count;
-        }
-        moved.insert(SheetDocXls::cellKey(row, column));
+        line = moved(line);
+        if (line > 0)
+            kept.insert(SheetDocXls::cellKey(row, column));
     }
-    at.value() = moved;
+    at.value() = kept;
+}
+
+// What every change of lines ends: the model's objects taken for copies, a pending copy from the sheet.
+void linesChanged(Book &book, Xlsx::Worksheet *sheet)
+{
+    // The objects of the model's sheet moved with its lines: those taken for copies are taken again.
+    book.modelCarriers.remove(sheet);
+    // As in the suites, changing the lines of a sheet ends a pending copy from it.
+    if (threadClipboard().sheet == sheet)
+        threadClipboard().clear();
 }
 
 } // namespace
 
 void linesMoved(Book &book, Xlsx::Worksheet *sheet, bool rows, int first, int count)
 {
-    moveXlsMarks(book.xlsFormulas, sheet, rows, first, count);
-    moveXlsMarks(book.xlsErrors, sheet, rows, first, count);
+    const auto moved = [first, count](int line) {
+        if (line < first)
+            return line;
+        return count < 0 && line < first - count ? 0 : line + count;
+    };
+    moveXlsMarks(book.xlsFormulas, sheet, rows, moved);
+    moveXlsMarks(book.xlsErrors, sheet, rows, moved);
     if (book.xlsSheets.contains(sheet))
         book.xlsShifts[sheet].append({rows, first, count});
-    // The objects of the model's sheet moved with its lines: those taken for copies are taken again.
-    book.modelCarriers.remove(sheet);
-    // As in the suites, changing the lines of a sheet ends a pending copy from it.
-    if (threadClipboard().sheet == sheet)
-        threadClipboard().clear();
+    linesChanged(book, sheet);
+}
+
+void linesRemoved(Book &book, Xlsx::Worksheet *sheet, bool rows, const std::vector<std::pair<int, int>> &blocks)
+{
+    // Lines deleted by the blocks before each block, so a line's new number is one search away.
+    std::vector<int> before(blocks.size() + 1, 0);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        before[i + 1] = before[i] + blocks[i].second;
+    const auto moved = [&blocks, &before](int line) {
+        const auto after = std::upper_bound(blocks.cbegin(), blocks.cend(), line,
+                                            [](int value, const std::pair<int, int> &block) { return value < block.first; });
+        if (after == blocks.cbegin())
+            return line;
+        const size_t index = size_t(after - blocks.cbegin()) - 1;
+        const std::pair<int, int> &block = blocks[index];
+        return line < block.first + block.second ? 0 : line - before[index + 1];
+    };
+    moveXlsMarks(book.xlsFormulas, sheet, rows, moved);
+    moveXlsMarks(book.xlsErrors, sheet, rows, moved);
+    // The objects follow the blocks as deletions from the last block up, each block's lines still numbered as before.
+    if (book.xlsSheets.contains(sheet)) {
+        QVector<SheetDocXls::Source::Shift> &shifts = book.xlsShifts[sheet];
+        for (auto it = blocks.crbegin(); it != blocks.crend(); ++it)
+            shifts.append({rows, it->first, -it->second});
+    }
+    linesChanged(book, sheet);
 }
 
 Range::Kind Range::lineKind() const
@@ -181,10 +216,36 @@ Reply RangeAreas::remove(const QVariantList &)
         firstAndCount.emplace_back(first, last - first + 1);
     if (!(rows ? Xlsx::removeRows(m_sheet, firstAndCount) : Xlsx::removeColumns(m_sheet, firstAndCount)))
         return Reply::failed();
-    // From the last block up, each block's lines still have the numbers they had.
-    for (auto it = firstAndCount.crbegin(); it != firstAndCount.crend(); ++it)
-        linesMoved(*m_book, m_sheet, rows, it->first, -it->second);
+    linesRemoved(*m_book, m_sheet, rows, firstAndCount);
     return Reply::done();
+}
+
+Reply RangeAreas::unionOf(const QVariantList &args)
+{
+    constexpr int MostRanges = 30;
+    if (args.size() < 2 || args.size() > MostRanges)
+        return Reply::failed();
+    BookPtr book;
+    Xlsx::Worksheet *sheet = nullptr;
+    QVector<Xlsx::CellRange> areas;
+    for (const QVariant &arg : args) {
+        BookPtr argBook;
+        Xlsx::Worksheet *argSheet = nullptr;
+        if (const auto range = objectAs<Range>(arg)) {
+            argBook = range->book();
+            argSheet = range->sheet();
+            areas.append(range->area());
+        } else if (const auto several = objectAs<RangeAreas>(arg)) {
+            argBook = several->m_book;
+            argSheet = sheetAlive(several->m_book, several->m_sheet) ? several->m_sheet : nullptr;
+            areas += several->m_areas;
+        }
+        if (!argSheet || (sheet && argSheet != sheet))
+            return Reply::failed();
+        book = argBook;
+        sheet = argSheet;
+    }
+    return Reply(ObjectPtr(std::make_shared<RangeAreas>(book, sheet, std::move(areas))));
 }
 
 } // namespace Office

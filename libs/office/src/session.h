@@ -20,7 +20,7 @@ class Worksheet;
 } // namespace Xlsx
 
 namespace SheetDocObjects {
-class XlsxObjectCarrier;
+class ObjectCarrier;
 }
 
 namespace Office {
@@ -81,10 +81,10 @@ struct Book
     QSet<const Xlsx::AbstractSheet *> xlsCopies;
     QSet<const Xlsx::AbstractSheet *> xlsObjectSheets;
     // Those objects as decoded for copies into other workbooks, by the file's sheet, once asked for.
-    mutable QHash<int, std::shared_ptr<SheetDocXls::XlsObjectCarrier>> xlsCarriers;
+    mutable QHash<int, std::shared_ptr<SheetDocObjects::ObjectCarrier>> xlsCarriers;
     // The pictures, notes and charts of the model's own sheets, as taken for copies into other workbooks, with
     // how many the sheet held then; taken again once that changes or the sheet's lines move, let go with the sheet.
-    mutable QHash<const Xlsx::AbstractSheet *, QPair<qint64, std::shared_ptr<SheetDocObjects::XlsxObjectCarrier>>>
+    mutable QHash<const Xlsx::AbstractSheet *, QPair<qint64, std::shared_ptr<SheetDocObjects::ObjectCarrier>>>
         modelCarriers;
     // Ranges of xls sheets copied into this workbook's sheets: the carriers of their objects (with the workbook and
     // sheet they came from, for the log), which know each sheet copied into by a number of its own. A chart comes
@@ -92,8 +92,8 @@ struct Book
     // or the workbook, and never stand for another sheet.
     struct XlsInbound
     {
-        std::shared_ptr<SheetDocXls::XlsObjectCarrier> carrier;
-        std::shared_ptr<SheetDocObjects::XlsxObjectCarrier> modelCarrier; // a sheet of the model's instead
+        std::shared_ptr<SheetDocObjects::ObjectCarrier> carrier;
+        std::shared_ptr<SheetDocObjects::ObjectCarrier> modelCarrier; // a sheet of the model's instead
         QString book;
         QString sheet;
     };

@@ -85,14 +85,14 @@ bool holdsXlsObjects(const Book &book, const Xlsx::AbstractSheet *sheet)
 namespace {
 
 // The carrier of the objects of the xls sheet `source` was read from; null when it holds none.
-std::shared_ptr<SheetDocXls::XlsObjectCarrier> carrierOf(const Book &book, const Xlsx::AbstractSheet *source)
+std::shared_ptr<SheetDocObjects::ObjectCarrier> carrierOf(const Book &book, const Xlsx::AbstractSheet *source)
 {
     const int index = objectSheetOf(book, source);
     if (index < 0)
         return nullptr;
-    std::shared_ptr<SheetDocXls::XlsObjectCarrier> &carrier = book.xlsCarriers[index];
+    std::shared_ptr<SheetDocObjects::ObjectCarrier> &carrier = book.xlsCarriers[index];
     if (!carrier)
-        carrier = std::make_shared<SheetDocXls::XlsObjectCarrier>(book.xlsFile, index);
+        carrier = std::make_shared<SheetDocObjects::ObjectCarrier>(book.xlsFile, index);
     return carrier;
 }
 
@@ -133,7 +133,7 @@ bool unfinished(const Book::XlsInbound &inbound, quint64 target)
 void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, const Xlsx::CellRange &area, int rowShift,
                      int columnShift, Book &destination, Xlsx::Worksheet &into)
 {
-    const std::shared_ptr<SheetDocXls::XlsObjectCarrier> carrier = carrierOf(book, source);
+    const std::shared_ptr<SheetDocObjects::ObjectCarrier> carrier = carrierOf(book, source);
     if (!carrier)
         return;
     if (carrier->failed()) {
@@ -156,7 +156,7 @@ void carryModelObjects(const Book &book, const Xlsx::Worksheet *source, const Xl
         + notes.size();
     auto &[count, carrier] = book.modelCarriers[source];
     if (!carrier || count != held) {
-        carrier = std::make_shared<SheetDocObjects::XlsxObjectCarrier>(source);
+        carrier = std::make_shared<SheetDocObjects::ObjectCarrier>(source);
         count = held;
     }
     if (carrier->isEmpty())
@@ -167,7 +167,7 @@ void carryModelObjects(const Book &book, const Xlsx::Worksheet *source, const Xl
         if (area.contains(note.row, note.column) && row <= Xlsx::MaxRows && column <= Xlsx::MaxColumns)
             Xlsx::clearNotes(&into, Xlsx::CellRange(row, column, row, column));
     }
-    const std::shared_ptr<SheetDocObjects::XlsxObjectCarrier> taken = carrier;
+    const std::shared_ptr<SheetDocObjects::ObjectCarrier> taken = carrier;
     const quint64 target =
         targetOf(destination, into, taken, &Book::XlsInbound::modelCarrier, book.name, source->sheetName());
     logSkipped(book.name, source->sheetName(), taken->carry({}, area, rowShift, columnShift, &into, target),
@@ -176,7 +176,7 @@ void carryModelObjects(const Book &book, const Xlsx::Worksheet *source, const Xl
 
 void carryXlsObjects(const Book &book, const Xlsx::AbstractSheet *source, Xlsx::Worksheet &into, QStringList *notes)
 {
-    const std::shared_ptr<SheetDocXls::XlsObjectCarrier> carrier = carrierOf(book, source);
+    const std::shared_ptr<SheetDocObjects::ObjectCarrier> carrier = carrierOf(book, source);
     if (!carrier)
         return;
     const QStringList skipped = carrier->failed()

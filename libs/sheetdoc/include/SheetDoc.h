@@ -291,4 +291,5 @@ private:
     void followCopiedSheets(const SheetDoc &source, const QString &fromSheet, const QString &given);
     void settleCopiedCharts();
     void copySheetState(const SheetDoc &source, const QString &fromSheet, Xlsx::AbstractSheet &copy) const;
+    void copyXlsLocalNames(const SheetDoc &source, const QString &fromSheet, Xlsx::Worksheet &copy);
 };

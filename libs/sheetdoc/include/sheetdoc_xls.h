@@ -24,6 +24,10 @@ class Worksheet;
 struct SheetObjects;
 }
 
+namespace SheetDocObjects {
+class ObjectCarrier;
+}
+
 namespace SheetDocXls {
 
 // Puts the pictures (their images as stored, over the cells they cover) and the notes (author, text, shown or not)
@@ -49,6 +53,11 @@ SHEETDOC_EXPORT int copyXlsCharts(const Xls::Worksheet &from, Xlsx::Worksheet &t
 // trimmed to one sheet) gets none: they went with the other sheets.
 using XlsSheetOf = std::function<Xlsx::AbstractSheet *(int index)>;
 SHEETDOC_EXPORT QStringList addXlsChartSheets(const Xls::Workbook &from, Xlsx::Workbook &to, const XlsSheetOf &sheetOf);
+// Builds into `to` the chart sheets of the xls file at `path` that read sheets of it copied into `to` (`sheetOf`
+// gives the copy of the file's sheet of an index, null for one not copied), each named as the copy of the sheet it
+// follows or reads was named around its own name, its series reading the copies. Gives, in tab order, the names of
+// those belonging here (reading a sheet copied, or of an uncommon kind following one) that it did not build.
+SHEETDOC_EXPORT QStringList addCopiedXlsChartSheets(const QString &path, Xlsx::Workbook &to, const XlsSheetOf &sheetOf);
 // The same for the xls file held in `file`, those not built in `missed`; false when the file does not read.
 SHEETDOC_EXPORT bool addXlsChartSheets(const QByteArray &file, Xlsx::Workbook &to, const XlsSheetOf &sheetOf,
                                        QStringList &missed);
@@ -114,54 +123,9 @@ struct Source {
     QHash<int, Xlsx::Format> xfFormats;
 };
 
-// The objects of an xls sheet for copies of parts of it (a split's blocks and rows, a range copied into another
-// workbook): decoded once, each put where the cell it sits on lands. What no copy took can be named at the end, so
-// none goes without a word.
-class SHEETDOC_EXPORT XlsObjectCarrier
-{
-public:
-    // The objects of the xls sheet open in `source`; none for a sheet of another format or without objects.
-    explicit XlsObjectCarrier(const SheetDoc &source);
-    // Those of sheet `sheet` (its index as read) of the xls file held in `file`.
-    XlsObjectCarrier(const QByteArray &file, int sheet);
-    ~XlsObjectCarrier();
-    bool isEmpty() const;
-    // The file or the sheet did not read: its objects are unknown.
-    bool failed() const { return m_failed; }
-    // Puts the objects whose top-left cell (1-based) lies in `range` into `to`, moved by the shifts; without `to`
-    // they are only counted as taken (a copy made elsewhere carries them). Their cells are those of the sheet after
-    // `shifts` (the lines inserted and deleted in it since it was read): an object on a deleted line goes with it.
-    // Gives the kinds among them it could not convert, each once.
-    //
-    // A non-zero `target` stands for the one sheet `to` a copy is built into from several blocks (a head row and
-    // the data rows under it, a range pasted in parts): the blocks given for it are remembered, and a chart is
-    // drawn into `to`, once, as soon as they have copied every cell it reads, each of its references landing as one
-    // rectangle (its cells kept side by side, as a head row and the rows stacked under it are). Its series then
-    // point at the landed cells and it moves as its first reference did, wherever its own top-left cell went; a
-    // chart reading another sheet is not drawn so. Pictures, notes and the other objects go as without a target.
-    QStringList carry(const QVector<Source::Shift> &shifts, const Xlsx::CellRange &range, int rowShift,
-                      int columnShift, Xlsx::Worksheet *to, quint64 target = 0);
-    // Drops what was remembered for `target` once its sheet is done (saved, closed): the number may then stand for
-    // another sheet without old blocks counting towards it.
-    void forget(quint64 target);
-    // Whether a block copied under `target` held the top-left cell of a chart not drawn there (its cells did not
-    // all land there together), as the suites' copy of the block would have taken it.
-    bool unfinished(quint64 target) const;
-    // The kinds of the objects no call has taken, each once; a chart carried under a target is taken only when
-    // drawn. With `placed`, the charts among them whose top-left cell a call under a target did copy (their cells
-    // landed in no one target together) are named there instead.
-    QStringList missed(QStringList *placed = nullptr) const;
-
-private:
-    void take(Xls::SheetObjects objects);
-    struct Charts;
-
-    std::shared_ptr<const Xls::SheetObjects> m_objects;
-    QVector<bool> m_taken; // pictures, notes, charts, then the others
-    std::unique_ptr<Charts> m_charts; // what carrying under targets needs
-    bool m_failed = false;
-    std::string m_sheet; // the sheet's name in the file
-};
+// The carrier of an xls sheet's objects for copies of parts of it: the one carrier of both formats
+// (sheetdoc_objects.h).
+using XlsObjectCarrier = SheetDocObjects::ObjectCarrier;
 
 // Reads the xls file at `path` into the empty `document`: values, every format of each cell (font, fill, borders,
 // alignment, number format), merges, row heights, column widths, hidden rows and columns, sheet states, the active
@@ -201,3 +165,5 @@ SHEETDOC_EXPORT void setBeforeXlsRead(std::function<void(const QString &path)> h
 } // namespace TestSeam
 
 } // namespace SheetDocXls
+
+#include "sheetdoc_objects.h"

@@ -13,9 +13,11 @@
 #include <xlsxplaincopy.h>
 #include <xlsxsheetcharts.h>
 #include <xlsxsheetcopy.h>
+#include <xlsxsheetobjects.h>
 
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QFont>
 
 #include <algorithm>
@@ -134,6 +136,32 @@ private:
     size_t m_last = 0;
     size_t m_replaced = 0;
 };
+
+// The sheets of xls workbooks copied whole into a document: by the file's path, the file's sheet (its index) and
+// the name of its copy. Their chart sheets come along when the document is saved. Kept as a child of the document.
+struct XlsCopies : QObject
+{
+    QMap<QString, QHash<int, QString>> bySource;
+};
+
+const QString xlsCopiesName = QStringLiteral("xlsCopies");
+
+XlsCopies *foundXlsCopies(const SheetDoc &doc)
+{
+    return static_cast<XlsCopies *>(doc.findChild<QObject *>(xlsCopiesName, Qt::FindDirectChildrenOnly));
+}
+
+XlsCopies &xlsCopies(SheetDoc &doc)
+{
+    if (XlsCopies *kept = foundXlsCopies(doc))
+        return *kept;
+    auto *made = new XlsCopies;
+    made->setObjectName(xlsCopiesName);
+    if (made->thread() != doc.thread())
+        made->moveToThread(doc.thread());
+    made->setParent(&doc);
+    return *made;
+}
 
 } // namespace
 
@@ -345,13 +373,17 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
     };
     // Everything the sheet holds beside its cells comes along: pictures, notes, charts, shapes, text boxes, the
     // protection, views, page setup, validations, conditional formats and hyperlinks of an xlsx sheet as written;
-    // the pictures, notes and charts of an xls sheet as converted, and what cannot be is named.
+    // the pictures, notes and charts of an xls sheet as converted (what cannot be is named), and its protection.
     if (source->m_fileType == XlsxType) {
         if (const Xlsx::Worksheet *from = source->m_xlsx->currentWorksheet(); from && copy)
             Xlsx::copyKeptSheetItems(*from, *copy);
-    } else if (source->m_fileType == XlsType && source->m_xlsSheet && source->m_xlsSheet->hasObjects() && copy) {
-        for (const QString &kind : SheetDocXls::copyXlsObjects(*source->m_xlsSheet, *copy))
-            warnLeftOut(kind);
+    } else if (source->m_fileType == XlsType && source->m_xlsSheet && copy) {
+        if (source->m_xlsSheet->hasObjects())
+            for (const QString &kind : SheetDocXls::copyXlsObjects(*source->m_xlsSheet, *copy))
+                warnLeftOut(kind);
+        SheetDocPrivate::protectAsXlsSheet(source->m_xlsSheet->protection(), *copy);
+        copyXlsLocalNames(*source, sheetName, *copy);
+        xlsCopies(*this).bySource[source->m_filePath].insert(source->m_sheetIndex, name);
     }
     if (copy)
         copySheetState(*source, sheetName, *copy);
@@ -359,6 +391,23 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
     if (givenName)
         *givenName = name;
     return true;
+}
+
+void SheetDoc::copyXlsLocalNames(const SheetDoc &source, const QString &fromSheet, Xlsx::Worksheet &copy)
+{
+    const int copyIndex = m_xlsx->workbook()->sheetNames().indexOf(copy.sheetName());
+    if (!source.m_xlsBook || copyIndex < 0)
+        return;
+    // The names the sheet defines for itself read the copy where they read the sheet.
+    for (const Xls::Workbook::DefinedName &name : source.m_xlsBook->definedNames()) {
+        if (name.sheet != source.m_sheetIndex || name.builtIn || name.name.empty())
+            continue;
+        const QString text = QString::fromStdString(name.name);
+        const QString formula =
+            Xlsx::formulaWithSheetRenamed(QString::fromStdString(name.formula), fromSheet, copy.sheetName());
+        if (name.formula.empty() || !Xlsx::defineName(*m_xlsx->workbook(), text, formula, copyIndex, name.hidden))
+            emit signExcelWarning(QStringLiteral("【%1】【%2】的名称%3无法复制，已略过").arg(source.m_fileName, fromSheet, text));
+    }
 }
 
 void SheetDoc::copySheetState(const SheetDoc &source, const QString &fromSheet, Xlsx::AbstractSheet &copy) const
@@ -390,6 +439,17 @@ void SheetDoc::followCopiedSheets(const SheetDoc &source, const QString &fromShe
 
 void SheetDoc::settleCopiedCharts()
 {
+    // The chart sheets of the xls workbooks whose sheets were copied, reading the copies, or named.
+    if (XlsCopies *copies = foundXlsCopies(*this); copies && m_xlsx) {
+        for (auto source = copies->bySource.cbegin(); source != copies->bySource.cend(); ++source) {
+            const QHash<int, QString> &sheets = source.value();
+            const auto sheetOf = [&](int index) { return sheets.contains(index) ? m_xlsx->sheet(sheets.value(index)) : nullptr; };
+            for (const QString &name : SheetDocXls::addCopiedXlsChartSheets(source.key(), *m_xlsx->workbook(), sheetOf))
+                emit signExcelWarning(QStringLiteral("【%1】中的图表工作表【%2】无法复制，已略过")
+                                          .arg(QFileInfo(source.key()).fileName(), name));
+        }
+        delete copies;
+    }
     if (!m_copiedCharts || !m_xlsx)
         return;
     for (const Xlsx::CopiedSheetCharts::LeftOut &gone : m_copiedCharts->settle(*m_xlsx))

@@ -3,6 +3,7 @@
 
 #include "SheetDoc.h"
 
+#include <xlsxchart.h>
 #include <xlsxdocument.h>
 #include <xlsxsheetcharts.h>
 #include <xlsxsheetobjects.h>
@@ -94,43 +95,23 @@ const QString picture = QStringLiteral("图片");
 const QString note = QStringLiteral("批注");
 const QString chart = QStringLiteral("图表");
 
-} // namespace
+// The objects of an xlsx sheet; its charts are drawn from the sheet's own chart parts.
+class XlsxObjects : public CarriedObjects
+{
+public:
+    explicit XlsxObjects(const Xlsx::Worksheet &from);
 
-struct XlsxObjectCarrier::Objects {
-    const Xlsx::Worksheet *sheet = nullptr;
-    struct Picture {
-        Xlsx::CellRange anchor;
-        QByteArray bytes;
-    };
-    QVector<Picture> pictures;
-    QList<Xlsx::Note> notes;
-    struct Chart {
-        Xlsx::CellRange anchor; // invalid for one placed by an absolute anchor
-        // The blocks it reads, each once, first its first series' values, then their categories and name: the
-        // chart moves as that first block did.
-        QVector<Xlsx::CellRange> reads;
-        bool readable = true; // every reference reads blocks of its own sheet, and it is no pivot chart
-    };
-    QVector<Chart> charts; // as sheetCharts lists them
-    QStringList unplaced;  // the kinds of the drawing's objects whose place is not read
-    bool unplacedGiven = false;
-    QVector<bool> taken;  // pictures, notes, charts
-    QVector<bool> placed; // by chart: a call under a target copied its top-left cell
+    bool drawChart(int index, const QVector<Xlsx::CellRange> &landed, int rows, int columns,
+                   Xlsx::Worksheet &to) const override;
+    bool carryChartAlone(int index, const BlockPlacement &placement, int row, int column, Xlsx::Worksheet *to) override;
 
-    struct Target {
-        QSet<int> done;                           // charts drawn (or named) into it
-        QSet<int> placed;                         // charts whose top-left cell a block copied
-        QHash<int, QVector<Gathering>> gathering; // by chart, then by the block it reads
-    };
-    QHash<quint64, Target> targets;
-
-    void read(const Xlsx::Worksheet &from);
-    bool draw(int index, const QVector<Gathering> &gathered, int rows, int columns, Xlsx::Worksheet &to) const;
+private:
+    const Xlsx::Worksheet *m_sheet;
 };
 
-void XlsxObjectCarrier::Objects::read(const Xlsx::Worksheet &from)
+XlsxObjects::XlsxObjects(const Xlsx::Worksheet &from)
+    : m_sheet(&from)
 {
-    sheet = &from;
     for (int i = 0; i < from.imageCount(); ++i) {
         QImage image;
         Xlsx::CellRange anchor;
@@ -171,12 +152,11 @@ void XlsxObjectCarrier::Objects::read(const Xlsx::Worksheet &from)
         addOnce(unplaced, chart);
     if (kinds.contains(QStringLiteral("shape")))
         addOnce(unplaced, QStringLiteral("形状"));
-    taken.fill(false, pictures.size() + notes.size() + charts.size());
-    placed.fill(false, charts.size());
+    ready();
 }
 
-bool XlsxObjectCarrier::Objects::draw(int index, const QVector<Gathering> &gathered, int rows, int columns,
-                                      Xlsx::Worksheet &to) const
+bool XlsxObjects::drawChart(int index, const QVector<Xlsx::CellRange> &landed, int rows, int columns,
+                            Xlsx::Worksheet &to) const
 {
     const QVector<Xlsx::CellRange> &reads = charts.at(index).reads;
     const Xlsx::ChartBlockMove move = [&](const Xlsx::ChartCells &from, Xlsx::ChartCells &moved) {
@@ -184,31 +164,113 @@ bool XlsxObjectCarrier::Objects::draw(int index, const QVector<Gathering> &gathe
         if (at < 0)
             return false;
         moved.sheet = to.sheetName();
-        moved.cells = gathered.at(at).landed;
+        moved.cells = landed.at(at);
         return true;
     };
-    return Xlsx::drawSheetChart(*sheet, index, to, rows, columns, move);
+    return Xlsx::drawSheetChart(*m_sheet, index, to, rows, columns, move);
 }
 
-XlsxObjectCarrier::XlsxObjectCarrier(const SheetDoc &source)
-    : XlsxObjectCarrier(source.m_fileType == SheetDoc::XlsxType && source.m_xlsx ? source.m_xlsx->currentWorksheet()
-                                                                                 : nullptr)
+// Without a target the call alone must hold a chart's cells.
+bool XlsxObjects::carryChartAlone(int index, const BlockPlacement &placement, int row, int column, Xlsx::Worksheet *to)
+{
+    if (!charts.at(index).readable)
+        return true;
+    Target alone;
+    QStringList skipped;
+    return !gatherChart(index, placement, row, column, to, alone, skipped) || !skipped.isEmpty();
+}
+
+} // namespace
+
+Xlsx::CellRange BlockPlacement::now(const Xlsx::CellRange &cells) const
+{
+    if (shifts.isEmpty())
+        return cells;
+    return Xlsx::CellRange(lineAfter(shifts, true, cells.firstRow()), lineAfter(shifts, false, cells.firstColumn()),
+                           lineAfter(shifts, true, cells.lastRow()), lineAfter(shifts, false, cells.lastColumn()));
+}
+
+bool BlockPlacement::place(const Xlsx::CellRange &anchor, int &row, int &column) const
+{
+    const Xlsx::CellRange at = now(Xlsx::CellRange(anchor.firstRow(), anchor.firstColumn(), anchor.firstRow(),
+                                                   anchor.firstColumn()));
+    if (!at.isValid() || !range.contains(at.firstRow(), at.firstColumn()))
+        return false;
+    row = std::clamp(at.firstRow() + rowShift, 1, Xlsx::MaxRows);
+    column = std::clamp(at.firstColumn() + columnShift, 1, Xlsx::MaxColumns);
+    return true;
+}
+
+void CarriedObjects::ready()
+{
+    taken.fill(false, pictures.size() + notes.size() + charts.size() + others.size());
+    placed.fill(false, charts.size());
+}
+
+bool CarriedObjects::gatherChart(int index, const BlockPlacement &placement, int row, int column,
+                                 Xlsx::Worksheet *to, Target &into, QStringList &skipped)
+{
+    const Chart &drawn = charts.at(index);
+    QVector<Gathering> &gathered = into.gathering[index];
+    gathered.resize(drawn.reads.size());
+    bool complete = true;
+    for (int r = 0; r < drawn.reads.size(); ++r) {
+        gathered[r].gather(placement.now(drawn.reads.at(r)), placement.range, placement.rowShift,
+                           placement.columnShift);
+        complete = complete && gathered.at(r).landed.isValid();
+    }
+    if (!complete)
+        return false;
+    // It moves as the first block it reads did; one reading no cells moves as its top-left cell did.
+    const int rows = drawn.reads.isEmpty() ? row - drawn.anchor.firstRow()
+                                           : gathered.first().landed.firstRow() - drawn.reads.first().firstRow();
+    const int columns = drawn.reads.isEmpty() ? column - drawn.anchor.firstColumn()
+                                              : gathered.first().landed.firstColumn() - drawn.reads.first().firstColumn();
+    QVector<Xlsx::CellRange> landed;
+    for (const Gathering &block : qAsConst(gathered))
+        landed.append(block.landed);
+    if (to && !drawChart(index, landed, rows, columns, *to))
+        addOnce(skipped, chart);
+    taken[pictures.size() + notes.size() + index] = true;
+    into.done.insert(index);
+    into.gathering.remove(index);
+    return true;
+}
+
+ObjectCarrier::ObjectCarrier(const SheetDoc &source)
+{
+    if (source.m_fileType == SheetDoc::XlsType && source.m_xlsSheet) {
+        d = SheetDocXls::xlsObjects(*source.m_xlsSheet);
+    } else if (source.m_fileType == SheetDoc::XlsxType && source.m_xlsx) {
+        if (const Xlsx::Worksheet *sheet = source.m_xlsx->currentWorksheet())
+            d = std::make_unique<XlsxObjects>(*sheet);
+    }
+}
+
+ObjectCarrier::ObjectCarrier(const QByteArray &file, int sheet)
+    : d(SheetDocXls::xlsObjects(file, sheet))
 {
 }
 
-XlsxObjectCarrier::XlsxObjectCarrier(const Xlsx::Worksheet *sheet)
-    : d(std::make_unique<Objects>())
+ObjectCarrier::ObjectCarrier(const Xlsx::Worksheet *sheet)
 {
     if (sheet)
-        d->read(*sheet);
+        d = std::make_unique<XlsxObjects>(*sheet);
 }
 
-XlsxObjectCarrier::~XlsxObjectCarrier() = default;
+ObjectCarrier::ObjectCarrier(std::unique_ptr<CarriedObjects> objects)
+    : d(std::move(objects))
+{
+}
 
-bool XlsxObjectCarrier::isEmpty() const { return d->taken.isEmpty() && d->unplaced.isEmpty(); }
+ObjectCarrier::~ObjectCarrier() = default;
 
-QStringList XlsxObjectCarrier::carry(const QVector<SheetDocXls::Source::Shift> &shifts, const Xlsx::CellRange &range,
-                                     int rowShift, int columnShift, Xlsx::Worksheet *to, quint64 target)
+bool ObjectCarrier::isEmpty() const { return !d || (d->taken.isEmpty() && d->unplaced.isEmpty()); }
+
+bool ObjectCarrier::failed() const { return d && d->failed; }
+
+QStringList ObjectCarrier::carry(const QVector<SheetDocXls::Source::Shift> &shifts, const Xlsx::CellRange &range,
+                                 int rowShift, int columnShift, Xlsx::Worksheet *to, quint64 target)
 {
     QStringList skipped;
     if (isEmpty())
@@ -217,25 +279,10 @@ QStringList XlsxObjectCarrier::carry(const QVector<SheetDocXls::Source::Shift> &
         skipped = d->unplaced;
         d->unplacedGiven = true;
     }
-    const auto now = [&shifts](const Xlsx::CellRange &cells) {
-        if (shifts.isEmpty())
-            return cells;
-        return Xlsx::CellRange(lineAfter(shifts, true, cells.firstRow()), lineAfter(shifts, false, cells.firstColumn()),
-                               lineAfter(shifts, true, cells.lastRow()), lineAfter(shifts, false, cells.lastColumn()));
-    };
-    // The top-left cell of an object in the copy (kept on the sheet), or false when the call does not copy it.
-    const auto place = [&](const Xlsx::CellRange &anchor, int &row, int &column) {
-        const Xlsx::CellRange at = now(Xlsx::CellRange(anchor.firstRow(), anchor.firstColumn(), anchor.firstRow(),
-                                                       anchor.firstColumn()));
-        if (!at.isValid() || !range.contains(at.firstRow(), at.firstColumn()))
-            return false;
-        row = std::clamp(at.firstRow() + rowShift, 1, Xlsx::MaxRows);
-        column = std::clamp(at.firstColumn() + columnShift, 1, Xlsx::MaxColumns);
-        return true;
-    };
+    const BlockPlacement placement{shifts, range, rowShift, columnShift};
     int index = 0, row = 0, column = 0;
-    for (const Objects::Picture &shown : qAsConst(d->pictures)) {
-        if (place(shown.anchor, row, column)) {
+    for (const CarriedObjects::Picture &shown : qAsConst(d->pictures)) {
+        if (placement.place(shown.anchor, row, column)) {
             d->taken[index] = true;
             const Xlsx::CellRange anchor(row, column, std::min(row + shown.anchor.rowCount() - 1, Xlsx::MaxRows),
                                          std::min(column + shown.anchor.columnCount() - 1, Xlsx::MaxColumns));
@@ -245,73 +292,74 @@ QStringList XlsxObjectCarrier::carry(const QVector<SheetDocXls::Source::Shift> &
         ++index;
     }
     for (const Xlsx::Note &written : qAsConst(d->notes)) {
-        if (place(Xlsx::CellRange(written.row, written.column, written.row, written.column), row, column)) {
+        if (placement.place(Xlsx::CellRange(written.row, written.column, written.row, written.column), row, column)) {
             d->taken[index] = true;
             if (to && !Xlsx::addNote(to, row, column, written.author, written.text, written.shown))
                 addOnce(skipped, note);
         }
         ++index;
     }
-    // Without a target the call alone must hold a chart's cells.
-    Objects::Target alone;
-    Objects::Target &into = target ? d->targets[target] : alone;
-    for (int k = 0; k < d->charts.size(); ++k, ++index) {
-        const Objects::Chart &drawn = d->charts.at(k);
-        const bool here = drawn.anchor.isValid() && place(drawn.anchor, row, column);
-        if (!target) {
-            if (!here)
-                continue;
-            d->taken[index] = true;
-            if (!drawn.readable) {
-                addOnce(skipped, chart);
-                continue;
+    const int firstChart = index;
+    const auto carryOthers = [&] {
+        int other = firstChart + d->charts.size();
+        for (const CarriedObjects::Other &held : qAsConst(d->others)) {
+            if (placement.place(held.anchor, row, column)) {
+                d->taken[other] = true;
+                const Xlsx::CellRange anchor(row, column, std::min(row + held.anchor.rowCount() - 1, Xlsx::MaxRows),
+                                             std::min(column + held.anchor.columnCount() - 1, Xlsx::MaxColumns));
+                if (!to || !held.textBox || !Xlsx::insertTextBox(to, anchor, held.text))
+                    addOnce(skipped, held.kind);
             }
-        } else {
-            d->placed[k] = d->placed[k] || here;
-            if (here)
-                into.placed.insert(k);
-            if (into.done.contains(k) || !drawn.readable || (drawn.reads.isEmpty() && !here))
+            ++other;
+        }
+    };
+    if (!target) {
+        for (int k = 0; k < d->charts.size(); ++k) {
+            const CarriedObjects::Chart &drawn = d->charts.at(k);
+            if (!drawn.anchor.isValid() || !placement.place(drawn.anchor, row, column))
                 continue;
-        }
-        QVector<Gathering> &gathered = into.gathering[k];
-        gathered.resize(drawn.reads.size());
-        bool complete = true;
-        for (int r = 0; r < drawn.reads.size(); ++r) {
-            gathered[r].gather(now(drawn.reads.at(r)), range, rowShift, columnShift);
-            complete = complete && gathered.at(r).landed.isValid();
-        }
-        if (!complete) {
-            if (!target)
+            d->taken[firstChart + k] = true;
+            if (d->carryChartAlone(k, placement, row, column, to))
                 addOnce(skipped, chart);
-            continue;
         }
-        // It moves as the first block it reads did; one reading no cells moves as its top-left cell did.
-        const int rows = drawn.reads.isEmpty() ? row - drawn.anchor.firstRow()
-                                               : gathered.first().landed.firstRow() - drawn.reads.first().firstRow();
-        const int columns = drawn.reads.isEmpty()
-            ? column - drawn.anchor.firstColumn()
-            : gathered.first().landed.firstColumn() - drawn.reads.first().firstColumn();
-        if (to && !d->draw(k, gathered, rows, columns, *to))
-            addOnce(skipped, chart);
-        d->taken[index] = true;
-        into.done.insert(k);
-        into.gathering.remove(k);
+        carryOthers();
+        return skipped;
+    }
+    carryOthers();
+    CarriedObjects::Target &into = d->targets[target];
+    for (int k = 0; k < d->charts.size(); ++k) {
+        const CarriedObjects::Chart &drawn = d->charts.at(k);
+        const bool here = drawn.anchor.isValid() && placement.place(drawn.anchor, row, column);
+        d->placed[k] = d->placed[k] || here;
+        if (here)
+            into.placed.insert(k);
+        if (into.done.contains(k) || !drawn.readable || (drawn.reads.isEmpty() && !here))
+            continue;
+        d->gatherChart(k, placement, row, column, to, into, skipped);
     }
     return skipped;
 }
 
-void XlsxObjectCarrier::forget(quint64 target) { d->targets.remove(target); }
-
-bool XlsxObjectCarrier::unfinished(quint64 target) const
+void ObjectCarrier::forget(quint64 target)
 {
+    if (d)
+        d->targets.remove(target);
+}
+
+bool ObjectCarrier::unfinished(quint64 target) const
+{
+    if (!d)
+        return false;
     const auto into = d->targets.constFind(target);
     return into != d->targets.constEnd()
         && std::any_of(into->placed.cbegin(), into->placed.cend(), [&](int k) { return !into->done.contains(k); });
 }
 
-QStringList XlsxObjectCarrier::missed(QStringList *placed) const
+QStringList ObjectCarrier::missed(QStringList *placed) const
 {
     QStringList kinds;
+    if (isEmpty())
+        return kinds;
     int index = 0;
     for (int k = 0; k < d->pictures.size(); ++k)
         if (!d->taken.at(index++))
@@ -322,6 +370,9 @@ QStringList XlsxObjectCarrier::missed(QStringList *placed) const
     for (int k = 0; k < d->charts.size(); ++k)
         if (!d->taken.at(index++))
             addOnce(placed && d->placed.at(k) ? *placed : kinds, chart);
+    for (const CarriedObjects::Other &held : qAsConst(d->others))
+        if (!d->taken.at(index++))
+            addOnce(kinds, held.kind);
     if (!d->unplacedGiven)
         for (const QString &kind : qAsConst(d->unplaced))
             addOnce(kinds, kind);

@@ -8,6 +8,10 @@
 class SheetDoc;
 namespace Xlsx {
 class Workbook;
+class Worksheet;
+}
+namespace Xls {
+struct SheetProtection;
 }
 
 namespace SheetDocPrivate {
@@ -61,5 +65,9 @@ void warnUncomputed(SheetDoc &warner, const SheetDoc &doc, int row, int col, Fat
 // sheet, no other workbook, no table and no defined name. Copied in place with its whole sheet (references naming
 // the sheet itself renamed to the copy), it reads what it read before.
 bool readsOnlyItsSheet(const QString &formula, const QString &sheetName);
+
+// Protects `to` as an xls sheet's protection records protect it, with the same password hash; nothing for a sheet
+// not protected.
+void protectAsXlsSheet(const Xls::SheetProtection &protection, Xlsx::Worksheet &to);
 
 } // namespace SheetDocPrivate

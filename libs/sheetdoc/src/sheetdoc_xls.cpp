@@ -436,12 +436,6 @@ QString kindName(Xls::ObjectKind kind)
     }
 }
 
-void addOnce(QStringList &kinds, const QString &kind)
-{
-    if (!kinds.contains(kind))
-        kinds.append(kind);
-}
-
 // Where the objects of a sheet go: the line a line of the file's sheet is now at after `shifts` (0 when deleted),
 // then the part of the sheet copied and how far it moves.
 struct Placement {
@@ -594,89 +588,14 @@ MovedCells movedBy(const Placement &placement)
     return [&placement](const std::string &cells) { return placement.movedCells(cells); };
 }
 
-// Puts the objects that go by `placement` into `to` (if any); `taken` marks each one that goes (pictures, notes,
-// then the others). Gives the kinds not converted. Without `charts` the charts are left to the caller.
-QStringList putObjects(const Xls::SheetObjects &objects, const Placement &placement, Xlsx::Worksheet *to,
-                       QVector<bool> *taken, bool charts = true)
-{
-    QStringList skipped;
-    int index = 0;
-    const auto take = [&](const Xls::ObjectCorner &corner, int &row, int &column) {
-        row = corner.row + 1;
-        column = corner.column + 1;
-        const bool goes = placement.place(row, column);
-        if (goes && taken)
-            (*taken)[index] = true;
-        ++index;
-        return goes;
-    };
-    int row = 0, column = 0;
-    for (const Xls::Picture &picture : objects.pictures) {
-        if (!take(picture.from, row, column) || !to)
-            continue;
-        const QByteArray bytes(reinterpret_cast<const char *>(picture.bytes.data()), int(picture.bytes.size()));
-        if (!to->insertImage(anchorOf(picture.from, picture.to, row, column), bytes))
-            addOnce(skipped, QStringLiteral("图片"));
-    }
-    for (const Xls::Note &note : objects.notes) {
-        if (!take({uint16_t(note.column), 0, uint16_t(note.row), 0}, row, column) || !to)
-            continue;
-        if (!Xlsx::addNote(to, row, column, QString::fromStdString(note.author), QString::fromStdString(note.text),
-                           note.shown))
-            addOnce(skipped, QStringLiteral("批注"));
-    }
-    if (!charts)
-        index += int(objects.charts.size());
-    for (size_t k = 0; charts && k < objects.charts.size(); ++k) {
-        const Xls::Chart &chart = objects.charts[k];
-        if (!take(chart.from, row, column))
-            continue;
-        Xlsx::Chart drawn;
-        if (!to || !chartOf(chart, placement.sheet, movedBy(placement), placement.wholeSheet(), to->sheetName(), drawn)
-            || !Xlsx::insertChart(to, anchorOf(chart.from, chart.to, row, column), drawn))
-            addOnce(skipped, QStringLiteral("图表"));
-    }
-    for (const Xls::OtherObject &other : objects.others) {
-        if (!take(other.from, row, column))
-            continue;
-        if (!to || other.kind != Xls::ObjectKind::TextBox
-            || !Xlsx::insertTextBox(to, anchorOf(other.from, other.to, row, column), QString::fromStdString(other.text)))
-            addOnce(skipped, kindName(other.kind));
-    }
-    return skipped;
-}
-
 const Xlsx::CellRange wholeSheet(1, 1, Xlsx::MaxRows, Xlsx::MaxColumns);
 
 } // namespace
 
-// The charts of the sheet as blocks copied under targets gather their cells.
-struct SheetDocXls::XlsObjectCarrier::Charts {
-    // A reference of a chart to its own sheet.
-    struct Reference {
-        std::string cells; // as the file has it ("$D$2:$D$10")
-        Xlsx::CellRange area;
-    };
-    // For each chart, its references to its own sheet, each once, first the one it moves by (its first series'
-    // values, categories, then name, as copyXlsCharts takes them); empty for a chart that cannot be drawn from
-    // blocks (it reads another sheet or cells it does not name clearly). `plain` marks a chart reading no cells.
-    QVector<QVector<Reference>> references;
-    QVector<bool> plain;
-    QVector<bool> placed; // a call under a target copied the chart's top-left cell
-
-    // Where the cells of one reference landed in one target.
-    using Gathering = SheetDocObjects::Gathering;
-    struct Target {
-        QSet<int> done; // charts drawn (or named as not converted) into it
-        QSet<int> placed; // charts whose top-left cell a block copied into it
-        QHash<int, QHash<int, Gathering>> charts; // by chart, then by reference
-    };
-    QHash<quint64, Target> targets;
-};
-
 QStringList SheetDocXls::copyXlsObjects(const Xls::Worksheet &from, Xlsx::Worksheet &to)
 {
-    return putObjects(from.objects(), Placement{nullptr, wholeSheet, 0, 0, from.name()}, &to, nullptr);
+    SheetDocObjects::ObjectCarrier carrier(xlsObjects(from));
+    return carrier.carry({}, wholeSheet, 0, 0, &to);
 }
 
 int SheetDocXls::copyXlsCharts(const Xls::Worksheet &from, Xlsx::Worksheet &to, const CellPlace &place)
@@ -708,7 +627,15 @@ int SheetDocXls::copyXlsCharts(const Xls::Worksheet &from, Xlsx::Worksheet &to, 
     return missed;
 }
 
-QStringList SheetDocXls::addXlsChartSheets(const Xls::Workbook &from, Xlsx::Workbook &to, const XlsSheetOf &sheetOf)
+namespace {
+
+// Builds the chart sheets of `from` into `to` whose series read only sheets `sheetOf` gives, each named by `nameOf`
+// (its own name, and the model's sheet standing for the file's sheet it follows or reads first), after the sheet read
+// from the file's sheet before it and after the chart sheet built before it. Gives, in tab order, the names of
+// those it did not build among the ones `ours` says belong to `to`.
+QStringList buildXlsChartSheets(const Xls::Workbook &from, Xlsx::Workbook &to, const SheetDocXls::XlsSheetOf &sheetOf,
+                                const std::function<QString(const QString &name, const Xlsx::AbstractSheet *beside)> &nameOf,
+                                const std::function<bool(const Xls::ChartSheet &)> &ours, int first = 0)
 {
     const auto indexIn = [&to](const Xlsx::AbstractSheet *sheet) {
         for (int i = 0; i < to.sheetCount(); ++i)
@@ -723,17 +650,15 @@ QStringList SheetDocXls::addXlsChartSheets(const Xls::Workbook &from, Xlsx::Work
                 return sheetOf(int(i));
         return nullptr;
     };
-    // A model some of the file's sheets were deleted from (a copy trimmed to one sheet) has lost its chart sheets as
-    // well: whatever deleted every other sheet would have deleted them had it seen them.
-    for (int i = 0; i < from.sheetCount(); ++i)
-        if (!sheetOf(i))
-            return {};
     QStringList missed;
-    int next = 0; // the place after the chart sheet built last
+    int next = first; // the place after the chart sheet built last
     for (const Xls::ChartSheet &chartSheet : from.chartSheets()) {
+        if (!ours(chartSheet))
+            continue;
         const QString name = QString::fromStdString(chartSheet.name);
         Xlsx::Chart chart;
         bool drawn = chartSheet.drawn && chartOf(chartSheet.chart, std::string(), {}, true, QString(), chart);
+        const Xlsx::AbstractSheet *firstRead = nullptr;
         // Its series read the sheets as the model names them now.
         for (int k = 0; drawn && k < chart.series.size(); ++k) {
             const Xls::ChartSeries &series = chartSheet.chart.series[size_t(k)];
@@ -748,26 +673,91 @@ QStringList SheetDocXls::addXlsChartSheets(const Xls::Workbook &from, Xlsx::Work
                     drawn = false;
                     break;
                 }
+                if (!firstRead)
+                    firstRead = read;
                 *text = QLatin1Char('\'') + read->sheetName().replace(QLatin1Char('\''), QLatin1String("''"))
                     + QStringLiteral("'!") + QString::fromStdString(reference->cells);
             }
         }
         int at = next;
+        const Xlsx::AbstractSheet *before = nullptr;
         for (int k = chartSheet.after - 1; k >= 0; --k)
-            if (const int before = indexIn(sheetOf(k)); before >= 0) {
-                at = std::max(at, before + 1);
+            if (const int index = indexIn(sheetOf(k)); index >= 0) {
+                at = std::max(at, index + 1);
+                before = sheetOf(k);
                 break;
             }
         const Xlsx::AbstractSheet::SheetState state = chartSheet.visibility == Xls::SheetVisibility::Visible
             ? Xlsx::AbstractSheet::SS_Visible
             : chartSheet.visibility == Xls::SheetVisibility::Hidden ? Xlsx::AbstractSheet::SS_Hidden
                                                                     : Xlsx::AbstractSheet::SS_VeryHidden;
-        if (drawn && Xlsx::addChartSheet(to, at, name, chart, state))
+        if (drawn && Xlsx::addChartSheet(to, at, nameOf(name, before ? before : firstRead), chart, state))
             next = at + 1;
         else
             missed.append(name);
     }
     return missed;
+}
+
+} // namespace
+
+QStringList SheetDocXls::addXlsChartSheets(const Xls::Workbook &from, Xlsx::Workbook &to, const XlsSheetOf &sheetOf)
+{
+    // A model some of the file's sheets were deleted from (a copy trimmed to one sheet) has lost its chart sheets as
+    // well: whatever deleted every other sheet would have deleted them had it seen them.
+    for (int i = 0; i < from.sheetCount(); ++i)
+        if (!sheetOf(i))
+            return {};
+    return buildXlsChartSheets(
+        from, to, sheetOf, [](const QString &name, const Xlsx::AbstractSheet *) { return name; },
+        [](const Xls::ChartSheet &) { return true; });
+}
+
+QStringList SheetDocXls::addCopiedXlsChartSheets(const QString &path, Xlsx::Workbook &to, const XlsSheetOf &sheetOf)
+{
+    const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::open(QFile::encodeName(path).toStdString());
+    if (!book || book->chartSheetNames().empty())
+        return {};
+    const auto copied = [&](const std::string &name) {
+        const std::vector<Xls::SheetInfo> &sheets = book->sheets();
+        for (size_t i = 0; i < sheets.size(); ++i)
+            if (sheets[i].name == name)
+                return sheetOf(int(i)) != nullptr;
+        return false;
+    };
+    // One reading a sheet copied here belongs here; one whose chart is not read, with the sheet it follows.
+    const auto ours = [&](const Xls::ChartSheet &chartSheet) {
+        if (!chartSheet.drawn)
+            return sheetOf(std::max(chartSheet.after - 1, 0)) != nullptr;
+        for (const Xls::ChartSeries &series : chartSheet.chart.series)
+            for (const Xls::ChartReference *reference : {&series.values, &series.categories, &series.nameCell})
+                if (!reference->empty() && copied(reference->sheet))
+                    return true;
+        return false;
+    };
+    // Named as the copy beside it was: the prefix and suffix its name got around the sheet's own.
+    const auto nameOf = [&](const QString &name, const Xlsx::AbstractSheet *beside) {
+        QString wanted = name;
+        if (beside) {
+            for (int i = 0; i < book->sheetCount(); ++i) {
+                const QString own = QString::fromStdString(book->sheetName(i));
+                const int at = int(beside->sheetName().indexOf(own));
+                if (sheetOf(i) == beside && at >= 0) {
+                    wanted = beside->sheetName().left(at) + name + beside->sheetName().mid(at + own.size());
+                    break;
+                }
+            }
+        }
+        return SheetDoc::copySheetName(wanted.left(31), to.sheetNames());
+    };
+    // Those before every copied sheet go before the first copy.
+    int first = to.sheetCount();
+    for (int i = 0; i < book->sheetCount(); ++i)
+        if (const Xlsx::AbstractSheet *copy = sheetOf(i))
+            for (int k = 0; k < to.sheetCount(); ++k)
+                if (to.sheet(k) == copy)
+                    first = std::min(first, k);
+    return buildXlsChartSheets(*book, to, sheetOf, nameOf, ours, first);
 }
 
 bool SheetDocXls::addXlsChartSheets(const QByteArray &file, Xlsx::Workbook &to, const XlsSheetOf &sheetOf,
@@ -788,154 +778,112 @@ bool SheetDocXls::copyXlsObjects(const QByteArray &file, int sheet, Xlsx::Worksh
     return true;
 }
 
-SheetDocXls::XlsObjectCarrier::XlsObjectCarrier(const SheetDoc &source)
-{
-    if (source.m_fileType == SheetDoc::XlsType && source.m_xlsSheet && source.m_xlsSheet->hasObjects()) {
-        m_sheet = source.m_xlsSheet->name();
-        take(source.m_xlsSheet->objects());
-    }
-}
+namespace {
 
-SheetDocXls::XlsObjectCarrier::XlsObjectCarrier(const QByteArray &file, int sheet)
+// The objects of an xls sheet: its charts are drawn from the chart records the file holds.
+class XlsObjects : public SheetDocObjects::CarriedObjects
 {
-    const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::openFromMemory(file.constData(), size_t(file.size()));
-    const std::unique_ptr<Xls::Worksheet> read = book ? book->worksheet(sheet) : nullptr;
-    m_failed = !read || read->parse() != Xls::ParseResult::Ok;
-    if (!m_failed && read->hasObjects()) {
-        m_sheet = read->name();
-        take(read->objects());
-    }
-}
+public:
+    XlsObjects(Xls::SheetObjects objects, std::string sheet);
 
-SheetDocXls::XlsObjectCarrier::~XlsObjectCarrier() = default;
+    bool drawChart(int index, const QVector<Xlsx::CellRange> &landed, int rows, int columns,
+                   Xlsx::Worksheet &to) const override;
+    bool carryChartAlone(int index, const SheetDocObjects::BlockPlacement &placement, int row, int column,
+                         Xlsx::Worksheet *to) override;
 
-void SheetDocXls::XlsObjectCarrier::take(Xls::SheetObjects objects)
+private:
+    Xls::SheetObjects m_objects;
+    std::string m_sheet; // the sheet's name in the file
+    // By chart, the cells of the references to its own sheet as the file gives them ("$D$2:$D$10"), each once, in
+    // the order of its `reads`.
+    QVector<QVector<std::string>> m_cells;
+};
+
+XlsObjects::XlsObjects(Xls::SheetObjects objects, std::string sheet)
+    : m_objects(std::move(objects))
+    , m_sheet(std::move(sheet))
 {
-    m_taken.fill(false, int(objects.pictures.size() + objects.notes.size() + objects.charts.size()
-                            + objects.others.size()));
-    m_charts = std::make_unique<Charts>();
-    for (const Xls::Chart &chart : objects.charts) {
-        QVector<Charts::Reference> references;
-        bool readable = true;
-        for (const Xls::ChartSeries &series : chart.series) {
+    for (const Xls::Picture &shown : m_objects.pictures)
+        pictures.append({anchorOf(shown.from, shown.to, shown.from.row + 1, shown.from.column + 1),
+                         QByteArray(reinterpret_cast<const char *>(shown.bytes.data()), int(shown.bytes.size()))});
+    for (const Xls::Note &written : m_objects.notes)
+        notes.append({written.row + 1, written.column + 1, QString::fromStdString(written.author),
+                      QString::fromStdString(written.text), written.shown});
+    for (const Xls::Chart &drawn : m_objects.charts) {
+        // Its references to its own sheet, first the one it moves by (its first series' values, categories, then
+        // name, as copyXlsCharts takes them).
+        Chart kept;
+        kept.anchor = anchorOf(drawn.from, drawn.to, drawn.from.row + 1, drawn.from.column + 1);
+        QVector<std::string> cells;
+        for (const Xls::ChartSeries &series : drawn.series) {
             for (const Xls::ChartReference *reference : {&series.values, &series.categories, &series.nameCell}) {
                 if (reference->empty())
                     continue;
                 const Xlsx::CellRange area(QString::fromStdString(reference->cells).remove(QLatin1Char('$')));
-                readable = readable && reference->sheet == m_sheet && area.isValid();
-                if (std::none_of(references.cbegin(), references.cend(),
-                                 [&](const Charts::Reference &known) { return known.cells == reference->cells; }))
-                    references.append({reference->cells, area});
+                kept.readable = kept.readable && reference->sheet == m_sheet && area.isValid();
+                if (!cells.contains(reference->cells)) {
+                    cells.append(reference->cells);
+                    kept.reads.append(area);
+                }
             }
         }
-        m_charts->plain.append(references.isEmpty());
-        m_charts->references.append(readable ? references : QVector<Charts::Reference>());
+        charts.append(kept);
+        m_cells.append(cells);
     }
-    m_charts->placed.fill(false, int(objects.charts.size()));
-    m_objects = std::make_shared<const Xls::SheetObjects>(std::move(objects));
+    for (const Xls::OtherObject &other : m_objects.others)
+        others.append({anchorOf(other.from, other.to, other.from.row + 1, other.from.column + 1), kindName(other.kind),
+                       other.kind == Xls::ObjectKind::TextBox, QString::fromStdString(other.text)});
+    ready();
 }
 
-bool SheetDocXls::XlsObjectCarrier::isEmpty() const { return m_taken.isEmpty(); }
-
-QStringList SheetDocXls::XlsObjectCarrier::carry(const QVector<Source::Shift> &shifts, const Xlsx::CellRange &range,
-                                                int rowShift, int columnShift, Xlsx::Worksheet *to, quint64 target)
+bool XlsObjects::drawChart(int index, const QVector<Xlsx::CellRange> &landed, int rows, int columns,
+                           Xlsx::Worksheet &to) const
 {
-    if (isEmpty())
-        return {};
-    const Placement placement{shifts.isEmpty() ? nullptr : &shifts, range, rowShift, columnShift, m_sheet};
-    QStringList skipped = putObjects(*m_objects, placement, to, &m_taken, target == 0);
-    if (target == 0)
-        return skipped;
-    Charts::Target &into = m_charts->targets[target];
-    const int first = int(m_objects->pictures.size() + m_objects->notes.size());
-    for (int k = 0; k < int(m_objects->charts.size()); ++k) {
-        const Xls::Chart &chart = m_objects->charts[size_t(k)];
-        int row = chart.from.row + 1, column = chart.from.column + 1;
-        const bool placedHere = placement.place(row, column);
-        m_charts->placed[k] = m_charts->placed[k] || placedHere;
-        if (placedHere)
-            into.placed.insert(k);
-        const QVector<Charts::Reference> &references = m_charts->references.at(k);
-        if (into.done.contains(k) || (references.isEmpty() && !(m_charts->plain.at(k) && placedHere)))
-            continue;
-        // The parts of its references this block copies, then whether each has landed whole.
-        QHash<int, Charts::Gathering> &gathered = into.charts[k];
-        bool complete = true;
-        for (int r = 0; r < references.size(); ++r) {
-            Charts::Gathering &gathering = gathered[r];
-            const Xlsx::CellRange &cells = references.at(r).area;
-            const auto line = [&](bool rows, int at) {
-                return placement.shifts ? Placement::lineAfter(*placement.shifts, rows, at) : at;
-            };
-            gathering.gather(Xlsx::CellRange(line(true, cells.firstRow()), line(false, cells.firstColumn()),
-                                             line(true, cells.lastRow()), line(false, cells.lastColumn())),
-                             range, rowShift, columnShift);
-            complete = complete && gathering.landed.isValid();
-        }
-        if (!complete)
-            continue;
-        // Every cell it reads is in `to`: it goes beside them, moved as its first reference was.
-        if (!references.isEmpty()) {
-            const Xlsx::CellRange &from = references.first().area, &landed = gathered.value(0).landed;
-            row = std::clamp(chart.from.row + 1 + landed.firstRow() - from.firstRow(), 1, Xlsx::MaxRows);
-            column = std::clamp(chart.from.column + 1 + landed.firstColumn() - from.firstColumn(), 1, Xlsx::MaxColumns);
-        }
-        const MovedCells moved = [&](const std::string &cells) {
-            for (int r = 0; r < references.size(); ++r) {
-                if (references.at(r).cells == cells)
-                    return gathered.value(r).landed.toString(true, true);
-            }
-            return QString();
-        };
-        Xlsx::Chart drawn;
-        if (to
-            && (!chartOf(chart, m_sheet, moved, false, to->sheetName(), drawn)
-                || !Xlsx::insertChart(to, anchorOf(chart.from, chart.to, row, column), drawn)))
-            addOnce(skipped, QStringLiteral("图表"));
-        m_taken[first + k] = true;
-        into.done.insert(k);
-        into.charts.remove(k);
-    }
-    return skipped;
-}
-
-void SheetDocXls::XlsObjectCarrier::forget(quint64 target)
-{
-    if (m_charts)
-        m_charts->targets.remove(target);
-}
-
-bool SheetDocXls::XlsObjectCarrier::unfinished(quint64 target) const
-{
-    if (!m_charts)
-        return false;
-    const auto into = m_charts->targets.constFind(target);
-    if (into == m_charts->targets.constEnd())
-        return false;
-    return std::any_of(into->placed.cbegin(), into->placed.cend(), [&](int k) { return !into->done.contains(k); });
-}
-
-QStringList SheetDocXls::XlsObjectCarrier::missed(QStringList *placed) const
-{
-    QStringList kinds;
-    if (isEmpty())
-        return kinds;
-    int index = 0;
-    const auto note = [&](const QString &kind) {
-        if (!m_taken.at(index++))
-            addOnce(kinds, kind);
+    const Xls::Chart &chart = m_objects.charts[size_t(index)];
+    const QVector<std::string> &cells = m_cells.at(index);
+    const MovedCells moved = [&](const std::string &reference) {
+        const int at = int(cells.indexOf(reference));
+        return at < 0 ? QString() : landed.at(at).toString(true, true);
     };
-    for (size_t k = 0; k < m_objects->pictures.size(); ++k)
-        note(QStringLiteral("图片"));
-    for (size_t k = 0; k < m_objects->notes.size(); ++k)
-        note(QStringLiteral("批注"));
-    for (int k = 0; k < int(m_objects->charts.size()); ++k) {
-        if (!m_taken.at(index++))
-            addOnce(placed && m_charts->placed.at(k) ? *placed : kinds, QStringLiteral("图表"));
+    const int row = std::clamp(chart.from.row + 1 + rows, 1, Xlsx::MaxRows);
+    const int column = std::clamp(chart.from.column + 1 + columns, 1, Xlsx::MaxColumns);
+    Xlsx::Chart drawn;
+    return chartOf(chart, m_sheet, moved, false, to.sheetName(), drawn)
+        && Xlsx::insertChart(&to, anchorOf(chart.from, chart.to, row, column), drawn);
+}
+
+// A chart copied with its sheet keeps the references to other sheets; one copied with part of it must read only
+// cells of that part.
+bool XlsObjects::carryChartAlone(int index, const SheetDocObjects::BlockPlacement &placement, int row, int column,
+                                 Xlsx::Worksheet *to)
+{
+    const Xls::Chart &chart = m_objects.charts[size_t(index)];
+    const Placement moving{placement.shifts.isEmpty() ? nullptr : &placement.shifts, placement.range,
+                           placement.rowShift, placement.columnShift, m_sheet};
+    Xlsx::Chart drawn;
+    return !to || !chartOf(chart, m_sheet, movedBy(moving), moving.wholeSheet(), to->sheetName(), drawn)
+        || !Xlsx::insertChart(to, anchorOf(chart.from, chart.to, row, column), drawn);
+}
+
+} // namespace
+
+std::unique_ptr<SheetDocObjects::CarriedObjects> SheetDocXls::xlsObjects(const Xls::Worksheet &sheet)
+{
+    if (!sheet.hasObjects())
+        return nullptr;
+    return std::make_unique<XlsObjects>(sheet.objects(), sheet.name());
+}
+
+std::unique_ptr<SheetDocObjects::CarriedObjects> SheetDocXls::xlsObjects(const QByteArray &file, int sheet)
+{
+    const std::unique_ptr<Xls::Workbook> book = Xls::Workbook::openFromMemory(file.constData(), size_t(file.size()));
+    const std::unique_ptr<Xls::Worksheet> read = book ? book->worksheet(sheet) : nullptr;
+    if (!read || read->parse() != Xls::ParseResult::Ok) {
+        auto unread = std::make_unique<XlsObjects>(Xls::SheetObjects(), std::string());
+        unread->failed = true;
+        return unread;
     }
-    for (const Xls::OtherObject &other : m_objects->others)
-        note(kindName(other.kind));
-    return kinds;
+    return xlsObjects(*read);
 }
 
 // The sheet's pictures and notes into the writer; each other object of its drawing, and a picture in a format the

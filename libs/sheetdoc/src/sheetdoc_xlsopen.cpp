@@ -2,6 +2,7 @@
 // conversion of SheetDoc, every format field of each cell, sheet states, hidden rows and columns, the active sheet
 // and the date system are kept, so that a save in xls writes back what was read.
 #include "sheetdoc_xls.h"
+#include "sheetdoc_p.h"
 
 #include "xls.h"
 #include "xlsencryption.h"
@@ -9,6 +10,7 @@
 #include "xlsxworkbook.h"
 #include "xlsxdocument.h"
 #include "xlsxformulablocks.h"
+#include "xlsxsheetprotection.h"
 #include "xlsxworksheet.h"
 
 #include <QColor>
@@ -160,6 +162,41 @@ void setPrintName(Xlsx::Document &document, const Xls::Workbook::DefinedName &na
 
 } // namespace
 
+void SheetDocPrivate::protectAsXlsSheet(const Xls::SheetProtection &protection, Xlsx::Worksheet &to)
+{
+    if (!protection.sheet)
+        return;
+    QVector<QPair<QString, QString>> attributes;
+    if (protection.passwordHash)
+        attributes.append({QStringLiteral("password"), QStringLiteral("%1").arg(protection.passwordHash, 4, 16, QLatin1Char('0')).toUpper()});
+    attributes.append({QStringLiteral("sheet"), QStringLiteral("1")});
+    if (protection.objects)
+        attributes.append({QStringLiteral("objects"), QStringLiteral("1")});
+    if (protection.scenarios)
+        attributes.append({QStringLiteral("scenarios"), QStringLiteral("1")});
+    if (protection.allowed) {
+        // By the bits of the allowed actions: the attributes that say an action is refused by default are turned
+        // off for an allowed one, the selections (allowed by default) turned on for a refused one.
+        static const struct {
+            int bit;
+            const char *name;
+            bool refusedByDefault;
+        } actions[] = {{2, "formatCells", true},   {3, "formatColumns", true}, {4, "formatRows", true},
+                       {5, "insertColumns", true}, {6, "insertRows", true},    {7, "insertHyperlinks", true},
+                       {8, "deleteColumns", true}, {9, "deleteRows", true},    {10, "selectLockedCells", false},
+                       {11, "sort", true},         {12, "autoFilter", true},   {13, "pivotTables", true},
+                       {14, "selectUnlockedCells", false}};
+        for (const auto &action : actions) {
+            const bool allowed = (*protection.allowed >> action.bit) & 1;
+            if (action.refusedByDefault && allowed)
+                attributes.append({QLatin1String(action.name), QStringLiteral("0")});
+            else if (!action.refusedByDefault && !allowed)
+                attributes.append({QLatin1String(action.name), QStringLiteral("1")});
+        }
+    }
+    Xlsx::setSheetProtection(to, attributes);
+}
+
 bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document, Extras &extras,
                                   const QString &password)
 {
@@ -278,6 +315,7 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
                 out->setRowHidden(r + 1, true);
         }
         out->setPageSetup(pageSetupOf(sheet->pageSetup()));
+        SheetDocPrivate::protectAsXlsSheet(sheet->protection(), *out);
         for (const Xls::ColumnInfo &info : sheet->columnInfos()) {
             const int first = info.firstColumn + 1, last = std::min<int>(info.lastColumn, 255) + 1;
             if (first > last)

@@ -250,6 +250,19 @@ struct PageSetup {
     std::string footerText;
 };
 
+// A sheet's protection: PROTECT, OBJPROTECT, SCENPROTECT, PASSWORD and the enhanced protection of a FEATHEADR.
+struct SheetProtection {
+    bool sheet = false;     // the cells are protected
+    bool objects = false;   // the drawing objects are
+    bool scenarios = false; // the scenarios are
+    uint16_t passwordHash = 0; // the 16-bit hash of its password; 0 for none
+    // What users may still do, as the FEATHEADR gives it (bit 0 objects, 1 scenarios, 2 format cells, 3 format
+    // columns, 4 format rows, 5 insert columns, 6 insert rows, 7 insert hyperlinks, 8 delete columns, 9 delete rows,
+    // 10 select locked cells, 11 sort, 12 use the autofilter, 13 pivot tables, 14 select unlocked cells), when the
+    // file gives it.
+    std::optional<uint32_t> allowed;
+};
+
 // MERGEDCELLS entry, inclusive.
 struct MergedRange {
     int firstRow = 0;
@@ -482,6 +495,7 @@ public:
     int defaultColumnWidth() const;            // DEFCOLWIDTH in characters; 8 when the sheet has none
 
     const PageSetup &pageSetup() const;
+    const SheetProtection &protection() const;
     // Merged ranges sorted by top-left cell (row, then column).
     const std::vector<MergedRange> &mergedRanges() const;
     // The sheet holds notes, drawing objects or embedded charts.

@@ -59,6 +59,11 @@ constexpr uint16_t Header = 0x0014;
 constexpr uint16_t Footer = 0x0015;
 constexpr uint16_t PrintGridlines = 0x002B;
 constexpr uint16_t PrintHeaders = 0x002A;
+constexpr uint16_t Protect = 0x0012;
+constexpr uint16_t Password = 0x0013;
+constexpr uint16_t ObjProtect = 0x0063;
+constexpr uint16_t ScenProtect = 0x00DD;
+constexpr uint16_t FeatHeadr = 0x0867;
 } // namespace Record
 
 constexpr uint16_t Biff8Version = 0x0600;

@@ -137,6 +137,7 @@ struct WorksheetData {
     std::vector<ObjRecord> objRecords;
     std::vector<NoteRecord> noteRecords;
     PageSetup pageSetup;
+    SheetProtection protection;
     std::unordered_map<uint32_t, StoredFormula> formulas;    // by cellKey(row, column)
     std::unordered_map<uint32_t, RangeFormula> rangeFormulas; // by cellKey of the first cell
 };

@@ -454,6 +454,28 @@ void SheetParser::otherRecord(const RecordView &record)
     case Record::Footer:
         readPageSetupRecord(record, m_sheet.pageSetup);
         break;
+    case Record::Protect:
+        if (size >= 2)
+            m_sheet.protection.sheet = readU16(d) != 0;
+        break;
+    case Record::ObjProtect:
+        if (size >= 2)
+            m_sheet.protection.objects = readU16(d) != 0;
+        break;
+    case Record::ScenProtect:
+        if (size >= 2)
+            m_sheet.protection.scenarios = readU16(d) != 0;
+        break;
+    case Record::Password:
+        if (size >= 2)
+            m_sheet.protection.passwordHash = readU16(d);
+        break;
+    case Record::FeatHeadr:
+        // Its frame header (12 bytes), the feature type (2: protection), a reserved byte and the size of the data;
+        // 0xFFFFFFFF for the 4 bytes of flags.
+        if (size >= 23 && readU16(d + 12) == 2)
+            m_sheet.protection.allowed = readU32(d + 19);
+        break;
     case Record::StandardWidth:
         if (size >= 2)
             m_sheet.standardWidth = readU16(d);
@@ -708,6 +730,7 @@ int Worksheet::columnWidth(int column) const
 int Worksheet::defaultColumnWidth() const { return m_data->defaultColumnWidth; }
 const std::vector<MergedRange> &Worksheet::mergedRanges() const { return m_data->merged; }
 const PageSetup &Worksheet::pageSetup() const { return m_data->pageSetup; }
+const SheetProtection &Worksheet::protection() const { return m_data->protection; }
 bool Worksheet::hasObjects() const { return m_data->objects; }
 SheetObjects Worksheet::objects() const
 {

@@ -5,35 +5,57 @@
 
 namespace Xlsx {
 
+namespace {
+
+const QString elementName = QStringLiteral("sheetProtection");
+
+// Puts `item` in place of the sheet's protection, or where the schema gives it among the sheet's elements.
+void putProtection(WorksheetData &to, const XmlItem &item)
+{
+    for (XmlItem &existing : to.items) {
+        if (existing.name == elementName) {
+            existing = item;
+            return;
+        }
+    }
+    const int rank = worksheetElementRank(elementName);
+    int at = to.items.size();
+    for (int i = 0; i < to.items.size(); ++i) {
+        if (worksheetElementRank(to.items.at(i).name) > rank) {
+            at = i;
+            break;
+        }
+    }
+    to.items.insert(at, item);
+}
+
+} // namespace
+
 bool copySheetProtection(const Worksheet &source, Worksheet &copy)
 {
     const auto *from = dynamic_cast<const WorksheetData *>(SheetAccess::data(&source));
     auto *to = dynamic_cast<WorksheetData *>(SheetAccess::data(&copy));
     if (!from || !to || from == to)
         return false;
-    const QString name = QStringLiteral("sheetProtection");
     for (const XmlItem &item : from->items) {
-        if (item.name != name || item.raw.isEmpty())
+        if (item.name != elementName || item.raw.isEmpty())
             continue;
-        for (XmlItem &existing : to->items) {
-            if (existing.name == name) {
-                existing = item;
-                return true;
-            }
-        }
-        // In the place the schema gives it among the copy's elements.
-        const int rank = worksheetElementRank(name);
-        int at = to->items.size();
-        for (int i = 0; i < to->items.size(); ++i) {
-            if (worksheetElementRank(to->items.at(i).name) > rank) {
-                at = i;
-                break;
-            }
-        }
-        to->items.insert(at, item);
+        putProtection(*to, item);
         return true;
     }
     return false;
+}
+
+void setSheetProtection(Worksheet &sheet, const QVector<QPair<QString, QString>> &attributes)
+{
+    auto *to = dynamic_cast<WorksheetData *>(SheetAccess::data(&sheet));
+    if (!to)
+        return;
+    QString element = QLatin1Char('<') + elementName;
+    for (const auto &[name, value] : attributes)
+        element += QStringLiteral(" %1=\"%2\"").arg(name, value.toHtmlEscaped());
+    element += QStringLiteral("/>");
+    putProtection(*to, {elementName, element.toUtf8()});
 }
 
 } // namespace Xlsx

@@ -69,7 +69,7 @@ private slots:
     {
         QTest::addColumn<QString>("progId");
         QTest::addColumn<bool>("atEdge");
-        QTest::addColumn<QString>("lines");   // "Rows:2:3", "Columns:A:A" or "Range:2:2,5:5"
+        QTest::addColumn<QString>("lines");   // "Rows:2:3", "Columns:A:A", "Range:2:2,5:5" or "Union:5:5,2:2"
         QTest::addColumn<QVariantList>("insert"); // empty: delete; else the arguments of "Insert(...)"
         QTest::addColumn<bool>("answer");
         QTest::addColumn<Facts>("expected");
@@ -105,6 +105,11 @@ private slots:
                                                             {"links", "F10"},
                                                             {"names", "Data=Sheet1!$A$4:$A$8"},
                                                             {"red", ""}};
+            row("delete rows 5 and 2 joined by Union") << false << "Union:5:5,2:2" << QVariantList() << true
+                                                       << Facts{{"A", "None,None,None,6,7,8,9,10,None,None,None,None"},
+                                                                {"B1", "=SUM(A4:A8)"},
+                                                                {"merges", "B3:C4"},
+                                                                {"names", "Data=Sheet1!$A$4:$A$8"}};
             row("delete columns A and C in one call") << false << "Range:C:C,A:A" << QVariantList() << true
                                                       << Facts{{"Sheet2!A1", "=Sheet1!A7"}, {"links", "D12"},
                                                                {"merges", "A4:A6"}, {"cf", "B5:B9"}, {"dv", "B5:B9"},
@@ -156,10 +161,18 @@ private slots:
         QAxObject *sheet = book->querySubObject("Sheets")->querySubObject("Item(int)", 1);
         const QString kind = lines.section(':', 0, 0);
         const QString text = lines.section(':', 1);
-        QAxObject *range = sheet->querySubObject(kind == "Rows"      ? "Rows(const QString&)"
-                                                 : kind == "Columns" ? "Columns(const QString&)"
-                                                                     : "Range(const QString&)",
-                                                 text);
+        QAxObject *range = nullptr;
+        if (kind == "Union") {
+            QList<QVariant> parts;
+            for (const QString &part : text.split(','))
+                parts.append(sheet->querySubObject("Rows(const QString&)", part)->asVariant());
+            range = app.querySubObject("Union(QVariant, QVariant)", parts);
+        } else {
+            range = sheet->querySubObject(kind == "Rows"      ? "Rows(const QString&)"
+                                          : kind == "Columns" ? "Columns(const QString&)"
+                                                              : "Range(const QString&)",
+                                          text);
+        }
         QVERIFY(range);
         QVariant result;
         if (insert.isEmpty())
@@ -343,7 +356,7 @@ private slots:
 
     // Only whole rows and whole columns are inserted or deleted; a block of cells refuses and nothing changes, and
     // so do blocks named together that are not all whole rows or all whole columns. An address of several blocks
-    // longer than the suites take (255 characters) names nothing.
+    // longer than the suites take (255 characters) names nothing. Union takes two to thirty ranges of one sheet.
     void blocksAreRefused()
     {
         const QString file = copyOf(plain);
@@ -364,6 +377,20 @@ private slots:
             many.append(QStringLiteral("%1:%1").arg(row));
         QVERIFY(!sheet->querySubObject("Range(const QString &)", many.join(',')));
         QVERIFY(sheet->querySubObject("Range(const QString &)", many.mid(0, 28).join(',')));
+        QAxObject *other = book->querySubObject("Sheets")->querySubObject("Item(int)", 2);
+        const QVariant row7 = sheet->querySubObject("Rows(const QString&)", "7:7")->asVariant();
+        QList<QVariant> one{row7};
+        QList<QVariant> twoSheets{row7, other->querySubObject("Rows(const QString&)", "7:7")->asVariant()};
+        QList<QVariant> notARange{row7, other->asVariant()};
+        QList<QVariant> tooMany;
+        for (int i = 0; i < 31; ++i)
+            tooMany.append(row7);
+        QVERIFY(!app.querySubObject("Union(QVariant)", one));
+        QVERIFY(!app.querySubObject("Union(QVariant, QVariant)", twoSheets));
+        QVERIFY(!app.querySubObject("Union(QVariant, QVariant)", notARange));
+        QVERIFY(!app.querySubObject("Union", tooMany));
+        tooMany.removeLast();
+        QVERIFY(app.querySubObject("Union", tooMany));
         QCOMPARE(sheet->querySubObject("Range(const QString &)", "A5")->property("Value"), QVariant(5.0));
     }
 };

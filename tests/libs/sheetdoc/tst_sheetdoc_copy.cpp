@@ -99,6 +99,28 @@ s.row(2).hidden = True
 s.col(1).hidden = True
 x.save(d + "/hidden.xls")
 
+from openpyxl.workbook.defined_name import DefinedName
+wb = openpyxl.Workbook()
+wb.active.title = "Other"
+n = wb.create_sheet("Named")
+n["A1"] = 7
+wb.defined_names.append(DefinedName("Local", localSheetId=1, attr_text="Named!$A$1"))
+wb.defined_names.append(DefinedName("Book", attr_text="Named!$A$1"))
+wb.save(d + "/named.xlsx")
+
+x = xlwt.Workbook()
+s = x.add_sheet("Guarded")
+s.write(0, 0, "locked")
+s.protect = True
+s.password = "abc"
+s = x.add_sheet("Shapes")
+s.write(0, 0, "objects only")
+s.protect = True
+s.obj_protect = True
+s.scen_protect = False
+x.add_sheet("Open").write(0, 0, "open")
+x.save(d + "/guarded.xls")
+
 import PIL.Image
 PIL.Image.new("RGB", (4, 4), (255, 0, 0)).save(d + "/red.bmp")
 x = xlwt.Workbook()
@@ -561,6 +583,104 @@ print(json.dumps({"same": image.ref.getvalue() == open(sys.argv[2], "rb").read()
         QCOMPARE(book.value("a1").toString(), QStringLiteral("under the picture"));
         QCOMPARE(book.value("note").toVariant().toStringList(), QStringList({"checked", "Tester"}));
         QCOMPARE(book.value("notes").toInt(), 1);
+    }
+
+    // An xls sheet's protection comes along with the sheet: the password's hash as the file holds it, and what
+    // it protects; an open sheet stays open.
+    void xlsProtectionComesAlong()
+    {
+        const QString out = path("guarded-copy.xlsx");
+        QVERIFY(SheetDoc::createXlsx(out, {"First"}));
+        {
+            SheetDoc legacy(path("guarded.xls"));
+            SheetDoc target(out);
+            for (int sheet = 0; sheet < 3; ++sheet)
+                QVERIFY(target.addSheetCopy(&legacy, sheet, legacy.sheetName(sheet) + QStringLiteral("-1")));
+            QVERIFY(target.save());
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "from openpyxl.worksheet.protection import hash_password\n"
+                           "def guard(ws):\n"
+                           "    p = ws.protection\n"
+                           "    return [p.sheet, p.password == hash_password('abc'), p.password is None, p.objects,\n"
+                           "            p.scenarios, p.formatCells, p.selectLockedCells]\n"
+                           "print(json.dumps({n: guard(wb[n]) for n in wb.sheetnames[1:]}))");
+        QCOMPARE(book.value("Guarded-1").toArray(), QJsonArray({true, true, false, false, false, true, false}));
+        QCOMPARE(book.value("Shapes-1").toArray(), QJsonArray({true, false, true, true, false, true, false}));
+        QCOMPARE(book.value("Open-1").toArray().first().toBool(), false);
+    }
+
+    // A name a sheet defines for itself comes along with the sheet under the copy's name and reads the copy; the
+    // workbook's names stay behind.
+    void localNamesFollowTheCopy()
+    {
+        const TestSupport::ProcessResult made = TestSupport::runDataScript(QStringLiteral("xls/make_crafted.py"), {m_dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString out = path("named-copy.xlsx");
+        QVERIFY(SheetDoc::createXlsx(out, {"First"}));
+        {
+            SheetDoc xls(path("keptnames.xls"));
+            SheetDoc xlsx(path("named.xlsx"));
+            SheetDoc target(out);
+            ErrorLog errors(&target);
+            QSignalSpy warned(&target, &SheetDoc::signExcelWarning);
+            QVERIFY(target.addSheetCopy(&xls, QStringLiteral("Gone"), QStringLiteral("x-Gone")));
+            QVERIFY(target.addSheetCopy(&xlsx, QStringLiteral("Named"), QStringLiteral("x-Named")));
+            QVERIFY(target.save());
+            QCOMPARE(errors.messages(), QStringList());
+            QCOMPARE(warned.count(), 0);
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "print(json.dumps({'names': sorted('%s %s %s' % (d.name, d.localSheetId, d.attr_text)\n"
+                           "                                  for d in wb.defined_names.definedName)}))");
+        QCOMPARE(book.value("names").toArray(), QJsonArray({"Local 1 'x-Gone'!$A$1", "Local 2 'x-Named'!$A$1"}));
+    }
+
+    // The chart sheets of an xls workbook come along with the sheets they read, named as those copies were and
+    // reading them, hidden as they were, in their places beside them; one of an uncommon kind, whose cells are not
+    // read, is named with the sheet it follows. A copy of a sheet no chart sheet reads brings none.
+    void xlsChartSheetsFollowTheirSheets()
+    {
+        const TestSupport::ProcessResult made = TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {m_dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString out = path("chartsheets-copy.xlsx");
+        const QString alone = path("plain-copy.xlsx");
+        QVERIFY(SheetDoc::createXlsx(out, {"First"}));
+        QVERIFY(SheetDoc::createXlsx(alone, {"First"}));
+        {
+            SheetDoc xls(path("chartsheets.xls"));
+            SheetDoc target(out);
+            QSignalSpy warned(&target, &SheetDoc::signExcelWarning);
+            QVERIFY(target.addSheetCopy(&xls, QStringLiteral("Data"), QStringLiteral("x-Data")));
+            QVERIFY(target.addSheetCopy(&xls, QStringLiteral("Plain"), QStringLiteral("x-Plain")));
+            QVERIFY(target.save());
+            QCOMPARE(warned.count(), 1);
+            QCOMPARE(warned.first().first().toString(), QStringLiteral("【chartsheets.xls】中的图表工作表【曲面】无法复制，已略过"));
+            SheetDoc plain(alone);
+            QSignalSpy named(&plain, &SheetDoc::signExcelWarning);
+            QVERIFY(plain.addSheetCopy(&xls, QStringLiteral("Plain"), QStringLiteral("Plain")));
+            QVERIFY(plain.save());
+            QCOMPARE(named.count(), 1);
+            QCOMPARE(named.first().first().toString(), warned.first().first().toString());
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "import re, zipfile\n"
+                           "tags = re.findall(r'<sheet [^>]*>', zipfile.ZipFile(sys.argv[1]).read('xl/workbook.xml').decode())\n"
+                           "hidden = [re.search(r'name=\"([^\"]*)\"', t).group(1) for t in tags if 'state=\"hidden\"' in t]\n"
+                           "print(json.dumps({'names': wb.sheetnames, 'hidden': hidden, 'charts': [[c.title] + "
+                           "[s.val.numRef.f for x in c._charts for s in x.series] for c in wb.chartsheets]}, ensure_ascii=False))");
+        QCOMPARE(book.value("names").toVariant().toStringList(),
+                 QStringList({"First", "x-趋势", "x-Data", "x-柱形图", "x-Plain", "x-饼图", "x-面积"}));
+        QCOMPARE(book.value("hidden").toVariant().toStringList(), QStringList{"x-饼图"});
+        const QJsonArray charts{QJsonArray{"x-趋势", "'x-Data'!$C$2:$C$5"},
+                                QJsonArray{"x-柱形图", "'x-Data'!$B$2:$B$5", "'x-Data'!$C$2:$C$5"},
+                                QJsonArray{"x-饼图", "'x-Data'!$B$2:$B$5"}, QJsonArray{"x-面积", "'x-Data'!$B$2:$B$5"}};
+        QCOMPARE(QJsonDocument(book.value("charts").toArray()).toJson(QJsonDocument::Compact),
+                 QJsonDocument(charts).toJson(QJsonDocument::Compact));
+        {
+            SHEETDOC_READ_BACK(plainBook, alone, "print(json.dumps({'names': wb.sheetnames}))");
+            QCOMPARE(plainBook.value("names").toVariant().toStringList(), QStringList({"First", "Plain"}));
+        }
     }
 
     // A report LibreOffice saved as xls, copied into an xlsx under another name: its column chart and pie chart

@@ -31,6 +31,7 @@ struct Outcome
     QStringList finished;
     QStringList done;      // the log lines of the runs
     QStringList lineCalls; // "Rows(...)" and "Columns(...)" on sheets
+    int deletes = 0;       // "Delete" calls
     QStringList targets;
 };
 
@@ -56,6 +57,8 @@ Outcome runWorker(const QString &suite, const QString &folder, const QStringList
     for (const QString &call : Office::TestSeam::takeTrace()) {
         if (call.startsWith(QLatin1String("Worksheet.Rows(")) || call.startsWith(QLatin1String("Worksheet.Columns(")))
             outcome.lineCalls.append(call);
+        else if (call.startsWith(QLatin1String("Range.Delete(")))
+            ++outcome.deletes;
     }
     outcome.errors = SheetFixtures::textsOf(errors);
     outcome.warnings = SheetFixtures::textsOf(warnings);
@@ -125,7 +128,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<Sheet>("sheet");
         QTest::addColumn<RowTeamRange>("set");
-        QTest::addColumn<QString>("failingCall"); // a member made to fail once
+        QTest::addColumn<QStringList>("failingCalls"); // members made to fail once each, in this order
         QTest::addColumn<QStringList>("columnA");  // empty: not checked
         QTest::addColumn<int>("columns");          // the columns left
         QTest::addColumn<QStringList>("lineCalls");
@@ -143,33 +146,62 @@ private slots:
         byKeyword.filterIndexes = {RowTeam(2, 2)};
         byKeyword.filterKeyword = QStringLiteral("删");
         const RowTeamRange twoRuns = rule(QStringLiteral("行"), {RowTeam(2, 3), RowTeam(6, 6)});
+        // Every even row of 2-80 in a hundred: more runs than one Union call takes.
+        const Sheet hundred{QStringLiteral("Sheet1"), 100, 6};
+        RowTeamRange evenRows = rule(QStringLiteral("行"), {});
+        QList<int> oddRows;
+        QStringList evenCalls;
+        QStringList evenDone;
+        for (int row = 80; row >= 2; row -= 2) {
+            evenRows.positions.prepend(RowTeam(row, row));
+            evenCalls.append(QStringLiteral("Worksheet.Rows(%1:%1)").arg(row));
+            evenDone.append(QStringLiteral("【Sheet1】删除第 %1 行成功").arg(row));
+        }
+        for (int row = 1; row <= 100; ++row) {
+            if (row % 2 == 1 || row > 80)
+                oddRows.append(row);
+        }
 
         for (const QString &suite : Suites) {
             const auto row = [&suite](const char *name, const char *file = "a.xlsx") -> QTestData & {
                 return QTest::addRow("%s: %s", qPrintable(suite), name) << suite << QString::fromLatin1(file);
             };
             row("rows 2-3 and 6 of an xls file", "a.xls")
-                << ten << twoRuns << QString() << rowsLeft({1, 4, 5, 7, 8, 9, 10}) << 6
+                << ten << twoRuns << QStringList() << rowsLeft({1, 4, 5, 7, 8, 9, 10}) << 6
                 << QStringList{"Worksheet.Rows(6:6)", "Worksheet.Rows(2:3)"}
                 << QStringList{"【Sheet1】删除第 6 行成功", "【Sheet1】删除第 2-3 行成功"} << QStringList();
-            row("rows 2-3 and 6") << ten << twoRuns << QString() << rowsLeft({1, 4, 5, 7, 8, 9, 10}) << 6
+            row("rows 2-3 and 6") << ten << twoRuns << QStringList() << rowsLeft({1, 4, 5, 7, 8, 9, 10}) << 6
                                   << QStringList{"Worksheet.Rows(6:6)", "Worksheet.Rows(2:3)"}
                                   << QStringList{"【Sheet1】删除第 6 行成功", "【Sheet1】删除第 2-3 行成功"}
                                   << QStringList();
-            row("keyword rows") << keywords << byKeyword << QString() << rowsLeft({1, 2, 3, 6, 7, 8, 10}) << 6
+            row("keyword rows") << keywords << byKeyword << QStringList() << rowsLeft({1, 2, 3, 6, 7, 8, 10}) << 6
                                 << QStringList{"Worksheet.Rows(9:9)", "Worksheet.Rows(4:5)"}
                                 << QStringList{"【Sheet1】删除第 9 行成功", "【Sheet1】删除第 4-5 行成功"}
                                 << QStringList();
-            row("columns 27-29") << wide << rule(QStringLiteral("列"), {RowTeam(27, 29)}) << QString()
+            row("columns 27-29") << wide << rule(QStringLiteral("列"), {RowTeam(27, 29)}) << QStringList()
                                  << QStringList() << 27 << QStringList{"Worksheet.Columns(AA:AC)"}
                                  << QStringList{"【Sheet1】删除第 27-29 列成功"} << QStringList();
+            row("columns 2-3 and 27-29") << wide
+                                         << rule(QStringLiteral("列"), {RowTeam(2, 3), RowTeam(27, 29)}) << QStringList()
+                                         << QStringList() << 25
+                                         << QStringList{"Worksheet.Columns(AA:AC)", "Worksheet.Columns(B:C)"}
+                                         << QStringList{"【Sheet1】删除第 27-29 列成功", "【Sheet1】删除第 2-3 列成功"}
+                                         << QStringList();
             row("rows cut at the last row") << Sheet{QStringLiteral("Sheet1"), 20, 6}
-                                            << rule(QStringLiteral("行"), {RowTeam(15, 30)}) << QString()
+                                            << rule(QStringLiteral("行"), {RowTeam(15, 30)}) << QStringList()
                                             << rowsLeft({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) << 6
                                             << QStringList{"Worksheet.Rows(15:20)"}
                                             << QStringList{"【Sheet1】删除第 15-20 行成功"}
                                             << QStringList{"要删除的行号：15-30 超过当前表格总行数：20，调整为删除：20"};
-            row("a refused deletion") << ten << twoRuns << QStringLiteral("Delete")
+            row("every other row of 2-80") << hundred << evenRows << QStringList() << rowsLeft(oddRows) << 6
+                                           << evenCalls << evenDone << QStringList();
+            // The runs go in one call; when the suite refuses it, one by one, each refusal named.
+            row("a refused joint deletion") << ten << twoRuns << QStringList{"Delete"}
+                                            << rowsLeft({1, 4, 5, 7, 8, 9, 10}) << 6
+                                            << QStringList{"Worksheet.Rows(6:6)", "Worksheet.Rows(2:3)"}
+                                            << QStringList{"【Sheet1】删除第 6 行成功", "【Sheet1】删除第 2-3 行成功"}
+                                            << QStringList();
+            row("a refused deletion") << ten << twoRuns << QStringList{"Delete", "Delete"}
                                       << rowsLeft({1, 4, 5, 6, 7, 8, 9, 10}) << 6
                                       << QStringList{"Worksheet.Rows(6:6)", "Worksheet.Rows(2:3)"}
                                       << QStringList{"【Sheet1】删除第 2-3 行成功"}
@@ -183,7 +215,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(Sheet, sheet);
         QFETCH(RowTeamRange, set);
-        QFETCH(QString, failingCall);
+        QFETCH(QStringList, failingCalls);
         QFETCH(QStringList, columnA);
         QFETCH(int, columns);
         QFETCH(QStringList, lineCalls);
@@ -191,8 +223,8 @@ private slots:
         QFETCH(QStringList, warnings);
 
         LineFixtures::writeBook(input(file), {sheet});
-        if (!failingCall.isEmpty())
-            Office::TestSeam::failNext(failingCall);
+        for (const QString &call : failingCalls)
+            Office::TestSeam::failNext(call);
         const Outcome outcome = runWorker(suite, m_folders.out, {input(file)},
                                           SheetFixtures::ofType(SheetFilterType::ActiveSheet), set);
         QCOMPARE(outcome.errors, QStringList());
@@ -200,6 +232,9 @@ private slots:
         QCOMPARE(outcome.finished.size(), 1);
         QCOMPARE(outcome.lineCalls, lineCalls);
         QCOMPARE(outcome.done, done);
+        // Each Delete moves every line below it: a sheet's runs go in one call unless the suite refuses it.
+        if (failingCalls.isEmpty())
+            QCOMPARE(outcome.deletes, 1);
         if (file.endsWith(QLatin1String(".xls"))) {
             QCOMPARE(outcome.targets.first(), m_folders.out + QStringLiteral("/a.xls"));
             const LineFixtures::Seen seen = LineFixtures::readBook(outcome.targets.first());

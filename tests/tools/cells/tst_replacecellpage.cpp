@@ -221,6 +221,36 @@ private slots:
                             [](const QString &line) { return line.endsWith("【a.xlsx】【Sheet1】修改单元格3个"); }));
     }
 
+    // With "覆盖原文件" the end box names the workbooks rewritten, not a folder.
+    void coverNamesTheRewrittenFiles_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::newRow("Excel") << "Excel";
+        QTest::newRow("WPS") << "WPS";
+    }
+
+    void coverNamesTheRewrittenFiles()
+    {
+        QFETCH(QString, office);
+        WorkerCom::defaultOffice = office;
+        const QString table = m_folders.in + "/t.xlsx";
+        const QString a = m_folders.in + "/甲.xlsx";
+        const QString b = m_folders.in + "/乙.xlsx";
+        writeTable(table, {"sheet:表", "'修改前'|'修改后'", "'旧'|'新'"});
+        writeBatchBook(a);
+        writeBatchBook(b);
+        RecordingPage page;
+        Prompt::Script script;
+        prepare(page, script, table, {a, b}, QStringLiteral("调用模式"));
+        page.checkBoxCover->setChecked(true);
+        onNextModal([](QWidget *modal) { modal->findChild<QPushButton *>("pushButtonAccept")->click(); });
+        page.pushButtonStart->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page.pushButtonStart->text(), QStringLiteral("开始"), 60000);
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成\n已覆盖原文件2个：\n甲.xlsx\n乙.xlsx"));
+        for (const QString &path : {a, b})
+            QCOMPARE(cellsOf(path, {"B1"}), QStringList{"str:新"});
+    }
+
     // The awkward workbook through the page in each mode: a text and a priced number are replaced, and nothing
     // else a user keeps changes (kinds, values, the 1904 dates, formats, formulas without results, hidden rows,
     // columns and sheets).

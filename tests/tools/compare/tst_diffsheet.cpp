@@ -182,6 +182,7 @@ private slots:
     void normalisation();
     void sizesAndRanges();
     void twoBatchFiles();
+    void unreadableBatchFileIsNotCopied_data();
     void unreadableBatchFileIsNotCopied();
     void reportNamesCollide_data();
     void reportNamesCollide();
@@ -682,38 +683,68 @@ void DiffSheetTest::twoBatchFiles()
     QCOMPARE(marked, (QStringList{"A1", "B1", "C2"}));
 }
 
-// A batch file that does not open ends the task naming it and why; the task leaves nothing in the export folder,
-// neither a copy of it nor the template's copy or the report, also when it comes after a file compared.
+// A batch file that does not open ends the task naming it and why, and is never copied. Alone, it leaves nothing
+// in the export folder; after a file compared, that comparison (its copy, the template's copy, the report) is kept
+// and the end box names it.
+void DiffSheetTest::unreadableBatchFileIsNotCopied_data()
+{
+    QTest::addColumn<bool>("afterACompared");
+    QTest::newRow("alone") << false;
+    QTest::newRow("after a compared file") << true;
+}
+
 void DiffSheetTest::unreadableBatchFileIsNotCopied()
 {
+    QFETCH(bool, afterACompared);
     const QString fake = PageTest::makeFile(folders.path + QStringLiteral("/in/假表格.xlsx"), "名称,金额\n");
-    for (const QStringList &batch : {QStringList{fake}, QStringList{fixture(QStringLiteral("b1.xlsx")), fake}}) {
-        const Run run = runTask(fixture(QStringLiteral("two.xlsx")), batch, DiffSheetInfo{});
-        QCOMPARE(run.errors, QStringList{QStringLiteral("打开工作簿失败：\n假表格.xlsx：不是表格文件")});
-        QVERIFY(run.finished.isEmpty());
+    Prompt::Script script;
+    DiffSheet page(PageTest::toolRecord(22));
+    page.templatePath = fixture(QStringLiteral("two.xlsx"));
+    page.addFiles(afterACompared ? QStringList{fixture(QStringLiteral("b1.xlsx")), fake} : QStringList{fake});
+    onNextModal([](QWidget *modal) { qobject_cast<DiffSheetDialog *>(modal)->pushButtonAccept->click(); });
+    script.answerPath(out());
+    page.pushButtonStart->click();
+    QTRY_COMPARE_WITH_TIMEOUT(page.pushButtonStart->text(), QStringLiteral("开始"), 60000);
+    QTRY_COMPARE(script.requests().size(), 2);
+    QString said = QStringLiteral("打开工作簿失败：\n假表格.xlsx：不是表格文件");
+    if (afterACompared)
+        said += QStringLiteral("\n\n已完成的对比已保存（1个）：b1.xlsx\n比对报告：比对报告-101500.xlsx\n导出位置：") + out();
+    QCOMPARE(script.requests().last().text, said);
+    if (!afterACompared) {
         QVERIFY2(filesIn(out()).isEmpty(), qPrintable(filesIn(out()).join(',')));
+        return;
     }
+    QCOMPARE(filesIn(out()), (QStringList{"b1.xlsx", "two.xlsx", "比对报告-101500.xlsx"}));
+    const QStringList report = read({QStringLiteral("比对报告-101500.xlsx"), QStringLiteral("b1.xlsx")});
+    QCOMPARE(report.first(), QStringLiteral("FILE 比对报告-101500.xlsx ['b1'] b1"));
 }
 
 void DiffSheetTest::reportNamesCollide_data()
 {
     QTest::addColumn<QStringList>("batch");
     QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("kept");
     const QString a31 = QString(31, QLatin1Char('A'));
-    QTest::newRow("first 31 characters") << QStringList{"long/" + a31 + "1.xlsx", "long/" + a31 + "2.xlsx"} << a31;
-    QTest::newRow("letter case") << QStringList{"case1/Book.xlsx", "case2/book.xlsx"} << "book";
+    QTest::newRow("first 31 characters") << QStringList{"long/" + a31 + "1.xlsx", "long/" + a31 + "2.xlsx"} << a31
+                                         << a31 + "1.xlsx";
+    QTest::newRow("letter case") << QStringList{"case1/Book.xlsx", "case2/book.xlsx"} << "book" << "Book.xlsx";
 }
 
 void DiffSheetTest::reportNamesCollide()
 {
     QFETCH(QStringList, batch);
     QFETCH(QString, sheet);
+    QFETCH(QString, kept);
     QStringList paths;
     for (const QString &name : batch)
         paths.append(fixture(name));
     const Run run = runTask(fixture(QStringLiteral("two.xlsx")), paths, DiffSheetInfo{});
-    QCOMPARE(run.errors, QStringList{QStringLiteral("报告文件添加工作表失败：") + sheet});
+    // The first comparison is finished and kept; the second one's copy goes.
+    QCOMPARE(run.errors, QStringList{QStringLiteral("报告文件添加工作表失败：") + sheet
+                                     + QStringLiteral("\n\n已完成的对比已保存（1个）：%1\n比对报告：比对报告-101500.xlsx\n导出位置：%2")
+                                           .arg(kept, out())});
     QVERIFY(run.finished.isEmpty());
+    QCOMPARE(filesIn(out()), (QStringList{kept, "two.xlsx", "比对报告-101500.xlsx"}));
 }
 
 void DiffSheetTest::xlsInputsBecomeXlsx()

@@ -139,6 +139,14 @@ Outcome runWorker(const QString &templatePath, const QString &folder, const QLis
     return outcome;
 }
 
+QString plainCopiesNotice(int count, const QString &folder)
+{
+    return QStringLiteral("已生成%1个文件，但没有替换任何变量：模板的Word表格中没有找到任务信息表的列名变量（如{列名}），"
+                          "表格以外的标题、段落中的变量不会替换\n导出位置：%2")
+        .arg(count)
+        .arg(folder);
+}
+
 } // namespace
 
 class TestCreateWord : public QObject
@@ -390,12 +398,26 @@ wb.save(sys.argv[1])
         QCOMPARE(outcome.errors, QStringList());
         QCOMPARE(outcome.messages, (QStringList{"启动办公软件", "批量创建"}));
         QCOMPARE(outcome.progress, (QList<int>{33, 66, 100}));
-        QCOMPARE(outcome.finished, QStringList{QStringLiteral("任务完成，导出位置：") + out});
+        // The template's one placeholder sits in a paragraph: copies are made, but the end says nothing was filled.
+        QCOMPARE(outcome.finished, QStringList{plainCopiesNotice(3, out)});
         QCOMPARE(outcome.logs.filter(QRegularExpression("^(打开|关闭)")),
                  (QStringList{"打开：a", "关闭：a\n", "打开：b", "关闭：b\n", "打开：c", "关闭：c\n"}));
         QVERIFY(outcome.released);
         for (const QString &name : names)
             QCOMPARE(describe(out + QLatin1Char('/') + name + QStringLiteral(".docx")), QStringLiteral("标题 {姓名}/结尾"));
+    }
+
+    // On the page: a template whose placeholders are outside its tables ends with that said, not "任务完成".
+    void paragraphPlaceholdersAreSaid()
+    {
+        WordFixtures::useFlavour(false);
+        const QString templatePath = in + QStringLiteral("/段落.docx");
+        writeTemplate(templatePath, {QStringLiteral("没有变量")});
+        const QString task = in + QStringLiteral("/任务.xlsx");
+        writeTask(task, {"甲", "乙"});
+        const QStringList shown = runPage(templatePath, task, out);
+        QCOMPARE(shown, (QStringList{QStringLiteral("选择文件夹|"), "提示|" + plainCopiesNotice(2, out)}));
+        QCOMPARE(describe(out + QStringLiteral("/甲.docx")), QStringLiteral("没有变量\n标题 {姓名}/结尾"));
     }
 
     // Cancel while row 3 of 10 is filled: the documents of rows 1-3 go, files named like rows 4-10 stay.

@@ -95,7 +95,8 @@ private slots:
 
         // Unticked: a second listing without 清空 appends, with no digest.
         page->checkBoxMD5->setChecked(false);
-        list({root + "/hello.txt"});
+        makeFile(root + "/later.txt", "later");
+        list({root + "/later.txt"});
         QCOMPARE(page->model->rowCount(), 7);
         QCOMPARE(page->model->data(6, 9).toString(), QString());
     }
@@ -112,11 +113,14 @@ private slots:
         QVERIFY(QFile::link(root + "/d", root + "/d/loop/back"));
         QVERIFY(QFile::link(root + "/nowhere", root + "/dangling"));
 
+        // Without sub-folders a folder gives the files directly inside it; with them, the rest is added once.
         list({root + "/d", root + "/dangling"});
-        QCOMPARE(page->model->rowCount(), 0);
+        QCOMPARE(columnTexts(page->model, 0), (QStringList{"A.txt", "b.txt", "c"}));
+        QCOMPARE(page->labelMessage->text(), QStringLiteral("完成"));
 
         page->checkBoxSubFolders->setChecked(true);
         list({root + "/d", root + "/dangling"});
+        QCOMPARE(page->labelMessage->text(), QStringLiteral("完成，3个文件已在列表中，未重复添加"));
         QCOMPARE(columnTexts(page->model, 0), (QStringList{"A.txt", "b.txt", "c", "back", "b.txt", "a.txt"}));
         QCOMPARE(columnTexts(page->model, 3).value(5), QDir::toNativeSeparators(root + "/d/分公司10"));
         QCOMPARE(columnTexts(page->model, 4).value(2), QDir::toNativeSeparators(root + "/d/c"));
@@ -127,6 +131,40 @@ private slots:
             looks << QString::number(italic) + (colour == QColor(Qt::gray) ? "gray" : "");
         }
         QCOMPARE(looks, (QStringList{"0", "0", "1gray", "1gray", "0", "0"}));
+    }
+
+    // A drop that adds nothing says why: a folder without files of its own, files already listed.
+    void dropsThatAddNothing_data()
+    {
+        QTest::addColumn<bool>("subFolders");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("files only below") << false
+                                          << "文件夹中没有文件（子文件夹中的文件需勾选“获取子文件夹”）：空";
+        QTest::newRow("an empty tree") << true << "文件夹中没有文件：空";
+    }
+    void dropsThatAddNothing()
+    {
+        QFETCH(bool, subFolders);
+        QFETCH(QString, said);
+        QVERIFY(QDir().mkpath(root + "/空/下层"));
+        makeFile(root + "/空/.hidden", "h");
+        if (!subFolders)
+            makeFile(root + "/空/下层/x.txt", "x");
+        page->checkBoxSubFolders->setChecked(subFolders);
+        Prompt::Script script;
+        list({root + "/空"});
+        QCOMPARE(page->model->rowCount(), 0);
+        QCOMPARE(messages(script), QStringList{"提示|" + said});
+        QCOMPARE(page->labelMessage->text(), "完成，" + said);
+
+        makeFile(root + "/a.txt", "a");
+        makeFile(root + "/b.txt", "b");
+        script.clearRequests();
+        list({root + "/a.txt", root + "/b.txt", root + "/a.txt"});
+        QCOMPARE(columnTexts(page->model, 0), (QStringList{"a.txt", "b.txt"}));
+        list({root + "/b.txt", root + "/a.txt"});
+        QCOMPARE(columnTexts(page->model, 0), (QStringList{"a.txt", "b.txt"}));
+        QCOMPARE(messages(script), (QStringList{"提示|2个文件已在列表中，未重复添加"}));
     }
 
     void runs()
@@ -149,8 +187,9 @@ private slots:
         QCOMPARE(page->model->rowCount(), 3);
         QCOMPARE(percents, (QList<int>{34, 67, 100}));
         list(files);
-        QCOMPARE(statuses.value(5), QStringLiteral("<3/10>"));
-        QCOMPARE(page->labelMessage->text(), QStringLiteral("完成"));
+        QCOMPARE(page->model->rowCount(), 10);
+        QCOMPARE(statuses.value(5), QStringLiteral("<3/7>"));
+        QCOMPARE(page->labelMessage->text(), QStringLiteral("完成，3个文件已在列表中，未重复添加"));
         QVERIFY(page->pushButtonExport->isEnabled() && page->pushButtonClear->isEnabled());
 
         // The export of the table, read back.
@@ -167,7 +206,7 @@ rows = list(ws.iter_rows(values_only=True))
 print(len(rows), rows[0][0], rows[0][9], rows[1][0], rows[1][5], type(rows[1][7]).__name__)
 )"),
                        {out});
-        QCOMPARE(read.output.trimmed(), QStringLiteral("14 文件名称 MD5值 f0.txt 1 KB datetime"));
+        QCOMPARE(read.output.trimmed(), QStringLiteral("11 文件名称 MD5值 f0.txt 1 KB datetime"));
     }
 
     void cancelAndClose()
@@ -182,13 +221,15 @@ print(len(rows), rows[0][0], rows[0][9], rows[1][0], rows[1][5], type(rows[1][7]
         page->pushButtonImport->click();
         QCOMPARE(page->pushButtonImport->text(), QStringLiteral("导入"));
         // A new listing started at once after a cancel runs, and the cancelled one never resumes behind it.
-        list(files.mid(0, 2));
+        for (const char *name : {"/g0.txt", "/g1.txt"})
+            makeFile(root + QLatin1String(name), "g");
+        list({root + "/g0.txt", root + "/g1.txt"});
         const int rows = page->model->rowCount();
         QTest::qWait(500);
         QCOMPARE(page->model->rowCount(), rows);
         QVERIFY2(rows < 3000, qPrintable(QString::number(rows)));
-        QCOMPARE(page->model->index(rows - 2, 0).data().toString(), QStringLiteral("f0.txt"));
-        QCOMPARE(page->model->index(rows - 1, 0).data().toString(), QStringLiteral("f1.txt"));
+        QCOMPARE(page->model->index(rows - 2, 0).data().toString(), QStringLiteral("g0.txt"));
+        QCOMPARE(page->model->index(rows - 1, 0).data().toString(), QStringLiteral("g1.txt"));
         QCOMPARE(page->labelMessage->text(), QStringLiteral("完成"));
 
         // Closing during a listing ends the worker's thread with the page.

@@ -303,6 +303,12 @@ void DiffColorTest::loads()
     onNextModal([](QWidget *modal) { modal->close(); });
     PageTest::drop(page, {fixture(QStringLiteral("a.xlsx"))});
     QCOMPARE(page->sheetName, QStringLiteral("第三"));
+
+    // The page works on one workbook: of two dropped, the box names the one previewed and exported.
+    script.clearRequests();
+    PageTest::drop(page, {fixture(QStringLiteral("wide.xlsx")), fixture(QStringLiteral("third.xlsx"))});
+    QCOMPARE(messages(script), QStringList{"提示|只处理第一个文件：wide.xlsx"});
+    QVERIFY(page->filePath.endsWith(QStringLiteral("wide.xlsx")));
 }
 
 void DiffColorTest::rowGroups_data()

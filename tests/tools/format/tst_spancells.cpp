@@ -198,6 +198,7 @@ void SpanCellsTest::exportWritesEverySpan_data()
 {
     QTest::addColumn<int>("rows");
     QTest::newRow("small") << 5;
+    QTest::newRow("6,000 rows") << 6000; // written by the loader's thread
     QTest::newRow("35,000 rows") << 35000;
 }
 
@@ -217,7 +218,8 @@ void SpanCellsTest::exportWritesEverySpan()
     Prompt::Script script;
     script.answerPath(path);
     page->pushButtonExport->click();
-    QTRY_COMPARE_WITH_TIMEOUT(messages(script), QStringList{"提示|导出成功"}, 120000);
+    // The end names the workbook written.
+    QTRY_COMPARE_WITH_TIMEOUT(messages(script), QStringList{"提示|导出成功：" + path}, 120000);
     TABULON_VERIFY_LINT(path);
     TABULON_PYTHON(result,
                    QStringLiteral("import sys, openpyxl\n"

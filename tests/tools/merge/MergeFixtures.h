@@ -325,6 +325,39 @@ void mergeReportsWhole(const QString &first, const QString &second)
     QCOMPARE(objectLines(task.target), reportCopyLines("x_a-") + reportCopyLines("x_b-"));
 }
 
+// Two xls workbooks (xlwt) merged whole under file and sheet names: the protected sheet keeps its password's hash,
+// the hidden and very hidden sheets their states.
+template <typename Task>
+void mergeGuardedXls(const QString &first, const QString &second)
+{
+    TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, xlwt
+for path in sys.argv[1:]:
+    book = xlwt.Workbook()
+    book.add_sheet("数据").write(0, 0, "data")
+    guarded = book.add_sheet("保护")
+    guarded.write(0, 0, "locked")
+    guarded.protect = True
+    guarded.password = "abc"
+    for name, state in (("藏", 1), ("密", 2)):
+        sheet = book.add_sheet(name)
+        sheet.write(0, 0, name)
+        sheet.visibility = state
+    book.save(path)
+)"),
+                   {first, second});
+    BookList list({first, second});
+    Task task;
+    task.run(list, NameType::FileSheetName);
+    QVERIFY2(task.errors.isEmpty(), qPrintable(task.errorText()));
+    TABULON_VERIFY_LINT(task.target);
+    QStringList expected;
+    for (const QString &prefix : {QStringLiteral("g_a-"), QStringLiteral("g_b-")})
+        expected << prefix + "数据 visible 0 - - -" << prefix + "保护 visible 0 - - CC1A"
+                 << prefix + "藏 hidden 0 - - -" << prefix + "密 veryHidden 0 - - -";
+    QCOMPARE(objectLines(task.target), expected);
+}
+
 // A merge page as the factory makes it (tool `index` of the catalogue), which can also hold the task's worker at
 // one of its status lines until the user has pressed "取消".
 template <class Page>

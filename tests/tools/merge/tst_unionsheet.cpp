@@ -480,6 +480,26 @@ private slots:
         }
     }
 
+    // With a title row copied, the logo beside it on the first sheet comes along with it; the note below the table
+    // still stays behind, named.
+    void carriesLogoWithTitles()
+    {
+        QTemporaryDir dir;
+        writeObjectInputs(dir.path());
+        const QStringList inputs{dir.filePath("图.xlsx"), dir.filePath("图.xls")};
+        loadInto(page, inputs);
+        const QString target = dir.filePath("合并.xlsx");
+        Choice choice;
+        choice.titleRows = 1;
+        runMerge(page, choice, target);
+        TABULON_VERIFY_LINT(target);
+        QCOMPARE(objectsAt(target, dir.path()), (QStringList{"B4 核对 张三", "C3 png png", "C7 bmp bmp", "J1 png png"}));
+        QVERIFY2(!log().contains(UnionSheetObjects::skipWarning(inputs.first(), QStringLiteral("S"), QStringLiteral("图片"))),
+                 qPrintable(log()));
+        const QString note = UnionSheetObjects::skipWarning(inputs.first(), QStringLiteral("S"), QStringLiteral("批注"));
+        QVERIFY2(log().contains(note), qPrintable(note + '\n' + log()));
+    }
+
     // The charts of an xls report go with the lines they read to where those landed, beside them, their series
     // naming the merged sheet (each report's "Notes" sheet takes a line between the two "Data" sheets); a chart reading a title line that a later sheet only matches is named in the log.
     void carriesXlsCharts_data()

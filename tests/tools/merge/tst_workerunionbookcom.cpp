@@ -266,6 +266,15 @@ for name in ('报表', '报表-1', '报表-2'):
         mergeReportsWhole<Task>(input("x_a.xlsx"), input("x_b.xlsx"));
     }
 
+    // xls workbooks merged whole keep their sheets' protection and states.
+    void xlsSheetsKeepProtectionAndStates_data() { keepsWhatTheSheetsHold_data(); }
+    void xlsSheetsKeepProtectionAndStates()
+    {
+        QFETCH(QString, office);
+        WorkerCom::defaultOffice = office;
+        mergeGuardedXls<Task>(input("g_a.xls"), input("g_b.xls"));
+    }
+
     void failuresOfTheSuite_data()
     {
         QTest::addColumn<QString>("office");

@@ -241,6 +241,9 @@ print([r for r, d in sorted(ws.row_dimensions.items()) if d.hidden], [c for c, d
         mergeReportsWhole<Task>(input("x_a.xlsx"), input("x_b.xlsx"));
     }
 
+    // xls workbooks merged whole keep their sheets' protection and states.
+    void xlsSheetsKeepProtectionAndStates() { mergeGuardedXls<Task>(input("g_a.xls"), input("g_b.xls")); }
+
     void copiesNarrowedRange_data()
     {
         QTest::addColumn<QList<int>>("range"); // first row, last row, first column, last column

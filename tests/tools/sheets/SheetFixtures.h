@@ -122,6 +122,8 @@ struct Seen
     QString error;
 };
 
+// Sheet states and the active tab come from the workbook part: openpyxl reads no state for a chart sheet, and its
+// wb.active can name the wrong tab beside one.
 inline Seen readBook(const QString &path)
 {
     const TestSupport::ProcessResult read = TestSupport::runPython(QStringLiteral(R"(
@@ -136,12 +138,16 @@ if path.lower().endswith(".xls"):
         out["a1"].append(str(sh.cell_value(0, 0)))
 else:
     import openpyxl
+    import zipfile, xml.etree.ElementTree as ET
     wb = openpyxl.load_workbook(path)
+    with zipfile.ZipFile(path) as z:
+        states = {s.get("name"): s.get("state", "visible")
+                  for s in ET.fromstring(z.read("xl/workbook.xml")).iter() if s.tag.endswith("}sheet")}
     for ws in wb._sheets:
         chart = ws in wb.chartsheets
-        out["sheets"].append({"visible": "", "hidden": "~", "veryHidden": "!"}[ws.sheet_state] + ("#" if chart else "") + ws.title)
+        out["sheets"].append({"visible": "", "hidden": "~", "veryHidden": "!"}[states[ws.title]] + ("#" if chart else "") + ws.title)
         out["a1"].append(ws.title if chart else str(ws["A1"].value))
-    out["active"] = wb.index(wb.active)
+    out["active"] = wb._active_sheet_index
 print(json.dumps(out, ensure_ascii=False))
 )"),
                                                                    {path});

@@ -218,6 +218,17 @@ private slots:
             QVERIFY(!QFileInfo::exists(outcome.targets.first()));
             return;
         }
+        // A task that renamed nothing at all ends with the reasons as its error.
+        if (expected.filter(QRegularExpression("=$")).size() == expected.size()) {
+            QVERIFY(outcome.finished.isEmpty());
+            QCOMPARE(outcome.errors.size(), 1);
+            QVERIFY2(outcome.errors.first().startsWith("没有处理任何文件\n未处理的文件"), qPrintable(outcome.errors.first()));
+            for (int i = 0; i < expected.size(); ++i) {
+                QVERIFY(outcome.errors.first().contains("\n" + expected.at(i).section('=', 0, 0) + "："));
+                QVERIFY(!QFileInfo::exists(outcome.targets.at(i)));
+            }
+            return;
+        }
         QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
         QCOMPARE(outcome.finished.size(), 1);
         QCOMPARE(outcome.finished.first().section('\n', 0, 0), "任务完成，导出位置：" + m_folders.out);
@@ -433,6 +444,58 @@ private slots:
         const QString target = m_folders.out + "/awkward.xlsx";
         TABULON_VERIFY_LINT(target);
         AWKWARD_COMPARE(AwkwardBook::content(target), expected);
+    }
+
+    // The end box as the user reads it: a number beyond every workbook renames nothing and says why for each;
+    // renaming in place names the workbooks rewritten.
+    void pageEndBoxes_data()
+    {
+        QTest::addColumn<QString>("mode");
+        for (const QString &mode : Modes)
+            QTest::newRow(qPrintable(mode)) << mode;
+    }
+
+    void pageEndBoxes()
+    {
+        QFETCH(QString, mode);
+        WorkerCom::defaultOffice = mode == "normal" ? QString() : mode;
+        const QString a = m_folders.in + "/甲.xlsx";
+        const QString b = m_folders.in + "/乙.xlsx";
+        m_books.place({{a, {"S1", "S2"}}, {b, {"S1", "S2", "S3", "S4"}}});
+        RenameSheet page(renameRecord());
+        page.comboBoxMode->setCurrentText(mode == "normal" ? "普通模式" : "调用模式");
+        PageTest::drop(&page, {a, b});
+        const auto run = [&page](const Filled &filled) {
+            onNextModal([filled](QWidget *modal) {
+                fill(*static_cast<RenameSheetDialog *>(modal), filled);
+                modal->findChild<QPushButton *>("pushButtonAccept")->click();
+            });
+            page.pushButtonExport->click();
+            QTRY_COMPARE_WITH_TIMEOUT(page.pushButtonExport->text(), QStringLiteral("执行"), 60000);
+        };
+        Prompt::Script script;
+        script.answerPath(m_folders.out);
+        Filled beyond;
+        beyond.filter = byNumbers({731});
+        beyond.newName = "X";
+        run(beyond);
+        QCOMPARE(PageTest::promptTexts(script).last(),
+                 QStringLiteral("提示|没有处理任何文件\n未处理的文件2个：\n"
+                                "甲.xlsx：输入的工作表编号：731，大于当前文件的工作表个数：2\n"
+                                "乙.xlsx：输入的工作表编号：731，大于当前文件的工作表个数：4"));
+        QVERIFY(!QFileInfo::exists(m_folders.out + "/甲.xlsx") && !QFileInfo::exists(m_folders.out + "/乙.xlsx"));
+        if (mode == "normal")
+            return; // normal mode does not rewrite its inputs
+
+        page.checkBoxCover->setChecked(true);
+        script.clearRequests();
+        Filled second;
+        second.filter = byNumbers({2});
+        second.newName = "第二";
+        run(second);
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成\n已覆盖原文件2个：\n甲.xlsx\n乙.xlsx"));
+        QCOMPARE(readBook(a).sheets, (QStringList{"S1", "第二"}));
+        QCOMPARE(readBook(b).sheets, (QStringList{"S1", "第二", "S3", "S4"}));
     }
 
     void pageRunsTask()

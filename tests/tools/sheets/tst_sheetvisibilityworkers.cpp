@@ -149,6 +149,12 @@ private slots:
             row("hide every sheet, a chart sheet among them")
                 << mode << Tool::Hide << QStringList{"S1", "#图表"} << 0 << ofType(SheetFilterType::AllSheets)
                 << QStringList() << -1 << QStringList{notAll};
+            row("hide a chart sheet")
+                << mode << Tool::Hide << QStringList{"S1", "S2", "#图表"} << 0 << byNumbers({3})
+                << QStringList{"S1", "S2", "~#图表"} << 0 << QStringList();
+            row("hide the active chart sheet by name")
+                << mode << Tool::Hide << QStringList{"S1", "#图表", "S3"} << 1 << byName("图表")
+                << QStringList{"S1", "~#图表", "S3"} << -1 << QStringList();
             row("hide the active sheet")
                 << mode << Tool::Hide << ThreeShown << 1 << ofType(SheetFilterType::ActiveSheet)
                 << QStringList{"Sheet1", "~data", "Sheet3"} << -1 << QStringList();

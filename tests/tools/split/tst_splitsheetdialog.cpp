@@ -351,6 +351,45 @@ wb.save(sys.argv[2])
         QCOMPARE(againHeader->getCheckedColumns(), sections);
     }
 
+    // A count out of its box's range is refused with the range named, whether the box still shows it or has
+    // already put the previous value back on leaving; the value then shown is what a second press takes.
+    void countOutOfRange_data()
+    {
+        QTest::addColumn<bool>("leaveTheBox");
+        QTest::newRow("still in the box") << false;
+        QTest::newRow("focus moved to the button") << true;
+    }
+
+    void countOutOfRange()
+    {
+        QFETCH(bool, leaveTheBox);
+        SplitInfo info = preset(2, 1);
+        info.partCount = 4;
+        SplitSheetDialog dialog(SheetInfo(), info, false);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *count = child<QSpinBox>(&dialog, "spinBoxCount");
+        QVERIFY(count->isVisibleTo(&dialog));
+        count->setFocus();
+        count->selectAll();
+        QTest::keyClicks(count, QStringLiteral("0"));
+        QCOMPARE(count->cleanText(), QStringLiteral("0"));
+        if (leaveTheBox) {
+            child<QPushButton>(&dialog, "pushButtonAccept")->setFocus();
+            QCOMPARE(count->cleanText(), QStringLiteral("4"));
+        }
+        Prompt::Script prompts;
+        QVERIFY(accept(dialog).isEmpty());
+        QCOMPARE(prompts.requests().size(), 1);
+        QCOMPARE(prompts.requests().first().text,
+                 QStringLiteral("设置有误：输入的数值“0”超出范围，请输入1到1000之间的整数"));
+        if (leaveTheBox)
+            QCOMPARE(accept(dialog).value(0).partCount, 4);
+        else
+            QVERIFY(accept(dialog).isEmpty());
+    }
+
     void refusals_data()
     {
         QTest::addColumn<bool>("tick");

@@ -584,7 +584,7 @@ private slots:
             << QString() << "xls" << 2 << QStringList{"Sheet/split-charts.xlsx|乙|" + chart.arg("'乙'!")} << once;
         QTest::addRow("xls, call, a workbook a group")
             << QStringLiteral("Excel") << "xls" << 1 << QStringList{"split-charts/乙.xlsx|乙|" + chart.arg("'乙'!")}
-            << QStringList{QStringLiteral("【拆分-甲.xls】【甲】中的图表无法转换，已略过")} + once;
+            << QStringList{QStringLiteral("【split-charts.xls】【甲】中的图表无法转换，已略过")} + once;
         for (const int exportMode : {1, 2}) {
             const QString group = exportMode == 1 ? "split-objects/Sheet/%1.xlsx|Sheet1|" : "Sheet/split-objects.xlsx|%1|";
             const QString sheet = group.arg("乙").section('|', 1, 1) + QLatin1Char('!');

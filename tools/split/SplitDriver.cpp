@@ -1,0 +1,329 @@
+#include "tools/split/SplitDriver.h"
+
+#include "Base/ExcelBaseSheet.h"
+#include "Base/UnreadableFiles.h"
+#include "workers/SheetListLoop.h"
+#include "workers/TextFunctions.h"
+
+#include <SheetDoc.h>
+
+#include <QAxObject>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace SplitDriver {
+
+namespace {
+
+QString failureOf(const SplitPlan::Piece &piece, const SplitPlan::Block &block)
+{
+    return block.failure.isEmpty() ? QStringLiteral("导出(第%1组)%2失败").arg(QString::number(piece.number), block.part)
+                                   : block.failure;
+}
+
+} // namespace
+
+// ---- normal mode
+
+NormalTask::NormalTask(Worker *worker, const QList<WorkBookInfo *> &books, const QString &directory)
+    : m_worker(worker)
+    , m_books(books)
+    , m_outputs(directory, listedFilePaths(books))
+{
+}
+
+NormalTask::~NormalTask() = default;
+
+bool NormalTask::run()
+{
+    SheetListLoop loop(m_worker, m_books);
+    return loop.run([this](const WorkBookInfo &book, const SheetInfo &sheet) { return splitSheet(book, sheet); },
+                    [this](const WorkBookInfo &book) { return openBook(book); },
+                    [this](const WorkBookInfo &book) { return closeBook(book); });
+}
+
+bool NormalTask::openBook(const WorkBookInfo &book)
+{
+    m_source = newDocument(book.filePath);
+    return true;
+}
+
+bool NormalTask::closeBook(const WorkBookInfo &)
+{
+    m_source.reset();
+    return true;
+}
+
+
+
+std::unique_ptr<SheetDoc> NormalTask::newDocument(const QString &path)
+{
+    auto doc = std::make_unique<SheetDoc>(path, nullptr, Worker::csvCode, Worker::csvSplit);
+    QObject::connect(doc.get(), &SheetDoc::signExcelError, m_worker, &Worker::workerOnError);
+    QObject::connect(doc.get(), &SheetDoc::signExcelWarning, m_worker, &Worker::workerWarning);
+    return doc;
+}
+
+bool NormalTask::fail(const QString &text)
+{
+    emit m_worker->workerOnError(text);
+    return false;
+}
+
+bool NormalTask::finishObjects(bool done)
+{
+    if (done && m_worker->running && m_objects)
+        m_objects->finish();
+    m_objects.reset();
+    return done;
+}
+
+QString NormalTask::claim(const QStringList &folders, const QString &stem)
+{
+    QString error;
+    const QString path = m_outputs.claim(folders, stem, XlsxSuffix, &error);
+    if (path.isEmpty())
+        fail(error);
+    return path;
+}
+
+bool NormalTask::addSheet(SheetDoc &target, const QString &name)
+{
+    return target.m_xlsx && (target.m_xlsx->addSheet(name) || target.m_xlsx->addSheet(validName(name, 2)));
+}
+
+bool NormalTask::writePiece(SheetDoc &target, const SplitPlan::Piece &piece, SplitObjects::Along along)
+{
+    for (const SplitPlan::Block &block : piece.blocks) {
+        if (!block.log.isEmpty())
+            emit m_worker->workerShowLog(block.log);
+        if (!writeBlock(target, piece, block, along))
+            return fail(failureOf(piece, block));
+    }
+    return true;
+}
+
+bool NormalTask::writeBlock(SheetDoc &target, const SplitPlan::Piece &piece, const SplitPlan::Block &block,
+                            SplitObjects::Along along)
+{
+    if (!target.writeRangeCopy(m_source.get(), block.from, block.row, block.column, true))
+        return false;
+    if (m_objects)
+        m_objects->carry(block.from, along, block.row, block.column, &target, piece.number);
+    return true;
+}
+
+bool NormalTask::save(SheetDoc &target, const QString &path, const QString &failure, bool selectFirst)
+{
+    if (selectFirst && (!target.m_xlsx || !target.m_xlsx->selectSheet(0)))
+        return fail(failure + path);
+    if (!target.save())
+        return fail(failure + path);
+    m_outputs.recordCreated(path);
+    return true;
+}
+
+// ---- call mode
+
+CallTask::CallTask(WorkerCom *worker, const QList<WorkBookInfo *> &books, const QString &directory)
+    : m_worker(worker)
+    , m_books(books)
+    , m_outputs(directory, listedFilePaths(books))
+{
+}
+
+CallTask::~CallTask()
+{
+    CallTask::releaseAll();
+}
+
+bool CallTask::run()
+{
+    emit m_worker->workerMessage(QStringLiteral("批量作业"));
+    SheetListLoop loop(m_worker, m_books);
+    return loop.run([this](const WorkBookInfo &book, const SheetInfo &sheet) { return splitSheet(book, sheet); },
+                    [this](const WorkBookInfo &book) { return openBook(book); },
+                    [this](const WorkBookInfo &book) { return closeBook(book); });
+}
+
+void CallTask::releaseAll()
+{
+    releaseOutput();
+    release(m_source);
+    release(m_inputSheets);
+    release(m_input);
+}
+
+bool CallTask::openBook(const WorkBookInfo &book)
+{
+    return openInput(book, true);
+}
+
+bool CallTask::closeBook(const WorkBookInfo &)
+{
+    closeInput();
+    return true;
+}
+
+void CallTask::release(QAxObject *&object)
+{
+    delete object;
+    object = nullptr;
+}
+
+bool CallTask::fail(const QString &text)
+{
+    emit m_worker->workerOnError(text);
+    return false;
+}
+
+bool CallTask::finishObjects(bool done)
+{
+    if (done && m_worker->running && m_objects)
+        m_objects->finish();
+    m_objects.reset();
+    return done;
+}
+
+bool CallTask::openInput(const WorkBookInfo &book, bool announce)
+{
+    m_base = QFileInfo(book.filePath).completeBaseName();
+    if (announce)
+        emit m_worker->workerShowLog(QStringLiteral("开始处理：【%1】").arg(m_base));
+    m_input = m_worker->workBooks->querySubObject("Open(Variant)", QDir::toNativeSeparators(book.filePath));
+    if (!m_input)
+        return fail(QStringLiteral("打开工作簿失败：\n") + m_base + UnreadableFiles::reasonNote(book.filePath));
+    m_inputSheets = m_input->querySubObject("Sheets");
+    if (!m_inputSheets)
+        return fail(QStringLiteral("打开工作表集合失败：\n") + m_base);
+    return true;
+}
+
+void CallTask::closeInput()
+{
+    if (m_input)
+        m_input->dynamicCall("Close(Variant)", 0);
+    releaseAll();
+}
+
+bool CallTask::takeSource(const SheetInfo &sheet, const QString &detail)
+{
+    release(m_source);
+    m_source = m_inputSheets->querySubObject("Item(int)", sheet.index + 1);
+    return m_source || fail(QStringLiteral("打开工作表失败：\n") + detail);
+}
+
+bool CallTask::openOutput(const QStringList &folders, const QString &stem, const QStringList &names, QString *path)
+{
+    QString error;
+    *path = m_outputs.claim(folders, stem, XlsxSuffix, &error);
+    if (path->isEmpty())
+        return fail(error);
+    // A csv file's name may be no sheet name; it is then cleaned as one.
+    if (!SheetDoc::createXlsx(*path, names)
+        && !(names.size() == 1 && SheetDoc::createXlsx(*path, {validName(names.first(), 2)})))
+        return fail(QStringLiteral("创建工作簿失败：\n") + *path);
+    m_outputs.recordCreated(*path);
+    m_output = m_worker->workBooks->querySubObject("Open(Variant)", QDir::toNativeSeparators(*path));
+    if (!m_output)
+        return fail(QStringLiteral("打开工作簿失败：\n") + *path);
+    m_outputSheets = m_output->querySubObject("Sheets");
+    if (!m_outputSheets)
+        return fail(QStringLiteral("打开工作表集合失败：\n") + *path);
+    return names.size() != 1 || takeTarget(1, *path);
+}
+
+bool CallTask::takeTarget(int position, const QString &path)
+{
+    release(m_target);
+    m_target = m_outputSheets->querySubObject("Item(int)", position);
+    return m_target || fail(QStringLiteral("打开工作表失败：\n") + path);
+}
+
+void CallTask::releaseOutput()
+{
+    release(m_target);
+    release(m_outputSheets);
+    release(m_output);
+}
+
+
+
+bool CallTask::copyPiece(const SplitPlan::Piece &piece, bool formulas, bool columns)
+{
+    const QString unit = columns ? QStringLiteral("列") : QStringLiteral("行");
+    for (int k = 0; k < piece.blocks.size() && m_worker->running; ++k) {
+        const SplitPlan::Block &block = piece.blocks.at(k);
+        if (!block.log.isEmpty())
+            emit m_worker->workerShowLog(block.log);
+        const Xlsx::CellRange to(block.row, block.column, block.row + block.from.rowCount() - 1,
+                                 block.column + block.from.columnCount() - 1);
+        if (!m_worker->copyRowTeam(m_source, m_target, block.from, to, formulas, columns || k == 0,
+                                   !columns || k == 0, piece.number, block.part, unit))
+            return fail(failureOf(piece, block));
+        if (m_objects)
+            m_objects->carry(block.from, SplitObjects::Along::Block, to.firstRow(), to.firstColumn(), nullptr,
+                             piece.number);
+    }
+    return true;
+}
+
+bool CallTask::saveOutput(const QString &path)
+{
+    const bool saved = m_worker->saveAsXlsx(m_output, path);
+    m_output->dynamicCall("Close(Variant)", 0);
+    releaseOutput();
+    return saved;
+}
+
+bool CallTask::finishSheetBook(const QString &path, int sheetCount, bool severalSheets)
+{
+    release(m_target);
+    for (int k = sheetCount; k >= 1; --k) {
+        if (QAxObject *sheet = m_outputSheets->querySubObject("Item(int)", k)) {
+            sheet->dynamicCall("Activate");
+            selectFirstCell(sheet);
+            delete sheet;
+        }
+    }
+    if (!saveOutput(path))
+        return false;
+    if (severalSheets)
+        return true;
+    QString error;
+    const QString finalPath = m_outputs.claim({}, m_base, XlsxSuffix, &error);
+    if (!finalPath.isEmpty() && QFile::rename(path, finalPath))
+        m_outputs.recordRenamed(path, finalPath);
+    return true;
+}
+
+void CallTask::selectFirstCell(QAxObject *sheet)
+{
+    if (QAxObject *first = sheet->querySubObject("Range(const QString &)", QStringLiteral("A1"))) {
+        first->dynamicCall("Select()");
+        first->dynamicCall("Activate()");
+        delete first;
+    }
+}
+
+// ---- call mode, trimmed copies
+
+TrimmingTask::TrimmingTask(WorkerCom *worker, const QList<WorkBookInfo *> &books, const QString &directory)
+    : CallTask(worker, books, directory)
+    , m_copy(worker)
+{
+}
+
+TrimmingTask::~TrimmingTask()
+{
+    m_copy.close();
+}
+
+void TrimmingTask::releaseAll()
+{
+    m_copy.close();
+    CallTask::releaseAll();
+}
+
+} // namespace SplitDriver
