@@ -2,6 +2,7 @@
 
 #include "Base/DirectType.h"
 #include "Base/Prompt.h"
+#include "widgets/ElidedLabel.h"
 #include "workers/OperType.h"
 #include "workers/RowTeam.h"
 #include "workers/Worker.h"
@@ -119,19 +120,6 @@ bool toolOffered(const QString &toolName)
 void setToolOffered(const std::function<bool(const QString &)> &answer)
 {
     toolOfferedAnswer() = answer;
-}
-
-double dpiScale(double dpiX, double dpiY)
-{
-    return std::min(dpiX, dpiY) / 96.0;
-}
-
-double dpiScale()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return 1.0;
-    return dpiScale(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY());
 }
 
 ExcelBase::ExcelBase(const AppInfo &info, QWidget *parent)
@@ -307,13 +295,18 @@ bool ExcelBase::confirmReadable(const QString &path)
 
 QLabel *ExcelBase::createStatusLabel(const QString &text)
 {
-    auto *label = new QLabel(text, this);
-    label->setTextFormat(Qt::PlainText); // worker texts are shown literally
+    auto *label = new ElidedLabel(text, this);
     label->setStyleSheet(linkStyle);
-    // A long step text ("正在处理：<a long file name>") must not widen the window for the rest of the task.
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setMinimumWidth(1);
     return label;
+}
+
+bool ExcelBase::confirmClear(const QString &what)
+{
+    if (what.isEmpty())
+        return true;
+    return Prompt::question(this, QStringLiteral("提示"), QStringLiteral("清空后，%1将从本页移除，确定清空吗？").arg(what),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 QProgressBar *ExcelBase::createProgressBar()
@@ -321,6 +314,8 @@ QProgressBar *ExcelBase::createProgressBar()
     auto *bar = new QProgressBar(this);
     bar->setRange(0, 100);
     bar->setValue(0);
+    // The percentage needs little room; what the row has left goes to the status beside it.
+    bar->setFixedWidth(qRound(120 * dpiScale()));
     bar->hide();
     return bar;
 }

@@ -2,7 +2,8 @@
 // The window base of every tool page: the tool's catalogue record, the working mode and overwrite choice, the
 // accepted suffixes, the help entries and help dialog, the cancel signal of a running task and the error box of the
 // spreadsheet library. Each page kind creates its own widgets and places the two choice widgets in its layout.
-#include "app/AppInfo.h"
+#include "Base/ToolInfo.h"
+#include "widgets/ScreenScale.h"
 #include "workers/TaskGuard.h"
 #include "workers/Worker.h"
 
@@ -41,11 +42,6 @@ extern const QString linkStyle;
 bool toolOffered(const QString &toolName);
 void setToolOffered(const std::function<bool(const QString &)> &answer);
 
-// The screen scale: the smaller of the primary screen's logical horizontal and vertical DPI, each over 96.
-double dpiScale();
-// The same rule for given DPI values.
-double dpiScale(double dpiX, double dpiY);
-
 class ExcelBase : public QWidget
 {
     Q_OBJECT
@@ -68,6 +64,8 @@ public:
 
 signals:
     void signalToQuitWorker();
+    // The page let go of its files or tables after "清空" was confirmed: tools drop what they kept of them.
+    void pageCleared();
 
 public slots:
     void slotToShowExcelError(QString msg);
@@ -105,6 +103,11 @@ public:
     // Puts a tool's own widget into the status row (the row holding the overwrite box, the mode box and the
     // buttons) at `index`; false, with nothing inserted, when the page has no such row.
     bool insertStatusWidget(int index, QWidget *widget);
+    // Asks before "清空" discards `what` ("列表中的 3 个文件"); true when the user answers yes. Nothing is asked
+    // (true) when `what` is empty: an empty page loses nothing.
+    bool confirmClear(const QString &what);
+    // The status of a page that has nothing to work on yet.
+    static QString waitingStatus() { return QStringLiteral("请拖入文件"); }
     // The "浏览" button of a template or task row.
     QPushButton *createBrowseButton();
     // A path field of a template or task row: it takes drops through the page and says so in its tool-tip.

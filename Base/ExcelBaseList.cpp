@@ -112,6 +112,12 @@ void ExcelBaseList::slotOnPushButtonImportClicked()
 
 void ExcelBaseList::slotOnPushButtonClearClicked()
 {
+    if (confirmClear(filePathList.isEmpty() ? QString() : QStringLiteral("列表中的 %1 个文件").arg(filePathList.size())))
+        clearList();
+}
+
+void ExcelBaseList::clearList()
+{
     labelMessage->setText(QStringLiteral("日志窗口"));
     progressBar->setValue(0);
     progressBar->hide();
@@ -120,6 +126,7 @@ void ExcelBaseList::slotOnPushButtonClearClicked()
     dropLabel->show();
     listWidget->hide();
     textBrowserLog->clear();
+    emit pageCleared();
 }
 
 void ExcelBaseList::getAboutList()

@@ -29,6 +29,8 @@ public:
     // The tool's start slot.
     virtual void slotOnPushButtonExportClicked() = 0;
     virtual void slotOnPushButtonClearClicked();
+    // Empties the list, the status and the log without asking.
+    void clearList();
     void getAboutList() override;
 
     void toggleStartButton();

@@ -108,15 +108,22 @@ void ExcelBaseMult::slotOnPushButtonTemplateClicked()
 
 void ExcelBaseMult::slotOnPushButtonClearClicked()
 {
+    if (confirmClear(filePathList.isEmpty() ? QString() : QStringLiteral("列表中的 %1 个文件").arg(filePathList.size())))
+        clearList();
+}
+
+void ExcelBaseMult::clearList()
+{
     // The button sits on the batch's row: it empties the batch, the template row keeps its file.
     filePathList.clear();
     listWidget->clear();
     listWidget->hide();
     dropLabel->show();
-    labelMessage->clear();
+    labelMessage->setText(QStringLiteral("日志窗口"));
     progressBar->setValue(0);
     progressBar->hide();
     textBrowserLog->clear();
+    emit pageCleared();
 }
 
 void ExcelBaseMult::slotOnListWidgetMenu(const QPoint &pos)

@@ -32,6 +32,8 @@ public slots:
     // The tool's start slot.
     virtual void slotOnPushButtonStartClicked() = 0;
     virtual void slotOnPushButtonClearClicked();
+    // Empties the batch, the status and the log without asking.
+    void clearList();
     virtual void slotOnListWidgetMenu(const QPoint &pos);
     void getAboutList() override;
 

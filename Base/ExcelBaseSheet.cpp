@@ -5,7 +5,7 @@
 #include "Base/UnreadableFiles.h"
 #include "Base/TaskCycle.h"
 #include "Base/WorkerBaseSheetXlsx.h"
-#include "dialogs/SheetRangeDialog.h"
+#include "Base/SheetRangeDialog.h"
 #include "workers/Worker.h"
 
 #include <QApplication>
@@ -210,7 +210,7 @@ ExcelBaseSheet::ExcelBaseSheet(const AppInfo &info, QWidget *parent) : ExcelBase
     splitter->addWidget(textBrowserLog);
     splitter->setSizes({1, 1, 1});
 
-    labelMessage = createStatusLabel(QString());
+    labelMessage = createStatusLabel(waitingStatus());
     progressBar = createProgressBar();
     horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     checkBoxCover->hide();
@@ -675,13 +675,24 @@ void ExcelBaseSheet::slotOnPushButtonClearClicked()
 {
     if (isListInUse())
         return;
+    const QString listed = workBookList.isEmpty()
+                               ? QString()
+                               : QStringLiteral("列表中的 %1 个工作簿（%2 个工作表）")
+                                     .arg(workBookList.size())
+                                     .arg(m_tableWidget->rowCount());
+    if (confirmClear(listed))
+        clearList();
+}
+
+void ExcelBaseSheet::clearList()
+{
     for (int row = m_tableWidget->rowCount() - 1; row >= 0; --row)
         removeTableRow(row);
     m_tableWidget->clearContents();
     m_tableWidget->hide();
     textBrowserLog->hide();
     dropLabel->show();
-    labelMessage->clear();
+    labelMessage->setText(waitingStatus());
     progressBar->setValue(0);
     progressBar->hide();
     emptyList.clear();
@@ -689,6 +700,7 @@ void ExcelBaseSheet::slotOnPushButtonClearClicked()
     invalidList.clear();
     qDeleteAll(workBookList);
     workBookList.clear();
+    emit pageCleared();
 }
 
 bool ExcelBaseSheet::checkBeforeStart()
@@ -720,7 +732,7 @@ bool ExcelBaseSheet::checkBeforeStart()
             {{QMessageBox::Yes, QStringLiteral("清空")}, {QMessageBox::No, QStringLiteral("忽略")}},
             QMessageBox::NoButton);
         if (answer == QMessageBox::Yes) {
-            slotOnPushButtonClearClicked();
+            clearList();
             return false;
         }
     }

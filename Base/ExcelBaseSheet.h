@@ -8,7 +8,7 @@
 // checkBeforeStart, its dialog, then launchTask with its two worker classes), may set rangeButtonText to "调整"
 // so the range dialog edits, and fills its help entries before calling getAboutList.
 #include "Base/ExcelBase.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 
 #include <QList>
 #include <QString>
@@ -86,6 +86,8 @@ public slots:
     // The tool's start slot.
     virtual void slotOnPushButtonExportClicked() = 0;
     virtual void slotOnPushButtonClearClicked();
+    // Empties the sheet table and the workbook list without asking.
+    void clearList();
     virtual void setSheetRange(QString filePath, QString sheetName);
     virtual void slotOnRangeDialogAccept(QString filePath, SheetInfo shInfo);
     virtual void slotOnRangeDialogMuliAccept(int firstRow, int lastRow, int firstCol, int lastCol);

@@ -6,6 +6,7 @@
 #include "Base/TableExport.h"
 #include "Base/TableLoading.h"
 #include "Base/TablePage.h"
+#include "widgets/ElidedLabel.h"
 
 #include <GridStore.h>
 #include <SheetDoc.h>
@@ -41,7 +42,7 @@ ExcelBaseTwo::ExcelBaseTwo(const AppInfo &info, QWidget *parent) : ExcelBase(inf
                                    pushButtonSerch2, dropLabel2, "dropLabel2", tableView2, model2));
     splitter->setSizes({10000, 10000});
 
-    labelMessage = createStatusLabel(QString());
+    labelMessage = createStatusLabel(waitingStatus());
     progressBar = createProgressBar();
     spacer = new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     pushButtonAbout = createAboutButton();
@@ -106,6 +107,7 @@ ExcelBaseTwo::ExcelBaseTwo(const AppInfo &info, QWidget *parent) : ExcelBase(inf
     TablePage::connectLoader(this, worker, workerThread, transferLink, progressBar, labelMessage);
     connect(worker, &WorkerView::importFinished, this, [this] {
         transferLink->end();
+        QString loaded = QStringLiteral("加载完成");
         for (const auto &half : {std::make_tuple(model1, tableView1, dropLabel1),
                                  std::make_tuple(model2, tableView2, dropLabel2)}) {
             if (std::get<0>(half)->rowCount() > 0) {
@@ -113,8 +115,13 @@ ExcelBaseTwo::ExcelBaseTwo(const AppInfo &info, QWidget *parent) : ExcelBase(inf
                 std::get<1>(half)->show();
             }
         }
+        for (QTableView *view : {tableView1, tableView2}) {
+            if (!view->property("loadedStatus").toString().isEmpty())
+                loaded = view->property("loadedStatus").toString();
+            view->setProperty("loadedStatus", QVariant());
+        }
         progressBar->hide();
-        labelMessage->setText(QStringLiteral("加载完成"));
+        labelMessage->setText(loaded);
     });
     workerThread->start(QThread::InheritPriority);
 }
@@ -137,11 +144,13 @@ QWidget *ExcelBaseTwo::createHalf(QLabel *&title, const QString &titleText, cons
                                   QLabel *&dropLabel, const char *dropName, QTableView *&view, GridStore *&model)
 {
     auto *half = new QWidget(splitter);
-    title = new QLabel(titleText, half);
+    // A long file name in the title is cut with "…" (whole in its tooltip); the search box keeps room for its hint.
+    title = new ElidedLabel(titleText, half);
     title->setObjectName(QString::fromLatin1(titleName));
     searchEdit = new QLineEdit(half);
     searchEdit->setPlaceholderText(QStringLiteral("输入关键词，按回车开始匹配"));
     searchEdit->setClearButtonEnabled(true);
+    searchEdit->setMinimumWidth(searchEdit->fontMetrics().horizontalAdvance(searchEdit->placeholderText()) + 40);
     exactCheck = new QCheckBox(QStringLiteral("精确匹配"), half);
     searchButton = new QPushButton(QIcon(QStringLiteral(":/images/button/find.png")), QStringLiteral("查找"), half);
     dropLabel = new QLabel(QStringLiteral("将表格文件拖入窗口\n表格的第一行必须是标题行"), half);
@@ -155,7 +164,9 @@ QWidget *ExcelBaseTwo::createHalf(QLabel *&title, const QString &titleText, cons
 
     auto *column = new QVBoxLayout(half);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(createRow({title, searchEdit, exactCheck, searchButton}));
+    QHBoxLayout *searchRow = createRow({title, searchEdit, exactCheck, searchButton});
+    searchRow->setStretchFactor(title, 1);
+    column->addLayout(searchRow);
     column->addWidget(dropLabel);
     column->addWidget(view);
     return half;
@@ -236,11 +247,13 @@ void ExcelBaseTwo::loadTable(Table table, const QString &path)
         TablePage::copySmallSheet(doc, table.model, table.view);
         table.dropLabel->hide();
         table.view->show();
-        labelMessage->setText(QStringLiteral("加载完成"));
+        labelMessage->setText(TablePage::loadedStatus(doc));
         delete doc;
         return;
     }
     table.importFailed = false;
+    // The status the load ends with, kept on the view while the loader copies the sheet.
+    table.view->setProperty("loadedStatus", TablePage::loadedStatus(doc));
     progressBar->setValue(0);
     progressBar->show();
     emit signalToCopySheetToModel(doc, table.model, table.view);
@@ -356,9 +369,17 @@ void ExcelBaseTwo::slotOnPushButtonClearClicked()
 {
     if (isTransferring())
         return;
+    const bool loaded = model1->rowCount() > 0 || model1->columnCount() > 0 || model2->rowCount() > 0
+                        || model2->columnCount() > 0;
+    if (confirmClear(loaded ? QStringLiteral("已加载的表格") : QString()))
+        clearTables();
+}
+
+void ExcelBaseTwo::clearTables()
+{
     searchRow1 = 0;
     searchRow2 = 0;
-    labelMessage->clear();
+    labelMessage->setText(waitingStatus());
     progressBar->setValue(0);
     progressBar->hide();
     model1->clear();
@@ -367,6 +388,7 @@ void ExcelBaseTwo::slotOnPushButtonClearClicked()
     dropLabel1->show();
     tableView2->setVisible(!table2Importable);
     dropLabel2->setVisible(table2Importable);
+    emit pageCleared();
 }
 
 void ExcelBaseTwo::slotOnHeadViewMenu(QPoint pos, QAbstractItemModel *model, QTableView *tableView)

@@ -87,6 +87,8 @@ public slots:
     virtual void slotOnPushButtonExport_2_Clicked();
     virtual void slotOnPushButtonTodoClicked();
     virtual void slotOnPushButtonClearClicked();
+    // Empties both tables without asking.
+    virtual void clearTables();
     virtual void slotOnHeadViewMenu(QPoint pos, QAbstractItemModel *model, QTableView *tableView);
     virtual void slotOnTableViewMenu(QPoint pos, QAbstractItemModel *model, QTableView *tableView);
     void getAboutList() override;

@@ -6,6 +6,7 @@
 #include "Base/TableExport.h"
 #include "Base/TableLoading.h"
 #include "Base/TablePage.h"
+#include "widgets/TableFit.h"
 
 #include <GridStore.h>
 #include <ProcessHeap.h>
@@ -104,7 +105,7 @@ void applySheetStyle(QTableView *view, const SheetStyle &style)
     for (const QRect &span : style.spans)
         view->setSpan(span.y(), span.x(), span.height(), span.width());
     // A sheet's column narrower than its texts (an 11-digit phone number, a company name) is widened to them.
-    TablePage::fitColumnsToContents(view);
+    TableFit::fitColumnsToContents(view);
 }
 
 ViewStyle captureViewStyle(const QTableView *view, int rows, int columns)
@@ -681,7 +682,7 @@ ExcelBaseView::ExcelBaseView(const AppInfo &info, QWidget *parent) : ExcelBase(i
     dropLabel = new QLabel(QStringLiteral("将表格文件拖入窗口\n表格的第一行必须是标题行"), this);
     dropLabel->setObjectName(QStringLiteral("dropLabel"));
     dropLabel->setAlignment(Qt::AlignCenter);
-    labelMessage = createStatusLabel(QString());
+    labelMessage = createStatusLabel(waitingStatus());
     progressBar = createProgressBar();
     pushButtonImport = new QPushButton(QIcon(QStringLiteral(":/images/button/import.png")), QStringLiteral("导入"), this);
     pushButtonExport = new QPushButton(QIcon(QStringLiteral(":/images/button/export.png")), QStringLiteral("执行"), this);
@@ -714,7 +715,9 @@ ExcelBaseView::ExcelBaseView(const AppInfo &info, QWidget *parent) : ExcelBase(i
         transferLink->end();
         dropLabel->hide();
         tableView->show();
-        labelMessage->setText(QStringLiteral("加载完成"));
+        const QString loaded = tableView->property("loadedStatus").toString();
+        tableView->setProperty("loadedStatus", QVariant());
+        labelMessage->setText(loaded.isEmpty() ? QStringLiteral("加载完成") : loaded);
         progressBar->hide();
     });
     workerThread->start(QThread::InheritPriority);
@@ -844,10 +847,12 @@ void ExcelBaseView::loadFile(const QString &path)
         TablePage::copySmallSheet(doc, model, tableView);
         dropLabel->hide();
         tableView->show();
-        labelMessage->setText(QStringLiteral("加载完成"));
+        labelMessage->setText(TablePage::loadedStatus(doc));
         delete doc;
         return;
     }
+    // The status the load ends with, kept on the view while the loader copies the sheet.
+    tableView->setProperty("loadedStatus", TablePage::loadedStatus(doc));
     progressBar->setValue(0);
     progressBar->show();
     emit signalToCopySheetToModel(doc, model, tableView);
@@ -883,13 +888,21 @@ void ExcelBaseView::slotOnPushButtonClearClicked()
 {
     if (isTransferring())
         return;
+    const bool loaded = model->rowCount() > 0 || model->columnCount() > 0;
+    if (confirmClear(loaded ? QStringLiteral("已加载的表格") : QString()))
+        clearTable();
+}
+
+void ExcelBaseView::clearTable()
+{
     model->clear();
     mergedRanges.clear();
     dropLabel->show();
     tableView->hide();
-    labelMessage->clear();
+    labelMessage->setText(waitingStatus());
     progressBar->setValue(0);
     progressBar->hide();
+    emit pageCleared();
 }
 
 void ExcelBaseView::getAboutList()

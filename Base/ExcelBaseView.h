@@ -124,6 +124,8 @@ public slots:
     virtual void slotOnPushButtonImportClicked();
     virtual void slotOnPushButtonExportClicked();
     virtual void slotOnPushButtonClearClicked();
+    // Empties the table without asking.
+    void clearTable();
     virtual void slotOnHeadViewMenu(QPoint pos);
     virtual void slotOnTableViewMenu(QPoint pos);
 

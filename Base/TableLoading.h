@@ -8,9 +8,14 @@
 class ExcelBase;
 class QLabel;
 class QObject;
+class SheetDoc;
 class TransferLink;
 
 namespace TablePage {
+
+// The status of a loaded table: "加载完成", naming a merged title in the sheet's first row, which the table took as
+// its header (the columns then have no titles of their own).
+QString loadedStatus(const SheetDoc *doc);
 
 // While it lives: the page counts as transferring (the link's widgets rest, drops and presses are refused as
 // during a copy), its status reads "正在加载：" and the file's name, and closing the page hides it but keeps it

@@ -5,11 +5,13 @@
 #include "Base/FileBatch.h"
 #include "Base/Prompt.h"
 #include "Base/RowsByCondition.h"
+#include "Base/SelectSheetDialog.h"
 #include "Base/TableCleanup.h"
 #include "Base/TableExport.h"
 #include "Base/TableLoading.h"
 #include "Base/UnreadableFiles.h"
-#include "dialogs/SelectSheetDialog.h"
+#include "widgets/TableFit.h"
+#include "Base/SelectSheetDialog.h"
 #include "widgets/DateTimeDelegate.h"
 #include "workers/TextFunctions.h"
 
@@ -53,102 +55,33 @@ QTableView *createTableView(ExcelBase *page, QAbstractItemModel *model)
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     // Rows take the sheet's heights, but never less than a line of text needs.
-    keepRowsFitting(view);
+    TableFit::keepRowsFitting(view);
+    // Columns as wide as their texts, within the pane.
+    TableFit::keepColumnsFitting(view);
     view->setItemDelegate(new DateTimeDelegate(page));
     view->hide();
     return view;
 }
 
-namespace {
 
-// Follows a view's font: its rows' least and default heights fit a line of text again after each change.
-class RowFit : public QObject
+QString loadedStatus(const SheetDoc *doc)
 {
-public:
-    explicit RowFit(QTableView *view) : QObject(view), m_view(view)
-    {
-        setObjectName(QStringLiteral("rowFit"));
-        view->installEventFilter(this);
-        apply();
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_view
-            && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
-                || event->type() == QEvent::Polish || event->type() == QEvent::Show))
-            apply();
-        return false;
-    }
-
-private:
-    void apply()
-    {
-        const int fit = fittingRowHeight(m_view);
-        QHeaderView *rows = m_view->verticalHeader();
-        rows->setMinimumSectionSize(fit);
-        if (rows->defaultSectionSize() < fit)
-            rows->setDefaultSectionSize(fit);
-        // Rows already there that are lower grow to the fitting height.
-        for (int row = 0; row < rows->count(); ++row) {
-            if (rows->sectionSize(row) > 0 && rows->sectionSize(row) < fit)
-                rows->resizeSection(row, fit);
-        }
-    }
-
-    QTableView *m_view;
-};
-
-} // namespace
-
-int fittingRowHeight(QWidget *view)
-{
-    view->ensurePolished();
-    QTextLayout layout(QStringLiteral("王经理白板Ag"), view->font());
-    layout.beginLayout();
-    const QTextLine line = layout.createLine();
-    layout.endLayout();
-    const int textHeight = qMax(int(std::ceil(line.height())), QFontMetrics(view->font()).height());
-    // Two pixels of cell padding above and below, the grid line, and a pixel of air.
-    return textHeight + 2 * 2 + 1 + 1;
-}
-
-void fitColumnsToContents(QTableView *view)
-{
-    QAbstractItemModel *model = view->model();
-    if (!model)
-        return;
-    // The first rows stand for the column: measuring a whole large sheet would hold the page up.
-    constexpr int sampledRows = 500;
-    const int cap = qRound(400 * dpiScale());
-    QHeaderView *header = view->horizontalHeader();
-    QStyleOptionViewItem option;
-    option.initFrom(view);
-    option.font = view->font();
-    const int rows = qMin(model->rowCount(), sampledRows);
-    const bool painting = header->updatesEnabled();
-    header->setUpdatesEnabled(false);
-    for (int column = 0; column < model->columnCount(); ++column) {
-        if (view->isColumnHidden(column))
+    // A title: one merge across several columns holding the first row's only text (a merged heading over some
+    // columns beside other titles is a header of its own).
+    for (const Xlsx::CellRange &range : doc->mergedCells()) {
+        if (range.firstRow() != 1 || range.lastColumn() == range.firstColumn())
             continue;
-        int needed = header->isHidden() ? 0 : header->sectionSizeHint(column);
-        for (int row = 0; row < rows && needed < cap; ++row) {
-            const QModelIndex index = model->index(row, column);
-            if (view->columnSpan(row, column) > 1 || !index.data(Qt::DisplayRole).isValid())
-                continue;
-            needed = qMax(needed, view->itemDelegate(index)->sizeHint(option, index).width());
+        bool alone = true;
+        for (int column = 1; column <= doc->m_cols && alone; ++column) {
+            if (column < range.firstColumn() || column > range.lastColumn())
+                alone = doc->read(1, column, Qt::DisplayRole).toString().isEmpty();
         }
-        const int width = qMin(needed, cap);
-        if (header->sectionSize(column) < width)
-            header->resizeSection(column, width);
+        if (alone) {
+            const QString title = doc->read(1, range.firstColumn(), Qt::DisplayRole).toString().simplified();
+            return QStringLiteral("加载完成；第1行是合并的标题【%1】，已用作表头，列标题请看第2行").arg(title);
+        }
     }
-    header->setUpdatesEnabled(painting);
-}
-
-void keepRowsFitting(QTableView *view)
-{
-    if (!view->findChild<QObject *>(QStringLiteral("rowFit"), Qt::FindDirectChildrenOnly))
-        new RowFit(view);
+    return QStringLiteral("加载完成");
 }
 
 QString droppedFile(ExcelBase *page, const QMimeData *mime)

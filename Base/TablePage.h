@@ -29,18 +29,6 @@ constexpr int guiThreadRowLimit = 5000;
 // dates drawn by the date delegate, rows never lower than a line of its text. Hidden until a table is loaded.
 QTableView *createTableView(ExcelBase *page, QAbstractItemModel *model);
 
-// The height a row of `view` needs to show a line of its text whole, in the view's font: the line of Chinese
-// text is measured as laid out, since the font that draws Chinese glyphs is often taller than the one asked for.
-// The cell padding of the style sheet and the grid line are included.
-int fittingRowHeight(QWidget *view);
-// Keeps the rows of `view` at least fittingRowHeight high, and its default row height (of rows added later) too,
-// now and whenever its font or style changes.
-void keepRowsFitting(QTableView *view);
-
-// Widens each column of `view` to show its title and the texts of its first rows whole, but not past a cap (about
-// 400 pixels at 96 DPI); a column already wider stays so, and the user can still widen any column.
-void fitColumnsToContents(QTableView *view);
-
 // The file a drop brings: its first URL, a link followed to its target. Empty when nothing is to be loaded: no
 // URL, a file without suffix or that does not exist, or a dangling link (which is told to the user).
 QString droppedFile(ExcelBase *page, const QMimeData *mime);

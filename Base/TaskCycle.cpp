@@ -277,6 +277,22 @@ QString TaskCycle::escapedLine(const QString &text)
     return html;
 }
 
+QStringList TaskCycle::timedLines(const QString &text)
+{
+    // Every line of a text carries the time on its own line; blank lines (a text starting with "\n" to set
+    // itself apart) would leave a time alone, so they go.
+    const QString time = timeStamp();
+    QStringList lines;
+    const QStringList parts = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    for (const QString &part : parts) {
+        if (!part.trimmed().isEmpty())
+            lines.append(time + QLatin1Char(' ') + part);
+    }
+    if (lines.isEmpty())
+        lines.append(time);
+    return lines;
+}
+
 void TaskCycle::appendHtml(const QString &html)
 {
     if (m_log)
@@ -285,23 +301,25 @@ void TaskCycle::appendHtml(const QString &html)
 
 void TaskCycle::appendLog(const QString &text)
 {
+    const QStringList lines = timedLines(text);
     if (!m_log) {
-        qDebug().noquote() << timeStamp() << text;
+        qDebug().noquote() << lines.join(QLatin1Char('\n'));
         return;
     }
-    appendHtml(QStringLiteral("<span>%1 %2</span>").arg(timeStamp(), escapedLine(text)));
+    appendHtml(QStringLiteral("<span>%1</span>").arg(escapedLine(lines.join(QLatin1Char('\n')))));
 }
 
 void TaskCycle::appendWarning(const QString &text)
 {
+    const QStringList lines = timedLines(text);
     if (!m_log) {
-        qDebug().noquote() << timeStamp() << text;
+        qDebug().noquote() << lines.join(QLatin1Char('\n'));
         return;
     }
-    appendHtml(QStringLiteral("<font color=\"#FF0000\">%1 %2</font> ").arg(timeStamp(), escapedLine(text)));
+    appendHtml(QStringLiteral("<font color=\"#FF0000\">%1</font> ").arg(escapedLine(lines.join(QLatin1Char('\n')))));
 }
 
 void TaskCycle::appendRedLine(const QString &text)
 {
-    appendHtml(QStringLiteral("<font color=\"#FF0000\">%1</font> ").arg(escapedLine(text)));
+    appendHtml(QStringLiteral("<font color=\"#FF0000\">%1</font> ").arg(escapedLine(timedLines(text).join(QLatin1Char('\n')))));
 }

@@ -42,14 +42,16 @@ public:
     // result is true. False (nothing shown) when no task runs.
     bool refuseNewFiles();
 
-    // Log lines: the time "hh:mm:ss", one space and the text; warnings in red. Texts are shown literally.
+    // Log lines: each line of the text after the time "hh:mm:ss" and one space, blank lines left out; warnings and
+    // red lines in red. Texts are shown literally.
     void appendLog(const QString &text);
     void appendWarning(const QString &text);
-    // A red line without time stamp.
     void appendRedLine(const QString &text);
 
     // A text as log markup: escaped, line breaks kept.
     static QString escapedLine(const QString &text);
+    // The lines of a text as the log shows them: each non-blank line after the current time.
+    static QStringList timedLines(const QString &text);
 
     // How a task ended, as the status label and the bar show it until the next task starts.
     enum class End { Finished, Failed, Cancelled };

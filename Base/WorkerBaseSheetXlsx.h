@@ -1,7 +1,7 @@
 #pragma once
 // The persistent loader of a sheet-table page: on its own thread it reads the sheets and sizes of the workbooks
 // the user drops or imports and merges them into the page's workbook list, one request after another.
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 #include "workers/Worker.h"
 
 #include <QList>

@@ -2,8 +2,8 @@
 // Asks a row-and-column tool which sheets of every file it touches and which rows or columns of them: the sheet
 // filter above, the five locate modes below. Captions follow the record's verb and line kind, so one dialog serves
 // extracting, hiding, deleting and showing. A valid "提交" emits both records and closes.
-#include "dialogs/RowTeamRange.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/RowTeamRange.h"
+#include "workers/SheetFilterInfo.h"
 
 #include <QButtonGroup>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #pragma once
 // Asks one question about sheets ("从每个文件的哪些工作表提取数据？") with a sheet filter widget, and hands back the
 // validated choice by signal before it closes.
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 #include <QDialog>
 

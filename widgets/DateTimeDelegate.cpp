@@ -11,6 +11,8 @@ DateTimeDelegate::DateTimeDelegate(QObject *parent) : QItemDelegate(parent) {}
 QString DateTimeDelegate::displayText(const QVariant &value)
 {
     switch (value.userType()) {
+    case QMetaType::Bool: // as the sheet writes them
+        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case QMetaType::QTime:
         return value.toTime().toString(QStringLiteral("hh:mm:ss"));
     case QMetaType::QDate:

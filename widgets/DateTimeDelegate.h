@@ -1,6 +1,7 @@
 #pragma once
-// Draws date, time and date-time cells of the table views in fixed formats, and long whole numbers written out,
-// aligned as the cell asks like every other cell of its row; every other value is drawn by the standard delegate.
+// Draws date, time and date-time cells of the table views in fixed formats, booleans as TRUE and FALSE, and long
+// whole numbers written out, aligned as the cell asks like every other cell of its row; every other value is drawn
+// by the standard delegate.
 #include <QItemDelegate>
 
 class DateTimeDelegate : public QItemDelegate

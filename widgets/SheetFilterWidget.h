@@ -2,7 +2,7 @@
 // Edits one sheet choice (SheetFilterInfo): six kinds as radio buttons, a name comparison with its keyword, and a
 // list of sheet numbers. Embedding dialogs call checkInput when the user accepts and then read sheetFilter, or
 // show message when the check failed.
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 #include <QButtonGroup>
 #include <QWidget>

@@ -1,11 +1,223 @@
 #include "widgets/TableFit.h"
 
-#include "Base/TablePage.h"
+#include "widgets/ScreenScale.h"
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTextLayout>
+#include <QVector>
+
+#include <cmath>
+
+namespace TableFit {
+
+namespace {
+
+// Follows a view's font: its rows' least and default heights fit a line of text again after each change.
+class RowFit : public QObject
+{
+public:
+    explicit RowFit(QTableView *view) : QObject(view), m_view(view)
+    {
+        setObjectName(QStringLiteral("rowFit"));
+        view->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_view
+            && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+                || event->type() == QEvent::Polish || event->type() == QEvent::Show))
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        const int fit = fittingRowHeight(m_view);
+        QHeaderView *rows = m_view->verticalHeader();
+        rows->setMinimumSectionSize(fit);
+        if (rows->defaultSectionSize() < fit)
+            rows->setDefaultSectionSize(fit);
+        // Rows already there that are lower grow to the fitting height.
+        for (int row = 0; row < rows->count(); ++row) {
+            if (rows->sectionSize(row) > 0 && rows->sectionSize(row) < fit)
+                rows->resizeSection(row, fit);
+        }
+    }
+
+    QTableView *m_view;
+};
+
+} // namespace
+
+int fittingRowHeight(QWidget *view)
+{
+    view->ensurePolished();
+    QTextLayout layout(QStringLiteral("王经理白板Ag"), view->font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const int textHeight = qMax(int(std::ceil(line.height())), QFontMetrics(view->font()).height());
+    // Two pixels of cell padding above and below, the grid line, and a pixel of air.
+    return textHeight + 2 * 2 + 1 + 1;
+}
+
+namespace {
+
+// What each column needs to show its title and the texts of its first rows whole (0 for a hidden column).
+QVector<int> neededWidths(QTableView *view, int limit)
+{
+    QAbstractItemModel *model = view->model();
+    // The first rows stand for the column: measuring a whole large sheet would hold the page up.
+    constexpr int sampledRows = 500;
+    QHeaderView *header = view->horizontalHeader();
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    const int rows = qMin(model->rowCount(), sampledRows);
+    QVector<int> needed(model->columnCount(), 0);
+    for (int column = 0; column < needed.size(); ++column) {
+        if (view->isColumnHidden(column))
+            continue;
+        int width = header->isHidden() ? 0 : header->sectionSizeHint(column);
+        for (int row = 0; row < rows && width < limit; ++row) {
+            const QModelIndex index = model->index(row, column);
+            if (view->columnSpan(row, column) > 1 || !index.data(Qt::DisplayRole).isValid())
+                continue;
+            width = qMax(width, view->itemDelegate(index)->sizeHint(option, index).width());
+        }
+        needed[column] = qMin(width, limit);
+    }
+    return needed;
+}
+
+// Widens the columns to what they need: each up to the cap, then, while the pane has room left, the columns the
+// cap cut up to their whole text, so a long name or path shows whole when the pane can hold it.
+void applyWidths(QTableView *view, const QVector<int> &needed)
+{
+    QHeaderView *header = view->horizontalHeader();
+    const int cap = qRound(400 * dpiScale());
+    QVector<int> widths(needed.size(), 0);
+    int total = 0;
+    for (int column = 0; column < needed.size(); ++column) {
+        if (view->isColumnHidden(column))
+            continue;
+        widths[column] = qMax(header->sectionSize(column), qMin(needed.at(column), cap));
+        total += widths.at(column);
+    }
+    int spare = view->viewport()->width() - total;
+    for (int column = 0; column < needed.size() && spare > 0; ++column) {
+        const int more = qMin(needed.at(column) - widths.at(column), spare);
+        if (more > 0) {
+            widths[column] += more;
+            spare -= more;
+        }
+    }
+    const bool painting = header->updatesEnabled();
+    header->setUpdatesEnabled(false);
+    for (int column = 0; column < widths.size(); ++column) {
+        if (widths.at(column) > header->sectionSize(column))
+            header->resizeSection(column, widths.at(column));
+    }
+    header->setUpdatesEnabled(painting);
+}
+
+// Follows a table's pane and contents: a pane grown, or a table filled or refilled, widens its columns again.
+class ColumnFit : public QObject
+{
+public:
+    explicit ColumnFit(QTableView *view) : QObject(view), m_view(view)
+    {
+        setObjectName(QStringLiteral("columnFit"));
+        view->installEventFilter(this);
+        connect(view->horizontalHeader(), &QHeaderView::sectionCountChanged, this, [this] { schedule(true); });
+        watchModel();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_view && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+            schedule(false);
+        return false;
+    }
+
+private:
+    void watchModel()
+    {
+        QAbstractItemModel *model = m_view->model();
+        if (!model || model == m_model)
+            return;
+        m_model = model;
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { schedule(true); });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first) {
+            if (first < 500)
+                schedule(true);
+        });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft) {
+            if (topLeft.row() < 500)
+                schedule(true);
+        });
+    }
+
+    // Changes come in bursts (a table filled row by row): one fit after the burst.
+    void schedule(bool remeasure)
+    {
+        m_remeasure = m_remeasure || remeasure;
+        if (m_pending)
+            return;
+        m_pending = true;
+        QMetaObject::invokeMethod(this, [this] { apply(); }, Qt::QueuedConnection);
+    }
+
+    void apply()
+    {
+        m_pending = false;
+        watchModel();
+        if (!m_view->model() || !m_view->isVisible())
+            return;
+        if (m_remeasure || m_needed.size() != m_view->model()->columnCount())
+            m_needed = neededWidths(m_view, qMax(m_view->viewport()->width(), qRound(400 * dpiScale())));
+        m_remeasure = false;
+        applyWidths(m_view, m_needed);
+    }
+
+    QTableView *m_view;
+    QPointer<QAbstractItemModel> m_model;
+    QVector<int> m_needed;
+    bool m_pending = false;
+    bool m_remeasure = true;
+};
+
+} // namespace
+
+void fitColumnsToContents(QTableView *view)
+{
+    if (!view->model())
+        return;
+    const int limit = qMax(view->viewport()->width(), qRound(400 * dpiScale()));
+    applyWidths(view, neededWidths(view, limit));
+}
+
+void keepColumnsFitting(QTableView *view)
+{
+    if (!view->findChild<QObject *>(QStringLiteral("columnFit"), Qt::FindDirectChildrenOnly))
+        new ColumnFit(view);
+}
+
+void keepRowsFitting(QTableView *view)
+{
+    if (!view->findChild<QObject *>(QStringLiteral("rowFit"), Qt::FindDirectChildrenOnly))
+        new RowFit(view);
+}
+
+} // namespace TableFit
 
 namespace {
 
@@ -48,7 +260,7 @@ private:
         if (m_view->height() != height || m_view->minimumHeight() != height)
             m_view->setFixedHeight(height);
         // Titles whole, too.
-        TablePage::fitColumnsToContents(m_view);
+        TableFit::fitColumnsToContents(m_view);
     }
 
     QTableView *m_view;
@@ -58,7 +270,7 @@ private:
 
 void keepShowingAllRows(QTableView *view)
 {
-    TablePage::keepRowsFitting(view);
+    TableFit::keepRowsFitting(view);
     view->setProperty("showsAllRows", true);
     new AllRowsFit(view);
 }

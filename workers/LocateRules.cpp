@@ -1,7 +1,7 @@
 // The walk of the row and column locate rules over a reader of cells, shared by normal and call mode.
 #include "workers/LocateRules.h"
 
-#include "dialogs/RowTeamRange.h"
+#include "workers/RowTeamRange.h"
 #include "workers/OperType.h"
 #include "workers/TextFunctions.h"
 

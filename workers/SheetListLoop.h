@@ -2,7 +2,7 @@
 // The loop of the sheet-table tools over the page's workbook list, in both working modes: the workbooks in list
 // order, each one's listed sheets in order, the status line "工作表 n / total", the cancel checks and the progress
 // of the rows done against the rows of every listed range. A tool gives what it does per workbook and per sheet.
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 
 #include <QList>
 #include <functional>

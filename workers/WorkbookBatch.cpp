@@ -1,6 +1,6 @@
 #include "workers/WorkbookBatch.h"
 
-#include "Base/UnreadableFiles.h"
+#include "workers/UnreadableReasons.h"
 #include "workers/WorkerCom.h"
 
 #include <SheetDoc.h>

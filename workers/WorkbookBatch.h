@@ -15,7 +15,7 @@
 // loop (a SheetDoc failure included) stops it at the next step. After a failure the unfinished working copy of the
 // input in hand is removed; a cancel removes this task's working copies, and with "覆盖原文件" closes the workbook
 // in hand unsaved (the input stays as it was; see cancelSavesWorkbook). So each input ends complete or unchanged.
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/SkippedFiles.h"
 
 #include <QMetaObject>

@@ -8,7 +8,7 @@
 
 #include "app/AppInfo.h"
 #include "app/ToolFactory.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 #include <QPushButton>
 

@@ -135,6 +135,16 @@ inline QStringList logLines(const QTextBrowser *log)
     return lines;
 }
 
+// The log's lines without their times; a line without its time keeps a mark that no expected text has.
+inline QStringList logTexts(const QTextBrowser *log)
+{
+    static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d "));
+    QStringList texts;
+    for (const QString &line : logLines(log))
+        texts.append(stamp.match(line).hasMatch() ? line.mid(9) : QStringLiteral("[no time] ") + line);
+    return texts;
+}
+
 // True when the line is "hh:mm:ss" + " " + text.
 inline bool isStamped(const QString &line, const QString &text)
 {

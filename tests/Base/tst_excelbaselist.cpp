@@ -107,13 +107,13 @@ private slots:
         QCOMPARE(page.listWidget->item(0)->sizeHint(), QSize(120, 60));
         QVERIFY(page.dropLabel->isHidden());
         QVERIFY(!page.listWidget->isHidden());
-        QCOMPARE(logLines(page.textBrowserLog), QStringList({QStringLiteral("以下文件类型不支持："), QStringLiteral("c.docx")}));
+        QCOMPARE(logTexts(page.textBrowserLog), QStringList({QStringLiteral("以下文件类型不支持："), QStringLiteral("c.docx")}));
         QVERIFY(page.textBrowserLog->toHtml().contains(QStringLiteral("#ff0000"), Qt::CaseInsensitive));
 
         page.textBrowserLog->clear();
         drop(&page, {a});
         QCOMPARE(page.filePathList.size(), 2);
-        QCOMPARE(logLines(page.textBrowserLog), QStringList({QStringLiteral("以下文件已导入："), QStringLiteral("a.xlsx")}));
+        QCOMPARE(logTexts(page.textBrowserLog), QStringList({QStringLiteral("以下文件已导入："), QStringLiteral("a.xlsx")}));
     }
 
     // What a drop brings: a folder's own files (not those of sub-folders, not hidden ones), a link's target under
@@ -142,7 +142,7 @@ private slots:
         // The same files again through a linked folder and directly: both count as already imported.
         drop(&page, {folderLink, target});
         QCOMPARE(page.filePathList.size(), 2);
-        QCOMPARE(logLines(page.textBrowserLog),
+        QCOMPARE(logTexts(page.textBrowserLog),
                  QStringList({QStringLiteral("以下文件已导入："), QStringLiteral("top.xlsx"), QStringLiteral("target.xls")}));
     }
 
@@ -231,6 +231,12 @@ private slots:
 
         page.textBrowserLog->setPlainText(QStringLiteral("old"));
         page.labelMessage->setText(QStringLiteral("x"));
+        Prompt::Script script;
+        script.answerButton(QMessageBox::No);
+        page.pushButtonClear->click();
+        QCOMPARE(page.filePathList, QStringList({a})); // answered no: the list stays
+        QCOMPARE(promptTexts(script), QStringList{QStringLiteral("提示|清空后，列表中的 1 个文件将从本页移除，确定清空吗？")});
+        script.answerButton(QMessageBox::Yes);
         page.pushButtonClear->click();
         QVERIFY(page.filePathList.isEmpty());
         QCOMPARE(page.listWidget->count(), 0);

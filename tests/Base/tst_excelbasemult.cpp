@@ -251,6 +251,8 @@ private slots:
         page.lineEditTemplate->setText(page.templatePath);
         page.addFiles({file(QStringLiteral("a.xlsx"))});
         page.textBrowserLog->setPlainText(QStringLiteral("old"));
+        Prompt::Script script;
+        script.answerButton(QMessageBox::Yes);
         page.pushButtonClear->click();
         QCOMPARE(page.templatePath, head);
         QCOMPARE(page.lineEditTemplate->text(), head);
@@ -258,7 +260,7 @@ private slots:
         QCOMPARE(page.listWidget->count(), 0);
         QVERIFY(page.listWidget->isHidden());
         QVERIFY(!page.dropLabel->isHidden());
-        QCOMPARE(page.labelMessage->text(), QString());
+        QCOMPARE(page.labelMessage->text(), QStringLiteral("日志窗口"));
         QVERIFY(page.progressBar->isHidden());
         QVERIFY(page.textBrowserLog->toPlainText().isEmpty());
     }

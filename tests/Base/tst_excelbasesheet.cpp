@@ -463,6 +463,7 @@ void ExcelBaseSheetTest::preStartCheck()
     QCOMPARE(messages(script).last(), QStringLiteral("错误|请检查导入的文件是否移动或删除：\n") + moved);
 
     // More than 1000 sheets: "忽略" goes on, "清空" empties the page.
+    script.answerButton(QMessageBox::Yes);
     page->slotOnPushButtonClearClicked();
     auto *book = new WorkBookInfo;
     book->filePath = fixture(QStringLiteral("small.xlsx"));

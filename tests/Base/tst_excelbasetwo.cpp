@@ -263,6 +263,11 @@ void ExcelBaseTwoTest::clearEmptiesBoth()
     PageTest::drop(page, {fixture(QStringLiteral("b.xlsx"))}, QPoint(1000, 300));
     page->searchRow1 = 2;
     page->table2Importable = false;
+    Prompt::Script script;
+    script.answerButton(QMessageBox::No);
+    page->pushButtonClear->click();
+    QCOMPARE(page->model1->rowCount() > 0, true); // answered no: both tables stay
+    script.answerButton(QMessageBox::Yes);
     page->pushButtonClear->click();
     QCOMPARE(page->model1->rowCount(), 0);
     QCOMPARE(page->model2->rowCount(), 0);

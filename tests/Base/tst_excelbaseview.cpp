@@ -6,6 +6,7 @@
 #include "PageTestSupport.h"
 #include "TablePageTestSupport.h"
 #include "Base/TablePage.h"
+#include "widgets/TableFit.h"
 #include "testsupport.h"
 
 #include <GridStore.h>
@@ -204,7 +205,7 @@ void ExcelBaseViewTest::droppedSheetLoadsWithStyles()
     // A default row (15 points) is lower than a line of text: it is shown as high as the line needs, and so is
     // a row added later; a row taller than that keeps the sheet's height.
     QVERIFY(sheet.rowHeight(2) < 20);
-    const int fit = TablePage::fittingRowHeight(view);
+    const int fit = TableFit::fittingRowHeight(view);
     QVERIFY(fit > int(std::ceil(sheet.rowHeight(2))));
     QCOMPARE(view->rowHeight(0), fit);
     QVERIFY(view->rowHeight(0) >= QFontMetrics(view->font()).boundingRect(QStringLiteral("王经理白板")).height() + 4);
@@ -375,7 +376,7 @@ void ExcelBaseViewTest::largeSheetGoesThroughWorkerAndBack()
     SheetDoc sheet(fixture(QStringLiteral("rows5001.xlsx")));
     QVERIFY(sheet.openSheet(0));
     QCOMPARE(page->tableView->rowHeight(4998),
-             qMax(int(std::ceil(sheet.rowHeight(5000))), TablePage::fittingRowHeight(page->tableView)));
+             qMax(int(std::ceil(sheet.rowHeight(5000))), TableFit::fittingRowHeight(page->tableView)));
     QCOMPARE(page->tableView->columnWidth(2), int(std::ceil(sheet.columnWidth(3) * 10)));
 
     // One row more than the GUI thread writes itself; the view's sizes and spans go along.
@@ -516,7 +517,7 @@ void ExcelBaseViewTest::rowHeightsOfTheSheet()
     SheetDoc sheet(fixture(name));
     QVERIFY(sheet.openSheet(0));
     QTableView *view = page->tableView;
-    const int fit = TablePage::fittingRowHeight(view);
+    const int fit = TableFit::fittingRowHeight(view);
     const int rows = page->model->rowCount();
     QCOMPARE(rows, sheet.m_rows - 1);
     QString fault;
@@ -577,7 +578,10 @@ void ExcelBaseViewTest::menusAndClear()
     copyMenu->actions().first()->trigger();
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("x"));
 
+    Prompt::Script clearScript;
+    clearScript.answerButton(QMessageBox::Yes);
     page->pushButtonClear->click();
+    QCOMPARE(PageTest::promptTexts(clearScript), QStringList{QStringLiteral("提示|清空后，已加载的表格将从本页移除，确定清空吗？")});
     QCOMPARE(page->model->rowCount(), 0);
     QVERIFY(page->mergedRanges.isEmpty());
     QVERIFY(page->dropLabel->isVisible());

@@ -4,10 +4,13 @@
 #include "../Base/PageTestSupport.h"
 #include "../Base/TablePageTestSupport.h"
 #include "Base/ExcelBase.h"
+#include "Base/ExcelBaseList.h"
+#include "Base/TaskCycle.h"
 #include "Base/UnreadableFiles.h"
 #include "app/Startup.h"
 #include "app/ToolFactory.h"
 #include "tools/compare/VLookupDialog.h"
+#include "widgets/DateTimeDelegate.h"
 #include "tools/sheets/RenameSheet.h"
 #include "tools/stats/GroupStatDialog.h"
 #include "passwordfixtures.h"
@@ -15,11 +18,16 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QProgressBar>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTableView>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTextBrowser>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -113,6 +121,44 @@ QStringList clippedWidgets(QWidget *top)
         }
     }
     return clipped;
+}
+
+// What a page holds for its next task: listed files, listed sheets, rows of the tables it shows.
+int heldItems(QWidget *page)
+{
+    int held = 0;
+    for (const QListWidget *list : page->findChildren<QListWidget *>())
+        held += list->isVisible() ? list->count() : 0;
+    for (const QTableWidget *table : page->findChildren<QTableWidget *>())
+        held += table->isVisible() ? table->rowCount() : 0;
+    for (const QTableView *view : page->findChildren<QTableView *>()) {
+        if (view->isVisible() && !qobject_cast<const QTableWidget *>(view) && view->model())
+            held += view->model()->rowCount();
+    }
+    return held;
+}
+
+QTableView *visibleTable(QWidget *page)
+{
+    for (QTableView *candidate : page->findChildren<QTableView *>()) {
+        if (candidate->isVisible())
+            return candidate;
+    }
+    return nullptr;
+}
+
+// The page's status label: the one beside its progress bar.
+QLabel *statusLabel(QWidget *page)
+{
+    auto *bar = page->findChild<QProgressBar *>();
+    if (!bar)
+        return nullptr;
+    for (QHBoxLayout *row : page->findChildren<QHBoxLayout *>()) {
+        const int at = row->indexOf(bar);
+        if (at > 0)
+            return qobject_cast<QLabel *>(row->itemAt(at - 1)->widget());
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -320,9 +366,13 @@ book.save(sys.argv[1])
             }
             QVERIFY2(view->columnWidth(column) >= qMin(needed, cap),
                      qPrintable(QStringLiteral("column %1: %2 < %3").arg(column).arg(view->columnWidth(column)).arg(needed)));
-            QVERIFY(view->columnWidth(column) <= qMax(cap, 8 * 10));
         }
-        QCOMPARE(view->columnWidth(3), cap);
+        // The long note is cut at the cap, then takes what the pane has left: no room stays empty beside a cut text.
+        QVERIFY(view->columnWidth(3) >= cap);
+        int total = 0;
+        for (int column = 0; column < 4; ++column)
+            total += view->columnWidth(column);
+        QCOMPARE(total, view->viewport()->width());
     }
 
     // A workbook that did not open is named in the batch tools' messages with the reason its bytes show: encrypted
@@ -345,7 +395,7 @@ book.save(sys.argv[1])
     void windowsKeepTheirSize_data()
     {
         QTest::addColumn<int>("id");
-        for (const int id : {34, 22, 24, 1, 25, 17})
+        for (const int id : {34, 22, 24, 1, 25, 17, 57})
             QTest::newRow(qPrintable(toolRecord(id).name)) << id;
     }
 
@@ -359,11 +409,7 @@ book.save(sys.argv[1])
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
         const QSize before = page->size();
         const int leastBefore = page->minimumSizeHint().width();
-        QLabel *status = nullptr;
-        for (QLabel *label : page->findChildren<QLabel *>()) {
-            if (label->styleSheet() == linkStyle)
-                status = label;
-        }
+        QLabel *status = statusLabel(page.get());
         QVERIFY(status);
         status->setText(QStringLiteral("正在处理：") + QStringLiteral("很长的文件名称").repeated(30)
                         + QStringLiteral(".xlsx 提取合并单元格"));
@@ -373,6 +419,178 @@ book.save(sys.argv[1])
         // ...and the status still has room to be read beside the bar.
         QVERIFY2(status->width() >= status->fontMetrics().horizontalAdvance(QStringLiteral("正在处理：很长的")),
                  qPrintable(QString::number(status->width())));
+    }
+
+    // The status beside the bar takes what its row leaves free on every page kind (the other widgets of the row at
+    // their own width), whatever its text, and tells the whole text in its tooltip.
+    void statusTakesTheRowsFreeWidth_data()
+    {
+        QTest::addColumn<int>("id");
+        // A list, a two-path, a template, a sheet-table, a table and a two-table page.
+        for (const int id : {34, 22, 36, 1, 25, 23})
+            QTest::newRow(qPrintable(toolRecord(id).name)) << id;
+    }
+
+    void statusTakesTheRowsFreeWidth()
+    {
+        QFETCH(int, id);
+        std::unique_ptr<ExcelBase> page = openPage(id);
+        QVERIFY(page);
+        TablePageTest::wearProgramLook(page.get());
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QLabel *status = statusLabel(page.get());
+        QVERIFY(status);
+        // A page says what it waits for from its first moment.
+        QVERIFY2(!status->text().isEmpty(), "no status on a new page");
+        QProgressBar *bar = page->findChild<QProgressBar *>();
+        QVERIFY(bar);
+        bar->show(); // as during a task
+        const QString text = QStringLiteral("任务：") + QStringLiteral("正在处理很长的文件名称").repeated(20);
+        status->setText(text);
+        QTest::qWait(30);
+        status->grab();
+        QCOMPARE(status->toolTip(), text);
+        // For a person to look at: TABULON_PAGE_SHOTS=<folder> keeps a picture of each page.
+        if (qEnvironmentVariableIsSet("TABULON_PAGE_SHOTS"))
+            page->grab().save(qEnvironmentVariable("TABULON_PAGE_SHOTS") + QStringLiteral("/status-%1.png").arg(id));
+
+        QWidget *rowOwner = status->parentWidget();
+        QHBoxLayout *row = nullptr;
+        for (QHBoxLayout *candidate : rowOwner->findChildren<QHBoxLayout *>()) {
+            if (candidate->indexOf(status) >= 0)
+                row = candidate;
+        }
+        QVERIFY(row);
+        int others = 0;
+        int shown = 0;
+        for (int i = 0; i < row->count(); ++i) {
+            QWidget *widget = row->itemAt(i)->widget();
+            if (widget && widget != status && widget->isVisible()) {
+                others += widget->width();
+                ++shown;
+            }
+        }
+        const int free = row->geometry().width() - others - shown * row->spacing();
+        QVERIFY2(status->width() >= free - 2,
+                 qPrintable(QStringLiteral("status %1 of %2 free in a row of %3")
+                                .arg(status->width()).arg(free).arg(row->geometry().width())));
+        QVERIFY2(bar->width() <= qMax(bar->sizeHint().width(), bar->minimumWidth()) + 2,
+                 qPrintable(QStringLiteral("bar %1").arg(bar->width())));
+    }
+
+    // 清空 asks before it lets go of what a page holds: answered no, all stays; yes, the page is empty again.
+    void clearAsksFirst_data()
+    {
+        QTest::addColumn<int>("id");
+        for (const int id : {34, 36, 1, 25, 23})
+            QTest::newRow(qPrintable(toolRecord(id).name)) << id;
+    }
+
+    void clearAsksFirst()
+    {
+        QFETCH(int, id);
+        const QString path = workbook(QStringLiteral("客户.xlsx"));
+        QVERIFY(!path.isEmpty());
+        Prompt::Script script;
+        std::unique_ptr<ExcelBase> page = openPage(id);
+        QVERIFY(page);
+        page->resize(1000, 600);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QPushButton *clear = buttonWithText<QPushButton>(*page, QStringLiteral("清空"));
+        QVERIFY(clear);
+        // Nothing held: nothing to ask.
+        clear->click();
+        QVERIFY(script.requests().isEmpty());
+
+        const int clearY = clear->mapTo(page.get(), QPoint(0, 0)).y();
+        // The batch list of a template page lies below its 清空; the first table of a two-table page on the left.
+        const QPoint where(page->width() / 4, clearY < page->height() / 2 ? clearY + clear->height() + 30
+                                                                        : page->height() / 2);
+        drop(page.get(), {path}, where);
+        QTRY_VERIFY(heldItems(page.get()) > 0);
+        QTest::qWait(50);
+        const int held = heldItems(page.get());
+        script.clearRequests();
+
+        script.answerButton(QMessageBox::No);
+        QTRY_VERIFY(clear->isEnabled());
+        clear->click();
+        QCOMPARE(script.requests().size(), 1);
+        QVERIFY2(script.requests().first().text.startsWith(QStringLiteral("清空后")), qPrintable(script.requests().first().text));
+        QCOMPARE(heldItems(page.get()), held);
+
+        script.answerButton(QMessageBox::Yes);
+        clear->click();
+        QCOMPARE(script.requests().size(), 2);
+        QTRY_COMPARE(heldItems(page.get()), 0);
+        QVERIFY(!statusLabel(page.get())->text().isEmpty());
+    }
+
+    // Every line of a page's log carries its time: a text starting with a blank line or spanning lines leaves no
+    // time alone and no line without one.
+    void logLinesCarryTheirTime()
+    {
+        std::unique_ptr<ExcelBase> page = openPage(34);
+        QVERIFY(page);
+        auto *list = dynamic_cast<ExcelBaseList *>(page.get());
+        QVERIFY(list);
+        QTextBrowser *log = list->textBrowserLog;
+        auto *cycle = page->findChild<TaskCycle *>();
+        QVERIFY(cycle);
+        cycle->appendLog(QStringLiteral("\n开始读取：a.csv"));
+        cycle->appendWarning(QStringLiteral("【a.csv】不是GBK编码\r\n已按UTF-8编码读取\n"));
+        cycle->appendRedLine(QStringLiteral("以下文件已导入：\nb.csv"));
+        const QStringList lines = logLines(log);
+        const QStringList texts{QStringLiteral("开始读取：a.csv"), QStringLiteral("【a.csv】不是GBK编码"),
+                                QStringLiteral("已按UTF-8编码读取"), QStringLiteral("以下文件已导入："),
+                                QStringLiteral("b.csv")};
+        QCOMPARE(lines.size(), texts.size());
+        for (int i = 0; i < texts.size(); ++i)
+            QVERIFY2(isStamped(lines.at(i), texts.at(i)), qPrintable(lines.at(i)));
+    }
+
+    // A table shows values as the sheet does: booleans as TRUE and FALSE, numbers (a formula's result too) to the
+    // right, texts that look like numbers to the left; a merged title taken as the header is named.
+    void tablesShowValuesAsTheSheetDoes()
+    {
+        const QString path = folders.path + QStringLiteral("/销售.xlsx");
+        TABULON_PYTHON(made, QStringLiteral(R"(
+import sys, openpyxl
+book = openpyxl.Workbook()
+sheet = book.active
+sheet["A1"] = "销售表"
+sheet.merge_cells("A1:D1")
+sheet.append(["是否", "金额", "编号", "两倍"])
+sheet.append([True, 12.5, "00123", "=B3*2"])
+sheet.append([False, 7, "00456", "=B4*2"])
+book.save(sys.argv[1])
+)"), {path});
+        Prompt::Script script;
+        std::unique_ptr<ExcelBase> page = openPage(18);
+        QVERIFY(page);
+        page->resize(1000, 600);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        drop(page.get(), {path}, QPoint(page->width() / 2, page->height() / 2));
+        QTableView *view = nullptr;
+        QTRY_VERIFY(view = visibleTable(page.get()));
+        QTRY_COMPARE(view->model()->rowCount(), 3);
+        QVERIFY2(statusLabel(page.get())->text().contains(QStringLiteral("合并的标题【销售表】")),
+                 qPrintable(statusLabel(page.get())->text()));
+        const auto horizontal = [view](int row, int column) {
+            return Qt::Alignment(view->model()->index(row, column).data(Qt::TextAlignmentRole).toUInt())
+                   & Qt::AlignHorizontal_Mask;
+        };
+        for (int row : {1, 2}) {
+            QCOMPARE(DateTimeDelegate::displayText(view->model()->index(row, 0).data()),
+                     row == 1 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            QCOMPARE(horizontal(row, 1), Qt::AlignRight);
+            QCOMPARE(horizontal(row, 2), Qt::AlignLeft);
+            QCOMPARE(horizontal(row, 3), Qt::AlignRight);
+        }
+        QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
     }
 
     // The dialogs users found clipped, at the program's look: every text whole, the examples whole.

@@ -11,7 +11,7 @@
 #include "Base/ExcelBaseSheet.h"
 #include "Base/Prompt.h"
 #include "dialogs/NameSetDialog.h"
-#include "dialogs/SheetRangeDialog.h"
+#include "Base/SheetRangeDialog.h"
 #include "workers/AppFolders.h"
 #include "testsupport.h"
 

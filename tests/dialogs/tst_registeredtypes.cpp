@@ -2,7 +2,7 @@
 // record registers it when it is built, so a page can forward the record to its worker thread.
 #include "dialogs/NameSetDialog.h"
 #include "dialogs/RowTeamRangeDialog.h"
-#include "dialogs/SheetRangeDialog.h"
+#include "Base/SheetRangeDialog.h"
 #include "widgets/CellRangeWidget.h"
 #include "widgets/ComboBoxStat.h"
 #include "widgets/DiffTextWidget.h"

@@ -48,6 +48,8 @@ private slots:
         QTest::newRow("date") << QVariant(day) << "2024-03-09";
         QTest::newRow("phone number stored as a number") << QVariant(13912345678.0) << "13912345678";
         QTest::newRow("negative whole number") << QVariant(-123456789012.0) << "-123456789012";
+        QTest::newRow("true as the sheet writes it") << QVariant(true) << "TRUE";
+        QTest::newRow("false as the sheet writes it") << QVariant(false) << "FALSE";
         QTest::newRow("short number: standard") << QVariant(12345.0) << QString();
         QTest::newRow("fraction: standard") << QVariant(13912345678.5) << QString();
     }

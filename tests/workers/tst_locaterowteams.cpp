@@ -1,5 +1,5 @@
 // The locate rules on small sheets: each mode for rows and, on the transposed sheet, for columns.
-#include "dialogs/RowTeamRange.h"
+#include "workers/RowTeamRange.h"
 #include "testsupport.h"
 #include "workers/Worker.h"
 

@@ -1,6 +1,6 @@
 // The locate rules in call mode, on the same workbook as normal mode: both must select the same rows and columns
 // and give the same warnings; a few rules are also checked against their expected runs.
-#include "dialogs/RowTeamRange.h"
+#include "workers/RowTeamRange.h"
 #include "workers/WorkerCom.h"
 
 #include <SheetDoc.h>

@@ -2,8 +2,8 @@
 // Hiding rows or columns in many workbooks: the page asks which sheets of each file and which rows or columns to
 // hide, and where to export; the workers locate the rule's runs in every chosen sheet and hide each run.
 #include "Base/ExcelBaseList.h"
-#include "dialogs/RowTeamRange.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/RowTeamRange.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
 class HideCell : public ExcelBaseList

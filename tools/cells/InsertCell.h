@@ -4,7 +4,7 @@
 // export; the worker inserts them in every chosen sheet, draws the borders, writes the text and fits the new
 // rows' heights or columns' widths to it.
 #include "Base/ExcelBaseList.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
 class InsertCell : public ExcelBaseList

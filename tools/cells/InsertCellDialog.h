@@ -2,7 +2,7 @@
 // Asks the insert tool where and what: the sheets of each file, rows or columns, the position and count, the text
 // every new cell gets (free text or one of the name choices) and whether the new cells get borders. A valid
 // "提交" emits the six values and closes.
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 #include <QButtonGroup>
 #include <QDialog>

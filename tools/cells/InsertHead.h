@@ -4,7 +4,7 @@
 // sheet, with its sizes, "{文件名}" in it becoming each workbook's base name. Call mode only.
 #include "Base/DirectType.h"
 #include "Base/ExcelBaseMult.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
 class InsertHead : public ExcelBaseMult

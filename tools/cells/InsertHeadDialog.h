@@ -3,7 +3,7 @@
 // goes, and whether the head's sizes across that side (column widths above and below, row heights left and right)
 // are copied too.
 #include "Base/DirectType.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 #include <QDialog>
 

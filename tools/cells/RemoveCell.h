@@ -3,8 +3,8 @@
 // which rows or columns to delete, and where to export; the worker locates the rule's runs in every chosen sheet
 // and deletes them all in one call, or from the last to the first where the suite refuses that.
 #include "Base/ExcelBaseList.h"
-#include "dialogs/RowTeamRange.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/RowTeamRange.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
 class RemoveCell : public ExcelBaseList

@@ -5,7 +5,7 @@
 // right of it as one block each, and on request every empty row and column before and inside it.
 #include "Base/ExcelBaseList.h"
 #include "tools/cells/RemoveEmptyInfo.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
 class RemoveEmpty : public ExcelBaseList

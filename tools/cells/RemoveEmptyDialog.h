@@ -2,7 +2,7 @@
 // Asks the remove-empty tool which sheets of each file (always starting from all sheets) and which of the four
 // kinds of empty rows and columns go. Any combination of the four boxes is accepted.
 #include "tools/cells/RemoveEmptyInfo.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 #include <QDialog>
 

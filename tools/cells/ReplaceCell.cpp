@@ -89,7 +89,7 @@ void ReplaceCell::slotOnDialogAccept(SheetFilterInfo accepted, QList<Xlsx::CellR
                cellRangeList, valueList, fullCell);
     // Starting the task clears the log: the duplicate notices stay in view above the task's own lines.
     for (const QString &line : qAsConst(duplicateLines))
-        textBrowserLog->append(TaskCycle::escapedLine(line));
+        textBrowserLog->append(TaskCycle::escapedLine(TaskCycle::timedLines(line).join(QLatin1Char('\n'))));
 }
 
 bool ReplaceCell::readValueList(QList<QVariantList> &valueList, QStringList &duplicateLines)
@@ -126,7 +126,7 @@ bool ReplaceCell::readValueList(QList<QVariantList> &valueList, QStringList &dup
             if (pair.first() == before) {
                 const QString line = QStringLiteral("\n您导入了重复的修改值：%1\n").arg(variantToText(before));
                 duplicateLines.append(line);
-                textBrowserLog->append(TaskCycle::escapedLine(line));
+                textBrowserLog->append(TaskCycle::escapedLine(TaskCycle::timedLines(line).join(QLatin1Char('\n'))));
             }
         }
         valueList.append(QVariantList{before, after});

@@ -3,7 +3,7 @@
 // workbooks to change its batch. Every cell of the chosen ranges of the chosen sheets whose value equals a before
 // value takes the after value; unless "单元格匹配" is ticked, every before text inside a cell's text is replaced too.
 #include "Base/ExcelBaseMult.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 #include <xlsxcellrange.h>
 

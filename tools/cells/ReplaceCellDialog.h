@@ -1,6 +1,6 @@
 #pragma once
 // The options of the replace-cells tool: which sheets of each workbook and which of their cell ranges are searched.
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 #include <xlsxcellrange.h>
 

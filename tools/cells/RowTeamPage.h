@@ -2,7 +2,7 @@
 // The file-list pages of the tools that act on located rows or columns: the start button that cancels a running
 // task or opens the row and column range dialog preset with the page's last choices.
 #include "Base/ExcelBaseList.h"
-#include "dialogs/RowTeamRange.h"
+#include "workers/RowTeamRange.h"
 #include "dialogs/RowTeamRangeDialog.h"
 #include "tools/sheets/SheetToolPage.h"
 

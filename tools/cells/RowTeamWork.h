@@ -2,7 +2,7 @@
 // What the tools that act on located rows or columns share, sheet by sheet: the sheet's name and used size, the
 // blank-sheet and nothing-located notices, the runs of the rule, the office range of a run and the log line of a
 // finished run. Hiding, showing and deleting rows and columns are built on it.
-#include "dialogs/RowTeamRange.h"
+#include "workers/RowTeamRange.h"
 #include "workers/RowTeam.h"
 
 #include <QList>

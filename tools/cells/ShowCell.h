@@ -2,8 +2,8 @@
 // Showing hidden rows or columns in many workbooks: the page asks which sheets of each file and which rows or
 // columns to show, and where to export; the workers locate the rule's runs in every chosen sheet and show each run.
 #include "Base/ExcelBaseList.h"
-#include "dialogs/RowTeamRange.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/RowTeamRange.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
 class ShowCell : public ExcelBaseList

@@ -2,7 +2,7 @@
 // "行列互换": the chosen sheets of every listed workbook are transposed (rows become columns) into one output per
 // input in an export folder the page asks for; the inputs are never changed.
 #include "Base/ExcelBaseList.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 class TransTable : public ExcelBaseList
 {

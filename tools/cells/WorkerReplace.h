@@ -6,7 +6,7 @@
 // text so changed, which is written once at the end. "{文件名}" and "{工作表名}" (either brace width) in an after
 // value become the workbook's base name and the sheet's name.
 #include "workers/WorkerCom.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 #include <xlsxcellrange.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Transposes the chosen sheets of each input into a new xlsx workbook of the input's base name: values, cell
 // formats and merged ranges mirrored at the diagonal through A1; the other sheets copied as they are.
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/Worker.h"
 
 #include <QStringList>

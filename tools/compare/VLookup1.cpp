@@ -7,6 +7,7 @@
 #include "tools/compare/VLookupMatch.h"
 #include "tools/compare/WorkerVlookup1.h"
 #include "workers/TaskGuard.h"
+#include "widgets/TableFit.h"
 
 #include <GridStore.h>
 
@@ -38,7 +39,8 @@ VLookup1::VLookup1(const AppInfo &info, QWidget *parent) : ExcelBaseTwo(info, pa
     dropLabel1->setText(QStringLiteral("将需要数据的文件拖入左侧窗口\n表格的第一行必须是标题行"));
     dropLabel2->setText(QStringLiteral("将引用数据的文件拖入右侧窗口\n表格的第一行必须是标题行"));
 
-    m_run.reset(new LookupRun({pushButtonTodo, pushButtonImport_1, pushButtonImport_2, pushButtonClear,
+    // "引用" stays live during a lookup: it reads "取消" then.
+    m_run.reset(new LookupRun({pushButtonImport_1, pushButtonImport_2, pushButtonClear,
                                pushButtonExport_1, searchEdit1, searchEdit2, pushButtonSerch1, pushButtonSerch2}));
 
     // 引用 pressed while a table is still with the loader opens the dialog once the table is in.
@@ -69,8 +71,10 @@ VLookup1::~VLookup1()
 
 void VLookup1::slotOnPushButtonTodoClicked()
 {
-    if (isRunning())
+    if (isRunning()) {
+        cancelLookup();
         return;
+    }
     if (isTransferring()) {
         m_referencePending = true;
         return;
@@ -104,6 +108,7 @@ void VLookup1::slotOnDialogAccept(VLookup::VLookupInfo vLookupInfo)
 
     const QList<RowGroup> groups = compareGroups(m_rowCount1, m_rowCount2, threadCount());
     m_run->begin();
+    showLookupRunning(true);
     progressBar->setValue(0);
     progressBar->show();
     labelMessage->setText(QStringLiteral("数据比对"));
@@ -149,6 +154,8 @@ void VLookup1::slotOnDialogAccept(VLookup::VLookupInfo vLookupInfo)
 
 void VLookup1::onCompareFinished(QThread *thread, int groups)
 {
+    if (m_cancelling)
+        return;
     m_run->endThread(thread);
     int finished = 0;
     {
@@ -167,6 +174,8 @@ void VLookup1::onCompareFinished(QThread *thread, int groups)
 
 void VLookup1::onWorkerError(QThread *thread, const QString &text, int groups)
 {
+    if (m_cancelling)
+        return;
     m_run->endThread(thread);
     m_failed = true;
     // A failed group counts as ended: the run ends with its last group, or at once for the write-back.
@@ -187,6 +196,28 @@ void VLookup1::abandonRun()
     clearRunLists();
     m_table2_rows->clear();
     m_run->end();
+    showLookupRunning(false);
+}
+
+void VLookup1::cancelLookup()
+{
+    if (m_cancelling)
+        return;
+    m_cancelling = true;
+    pushButtonTodo->setText(QStringLiteral("正在取消…"));
+    pushButtonTodo->setEnabled(false);
+    // Table 1 changes only when the write-back's result is taken: a cancelled lookup leaves both tables as they were.
+    m_run->cancel(this, [this] {
+        m_cancelling = false;
+        abandonRun();
+        labelMessage->setText(QStringLiteral("任务已取消"));
+    });
+}
+
+void VLookup1::showLookupRunning(bool running)
+{
+    pushButtonTodo->setText(running ? QStringLiteral("取消") : QStringLiteral("引用"));
+    pushButtonTodo->setEnabled(true);
 }
 
 void VLookup1::startToWriteBack()
@@ -219,6 +250,8 @@ void VLookup1::startToWriteBack()
 
 void VLookup1::onWriteBackFinished(QThread *thread, int firstNewColumn, const QString &text)
 {
+    if (m_cancelling)
+        return;
     // The worker has left its slot once its thread has ended; its result is taken before it goes.
     NewColumns columns;
     m_run->endThread(thread,
@@ -230,10 +263,11 @@ void VLookup1::onWriteBackFinished(QThread *thread, int firstNewColumn, const QS
     for (int k = 0; k < refCols.size(); ++k)
         tableView1->setColumnWidth(firstNewColumn + k, tableView2->columnWidth(refCols.at(k)) + 40);
     // A new title ("基本工资-引用首个") is longer than its source column's.
-    TablePage::fitColumnsToContents(tableView1);
+    TableFit::fitColumnsToContents(tableView1);
     if (model1->columnCount() > 0)
         tableView1->scrollTo(model1->index(0, model1->columnCount() - 1));
     m_run->end();
+    showLookupRunning(false);
     Prompt::information(this, QStringLiteral("提示"), text);
     progressBar->hide();
     labelMessage->clear();

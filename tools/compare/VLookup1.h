@@ -65,8 +65,13 @@ private:
     // A run that failed ends without writing back.
     void abandonRun();
     void clearRunLists();
+    // The user's 取消 of a lookup: every worker stops, nothing is written back, the page rests again.
+    void cancelLookup();
+    // "引用" reads "取消" while a lookup runs.
+    void showLookupRunning(bool running);
 
     bool m_failed = false;
+    bool m_cancelling = false;
     QMetaObject::Connection m_compareRoute;
     QMetaObject::Connection m_writeBackRoute;
     bool m_referencePending = false;

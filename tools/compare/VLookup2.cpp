@@ -4,7 +4,7 @@
 #include "Base/TableExport.h"
 #include "Base/TaskCycle.h"
 #include "Base/UnreadableFiles.h"
-#include "dialogs/SelectSheetDialog.h"
+#include "Base/SelectSheetDialog.h"
 #include "tools/compare/VLookupDialog.h"
 #include "tools/compare/VLookupMatch.h"
 #include "tools/compare/WorkerVlookup2.h"

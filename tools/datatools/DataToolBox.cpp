@@ -266,13 +266,14 @@ void DataToolBox::slotOnPushButtonClearClicked()
 {
     if (isRunning)
         return;
-    if (unsavedWork
-        && Prompt::question(this, QStringLiteral("提示"),
-                            QStringLiteral("清空后，本表格已做的列数据处理都将丢失，确定清空吗？"),
-                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-               != QMessageBox::Yes)
+    if (!unsavedWork) {
+        ExcelBaseView::slotOnPushButtonClearClicked();
         return;
-    ExcelBaseView::slotOnPushButtonClearClicked();
+    }
+    if (Prompt::question(this, QStringLiteral("提示"), QStringLiteral("清空后，本表格已做的列数据处理都将丢失，确定清空吗？"),
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes && !isTransferring())
+        clearTable();
 }
 
 void DataToolBox::slotOnHeadViewMenu(QPoint pos)

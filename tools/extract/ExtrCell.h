@@ -2,8 +2,8 @@
 // The page of the extract-rows-or-columns tool: the rows or columns that a rule locates in the chosen sheets of
 // the dropped workbooks are gathered, one run after another, into one new workbook. Normal mode only.
 #include "Base/ExcelBaseList.h"
-#include "dialogs/RowTeamRange.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/RowTeamRange.h"
+#include "workers/SheetFilterInfo.h"
 
 class ExtrCell : public ExcelBaseList
 {

@@ -3,7 +3,7 @@
 // workbooks become the rows of one new table, one column per rule. Normal mode only.
 #include "Base/ExcelBaseList.h"
 #include "tools/extract/ExtrPosInfo.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 class ExtrPos : public ExcelBaseList
 {

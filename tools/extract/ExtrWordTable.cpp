@@ -1,5 +1,7 @@
 #include "tools/extract/ExtrWordTable.h"
 
+#include "Base/TaskCycle.h"
+
 #include "tools/extract/WorkerExtrWordTable.h"
 
 #include <QCheckBox>
@@ -41,11 +43,15 @@ ExtrWordTable::ExtrWordTable(const AppInfo &info, QWidget *parent)
         row->insertWidget(at, checkBoxUnion);
         break;
     }
+    // Its button row holds three more widgets than a list page's: the window opens wide enough to leave the status
+    // room to be read, so nothing has to widen it later.
+    resize(qMax(width(), qRound(960 * dpiScale())), height());
     connect(comboBoxType, &QComboBox::currentTextChanged, this, [this] {
         extrType = comboBoxType->currentData().toInt();
         if (extrType == 2)
-            textBrowserLog->append(QStringLiteral("\n您选择了复制粘贴的提取方式，程序原理是后台复制Word中的表格，粘贴到新建的表格。\n"
-                                                  "所以任务执行期间请不要使用办公软件，不要复制粘贴，否则会影响程序作业。\n"));
+            textBrowserLog->append(TaskCycle::escapedLine(TaskCycle::timedLines(
+                QStringLiteral("您选择了复制粘贴的提取方式，程序原理是后台复制Word中的表格，粘贴到新建的表格。\n"
+                               "所以任务执行期间请不要使用办公软件，不要复制粘贴，否则会影响程序作业。")).join(QLatin1Char('\n'))));
     });
     connect(checkBoxUnion, &QCheckBox::stateChanged, this, [this] {
         isUnion = checkBoxUnion->isChecked();

@@ -2,8 +2,8 @@
 // The work of the extract-rows-or-columns tool: the located rows (or columns) of the chosen sheets of every input
 // workbook, with values, formats, merges and sizes, appended one run after another to the first sheet of one new
 // workbook, each optionally led by three source cells (file, sheet, line number).
-#include "dialogs/RowTeamRange.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/RowTeamRange.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/Worker.h"
 
 #include <QString>

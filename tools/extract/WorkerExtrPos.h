@@ -3,7 +3,7 @@
 // appended to the sheet "数据提取" of one new workbook, one column per rule, as many rows as the rule with the most
 // matches found there.
 #include "tools/extract/ExtrPosInfo.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/Worker.h"
 
 #include <QStringList>

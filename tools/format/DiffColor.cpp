@@ -3,7 +3,7 @@
 #include "Base/Prompt.h"
 #include "Base/TableExport.h"
 #include "Base/UnreadableFiles.h"
-#include "dialogs/SelectSheetDialog.h"
+#include "Base/SelectSheetDialog.h"
 #include "tools/format/WorkerDiffColorCom.h"
 #include "tools/format/WorkerDiffColorXlsx.h"
 #include "workers/FileAccess.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The choices of the font and colour tool: which sheets, which ranges, and five properties, each applied only
 // when its flag is set (bold and italic travel together).
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 #include <xlsxcellrange.h>
 

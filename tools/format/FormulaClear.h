@@ -2,7 +2,7 @@
 // Clearing formulas in many workbooks: the page asks which sheets and which ranges, then the export folder, and
 // runs the call-mode worker (the office suite computes what the formulas show).
 #include "Base/ExcelBaseList.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
 #include <xlsxcellrange.h>

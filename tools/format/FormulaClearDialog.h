@@ -1,6 +1,6 @@
 #pragma once
 // The options of the formula clearing tool: which sheets of each workbook and which cell ranges.
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 #include <xlsxcellrange.h>
 

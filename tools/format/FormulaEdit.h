@@ -3,7 +3,7 @@
 // the export folder, and runs the call-mode worker (the office suite computes the formulas).
 #include "Base/ExcelBaseList.h"
 #include "tools/format/FormulaInfo.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 #include <QList>
 

@@ -60,7 +60,7 @@ SpanCells::SpanCells(const AppInfo &info, QWidget *parent) : ExcelBaseView(info,
     // The export's end names the workbook written.
     setProperty(TablePage::namesExportedFile, true);
     m_run = new TableRun(worker, pushButtonExport, progressBar, {pushButtonImport, pushButtonClear, tableView}, this);
-    connect(pushButtonClear, &QPushButton::clicked, this, [this] {
+    connect(this, &ExcelBase::pageCleared, this, [this] {
         referenceRuns.clear();
         mergedColumns.clear();
     });

@@ -3,7 +3,7 @@
 // top-left cell, a statistic formula over its rows in the calculation columns.
 #include "Base/ExcelBaseList.h"
 #include "tools/format/SpanSumInfo.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
 class SpanSum : public ExcelBaseList

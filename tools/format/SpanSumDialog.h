@@ -2,7 +2,7 @@
 // The options of the merged-cell sum tool: the sheets, the result column, the calculation columns and the
 // statistic, with an example formula that also shows what is wrong with the typed columns.
 #include "tools/format/SpanSumInfo.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 // office suite, which computes the formulas: each cell of each row's ranges is checked against the row's rules,
 // its placeholders expanded, and written.
 #include "tools/format/FormulaInfo.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
 #include <QList>

@@ -254,7 +254,7 @@ void UnionRows::askToSort()
         tableView1->sortByColumn(0, Qt::AscendingOrder);
         tableView1->setSortingEnabled(false);
     } else {
-        slotOnPushButtonClearClicked();
+        clearTables();
     }
 }
 
@@ -367,18 +367,23 @@ void UnionRows::slotOnPushButtonTodoClicked()
 
 void UnionRows::slotOnPushButtonClearClicked()
 {
-    if (isTransferring() || isBusy())
-        return;
+    if (!isBusy())
+        ExcelBaseTwo::slotOnPushButtonClearClicked();
+}
+
+void UnionRows::clearTables()
+{
     keyTitle.clear();
     keyGroups.clear();
     transColumns.clear();
     searchRow1 = 0;
     searchRow2 = 0;
-    labelMessage->clear();
+    labelMessage->setText(waitingStatus());
     model1->clear();
     model2->clear();
     tableView1->hide();
     tableView2->hide();
     dropLabel1->show();
     dropLabel2->show();
+    emit pageCleared();
 }

@@ -36,6 +36,7 @@ public slots:
     void slotOnHeadView1Menu(QPoint pos);
     void slotOnPushButtonTodoClicked() override;
     void slotOnPushButtonClearClicked() override;
+    void clearTables() override;
 
 protected:
     void dropEvent(QDropEvent *event) override;

@@ -25,7 +25,7 @@ UnionSheet::UnionSheet(const AppInfo &info, QWidget *parent)
     qRegisterMetaType<UnionInfo>("UnionInfo");
     comboBoxMode->setCurrentText(QStringLiteral("普通模式"));
     rangeButtonText = QStringLiteral("调整");
-    connect(pushButtonClear, &QPushButton::clicked, this, [this] { unionInfo = UnionInfo(); });
+    connect(this, &ExcelBase::pageCleared, this, [this] { unionInfo = UnionInfo(); });
 
     aboutList.append(
         {QStringLiteral("普通模式和调用模式有何区别？"),

@@ -4,7 +4,7 @@
 //
 // "Along" lines are the lines appended sheet after sheet (rows when stacking, columns side by side); "cross" lines
 // are the lines lined up between sheets (columns when stacking, rows side by side).
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 
 #include <xlsxcellrange.h>
 

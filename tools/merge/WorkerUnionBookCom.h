@@ -3,7 +3,7 @@
 // each input read-only and copies each listed sheet whole (formats, formulas, pictures and page setup included)
 // into a new workbook, which is saved once at the end. Row and column ranges are not applied.
 #include "dialogs/NameType.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 #include "workers/WorkerCom.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 // Merges the listed sheets of many workbooks into one new xlsx workbook without an office suite: each listed
 // sheet becomes one output sheet, within its row and column range, in the order of the page's list.
 #include "dialogs/NameType.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 #include "workers/Worker.h"
 
 #include <QList>

@@ -4,7 +4,7 @@
 // where matched titles reorder or add lines; into one sheet, one sheet per sheet name in one workbook, or one
 // workbook per sheet name.
 #include "tools/merge/UnionInfo.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 #include "workers/WorkerCom.h"
 
 #include <QColor>

@@ -3,7 +3,7 @@
 // side (columns one after another), all into one sheet or one output sheet per sheet name, in one workbook or one
 // workbook per sheet name. Where lines land is decided by tools/merge/UnionSheetRules.
 #include "tools/merge/UnionInfo.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 #include "workers/Worker.h"
 
 #include <xlsxcellrange.h>

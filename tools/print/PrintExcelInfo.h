@@ -2,7 +2,7 @@
 // The options of the batch printing tool: which sheets of each workbook print, whether only a page range of each
 // sheet prints, and whether the printed pages are numbered on from sheet to sheet across the whole task. Every
 // field travels, also those whose box is unticked.
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 #include <QMetaType>
 

@@ -2,7 +2,7 @@
 // Hiding sheets in many workbooks: the page asks which sheets of each file to hide and where to export; the
 // workers hide the chosen sheets of every working copy, never the last shown sheet of a workbook.
 #include "Base/ExcelBaseList.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
 class HideSheet : public ExcelBaseList

@@ -4,7 +4,7 @@
 // "{文件名}" in the copies becomes each workbook's file name without its last suffix.
 #include "Base/ExcelBaseMult.h"
 #include "dialogs/SheetFilterDialog.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
 class QCheckBox;

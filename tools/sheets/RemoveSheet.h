@@ -3,7 +3,7 @@
 // workers remove the chosen sheets of every working copy, never all sheets of a workbook.
 #include "Base/ExcelBaseList.h"
 #include "dialogs/SheetFilterDialog.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
 class RemoveSheet : public ExcelBaseList

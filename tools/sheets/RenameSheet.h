@@ -3,7 +3,7 @@
 // two gives one chosen sheet of each workbook a new name. Keyword, replacement and new name may hold "{文件名}"
 // (or "｛文件名｝"), which stands for the workbook's file name without its last suffix.
 #include "Base/ExcelBaseList.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
 #include <QButtonGroup>

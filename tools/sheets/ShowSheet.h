@@ -2,7 +2,7 @@
 // Showing hidden sheets again in many workbooks: the page asks which sheets of each file to show and where to
 // export; the workers show the chosen sheets of every working copy and make the first chosen sheet the active one.
 #include "Base/ExcelBaseList.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
 class ShowSheet : public ExcelBaseList

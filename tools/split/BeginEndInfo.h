@@ -4,7 +4,7 @@
 // another column meets the end rule. With the rules travel the merged-cell choice and the export mode.
 #include "tools/split/SplitPlan.h"
 #include "workers/OperType.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 #include "workers/RowTeam.h"
 
 #include <xlsxcellrange.h>

@@ -6,7 +6,7 @@
 #include "tools/split/SplitCopy.h"
 #include "tools/split/SplitObjects.h"
 #include "tools/split/SplitPlan.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 #include "workers/RowTeam.h"
 #include "workers/TaskOutputs.h"
 #include "workers/Worker.h"

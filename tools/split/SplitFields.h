@@ -4,7 +4,7 @@
 // the output names by NameType.
 #include "dialogs/NameType.h"
 #include "tools/split/SplitInfo.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 
 #include <QList>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "Base/ExcelBaseSheet.h"
 #include "tools/split/SplitPlan.h"
 #include "tools/split/SplitInfo.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 #include "workers/RowTeam.h"
 #include "workers/Worker.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The plan of a split: what each piece of a sheet holds, as blocks of the source sheet and the cells of the piece
 // they land on. The split tools make plans; the drivers (SplitDriver) write them.
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 #include "workers/RowTeam.h"
 
 #include <xlsxcellrange.h>

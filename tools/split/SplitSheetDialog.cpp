@@ -4,6 +4,7 @@
 #include "Base/TablePage.h"
 #include "widgets/QHeaderViewCheck.h"
 #include "workers/TextFunctions.h"
+#include "widgets/TableFit.h"
 
 #include <SheetDoc.h>
 
@@ -306,8 +307,10 @@ void SplitSheetDialog::buildHeaderTable()
     // scrolled to its current cell would jump to the start of a merged title and put the next column under the
     // mouse.
     ui->tableWidget->setAutoScroll(false);
+    // A preview of the sheet's head rows: read, never edited.
+    ui->tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->tableWidget->setSelectionMode(QAbstractItemView::NoSelection);
-    TablePage::keepRowsFitting(ui->tableWidget);
+    TableFit::keepRowsFitting(ui->tableWidget);
     ui->tableWidget->setStyleSheet(QStringLiteral(
         "QTableWidget::Item { padding: 2px; border: 1px solid #888888; border-width: 0px 1px 1px 0px; }"));
     // The sections name the sheet's own columns from the range's first one, so what is ticked is what the

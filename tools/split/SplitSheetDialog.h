@@ -3,7 +3,7 @@
 // record's mode needs; in mode 0 it shows the head rows of the task's first sheet in a table whose column headers
 // carry check boxes, and the ticked columns become the split columns. "确定" emits the edited record and closes.
 #include "tools/split/SplitInfo.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 
 #include <QButtonGroup>
 #include <QDialog>

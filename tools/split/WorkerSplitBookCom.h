@@ -2,7 +2,7 @@
 // Splits the listed sheets of many workbooks through the office suite: each listed sheet is copied whole by the
 // suite into a new workbook of its own, so formulas, pictures and page setup stay; the listed ranges do not apply.
 #include "dialogs/NameType.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 #include "workers/WorkerCom.h"
 
 #include <QList>

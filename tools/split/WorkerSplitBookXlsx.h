@@ -3,7 +3,7 @@
 // becomes a new xlsx workbook of one sheet. Sheets of up to 30,000 rows are copied with formats, merged areas and
 // sizes; larger sheets as values, in groups of rows.
 #include "dialogs/NameType.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 #include "workers/Worker.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 // by the rules, and the suite copies each area range to range (formulas on request) into a workbook of its own
 // (export mode 1) or into one sheet of a workbook per split sheet (export mode 2).
 #include "tools/split/BeginEndInfo.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 #include "workers/WorkerCom.h"
 
 class WorkerSplitSheetAreaCom : public WorkerCom

@@ -3,7 +3,7 @@
 // areas located by the rules, and each area written with values, formats, sizes and merged areas into a workbook of
 // its own (export mode 1) or into one sheet of a workbook per split sheet (export mode 2).
 #include "tools/split/BeginEndInfo.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 #include "workers/Worker.h"
 
 class SheetDoc;

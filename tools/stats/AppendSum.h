@@ -2,7 +2,7 @@
 // Totals in many workbooks: a total row or a total column of spreadsheet formulas appended to the chosen sheets.
 #include "Base/ExcelBaseList.h"
 #include "tools/stats/AppendSumInfo.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 class AppendSum : public ExcelBaseList
 {

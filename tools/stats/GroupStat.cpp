@@ -72,6 +72,10 @@ GroupStat::GroupStat(const AppInfo &appInfo, QWidget *parent)
         groupCols.clear();
         refreshGroupLabel();
     });
+    connect(this, &ExcelBase::pageCleared, this, [this] {
+        groupCols.clear();
+        refreshGroupLabel();
+    });
 
     pushButtonSet = new QPushButton(QStringLiteral("设置"), this);
     pushButtonSet->setObjectName(QStringLiteral("pushButtonSet"));
@@ -338,8 +342,6 @@ void GroupStat::slotOnPushButtonClearClicked()
     if (refusesWhileRunning())
         return;
     ExcelBaseView::slotOnPushButtonClearClicked();
-    groupCols.clear();
-    refreshGroupLabel();
 }
 
 void GroupStat::dropEvent(QDropEvent *event)

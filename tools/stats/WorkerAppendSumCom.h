@@ -2,7 +2,7 @@
 // Totals in call mode: the office suite writes the formulas, formats the total row or column and computes it; an
 // xls workbook stays xls.
 #include "tools/stats/AppendSumInfo.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
 class FileValueAreas;

@@ -2,7 +2,7 @@
 // Totals in normal mode: each workbook is copied (or converted from xls) into the export folder and the formulas
 // are written with the results they compute to, in one cell format.
 #include "tools/stats/AppendSumInfo.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/Worker.h"
 
 #include <xlsxformat.h>

@@ -205,14 +205,22 @@ QVariant SheetDoc::readXlsx(int row, int col, int role) const
     case Qt::TextAlignmentRole: {
         unsigned flags = 0;
         switch (format.horizontalAlignment()) {
-        case Xlsx::Format::AlignHGeneral:
-            if (cell->cellType() == Xlsx::Cell::NumberType)
+        case Xlsx::Format::AlignHGeneral: {
+            // As the sheet shows a cell without an alignment of its own: numbers (a formula's result too) to the
+            // right, the rest to the left.
+            // A formula without a stored result shows what it computes.
+            const int kind = cell->hasFormula() && !cell->value().isValid()
+                                 ? read(row, col, Qt::DisplayRole).userType()
+                                 : cell->value().userType();
+            const bool number = kind == QMetaType::Double || kind == QMetaType::Int || kind == QMetaType::LongLong;
+            if (cell->cellType() == Xlsx::Cell::NumberType || number)
                 flags = Qt::AlignRight;
             else if (cell->isDateTime())
                 flags = Qt::AlignHCenter;
             else
                 flags = Qt::AlignLeft;
             break;
+        }
         case Xlsx::Format::AlignHCenter:
         case Xlsx::Format::AlignHJustify:
         case Xlsx::Format::AlignHDistributed:

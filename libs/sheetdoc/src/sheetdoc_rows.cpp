@@ -55,10 +55,14 @@ void SheetRowReader::read(int row, QVector<Cell> &cells)
         if (m_doc.m_fileType == SheetDoc::XlsxType) {
             if (const Xlsx::Cell *stored = m_doc.m_xlsx->cellAt(row, k + 1)) {
                 key.exists = true;
-                key.number = stored->cellType() == Xlsx::Cell::NumberType;
                 key.format = stored->format();
                 cell.error = stored->cellType() == Xlsx::Cell::ErrorType;
                 computed = stored->cellType() == Xlsx::Cell::EmptyType && stored->hasFormula();
+                // A formula's computed number aligns as a number, as read() tells.
+                const int kind = cell.value.userType();
+                key.number = stored->cellType() == Xlsx::Cell::NumberType
+                             || (stored->hasFormula() && !stored->value().isValid()
+                                 && (kind == QMetaType::Double || kind == QMetaType::Int || kind == QMetaType::LongLong));
             }
         } else if (m_doc.m_fileType == SheetDoc::XlsType && m_doc.m_xlsSheet) {
             if (const std::optional<Xls::Cell> stored = m_doc.m_xlsSheet->cell(row - 1, k)) {

@@ -402,6 +402,7 @@ void DiffColumnTest::resetsClearPairsAndMarks()
 
     // 清空.
     setAndMark();
+    script.answerButton(QMessageBox::Yes);
     page->pushButtonClear->click();
     QVERIFY(page->compareColumns.isEmpty());
     QCOMPARE(page->labelMessage->text(), QStringLiteral("参与比较的列："));

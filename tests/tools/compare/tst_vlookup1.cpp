@@ -461,13 +461,15 @@ void VLookup1Test::pageRestsDuringARun()
     reference({1, 2});
     QVERIFY(page->isRunning());
     QCOMPARE(page->labelMessage->text(), QStringLiteral("数据比对"));
-    for (QWidget *widget : QList<QWidget *>{page->pushButtonTodo, page->pushButtonImport_1, page->pushButtonImport_2,
+    for (QWidget *widget : QList<QWidget *>{page->pushButtonImport_1, page->pushButtonImport_2,
                                             page->pushButtonClear, page->pushButtonExport_1, page->searchEdit1})
         QVERIFY(!widget->isEnabled());
+    // "引用" is the run's 取消.
+    QCOMPARE(page->pushButtonTodo->text(), QStringLiteral("取消"));
+    QVERIFY(page->pushButtonTodo->isEnabled());
     page->slotOnPushButtonImport_1_Clicked();
     page->slotOnPushButtonClearClicked();
     page->slotOnPushButtonExport_1_Clicked();
-    page->slotOnPushButtonTodoClicked();
     PageTest::drop(page, {fixture(QStringLiteral("large.xlsx"))}, QPoint(100, 300));
     QVERIFY(script.requests().isEmpty()); // no file dialog, no box
     QVERIFY(!page->isTransferring());
@@ -477,6 +479,20 @@ void VLookup1Test::pageRestsDuringARun()
     QVERIFY(waitForFinish(script));
     QCOMPARE(page->model1->columnCount(), 4);
     QVERIFY(page->pushButtonClear->isEnabled() && page->searchEdit1->isEnabled());
+    QCOMPARE(page->pushButtonTodo->text(), QStringLiteral("引用"));
+
+    // 取消 during a compare: the workers stop, nothing is written back, the page rests again.
+    release = false;
+    reference({1});
+    QVERIFY(page->isRunning());
+    page->pushButtonTodo->click();
+    QCOMPARE(page->pushButtonTodo->text(), QStringLiteral("正在取消…"));
+    release = true;
+    QTRY_VERIFY(!page->isRunning());
+    QCOMPARE(page->pushButtonTodo->text(), QStringLiteral("引用"));
+    QVERIFY(page->pushButtonTodo->isEnabled() && page->pushButtonClear->isEnabled());
+    QCOMPARE(page->model1->columnCount(), 4);
+    QCOMPARE(page->labelMessage->text(), QStringLiteral("任务已取消"));
 
     // Closing the page while a compare runs waits for it.
     release = false;

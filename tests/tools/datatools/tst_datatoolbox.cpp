@@ -433,12 +433,16 @@ private slots:
         script.answerButton(QMessageBox::Yes);
         page->pushButtonClear->click();
         QCOMPARE(model->columnCount(), 0);
-        // An empty page, or a table without work, is emptied without a question.
-        QVERIFY(open("dirty.xlsx"));
-        owner.reset(page);
+        // An empty page is emptied without a question; a loaded table without work gets the page's own question.
         script.clearRequests();
         page->pushButtonClear->click();
         QVERIFY(script.requests().isEmpty());
+        QVERIFY(open("dirty.xlsx"));
+        owner.reset(page);
+        script.clearRequests();
+        script.answerButton(QMessageBox::Yes);
+        page->pushButtonClear->click();
+        QCOMPARE(PageTest::promptTexts(script), QStringList{"提示|清空后，已加载的表格将从本页移除，确定清空吗？"});
         QCOMPARE(page->model->columnCount(), 0);
     }
 

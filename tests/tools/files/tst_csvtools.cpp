@@ -10,7 +10,7 @@
 
 #include "app/AppInfo.h"
 #include "app/ToolFactory.h"
-#include "dialogs/CsvSetDialog.h"
+#include "Base/CsvSetDialog.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/support/testsupport.h"
@@ -267,7 +267,7 @@ private slots:
 
         // Into its own folder without overwriting: the first free numbered name, the input and a user's file of the
         // first numbered name untouched.
-        page->slotOnPushButtonClearClicked();
+        page->clearList();
         PageTest::drop(page.get(), {own});
         writeBytes(m_in.path + "/own-1.csv", "user");
         script.answerPath(m_in.path);
@@ -279,7 +279,7 @@ private slots:
 
         // Overwriting rewrites the input in place without asking for a folder; the finish names the files
         // rewritten, and the bar ends full though a file was skipped.
-        page->slotOnPushButtonClearClicked();
+        page->clearList();
         PageTest::drop(page.get(), {own, empty});
         page->checkBoxCover->setChecked(true);
         script.clearRequests();
@@ -326,7 +326,7 @@ private slots:
         QCOMPARE(third.at(1), (QStringList{"r2001", "20010"}));
         QCOMPARE(bytesOf(d + "/sales.csv"), bytesOf(sales));
 
-        page->slotOnPushButtonClearClicked();
+        page->clearList();
         PageTest::drop(page.get(), {sales});
         script.answerPath(d);
         answerSettings(nullptr, "GBK", ",", "GBK", ",", 0, 600, false);
@@ -493,7 +493,7 @@ print(json.dumps([total, total - len(rows), len(rows)]))
         // A file of exactly H rows is skipped; the output chosen among the inputs becomes <name>-1.csv.
         const QString head = m_in.path + "/c.csv";
         writeCsv(head, {{"名称", "值"}});
-        page->slotOnPushButtonClearClicked();
+        page->clearList();
         PageTest::drop(page.get(), {inputs.at(0), head});
         const QByteArray before = bytesOf(inputs.at(0));
         script.answerPath(inputs.at(0));

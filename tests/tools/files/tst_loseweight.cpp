@@ -248,7 +248,7 @@ private:
     // Drops the files, picks the mode, presses "执行", chooses the folder and waits for the end.
     void run(LoseWeight *page, const QStringList &files, const QString &mode, Prompt::Script &script)
     {
-        page->slotOnPushButtonClearClicked();
+        page->clearList();
         PageTest::drop(page, files);
         QCOMPARE(page->filePathList.size(), files.size());
         page->comboBoxMode->setCurrentText(mode);

@@ -148,7 +148,7 @@ private:
     // Drops the files, presses "执行", fills the dialog, waits for the end; the page's log lines without stamps.
     QStringList run(PasswordSetup *page, const QStringList &files, const PasswordInfo &info)
     {
-        page->slotOnPushButtonClearClicked();
+        page->clearList();
         PageTest::drop(page, files);
         if (page->filePathList.size() != files.size())
             return {QStringLiteral("not dropped")};

@@ -29,6 +29,14 @@ using TablePageTest::onNextModal;
 
 namespace {
 
+// The log's text without the time each line starts with.
+QString unstamped(QString text)
+{
+    static const QRegularExpression stamp(QStringLiteral("(^|\\n)\\d\\d:\\d\\d:\\d\\d "));
+    return text.replace(stamp, QStringLiteral("\\1"));
+}
+
+
 QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
@@ -169,7 +177,7 @@ private:
     void run(SaveAs *page, const QStringList &files, const QString &typeText, const QString &folder,
              Prompt::Script &script, const QString &codec = QString(), const QString &sep = QString())
     {
-        page->slotOnPushButtonClearClicked();
+        page->clearList();
         PageTest::drop(page, files);
         QCOMPARE(page->filePathList.size(), files.size());
         script.answerPath(folder);
@@ -437,7 +445,7 @@ wb = xlwt.Workbook(); ws = wb.add_sheet("S"); ws.write(0, 0, "bx"); wb.save(sys.
         run(page.get(), {bad, good}, typeText, out, prompts);
         const QString refusedOut = output.isEmpty() ? QString() : out + "/" + output;
         message.replace("%1", bad).replace("%2", refusedOut);
-        const QString log = page->textBrowserLog->toPlainText();
+        const QString log = unstamped(page->textBrowserLog->toPlainText());
         QVERIFY2(log.contains(message), qPrintable(log));
         if (!refusedOut.isEmpty())
             QVERIFY(!QFile::exists(refusedOut));
@@ -474,7 +482,7 @@ wb = xlwt.Workbook(); ws = wb.add_sheet("S"); ws.write(0, 0, "bx"); wb.save(sys.
         run(page.get(), {cut, good}, "Excel 2007 表格", out, prompts);
         SheetDocXls::TestSeam::setBeforeXlsRead({});
         QCOMPARE(reads, 1);
-        const QString log = page->textBrowserLog->toPlainText();
+        const QString log = unstamped(page->textBrowserLog->toPlainText());
         QVERIFY2(log.contains(QStringLiteral("打开工作簿失败：\n") + cut), qPrintable(log));
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{"good.xlsx"});
         QCOMPARE(PageTest::promptTexts(prompts).last(),
@@ -503,7 +511,7 @@ print(hashlib.sha1(png.getvalue()).hexdigest())
         auto page = openPage();
         Prompt::Script script;
         run(page.get(), {in}, "Excel 2003 表格", out, script);
-        const QString log = page->textBrowserLog->toPlainText();
+        const QString log = unstamped(page->textBrowserLog->toPlainText());
         QVERIFY2(log.contains(QStringLiteral("导出成功：") + QDir::toNativeSeparators(out + "/noted.xls")), qPrintable(log));
         const TestSupport::ProcessResult read =
             TestSupport::runDataScript(QStringLiteral("xls/xls_objects.py"), {out + "/noted.xls"});

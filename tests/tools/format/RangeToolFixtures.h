@@ -3,7 +3,7 @@
 // them, and one run of a worker in the test's thread with its notices recorded.
 #include "tests/support/testsupport.h"
 #include "tests/tools/sheets/SheetFixtures.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/CellRangeText.h"
 #include "workers/WorkerCom.h"
 

@@ -5,7 +5,7 @@
 #include "app/AppInfo.h"
 #include "dialogs/NameType.h"
 #include "tests/support/testsupport.h"
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 #include "workers/Worker.h"
 
 #include <QAxObject>

@@ -713,6 +713,10 @@ print(len(column), column == list(range(1, len(column) + 1)))
 
         // "清空" resets the options the next dialog opens with.
         page->unionInfo.titleRows = 3;
+        prompts.answerButton(QMessageBox::No);
+        page->pushButtonClear->click();
+        QCOMPARE(page->unionInfo.titleRows, 3); // answered no: the page keeps its list and its options
+        prompts.answerButton(QMessageBox::Yes);
         page->pushButtonClear->click();
         QCOMPARE(page->unionInfo.titleRows, 0);
     }

@@ -2,7 +2,7 @@
 // Workbooks for the sheet-tool tests, written by openpyxl (xlsx) and xlwt (xls), read back by openpyxl and xlrd;
 // and one run of a per-workbook worker in the test's thread with its notices recorded.
 #include "tests/support/testsupport.h"
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 #include "workers/WorkerCom.h"
 
 #include <QCryptographicHash>

@@ -258,6 +258,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()), 30000);
         }
         QCOMPARE(tableRows(page.get()), (QStringList{"a.xlsx|a|xlsx|S1|3|3", "a.xlsx|a|xlsx|S1|3|3"}));
+        Prompt::Script clearing;
+        clearing.answerButton(QMessageBox::Yes);
         page->pushButtonClear->click();
         QCOMPARE(page->model->rowCount(), 0);
         QCOMPARE(page->model->columnCount(), 0);

@@ -172,6 +172,7 @@ private slots:
         Prompt::Script script;
         PageTest::drop(page, {fixture("example.xlsx")}, QPoint(900, 300));
         QCOMPARE(page->model2->rowCount(), 0);
+        script.answerButton(QMessageBox::Yes);
         page->pushButtonClear->click();
         QVERIFY(!page->tableView2->isHidden());
     }

@@ -1,4 +1,4 @@
-#include "dialogs/CsvSetDialog.h"
+#include "Base/CsvSetDialog.h"
 
 #include "widgets/CsvGroupBox.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 
 #include "workers/Worker.h"
 

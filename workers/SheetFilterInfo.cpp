@@ -1,4 +1,4 @@
-#include "widgets/SheetFilterInfo.h"
+#include "workers/SheetFilterInfo.h"
 
 namespace {
 

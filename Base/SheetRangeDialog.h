@@ -2,7 +2,7 @@
 // Shows one listed sheet (file, name, used size) and lets the user adjust the rows and columns a task takes from
 // it, or, with "批量设置" ticked, four values the page applies to every listed sheet. A negative last row or column
 // skips that many at the end; 0 keeps the current bound. The detail form only shows the facts.
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 
 #include <QDialog>
 

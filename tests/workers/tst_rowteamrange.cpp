@@ -1,6 +1,6 @@
 // The row and column range record: defaults, independent copies, the trip through a queued signal and the one-line
 // description written to the task log.
-#include "dialogs/RowTeamRange.h"
+#include "workers/RowTeamRange.h"
 
 #include <QThread>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "dialogs/SheetRangeDialog.h"
+#include "Base/SheetRangeDialog.h"
 
 #include "Base/Prompt.h"
 

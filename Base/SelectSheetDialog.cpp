@@ -1,4 +1,4 @@
-#include "dialogs/SelectSheetDialog.h"
+#include "Base/SelectSheetDialog.h"
 
 #include "Base/Prompt.h"
 

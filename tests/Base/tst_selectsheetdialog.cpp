@@ -1,5 +1,5 @@
 // The sheet selection dialog: one tick at a time, the position of the last ticked row on accept, -1 otherwise.
-#include "dialogs/SelectSheetDialog.h"
+#include "Base/SelectSheetDialog.h"
 
 #include "Base/Prompt.h"
 

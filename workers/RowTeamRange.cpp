@@ -1,4 +1,4 @@
-#include "dialogs/RowTeamRange.h"
+#include "workers/RowTeamRange.h"
 
 #include "workers/TextFunctions.h"
 

@@ -1,6 +1,6 @@
 // The sheet range dialog: the range it hands back for one sheet, the four values of a batch, its refusals, and the
 // read-only detail form.
-#include "dialogs/SheetRangeDialog.h"
+#include "Base/SheetRangeDialog.h"
 
 #include "Base/Prompt.h"
 

@@ -1,5 +1,5 @@
 // Workbook records: reading a workbook's sheets into records with their used size and whole range.
-#include "widgets/WorkBookInfo.h"
+#include "workers/WorkBookInfo.h"
 
 #include "tests/support/testsupport.h"
 

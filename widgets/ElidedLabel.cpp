@@ -1,0 +1,55 @@
+#include "widgets/ElidedLabel.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText); // worker texts are shown literally
+    // A long step text ("正在处理：<a long file name>") must not widen the window for the rest of the task; the
+    // row gives the label its free width instead.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setMinimumWidth(1);
+    followText();
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    return QSize(1, QLabel::sizeHint().height());
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return QSize(1, QLabel::minimumSizeHint().height());
+}
+
+void ElidedLabel::followText()
+{
+    if (text() == m_syncedText)
+        return;
+    if (toolTip() == m_syncedTip)
+        setToolTip(text());
+    m_syncedText = text();
+    m_syncedTip = toolTip();
+}
+
+bool ElidedLabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip)
+        followText();
+    return QLabel::event(event);
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *)
+{
+    followText();
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const QString shown = fontMetrics().elidedText(text().simplified(), Qt::ElideRight, area.width());
+    style()->drawItemText(&painter, area, QStyle::visualAlignment(layoutDirection(), alignment()) | Qt::TextSingleLine,
+                          option.palette, isEnabled(), shown, foregroundRole());
+}
