@@ -1,6 +1,6 @@
 #include "Base/CsvToolPage.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "workers/Worker.h"
 
 #include <QDebug>

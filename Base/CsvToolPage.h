@@ -3,7 +3,7 @@
 // files with its settings record, the start button that cancels a running task or opens the settings dialog
 // preset with the page's record, the settings in the debug stream, and the folder question.
 #include "Base/ExcelBaseList.h"
-#include "Base/CsvSetDialog.h"
+#include "dialogs/CsvSetDialog.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 #include "Base/ExcelBase.h"
 
 #include "Base/DirectType.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "widgets/ElidedLabel.h"
 #include "workers/OperType.h"
 #include "workers/RowTeam.h"

@@ -1,7 +1,7 @@
 #include "Base/ExcelBaseList.h"
 
 #include "Base/FileBatch.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TaskCycle.h"
 
 #include <QCloseEvent>

@@ -1,11 +1,11 @@
 #include "Base/ExcelBaseSheet.h"
 
 #include "Base/FileBatch.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/UnreadableFiles.h"
 #include "Base/TaskCycle.h"
 #include "Base/WorkerBaseSheetXlsx.h"
-#include "Base/SheetRangeDialog.h"
+#include "dialogs/SheetRangeDialog.h"
 #include "workers/Worker.h"
 
 #include <QApplication>

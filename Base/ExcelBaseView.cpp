@@ -2,7 +2,7 @@
 #include "Base/TaskCycle.h"
 
 #include "Base/FileBatch.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TableExport.h"
 #include "Base/TableLoading.h"
 #include "Base/TablePage.h"

@@ -1,7 +1,7 @@
 #include "Base/FileBatch.h"
 
 #include "Base/ExcelBase.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TaskCycle.h"
 #include "workers/Worker.h"
 

@@ -1,7 +1,7 @@
 #include "Base/OutputFile.h"
 
 #include "Base/ExcelBase.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "workers/FileAccess.h"
 #include "workers/Worker.h"
 

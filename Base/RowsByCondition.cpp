@@ -1,7 +1,7 @@
 #include "Base/RowsByCondition.h"
 
 #include "Base/ExcelBase.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TableExport.h"
 
 #include <SheetDoc.h>

@@ -1,7 +1,7 @@
 #include "Base/TableCleanup.h"
 
 #include "Base/ExcelBase.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "workers/TextFunctions.h"
 
 #include <GridStore.h>

@@ -1,7 +1,7 @@
 #include "Base/TableExport.h"
 
 #include "Base/ExcelBase.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "workers/Worker.h"
 
 #include <GridStore.h>

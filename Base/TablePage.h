@@ -3,7 +3,7 @@
 // imported workbook into a model, exporting a model into a new workbook, the header and cell menus, their help
 // entries, and the hand-over of a table to the loader worker and back.
 #include "Base/ExcelBaseView.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TableExport.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "Base/TaskCycle.h"
 
 #include "Base/ExcelBase.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "workers/Worker.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "Base/UnreadableFiles.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <SheetDoc.h>
 

@@ -2,7 +2,7 @@
 
 #include "app/ToolFactory.h"
 #include "Base/ExcelBase.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "ui_AppStartWidget.h"
 #include "workers/AppFolders.h"
 

@@ -1,6 +1,6 @@
 #include "app/CheckDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "HostProbe.h"
 #include "widgets/CsvGroupBox.h"
 #include "workers/Worker.h"

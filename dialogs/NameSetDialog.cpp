@@ -1,6 +1,6 @@
 #include "dialogs/NameSetDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

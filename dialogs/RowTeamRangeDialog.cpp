@@ -1,6 +1,6 @@
 #include "dialogs/RowTeamRangeDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "widgets/SheetFilterWidget.h"
 #include "workers/TextFunctions.h"
 

@@ -1,6 +1,6 @@
 #include "dialogs/SheetFilterDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "widgets/SheetFilterWidget.h"
 
 #include <QHBoxLayout>

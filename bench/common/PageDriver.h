@@ -3,7 +3,7 @@
 // open in turn, the path to save to, which also answers a folder dialog), the message boxes answered with OK, the run's end recognised by the text of
 // its closing box (any other box is a failure), and the event loop run until something is ready. Set BENCH_STEPS=1
 // for the time of each step and the resident memory after it on the error output.
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

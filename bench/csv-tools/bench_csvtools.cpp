@@ -12,7 +12,7 @@
 #include "../common/PageDriver.h"
 #include "../common/pagetask.h"
 
-#include "Base/CsvSetDialog.h"
+#include "dialogs/CsvSetDialog.h"
 #include "tools/files/CsvConvert.h"
 #include "tools/files/CsvSplit.h"
 #include "tools/files/CsvUnion.h"

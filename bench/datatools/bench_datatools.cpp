@@ -11,7 +11,7 @@
 //        pinyin and the initials, tab-separated.
 //   readings: INPUT holds characters, one a line; each output line is the character and its readings (every record
 //        of the syllable table holding it), space-separated. Not timed: run.sh compares the two sides' tables.
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tools/datatools/DataToolBox.h"
 #include "tools/datatools/DataToolOperations.h"
 #include "tools/datatools/PinyinConvert.h"

@@ -4,7 +4,7 @@
 // page, each to its end. It prints, per action, its message and the red rows ("diff1 0 5 9 ...") so run.sh can
 // compare them with the Python script's; the time of the three actions goes to standard error.
 #include "Base/ExcelBaseView.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tools/compare/DiffColumn.h"
 
 #include "app/AppInfo.h"

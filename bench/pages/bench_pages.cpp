@@ -15,7 +15,7 @@
 // roles of every cell as the step holds them once it is done (taken after the timed part); write and export print
 // "WALL_MS CPU_MS". CPU is user + system time of the whole process (every thread) during the timed part.
 #include "Base/ExcelBaseView.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <GridStore.h>
 #include <SheetDoc.h>

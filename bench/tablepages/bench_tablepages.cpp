@@ -6,7 +6,7 @@
 //   bench_tablepages unionrows FILE OUT    多行合并一行: the third column laid side by side per key of the first
 //   bench_tablepages spancells FILE OUT    合并相同单元格: equal neighbours of the first column merged
 #include "app/AppInfo.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tools/format/SpanCells.h"
 #include "tools/merge/UnionRows.h"
 #include "tools/split/SplitRows.h"

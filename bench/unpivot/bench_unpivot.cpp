@@ -2,7 +2,7 @@
 // its dialog would ask it, and answers the save dialog with OUTPUT; exits when the export has reported its end.
 //   unpivot: "二维转一维" with one title row, block B-Y, new titles 月份;金额.
 //   unique:  "提取唯一值" in join mode with column A as the key (the dialog's default text options).
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "app/AppInfo.h"
 #include "tools/stats/ExtrUnique.h"
 #include "tools/stats/PivotCancel.h"

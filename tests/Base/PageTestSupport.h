@@ -1,7 +1,7 @@
 #pragma once
 // What the page tests share: a worker that reports like a tool's worker and can be held mid-task, the user's
 // drops, and small files.
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "app/AppInfo.h"
 #include "workers/FileAccess.h"
 #include "workers/Worker.h"

@@ -2,7 +2,7 @@
 // What the table page tests share: answering the modal dialogs a command opens (sheet choice, range dialog) as a
 // user would and its text inputs through the prompt script, finding menu entries, workbooks written by openpyxl,
 // and small models.
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "app/Startup.h"
 
 #include <GridStore.h>

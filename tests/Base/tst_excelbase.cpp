@@ -2,7 +2,7 @@
 // the value types that travel in queued signals.
 #include "Base/DirectType.h"
 #include "Base/ExcelBase.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "workers/OperType.h"
 #include "workers/RowTeam.h"
 

@@ -2,7 +2,7 @@
 // ranges and spans, loading again, the range dialog for one sheet and for all, removing sheets by button and by
 // name, the pre-start check; and the loader's own reports.
 #include "Base/ExcelBaseSheet.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/WorkerBaseSheetXlsx.h"
 #include "PageTestSupport.h"
 #include "TablePageTestSupport.h"

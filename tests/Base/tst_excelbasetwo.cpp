@@ -3,7 +3,7 @@
 // one, and clearing.
 #include "Base/ExcelBaseTwo.h"
 #include "Base/ExcelBaseView.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "PageTestSupport.h"
 #include "TablePageTestSupport.h"
 #include "testsupport.h"

@@ -2,7 +2,7 @@
 // the GUI thread and large ones through the loader worker, the export back into a new workbook (read by openpyxl
 // and the lint tool), the menus, clearing and refused actions while a table is away.
 #include "Base/ExcelBaseView.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "PageTestSupport.h"
 #include "TablePageTestSupport.h"
 #include "Base/TablePage.h"

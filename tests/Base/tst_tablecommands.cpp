@@ -1,7 +1,7 @@
 // The table commands of the header menu on small tables: finding rows by text, number and range, marking,
 // removing and exporting them, duplicate rows, characters, columns, empty lines and colours.
 #include "Base/ExcelBase.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/RowsByCondition.h"
 #include "Base/TableCleanup.h"
 #include "PageTestSupport.h"

@@ -2,7 +2,7 @@
 // export itself as a user runs it from a table page, over an existing workbook and under a new name. Beside it, the
 // other writers that replace a file the user chose, each with its last step refused.
 #include "Base/ExcelBaseView.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TableExport.h"
 #include "PageTestSupport.h"
 #include "TablePageTestSupport.h"

@@ -3,7 +3,7 @@
 // holds the sheet. Closing the page during the open ends the load quietly, and the page goes afterwards.
 #include "Base/ExcelBaseTwo.h"
 #include "Base/ExcelBaseView.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TablePage.h"
 #include "PageTestSupport.h"
 #include "TablePageTestSupport.h"

@@ -2,7 +2,7 @@
 #include "app/AppInfo.h"
 #include "app/AppStartWidget.h"
 #include "app/ToolFactory.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "workers/AppFolders.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The environment check dialog, driven offscreen as a user would, on machines described by fixed host answers.
 #include "app/CheckDialog.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "HostProbe.h"
 #include "HostQueries.h"
 #include "workers/AppFolders.h"

@@ -9,9 +9,9 @@
 #include "app/Startup.h"
 #include "app/ToolFactory.h"
 #include "Base/ExcelBaseSheet.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "dialogs/NameSetDialog.h"
-#include "Base/SheetRangeDialog.h"
+#include "dialogs/SheetRangeDialog.h"
 #include "workers/AppFolders.h"
 #include "testsupport.h"
 

@@ -1,7 +1,7 @@
 // The name choice dialog: the value at the chosen position is emitted once; cancelling emits nothing.
 #include "dialogs/NameSetDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,14 +2,14 @@
 // record registers it when it is built, so a page can forward the record to its worker thread.
 #include "dialogs/NameSetDialog.h"
 #include "dialogs/RowTeamRangeDialog.h"
-#include "Base/SheetRangeDialog.h"
+#include "dialogs/SheetRangeDialog.h"
 #include "widgets/CellRangeWidget.h"
 #include "widgets/ComboBoxStat.h"
 #include "widgets/DiffTextWidget.h"
 #include "widgets/SheetFilterWidget.h"
 #include "widgets/StatInfo.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <QThread>
 #include <QtTest>

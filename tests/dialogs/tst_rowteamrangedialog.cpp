@@ -2,7 +2,7 @@
 // refusals, the captions that follow the verb and the line kind, and how it shows a record again.
 #include "dialogs/RowTeamRangeDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "widgets/SheetFilterWidget.h"
 
 #include <QCheckBox>

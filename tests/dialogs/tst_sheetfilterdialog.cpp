@@ -2,7 +2,7 @@
 // and the emitted record shows again the same way.
 #include "dialogs/SheetFilterDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tests/Base/PageTestSupport.h"
 #include "widgets/SheetFilterWidget.h"
 

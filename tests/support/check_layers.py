@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header of a layer above its own.
 
-The layers, top to bottom: app, tools, dialogs, Base, widgets, workers, libs. A file may include headers of its
+The layers, top to bottom: app, tools, Base, dialogs, widgets, workers, libs. A file may include headers of its
 own layer and of the layers below it; an include running upwards ties a lower layer to what is built on it.
 Usage: check_layers.py <source root>   (prints each offending include as file:line: header)
 """
@@ -9,7 +9,7 @@ import os
 import re
 import sys
 
-LAYERS = ["app", "tools", "dialogs", "Base", "widgets", "workers", "libs"]
+LAYERS = ["app", "tools", "Base", "dialogs", "widgets", "workers", "libs"]
 RANK = {name: rank for rank, name in enumerate(LAYERS)}
 INCLUDE = re.compile(r'\s*#\s*include\s*"([^"]+)"')
 

@@ -1,6 +1,6 @@
 #include "tools/cells/InsertCellDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tools/cells/CellDialogForms.h"
 #include "widgets/SheetFilterWidget.h"
 

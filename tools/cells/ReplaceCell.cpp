@@ -1,6 +1,6 @@
 #include "tools/cells/ReplaceCell.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TaskCycle.h"
 #include "tools/cells/ReplaceCellDialog.h"
 #include "tools/cells/WorkerReplace.h"

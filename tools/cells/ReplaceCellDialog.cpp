@@ -1,6 +1,6 @@
 #include "tools/cells/ReplaceCellDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tools/cells/CellDialogForms.h"
 #include "tools/format/RangeSteps.h"
 #include "widgets/SheetFilterWidget.h"

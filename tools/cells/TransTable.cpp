@@ -1,6 +1,6 @@
 #include "tools/cells/TransTable.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "dialogs/SheetFilterDialog.h"
 #include "tools/cells/WorkerTransTableCom.h"
 #include "tools/cells/WorkerTransTableXlsx.h"

@@ -1,7 +1,7 @@
 #include "tools/compare/DiffColumn.h"
 
 #include "Base/ExcelBaseView.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TableCleanup.h"
 #include "tools/compare/DiffColumnDialog.h"
 

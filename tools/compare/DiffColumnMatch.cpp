@@ -2,7 +2,7 @@
 // hold and the search for repeated values.
 #include "tools/compare/DiffColumn.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TableCleanup.h"
 #include "workers/KeyNumbers.h"
 #include "workers/TextFunctions.h"

@@ -1,6 +1,6 @@
 #include "tools/compare/DiffSheetDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/ExcelBase.h"
 #include "Base/UnreadableFiles.h"
 #include "workers/CellRangeText.h"

@@ -1,7 +1,7 @@
 #include "tools/compare/VLookup1.h"
 
 #include "Base/ExcelBaseView.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TablePage.h"
 #include "tools/compare/VLookupDialog.h"
 #include "tools/compare/VLookupMatch.h"

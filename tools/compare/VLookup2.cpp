@@ -1,10 +1,10 @@
 #include "tools/compare/VLookup2.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TableExport.h"
 #include "Base/TaskCycle.h"
 #include "Base/UnreadableFiles.h"
-#include "Base/SelectSheetDialog.h"
+#include "dialogs/SelectSheetDialog.h"
 #include "tools/compare/VLookupDialog.h"
 #include "tools/compare/VLookupMatch.h"
 #include "tools/compare/WorkerVlookup2.h"

@@ -1,6 +1,6 @@
 #include "tools/compare/VLookupDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "widgets/DiffTextWidget.h"
 #include "widgets/TableFit.h"
 

@@ -2,7 +2,7 @@
 // read from the two bank lists (UTF-8, one record a line, fields separated by commas).
 #include "tools/datatools/DataToolBox.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <QDebug>
 #include <QFile>

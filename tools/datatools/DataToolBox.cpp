@@ -1,6 +1,6 @@
 #include "tools/datatools/DataToolBox.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/RowsByCondition.h"
 #include "Base/TableCleanup.h"
 #include "tools/datatools/DataToolOperations.h"

@@ -7,7 +7,7 @@
 #include "workers/TextFunctions.h"
 #include "tools/datatools/DateConvert.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <GridStore.h>
 

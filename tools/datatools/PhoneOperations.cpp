@@ -7,7 +7,7 @@
 #include "tools/datatools/WebServices.h"
 #include "tools/datatools/WorkerDataTool.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <GridStore.h>
 

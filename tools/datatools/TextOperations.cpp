@@ -6,7 +6,7 @@
 #include "workers/TextFunctions.h"
 #include "tools/datatools/TextConvert.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <GridStore.h>
 

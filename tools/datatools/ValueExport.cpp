@@ -4,7 +4,7 @@
 #include "tools/datatools/DataToolOperations.h"
 #include "tools/datatools/ValueExport.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TableExport.h"
 #include "workers/TextFunctions.h"
 #include "workers/Worker.h"

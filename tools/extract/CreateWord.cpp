@@ -1,6 +1,6 @@
 #include "tools/extract/CreateWord.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "workers/TaskOutputs.h"
 #include "workers/TextFunctions.h"
 

@@ -1,7 +1,7 @@
 #include "tools/extract/ExtrPosDialog.h"
 
 #include "Base/FileBatch.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/UnreadableFiles.h"
 #include "workers/TextFunctions.h"
 

@@ -1,6 +1,6 @@
 #include "tools/files/CreateDir.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "workers/SafePath.h"
 #include "workers/TextFunctions.h"
 

@@ -1,6 +1,6 @@
 #include "tools/files/CreateExcel.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/UnreadableFiles.h"
 #include "tools/files/WorkerCreateExcelCom.h"
 #include "tools/files/WorkerCreateExcelXlsx.h"

@@ -1,6 +1,6 @@
 #include "tools/files/PasswordDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "tools/files/RemoveDir.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TaskCycle.h"
 #include "tools/files/WorkerRemoveDir.h"
 

@@ -1,6 +1,6 @@
 #include "tools/files/SaveAs.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tools/files/SaveAsDialog.h"
 #include "tools/files/WorkerSaveAs.h"
 

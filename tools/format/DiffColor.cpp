@@ -1,9 +1,9 @@
 #include "tools/format/DiffColor.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TableExport.h"
 #include "Base/UnreadableFiles.h"
-#include "Base/SelectSheetDialog.h"
+#include "dialogs/SelectSheetDialog.h"
 #include "tools/format/WorkerDiffColorCom.h"
 #include "tools/format/WorkerDiffColorXlsx.h"
 #include "workers/FileAccess.h"

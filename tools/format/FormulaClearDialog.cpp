@@ -1,6 +1,6 @@
 #include "tools/format/FormulaClearDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tools/format/RangeSteps.h"
 #include "widgets/CellRangeWidget.h"
 #include "widgets/SheetFilterWidget.h"

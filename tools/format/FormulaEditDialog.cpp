@@ -1,6 +1,6 @@
 #include "tools/format/FormulaEditDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "workers/CellRangeText.h"
 
 #include <QApplication>

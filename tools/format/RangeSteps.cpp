@@ -1,6 +1,6 @@
 #include "tools/format/RangeSteps.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "workers/CellRangeText.h"
 #include "workers/ValueArea.h"
 #include "workers/WorkerCom.h"

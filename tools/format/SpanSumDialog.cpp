@@ -1,6 +1,6 @@
 #include "tools/format/SpanSumDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "widgets/ComboBoxStat.h"
 #include "widgets/SheetFilterWidget.h"
 #include "workers/TextFunctions.h"

@@ -1,7 +1,7 @@
 #include "tools/merge/UnionRows.h"
 
 #include "Base/ExcelBaseView.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TableRun.h"
 #include "workers/SeenValues.h"
 

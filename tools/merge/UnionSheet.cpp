@@ -1,7 +1,7 @@
 #include "tools/merge/UnionSheet.h"
 
 #include "Base/OutputFile.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tools/merge/UnionSetDialog.h"
 #include "tools/merge/WorkerUnionSheetCom.h"
 #include "tools/merge/WorkerUnionSheetXlsx.h"

@@ -1,6 +1,6 @@
 #include "tools/print/PrintExcelDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "widgets/SheetFilterWidget.h"
 
 #include <QCheckBox>

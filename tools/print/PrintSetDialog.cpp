@@ -1,6 +1,6 @@
 #include "tools/print/PrintSetDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 #include "Base/UnreadableFiles.h"
 
 #include "Base/OutputFile.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>

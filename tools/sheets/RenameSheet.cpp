@@ -1,6 +1,6 @@
 #include "tools/sheets/RenameSheet.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tools/sheets/SheetToolPage.h"
 #include "workers/WorkbookBatch.h"
 #include "widgets/SheetFilterWidget.h"

@@ -1,6 +1,6 @@
 #include "tools/sheets/SheetToolPage.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 namespace SheetToolPage {
 

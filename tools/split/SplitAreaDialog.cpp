@@ -1,6 +1,6 @@
 #include "tools/split/SplitAreaDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "workers/TextFunctions.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "tools/split/SplitBook.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "dialogs/NameSetDialog.h"
 #include "tools/split/WorkerSplitBookCom.h"
 #include "tools/split/WorkerSplitBookXlsx.h"

@@ -2,7 +2,7 @@
 #include "tools/split/SplitPieces.h"
 
 #include "Base/ExcelBaseSheet.h"
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tools/split/SplitSheetDialog.h"
 #include "workers/TaskProgress.h"
 #include "workers/Worker.h"

@@ -1,6 +1,6 @@
 #include "tools/split/SplitRows.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TablePage.h"
 #include "Base/TableRun.h"
 

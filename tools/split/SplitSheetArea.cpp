@@ -1,6 +1,6 @@
 #include "tools/split/SplitSheetArea.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tools/split/SplitAreaDialog.h"
 #include "tools/split/WorkerSplitSheetAreaCom.h"
 #include "tools/split/WorkerSplitSheetAreaXlsx.h"

@@ -1,6 +1,6 @@
 #include "tools/split/SplitSheetDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TablePage.h"
 #include "widgets/QHeaderViewCheck.h"
 #include "workers/TextFunctions.h"

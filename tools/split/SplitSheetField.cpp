@@ -1,6 +1,6 @@
 #include "tools/split/SplitSheetField.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tools/split/SplitFields.h"
 #include "tools/split/SplitPieces.h"
 

@@ -1,6 +1,6 @@
 #include "tools/split/SplitSheetMult.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tools/split/SplitFields.h"
 #include "tools/split/SplitPieces.h"
 #include "workers/TextFunctions.h"

@@ -1,6 +1,6 @@
 #include "tools/split/SplitSheetTotal.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tools/split/SplitPieces.h"
 #include "workers/TaskOutputs.h"
 #include "workers/TaskProgress.h"

@@ -1,6 +1,6 @@
 #include "tools/stats/AppendSumDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "widgets/ComboBoxStat.h"
 #include "workers/TextFunctions.h"
 

@@ -1,6 +1,6 @@
 #include "tools/stats/ExtrUnique.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TablePage.h"
 #include "Base/TableCleanup.h"
 #include "tools/stats/UniqueDialog.h"

@@ -1,6 +1,6 @@
 #include "tools/stats/GroupStat.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TablePage.h"
 #include "tools/stats/GroupStatDialog.h"
 

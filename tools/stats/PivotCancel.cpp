@@ -1,6 +1,6 @@
 #include "tools/stats/PivotCancel.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/TableExport.h"
 #include "Base/TablePage.h"
 #include "tools/stats/PivotCancelDialog.h"

@@ -1,6 +1,6 @@
 #include "tools/stats/PivotTable.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/ExcelBaseView.h"
 #include "tools/stats/PivotTableDialog.h"
 #include "workers/KeyNumbers.h"

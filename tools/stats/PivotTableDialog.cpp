@@ -1,6 +1,6 @@
 #include "tools/stats/PivotTableDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "tools/stats/UniqueDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tools/stats/DialogForm.h"
 
 #include <GridStore.h>

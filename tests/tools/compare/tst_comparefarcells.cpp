@@ -5,7 +5,7 @@
 #include "tools/compare/VLookupDialog.h"
 #include "tools/compare/WorkerDiffSheet.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "app/AppInfo.h"
 #include "farcellbook.h"
 #include "tests/Base/PageTestSupport.h"

@@ -6,7 +6,7 @@
 #include "tools/compare/VLookupDialog.h"
 #include "tools/compare/VLookupMatch.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "app/AppInfo.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"

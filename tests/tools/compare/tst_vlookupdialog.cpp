@@ -2,7 +2,7 @@
 // of 确定, the reverse order, the returned columns, the joiner and the notices.
 #include "tools/compare/VLookupDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "widgets/DiffTextWidget.h"
 

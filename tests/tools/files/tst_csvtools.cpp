@@ -10,7 +10,7 @@
 
 #include "app/AppInfo.h"
 #include "app/ToolFactory.h"
-#include "Base/CsvSetDialog.h"
+#include "dialogs/CsvSetDialog.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/support/testsupport.h"

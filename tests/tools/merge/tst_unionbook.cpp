@@ -278,7 +278,7 @@ private slots:
         QVERIFY2(box.text.startsWith(said), qPrintable(box.text));
         for (const Prompt::Request &request : prompts.requests())
             QVERIFY(!request.text.startsWith(QStringLiteral("任务完成")));
-        QVERIFY(PageTest::logLines(page->textBrowserLog).join('\n').contains(said));
+        QVERIFY(PageTest::logTexts(page->textBrowserLog).join('\n').contains(said));
     }
 
     // A file at the chosen path goes to the trash first; one that cannot, or a folder that takes no file, is

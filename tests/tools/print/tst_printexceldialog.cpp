@@ -2,7 +2,7 @@
 // refusals and the record it accepts, as a user fills it.
 #include "tools/print/PrintExcelDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tests/Base/PageTestSupport.h"
 #include "widgets/SheetFilterWidget.h"
 

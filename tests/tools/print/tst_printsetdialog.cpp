@@ -2,7 +2,7 @@
 // included, which decide how the worker writes the scaling), and what it refuses, with the column-width parser.
 #include "tools/print/PrintSetDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tests/Base/PageTestSupport.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // head rows and the sheet's merges, which columns the ticked sections stand for, and the two refusals.
 #include "tools/split/SplitSheetDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/support/testsupport.h"
 #include "widgets/QHeaderViewCheck.h"

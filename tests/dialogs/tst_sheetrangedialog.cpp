@@ -1,8 +1,8 @@
 // The sheet range dialog: the range it hands back for one sheet, the four values of a batch, its refusals, and the
 // read-only detail form.
-#include "Base/SheetRangeDialog.h"
+#include "dialogs/SheetRangeDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <QCheckBox>
 #include <QLabel>

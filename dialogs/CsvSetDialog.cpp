@@ -1,4 +1,4 @@
-#include "Base/CsvSetDialog.h"
+#include "dialogs/CsvSetDialog.h"
 
 #include "widgets/CsvGroupBox.h"
 

@@ -1,7 +1,7 @@
 // The sheet selection dialog: one tick at a time, the position of the last ticked row on accept, -1 otherwise.
-#include "Base/SelectSheetDialog.h"
+#include "dialogs/SelectSheetDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "Base/SelectSheetDialog.h"
+#include "dialogs/SelectSheetDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <QApplication>
 #include <QCloseEvent>

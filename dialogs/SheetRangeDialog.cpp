@@ -1,6 +1,6 @@
-#include "Base/SheetRangeDialog.h"
+#include "dialogs/SheetRangeDialog.h"
 
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 // The prompt module's test answers: what a scripted prompt returns when nothing is queued, queued answers in order,
 // choices and text inputs as recorded and answered, and real prompts again once the script ends.
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 #include "Base/UnreadableFiles.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "Base/Prompt.h"
+#include "dialogs/Prompt.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
