@@ -376,7 +376,8 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
     };
     // Everything the sheet holds beside its cells comes along: pictures, notes, charts, shapes, text boxes, the
     // protection, views, page setup, validations, conditional formats and hyperlinks of an xlsx sheet as written;
-    // the pictures, notes and charts of an xls sheet as converted (what cannot be is named), and its protection.
+    // the pictures, notes and charts of an xls sheet as converted (what cannot be is named), its protection and how
+    // it prints.
     if (source->m_fileType == XlsxType) {
         if (const Xlsx::Worksheet *from = source->m_xlsx->currentWorksheet(); from && copy)
             Xlsx::copyKeptSheetItems(*from, *copy);
@@ -385,6 +386,8 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
             for (const QString &kind : SheetDocXls::copyXlsObjects(*source->m_xlsSheet, *copy))
                 warnLeftOut(kind);
         SheetDocPrivate::protectAsXlsSheet(source->m_xlsSheet->protection(), *copy);
+        if (source->m_xlsBook)
+            SheetDocPrivate::printAsXlsSheet(*source->m_xlsBook, *source->m_xlsSheet, source->m_sheetIndex, *copy);
         copyXlsLocalNames(*source, sheetName, *copy);
         xlsCopies(*this).bySource[source->m_filePath].insert(source->m_sheetIndex, name);
     }

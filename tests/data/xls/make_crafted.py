@@ -268,6 +268,19 @@ save("keptnames.xls", compound({"Workbook": workbook([("Gone", dimensions(0, 1, 
                                                       ("Data", keptnames_data)],
                                                      extra_globals=keptnames_refs + keptnames_names)}))
 
+# crossnames.xls: names local to the sheet 图 reading 数据 (Sel), 图 itself (Own) and 其他 (Far), for copies that
+# rename the sheets and leave 其他 out.
+cross_refs = (rec(0x01AE, struct.pack("<HH", 3, 0x0401))
+              + rec(0x0017, struct.pack("<H", 3) + struct.pack("<HHH", 0, 1, 1) + struct.pack("<HHH", 0, 0, 0)
+                    + struct.pack("<HHH", 0, 2, 2)))
+cross_names = b"".join(rec(0x0018, struct.pack("<HBBHHHI", 0, 0, len(text), 7, 0, 1, 0) + b"\x00" + text.encode()
+                           + struct.pack("<BHHH", 0x3A, ixti, 1, 1))
+                       for text, ixti in (("Sel", 0), ("Own", 1), ("Far", 2)))
+save("crossnames.xls", compound({"Workbook": workbook([("图", dimensions(0, 1, 0, 1) + number(0, 0, 1)),
+                                                        ("数据", dimensions(0, 2, 0, 2) + number(1, 1, 2)),
+                                                        ("其他", dimensions(0, 1, 0, 1) + number(0, 0, 3))],
+                                                       extra_globals=cross_refs + cross_names)}))
+
 # keptshared.xls: a shared formula over G1:G3 adding another workbook's cell to the cell five rows down in A, kept
 # only as results.
 shared_external = struct.pack("<BHHH", 0x3A, 1, 4, 2) + ptg_ref(5, -6, kind=0x4C) + ADD
