@@ -315,18 +315,6 @@ for path in sys.argv[1:]:
         QVERIFY(QDir().mkpath(made));
         const TestSupport::ProcessResult crafted = TestSupport::runDataScript(QStringLiteral("xls/make_crafted.py"), {made});
         QVERIFY2(crafted.ok(), qPrintable(crafted.errors));
-        TABULON_PYTHON(written, QStringLiteral(R"PY(
-import sys, openpyxl
-from openpyxl.workbook.defined_name import DefinedName
-wb = openpyxl.Workbook()
-wb.active.title = "图"
-wb.create_sheet("数据")["B2"] = 2
-wb.create_sheet("其他")["B2"] = 3
-for text, read in (("Sel", "数据"), ("Own", "图"), ("Far", "其他")):
-    wb.defined_names.append(DefinedName(text, localSheetId=0, attr_text=read + "!$B$2"))
-wb.save(sys.argv[1])
-)PY"),
-                       {made + QStringLiteral("/crossnames.xlsx")});
         const QString source = made + QLatin1Char('/') + file;
         for (const QString base : {"a", "b"})
             QVERIFY(QFile::copy(source, path(progId + base + QLatin1Char('-') + file)));

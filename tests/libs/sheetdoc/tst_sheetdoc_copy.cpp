@@ -108,14 +108,6 @@ wb.defined_names.append(DefinedName("Local", localSheetId=1, attr_text="Named!$A
 wb.defined_names.append(DefinedName("Book", attr_text="Named!$A$1"))
 wb.save(d + "/named.xlsx")
 
-wb = openpyxl.Workbook()
-wb.active.title = "图"
-wb.create_sheet("数据")["B2"] = 2
-wb.create_sheet("其他")["B2"] = 3
-for text, read in (("Sel", "数据"), ("Own", "图"), ("Far", "其他")):
-    wb.defined_names.append(DefinedName(text, localSheetId=0, attr_text=read + "!$B$2"))
-wb.save(d + "/crossnames.xlsx")
-
 x = xlwt.Workbook()
 s = x.add_sheet("Guarded")
 s.write(0, 0, "locked")
