@@ -409,6 +409,13 @@ void SheetDoc::copyXlsLocalNames(const SheetDoc &source, const QString &fromShee
         if (name.sheet != source.m_sheetIndex || name.builtIn || name.name.empty())
             continue;
         const QString text = QString::fromStdString(name.name);
+        // A plain name spelled as the print area or titles (LibreOffice writes them beside the built-in ones)
+        // stands for what the copy prints already.
+        const QString plain = text.startsWith(QLatin1String("_xlnm."), Qt::CaseInsensitive) ? text.mid(6) : text;
+        if ((plain.compare(QLatin1String("Print_Area"), Qt::CaseInsensitive) == 0 && !copy.printArea().isEmpty())
+            || (plain.compare(QLatin1String("Print_Titles"), Qt::CaseInsensitive) == 0
+                && (copy.printTitleRows().isValid() || copy.printTitleColumns().isValid())))
+            continue;
         const QString formula =
             Xlsx::formulaWithSheetRenamed(QString::fromStdString(name.formula), fromSheet, copy.sheetName());
         if (name.formula.empty() || !Xlsx::defineName(*m_xlsx->workbook(), text, formula, copyIndex, name.hidden))

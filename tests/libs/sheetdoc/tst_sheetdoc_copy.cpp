@@ -621,10 +621,12 @@ print(json.dumps({"same": image.ref.getvalue() == open(sys.argv[2], "rb").read()
             SheetDoc legacy(QDir(TestSupport::testDataDir()).filePath("xls/lo-pagesetup.xls"));
             SheetDoc target(out);
             ErrorLog errors(&target);
+            QSignalSpy warned(&target, &SheetDoc::signExcelWarning);
             for (int sheet = 0; sheet < 2; ++sheet)
                 QVERIFY(target.addSheetCopy(&legacy, sheet, QStringLiteral("x-") + legacy.sheetName(sheet)));
             QVERIFY(target.save());
             QCOMPARE(errors.messages(), QStringList());
+            QCOMPARE(warned.count(), 0);
         }
         SHEETDOC_READ_BACK(book, out,
                            "def page(ws):\n"
