@@ -24,6 +24,8 @@ constexpr int maxColumns = 16384;
 constexpr qint64 cachedAreaSize = 4096;
 // The most cells kept so; past it what was kept goes.
 constexpr size_t maxCachedCells = 2 << 20;
+// Kept arrays of line numbers (ROW(A:A)) stand beside the blocks under these in place of a mode.
+constexpr int lineNumbersDown = 2, lineNumbersAcross = 3;
 
 Value storedCell(const Xlsx::Worksheet::StoredCell &cell)
 {
@@ -200,6 +202,14 @@ QVariant toVariant(const Value &value)
     }
 }
 
+Value Context::lineNumbers(int first, int count, bool down)
+{
+    QVector<Value> cells(count);
+    for (int i = 0; i < count; ++i)
+        cells[i] = Value::number(first + i);
+    return down ? Value::array(count, 1, std::move(cells)) : Value::array(1, count, std::move(cells));
+}
+
 // One formula being computed at one place: the Context its functions read through.
 class Evaluation : public Context
 {
@@ -297,11 +307,24 @@ public:
         const qint64 size = qint64(lastRow - area.firstRow + 1) * (lastColumn - area.firstColumn + 1);
         const bool large = size >= cachedAreaSize;
         if (large) {
-            if (const auto *kept = m_state->areaCells(keyOf(index, area.firstRow, area.firstColumn, lastRow, lastColumn), false)) {
+            const auto key = keyOf(index, area.firstRow, area.firstColumn, lastRow, lastColumn);
+            if (const auto *kept = m_state->areaCells(key, false)) {
                 unknown = unknown || kept->unknown;
                 readChanged = readChanged || kept->stale;
                 for (const auto &c : kept->cells) {
                     if (!visit(c.row, c.column, c.value))
+                        return;
+                }
+                return;
+            }
+            // The same block kept as an array (A:A in an array operation, then COUNTIF(A:A,…)): its values.
+            if (const auto *kept = m_state->areaCells(key, true)) {
+                unknown = unknown || kept->unknown;
+                readChanged = readChanged || kept->stale;
+                const ArrayData &a = kept->array.asArray();
+                for (int i = 0; i < a.cells.size(); ++i) {
+                    const Value &v = a.cells.at(i);
+                    if (!v.isBlank() && !visit(area.firstRow + i / a.columns, area.firstColumn + i % a.columns, v))
                         return;
                 }
                 return;
@@ -384,6 +407,20 @@ public:
             m_state->keepAreaCells(keyOf(index, area.firstRow, area.firstColumn, lastRow, lastColumn), false,
                                    std::move(kept));
         }
+    }
+
+    Value lineNumbers(int first, int count, bool down) override
+    {
+        if (!m_state || count < cachedAreaSize)
+            return Context::lineNumbers(first, count, down);
+        const WorkbookState::AreaKey key = {down ? lineNumbersDown : lineNumbersAcross, -1, first, 0, count, 0};
+        if (const auto *kept = m_state->areaCells(key, true))
+            return kept->array;
+        WorkbookState::AreaCells kept;
+        kept.array = Context::lineNumbers(first, count, down);
+        const Value numbers = kept.array;
+        m_state->keepAreaCells(key, true, std::move(kept));
+        return numbers;
     }
 
     Area clipToData(const Area &area) override
@@ -572,7 +609,7 @@ private:
         const bool outerUnknown = unknown, outerChanged = readChanged;
         const size_t outerMissing = missing.size();
         unknown = readChanged = false;
-        const Value array = toArray(*this, Value::reference(area));
+        const Value array = readLongBlock(index, area, key);
         WorkbookState::AreaCells kept;
         kept.unknown = unknown;
         kept.stale = readChanged;
@@ -583,6 +620,62 @@ private:
             m_state->keepAreaCells(key, true, std::move(kept));
         }
         return array;
+    }
+
+    // A long block as an array, read straight from the sheet's stored rows into its places: no list of the cells
+    // between, and cells a walk kept already (COUNTIF over the same column) are not walked again. Blocks crossing
+    // an array formula's block go the general way.
+    Value readLongBlock(SheetIndex *index, const Area &area, const WorkbookState::AreaKey &key)
+    {
+        const qint64 size = qint64(area.rows()) * area.columns();
+        bool crossesArrays = size > 64 * 1024 * 1024;
+        for (const auto &block : index->arrays)
+            crossesArrays = crossesArrays
+                || (block.first.firstRow() <= area.lastRow && block.first.lastRow() >= area.firstRow
+                    && block.first.firstColumn() <= area.lastColumn && block.first.lastColumn() >= area.firstColumn);
+        if (crossesArrays)
+            return toArray(*this, Value::reference(area));
+        noteRead(index, area);
+        const int columns = area.columns();
+        QVector<Value> cells(static_cast<int>(size));
+        const auto place = [&](int row, int column) { return (row - area.firstRow) * columns + (column - area.firstColumn); };
+        if (const auto *walked = m_state->areaCells(key, false)) {
+            unknown = unknown || walked->unknown;
+            readChanged = readChanged || walked->stale;
+            for (const auto &c : walked->cells)
+                cells[place(c.row, c.column)] = c.value;
+            return Value::array(area.rows(), columns, std::move(cells));
+        }
+        if (!index->extent.isValid())
+            return Value::array(area.rows(), columns, std::move(cells));
+        const int lastRow = std::min(area.lastRow, index->extent.lastRow());
+        const int lastColumn = std::min(area.lastColumn, index->extent.lastColumn());
+        if (lastRow < area.firstRow || lastColumn < area.firstColumn)
+            return Value::array(area.rows(), columns, std::move(cells));
+        if (!index->changed.isEmpty() && intersects(index->changed, area.firstRow, area.firstColumn, lastRow, lastColumn))
+            readChanged = true;
+        // Formulas are computed after the walk: computing must not run while the sheet is walked.
+        std::vector<QPair<int, CellKey>> formulas;
+        Value *into = cells.data();
+        area.sheet->visitStoredRows(area.firstRow, lastRow, [&](int row, const Xlsx::Worksheet::StoredCell *stored, int count) {
+            for (int i = 0; i < count; ++i) {
+                const int c = stored[i].column;
+                if (c < area.firstColumn)
+                    continue;
+                if (c > lastColumn)
+                    break;
+                if (stored[i].hasFormula)
+                    formulas.push_back({place(row, c), cellKey(row, c)});
+                else if (stored[i].type != Xlsx::Cell::EmptyType)
+                    into[place(row, c)] = storedCell(stored[i]);
+            }
+            return true;
+        });
+        for (const auto &f : formulas) {
+            if (index->formulas.contains(f.second))
+                into[f.first] = formulaValue(index, f.second);
+        }
+        return Value::array(area.rows(), columns, std::move(cells));
     }
 
     WorkbookState::AreaKey keyOf(const SheetIndex *index, int firstRow, int firstColumn, int lastRow, int lastColumn) const
@@ -1304,15 +1397,23 @@ private:
     {
         if (!a.isArray() && !b.isArray())
             return scalar(a, b);
-        const Value wrappedA = a.isArray() ? a : Value::array(1, 1, {a});
-        const Value wrappedB = b.isArray() ? b : Value::array(1, 1, {b});
-        const ArrayData &x = wrappedA.asArray(), &y = wrappedB.asArray();
-        const int rows = std::max(x.rows, y.rows), columns = std::max(x.columns, y.columns);
-        QVector<Value> cells;
-        cells.reserve(rows * columns);
+        // Elements are read in place and results written into their slots: whole columns make long arrays.
+        static const Value outside = Value::error(ErrorCode::NA);
+        const ArrayData *x = a.isArray() ? &a.asArray() : nullptr, *y = b.isArray() ? &b.asArray() : nullptr;
+        const int rows = std::max(x ? x->rows : 1, y ? y->rows : 1);
+        const int columns = std::max(x ? x->columns : 1, y ? y->columns : 1);
+        const auto element = [](const Value &whole, const ArrayData *data, int r, int c) -> const Value & {
+            if (!data)
+                return whole;
+            r = data->rows == 1 ? 0 : r;
+            c = data->columns == 1 ? 0 : c;
+            return r < data->rows && c < data->columns ? data->cells.at(r * data->columns + c) : outside;
+        };
+        QVector<Value> cells(rows * columns);
+        Value *out = cells.data();
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c)
-                cells.append(scalar(elementOf(x, r, c), elementOf(y, r, c)));
+                *out++ = scalar(element(a, x, r, c), element(b, y, r, c));
         return Value::array(rows, columns, std::move(cells));
     }
 
@@ -1469,11 +1570,12 @@ private:
         };
         if (!v.isArray())
             return scalar(v);
-        QVector<Value> cells;
-        cells.reserve(v.asArray().cells.size());
-        for (const Value &x : v.asArray().cells)
-            cells.append(scalar(x));
-        return Value::array(v.asArray().rows, v.asArray().columns, std::move(cells));
+        const ArrayData &data = v.asArray();
+        QVector<Value> cells(data.cells.size());
+        Value *out = cells.data();
+        for (const Value &x : data.cells)
+            *out++ = scalar(x);
+        return Value::array(data.rows, data.columns, std::move(cells));
     }
 };
 
