@@ -710,7 +710,7 @@ private:
 
     // An operand of arithmetic: a reference reduced to a value (implicit intersection), or in an array formula
     // taken as the array of its cells.
-    Value operand(const Value &v, bool array)
+    Value operand(Value v, bool array)
     {
         if (!v.isReference())
             return v;
@@ -1393,7 +1393,7 @@ private:
     }
 
     template<typename Scalar>
-    Value elementwise(const Value &a, const Value &b, Scalar scalar)
+    Value elementwise(Value a, Value b, Scalar scalar)
     {
         if (!a.isArray() && !b.isArray())
             return scalar(a, b);
@@ -1409,6 +1409,20 @@ private:
             c = data->columns == 1 ? 0 : c;
             return r < data->rows && c < data->columns ? data->cells.at(r * data->columns + c) : outside;
         };
+        // An operand no other value holds, of the result's shape, takes the results in its own slots: fresh memory
+        // is what a long array costs most.
+        ArrayData *own = x && x->rows == rows && x->columns == columns ? a.unsharedArray() : nullptr;
+        const bool ownLeft = own;
+        if (!own && y && y->rows == rows && y->columns == columns)
+            own = b.unsharedArray();
+        if (own) {
+            Value *slot = own->cells.data();
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < columns; ++c, ++slot)
+                    *slot = ownLeft ? scalar(*slot, element(b, y, r, c)) : scalar(element(a, x, r, c), *slot);
+            }
+            return ownLeft ? std::move(a) : std::move(b);
+        }
         QVector<Value> cells(rows * columns);
         Value *out = cells.data();
         for (int r = 0; r < rows; ++r)
@@ -1490,8 +1504,8 @@ private:
 
     Value binary(const Compiled &c, const Node &node, bool array)
     {
-        const Value left = eval(c, node.children.at(0), array);
-        const Value right = eval(c, node.children.at(1), array);
+        Value left = eval(c, node.children.at(0), array);
+        Value right = eval(c, node.children.at(1), array);
         switch (node.op) {
         case Op::Range:
         case Op::Intersect:
@@ -1500,8 +1514,8 @@ private:
         default:
             break;
         }
-        const Value a = operand(left, array), b = operand(right, array);
-        return elementwise(a, b, [this, &node](const Value &x, const Value &y) { return scalarBinary(node.op, x, y); });
+        return elementwise(operand(std::move(left), array), operand(std::move(right), array),
+                           [this, &node](const Value &x, const Value &y) { return scalarBinary(node.op, x, y); });
     }
 
     Value referenceOperation(Op op, const Value &a, const Value &b)
@@ -1550,11 +1564,11 @@ private:
         return common.isEmpty() ? Value::error(ErrorCode::Null) : Value::reference(common);
     }
 
-    Value unary(Op op, const Value &value, bool array)
+    Value unary(Op op, Value value, bool array)
     {
         if (op == Op::Implicit)
             return value.isReference() ? scalarOf(*this, value) : value;
-        const Value v = operand(value, array);
+        Value v = operand(std::move(value), array);
         const auto scalar = [this, op](const Value &x) {
             if (x.isError())
                 return x;
@@ -1570,6 +1584,11 @@ private:
         };
         if (!v.isArray())
             return scalar(v);
+        if (ArrayData *own = v.unsharedArray()) {
+            for (Value &x : own->cells)
+                x = scalar(x);
+            return v;
+        }
         const ArrayData &data = v.asArray();
         QVector<Value> cells(data.cells.size());
         Value *out = cells.data();

@@ -230,6 +230,13 @@ const ArrayData &Value::asArray() const
     return m_kind == Array ? static_cast<const SharedArray *>(m_shared)->data : empty;
 }
 
+ArrayData *Value::unsharedArray()
+{
+    if (m_kind != Array || m_shared->references.load(std::memory_order_acquire) != 1)
+        return nullptr;
+    return &static_cast<SharedArray *>(m_shared)->data;
+}
+
 const QVector<Area> &Value::areas() const
 {
     static const QVector<Area> none;

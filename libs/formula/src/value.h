@@ -83,6 +83,9 @@ public:
     bool asBoolean() const { return asNumber() != 0; } // Boolean
     ErrorCode asError() const { return m_error; } // Error
     const ArrayData &asArray() const; // Array
+    // The array's cells to change in place, when no other value shares them (an operation's fresh result); null
+    // for a shared array and for the other kinds.
+    ArrayData *unsharedArray();
     const QVector<Area> &areas() const; // Reference
 
     // Same kind and the same value (texts compared exactly, arrays and references by their contents).
