@@ -577,8 +577,7 @@ Value toArray(Context &context, const Value &argument, bool clip)
         const qint64 size = qint64(area.rows()) * area.columns();
         if (size > 64 * 1024 * 1024)
             return Value::error(ErrorCode::Num);
-        QVector<Value> cells;
-        cells.resize(int(size));
+        QVector<Value> cells = blankCells(int(size));
         const int columns = area.columns();
         context.forEachCell(area, [&](int row, int column, const Value &v) {
             cells[(row - area.firstRow) * columns + (column - area.firstColumn)] = v;

@@ -204,7 +204,7 @@ QVariant toVariant(const Value &value)
 
 Value Context::lineNumbers(int first, int count, bool down)
 {
-    QVector<Value> cells(count);
+    QVector<Value> cells = blankCells(count);
     for (int i = 0; i < count; ++i)
         cells[i] = Value::number(first + i);
     return down ? Value::array(count, 1, std::move(cells)) : Value::array(1, count, std::move(cells));
@@ -637,7 +637,7 @@ private:
             return toArray(*this, Value::reference(area));
         noteRead(index, area);
         const int columns = area.columns();
-        QVector<Value> cells(static_cast<int>(size));
+        QVector<Value> cells = blankCells(int(size));
         const auto place = [&](int row, int column) { return (row - area.firstRow) * columns + (column - area.firstColumn); };
         if (const auto *walked = m_state->areaCells(key, false)) {
             unknown = unknown || walked->unknown;
@@ -1423,7 +1423,7 @@ private:
             }
             return ownLeft ? std::move(a) : std::move(b);
         }
-        QVector<Value> cells(rows * columns);
+        QVector<Value> cells = blankCells(rows * columns);
         Value *out = cells.data();
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c)
@@ -1590,7 +1590,7 @@ private:
             return v;
         }
         const ArrayData &data = v.asArray();
-        QVector<Value> cells(data.cells.size());
+        QVector<Value> cells = blankCells(data.cells.size());
         Value *out = cells.data();
         for (const Value &x : data.cells)
             *out++ = scalar(x);

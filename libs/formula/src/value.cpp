@@ -1,5 +1,9 @@
 #include "value.h"
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -49,6 +53,23 @@ bool errorFromText(const QString &text, ErrorCode &code)
         }
     }
     return false;
+}
+
+QVector<Value> blankCells(int count)
+{
+    QVector<Value> cells;
+#ifdef Q_OS_LINUX
+    constexpr quintptr largePage = quintptr(2) << 20;
+    if (quintptr(count) * sizeof(Value) >= largePage) {
+        cells.reserve(count);
+        // Advised outward to whole large pages: a long block has its own mapping, which starts on one.
+        const quintptr from = reinterpret_cast<quintptr>(cells.data()) & ~(largePage - 1);
+        const quintptr to = (reinterpret_cast<quintptr>(cells.data() + count) + largePage - 1) & ~(largePage - 1);
+        madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE);
+    }
+#endif
+    cells.resize(count);
+    return cells;
 }
 
 const Value &ArrayData::at(int row, int column) const

@@ -46,6 +46,10 @@ struct ArrayData
     const Value &at(int row, int column) const; // from 0
 };
 
+// `count` blank cells for an array. Long ones lie on large memory pages where the system offers them: the first
+// touch of fresh memory is most of what a long array costs.
+QVector<Value> blankCells(int count);
+
 class Value
 {
 public:
