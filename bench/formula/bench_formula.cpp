@@ -11,8 +11,8 @@
 //                                             every formula written as the value it computes
 //   bench_formula wholecolumn MODE INPUT       the whole-column formulas of sheet "F" of INPUT (make_wholecolumn.py)
 //                                             read as computed values, through SheetDoc (MODE "normal") or the
-//                                             office engine's Range.Value2 (MODE "call"); prints each result and the
-//                                             milliseconds per cell
+//                                             office engine's Range.Value2 (MODE "call"); prints each result, each
+//                                             cell's CPU milliseconds and the milliseconds per cell
 #include "Base/WorkerBaseSheetXlsx.h"
 #include "tools/merge/WorkerUnionSheetXlsx.h"
 #include "tools/stats/AppendSum.h"

@@ -333,21 +333,12 @@ public:
         // The cells are gathered first: computing what they need must not run while the sheet is walked.
         std::vector<WorkbookState::AreaCells::Cell> found;
         found.reserve(size_t(std::min<qint64>(size, large ? 1 << 20 : 256)));
-        area.sheet->visitStoredRows(area.firstRow, lastRow,
-                                    [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
-                                        for (int i = 0; i < count; ++i) {
-                                            const int c = cells[i].column;
-                                            if (c < area.firstColumn)
-                                                continue;
-                                            if (c > lastColumn)
-                                                break;
-                                            if (cells[i].hasFormula)
-                                                found.push_back({row, c, Value()});
-                                            else if (cells[i].type != Xlsx::Cell::EmptyType || !index->arrays.isEmpty())
-                                                found.push_back({row, c, storedCell(cells[i])});
-                                        }
-                                        return true;
-                                    });
+        visitStoredCells(area, lastRow, lastColumn, [&](int row, const Xlsx::Worksheet::StoredCell &cell) {
+            if (cell.hasFormula)
+                found.push_back({row, cell.column, Value()});
+            else if (cell.type != Xlsx::Cell::EmptyType || !index->arrays.isEmpty())
+                found.push_back({row, cell.column, storedCell(cell)});
+        });
         // Cells of an array formula's block the sheet holds nothing for still show their elements.
         bool addedMembers = false;
         for (const auto &block : index->arrays) {
@@ -622,6 +613,19 @@ private:
         return array;
     }
 
+    // The stored cells of the area's rows up to lastRow and columns up to lastColumn, row by row.
+    template<typename Visit>
+    static void visitStoredCells(const Area &area, int lastRow, int lastColumn, Visit visit)
+    {
+        area.sheet->visitStoredRows(area.firstRow, lastRow, [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
+            for (int i = 0; i < count && cells[i].column <= lastColumn; ++i) {
+                if (cells[i].column >= area.firstColumn)
+                    visit(row, cells[i]);
+            }
+            return true;
+        });
+    }
+
     // A long block as an array, read straight from the sheet's stored rows into its places: no list of the cells
     // between, and cells a walk kept already (COUNTIF over the same column) are not walked again. Blocks crossing
     // an array formula's block go the general way.
@@ -657,19 +661,11 @@ private:
         // Formulas are computed after the walk: computing must not run while the sheet is walked.
         std::vector<QPair<int, CellKey>> formulas;
         Value *into = cells.data();
-        area.sheet->visitStoredRows(area.firstRow, lastRow, [&](int row, const Xlsx::Worksheet::StoredCell *stored, int count) {
-            for (int i = 0; i < count; ++i) {
-                const int c = stored[i].column;
-                if (c < area.firstColumn)
-                    continue;
-                if (c > lastColumn)
-                    break;
-                if (stored[i].hasFormula)
-                    formulas.push_back({place(row, c), cellKey(row, c)});
-                else if (stored[i].type != Xlsx::Cell::EmptyType)
-                    into[place(row, c)] = storedCell(stored[i]);
-            }
-            return true;
+        visitStoredCells(area, lastRow, lastColumn, [&](int row, const Xlsx::Worksheet::StoredCell &cell) {
+            if (cell.hasFormula)
+                formulas.push_back({place(row, cell.column), cellKey(row, cell.column)});
+            else if (cell.type != Xlsx::Cell::EmptyType)
+                into[place(row, cell.column)] = storedCell(cell);
         });
         for (const auto &f : formulas) {
             if (index->formulas.contains(f.second))
