@@ -11,8 +11,8 @@
 //                                             every formula written as the value it computes
 //   bench_formula wholecolumn MODE INPUT       the whole-column formulas of sheet "F" of INPUT (make_wholecolumn.py)
 //                                             read as computed values, through SheetDoc (MODE "normal") or the
-//                                             office engine's Range.Value2 (MODE "call"); prints each result and the
-//                                             milliseconds per cell
+//                                             office engine's Range.Value2 (MODE "call"); prints each result, each
+//                                             cell's CPU milliseconds and the milliseconds per cell
 #include "Base/WorkerBaseSheetXlsx.h"
 #include "tools/merge/WorkerUnionSheetXlsx.h"
 #include "tools/stats/AppendSum.h"
@@ -114,7 +114,7 @@ int copy(const QString &output, const QString &input)
 // after the workbook is open (the open is the same work for any formula and is timed by run.sh's whole process).
 int wholeColumn(const QString &mode, const QString &input)
 {
-    QStringList results;
+    QStringList results, each; // the values, and each cell's CPU milliseconds
     QElapsedTimer timer;
     std::clock_t cpu = 0;
     int cells = 0;
@@ -124,8 +124,11 @@ int wholeColumn(const QString &mode, const QString &input)
             return 1;
         timer.start();
         cpu = std::clock();
-        for (int row = 1; row <= doc.m_rows; ++row, ++cells)
+        for (int row = 1; row <= doc.m_rows; ++row, ++cells) {
+            const std::clock_t before = std::clock();
             results << doc.read(row, 1).toString();
+            each << QString::number(double(std::clock() - before) * 1000 / CLOCKS_PER_SEC, 'f', 1);
+        }
     } else {
         QAxObject app("Excel.Application");
         QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", input);
@@ -135,18 +138,20 @@ int wholeColumn(const QString &mode, const QString &input)
         timer.start();
         cpu = std::clock();
         for (int row = 1;; ++row, ++cells) {
+            const std::clock_t before = std::clock();
             QAxObject *cell = sheet->querySubObject("Range(const QString &)", QStringLiteral("A%1").arg(row));
             const QVariant value = cell ? cell->property("Value2") : QVariant();
             if (!value.isValid())
                 break;
             results << value.toString();
+            each << QString::number(double(std::clock() - before) * 1000 / CLOCKS_PER_SEC, 'f', 1);
         }
     }
     // Wall time per cell, and the CPU time too: on a shared machine the wall time waits for the others.
     const double perCell = cells ? timer.nsecsElapsed() / 1e6 / cells : 0;
     const double cpuPerCell = cells ? double(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC / cells : 0;
-    std::printf("%s\n%.3f ms per cell (%.3f ms CPU)\n", qPrintable(results.join(QLatin1Char(' '))), perCell,
-                cpuPerCell);
+    std::printf("%s\neach cell, ms CPU: %s\n%.3f ms per cell (%.3f ms CPU)\n", qPrintable(results.join(QLatin1Char(' '))),
+                qPrintable(each.join(QLatin1Char(' '))), perCell, cpuPerCell);
     return 0;
 }
 

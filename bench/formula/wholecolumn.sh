@@ -38,6 +38,7 @@ for rows in "${sizes[@]}"; do
     for mode in normal call; do
         read -r w c p <<<"$(fresh "$runs" "$work/$mode.log" "" "$bench" wholecolumn "$mode" "$in")"
         echo "$rows rows, $mode mode: ${w} s (${c} s), $(tail -1 "$work/$mode.log"), peak $((p / 1024)) MB"
+        echo "  $(sed -n 2p "$work/$mode.log")"
     done
     read -r w c p <<<"$(fresh "$runs" "$work/peer.log" "" bash -c 'peer_values "$1"' _ "$in")"
     echo "$rows rows, LibreOffice: ${w} s (${c} s), peak $((p / 1024)) MB"

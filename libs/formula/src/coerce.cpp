@@ -450,6 +450,31 @@ Value numberOrError(double number)
     return Value::number(number == 0 ? 0.0 : number); // no negative zero
 }
 
+namespace {
+
+// Two texts compared as their lower-case forms are, without making those forms: whole columns compare every cell.
+// Up to the first difference both must be ASCII (lowered one for one); what follows it, or follows the shorter
+// text, cannot change the order. Gives false, `order` untouched, when a non-ASCII character comes first.
+bool lowerAsciiCompare(const QString &x, const QString &y, int &order)
+{
+    const auto lower = [](ushort u) { return u >= 'A' && u <= 'Z' ? ushort(u + 32) : u; };
+    const ushort *p = x.utf16(), *q = y.utf16();
+    const int n = std::min(x.size(), y.size());
+    for (int i = 0; i < n; ++i) {
+        const ushort u = p[i], v = q[i];
+        if ((u | v) >= 0x80)
+            return false;
+        if (lower(u) != lower(v)) {
+            order = lower(u) < lower(v) ? -1 : 1;
+            return true;
+        }
+    }
+    order = x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    return true;
+}
+
+} // namespace
+
 int compareValues(const Value &a, const Value &b, bool caseSensitive)
 {
     const auto rank = [](Value::Kind kind) {
@@ -474,9 +499,11 @@ int compareValues(const Value &a, const Value &b, bool caseSensitive)
     if (ka == Value::Text) {
         const QString &x = a.isBlank() ? QString() : a.asText();
         const QString &y = b.isBlank() ? QString() : b.asText();
-        int c = caseSensitive ? x.compare(y) : x.toLower().compare(y.toLower());
-        if (c == 0 && !caseSensitive)
-            c = 0;
+        int c = 0;
+        if (caseSensitive)
+            c = x.compare(y);
+        else if (!lowerAsciiCompare(x, y, c))
+            c = x.toLower().compare(y.toLower());
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     const double x = a.isBlank() ? 0 : a.asNumber(), y = b.isBlank() ? 0 : b.asNumber();
@@ -550,8 +577,7 @@ Value toArray(Context &context, const Value &argument, bool clip)
         const qint64 size = qint64(area.rows()) * area.columns();
         if (size > 64 * 1024 * 1024)
             return Value::error(ErrorCode::Num);
-        QVector<Value> cells;
-        cells.resize(int(size));
+        QVector<Value> cells = blankCells(int(size));
         const int columns = area.columns();
         context.forEachCell(area, [&](int row, int column, const Value &v) {
             cells[(row - area.firstRow) * columns + (column - area.firstColumn)] = v;

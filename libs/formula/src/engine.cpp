@@ -24,6 +24,8 @@ constexpr int maxColumns = 16384;
 constexpr qint64 cachedAreaSize = 4096;
 // The most cells kept so; past it what was kept goes.
 constexpr size_t maxCachedCells = 2 << 20;
+// Kept arrays of line numbers (ROW(A:A)) stand beside the blocks under these in place of a mode.
+constexpr int lineNumbersDown = 2, lineNumbersAcross = 3;
 
 Value storedCell(const Xlsx::Worksheet::StoredCell &cell)
 {
@@ -200,6 +202,14 @@ QVariant toVariant(const Value &value)
     }
 }
 
+Value Context::lineNumbers(int first, int count, bool down)
+{
+    QVector<Value> cells = blankCells(count);
+    for (int i = 0; i < count; ++i)
+        cells[i] = Value::number(first + i);
+    return down ? Value::array(count, 1, std::move(cells)) : Value::array(1, count, std::move(cells));
+}
+
 // One formula being computed at one place: the Context its functions read through.
 class Evaluation : public Context
 {
@@ -297,7 +307,8 @@ public:
         const qint64 size = qint64(lastRow - area.firstRow + 1) * (lastColumn - area.firstColumn + 1);
         const bool large = size >= cachedAreaSize;
         if (large) {
-            if (const auto *kept = m_state->areaCells(keyOf(index, area.firstRow, area.firstColumn, lastRow, lastColumn), false)) {
+            const auto key = keyOf(index, area.firstRow, area.firstColumn, lastRow, lastColumn);
+            if (const auto *kept = m_state->areaCells(key, false)) {
                 unknown = unknown || kept->unknown;
                 readChanged = readChanged || kept->stale;
                 for (const auto &c : kept->cells) {
@@ -306,25 +317,28 @@ public:
                 }
                 return;
             }
+            // The same block kept as an array (A:A in an array operation, then COUNTIF(A:A,…)): its values.
+            if (const auto *kept = m_state->areaCells(key, true)) {
+                unknown = unknown || kept->unknown;
+                readChanged = readChanged || kept->stale;
+                const ArrayData &a = kept->array.asArray();
+                for (int i = 0; i < a.cells.size(); ++i) {
+                    const Value &v = a.cells.at(i);
+                    if (!v.isBlank() && !visit(area.firstRow + i / a.columns, area.firstColumn + i % a.columns, v))
+                        return;
+                }
+                return;
+            }
         }
         // The cells are gathered first: computing what they need must not run while the sheet is walked.
         std::vector<WorkbookState::AreaCells::Cell> found;
         found.reserve(size_t(std::min<qint64>(size, large ? 1 << 20 : 256)));
-        area.sheet->visitStoredRows(area.firstRow, lastRow,
-                                    [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
-                                        for (int i = 0; i < count; ++i) {
-                                            const int c = cells[i].column;
-                                            if (c < area.firstColumn)
-                                                continue;
-                                            if (c > lastColumn)
-                                                break;
-                                            if (cells[i].hasFormula)
-                                                found.push_back({row, c, Value()});
-                                            else if (cells[i].type != Xlsx::Cell::EmptyType || !index->arrays.isEmpty())
-                                                found.push_back({row, c, storedCell(cells[i])});
-                                        }
-                                        return true;
-                                    });
+        visitStoredCells(area, lastRow, lastColumn, [&](int row, const Xlsx::Worksheet::StoredCell &cell) {
+            if (cell.hasFormula)
+                found.push_back({row, cell.column, Value()});
+            else if (cell.type != Xlsx::Cell::EmptyType || !index->arrays.isEmpty())
+                found.push_back({row, cell.column, storedCell(cell)});
+        });
         // Cells of an array formula's block the sheet holds nothing for still show their elements.
         bool addedMembers = false;
         for (const auto &block : index->arrays) {
@@ -384,6 +398,20 @@ public:
             m_state->keepAreaCells(keyOf(index, area.firstRow, area.firstColumn, lastRow, lastColumn), false,
                                    std::move(kept));
         }
+    }
+
+    Value lineNumbers(int first, int count, bool down) override
+    {
+        if (!m_state || count < cachedAreaSize)
+            return Context::lineNumbers(first, count, down);
+        const WorkbookState::AreaKey key = {down ? lineNumbersDown : lineNumbersAcross, -1, first, 0, count, 0};
+        if (const auto *kept = m_state->areaCells(key, true))
+            return kept->array;
+        WorkbookState::AreaCells kept;
+        kept.array = Context::lineNumbers(first, count, down);
+        const Value numbers = kept.array;
+        m_state->keepAreaCells(key, true, std::move(kept));
+        return numbers;
     }
 
     Area clipToData(const Area &area) override
@@ -572,7 +600,7 @@ private:
         const bool outerUnknown = unknown, outerChanged = readChanged;
         const size_t outerMissing = missing.size();
         unknown = readChanged = false;
-        const Value array = toArray(*this, Value::reference(area));
+        const Value array = readLongBlock(index, area, key);
         WorkbookState::AreaCells kept;
         kept.unknown = unknown;
         kept.stale = readChanged;
@@ -583,6 +611,67 @@ private:
             m_state->keepAreaCells(key, true, std::move(kept));
         }
         return array;
+    }
+
+    // The stored cells of the area's rows up to lastRow and columns up to lastColumn, row by row.
+    template<typename Visit>
+    static void visitStoredCells(const Area &area, int lastRow, int lastColumn, Visit visit)
+    {
+        area.sheet->visitStoredRows(area.firstRow, lastRow, [&](int row, const Xlsx::Worksheet::StoredCell *cells, int count) {
+            for (int i = 0; i < count && cells[i].column <= lastColumn; ++i) {
+                if (cells[i].column >= area.firstColumn)
+                    visit(row, cells[i]);
+            }
+            return true;
+        });
+    }
+
+    // A long block as an array, read straight from the sheet's stored rows into its places: no list of the cells
+    // between, and cells a walk kept already (COUNTIF over the same column) are not walked again. Blocks crossing
+    // an array formula's block go the general way.
+    Value readLongBlock(SheetIndex *index, const Area &area, const WorkbookState::AreaKey &key)
+    {
+        const qint64 size = qint64(area.rows()) * area.columns();
+        bool crossesArrays = size > 64 * 1024 * 1024;
+        for (const auto &block : index->arrays)
+            crossesArrays = crossesArrays
+                || (block.first.firstRow() <= area.lastRow && block.first.lastRow() >= area.firstRow
+                    && block.first.firstColumn() <= area.lastColumn && block.first.lastColumn() >= area.firstColumn);
+        if (crossesArrays)
+            return toArray(*this, Value::reference(area));
+        noteRead(index, area);
+        const int columns = area.columns();
+        QVector<Value> cells = blankCells(int(size));
+        const auto place = [&](int row, int column) { return (row - area.firstRow) * columns + (column - area.firstColumn); };
+        if (const auto *walked = m_state->areaCells(key, false)) {
+            unknown = unknown || walked->unknown;
+            readChanged = readChanged || walked->stale;
+            for (const auto &c : walked->cells)
+                cells[place(c.row, c.column)] = c.value;
+            return Value::array(area.rows(), columns, std::move(cells));
+        }
+        if (!index->extent.isValid())
+            return Value::array(area.rows(), columns, std::move(cells));
+        const int lastRow = std::min(area.lastRow, index->extent.lastRow());
+        const int lastColumn = std::min(area.lastColumn, index->extent.lastColumn());
+        if (lastRow < area.firstRow || lastColumn < area.firstColumn)
+            return Value::array(area.rows(), columns, std::move(cells));
+        if (!index->changed.isEmpty() && intersects(index->changed, area.firstRow, area.firstColumn, lastRow, lastColumn))
+            readChanged = true;
+        // Formulas are computed after the walk: computing must not run while the sheet is walked.
+        std::vector<QPair<int, CellKey>> formulas;
+        Value *into = cells.data();
+        visitStoredCells(area, lastRow, lastColumn, [&](int row, const Xlsx::Worksheet::StoredCell &cell) {
+            if (cell.hasFormula)
+                formulas.push_back({place(row, cell.column), cellKey(row, cell.column)});
+            else if (cell.type != Xlsx::Cell::EmptyType)
+                into[place(row, cell.column)] = storedCell(cell);
+        });
+        for (const auto &f : formulas) {
+            if (index->formulas.contains(f.second))
+                into[f.first] = formulaValue(index, f.second);
+        }
+        return Value::array(area.rows(), columns, std::move(cells));
     }
 
     WorkbookState::AreaKey keyOf(const SheetIndex *index, int firstRow, int firstColumn, int lastRow, int lastColumn) const
@@ -617,7 +706,7 @@ private:
 
     // An operand of arithmetic: a reference reduced to a value (implicit intersection), or in an array formula
     // taken as the array of its cells.
-    Value operand(const Value &v, bool array)
+    Value operand(Value v, bool array)
     {
         if (!v.isReference())
             return v;
@@ -1300,19 +1389,41 @@ private:
     }
 
     template<typename Scalar>
-    Value elementwise(const Value &a, const Value &b, Scalar scalar)
+    Value elementwise(Value a, Value b, Scalar scalar)
     {
         if (!a.isArray() && !b.isArray())
             return scalar(a, b);
-        const Value wrappedA = a.isArray() ? a : Value::array(1, 1, {a});
-        const Value wrappedB = b.isArray() ? b : Value::array(1, 1, {b});
-        const ArrayData &x = wrappedA.asArray(), &y = wrappedB.asArray();
-        const int rows = std::max(x.rows, y.rows), columns = std::max(x.columns, y.columns);
-        QVector<Value> cells;
-        cells.reserve(rows * columns);
+        // Elements are read in place and results written into their slots: whole columns make long arrays.
+        static const Value outside = Value::error(ErrorCode::NA);
+        const ArrayData *x = a.isArray() ? &a.asArray() : nullptr, *y = b.isArray() ? &b.asArray() : nullptr;
+        const int rows = std::max(x ? x->rows : 1, y ? y->rows : 1);
+        const int columns = std::max(x ? x->columns : 1, y ? y->columns : 1);
+        const auto element = [](const Value &whole, const ArrayData *data, int r, int c) -> const Value & {
+            if (!data)
+                return whole;
+            r = data->rows == 1 ? 0 : r;
+            c = data->columns == 1 ? 0 : c;
+            return r < data->rows && c < data->columns ? data->cells.at(r * data->columns + c) : outside;
+        };
+        // An operand no other value holds, of the result's shape, takes the results in its own slots: fresh memory
+        // is what a long array costs most.
+        ArrayData *own = x && x->rows == rows && x->columns == columns ? a.unsharedArray() : nullptr;
+        const bool ownLeft = own;
+        if (!own && y && y->rows == rows && y->columns == columns)
+            own = b.unsharedArray();
+        if (own) {
+            Value *slot = own->cells.data();
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < columns; ++c, ++slot)
+                    *slot = ownLeft ? scalar(*slot, element(b, y, r, c)) : scalar(element(a, x, r, c), *slot);
+            }
+            return ownLeft ? std::move(a) : std::move(b);
+        }
+        QVector<Value> cells = blankCells(rows * columns);
+        Value *out = cells.data();
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c)
-                cells.append(scalar(elementOf(x, r, c), elementOf(y, r, c)));
+                *out++ = scalar(element(a, x, r, c), element(b, y, r, c));
         return Value::array(rows, columns, std::move(cells));
     }
 
@@ -1389,8 +1500,8 @@ private:
 
     Value binary(const Compiled &c, const Node &node, bool array)
     {
-        const Value left = eval(c, node.children.at(0), array);
-        const Value right = eval(c, node.children.at(1), array);
+        Value left = eval(c, node.children.at(0), array);
+        Value right = eval(c, node.children.at(1), array);
         switch (node.op) {
         case Op::Range:
         case Op::Intersect:
@@ -1399,8 +1510,8 @@ private:
         default:
             break;
         }
-        const Value a = operand(left, array), b = operand(right, array);
-        return elementwise(a, b, [this, &node](const Value &x, const Value &y) { return scalarBinary(node.op, x, y); });
+        return elementwise(operand(std::move(left), array), operand(std::move(right), array),
+                           [this, &node](const Value &x, const Value &y) { return scalarBinary(node.op, x, y); });
     }
 
     Value referenceOperation(Op op, const Value &a, const Value &b)
@@ -1449,11 +1560,11 @@ private:
         return common.isEmpty() ? Value::error(ErrorCode::Null) : Value::reference(common);
     }
 
-    Value unary(Op op, const Value &value, bool array)
+    Value unary(Op op, Value value, bool array)
     {
         if (op == Op::Implicit)
             return value.isReference() ? scalarOf(*this, value) : value;
-        const Value v = operand(value, array);
+        Value v = operand(std::move(value), array);
         const auto scalar = [this, op](const Value &x) {
             if (x.isError())
                 return x;
@@ -1469,11 +1580,17 @@ private:
         };
         if (!v.isArray())
             return scalar(v);
-        QVector<Value> cells;
-        cells.reserve(v.asArray().cells.size());
-        for (const Value &x : v.asArray().cells)
-            cells.append(scalar(x));
-        return Value::array(v.asArray().rows, v.asArray().columns, std::move(cells));
+        if (ArrayData *own = v.unsharedArray()) {
+            for (Value &x : own->cells)
+                x = scalar(x);
+            return v;
+        }
+        const ArrayData &data = v.asArray();
+        QVector<Value> cells = blankCells(data.cells.size());
+        Value *out = cells.data();
+        for (const Value &x : data.cells)
+            *out++ = scalar(x);
+        return Value::array(data.rows, data.columns, std::move(cells));
     }
 };
 

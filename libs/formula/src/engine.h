@@ -138,7 +138,9 @@ public:
         bool unknown = false; // a formula among them has no result
         bool stale = false; // a formula among them was computed because something it reads changed
     };
-    using AreaKey = std::array<int, 6>; // mode, sheet, first row, first column, last row, last column
+    // mode, sheet, first row, first column, last row, last column; line numbers: 2 (a column) or 3, -1, first, 0,
+    // count, 0
+    using AreaKey = std::array<int, 6>;
     const AreaCells *areaCells(const AreaKey &key, bool asArray) const;
     void keepAreaCells(const AreaKey &key, bool asArray, AreaCells cells);
 

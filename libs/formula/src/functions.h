@@ -35,6 +35,9 @@ public:
     // A whole column or row (A:A, 1:1) as an array operation takes it: cut to the rows (columns) every whole line of
     // the formula keeps, so A:A and ROW(A:A) agree in length and cost what the data cost. Other areas as they are.
     virtual Area cutWholeLines(const Area &area) { return area; }
+    // The numbers first, first + 1, ... (count of them) as a column (`down`) or a row: ROW(A:A) and COLUMN(1:1) in
+    // an array operation. The evaluator keeps long ones, so formulas over one whole column share them.
+    virtual Value lineNumbers(int first, int count, bool down);
     // For SUBTOTAL and AGGREGATE: whether the row is hidden, and whether the cell holds a SUBTOTAL or AGGREGATE
     // formula (which those functions pass over).
     virtual bool rowHidden(const Xlsx::Worksheet *sheet, int row) = 0;

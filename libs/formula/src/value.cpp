@@ -1,6 +1,11 @@
 #include "value.h"
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 #include <array>
+#include <atomic>
 #include <cmath>
 
 namespace Formula {
@@ -50,9 +55,125 @@ bool errorFromText(const QString &text, ErrorCode &code)
     return false;
 }
 
+QVector<Value> blankCells(int count)
+{
+    QVector<Value> cells;
+#ifdef Q_OS_LINUX
+    constexpr quintptr largePage = quintptr(2) << 20;
+    if (quintptr(count) * sizeof(Value) >= largePage) {
+        cells.reserve(count);
+        // Advised outward to whole large pages: a long block has its own mapping, which starts on one.
+        const quintptr from = reinterpret_cast<quintptr>(cells.data()) & ~(largePage - 1);
+        const quintptr to = (reinterpret_cast<quintptr>(cells.data() + count) + largePage - 1) & ~(largePage - 1);
+        madvise(reinterpret_cast<void *>(from), size_t(to - from), MADV_HUGEPAGE);
+    }
+#endif
+    cells.resize(count);
+    return cells;
+}
+
 const Value &ArrayData::at(int row, int column) const
 {
     return cells.at(row * columns + column);
+}
+
+struct Value::Shared
+{
+    std::atomic<int> references{1};
+    virtual ~Shared() = default;
+};
+
+namespace {
+
+struct SharedArray : Value::Shared
+{
+    ArrayData data;
+};
+
+struct SharedAreas : Value::Shared
+{
+    QVector<Area> areas;
+};
+
+} // namespace
+
+Value::Value(const Value &other) : m_kind(other.m_kind), m_error(other.m_error)
+{
+    switch (m_kind) {
+    case Text:
+        new (&m_text) QString(other.m_text);
+        break;
+    case Array:
+    case Reference:
+        m_shared = other.m_shared;
+        m_shared->references.fetch_add(1, std::memory_order_relaxed);
+        break;
+    default:
+        m_number = other.m_number;
+    }
+}
+
+Value::Value(Value &&other) noexcept : m_kind(Blank), m_number(0)
+{
+    takeFrom(other);
+}
+
+Value &Value::operator=(const Value &other)
+{
+    if (this != &other) {
+        Value copy(other);
+        release();
+        takeFrom(copy);
+    }
+    return *this;
+}
+
+Value &Value::operator=(Value &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        takeFrom(other);
+    }
+    return *this;
+}
+
+Value::~Value()
+{
+    release();
+}
+
+// Leaves this blank, letting go of its text or its share of an array or a reference.
+void Value::release()
+{
+    if (m_kind == Text) {
+        m_text.~QString();
+    } else if ((m_kind == Array || m_kind == Reference)
+               && m_shared->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        delete m_shared;
+    }
+    m_kind = Blank;
+    m_number = 0;
+}
+
+// This (blank) takes what `other` holds; `other` is left blank.
+void Value::takeFrom(Value &other)
+{
+    m_kind = other.m_kind;
+    m_error = other.m_error;
+    switch (m_kind) {
+    case Text:
+        new (&m_text) QString(std::move(other.m_text));
+        other.m_text.~QString();
+        break;
+    case Array:
+    case Reference:
+        m_shared = other.m_shared;
+        break;
+    default:
+        m_number = other.m_number;
+    }
+    other.m_kind = Blank;
+    other.m_number = 0;
 }
 
 Value Value::number(double number)
@@ -69,8 +190,8 @@ Value Value::number(double number)
 Value Value::text(const QString &text)
 {
     Value v;
+    new (&v.m_text) QString(text);
     v.m_kind = Text;
-    v.m_text = text;
     return v;
 }
 
@@ -93,21 +214,23 @@ Value Value::error(ErrorCode code)
 Value Value::array(int rows, int columns, QVector<Value> cells)
 {
     Q_ASSERT(rows * columns == cells.size());
-    auto data = std::make_shared<ArrayData>();
-    data->rows = rows;
-    data->columns = columns;
-    data->cells = std::move(cells);
+    auto *shared = new SharedArray;
+    shared->data.rows = rows;
+    shared->data.columns = columns;
+    shared->data.cells = std::move(cells);
     Value v;
     v.m_kind = Array;
-    v.m_array = std::move(data);
+    v.m_shared = shared;
     return v;
 }
 
 Value Value::reference(QVector<Area> areas)
 {
+    auto *shared = new SharedAreas;
+    shared->areas = std::move(areas);
     Value v;
     v.m_kind = Reference;
-    v.m_areas = std::make_shared<const QVector<Area>>(std::move(areas));
+    v.m_shared = shared;
     return v;
 }
 
@@ -116,16 +239,29 @@ Value Value::reference(const Area &area)
     return reference(QVector<Area>{area});
 }
 
+const QString &Value::asText() const
+{
+    static const QString none;
+    return m_kind == Text ? m_text : none;
+}
+
 const ArrayData &Value::asArray() const
 {
     static const ArrayData empty;
-    return m_array ? *m_array : empty;
+    return m_kind == Array ? static_cast<const SharedArray *>(m_shared)->data : empty;
+}
+
+ArrayData *Value::unsharedArray()
+{
+    if (m_kind != Array || m_shared->references.load(std::memory_order_acquire) != 1)
+        return nullptr;
+    return &static_cast<SharedArray *>(m_shared)->data;
 }
 
 const QVector<Area> &Value::areas() const
 {
     static const QVector<Area> none;
-    return m_areas ? *m_areas : none;
+    return m_kind == Reference ? static_cast<const SharedAreas *>(m_shared)->areas : none;
 }
 
 bool Value::operator==(const Value &other) const

@@ -46,12 +46,22 @@ struct ArrayData
     const Value &at(int row, int column) const; // from 0
 };
 
+// `count` blank cells for an array. Long ones lie on large memory pages where the system offers them: the first
+// touch of fresh memory is most of what a long array costs.
+QVector<Value> blankCells(int count);
+
 class Value
 {
 public:
     enum Kind : quint8 { Blank, Number, Text, Boolean, Error, Array, Reference };
 
-    Value() = default; // blank: an empty cell, or an argument left out
+    Value() : m_number(0) {} // blank: an empty cell, or an argument left out
+    Value(const Value &other);
+    Value(Value &&other) noexcept;
+    Value &operator=(const Value &other);
+    Value &operator=(Value &&other) noexcept;
+    ~Value();
+
     static Value number(double number);
     static Value text(const QString &text);
     static Value boolean(bool value);
@@ -72,27 +82,37 @@ public:
     bool isReference() const { return m_kind == Reference; }
     bool isScalar() const { return m_kind <= Error; }
 
-    double asNumber() const { return m_number; } // Number; 1 or 0 for Boolean
-    const QString &asText() const { return m_text; } // Text
-    bool asBoolean() const { return m_number != 0; } // Boolean
+    double asNumber() const { return m_kind == Number || m_kind == Boolean ? m_number : 0; } // 1 or 0 for Boolean
+    const QString &asText() const; // Text; empty for the others
+    bool asBoolean() const { return asNumber() != 0; } // Boolean
     ErrorCode asError() const { return m_error; } // Error
     const ArrayData &asArray() const; // Array
+    // The array's cells to change in place, when no other value shares them (an operation's fresh result); null
+    // for a shared array and for the other kinds.
+    ArrayData *unsharedArray();
     const QVector<Area> &areas() const; // Reference
 
     // Same kind and the same value (texts compared exactly, arrays and references by their contents).
     bool operator==(const Value &other) const;
     bool operator!=(const Value &other) const { return !(*this == other); }
 
+    struct Shared; // what an Array or a Reference holds, counted
+
 private:
+    void release();
+    void takeFrom(Value &other);
+
+    // 16 bytes: a whole column is an array of 200,000 values and every array operation makes another.
     Kind m_kind = Blank;
     ErrorCode m_error = ErrorCode::Value;
-    double m_number = 0;
-    QString m_text;
-    std::shared_ptr<const ArrayData> m_array;
-    std::shared_ptr<const QVector<Area>> m_areas;
+    union {
+        double m_number; // Number, Boolean
+        QString m_text; // Text
+        Shared *m_shared; // Array, Reference
+    };
 };
 
 } // namespace Formula
 
-// Its members (a QString, shared pointers) hold no pointer into themselves: arrays of values grow by moving bytes.
+// Its members (a QString, a pointer) hold no pointer into themselves: arrays of values grow by moving bytes.
 Q_DECLARE_TYPEINFO(Formula::Value, Q_MOVABLE_TYPE);

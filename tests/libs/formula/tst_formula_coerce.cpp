@@ -79,6 +79,11 @@ void FormulaCoerceTest::compare_data()
     QTest::newRow("number before text") << Value::number(1e9) << Value::text("a") << -1;
     QTest::newRow("text before logical") << Value::text("zzz") << Value::boolean(false) << -1;
     QTest::newRow("case ignored") << Value::text("ABC") << Value::text("abc") << 0;
+    // Texts order as their lower-case forms: letters after the signs between "Z" and "a".
+    QTest::newRow("letter after bracket") << Value::text("A") << Value::text("[") << 1;
+    QTest::newRow("shorter first") << Value::text("AB") << Value::text("abc") << -1;
+    QTest::newRow("first difference decides") << Value::text("ab\u00e9") << Value::text("AC") << -1;
+    QTest::newRow("case ignored beyond ASCII") << Value::text("\u00c41") << Value::text("\u00e41") << 0;
     QTest::newRow("blank as zero") << Value() << Value::number(0) << 0;
     QTest::newRow("blank as empty text") << Value() << Value::text("") << 0;
     QTest::newRow("blank as false") << Value() << Value::boolean(false) << 0;

@@ -630,7 +630,9 @@ void FormulaCoreTest::longColumnsReadAgainAfterChange()
         other->write(r, 2, 1.0);
     const QStringList formulas = {"SUM(B:B)", "COUNTIF(A:A,\">5\")", "SUMIF(A:A,\">5\",B:B)",
                                   "SUMPRODUCT((A:A>5)*B:B)", "SUMPRODUCT((A:A=12)*Other!B:B)",
-                                  "SUMPRODUCT(MAX((A:A<>\"\")*ROW(A:A)))", "MAX(B:B)"};
+                                  "SUMPRODUCT(MAX((A:A<>\"\")*ROW(A:A)))", "MAX(B:B)",
+                                  // operations over a kept column alone: it must come out of them unchanged
+                                  "SUMPRODUCT(-B:B)", "SUMPRODUCT(A:A*B:B)"};
     for (int i = 0; i < formulas.size(); ++i) {
         formula(data, i + 1, 5, formulas.at(i));
         formula(data, i + 1, 6, formulas.at(i));

@@ -531,11 +531,7 @@ Value rowOrColumn(Context &context, const Arguments &args, bool rows)
     const int count = rows ? cut.rows() : cut.columns();
     if (count == 1)
         return Value::number(first);
-    QVector<Value> cells;
-    cells.reserve(count);
-    for (int i = 0; i < count; ++i)
-        cells.append(Value::number(first + i));
-    return rows ? Value::array(count, 1, cells) : Value::array(1, count, cells);
+    return context.lineNumbers(first, count, rows);
 }
 
 Value row(Context &context, const Arguments &args)
