@@ -427,6 +427,7 @@ void copyGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, SheetDoc *doc, int
     QVector<int> hiddenRows;
     QVector<bool> hiddenColumns(columns, false);
     const bool streamed = plain && streamGridToSheet(grid, sheet, doc->m_bodyFormat, offset, hiddenColumns, rowDone);
+    TableExport::CellFormats formats(bordered, grid);
     for (int r = 0; r < rows && !streamed; ++r) {
         grid->prefetchRow(r + 8);
         bool hiddenRow = false;
@@ -449,7 +450,7 @@ void copyGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, SheetDoc *doc, int
             if (plain)
                 write(doc->m_bodyFormat);
             else
-                write(TableExport::cellFormat(bordered, grid, grid->index(r, k), value));
+                write(formats.of(r, k, *cell));
         }
         if (hiddenRow)
             hiddenRows.append(r + offset);

@@ -197,6 +197,29 @@ Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, co
     return format;
 }
 
+CellFormats::CellFormats(const Xlsx::Format &base, const GridStore *grid)
+    : m_base(base), m_grid(grid)
+{
+}
+
+const Xlsx::Format &CellFormats::of(int row, int column, const GridCell &cell)
+{
+    const QVariant &value = cell.value;
+    const int type = value.userType();
+    if (type < 0 || type >= QMetaType::User) {
+        m_last = cellFormat(m_base, m_grid, m_grid->index(row, column), value);
+        return m_last;
+    }
+    // A date and time is shown as a time, a date or both (SheetDoc::numberFormatFor): one kind each, told apart by
+    // the length of that format.
+    const int shown = type == QMetaType::QDateTime ? int(SheetDoc::numberFormatFor(value).size()) : 0;
+    const QPair<const void *, int> key(cell.look(), type << 8 | shown);
+    auto found = m_made.constFind(key);
+    if (found == m_made.constEnd())
+        found = m_made.insert(key, cellFormat(m_base, m_grid, m_grid->index(row, column), value));
+    return *found;
+}
+
 int columnWidthFromPixels(int pixels)
 {
     const double width = pixels / 10.0;

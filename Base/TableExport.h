@@ -2,6 +2,8 @@
 // Writing a shown table into a new xlsx workbook, shared by the table pages, their loader worker and the header
 // menu's export of matching rows: the choice of the target file, the new workbook, the format of a header cell and
 // of a body cell taken from the model's roles, and the column width a view column stands for.
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,6 +15,9 @@ class QAbstractItemModel;
 class QModelIndex;
 class QWidget;
 class SheetDoc;
+
+class GridStore;
+struct GridCell;
 
 namespace TableExport {
 
@@ -66,6 +71,22 @@ Xlsx::Format headerFormat(Xlsx::Format format, const QVariant &headerFont);
 // (none for a cell without fill, an empty brush; a white fill is written) and text colours and the alignment.
 Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, const QModelIndex &index,
                         const QVariant &value);
+
+// cellFormat for the cells of one GridStore, made once for each look and kind of value and shared: what the format
+// takes from a cell is its look (one kept object per look) and its value's type (for a date and time, which of its
+// three number formats), so a million cells in a few looks build a few formats.
+class CellFormats
+{
+public:
+    CellFormats(const Xlsx::Format &base, const GridStore *grid);
+    const Xlsx::Format &of(int row, int column, const GridCell &cell);
+
+private:
+    Xlsx::Format m_base;
+    const GridStore *m_grid;
+    QHash<QPair<const void *, int>, Xlsx::Format> m_made; // by kept look and kind of value
+    Xlsx::Format m_last; // the latest made for a value of a type not kept
+};
 
 // The sheet column width for a view column `pixels` wide: a tenth, rounded up, and never below 8.
 int columnWidthFromPixels(int pixels);

@@ -3,6 +3,7 @@
 #include "tools/cells/RowTeamPage.h"
 #include "tools/cells/RowTeamWork.h"
 #include "tools/sheets/SheetToolPage.h"
+#include "workers/ComUnion.h"
 #include "workers/WorkbookBatch.h"
 
 #include <QAxObject>
@@ -19,27 +20,6 @@ struct RunRange
     RowTeam run;
     std::unique_ptr<QAxObject> range;
 };
-
-// The ranges joined into one through the application's "Union", which takes at most thirty at a call: the union so
-// far is passed on with the next ranges. Null when the suite refuses a call.
-std::unique_ptr<QAxObject> unionOf(QAxObject *application, const std::vector<RunRange> &ranges)
-{
-    constexpr int MostArguments = 30;
-    std::unique_ptr<QAxObject> joined;
-    for (size_t next = 0; next < ranges.size();) {
-        QList<QVariant> arguments;
-        if (joined)
-            arguments.append(joined->asVariant());
-        while (next < ranges.size() && arguments.size() < MostArguments)
-            arguments.append(ranges[next++].range->asVariant());
-        QByteArray member = "Union(" + QByteArray("QVariant,").repeated(arguments.size());
-        member.back() = ')';
-        joined.reset(application ? application->querySubObject(member.constData(), arguments) : nullptr);
-        if (!joined)
-            return nullptr;
-    }
-    return joined;
-}
 
 } // namespace
 
@@ -105,7 +85,10 @@ void WorkerRemoveCell::slotToRemoveCell(QStringList filePathListImport, QStringL
         // refuse that, they go one by one from the last, which leaves the runs still to come where they were.
         bool together = false;
         if (ranges.size() > 1) {
-            const std::unique_ptr<QAxObject> joined = unionOf(excelApp, ranges);
+            std::vector<QAxObject *> each;
+            for (const RunRange &run : ranges)
+                each.push_back(run.range.get());
+            const std::unique_ptr<QAxObject> joined = comUnion(excelApp, each);
             together = joined && joined->dynamicCall("Delete()").toBool();
         }
         for (const RunRange &each : ranges) {

@@ -2,6 +2,7 @@
 
 #include "tools/cells/RemoveEmptyDialog.h"
 #include "tools/sheets/SheetToolPage.h"
+#include "workers/ComUnion.h"
 #include "workers/WorkbookBatch.h"
 #include "workers/TextFunctions.h"
 
@@ -239,36 +240,35 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
         }
         return runs;
     };
-    // Deletes the runs (the last first): as many runs in one call as an address the suites take can name, so the
-    // workbook's formulas move once per call rather than once per run. The runs above a call keep their numbers.
-    // False when a cancel came between calls.
+    // Deletes the runs (the last first) in one call of their union, so the workbook's formulas move once. Should
+    // the suite refuse that, they go one by one from the last, which leaves the runs still to come where they were.
+    // False when a cancel came first.
     const auto deleteRuns = [&](QAxObject *sheet, bool rows, const QVector<QPair<int, int>> &runs) {
-        constexpr int LongestAddress = 255;
         const auto lineName = [rows](int line) { return rows ? QString::number(line) : columnToLetters(line); };
-        for (int next = 0; next < runs.size();) {
+        std::vector<std::unique_ptr<QAxObject>> ranges;
+        std::vector<QAxObject *> each;
+        for (const QPair<int, int> &run : runs) {
             if (!running)
                 return false;
-            QStringList areas;
-            int length = -1;
-            for (; next < runs.size(); ++next) {
-                const QString area = lineName(runs.at(next).first) + QLatin1Char(':') + lineName(runs.at(next).second);
-                if (!areas.isEmpty() && length + 1 + area.size() > LongestAddress)
-                    break;
-                areas.prepend(area);
-                length += 1 + area.size();
+            std::unique_ptr<QAxObject> lines(
+                run.first == run.second
+                    ? sheet->querySubObject(rows ? "Rows(int)" : "Columns(int)", run.first)
+                    : sheet->querySubObject(rows ? "Rows(const QString&)" : "Columns(const QString&)",
+                                            lineName(run.first) + QLatin1Char(':') + lineName(run.second)));
+            if (lines) {
+                each.push_back(lines.get());
+                ranges.push_back(std::move(lines));
             }
-            std::unique_ptr<QAxObject> lines;
-            if (areas.size() > 1) {
-                lines.reset(sheet->querySubObject("Range(const QString&)", areas.join(QLatin1Char(','))));
-            } else {
-                const QPair<int, int> &run = runs.at(next - 1);
-                lines.reset(run.first == run.second
-                                ? sheet->querySubObject(rows ? "Rows(int)" : "Columns(int)", run.first)
-                                : sheet->querySubObject(rows ? "Rows(const QString&)" : "Columns(const QString&)",
-                                                        areas.first()));
-            }
-            if (lines)
-                lines->dynamicCall("Delete()");
+        }
+        if (each.size() > 1) {
+            const std::unique_ptr<QAxObject> joined = comUnion(excelApp, each);
+            if (joined && joined->dynamicCall("Delete()").toBool())
+                return true;
+        }
+        for (QAxObject *lines : each) {
+            if (!running)
+                return false;
+            lines->dynamicCall("Delete()");
         }
         return true;
     };

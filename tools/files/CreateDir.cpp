@@ -41,15 +41,22 @@ void CreateDir::slotOnPushButtonExportClicked()
 {
     if (isTransferring())
         return;
-    for (int row = 0; row < model->rowCount();) {
-        const QString text = variantToText(model->data(row, 0, Qt::DisplayRole));
-        const QString path = text.isEmpty() ? QString() : cleanPath(text);
-        if (path.isEmpty()) {
-            model->removeRows(row, 1);
-            continue;
+    // Rows naming a folder move up in their order over the empty ones, which then go in one removal.
+    {
+        GridStore::ChangeBatch batch(model);
+        const int rows = model->rowCount();
+        int kept = 0;
+        for (int row = 0; row < rows; ++row) {
+            const QString text = variantToText(model->data(row, 0, Qt::DisplayRole));
+            const QString path = text.isEmpty() ? QString() : cleanPath(text);
+            if (path.isEmpty())
+                continue;
+            model->swapRowItems(kept, row);
+            model->setData(kept, 0, path, Qt::EditRole);
+            ++kept;
         }
-        model->setData(row, 0, path, Qt::EditRole);
-        ++row;
+        if (kept < rows)
+            model->removeRows(kept, rows - kept);
     }
     if (model->rowCount() < 1)
         return;

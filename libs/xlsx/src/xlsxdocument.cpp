@@ -336,10 +336,11 @@ void DocumentPrivate::prepareForSave()
     QSet<QString> used;
     for (const Relationship &rel : rels)
         used.insert(rel.id);
+    int firstFree = 1; // every "rIdN" below it is taken: `used` only grows, so each search goes on from there
     auto addRel = [&](const QString &preferred, const QString &type, const QString &part) {
         QString id = preferred;
-        for (int i = 1; id.isEmpty() || used.contains(id); ++i)
-            id = QStringLiteral("rId%1").arg(i);
+        for (; id.isEmpty() || used.contains(id); ++firstFree)
+            id = QStringLiteral("rId%1").arg(firstFree);
         used.insert(id);
         Relationship rel;
         rel.id = id;

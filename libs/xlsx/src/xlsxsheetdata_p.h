@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -234,8 +235,15 @@ public:
     ChangedBlocks changes;
     ExtentCache extents;
 
-    // Cell snapshots handed out by cellAt().
-    mutable std::array<Cell, 256> snapshots;
+    // Cell snapshots handed out by cellAt(), made on its first call: a sheet nobody reads cells of through it (one
+    // of thousands made new) does not build them. A copy of the sheet starts without them.
+    struct CellSnapshots {
+        CellSnapshots() = default;
+        CellSnapshots(const CellSnapshots &) {}
+        CellSnapshots &operator=(const CellSnapshots &) { return *this; }
+        std::unique_ptr<std::array<Cell, 256>> cells;
+    };
+    mutable CellSnapshots snapshots;
     mutable int nextSnapshot = 0;
 
     static quint64 key(int row, int column) { return (quint64(row) << 16) | quint64(column); }

@@ -101,15 +101,20 @@ bool WorkbookData::isValidName(const QString &name)
 
 QString WorkbookData::unusedPartName(const QString &pattern) const
 {
-    QSet<QString> used;
-    for (auto it = parts.begin(); it != parts.end(); ++it)
-        used.insert(it.key().toLower());
-    for (const auto &sheet : sheets)
-        used.insert(SheetAccess::data(sheet.get())->partName.toLower());
-    for (int i = 1;; ++i) {
-        const QString name = pattern.arg(i);
-        if (!used.contains(name.toLower()))
+    if (!givenPartNamesKnown) {
+        for (const auto &sheet : sheets)
+            givenPartNames.insert(SheetAccess::data(sheet.get())->partName.toLower());
+        givenPartNamesKnown = true;
+    }
+    // Names only become taken until a sheet goes, so the search goes on where the last one for the pattern ended.
+    int &number = firstFreeNumber[pattern];
+    for (number = qMax(number, 1);; ++number) {
+        const QString name = pattern.arg(number);
+        const QString lower = name.toLower();
+        if (!parts.holdsLowerName(lower) && !givenPartNames.contains(lower)) {
+            givenPartNames.insert(lower);
             return name;
+        }
     }
 }
 
@@ -138,6 +143,7 @@ AbstractSheet *WorkbookData::createWorksheet(const QString &name, int index)
 
 void WorkbookData::sheetRemoved(int index, const QString &name)
 {
+    forgetGivenPartNames();
     // What pointed into the sheet points at nothing, as the suites write it: "=#REF!B1*2".
     changeFormulas([&name](const QString &text) { return replaceSheetPrefix(text, name, QStringLiteral("#REF!")); },
                    true);

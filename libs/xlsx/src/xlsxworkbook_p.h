@@ -6,6 +6,7 @@
 #include "xlsxworkbook.h"
 #include "xlsxworksheet.h"
 #include <QMap>
+#include <QSet>
 #include <QRegularExpression>
 #include <functional>
 #include <memory>
@@ -18,6 +19,22 @@ struct DefinedName {
     AttributeList attributes; // all of them, localSheetId included
     QString text;
     int localSheet() const;
+};
+
+// The parts kept as bytes by name, with their names in lower case beside them for unusedPartName (package names
+// must differ in more than case). Parts are only ever added.
+class KeptParts : public QMap<QString, QByteArray>
+{
+public:
+    iterator insert(const QString &name, const QByteArray &bytes)
+    {
+        m_lowerNames.insert(name.toLower());
+        return QMap::insert(name, bytes);
+    }
+    bool holdsLowerName(const QString &lowerName) const { return m_lowerNames.contains(lowerName); }
+
+private:
+    QSet<QString> m_lowerNames;
 };
 
 // The whole package in memory: the modelled parts and every other part as bytes.
@@ -49,7 +66,7 @@ public:
 
     Relationships rootRels;
     ContentTypes types;
-    QMap<QString, QByteArray> parts; // parts we keep as they are
+    KeptParts parts; // parts we keep as they are
     // Kept parts as the package stored them, with the bytes they inflated to: one still holding those bytes is
     // written back as stored, without deflating it again.
     struct StoredKept {
@@ -78,6 +95,18 @@ public:
     std::vector<ChangeNote> changeLog;
     quint64 changeLogStart = 0;
     QString saveError; // why the last save was refused (see xlsxsaveerror.h)
+    // unusedPartName's memory, so that adding sheet after sheet stays linear: the sheets' part names in lower case
+    // with every name it gave since, and per pattern the number below which all names are taken. Forgotten when a
+    // sheet goes, which frees its name.
+    mutable QSet<QString> givenPartNames;
+    mutable bool givenPartNamesKnown = false;
+    mutable QHash<QString, int> firstFreeNumber;
+    void forgetGivenPartNames()
+    {
+        givenPartNames.clear();
+        givenPartNamesKnown = false;
+        firstFreeNumber.clear();
+    }
     void noteChange(const void *sheet, const CellRange &block);
     void noteSheetsChanged()
     {
@@ -91,7 +120,8 @@ public:
     bool nameTaken(const QString &name, const AbstractSheet *except = nullptr) const; // ignoring case
     static bool isValidName(const QString &name);
     AbstractSheet *createWorksheet(const QString &name, int index);
-    QString unusedPartName(const QString &pattern) const; // pattern with %1
+    // The first name of `pattern` (with %1 for the number) that no part and no sheet has, ignoring case.
+    QString unusedPartName(const QString &pattern) const;
     // `name`: the removed sheet's; references into it become #REF!.
     void sheetRemoved(int index, const QString &name);
     void sheetMoved(int from, int to);

@@ -698,8 +698,10 @@ Cell *Worksheet::cellAt(int row, int column) const
     if (!c)
         return nullptr;
     const WorksheetData &sheet = *ws();
-    Cell &cell = sheet.snapshots[size_t(sheet.nextSnapshot)];
-    sheet.nextSnapshot = (sheet.nextSnapshot + 1) % int(sheet.snapshots.size());
+    if (!sheet.snapshots.cells)
+        sheet.snapshots.cells = std::make_unique<std::array<Cell, 256>>();
+    Cell &cell = (*sheet.snapshots.cells)[size_t(sheet.nextSnapshot)];
+    sheet.nextSnapshot = (sheet.nextSnapshot + 1) % int(sheet.snapshots.cells->size());
     // Every member is set in place: a fresh Cell would build (and drop) a format of its own on each call.
     static const CellFormula noFormula;
     cell.m_row = row;

@@ -107,7 +107,7 @@ struct Outcome
     QStringList warnings;
     QStringList finished;
     QStringList logs;
-    QStringList deleted; // "Rows(81:100)" blocks, "Rows(10)" lines, "Columns(3)" columns, "Range(3:3,6:7)", in order
+    QStringList deleted; // "Rows(81:100)" blocks, "Rows(10)" lines, "Columns(3)" columns, "Union(6:7,3)", in order
     QString firstScanned; // the first line the middle passes read (as far as the data reaches)
     QStringList targets;
 };
@@ -138,18 +138,26 @@ Outcome runWorker(const QString &suite, const QString &folder, const QStringList
     Office::TestSeam::startTrace();
     worker.slotToRemoveEmpty(inputs, outcome.targets, folder, false, SheetFilterInfo(), info);
     QString fetched;
+    QStringList lines; // the rows or columns fetched since the last scan or deletion, for a union of them
+    bool joined = false;
     for (const QString &call : Office::TestSeam::takeTrace()) {
         if (call.startsWith(QLatin1String("Worksheet.Rows(")) || call.startsWith(QLatin1String("Worksheet.Columns("))) {
             fetched = call.mid(10);
+            lines.append(fetched.section(QLatin1Char('('), 1).chopped(1));
             if (outcome.firstScanned.isEmpty() && !fetched.contains(QLatin1Char(':')))
                 outcome.firstScanned = fetched;
         } else if (call.startsWith(QLatin1String("Worksheet.Range("))) {
             fetched = call.mid(10);
+            lines.clear();
             static const QRegularExpression block(QStringLiteral("^Range\\([A-Z]+\\d+:[A-Z]+\\d+\\)$"));
             if (outcome.firstScanned.isEmpty() && block.match(fetched).hasMatch())
                 outcome.firstScanned = fetched;
+        } else if (call.contains(QLatin1String(".Union("))) {
+            joined = true;
         } else if (call == QLatin1String("Range.Delete()")) {
-            outcome.deleted.append(fetched);
+            outcome.deleted.append(joined ? QStringLiteral("Union(%1)").arg(lines.join(QLatin1Char(','))) : fetched);
+            lines.clear();
+            joined = false;
         }
     }
     outcome.errors = SheetFixtures::textsOf(errors);
@@ -264,10 +272,10 @@ private slots:
             row("a run of empty columns in one call") << runOfColumns << middleCols << QStringList{"Columns(B:C)"}
                                                       << "Range(F1:F80)" << valid << "rows=80 cols=4 blankA= F90=None";
             row("scattered empty rows in one call") << scatteredRows << middleRows
-                                                    << QStringList{"Range(3:3,10:11,40:40)"} << "Range(A80:F80)" << valid
+                                                    << QStringList{"Union(40,10:11,3)"} << "Range(A80:F80)" << valid
                                                     << "rows=76 cols=6 blankA= F90=None";
             row("scattered empty columns in one call") << scatteredColumns << middleCols
-                                                       << QStringList{"Range(A:A,C:D)"} << "Range(F1:F80)" << valid
+                                                       << QStringList{"Union(C:D,1)"} << "Range(F1:F80)" << valid
                                                        << "rows=80 cols=3 blankA= F90=None";
             row("all options cleared") << tall << none << QStringList() << "" << valid
                                        << "rows=100 cols=6 blankA= F90=None";
@@ -315,7 +323,7 @@ private slots:
 
     // 500 scattered empty rows of a sheet whose workbook holds 20,000 formulas: every formula follows every
     // deletion, on its own sheet and on another one, and the task ends (its time is logged). The rows go in as
-    // few calls as addresses of at most 255 characters allow, the last rows first.
+    // one call of their union, the last rows first.
     void manyFormulasFollowScatteredRows()
     {
         const QString book = input(QStringLiteral("f.xlsx"));
@@ -342,24 +350,10 @@ wb.save(sys.argv[1])
         qInfo("500 scattered rows among 20,000 formulas: %lld ms", clock.elapsed());
         QCOMPARE(outcome.errors, QStringList());
         QCOMPARE(outcome.finished.size(), 1);
-        QStringList named;
-        for (int at = 0; at < outcome.deleted.size(); ++at) {
-            const QString &call = outcome.deleted.at(at);
-            QVERIFY2(call.startsWith(QLatin1String("Range(")), qPrintable(call));
-            const QString address = call.mid(6, call.size() - 7);
-            QVERIFY2(address.size() <= 255, qPrintable(address));
-            const QStringList areas = address.split(QLatin1Char(','));
-            if (at + 1 < outcome.deleted.size()) {
-                const QString &next = outcome.deleted.at(at + 1);
-                const QString nextLast = next.mid(6, next.size() - 7).section(QLatin1Char(','), -1);
-                QVERIFY2(address.size() + 1 + nextLast.size() > 255, qPrintable(call));
-            }
-            named = areas + named;
-        }
-        QStringList expected;
-        for (int row = 3; row <= 1500; row += 3)
-            expected.append(QStringLiteral("%1:%1").arg(row));
-        QCOMPARE(named, expected);
+        QStringList rows;
+        for (int row = 1500; row >= 3; row -= 3)
+            rows.append(QString::number(row));
+        QCOMPARE(outcome.deleted, QStringList{QStringLiteral("Union(%1)").arg(rows.join(QLatin1Char(',')))});
         TABULON_VERIFY_LINT(outcome.targets.first());
         TABULON_PYTHON(read, QStringLiteral(R"PY(
 import sys, openpyxl
