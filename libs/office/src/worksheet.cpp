@@ -305,10 +305,12 @@ bool pastesAsNumber(const QString &text, double &number)
 
 } // namespace
 
-Reply Worksheet::paste(const QVariantList &)
+Reply Worksheet::paste(const QVariantList &args)
 {
     Xlsx::Worksheet *sheet = alive() ? workSheet() : nullptr;
     const Clipboard &clipboard = threadClipboard();
+    if (sheet && clipboard.holdsPicture)
+        return pastePicture(*sheet, argument(args, 0));
     if (!sheet || !clipboard.holdsWordTable)
         return Reply(false);
     const Xlsx::CellReference at = sheet->selection().topLeft();
@@ -344,6 +346,23 @@ Reply Worksheet::paste(const QVariantList &)
         sheet->mergeCells(area);
     }
     return Reply(true);
+}
+
+Reply Worksheet::pastePicture(Xlsx::Worksheet &sheet, const QVariant &destination)
+{
+    const Clipboard &clipboard = threadClipboard();
+    const auto range = objectAs<Range>(destination);
+    if (destination.isValid() && (!range || range->sheet() != &sheet))
+        return Reply(false);
+    // An xls workbook keeps the file's own drawings: a picture added beside them would not be written.
+    if (m_book->xlsObjects)
+        return Reply(false);
+    const Xlsx::CellReference at = range ? Xlsx::CellReference(range->area().firstRow(), range->area().firstColumn())
+                                         : sheet.selection().topLeft();
+    const Xlsx::CellRange anchor(at.row(), at.column(),
+                                 std::min(at.row() + clipboard.pictureRows - 1, Xlsx::MaxRows),
+                                 std::min(at.column() + clipboard.pictureColumns - 1, Xlsx::MaxColumns));
+    return Reply(at.isValid() && sheet.insertImage(anchor, clipboard.picture));
 }
 
 Reply Worksheet::move(const QVariantList &args)

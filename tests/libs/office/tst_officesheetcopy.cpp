@@ -152,6 +152,69 @@ print(ws['D1'].value, ws['D2'].value, list(link.sheetNames.sheetName), sorted(ce
         QCOMPARE(shown.output.trimmed(), QStringLiteral("42 是! ['数据'] [('A1', '21'), ('B2', '是')]"));
     }
 
+    // A picture copied by itself (Shape.Copy) and pasted into another workbook at a cell (Sheet.Paste(Destination))
+    // lands there over as many rows and columns as it covered; a chart is no picture to copy. The drawing lists the
+    // chart first, so the picture's place among the objects is not its place among the pictures.
+    void pictureCopiedIntoAnotherWorkbook_data() { suites_data(); }
+    void pictureCopiedIntoAnotherWorkbook()
+    {
+        QFETCH(QString, progId);
+        const QString source = path(progId + QStringLiteral("-logo.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, io, openpyxl, PIL.Image
+from openpyxl.chart import BarChart, Reference
+from openpyxl.drawing.image import Image
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+for r in range(1, 4):
+    ws.cell(r, 1, r)
+chart = BarChart(); chart.add_data(Reference(ws, min_col=1, min_row=1, max_row=3)); ws.add_chart(chart, 'H2')
+bytes = io.BytesIO(); PIL.Image.new('RGB', (150, 45), (0, 0, 255)).save(bytes, 'PNG')
+logo = Image(bytes); logo.anchor = 'C2'; ws.add_image(logo)
+wb.save(sys.argv[1])
+)PY"),
+                       {source});
+        Q_UNUSED(made);
+        QAxObject app(progId);
+        QAxObject *books = app.querySubObject("Workbooks");
+        QAxObject *from = books->querySubObject("Open(Variant)", source);
+        QAxObject *to = books->querySubObject("Add");
+        QVERIFY(from && to);
+        QAxObject *shapes = from->querySubObject("Sheets")->querySubObject("Item(int)", 1)->querySubObject("Shapes");
+        QCOMPARE(shapes->property("Count").toInt(), 2);
+        QAxObject *chart = shapes->querySubObject("Item(int)", 1);
+        QAxObject *picture = shapes->querySubObject("Item(int)", 2);
+        QCOMPARE(chart->property("Type").toInt(), 3);
+        QCOMPARE(picture->property("Type").toInt(), 13);
+        QVERIFY(!chart->dynamicCall("Copy()").toBool());
+        QAxObject *topLeft = picture->querySubObject("TopLeftCell");
+        QAxObject *bottomRight = picture->querySubObject("BottomRightCell");
+        QVERIFY(topLeft && bottomRight);
+        QCOMPARE(topLeft->property("Address").toString(), QStringLiteral("$C$2"));
+        const int rows = bottomRight->property("Row").toInt() - 1, columns = bottomRight->property("Column").toInt() - 2;
+        QVERIFY(picture->dynamicCall("Copy()").toBool());
+        // The source may close: the clipboard holds the picture itself.
+        from->dynamicCall("Close(Variant)", 0);
+        QAxObject *sheet = to->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QAxObject *destination = sheet->querySubObject("Range(const QString &)", "E5");
+        QVERIFY(sheet->dynamicCall("Paste(QVariant)", destination->asVariant()).toBool());
+        // Another sheet's cell is no destination.
+        QAxObject *other = books->querySubObject("Add")->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QVERIFY(!sheet->dynamicCall("Paste(QVariant)", other->querySubObject("Range(const QString &)", "A1")->asVariant())
+                     .toBool());
+        const QString saved = path(progId + QStringLiteral("-pasted.xlsx"));
+        QVERIFY(to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(read, QStringLiteral(R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for image in ws._images:
+    a = image.anchor
+    print(a._from.row + 1, a._from.col + 1, a.to.row - a._from.row, a.to.col - a._from.col, image.format)
+)PY"),
+                       {saved});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("5 5 %1 %2 png").arg(rows).arg(columns));
+    }
+
     // Sheets of two workbooks copied one by one into a new one and renamed after their files, charts first, as
     // the merges of workbooks do: each chart (in a sheet and a chart sheet) reads the copy of its own file's
     // sheet, never the other file's; into a workbook that never gets the sheet, the chart and the chart sheet are
