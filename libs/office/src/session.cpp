@@ -123,8 +123,20 @@ QString systemReason(const QString &file)
 
 bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
 {
-    if (writeTo(target, format, withoutMacros))
+    // The chart sheets of xls files whose sheets were copied in come along into an xlsx; an xls or csv file
+    // holds none of them.
+    QStringList missed;
+    const QStringList built = format == Kind::Xlsx ? addCopiedXlsChartSheets(*this, missed) : QStringList();
+    if (writeTo(target, format, withoutMacros)) {
+        if (format == Kind::Xlsx) {
+            xlsCopiedIn.clear();
+            saveNotes << missed;
+        }
         return true;
+    }
+    // Not saved: the workbook is as before, to be saved again.
+    for (const QString &name : built)
+        document->deleteSheet(name);
     // A file the system would not let us create or replace says so.
     if (saveError.isEmpty() && !closed && document)
         saveError = systemReason(QDir::fromNativeSeparators(target));
