@@ -123,12 +123,13 @@ QString systemReason(const QString &file)
 
 bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
 {
-    // The chart sheets of xls files whose sheets were copied in come along into an xlsx; an xls or csv file
-    // holds none of them.
+    // The chart sheets of xls files whose sheets were copied in come along into an xlsx; into an xls they are
+    // named (a csv file holds one sheet's cells).
     QStringList missed;
-    const QStringList built = format == Kind::Xlsx ? addCopiedXlsChartSheets(*this, missed) : QStringList();
+    const QStringList built =
+        format == Kind::Csv ? QStringList() : addCopiedXlsChartSheets(*this, missed, format == Kind::Xlsx);
     if (writeTo(target, format, withoutMacros)) {
-        if (format == Kind::Xlsx) {
+        if (format != Kind::Csv) {
             xlsCopiedIn.clear();
             saveNotes << missed;
         }

@@ -221,7 +221,7 @@ void forgetXlsTargets(Book &book, const Xlsx::AbstractSheet *sheet)
         book.xlsInbound.clear();
 }
 
-QStringList addCopiedXlsChartSheets(Book &book, QStringList &missed)
+QStringList addCopiedXlsChartSheets(Book &book, QStringList &missed, bool keep)
 {
     Xlsx::Workbook *workbook = book.document ? book.document->workbook() : nullptr;
     if (!workbook || book.xlsCopiedIn.isEmpty())
@@ -237,7 +237,17 @@ QStringList addCopiedXlsChartSheets(Book &book, QStringList &missed)
                     return workbook->sheet(i);
             return nullptr;
         };
-        for (const QString &name : SheetDocXls::addCopiedXlsChartSheets(source.key(), *workbook, sheetOf)) {
+        const QStringList present = book.document->sheetNames();
+        QStringList gone = SheetDocXls::addCopiedXlsChartSheets(source.key(), *workbook, sheetOf);
+        if (!keep) {
+            for (const QString &name : book.document->sheetNames()) {
+                if (present.contains(name))
+                    continue;
+                book.document->deleteSheet(name);
+                gone << name;
+            }
+        }
+        for (const QString &name : std::as_const(gone)) {
             const QString line =
                 QStringLiteral("【%1】中的图表工作表【%2】无法复制，已略过").arg(QFileInfo(source.key()).fileName(), name);
             qWarning().noquote() << QStringLiteral("Office: ") + line;

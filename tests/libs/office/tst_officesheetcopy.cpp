@@ -314,6 +314,62 @@ for path in sys.argv[1:]:
         QCOMPARE(read.output.trimmed().split('\n'), expected);
     }
 
+    // The chart sheets of an xls report (make_chartsheets.py) whose sheet "Data" was copied into a new workbook
+    // that read it come along when it is saved as xlsx, reading the copy; an xls cannot take them from there: named.
+    void xlsChartSheetsFollowTheCopiedSheet_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QStringList>("sheets"); // of the xlsx saved
+        QTest::addColumn<QStringList>("notes");
+        const QString values = QStringLiteral("'报表'!$B$2:$B$5 '报表'!$A$2:$A$5");
+        const QStringList built{"chart 趋势 visible lineChart", "series None '报表'!$C$2:$C$5 '报表'!$A$2:$A$5",
+                                "sheet 报表", "chart 柱形图 visible barChart col 销量",
+                                "series '报表'!$B$1 " + values, "series '报表'!$C$1 '报表'!$C$2:$C$5 '报表'!$A$2:$A$5",
+                                "chart 饼图 hidden pieChart", "series 份额 " + values, "chart 面积 visible areaChart",
+                                "series None " + values, "sheet Sheet1"};
+        const QString named = QStringLiteral("【chartsheets.xls】中的图表工作表【%1】无法复制，已略过");
+        for (const char *progId : {"Excel.Application", "ket.Application"}) {
+            // The surface chart sheet follows "Plain", not copied: it does not belong here.
+            QTest::addRow("%s xlsx", progId) << progId << 51 << built << QStringList();
+            QTest::addRow("%s xls", progId) << progId << 56 << QStringList()
+                                            << QStringList{named.arg("趋势"), named.arg("柱形图"), named.arg("饼图"),
+                                                           named.arg("面积")};
+        }
+    }
+    void xlsChartSheetsFollowTheCopiedSheet()
+    {
+        QFETCH(QString, progId);
+        QFETCH(int, format);
+        QFETCH(QStringList, sheets);
+        QFETCH(QStringList, notes);
+        QTemporaryDir made;
+        QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {made.path()}).ok());
+        QAxObject app(progId);
+        QAxObject *to = copyIntoNewBook(app, made.filePath(QStringLiteral("chartsheets.xls")));
+        QVERIFY(to);
+        QVERIFY(to->querySubObject("Sheets")->querySubObject("Item(int)", 1)->setProperty("Name", QStringLiteral("报表")));
+        const QString saved = made.filePath(format == 51 ? QStringLiteral("copied.xlsx") : QStringLiteral("copied.xls"));
+        for (const QString &note : notes)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Office: ") + note));
+        QVERIFY(to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, format).toBool());
+        QStringList said = Office::takeSaveNotes(to);
+        said.sort();
+        QStringList expected = notes;
+        expected.sort();
+        QCOMPARE(said, expected);
+        // Saved again, the workbook holds them once and names nothing more.
+        QVERIFY(to->dynamicCall("Save()").toBool());
+        QCOMPARE(Office::takeSaveNotes(to), QStringList());
+        if (format != 51)
+            return;
+        TABULON_VERIFY_LINT(saved);
+        const TestSupport::ProcessResult read =
+            TestSupport::runDataScript(QStringLiteral("xls/xlsx_chartsheets.py"), {saved});
+        QVERIFY2(read.ok(), qPrintable(read.errors));
+        QCOMPARE(read.output.trimmed().split('\n'), sheets);
+    }
+
     // The sheets of two LibreOffice-made xls workbooks (make_lo_crosschart.py: a chart on "图" reading "数据") copied
     // one by one into a new workbook and renamed after their files, the chart's sheet first: each chart reads the
     // copy of its own file's sheet, never the other file's; into a workbook that never gets the sheet the chart is
