@@ -6,6 +6,7 @@
 #include "workers/ValueArea.h"
 
 #include <xlsxcellrange.h>
+#include <xlsxcellreference.h>
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr int PasteAll = -4104;
+constexpr int PasteValues = -4163;
 constexpr int NoOperation = -4142;
 // The last row and column a sheet can hold.
 constexpr int LastRow = 1048576;
@@ -199,13 +201,23 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
                     if (firstRow >= 1 && firstColumn >= 1 && lastRow >= firstRow && lastColumn >= firstColumn)
                         block = Xlsx::CellRange(firstRow, firstColumn, lastRow, lastColumn);
                 }
+                // The block turns at the diagonal through A1, as normal mode turns it: a table from C5 lands at
+                // E3. Rows past the last column a sheet holds cannot turn and are left out with a line, as normal
+                // mode leaves them; what turns is pasted, then pasted again as values, so a formula comes as the
+                // value it has, as normal mode writes it.
+                Xlsx::CellRange turnedBlock = block;
+                if (block.isValid() && block.lastRow() > LastColumn) {
+                    emit workerWarning(QStringLiteral("【%1】【%2】超过16384行，第16385行起的数据无法转置").arg(fileName, names.value(k - 1)));
+                    turnedBlock = Xlsx::CellRange(block.firstRow(), block.firstColumn(), LastColumn, block.lastColumn());
+                }
                 // A paste that cannot happen must not leave the sheet cleared.
-                if (block.isValid() && (block.rowCount() > LastColumn || block.columnCount() > LastRow)) {
+                if (turnedBlock.isValid() && (turnedBlock.firstRow() > LastColumn || turnedBlock.lastColumn() > LastRow)) {
                     emit workerWarning(QStringLiteral("【%1】工作表编号：%2转置后超出表格范围，跳过").arg(fileName, QString::number(k)));
                     continue;
                 }
                 const QString address = block.isValid() ? block.toString() : QStringLiteral("A1");
-                std::unique_ptr<QAxObject> copied(from->querySubObject("Range(const QString &)", address));
+                std::unique_ptr<QAxObject> copied(
+                    from->querySubObject("Range(const QString &)", turnedBlock.isValid() ? turnedBlock.toString() : address));
                 std::unique_ptr<QAxObject> target(to->querySubObject("Range(const QString &)", address));
                 if (!target || !target->dynamicCall("Clear").toBool()) {
                     fail(QStringLiteral("清空工作表失败：\n") + tail);
@@ -215,19 +227,26 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
                     fail(QStringLiteral("复制工作表失败：\n") + tail);
                     return;
                 }
-                std::unique_ptr<QAxObject> corner(to->querySubObject("Range(const QString &)", QStringLiteral("A1")));
+                const QString cornerAddress = turnedBlock.isValid()
+                    ? Xlsx::CellReference(turnedBlock.firstColumn(), turnedBlock.firstRow()).toString()
+                    : QStringLiteral("A1");
+                std::unique_ptr<QAxObject> corner(to->querySubObject("Range(const QString &)", cornerAddress));
                 if (!corner) {
                     fail(QStringLiteral("选取A1单元格失败：\n") + tail);
                     return;
                 }
-                const QVariant pasted = corner->dynamicCall("PasteSpecial(Variant,Variant,Variant,Variant)", PasteAll,
-                                                            NoOperation, false, true);
-                if ((!isWps && !pasted.toBool()) || (isWps && pasted.isValid() && !pasted.toBool())) {
+                const auto paste = [&](int kind) {
+                    const QVariant pasted = corner->dynamicCall("PasteSpecial(Variant,Variant,Variant,Variant)", kind,
+                                                                NoOperation, false, true);
+                    // WPS answers nothing where it pasted.
+                    return isWps ? !pasted.isValid() || pasted.toBool() : pasted.toBool();
+                };
+                if (!paste(PasteAll) || !paste(PasteValues)) {
                     fail(QStringLiteral("粘贴工作表失败：\n") + tail);
                     return;
                 }
-                if (turnsObjects && block.isValid()) {
-                    turnedSheets.append({k - 1, block.firstRow(), block.firstColumn(), block.lastRow(), block.lastColumn()});
+                if (turnsObjects && turnedBlock.isValid()) {
+                    turnedSheets.append({k - 1, 1, 1, turnedBlock.lastRow(), turnedBlock.lastColumn()});
                     continue;
                 }
                 // The paste turns cells only: the sheet's pictures, notes and charts stay where they were.

@@ -16,7 +16,9 @@
 #include <QMap>
 
 #include <SheetDoc.h>
+#include <xlsxdocument.h>
 #include <xlsxformulatext.h>
+#include <xlsxworksheet.h>
 
 #include <memory>
 
@@ -416,9 +418,17 @@ private:
         copyCrossSizes(source, lines, first, map);
         if (!copyData(source, lines, dataFirst, map, reordered))
             return false;
-        if (m_worker->running)
-            warnNotCarried(book, info, UnionSheetObjects::mergePlace(lines, dataFirst, before, first, knownCross, map,
-                                                                     m_vertical));
+        if (m_worker->running) {
+            const UnionSheetObjects::Place place =
+                UnionSheetObjects::mergePlace(lines, dataFirst, before, first, knownCross, map, m_vertical);
+            // A logo over the title lines comes along with them.
+            UnionSheetObjects::Place logo = first && dataFirst > lines.alongFirst
+                ? UnionSheetObjects::titlePicturePlace(lines, dataFirst, map, m_vertical)
+                : UnionSheetObjects::Place();
+            if (logo && !copyLogos(source, place, logo))
+                logo = UnionSheetObjects::Place();
+            warnNotCarried(book, info, place, logo);
+        }
         for (int along = dataFirst; along <= lines.alongLast && m_worker->running; ++along)
             setAlongSize(before + 1 + along - dataFirst, alongSize(source, along));
         if (m_info.keepMerged && m_worker->running)
@@ -453,13 +463,49 @@ private:
     // The office's copies take the pictures and notes over the copied cells along, and a chart once all its cells
     // are copied alike; what they cannot (shapes, a chart reading a later sheet's matched titles, what sits on them)
     // is named in the log, as the file's own objects tell.
-    void warnNotCarried(const SourceBook &book, const SheetInfo &info, const UnionSheetObjects::Place &place)
+    // `logo` places the pictures beside the copied cells that came along by copyLogos.
+    void warnNotCarried(const SourceBook &book, const SheetInfo &info, const UnionSheetObjects::Place &place,
+                        const UnionSheetObjects::Place &logo)
     {
         SheetDoc file(book.path, nullptr, Worker::csvCode, Worker::csvSplit);
         if (file.m_fileType == SheetDoc::CsvType || !file.openSheet(info.index))
             return;
-        for (const QString &kind : UnionSheetObjects::notCarried(UnionSheetObjects::objectsOf(file), place))
+        Xlsx::Document scratch;
+        scratch.addSheet(QStringLiteral("merged"));
+        if (!scratch.currentWorksheet())
+            return;
+        for (const QString &kind : UnionSheetObjects::carry(UnionSheetObjects::objectsOf(file), *scratch.currentWorksheet(),
+                                                            place, logo))
             emit m_worker->workerWarning(UnionSheetObjects::skipWarning(book.path, info.name, kind));
+    }
+
+    // The pictures of the source sheet that the copy of its cells left behind and `logo` places (a logo above or
+    // beside the title lines) are copied and pasted where it puts them. False when one could not be.
+    bool copyLogos(QAxObject *source, const UnionSheetObjects::Place &place, const UnionSheetObjects::Place &logo)
+    {
+        constexpr int Picture = 13;
+        std::unique_ptr<QAxObject> shapes(source->querySubObject("Shapes"));
+        const int count = shapes ? shapes->property("Count").toInt() : 0;
+        bool all = true;
+        for (int i = 1; i <= count && m_worker->running; ++i) {
+            std::unique_ptr<QAxObject> shape(shapes->querySubObject("Item(int)", i));
+            if (!shape || shape->property("Type").toInt() != Picture)
+                continue;
+            std::unique_ptr<QAxObject> corner(shape->querySubObject("TopLeftCell"));
+            if (!corner) {
+                all = false;
+                continue;
+            }
+            const int row = corner->property("Row").toInt(), column = corner->property("Column").toInt();
+            Xlsx::CellReference at;
+            if (place(row, column, at) || !logo(row, column, at))
+                continue;
+            std::unique_ptr<QAxObject> destination(range(m_sheet.sheet, Xlsx::CellRange(at.row(), at.column(), at.row(),
+                                                                                         at.column())));
+            all = destination && shape->dynamicCall("Copy()").isValid()
+                && m_sheet.sheet->dynamicCall("Paste(QVariant)", destination->asVariant()).toBool() && all;
+        }
+        return all;
     }
 
     // The label lines: headers on the first sheet (with titles), then the names beside the sheet's data lines.

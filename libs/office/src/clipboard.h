@@ -2,7 +2,9 @@
 // The engine's own clipboard. The applications a worker starts share it (it belongs to their thread), and no other
 // task reaches it, nor does the user's desktop clipboard: a background task neither reads nor overwrites what the
 // user copied. It holds a sheet area copied by Range "Copy()" (pasted by "PasteSpecial") or a Word table's grid
-// of cell texts copied by its Range "Copy()" (pasted by a sheet's "Paste()").
+// of cell texts copied by its Range "Copy()" (pasted by a sheet's "Paste()"), or a picture copied by its Shape
+// "Copy()" (pasted by a sheet's "Paste(Destination)").
+#include <QByteArray>
 #include <QStringList>
 #include <QVector>
 
@@ -30,9 +32,15 @@ struct Clipboard
         int row, column, rows, columns;
     };
     QVector<Merge> wordMerges;
+    // A picture: its bytes as stored and the rows and columns it covers.
+    bool holdsPicture = false;
+    QByteArray picture;
+    int pictureRows = 0, pictureColumns = 0;
 
     void clear()
     {
+        holdsPicture = false;
+        picture.clear();
         book.reset();
         sheet = nullptr;
         holdsWordTable = false;

@@ -123,8 +123,21 @@ QString systemReason(const QString &file)
 
 bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
 {
-    if (writeTo(target, format, withoutMacros))
+    // The chart sheets of xls files whose sheets were copied in come along into an xlsx; into an xls they are
+    // named (a csv file holds one sheet's cells).
+    QStringList missed;
+    const QStringList built =
+        format == Kind::Csv ? QStringList() : addCopiedXlsChartSheets(*this, missed, format == Kind::Xlsx);
+    if (writeTo(target, format, withoutMacros)) {
+        if (format != Kind::Csv) {
+            xlsCopiedIn.clear();
+            saveNotes << missed;
+        }
         return true;
+    }
+    // Not saved: the workbook is as before, to be saved again.
+    for (const QString &name : built)
+        document->deleteSheet(name);
     // A file the system would not let us create or replace says so.
     if (saveError.isEmpty() && !closed && document)
         saveError = systemReason(QDir::fromNativeSeparators(target));

@@ -80,6 +80,9 @@ struct Book
     // too, its drawings and notes under ids of their own. The sheets holding notes, pictures, shapes or charts.
     QSet<const Xlsx::AbstractSheet *> xlsCopies;
     QSet<const Xlsx::AbstractSheet *> xlsObjectSheets;
+    // Sheets of xls files copied whole into this workbook: by the file's path, the file's sheet (its index) and its
+    // copy here. The file's chart sheets reading them are built beside them when the workbook is saved as xlsx.
+    QMap<QString, QHash<int, const Xlsx::AbstractSheet *>> xlsCopiedIn;
     // Those objects as decoded for copies into other workbooks, by the file's sheet, once asked for.
     mutable QHash<int, std::shared_ptr<SheetDocObjects::ObjectCarrier>> xlsCarriers;
     // The pictures, notes and charts of the model's own sheets, as taken for copies into other workbooks, with

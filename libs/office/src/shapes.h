@@ -37,8 +37,21 @@ public:
 
     // Deletes the object with whatever only it refers to (its picture, its chart).
     Reply remove(const QVariantList &args);
+    // 13 a picture, 3 a chart, 1 any other shape (as the suites number them).
+    Reply type(const QVariantList &args);
+    // The cells under a picture's top-left and bottom-right corners; other objects answer nothing.
+    Reply topLeftCell(const QVariantList &) { return corner(true); }
+    Reply bottomRightCell(const QVariantList &) { return corner(false); }
+    // Puts a picture on the thread's clipboard, to be pasted by a sheet's Paste(Destination); other objects are
+    // refused.
+    Reply copy(const QVariantList &args);
 
 private:
+    // The picture's place among the sheet's pictures; -1 when the object is none, or the pictures cannot be told
+    // apart from the drawing's other objects.
+    int pictureIndex() const;
+    Reply corner(bool topLeft) const;
+
     BookPtr m_book;
     Xlsx::Worksheet *m_sheet;
     int m_index; // from 0

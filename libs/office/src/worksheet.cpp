@@ -305,10 +305,12 @@ bool pastesAsNumber(const QString &text, double &number)
 
 } // namespace
 
-Reply Worksheet::paste(const QVariantList &)
+Reply Worksheet::paste(const QVariantList &args)
 {
     Xlsx::Worksheet *sheet = alive() ? workSheet() : nullptr;
     const Clipboard &clipboard = threadClipboard();
+    if (sheet && clipboard.holdsPicture)
+        return pastePicture(*sheet, argument(args, 0));
     if (!sheet || !clipboard.holdsWordTable)
         return Reply(false);
     const Xlsx::CellReference at = sheet->selection().topLeft();
@@ -344,6 +346,23 @@ Reply Worksheet::paste(const QVariantList &)
         sheet->mergeCells(area);
     }
     return Reply(true);
+}
+
+Reply Worksheet::pastePicture(Xlsx::Worksheet &sheet, const QVariant &destination)
+{
+    const Clipboard &clipboard = threadClipboard();
+    const auto range = objectAs<Range>(destination);
+    if (destination.isValid() && (!range || range->sheet() != &sheet))
+        return Reply(false);
+    // An xls workbook keeps the file's own drawings: a picture added beside them would not be written.
+    if (m_book->xlsObjects)
+        return Reply(false);
+    const Xlsx::CellReference at = range ? Xlsx::CellReference(range->area().firstRow(), range->area().firstColumn())
+                                         : sheet.selection().topLeft();
+    const Xlsx::CellRange anchor(at.row(), at.column(),
+                                 std::min(at.row() + clipboard.pictureRows - 1, Xlsx::MaxRows),
+                                 std::min(at.column() + clipboard.pictureColumns - 1, Xlsx::MaxColumns));
+    return Reply(at.isValid() && sheet.insertImage(anchor, clipboard.picture));
 }
 
 Reply Worksheet::move(const QVariantList &args)
@@ -479,6 +498,9 @@ Reply Worksheet::copy(const QVariantList &args)
     copy->setSheetState(source->sheetState());
     if (target != m_book)
         target->copiedCharts.follow(*document.workbook(), sourceKey(*m_book), source->sheetName(), *copy);
+    // The xls file's chart sheets reading the sheet follow the copy when the workbook is saved.
+    if (target != m_book && fromFile && m_book->kind == Book::Kind::Xls && !m_book->path.isEmpty())
+        target->xlsCopiedIn[m_book->path].insert(m_book->xlsSheets.value(source), copy);
     document.workbook()->setActiveSheet(at);
     return Reply::done();
 }
@@ -517,6 +539,9 @@ Reply Worksheet::remove(const QVariantList &)
     m_book->xlsShifts.remove(m_sheet);
     m_book->xlsCopies.remove(m_sheet);
     m_book->xlsObjectSheets.remove(m_sheet);
+    for (QHash<int, const Xlsx::AbstractSheet *> &copies : m_book->xlsCopiedIn)
+        for (auto at = copies.begin(); at != copies.end();)
+            at = at.value() == m_sheet ? copies.erase(at) : std::next(at);
     forgetXlsTargets(*m_book, m_sheet);
     // The active sheet that took over must be a shown one.
     Xlsx::Workbook *workbook = m_book->document->workbook();

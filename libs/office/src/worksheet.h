@@ -42,6 +42,8 @@ public:
     Reply activate(const QVariantList &args);
     // Writes the Word table on the thread's clipboard at the selection's top-left cell: a text that is a decimal
     // number of at most 15 significant digits without a leading zero becomes a number, any other stays text.
+    // A picture on the clipboard lands at the top-left cell of Paste(Destination) (else of the selection),
+    // covering as many rows and columns as it did where it was copied.
     Reply paste(const QVariantList &args);
     // Move(before) or Move(missing, after), within the workbook.
     Reply move(const QVariantList &args);
@@ -72,6 +74,7 @@ private:
     Reply rangeOf(const Xlsx::CellRange &area, int kind) const;
     Reply lines(const QVariantList &args, bool rows) const;
     Reply copyChartSheet(const Worksheet &before);
+    Reply pastePicture(Xlsx::Worksheet &sheet, const QVariant &destination);
 
     BookPtr m_book;
     Xlsx::AbstractSheet *m_sheet;

@@ -18,6 +18,7 @@
 #include <xlsxworksheet.h>
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QImage>
 
 namespace Office {
@@ -218,6 +219,45 @@ void forgetXlsTargets(Book &book, const Xlsx::AbstractSheet *sheet)
         book.modelCarriers.clear();
     if (!sheet)
         book.xlsInbound.clear();
+}
+
+QStringList addCopiedXlsChartSheets(Book &book, QStringList &missed, bool keep)
+{
+    Xlsx::Workbook *workbook = book.document ? book.document->workbook() : nullptr;
+    if (!workbook || book.xlsCopiedIn.isEmpty())
+        return {};
+    const QStringList before = book.document->sheetNames();
+    for (auto source = book.xlsCopiedIn.cbegin(); source != book.xlsCopiedIn.cend(); ++source) {
+        const QHash<int, const Xlsx::AbstractSheet *> &copies = source.value();
+        // A copy deleted since is no sheet to read.
+        const auto sheetOf = [&](int index) -> Xlsx::AbstractSheet * {
+            const Xlsx::AbstractSheet *copy = copies.value(index);
+            for (int i = 0; copy && i < workbook->sheetCount(); ++i)
+                if (workbook->sheet(i) == copy)
+                    return workbook->sheet(i);
+            return nullptr;
+        };
+        const QStringList present = book.document->sheetNames();
+        QStringList gone = SheetDocXls::addCopiedXlsChartSheets(source.key(), *workbook, sheetOf);
+        if (!keep) {
+            for (const QString &name : book.document->sheetNames()) {
+                if (present.contains(name))
+                    continue;
+                book.document->deleteSheet(name);
+                gone << name;
+            }
+        }
+        for (const QString &name : std::as_const(gone)) {
+            const QString line =
+                QStringLiteral("【%1】中的图表工作表【%2】无法复制，已略过").arg(QFileInfo(source.key()).fileName(), name);
+            qWarning().noquote() << QStringLiteral("Office: ") + line;
+            missed << line;
+        }
+    }
+    QStringList built = book.document->sheetNames();
+    for (const QString &name : before)
+        built.removeOne(name);
+    return built;
 }
 
 bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save)

@@ -44,4 +44,10 @@ void carryModelObjects(const Book &book, const Xlsx::Worksheet *source, const Xl
 // go again when the save fails.
 bool saveXlsObjectsAsXlsx(Book &book, const std::function<bool()> &save);
 
+// Builds into the book the chart sheets of the xls files whose sheets were copied into it (Book::xlsCopiedIn) that
+// read those copies, named as the copies beside them; gives the names of those built, and in `missed` the lines
+// naming those that belong here but could not be built. Without `keep` (a file that holds no chart sheets) every
+// one is named and none stays.
+QStringList addCopiedXlsChartSheets(Book &book, QStringList &missed, bool keep = true);
+
 } // namespace Office

@@ -152,6 +152,69 @@ print(ws['D1'].value, ws['D2'].value, list(link.sheetNames.sheetName), sorted(ce
         QCOMPARE(shown.output.trimmed(), QStringLiteral("42 是! ['数据'] [('A1', '21'), ('B2', '是')]"));
     }
 
+    // A picture copied by itself (Shape.Copy) and pasted into another workbook at a cell (Sheet.Paste(Destination))
+    // lands there over as many rows and columns as it covered; a chart is no picture to copy. The drawing lists the
+    // chart first, so the picture's place among the objects is not its place among the pictures.
+    void pictureCopiedIntoAnotherWorkbook_data() { suites_data(); }
+    void pictureCopiedIntoAnotherWorkbook()
+    {
+        QFETCH(QString, progId);
+        const QString source = path(progId + QStringLiteral("-logo.xlsx"));
+        TABULON_PYTHON(made, QStringLiteral(R"PY(
+import sys, io, openpyxl, PIL.Image
+from openpyxl.chart import BarChart, Reference
+from openpyxl.drawing.image import Image
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
+for r in range(1, 4):
+    ws.cell(r, 1, r)
+chart = BarChart(); chart.add_data(Reference(ws, min_col=1, min_row=1, max_row=3)); ws.add_chart(chart, 'H2')
+bytes = io.BytesIO(); PIL.Image.new('RGB', (150, 45), (0, 0, 255)).save(bytes, 'PNG')
+logo = Image(bytes); logo.anchor = 'C2'; ws.add_image(logo)
+wb.save(sys.argv[1])
+)PY"),
+                       {source});
+        Q_UNUSED(made);
+        QAxObject app(progId);
+        QAxObject *books = app.querySubObject("Workbooks");
+        QAxObject *from = books->querySubObject("Open(Variant)", source);
+        QAxObject *to = books->querySubObject("Add");
+        QVERIFY(from && to);
+        QAxObject *shapes = from->querySubObject("Sheets")->querySubObject("Item(int)", 1)->querySubObject("Shapes");
+        QCOMPARE(shapes->property("Count").toInt(), 2);
+        QAxObject *chart = shapes->querySubObject("Item(int)", 1);
+        QAxObject *picture = shapes->querySubObject("Item(int)", 2);
+        QCOMPARE(chart->property("Type").toInt(), 3);
+        QCOMPARE(picture->property("Type").toInt(), 13);
+        QVERIFY(!chart->dynamicCall("Copy()").toBool());
+        QAxObject *topLeft = picture->querySubObject("TopLeftCell");
+        QAxObject *bottomRight = picture->querySubObject("BottomRightCell");
+        QVERIFY(topLeft && bottomRight);
+        QCOMPARE(topLeft->property("Address").toString(), QStringLiteral("$C$2"));
+        const int rows = bottomRight->property("Row").toInt() - 1, columns = bottomRight->property("Column").toInt() - 2;
+        QVERIFY(picture->dynamicCall("Copy()").toBool());
+        // The source may close: the clipboard holds the picture itself.
+        from->dynamicCall("Close(Variant)", 0);
+        QAxObject *sheet = to->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QAxObject *destination = sheet->querySubObject("Range(const QString &)", "E5");
+        QVERIFY(sheet->dynamicCall("Paste(QVariant)", destination->asVariant()).toBool());
+        // Another sheet's cell is no destination.
+        QAxObject *other = books->querySubObject("Add")->querySubObject("Sheets")->querySubObject("Item(int)", 1);
+        QVERIFY(!sheet->dynamicCall("Paste(QVariant)", other->querySubObject("Range(const QString &)", "A1")->asVariant())
+                     .toBool());
+        const QString saved = path(progId + QStringLiteral("-pasted.xlsx"));
+        QVERIFY(to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        TABULON_VERIFY_LINT(saved);
+        TABULON_PYTHON(read, QStringLiteral(R"PY(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for image in ws._images:
+    a = image.anchor
+    print(a._from.row + 1, a._from.col + 1, a.to.row - a._from.row, a.to.col - a._from.col, image.format)
+)PY"),
+                       {saved});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("5 5 %1 %2 png").arg(rows).arg(columns));
+    }
+
     // Sheets of two workbooks copied one by one into a new one and renamed after their files, charts first, as
     // the merges of workbooks do: each chart (in a sheet and a chart sheet) reads the copy of its own file's
     // sheet, never the other file's; into a workbook that never gets the sheet, the chart and the chart sheet are
@@ -249,6 +312,62 @@ for path in sys.argv[1:]:
             TestSupport::runDataScript(QStringLiteral("xls/xlsx_charts.py"), {saved});
         QVERIFY2(read.ok(), qPrintable(read.errors));
         QCOMPARE(read.output.trimmed().split('\n'), expected);
+    }
+
+    // The chart sheets of an xls report (make_chartsheets.py) whose sheet "Data" was copied into a new workbook
+    // that read it come along when it is saved as xlsx, reading the copy; an xls cannot take them from there: named.
+    void xlsChartSheetsFollowTheCopiedSheet_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QStringList>("sheets"); // of the xlsx saved
+        QTest::addColumn<QStringList>("notes");
+        const QString values = QStringLiteral("'报表'!$B$2:$B$5 '报表'!$A$2:$A$5");
+        const QStringList built{"chart 趋势 visible lineChart", "series None '报表'!$C$2:$C$5 '报表'!$A$2:$A$5",
+                                "sheet 报表", "chart 柱形图 visible barChart col 销量",
+                                "series '报表'!$B$1 " + values, "series '报表'!$C$1 '报表'!$C$2:$C$5 '报表'!$A$2:$A$5",
+                                "chart 饼图 hidden pieChart", "series 份额 " + values, "chart 面积 visible areaChart",
+                                "series None " + values, "sheet Sheet1"};
+        const QString named = QStringLiteral("【chartsheets.xls】中的图表工作表【%1】无法复制，已略过");
+        for (const char *progId : {"Excel.Application", "ket.Application"}) {
+            // The surface chart sheet follows "Plain", not copied: it does not belong here.
+            QTest::addRow("%s xlsx", progId) << progId << 51 << built << QStringList();
+            QTest::addRow("%s xls", progId) << progId << 56 << QStringList()
+                                            << QStringList{named.arg("趋势"), named.arg("柱形图"), named.arg("饼图"),
+                                                           named.arg("面积")};
+        }
+    }
+    void xlsChartSheetsFollowTheCopiedSheet()
+    {
+        QFETCH(QString, progId);
+        QFETCH(int, format);
+        QFETCH(QStringList, sheets);
+        QFETCH(QStringList, notes);
+        QTemporaryDir made;
+        QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {made.path()}).ok());
+        QAxObject app(progId);
+        QAxObject *to = copyIntoNewBook(app, made.filePath(QStringLiteral("chartsheets.xls")));
+        QVERIFY(to);
+        QVERIFY(to->querySubObject("Sheets")->querySubObject("Item(int)", 1)->setProperty("Name", QStringLiteral("报表")));
+        const QString saved = made.filePath(format == 51 ? QStringLiteral("copied.xlsx") : QStringLiteral("copied.xls"));
+        for (const QString &note : notes)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Office: ") + note));
+        QVERIFY(to->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, format).toBool());
+        QStringList said = Office::takeSaveNotes(to);
+        said.sort();
+        QStringList expected = notes;
+        expected.sort();
+        QCOMPARE(said, expected);
+        // Saved again, the workbook holds them once and names nothing more.
+        QVERIFY(to->dynamicCall("Save()").toBool());
+        QCOMPARE(Office::takeSaveNotes(to), QStringList());
+        if (format != 51)
+            return;
+        TABULON_VERIFY_LINT(saved);
+        const TestSupport::ProcessResult read =
+            TestSupport::runDataScript(QStringLiteral("xls/xlsx_chartsheets.py"), {saved});
+        QVERIFY2(read.ok(), qPrintable(read.errors));
+        QCOMPARE(read.output.trimmed().split('\n'), sheets);
     }
 
     // The sheets of two LibreOffice-made xls workbooks (make_lo_crosschart.py: a chart on "图" reading "数据") copied

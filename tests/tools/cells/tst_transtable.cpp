@@ -152,7 +152,8 @@ const char *readScript = R"(
 import sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 for ws in wb.worksheets:
-    filled = [c for row in ws.iter_rows() for c in row if c.value is not None]
+    # The stored cells only: a cleared block may leave blank cells stored far out.
+    filled = [c for c in ws._cells.values() if c.value is not None]
     cells = sorted((c.coordinate, c.value) for c in filled)
     rows = max([c.row for c in filled], default=0)
     columns = max([c.column for c in filled], default=0)
@@ -212,6 +213,8 @@ private slots:
     void refusals();
     void callMode_data();
     void callMode();
+    void modesTurnAlike_data();
+    void modesTurnAlike();
     void callModeActiveSheetAndXls_data() { callMode_data(); }
     void callModeActiveSheetAndXls();
     void refusedPasteStops();
@@ -377,8 +380,7 @@ void TransTableTest::callMode()
     // Older files of both names in the folder go to the trash first.
     PageTest::makeFile(out->filePath(QStringLiteral("行列互换-t.xlsx")));
     PageTest::makeFile(out->filePath(QStringLiteral("t.xlsx")));
-    PageTest::drop(page, {fixtures.filePath(QStringLiteral("t.xlsx")), fixtures.filePath(QStringLiteral("c5.xlsx")),
-                          fixtures.filePath(QStringLiteral("long.xlsx"))});
+    PageTest::drop(page, {fixtures.filePath(QStringLiteral("t.xlsx"))});
     Prompt::Script script;
     run(script, out->path());
     QString text;
@@ -386,22 +388,56 @@ void TransTableTest::callMode()
     QCOMPARE(text.split(QLatin1Char('\n')),
              (QStringList{"表1 4 6 [] [('A1', 'a1'), ('B2', 'b2'), ('E3', 1), ('E4', 2), ('F3', 3), ('F4', 4)]",
                           "表2 2 2 ['B2:B4'] [('A1', 'x'), ('B2', 'm')]",
-                          "表3 2 1 [] [('A1', 'keep'), ('A2', '=300+表1!C5')]"}));
-    read(out->filePath(QStringLiteral("c5.xlsx")), text);
-    // A used range from C5 lands at A1; a formula's relative references are transposed with it.
-    QCOMPARE(text, QStringLiteral("角 3 2 [] [('A1', 1), ('A2', 2), ('A3', '=A1+A2'), ('B1', 3), ('B2', 4)]"));
-    // Too long to fit transposed: left as it was.
-    read(out->filePath(QStringLiteral("long.xlsx")), text);
-    QVERIFY(text.startsWith(QStringLiteral("长 20000 3 ")));
+                          "表3 2 1 [] [('A1', 'keep'), ('A2', 301)]"}));
     QVERIFY(!QFile::exists(out->filePath(QStringLiteral("行列互换-t.xlsx"))));
     const QStringList log = PageTest::logLines(page->textBrowserLog);
-    for (const QString &line : {QStringLiteral("本功能调用模式后台作业期间会有复制粘贴操作，任务执行期间请不要复制粘贴，以免影响后台作业"),
-                                QStringLiteral("【long.xlsx】工作表编号：1转置后超出表格范围，跳过")})
-        QVERIFY2(std::any_of(log.begin(), log.end(), [&](const QString &entry) { return entry.contains(line); }),
-                 qPrintable(log.join('\n')));
+    const QString line = QStringLiteral("本功能调用模式后台作业期间会有复制粘贴操作，任务执行期间请不要复制粘贴，以免影响后台作业");
+    QVERIFY2(std::any_of(log.begin(), log.end(), [&](const QString &entry) { return entry.contains(line); }),
+             qPrintable(log.join('\n')));
     QDir trash(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files"));
     QVERIFY(trash.entryList(QDir::Files).size() >= 2);
     WorkerCom::defaultOffice = QStringLiteral("Excel");
+}
+
+void TransTableTest::modesTurnAlike_data()
+{
+    QTest::addColumn<QString>("office"); // empty: normal mode
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("warning");
+    // A table from C5 turns at the diagonal through A1 and lands at E3; a formula comes as its value.
+    const QString c5 = "角 5 6 [] [('E3', 1), ('E4', 2), ('E5', 3), ('F3', 3), ('F4', 4)]";
+    // Rows past the last column a sheet holds are left out with a line.
+    const QString longSheet = "长 3 16384 [] [('A1', 1), ('A2', 'x'), ('A3', 0), ('AA1', 27), ('AA2', 'x'), ('AA3', 52)]";
+    const QString tooLong = "【long.xlsx】【长】超过16384行，第16385行起的数据无法转置";
+    for (const QString &office : {QString(), QStringLiteral("Excel"), QStringLiteral("WPS")}) {
+        const QString mode = office.isEmpty() ? QStringLiteral("normal") : office;
+        QTest::newRow(qPrintable(mode + " C5")) << office << "c5.xlsx" << c5 << QString();
+        QTest::newRow(qPrintable(mode + " long")) << office << "long.xlsx" << longSheet << tooLong;
+    }
+}
+
+void TransTableTest::modesTurnAlike()
+{
+    QFETCH(QString, office);
+    QFETCH(QString, file);
+    QFETCH(QString, sheet);
+    QFETCH(QString, warning);
+    if (!office.isEmpty()) {
+        WorkerCom::defaultOffice = office;
+        page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
+    }
+    PageTest::drop(page, {fixtures.filePath(file)});
+    Prompt::Script script;
+    run(script, out->path());
+    WorkerCom::defaultOffice = QStringLiteral("Excel");
+    QString text;
+    read(out->filePath(file), text);
+    QCOMPARE(text, sheet);
+    const QStringList log = PageTest::logLines(page->textBrowserLog);
+    QVERIFY2(warning.isEmpty() || std::any_of(log.begin(), log.end(), [&](const QString &line) {
+                 return line.contains(warning);
+             }), qPrintable(log.join('\n')));
 }
 
 void TransTableTest::callModeActiveSheetAndXls()
@@ -420,9 +456,10 @@ void TransTableTest::callModeActiveSheetAndXls()
         if (entry.startsWith(QStringLiteral("Range.PasteSpecial")))
             pastes.append(entry);
     }
-    // Paste everything, no operation, blanks pasted, transposed: once per transposed sheet.
+    // Everything pasted transposed, then the values over it: once per transposed sheet.
     const QString paste = QStringLiteral("Range.PasteSpecial(-4104,-4142,false,true)");
-    QCOMPARE(pastes, (QStringList{paste, paste}));
+    const QString values = QStringLiteral("Range.PasteSpecial(-4163,-4142,false,true)");
+    QCOMPARE(pastes, (QStringList{paste, values, paste, values}));
 
     // Only the active sheet is transposed, and it is still the active one.
     const QString active = out->filePath(QStringLiteral("active.xlsx"));
@@ -450,7 +487,7 @@ void TransTableTest::refusedPasteStops()
     WorkerCom::defaultOffice = QStringLiteral("Excel");
     page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
     PageTest::drop(page, {fixtures.filePath(QStringLiteral("c5.xlsx")), fixtures.filePath(QStringLiteral("t.xlsx"))});
-    Office::TestSeam::failNext(QStringLiteral("PasteSpecial"), 1);
+    Office::TestSeam::failNext(QStringLiteral("PasteSpecial"), 2);
     Prompt::Script script;
     run(script, out->path());
     const QStringList shown = messages(script);
@@ -658,15 +695,11 @@ void TransTableTest::objectsAndStatesTravel_data()
                                 "护 visible True CC1A [('A1', 's', 'k'), ('A2', 's', 'l')] [] [] []",
                                 "读 visible False None [('A1', 's', 'r')] [] [] []", "图 visible [[\"'表'!$B$2:$D$2\"]]"};
     const QString readerLeftOut = "【objects.xlsx】【读】中的图表读取转置的单元格，无法随之转置，已略过";
-    QTest::newRow("xlsx, the table only")
-        << QString() << QStringLiteral("objects.xlsx") << QVector<int>{1} << tableOnly << QStringList{readerLeftOut};
-    // Call mode's paste turns cells only (a formula stays a formula); the pictures, notes and charts then turn as in
-    // normal mode.
-    QStringList pasted = tableOnly;
-    pasted.first().replace(QStringLiteral("('C3', 'e', '#DIV/0!')"), QStringLiteral("('C3', 'f', '=1/0')"));
-    for (const char *office : {"Excel", "WPS"})
-        QTest::addRow("%s: xlsx, the table only", office) << QString::fromLatin1(office)
-            << QStringLiteral("objects.xlsx") << QVector<int>{1} << pasted << QStringList{readerLeftOut};
+    // Call mode turns as normal mode does: its paste turns the cells (a formula comes as its value), then the
+    // pictures, notes and charts turn.
+    for (const QString &office : {QString(), QStringLiteral("Excel"), QStringLiteral("WPS")})
+        QTest::addRow("%s xlsx, the table only", qPrintable(office.isEmpty() ? QStringLiteral("normal") : office))
+            << office << QStringLiteral("objects.xlsx") << QVector<int>{1} << tableOnly << QStringList{readerLeftOut};
     QTest::newRow("xlsx") << QString() << QStringLiteral("objects.xlsx") << QVector<int>{}
                           << QStringList{turnedTable,
                                  "隐 hidden False None [('A1', 'n', 1), ('A2', 'n', 2)] [] [] []",

@@ -486,6 +486,33 @@ print(sorted(k for k in set(x) | set(y) if x.get(k) != y.get(k)), x["F2"], x["G3
         }
     }
 
+    void carriesLogoWithTitles_data()
+    {
+        QTest::addColumn<QString>("office");
+        bothFlavours("logo", [](QTestData &) {});
+    }
+
+    // With a title line, the logo beside the table of the first sheet comes along with it (copied and pasted as a
+    // picture) where normal mode puts it; the note below the table is still named.
+    void carriesLogoWithTitles()
+    {
+        QFETCH(QString, office);
+        QTemporaryDir dir;
+        writeObjectInputs(dir.path());
+        const QStringList inputs{dir.filePath("图.xlsx"), dir.filePath("图.xls")};
+        loadInto(page, inputs);
+        const QString target = dir.filePath("合并.xlsx");
+        Choice choice;
+        choice.titleRows = 1;
+        runMerge(page, choice, target, office);
+        TABULON_VERIFY_LINT(target);
+        QCOMPARE(objectsAt(target, dir.path()), (QStringList{"B4 核对 张三", "C3 png png", "C7 bmp bmp", "J1 png png"}));
+        const QString picture = UnionSheetObjects::skipWarning(inputs.first(), QStringLiteral("S"), QStringLiteral("图片"));
+        QVERIFY2(!log().contains(picture), qPrintable(log()));
+        const QString note = UnionSheetObjects::skipWarning(inputs.first(), QStringLiteral("S"), QStringLiteral("批注"));
+        QVERIFY2(log().contains(note), qPrintable(note + '\n' + log()));
+    }
+
     void carriesXlsCharts_data()
     {
         QTest::addColumn<QString>("office");

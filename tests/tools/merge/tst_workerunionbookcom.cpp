@@ -1,6 +1,7 @@
 // Merging workbooks in call mode, in both suites' call forms (Microsoft and WPS): the office engine copies whole
 // sheets into a new workbook; every failure of the suite ends the task without "任务完成" and without output.
 #include "tools/merge/WorkerUnionBookCom.h"
+#include "tools/merge/WorkerUnionBookXlsx.h"
 
 #include "tests/support/farcellbook.h"
 #include "tests/tools/merge/MergeFixtures.h"
@@ -273,6 +274,40 @@ for name in ('报表', '报表-1', '报表-2'):
         QFETCH(QString, office);
         WorkerCom::defaultOffice = office;
         mergeGuardedXls<Task>(input("g_a.xls"), input("g_b.xls"));
+    }
+
+    // xls reports whose charts are sheets of their own, merged whole under file and sheet names: the chart sheets
+    // come as sheets in their places and states, each reading its own file's Data under the new name, the
+    // chart sheet no kind can take named, as normal mode merges them.
+    void xlsChartSheetsAsNormalModeMerges_data() { keepsWhatTheSheetsHold_data(); }
+    void xlsChartSheetsAsNormalModeMerges()
+    {
+        QFETCH(QString, office);
+        WorkerCom::defaultOffice = office;
+        QTemporaryDir dir;
+        QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {dir.path()}).ok());
+        const QStringList inputs{dir.filePath(QStringLiteral("c_a.xls")), dir.filePath(QStringLiteral("c_b.xls"))};
+        for (const QString &path : inputs)
+            QVERIFY(QFile::copy(dir.filePath(QStringLiteral("chartsheets.xls")), path));
+        TaskRun<WorkerUnionBookXlsx> normal(QStringLiteral("normal.xlsx"));
+        normal.run(BookList(inputs), NameType::FileSheetName);
+        Task task;
+        task.run(BookList(inputs), NameType::FileSheetName);
+        QVERIFY2(task.errors.isEmpty(), qPrintable(task.errorText()));
+        TABULON_VERIFY_LINT(task.target);
+        const auto sheets = [](const QString &path) {
+            const TestSupport::ProcessResult read =
+                TestSupport::runDataScript(QStringLiteral("xls/xlsx_chartsheets.py"), {path});
+            return read.ok() ? read.output.trimmed() : read.errors;
+        };
+        const QString merged = sheets(task.target);
+        for (const char *line : {"chart c_b-饼图 hidden pieChart\nseries 份额 'c_b-Data'!$B$2:$B$5 'c_b-Data'!$A$2:$A$5",
+                                 "sheet c_a-Plain\nchart c_a-饼图 hidden pieChart"})
+            QVERIFY2(merged.contains(QString::fromUtf8(line)), qPrintable(merged));
+        QCOMPARE(merged, sheets(normal.target));
+        QCOMPARE(textsOf(task.warnings), (QStringList{"【c_a.xls】中的图表工作表【曲面】无法复制，已略过",
+                                                      "【c_b.xls】中的图表工作表【曲面】无法复制，已略过"}));
+        QCOMPARE(textsOf(task.warnings), textsOf(normal.warnings));
     }
 
     void failuresOfTheSuite_data()

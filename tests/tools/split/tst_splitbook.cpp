@@ -489,6 +489,44 @@ private slots:
             QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" not in\n") + lines.join('\n')));
     }
 
+    // An xls report whose charts are sheets of their own, split one sheet per file: the piece of the sheet they
+    // read takes the chart sheets (hidden ones hidden), named as in the file and reading the piece's sheet; the
+    // chart sheet no kind can take is named; the sheet they do not read comes alone.
+    void xlsChartSheetsGoWithTheirSheet_data() { AwkwardBook::addWorkingModes(); }
+
+    void xlsChartSheetsGoWithTheirSheet()
+    {
+        QFETCH(QString, office);
+        QTemporaryDir made;
+        QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {made.path()}).ok());
+        QFile::remove(input("chartsheets.xls"));
+        QVERIFY(QFile::copy(made.filePath("chartsheets.xls"), input("chartsheets.xls")));
+        WorkerCom::defaultOffice = office;
+        openTool(office.isEmpty() ? NormalMode : CallMode);
+        load({"chartsheets.xls"});
+        QTemporaryDir out;
+        Prompt::Script prompts;
+        run(1, prompts, out.path());
+        QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
+        QStringList seen;
+        for (const QString piece : QDir(out.path()).entryList(QDir::Files)) {
+            TABULON_VERIFY_LINT(out.filePath(piece));
+            const TestSupport::ProcessResult read =
+                TestSupport::runDataScript(QStringLiteral("xls/xlsx_chartsheets.py"), {out.filePath(piece)});
+            QVERIFY2(read.ok(), qPrintable(read.errors));
+            seen << piece + QLatin1Char('|') + read.output.trimmed().replace(QLatin1Char('\n'), QLatin1Char('|'));
+        }
+        const QString data = QStringLiteral("'Data'!$B$2:$B$5 'Data'!$A$2:$A$5");
+        QCOMPARE(seen, (QStringList{"chartsheets-Data.xlsx|chart 趋势 visible lineChart|series None 'Data'!$C$2:$C$5 "
+                                    "'Data'!$A$2:$A$5|sheet Data|chart 柱形图 visible barChart col 销量|series "
+                                    "'Data'!$B$1 " + data + "|series 'Data'!$C$1 'Data'!$C$2:$C$5 'Data'!$A$2:$A$5|"
+                                    "chart 饼图 hidden pieChart|series 份额 " + data + "|chart 面积 visible areaChart|"
+                                    "series None " + data,
+                                    "chartsheets-Plain.xlsx|sheet Plain"}));
+        const QString named = QStringLiteral("【chartsheets.xls】中的图表工作表【曲面】无法复制，已略过");
+        QVERIFY2(log().contains(named), qPrintable(log().join('\n')));
+    }
+
     // A csv whose name is no sheet name (brackets, more than 31 characters): its one piece holds one sheet under
     // the cleaned name, with the csv's rows.
     void csvNamedAsNoSheet_data() { AwkwardBook::addWorkingModes(); }
