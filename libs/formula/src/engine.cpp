@@ -919,6 +919,15 @@ private:
                 values.append(c.nodes.at(child).kind == Node::Missing ? Value() : eval(c, child, true));
             return invoke(c, bound->lambda, values, node.children.size());
         }
+        // A LAMBDA called where it is written: the parser's call without a name.
+        if (!f && node.name.isEmpty()) {
+            QVector<Value> values;
+            for (int i = 1; i < node.children.size(); ++i) {
+                const int child = node.children.at(i);
+                values.append(c.nodes.at(child).kind == Node::Missing ? Value() : eval(c, child, true));
+            }
+            return invoke(c, node.children.first(), values, values.size());
+        }
         // A defined name holding a LAMBDA, called like a function (it may call itself).
         if (WorkbookState::NameEntry *named = f || !m_state || m_externalBook ? nullptr : lambdaName(node.name)) {
             if (m_nameDepth > 64)
