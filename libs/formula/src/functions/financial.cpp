@@ -880,7 +880,8 @@ double oddFirstPrice(const OddPeriod &odd, int regular, double rate, double yiel
 
 // ODDFPRICE and ODDFYIELD(settlement, maturity, issue, first coupon, rate, yield or price, redemption, frequency,
 // [basis]): a security whose first period is shorter or longer than the others.
-Value oddFirstSecurity(Context &context, const Arguments &a, bool price)
+template<bool price>
+Value oddFirstSecurity(Context &context, const Arguments &a)
 {
     Dates d;
     Value error;
@@ -909,19 +910,10 @@ Value oddFirstSecurity(Context &context, const Arguments &a, bool price)
     return std::isfinite(yield) ? Value::number(yield) : numError();
 }
 
-Value fnOddFPrice(Context &context, const Arguments &a)
-{
-    return oddFirstSecurity(context, a, true);
-}
-
-Value fnOddFYield(Context &context, const Arguments &a)
-{
-    return oddFirstSecurity(context, a, false);
-}
-
 // ODDLPRICE and ODDLYIELD(settlement, maturity, last interest, rate, yield or price, redemption, frequency,
 // [basis]): a security whose last period, from the last coupon to maturity, is shorter or longer than the others.
-Value oddLastSecurity(Context &context, const Arguments &a, bool price)
+template<bool price>
+Value oddLastSecurity(Context &context, const Arguments &a)
 {
     Dates d;
     Value error;
@@ -950,16 +942,6 @@ Value oddLastSecurity(Context &context, const Arguments &a, bool price)
         return numberOrError(owed / (1 + odd.ahead * x[1] / fq) - accrued);
     const double paid = x[1] + accrued;
     return numberOrError((owed - paid) / paid * fq / odd.ahead);
-}
-
-Value fnOddLPrice(Context &context, const Arguments &a)
-{
-    return oddLastSecurity(context, a, true);
-}
-
-Value fnOddLYield(Context &context, const Arguments &a)
-{
-    return oddLastSecurity(context, a, false);
 }
 
 // DURATION and MDURATION: the Macaulay duration in years of a security priced at its yield, and the modified one.
@@ -1286,10 +1268,10 @@ QVector<FunctionEntry> financialFunctions()
         {"COUPNUM", 3, 4, "v", coupon<CouponInfo::Count>},
         {"PRICE", 6, 7, "v", fnPrice},
         {"YIELD", 6, 7, "v", fnYield},
-        {"ODDFPRICE", 8, 9, "v", fnOddFPrice},
-        {"ODDFYIELD", 8, 9, "v", fnOddFYield},
-        {"ODDLPRICE", 7, 8, "v", fnOddLPrice},
-        {"ODDLYIELD", 7, 8, "v", fnOddLYield},
+        {"ODDFPRICE", 8, 9, "v", oddFirstSecurity<true>},
+        {"ODDFYIELD", 8, 9, "v", oddFirstSecurity<false>},
+        {"ODDLPRICE", 7, 8, "v", oddLastSecurity<true>},
+        {"ODDLYIELD", 7, 8, "v", oddLastSecurity<false>},
         {"DURATION", 5, 6, "v", fnDuration},
         {"MDURATION", 5, 6, "v", fnMduration},
         {"ACCRINT", 6, 8, "v", fnAccrint},
