@@ -529,8 +529,8 @@ private slots:
             {"spelled loosely", "=round( B1*1.25 , 2)", true, true, "=round( B1*1.25 , 2)"},
             {"off the sheet", "=E0*2", true, false, "old"},
             {"malformed", "=B1+(", true, false, "old"},
-            {"unknown function kept", "=PHONETIC(B1:C1)", true, true, "=PHONETIC(B1:C1)"},
-            {"unknown function as value", "=PHONETIC(B1:C1)", false, false, "=PHONETIC(B1:C1)"},
+            {"unknown function kept", "=NOSUCHFUNCTION(B1:C1)", true, true, "=NOSUCHFUNCTION(B1:C1)"},
+            {"unknown function as value", "=NOSUCHFUNCTION(B1:C1)", false, false, "=NOSUCHFUNCTION(B1:C1)"},
         };
         for (const char *flavour : {"Excel", "WPS"})
             for (const auto &row : rows)

@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "spill.h"
 
 #include "coerce.h"
 #include "formulaevaluator.h"
@@ -1008,6 +1009,15 @@ private:
                 values.append(c.nodes.at(child).kind == Node::Missing ? Value() : eval(c, child, true));
             return invoke(c, bound->lambda, values, node.children.size());
         }
+        // A LAMBDA called where it is written: the parser's call without a name.
+        if (!f && node.name.isEmpty()) {
+            QVector<Value> values;
+            for (int i = 1; i < node.children.size(); ++i) {
+                const int child = node.children.at(i);
+                values.append(c.nodes.at(child).kind == Node::Missing ? Value() : eval(c, child, true));
+            }
+            return invoke(c, node.children.first(), values, values.size());
+        }
         // A defined name holding a LAMBDA, called like a function (it may call itself).
         if (WorkbookState::NameEntry *named = f || !m_state || m_externalBook ? nullptr : lambdaName(node.name)) {
             if (m_nameDepth > 64)
@@ -1067,7 +1077,10 @@ private:
             Value v = eval(c, node.children.at(i), argumentArray);
             m_keepReferences = outerKeep;
             if (kind != 'r') {
-                v = operand(v, array);
+                // One cell where a single value is wanted is that value, in an array formula too: the function is
+                // called once, and SEQUENCE(A1) spills its whole sequence.
+                const bool oneCell = v.isReference() && v.areas().size() == 1 && v.areas().constFirst().isSingleCell();
+                v = oneCell ? scalarOf(*this, v) : operand(v, array);
                 if (v.isArray())
                     lifted.append(i);
             } else if (v.isArray() && holdsReferences(v.asArray())) {
@@ -2116,11 +2129,11 @@ void WorkbookState::dropDependents(const QVector<Xlsx::CellChange> &changes)
 }
 
 Value WorkbookState::evaluate(Mode mode, SheetIndex *sheet, int row, int column, const Compiled &compiled,
-                              bool *unknown)
+                              bool *unknown, bool array)
 {
     for (;;) {
         Evaluation evaluation(this, mode, sheet ? sheet->sheet : nullptr, row, column);
-        const Value v = evaluation.run(compiled, false);
+        const Value v = evaluation.run(compiled, array);
         if (evaluation.missing.empty()) {
             if (unknown)
                 *unknown = evaluation.unknown;
@@ -2331,6 +2344,8 @@ bool arrayMemberResult(const Xlsx::Worksheet *sheet, int row, int column, QVaria
 
 bool refreshResults(Xlsx::Workbook &workbook, QStringList *notComputed)
 {
+    // Dynamic arrays fill their spill ranges first, so formulas reading those blocks (A1#) read them as they stand.
+    const QSet<quint64> spilled = spillDynamicArrays(workbook);
     bool recalculate = false;
     StateLock state(workbook);
     for (int i = 0; i < workbook.sheetCount(); ++i) {
@@ -2342,6 +2357,8 @@ bool refreshResults(Xlsx::Workbook &workbook, QStringList *notComputed)
         std::sort(keys.begin(), keys.end());
         for (const CellKey key : keys) {
             const int row = int(key >> 16), column = int(key & 0xFFFF);
+            if (spilled.contains(quint64(i) << 32 | quint64(key)))
+                continue;
             const CellResult *result = state->resolve(KeepUnchanged, index, row, column);
             const Xlsx::Cell *cell = sheet->cellAt(row, column);
             const bool stored = hasStored(cell);
@@ -2362,7 +2379,8 @@ bool refreshResults(Xlsx::Workbook &workbook, QStringList *notComputed)
         // The other cells of a changed array block keep their old results: the suite computes them on opening.
         for (const auto &block : index->arrays) {
             const CellResult *result = state->result(KeepUnchanged, index, block.second);
-            if (result && result->stale && block.first.rowCount() * block.first.columnCount() > 1)
+            if (result && result->stale && block.first.rowCount() * block.first.columnCount() > 1
+                && !spilled.contains(quint64(i) << 32 | quint64(block.second)))
                 recalculate = true;
         }
     }

@@ -102,7 +102,9 @@ public:
     // without recursion.
     const CellResult *resolve(Mode mode, SheetIndex *sheet, int row, int column);
     // A formula not in any cell, computed where it would stand.
-    Value evaluate(Mode mode, SheetIndex *sheet, int row, int column, const Compiled &compiled, bool *unknown);
+    // `array`: computed as an array formula is, its whole array given (a dynamic array's spill).
+    Value evaluate(Mode mode, SheetIndex *sheet, int row, int column, const Compiled &compiled, bool *unknown,
+                   bool array = false);
     const CellResult *result(Mode mode, const SheetIndex *sheet, CellKey key) const;
     // Brings the state up to the workbook's change `count` by forgetting only what the changes since touch: the
     // formulas of the changed cells are indexed again, and the results that read them (directly or through other

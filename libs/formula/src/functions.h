@@ -98,6 +98,7 @@ QVector<FunctionEntry> distributionFunctions();
 QVector<FunctionEntry> engineeringFunctions();
 QVector<FunctionEntry> arrayFunctions();
 QVector<FunctionEntry> mathExtraFunctions();
+QVector<FunctionEntry> forecastFunctions();
 
 // The families in the order the registry takes them, each with its name: what the evaluator knows, for a list.
 struct FunctionFamily

@@ -915,12 +915,9 @@ private:
         }
     }
 
-    int call(const Token &t)
+    // The arguments of a call up to its closing parenthesis (the opening one read); false when they do not parse.
+    bool argumentList(QVector<int> &arguments)
     {
-        Node node;
-        node.kind = Node::Call;
-        node.name = t.text;
-        QVector<int> arguments;
         if (peek().kind == Token::Close) {
             ++m_position;
         } else {
@@ -932,18 +929,31 @@ private:
                 } else {
                     arguments.append(expression(false));
                     if (m_failed)
-                        return -1;
+                        return false;
                 }
                 if (peek().kind == Token::Comma) {
                     ++m_position;
                     continue;
                 }
-                if (peek().kind != Token::Close)
-                    return fail();
+                if (peek().kind != Token::Close) {
+                    fail();
+                    return false;
+                }
                 ++m_position;
                 break;
             }
         }
+        return true;
+    }
+
+    int call(const Token &t)
+    {
+        Node node;
+        node.kind = Node::Call;
+        node.name = t.text;
+        QVector<int> arguments;
+        if (!argumentList(arguments))
+            return -1;
         const QString upper = t.text.toUpper();
         // TRUE() and FALSE() as LibreOffice writes the logical constants.
         if (arguments.isEmpty() && (upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE"))
@@ -959,7 +969,21 @@ private:
         if (!node.function)
             m_out.unknownFunction = true;
         node.children = arguments;
-        return add(std::move(node));
+        const int written = add(std::move(node));
+        // A LAMBDA called where it is written, "LAMBDA(x,x*2)(3)": a call without a name whose first child is the
+        // LAMBDA, the values it is called with after it.
+        const FunctionEntry *f = m_out.nodes.at(written).function;
+        if (f && qstrcmp(f->name, "LAMBDA") == 0 && peek().kind == Token::Open) {
+            ++m_position;
+            QVector<int> values{written};
+            if (!argumentList(values))
+                return -1;
+            Node invoked;
+            invoked.kind = Node::Call;
+            invoked.children = values;
+            return add(std::move(invoked));
+        }
+        return written;
     }
 
     int arrayConstant()

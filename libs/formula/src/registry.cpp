@@ -59,6 +59,7 @@ QVector<FunctionFamily> functionFamilies()
         {"database", databaseFunctions},
         {"financial", financialFunctions},
         {"statistical", distributionFunctions},
+        {"statistical", forecastFunctions},
         {"engineering", engineeringFunctions},
         {"arrays", arrayFunctions},
     };

@@ -49,7 +49,8 @@ public:
     bool writeFormula(const CellReference &ref, const CellFormula &formula, const Format &format = Format(),
                       double result = 0);
     // The cached result may be a number, a bool or a text; a text that is an error value ("#N/A", "#DIV/0!",
-    // "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#NULL!", "#GETTING_DATA") is cached as that error. Invalid: none.
+    // "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#NULL!", "#GETTING_DATA", "#SPILL!", "#CALC!") is cached as that
+    // error. Invalid: none.
     bool writeFormula(int row, int column, const CellFormula &formula, const Format &format, const QVariant &result);
     // Changes only the cached result of a formula cell (a number, a bool, a text or an error text as above); the
     // formula and the format stay. False for a cell without a formula, an invalid result or a date.

@@ -179,7 +179,8 @@ static bool isErrorText(const QString &text)
 {
     static const QStringList errors{QStringLiteral("#NULL!"), QStringLiteral("#DIV/0!"), QStringLiteral("#VALUE!"),
                                     QStringLiteral("#REF!"),  QStringLiteral("#NAME?"),   QStringLiteral("#NUM!"),
-                                    QStringLiteral("#N/A"),   QStringLiteral("#GETTING_DATA")};
+                                    QStringLiteral("#N/A"),   QStringLiteral("#GETTING_DATA"), QStringLiteral("#SPILL!"),
+                                    QStringLiteral("#CALC!")};
     return errors.contains(text);
 }
 

@@ -2,7 +2,8 @@
 # calculation: xlwt writes the cells, then each FORMULA record is given its stored number and no request to be
 # computed on opening.
 #   stale_xls.py OUT [unknown]    sheet "数据": A2 2, B2 =A2*3 storing 5; A3 1, B3 =A3+1 storing 9; with
-#   "unknown" also C3 =PHONETIC(A3), a function the evaluator does not know
+#   "unknown" also C3 =GETPIVOTDATA("x",A3), a function the evaluator leaves to
+#   the stored result (xlwt writes only functions it knows)
 import io
 import struct
 import sys
@@ -22,7 +23,7 @@ def main(out, unknown=False):
     ws.write(2, 0, 1)
     ws.write(2, 1, xlwt.Formula('A3+1'))
     if unknown:
-        ws.write(2, 2, xlwt.Formula('PHONETIC(A3)'))
+        ws.write(2, 2, xlwt.Formula('GETPIVOTDATA("x",A3)'))
     buffer = io.BytesIO()
     wb.save(buffer)
     ole = olefile.OleFileIO(io.BytesIO(buffer.getvalue()), write_mode=True)

@@ -83,7 +83,7 @@ def stale():
     ws['B3'] = '=A3+1'
     stored['B3'] = ('9', None)
     ws['D2'] = 'ab'
-    ws['E2'] = '=PHONETIC(D2)'  # a function the evaluator does not know
+    ws['E2'] = '=NOSUCHFUNCTION(D2)'  # a function the evaluator does not know
     stored['E2'] = ('ab', 'str')
     ws['E3'] = '=HYPERLINK("#Sheet1!A1",D2)'
     stored['E3'] = ('ab', 'str')

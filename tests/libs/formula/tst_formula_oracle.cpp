@@ -27,6 +27,10 @@ namespace {
 const QHash<QString, QString> &knownDisagreements()
 {
     static const QHash<QString, QString> known = {
+        {QStringLiteral("formula/disputed.xlsx"),
+         QStringLiteral("LibreOffice's own methods that no suite documents: the smoothing factors of its ETS optimiser "
+                        "(its confidence interval even changes from run to run), and its actual/actual ODDLPRICE over "
+                        "two quasi-coupon periods")},
     };
     return known;
 }

@@ -203,6 +203,17 @@ void FunctionsArraysTest::throughTheEvaluator_data()
         // No request leaves for a workbook's formula: a failed request's result. No OLAP connection: #NAME?.
         {"=_xlfn.WEBSERVICE(\"http://127.0.0.1/rates\")", "#VALUE!"},
         {"=CUBEVALUE(\"Sales\",\"[Measures].[Profit]\")", "#NAME?"},
+        // A LAMBDA called where it is written, inside an expression too; more values than parameters: #VALUE!.
+        {"=_xlfn.LAMBDA(_xlpm.x,_xlpm.x*2)(3)", "6"},
+        {"=1+LAMBDA(x,y,x^2+y)(3,B1)", "20"},
+        {"=LAMBDA(r,SUM(r))(B1:B3)", "60"},
+        {"=LAMBDA(x,x)(1,2)", "#VALUE!"},
+        // PHONETIC joins the texts typed into a range (no readings stored: the texts themselves); numbers and
+        // results of formulas, texts among them (column D), are passed over.
+        {"=PHONETIC(A1:D3)", "k1k2k3"},
+        {"=PHONETIC(B1:D2)", ""},
+        {"=PHONETIC((A1,A2))", "#N/A"},
+        {"=PHONETIC(\"k1\")", "#N/A"},
     };
     for (const auto &c : cases)
         QTest::newRow(c.first) << QString::fromUtf8(c.first) << QString::fromUtf8(c.second);
@@ -220,6 +231,7 @@ void FunctionsArraysTest::throughTheEvaluator()
         sheet->write(row, 1, QStringLiteral("k%1").arg(row));
         sheet->write(row, 2, row * 10);
         sheet->writeFormula(row, 3, Xlsx::CellFormula(QStringLiteral("B%1*2").arg(row)), Xlsx::Format(), QVariant());
+        sheet->writeFormula(row, 4, Xlsx::CellFormula(QStringLiteral("A%1&\"!\"").arg(row)), Xlsx::Format(), QVariant());
     }
     bool unknown = false;
     QCOMPARE(Formula::evaluateFormula(formula, sheet, 20, 5, 0, &unknown).toString(), expected);

@@ -225,8 +225,8 @@ private slots:
         QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
         QAxObject *sheet = book->querySubObject("ActiveSheet");
         QAxObject *cell = sheet->querySubObject("Range(const QString &)", "F10");
-        QVERIFY(cell->setProperty("Formula", "=PHONETIC(A1:B3)"));
-        QCOMPARE(cell->property("Formula"), QVariant(QStringLiteral("=PHONETIC(A1:B3)")));
+        QVERIFY(cell->setProperty("Formula", "=NOSUCHFUNCTION(A1:B3)"));
+        QCOMPARE(cell->property("Formula"), QVariant(QStringLiteral("=NOSUCHFUNCTION(A1:B3)")));
         QVERIFY(!cell->property("Value").isValid());
         QAxObject *resting = sheet->querySubObject("Range(const QString &)", "G10");
         QVERIFY(resting->setProperty("Formula", "=F10+1"));
@@ -234,7 +234,7 @@ private slots:
         const QString saved = dir.filePath(QStringLiteral("unknown.xlsx"));
         QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
         TABULON_VERIFY_LINT(saved);
-        QCOMPARE(storedCell(saved), QStringLiteral("=PHONETIC(A1:B3) | None | 0.00"));
+        QCOMPARE(storedCell(saved), QStringLiteral("=NOSUCHFUNCTION(A1:B3) | None | 0.00"));
         QCOMPARE(storedCell(saved, QStringLiteral("G10")), QStringLiteral("=F10+1 | None | General"));
     }
 

@@ -135,11 +135,11 @@ private slots:
                "    s.write(r, 0, k); s.write(r, 1, v)\n"
                "    for c, f in enumerate(['UPPER(A%d)', 'B%d*2'], start=2):\n"
                "        s.write(r, c, xlwt.Formula(f % (r + 1)))\n"
-               "s.write(3, 5, xlwt.Formula('SUM(B2:B3)')); s.write(1, 6, xlwt.Formula('PHONETIC(A2)'))\n"
+               "s.write(3, 5, xlwt.Formula('SUM(B2:B3)')); s.write(1, 6, xlwt.Formula('GETPIVOTDATA(\"x\",A2)'))\n"
                "day = xlwt.easyxf(num_format_str='yyyy-mm-dd')\n"
                "s.write(1, 7, datetime.date(2024, 2, 28), day); s.write(2, 7, xlwt.Formula('H2+1'), day)\n"
                "b.save(sys.argv[1])\n"
-            << "PHONETIC(A2)";
+            << "GETPIVOTDATA(\"x\",A2)";
     }
 
     void readComputesFormulasWithoutResults()

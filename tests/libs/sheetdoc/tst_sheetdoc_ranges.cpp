@@ -303,7 +303,7 @@ private slots:
                                             "s.write(0, 1, xlwt.Formula('SUM(A1:A3)'))\n"
                                             "s.write(1, 1, xlwt.Formula('A2*T!A1'))\n"
                                             "s.write(2, 1, xlwt.Formula('\"n\"&A3'))\n"
-                                            "s.write(3, 1, xlwt.Formula('PHONETIC(A1:A3)'))\n"
+                                            "s.write(3, 1, xlwt.Formula('GETPIVOTDATA(\"x\",A1:A3)'))\n"
                                             "b.save(sys.argv[1])\n"),
                        {xls});
         const QString xlsx = path("xlwt-formulas.xlsx");
@@ -313,7 +313,7 @@ private slots:
             QSignalSpy warnings(&doc, &SheetDoc::signExcelWarning);
             QVERIFY(doc.saveAs(xlsx));
             QCOMPARE(warnings.size(), 1);
-            QVERIFY(warnings.at(0).at(0).toString().contains(QStringLiteral("单元格B4的公式“=PHONETIC(A1:A3)”")));
+            QVERIFY(warnings.at(0).at(0).toString().contains(QStringLiteral("单元格B4的公式“=GETPIVOTDATA(\"x\",A1:A3)”")));
         }
         SHEETDOC_READ_BACK(book, xlsx,
                            "values = openpyxl.load_workbook(sys.argv[1], data_only=True)['S']\n"
@@ -322,7 +322,7 @@ private slots:
                            "for r in range(1, 5)]}, ensure_ascii=False))");
         QCOMPARE(QString::fromUtf8(QJsonDocument(book.value("cells").toArray()).toJson(QJsonDocument::Compact)),
                  QStringLiteral("[[\"=SUM(A1:A3)\",6],[\"=A2*T!A1\",20],[\"=\\\"n\\\"&A3\",\"n3\"],"
-                                "[\"=PHONETIC(A1:A3)\",null]]"));
+                                "[\"=GETPIVOTDATA(\\\"x\\\",A1:A3)\",null]]"));
     }
 
     // An xls read directly, whose formulas xlwt stored with an empty text result, copied into an xlsx workbook: each
@@ -339,9 +339,9 @@ private slots:
                                             "s.write(0, 1, xlwt.Formula('SUM(A1:A3)'))\n"
                                             "s.write(1, 1, xlwt.Formula('A2*T!A1'))\n"
                                             "s.write(2, 1, xlwt.Formula('1/0'))\n"
-                                            "s.write(3, 1, xlwt.Formula('PHONETIC(A1:A3)'))\n"
-                                            "s.write(4, 1, xlwt.Formula('PHONETIC(T!A1:A3)'))\n"
-                                            "s.write(5, 1, xlwt.Formula('PHONETIC(S!A1:A3)'))\n"
+                                            "s.write(3, 1, xlwt.Formula('GETPIVOTDATA(\"x\",A1:A3)'))\n"
+                                            "s.write(4, 1, xlwt.Formula('GETPIVOTDATA(\"x\",T!A1:A3)'))\n"
+                                            "s.write(5, 1, xlwt.Formula('GETPIVOTDATA(\"x\",S!A1:A3)'))\n"
                                             "b.save(sys.argv[1])\n"),
                        {xls});
         const QString out = path("xlwt-copy.xlsx");
@@ -362,12 +362,12 @@ private slots:
                 said.append(text.contains(QStringLiteral("单元格")) ? text.section(QStringLiteral("单元格"), 1) : text);
             }
         }
-        QCOMPARE(said, (QStringList{"B4的公式“=PHONETIC(A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
-                                    "B5的公式“=PHONETIC(T!A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
-                                    "B6的公式“=PHONETIC(S!A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
-                                    "B4的公式“=PHONETIC(A1:A3)”没有保存的结果，也无法计算，保留公式",
-                                    "B5的公式“=PHONETIC(T!A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
-                                    "B6的公式“=PHONETIC(S!A1:A3)”没有保存的结果，也无法计算，保留公式",
+        QCOMPARE(said, (QStringList{"B4的公式“=GETPIVOTDATA(\"x\",A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
+                                    "B5的公式“=GETPIVOTDATA(\"x\",T!A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
+                                    "B6的公式“=GETPIVOTDATA(\"x\",S!A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
+                                    "B4的公式“=GETPIVOTDATA(\"x\",A1:A3)”没有保存的结果，也无法计算，保留公式",
+                                    "B5的公式“=GETPIVOTDATA(\"x\",T!A1:A3)”没有保存的结果，也无法计算，复制为空单元格",
+                                    "B6的公式“=GETPIVOTDATA(\"x\",S!A1:A3)”没有保存的结果，也无法计算，保留公式",
                                     "【xlwt-copy.xlsx】的公式无法计算，结果可能已过期：S!B4 S!B6"}));
         SHEETDOC_READ_BACK(book, out,
                            "def cells(ws, rows):\n"
@@ -377,8 +377,8 @@ private slots:
                  QStringLiteral("[[\"n\",6],[\"n\",20],[\"e\",\"#DIV/0!\"],[\"n\",null],[\"n\",null],[\"n\",null]]"));
         QCOMPARE(QString::fromUtf8(QJsonDocument(book.value("S").toArray()).toJson(QJsonDocument::Compact)),
                  QStringLiteral("[[\"n\",6],[\"n\",20],[\"e\",\"#DIV/0!\"],"
-                                "[\"f\",\"=PHONETIC(A1:A3)\"],[\"n\",null],"
-                                "[\"f\",\"=PHONETIC(S!A1:A3)\"]]"));
+                                "[\"f\",\"=GETPIVOTDATA(\\\"x\\\",A1:A3)\"],[\"n\",null],"
+                                "[\"f\",\"=GETPIVOTDATA(\\\"x\\\",S!A1:A3)\"]]"));
     }
 
     void images()

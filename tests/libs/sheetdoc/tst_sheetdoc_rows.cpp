@@ -76,7 +76,7 @@ private slots:
                                        "s['A3'] = '#N/A'; s['A3'].data_type = 's'\n"
                                        "s['B3'] = datetime.datetime(2024, 3, 1); s['B3'].number_format = 'yyyy-mm-dd'\n"
                                        "s['C3'] = '=B3+1'; s['C3'].number_format = 'yyyy-mm-dd'\n"
-                                       "s['C4'] = '=PHONETIC(B2:B3)'; s['C5'] = '=1/0'\n"
+                                       "s['C4'] = '=GETPIVOTDATA(\"x\",B2:B3)'; s['C5'] = '=1/0'\n"
                                        "s.row_dimensions[3].hidden = True; s.column_dimensions['B'].hidden = True\n"
                                        "b.save(sys.argv[1])\n";
         QTest::newRow("xls by xlwt") << "kept.xls"
@@ -88,7 +88,7 @@ private slots:
                                         "s.write(1, 2, xlwt.Formula('B2*2')); s.write(2, 0, '#N/A')\n"
                                         "s.write(2, 1, datetime.datetime(2024, 3, 1), day)\n"
                                         "s.write(2, 2, xlwt.Formula('B3+1'), day)\n"
-                                        "s.write(3, 2, xlwt.Formula('PHONETIC(B2:B3)'))\n"
+                                        "s.write(3, 2, xlwt.Formula('GETPIVOTDATA(\"x\",B2:B3)'))\n"
                                         "s.write(4, 2, xlwt.Formula('1/0'))\n"
                                         "s.row(2).hidden = True; s.col(1).hidden = True\n"
                                         "b.save(sys.argv[1])\n";
@@ -131,7 +131,7 @@ private slots:
             "C5 " + SheetDocTest::describe(QStringLiteral("#DIV/0!")) + " error"};
         QCOMPARE(seen, expected);
         QCOMPARE(warnings.size(), 1);
-        QVERIFY2(warnings.at(0).at(0).toString().contains(QStringLiteral("单元格C4的公式“=PHONETIC(B2:B3)”")),
+        QVERIFY2(warnings.at(0).at(0).toString().contains(QStringLiteral("单元格C4的公式“=GETPIVOTDATA(\"x\",B2:B3)”")),
                  qPrintable(warnings.at(0).at(0).toString()));
     }
 };

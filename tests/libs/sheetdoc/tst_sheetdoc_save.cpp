@@ -411,7 +411,7 @@ print(v(sys.argv[1]) == v(sys.argv[2]), v(sys.argv[2]))
         QVERIFY2(lines.value(1).startsWith("True"), qPrintable(lines.value(1)));
     }
 
-    // A changed input of formulas the evaluator cannot compute (PHONETIC): their results stay, the saved
+    // A changed input of formulas the evaluator cannot compute (an unknown function): their results stay, the saved
     // workbook asks to be calculated on opening, and a warning names the cells; a save that changed nothing they
     // read says nothing.
     void staleResultsNamed()

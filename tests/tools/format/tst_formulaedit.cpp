@@ -293,17 +293,17 @@ private slots:
         QFETCH(QString, office);
         const QString file = cellsBook();
         FormulaRun run(m_out, office);
-        runTask(run, {file}, {rowOf("D7", "=B{行}+C{行}"), rowOf("F1", "=PHONETIC(B7:C7)")}, false);
+        runTask(run, {file}, {rowOf("D7", "=B{行}+C{行}"), rowOf("F1", "=NOSUCHFUNCTION(B7:C7)")}, false);
         QCOMPARE(texts(run.errors), QStringList());
         QVERIFY(texts(run.logs).contains(" D7单元格填写公式 =B7+C7 成功"));
         // The save names the formula among those it asks to compute on opening, as normal mode's does.
         const QStringList warned = texts(run.warnings);
         QCOMPARE(warned.size(), 2);
-        QCOMPARE(warned.first(), QStringLiteral(" F1单元格填写公式 =PHONETIC(B7:C7) 失败"));
+        QCOMPARE(warned.first(), QStringLiteral(" F1单元格填写公式 =NOSUCHFUNCTION(B7:C7) 失败"));
         QVERIFY2(warned.last().endsWith(QStringLiteral("的公式无法计算，结果可能已过期：S!F1")), qPrintable(warned.last()));
         const QJsonObject cells = cellsOf(describe(run.targets.first()), QStringLiteral("S"));
         QCOMPARE(cells.value("D7").toObject().value("v").toDouble(), 5.0);
-        QCOMPARE(cells.value("F1").toObject().value("v").toString(), QStringLiteral("=PHONETIC(B7:C7)"));
+        QCOMPARE(cells.value("F1").toObject().value("v").toString(), QStringLiteral("=NOSUCHFUNCTION(B7:C7)"));
     }
 
     // An offset the worker cannot read ends the task with its message; nothing is reported as finished.

@@ -62,7 +62,7 @@ book('kinds.xlsx', [['年份', '日期', '编号', '金额'], [2020, datetime.da
 wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'S'
 ws.append(['区域', '年份', '金额', '税率', '含税金额', '备注'])
 for r, (area, year, amount) in enumerate([('东', 2020, 100), ('东', 2021, 200), ('西', 2020, 50), ('东', 2020, 10)], 2):
-    ws.append([area, year, amount, 0.13, '=C%d*(1+D%d)' % (r, r), '=PHONETIC(C%d)' % r if r == 2 else None])
+    ws.append([area, year, amount, 0.13, '=C%d*(1+D%d)' % (r, r), '=NOSUCHFUNCTION(C%d)' % r if r == 2 else None])
 wb.save(d + '/formulas.xlsx')
 wb = openpyxl.Workbook(write_only=True); ws = wb.create_sheet('大')
 ws.append(['区域', '年份', '金额'])

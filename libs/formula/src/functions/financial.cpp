@@ -2,8 +2,9 @@
 // (EFFECT, NOMINAL, PDURATION, RRI, FVSCHEDULE), cash flows (NPV, XNPV, IRR, XIRR, MIRR), depreciation (SLN, SYD,
 // DB, DDB, VDB, and the French AMORLINC and AMORDEGRC), securities with every day-count basis (the COUP*
 // functions, PRICE, YIELD, DURATION, MDURATION, ACCRINT, ACCRINTM, DISC, INTRATE, RECEIVED, PRICEDISC, YIELDDISC,
-// PRICEMAT, YIELDMAT, TBILLEQ, TBILLPRICE, TBILLYIELD) and DOLLARDE, DOLLARFR. Iterations stop where the suites
-// stop (IRR and RATE after 20 steps, XIRR after 100), and give #NUM! when they have not converged.
+// PRICEMAT, YIELDMAT, ODDFPRICE, ODDFYIELD, ODDLPRICE, ODDLYIELD, TBILLEQ, TBILLPRICE, TBILLYIELD) and DOLLARDE,
+// DOLLARFR. Iterations stop where the suites stop (IRR and RATE after 20 steps, XIRR after 100), and give #NUM!
+// when they have not converged.
 #include "arguments.h"
 #include "cells.h"
 
@@ -779,6 +780,170 @@ Value fnYield(Context &context, const Arguments &a)
     return std::isfinite(yield) ? Value::number(yield) : numError();
 }
 
+// ---- securities with an odd first or last period ----
+
+// The coupon date `periods` coupon periods (12 / frequency months each) from the anchor; an anchor at a month's end
+// steps to month ends.
+QDate couponStep(const QDate &anchor, int periods, int frequency)
+{
+    QDate date = anchor.addMonths(periods * (12 / frequency));
+    if (anchor.day() == anchor.daysInMonth())
+        date = QDate(date.year(), date.month(), date.daysInMonth());
+    return date;
+}
+
+// The normal length in days of the (quasi-)coupon period from `start` to `end` in the basis.
+double periodLength(Context &context, const QDate &start, const QDate &end, int frequency, int basis)
+{
+    switch (basis) {
+    case 1: return serialOf(end, context) - serialOf(start, context);
+    case 3: return 365.0 / frequency;
+    default: return 360.0 / frequency;
+    }
+}
+
+// The days from one serial to another in the basis, none when the span is empty.
+double spanDays(Context &context, double from, double to, int basis)
+{
+    return to > from ? daysBetween(context, from, to, basis) : 0;
+}
+
+// The odd period cut into quasi-coupon periods: the sums the odd-period prices are made of, each day count over
+// its quasi-period's normal length.
+struct OddPeriod
+{
+    double counted = 0; // the days of the odd period (DC over NL): the odd coupon is this many coupons
+    double accrued = 0; // from its start to settlement (A over NL)
+    double ahead = 0; // from settlement to its end (DSC over NL), the odd last period's discounting
+    double toNext = 0; // the first odd period: the fraction of a quasi-period from settlement to the next date
+    int wholeAhead = 0; // the first odd period: whole quasi-periods from that date to the first coupon
+};
+
+// Odd-period arguments: settlement, maturity, one date (`issue` or `last interest`), then rate and yield or price,
+// redemption, frequency, [basis]. #NUM! for an unknown frequency or basis, a negative rate, a yield or price out of
+// range or dates out of order (as `ordered` checks them).
+bool oddArguments(Context &context, const Arguments &a, int dates, Dates &d, QVector<double> &day, QVector<double> &x,
+                  Value &error)
+{
+    const int rest = 2 + dates;
+    double f = 0, b = 0;
+    for (int i = 0; i < rest; ++i) {
+        double serial = 0;
+        if (!toNumber(a.at(i), serial, error, context.date1904()))
+            return false;
+        day.append(std::trunc(serial));
+    }
+    if (!numbersOf(context, a.mid(rest, 3), {required, required, required}, x, error)
+        || !toNumber(a.at(rest + 3), f, error)
+        || (a.size() > rest + 4 && !a.at(rest + 4).isBlank() && !toNumber(a.at(rest + 4), b, error)))
+        return false;
+    f = std::trunc(f);
+    b = std::trunc(b);
+    if (!validBasis(b) || (f != 1 && f != 2 && f != 4) || x[0] < 0 || x[2] <= 0) {
+        error = numError();
+        return false;
+    }
+    d = {day[0], day[1], int(f), int(b)};
+    return true;
+}
+
+// The first period from `issue` to `first`, settled at d.settlement.
+OddPeriod oddFirst(Context &context, const Dates &d, double issue, double first)
+{
+    const QDate firstDate = dateOf(first, context);
+    OddPeriod odd;
+    for (int k = 1;; ++k) {
+        const QDate start = couponStep(firstDate, -k, d.frequency), end = couponStep(firstDate, -k + 1, d.frequency);
+        const double from = serialOf(start, context), to = serialOf(end, context);
+        const double length = periodLength(context, start, end, d.frequency, d.basis);
+        const double begins = std::max(from, issue);
+        odd.counted += spanDays(context, begins, to, d.basis) / length;
+        odd.accrued += spanDays(context, begins, std::min(to, d.settlement), d.basis) / length;
+        if (d.settlement >= from && d.settlement < to) {
+            odd.toNext = spanDays(context, d.settlement, to, d.basis) / length;
+            odd.wholeAhead = k - 1;
+        }
+        if (from <= issue)
+            break;
+    }
+    return odd;
+}
+
+double oddFirstPrice(const OddPeriod &odd, int regular, double rate, double yield, double redemption, int frequency)
+{
+    const double coupon = 100 * rate / frequency, base = 1 + yield / frequency, lead = odd.wholeAhead + odd.toNext;
+    double price = redemption / std::pow(base, regular + lead) + coupon * odd.counted / std::pow(base, lead);
+    for (int k = 1; k <= regular; ++k)
+        price += coupon / std::pow(base, k + lead);
+    return price - coupon * odd.accrued;
+}
+
+// ODDFPRICE and ODDFYIELD(settlement, maturity, issue, first coupon, rate, yield or price, redemption, frequency,
+// [basis]): a security whose first period is shorter or longer than the others.
+template<bool price>
+Value oddFirstSecurity(Context &context, const Arguments &a)
+{
+    Dates d;
+    Value error;
+    QVector<double> day, x;
+    if (!oddArguments(context, a, 2, d, day, x, error))
+        return error;
+    const double issue = day[2], first = day[3];
+    if (!(d.maturity > first && first > d.settlement && d.settlement > issue) || issue < 0 || (price && x[1] < 0)
+        || (!price && x[1] <= 0))
+        return numError();
+    // The regular coupons after the first, up to maturity.
+    const QDate firstDate = dateOf(first, context);
+    int regular = 0;
+    while (serialOf(couponStep(firstDate, regular + 1, d.frequency), context) < d.maturity)
+        ++regular;
+    ++regular;
+    const OddPeriod odd = oddFirst(context, d, issue, first);
+    if (price)
+        return numberOrError(oddFirstPrice(odd, regular, x[0], x[1], x[2], d.frequency));
+    const double yield = newton(x[0] > 0 ? x[0] : 0.1, 100, 1e-12, [&](double y, double &value, double &slope) {
+        value = oddFirstPrice(odd, regular, x[0], y, x[2], d.frequency) - x[1];
+        const double h = std::max(1e-8, std::abs(y) * 1e-7);
+        slope = (oddFirstPrice(odd, regular, x[0], y + h, x[2], d.frequency)
+                 - oddFirstPrice(odd, regular, x[0], y - h, x[2], d.frequency)) / (2 * h);
+    });
+    return std::isfinite(yield) ? Value::number(yield) : numError();
+}
+
+// ODDLPRICE and ODDLYIELD(settlement, maturity, last interest, rate, yield or price, redemption, frequency,
+// [basis]): a security whose last period, from the last coupon to maturity, is shorter or longer than the others.
+template<bool price>
+Value oddLastSecurity(Context &context, const Arguments &a)
+{
+    Dates d;
+    Value error;
+    QVector<double> day, x;
+    if (!oddArguments(context, a, 1, d, day, x, error))
+        return error;
+    const double last = day[2];
+    if (!(d.maturity > d.settlement && d.settlement > last) || last < 0 || (price && x[1] < 0) || (!price && x[1] <= 0))
+        return numError();
+    const QDate lastDate = dateOf(last, context);
+    OddPeriod odd;
+    for (int k = 1;; ++k) {
+        const QDate start = couponStep(lastDate, k - 1, d.frequency), end = couponStep(lastDate, k, d.frequency);
+        const double from = serialOf(start, context), to = serialOf(end, context);
+        const double length = periodLength(context, start, end, d.frequency, d.basis);
+        const double ends = std::min(to, d.maturity);
+        odd.counted += spanDays(context, from, ends, d.basis) / length;
+        odd.accrued += spanDays(context, from, std::min(ends, d.settlement), d.basis) / length;
+        odd.ahead += spanDays(context, std::max(from, d.settlement), ends, d.basis) / length;
+        if (to >= d.maturity)
+            break;
+    }
+    const double fq = d.frequency, coupon = 100 * x[0] / fq, redemption = x[2];
+    const double owed = redemption + coupon * odd.counted, accrued = coupon * odd.accrued;
+    if (price)
+        return numberOrError(owed / (1 + odd.ahead * x[1] / fq) - accrued);
+    const double paid = x[1] + accrued;
+    return numberOrError((owed - paid) / paid * fq / odd.ahead);
+}
+
 // DURATION and MDURATION: the Macaulay duration in years of a security priced at its yield, and the modified one.
 Value duration(Context &context, const Arguments &a, bool modified)
 {
@@ -1103,6 +1268,10 @@ QVector<FunctionEntry> financialFunctions()
         {"COUPNUM", 3, 4, "v", coupon<CouponInfo::Count>},
         {"PRICE", 6, 7, "v", fnPrice},
         {"YIELD", 6, 7, "v", fnYield},
+        {"ODDFPRICE", 8, 9, "v", oddFirstSecurity<true>},
+        {"ODDFYIELD", 8, 9, "v", oddFirstSecurity<false>},
+        {"ODDLPRICE", 7, 8, "v", oddLastSecurity<true>},
+        {"ODDLYIELD", 7, 8, "v", oddLastSecurity<false>},
         {"DURATION", 5, 6, "v", fnDuration},
         {"MDURATION", 5, 6, "v", fnMduration},
         {"ACCRINT", 6, 8, "v", fnAccrint},

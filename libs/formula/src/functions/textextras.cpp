@@ -1,7 +1,10 @@
 // More text functions: the byte-counting forms (LENB, LEFTB, RIGHTB, MIDB, FINDB, SEARCHB, REPLACEB) as a
 // Chinese suite counts bytes, TEXTBEFORE, TEXTAFTER, TEXTSPLIT, VALUETOTEXT, ARRAYTOTEXT, ROMAN, ARABIC, T,
-// ASC, WIDECHAR and BAHTTEXT.
+// ASC, WIDECHAR, BAHTTEXT and PHONETIC.
 #include "../coerce.h"
+
+#include <xlsxcell.h>
+#include <xlsxworksheet.h>
 
 #include <cmath>
 
@@ -551,6 +554,30 @@ Value fnBahtText(Context &context, const Arguments &a)
     return Value::text(text);
 }
 
+// PHONETIC(reference): the reading of the texts typed into the cells, row by row, run together. A workbook keeps
+// readings only for cells typed with an input method that stores them; a cell without one gives its text, which is
+// what PHONETIC is used for here: joining the texts of a range. Numbers, logical values, errors and the results of
+// formulas are passed over; anything but one block of cells is #N/A.
+Value fnPhonetic(Context &context, const Arguments &a)
+{
+    const Value &v = a.at(0);
+    if (v.isError())
+        return v;
+    if (!v.isReference() || v.areas().size() != 1)
+        return Value::error(ErrorCode::NA);
+    const Area &area = v.areas().constFirst();
+    QString joined;
+    context.forEachCell(area, [&](int row, int column, const Value &value) {
+        if (!value.isText())
+            return true;
+        const Xlsx::Cell *cell = area.sheet ? area.sheet->cellAt(row, column) : nullptr;
+        if (!cell || !cell->hasFormula())
+            joined += value.asText();
+        return true;
+    });
+    return Value::text(joined);
+}
+
 } // namespace
 
 QVector<FunctionEntry> textExtraFunctions()
@@ -575,6 +602,7 @@ QVector<FunctionEntry> textExtraFunctions()
         {"ASC", 1, 1, "v", fnAsc},
         {"WIDECHAR", 1, 1, "v", fnWideChar},
         {"DBCS", 1, 1, "v", fnWideChar},
+        {"PHONETIC", 1, 1, "r", fnPhonetic},
     };
 }
 
