@@ -3,6 +3,7 @@
 #include "workers/WorkerCom.h"
 
 #include "workers/FileAccess.h"
+#include "tests/support/stagedreplace.h"
 
 #include <officetestseam.h>
 #include <xlsxdocument.h>
@@ -10,7 +11,6 @@
 #include "signaltexts.h"
 #include "testsupport.h"
 
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -341,16 +341,7 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("the old file");
         }
-        QStringList trashed;
-        FileAccess::Overrides overrides;
-        overrides.moveToTrash = [&trashed, &refused](const QString &file) {
-            trashed << QFileInfo(file).fileName();
-            return refused != QLatin1String("trash") && QFile::remove(file);
-        };
-        if (refused == QLatin1String("replace"))
-            overrides.replace = [](const QString &) { return false; };
-        FileAccess::setOverrides(overrides);
-        const auto restore = qScopeGuard([] { FileAccess::setOverrides({}); });
+        StagedReplace staged(refused == QLatin1String("replace"), refused == QLatin1String("trash"));
         WorkerCom worker;
         QVERIFY(start(worker, flavour));
         QAxObject *book = worker.workBooks->querySubObject("Add");
@@ -375,7 +366,7 @@ private slots:
             return;
         }
         QCOMPARE(errors.size(), 0);
-        QCOMPARE(trashed, QStringList{QStringLiteral("结果.xlsx")});
+        QCOMPARE(staged.trashed, QStringList{QStringLiteral("结果.xlsx")});
         TABULON_VERIFY_LINT(target);
         TABULON_PYTHON(read, "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).active['A1'].value)\n",
                        {target});

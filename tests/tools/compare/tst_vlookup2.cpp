@@ -13,6 +13,7 @@
 #include "evaluatorready.h"
 #include "testsupport.h"
 #include "workers/FileAccess.h"
+#include "tests/support/stagedreplace.h"
 #include "workers/WorkerCom.h"
 
 #include <officetestseam.h>
@@ -719,15 +720,8 @@ void VLookup2Test::oldFileStaysUntilSaved()
     QVERIFY(QFile::copy(fixture(QStringLiteral("多表.xlsx")), output));
     const QString result = cover ? table1 : output;
     const QByteArray before = digest(result);
-    QStringList trashed;
-    FileAccess::Overrides overrides;
-    overrides.moveToTrash = [&trashed](const QString &path) {
-        trashed.append(QFileInfo(path).fileName());
-        return QFile::remove(path);
-    };
-    if (refused == QLatin1String("replace"))
-        overrides.replace = [](const QString &) { return false; };
-    FileAccess::setOverrides(overrides);
+    StagedReplace staged(refused == QLatin1String("replace"));
+    const QStringList &trashed = staged.trashed;
     if (refused == QLatin1String("save"))
         Office::TestSeam::failNext(QStringLiteral("Save"));
     page->checkBoxCover->setChecked(cover);

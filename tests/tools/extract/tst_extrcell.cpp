@@ -13,6 +13,7 @@
 #include "tests/support/farcellbook.h"
 #include "widgets/SheetFilterWidget.h"
 #include "workers/FileAccess.h"
+#include "tests/support/stagedreplace.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 
 using ExtractFixtures::cell;
@@ -354,16 +354,8 @@ private slots:
         const QString output = m_out + QStringLiteral("/o.xlsx");
         QVERIFY(QFile::copy(b, output));
         const QByteArray before = ExtractFixtures::hashOf(output);
-        QStringList trashed;
-        FileAccess::Overrides overrides;
-        overrides.moveToTrash = [&trashed](const QString &path) {
-            trashed << QFileInfo(path).fileName();
-            return QFile::remove(path);
-        };
-        if (ending == QLatin1String("replace refused"))
-            overrides.replace = [](const QString &) { return false; };
-        FileAccess::setOverrides(overrides);
-        const auto restore = qScopeGuard([] { FileAccess::setOverrides({}); });
+        StagedReplace staged(ending == QLatin1String("replace refused"));
+        const QStringList &trashed = staged.trashed;
         const Run run = runWorker({a, b}, output, ofType(SheetFilterType::FirstSheet),
                                   rule(QStringLiteral("行"), {RowTeam(1, 2)}, false),
                                   ending == QLatin1String("cancel") ? QStringLiteral("关闭：a.xlsx") : QString());

@@ -14,6 +14,7 @@
 #include "tests/support/farcellbook.h"
 #include "widgets/SheetFilterWidget.h"
 #include "workers/FileAccess.h"
+#include "tests/support/stagedreplace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -365,16 +365,8 @@ wb.save(path)
         const QString output = m_in.path + QStringLiteral("/out/o.xlsx");
         QVERIFY(QFile::copy(a, output));
         const QByteArray before = ExtractFixtures::hashOf(output);
-        QStringList trashed;
-        FileAccess::Overrides overrides;
-        overrides.moveToTrash = [&trashed](const QString &path) {
-            trashed << QFileInfo(path).fileName();
-            return QFile::remove(path);
-        };
-        if (ending == QLatin1String("replace refused"))
-            overrides.replace = [](const QString &) { return false; };
-        FileAccess::setOverrides(overrides);
-        const auto restore = qScopeGuard([] { FileAccess::setOverrides({}); });
+        StagedReplace staged(ending == QLatin1String("replace refused"));
+        const QStringList &trashed = staged.trashed;
         const QList<ExtrPosInfo> rules{keywordRule(DirectType::Left, 1, OperType::Equal, QStringLiteral("姓名"))};
         const Run run = runWorker({many, a}, output, ofType(SheetFilterType::AllSheets), rules, Options(),
                                   ending == QLatin1String("cancel") ? QStringLiteral("提取<1/2>文件<2/3>工作表") : QString());

@@ -16,6 +16,7 @@
 #include "tests/support/testsupport.h"
 #include "widgets/CsvGroupBox.h"
 #include "workers/FileAccess.h"
+#include "tests/support/stagedreplace.h"
 
 #include <csvtestseam.h>
 
@@ -30,7 +31,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTextCodec>
 
@@ -629,16 +629,8 @@ for path in sys.argv[1:]:
         QDir().mkpath(out);
         const QString output = out + "/all.csv";
         writeBytes(output, "old,file\r\n");
-        QStringList trashed;
-        FileAccess::Overrides overrides;
-        overrides.moveToTrash = [&trashed](const QString &path) {
-            trashed << QFileInfo(path).fileName();
-            return QFile::remove(path);
-        };
-        if (ending == QLatin1String("replace refused"))
-            overrides.replace = [](const QString &) { return false; };
-        FileAccess::setOverrides(overrides);
-        const auto restore = qScopeGuard([] { FileAccess::setOverrides({}); });
+        StagedReplace staged(ending == QLatin1String("replace refused"));
+        const QStringList &trashed = staged.trashed;
         WorkerCsvUnion worker;
         QStringList errors;
         int finished = 0;

@@ -10,6 +10,7 @@
 #include "passwordfixtures.h"
 #include "tools/format/WorkerDiffColorCom.h"
 #include "workers/FileAccess.h"
+#include "tests/support/stagedreplace.h"
 #include "workers/WorkerCom.h"
 
 #include <GridStore.h>
@@ -610,15 +611,8 @@ void DiffColorTest::oldFileStaysUntilSaved()
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     const QByteArray before = bytesOf(result);
-    QStringList trashed;
-    FileAccess::Overrides overrides;
-    overrides.moveToTrash = [&trashed](const QString &path) {
-        trashed.append(QFileInfo(path).fileName());
-        return QFile::remove(path);
-    };
-    if (refused == QLatin1String("replace"))
-        overrides.replace = [](const QString &) { return false; };
-    FileAccess::setOverrides(overrides);
+    StagedReplace staged(refused == QLatin1String("replace"));
+    const QStringList &trashed = staged.trashed;
     if (refused == QLatin1String("save"))
         Office::TestSeam::failNext(QStringLiteral("Save"));
     if (mode == QLatin1String("普通模式"))

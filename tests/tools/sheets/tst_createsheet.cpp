@@ -9,6 +9,7 @@
 #include "tests/support/farcellbook.h"
 #include "tests/tools/sheets/SheetFixtures.h"
 #include "workers/FileAccess.h"
+#include "tests/support/stagedreplace.h"
 
 #include <officetestseam.h>
 
@@ -531,11 +532,7 @@ for ws in openpyxl.load_workbook(sys.argv[2]).worksheets:
         const QString target = m_folders.out + "/out.xlsx";
         writeTaskTable(target, {{"旧"}});
         const QByteArray before = digest(target);
-        FileAccess::Overrides overrides;
-        overrides.moveToTrash = [](const QString &path) { return QFile::remove(path); };
-        if (refused == "replace")
-            overrides.replace = [](const QString &) { return false; };
-        FileAccess::setOverrides(overrides);
+        StagedReplace staged(refused == "replace");
         if (refused == "save")
             Office::TestSeam::failNext("SaveAs");
         const Outcome outcome =
