@@ -3,7 +3,6 @@
 #include "Base/ExcelBase.h"
 #include "dialogs/Prompt.h"
 #include "workers/FileAccess.h"
-#include "workers/Worker.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -49,16 +48,13 @@ QString pathFor(const QString &chosen, const QStringList &inputs, const QString 
     }
 }
 
-namespace {
-
-QString chooseFor(ExcelBase *page, const QStringList &inputs, const QString &suffix, const QString &filter,
-                  bool trashNow)
+QString choose(ExcelBase *page, const QStringList &inputs, const QString &suffix, const QString &filter)
 {
     const QString chosen = Prompt::saveFileName(page, QStringLiteral("选择位置"), proposedPath(page, suffix), filter);
     if (chosen.isEmpty())
         return QString();
     const QString path = pathFor(chosen, inputs, suffix);
-    // Told now rather than after the whole task has run, and before anything is moved to the trash.
+    // Told now rather than after the whole task has run.
     const QFileInfo folder(QFileInfo(path).absolutePath());
     if (!folder.isDir() || !FileAccess::isWritable(folder.absoluteFilePath())) {
         Prompt::information(page, QStringLiteral("提示"),
@@ -66,24 +62,7 @@ QString chooseFor(ExcelBase *page, const QStringList &inputs, const QString &suf
                             QMessageBox::Ok);
         return QString();
     }
-    if (trashNow && !Worker::removeFile(path)) {
-        Prompt::information(page, QStringLiteral("提示"),
-                            QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n") + path, QMessageBox::Ok);
-        return QString();
-    }
     return path;
-}
-
-} // namespace
-
-QString choose(ExcelBase *page, const QStringList &inputs, const QString &suffix, const QString &filter)
-{
-    return chooseFor(page, inputs, suffix, filter, true);
-}
-
-QString chooseReplacedLater(ExcelBase *page, const QStringList &inputs)
-{
-    return chooseFor(page, inputs, QStringLiteral("xlsx"), QStringLiteral("Microsoft Excel 2007(*.xlsx)"), false);
 }
 
 } // namespace OutputFile

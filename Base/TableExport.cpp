@@ -76,17 +76,6 @@ QString exportTarget(const QString &path, const QStringList &inputs)
     return isInput(path, inputs) ? firstFreePath(path) : path;
 }
 
-QString clearTarget(QWidget *messageParent, const QString &path, const QStringList &inputs)
-{
-    if (isInput(path, inputs))
-        return firstFreePath(path);
-    if (!Worker::removeFile(path)) {
-        Prompt::information(messageParent, QStringLiteral("提示"), removeRefusal + path);
-        return QString();
-    }
-    return path;
-}
-
 namespace {
 
 const char targetProperty[] = "exportTarget";

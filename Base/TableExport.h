@@ -40,12 +40,6 @@ QString askSavePath(QWidget *parent, const QString &defaultPath, bool xlsxOnly =
 // a file there only once it is saved whole.
 QString exportTarget(const QString &path, const QStringList &inputs = {});
 
-// Makes room for an export at `path`. A file already there goes to the trash, unless it is one of `inputs` (the
-// workbook the table came from): that one is kept and the export takes the first free name with "-1", "-2"...
-// before the suffix. Returns the path to write, or the empty text after telling the user that the file could not
-// be removed.
-QString clearTarget(QWidget *messageParent, const QString &path, const QStringList &inputs = {});
-
 // A new workbook for `path` with its first sheet open, or null after telling the user it could not be made.
 // With an errorPage, the workbook's errors are shown in that page's error box. The workbook is written under a
 // temporary name beside `path` and takes its place only in save(): a file already there stays until then.

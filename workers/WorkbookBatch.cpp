@@ -1,5 +1,6 @@
 #include "workers/WorkbookBatch.h"
 
+#include "workers/OutputReplace.h"
 #include "workers/UnreadableReasons.h"
 #include "workers/WorkerCom.h"
 
@@ -134,6 +135,36 @@ bool LoopBase::copyInput(const QString &source, const QString &target)
         return false;
     }
     return true;
+}
+
+bool LoopBase::prepareWorking(const QString &source, const QString &target, QString &working)
+{
+    working = target;
+    if (!m_request.isCover)
+        return true;
+    QString error;
+    working = QDir::toNativeSeparators(OutputReplace::workingCopy(source, source, &error));
+    if (!working.isEmpty())
+        return true;
+    fail(QStringLiteral("拷贝文件失败：\n原文件：%1\n失败原因：%2").arg(source, error));
+    return false;
+}
+
+bool LoopBase::putInPlace(const QString &working, const QString &source)
+{
+    if (!m_request.isCover)
+        return true;
+    QString error;
+    if (OutputReplace::commit(working, source, false, &error))
+        return true;
+    fail(error);
+    return false;
+}
+
+void LoopBase::dropCoverCopy(const QString &working)
+{
+    if (m_request.isCover && !working.isEmpty())
+        QFile::remove(working);
 }
 
 bool LoopBase::checkWritable(const QString &target, const QString &name)
@@ -317,6 +348,8 @@ Verdict ComLoop::runBook(ComBook &book)
     // A failure (or a cancel) leaves no half-done working copy of this input behind.
     if (verdict == Verdict::Stop && !variation.readOnly)
         dropWorkingCopy(book.target);
+    if (!variation.readOnly)
+        dropCoverCopy(book.working);
     return verdict;
 }
 
@@ -327,19 +360,20 @@ Verdict ComLoop::runBookSteps(ComBook &book)
     book.target = m_request.isCover ? book.source
                                     : QDir::toNativeSeparators(m_request.filePathListExport.value(i));
     book.name = QFileInfo(book.source).fileName();
+    book.working = book.target;
     if (variation.readOnly) {
-        book.target = book.source;
+        book.target = book.working = book.source;
     } else {
         if (!m_request.isCover && !copyInput(book.source, book.target))
             return Verdict::Stop;
-        if (!checkWritable(book.target, book.name))
+        if (!checkWritable(book.target, book.name) || !prepareWorking(book.source, book.target, book.working))
             return Verdict::Stop;
     }
 
     // On a stop the workbook stays open: quitting the suite closes it.
     book.workBook = variation.readOnly
-        ? m_com->workBooks->querySubObject("Open(Variant, Variant, Variant)", book.target, 0, true)
-        : m_com->workBooks->querySubObject("Open(Variant)", book.target);
+        ? m_com->workBooks->querySubObject("Open(Variant, Variant, Variant)", book.working, 0, true)
+        : m_com->workBooks->querySubObject("Open(Variant)", book.working);
     if (!book.workBook) {
         fail(openFailure(book.name, book.source));
         return Verdict::Stop;
@@ -453,7 +487,7 @@ bool ComLoop::save(ComBook &book)
             activateFirstChosen(book);
         {
             QMutexLocker saveLocker(lock == SaveLock::Save ? &Worker::mutex : nullptr);
-            saved = m_com->saveInPlace(book.workBook, book.target, &reason);
+            saved = m_com->saveInPlace(book.workBook, book.working, &reason, book.name);
         }
         if (saved && lock == SaveLock::SaveAndClose) {
             book.workBook->dynamicCall("Close(Variant)", 0);
@@ -468,6 +502,8 @@ bool ComLoop::save(ComBook &book)
         book.workBook->dynamicCall("Close(Variant)", 0);
         release(book);
     }
+    if (!putInPlace(book.working, book.source))
+        return false;
     closeWorkbook(book.name, false);
     return true;
 }
@@ -488,6 +524,8 @@ void XlsxLoop::run()
             book.ordinal = i;
             const Verdict verdict = runBook(book);
             delete book.doc;
+            if (!variation.readOnly)
+                dropCoverCopy(book.working);
             return verdict;
         },
         {});
@@ -530,16 +568,17 @@ Verdict XlsxLoop::runBookSteps(XlsxBook &book)
     book.source = m_request.filePathListImport.at(i);
     book.target = m_request.isCover ? book.source : m_request.filePathListExport.value(i);
     book.name = QFileInfo(book.source).fileName();
+    book.working = book.target;
     if (variation.readOnly) {
-        book.target = book.source;
+        book.target = book.working = book.source;
     } else {
         if (!m_request.isCover && !makeWorkingCopy(book))
             return Verdict::Stop;
-        if (!checkWritable(book.target, book.name))
+        if (!checkWritable(book.target, book.name) || !prepareWorking(book.source, book.target, book.working))
             return Verdict::Stop;
     }
 
-    book.doc = new SheetDoc(book.target, m_worker, QStringLiteral("UTF-8"), QStringLiteral(","));
+    book.doc = new SheetDoc(book.working, m_worker, QStringLiteral("UTF-8"), QStringLiteral(","));
     if (variation.skipUnreadable && book.doc->m_fileType == SheetDoc::NotOpen) {
         const QString reason = UnreadableFiles::knownReason(book.source);
         warn(openFailure(book.name, book.source) + QStringLiteral("\n跳过该文件"));
@@ -557,7 +596,9 @@ Verdict XlsxLoop::runBookSteps(XlsxBook &book)
     if (variation.documentErrorsEndTask)
         QObject::connect(book.doc, &SheetDoc::signExcelError, m_worker, [this](const QString &text) { fail(text); });
     QObject::connect(book.doc, &SheetDoc::signExcelWarning, m_worker, &Worker::workerWarning);
-    book.name = book.doc->m_fileName;
+    // A working copy beside the input has a name of its own: the log names the user's file.
+    if (!m_request.isCover || variation.readOnly)
+        book.name = book.doc->m_fileName;
     if (!variation.openLabel.isEmpty())
         emit m_worker->workerShowLog(variation.openLabel + book.name);
     if (variation.readSheetNames)
@@ -577,9 +618,11 @@ Verdict XlsxLoop::runBookSteps(XlsxBook &book)
         if (variation.activateFirstChosen && book.doc->m_xlsx && !book.chosen.isEmpty())
             book.doc->m_xlsx->workbook()->setActiveSheet(book.chosen.first());
         if (!variation.readOnly && !book.doc->save()) {
-            fail(QStringLiteral("保存失败：\n") + book.target + UnreadableFiles::saveReasonNote(book.target));
+            fail(QStringLiteral("保存失败：\n") + book.target + UnreadableFiles::saveReasonNote(book.working));
             return Verdict::Stop;
         }
+        if (!variation.readOnly && !putInPlace(book.working, book.source))
+            return Verdict::Stop;
     }
     if (verdict == Verdict::Skip) {
         delete book.doc;

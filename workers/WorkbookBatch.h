@@ -14,7 +14,8 @@
 // one that stops the task reports the error itself and returns Stop. Any workerOnError of the worker during the
 // loop (a SheetDoc failure included) stops it at the next step. After a failure the unfinished working copy of the
 // input in hand is removed; a cancel removes this task's working copies, and with "覆盖原文件" closes the workbook
-// in hand unsaved (the input stays as it was; see cancelSavesWorkbook). So each input ends complete or unchanged.
+// in hand unsaved (see cancelSavesWorkbook). With "覆盖原文件" the working copy is a file beside the input that
+// takes the input's place only once it was saved whole. So each input ends complete or byte for byte unchanged.
 #include "workers/SheetFilterInfo.h"
 #include "workers/SkippedFiles.h"
 
@@ -105,6 +106,7 @@ struct ComBook
     int ordinal = 0;       // 0-based position among the inputs
     QString source;        // native separators
     QString target;        // native separators; the source when overwriting
+    QString working;       // the file opened and saved: the target, or with "覆盖原文件" a copy beside the source
     QString name;          // the source's file name
     QAxObject *workBook = nullptr;
     QAxObject *sheets = nullptr;
@@ -118,7 +120,8 @@ struct XlsxBook
     int ordinal = 0;
     QString source;
     QString target;
-    QString name;          // the source's file name, then the opened document's
+    QString working;       // as in ComBook
+    QString name;          // the source's file name, then the opened document's (the source's when overwriting)
     SheetDoc *doc = nullptr;
     QStringList sheetNames;
     QVector<int> chosen;   // 0-based sheet indexes
@@ -169,6 +172,13 @@ protected:
     // Copies source to target (counted among this task's copies); reports the failure.
     bool copyInput(const QString &source, const QString &target);
     bool checkWritable(const QString &target, const QString &name);
+    // The working file of an input: its copy beside it with "覆盖原文件" (made here), else the target. False after
+    // reporting a copy that failed.
+    bool prepareWorking(const QString &source, const QString &target, QString &working);
+    // With "覆盖原文件": the saved working copy takes the input's place; false after reporting why not.
+    bool putInPlace(const QString &working, const QString &source);
+    // With "覆盖原文件": a working copy that did not take the input's place is removed (the input stays).
+    void dropCoverCopy(const QString &working);
     void noteCopy(const QString &target) { m_copies.append(target); }
     // The close line and the progress step of a finished workbook, in the variation's order.
     void closeWorkbook(const QString &name, bool skipped);

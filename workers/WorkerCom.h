@@ -109,13 +109,17 @@ public:
     // was written there and the call reported no failure; otherwise the result is false and workerOnError says
     // why: saveFailure() with the suite's reason when it gave one, else "保存失败，请检查导出位置是否有同名文件且被占用："
     // with the path. The notes of what the save left out name a working copy as `shownAs` (the user's file name)
-    // when given.
+    // when given. A file already at `path` stays byte for byte until the new one is written whole beside it, which
+    // then takes its place, the old one going to the recycle bin (one that will not go fails the save with
+    // "导出失败：导出位置存在同名文件且无法删除：" and the path).
     bool saveAsXlsx(QAxObject *workBook, const QString &path, int fileFormat = 51, const QString &shownAs = QString());
     // Saves a workbook into its own file ("Save()"), `path`. Done only when the call reported no failure (the
     // Microsoft form answers true; the WPS form may answer nothing, but an answer of false fails) and the file
     // there was rewritten. Reports nothing itself: the caller words the failure, with `reason` (when given)
-    // receiving why the suite refused, when it said. Every call-mode "Save()" goes through here.
-    bool saveInPlace(QAxObject *workBook, const QString &path, QString *reason = nullptr);
+    // receiving why the suite refused, when it said. Every call-mode "Save()" goes through here. The notes of what
+    // the save left out name a working copy as `shownAs` (the user's file name) when given.
+    bool saveInPlace(QAxObject *workBook, const QString &path, QString *reason = nullptr,
+                     const QString &shownAs = QString());
     // The failure text of a save: "保存失败：", the path, and the suite's reason on a line of its own when it gave one.
     static QString saveFailure(const QString &path, const QString &reason);
     // Copies a sheet ("Copy" before `before`); the suite's reason, when it refused and said why, goes to `reason`.

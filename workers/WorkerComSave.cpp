@@ -1,11 +1,15 @@
 // Call mode: the checked save of a workbook, the one every call-mode save goes through.
 #include "workers/WorkerCom.h"
 
+#include "workers/OutputReplace.h"
+
 #include <officecsv.h>
+#include <sheetdoc_replace.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <sys/stat.h>
@@ -90,12 +94,13 @@ static void logSaveNotes(WorkerCom *worker, QAxObject *workBook, const QString &
     }
 }
 
-bool WorkerCom::saveInPlace(QAxObject *workBook, const QString &path, QString *reason)
+bool WorkerCom::saveInPlace(QAxObject *workBook, const QString &path, QString *reason, const QString &shownAs)
 {
+    const QString bookName = shownAs.isEmpty() || !workBook ? QString() : workBook->property("Name").toString();
     const bool saved =
         checkedSaveCall(workBook, path, [](QAxObject *book) { return book->dynamicCall("Save()"); }, reason);
     if (saved)
-        logSaveNotes(this, workBook);
+        logSaveNotes(this, workBook, bookName, shownAs);
     return saved;
 }
 
@@ -119,16 +124,28 @@ bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path, int fileFor
 {
     // The name before the SaveAs, which renames the workbook after its new file.
     const QString bookName = shownAs.isEmpty() ? QString() : workBook->property("Name").toString();
+    // An old file of the name stays as it was until the new one is written whole beside it: the suite writes a
+    // temporary file, which then takes the old one's place, the old one going to the recycle bin.
+    const bool replacing = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    const QString written = replacing ? FileReplace::temporaryPath(path) : path;
     QString reason;
-    const bool saved = checkedSaveCall(workBook, path, [&path, fileFormat](QAxObject *book) {
-        return book->dynamicCall("SaveAs(const QString &, const QVariant &)", QDir::toNativeSeparators(path),
+    const bool saved = checkedSaveCall(workBook, written, [&written, fileFormat](QAxObject *book) {
+        return book->dynamicCall("SaveAs(const QString &, const QVariant &)", QDir::toNativeSeparators(written),
                                  fileFormat);
     }, &reason);
-    // A refusal the suite explains is shown with its reason; one it does not explain is taken for a file in use.
-    if (!saved)
+    if (!saved) {
+        if (replacing)
+            QFile::remove(written);
+        // A refusal the suite explains is shown with its reason; one it does not explain is taken for a file in use.
         emit workerOnError(reason.isEmpty() ? QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n") + path
                                             : saveFailure(path, reason));
-    else
-        logSaveNotes(this, workBook, bookName, shownAs);
-    return saved;
+        return false;
+    }
+    QString error;
+    if (replacing && !OutputReplace::commit(written, path, true, &error)) {
+        emit workerOnError(error);
+        return false;
+    }
+    logSaveNotes(this, workBook, bookName, shownAs);
+    return true;
 }

@@ -15,6 +15,9 @@
 #include <QAxObject>
 #include <QTextCodec>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace SheetFixtures;
 using WorkbookBatch::Verdict;
 
@@ -231,27 +234,35 @@ private slots:
     void endsCompleteOrUnchanged_data()
     {
         QTest::addColumn<QString>("mode");
-        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("ending");
         QTest::addColumn<bool>("cover");
         for (const QString &mode : Modes) {
             for (const bool cover : {false, true}) {
                 const char *where = cover ? "覆盖原文件" : "copies";
-                QTest::addRow("%s, cancel, %s", qPrintable(mode), where) << mode << true << cover;
-                QTest::addRow("%s, failure, %s", qPrintable(mode), where) << mode << false << cover;
+                QTest::addRow("%s, cancel, %s", qPrintable(mode), where) << mode << "cancel" << cover;
+                QTest::addRow("%s, failure, %s", qPrintable(mode), where) << mode << "failure" << cover;
             }
+            // The folder refuses the rewritten workbook its input's place.
+            QTest::addRow("%s, replace refused, 覆盖原文件", qPrintable(mode)) << mode << "replace refused" << true;
         }
     }
 
     void endsCompleteOrUnchanged()
     {
         QFETCH(QString, mode);
-        QFETCH(bool, cancel);
+        QFETCH(QString, ending);
         QFETCH(bool, cover);
+        const bool cancel = ending == "cancel";
         BatchWorker worker;
         WorkbookBatch::Request request = twoBooks();
         if (cover) {
             request.filePathListExport = request.filePathListImport;
             request.isCover = true;
+        }
+        if (ending == "replace refused") {
+            FileAccess::Overrides overrides;
+            overrides.replace = [](const QString &) { return false; };
+            FileAccess::setOverrides(overrides);
         }
         const auto bytesOf = [](const QString &path) {
             QFile file(path);
@@ -265,7 +276,7 @@ private slots:
             worked << number;
             if (cancel && ordinal == 0)
                 worker.stop();
-            if (!cancel && ordinal == 1) {
+            if (ending == "failure" && ordinal == 1) {
                 emit worker.workerOnError(QStringLiteral("出错"));
                 return Verdict::Stop;
             }
@@ -286,6 +297,8 @@ private slots:
             };
         });
         QVERIFY(worker.events.filter("finished:").isEmpty());
+        // No working copy is left beside the inputs, whatever the ending.
+        QCOMPARE(QDir(m_in).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.xlsx", "b.xlsx"}));
         if (cancel) {
             QCOMPARE(worked, QList<int>{1});
             QVERIFY(!worker.events.contains("log:打开：b.xlsx"));
@@ -295,11 +308,26 @@ private slots:
             QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
             return;
         }
+        if (ending == "replace refused") {
+            // a's rewritten copy may not take its place: the batch stops there, both inputs as they were.
+            QCOMPARE(worked, (QList<int>{1, 2, 3}));
+            const QStringList errors = worker.events.filter("error:");
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.first().startsWith("error:保存失败：" + QString::fromLocal8Bit(std::strerror(EACCES)) + "："
+                                               + request.filePathListImport.at(0)),
+                     qPrintable(errors.first()));
+            QCOMPARE(bytesOf(request.filePathListImport.at(0)), a);
+            QCOMPARE(bytesOf(request.filePathListImport.at(1)), b);
+            return;
+        }
         QCOMPARE(worked, (QList<int>{1, 2, 3, 1}));
         QVERIFY(worker.events.contains("log:关闭：a.xlsx\n"));
         QCOMPARE(bytesOf(request.filePathListImport.at(1)), b);
         if (cover) {
             QVERIFY(bytesOf(request.filePathListImport.at(0)) != a);
+            SheetDoc rewritten(request.filePathListImport.at(0));
+            QVERIFY(rewritten.openSheet(0));
+            QCOMPARE(rewritten.readText(1, 1), QStringLiteral("changed"));
             QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
         } else {
             QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList{"a.xlsx"});

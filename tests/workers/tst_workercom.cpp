@@ -2,6 +2,9 @@
 // (made here with the Xlsx library) and checked in the saved files with openpyxl, in both call forms.
 #include "workers/WorkerCom.h"
 
+#include "workers/FileAccess.h"
+#include "tests/support/stagedreplace.h"
+
 #include <officetestseam.h>
 #include <xlsxdocument.h>
 
@@ -312,6 +315,62 @@ private slots:
         QCOMPARE(lines.mid(0, 2), (QStringList{"保存失败：", QDir::toNativeSeparators(target)}));
         QVERIFY2(lines.size() == 3 && !lines.at(2).isEmpty(), qPrintable(lines.join('|')));
         worker.quitExcel();
+    }
+
+    // "SaveAs" over an old file writes beside it first: a refused save or replace leaves the old file byte for
+    // byte and no other file; a finished one puts the new file in its place and the old one in the recycle bin
+    // (one that will not go fails the save, the old file kept).
+    void saveAsReplacesOnlyWhenWhole_data()
+    {
+        QTest::addColumn<QString>("flavour");
+        QTest::addColumn<QString>("refused"); // "", "SaveAs", "replace", "trash"
+        for (const char *flavour : {"Excel", "WPS"}) {
+            for (const char *refused : {"", "SaveAs", "replace", "trash"})
+                QTest::addRow("%s, %s", flavour, *refused ? refused : "done") << flavour << refused;
+        }
+    }
+
+    void saveAsReplacesOnlyWhenWhole()
+    {
+        QFETCH(QString, flavour);
+        QFETCH(QString, refused);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("结果.xlsx"));
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the old file");
+        }
+        StagedReplace staged(refused == QLatin1String("replace"), refused == QLatin1String("trash"));
+        WorkerCom worker;
+        QVERIFY(start(worker, flavour));
+        QAxObject *book = worker.workBooks->querySubObject("Add");
+        QAxObject *cell = book->querySubObject("Sheets")->querySubObject("Item(int)", 1)->querySubObject(
+            "Range(const QString &)", QStringLiteral("A1"));
+        cell->setProperty("Value", QStringLiteral("新"));
+        if (refused == QLatin1String("SaveAs"))
+            Office::TestSeam::failNext(refused);
+        QSignalSpy errors(&worker, &Worker::workerOnError);
+        const bool saved = worker.saveAsXlsx(book, target);
+        book->dynamicCall("Close(Variant)", 0);
+        worker.quitExcel();
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("结果.xlsx")});
+        QCOMPARE(saved, refused.isEmpty());
+        if (!saved) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("the old file"));
+            QCOMPARE(errors.size(), 1);
+            if (refused == QLatin1String("trash"))
+                QCOMPARE(texts(errors), QStringList{"导出失败：导出位置存在同名文件且无法删除：\n" + target});
+            return;
+        }
+        QCOMPARE(errors.size(), 0);
+        QCOMPARE(staged.trashed, QStringList{QStringLiteral("结果.xlsx")});
+        TABULON_VERIFY_LINT(target);
+        TABULON_PYTHON(read, "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).active['A1'].value)\n",
+                       {target});
+        QCOMPARE(read.output.trimmed(), QStringLiteral("新"));
     }
 
     // The data range: the used range bounded by the last value or formula, whatever formats lie beyond; nothing

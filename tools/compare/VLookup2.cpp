@@ -2,6 +2,7 @@
 
 #include "dialogs/Prompt.h"
 #include "Base/TableExport.h"
+#include "workers/OutputReplace.h"
 #include "Base/TaskCycle.h"
 #include "Base/UnreadableFiles.h"
 #include "dialogs/SelectSheetDialog.h"
@@ -171,33 +172,35 @@ bool VLookup2::openSheetOf(SheetDoc *excel, int sheetIndex)
 
 QString VLookup2::chooseOutput()
 {
-    if (checkBoxCover->isChecked())
-        return templatePath;
-    const QFileInfo table1(templatePath);
-    // An xls table 1 is copied as an xls file: the copy keeps a name that matches its content.
-    const bool xls = table1.suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0;
-    const QString suffix = xls ? QStringLiteral(".xls") : QStringLiteral(".xlsx");
-    const QString proposed =
-        desktopPath + QLatin1Char('/') + table1.completeBaseName() + QLatin1Char('-') + windowTitle() + suffix;
-    const QString filter = xls ? QStringLiteral("Microsoft Excel 97-2003(*.xls)")
-                               : QStringLiteral("Microsoft Excel 2007(*.xlsx)");
-    QString path = Prompt::saveFileName(this, QStringLiteral("选择位置"), proposed, filter);
-    if (path.isEmpty())
-        return QString();
-    if (!path.endsWith(suffix, Qt::CaseInsensitive))
-        path += suffix;
-    // Never one of the two tables: their name takes "-1", "-2"...; another file there goes to the trash.
-    path = TableExport::clearTarget(this, path, {templatePath, taskPath});
-    if (path.isEmpty())
-        return QString();
-    QFile source(templatePath);
-    if (!source.copy(path)) {
-        Prompt::information(this, QStringLiteral("提示"),
-                            QStringLiteral("导出失败：复制表1到导出位置失败：\n") + source.errorString());
+    QString target = templatePath;
+    if (!checkBoxCover->isChecked()) {
+        const QFileInfo table1(templatePath);
+        // An xls table 1 is copied as an xls file: the copy keeps a name that matches its content.
+        const bool xls = table1.suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0;
+        const QString suffix = xls ? QStringLiteral(".xls") : QStringLiteral(".xlsx");
+        const QString proposed =
+            desktopPath + QLatin1Char('/') + table1.completeBaseName() + QLatin1Char('-') + windowTitle() + suffix;
+        const QString filter = xls ? QStringLiteral("Microsoft Excel 97-2003(*.xls)")
+                                   : QStringLiteral("Microsoft Excel 2007(*.xlsx)");
+        target = Prompt::saveFileName(this, QStringLiteral("选择位置"), proposed, filter);
+        if (target.isEmpty())
+            return QString();
+        if (!target.endsWith(suffix, Qt::CaseInsensitive))
+            target += suffix;
+        // Never one of the two tables: their name takes "-1", "-2"...
+        target = TableExport::exportTarget(target, {templatePath, taskPath});
+    }
+    // The columns are written into a copy of table 1 beside the target, which takes the target's place only once
+    // saved whole: table 1 itself (覆盖原文件) or an old file of the chosen name stays as it was until then.
+    QString error;
+    const QString working = OutputReplace::workingCopy(templatePath, target, &error);
+    if (working.isEmpty()) {
+        Prompt::information(this, QStringLiteral("提示"), QStringLiteral("导出失败：复制表1到导出位置失败：\n") + error);
         return QString();
     }
     m_copyMade = true;
-    return path;
+    m_target = target;
+    return working;
 }
 
 void VLookup2::slotOnDialogAccept(VLookup::VLookupInfo vLookupInfo)
@@ -394,6 +397,7 @@ void VLookup2::onCompareError(QThread *thread, const QString &text, int groups)
 void VLookup2::startToWriteBack()
 {
     auto *writer = new WorkerVlookup2;
+    writer->replaceWhenSaved(m_target, !checkBoxCover->isChecked());
     routeRequest(this, &VLookup2::signalToWriteBack, writer, &WorkerVlookup2::slotToWriteBack, m_writeBackRoute);
     QThread *thread = m_run->addThread(writer);
     connect(writer, &Worker::workerComplete, progressBar, &QProgressBar::setValue);
@@ -444,7 +448,7 @@ void VLookup2::onWriteBackError(QThread *thread, const QString &text)
 
 void VLookup2::removeCopy()
 {
-    if (m_copyMade && m_filePath != templatePath)
+    if (m_copyMade)
         QFile::remove(m_filePath);
     m_copyMade = false;
 }

@@ -36,6 +36,7 @@ public:
     int m_sheetIndex1 = -1;
     int m_sheetIndex2 = -1;
     QString m_filePath;
+    QString m_target;
     GridStore *m_model1 = nullptr;
     GridStore *m_model2 = nullptr;
     QMutex m_mutex;
@@ -81,7 +82,8 @@ private:
     // The texts of row 1 in columns 1..columns.
     static QStringList titles(SheetDoc *excel, int columns);
     bool openSheetOf(SheetDoc *excel, int sheetIndex);
-    // The workbook written back: table 1 itself, or a copy where the user wants it. Empty when the run stops.
+    // The workbook written back: a copy of table 1 beside the file it ends as (m_target: table 1 itself, or where
+    // the user wants it). Empty when the run stops.
     QString chooseOutput();
     void closeDocuments();
     void onLoaderFinished(QThread *thread);

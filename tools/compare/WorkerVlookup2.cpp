@@ -3,6 +3,7 @@
 #include "Base/UnreadableFiles.h"
 
 #include "tools/compare/VLookupMatch.h"
+#include "workers/OutputReplace.h"
 
 #include <GridStore.h>
 #include <SheetDoc.h>
@@ -70,6 +71,12 @@ void WorkerVlookup2::slotToLoadFile(SheetDoc *excel, GridStore *model, VLookup::
     emit workerFinished(QStringLiteral("读取表%1数据完成").arg(table));
 }
 
+void WorkerVlookup2::replaceWhenSaved(const QString &target, bool trashOld)
+{
+    m_target = target;
+    m_trashOld = trashOld;
+}
+
 void WorkerVlookup2::slotToCompare(QAbstractItemModel *model1, QAbstractItemModel *model2, int firstRow, int lastRow,
                                    VLookup::VLookupInfo vLookupInfo, QList<QList<int>> *link_team,
                                    QList<int> *m_table2_rows)
@@ -93,7 +100,8 @@ void WorkerVlookup2::slotToWriteBack(QString filePath, int sheetIndex, GridStore
         newColumns.append({refCol, model1->columnCount() + 1 + i,
                            model2->headText(refCol) + QLatin1Char('-') + refTypeToString(vLookupInfo.refType)});
     }
-    const QString fileName = QFileInfo(filePath).fileName();
+    const QString result = m_target.isEmpty() ? filePath : m_target;
+    const QString fileName = QFileInfo(result).fileName();
 
     if (!startExcel()) {
         quitExcel();
@@ -203,10 +211,16 @@ void WorkerVlookup2::slotToWriteBack(QString filePath, int sheetIndex, GridStore
             quitExcel();
             return;
         }
-        saved = saveInPlace(workBook, filePath, &reason);
+        saved = saveInPlace(workBook, filePath, &reason, fileName);
         workBook->dynamicCall("Close(Variant)", 0);
         delete sheets;
         delete workBook;
+    }
+    QString error;
+    if (saved && !m_target.isEmpty() && !OutputReplace::commit(filePath, m_target, m_trashOld, &error)) {
+        emit workerOnError(error);
+        quitExcel();
+        return;
     }
     if (!saved) {
         emit workerOnError(saveFailure(fileName, reason));
@@ -214,7 +228,7 @@ void WorkerVlookup2::slotToWriteBack(QString filePath, int sheetIndex, GridStore
         return;
     }
     // The save is whole: the run reports it even when a cancel came after it (finishTask would be silent).
-    const QString text = QStringLiteral("任务完成，导出位置：") + filePath;
+    const QString text = QStringLiteral("任务完成，导出位置：") + result;
     emit workerShowLog(text);
     emit workerFinished(text);
     quitExcel();

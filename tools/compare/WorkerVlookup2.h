@@ -20,6 +20,9 @@ class WorkerVlookup2 : public WorkerCom
 
 public:
     explicit WorkerVlookup2(QObject *parent = nullptr);
+    // The write-back saves into a working copy, which then takes the place of `target` (an old file there going to
+    // the recycle bin with `trashOld`); without a target the file written back is the result itself.
+    void replaceWhenSaved(const QString &target, bool trashOld);
 
 public slots:
     // Reads the data rows of the open sheet into `model` (under its header): only the key columns of this table
@@ -32,6 +35,10 @@ public slots:
     void slotToWriteBack(QString filePath, int sheetIndex, GridStore *model1, GridStore *model2,
                          VLookup::VLookupInfo vLookupInfo, QList<QList<int>> *row1_link_row2,
                          QList<double> refColumnWidths);
+
+private:
+    QString m_target;
+    bool m_trashOld = true;
 };
 
 } // namespace VLookup

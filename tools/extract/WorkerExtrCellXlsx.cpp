@@ -1,10 +1,12 @@
 #include "tools/extract/WorkerExtrCellXlsx.h"
 
 #include "tools/cells/RowTeamWork.h"
+#include "workers/OutputReplace.h"
 #include "workers/ValueArea.h"
 #include "workers/WorkbookBatch.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_replace.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -46,9 +48,15 @@ void WorkerExtrCellXlsx::slotToExtrCell(QStringList filePathListImport, QString 
     // saves what was extracted before it is reported.
     SheetDoc *output = nullptr;
     bool extracted = false;
-    const auto saveOutput = [&] { return !extracted || output->save(); };
+    // Whether the output took its place: a cancel removes only what the task wrote.
+    bool written = false;
+    const auto save = [&] {
+        const bool saved = output->save();
+        written = written || saved;
+        return saved;
+    };
     const auto failAfterSave = [&](QString text) {
-        if (extracted && output->save())
+        if (extracted && save())
             text += QStringLiteral("\n已提取的内容已保存：") + filePathExport;
         return loop.stop(text);
     };
@@ -75,7 +83,10 @@ void WorkerExtrCellXlsx::slotToExtrCell(QStringList filePathListImport, QString 
         emit workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
                                .arg(book.name, sheetName, QString::number(sourceRows), QString::number(sourceCols)));
         if (!output) {
-            output = new SheetDoc(filePathExport, this, QStringLiteral("UTF-8"), QStringLiteral(","));
+            // An old file of the output's name stays until the output is saved whole.
+            output = new SheetDoc(FileReplace::temporaryPath(filePathExport), this, QStringLiteral("UTF-8"),
+                                  QStringLiteral(","));
+            OutputReplace::replaceWhenSaved(*output, filePathExport);
             connect(output, &SheetDoc::signExcelError, this, &Worker::workerOnError);
         }
         // Opening the sheet again measures what is written so far, as the saved file would.
@@ -137,13 +148,13 @@ void WorkerExtrCellXlsx::slotToExtrCell(QStringList filePathListImport, QString 
         return Verdict::Go;
     };
     loop.afterLoop = [&] {
-        if (running && !saveOutput())
-            emit workerOnError(QStringLiteral("保存失败：\n%1").arg(filePathExport));
+        if (running && extracted)
+            written = OutputReplace::save(*output, this, QStringLiteral("保存失败：\n%1").arg(filePathExport)) || written;
     };
     loop.run();
 
     delete output;
-    // A cancelled task leaves no output.
-    if (!running)
+    // A cancelled task leaves no output; an old file it never replaced stays.
+    if (!running && written)
         QFile::remove(filePathExport);
 }

@@ -1,10 +1,12 @@
 #include "tools/extract/WorkerExtrPos.h"
 
 #include "workers/WorkbookBatch.h"
+#include "workers/OutputReplace.h"
 #include "workers/TextFunctions.h"
 #include "workers/ValueArea.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_replace.h>
 #include <xlsxcell.h>
 #include <xlsxcellreference.h>
 #include <xlsxdocument.h>
@@ -82,16 +84,26 @@ void WorkerExtrPos::slotToExtrPos(QStringList filePathListImport, QString filePa
     SheetDoc *output = nullptr;
     int outputRow = 2;
     int sheetOrdinal = 0;
+    // Whether the output took its place: a cancel removes only what the task wrote.
+    bool written = false;
     const auto extracted = [&] { return output && outputRow > 2; };
+    const auto save = [&] {
+        const bool saved = output->save();
+        written = written || saved;
+        return saved;
+    };
     const auto failAfterSave = [&](QString text) {
-        if (extracted() && output->save())
+        if (extracted() && save())
             text += QStringLiteral("\n已提取的内容已保存：") + filePathExport;
         return loop.stop(text);
     };
     loop.wroteNothing = [&] { return !extracted(); };
     loop.nothingWrittenNotice = QStringLiteral("任务结束，没有提取到任何内容，未生成文件");
     const auto openOutput = [&]() -> bool {
-        output = new SheetDoc(filePathExport, this, QStringLiteral("UTF-8"), QStringLiteral(","));
+        // An old file of the output's name stays until the output is saved whole.
+        output = new SheetDoc(FileReplace::temporaryPath(filePathExport), this, QStringLiteral("UTF-8"),
+                              QStringLiteral(","));
+        OutputReplace::replaceWhenSaved(*output, filePathExport);
         connect(output, &SheetDoc::signExcelError, this, &Worker::workerOnError);
         if (!output->openSheet(0)) {
             failAfterSave(QStringLiteral("打开工作表失败：\n%1").arg(output->m_fileName));
@@ -244,13 +256,15 @@ void WorkerExtrPos::slotToExtrPos(QStringList filePathListImport, QString filePa
         return Verdict::Go;
     };
     loop.afterLoop = [&] {
-        if (running && extracted() && !output->save())
-            emit workerOnError(QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n") + filePathExport);
+        if (running && extracted())
+            written = OutputReplace::save(*output, this,
+                                          QStringLiteral("保存失败，请检查导出位置是否有同名文件且被占用：\n") + filePathExport)
+                || written;
     };
     loop.run();
 
     delete output;
-    // A cancelled task leaves no output.
-    if (!running)
+    // A cancelled task leaves no output; an old file it never replaced stays.
+    if (!running && written)
         QFile::remove(filePathExport);
 }

@@ -4,10 +4,12 @@
 #include "tools/files/WorkerCsvUnion.h"
 
 #include "workers/CsvSteps.h"
+#include "workers/OutputReplace.h"
 #include "workers/SkippedFiles.h"
 #include "workers/TaskOutputs.h"
 
 #include <csvsplit.h>
+#include <sheetdoc_replace.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -306,6 +308,9 @@ void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathEx
     // The title rows come from the first file that gives rows, not from a first file that is unreadable or empty.
     bool titled = false;
     Csv::CopySettings settings = CsvSteps::copySettings(csvset);
+    // The rows go to a file beside the output, which takes the output's place once the task went through: an old
+    // file of that name stays as it was until then.
+    const QString written = FileReplace::temporaryPath(filePathExport);
     for (int i = 0; i < n && running; ++i) {
         // The files before this one are handled, skipped ones included.
         updateProgress(progressOf(i, n));
@@ -319,7 +324,7 @@ void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathEx
         settings.skipRows = titled ? heads : 0;
         Csv::CopyReport report;
         const Csv::Copier::Result result = Csv::Copier::copy(
-            input.filePath(), filePathExport, titled ? Csv::Writer::APPEND : Csv::Writer::REWRITE, settings, &report,
+            input.filePath(), written, titled ? Csv::Writer::APPEND : Csv::Writer::REWRITE, settings, &report,
             nullptr, [heads](const Csv::CopyReport &r) { return r.rows > heads && r.written > 0; });
         if (result == Csv::Copier::ReadFailed) {
             emit workerWarning(QStringLiteral("【%1】读取失败，已跳过该文件").arg(name));
@@ -355,10 +360,14 @@ void WorkerCsvUnion::slotToCsvUnion(QStringList filePathList, QString filePathEx
                                .arg(report.written));
         updateProgress(progressOf(i + 1, n));
     }
+    QString error;
+    if (!failed && running && QFileInfo::exists(written) && !OutputReplace::commit(written, filePathExport, true, &error)) {
+        emit workerOnError(error);
+        failed = true;
+    }
+    QFile::remove(written);
     if (!failed && running)
         updateProgress(progressOf(n, n));
     if (!failed)
         finishTask(filePathExport, skipped.note());
-    if (!running)
-        QFile::remove(filePathExport);
 }

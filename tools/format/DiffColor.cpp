@@ -7,12 +7,14 @@
 #include "tools/format/WorkerDiffColorCom.h"
 #include "tools/format/WorkerDiffColorXlsx.h"
 #include "workers/FileAccess.h"
+#include "workers/OutputReplace.h"
 #include "workers/TaskGuard.h"
 #include "workers/TextFunctions.h"
 #include "workers/ValueArea.h"
 
 #include <GridStore.h>
 #include <SheetDoc.h>
+#include <sheetdoc_replace.h>
 
 #include <utility>
 
@@ -390,8 +392,20 @@ bool DiffColor::checkBeforeExport(const bool &checkWritable)
 bool DiffColor::chooseExportFile(QString &outPath, bool copyFile)
 {
     preparedFile.clear();
+    exportTarget.clear();
+    const QString source = QDir::toNativeSeparators(filePath);
+    // The worker colours a copy beside the file the result ends as, which takes that file's place only once the
+    // colouring was saved whole: the loaded file (覆盖原文件) or an old file of the chosen name stays as it was
+    // until then.
     if (checkBoxCover->isChecked()) {
-        outPath = QDir::toNativeSeparators(filePath);
+        QString error;
+        outPath = QDir::toNativeSeparators(OutputReplace::workingCopy(source, source, &error));
+        if (outPath.isEmpty()) {
+            Prompt::information(this, QStringLiteral("提示"), QStringLiteral("复制文件失败：\n%1\n%2").arg(error, source));
+            return false;
+        }
+        preparedFile = outPath;
+        exportTarget = source;
         return true;
     }
     // Call mode colours a copy of the file's own bytes, which the suite saves in their own format: the output
@@ -412,21 +426,18 @@ bool DiffColor::chooseExportFile(QString &outPath, bool copyFile)
             chosen.chop(QFileInfo(chosen).suffix().size() + 1);
         chosen += QLatin1Char('.') + outSuffix;
     }
-    // The loaded file itself is never trashed to make room: the output takes the first free "-1" name.
-    outPath = TableExport::clearTarget(this, QDir::toNativeSeparators(chosen), {filePath});
-    if (outPath.isEmpty())
-        return false;
-    const QString source = QDir::toNativeSeparators(filePath);
+    // The loaded file itself is never the output: the output takes the first free "-1" name.
+    const QString target = TableExport::exportTarget(QDir::toNativeSeparators(chosen), {filePath});
     const QString suffix = QFileInfo(filePath).suffix().toLower();
     const bool callMode = isCom;
+    outPath = QDir::toNativeSeparators(FileReplace::temporaryPath(target));
     if (copyFile && (callMode || suffix == QStringLiteral("xlsx") || suffix == QStringLiteral("xlsm"))) {
-        QFile file(source);
-        if (!file.copy(outPath)) {
-            Prompt::information(this, QStringLiteral("提示"),
-                                QStringLiteral("复制文件失败：\n%1\n%2").arg(file.errorString(), outPath));
+        QString error;
+        outPath = QDir::toNativeSeparators(OutputReplace::workingCopy(source, target, &error));
+        if (outPath.isEmpty()) {
+            Prompt::information(this, QStringLiteral("提示"), QStringLiteral("复制文件失败：\n%1\n%2").arg(error, target));
             return false;
         }
-        preparedFile = outPath;
     } else if (!callMode && suffix == QStringLiteral("xls")) {
         SheetDoc doc(source, this, QStringLiteral("UTF-8"), QStringLiteral(","));
         connect(&doc, &SheetDoc::signExcelError, this, &ExcelBase::slotToShowExcelError);
@@ -434,14 +445,16 @@ bool DiffColor::chooseExportFile(QString &outPath, bool copyFile)
         connect(&doc, &SheetDoc::signExcelWarning, this, [this](const QString &text) { conversionWarnings.append(text); });
         doc.clearFormula();
         if (!doc.saveAs(outPath)) {
+            QFile::remove(outPath);
             Prompt::information(this, QStringLiteral("提示"),
-                                QStringLiteral("文件提取至导出位置失败：\n%1").arg(outPath));
+                                QStringLiteral("文件提取至导出位置失败：\n%1").arg(target));
             return false;
         }
-        preparedFile = outPath;
     }
+    preparedFile = outPath;
+    exportTarget = target;
     qDebug().noquote() << QStringLiteral("输入：") + source;
-    qDebug().noquote() << QStringLiteral("输出：") + outPath;
+    qDebug().noquote() << QStringLiteral("输出：") + target;
     return true;
 }
 
@@ -468,14 +481,15 @@ void DiffColor::slotOnPushButtonExportClicked()
         return static_cast<Worker *>(taskWorker);
     };
     disconnect(this, &DiffColor::signalToDiffColor, nullptr, nullptr);
-    Worker *worker = isCom ? guarded(new WorkerDiffColorCom) : guarded(new WorkerDiffColorXlsx);
+    const DiffColorTarget target{exportTarget, !checkBoxCover->isChecked()};
+    Worker *worker = isCom ? guarded(new WorkerDiffColorCom(target)) : guarded(new WorkerDiffColorXlsx(target));
     auto *thread = new QThread;
     worker->moveToThread(thread);
     task = worker;
     connect(worker, &Worker::workerFinished, this, [this] { preparedFile.clear(); });
-    // A failed task leaves no copy it prepared under the output's name.
+    // A failed task leaves no copy it prepared: the output's old file, or the loaded one, stays as it was.
     connect(worker, &Worker::workerOnError, this, [this] {
-        if (!preparedFile.isEmpty() && !checkBoxCover->isChecked())
+        if (!preparedFile.isEmpty())
             QFile::remove(preparedFile);
         preparedFile.clear();
     });
@@ -498,7 +512,7 @@ void DiffColor::stopTask()
     delete worker.data();
     delete thread;
     isRunning = false;
-    if (!preparedFile.isEmpty() && !checkBoxCover->isChecked())
+    if (!preparedFile.isEmpty())
         QFile::remove(preparedFile);
     preparedFile.clear();
 }

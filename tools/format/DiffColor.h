@@ -77,5 +77,7 @@ private:
     void stopTask();
 
     QPointer<Worker> task;
+    // The working copy the task colours, and the file it takes the place of once saved.
     QString preparedFile;
+    QString exportTarget;
 };

@@ -42,3 +42,12 @@ ColorPair groupColors(const TableStyle &style, int group);
 // one group; every other data row up to `rowCount` is a group of its own; groups ordered by their first row. A
 // range reaching from the title rows into the data is no group (its rows become one-row groups).
 QList<RowTeam> rowGroups(const QList<Xlsx::CellRange> &mergedRanges, int headRows, int spanColumn, int rowCount);
+
+// Where a colouring ends: the worker colours a working copy, which takes the place of `path` once saved (an old
+// file there going to the recycle bin with `trashOld`; the loaded file itself, with 覆盖原文件, replaced as it was).
+// An empty path: the file coloured is the result itself.
+struct DiffColorTarget
+{
+    QString path;
+    bool trashOld = true;
+};

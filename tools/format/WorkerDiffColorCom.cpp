@@ -1,6 +1,7 @@
 #include "tools/format/WorkerDiffColorCom.h"
 #include "Base/UnreadableFiles.h"
 
+#include "workers/OutputReplace.h"
 #include "workers/TextFunctions.h"
 #include "workers/ValueArea.h"
 
@@ -9,6 +10,12 @@
 #include <QMutexLocker>
 
 WorkerDiffColorCom::WorkerDiffColorCom(QObject *parent) : WorkerCom(parent) {}
+
+WorkerDiffColorCom::WorkerDiffColorCom(const DiffColorTarget &target, QObject *parent)
+    : WorkerCom(parent)
+    , m_target(target)
+{
+}
 
 void WorkerDiffColorCom::slotToDiffColor(QString filePath, int sheetIndex, int headRows, bool isSpan,
                                          QList<RowTeam> rowTeams, TableStyle style)
@@ -19,7 +26,16 @@ void WorkerDiffColorCom::slotToDiffColor(QString filePath, int sheetIndex, int h
         return;
     }
     emit workerMessage(QStringLiteral("填充背景色"));
-    const QString fileName = QFileInfo(filePath).fileName();
+    const QString result = m_target.path.isEmpty() ? filePath : m_target.path;
+    const QString fileName = QFileInfo(result).fileName();
+    // The working copy takes the result's place once saved (or, for an empty sheet, as it was copied).
+    const auto putInPlace = [&] {
+        QString error;
+        if (m_target.path.isEmpty() || OutputReplace::commit(filePath, m_target.path, m_target.trashOld, &error))
+            return true;
+        emit workerOnError(error);
+        return false;
+    };
     QAxObject *workbook = workBooks->querySubObject("Open(Variant)", QDir::toNativeSeparators(filePath));
     if (!workbook) {
         emit workerOnError(QStringLiteral("打开工作簿失败：\n") + fileName + UnreadableFiles::reasonNote(filePath));
@@ -50,7 +66,8 @@ void WorkerDiffColorCom::slotToDiffColor(QString filePath, int sheetIndex, int h
     if (rows <= 0 || cols <= 0) {
         emit workerWarning(QStringLiteral("跳过空白的工作表【%1】").arg(name));
         workbook->dynamicCall("Close(Variant)", 0);
-        finishTask(filePath);
+        if (putInPlace())
+            finishTask(result);
         quitExcel();
         return;
     }
@@ -92,17 +109,21 @@ void WorkerDiffColorCom::slotToDiffColor(QString filePath, int sheetIndex, int h
     QString reason;
     {
         QMutexLocker lock(&mutex);
-        saved = saveInPlace(workbook, filePath, &reason);
+        saved = saveInPlace(workbook, filePath, &reason, fileName);
         workbook->dynamicCall("Close(Variant)", 0);
         delete sheets;
         delete workbook;
     }
     if (!saved) {
-        emit workerOnError(saveFailure(filePath, reason));
+        emit workerOnError(saveFailure(result, reason));
+        quitExcel();
+        return;
+    }
+    if (!putInPlace()) {
         quitExcel();
         return;
     }
     emit workerShowLog(QStringLiteral("关闭：") + fileName + QLatin1Char('\n'));
-    finishTask(filePath);
+    finishTask(result);
     quitExcel();
 }

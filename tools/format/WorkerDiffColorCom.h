@@ -10,8 +10,12 @@ class WorkerDiffColorCom : public WorkerCom
 
 public:
     explicit WorkerDiffColorCom(QObject *parent = nullptr);
+    explicit WorkerDiffColorCom(const DiffColorTarget &target, QObject *parent = nullptr);
 
 public slots:
     void slotToDiffColor(QString filePath, int sheetIndex, int headRows, bool isSpan, QList<RowTeam> rowTeams,
                          TableStyle style);
+
+private:
+    DiffColorTarget m_target;
 };

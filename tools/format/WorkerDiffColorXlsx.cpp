@@ -1,5 +1,6 @@
 #include "tools/format/WorkerDiffColorXlsx.h"
 
+#include "workers/OutputReplace.h"
 #include "workers/ValueArea.h"
 
 #include <SheetDoc.h>
@@ -12,10 +13,17 @@
 
 WorkerDiffColorXlsx::WorkerDiffColorXlsx(QObject *parent) : Worker(parent) {}
 
+WorkerDiffColorXlsx::WorkerDiffColorXlsx(const DiffColorTarget &target, QObject *parent)
+    : Worker(parent)
+    , m_target(target)
+{
+}
+
 void WorkerDiffColorXlsx::slotToDiffColor(QString filePath, int sheetIndex, int headRows, bool isSpan,
                                           QList<RowTeam> rowTeams, TableStyle style)
 {
-    const QString fileName = QFileInfo(filePath).fileName();
+    const QString result = m_target.path.isEmpty() ? filePath : m_target.path;
+    const QString fileName = QFileInfo(result).fileName();
     SheetDoc doc(filePath, this, QStringLiteral("UTF-8"), QStringLiteral(","));
     connect(&doc, &SheetDoc::signExcelError, this, &Worker::workerOnError);
     connect(&doc, &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
@@ -58,12 +66,17 @@ void WorkerDiffColorXlsx::slotToDiffColor(QString filePath, int sheetIndex, int 
         return;
     xlsx->workbook()->setActiveSheet(sheetIndex);
     if (!doc.save()) {
-        emit workerOnError(QStringLiteral("保存失败：\n%1").arg(filePath));
+        emit workerOnError(QStringLiteral("保存失败：\n%1").arg(result));
+        return;
+    }
+    QString error;
+    if (!m_target.path.isEmpty() && !OutputReplace::commit(filePath, m_target.path, m_target.trashOld, &error)) {
+        emit workerOnError(error);
         return;
     }
     updateProgress(100);
     emit workerShowLog(QStringLiteral("关闭：") + fileName + QLatin1Char('\n'));
-    finishTask(filePath);
+    finishTask(result);
 }
 
 void WorkerDiffColorXlsx::writeCell(Xlsx::Document *xlsx, Xlsx::Worksheet *pWorkSheet, int row, int col,

@@ -15,10 +15,14 @@ class WorkerDiffColorXlsx : public Worker
 
 public:
     explicit WorkerDiffColorXlsx(QObject *parent = nullptr);
+    explicit WorkerDiffColorXlsx(const DiffColorTarget &target, QObject *parent = nullptr);
 
 public slots:
     void slotToDiffColor(QString filePath, int sheetIndex, int headRows, bool isSpan, QList<RowTeam> rowTeams,
                          TableStyle style);
     void writeCell(Xlsx::Document *xlsx, Xlsx::Worksheet *pWorkSheet, int row, int col, QColor fontColor,
                    QColor bgColor);
+
+private:
+    DiffColorTarget m_target;
 };

@@ -51,7 +51,7 @@ void UnionBook::slotOnPushButtonExportClicked()
 void UnionBook::slotOnDialogAccept(NameType nameType)
 {
     // An old file of the chosen name stays until the task has its merged workbook to put in its place.
-    const QString filePathExport = OutputFile::chooseReplacedLater(this, listedFilePaths(workBookList));
+    const QString filePathExport = OutputFile::choose(this, listedFilePaths(workBookList));
     if (filePathExport.isEmpty())
         return;
     launchTask(&UnionBook::signalToUnionBook, &WorkerUnionBookXlsx::slotToUnionBook,

@@ -84,7 +84,7 @@ void UnionSheet::slotOnDialogAccept(UnionInfo uionInfo)
     if (unionInfo.mergeMode == 3)
         exportPath = Prompt::existingFolder(this, QStringLiteral("选择位置"), desktopPath);
     else
-        exportPath = OutputFile::chooseReplacedLater(this, listedFilePaths(workBookList));
+        exportPath = OutputFile::choose(this, listedFilePaths(workBookList));
     if (exportPath.isEmpty())
         return;
 

@@ -163,35 +163,4 @@ void mapMergedRanges(const QList<Xlsx::CellRange> &merged, QList<Xlsx::CellRange
     }
 }
 
-namespace {
-const char putAsideRefused[] = "putAsideRefused";
-} // namespace
-
-void replaceWhenSaved(SheetDoc &document, const QString &path)
-{
-    SheetDoc *doc = &document;
-    document.replaceOnSave(path, [doc](const QString &old) {
-        const bool removed = Worker::removeFile(old);
-        doc->setProperty(putAsideRefused, !removed);
-        return removed;
-    });
-}
-
-bool saveMergedWorkbook(SheetDoc &document, Worker *worker, const QString &failure)
-{
-    bool told = false;
-    const QMetaObject::Connection telling =
-        QObject::connect(&document, &SheetDoc::signExcelError, [&told] { told = true; });
-    const bool saved = document.save();
-    QObject::disconnect(telling);
-    if (saved)
-        return true;
-    // The document names the writer's reason itself when there is one.
-    if (document.property(putAsideRefused).toBool())
-        emit worker->workerOnError(QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n") + document.savedPath());
-    else if (!told)
-        emit worker->workerOnError(failure);
-    return false;
-}
-
 } // namespace UnionSheetRules

@@ -93,13 +93,4 @@ void mapMergedRanges(const QList<Xlsx::CellRange> &merged, QList<Xlsx::CellRange
                      QList<CellOrigin> &origins, int direction, int offset, const Xlsx::CellRange &taken,
                      const QMap<int, int> &indexMap);
 
-// Makes `document`, a new workbook at FileReplace::temporaryPath(path), the merged workbook for `path`: a file
-// already there stays as it was until the merged one is written whole, and then goes to the recycle bin.
-void replaceWhenSaved(SheetDoc &document, const QString &path);
-
-// Writes a merged workbook of either merge tool through the save every normal-mode tool uses, so the formulas it
-// holds store the results they give in it; a refusal is reported by the writer's reason or else by `failure`, an
-// old file that could not go to the recycle bin by its own text.
-bool saveMergedWorkbook(SheetDoc &document, Worker *worker, const QString &failure);
-
 } // namespace UnionSheetRules

@@ -186,11 +186,7 @@ private:
 
     bool save(QAxObject *newBook)
     {
-        // The page leaves an old file of the output's name in place until the merged workbook is complete.
-        if (!Worker::removeFile(m_exportPath)) {
-            emit m_worker->workerOnError(QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n") + m_exportPath);
-            return false;
-        }
+        // An old file of the output's name stays in place until the merged workbook is written whole.
         m_written = m_worker->saveAsXlsx(newBook, m_exportPath);
         return m_written;
     }

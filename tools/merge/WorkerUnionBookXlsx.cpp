@@ -2,6 +2,7 @@
 
 #include "tools/merge/UnionBookNames.h"
 #include "tools/merge/UnionSheetRules.h"
+#include "workers/OutputReplace.h"
 #include "workers/RowTeam.h"
 #include "workers/SheetListLoop.h"
 
@@ -32,7 +33,7 @@ public:
         , m_output(FileReplace::temporaryPath(exportPath), nullptr, Worker::csvCode, Worker::csvSplit)
     {
         // An old file of the output's name stays in place until the merged workbook is written whole.
-        UnionSheetRules::replaceWhenSaved(m_output, exportPath);
+        OutputReplace::replaceWhenSaved(m_output, exportPath);
         QObject::connect(&m_output, &SheetDoc::signExcelError, worker, &Worker::workerOnError);
         QObject::connect(&m_output, &SheetDoc::signExcelWarning, worker, &Worker::workerWarning);
     }
@@ -154,7 +155,7 @@ private:
     {
         if (m_output.m_xlsx)
             m_output.m_xlsx->workbook()->setActiveSheet(0);
-        if (!UnionSheetRules::saveMergedWorkbook(m_output, m_worker,
+        if (!OutputReplace::save(m_output, m_worker,
                                                  QStringLiteral("文件保存失败：\n%1\n%2").arg(m_exportPath, sheetName)))
             return false;
         m_written = true;

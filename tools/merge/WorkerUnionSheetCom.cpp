@@ -144,7 +144,8 @@ public:
             QString path = exportPath;
             if (!oneBook) {
                 QString error;
-                path = m_outputs->claim({}, name, QStringLiteral(".xlsx"), &error);
+                // A file of another owner there stays until the group's workbook is saved whole (saveAsXlsx).
+                path = m_outputs->claim({}, name, QStringLiteral(".xlsx"), &error, false);
                 if (path.isEmpty()) {
                     emit m_worker->workerOnError(error);
                     return false;
@@ -348,11 +349,7 @@ private:
             release();
             return true;
         }
-        // The page leaves an old file of the output's name in place until something is merged.
-        if (!Worker::removeFile(path)) {
-            emit m_worker->workerOnError(QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n") + path);
-            return false;
-        }
+        // An old file of the output's name stays in place until the merged workbook is written whole.
         if (!m_worker->saveAsXlsx(m_output, path))
             return false;
         m_output->dynamicCall("Close(Variant)", 0);

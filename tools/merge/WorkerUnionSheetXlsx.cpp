@@ -3,6 +3,7 @@
 #include "Base/ExcelBaseSheet.h"
 #include "tools/merge/UnionSheetObjects.h"
 #include "tools/merge/UnionSheetRules.h"
+#include "workers/OutputReplace.h"
 #include "workers/SheetListLoop.h"
 #include "workers/TaskOutputs.h"
 #include "workers/TaskProgress.h"
@@ -233,10 +234,8 @@ private:
             return false;
         if (!m_output) {
             // An old file of the output's name stays in place until the merged workbook is written whole.
-            const bool replacing = !(m_grouped && m_info.mergeMode == 3);
-            m_output = openDocument(replacing ? FileReplace::temporaryPath(path) : path);
-            if (replacing)
-                replaceWhenSaved(*m_output, path);
+            m_output = openDocument(FileReplace::temporaryPath(path));
+            OutputReplace::replaceWhenSaved(*m_output, path);
             m_outputPath = path;
             m_usedNames.clear();
             if (!m_output->m_xlsx) {
@@ -267,7 +266,8 @@ private:
     QString claimGroupPath()
     {
         QString error;
-        const QString path = m_outputs->claim({}, m_groupName, QStringLiteral(".xlsx"), &error);
+        // A file of another owner there stays until the group's workbook is saved whole.
+        const QString path = m_outputs->claim({}, m_groupName, QStringLiteral(".xlsx"), &error, false);
         if (path.isEmpty())
             emit m_worker->workerOnError(error);
         return path;
@@ -278,7 +278,7 @@ private:
         if (!m_output)
             return true; // every sheet was skipped: nothing to write
         m_output->m_xlsx->workbook()->setActiveSheet(0);
-        return saveMergedWorkbook(*m_output, m_worker, QStringLiteral("导出失败：\n%1").arg(path));
+        return OutputReplace::save(*m_output, m_worker, QStringLiteral("导出失败：\n%1").arg(path));
     }
 
     // Merges one listed sheet into the current output sheet. `number` picks the label colour; `openSource` opens

@@ -2,10 +2,13 @@
 #include "Base/UnreadableFiles.h"
 
 #include "Base/OutputFile.h"
+#include "Base/TaskCycle.h"
 #include "dialogs/Prompt.h"
+#include "workers/OutputReplace.h"
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_replace.h>
 #include <xlsxdocument.h>
 #include <xlsxworkbook.h>
 
@@ -49,9 +52,10 @@ bool fillPlaceholders(QString &text, const QString &fileName, const QString &she
     return true;
 }
 
-void removeIfCancelled(const Worker *worker, const QString &path)
+// A task cancelled once its workbook was in place removes it; an old file it never replaced stays.
+void removeIfCancelled(const Worker *worker, const QString &path, bool written)
 {
-    if (!worker->running && QFileInfo::exists(path))
+    if (!worker->running && written && QFileInfo::exists(path))
         QFile::remove(path);
 }
 
@@ -151,7 +155,7 @@ void CreateSheet::slotOnPushButtonStartClicked()
                      names, filePathExport);
     // After the launch, which starts the task with an empty log: the line stays above the task's own lines.
     if (severalSheets)
-        textBrowserLog->append(several);
+        taskCycle->appendLog(several);
 }
 
 // ---- call mode ----
@@ -164,11 +168,12 @@ WorkerCreateSheetCom::WorkerCreateSheetCom(QObject *parent)
 void WorkerCreateSheetCom::slotToCreateSheet(QString filePathImport, QStringList sheetNames, QString filePathExport)
 {
     emit workerMessage(QStringLiteral("启动办公软件"));
-    if (startExcel() && createSheets(filePathImport, sheetNames, filePathExport))
+    const bool written = startExcel() && createSheets(filePathImport, sheetNames, filePathExport);
+    if (written)
         finishTask(filePathExport);
     emit workerClearClipboard();
     quitExcel();
-    removeIfCancelled(this, filePathExport);
+    removeIfCancelled(this, filePathExport, written);
 }
 
 // Every sheet first takes a name no final name can equal, so that no final name is still held by another sheet
@@ -300,6 +305,9 @@ bool WorkerCreateSheetCom::createSheets(const QString &filePathImport, const QSt
     std::unique_ptr<QAxObject> firstSheet(sheets->querySubObject("Item(int)", 1));
     if (firstSheet)
         firstSheet->dynamicCall("Activate()");
+    // A cancelled task saves nothing: an old file of the output's name stays as it was.
+    if (!running)
+        return false;
     if (!saveAsXlsx(book.get(), filePathExport))
         return false;
     book->dynamicCall("Close(Variant)", 0);
@@ -315,9 +323,10 @@ WorkerCreateSheetXlsx::WorkerCreateSheetXlsx(QObject *parent)
 
 void WorkerCreateSheetXlsx::slotToCreateSheet(QString filePathImport, QStringList sheetNames, QString filePathExport)
 {
-    if (createSheets(filePathImport, sheetNames, filePathExport))
+    const bool written = createSheets(filePathImport, sheetNames, filePathExport);
+    if (written)
         finishTask(filePathExport);
-    removeIfCancelled(this, filePathExport);
+    removeIfCancelled(this, filePathExport, written);
 }
 
 bool WorkerCreateSheetXlsx::createSheets(const QString &filePathImport, const QStringList &sheetNames,
@@ -325,7 +334,9 @@ bool WorkerCreateSheetXlsx::createSheets(const QString &filePathImport, const QS
 {
     emit workerMessage(QStringLiteral("批量创建"));
     const QString fileName = QFileInfo(filePathExport).completeBaseName();
-    SheetDoc output(filePathExport, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+    // An old file of the output's name stays until the new workbook is saved whole.
+    SheetDoc output(FileReplace::temporaryPath(filePathExport), nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+    OutputReplace::replaceWhenSaved(output, filePathExport);
     connect(&output, &SheetDoc::signExcelError, this, &Worker::workerOnError);
     connect(&output, &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
     std::unique_ptr<SheetDoc> templateDoc;
@@ -369,9 +380,9 @@ bool WorkerCreateSheetXlsx::createSheets(const QString &filePathImport, const QS
     }
     if (document)
         document->workbook()->setActiveSheet(0);
-    if (!document || !output.save()) {
+    if (!document) {
         emit workerOnError(QStringLiteral("保存失败：\n") + filePathExport);
         return false;
     }
-    return true;
+    return OutputReplace::save(output, this, QStringLiteral("保存失败：\n") + filePathExport);
 }

@@ -12,6 +12,8 @@
 #include "tests/Base/TablePageTestSupport.h"
 #include "evaluatorready.h"
 #include "testsupport.h"
+#include "workers/FileAccess.h"
+#include "tests/support/stagedreplace.h"
 #include "workers/WorkerCom.h"
 
 #include <officetestseam.h>
@@ -19,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,6 +139,8 @@ private slots:
         delete page;
         page = nullptr;
         WorkerCom::defaultOffice.clear();
+        FileAccess::setOverrides({});
+        Office::TestSeam::reset();
     }
 
     void pageAsBuilt();
@@ -162,6 +167,8 @@ private slots:
     void formulaKeysAndColumns();
     void cancelEndsEachStep_data();
     void cancelEndsEachStep();
+    void oldFileStaysUntilSaved_data();
+    void oldFileStaysUntilSaved();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -687,4 +694,53 @@ void VLookup2Test::cancelEndsEachStep()
     const QStringList lines = readBack(written);
     QCOMPARE(lines.value(0), QStringLiteral("编号|名称|金额-引用首个"));
     QCOMPARE(lines.value(3000), QStringLiteral("02999|n2999|2999"));
+}
+
+// The columns go into a copy of table 1 beside the file the run ends as, which takes that file's place only once
+// saved: a refused save or replace leaves table 1 (覆盖原文件) or an old file of the chosen name byte for byte and
+// no copy; a finished run puts the old file in the recycle bin.
+void VLookup2Test::oldFileStaysUntilSaved_data()
+{
+    QTest::addColumn<bool>("cover");
+    QTest::addColumn<QString>("refused"); // "" (none), "save" (the suite's), "replace" (the folder's)
+    for (const bool cover : {false, true}) {
+        const char *where = cover ? "覆盖原文件" : "over an old file";
+        for (const char *refused : {"", "save", "replace"})
+            QTest::addRow("%s, %s", where, *refused ? refused : "done") << cover << QString::fromLatin1(refused);
+    }
+}
+
+void VLookup2Test::oldFileStaysUntilSaved()
+{
+    QFETCH(bool, cover);
+    QFETCH(QString, refused);
+    Prompt::Script script;
+    const QString output = excelOutput(script);
+    const QString table1 = copyOf(QStringLiteral("小销售.xlsx"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("多表.xlsx")), output));
+    const QString result = cover ? table1 : output;
+    const QByteArray before = digest(result);
+    StagedReplace staged(refused == QLatin1String("replace"));
+    const QStringList &trashed = staged.trashed;
+    if (refused == QLatin1String("save"))
+        Office::TestSeam::failNext(QStringLiteral("Save"));
+    page->checkBoxCover->setChecked(cover);
+    choose(page, table1, copyOf(QStringLiteral("小价格.xlsx")));
+    start(page, {1});
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isRunning(), 60000);
+    const QString said = messages(script).join(QLatin1Char('\n'));
+    QVERIFY2(QDir(folders.path).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden).isEmpty(),
+             qPrintable(QDir(folders.path).entryList(QDir::Files | QDir::Hidden).join(',')));
+    if (!refused.isEmpty()) {
+        QVERIFY2(said.contains(QStringLiteral("保存失败：")) && !said.contains(QStringLiteral("任务完成")),
+                 qPrintable(said));
+        QCOMPARE(digest(result), before);
+        QCOMPARE(digest(output), digest(fixture(QStringLiteral("多表.xlsx"))));
+        QVERIFY(trashed.isEmpty());
+        return;
+    }
+    QVERIFY2(said.contains(QStringLiteral("提示|任务完成，导出位置：") + result), qPrintable(said));
+    QCOMPARE(readBack(result).mid(0, 3), (QStringList{"编号|金额-引用首个", "S1|1", "S2|2"}));
+    TABULON_VERIFY_LINT(result);
+    QCOMPARE(trashed, cover ? QStringList() : QStringList{QStringLiteral("结果.xlsx")});
 }

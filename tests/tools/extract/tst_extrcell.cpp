@@ -12,6 +12,8 @@
 #include "tests/support/awkwardbook.h"
 #include "tests/support/farcellbook.h"
 #include "widgets/SheetFilterWidget.h"
+#include "workers/FileAccess.h"
+#include "tests/support/stagedreplace.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -333,6 +335,41 @@ private slots:
         QCOMPARE(run.progress, QList<int>{33});
         QVERIFY(!QFileInfo::exists(cancelled));
         QVERIFY(!run.logs.filter("b.xlsx").size());
+    }
+
+    // An old file of the output's name stays byte for byte until the output is saved whole: a cancel or a replace
+    // the folder refuses leaves it and no other file; a finished task puts it in the recycle bin.
+    void oldOutputStaysUntilSaved_data()
+    {
+        QTest::addColumn<QString>("ending");
+        for (const char *ending : {"done", "cancel", "replace refused"})
+            QTest::newRow(ending) << QString::fromLatin1(ending);
+    }
+
+    void oldOutputStaysUntilSaved()
+    {
+        QFETCH(QString, ending);
+        const QString a = book(QStringLiteral("a.xlsx"), BookA);
+        const QString b = book(QStringLiteral("b.xlsx"), smallBook(QStringLiteral("b")));
+        const QString output = m_out + QStringLiteral("/o.xlsx");
+        QVERIFY(QFile::copy(b, output));
+        const QByteArray before = ExtractFixtures::hashOf(output);
+        StagedReplace staged(ending == QLatin1String("replace refused"));
+        const QStringList &trashed = staged.trashed;
+        const Run run = runWorker({a, b}, output, ofType(SheetFilterType::FirstSheet),
+                                  rule(QStringLiteral("行"), {RowTeam(1, 2)}, false),
+                                  ending == QLatin1String("cancel") ? QStringLiteral("关闭：a.xlsx") : QString());
+        QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList{"o.xlsx"});
+        if (ending == QLatin1String("done")) {
+            QCOMPARE(run.finished, 1);
+            QCOMPARE(trashed, QStringList{"o.xlsx"});
+            TABULON_VERIFY_LINT(output);
+            return;
+        }
+        QCOMPARE(run.finished, 0);
+        QCOMPARE(run.errors.size(), ending == QLatin1String("cancel") ? 0 : 1);
+        QCOMPARE(ExtractFixtures::hashOf(output), before);
+        QVERIFY(trashed.isEmpty());
     }
 
     // A truncated workbook between two good ones is passed with the reason and named at the end; alone, it

@@ -13,6 +13,8 @@
 #include "tests/tools/extract/ExtractFixtures.h"
 #include "tests/support/farcellbook.h"
 #include "widgets/SheetFilterWidget.h"
+#include "workers/FileAccess.h"
+#include "tests/support/stagedreplace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -343,6 +345,43 @@ wb.save(path)
         QCOMPARE(run.finished, 0);
         QVERIFY(!QFileInfo::exists(cancelled));
         QVERIFY(!run.logs.contains("提取：a.xlsx"));
+    }
+
+    // An old file of the output's name stays byte for byte until the output is saved whole: a cancel or a replace
+    // the folder refuses leaves it and no other file; a finished task puts it in the recycle bin.
+    void oldOutputStaysUntilSaved_data()
+    {
+        QTest::addColumn<QString>("ending");
+        for (const char *ending : {"done", "cancel", "replace refused"})
+            QTest::newRow(ending) << QString::fromLatin1(ending);
+    }
+
+    void oldOutputStaysUntilSaved()
+    {
+        QFETCH(QString, ending);
+        const QString a = book(QStringLiteral("a.xlsx"), resume(QStringLiteral("张三")));
+        const QString many = book(QStringLiteral("many.xlsx"), ManyBook);
+        QDir().mkpath(m_in.path + QStringLiteral("/out"));
+        const QString output = m_in.path + QStringLiteral("/out/o.xlsx");
+        QVERIFY(QFile::copy(a, output));
+        const QByteArray before = ExtractFixtures::hashOf(output);
+        StagedReplace staged(ending == QLatin1String("replace refused"));
+        const QStringList &trashed = staged.trashed;
+        const QList<ExtrPosInfo> rules{keywordRule(DirectType::Left, 1, OperType::Equal, QStringLiteral("姓名"))};
+        const Run run = runWorker({many, a}, output, ofType(SheetFilterType::AllSheets), rules, Options(),
+                                  ending == QLatin1String("cancel") ? QStringLiteral("提取<1/2>文件<2/3>工作表") : QString());
+        QCOMPARE(QDir(m_in.path + QStringLiteral("/out")).entryList(QDir::Files | QDir::Hidden), QStringList{"o.xlsx"});
+        if (ending == QLatin1String("done")) {
+            QCOMPARE(run.finished, 1);
+            QCOMPARE(trashed, QStringList{"o.xlsx"});
+            TABULON_VERIFY_LINT(output);
+            QCOMPARE(ExtractFixtures::readSheet(output).value("title").toString(), QStringLiteral("数据提取"));
+            return;
+        }
+        QCOMPARE(run.finished, 0);
+        QCOMPARE(run.errors.size(), ending == QLatin1String("cancel") ? 0 : 1);
+        QCOMPARE(ExtractFixtures::hashOf(output), before);
+        QVERIFY(trashed.isEmpty());
     }
 
     // Errors typed in a cell stay errors in the output, of the same kind.

@@ -15,6 +15,8 @@
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/support/testsupport.h"
 #include "widgets/CsvGroupBox.h"
+#include "workers/FileAccess.h"
+#include "tests/support/stagedreplace.h"
 
 #include <csvtestseam.h>
 
@@ -603,6 +605,53 @@ for path in sys.argv[1:]:
             worker.slotToCsvSplit(inputs.mid(3), d, set);
             QVERIFY(QDir(d).entryList(QDir::Files).isEmpty());
         }
+    }
+
+    // The merged file goes beside the output and takes its place once the last input is in: an old file of the
+    // output's name stays byte for byte after a cancel or a replace the folder refuses, with no other file left;
+    // a finished merge puts it in the recycle bin.
+    void mergeKeepsTheOldOutputUntilDone_data()
+    {
+        QTest::addColumn<QString>("ending");
+        for (const char *ending : {"done", "cancel", "replace refused"})
+            QTest::newRow(ending) << QString::fromLatin1(ending);
+    }
+
+    void mergeKeepsTheOldOutputUntilDone()
+    {
+        QFETCH(QString, ending);
+        QStringList inputs;
+        for (int i = 1; i <= 3; ++i) {
+            inputs << m_in.path + QStringLiteral("/f%1.csv").arg(i);
+            writeCsv(inputs.last(), numbered(1, 3));
+        }
+        const QString out = m_in.path + "/out";
+        QDir().mkpath(out);
+        const QString output = out + "/all.csv";
+        writeBytes(output, "old,file\r\n");
+        StagedReplace staged(ending == QLatin1String("replace refused"));
+        const QStringList &trashed = staged.trashed;
+        WorkerCsvUnion worker;
+        QStringList errors;
+        int finished = 0;
+        QObject::connect(&worker, &Worker::workerOnError, [&](const QString &line) { errors << line; });
+        QObject::connect(&worker, &Worker::workerFinished, [&] { ++finished; });
+        QObject::connect(&worker, &Worker::workerShowLog, [&](const QString &line) {
+            if (ending == QLatin1String("cancel") && line.contains("f2.csv"))
+                worker.stop();
+        });
+        worker.slotToCsvUnion(inputs, output, CsvSet());
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"all.csv"});
+        if (ending == QLatin1String("done")) {
+            QCOMPARE(finished, 1);
+            QCOMPARE(readCsv(output).size(), 9);
+            QCOMPARE(trashed, QStringList{"all.csv"});
+            return;
+        }
+        QCOMPARE(finished, 0);
+        QCOMPARE(errors.size(), ending == QLatin1String("cancel") ? 0 : 1);
+        QCOMPARE(bytesOf(output), QByteArray("old,file\r\n"));
+        QVERIFY(trashed.isEmpty());
     }
 
     // An input another program cuts short while a tool reads it (at the open, or as a copy reads it anew) is passed

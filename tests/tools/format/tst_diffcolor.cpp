@@ -9,6 +9,8 @@
 #include "testsupport.h"
 #include "passwordfixtures.h"
 #include "tools/format/WorkerDiffColorCom.h"
+#include "workers/FileAccess.h"
+#include "tests/support/stagedreplace.h"
 #include "workers/WorkerCom.h"
 
 #include <GridStore.h>
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <officetestseam.h>
@@ -125,6 +128,7 @@ private slots:
     {
         delete page;
         Office::TestSeam::reset();
+        FileAccess::setOverrides({});
     }
 
     void pageAsBuilt();
@@ -148,6 +152,8 @@ private slots:
     void failedSaveLeavesNothing_data() { exportCallMode_data(); }
     void failedSaveLeavesNothing();
     void xlsChartsNamedInNormalMode();
+    void oldFileStaysUntilSaved_data();
+    void oldFileStaysUntilSaved();
 
 private:
     QString fixture(const QString &name) const { return fixtures.filePath(name); }
@@ -568,6 +574,71 @@ with open(sys.argv[1], "wb") as f:
              qPrintable(shown.join('\n')));
     TABULON_VERIFY_LINT(target);
     QFile::remove(input);
+}
+
+void DiffColorTest::oldFileStaysUntilSaved_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("cover");
+    QTest::addColumn<QString>("refused"); // "" (none), "save" (the suite's), "replace" (the folder's)
+    for (const QString mode : {"普通模式", "Excel", "WPS"}) {
+        for (const bool cover : {false, true}) {
+            const char *where = cover ? "覆盖原文件" : "over an old file";
+            QTest::addRow("%s, %s, done", qPrintable(mode), where) << mode << cover << "";
+            QTest::addRow("%s, %s, replace refused", qPrintable(mode), where) << mode << cover << "replace";
+            if (mode != QLatin1String("普通模式"))
+                QTest::addRow("%s, %s, save refused", qPrintable(mode), where) << mode << cover << "save";
+        }
+    }
+}
+
+void DiffColorTest::oldFileStaysUntilSaved()
+{
+    // The colouring goes into a copy beside the file it ends as, which takes that file's place only once saved:
+    // a refused save or replace leaves the old output (or, with 覆盖原文件, the loaded file) byte for byte and no
+    // file under another name; a finished one puts the old output in the recycle bin.
+    QFETCH(QString, mode);
+    QFETCH(bool, cover);
+    QFETCH(QString, refused);
+    QTemporaryDir folder;
+    const QString input = folder.filePath(QStringLiteral("groups.xlsx"));
+    const QString target = folder.filePath(QStringLiteral("着色.xlsx"));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("groups.xlsx")), input));
+    QVERIFY(QFile::copy(fixture(QStringLiteral("third.xlsx")), target));
+    const QString result = cover ? input : target;
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytesOf(result);
+    StagedReplace staged(refused == QLatin1String("replace"));
+    const QStringList &trashed = staged.trashed;
+    if (refused == QLatin1String("save"))
+        Office::TestSeam::failNext(QStringLiteral("Save"));
+    if (mode == QLatin1String("普通模式"))
+        page->comboBoxMode->setCurrentText(mode);
+    else
+        WorkerCom::defaultOffice = mode;
+    PageTest::drop(page, {input});
+    page->checkBoxCover->setChecked(cover);
+    Prompt::Script script;
+    runExport(script, cover ? QString() : target);
+
+    const QString said = messages(script).join('\n');
+    QStringList left{QStringLiteral("groups.xlsx"), QStringLiteral("着色.xlsx")};
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), left);
+    if (!refused.isEmpty()) {
+        QVERIFY2(said.contains(QStringLiteral("保存失败：")), qPrintable(said));
+        QCOMPARE(bytesOf(result), before);
+        QVERIFY(trashed.isEmpty());
+        return;
+    }
+    QVERIFY2(said.contains(QStringLiteral("提示|完成")), qPrintable(said));
+    TABULON_VERIFY_LINT(result);
+    TABULON_PYTHON(coloured, QString::fromUtf8(readScript), {result});
+    QVERIFY2(coloured.output.startsWith(QStringLiteral("solid FF70AD47")), qPrintable(coloured.output));
+    // 覆盖原文件 replaces the loaded file as a save in place would; a new output puts the old one in the bin.
+    QCOMPARE(trashed, cover ? QStringList() : QStringList{QStringLiteral("着色.xlsx")});
 }
 
 QTEST_MAIN(DiffColorTest)

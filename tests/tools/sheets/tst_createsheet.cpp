@@ -9,6 +9,7 @@
 #include "tests/support/farcellbook.h"
 #include "tests/tools/sheets/SheetFixtures.h"
 #include "workers/FileAccess.h"
+#include "tests/support/stagedreplace.h"
 
 #include <officetestseam.h>
 
@@ -431,12 +432,13 @@ for ws in openpyxl.load_workbook(sys.argv[2]).worksheets:
             return;
         const QString several = "任务信息表中有多个工作表，程序只从第一个工作表中读取要批量创建的表名";
         QCOMPARE(boxes(run.prompts), (QStringList{"提示|" + several, "提示|任务完成，导出位置：" + target}));
-        QCOMPARE(run.log.split('\n').first(), several);
+        QVERIFY2(PageTest::isStamped(run.log.split('\n').first(), several), qPrintable(run.log));
         QCOMPARE(lookAt(target).names(), (QStringList{"甲", "乙"}));
     }
 
     // The save dialog offers "<Desktop>/<title>-yyyyMMdd.xlsx"; an unrelated file at the chosen path goes to the
-    // trash, the task table's own path gives way to "-1", and a cancelled dialog starts nothing.
+    // trash once the new workbook is in place, the task table's own path gives way to "-1", and a cancelled dialog
+    // starts nothing.
     void choosesTheOutput()
     {
         const QString task = m_folders.in + "/task.xlsx";
@@ -507,6 +509,38 @@ for ws in openpyxl.load_workbook(sys.argv[2]).worksheets:
         QCOMPARE(outcome.errors, QStringList());
         QCOMPARE(outcome.finished, QStringList());
         QCOMPARE(QDir(m_folders.out).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // An old file of the output's name stays byte for byte until the new workbook is saved whole: a save the
+    // suite refuses, or a replace the folder refuses, leaves it and no other file; a cancel before the save too.
+    void oldOutputStaysUntilSaved_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("refused"); // "save", "replace" or "cancel"
+        for (const QString &mode : Modes) {
+            QTest::addRow("%s: replace refused", qPrintable(mode)) << mode << "replace";
+            QTest::addRow("%s: cancel", qPrintable(mode)) << mode << "cancel";
+            if (mode != "normal")
+                QTest::addRow("%s: save refused", qPrintable(mode)) << mode << "save";
+        }
+    }
+
+    void oldOutputStaysUntilSaved()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, refused);
+        const QString target = m_folders.out + "/out.xlsx";
+        writeTaskTable(target, {{"旧"}});
+        const QByteArray before = digest(target);
+        StagedReplace staged(refused == "replace");
+        if (refused == "save")
+            Office::TestSeam::failNext("SaveAs");
+        const Outcome outcome =
+            createSheets(mode, QString(), {"一", "二", "三"}, target, refused == "cancel" ? (mode == "normal" ? 33 : 20) : -1);
+        QCOMPARE(outcome.finished, QStringList());
+        QCOMPARE(outcome.errors.size(), refused == "cancel" ? 0 : 1);
+        QCOMPARE(digest(target), before);
+        QCOMPARE(QDir(m_folders.out).entryList(QDir::Files | QDir::Hidden), QStringList{"out.xlsx"});
     }
 
     // Failures end the task with their message and leave no output: the office suite refusing a new workbook,
