@@ -482,6 +482,9 @@ book.save(sys.argv[1])
             QVERIFY2(status->width() >= row->geometry().width() - others - shown * row->spacing() - 2, qPrintable(where));
             QVERIFY2(row->geometry().width() >= page->width() - 20, qPrintable(where));
             QVERIFY2(status->width() >= page->width() / 2, qPrintable(where));
+            // One line high: the page's spare height goes to its list or table, not between the status and the
+            // buttons.
+            QCOMPARE(status->height(), status->sizeHint().height());
             QVERIFY2(bar->width() <= qMax(bar->sizeHint().width(), bar->minimumWidth()) + 2,
                      qPrintable(QStringLiteral("bar %1").arg(bar->width())));
         }
