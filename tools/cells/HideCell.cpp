@@ -42,6 +42,8 @@ void WorkerHideCellCom::slotToHideCell(QStringList filePathListImport, QStringLi
                                        QString directory, bool isCover, SheetFilterInfo sheetFilter, RowTeamRange set)
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.activateFirstChosen = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
     loop.workOnSheet = [this, &set](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
@@ -61,10 +63,12 @@ void WorkerHideCellXlsx::slotToHideCell(QStringList filePathListImport, QStringL
                                         QString directory, bool isCover, SheetFilterInfo sheetFilter, RowTeamRange set)
 {
     WorkbookBatch::XlsxLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.activateFirstChosen = true;
     loop.workOnSheet = [this, &set, &loop](WorkbookBatch::XlsxBook &book, int index) {
         const bool opened = RowTeamWork::setHiddenOnSheetXlsx(*this, book.doc, index, book.name, set,
-                                                              loop.errorReported(), true);
+                                                              loop, true);
         return opened ? Verdict::Go : Verdict::Stop;
     };
     loop.run();

@@ -74,6 +74,8 @@ void WorkerInsertCell::slotToInsertCell(QStringList filePathListImport, QStringL
                                         int insertPos, int insertNumb, QString insertText, bool border)
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.activateFirstChosen = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
     const bool rows = insertType == 1;

@@ -153,6 +153,8 @@ void WorkerInsertHead::slotToInsertHead(QString filePathHead, QStringList filePa
                                         SheetFilterInfo sheetFilter, DirectType direct, bool sysWidth)
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.status = QStringLiteral("批量添加表头");
     loop.variation.skippedGetsClose = false;
     loop.variation.closeLineFirst = true;
@@ -223,11 +225,9 @@ void WorkerInsertHead::slotToInsertHead(QString filePathHead, QStringList filePa
             const bool inserted =
                 room && room->dynamicCall("Insert(const int )", direct == DirectType::Top ? -4121 : -4161).toBool();
             delete room;
-            if (!inserted) {
-                emit workerOnError(direct == DirectType::Top ? QStringLiteral("向下移动失败")
-                                                             : QStringLiteral("向右移动失败"));
-                return Verdict::Stop;
-            }
+            if (!inserted)
+                return loop.stop(direct == DirectType::Top ? QStringLiteral("向下移动失败")
+                                                           : QStringLiteral("向右移动失败"));
             destination = Xlsx::CellRange(table.firstRow, table.firstColumn, table.firstRow + head.rows - 1,
                                           table.firstColumn + head.columns - 1);
         } else if (direct == DirectType::Bottom) {
@@ -244,8 +244,7 @@ void WorkerInsertHead::slotToInsertHead(QString filePathHead, QStringList filePa
         // A call that gives nothing back failed as well as one that answers false.
         if (!copied.isValid() || (copied.userType() == QMetaType::Bool && !copied.toBool())) {
             delete target;
-            emit workerOnError(QStringLiteral("【%1】【%2】复制表头%3失败").arg(book.name, sheetName, address));
-            return Verdict::Stop;
+            return loop.stop(QStringLiteral("【%1】【%2】复制表头%3失败").arg(book.name, sheetName, address));
         }
         // The copy brings values and formats; the head's merges are made again on every copy of it the
         // destination holds (a head to the right repeats down the table).
@@ -261,8 +260,7 @@ void WorkerInsertHead::slotToInsertHead(QString filePathHead, QStringList filePa
                     delete corner;
                     if (!already && !mergeCells(sheet, placed)) {
                         delete target;
-                        emit workerOnError(QStringLiteral("【%1】【%2】合并单元格%3失败").arg(book.name, sheetName, placed.toString()));
-                        return Verdict::Stop;
+                        return loop.stop(QStringLiteral("【%1】【%2】合并单元格%3失败").arg(book.name, sheetName, placed.toString()));
                     }
                 }
             }

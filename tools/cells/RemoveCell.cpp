@@ -88,6 +88,8 @@ void WorkerRemoveCell::slotToRemoveCell(QStringList filePathListImport, QStringL
                                         QString directory, bool isCover, SheetFilterInfo sheetFilter, RowTeamRange set)
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.activateFirstChosen = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
     loop.workOnSheet = [this, &set](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {

@@ -1,6 +1,7 @@
 #include "tools/cells/RowTeamWork.h"
 
 #include "workers/TextFunctions.h"
+#include "workers/WorkbookBatch.h"
 #include "workers/WorkerCom.h"
 
 #include <SheetDoc.h>
@@ -47,13 +48,13 @@ LocatedSheet locateCom(WorkerCom &worker, QAxObject *sheet, const QString &fileN
 }
 
 bool locateXlsx(Worker &worker, SheetDoc *doc, int index, const QString &fileName, const RowTeamRange &set,
-                NothingLocated nothing, bool errorReported, LocatedSheet &located)
+                NothingLocated nothing, WorkbookBatch::LoopBase &loop, LocatedSheet &located)
 {
     located = LocatedSheet();
     located.sheetName = doc->sheetName(index);
     if (!doc->openSheet(index)) {
-        if (!errorReported)
-            emit worker.workerOnError(QStringLiteral("打开工作表失败：\n%1\n%2").arg(fileName, located.sheetName));
+        if (!loop.errorReported())
+            loop.stop(QStringLiteral("打开工作表失败：\n%1\n%2").arg(fileName, located.sheetName));
         return false;
     }
     if (doc->m_rows == 0 || doc->m_cols == 0) {
@@ -112,10 +113,10 @@ void setHiddenCom(WorkerCom &worker, QAxObject *sheet, const LocatedSheet &locat
 }
 
 bool setHiddenOnSheetXlsx(Worker &worker, SheetDoc *doc, int index, const QString &fileName, const RowTeamRange &set,
-                          bool errorReported, bool hidden)
+                          WorkbookBatch::LoopBase &loop, bool hidden)
 {
     LocatedSheet located;
-    if (!locateXlsx(worker, doc, index, fileName, set, NothingLocated::Warning, errorReported, located))
+    if (!locateXlsx(worker, doc, index, fileName, set, NothingLocated::Warning, loop, located))
         return false;
     const bool rows = set.unit == QStringLiteral("行");
     if (!doc->m_xlsx || (!rows && set.unit != QStringLiteral("列")))

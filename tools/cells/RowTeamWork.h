@@ -13,6 +13,9 @@ class QAxObject;
 class SheetDoc;
 class Worker;
 class WorkerCom;
+namespace WorkbookBatch {
+class LoopBase;
+}
 
 namespace RowTeamWork {
 
@@ -32,9 +35,9 @@ LocatedSheet locateCom(WorkerCom &worker, QAxObject *sheet, const QString &fileN
                        NothingLocated nothing);
 
 // Normal mode: the same for the sheet at `index` of the document, which is opened for it. False when the sheet
-// could not be opened (reported as an error unless the document has reported one already).
+// could not be opened (the loop stopped with the error, unless the document has reported one already).
 bool locateXlsx(Worker &worker, SheetDoc *doc, int index, const QString &fileName, const RowTeamRange &set,
-                NothingLocated nothing, bool errorReported, LocatedSheet &located);
+                NothingLocated nothing, WorkbookBatch::LoopBase &loop, LocatedSheet &located);
 
 // The sheet's whole rows ("Rows(const QString&)" with "3:7") or whole columns ("Columns(const QString&)" with
 // "C:E") of a run; null when the unit is neither or the suite gives no range. The caller deletes it.
@@ -56,6 +59,6 @@ void setHiddenCom(WorkerCom &worker, QAxObject *sheet, const LocatedSheet &locat
 // Normal mode: the sheet at `index` opened, its runs located (nothing located is a warning) and each run hidden or
 // shown, followed by its log line. False when the sheet could not be opened.
 bool setHiddenOnSheetXlsx(Worker &worker, SheetDoc *doc, int index, const QString &fileName, const RowTeamRange &set,
-                          bool errorReported, bool hidden);
+                          WorkbookBatch::LoopBase &loop, bool hidden);
 
 } // namespace RowTeamWork

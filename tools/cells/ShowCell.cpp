@@ -44,6 +44,8 @@ void WorkerShowCellCom::slotToShowCell(QStringList filePathListImport, QStringLi
                                        QString directory, bool isCover, SheetFilterInfo sheetFilter, RowTeamRange set)
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::Save;
     loop.workOnSheet = [this, &set](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
         const auto located = RowTeamWork::locateCom(*this, sheet, book.name, set, RowTeamWork::NothingLocated::LogLine);
@@ -62,9 +64,11 @@ void WorkerShowCellXlsx::slotToShowCell(QStringList filePathListImport, QStringL
                                         QString directory, bool isCover, SheetFilterInfo sheetFilter, RowTeamRange set)
 {
     WorkbookBatch::XlsxLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.workOnSheet = [this, &set, &loop](WorkbookBatch::XlsxBook &book, int index) {
         const bool opened = RowTeamWork::setHiddenOnSheetXlsx(*this, book.doc, index, book.name, set,
-                                                              loop.errorReported(), false);
+                                                              loop, false);
         return opened ? Verdict::Go : Verdict::Stop;
     };
     loop.run();

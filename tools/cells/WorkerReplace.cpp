@@ -280,10 +280,10 @@ void WorkerReplaceXlsx::slotToReplaceCell(QStringList filePathListImport, QStrin
         SheetDoc *doc = book.doc;
         const QString sheetName = doc->sheetName(index);
         if (!doc->openSheet(index)) {
-            if (!loop.errorReported())
-                emit workerOnError(
-                    QStringLiteral("打开工作表失败：\n%1\n%2").arg(QFileInfo(book.source).fileName(), sheetName));
-            return Verdict::Stop;
+            if (loop.errorReported())
+                return Verdict::Stop;
+            return loop.stop(
+                QStringLiteral("打开工作表失败：\n%1\n%2").arg(QFileInfo(book.source).fileName(), sheetName));
         }
         const ValueArea values = valueArea(*doc);
         replaceOnSheet(*this, job, book.source, sheetName, values.rows, values.columns,

@@ -35,6 +35,7 @@ void WorkerExtrCellXlsx::slotToExtrCell(QStringList filePathListImport, QString 
                                         SheetFilterInfo sheetFilter, RowTeamRange set)
 {
     WorkbookBatch::XlsxLoop loop(this, {filePathListImport, {}, filePathExport, false, sheetFilter});
+    loop.variation.refusalsEndTask = true;
     loop.variation.readOnly = true;
     loop.variation.documentErrorsEndTask = false;
     loop.variation.skipUnreadable = true;
@@ -49,8 +50,7 @@ void WorkerExtrCellXlsx::slotToExtrCell(QStringList filePathListImport, QString 
     const auto failAfterSave = [&](QString text) {
         if (extracted && output->save())
             text += QStringLiteral("\n已提取的内容已保存：") + filePathExport;
-        emit workerOnError(text);
-        return Verdict::Stop;
+        return loop.stop(text);
     };
     loop.wroteNothing = [&] { return !extracted; };
     loop.nothingWrittenNotice = QStringLiteral("任务结束，没有提取到任何内容，未生成文件");

@@ -61,6 +61,7 @@ void WorkerExtrPos::slotToExtrPos(QStringList filePathListImport, QString filePa
                                   bool ignoreCase, bool ignoreSpace, bool ignoreLine)
 {
     WorkbookBatch::XlsxLoop loop(this, {filePathListImport, {}, filePathExport, false, sheetFilter});
+    loop.variation.refusalsEndTask = true;
     loop.variation.status = QStringLiteral("批量提取");
     loop.variation.openLabel.clear();
     loop.variation.closeLabel.clear();
@@ -85,8 +86,7 @@ void WorkerExtrPos::slotToExtrPos(QStringList filePathListImport, QString filePa
     const auto failAfterSave = [&](QString text) {
         if (extracted() && output->save())
             text += QStringLiteral("\n已提取的内容已保存：") + filePathExport;
-        emit workerOnError(text);
-        return Verdict::Stop;
+        return loop.stop(text);
     };
     loop.wroteNothing = [&] { return !extracted(); };
     loop.nothingWrittenNotice = QStringLiteral("任务结束，没有提取到任何内容，未生成文件");

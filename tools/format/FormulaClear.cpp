@@ -71,6 +71,8 @@ void WorkerFormulaClearCom::slotToFormulaClear(QStringList filePathListImport, Q
                                                QList<Xlsx::CellRange> cellRangeList)
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.activateFirstChosen = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
     loop.choose = [this, &sheetFilter](WorkbookBatch::ComBook &book) {
@@ -89,9 +91,9 @@ void WorkerFormulaClearCom::slotToFormulaClear(QStringList filePathListImport, Q
         emit workerWarning(QStringLiteral("文件【%1】没有匹配到满足条件的工作表，跳过该文件").arg(book.name));
         return Verdict::Skip;
     };
-    loop.workOnSheet = [this, &cellRangeList](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
+    loop.workOnSheet = [this, &loop, &cellRangeList](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
         const QString sheetName = sheet->dynamicCall("Name").toString();
-        return RangeSteps::forEachRangeCom(this, sheet, cellRangeList,
+        return RangeSteps::forEachRangeCom(loop, sheet, cellRangeList,
                                            [&](QAxObject *range, const Xlsx::CellRange &bounded) {
                                                clearRange(sheet, range, bounded, sheetName, book.name);
                                                return Verdict::Go;

@@ -43,21 +43,22 @@ Xlsx::CellRange boundToUsed(const Xlsx::CellRange &range, int lastRow, int lastC
                            std::min(range.lastColumn(), lastColumn));
 }
 
-WorkbookBatch::Verdict forEachRangeCom(WorkerCom *worker, QAxObject *sheet, const QList<Xlsx::CellRange> &ranges,
+WorkbookBatch::Verdict forEachRangeCom(WorkbookBatch::ComLoop &loop, QAxObject *sheet, const QList<Xlsx::CellRange> &ranges,
                                        const std::function<WorkbookBatch::Verdict(QAxObject *range,
                                                                                   const Xlsx::CellRange &bounded)>
                                            &apply)
 {
-    return forEachRangeCom(worker, sheet, ranges, nullptr, -1, apply);
+    return forEachRangeCom(loop, sheet, ranges, nullptr, -1, apply);
 }
 
-WorkbookBatch::Verdict forEachRangeCom(WorkerCom *worker, QAxObject *sheet, const QList<Xlsx::CellRange> &ranges,
+WorkbookBatch::Verdict forEachRangeCom(WorkbookBatch::ComLoop &loop, QAxObject *sheet, const QList<Xlsx::CellRange> &ranges,
                                        FileValueAreas *values, int sheetIndex,
                                        const std::function<WorkbookBatch::Verdict(QAxObject *range,
                                                                                   const Xlsx::CellRange &bounded)>
                                            &apply)
 {
     using WorkbookBatch::Verdict;
+    WorkerCom *worker = loop.worker();
     const QString sheetName = sheet->dynamicCall("Name").toString();
     int lastRow = 0;
     int lastColumn = 0;
@@ -74,18 +75,14 @@ WorkbookBatch::Verdict forEachRangeCom(WorkerCom *worker, QAxObject *sheet, cons
     for (const Xlsx::CellRange &range : chosen) {
         if (!worker->running)
             break;
-        if (range.firstRow() > range.lastRow() || range.firstColumn() > range.lastColumn()) {
-            emit worker->workerOnError(QStringLiteral("输入的范围无效：\n") + rangeListToString(ranges));
-            return Verdict::Stop;
-        }
+        if (range.firstRow() > range.lastRow() || range.firstColumn() > range.lastColumn())
+            return loop.stop(QStringLiteral("输入的范围无效：\n") + rangeListToString(ranges));
         const Xlsx::CellRange bounded = boundToUsed(range, lastRow, lastColumn);
         if (bounded.rowCount() < 1 || bounded.columnCount() < 1)
             continue;
         QAxObject *object = worker->getRange(sheet, bounded);
-        if (!object) {
-            emit worker->workerOnError(QStringLiteral("获取单元格范围失败：\n") + bounded.toString());
-            return Verdict::Stop;
-        }
+        if (!object)
+            return loop.stop(QStringLiteral("获取单元格范围失败：\n") + bounded.toString());
         const Verdict verdict = apply(object, bounded);
         delete object;
         if (verdict != Verdict::Go)

@@ -16,7 +16,6 @@ class FileValueAreas;
 class QAxObject;
 class QLineEdit;
 class QWidget;
-class WorkerCom;
 
 namespace RangeSteps {
 
@@ -33,16 +32,16 @@ Xlsx::CellRange boundToUsed(const Xlsx::CellRange &range, int lastRow, int lastC
 
 // Call mode, one fetched sheet: measures its used area ("跳过空白的工作表【name】" for an empty one, else the size
 // log line), then, while the task runs, for each range in order: an invalid range stops the task with
-// "输入的范围无效：\n" and the list's text; the range is bounded to the used area and skipped when nothing is
+// "输入的范围无效：\n" and the list's text (through `loop`, as every failure here); the range is bounded to the used area and skipped when nothing is
 // left; its range object ("获取单元格范围失败：\n" and the bounded range when there is none) goes to `apply`,
 // and is released after it. An empty list stands for the whole sheet.
-WorkbookBatch::Verdict forEachRangeCom(WorkerCom *worker, QAxObject *sheet, const QList<Xlsx::CellRange> &ranges,
+WorkbookBatch::Verdict forEachRangeCom(WorkbookBatch::ComLoop &loop, QAxObject *sheet, const QList<Xlsx::CellRange> &ranges,
                                        const std::function<WorkbookBatch::Verdict(QAxObject *range,
                                                                                   const Xlsx::CellRange &bounded)>
                                            &apply);
 // The same with the used size bounded by the value area of the sheet at `sheetIndex` (0-based) in `values`,
 // read from the workbook's file: formatted blanks beyond the last value are left alone.
-WorkbookBatch::Verdict forEachRangeCom(WorkerCom *worker, QAxObject *sheet, const QList<Xlsx::CellRange> &ranges,
+WorkbookBatch::Verdict forEachRangeCom(WorkbookBatch::ComLoop &loop, QAxObject *sheet, const QList<Xlsx::CellRange> &ranges,
                                        FileValueAreas *values, int sheetIndex,
                                        const std::function<WorkbookBatch::Verdict(QAxObject *range,
                                                                                   const Xlsx::CellRange &bounded)>

@@ -71,6 +71,8 @@ void WorkerSpanCancelCom::slotToSpanCancel(QStringList filePathListImport, QStri
                                            QString directory, bool isCover, bool isAutoFill)
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, {}});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.activateFirstChosen = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveAndClose;
     loop.choose = [](WorkbookBatch::ComBook &book) {
@@ -125,22 +127,22 @@ void WorkerSpanCancelXlsx::slotToSpanCancel(QStringList filePathListImport, QStr
                                             QString directory, bool isCover, bool isAutoFill)
 {
     WorkbookBatch::XlsxLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, {}});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.activateFirstChosen = true;
     loop.choose = [](WorkbookBatch::XlsxBook &book) {
         book.chosen = everySheet(book.sheetNames.size(), 0);
         return Verdict::Go;
     };
-    loop.work = [this, isAutoFill](WorkbookBatch::XlsxBook &book) {
+    loop.work = [this, &loop, isAutoFill](WorkbookBatch::XlsxBook &book) {
         // Formulas stay formulas, as a suite's unmerge leaves them.
         SheetDoc *doc = book.doc;
         for (const int index : qAsConst(book.chosen)) {
             if (!running)
                 break;
-            if (!doc->openSheet(index)) {
-                emit workerOnError(
+            if (!doc->openSheet(index))
+                return loop.stop(
                     QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.name, book.sheetNames.value(index)));
-                return Verdict::Stop;
-            }
             doc->clearMergeCells(isAutoFill);
         }
         return Verdict::Go;

@@ -87,6 +87,8 @@ void WorkerSpanSumCom::slotToSpanSum(QStringList filePathListImport, QStringList
                                      SpanSumInfo spanSumInfo)
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.activateFirstChosen = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
     loop.workOnSheet = [this, &spanSumInfo](WorkbookBatch::ComBook &, QAxObject *sheet, int) {
@@ -122,6 +124,8 @@ void WorkerSpanSumXlsx::slotToSpanSum(QStringList filePathListImport, QStringLis
                                       SpanSumInfo spanSumInfo)
 {
     WorkbookBatch::XlsxLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     // Opening a sheet makes it the active one: the first chosen sheet becomes active only when it exists, else the
     // workbook keeps the sheet that was active.
     loop.work = [&loop](WorkbookBatch::XlsxBook &book) {
@@ -134,12 +138,10 @@ void WorkerSpanSumXlsx::slotToSpanSum(QStringList filePathListImport, QStringLis
         }
         return verdict;
     };
-    loop.workOnSheet = [this, &spanSumInfo](WorkbookBatch::XlsxBook &book, int index) {
+    loop.workOnSheet = [this, &loop, &spanSumInfo](WorkbookBatch::XlsxBook &book, int index) {
         SheetDoc *doc = book.doc;
-        if (!doc->openSheet(index)) {
-            emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n【%2】").arg(book.name, QString::number(index + 1)));
-            return Verdict::Stop;
-        }
+        if (!doc->openSheet(index))
+            return loop.stop(QStringLiteral("打开工作表失败：\n%1\n【%2】").arg(book.name, QString::number(index + 1)));
         Xlsx::Worksheet *sheet = doc->currentWorksheet();
         const QString letters = columnToLetters(spanSumInfo.sumCol);
         for (const Xlsx::CellRange &area : doc->mergedCells()) {

@@ -50,6 +50,8 @@ void WorkerFontColorCom::slotToFontColor(QStringList filePathListImport, QString
                                          QString directory, bool isCover, FontColorInfo info)
 {
     WorkbookBatch::ComLoop loop(this, requestOf(filePathListImport, filePathListExport, directory, isCover, info));
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.activateFirstChosen = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
     std::unique_ptr<FileValueAreas> values;
@@ -58,9 +60,9 @@ void WorkerFontColorCom::slotToFontColor(QStringList filePathListImport, QString
         return Verdict::Go;
     };
     loop.atEnd = [&values] { values.reset(); };
-    loop.workOnSheet = [this, &info, &values](WorkbookBatch::ComBook &book, QAxObject *sheet, int number) {
-        return RangeSteps::forEachRangeCom(this, sheet, info.ranges, values.get(), number - 1,
-                                           [this, &info, &book, sheet](QAxObject *range,
+    loop.workOnSheet = [this, &loop, &info, &values](WorkbookBatch::ComBook &book, QAxObject *sheet, int number) {
+        return RangeSteps::forEachRangeCom(loop, sheet, info.ranges, values.get(), number - 1,
+                                           [this, &loop, &info, &book, sheet](QAxObject *range,
                                                                        const Xlsx::CellRange &bounded) {
             // Every setter's answer counts: a property the suite refused is reported, never passed over.
             const bool set = (!info.setFont || setFontName(range, info.font.family()))
@@ -70,9 +72,8 @@ void WorkerFontColorCom::slotToFontColor(QStringList filePathListImport, QString
                 && (!info.setBackgroundColor || setInteriorColor(range, info.backgroundColor));
             if (set)
                 return Verdict::Go;
-            emit workerOnError(QStringLiteral("设置字体颜色失败：\n%1\n%2\n%3")
-                                   .arg(book.name, sheet->dynamicCall("Name").toString(), bounded.toString()));
-            return Verdict::Stop;
+            return loop.stop(QStringLiteral("设置字体颜色失败：\n%1\n%2\n%3")
+                                 .arg(book.name, sheet->dynamicCall("Name").toString(), bounded.toString()));
         });
     };
     loop.run();
@@ -87,14 +88,14 @@ void WorkerFontColorXlsx::slotToFontColor(QStringList filePathListImport, QStrin
                                           QString directory, bool isCover, FontColorInfo info)
 {
     WorkbookBatch::XlsxLoop loop(this, requestOf(filePathListImport, filePathListExport, directory, isCover, info));
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.activateFirstChosen = true;
-    loop.workOnSheet = [this, &info](WorkbookBatch::XlsxBook &book, int index) {
+    loop.workOnSheet = [this, &loop, &info](WorkbookBatch::XlsxBook &book, int index) {
         SheetDoc *doc = book.doc;
         const QString sheetName = doc->sheetName(index);
-        if (!doc->openSheet(index)) {
-            emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.name, sheetName));
-            return Verdict::Stop;
-        }
+        if (!doc->openSheet(index))
+            return loop.stop(QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.name, sheetName));
         const ValueArea values = valueArea(*doc);
         const int lastRow = values.rows;
         const int lastColumn = values.columns;

@@ -51,6 +51,8 @@ void WorkerFormulaEditCom::slotToFormulaEdit(QStringList filePathListImport, QSt
                                              QList<FormulaInfo> set, bool writeFormula)
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.activateFirstChosen = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
     loop.workOnSheet = [&](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
@@ -65,16 +67,18 @@ void WorkerFormulaEditCom::slotToFormulaEdit(QStringList filePathListImport, QSt
         emit workerShowLog(QStringLiteral("【%1】总行数：%2，总列数：%3")
                                .arg(place.sheetName, QString::number(place.lastRow),
                                     QString::number(place.lastColumn)));
+        QString error;
         for (const FormulaInfo &info : set) {
-            if (!fillRow(sheet, place, info, writeFormula))
-                return Verdict::Stop;
+            if (!fillRow(sheet, place, info, writeFormula, error))
+                return loop.stop(error);
         }
         return Verdict::Go;
     };
     loop.run();
 }
 
-bool WorkerFormulaEditCom::fillRow(QAxObject *sheet, const Place &place, const FormulaInfo &info, bool writeFormula)
+bool WorkerFormulaEditCom::fillRow(QAxObject *sheet, const Place &place, const FormulaInfo &info, bool writeFormula,
+                                   QString &error)
 {
     for (const Xlsx::CellRange &range : info.rangeList) {
         Xlsx::CellRange bounded;
@@ -82,7 +86,7 @@ bool WorkerFormulaEditCom::fillRow(QAxObject *sheet, const Place &place, const F
             continue;
         for (int row = bounded.firstRow(); row <= bounded.lastRow() && running; ++row) {
             for (int column = bounded.firstColumn(); column <= bounded.lastColumn(); ++column) {
-                if (!fillCell(sheet, place, info, writeFormula, row, column))
+                if (!fillCell(sheet, place, info, writeFormula, row, column, error))
                     return false;
                 if (!running)
                     break;
@@ -93,7 +97,7 @@ bool WorkerFormulaEditCom::fillRow(QAxObject *sheet, const Place &place, const F
 }
 
 bool WorkerFormulaEditCom::fillCell(QAxObject *sheet, const Place &place, const FormulaInfo &info, bool writeFormula,
-                                    int row, int column)
+                                    int row, int column, QString &error)
 {
     const QString address = Xlsx::CellReference(row, column).toString().toUpper();
     QAxObject *cell = sheet->querySubObject("Cells(int, int)", row, column);
@@ -135,10 +139,9 @@ bool WorkerFormulaEditCom::fillCell(QAxObject *sheet, const Place &place, const 
 
     // {列}{行} stands for the text just read (what getText gives).
     const FormulaText::Cell target{row, column, place.baseName, place.sheetName, text};
-    QString expanded, error;
+    QString expanded;
     if (!FormulaText::expand(info.formula, target, expanded, error)) {
         delete cell;
-        emit workerOnError(error);
         return false;
     }
 

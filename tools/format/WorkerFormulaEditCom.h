@@ -27,9 +27,9 @@ private:
         int lastRow = 0;
         int lastColumn = 0;
     };
-    // One table row's ranges on a fetched sheet; false when the task ends.
-    bool fillRow(QAxObject *sheet, const Place &place, const FormulaInfo &info, bool writeFormula);
-    // One cell; false when the task ends.
+    // One table row's ranges on a fetched sheet; false when the task ends, with the reason in `error`.
+    bool fillRow(QAxObject *sheet, const Place &place, const FormulaInfo &info, bool writeFormula, QString &error);
+    // One cell; false when the task ends, with the reason in `error`.
     bool fillCell(QAxObject *sheet, const Place &place, const FormulaInfo &info, bool writeFormula, int row,
-                  int column);
+                  int column, QString &error);
 };

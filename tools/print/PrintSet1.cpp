@@ -91,6 +91,8 @@ void WorkerPrintSet1::slotToPrintSet1(QString filePathTmpl, QStringList filePath
                                       QStringList filePathListExport, QString directory, bool isCover, bool synWidth)
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, {}});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.status = QStringLiteral("同步页面设置");
     loop.variation.closeLineFirst = true;
     loop.variation.passChartSheets = false; // chart sheets have a page setup too
@@ -167,15 +169,11 @@ void WorkerPrintSet1::slotToPrintSet1(QString filePathTmpl, QStringList filePath
             return Verdict::Go;
         }
         std::unique_ptr<QAxObject> setup(sheet->querySubObject("PageSetup"));
-        if (!setup) {
-            emit workerOnError(QStringLiteral("获取页面设置失败：\n%1\n%2").arg(book.name, sheetName));
-            return Verdict::Stop;
-        }
+        if (!setup)
+            return loop.stop(QStringLiteral("获取页面设置失败：\n%1\n%2").arg(book.name, sheetName));
         QString log;
-        if (!setPageInfo(setup.get(), pages.at(position), log)) {
-            emit workerOnError(QStringLiteral("同步页面设置失败：\n%1\n%2\n%3").arg(book.name, sheetName, log));
-            return Verdict::Stop;
-        }
+        if (!setPageInfo(setup.get(), pages.at(position), log))
+            return loop.stop(QStringLiteral("同步页面设置失败：\n%1\n%2\n%3").arg(book.name, sheetName, log));
         if (synWidth) {
             emit workerShowLog(QStringLiteral("同步列宽：") + sheetName);
             const QVector<double> &from = widths.at(position);

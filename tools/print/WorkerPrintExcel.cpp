@@ -20,6 +20,7 @@ WorkerPrintExcel::WorkerPrintExcel(QObject *parent)
 void WorkerPrintExcel::slotToPrintExcel(QStringList filePathList, PrintExcelInfo info)
 {
     WorkbookBatch::ComLoop loop(this, {filePathList, {}, {}, false, info.sheetFilter});
+    loop.variation.refusalsEndTask = true;
     loop.variation.readOnly = true;
     loop.variation.passChartSheets = false; // it names chart sheets itself
     // The number the next printed page carries, on across every workbook of the task.

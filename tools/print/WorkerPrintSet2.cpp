@@ -55,6 +55,8 @@ void WorkerPrintSet2::slotToPrintSet2(QStringList filePathListImport, QStringLis
                                       XlsxPrint::PageMoreInfo pageMoreInfo)
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, {}});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.status = QStringLiteral("批量设置");
     loop.variation.activateFirstChosen = true;
     loop.variation.passChartSheets = false; // it names chart sheets itself
@@ -62,13 +64,13 @@ void WorkerPrintSet2::slotToPrintSet2(QStringList filePathListImport, QStringLis
     // A cancel keeps what was set on the workbook in hand: it is saved with its sheets done so far.
     loop.variation.cancelSavesWorkbook = true;
     loop.workOnSheet = [&](WorkbookBatch::ComBook &book, QAxObject *sheet, int) {
-        return setSheet(book.name, sheet, pageInfo, pageMoreInfo);
+        return setSheet(loop, book.name, sheet, pageInfo, pageMoreInfo);
     };
     loop.run();
 }
 
-Verdict WorkerPrintSet2::setSheet(const QString &fileName, QAxObject *sheet, XlsxPrint::PageInfo &pageInfo,
-                                  const XlsxPrint::PageMoreInfo &more)
+Verdict WorkerPrintSet2::setSheet(WorkbookBatch::LoopBase &loop, const QString &fileName, QAxObject *sheet,
+                                  XlsxPrint::PageInfo &pageInfo, const XlsxPrint::PageMoreInfo &more)
 {
     const QString sheetName = sheet->property("Name").toString();
     if (XlsxPrint::isChartSheet(sheet)) {
@@ -76,8 +78,7 @@ Verdict WorkerPrintSet2::setSheet(const QString &fileName, QAxObject *sheet, Xls
         return Verdict::Go;
     }
     const auto noPageSetup = [&] {
-        emit workerOnError(QStringLiteral("获取页面设置失败：\n%1\n%2").arg(fileName, sheetName));
-        return Verdict::Stop;
+        return loop.stop(QStringLiteral("获取页面设置失败：\n%1\n%2").arg(fileName, sheetName));
     };
     std::unique_ptr<QAxObject> used(sheet->querySubObject("UsedRange"));
     std::unique_ptr<QAxObject> usedRows(used ? used->querySubObject("Rows") : nullptr);
@@ -168,16 +169,17 @@ Verdict WorkerPrintSet2::setSheet(const QString &fileName, QAxObject *sheet, Xls
         return noPageSetup();
     if (!running)
         return Verdict::Go;
-    return writePageSetup(pageSetup.get(), pageInfo, more) ? Verdict::Go : Verdict::Stop;
+    QString error;
+    return writePageSetup(pageSetup.get(), pageInfo, more, error) ? Verdict::Go : loop.stop(error);
 }
 
 bool WorkerPrintSet2::writePageSetup(QAxObject *pageSetup, const XlsxPrint::PageInfo &p,
-                                     const XlsxPrint::PageMoreInfo &more)
+                                     const XlsxPrint::PageMoreInfo &more, QString &error)
 {
     const auto write = [&](const char *name, const QVariant &value, const QString &shown) {
         if (setComProperty(pageSetup, name, value))
             return true;
-        emit workerOnError(QString::fromLatin1(name) + QStringLiteral(" : ") + shown);
+        error = QString::fromLatin1(name) + QStringLiteral(" : ") + shown;
         return false;
     };
     const auto margin = [&](const char *name, double points) {
@@ -197,8 +199,8 @@ bool WorkerPrintSet2::writePageSetup(QAxObject *pageSetup, const XlsxPrint::Page
     if (!qualityZero && !write("PrintQuality", p.printQuality, p.printQuality.toString()))
         return false;
     if (!setPageScare(pageSetup, p.fitToPagesWide, p.fitToPagesTall, p.zoom)) {
-        emit workerOnError(QStringLiteral("setPageScare : %1 %2 %3")
-                               .arg(p.fitToPagesWide.toString(), p.fitToPagesTall.toString(), p.zoom.toString()));
+        error = QStringLiteral("setPageScare : %1 %2 %3")
+                    .arg(p.fitToPagesWide.toString(), p.fitToPagesTall.toString(), p.zoom.toString());
         return false;
     }
     if (!margin("TopMargin", p.topMargin) || !margin("BottomMargin", p.bottomMargin)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 namespace WorkbookBatch {
+class LoopBase;
 struct ComBook;
 enum class Verdict;
 } // namespace WorkbookBatch
@@ -26,9 +27,10 @@ public slots:
 
 private:
     // One sheet; `pageInfo` is the task's copy, whose print area and orientation each sheet sets anew.
-    WorkbookBatch::Verdict setSheet(const QString &fileName, QAxObject *sheet, XlsxPrint::PageInfo &pageInfo,
-                                    const XlsxPrint::PageMoreInfo &more);
-    // Writes the PageSetup properties in order; the first refusal is reported and gives false.
+    // A failure ends the batch through `loop`.
+    WorkbookBatch::Verdict setSheet(WorkbookBatch::LoopBase &loop, const QString &fileName, QAxObject *sheet,
+                                    XlsxPrint::PageInfo &pageInfo, const XlsxPrint::PageMoreInfo &more);
+    // Writes the PageSetup properties in order; the first refusal gives false with its text in `error`.
     bool writePageSetup(QAxObject *pageSetup, const XlsxPrint::PageInfo &pageInfo,
-                        const XlsxPrint::PageMoreInfo &more);
+                        const XlsxPrint::PageMoreInfo &more, QString &error);
 };

@@ -80,6 +80,8 @@ void WorkerHideSheetCom::slotToHideSheet(QStringList filePathListImport, QString
                                          QString directory, bool isCover, SheetFilterInfo sheetFilter)
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::Save;
     loop.variation.passChartSheets = false; // a chart sheet is hidden like any other
     loop.preCheck = [this](WorkbookBatch::ComBook &book) {
@@ -121,6 +123,8 @@ void WorkerHideSheetXlsx::slotToHideSheet(QStringList filePathListImport, QStrin
                                           QString directory, bool isCover, SheetFilterInfo sheetFilter)
 {
     WorkbookBatch::XlsxLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.passChartSheets = false;
     loop.preCheck = [this](WorkbookBatch::XlsxBook &book) {
         const int shown = book.doc->visibleSheetCount();

@@ -154,6 +154,8 @@ void WorkerInsertSheetCom::slotToInsertSheet(QString filePathTmpl, QStringList f
                                              SheetFilterInfo filterInfo, bool replace)
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, filterInfo});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.status = QStringLiteral("批量插入");
     loop.variation.openLineAfterOpen = false;
     loop.variation.skippedGetsClose = false;
@@ -254,10 +256,8 @@ void WorkerInsertSheetCom::slotToInsertSheet(QString filePathTmpl, QStringList f
         const QString baseName = baseNameOf(book.source);
         for (int t = templateCount; t >= 1; --t) {
             std::unique_ptr<QAxObject> anchor(book.sheets->querySubObject("Item(int)", position));
-            if (!anchor) {
-                emit workerOnError(QStringLiteral("打开工作表失败：\n") + book.name);
-                return Verdict::Stop;
-            }
+            if (!anchor)
+                return loop.stop(QStringLiteral("打开工作表失败：\n") + book.name);
             std::unique_ptr<QAxObject> templateSheet(templateSheets->querySubObject("Item(int)", t));
             const int before = book.sheets->property("Count").toInt();
             if (templateSheet)
@@ -322,6 +322,8 @@ void WorkerInsertSheetXlsx::slotToInsertSheet(QString filePathTmpl, QStringList 
                                               SheetFilterInfo filterInfo, bool replace)
 {
     WorkbookBatch::XlsxLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, filterInfo});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.status = QStringLiteral("批量插入");
     loop.variation.skippedGetsClose = false;
     loop.variation.readSheetNames = false;
@@ -377,10 +379,8 @@ void WorkerInsertSheetXlsx::slotToInsertSheet(QString filePathTmpl, QStringList 
                 return skip();
             }
             // A number beyond the workbook is refused before anything is copied, as the office suite refuses it.
-            if (numbers.first() > sheetCount) {
-                emit workerOnError(QStringLiteral("打开工作表失败：\n") + book.name);
-                return Verdict::Stop;
-            }
+            if (numbers.first() > sheetCount)
+                return loop.stop(QStringLiteral("打开工作表失败：\n") + book.name);
             position = numbers.first() - 1;
             break;
         }
@@ -398,20 +398,14 @@ void WorkerInsertSheetXlsx::slotToInsertSheet(QString filePathTmpl, QStringList 
             // to fill.
             const bool chart = isChartSheet(*templateDoc, t);
             QString copyName;
-            if (!document || !book.doc->addSheetCopy(templateDoc.get(), t, templateName, &copyName)) {
-                emit workerOnError(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(templateName, book.name));
-                return Verdict::Stop;
-            }
-            if (!(last && t == templateCount - 1) && !document->moveSheet(copyName, position)) {
-                emit workerOnError(
+            if (!document || !book.doc->addSheetCopy(templateDoc.get(), t, templateName, &copyName))
+                return loop.stop(QStringLiteral("拷贝工作表失败：\n%1\n%2").arg(templateName, book.name));
+            if (!(last && t == templateCount - 1) && !document->moveSheet(copyName, position))
+                return loop.stop(
                     QStringLiteral("移动工作表失败：\n%1\n%2\n%3").arg(copyName, book.name, QString::number(position)));
-                return Verdict::Stop;
-            }
             if (replace && !chart) {
-                if (!book.doc->openSheet(copyName)) {
-                    emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n%2").arg(copyName, book.name));
-                    return Verdict::Stop;
-                }
+                if (!book.doc->openSheet(copyName))
+                    return loop.stop(QStringLiteral("打开工作表失败：\n%1\n%2").arg(copyName, book.name));
                 const int rows = book.doc->m_rows;
                 const int cols = book.doc->m_cols;
                 for (int row = 1; row <= rows && running; ++row) {

@@ -107,6 +107,8 @@ void WorkerRemoveSheetCom::slotToRemoveSheet(QStringList filePathListImport, QSt
                                              QString directory, bool isCover, SheetFilterInfo sheetFilter)
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.openLineAfterOpen = false;
     const bool active = sheetFilter.type == SheetFilterType::ActiveSheet;
     loop.preCheck = [this](WorkbookBatch::ComBook &book) {
@@ -122,25 +124,22 @@ void WorkerRemoveSheetCom::slotToRemoveSheet(QStringList filePathListImport, QSt
     };
     // Each deletion moves the later sheets one place forward: the k-th number of the sorted list is item n - k.
     // A deletion the suite refuses (the last shown sheet) leaves the count as it was and stops the task.
-    loop.work = [this, active](WorkbookBatch::ComBook &book) {
+    loop.work = [&loop, active](WorkbookBatch::ComBook &book) {
         QVector<int> numbers = book.chosen;
         std::sort(numbers.begin(), numbers.end());
         for (int k = 0; k < numbers.size(); ++k) {
             const int number = numbers.at(k);
             QAxObject *sheet = book.sheets->querySubObject("Item(int)", number - k);
-            if (!sheet) {
-                emit workerOnError(active ? QStringLiteral("【%1】打开活动工作表失败！").arg(book.name)
-                                          : QStringLiteral("【%1】打开工作表【%2】失败").arg(book.name, QString::number(number)));
-                return Verdict::Stop;
-            }
+            if (!sheet)
+                return loop.stop(active ? QStringLiteral("【%1】打开活动工作表失败！").arg(book.name)
+                                        : QStringLiteral("【%1】打开工作表【%2】失败").arg(book.name, QString::number(number)));
             const int before = book.sheets->property("Count").toInt();
             sheet->dynamicCall("Delete()");
             delete sheet;
             if (book.sheets->property("Count").toInt() >= before) {
                 const QString sheetName = book.sheetNames.value(number - 1);
-                emit workerOnError(active ? activeDeleteFailure(book.name, sheetName)
-                                          : deleteFailure(book.name, sheetName));
-                return Verdict::Stop;
+                return loop.stop(active ? activeDeleteFailure(book.name, sheetName)
+                                        : deleteFailure(book.name, sheetName));
             }
         }
         return Verdict::Go;
@@ -157,6 +156,8 @@ void WorkerRemoveSheetXlsx::slotToRemoveSheet(QStringList filePathListImport, QS
                                               QString directory, bool isCover, SheetFilterInfo sheetFilter)
 {
     WorkbookBatch::XlsxLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     const bool active = sheetFilter.type == SheetFilterType::ActiveSheet;
     loop.preCheck = [this](WorkbookBatch::XlsxBook &book) {
         if (book.sheetNames.size() != 1)
@@ -184,20 +185,17 @@ void WorkerRemoveSheetXlsx::slotToRemoveSheet(QStringList filePathListImport, QS
             ++index;
         return keepRemovable(this, book.chosen, book.sheetNames.size(), book.name) ? Verdict::Go : Verdict::Skip;
     };
-    loop.work = [this, active, &activeName](WorkbookBatch::XlsxBook &book) {
+    loop.work = [&loop, active, &activeName](WorkbookBatch::XlsxBook &book) {
         Xlsx::Document *document = book.doc->m_xlsx;
         if (active) {
             if (document && document->deleteSheet(activeName))
                 return Verdict::Go;
-            emit workerOnError(activeDeleteFailure(book.name, activeName));
-            return Verdict::Stop;
+            return loop.stop(activeDeleteFailure(book.name, activeName));
         }
         for (const int number : qAsConst(book.chosen)) {
             const QString sheetName = book.sheetNames.at(number - 1);
-            if (!document || !document->deleteSheet(sheetName)) {
-                emit workerOnError(deleteFailure(book.name, sheetName));
-                return Verdict::Stop;
-            }
+            if (!document || !document->deleteSheet(sheetName))
+                return loop.stop(deleteFailure(book.name, sheetName));
         }
         return Verdict::Go;
     };

@@ -297,17 +297,15 @@ void WorkerRenameSheetCom::slotToRenameSheet(QStringList filePathListImport, QSt
     loop.variation.readSheetNames = false;
     loop.choose = [](WorkbookBatch::ComBook &) { return Verdict::Go; };
 
-    const auto replaceInNames = [this, &renameInfo](WorkbookBatch::ComBook &book) {
+    const auto replaceInNames = [this, &loop, &renameInfo](WorkbookBatch::ComBook &book) {
         const QString value = fileNameValue(book.source);
         const QString keyword = withFileName(renameInfo.before, value);
         const QString replacement = withFileName(renameInfo.after, value);
         const int count = book.sheets->dynamicCall("Count").toInt();
         for (int number = 1; number <= count; ++number) {
             QAxObject *sheet = book.sheets->querySubObject("Item(int)", number);
-            if (!sheet) {
-                emit workerOnError(sheetFetchFailure(QFileInfo(book.source).completeBaseName(), number));
-                return Verdict::Stop;
-            }
+            if (!sheet)
+                return loop.stop(sheetFetchFailure(QFileInfo(book.source).completeBaseName(), number));
             const QString name = sheet->property("Name").toString();
             bool written = true;
             QString renamed = name;
@@ -316,10 +314,8 @@ void WorkerRenameSheetCom::slotToRenameSheet(QStringList filePathListImport, QSt
                 written = writeName(this, sheet, renamed);
             }
             delete sheet;
-            if (!written) {
-                emit workerOnError(renameFailure(book.name, name, renamed));
-                return Verdict::Stop;
-            }
+            if (!written)
+                return loop.stop(renameFailure(book.name, name, renamed));
         }
         return Verdict::Go;
     };
@@ -342,19 +338,16 @@ void WorkerRenameSheetCom::slotToRenameSheet(QStringList filePathListImport, QSt
                 return Verdict::Skip;
         }
         QAxObject *sheet = book.sheets->querySubObject("Item(int)", number);
-        if (!sheet) {
-            emit workerOnError(active ? QStringLiteral("【%1】打开活动工作表【%2】失败").arg(book.name, QString::number(number))
-                                      : sheetFetchFailure(book.name, number));
-            return Verdict::Stop;
-        }
+        if (!sheet)
+            return loop.stop(active ? QStringLiteral("【%1】打开活动工作表【%2】失败").arg(book.name, QString::number(number))
+                                    : sheetFetchFailure(book.name, number));
         const QString oldName = active ? sheet->property("Name").toString() : book.sheetNames.at(number - 1);
         Verdict verdict = Verdict::Go;
         if (active && oldName.compare(newName, Qt::CaseInsensitive) == 0) {
             emit workerWarning(unchangedWarning(book.name));
             verdict = Verdict::Skip;
         } else if (!writeName(this, sheet, newName)) {
-            emit workerOnError(renameFailure(book.name, oldName, newName));
-            verdict = Verdict::Stop;
+            verdict = loop.stop(renameFailure(book.name, oldName, newName));
         }
         delete sheet;
         return verdict;
@@ -381,12 +374,11 @@ void WorkerRenameSheetXlsx::slotToRenameSheet(QStringList filePathListImport, QS
     loop.variation.namesRewritten = true;
     loop.choose = [](WorkbookBatch::XlsxBook &) { return Verdict::Go; };
 
-    const auto rename = [this](WorkbookBatch::XlsxBook &book, const QString &oldName, const QString &newName,
-                               const QString &shownName) {
+    const auto rename = [&loop](WorkbookBatch::XlsxBook &book, const QString &oldName, const QString &newName,
+                                const QString &shownName) {
         if (book.doc->m_xlsx && book.doc->m_xlsx->renameSheet(oldName, newName))
-            return true;
-        emit workerOnError(renameFailure(book.name, oldName, shownName));
-        return false;
+            return Verdict::Go;
+        return loop.stop(renameFailure(book.name, oldName, shownName));
     };
 
     const auto replaceInNames = [&renameInfo, rename](WorkbookBatch::XlsxBook &book) {
@@ -397,7 +389,7 @@ void WorkerRenameSheetXlsx::slotToRenameSheet(QStringList filePathListImport, QS
             if (!name.contains(keyword, Qt::CaseInsensitive))
                 continue;
             const QString renamed = QString(name).replace(keyword, replacement, Qt::CaseInsensitive);
-            if (!rename(book, name, renamed, renamed))
+            if (rename(book, name, renamed, renamed) == Verdict::Stop)
                 return Verdict::Stop;
         }
         return Verdict::Go;
@@ -423,7 +415,7 @@ void WorkerRenameSheetXlsx::slotToRenameSheet(QStringList filePathListImport, QS
             emit workerWarning(unchangedWarning(book.name));
             return Verdict::Skip;
         }
-        return rename(book, oldName, newName, renameInfo.newName) ? Verdict::Go : Verdict::Stop;
+        return rename(book, oldName, newName, renameInfo.newName);
     };
 
     loop.work = [&renameInfo, replaceInNames, renameOne](WorkbookBatch::XlsxBook &book) {

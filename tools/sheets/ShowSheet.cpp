@@ -58,6 +58,8 @@ void WorkerShowSheetCom::slotToShowSheet(QStringList filePathListImport, QString
                                          QString directory, bool isCover, SheetFilterInfo sheetFilter)
 {
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
     loop.variation.passChartSheets = false; // a chart sheet is shown like any other
     loop.variation.activateFirstChosen = true;
@@ -87,6 +89,8 @@ void WorkerShowSheetXlsx::slotToShowSheet(QStringList filePathListImport, QStrin
                                           QString directory, bool isCover, SheetFilterInfo sheetFilter)
 {
     WorkbookBatch::XlsxLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.passChartSheets = false;
     loop.variation.activateFirstChosen = true;
     loop.preCheck = [this](WorkbookBatch::XlsxBook &book) {

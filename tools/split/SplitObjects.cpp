@@ -43,8 +43,7 @@ const Xlsx::Worksheet *worksheetOf(const Xlsx::Document *book, int index, const 
 
 SplitObjects::SplitObjects(Worker *worker, const SheetDoc &source, const QString &sheetName)
     : m_worker(worker)
-    , m_carrier(source)
-    , m_xlsxCarrier(source)
+    , m_carrier(std::make_unique<SheetDocObjects::ObjectCarrier>(source))
     , m_filePath(source.m_filePath)
     , m_sheetName(sheetName)
 {
@@ -52,9 +51,9 @@ SplitObjects::SplitObjects(Worker *worker, const SheetDoc &source, const QString
 
 SplitObjects::SplitObjects(Worker *worker, const QString &path, int sheet, const QString &sheetName)
     : m_worker(worker)
-    , m_carrier(xlsBytes(path), sheet)
     , m_xlsxBook(xlsxBook(path))
-    , m_xlsxCarrier(worksheetOf(m_xlsxBook.get(), sheet, sheetName))
+    , m_carrier(m_xlsxBook ? std::make_unique<SheetDocObjects::ObjectCarrier>(worksheetOf(m_xlsxBook.get(), sheet, sheetName))
+                           : std::make_unique<SheetDocObjects::ObjectCarrier>(xlsBytes(path), sheet))
     , m_filePath(path)
     , m_sheetName(sheetName)
 {
@@ -65,18 +64,16 @@ SplitObjects::~SplitObjects() = default;
 void SplitObjects::carry(const Xlsx::CellRange &block, Along along, int row, int column, SheetDoc *target, int piece)
 {
     Xlsx::Worksheet *to = target && target->m_xlsx ? target->m_xlsx->currentWorksheet() : nullptr;
-    if ((m_carrier.isEmpty() && m_xlsxCarrier.isEmpty()) || (target && !to) || !block.isValid())
+    if (m_carrier->isEmpty() || (target && !to) || !block.isValid())
         return;
     // Pieces are written one after another: the last one's blocks count no more.
     if (piece != m_piece)
-        withCarrier([&](auto &carrier) { carrier.forget(quint64(std::exchange(m_piece, piece))); });
+        m_carrier->forget(quint64(std::exchange(m_piece, piece)));
     const Xlsx::CellRange lines = along == Along::Columns
         ? Xlsx::CellRange(1, block.firstColumn(), Xlsx::MaxRows, block.lastColumn())
         : along == Along::Rows ? Xlsx::CellRange(block.firstRow(), 1, block.lastRow(), Xlsx::MaxColumns)
                                : block;
-    warn(fresh(withCarrier([&](auto &carrier) {
-             return carrier.carry({}, lines, row - block.firstRow(), column - block.firstColumn(), to, quint64(piece));
-         })),
+    warn(fresh(m_carrier->carry({}, lines, row - block.firstRow(), column - block.firstColumn(), to, quint64(piece))),
          QStringLiteral("无法转换，已略过"));
 }
 
@@ -85,10 +82,8 @@ void SplitObjects::finish()
     // A chart whose place went into a piece but whose cells went into no one piece together is named as the
     // charts a piece could not take are.
     QStringList placed;
-    const QStringList missed = withCarrier([&](auto &carrier) {
-        carrier.forget(quint64(std::exchange(m_piece, 0)));
-        return carrier.missed(&placed);
-    });
+    m_carrier->forget(quint64(std::exchange(m_piece, 0)));
+    const QStringList missed = m_carrier->missed(&placed);
     warn(fresh(placed), QStringLiteral("无法转换，已略过"));
     warn(missed, QStringLiteral("不在拆分的区域内，已略过"));
 }

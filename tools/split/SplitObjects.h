@@ -40,17 +40,11 @@ private:
     void warn(const QStringList &kinds, const QString &why);
     // Those of `kinds` not named yet as not converted, now marked as named.
     QStringList fresh(const QStringList &kinds);
-    // Calls `call` with the carrier holding the sheet's objects, the xls or the xlsx one.
-    template <class Call>
-    auto withCarrier(Call call)
-    {
-        return m_xlsxCarrier.isEmpty() ? call(m_carrier) : call(m_xlsxCarrier);
-    }
 
     Worker *m_worker;
-    SheetDocXls::XlsObjectCarrier m_carrier;
     std::unique_ptr<Xlsx::Document> m_xlsxBook; // an xlsx file read for its sheet's objects in call mode
-    SheetDocObjects::XlsxObjectCarrier m_xlsxCarrier; // an xlsx sheet's
+    // The sheet's objects, decoded once whatever the file's format; never null.
+    std::unique_ptr<SheetDocObjects::ObjectCarrier> m_carrier;
     QString m_filePath;
     QString m_sheetName;
     QStringList m_named; // the kinds named as not converted

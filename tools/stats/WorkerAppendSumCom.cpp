@@ -38,6 +38,8 @@ void WorkerAppendSumCom::slotToAppendSum(QStringList filePathListImport, QString
 {
     m_info = appendSumInfo;
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     loop.variation.activateFirstChosen = true;
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
     // An overwritten workbook whose totals a cancel interrupted is closed unsaved: it stays as it was.
@@ -51,7 +53,7 @@ void WorkerAppendSumCom::slotToAppendSum(QStringList filePathListImport, QString
         return Verdict::Go;
     };
     loop.atEnd = [&values] { values.reset(); };
-    loop.workOnSheet = [this, &values](WorkbookBatch::ComBook &book, QAxObject *sheet, int number) {
+    loop.workOnSheet = [this, &loop, &values](WorkbookBatch::ComBook &book, QAxObject *sheet, int number) {
         const QString sheetName = sheet->property("Name").toString();
         if (sheet->property("Visible").toInt() != -1) { // hidden or very hidden
             emit workerWarning(QStringLiteral("跳过隐藏的工作表【%1】").arg(sheetName));
@@ -75,48 +77,42 @@ void WorkerAppendSumCom::slotToAppendSum(QStringList filePathListImport, QString
             emit workerWarning(refusal);
             return Verdict::Go;
         }
-        bool goOn = true;
+        QString failure;
         if (m_info.appendType == 1)
-            goOn = totalRow(sheet, book.name, sheetName, lastRow, lastCol);
+            failure = totalRow(sheet, book.name, sheetName, lastRow, lastCol);
         else if (m_info.appendType == 2)
-            goOn = totalColumn(sheet, book.name, sheetName, lastRow, lastCol, values.get(), number - 1);
-        return goOn ? Verdict::Go : Verdict::Stop;
+            failure = totalColumn(sheet, book.name, sheetName, lastRow, lastCol, values.get(), number - 1);
+        return failure.isEmpty() ? Verdict::Go : loop.stop(failure);
     };
     loop.run();
 }
 
-bool WorkerAppendSumCom::formatTotals(QAxObject *range, const QString &what, const QString &fileName,
-                                      const QString &sheetName, const QString &rangeText)
+QString WorkerAppendSumCom::formatTotals(QAxObject *range, const QString &what, const QString &fileName,
+                                         const QString &sheetName, const QString &rangeText)
 {
     const QString where = fileName + QLatin1Char('\n') + sheetName + QLatin1Char('\n') + rangeText;
-    if (!setBorders(range)) {
-        emit workerOnError(QStringLiteral("设置合计%1边框样式失败：\n").arg(what) + where);
-        return false;
-    }
-    if (m_info.bold && !setFontBold(range, true)) {
-        emit workerOnError(QStringLiteral("设置合计%1加粗样式失败：\n").arg(what) + where);
-        return false;
-    }
+    if (!setBorders(range))
+        return QStringLiteral("设置合计%1边框样式失败：\n").arg(what) + where;
+    if (m_info.bold && !setFontBold(range, true))
+        return QStringLiteral("设置合计%1加粗样式失败：\n").arg(what) + where;
     setFontColor(range, QColor(m_info.color));
     setComProperty(range, "HorizontalAlignment", m_info.horAlign);
     setComProperty(range, "VerticalAlignment", m_info.verAlign);
-    return true;
+    return QString();
 }
 
-bool WorkerAppendSumCom::totalRow(QAxObject *sheet, const QString &fileName, const QString &sheetName, int lastRow,
-                                  int lastCol)
+QString WorkerAppendSumCom::totalRow(QAxObject *sheet, const QString &fileName, const QString &sheetName,
+                                     int lastRow, int lastCol)
 {
     const int row = lastRow + 1;
     const QString text = rangeText(row, 1, row, lastCol);
     QAxObject *range = sheet->querySubObject("Range(const QString &)", text);
-    const bool formatted = range && formatTotals(range, QStringLiteral("行"), fileName, sheetName, text);
+    const QString failure = range ? formatTotals(range, QStringLiteral("行"), fileName, sheetName, text)
+                                  : QStringLiteral("设置合计行边框样式失败：\n") + fileName + QLatin1Char('\n')
+                                        + sheetName + QLatin1Char('\n') + text;
     delete range;
-    if (!formatted) {
-        if (!range)
-            emit workerOnError(QStringLiteral("设置合计行边框样式失败：\n") + fileName + QLatin1Char('\n') + sheetName
-                               + QLatin1Char('\n') + text);
-        return false;
-    }
+    if (!failure.isEmpty())
+        return failure;
     setRowHeight(sheet, row, 24.0);
 
     int minCol = 9999;
@@ -139,11 +135,11 @@ bool WorkerAppendSumCom::totalRow(QAxObject *sheet, const QString &fileName, con
             delete label;
         }
     }
-    return true;
+    return QString();
 }
 
-bool WorkerAppendSumCom::totalColumn(QAxObject *sheet, const QString &fileName, const QString &sheetName,
-                                     int lastRow, int lastCol, FileValueAreas *values, int index)
+QString WorkerAppendSumCom::totalColumn(QAxObject *sheet, const QString &fileName, const QString &sheetName,
+                                        int lastRow, int lastCol, FileValueAreas *values, int index)
 {
     const int column = lastCol + 1;
     const int firstRow = qMax(1, m_info.firstRow);
@@ -166,14 +162,12 @@ bool WorkerAppendSumCom::totalColumn(QAxObject *sheet, const QString &fileName, 
         const QString text = rangeText(lines.at(k), column, lines.at(end), column);
         k = end + 1;
         QAxObject *range = sheet->querySubObject("Range(const QString &)", text);
-        const bool formatted = range && formatTotals(range, QStringLiteral("列"), fileName, sheetName, text);
+        const QString failure = range ? formatTotals(range, QStringLiteral("列"), fileName, sheetName, text)
+                                      : QStringLiteral("设置合计列边框样式失败：\n") + fileName + QLatin1Char('\n')
+                                            + sheetName + QLatin1Char('\n') + text;
         delete range;
-        if (!formatted) {
-            if (!range)
-                emit workerOnError(QStringLiteral("设置合计列边框样式失败：\n") + fileName + QLatin1Char('\n')
-                                   + sheetName + QLatin1Char('\n') + text);
-            return false;
-        }
+        if (!failure.isEmpty())
+            return failure;
     }
 
     for (const int row : qAsConst(rows)) {
@@ -220,5 +214,5 @@ bool WorkerAppendSumCom::totalColumn(QAxObject *sheet, const QString &fileName, 
         delete last;
         setColumnWidth(sheet, column, width + 2);
     }
-    return true;
+    return QString();
 }

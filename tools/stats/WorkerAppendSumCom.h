@@ -19,14 +19,14 @@ public slots:
                          bool isCover, SheetFilterInfo sheetFilter, AppendSumInfo appendSumInfo);
 
 private:
-    // The steps of one sheet; false when the task is to stop (the error has been reported).
-    bool totalRow(QAxObject *sheet, const QString &fileName, const QString &sheetName, int lastRow, int lastCol);
+    // The steps of one sheet; each gives the text of the failure that stops the task, empty when it went through.
+    QString totalRow(QAxObject *sheet, const QString &fileName, const QString &sheetName, int lastRow, int lastCol);
     // `values` (the workbook's file as it was, none for an xls) tells the rows holding data on sheet `index`.
-    bool totalColumn(QAxObject *sheet, const QString &fileName, const QString &sheetName, int lastRow, int lastCol,
-                     FileValueAreas *values, int index);
-    // Borders, bold, colour and alignment of the total range; false when borders or bold fail.
-    bool formatTotals(QAxObject *range, const QString &what, const QString &fileName, const QString &sheetName,
-                      const QString &rangeText);
+    QString totalColumn(QAxObject *sheet, const QString &fileName, const QString &sheetName, int lastRow, int lastCol,
+                        FileValueAreas *values, int index);
+    // Borders, bold, colour and alignment of the total range; the failure when borders or bold fail.
+    QString formatTotals(QAxObject *range, const QString &what, const QString &fileName, const QString &sheetName,
+                         const QString &rangeText);
 
     AppendSumInfo m_info;
 };

@@ -62,6 +62,8 @@ void WorkerAppendSumXlsx::slotToAppendSum(QStringList filePathListImport, QStrin
     m_info = appendSumInfo;
     totalFormat = formatOf(m_info);
     WorkbookBatch::XlsxLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     // Opening a sheet makes it the active one: the first chosen sheet becomes active only when it exists, else the
     // workbook keeps the sheet that was active.
     loop.work = [this, &loop, isCover](WorkbookBatch::XlsxBook &book) {
@@ -74,7 +76,7 @@ void WorkerAppendSumXlsx::slotToAppendSum(QStringList filePathListImport, QStrin
         }
         return verdict == Verdict::Go && isCover && !running ? Verdict::Skip : verdict;
     };
-    loop.workOnSheet = [this](WorkbookBatch::XlsxBook &book, int index) {
+    loop.workOnSheet = [this, &loop](WorkbookBatch::XlsxBook &book, int index) {
         SheetDoc *doc = book.doc;
         const QString sheetName = doc->sheetName(index);
         // A hidden sheet is no table the user reads: both modes leave it as it is and say so.
@@ -82,10 +84,8 @@ void WorkerAppendSumXlsx::slotToAppendSum(QStringList filePathListImport, QStrin
             emit workerWarning(QStringLiteral("跳过隐藏的工作表【%1】").arg(sheetName));
             return Verdict::Go;
         }
-        if (!doc->openSheet(index)) {
-            emit workerOnError(QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.name, sheetName));
-            return Verdict::Stop;
-        }
+        if (!doc->openSheet(index))
+            return loop.stop(QStringLiteral("打开工作表失败：\n%1\n%2").arg(book.name, sheetName));
         // Formatted blanks beyond the last value are no data: the totals go right after the values.
         const ValueArea values = valueArea(*doc);
         const int lastRow = values.rows;

@@ -376,7 +376,8 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
     };
     // Everything the sheet holds beside its cells comes along: pictures, notes, charts, shapes, text boxes, the
     // protection, views, page setup, validations, conditional formats and hyperlinks of an xlsx sheet as written;
-    // the pictures, notes and charts of an xls sheet as converted (what cannot be is named), and its protection.
+    // the pictures, notes and charts of an xls sheet as converted (what cannot be is named), its protection and how
+    // it prints.
     if (source->m_fileType == XlsxType) {
         if (const Xlsx::Worksheet *from = source->m_xlsx->currentWorksheet(); from && copy)
             Xlsx::copyKeptSheetItems(*from, *copy);
@@ -385,6 +386,8 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
             for (const QString &kind : SheetDocXls::copyXlsObjects(*source->m_xlsSheet, *copy))
                 warnLeftOut(kind);
         SheetDocPrivate::protectAsXlsSheet(source->m_xlsSheet->protection(), *copy);
+        if (source->m_xlsBook)
+            SheetDocPrivate::printAsXlsSheet(*source->m_xlsBook, *source->m_xlsSheet, source->m_sheetIndex, *copy);
         copyXlsLocalNames(*source, sheetName, *copy);
         xlsCopies(*this).bySource[source->m_filePath].insert(source->m_sheetIndex, name);
     }
@@ -406,6 +409,13 @@ void SheetDoc::copyXlsLocalNames(const SheetDoc &source, const QString &fromShee
         if (name.sheet != source.m_sheetIndex || name.builtIn || name.name.empty())
             continue;
         const QString text = QString::fromStdString(name.name);
+        // A plain name spelled as the print area or titles (LibreOffice writes them beside the built-in ones)
+        // stands for what the copy prints already.
+        const QString plain = text.startsWith(QLatin1String("_xlnm."), Qt::CaseInsensitive) ? text.mid(6) : text;
+        if ((plain.compare(QLatin1String("Print_Area"), Qt::CaseInsensitive) == 0 && !copy.printArea().isEmpty())
+            || (plain.compare(QLatin1String("Print_Titles"), Qt::CaseInsensitive) == 0
+                && (copy.printTitleRows().isValid() || copy.printTitleColumns().isValid())))
+            continue;
         const QString formula =
             Xlsx::formulaWithSheetRenamed(QString::fromStdString(name.formula), fromSheet, copy.sheetName());
         if (name.formula.empty() || !Xlsx::defineName(*m_xlsx->workbook(), text, formula, copyIndex, name.hidden))

@@ -12,6 +12,8 @@ class Worksheet;
 }
 namespace Xls {
 struct SheetProtection;
+class Workbook;
+class Worksheet;
 }
 
 namespace SheetDocPrivate {
@@ -69,5 +71,8 @@ bool readsOnlyItsSheet(const QString &formula, const QString &sheetName);
 // Protects `to` as an xls sheet's protection records protect it, with the same password hash; nothing for a sheet
 // not protected.
 void protectAsXlsSheet(const Xls::SheetProtection &protection, Xlsx::Worksheet &to);
+// Gives `to` how the xls sheet `sheet` (at `sheetIndex` of `book`) prints: its page setup, margins, header and
+// footer, print area and print titles.
+void printAsXlsSheet(const Xls::Workbook &book, const Xls::Worksheet &sheet, int sheetIndex, Xlsx::Worksheet &to);
 
 } // namespace SheetDocPrivate

@@ -138,11 +138,10 @@ Xlsx::PageSetup pageSetupOf(const Xls::PageSetup &page)
     return setup;
 }
 
-// Print_Area or Print_Titles of an xls sheet as the model's print names; areas spanning every row or every column
-// of the format are whole columns or whole rows.
-void setPrintName(Xlsx::Document &document, const Xls::Workbook::DefinedName &name)
+// Print_Area or Print_Titles of an xls sheet as the print names of `sheet`; areas spanning every row or every
+// column of the format are whole columns or whole rows.
+void setPrintName(Xlsx::Worksheet *sheet, const Xls::Workbook::DefinedName &name)
 {
-    auto *sheet = dynamic_cast<Xlsx::Worksheet *>(document.workbook()->sheet(name.sheet));
     if (!sheet)
         return;
     const QList<Xlsx::CellRange> blocks = Xlsx::formulaBlocks(QString::fromStdString(name.formula));
@@ -161,6 +160,16 @@ void setPrintName(Xlsx::Document &document, const Xls::Workbook::DefinedName &na
 }
 
 } // namespace
+
+void SheetDocPrivate::printAsXlsSheet(const Xls::Workbook &book, const Xls::Worksheet &sheet, int sheetIndex,
+                                      Xlsx::Worksheet &to)
+{
+    to.setPageSetup(pageSetupOf(sheet.pageSetup()));
+    for (const Xls::Workbook::DefinedName &name : book.definedNames())
+        if (name.builtIn && name.sheet == sheetIndex && !name.formula.empty()
+            && (name.name == "Print_Area" || name.name == "Print_Titles"))
+            setPrintName(&to, name);
+}
 
 void SheetDocPrivate::protectAsXlsSheet(const Xls::SheetProtection &protection, Xlsx::Worksheet &to)
 {
@@ -327,7 +336,7 @@ bool SheetDocXls::xls_to_document(const QString &path, Xlsx::Document &document,
     }
     extras.xfFormats = formats;
     for (const Xls::Workbook::DefinedName &name : printNames)
-        setPrintName(document, name);
+        setPrintName(dynamic_cast<Xlsx::Worksheet *>(document.workbook()->sheet(name.sheet)), name);
     document.workbook()->setActiveSheet(book->activeSheet());
     // The cells were written through the model, yet they are what the file holds: its formulas' stored results
     // stand until something they read changes.

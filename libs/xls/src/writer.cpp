@@ -835,6 +835,21 @@ WriteError buildFile(const Writer &writer, const std::vector<CellFormat> &format
         if (!name.formula.empty() || fromSource(name))
             book.references.names.push_back(name);
     }
+    // Saved back, the names keep the file's order: the file's own by their records, a sheet's print area or titles
+    // (written from the model) in the place of the file's of that sheet; new ones after them.
+    if (source) {
+        const auto placeOf = [&](const Writer::DefinedName &name) {
+            if (fromSource(name))
+                return size_t(name.sourceName);
+            const int builtIn = builtInName(name.name);
+            for (size_t i = 0; builtIn >= 0 && i < source->names.size(); ++i)
+                if (source->names[i].builtIn == builtIn && source->names[i].sheet == name.sheet)
+                    return i;
+            return source->names.size();
+        };
+        std::stable_sort(book.references.names.begin(), book.references.names.end(),
+                         [&](const Writer::DefinedName &a, const Writer::DefinedName &b) { return placeOf(a) < placeOf(b); });
+    }
     book.names.resize(book.references.names.size());
     for (size_t n = 0; n < book.names.size(); ++n) {
         const Writer::DefinedName &name = book.references.names[n];

@@ -84,8 +84,9 @@ XLSX_EXPORT bool renameSheetsInCharts(AbstractSheet &sheet, const QHash<QString,
 // gives how many went.
 XLSX_EXPORT int deleteChartsReading(Worksheet &sheet, const QString &sheetName);
 
-// Sheets copied one by one into one workbook from others: the charts of each copy (and a copied chart sheet's)
-// read the copies of the sheets they read in their workbook, under the copies' names, whichever was copied first.
+// Sheets copied one by one into one workbook from others: the charts of each copy (and a copied chart sheet's) and
+// the names local to it read the copies of the sheets they read in their workbook, under the copies' names,
+// whichever was copied first.
 // Until the sheet they read comes, they read a name no sheet can have, so that a sheet of the old name from
 // elsewhere (or renamed to it later) never stands in for it.
 class XLSX_EXPORT CopiedSheetCharts
@@ -95,16 +96,17 @@ public:
     // charts' references to `from` itself already read the copy.
     void follow(Workbook &workbook, const QString &source, const QString &from, AbstractSheet &copy);
 
-    // A chart (or chart sheet) whose sheet never came.
+    // A chart (or chart sheet, or a name of the sheet) whose sheet never came.
     struct LeftOut
     {
         QString source;  // the path of the workbook it came from
         QString from;    // its sheet there
         QString read;    // the sheet of that workbook it read
         bool chartSheet = false;
+        QString name;    // a defined name local to the copy, not a chart
     };
-    // Deletes from `document` the charts still waiting (a chart sheet whole) and names them; what is waiting in
-    // another workbook stays.
+    // Deletes from `document` the charts still waiting (a chart sheet whole) and the copies' names reading what
+    // never came, and names them; what is waiting in another workbook stays.
     QVector<LeftOut> settle(Document &document);
     // The log line naming one.
     static QString leftOutText(const LeftOut &gone);

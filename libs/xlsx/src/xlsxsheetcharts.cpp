@@ -472,6 +472,61 @@ bool drawSheetChart(const Worksheet &from, int index, Worksheet &to, int rows, i
 
 namespace {
 
+// The formula with every sheet named by a key of `renamed` named by its value instead, all at once: each old name
+// gives way first to a mark no sheet name holds, so no name is renamed twice.
+QString sheetsRenamedAtOnce(const QString &formula, const QHash<QString, QString> &renamed)
+{
+    QString text = formula;
+    bool marked = false;
+    int k = 0;
+    for (auto it = renamed.cbegin(); it != renamed.cend(); ++it, ++k) {
+        const QString next = replaceSheetPrefix(text, it.key(), QStringLiteral("\x01%1\x01!").arg(k));
+        marked = marked || next != text;
+        text = next;
+    }
+    if (!marked)
+        return formula;
+    k = 0;
+    for (auto it = renamed.cbegin(); it != renamed.cend(); ++it, ++k)
+        text.replace(QStringLiteral("\x01%1\x01!").arg(k), quotedSheetName(it.value()) + QLatin1Char('!'));
+    return text;
+}
+
+// The sheets a defined name's formula reads by name, each once, in the order met: neither other workbooks' ("[1]S!")
+// nor runs of sheets ("A:C!"), which no copy renames.
+QStringList sheetsReadByFormula(const QString &formula)
+{
+    static const QRegularExpression prefix(
+        QStringLiteral("(?<![\\w.\\]'])(?:'((?:[^']|'')+)'|([^\\W\\d][\\w.]*))!"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    QStringList sheets;
+    // Texts in quotes name no sheet.
+    const QStringList pieces = formula.split(QLatin1Char('"'));
+    for (int p = 0; p < pieces.size(); p += 2) {
+        for (auto it = prefix.globalMatch(pieces.at(p)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString sheet = m.captured(1).isNull() ? m.captured(2) : m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+            if (!sheet.startsWith(QLatin1Char('[')) && !sheet.contains(QLatin1Char(':')) && !sheets.contains(sheet))
+                sheets.append(sheet);
+        }
+    }
+    return sheets;
+}
+
+// The names local to `sheet` in its workbook.
+QVector<DefinedName *> localNamesOf(const AbstractSheet &sheet)
+{
+    QVector<DefinedName *> names;
+    WorkbookData *book = SheetAccess::data(&sheet) ? SheetAccess::data(&sheet)->workbook : nullptr;
+    const int index = book ? book->indexOf(&sheet) : -1;
+    if (index < 0)
+        return names;
+    for (DefinedName &name : book->names)
+        if (name.localSheet() == index)
+            names.append(&name);
+    return names;
+}
+
 // The chart parts of a sheet: those its drawing relates to (a work sheet's drawing, or a chart sheet's).
 QStringList chartPartsOf(const SheetData &sheet)
 {
@@ -558,22 +613,9 @@ bool renameSheetsInCharts(AbstractSheet &sheet, const QHash<QString, QString> &r
             continue;
         bool partChanged = false;
         for (int i = 0; i < references.size(); ++i) {
-            // Each old name gives way to a mark no sheet name holds first, so no name is renamed twice.
-            QString text = references.at(i).formula;
-            QStringList marks;
-            int k = 0;
-            for (auto it = renamed.cbegin(); it != renamed.cend(); ++it, ++k) {
-                const QString mark = QStringLiteral("\x01%1\x01!").arg(k);
-                const QString next = replaceSheetPrefix(text, it.key(), mark);
-                if (next != text)
-                    marks.append(mark);
-                text = next;
-            }
-            if (marks.isEmpty())
+            const QString text = sheetsRenamedAtOnce(references.at(i).formula, renamed);
+            if (text == references.at(i).formula)
                 continue;
-            k = 0;
-            for (auto it = renamed.cbegin(); it != renamed.cend(); ++it, ++k)
-                text.replace(QStringLiteral("\x01%1\x01!").arg(k), quotedSheetName(it.value()) + QLatin1Char('!'));
             places[i].text = text.toHtmlEscaped();
             partChanged = true;
         }
@@ -613,6 +655,14 @@ int deleteChartsReading(Worksheet &sheet, const QString &sheetName)
 
 namespace {
 
+// Renames the sheets `renamed` names in the charts of `sheet` and in its own names.
+void renameSheetsFollowed(AbstractSheet &sheet, const QHash<QString, QString> &renamed)
+{
+    renameSheetsInCharts(sheet, renamed);
+    for (DefinedName *name : localNamesOf(sheet))
+        name->text = sheetsRenamedAtOnce(name->text, renamed);
+}
+
 // The sheet still in the workbook, or null once deleted.
 AbstractSheet *sheetIn(Workbook &workbook, const AbstractSheet *sheet)
 {
@@ -632,12 +682,18 @@ void CopiedSheetCharts::follow(Workbook &workbook, const QString &source, const 
         if (waiting.copy.workbook != &workbook || waiting.copy.source != source || waiting.read != from)
             continue;
         if (AbstractSheet *reading = sheetIn(workbook, waiting.copy.sheet))
-            renameSheetsInCharts(*reading, {{waiting.mark, copy.sheetName()}});
+            renameSheetsFollowed(*reading, {{waiting.mark, copy.sheetName()}});
         m_waiting.removeAt(k);
     }
     const Copy made{&workbook, &copy, source, from};
+    // The sheet's own names read other sheets as its charts do, and follow them alike.
+    QStringList reads = sheetsReadByCharts(copy);
+    for (const DefinedName *name : localNamesOf(copy))
+        for (const QString &read : sheetsReadByFormula(name->text))
+            if (!reads.contains(read))
+                reads.append(read);
     QHash<QString, QString> renamed;
-    for (const QString &read : sheetsReadByCharts(copy)) {
+    for (const QString &read : qAsConst(reads)) {
         if (read == copy.sheetName()) // its own sheet, which the copy already reads
             continue;
         AbstractSheet *earlier = nullptr;
@@ -653,13 +709,16 @@ void CopiedSheetCharts::follow(Workbook &workbook, const QString &source, const 
         renamed.insert(read, mark);
         m_waiting.append({made, read, mark});
     }
-    renameSheetsInCharts(copy, renamed);
+    renameSheetsFollowed(copy, renamed);
     m_copies.append(made);
 }
 
 QString CopiedSheetCharts::leftOutText(const LeftOut &gone)
 {
     const QString file = QFileInfo(gone.source).fileName();
+    if (!gone.name.isEmpty())
+        return QStringLiteral("【%1】【%2】的名称%3（读取的工作表【%4】不在输出中）无法复制，已略过")
+            .arg(file, gone.from, gone.name, gone.read);
     return gone.chartSheet
         ? QStringLiteral("【%1】中的图表工作表【%2】（读取的工作表【%3】不在输出中）无法复制，已略过").arg(file, gone.from, gone.read)
         : QStringLiteral("【%1】【%2】中的图表（读取的工作表【%3】不在输出中）无法复制，已略过").arg(file, gone.from, gone.read);
@@ -679,7 +738,20 @@ QVector<CopiedSheetCharts::LeftOut> CopiedSheetCharts::settle(Document &document
         AbstractSheet *reading = sheetIn(workbook, waiting.copy.sheet);
         if (!reading)
             continue;
-        LeftOut gone{waiting.copy.source, waiting.copy.from, waiting.read, false};
+        LeftOut gone{waiting.copy.source, waiting.copy.from, waiting.read, false, QString()};
+        // A name reading a sheet that never came would read whatever sheet takes that name: it goes.
+        if (WorkbookData *book = SheetAccess::data(reading) ? SheetAccess::data(reading)->workbook : nullptr) {
+            const int index = book->indexOf(reading);
+            for (int n = book->names.size() - 1; n >= 0; --n) {
+                const DefinedName &name = book->names.at(n);
+                if (name.localSheet() != index || !name.text.contains(quotedSheetName(waiting.mark) + QLatin1Char('!')))
+                    continue;
+                LeftOut named = gone;
+                named.name = name.name;
+                leftOut.append(named);
+                book->names.remove(n);
+            }
+        }
         if (reading->sheetType() == AbstractSheet::ST_ChartSheet) {
             // A chart sheet is its chart: it goes whole, unless it went already for another sheet it read.
             gone.chartSheet = true;

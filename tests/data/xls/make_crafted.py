@@ -5,6 +5,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from biffwriter import *  # noqa: E402,F403
+import openpyxl  # noqa: E402
+from openpyxl.workbook.defined_name import DefinedName  # noqa: E402
 
 out = sys.argv[1]
 
@@ -267,6 +269,27 @@ keptnames_names = (rec(0x0018, struct.pack("<HBBHHHI", 0, 0, 5, len(local), 0, 1
 save("keptnames.xls", compound({"Workbook": workbook([("Gone", dimensions(0, 1, 0, 1) + number(0, 0, 5)),
                                                       ("Data", keptnames_data)],
                                                      extra_globals=keptnames_refs + keptnames_names)}))
+
+# crossnames.xls and crossnames.xlsx: names local to the sheet 图 reading 数据 (Sel), 图 itself (Own) and 其他 (Far), for copies that
+# rename the sheets and leave 其他 out.
+cross_refs = (rec(0x01AE, struct.pack("<HH", 3, 0x0401))
+              + rec(0x0017, struct.pack("<H", 3) + struct.pack("<HHH", 0, 1, 1) + struct.pack("<HHH", 0, 0, 0)
+                    + struct.pack("<HHH", 0, 2, 2)))
+cross_names = b"".join(rec(0x0018, struct.pack("<HBBHHHI", 0, 0, len(text), 7, 0, 1, 0) + b"\x00" + text.encode()
+                           + struct.pack("<BHHH", 0x3A, ixti, 1, 1))
+                       for text, ixti in (("Sel", 0), ("Own", 1), ("Far", 2)))
+save("crossnames.xls", compound({"Workbook": workbook([("图", dimensions(0, 1, 0, 1) + number(0, 0, 1)),
+                                                        ("数据", dimensions(0, 2, 0, 2) + number(1, 1, 2)),
+                                                        ("其他", dimensions(0, 1, 0, 1) + number(0, 0, 3))],
+                                                       extra_globals=cross_refs + cross_names)}))
+# crossnames.xlsx: the same as an xlsx.
+cross = openpyxl.Workbook()
+cross.active.title = "图"
+cross.create_sheet("数据")["B2"] = 2
+cross.create_sheet("其他")["B2"] = 3
+for text, read in (("Sel", "数据"), ("Own", "图"), ("Far", "其他")):
+    cross.defined_names.append(DefinedName(text, localSheetId=0, attr_text=read + "!$B$2"))
+cross.save(os.path.join(out, "crossnames.xlsx"))
 
 # keptshared.xls: a shared formula over G1:G3 adding another workbook's cell to the cell five rows down in A, kept
 # only as results.

@@ -296,6 +296,63 @@ for path in sys.argv[1:]:
                  QStringList({"a-图:'a-数据'!$B$2:$B$3 a-数据: b-图:'b-数据'!$B$2:$B$3 b-数据: Sheet1:", "图: Sheet1:"}));
     }
 
+    // The names of a sheet ("图": Sel reading 数据, Own reading 图, Far reading 其他) of an xlsx and an xls workbook,
+    // copied with 数据 into another workbook and renamed after their files, the names' sheet first: each name reads
+    // the copies of its own file's sheets; one reading a sheet the output never gets goes, named.
+    void namesFollowTheCopiesOfTheirSheets_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("excel, xlsx") << "Excel.Application" << "crossnames.xlsx";
+        QTest::newRow("excel, xls") << "Excel.Application" << "crossnames.xls";
+        QTest::newRow("wps, xlsx") << "ket.Application" << "crossnames.xlsx";
+    }
+    void namesFollowTheCopiesOfTheirSheets()
+    {
+        QFETCH(QString, progId);
+        QFETCH(QString, file);
+        const QString made = path(QStringLiteral("made"));
+        QVERIFY(QDir().mkpath(made));
+        const TestSupport::ProcessResult crafted = TestSupport::runDataScript(QStringLiteral("xls/make_crafted.py"), {made});
+        QVERIFY2(crafted.ok(), qPrintable(crafted.errors));
+        const QString source = made + QLatin1Char('/') + file;
+        for (const QString base : {"a", "b"})
+            QVERIFY(QFile::copy(source, path(progId + base + QLatin1Char('-') + file)));
+        QAxObject app(progId);
+        QAxObject *books = app.querySubObject("Workbooks");
+        QAxObject *merged = books->querySubObject("Add");
+        QAxObject *alone = books->querySubObject("Add");
+        QVERIFY(merged && alone);
+        for (const QString base : {"a", "b"}) {
+            const QString from = path(progId + base + QLatin1Char('-') + file);
+            QVERIFY(copyBeforeLast(books, merged, from, 1, base + QStringLiteral("-图")));
+            QVERIFY(copyBeforeLast(books, merged, from, 2, base + QStringLiteral("-数据")));
+        }
+        QVERIFY(copyBeforeLast(books, alone, path(progId + QStringLiteral("a-") + file), 1, QStringLiteral("图")));
+        const QString mergedPath = path(progId + file + QStringLiteral("-names-merged.xlsx"));
+        const QString alonePath = path(progId + file + QStringLiteral("-names-alone.xlsx"));
+        QVERIFY(merged->dynamicCall("SaveAs(const QString &, const QVariant &)", mergedPath, 51).toBool());
+        QVERIFY(alone->dynamicCall("SaveAs(const QString &, const QVariant &)", alonePath, 51).toBool());
+        const QString gone = QStringLiteral("【%1%2-%3】【图】的名称%4（读取的工作表【%5】不在输出中）无法复制，已略过");
+        QCOMPARE(Office::takeSaveNotes(merged), QStringList({gone.arg(progId, "a", file, "Far", "其他"),
+                                                             gone.arg(progId, "b", file, "Far", "其他")}));
+        QCOMPARE(Office::takeSaveNotes(alone), QStringList({gone.arg(progId, "a", file, "Sel", "数据"),
+                                                            gone.arg(progId, "a", file, "Far", "其他")}));
+        QCOMPARE(TestSupport::lintXlsx(mergedPath), QString());
+        QCOMPARE(TestSupport::lintXlsx(alonePath), QString());
+        TABULON_PYTHON(seen, QStringLiteral(R"PY(
+import sys, openpyxl
+for path in sys.argv[1:]:
+    wb = openpyxl.load_workbook(path)
+    print(" ".join(sorted("%s:%s=%s" % (wb.sheetnames[d.localSheetId], d.name, d.attr_text)
+                          for d in wb.defined_names.definedName)))
+)PY"),
+                       {mergedPath, alonePath});
+        QCOMPARE(seen.output.trimmed().split('\n'),
+                 QStringList({"a-图:Own='a-图'!$B$2 a-图:Sel='a-数据'!$B$2 b-图:Own='b-图'!$B$2 b-图:Sel='b-数据'!$B$2",
+                              "图:Own=图!$B$2"}));
+    }
+
     // Twice into the source's own workbook: the second copy's print titles, area and chart name the copy.
     void copyTwiceIntoTheSameWorkbook_data() { suites_data(); }
     void copyTwiceIntoTheSameWorkbook()

@@ -611,6 +611,36 @@ print(json.dumps({"same": image.ref.getvalue() == open(sys.argv[2], "rb").read()
         QCOMPARE(book.value("Open-1").toArray().first().toBool(), false);
     }
 
+    // A copy of an xls sheet prints as the sheet did: orientation, paper, margins, scaling, centring, grid lines,
+    // header and footer, print titles and print area (reading the copy).
+    void xlsPageSetupComesAlong()
+    {
+        const QString out = path("printed-copy.xlsx");
+        QVERIFY(SheetDoc::createXlsx(out, {"First"}));
+        {
+            SheetDoc legacy(QDir(TestSupport::testDataDir()).filePath("xls/lo-pagesetup.xls"));
+            SheetDoc target(out);
+            ErrorLog errors(&target);
+            QSignalSpy warned(&target, &SheetDoc::signExcelWarning);
+            for (int sheet = 0; sheet < 2; ++sheet)
+                QVERIFY(target.addSheetCopy(&legacy, sheet, QStringLiteral("x-") + legacy.sheetName(sheet)));
+            QVERIFY(target.save());
+            QCOMPARE(errors.messages(), QStringList());
+            QCOMPARE(warned.count(), 0);
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "def page(ws):\n"
+                           "    s, m, o = ws.page_setup, ws.page_margins, ws.print_options\n"
+                           "    return ' '.join(str(v) for v in (s.orientation, s.paperSize, s.scale, s.fitToWidth, s.fitToHeight,\n"
+                           "        ws.sheet_properties.pageSetUpPr.fitToPage if ws.sheet_properties.pageSetUpPr else None,\n"
+                           "        m.left, m.right, m.top, m.bottom, m.header, m.footer, o.horizontalCentered, o.gridLines,\n"
+                           "        ws.oddHeader.center.text, ws.oddFooter.right.text, ws.print_title_rows, ws.print_area))\n"
+                           "print(json.dumps({n: page(wb[n]) for n in wb.sheetnames[1:]}, ensure_ascii=False))");
+        QCOMPARE(book.value("x-报表").toString(),
+                 QStringLiteral("landscape 9 80 None None None 0.5 0.6 0.9 1.1 0.4 0.45 True True 季度报表 第&P页 1:2 ['$A$1:$D$20']"));
+        QVERIFY(book.value("x-其他").toString().startsWith(QStringLiteral("portrait 1 None 1 0 True ")));
+    }
+
     // A name a sheet defines for itself comes along with the sheet under the copy's name and reads the copy; the
     // workbook's names stay behind.
     void localNamesFollowTheCopy()
@@ -635,6 +665,48 @@ print(json.dumps({"same": image.ref.getvalue() == open(sys.argv[2], "rb").read()
                            "print(json.dumps({'names': sorted('%s %s %s' % (d.name, d.localSheetId, d.attr_text)\n"
                            "                                  for d in wb.defined_names.definedName)}))");
         QCOMPARE(book.value("names").toArray(), QJsonArray({"Local 1 'x-Gone'!$A$1", "Local 2 'x-Named'!$A$1"}));
+    }
+
+    // A name of a copied sheet reading another copied sheet reads that sheet's copy, whichever was copied first; one
+    // reading a sheet left out goes, named, rather than read whatever sheet takes the old name.
+    void localNamesFollowRenamedSheets_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("readerFirst");
+        QTest::newRow("xlsx, reader first") << QStringLiteral("crossnames.xlsx") << true;
+        QTest::newRow("xlsx, read first") << QStringLiteral("crossnames.xlsx") << false;
+        QTest::newRow("xls, reader first") << QStringLiteral("crossnames.xls") << true;
+        QTest::newRow("xls, read first") << QStringLiteral("crossnames.xls") << false;
+    }
+
+    void localNamesFollowRenamedSheets()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, readerFirst);
+        const TestSupport::ProcessResult made = TestSupport::runDataScript(QStringLiteral("xls/make_crafted.py"), {m_dir.path()});
+        QVERIFY2(made.ok(), qPrintable(made.errors));
+        const QString out = path(QStringLiteral("crossnames-%1.xlsx").arg(QTest::currentDataTag()));
+        // The output already holds a sheet of the old name, which no name may read.
+        QVERIFY(SheetDoc::createXlsx(out, {"其他"}));
+        {
+            SheetDoc source(path(file));
+            SheetDoc target(out);
+            ErrorLog errors(&target);
+            QSignalSpy warned(&target, &SheetDoc::signExcelWarning);
+            const QStringList order = readerFirst ? QStringList{"图", "数据"} : QStringList{"数据", "图"};
+            for (const QString &sheet : order)
+                QVERIFY(target.addSheetCopy(&source, sheet, QStringLiteral("x-") + sheet));
+            QVERIFY(target.save());
+            QCOMPARE(errors.messages(), QStringList());
+            QCOMPARE(warned.count(), 1);
+            QCOMPARE(warned.first().first().toString(),
+                     QStringLiteral("【%1】【图】的名称Far（读取的工作表【其他】不在输出中）无法复制，已略过").arg(file));
+        }
+        SHEETDOC_READ_BACK(book, out,
+                           "print(json.dumps({'names': sorted('%s %s %s' % (d.name, wb.sheetnames[d.localSheetId], d.attr_text)\n"
+                           "                                  for d in wb.defined_names.definedName)}, ensure_ascii=False))");
+        QCOMPARE(book.value("names").toVariant().toStringList(),
+                 QStringList({"Own x-图 'x-图'!$B$2", "Sel x-图 'x-数据'!$B$2"}));
     }
 
     // The chart sheets of an xls workbook come along with the sheets they read, named as those copies were and

@@ -103,6 +103,8 @@ private slots:
         QTest::newRow("LibreOffice arrays") << "lo-unread.xls" << "B1"
                                             << QStringList{"0 6 0 2 7.0 SUM(B1:B2)", "0 3 0 5 15 SHARED FMLA at rowx=3 colx=0"};
         QTest::newRow("LibreOffice charts") << "lo-charts.xls" << "B2" << QStringList();
+        // Landscape A4 at 80 %, margins, header and footer, print titles and area (make_lo_pagesetup.py).
+        QTest::newRow("LibreOffice page setup") << "lo-pagesetup.xls" << "B3" << QStringList();
     }
 
     void recordsStayInPlace()

@@ -361,8 +361,9 @@ private slots:
 
         const QString none = m_out + QStringLiteral("/none.xlsx");
         run = runWorker({bad}, none, ofType(SheetFilterType::FirstSheet), rule(QStringLiteral("行"), {RowTeam(2, 2)}, false));
-        QCOMPARE(run.finished, 1);
-        QCOMPARE(run.logs.last(), QStringLiteral("任务结束，没有提取到任何内容，未生成文件\n打开失败，未处理的文件1个：\nbad.xlsx：文件损坏"));
+        // Nothing read at all: the refusal is the task's error.
+        QCOMPARE(run.finished, 0);
+        QCOMPARE(run.errors, QStringList{"没有处理任何文件\n打开失败，未处理的文件1个：\nbad.xlsx：文件损坏"});
         QVERIFY(!run.logs.join('\n').contains(QStringLiteral("导出位置")));
         QVERIFY(!QFileInfo::exists(none));
     }

@@ -406,8 +406,10 @@ print(",".join("%s:%s" % (c.value, c.data_type) for c in ws[2]))
         QCOMPARE(column(ExtractFixtures::readSheet(output), "C"), (QStringList{"张三", "李四", "王五"}));
 
         const QString none = m_in.path + QStringLiteral("/none.xlsx");
+        // Nothing read at all: the refusal is the task's error.
         run = runWorker({inputs.at(2)}, none, ofType(SheetFilterType::AllSheets), rules, Options());
-        QCOMPARE(run.logs.last(), QStringLiteral("任务结束，没有提取到任何内容，未生成文件\n打开失败，未处理的文件1个：\n3.xlsx：文件损坏"));
+        QCOMPARE(run.errors, QStringList{"没有处理任何文件\n打开失败，未处理的文件1个：\n3.xlsx：文件损坏"});
+        QCOMPARE(run.finished, 0);
         QVERIFY(!QFileInfo::exists(none));
         // Sheets without a match write nothing either.
         run = runWorker({inputs.at(0)}, none, ofType(SheetFilterType::AllSheets),

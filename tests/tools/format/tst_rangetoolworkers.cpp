@@ -652,10 +652,11 @@ private slots:
             const QByteArray name = office.toUtf8();
             QTest::addRow("%s, no sheet matches", name.constData())
                 << office << byName("zzz") << "" << "" << QStringList{"文件【a.xlsx】没有匹配到满足条件的工作表，跳过该文件"}
-                << QStringList{};
+                << QStringList{"没有处理任何文件\n未处理的文件1个：\na.xlsx：文件【a.xlsx】没有匹配到满足条件的工作表"};
             QTest::addRow("%s, no active sheet", name.constData())
                 << office << ofType(SheetFilterType::ActiveSheet) << "" << "ActiveSheet"
-                << QStringList{"文件【a.xlsx】定位活动工作表失败，跳过该文件"} << QStringList{};
+                << QStringList{"文件【a.xlsx】定位活动工作表失败，跳过该文件"}
+                << QStringList{"没有处理任何文件\n未处理的文件1个：\na.xlsx：文件【a.xlsx】定位活动工作表失败"};
             QTest::addRow("%s, invalid range", name.constData())
                 << office << ofType(SheetFilterType::AllSheets) << "A1;B2:A1" << "" << QStringList{}
                 << QStringList{"输入的范围无效：\nA1;B2:A1"};

@@ -330,13 +330,20 @@ private slots:
         if (!failing.isEmpty())
             Office::TestSeam::failNext(failing);
         const Outcome outcome = runTask(office, {input}, info);
-        QCOMPARE(outcome.errors, QStringList());
         QCOMPARE(outcome.warnings, warnings);
         QCOMPARE(outcome.jobs, jobs);
-        QCOMPARE(outcome.finished.size(), 1);
-        QCOMPARE(outcome.finished.first().section('\n', 0, 0), QStringLiteral("任务完成"));
-        // A workbook with nothing printed is named in the closing notice.
-        QCOMPARE(outcome.finished.first().contains(QStringLiteral("\n%1.xlsx：").arg(kind)), jobs.isEmpty());
+        if (jobs.isEmpty()) {
+            // The only workbook passed: the task ends as an error naming it and why.
+            QCOMPARE(outcome.errors.size(), 1);
+            QVERIFY2(outcome.errors.first().startsWith(QStringLiteral("没有处理任何文件\n未处理的文件1个：\n%1.xlsx：").arg(kind)),
+                     qPrintable(outcome.errors.first()));
+            QVERIFY(outcome.finished.isEmpty());
+        } else {
+            QCOMPARE(outcome.errors, QStringList());
+            QCOMPARE(outcome.finished.size(), 1);
+            QCOMPARE(outcome.finished.first().section('\n', 0, 0), QStringLiteral("任务完成"));
+            QVERIFY(!outcome.finished.first().contains(QStringLiteral("\n%1.xlsx：").arg(kind)));
+        }
         QCOMPARE(outcome.progress, QList<int>{100});
         QVERIFY(outcome.logs.contains(QStringLiteral("关闭：%1.xlsx\n").arg(kind)));
         QCOMPARE(printed().size(), jobs.size());

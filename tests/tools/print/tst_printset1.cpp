@@ -370,7 +370,8 @@ private slots:
             QCOMPARE(left, QStringList());
             QVERIFY(outcome.warnings.isEmpty());
         } else if (member == "Orientation") {
-            QCOMPARE(outcome.errors.first(), QStringLiteral("同步页面设置失败：\nb.xlsx\nS1\nOrientation : 1"));
+            QCOMPARE(outcome.errors.first(), QStringLiteral("同步页面设置失败：\nb.xlsx\nS1\nOrientation : 1\n\n"
+                                                            "已完成1个：a.xlsx\n未处理3个：c.xlsx、d.xlsx、e.xlsx"));
             QCOMPARE(left, QStringList{"a.xlsx"});
             QCOMPARE(pageAt(dump(m_folders.out + "/a.xlsx"), 0),
                      pageAt(dump(templatePath), 0));
@@ -511,12 +512,12 @@ private slots:
         QVERIFY(QFileInfo::exists(m_folders.out + "/c.xls"));
         TABULON_VERIFY_LINT(m_folders.out + "/a.xlsx");
 
-        // Overwriting: the inputs change in place and the finish says "任务完成".
+        // Overwriting: the inputs change in place and the finish names them.
         page->checkBoxCover->setChecked(true);
         script.clearRequests();
         page->pushButtonStart->click();
         QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonStart->text(), QStringLiteral("开始"), 60000);
-        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成"));
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成\n已覆盖原文件3个：\na.xlsx\nb.xlsx\nc.xls"));
         QCOMPARE(pageAt(dump(b), 1), pageAt(dump(templatePath), 1));
     }
 };

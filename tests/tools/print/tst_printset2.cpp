@@ -106,7 +106,7 @@ private slots:
         QVERIFY(script.requests().isEmpty());
         QCOMPARE(page->pageMoreInfo.rowHeight, 20);
 
-        // Overwriting: no folder asked, the inputs change in place, "任务完成".
+        // Overwriting: no folder asked, the inputs change in place, "任务完成" naming them.
         page->checkBoxCover->setChecked(true);
         TablePageTest::onNextModal([](QWidget *dialog) {
             dialog->findChild<QRadioButton *>("radioButtonOriVer")->click();
@@ -114,7 +114,7 @@ private slots:
         });
         page->pushButtonExport->click();
         QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonExport->text(), QStringLiteral("执行"), 60000);
-        QCOMPARE(PageTest::promptTexts(script), QStringList{"提示|任务完成"});
+        QCOMPARE(PageTest::promptTexts(script), QStringList{"提示|任务完成\n已覆盖原文件3个：\nb3.xlsx\nold.xls\nm.xlsm"});
         const QJsonArray inPlace = dump(b3);
         QCOMPARE(field(inPlace, 0, "names").section(',', 0, 0), QStringLiteral("[\"$B$3:$E$12\""));
         QCOMPARE(inPlace.at(0).toObject().value("page").toArray().at(1).toString(), QStringLiteral("portrait"));

@@ -291,12 +291,15 @@ wb.save(sys.argv[1])
         QVERIFY(!QFile::exists(outcome.targets.first()));
 
         outcome = insertSheets(mode, templatePath, {input}, m_folders.out, byName("zz"));
-        QVERIFY(outcome.errors.isEmpty());
+        // The only workbook skipped: the task ends as an error naming it.
+        QCOMPARE(outcome.errors.size(), 1);
+        QVERIFY2(outcome.errors.first().startsWith("没有处理任何文件\n未处理的文件1个：\n一月.xlsx"),
+                 qPrintable(outcome.errors.first()));
         const QString nothing = mode == "normal" ? "【一月.xlsx】查找工作表【zz】失败，跳过该文件"
                                                  : "【一月.xlsx】没有匹配到满足条件的工作表，跳过该文件";
         QCOMPARE(mode == "normal" ? outcome.logs.filter("查找工作表") : outcome.warnings, QStringList{nothing});
         QVERIFY(outcome.logs.filter("关闭：").isEmpty());
-        QCOMPARE(outcome.finished.size(), 1);
+        QVERIFY(outcome.finished.isEmpty());
         // A skipped workbook leaves no output.
         QVERIFY(!QFileInfo::exists(outcome.targets.first()));
     }
@@ -414,6 +417,63 @@ wb.save(sys.argv[1])
         TABULON_VERIFY_LINT(target);
         QCOMPARE(readBook(target).sheets, (QStringList{"A", "模板", "B", "C"}));
         QCOMPARE(cellTexts(target, "模板", {"A1"}), QStringList{"本表来自一月"});
+    }
+
+    // A workbook the tool itself refuses midway ends the batch; the box names it, the workbooks finished before it
+    // and those left. With "覆盖原文件" the finished ones are rewritten, the rest stay as they were.
+    void stopNamesDoneAndLeft_data()
+    {
+        QTest::addColumn<QString>("office");
+        QTest::addColumn<bool>("cover");
+        QTest::newRow("normal") << QString() << false;
+        QTest::newRow("Excel") << "Excel" << false;
+        QTest::newRow("Excel, 覆盖原文件") << "Excel" << true;
+        QTest::newRow("WPS, 覆盖原文件") << "WPS" << true;
+    }
+
+    void stopNamesDoneAndLeft()
+    {
+        QFETCH(QString, office);
+        QFETCH(bool, cover);
+        WorkerCom::defaultOffice = office.isEmpty() ? "Excel" : office;
+        const QString templatePath = m_folders.in + "/template.xlsx";
+        QStringList inputs;
+        for (const QString name : {"a", "b", "c", "d"})
+            inputs << m_folders.in + "/" + name + ".xlsx";
+        // The third workbook has no second sheet to insert before.
+        m_books.place({{templatePath, {"T"}}, {inputs[0], {"X", "Y"}}, {inputs[1], {"X", "Y"}}, {inputs[2], {"X"}},
+                       {inputs[3], {"X", "Y"}}});
+        InsertSheet page(insertRecord());
+        page.setAttribute(Qt::WA_DeleteOnClose, false);
+        page.comboBoxMode->setCurrentText(office.isEmpty() ? "普通模式" : "调用模式");
+        Prompt::Script script;
+        script.answerPath(templatePath);
+        page.pushButtonTemplate->click();
+        PageTest::drop(&page, inputs, page.dropLabel->mapTo(&page, page.dropLabel->rect().center()));
+        page.checkBoxCover->setChecked(cover);
+        onNextModal([&](QWidget *modal) {
+            modal->findChild<SheetFilterWidget *>()->setSheetFilterInfo(byNumbers({2}));
+            script.answerPath(m_folders.out);
+            modal->findChild<QPushButton *>("pushButtonAccept")->click();
+        });
+        page.pushButtonStart->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page.pushButtonStart->text(), QStringLiteral("开始"), 60000);
+
+        QCOMPARE(PageTest::promptTexts(script).last(),
+                 QStringLiteral("提示|打开工作表失败：\nc.xlsx\n\n")
+                     + (cover ? "已完成2个（已覆盖原文件）：a.xlsx、b.xlsx\n未处理1个：d.xlsx\n出错的文件和未处理的文件保持原样"
+                              : "已完成2个：a.xlsx、b.xlsx\n未处理1个：d.xlsx"));
+        const QString folder = cover ? m_folders.in : m_folders.out;
+        for (const QString name : {"a.xlsx", "b.xlsx"}) {
+            TABULON_VERIFY_LINT(folder + "/" + name);
+            QCOMPARE(readBook(folder + "/" + name).sheets, (QStringList{"X", "T", "Y"}));
+        }
+        if (cover) {
+            QCOMPARE(readBook(inputs[2]).sheets, QStringList{"X"});
+            QCOMPARE(readBook(inputs[3]).sheets, (QStringList{"X", "Y"}));
+        } else {
+            QCOMPARE(QDir(m_folders.out).entryList(QDir::Files), (QStringList{"a.xlsx", "b.xlsx"}));
+        }
     }
 
     // Normal mode, 活动工作表 and an xls in the batch: refused before the folder is asked, no worker made.

@@ -168,15 +168,18 @@ private slots:
             QVERIFY(outcome.finished.isEmpty());
             return;
         }
-        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
-        QCOMPARE(outcome.finished.size(), 1);
-        QCOMPARE(outcome.finished.first().section('\n', 0, 0), "任务完成，导出位置：" + m_folders.out);
         if (expected.isEmpty()) {
-            // A skipped workbook leaves nothing in the export folder, and the closing notice names it.
-            QVERIFY(outcome.finished.first().contains("\n未处理的文件1个：\na.xlsx："));
+            // The only workbook refused: the task ends as an error naming it, nothing in the export folder.
+            QCOMPARE(outcome.errors.size(), 1);
+            QVERIFY2(outcome.errors.first().startsWith("没有处理任何文件\n未处理的文件1个：\na.xlsx："),
+                     qPrintable(outcome.errors.first()));
+            QVERIFY(outcome.finished.isEmpty());
             QVERIFY(!QFileInfo::exists(outcome.target));
             return;
         }
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.finished.size(), 1);
+        QCOMPARE(outcome.finished.first().section('\n', 0, 0), "任务完成，导出位置：" + m_folders.out);
         TABULON_VERIFY_LINT(outcome.target);
         const Seen seen = readBook(outcome.target);
         QCOMPARE(seen.sheets, expected);

@@ -215,6 +215,62 @@ private slots:
         QCOMPARE(page->pushButtonExport->text(), QStringLiteral("执行"));
     }
 
+    // The end box says what happened: a batch where the tool refused every workbook ends as an error naming each
+    // with its reason (nothing written); one that rewrote its inputs names them.
+    void endBoxesTellWhatHappened_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QStringList>("sheets");
+        QTest::addColumn<SheetFilterInfo>("answer");
+        QTest::addColumn<bool>("cover");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QStringList>("expected"); // the inputs' sheets after the task
+        const QStringList two{"S1", "S2"};
+        const auto refused = [](const QString &reason) {
+            return QStringLiteral("没有处理任何文件\n未处理的文件2个：\na.xlsx：%1\nb.xlsx：%1").arg(reason);
+        };
+        const QString rewritten = QStringLiteral("任务完成\n已覆盖原文件2个：\na.xlsx\nb.xlsx");
+        const SheetFilterInfo all = ofType(SheetFilterType::AllSheets);
+        QTest::newRow("remove, every sheet") << 49 << two << all << false
+                                             << refused("所有工作表都满足匹配条件，无法删除全部工作表") << two;
+        QTest::newRow("hide, every sheet") << 50 << two << all << false << refused("不能隐藏所有工作表") << two;
+        QTest::newRow("show, none hidden") << 51 << two << all << false << refused("所有工作表都未隐藏") << two;
+        QTest::newRow("remove, 覆盖原文件") << 49 << two << byName("S2") << true << rewritten << QStringList{"S1"};
+        QTest::newRow("hide, 覆盖原文件") << 50 << two << byName("S2") << true << rewritten
+                                          << QStringList{"S1", "~S2"};
+        QTest::newRow("show, 覆盖原文件") << 51 << QStringList{"S1", "~H"} << all << true << rewritten
+                                          << QStringList{"S1", "H"};
+    }
+
+    void endBoxesTellWhatHappened()
+    {
+        QFETCH(int, id);
+        QFETCH(QStringList, sheets);
+        QFETCH(SheetFilterInfo, answer);
+        QFETCH(bool, cover);
+        QFETCH(QString, box);
+        QFETCH(QStringList, expected);
+
+        WorkerCom::defaultOffice = "Excel";
+        const QString a = m_in.path + "/a.xlsx";
+        const QString b = m_in.path + "/b.xlsx";
+        m_books.place({{a, sheets}, {b, sheets}});
+        std::unique_ptr<ExcelBaseList> page(static_cast<ExcelBaseList *>(createToolPage(toolRecord(id))));
+        PageTest::drop(page.get(), {a, b});
+        page->checkBoxCover->setChecked(cover);
+        Prompt::Script script;
+        script.answerPath(m_out);
+        DialogSeen seen;
+        answerSheetDialog(&seen, answer);
+        page->pushButtonExport->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page->pushButtonExport->text(), QStringLiteral("执行"), 60000);
+
+        QCOMPARE(PageTest::promptTexts(script).last(), "提示|" + box);
+        QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
+        QCOMPARE(readBook(a).sheets, expected);
+        QCOMPARE(readBook(b).sheets, expected);
+    }
+
     // A choice whose export folder is then cancelled is kept for the next dialog; nothing is started.
     void cancelledFolderKeepsChoice()
     {

@@ -191,18 +191,21 @@ private slots:
         m_books.place({{path, sheets, active}});
         const Outcome outcome = runTool(tool, mode, m_out, {path}, filter);
 
-        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
         QCOMPARE(outcome.warnings, warnings);
-        QCOMPARE(outcome.finished.size(), 1);
-        QCOMPARE(outcome.finished.first().section('\n', 0, 0), finishedText());
         QCOMPARE(outcome.progress, QList<int>{100});
         const QString target = outcome.targets.first();
         if (expected.isEmpty()) {
-            // A skipped workbook leaves nothing in the export folder, and the closing notice names it.
-            QVERIFY(outcome.finished.first().contains("\n未处理的文件1个：\na.xlsx："));
+            // The only workbook skipped: the task ends as an error naming it, nothing in the export folder.
+            QCOMPARE(outcome.errors.size(), 1);
+            QVERIFY2(outcome.errors.first().startsWith("没有处理任何文件\n未处理的文件1个：\na.xlsx："),
+                     qPrintable(outcome.errors.first()));
+            QVERIFY(outcome.finished.isEmpty());
             QVERIFY(!QFileInfo::exists(target));
             return;
         }
+        QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.errors.join('\n')));
+        QCOMPARE(outcome.finished.size(), 1);
+        QCOMPARE(outcome.finished.first().section('\n', 0, 0), finishedText());
         TABULON_VERIFY_LINT(target);
         const Seen seen = readBook(target);
         QVERIFY2(seen.error.isEmpty(), qPrintable(seen.error));
@@ -247,7 +250,7 @@ private slots:
         QCOMPARE(readBook(outcome.targets[2]).sheets, (QStringList{"Sheet1", "~data", "Sheet3"}));
     }
 
-    // Overwriting works on the inputs themselves: no copy anywhere, "任务完成" without a folder.
+    // Overwriting works on the inputs themselves: no copy anywhere, "任务完成" naming the rewritten workbook.
     void overwritesInPlace_data() { reportsEachWorkbook_data(); }
 
     void overwritesInPlace()
@@ -258,7 +261,7 @@ private slots:
         const Outcome outcome = runTool(Tool::Hide, mode, m_out, {path}, byNumbers({3}), true);
 
         QVERIFY(outcome.errors.isEmpty());
-        QCOMPARE(outcome.finished, QStringList{"任务完成"});
+        QCOMPARE(outcome.finished, QStringList{"任务完成\n已覆盖原文件1个：\na.xlsx"});
         QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
         QCOMPARE(QDir(m_in).entryList(QDir::Files), QStringList{"a.xlsx"});
         QCOMPARE(readBook(path).sheets, (QStringList{"Sheet1", "data", "~Sheet3"}));

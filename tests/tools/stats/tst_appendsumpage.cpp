@@ -455,7 +455,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page.pushButtonExport->text(), QStringLiteral("执行"), 60000);
         const QStringList prompts = PageTest::promptTexts(script);
         QCOMPARE(prompts.first() == QStringLiteral("选择位置|"), !cover);
-        QCOMPARE(prompts.last(), cover ? QStringLiteral("提示|任务完成")
+        QCOMPARE(prompts.last(), cover ? QStringLiteral("提示|任务完成\n已覆盖原文件1个：\na.xlsx")
                                        : QStringLiteral("提示|任务完成，导出位置：") + m_folders.out);
         const QString target = cover ? a : m_folders.out + "/a.xlsx";
         const QJsonObject sheet = sheetOf(readBook(target));
