@@ -374,20 +374,30 @@ bool ExcelBase::insertStatusWidget(int index, QWidget *widget)
     QBoxLayout *row = checkBoxCover ? rowHolding(layout(), checkBoxCover) : nullptr;
     if (!row)
         return false;
-    row->insertWidget(index, widget);
+    // The index counts the status block in reading order: the status label and the bar on their line, then the
+    // spacer that leads the controls' line.
+    row->insertWidget(qBound(0, index - 2, row->count()), widget);
     return true;
 }
 
-QHBoxLayout *ExcelBase::createStatusRow(QLabel *label, QProgressBar *bar, QSpacerItem *spacer,
+QVBoxLayout *ExcelBase::createStatusRow(QLabel *label, QProgressBar *bar, QSpacerItem *spacer,
                                         const QList<QWidget *> &widgets)
 {
-    QHBoxLayout *row = createRow({label, bar});
-    // The label takes the row's free width: it ignores its own text's width (so it never widens the window),
-    // and a growing spacer beside it would leave it none, hiding the status.
-    row->setStretchFactor(label, 1);
-    spacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-    row->addItem(spacer);
+    // The status gets a line of its own: a row shared with a page's options and buttons leaves it about 100 px
+    // on a narrow window, too little to read a step. The label ignores its own text's width (so it never widens
+    // the window) and takes what the bar leaves.
+    QHBoxLayout *statusRow = createRow({label, bar});
+    statusRow->setStretchFactor(label, 1);
+    // The options and buttons keep to the right of the line below.
+    spacer->changeSize(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    auto *controls = new QHBoxLayout;
+    controls->setSpacing(statusRow->spacing());
+    controls->addItem(spacer);
     for (QWidget *widget : widgets)
-        row->addWidget(widget);
-    return row;
+        controls->addWidget(widget);
+    auto *block = new QVBoxLayout;
+    block->setSpacing(4);
+    block->addLayout(statusRow);
+    block->addLayout(controls);
+    return block;
 }

@@ -19,6 +19,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QSpacerItem;
 class QProgressBar;
@@ -97,11 +98,13 @@ public:
     QTextBrowser *createLog();
     // A row of widgets 10 pixels apart.
     static QHBoxLayout *createRow(const QList<QWidget *> &widgets);
-    // The status row: status label, progress bar, spacer, then the given widgets, 10 pixels apart.
-    static QHBoxLayout *createStatusRow(QLabel *label, QProgressBar *bar, QSpacerItem *spacer,
+    // The status block: a line with the status label and the progress bar, and below it a line with a spacer and
+    // then the given widgets to the right, 10 pixels apart.
+    static QVBoxLayout *createStatusRow(QLabel *label, QProgressBar *bar, QSpacerItem *spacer,
                                         const QList<QWidget *> &widgets);
-    // Puts a tool's own widget into the status row (the row holding the overwrite box, the mode box and the
-    // buttons) at `index`; false, with nothing inserted, when the page has no such row.
+    // Puts a tool's own widget into the status block's controls (the line holding the overwrite box, the mode box
+    // and the buttons) at `index`, counted over the block in reading order (status 0, bar 1, spacer 2, so 3 is the
+    // first control); false, with nothing inserted, when the page has no such line.
     bool insertStatusWidget(int index, QWidget *widget);
     // Asks before "清空" discards `what` ("列表中的 3 个文件"); true when the user answers yes. Nothing is asked
     // (true) when `what` is empty: an empty page loses nothing.

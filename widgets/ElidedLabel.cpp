@@ -9,8 +9,8 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(text, pa
 {
     setTextFormat(Qt::PlainText); // worker texts are shown literally
     // A long step text ("正在处理：<a long file name>") must not widen the window for the rest of the task; the
-    // row gives the label its free width instead.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // row gives the label its free width instead. One line high: the row never takes the page's spare height.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setMinimumWidth(1);
     followText();
 }

@@ -426,8 +426,9 @@ book.save(sys.argv[1])
     void statusTakesTheRowsFreeWidth_data()
     {
         QTest::addColumn<int>("id");
-        // A list, a two-path, a template, a sheet-table, a table and a two-table page.
-        for (const int id : {34, 22, 36, 1, 25, 23})
+        // A list, a two-path, a template (批量替换内容), a sheet-table, a table and a two-table page, and the most
+        // crowded controls (提取Word表格).
+        for (const int id : {34, 22, 36, 1, 25, 23, 57})
             QTest::newRow(qPrintable(toolRecord(id).name)) << id;
     }
 
@@ -448,35 +449,45 @@ book.save(sys.argv[1])
         bar->show(); // as during a task
         const QString text = QStringLiteral("任务：") + QStringLiteral("正在处理很长的文件名称").repeated(20);
         status->setText(text);
-        QTest::qWait(30);
-        status->grab();
-        QCOMPARE(status->toolTip(), text);
-        // For a person to look at: TABULON_PAGE_SHOTS=<folder> keeps a picture of each page.
-        if (qEnvironmentVariableIsSet("TABULON_PAGE_SHOTS"))
-            page->grab().save(qEnvironmentVariable("TABULON_PAGE_SHOTS") + QStringLiteral("/status-%1.png").arg(id));
-
-        QWidget *rowOwner = status->parentWidget();
         QHBoxLayout *row = nullptr;
-        for (QHBoxLayout *candidate : rowOwner->findChildren<QHBoxLayout *>()) {
+        for (QHBoxLayout *candidate : status->parentWidget()->findChildren<QHBoxLayout *>()) {
             if (candidate->indexOf(status) >= 0)
                 row = candidate;
         }
         QVERIFY(row);
-        int others = 0;
-        int shown = 0;
-        for (int i = 0; i < row->count(); ++i) {
-            QWidget *widget = row->itemAt(i)->widget();
-            if (widget && widget != status && widget->isVisible()) {
-                others += widget->width();
-                ++shown;
+
+        const int defaultWidth = page->width();
+        // At the window's default width and at its narrowest.
+        for (const int width : {defaultWidth, page->minimumSizeHint().width()}) {
+            page->resize(width, page->height());
+            QTest::qWait(30);
+            status->grab();
+            QCOMPARE(status->toolTip(), text);
+            // For a person to look at: TABULON_PAGE_SHOTS=<folder> keeps a picture of each page.
+            if (qEnvironmentVariableIsSet("TABULON_PAGE_SHOTS"))
+                page->grab().save(qEnvironmentVariable("TABULON_PAGE_SHOTS") +
+                                  QStringLiteral("/status-%1-%2.png").arg(id).arg(page->width()));
+            int others = 0;
+            int shown = 0;
+            for (int i = 0; i < row->count(); ++i) {
+                QWidget *widget = row->itemAt(i)->widget();
+                if (widget && widget != status && widget->isVisible()) {
+                    others += widget->width();
+                    ++shown;
+                }
             }
+            const QString where = QStringLiteral("status %1 in a row of %2 on a page of %3")
+                                      .arg(status->width()).arg(row->geometry().width()).arg(page->width());
+            // All the row's free width, and the row is as wide as the page: no options or buttons crowd it.
+            QVERIFY2(status->width() >= row->geometry().width() - others - shown * row->spacing() - 2, qPrintable(where));
+            QVERIFY2(row->geometry().width() >= page->width() - 20, qPrintable(where));
+            QVERIFY2(status->width() >= page->width() / 2, qPrintable(where));
+            // One line high: the page's spare height goes to its list or table, not between the status and the
+            // buttons.
+            QCOMPARE(status->height(), status->sizeHint().height());
+            QVERIFY2(bar->width() <= qMax(bar->sizeHint().width(), bar->minimumWidth()) + 2,
+                     qPrintable(QStringLiteral("bar %1").arg(bar->width())));
         }
-        const int free = row->geometry().width() - others - shown * row->spacing();
-        QVERIFY2(status->width() >= free - 2,
-                 qPrintable(QStringLiteral("status %1 of %2 free in a row of %3")
-                                .arg(status->width()).arg(free).arg(row->geometry().width())));
-        QVERIFY2(bar->width() <= qMax(bar->sizeHint().width(), bar->minimumWidth()) + 2,
-                 qPrintable(QStringLiteral("bar %1").arg(bar->width())));
     }
 
     // 清空 asks before it lets go of what a page holds: answered no, all stays; yes, the page is empty again.

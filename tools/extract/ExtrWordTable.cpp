@@ -43,9 +43,6 @@ ExtrWordTable::ExtrWordTable(const AppInfo &info, QWidget *parent)
         row->insertWidget(at, checkBoxUnion);
         break;
     }
-    // Its button row holds three more widgets than a list page's: the window opens wide enough to leave the status
-    // room to be read, so nothing has to widen it later.
-    resize(qMax(width(), qRound(960 * dpiScale())), height());
     connect(comboBoxType, &QComboBox::currentTextChanged, this, [this] {
         extrType = comboBoxType->currentData().toInt();
         if (extrType == 2)

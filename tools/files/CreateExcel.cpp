@@ -1,6 +1,7 @@
 #include "tools/files/CreateExcel.h"
 
 #include "dialogs/Prompt.h"
+#include "Base/TaskCycle.h"
 #include "Base/UnreadableFiles.h"
 #include "tools/files/WorkerCreateExcelCom.h"
 #include "tools/files/WorkerCreateExcelXlsx.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QThread>
-#include <QTime>
 #include <cmath>
 
 using CreateExcelFill::KeyMap;
@@ -61,11 +61,11 @@ CreateExcel::CreateExcel(const AppInfo &info, QWidget *parent)
                                               "不勾选：新文件仍使用模板文件中的工作表名"));
     connect(comboBoxGroup, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
         items = comboBoxGroup->itemData(index, Qt::UserRole).toInt();
-        textBrowserLog->append(comboBoxGroup->toolTip());
+        taskCycle->appendLog(comboBoxGroup->toolTip());
     });
     connect(checkBoxRename, &QCheckBox::clicked, this, [this] {
         isRename = checkBoxRename->isChecked();
-        textBrowserLog->append(checkBoxRename->toolTip());
+        taskCycle->appendLog(checkBoxRename->toolTip());
     });
 
     aboutList.append({QStringLiteral("普通模式和调用模式有何区别？"),
@@ -209,12 +209,11 @@ bool CreateExcel::parseTemplate()
         return false;
     }
     for (const QString &name : qAsConst(scan.emptySheets))
-        textBrowserLog->append(QStringLiteral("跳过空表：") + name);
+        taskCycle->appendLog(QStringLiteral("跳过空表：") + name);
     keyMap = scan.keyMap;
     if (!keyMap.isEmpty()) {
         sheetIndex = scan.sheetIndex;
-        textBrowserLog->append(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ')
-                               + QStringLiteral("在模板文件的工作表【%1】识别到含大括号的单元格").arg(scan.sheetName));
+        taskCycle->appendLog(QStringLiteral("在模板文件的工作表【%1】识别到含大括号的单元格").arg(scan.sheetName));
     }
     if (keyMap.isEmpty()) {
         Prompt::information(this, QStringLiteral("提示"),
@@ -242,7 +241,7 @@ bool CreateExcel::parseTemplate()
             return false;
         }
     }
-    textBrowserLog->append(QStringLiteral("识别到分组个数：%1").arg(items));
+    taskCycle->appendLog(QStringLiteral("识别到分组个数：%1").arg(items));
     return true;
 }
 

@@ -8,7 +8,6 @@
 
 #include <QAxObject>
 #include <QCheckBox>
-#include <QHBoxLayout>
 
 using WorkbookBatch::Verdict;
 
@@ -36,13 +35,8 @@ SpanCancel::SpanCancel(const AppInfo &info, QWidget *parent)
     checkBoxAutoFill->setObjectName(QStringLiteral("checkBoxAutoFill"));
     checkBoxAutoFill->setChecked(true);
     checkBoxAutoFill->setToolTip(QStringLiteral("勾选此项，自动给每个单元格填充合并范围中的首个单元格数据"));
-    // In the bottom row, after the status text, the progress bar and the spacer, before "覆盖原文件".
-    for (QHBoxLayout *row : findChildren<QHBoxLayout *>()) {
-        if (row->indexOf(checkBoxCover) >= 0) {
-            row->insertWidget(3, checkBoxAutoFill);
-            break;
-        }
-    }
+    // The first of the options, before "覆盖原文件".
+    insertStatusWidget(3, checkBoxAutoFill);
     connect(checkBoxAutoFill, &QCheckBox::stateChanged, this,
             [this] { isAutoFill = checkBoxAutoFill->isChecked(); });
 

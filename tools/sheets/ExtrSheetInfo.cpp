@@ -34,6 +34,7 @@ SheetInfoE fileRecord(const QString &path)
 {
     const QFileInfo info(path);
     SheetInfoE record;
+    record.path = QDir::fromNativeSeparators(path);
     record.fileName = info.fileName();
     record.workbook = info.completeBaseName();
     record.fileType = info.suffix().toLower();
@@ -224,6 +225,7 @@ ExtrSheetInfo::ExtrSheetInfo(const AppInfo &info, QWidget *parent)
         becomeIdle(TaskCycle::End::Cancelled);
         reportUnreadable();
     });
+    connect(this, &ExcelBase::pageCleared, this, [this] { listedFiles.clear(); });
     workerThread->start(QThread::InheritPriority);
 
     comboBoxMode->show();
@@ -336,6 +338,17 @@ void ExtrSheetInfo::collectFiles(const QStringList &paths, QStringList &files, Q
 
 void ExtrSheetInfo::startExtract(QStringList filePathList)
 {
+    const int offered = filePathList.size();
+    filePathList.erase(std::remove_if(filePathList.begin(), filePathList.end(),
+                                      [this](const QString &file) { return listedFiles.contains(file); }),
+                       filePathList.end());
+    if (const int repeated = offered - filePathList.size(); repeated > 0) {
+        const QString note = QStringLiteral("%1个文件已在列表中，未重复添加").arg(repeated);
+        labelMessage->setText(note);
+        Prompt::information(this, QStringLiteral("提示"), note);
+        if (filePathList.isEmpty())
+            return;
+    }
     if (tableView->isHidden()) {
         tableView->show();
         dropLabel->hide();
@@ -372,6 +385,7 @@ void ExtrSheetInfo::launch(const QStringList &filePathList)
 
 void ExtrSheetInfo::slotToAddRow(SheetInfoE info)
 {
+    listedFiles.insert(info.path);
     const int row = model->rowCount();
     model->insertRows(row, 1);
     const QList<QVariant> values{info.fileName, info.workbook, info.fileType, info.sheetName, info.rows, info.cols};

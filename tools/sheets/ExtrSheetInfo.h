@@ -17,6 +17,7 @@ class QCheckBox;
 // One row of the table.
 struct SheetInfoE
 {
+    QString path;      // the file as it was handed to the run
     QString fileName;  // with its suffix
     QString workbook;  // the file name without its last suffix
     QString fileType;  // the suffix in lower case
@@ -81,6 +82,8 @@ public:
     bool runCancelled = false;
     bool hasWaitingRun = false;
     QStringList waitingFiles;
+    // The files whose sheets the table lists: a file dropped again is not listed twice.
+    QSet<QString> listedFiles;
 
 signals:
     void signalToExtrSheetInfo(QStringList filePathList, QAbstractItemModel *model);

@@ -166,8 +166,8 @@ private slots:
         QVERIFY(!page->checkBoxFullCell->isChecked());
         QBoxLayout *row = statusRowOf(page, page->checkBoxCover);
         QVERIFY(row);
-        QCOMPARE(row->indexOf(page->checkBoxFullCell), 3);
-        QCOMPARE(row->indexOf(page->checkBoxCover), 4);
+        // The tool's own box leads the options, just before 覆盖原文件.
+        QCOMPARE(row->indexOf(page->checkBoxFullCell) + 1, row->indexOf(page->checkBoxCover));
         page->checkBoxFullCell->setChecked(true);
         QVERIFY(page->fullCell);
     }

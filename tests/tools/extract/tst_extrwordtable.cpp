@@ -7,6 +7,7 @@
 #include "app/AppInfo.h"
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
+#include "tests/Base/TablePageTestSupport.h"
 #include "tests/support/testsupport.h"
 #include "tests/tools/extract/WordFixtures.h"
 
@@ -144,7 +145,11 @@ private:
         if (!page)
             return {QStringLiteral("no page")};
         page->setAttribute(Qt::WA_DeleteOnClose, false);
+        TablePageTest::wearProgramLook(page.get());
         page->show();
+        if (!QTest::qWaitForWindowExposed(page.get()))
+            return {QStringLiteral("not shown")};
+        const QSize before = page->size();
         PageTest::drop(page.get(), paths);
         page->checkBoxUnion->setChecked(isUnion);
         page->comboBoxType->setCurrentIndex(type - 1);
@@ -155,6 +160,10 @@ private:
             return {QStringLiteral("still running")};
         if (log)
             *log = page->textBrowserLog->toPlainText();
+        // The window keeps its size through the task: steps and names are cut to the status's width.
+        if (page->size() != before)
+            return {QStringLiteral("window resized from %1x%2 to %3x%4")
+                        .arg(before.width()).arg(before.height()).arg(page->width()).arg(page->height())};
         QStringList shown;
         for (const Prompt::Request &request : script.requests()) {
             if (request.title == QStringLiteral("提示"))

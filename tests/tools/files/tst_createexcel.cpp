@@ -413,16 +413,26 @@ private slots:
         QVERIFY(!page->checkBoxRename->isChecked());
         auto *column = qobject_cast<QVBoxLayout *>(page->layout());
         QVERIFY(column);
-        auto *row = qobject_cast<QHBoxLayout *>(column->itemAt(4)->layout());
-        QVERIFY(row);
+        auto *block = qobject_cast<QVBoxLayout *>(column->itemAt(4)->layout());
+        QVERIFY(block);
         QList<QWidget *> widgets;
-        for (int i = 0; i < row->count(); ++i)
-            widgets << row->itemAt(i)->widget();
+        for (int line = 0; line < block->count(); ++line) {
+            auto *row = qobject_cast<QHBoxLayout *>(block->itemAt(line)->layout());
+            QVERIFY(row);
+            for (int i = 0; i < row->count(); ++i)
+                widgets << row->itemAt(i)->widget();
+        }
         QCOMPARE(widgets, (QList<QWidget *>{page->labelMessage, page->progressBar, nullptr, page->checkBoxRename,
                                             page->comboBoxGroup, page->checkBoxCover, page->comboBoxMode,
                                             page->pushButtonAbout, page->pushButtonStart}));
         page->comboBoxGroup->setCurrentIndex(1);
         QCOMPARE(page->items, 2);
+        // The guide a choice writes to the log carries its time on each of its lines, like every log line.
+        page->checkBoxRename->click();
+        const QStringList log = unstamped(page->textBrowserLog);
+        QVERIFY(log.contains(QStringLiteral("工资条、固定资产登记卡：选一表多组，代表一个模板文件包含多行任务数据")));
+        QVERIFY(log.contains(QStringLiteral("不勾选：新文件仍使用模板文件中的工作表名")));
+        QCOMPARE(PageTest::logTexts(page->textBrowserLog).filter(QStringLiteral("[no time]")), QStringList());
     }
 
     // 一表一组: every placeholder cell of every shown, non-empty sheet takes the row's values; a cell that is
@@ -622,6 +632,7 @@ private slots:
         QCOMPARE(page->sheetIndex, sheetIndex);
         for (const QString &line : logged)
             QVERIFY2(run.log.contains(line), qPrintable(line + "\n--\n" + run.log.join('\n')));
+        QCOMPARE(PageTest::logTexts(page->textBrowserLog).filter(QStringLiteral("[no time]")), QStringList());
         QVERIFY(filesIn(out()).isEmpty());
     }
 

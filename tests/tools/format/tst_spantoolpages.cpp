@@ -92,8 +92,7 @@ private slots:
                 row = layout;
         }
         QVERIFY(row);
-        QCOMPARE(row->indexOf(cancelPage->checkBoxAutoFill), 3);
-        QCOMPARE(row->indexOf(cancelPage->checkBoxCover), 4);
+        QCOMPARE(row->indexOf(cancelPage->checkBoxAutoFill) + 1, row->indexOf(cancelPage->checkBoxCover));
     }
 
     // The column check: what the example label says, or the columns an accept carries.

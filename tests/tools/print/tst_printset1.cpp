@@ -485,8 +485,8 @@ private slots:
                 row = layout;
         }
         QVERIFY(row);
-        QCOMPARE(row->indexOf(page->checkBoxSynWidth), 3);
-        QCOMPARE(row->indexOf(page->checkBoxCover), 4);
+        // The tool's own box leads the options, just before 覆盖原文件.
+        QCOMPARE(row->indexOf(page->checkBoxSynWidth) + 1, row->indexOf(page->checkBoxCover));
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
 

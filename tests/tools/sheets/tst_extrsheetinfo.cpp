@@ -246,20 +246,26 @@ private slots:
         QCOMPARE(seen, expected);
     }
 
-    // Rows add up over runs; "清空" takes rows and columns away and the next run sets the six titles again.
+    // Rows add up over runs, a file already listed is not listed again (and the user is told so); "清空" takes rows
+    // and columns away and the next run sets the six titles again.
     void runsAddUpUntilCleared()
     {
         const QString path = m_folders.in + "/a.xlsx";
-        m_books.place({{path, {"S1"}}});
+        const QString other = m_folders.in + "/b.xlsx";
+        m_books.place({{path, {"S1"}}, {other, {"T1"}}});
         auto page = newPage("normal");
         QVERIFY(page);
-        for (int run = 1; run <= 2; ++run) {
-            dropOn(page.get(), {path});
-            QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()), 30000);
-        }
-        QCOMPARE(tableRows(page.get()), (QStringList{"a.xlsx|a|xlsx|S1|3|3", "a.xlsx|a|xlsx|S1|3|3"}));
-        Prompt::Script clearing;
-        clearing.answerButton(QMessageBox::Yes);
+        Prompt::Script script;
+        dropOn(page.get(), {path});
+        QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()), 30000);
+        dropOn(page.get(), {path});
+        QCOMPARE(PageTest::promptTexts(script), QStringList{"提示|1个文件已在列表中，未重复添加"});
+        QVERIFY(isIdle(page.get()));
+        dropOn(page.get(), {other, path});
+        QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()), 30000);
+        QCOMPARE(PageTest::promptTexts(script).size(), 2);
+        QCOMPARE(tableRows(page.get()), (QStringList{"a.xlsx|a|xlsx|S1|3|3", "b.xlsx|b|xlsx|T1|3|3"}));
+        script.answerButton(QMessageBox::Yes);
         page->pushButtonClear->click();
         QCOMPARE(page->model->rowCount(), 0);
         QCOMPARE(page->model->columnCount(), 0);
@@ -380,11 +386,13 @@ private slots:
         QVERIFY2(kept < 120, "the run was not stopped");
         QTest::qWait(200);
 
+        const QString fresh = m_folders.in + "/g.xlsx";
+        m_books.place({{fresh, {"S1", "S2", "S3"}}});
         Office::TestSeam::startTrace();
-        dropOn(page.get(), {files.first()});
+        dropOn(page.get(), {fresh});
         QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()) && page->progressBar->value() == 100, 30000);
         QVERIFY(startedTheSuite(Office::TestSeam::takeTrace()));
-        QCOMPARE(tableRows(page.get()).mid(page->model->rowCount() - 3).first(), QString("f1.xlsx|f1|xlsx|S1|3|3"));
+        QCOMPARE(tableRows(page.get()).mid(page->model->rowCount() - 3).first(), QString("g.xlsx|g|xlsx|S1|3|3"));
     }
 
     // A run started right after a cancel, while the cancelled one may still be reading: the cancelled run adds
@@ -431,7 +439,9 @@ private slots:
     void modeBoxPicksTheNextRun()
     {
         const QString path = m_folders.in + "/a.xlsx";
-        m_books.place({{path, {"S1"}}});
+        const QString second = m_folders.in + "/b.xlsx";
+        const QString third = m_folders.in + "/c.xlsx";
+        m_books.place({{path, {"S1"}}, {second, {"S1"}}, {third, {"S1"}}});
         auto page = newPage("normal");
         QVERIFY(page);
         WorkerCom::defaultOffice = "Excel";
@@ -443,13 +453,13 @@ private slots:
         QCOMPARE(Office::TestSeam::takeTrace(), QStringList());
 
         Office::TestSeam::startTrace();
-        dropOn(page.get(), {path});
+        dropOn(page.get(), {second});
         QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()), 30000);
         QVERIFY(startedTheSuite(Office::TestSeam::takeTrace()));
 
         page->comboBoxMode->setCurrentText("普通模式");
         Office::TestSeam::startTrace();
-        dropOn(page.get(), {path});
+        dropOn(page.get(), {third});
         QTRY_VERIFY_WITH_TIMEOUT(isIdle(page.get()), 30000);
         QCOMPARE(Office::TestSeam::takeTrace(), QStringList());
         QCOMPARE(page->model->rowCount(), 3);
@@ -477,9 +487,8 @@ private slots:
                 row = layout;
         }
         QVERIFY(row);
-        QCOMPARE(row->indexOf(page->checkBoxSubfolder), 3);
-        QCOMPARE(row->indexOf(page->labelMessage), 0);
-        QCOMPARE(row->indexOf(page->checkBoxCover), 4);
+        // The tool's own box leads the options, just before 覆盖原文件.
+        QCOMPARE(row->indexOf(page->checkBoxSubfolder) + 1, row->indexOf(page->checkBoxCover));
         QStringList help;
         for (const AboutInfo &entry : page->aboutList)
             help << entry.title + ":" + entry.lines.join('/');

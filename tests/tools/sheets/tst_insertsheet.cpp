@@ -367,8 +367,8 @@ wb.save(sys.argv[1])
         QCOMPARE(page->aboutList.first().title, QStringLiteral("普通模式和调用模式有何区别？"));
         QBoxLayout *row = statusRowOf(page.get(), page->checkBoxCover);
         QVERIFY(row);
-        QCOMPARE(row->indexOf(page->checkBoxReplace), 3);
-        QCOMPARE(row->indexOf(page->checkBoxCover), 4);
+        // The tool's own box leads the options, just before 覆盖原文件.
+        QCOMPARE(row->indexOf(page->checkBoxReplace) + 1, row->indexOf(page->checkBoxCover));
         page->comboBoxMode->setCurrentText(mode);
         page->show();
         QVERIFY(QTest::qWaitForWindowExposed(page.get()));
