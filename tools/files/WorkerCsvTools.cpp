@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 using CsvSteps::progressOf;
@@ -54,19 +55,36 @@ private:
     QElapsedTimer m_since;
 };
 
-// The path claimed for an output under the task's folder; empty, with the task ended by the error, when the name
-// is taken by a file that cannot be moved to the trash (at once, or with `clearNow` false only when `clear` is
-// called once the output has rows to write). The lines gathered in `log` go out before the error.
+// The path claimed for an output under the task's folder; empty, with the task ended by the error, when the folder
+// cannot be made. A file of the output's name stays until the output is written whole (see `place`). The lines
+// gathered in `log` go out before the error.
 QString claimOutput(Worker &worker, TaskOutputs &outputs, const QString &stem, const QString &suffix,
-                    bool clearNow = true, LogBatch *log = nullptr)
+                    LogBatch *log = nullptr)
 {
     QString error;
-    const QString path = outputs.claim({}, stem, suffix, &error, clearNow);
+    const QString path = outputs.claim({}, stem, suffix, &error, false);
     if (path.isEmpty() && log)
         log->send();
     if (path.isEmpty())
         emit worker.workerOnError(error);
     return QDir::toNativeSeparators(path);
+}
+
+// An output written by `write` under a temporary name beside `target`, which it takes only once written whole: a
+// failed write, or a rename the folder refuses, leaves the old file of that name byte for byte. With `trashOld` the
+// old file goes to the trash then; without, it is replaced (a file rewritten in place).
+enum class Placed { Done, WriteFailed, Refused, OldFileStayed };
+Placed place(const QString &target, bool trashOld, const std::function<bool(const QString &)> &write,
+             QString *error)
+{
+    const QString written = FileReplace::temporaryPath(target);
+    if (!write(written)) {
+        QFile::remove(written);
+        return Placed::WriteFailed;
+    }
+    if (OutputReplace::commit(written, target, trashOld, error))
+        return Placed::Done;
+    return error->startsWith(OutputReplace::oldFileRefusal) ? Placed::OldFileStayed : Placed::Refused;
 }
 
 // A part of a split: the rows of `spans`, written without waiting for the disk (the task syncs once at its end).
@@ -116,26 +134,28 @@ void WorkerCsvConvert::slotToCsvConvert(QStringList filePathList, QString direct
             continue;
         }
         const QString target =
-            isCover ? input.filePath() : claimOutput(*this, outputs, input.completeBaseName(), dotSuffix(input), false);
+            isCover ? input.filePath() : claimOutput(*this, outputs, input.completeBaseName(), dotSuffix(input));
         if (target.isEmpty()) {
             failed = true;
             break;
         }
-        // The rows go from the input to the output as they are read; an output without rows is not kept, and a file
-        // of the output's name goes to the trash only once there are rows to put in its place.
+        // The rows go from the input to the output as they are read; an output without rows is not kept. The output
+        // takes its name (an input rewritten in place included) only once written whole.
         Csv::CopyReport report;
         QString error;
-        QString clearError;
-        const auto keep = [&](const Csv::CopyReport &r) {
-            return r.written > 0 && (isCover || TaskOutputs::clear(target, &clearError));
-        };
-        const Csv::Copier::Result result =
-            Csv::Copier::copy(input.filePath(), target, Csv::Writer::REWRITE, settings, &report, &error, keep);
-        if (!clearError.isEmpty()) {
-            emit workerOnError(clearError);
+        Csv::Copier::Result result = Csv::Copier::Copied;
+        const Placed placed = place(target, !isCover, [&](const QString &written) {
+            result = Csv::Copier::copy(input.filePath(), written, Csv::Writer::REWRITE, settings, &report, &error,
+                                       [](const Csv::CopyReport &r) { return r.written > 0; });
+            return result == Csv::Copier::Copied;
+        }, &error);
+        if (placed == Placed::OldFileStayed) {
+            emit workerOnError(error);
             failed = true;
             break;
         }
+        if (placed == Placed::Refused)
+            result = Csv::Copier::WriteFailed;
         if (result == Csv::Copier::ReadFailed) {
             emit workerWarning(QStringLiteral("【%1】读取失败，已跳过该文件").arg(name));
             skipped.skip(name);
@@ -224,12 +244,16 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
             }
             rows = data.rowCount();
         }
-        // Part k (the title rows, then the rows of `group`), or with k below 0 every row, into `target`.
+        // Part k (the title rows, then the rows of `group`), or with k below 0 every row, into `target`; an old file
+        // of its name goes to the trash once the part is written whole.
+        QString error;
         const auto write = [&](int k, const QPair<int, int> &group, const QString &target) {
-            if (streamed)
-                return (k < 0 ? splitter.writeAll(target) : splitter.writePart(k, target)) == Csv::Copier::Copied;
-            return writePart(target, data, k < 0 ? QVector<QPair<int, int>>{{0, rows - 1}}
-                                                 : QVector<QPair<int, int>>{{0, heads - 1}, group}, csvset);
+            return place(target, true, [&](const QString &written) {
+                if (streamed)
+                    return (k < 0 ? splitter.writeAll(written) : splitter.writePart(k, written)) == Csv::Copier::Copied;
+                return writePart(written, data, k < 0 ? QVector<QPair<int, int>>{{0, rows - 1}}
+                                                      : QVector<QPair<int, int>>{{0, heads - 1}, group}, csvset);
+            }, &error);
         };
         if (heads + size >= rows) {
             // Too short to split: the file goes out whole under its lower-cased name.
@@ -241,7 +265,13 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
             }
             const QString line = QStringLiteral("【%1】总行数：%2，小于等于标题行数+拆分行数：%3")
                 .arg(name, QString::number(rows), QString::number(heads + size));
-            if (write(-1, {}, target)) {
+            const Placed placed = write(-1, {}, target);
+            if (placed == Placed::OldFileStayed) {
+                emit workerOnError(error);
+                failed = true;
+                break;
+            }
+            if (placed == Placed::Done) {
                 outputs.recordCreated(target);
                 emit workerWarning(line + QStringLiteral("，已导出该文件"));
                 updateProgress(progressOf(i + 1, n));
@@ -268,12 +298,19 @@ void WorkerCsvSplit::slotToCsvSplit(QStringList filePathList, QString directory,
         for (int k = 0; k < groups.size() && running; ++k) {
             // The title rows and the group's rows, written as the group is cut: one pass over the rows.
             const QString target = claimOutput(*this, outputs, input.completeBaseName() + QLatin1Char('-') + QString::number(k + 1),
-                                               suffix, true, &log);
+                                               suffix, &log);
             if (target.isEmpty()) {
                 failed = true;
                 break;
             }
-            if (write(k, groups.at(k), target)) {
+            const Placed placed = write(k, groups.at(k), target);
+            if (placed == Placed::OldFileStayed) {
+                log.send();
+                emit workerOnError(error);
+                failed = true;
+                break;
+            }
+            if (placed == Placed::Done) {
                 outputs.recordCreated(target);
                 log.add(QStringLiteral("导出成功：") + target);
             } else {
