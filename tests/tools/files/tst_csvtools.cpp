@@ -654,6 +654,92 @@ for path in sys.argv[1:]:
         QVERIFY(trashed.isEmpty());
     }
 
+    // A converted file, or a part of a split, takes its name only once written whole: a write the codec refuses, a
+    // replace the folder refuses or an old file that will not go to the trash leaves the input rewritten in place,
+    // or the old file of the output's name, byte for byte and nothing else beside it; a finished one replaces the
+    // input, or puts the old file in the trash only then.
+    void outputsReplaceOnlyWhenWritten_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("in place, done") << "in place" << "done";
+        QTest::newRow("in place, text the codec refuses") << "in place" << "codec refused";
+        QTest::newRow("in place, replace refused") << "in place" << "replace refused";
+        QTest::newRow("convert, done") << "convert" << "done";
+        QTest::newRow("convert, text the codec refuses") << "convert" << "codec refused";
+        QTest::newRow("convert, replace refused") << "convert" << "replace refused";
+        QTest::newRow("convert, old file stays") << "convert" << "trash refused";
+        QTest::newRow("split, done") << "split" << "done";
+        QTest::newRow("split, replace refused") << "split" << "replace refused";
+        QTest::newRow("split, old file stays") << "split" << "trash refused";
+    }
+
+    void outputsReplaceOnlyWhenWritten()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, ending);
+        const QString in = m_in.path + "/in";
+        const QString input = in + "/a.csv";
+        // Rows past the first block, the one GBK cannot hold last: a refusal comes after rows were written.
+        QList<QStringList> rows = QList<QStringList>{{"名称", "值"}} + numbered(1, 3000);
+        if (ending == QLatin1String("codec refused"))
+            rows << QStringList{"笑😀", "1"};
+        QDir().mkpath(in);
+        writeCsv(input, rows, "utf-8");
+        const QByteArray inputBefore = bytesOf(input);
+        const QString d = m_in.path + "/D";
+        const QString old = tool == QLatin1String("in place") ? input
+                                                               : d + (tool == QLatin1String("split") ? "/a-1.csv" : "/a.csv");
+        writeBytes(old, tool == QLatin1String("in place") ? inputBefore : QByteArray("old,file\r\n"));
+        const QByteArray oldBefore = bytesOf(old);
+        StagedReplace staged(ending == QLatin1String("replace refused"), ending == QLatin1String("trash refused"));
+        CsvSet set;
+        set.readCodec = QStringLiteral("UTF-8");
+        set.headRows = 1;
+        set.splitRows = 2000;
+        QStringList errors;
+        QStringList warnings;
+        const auto watch = [&](Worker &worker) {
+            QObject::connect(&worker, &Worker::workerOnError, [&](const QString &line) { errors << line; });
+            QObject::connect(&worker, &Worker::workerWarning, [&](const QString &line) { warnings << line; });
+        };
+        if (tool == QLatin1String("split")) {
+            WorkerCsvSplit worker;
+            watch(worker);
+            worker.slotToCsvSplit({input}, d, set);
+        } else {
+            WorkerCsvConvert worker;
+            watch(worker);
+            worker.slotToCsvConvert({input}, d, tool == QLatin1String("in place"), set);
+        }
+        QCOMPARE(bytesOf(input) == inputBefore, tool != QLatin1String("in place") || ending != QLatin1String("done"));
+        if (ending == QLatin1String("done")) {
+            QVERIFY2(errors.isEmpty() && warnings.isEmpty(), qPrintable((errors + warnings).join("\n")));
+            const QList<QStringList> part = tool == QLatin1String("split") ? rows.mid(0, 2001) : rows;
+            QCOMPARE(readCsv(old), part);
+            QCOMPARE(staged.trashed, tool == QLatin1String("in place") ? QStringList() : QStringList{QFileInfo(old).fileName()});
+        } else {
+            QCOMPARE(bytesOf(old), oldBefore);
+            QCOMPARE(staged.trashed.isEmpty(), ending != QLatin1String("trash refused"));
+            if (ending == QLatin1String("trash refused"))
+                QCOMPARE(errors, QStringList{"导出失败：导出位置存在同名文件且无法删除：\n" + old});
+            else
+                QVERIFY2(errors.isEmpty() && warnings.size() == (tool == QLatin1String("split") ? 2 : 1),
+                         qPrintable((errors + warnings).join("\n")));
+        }
+        // No temporary file is left beside the input or the outputs.
+        QCOMPARE(QDir(in).entryList(QDir::Files | QDir::Hidden), QStringList{"a.csv"});
+        if (tool != QLatin1String("in place")) {
+            const QStringList written = QDir(d).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            if (ending == QLatin1String("done") && tool == QLatin1String("split"))
+                QCOMPARE(written, (QStringList{"a-1.csv", "a-2.csv"}));
+            else if (ending == QLatin1String("replace refused") && tool == QLatin1String("split"))
+                QCOMPARE(written, (QStringList{"a-1.csv"})); // every part refused its place
+            else
+                QCOMPARE(written, QStringList{QFileInfo(old).fileName()});
+        }
+    }
+
     // An input another program cuts short while a tool reads it (at the open, or as a copy reads it anew) is passed
     // as unreadable, nothing written for it as if whole, and the task goes on to the next file.
     void inputCutShortWhileRead_data()
