@@ -101,11 +101,6 @@ QString TaskOutputs::claim(const QStringList &folders, const QString &stem, cons
     return info.filePath();
 }
 
-bool TaskOutputs::clear(const QString &path, QString *error)
-{
-    return clearAt(QFileInfo(path), error);
-}
-
 bool TaskOutputs::clearAt(const QFileInfo &info, QString *error)
 {
     if (occupied(info) && !Worker::removeFile(info.filePath())) {

@@ -18,12 +18,10 @@ public:
     // folder, ready to be written: each of `folders` and `stem` is cleaned as a file name. Empty on failure, with
     // the user's message in `error` ("导出失败：创建文件夹失败\n" + folder, or "导出失败：导出位置存在同名文件且无法删除：\n"
     // + path).
-    // With `clearNow` false a file of another name's owner stays where it is until `clear` is called for it, so an
-    // output that turns out to have nothing to write takes nothing away.
+    // With `clearNow` false a file of another owner stays where it is: the output takes its place once written
+    // whole (OutputReplace::commit), so an output that fails or has nothing to write takes nothing away.
     QString claim(const QStringList &folders, const QString &stem, const QString &suffix, QString *error,
                   bool clearNow = true);
-    // Moves a file occupying a claimed path to the trash; false, with the message of `claim`, when it cannot go.
-    static bool clear(const QString &path, QString *error);
 
     // An output written under `path`; with removeOnCancel false a cancel keeps it.
     void recordCreated(const QString &path, bool removeOnCancel = true);
