@@ -104,6 +104,22 @@ bool LoopBase::exportFolderWritable()
     return false;
 }
 
+QString stopNote(const QStringList &finished, const QStringList &left, bool rewritten)
+{
+    if (finished.size() + left.size() < 1)
+        return QString();
+    const auto listed = [](const QString &heading, const QStringList &names) {
+        const QString count = heading.arg(names.size());
+        return names.isEmpty() ? count : count + QStringLiteral("：") + names.join(QStringLiteral("、"));
+    };
+    QString note = QStringLiteral("\n\n")
+        + listed(rewritten ? QStringLiteral("已完成%1个（已覆盖原文件）") : QStringLiteral("已完成%1个"), finished);
+    note += QLatin1Char('\n') + listed(QStringLiteral("未处理%1个"), left);
+    if (rewritten)
+        note += QStringLiteral("\n出错的文件和未处理的文件保持原样");
+    return note;
+}
+
 QString LoopBase::stopNote() const
 {
     if (m_current < 0 || inputCount() < 2)
@@ -111,17 +127,7 @@ QString LoopBase::stopNote() const
     QStringList left;
     for (int i = m_current + 1; i < inputCount(); ++i)
         left << QFileInfo(m_request.filePathListImport.at(i)).fileName();
-    const auto listed = [](const QString &heading, const QStringList &names) {
-        const QString count = heading.arg(names.size());
-        return names.isEmpty() ? count : count + QStringLiteral("：") + names.join(QStringLiteral("、"));
-    };
-    const bool rewritten = m_request.isCover && !variation.readOnly;
-    QString note = QStringLiteral("\n\n")
-        + listed(rewritten ? QStringLiteral("已完成%1个（已覆盖原文件）") : QStringLiteral("已完成%1个"), m_finished);
-    note += QLatin1Char('\n') + listed(QStringLiteral("未处理%1个"), left);
-    if (rewritten)
-        note += QStringLiteral("\n出错的文件和未处理的文件保持原样");
-    return note;
+    return WorkbookBatch::stopNote(m_finished, left, m_request.isCover && !variation.readOnly);
 }
 
 bool LoopBase::copyInput(const QString &source, const QString &target)

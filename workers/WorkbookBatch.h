@@ -43,6 +43,10 @@ struct Request
 };
 
 // The outcome of one step for the workbook in hand.
+// What the error box of a stopped batch adds after the reason: the inputs finished before it (their outputs
+// written, or with "覆盖原文件" the inputs rewritten) and those not reached. Empty for a batch of one.
+QString stopNote(const QStringList &finished, const QStringList &left, bool rewritten);
+
 enum class Verdict {
     Go,   // on to the next step
     Skip, // the step has warned; the workbook is closed unsaved, its working copy removed, and counts as done

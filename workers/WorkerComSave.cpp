@@ -128,6 +128,11 @@ bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path, int fileFor
     // temporary file, which then takes the old one's place, the old one going to the recycle bin.
     const bool replacing = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
     const QString written = replacing ? FileReplace::temporaryPath(path) : path;
+    // A workbook saved over the file it was opened from (a piece the task made, then filled) replaces it as a save
+    // in place would: that file is the task's own, not an old output for the recycle bin.
+    const QString ownFile = workBook->property("FullName").toString();
+    const bool ownPlace = replacing && !ownFile.isEmpty()
+        && QFileInfo(QDir::fromNativeSeparators(ownFile)).absoluteFilePath() == QFileInfo(path).absoluteFilePath();
     QString reason;
     const bool saved = checkedSaveCall(workBook, written, [&written, fileFormat](QAxObject *book) {
         return book->dynamicCall("SaveAs(const QString &, const QVariant &)", QDir::toNativeSeparators(written),
@@ -142,7 +147,7 @@ bool WorkerCom::saveAsXlsx(QAxObject *workBook, const QString &path, int fileFor
         return false;
     }
     QString error;
-    if (replacing && !OutputReplace::commit(written, path, true, &error)) {
+    if (replacing && !OutputReplace::commit(written, path, !ownPlace, &error)) {
         emit workerOnError(error);
         return false;
     }

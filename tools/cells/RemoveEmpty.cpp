@@ -208,6 +208,8 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
     WorkbookBatch::ComLoop loop(this, {filePathListImport, filePathListExport, directory, isCover, sheetFilter});
     loop.variation.openLineAfterOpen = false;
     loop.variation.activateFirstChosen = true;
+    loop.variation.refusalsEndTask = true;
+    loop.variation.namesRewritten = true;
     // The file as it was before the suite changed it, for each sheet's valid area.
     std::unique_ptr<SheetDoc> doc;
     QString suffix;

@@ -4,6 +4,7 @@
 #include "tools/cells/TransTableObjects.h"
 #include "workers/TaskOutputs.h"
 #include "workers/ValueArea.h"
+#include "workers/WorkbookBatch.h"
 
 #include <xlsxcellrange.h>
 #include <xlsxcellreference.h>
@@ -47,9 +48,21 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
         }
         return moved;
     };
-    // A failure ends the task: the inputs done before keep their outputs, the one in hand leaves no copy behind.
+    // A failure ends the task: the inputs done before keep their outputs, the one in hand leaves no copy behind;
+    // the box names the inputs written before it and those not reached.
+    int current = -1;
+    QStringList finished;
+    const auto stopNote = [&] {
+        const int n = filePathListImport.size();
+        if (current < 0 || n < 2)
+            return QString();
+        QStringList left;
+        for (int k = current + 1; k < n; ++k)
+            left << QFileInfo(filePathListImport.at(k)).fileName();
+        return WorkbookBatch::stopNote(finished, left, false);
+    };
     const auto fail = [&](const QString &text) {
-        emit workerOnError(text);
+        emit workerOnError(text + stopNote());
         quitExcel();
         QFile::remove(temporaryPaths.takeLast());
         finalPaths.removeLast();
@@ -82,6 +95,7 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
     // output of the task.
     TaskOutputs outputs(directory, filePathListImport);
     for (int i = 0; i < n; ++i) {
+        current = i;
         const QString source = QDir::toNativeSeparators(filePathListImport.at(i));
         const QString fileName = QFileInfo(source).fileName();
         const QString folder = QDir::toNativeSeparators(directory) + QDir::separator();
@@ -89,7 +103,7 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
         const QString claimed = outputs.claim({}, QFileInfo(source).completeBaseName(),
                                               QLatin1Char('.') + QFileInfo(source).suffix(), &error);
         if (claimed.isEmpty()) {
-            emit workerOnError(error);
+            emit workerOnError(error + stopNote());
             quitExcel();
             placeOutputs();
             return;
@@ -280,6 +294,8 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
             for (const QString &line : qAsConst(leftOut))
                 emit workerWarning(line);
         }
+        if (QFile::exists(temporary))
+            finished << fileName;
         updateProgress((i + 1) * 100 / n);
         emit workerShowLog(QStringLiteral("关闭：") + fileName + QLatin1Char('\n'));
         if (i + 1 == n || !running)

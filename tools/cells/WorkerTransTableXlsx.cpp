@@ -4,6 +4,7 @@
 #include "workers/SheetStates.h"
 #include "workers/TaskOutputs.h"
 #include "workers/ValueArea.h"
+#include "workers/WorkbookBatch.h"
 
 #include <SheetDoc.h>
 #include <sheetdoc_cellcopy.h>
@@ -73,22 +74,32 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
     }
     // a.xls and a.xlsx of one batch give a.xlsx and a-1.xlsx: no output replaces an input or another output.
     TaskOutputs outputs(directory, filePathListImport);
+    // A failure ends the batch; its box names the inputs written before it and those not reached.
+    QStringList finished;
+    const auto stopNote = [&](int i) {
+        if (n < 2)
+            return QString();
+        QStringList left;
+        for (int k = i + 1; k < n; ++k)
+            left << QFileInfo(filePathListImport.at(k)).fileName();
+        return WorkbookBatch::stopNote(finished, left, false);
+    };
     for (int i = 0; i < n; ++i) {
         const QFileInfo info(filePathListImport.at(i));
         const QString fileName = info.fileName();
         QString error;
         const QString outPath = outputs.claim({}, info.completeBaseName(), QStringLiteral(".xlsx"), &error);
         if (outPath.isEmpty()) {
-            emit workerOnError(error);
+            emit workerOnError(error + stopNote(i));
             return;
         }
         // A failure the documents report ends the task there: nothing of this input or of the later ones is written.
         bool failed = false;
         std::unique_ptr<SheetDoc> input(new SheetDoc(info.filePath(), nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
         std::unique_ptr<SheetDoc> output(new SheetDoc(outPath, nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
-        const auto onError = [this, &failed](const QString &text) {
+        const auto onError = [this, &failed, &stopNote, i](const QString &text) {
             if (!failed)
-                emit workerOnError(text);
+                emit workerOnError(text + stopNote(i));
             failed = true;
         };
         const auto fail = onError;
@@ -317,6 +328,7 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
                 return;
             }
             outputs.recordCreated(outPath, false);
+            finished << fileName;
         }
         updateProgress((i + 1) * 100 / n);
         emit workerShowLog(QStringLiteral("关闭：") + fileName + QLatin1Char('\n'));

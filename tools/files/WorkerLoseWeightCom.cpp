@@ -126,7 +126,17 @@ void WorkerLoseWeightCom::slotToLoseWeight(QStringList filePathListImport, QStri
         return cleanSheets(book, lastUsed) ? Verdict::Go : Verdict::Stop;
     };
     loop.atEnd = [this] { emit workerClearClipboard(); };
+    m_loop = &loop;
     loop.run();
+    m_loop = nullptr;
+}
+
+void WorkerLoseWeightCom::stopBatch(const QString &text)
+{
+    if (m_loop)
+        m_loop->stop(text);
+    else
+        emit workerOnError(text);
 }
 
 bool WorkerLoseWeightCom::cleanSheets(WorkbookBatch::ComBook &book, const QVector<QPair<int, int>> &lastUsed)
@@ -159,7 +169,7 @@ bool WorkerLoseWeightCom::clearFormulas(WorkbookBatch::ComBook &book, const QVec
 
         std::unique_ptr<QAxObject> shapes(sheet->querySubObject("Shapes"));
         if (!shapes) {
-            emit workerOnError(QStringLiteral("获取工作表对象失败：") + where);
+            stopBatch(QStringLiteral("获取工作表对象失败：") + where);
             return false;
         }
         const int shapeCount = shapes->property("Count").toInt();
@@ -168,7 +178,7 @@ bool WorkerLoseWeightCom::clearFormulas(WorkbookBatch::ComBook &book, const QVec
             for (int k = shapeCount; k >= 1; --k) {
                 std::unique_ptr<QAxObject> shape(shapes->querySubObject("Item(int)", k));
                 if (!shape) {
-                    emit workerOnError(QStringLiteral("获取单个对象失败：") + where);
+                    stopBatch(QStringLiteral("获取单个对象失败：") + where);
                     return false;
                 }
                 shape->dynamicCall("Delete()");
@@ -179,7 +189,7 @@ bool WorkerLoseWeightCom::clearFormulas(WorkbookBatch::ComBook &book, const QVec
 
         std::unique_ptr<QAxObject> range(sheet->querySubObject("UsedRange"));
         if (!range) {
-            emit workerOnError(QStringLiteral("获取工作表内容失败：") + where);
+            stopBatch(QStringLiteral("获取工作表内容失败：") + where);
             return false;
         }
         const auto outcome = [](bool done) { return done ? QStringLiteral("成功") : QStringLiteral("失败"); };
@@ -199,7 +209,7 @@ bool WorkerLoseWeightCom::clearFormulas(WorkbookBatch::ComBook &book, const QVec
             continue;
         range.reset(sheet->querySubObject("Range(const QString &)", Xlsx::CellRange(top, left, lastRow, lastCol).toString()));
         if (!range) {
-            emit workerOnError(QStringLiteral("获取工作表有效区域失败：") + where);
+            stopBatch(QStringLiteral("获取工作表有效区域失败：") + where);
             return false;
         }
 
@@ -213,7 +223,7 @@ bool WorkerLoseWeightCom::clearFormulas(WorkbookBatch::ComBook &book, const QVec
             ComFormulas::uncomputed(this, sheet.get(), Xlsx::CellRange(top, left, lastRow, lastCol));
         kept[j - 1] = uncomputed;
         if (!range->dynamicCall("Copy()").toBool()) {
-            emit workerOnError(QStringLiteral("复制工作表失败：\n") + fileName + QLatin1Char('\n') + sheetName);
+            stopBatch(QStringLiteral("复制工作表失败：\n") + fileName + QLatin1Char('\n') + sheetName);
             return false;
         }
         std::unique_ptr<QAxObject> corner(
@@ -236,7 +246,7 @@ QAxObject *WorkerLoseWeightCom::openSheet(WorkbookBatch::ComBook &book, int numb
 {
     QAxObject *sheet = book.sheets->querySubObject("Item(int)", number);
     if (!sheet) {
-        emit workerOnError(QStringLiteral("打开工作表失败：\n") + book.name);
+        stopBatch(QStringLiteral("打开工作表失败：\n") + book.name);
         return nullptr;
     }
     name = sheet->property("Name").toString();
@@ -284,7 +294,7 @@ bool WorkerLoseWeightCom::cutEmptyLines(WorkbookBatch::ComBook &book, const QVec
         }
         std::unique_ptr<QAxObject> range(sheet->querySubObject("UsedRange"));
         if (!range) {
-            emit workerOnError(QStringLiteral("获取工作表内容失败：") + where);
+            stopBatch(QStringLiteral("获取工作表内容失败：") + where);
             return false;
         }
         int lastRow = 0, lastCol = 0;
@@ -333,7 +343,7 @@ bool WorkerLoseWeightCom::cutEmptyLines(WorkbookBatch::ComBook &book, const QVec
                 range.reset(sheet->querySubObject("Range(const QString &)",
                                                   Xlsx::CellRange(1, 1, validRows, validCols).toString()));
                 if (!range) {
-                    emit workerOnError(QStringLiteral("获取工作表有效区域失败：") + where);
+                    stopBatch(QStringLiteral("获取工作表有效区域失败：") + where);
                     return false;
                 }
                 lastRow = validRows;

@@ -13,6 +13,7 @@
 
 namespace WorkbookBatch {
 struct ComBook;
+class ComLoop;
 }
 struct RowTeam;
 class QAxObject;
@@ -49,4 +50,8 @@ private:
     void usedEnd(QAxObject *range, int &lastRow, int &lastCol);
     // Deletes the runs of rows or columns (their addresses by `address`), from the bottom or right up.
     void deleteRuns(QAxObject *sheet, const QList<RowTeam> &runs, const std::function<QString(const RowTeam &)> &address);
+    // A failure inside a workbook's steps stops the batch through the loop, which names the done and left files.
+    void stopBatch(const QString &text);
+
+    WorkbookBatch::ComLoop *m_loop = nullptr;
 };

@@ -34,8 +34,8 @@ WorkbookData::WorkbookData(const WorkbookData &other)
       items(other.items), workbookPr(other.workbookPr), calcPr(other.calcPr), names(other.names), rels(other.rels),
       rootRels(other.rootRels), types(other.types), parts(other.parts), storedParts(other.storedParts),
       partRels(other.partRels), themePart(other.themePart), stylesPart(other.stylesPart),
-      stringsPart(other.stringsPart), facade(SheetAccess::makeWorkbook(this)), changes(other.changes), changeLogStart(other.changes),
-      sheetsChanged(other.sheetsChanged), askCalculation(other.askCalculation)
+      stringsPart(other.stringsPart), facade(SheetAccess::makeWorkbook(this)), changes(other.changes),
+      sheetsChanged(other.sheetsChanged), askCalculation(other.askCalculation), changeLogStart(other.changes)
 {
     sheets.reserve(other.sheets.size());
     for (const auto &sheet : other.sheets) {

@@ -1,9 +1,12 @@
 // Dynamic arrays, computed as the tools compute them before a save: a formula the file marks as a dynamic array
 // fills a block as large as its result (growing or shrinking), gives #SPILL! where its new block meets another
 // value, and `A1#` reads the block as it now stands. The saved workbook keeps the marks and the metadata part, so a
-// suite opening it still sees dynamic arrays, and it passes the package checker.
+// suite opening it still sees dynamic arrays, and it passes the package checker. Both modes spill alike: the
+// evaluator itself, a normal-mode save (SheetDoc) and the office engine's save (call mode).
 #include "testsupport.h"
 
+#include <QAxObject>
+#include <SheetDoc.h>
 #include <formulaevaluator.h>
 #include <xlsxcellmetadata.h>
 #include <xlsxdocument.h>
@@ -50,26 +53,54 @@ void FormulaSpillTest::marksRead()
 
 void FormulaSpillTest::spillsOnSave_data()
 {
+    QTest::addColumn<QString>("through"); // evaluator, normal (SheetDoc) or call (the office engine)
     QTest::addColumn<QVariant>("a1"); // the new value of A1: SEQUENCE(A1)'s length and a number SORT and UNIQUE read
     QTest::addColumn<QString>("expected"); // what the saved sheet holds, as the script below prints it
-    QTest::newRow("nothing changed")
-        << QVariant() << "E1:E3 cm=1 [1,2,3,null,null,\"block\"] C1:C3 [1,2,3] G1:G3 [3,1,2] I1 6";
-    QTest::newRow("grows") << QVariant(5.0)
-                           << "E1:E5 cm=1 [1,2,3,4,5,\"block\"] C1:C3 [1,2,5] G1:G3 [5,1,2] I1 8";
-    QTest::newRow("shrinks") << QVariant(1.0)
-                             << "E1 cm=1 [1,null,null,null,null,\"block\"] C1:C3 [1,1,2] G1:G2 [1,2] I1 4";
-    QTest::newRow("blocked") << QVariant(6.0)
-                             << "E1 cm=1 [\"#SPILL!\",null,null,null,null,\"block\"] C1:C3 [1,2,6] G1:G3 [6,1,2] I1 9";
+    const struct {
+        const char *name;
+        QVariant a1;
+        const char *expected;
+    } cases[] = {
+        {"nothing changed", QVariant(), "E1:E3 cm=1 [1,2,3,null,null,\"block\"] C1:C3 [1,2,3] G1:G3 [3,1,2] I1 6"},
+        {"grows", QVariant(5.0), "E1:E5 cm=1 [1,2,3,4,5,\"block\"] C1:C3 [1,2,5] G1:G3 [5,1,2] I1 8"},
+        {"shrinks", QVariant(1.0), "E1 cm=1 [1,null,null,null,null,\"block\"] C1:C3 [1,1,2] G1:G2 [1,2] I1 4"},
+        {"blocked", QVariant(6.0), "E1 cm=1 [\"#SPILL!\",null,null,null,null,\"block\"] C1:C3 [1,2,6] G1:G3 [6,1,2] I1 9"},
+    };
+    for (const char *through : {"evaluator", "normal", "call"})
+        for (const auto &c : cases)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(through), QLatin1String(c.name))))
+                << QString::fromLatin1(through) << c.a1 << QString::fromLatin1(c.expected);
 }
 
 void FormulaSpillTest::spillsOnSave()
 {
+    QFETCH(QString, through);
     QFETCH(QVariant, a1);
     QFETCH(QString, expected);
     const QString file = made(QStringLiteral("source.xlsx"));
     QVERIFY(!file.isEmpty());
     const QString saved = m_dir.filePath(QStringLiteral("saved.xlsx"));
-    {
+    QFile::remove(saved);
+    if (through == QLatin1String("normal")) {
+        QVERIFY(QFile::copy(file, saved));
+        SheetDoc doc(saved);
+        QVERIFY(doc.openSheet(0));
+        if (a1.isValid())
+            QVERIFY(doc.write(1, 1, a1));
+        QVERIFY(doc.save());
+    } else if (through == QLatin1String("call")) {
+        QAxObject app("Excel.Application");
+        QAxObject *book = app.querySubObject("Workbooks")->querySubObject("Open(Variant)", file);
+        QVERIFY(book);
+        if (a1.isValid()) {
+            QAxObject *cell = book->querySubObject("Sheets")->querySubObject("Item(int)", 1)->querySubObject(
+                "Range(const QString &)", QStringLiteral("A1"));
+            QVERIFY(cell);
+            cell->setProperty("Value", a1);
+        }
+        QVERIFY(book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 51).toBool());
+        book->dynamicCall("Close(const QVariant &)", false);
+    } else {
         Xlsx::Document document(file);
         QVERIFY(document.isLoadPackage());
         Xlsx::Worksheet *sheet = document.currentWorksheet();
@@ -100,5 +131,5 @@ print(block('E1'), values('E', 6), block('C1').split()[0], values('C', 3), block
     QCOMPARE(read.output.trimmed(), expected);
 }
 
-QTEST_APPLESS_MAIN(FormulaSpillTest)
+QTEST_MAIN(FormulaSpillTest)
 #include "tst_formula_spill.moc"

@@ -1492,7 +1492,7 @@ with open(sys.argv[1], "wb") as f:
         const QString read = QStringLiteral("import sys, xlrd\ns = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
                                             "print(s.cell_value(0, 0), round(s.cell_value(0, 2), 6))\n");
         QAxObject app(progId);
-        for (const QString &change : {"", "elsewhere", "read"}) {
+        for (const char *change : {"", "elsewhere", "read"}) {
             QAxObject *book = openBook(&app, file);
             QVERIFY(book);
             QAxObject *sheets = book->querySubObject("Sheets");

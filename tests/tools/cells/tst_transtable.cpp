@@ -234,6 +234,7 @@ private slots:
     void callModeNamesWhatStays();
     void outputNamesNeverCollide_data();
     void outputNamesNeverCollide();
+    void unreadableFileEndsTheTask_data() { hyperlinksTravel_data(); }
     void unreadableFileEndsTheTask();
     void cancelCallMode_data() { callMode_data(); }
     void cancelCallMode();
@@ -492,7 +493,7 @@ void TransTableTest::refusedPasteStops()
     run(script, out->path());
     const QStringList shown = messages(script);
     QVERIFY2(std::any_of(shown.begin(), shown.end(), [](const QString &text) {
-        return text.endsWith(QStringLiteral("粘贴工作表失败：\nt.xlsx\n工作表编号：1"));
+        return text.endsWith(QStringLiteral("粘贴工作表失败：\nt.xlsx\n工作表编号：1\n\n已完成1个：c5.xlsx\n未处理0个"));
     }), qPrintable(shown.join('\n')));
     // The input done before keeps its output under its final name; the refused one leaves nothing behind.
     QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList{QStringLiteral("c5.xlsx")});
@@ -825,8 +826,13 @@ void TransTableTest::outputNamesNeverCollide()
 
 void TransTableTest::unreadableFileEndsTheTask()
 {
-    // The second file does not open: the task ends with that error, the third file is never written, and the
-    // window keeps running its event loop meanwhile.
+    // The second file does not open: the task ends with that error, naming the file written before it and the one
+    // left; the third file is never written, and the window keeps running its event loop meanwhile.
+    QFETCH(QString, mode);
+    QFETCH(QString, office);
+    page->comboBoxMode->setCurrentText(mode);
+    if (!office.isEmpty())
+        WorkerCom::defaultOffice = office;
     int ticks = 0;
     QTimer timer;
     connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -837,8 +843,9 @@ void TransTableTest::unreadableFileEndsTheTask()
     run(script, out->path());
     const QStringList shown = messages(script);
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.first().startsWith(QStringLiteral("提示|")) && shown.first().contains(QStringLiteral("broken.xlsx打开失败！")),
+    QVERIFY2(shown.first().startsWith(QStringLiteral("提示|")) && shown.first().contains(QStringLiteral("broken.xlsx")),
              qPrintable(shown.join('\n')));
+    QVERIFY2(shown.first().contains(QStringLiteral("已完成1个：a.xlsx\n未处理1个：b.xlsx")), qPrintable(shown.first()));
     QTest::qWait(300);
     QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList{"a.xlsx"});
     QVERIFY(ticks > 0);

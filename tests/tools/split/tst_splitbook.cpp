@@ -409,7 +409,7 @@ private slots:
         QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
         TABULON_VERIFY_LINT(out.filePath("stale/Sheet1.xlsx"));
         QStringList checks;
-        for (const QString &result : {"B2|5", "B3|9", "E2|ab", "E3|ab", "F2|40000", "F3|40000.5", "F4|0.25"})
+        for (const char *result : {"B2|5", "B3|9", "E2|ab", "E3|ab", "F2|40000", "F3|40000.5", "F4|0.25"})
             checks << QStringLiteral("stale/Sheet1.xlsx|Sheet1|result:") + result;
         const QString failures = checkAll(out.path(), checks);
         QVERIFY2(failures.isEmpty(), qPrintable(failures));
@@ -509,7 +509,7 @@ private slots:
         run(1, prompts, out.path());
         QCOMPARE(lastBox(prompts), QStringLiteral("任务完成，导出位置：") + out.path());
         QStringList seen;
-        for (const QString piece : QDir(out.path()).entryList(QDir::Files)) {
+        for (const QString &piece : QDir(out.path()).entryList(QDir::Files)) {
             TABULON_VERIFY_LINT(out.filePath(piece));
             const TestSupport::ProcessResult read =
                 TestSupport::runDataScript(QStringLiteral("xls/xlsx_chartsheets.py"), {out.filePath(piece)});

@@ -522,6 +522,9 @@ print("same" if a == b and a else "differ: %d %d" % (len(a), len(b)))
         QVERIFY(QFile::copy(input("eleven.xlsx"), eleven));
         PageTest::makeFile(folder.filePath("eleven-2.xlsx"), "unrelated");
         const QByteArray before = [&] { QFile f(book); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        // What earlier cases of this run put in the trash is not this case's doing.
+        const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/");
+        QDir(trash + "..").removeRecursively();
         openTool(true, mode);
         load({book, eleven});
         Prompt::Script prompts;
@@ -533,7 +536,6 @@ print("same" if a == b and a else "differ: %d %d" % (len(a), len(b)))
         QFile input(book);
         QVERIFY(input.open(QIODevice::ReadOnly));
         QCOMPARE(input.readAll(), before);
-        const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/");
         QVERIFY(!QFileInfo::exists(trash + "book.xlsx"));
         QFile trashed(trash + "eleven-2.xlsx");
         QVERIFY(trashed.open(QIODevice::ReadOnly));

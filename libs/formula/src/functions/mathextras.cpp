@@ -41,11 +41,6 @@ Value anything(double)
     return Value();
 }
 
-Value nonZero(double x)
-{
-    return x == 0 ? div0() : Value();
-}
-
 Value belowLimit(double x)
 {
     return std::abs(x) >= 134217728 ? numError() : Value(); // 2^27, beyond which the suites refuse
