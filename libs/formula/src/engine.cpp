@@ -2357,7 +2357,7 @@ bool refreshResults(Xlsx::Workbook &workbook, QStringList *notComputed)
         std::sort(keys.begin(), keys.end());
         for (const CellKey key : keys) {
             const int row = int(key >> 16), column = int(key & 0xFFFF);
-            if (spilled.contains(quint64(i) << 32 | quint64(key)))
+            if (spilled.contains(spillAnchor(i, key)))
                 continue;
             const CellResult *result = state->resolve(KeepUnchanged, index, row, column);
             const Xlsx::Cell *cell = sheet->cellAt(row, column);
@@ -2380,7 +2380,7 @@ bool refreshResults(Xlsx::Workbook &workbook, QStringList *notComputed)
         for (const auto &block : index->arrays) {
             const CellResult *result = state->result(KeepUnchanged, index, block.second);
             if (result && result->stale && block.first.rowCount() * block.first.columnCount() > 1
-                && !spilled.contains(quint64(i) << 32 | quint64(block.second)))
+                && !spilled.contains(spillAnchor(i, block.second)))
                 recalculate = true;
         }
     }

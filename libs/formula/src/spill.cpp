@@ -111,7 +111,7 @@ QSet<quint64> spillDynamicArrays(Xlsx::Workbook &workbook)
     QSet<quint64> written;
     for (const Spill &spill : qAsConst(spills)) {
         apply(spill);
-        written.insert(quint64(spill.sheetIndex) << 32 | quint64(spill.row) << 16 | quint64(spill.column));
+        written.insert(spillAnchor(spill.sheetIndex, quint64(spill.row) << 16 | quint64(spill.column)));
     }
     return written;
 }
