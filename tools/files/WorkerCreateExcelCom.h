@@ -30,13 +30,17 @@ private:
     // Whether the suite opens the template (read-only, closed again); false after reporting it by the template's
     // name, before any output was copied.
     bool templateOpens(const QString &path);
-    bool fillWorkbook(const QString &path, const TaskVarInfo &task, bool isRename);
-    bool fillGroups(const QString &path, int sheetIndex, const CreateExcelFill::KeyMap &keyMap,
+    // Fill the copy `working` of the output `target` (whose name the log and the messages show), save and close it.
+    bool fillWorkbook(const QString &working, const QString &target, const TaskVarInfo &task, bool isRename);
+    bool fillGroups(const QString &working, const QString &target, int sheetIndex, const CreateExcelFill::KeyMap &keyMap,
                     const QList<TaskVarInfo> &tasks, int first, bool isRename, bool *skipped);
     // The first sheet activated with A1 selected and, with a name, named so (cleaned as a sheet name).
     void finishSheets(QAxObject *sheets, const QString &name);
     // Saves and closes the workbook under Worker::mutex; false after reporting a failed save.
     bool saveAndClose(QAxObject *workBook, const QString &path, const QString &fileName);
+    // After filling the copy `working` of `path` (false: it failed): the copy takes the place of `path` ("导出成功："
+    // logged when `logged`), or goes when the task was cancelled; false when the task ends here.
+    bool placeCopy(bool filled, const QString &working, const QString &path, bool logged = true);
     static bool isShown(QAxObject *sheet);
     // The values of `area`, read in bands of whole rows (a few calls each) rather than cell by cell: row r, column
     // c at [r - first row][c - first column]; `formulas` marks the formula cells likewise. Empty when a read failed

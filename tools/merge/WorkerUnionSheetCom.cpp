@@ -145,7 +145,7 @@ public:
             if (!oneBook) {
                 QString error;
                 // A file of another owner there stays until the group's workbook is saved whole (saveAsXlsx).
-                path = m_outputs->claim({}, name, QStringLiteral(".xlsx"), &error, false);
+                path = m_outputs->claim({}, name, QStringLiteral(".xlsx"), &error);
                 if (path.isEmpty()) {
                     emit m_worker->workerOnError(error);
                     return false;
