@@ -125,6 +125,9 @@ bool NormalTask::writeBlock(SheetDoc &target, const SplitPlan::Piece &piece, con
 
 bool NormalTask::save(SheetDoc &target, const QString &path, const QString &failure, bool selectFirst)
 {
+    // A cancelled output takes no place: an old file of its name stays as it was.
+    if (!m_worker->running)
+        return true;
     if (selectFirst && (!target.m_xlsx || !target.m_xlsx->selectSheet(0)))
         return fail(failure + path);
     if (!OutputReplace::save(target, m_worker, failure + path))
@@ -290,6 +293,11 @@ bool CallTask::copyPiece(const SplitPlan::Piece &piece, bool formulas, bool colu
 
 bool CallTask::saveOutput(const QString &path)
 {
+    // A cancelled output takes no place: an old file of its name stays as it was.
+    if (!m_worker->running) {
+        releaseOutput();
+        return true;
+    }
     const bool saved = m_worker->saveAsXlsx(m_output, path);
     m_output->dynamicCall("Close(Variant)", 0);
     releaseOutput(true);
@@ -310,7 +318,7 @@ bool CallTask::finishSheetBook(const QString &path, int sheetCount, bool several
     }
     if (!saveOutput(path))
         return false;
-    if (severalSheets)
+    if (severalSheets || !m_worker->running)
         return true;
     QString error;
     const QString finalPath = m_outputs.claim({}, m_base, XlsxSuffix, &error);

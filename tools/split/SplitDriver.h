@@ -66,7 +66,8 @@ protected:
     virtual bool writeBlock(SheetDoc &target, const SplitPlan::Piece &piece, const SplitPlan::Block &block,
                             SplitObjects::Along along);
     // Saves `target`, made by newOutput (its first sheet the active one when `selectFirst`), and records it;
-    // `failure` and the path when it cannot be saved and the document did not say why.
+    // `failure` and the path when it cannot be saved and the document did not say why. A cancelled output is not
+    // saved.
     bool save(SheetDoc &target, const QString &path, const QString &failure, bool selectFirst = true);
 
     Worker *m_worker;
@@ -123,7 +124,7 @@ protected:
     // only (`columns` says the cut). The sheet's objects inside each block are counted. False after the failure.
     bool copyPiece(const SplitPlan::Piece &piece, bool formulas, bool columns);
     // Saves the output as xlsx at `path` (the checked save, which replaces an old file only once written whole),
-    // closes it and removes its working file.
+    // closes it and removes its working file; a cancelled output is closed unsaved.
     bool saveOutput(const QString &path);
     // The output of a sheet cut into several sheets: each sheet with A1 selected, the first one active, saved and
     // closed; a workbook of one listed sheet (not `severalSheets`) then takes the input's own name when it is free.

@@ -154,6 +154,9 @@ private:
 
     bool save(SheetDoc &target, const QString &path)
     {
+        // A cancelled piece takes no place.
+        if (!m_worker->running)
+            return true;
         if (!OutputReplace::save(target, m_worker, QStringLiteral("文件保存失败：\n%1").arg(path)))
             return false;
         m_outputs.recordCreated(path);

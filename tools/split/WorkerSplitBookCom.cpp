@@ -116,6 +116,12 @@ private:
         delete source;
         if (!copied)
             return false;
+        // A cancelled workbook takes no place.
+        if (!m_worker->running) {
+            m_output->dynamicCall("Close(Variant)", 0);
+            releaseOutput();
+            return true;
+        }
         const bool saved = m_worker->saveAsXlsx(m_output, path);
         if (saved)
             m_outputs.recordCreated(path);

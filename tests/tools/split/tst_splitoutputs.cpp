@@ -324,7 +324,7 @@ void TestSplitOutputs::oldOutputsStayUntilWritten_data()
 {
     QTest::addColumn<Task>("run");
     QTest::addColumn<QString>("outcome"); // done, refused (every finished file refused its place), cancelled
-    QTest::addColumn<QString>("cancelAt"); // the log line after which the task is cancelled
+    QTest::addColumn<QString>("cancelAt"); // the log line the task is cancelled at; empty: its first progress step
 
     const NameType name = NameType::CellText;
     struct Row
@@ -338,21 +338,21 @@ void TestSplitOutputs::oldOutputsStayUntilWritten_data()
         {"field call book per key", task(&WorkerSplitSheetFieldCom::slotToSplitSheetField, byColumn(2, 3, 1), name), "导出(第2组)"},
         {"field normal sheet per key", task(&WorkerSplitSheetFieldXlsx::slotToSplitSheetField, byColumn(2, 3, 2), name), "导出(第1组)"},
         {"field call sheet per key", task(&WorkerSplitSheetFieldCom::slotToSplitSheetField, byColumn(2, 3, 2), name), "导出(第2组)"},
-        {"mult normal", task(&WorkerSplitSheetMultXlsx::slotToSplitSheetMult, byColumn(2, 3, 1), name), "导出"},
-        {"mult call", task(&WorkerSplitSheetMultCom::slotToSplitSheetMult, byColumn(2, 3, 1), name), "导出"},
-        {"rows normal book per piece", task(&WorkerSplitSheetRowXlsx::slotToSplitSheetRow, pieces(1, 2, 0, 3, 1)), "导出"},
-        {"rows call book per piece", task(&WorkerSplitSheetRowCom::slotToSplitSheetRow, pieces(1, 2, 0, 3, 1)), "导出"},
-        {"rows normal sheet per piece", task(&WorkerSplitSheetRowXlsx::slotToSplitSheetRow, pieces(1, 2, 1, 3, 2)), "导出"},
-        {"rows call sheet per piece", task(&WorkerSplitSheetRowCom::slotToSplitSheetRow, pieces(1, 2, 1, 3, 2, true)), "导出"},
-        {"columns normal", task(&WorkerSplitSheetColXlsx::slotToSplitSheetCol, pieces(3, 1, 0, 2, 2)), "导出"},
-        {"columns call", task(&WorkerSplitSheetColCom::slotToSplitSheetCol, pieces(3, 1, 0, 2, 1)), "导出"},
-        {"areas normal book per area", task(static_cast<void (WorkerSplitSheetAreaXlsx::*)(const QList<WorkBookInfo *> *, QString, BeginEndInfo)>(&WorkerSplitSheetAreaXlsx::slotToSplitSheetArea), areas(3, QStringLiteral("甲"), QStringLiteral("乙"), 1)), "导出"},
-        {"areas call book per area", task(&WorkerSplitSheetAreaCom::slotToSplitSheetArea, areas(3, QStringLiteral("甲"), QStringLiteral("乙"), 1), false), "导出"},
-        {"areas normal sheet per area", task(static_cast<void (WorkerSplitSheetAreaXlsx::*)(const QList<WorkBookInfo *> *, QString, BeginEndInfo)>(&WorkerSplitSheetAreaXlsx::slotToSplitSheetArea), areas(3, QStringLiteral("甲"), QStringLiteral("乙"), 2)), "导出"},
-        {"areas call sheet per area", task(&WorkerSplitSheetAreaCom::slotToSplitSheetArea, areas(3, QStringLiteral("甲"), QStringLiteral("乙"), 2), true), "导出"},
+        {"mult normal", task(&WorkerSplitSheetMultXlsx::slotToSplitSheetMult, byColumn(2, 3, 1), name), ""},
+        {"mult call", task(&WorkerSplitSheetMultCom::slotToSplitSheetMult, byColumn(2, 3, 1), name), "没有"},
+        {"rows normal book per piece", task(&WorkerSplitSheetRowXlsx::slotToSplitSheetRow, pieces(1, 2, 0, 3, 1)), "(第1组)表头"},
+        {"rows call book per piece", task(&WorkerSplitSheetRowCom::slotToSplitSheetRow, pieces(1, 2, 0, 3, 1)), "第1组表头"},
+        {"rows normal sheet per piece", task(&WorkerSplitSheetRowXlsx::slotToSplitSheetRow, pieces(1, 2, 1, 3, 2)), "(第1组)表头"},
+        {"rows call sheet per piece", task(&WorkerSplitSheetRowCom::slotToSplitSheetRow, pieces(1, 2, 1, 3, 2, true)), "第1组表头"},
+        {"columns normal", task(&WorkerSplitSheetColXlsx::slotToSplitSheetCol, pieces(3, 1, 0, 2, 2)), "(第1组)表头"},
+        {"columns call", task(&WorkerSplitSheetColCom::slotToSplitSheetCol, pieces(3, 1, 0, 2, 1)), "第1组表头"},
+        {"areas normal book per area", task(static_cast<void (WorkerSplitSheetAreaXlsx::*)(const QList<WorkBookInfo *> *, QString, BeginEndInfo)>(&WorkerSplitSheetAreaXlsx::slotToSplitSheetArea), areas(3, QStringLiteral("甲"), QStringLiteral("乙"), 1)), "导出(第1组)"},
+        {"areas call book per area", task(&WorkerSplitSheetAreaCom::slotToSplitSheetArea, areas(3, QStringLiteral("甲"), QStringLiteral("乙"), 1), false), "第1组数据"},
+        {"areas normal sheet per area", task(static_cast<void (WorkerSplitSheetAreaXlsx::*)(const QList<WorkBookInfo *> *, QString, BeginEndInfo)>(&WorkerSplitSheetAreaXlsx::slotToSplitSheetArea), areas(3, QStringLiteral("甲"), QStringLiteral("乙"), 2)), "导出(第1组)"},
+        {"areas call sheet per area", task(&WorkerSplitSheetAreaCom::slotToSplitSheetArea, areas(3, QStringLiteral("甲"), QStringLiteral("乙"), 2), true), "第1组数据"},
         {"book normal", task(&WorkerSplitBookXlsx::slotToSplitBook, NameType::FileSheetName), "提取"},
         {"book call", task(&WorkerSplitBookCom::slotToSplitBook, NameType::FileSheetName), "提取"},
-        {"total normal", totalTask(pieces(1, 2, 0, 3, 1)), "导出"},
+        {"total normal", totalTask(pieces(1, 2, 0, 3, 1)), ""},
     };
     for (const Row &row : rows) {
         for (const QString outcome : {"done", "refused", "cancelled"})
@@ -390,25 +390,33 @@ void TestSplitOutputs::oldOutputsStayUntilWritten()
         return true;
     };
 
-    StagedReplace staged(outcome == QLatin1String("refused"));
-    // Each output, about to take its path's place, still finds the old file there.
+    StagedReplace staged(false);
+    // Each output, about to take its path's place, still finds the old file there; refused, it does not take it.
     QStringList takenTooEarly;
     FileReplace::TestSeam::setRefusal([&](const QString &target) {
         const QString file = QDir(out.path()).relativeFilePath(target);
         if (old.contains(file) && contentOf(target) != old[file])
             takenTooEarly << file;
-        return QString();
+        return outcome == QLatin1String("refused") ? QStringLiteral("写入被拒绝") : QString();
     });
     bool cancelled = false;
     const Hook hook = [&](Worker &worker) {
         if (outcome != QLatin1String("cancelled"))
             return;
-        QObject::connect(&worker, &Worker::workerShowLog, [&](const QString &line) {
-            if (cancelled || !line.contains(cancelAt))
+        const auto cancel = [&] {
+            if (cancelled)
                 return;
             cancelled = true;
             QVERIFY2(oldFilesInPlace(), "an old file went before the output was written");
             worker.running = false;
+        };
+        QObject::connect(&worker, &Worker::workerShowLog, [&, cancel](const QString &line) {
+            if (!cancelAt.isEmpty() && line.contains(cancelAt))
+                cancel();
+        });
+        QObject::connect(&worker, &Worker::workerComplete, [&, cancel] {
+            if (cancelAt.isEmpty())
+                cancel();
         });
     };
     errors = run(&books.books, out.path(), hook);
