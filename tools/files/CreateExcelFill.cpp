@@ -132,8 +132,14 @@ QString TemplateCopies::copy(Worker *worker, const QString &templatePath, const 
     return path;
 }
 
-bool TemplateCopies::place(Worker *worker, const QString &working, const QString &target)
+bool TemplateCopies::place(Worker *worker, bool filled, const QString &working, const QString &target)
 {
+    // An unfilled template is no output, and a cancelled one takes no place.
+    if (!filled || !worker->running) {
+        if (m_created.contains(working) && QFileInfo(working).isFile())
+            QFile::remove(working);
+        return false;
+    }
     QString error;
     m_created.removeAll(working);
     if (!OutputReplace::commit(working, target, true, &error)) {
@@ -153,12 +159,6 @@ bool writeOverCopy(const QByteArray &package, const QString &path)
         return true;
     file.remove();
     return false;
-}
-
-void TemplateCopies::discard(const QString &working) const
-{
-    if (m_created.contains(working) && QFileInfo(working).isFile())
-        QFile::remove(working);
 }
 
 void TemplateCopies::removeIfCancelled(const Worker &worker) const

@@ -53,9 +53,10 @@ public:
     // Copies the template file to a new name beside `target`; that name, or empty after the worker reported why.
     // The template is read once per task; the copies keep its modification time.
     QString copy(Worker *worker, const QString &templatePath, const QString &target);
-    // Puts the filled copy `working` in the place of `target`, an old file there going to the trash; false after
-    // the worker reported why (the copy is gone then).
-    bool place(Worker *worker, const QString &working, const QString &target);
+    // After the filling of the copy `working` (empty when the copy failed; `filled` false when the filling did):
+    // the copy takes the place of `target`, an old file there going to the trash; a failed or cancelled one goes.
+    // False when the task ends here; a refused place is reported by the worker.
+    bool place(Worker *worker, bool filled, const QString &working, const QString &target);
     TemplateCopies();
     ~TemplateCopies();
     // The template's bytes as read for the copies (empty before the first copy).
@@ -65,8 +66,6 @@ public:
     const Xlsx::Document *templateDocument();
     // After a cancel, deletes every output copied or placed so far.
     void removeIfCancelled(const Worker &worker) const;
-    // Deletes the copy `working` whose filling failed or was cancelled: an unfilled template is no output.
-    void discard(const QString &working) const;
 
 private:
     QStringList m_created;

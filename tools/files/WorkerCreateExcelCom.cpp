@@ -164,10 +164,11 @@ void WorkerCreateExcelCom::slotToCreateExcel(QString filePathTmpl, QStringList f
             const QString path = QDir::toNativeSeparators(filePathListExport.at(i));
             const QString working = m_copies.copy(this, filePathTmpl, path);
             const bool filled = !working.isEmpty() && fillWorkbook(working, path, taskVarInfoList.at(i), isRename);
-            if (!placeCopy(filled, working, path)) {
+            if (!m_copies.place(this, filled, working, path)) {
                 done = !running;
                 break;
             }
+            emit workerShowLog(QStringLiteral("导出成功：") + path + QLatin1Char('\n'));
             emit workerComplete((i + 1) * 100 / n);
         }
         if (done)
@@ -175,20 +176,6 @@ void WorkerCreateExcelCom::slotToCreateExcel(QString filePathTmpl, QStringList f
     }
     quitExcel();
     m_copies.removeIfCancelled(*this);
-}
-
-bool WorkerCreateExcelCom::placeCopy(bool filled, const QString &working, const QString &path, bool logged)
-{
-    if (!filled || !running) {
-        if (!working.isEmpty())
-            m_copies.discard(working);
-        return false;
-    }
-    if (!m_copies.place(this, working, path))
-        return false;
-    if (logged)
-        emit workerShowLog(QStringLiteral("导出成功：") + path + QLatin1Char('\n'));
-    return true;
 }
 
 bool WorkerCreateExcelCom::fillWorkbook(const QString &working, const QString &, const TaskVarInfo &task, bool isRename)
@@ -268,12 +255,13 @@ void WorkerCreateExcelCom::slotToCreateExcel2(QString filePathTmpl, QStringList 
             const QString working = m_copies.copy(this, filePathTmpl, path);
             const bool filled = !working.isEmpty()
                 && fillGroups(working, path, sheetIndex, keyMap, taskVarInfoList, first, isRename, &skipped);
-            if (!placeCopy(filled, working, path, !skipped)) {
+            if (!m_copies.place(this, filled, working, path)) {
                 done = !running;
                 break;
             }
             if (skipped)
                 continue;
+            emit workerShowLog(QStringLiteral("导出成功：") + path + QLatin1Char('\n'));
             emit workerComplete((i + 1) * 100 / n);
             first += items;
         }

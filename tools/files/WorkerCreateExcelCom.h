@@ -38,9 +38,6 @@ private:
     void finishSheets(QAxObject *sheets, const QString &name);
     // Saves and closes the workbook under Worker::mutex; false after reporting a failed save.
     bool saveAndClose(QAxObject *workBook, const QString &path, const QString &fileName);
-    // After filling the copy `working` of `path` (false: it failed): the copy takes the place of `path` ("导出成功："
-    // logged when `logged`), or goes when the task was cancelled; false when the task ends here.
-    bool placeCopy(bool filled, const QString &working, const QString &path, bool logged = true);
     static bool isShown(QAxObject *sheet);
     // The values of `area`, read in bands of whole rows (a few calls each) rather than cell by cell: row r, column
     // c at [r - first row][c - first column]; `formulas` marks the formula cells likewise. Empty when a read failed

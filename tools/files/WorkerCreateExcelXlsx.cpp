@@ -107,22 +107,9 @@ void WorkerCreateExcelXlsx::slotToCreateExcel(QString filePathTmpl, QStringList 
     for (int i = 0; i < n && running; ++i) {
         const QString path = filePathListExport.at(i);
         const QString working = m_copies.copy(this, filePathTmpl, path);
-        if (working.isEmpty()) {
-            done = false;
-            break;
-        }
-        if (!fillWorkbook(working, path, taskVarInfoList.at(i), isRename)) {
-            m_copies.discard(working);
-            done = false;
-            break;
-        }
-        // A cancelled workbook takes no place; a finished one takes it now.
-        if (!running) {
-            m_copies.discard(working);
-            break;
-        }
-        if (!m_copies.place(this, working, path)) {
-            done = false;
+        const bool filled = !working.isEmpty() && fillWorkbook(working, path, taskVarInfoList.at(i), isRename);
+        if (!m_copies.place(this, filled, working, path)) {
+            done = !running;
             break;
         }
         emit workerShowLog(QStringLiteral("导出成功：") + path + QLatin1Char('\n'));
@@ -228,22 +215,11 @@ void WorkerCreateExcelXlsx::slotToCreateExcel2(QString filePathTmpl, QStringList
         const QString path = filePathListExport.at(i);
         bool skipped = false;
         const QString working = m_copies.copy(this, filePathTmpl, path);
-        if (working.isEmpty()) {
-            done = false;
-            break;
-        }
-        if (!fillGroups(working, path, sheetIndex, keyMap, taskVarInfoList, first, isRename, &skipped)) {
-            m_copies.discard(working);
-            done = false;
-            break;
-        }
-        // A cancelled workbook takes no place; a finished or skipped one (a copy of the template) takes it now.
-        if (!running) {
-            m_copies.discard(working);
-            break;
-        }
-        if (!m_copies.place(this, working, path)) {
-            done = false;
+        // A skipped workbook stays a copy of the template.
+        const bool filled = !working.isEmpty()
+            && fillGroups(working, path, sheetIndex, keyMap, taskVarInfoList, first, isRename, &skipped);
+        if (!m_copies.place(this, filled, working, path)) {
+            done = !running;
             break;
         }
         if (skipped)
