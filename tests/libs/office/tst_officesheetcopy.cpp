@@ -305,7 +305,9 @@ for path in sys.argv[1:]:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QStringList expected;
         for (const QString &line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
-            if (!line.startsWith(QLatin1String("None | "))) // the chart sheet's, which stays behind
+            // The untitled chart lies on the sheet "图表" (LibreOffice writes a chart sheet into xls as a work
+            // sheet holding the chart), which is not copied.
+            if (!line.startsWith(QLatin1String("None | ")))
                 expected << QString(line).replace(QStringLiteral("'Data'!"), QStringLiteral("'报表 1'!"));
         }
         const TestSupport::ProcessResult read =
