@@ -104,6 +104,11 @@ bool WorkerCom::saveInPlace(QAxObject *workBook, const QString &path, QString *r
     return saved;
 }
 
+QAxObject *WorkerCom::listedSheet(QAxObject *sheets, const QString &name)
+{
+    return sheets ? sheets->querySubObject("Item(const QString&)", name) : nullptr;
+}
+
 void WorkerCom::copySheet(QAxObject *sheet, QAxObject *before, QString *reason)
 {
     QString why;
