@@ -153,7 +153,7 @@ print(ws['D1'].value, ws['D2'].value, list(link.sheetNames.sheetName), sorted(ce
     }
 
     // A picture copied by itself (Shape.Copy) and pasted into another workbook at a cell (Sheet.Paste(Destination))
-    // lands there over as many rows and columns as it covered; a chart is no picture to copy. The drawing lists the
+    // lands there over as many rows and columns as it covered, one anchored by its size too; a chart is no picture to copy. The drawing lists the
     // chart first, so the picture's place among the objects is not its place among the pictures.
     void pictureCopiedIntoAnotherWorkbook_data() { suites_data(); }
     void pictureCopiedIntoAnotherWorkbook()
@@ -190,7 +190,10 @@ wb.save(sys.argv[1])
         QAxObject *bottomRight = picture->querySubObject("BottomRightCell");
         QVERIFY(topLeft && bottomRight);
         QCOMPARE(topLeft->property("Address").toString(), QStringLiteral("$C$2"));
-        const int rows = bottomRight->property("Row").toInt() - 1, columns = bottomRight->property("Column").toInt() - 2;
+        // Anchored to one cell with its size (150 by 45 pixels), it covers the 64-pixel columns C:D and the
+        // 20-pixel rows 2:3, which it keeps where it lands.
+        QCOMPARE(bottomRight->property("Address").toString(), QStringLiteral("$D$3"));
+        const int rows = 2, columns = 2;
         QVERIFY(picture->dynamicCall("Copy()").toBool());
         // The source may close: the clipboard holds the picture itself.
         from->dynamicCall("Close(Variant)", 0);
