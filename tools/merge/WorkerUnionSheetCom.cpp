@@ -368,7 +368,7 @@ private:
     // Merges one listed sheet into the current output sheet; false after a reported failure.
     bool mergeSheet(SourceBook &sourceBook, const SheetInfo &info, const QString &warnedName, int number)
     {
-        QAxObject *source = sourceBook.sheets->querySubObject("Item(int)", info.index + 1);
+        QAxObject *source = WorkerCom::listedSheet(sourceBook.sheets, info.name, info.index);
         if (!source) {
             emit m_worker->workerOnError(QStringLiteral("打开工作表失败：\n") + sourceBook.fileName);
             return false;

@@ -222,7 +222,7 @@ void CallTask::closeInput()
 bool CallTask::takeSource(const SheetInfo &sheet, const QString &detail)
 {
     release(m_source);
-    m_source = m_inputSheets->querySubObject("Item(int)", sheet.index + 1);
+    m_source = WorkerCom::listedSheet(m_inputSheets, sheet.name, sheet.index);
     return m_source || fail(QStringLiteral("打开工作表失败：\n") + detail);
 }
 

@@ -108,8 +108,8 @@ private:
             return fail(error);
         emit m_worker->workerShowLog(QStringLiteral("提取：%1 - %2").arg(m_baseName, sheet.name));
 
-        // The sheet no longer at its listed place (the file changed since it was listed) ends the task.
-        QAxObject *source = m_inputSheets->querySubObject("Item(int)", sheet.index + 1);
+        // The sheet gone from the file since it was listed ends the task.
+        QAxObject *source = WorkerCom::listedSheet(m_inputSheets, sheet.name, sheet.index);
         if (!source)
             return fail(QStringLiteral("打开工作表失败：\n%1\n%2").arg(m_fileName, sheet.name));
         const bool copied = copyIntoNewBook(source, sheet, path);

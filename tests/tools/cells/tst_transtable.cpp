@@ -409,6 +409,7 @@ void TransTableTest::modesTurnAlike_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("usedArea");
     // A table from C5 turns at the diagonal through A1 and lands at E3; a formula comes as its value.
     const QString c5 = "角 5 6 [] [('E3', 1), ('E4', 2), ('E5', 3), ('F3', 3), ('F4', 4)]";
     // Rows past the last column a sheet holds are left out with a line.
@@ -416,8 +417,8 @@ void TransTableTest::modesTurnAlike_data()
     const QString tooLong = "【long.xlsx】【长】超过16384行，第16385行起的数据无法转置";
     for (const QString &office : {QString(), QStringLiteral("Excel"), QStringLiteral("WPS")}) {
         const QString mode = office.isEmpty() ? QStringLiteral("normal") : office;
-        QTest::newRow(qPrintable(mode + " C5")) << office << "c5.xlsx" << c5 << QString();
-        QTest::newRow(qPrintable(mode + " long")) << office << "long.xlsx" << longSheet << tooLong;
+        QTest::newRow(qPrintable(mode + " C5")) << office << "c5.xlsx" << c5 << QString() << "E3:F5";
+        QTest::newRow(qPrintable(mode + " long")) << office << "long.xlsx" << longSheet << tooLong << "A1:XFD3";
     }
 }
 
@@ -427,6 +428,7 @@ void TransTableTest::modesTurnAlike()
     QFETCH(QString, file);
     QFETCH(QString, sheet);
     QFETCH(QString, warning);
+    QFETCH(QString, usedArea);
     if (!office.isEmpty()) {
         WorkerCom::defaultOffice = office;
         page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
@@ -438,6 +440,10 @@ void TransTableTest::modesTurnAlike()
     QString text;
     read(out->filePath(file), text);
     QCOMPARE(text, sheet);
+    // Every stored cell, blank ones too: cleared cells leave none behind, in either mode.
+    TABULON_PYTHON(used, "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).worksheets[0].dimensions)\n",
+                   {out->filePath(file)});
+    QCOMPARE(used.output.trimmed(), usedArea);
     const QStringList log = PageTest::logLines(page->textBrowserLog);
     QVERIFY2(warning.isEmpty() || std::any_of(log.begin(), log.end(), [&](const QString &line) {
                  return line.contains(warning);
