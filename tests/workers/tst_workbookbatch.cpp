@@ -388,6 +388,78 @@ private slots:
         }
     }
 
+    // A workbook none of whose chosen sheets was worked on (the second sheet is a chart sheet, lies beyond the
+    // workbook, or is one the tool finds nothing to do on) is passed, not done: no output, a warning naming why,
+    // and the closing notice names it. When every workbook was passed so, the batch ends saying nothing was done.
+    void everySheetPassedIsNotDone_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("bothPassed");
+        for (const QString &mode : Modes) {
+            for (const char *kind : {"chart sheet", "beyond the workbook", "nothing to do"})
+                QTest::addRow("%s, %s", qPrintable(mode), kind) << mode << kind << false;
+            QTest::addRow("%s, nothing done in the batch", qPrintable(mode)) << mode << "chart sheet" << true;
+        }
+    }
+
+    void everySheetPassedIsNotDone()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, kind);
+        QFETCH(bool, bothPassed);
+        const QString a = m_in + "/a.xlsx";
+        const QString b = m_in + "/b.xlsx";
+        const QStringList passedSheets = kind == "chart sheet" ? QStringList{"S1", "#C1"}
+                                       : kind == "beyond the workbook" ? QStringList{"S1"}
+                                                                       : QStringList{"S1", "S2"};
+        m_books.place({{a, passedSheets}, {b, bothPassed ? passedSheets : QStringList{"S1", "S2"}}});
+        BatchWorker worker;
+        WorkbookBatch::LoopBase *running = nullptr;
+        QStringList worked;
+        const auto step = [&](const QString &name, int number) {
+            if (kind == "nothing to do" && name == "a.xlsx")
+                running->passSheet(QStringLiteral("第%1个工作表是空表").arg(number));
+            else
+                worked << QStringLiteral("%1:%2").arg(name).arg(number);
+            return Verdict::Go;
+        };
+        worker.run(mode, {{a, b}, {m_out + "/a.xlsx", m_out + "/b.xlsx"}, m_out, false, byNumbers({2})},
+                   [&](WorkbookBatch::LoopBase &loop) {
+                       running = &loop;
+                       loop.variation.refusalsEndTask = true;
+                   },
+                   [&](WorkbookBatch::ComLoop &loop) {
+                       loop.workOnSheet = [&](WorkbookBatch::ComBook &book, QAxObject *, int number) {
+                           return step(book.name, number);
+                       };
+                   },
+                   [&](WorkbookBatch::XlsxLoop &loop) {
+                       loop.workOnSheet = [&](WorkbookBatch::XlsxBook &book, int index) {
+                           return step(book.name, index + 1);
+                       };
+                   });
+        const QString reason = kind == "chart sheet" ? QStringLiteral("图表工作表【C1】没有单元格")
+                             : kind == "beyond the workbook" ? QStringLiteral("输入的工作表编号：2，大于当前文件的工作表个数：1")
+                                                             : QStringLiteral("第2个工作表是空表");
+        const QString warning = "warning:【a.xlsx】选中的工作表都没有可处理的内容（" + reason + "），跳过该文件";
+        QVERIFY2(worker.events.contains(warning), qPrintable(worker.events.join('\n')));
+        const QString line = "a.xlsx：选中的工作表都没有可处理的内容（" + reason + "）";
+        if (bothPassed) {
+            QCOMPARE(worked, QStringList());
+            QCOMPARE(worker.events.filter("finished:"), QStringList());
+            const QString b = "b.xlsx：选中的工作表都没有可处理的内容（" + reason + "）";
+            QCOMPARE(worker.events.filter("error:"),
+                     QStringList{"error:没有处理任何文件\n未处理的文件2个：\n" + line + "\n" + b});
+            QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
+            return;
+        }
+        QCOMPARE(worked, QStringList{"b.xlsx:2"});
+        QCOMPARE(worker.events.filter("finished:"),
+                 QStringList{"finished:任务完成，导出位置：" + m_out + "\n未处理的文件1个：\n" + line});
+        QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList{"b.xlsx"});
+    }
+
     // A batch of four whose third input is a text file under a workbook's name, or a workbook on which the tool
     // itself reports an error: the error box names it with its reason, the workbooks done before it (with
     // "覆盖原文件": rewritten) and the one left; nothing after it is touched.
