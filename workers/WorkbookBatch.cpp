@@ -145,6 +145,9 @@ bool LoopBase::copyToWorking(const QString &source, const QString &target, QStri
 
 bool LoopBase::putInPlace(const QString &working, const QString &target)
 {
+    // After a cancel an output for the export folder goes no further: an old file of its name stays.
+    if (!m_request.isCover && !running())
+        return true;
     const QFileInfo old(target);
     const bool fresh = !m_request.isCover && !old.exists() && !old.isSymLink();
     QString error;
@@ -166,7 +169,7 @@ void LoopBase::dropWorking(const QString &working, const QString &target)
 
 bool LoopBase::cancelledInHand() const
 {
-    return !running() && !variation.readOnly && !(m_request.isCover && variation.cancelSavesWorkbook);
+    return m_request.isCover && !running() && !variation.readOnly && !variation.cancelSavesWorkbook;
 }
 
 bool LoopBase::checkWritable(const QString &target, const QString &name)
@@ -412,11 +415,12 @@ Verdict ComLoop::runBookSteps(ComBook &book)
         closeWorkbook(book.name, verdict == Verdict::Skip);
         return verdict;
     }
-    // A cancel during the workbook's steps closes it unsaved: its target stays as it was.
+    // With "覆盖原文件" a cancel during the workbook's steps closes it unsaved: the input stays as it was. (A
+    // working copy for the export folder is saved, and then never takes its target's place.)
     if (cancelledInHand()) {
         book.workBook->dynamicCall("Close(Variant)", 0);
         release(book);
-        return m_request.isCover ? Verdict::Stop : Verdict::Skip;
+        return Verdict::Stop;
     }
     if (verdict == Verdict::Go)
         return save(book) ? Verdict::Go : Verdict::Stop;
@@ -608,9 +612,10 @@ Verdict XlsxLoop::runBookSteps(XlsxBook &book)
         verdict = Verdict::Stop;
     if (verdict == Verdict::Stop)
         return verdict;
-    // A cancel during the workbook's steps saves nothing: its target stays as it was.
+    // With "覆盖原文件" a cancel during the workbook's steps saves nothing: the input stays as it was. (A working
+    // copy for the export folder is saved, and then never takes its target's place.)
     if (cancelledInHand())
-        return m_request.isCover ? Verdict::Stop : Verdict::Skip;
+        return Verdict::Stop;
     if (verdict == Verdict::Go) {
         if (variation.activateFirstChosen && book.doc->m_xlsx && !book.chosen.isEmpty())
             book.doc->m_xlsx->workbook()->setActiveSheet(book.chosen.first());

@@ -15,8 +15,8 @@
 // loop (a SheetDoc failure included) stops it at the next step. The working copy is a file under a name of its own
 // beside the target (the input itself with "覆盖原文件", else the output in the export folder) that takes the
 // target's place only once it was saved whole, an old output of that name going to the recycle bin then. A failure,
-// a skip or a cancel removes the working copy of the workbook in hand, which a cancel closes unsaved (see
-// cancelSavesWorkbook); a cancel also removes the outputs this task created under names that were free (one that
+// a skip or a cancel removes the working copy of the workbook in hand (which a cancel with "覆盖原文件" closes
+// unsaved, see cancelSavesWorkbook; into a folder it is saved and goes no further); a cancel also removes the outputs this task created under names that were free (one that
 // replaced an old file stays: that file is in the recycle bin). So each target ends complete or byte for byte
 // unchanged, and no working copy is left.
 #include "workers/SheetFilterInfo.h"
@@ -189,7 +189,7 @@ protected:
     bool putInPlace(const QString &working, const QString &target);
     // A working copy that did not take its target's place is removed (never the target, nor a read-only input).
     void dropWorking(const QString &working, const QString &target);
-    // A cancel came during the steps of the workbook in hand: it is closed unsaved.
+    // With "覆盖原文件", a cancel came during the steps of the workbook in hand: it is closed unsaved.
     bool cancelledInHand() const;
     // The close line and the progress step of a finished workbook, in the variation's order.
     void closeWorkbook(const QString &name, bool skipped);

@@ -229,7 +229,7 @@ private slots:
     }
 
     // Each target ends complete or unchanged. A cancel during the sheets of a workbook leaves the rest of its
-    // sheets: the workbook in hand is closed unsaved, no working copy stays. A failure in the second workbook leaves
+    // sheets: no working copy stays, an overwritten input is closed unsaved and keeps its bytes. A failure in the second workbook leaves
     // the first one's output and removes the second one's half-done copy; an overwritten second input keeps its
     // bytes. With old outputs of the same names in the export folder, each stays byte for byte until its new output
     // is saved whole and then goes to the recycle bin: a failure, a skip, a cancel, a refused replace or an old file
@@ -358,8 +358,8 @@ private slots:
         if (cancel) {
             QCOMPARE(worked, QList<int>{1});
             QVERIFY(!worker.events.contains("log:打开：b.xlsx"));
-            // The workbook in hand is closed unsaved: an overwritten input keeps its bytes, no output is left.
-            QVERIFY(!worker.events.contains("log:关闭：a.xlsx\n"));
+            // Overwriting, the workbook in hand is closed unsaved; a working copy is saved, then removed.
+            QCOMPARE(worker.events.contains("log:关闭：a.xlsx\n"), !cover);
             QCOMPARE(bytesOf(request.filePathListImport.at(0)), a);
             QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
             return;
