@@ -159,7 +159,7 @@ bool ExcelBaseList::checkBeforeStart(bool distinctNames)
 
 bool ExcelBaseList::chooseExportFolder(QString &directory, QStringList &exportPaths)
 {
-    return FileBatch::chooseExportFolder(this, filePathList, directory, exportPaths, true);
+    return FileBatch::chooseExportFolder(this, filePathList, directory, exportPaths);
 }
 
 bool ExcelBaseList::hasXlsFile() const

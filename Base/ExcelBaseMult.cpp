@@ -193,7 +193,7 @@ bool ExcelBaseMult::checkBeforeStart(const QString &templateKind, const QString 
 
 bool ExcelBaseMult::chooseExportFolder(QString &directory, QStringList &exportPaths)
 {
-    return FileBatch::chooseExportFolder(this, filePathList, directory, exportPaths, false, {templatePath});
+    return FileBatch::chooseExportFolder(this, filePathList, directory, exportPaths, {templatePath});
 }
 
 bool ExcelBaseMult::hasXlsFile() const

@@ -3,7 +3,6 @@
 #include "Base/ExcelBase.h"
 #include "dialogs/Prompt.h"
 #include "Base/TaskCycle.h"
-#include "workers/Worker.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -261,7 +260,7 @@ QString freeOutputName(const QString &baseName, const QString &suffix, const QSe
 } // namespace
 
 bool chooseExportFolder(ExcelBase *page, const QStringList &filePathList, QString &directory,
-                        QStringList &exportPaths, bool namePathInRefusal, const QStringList &otherInputs)
+                        QStringList &exportPaths, const QStringList &otherInputs)
 {
     if (page->isCover) {
         for (const QString &path : filePathList)
@@ -302,15 +301,8 @@ bool chooseExportFolder(ExcelBase *page, const QStringList &filePathList, QStrin
                                  ? freeOutputName(info.completeBaseName(), QLatin1Char('.') + info.suffix(), taken)
                                  : freeOutputName(info.completeBaseName(), QStringLiteral(".xlsx"), taken);
         taken.insert(name.toLower());
-        const QString output = directory + QLatin1Char('/') + name;
-        if (!Worker::removeFile(output)) {
-            QString text = QStringLiteral("导出位置存在同名文件且无法删除（被占用），请重新选择一个导出位置");
-            if (namePathInRefusal)
-                text += QStringLiteral("\n\n") + output;
-            Prompt::information(page, QStringLiteral("提示"), text);
-            return false;
-        }
-        exportPaths.append(QDir::toNativeSeparators(output));
+        // Only a name: an old file under it stays until this task's output for it is saved whole.
+        exportPaths.append(QDir::toNativeSeparators(directory + QLatin1Char('/') + name));
     }
     return true;
 }

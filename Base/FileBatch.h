@@ -60,11 +60,11 @@ bool checkFiles(ExcelBase *page, const QStringList &filePathList, bool distinctN
 // Asks for the export folder and appends the output path of every input to exportPaths (the inputs themselves
 // when overwriting). An output is "<base>.xlsx", except that an xlsm input keeps its suffix (with its macros), and
 // in call mode an xls input keeps its suffix too.
-// With namePathInRefusal, the refusal for an output that cannot be removed names it. `otherInputs` (a template)
-// are read by the task too: a file of theirs in the export folder is never removed, an output of that name takes
-// "-1".
+// Nothing is moved or written here: an old file of an output's name stays until that output is saved whole, and
+// then takes its place (OutputReplace). `otherInputs` (a template) are read by the task too: an output never takes
+// the name of one of theirs in the export folder, it takes "-1".
 bool chooseExportFolder(ExcelBase *page, const QStringList &filePathList, QString &directory,
-                        QStringList &exportPaths, bool namePathInRefusal, const QStringList &otherInputs = {});
+                        QStringList &exportPaths, const QStringList &otherInputs = {});
 
 // Appends the help entry about the progress bar, unless the tool is a Word tool or a sheet tool.
 void appendProgressHelp(ExcelBase *page);

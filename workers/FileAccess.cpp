@@ -96,6 +96,13 @@ bool moveToSystemTrash(const QString &path)
     return false;
 }
 
+// The workbook library's own replacements (an xls converted over an old file) go to the recycle bin this way too,
+// so they reach the same trash and can be refused in tests.
+[[maybe_unused]] const bool libraryTrashRouted = [] {
+    FileReplace::setTrash([](const QString &path) { return FileAccess::moveToTrash(path); });
+    return true;
+}();
+
 } // namespace
 
 namespace FileAccess {

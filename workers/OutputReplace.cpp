@@ -6,6 +6,7 @@
 #include <sheetdoc_replace.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace OutputReplace {
 
@@ -23,6 +24,13 @@ void replaceWhenSaved(SheetDoc &document, const QString &target)
         doc->setProperty(oldFileStayedProperty, !removed);
         return removed;
     });
+}
+
+void nameAfter(SheetDoc &document, const QString &target)
+{
+    const QFileInfo info(target);
+    document.m_baseName = info.completeBaseName();
+    document.m_fileName = info.fileName();
 }
 
 bool oldFileStayed(const SheetDoc &document)

@@ -16,6 +16,8 @@ extern const QString oldFileRefusal;
 // save() writes the temporary file and only then puts it in place, the old file going to the recycle bin
 // (Worker::removeFile).
 void replaceWhenSaved(SheetDoc &document, const QString &target);
+// A document opened from a working copy (workingCopy) names `target`, the file it stands for, in its messages.
+void nameAfter(SheetDoc &document, const QString &target);
 // After a failed save of such a document: true when the old file would not go (the document then said nothing).
 bool oldFileStayed(const SheetDoc &document);
 // Saves such a document (or any other) through the save every normal-mode tool uses, so the formulas it holds

@@ -8,6 +8,7 @@
 #include <xlsxworkbook.h>
 
 #include <QAxObject>
+#include <sheetdoc_replace.h>
 #include <algorithm>
 #include <QDir>
 #include <QFile>
@@ -130,47 +131,45 @@ QString LoopBase::stopNote() const
     return WorkbookBatch::stopNote(m_finished, left, m_request.isCover && !variation.readOnly);
 }
 
-bool LoopBase::copyInput(const QString &source, const QString &target)
+bool LoopBase::copyToWorking(const QString &source, const QString &target, QString &working)
 {
-    QFile file(source);
-    const bool copied = file.copy(target);
-    if (QFileInfo::exists(target) && copied)
-        noteCopy(target);
-    if (!copied) {
-        fail(QStringLiteral("拷贝文件失败：\n原文件：%1\n拷贝至：%2\n失败原因：%3").arg(source, target, file.errorString()));
+    QString error;
+    working = QDir::toNativeSeparators(OutputReplace::workingCopy(source, target, &error));
+    if (!working.isEmpty())
+        return true;
+    fail(m_request.isCover
+             ? QStringLiteral("拷贝文件失败：\n原文件：%1\n失败原因：%2").arg(source, error)
+             : QStringLiteral("拷贝文件失败：\n原文件：%1\n拷贝至：%2\n失败原因：%3").arg(source, target, error));
+    return false;
+}
+
+bool LoopBase::putInPlace(const QString &working, const QString &target)
+{
+    // After a cancel an output for the export folder goes no further: an old file of its name stays.
+    if (!m_request.isCover && !running())
+        return true;
+    const QFileInfo old(target);
+    const bool fresh = !m_request.isCover && !old.exists() && !old.isSymLink();
+    QString error;
+    // An old output of the name goes to the recycle bin only now; an input overwritten is simply replaced.
+    if (!OutputReplace::commit(working, target, !m_request.isCover, &error)) {
+        fail(error);
         return false;
     }
+    if (fresh)
+        m_written.append(target);
     return true;
 }
 
-bool LoopBase::prepareWorking(const QString &source, const QString &target, QString &working)
+void LoopBase::dropWorking(const QString &working, const QString &target)
 {
-    working = target;
-    if (!m_request.isCover)
-        return true;
-    QString error;
-    working = QDir::toNativeSeparators(OutputReplace::workingCopy(source, source, &error));
-    if (!working.isEmpty())
-        return true;
-    fail(QStringLiteral("拷贝文件失败：\n原文件：%1\n失败原因：%2").arg(source, error));
-    return false;
-}
-
-bool LoopBase::putInPlace(const QString &working, const QString &source)
-{
-    if (!m_request.isCover)
-        return true;
-    QString error;
-    if (OutputReplace::commit(working, source, false, &error))
-        return true;
-    fail(error);
-    return false;
-}
-
-void LoopBase::dropCoverCopy(const QString &working)
-{
-    if (m_request.isCover && !working.isEmpty())
+    if (!variation.readOnly && !working.isEmpty() && working != target)
         QFile::remove(working);
+}
+
+bool LoopBase::cancelledInHand() const
+{
+    return m_request.isCover && !running() && !variation.readOnly && !variation.cancelSavesWorkbook;
 }
 
 bool LoopBase::checkWritable(const QString &target, const QString &name)
@@ -230,7 +229,7 @@ void LoopBase::walk(bool started, const std::function<Verdict(int)> &runBookAt, 
         atEnd();
     if (quit)
         quit();
-    removeCopiesIfCancelled();
+    removeOutputsIfCancelled();
 }
 
 void LoopBase::finish()
@@ -283,41 +282,52 @@ bool LoopBase::chooseByFilter(const QStringList &sheetNames, int first, const QS
 template <typename Work>
 Verdict LoopBase::eachChosenSheet(const QVector<int> &chosen, int sheetCount, int first, Work work)
 {
+    int worked = 0;
+    m_passReason.clear();
     for (const int position : chosen) {
         if (!running())
-            break;
+            return Verdict::Go;
         const int number = position - first + 1;
         if (number > sheetCount || number < 1) {
-            warn(QStringLiteral("输入的工作表编号：%1，大于当前文件的工作表个数：%2").arg(number).arg(sheetCount));
+            m_passReason = QStringLiteral("输入的工作表编号：%1，大于当前文件的工作表个数：%2").arg(number).arg(sheetCount);
+            warn(m_passReason);
             continue;
         }
+        const int passed = m_sheetsPassed;
         const Verdict verdict = work(position);
         if (verdict != Verdict::Go)
             return verdict;
+        if (m_sheetsPassed == passed)
+            ++worked;
     }
-    return Verdict::Go;
+    // Nothing was done on the workbook: it is passed, not counted among the finished ones.
+    if (worked > 0 || chosen.isEmpty() || !running())
+        return Verdict::Go;
+    warn(QStringLiteral("【%1】选中的工作表都没有可处理的内容（%2），跳过该文件")
+             .arg(QFileInfo(m_request.filePathListImport.value(m_current)).fileName(), m_passReason));
+    return Verdict::Skip;
+}
+
+void LoopBase::passSheet(const QString &reason)
+{
+    ++m_sheetsPassed;
+    m_passReason = reason;
 }
 
 void LoopBase::passChartSheet(const QString &name)
 {
-    emit m_worker->workerShowLog(QStringLiteral("图表工作表【%1】没有单元格，跳过").arg(name));
+    const QString reason = QStringLiteral("图表工作表【%1】没有单元格").arg(name);
+    emit m_worker->workerShowLog(reason + QStringLiteral("，跳过"));
+    passSheet(reason);
 }
 
-void LoopBase::dropWorkingCopy(const QString &target)
-{
-    if (m_request.isCover || !m_copies.contains(target))
-        return;
-    QFile::remove(target);
-    m_copies.removeAll(target);
-}
-
-void LoopBase::removeCopiesIfCancelled()
+void LoopBase::removeOutputsIfCancelled()
 {
     if (running() || m_request.isCover)
         return;
-    for (const QString &copy : qAsConst(m_copies))
-        QFile::remove(copy);
-    m_copies.clear();
+    for (const QString &output : qAsConst(m_written))
+        QFile::remove(output);
+    m_written.clear();
 }
 
 // ---- ComLoop ----
@@ -351,11 +361,8 @@ bool ComLoop::readSheetNames(ComBook &book)
 Verdict ComLoop::runBook(ComBook &book)
 {
     const Verdict verdict = runBookSteps(book);
-    // A failure (or a cancel) leaves no half-done working copy of this input behind.
-    if (verdict == Verdict::Stop && !variation.readOnly)
-        dropWorkingCopy(book.target);
-    if (!variation.readOnly)
-        dropCoverCopy(book.working);
+    // Whatever the ending, no working copy stays: a saved one has taken its target's place.
+    dropWorking(book.working, book.target);
     return verdict;
 }
 
@@ -369,11 +376,10 @@ Verdict ComLoop::runBookSteps(ComBook &book)
     book.working = book.target;
     if (variation.readOnly) {
         book.target = book.working = book.source;
-    } else {
-        if (!m_request.isCover && !copyInput(book.source, book.target))
-            return Verdict::Stop;
-        if (!checkWritable(book.target, book.name) || !prepareWorking(book.source, book.target, book.working))
-            return Verdict::Stop;
+    } else if ((m_request.isCover && !checkWritable(book.target, book.name))
+               || !copyToWorking(book.source, book.target, book.working)
+               || !checkWritable(book.working, book.name)) {
+        return Verdict::Stop;
     }
 
     // On a stop the workbook stays open: quitting the suite closes it.
@@ -410,8 +416,8 @@ Verdict ComLoop::runBookSteps(ComBook &book)
         return verdict;
     }
     // With "覆盖原文件" a cancel during the workbook's steps closes it unsaved: the input stays as it was. (A
-    // working copy is saved and then removed with the others.)
-    if (m_request.isCover && !running() && !variation.cancelSavesWorkbook) {
+    // working copy for the export folder is saved, and then never takes its target's place.)
+    if (cancelledInHand()) {
         book.workBook->dynamicCall("Close(Variant)", 0);
         release(book);
         return Verdict::Stop;
@@ -421,7 +427,6 @@ Verdict ComLoop::runBookSteps(ComBook &book)
 
     book.workBook->dynamicCall("Close(Variant)", 0);
     release(book);
-    dropWorkingCopy(book.target);
     closeWorkbook(book.name, true);
     return Verdict::Skip;
 }
@@ -508,7 +513,7 @@ bool ComLoop::save(ComBook &book)
         book.workBook->dynamicCall("Close(Variant)", 0);
         release(book);
     }
-    if (!putInPlace(book.working, book.source))
+    if (!putInPlace(book.working, book.target))
         return false;
     closeWorkbook(book.name, false);
     return true;
@@ -528,10 +533,10 @@ void XlsxLoop::run()
         [this](int i) {
             XlsxBook book;
             book.ordinal = i;
-            const Verdict verdict = runBook(book);
+            const Verdict verdict = runBookSteps(book);
             delete book.doc;
-            if (!variation.readOnly)
-                dropCoverCopy(book.working);
+            // Whatever the ending, no working copy stays: a saved one has taken its target's place.
+            dropWorking(book.working, book.target);
             return verdict;
         },
         {});
@@ -539,33 +544,22 @@ void XlsxLoop::run()
 
 bool XlsxLoop::makeWorkingCopy(XlsxBook &book)
 {
-    // An xlsx, or an xlsm kept under its own suffix, is its own working copy.
+    // An xlsx, or an xlsm kept under its own suffix, is copied as it is (so is an input overwritten).
     const QString suffix = QFileInfo(book.source).suffix().toLower();
-    if (suffix == QLatin1String("xlsx")
+    if (m_request.isCover || suffix == QLatin1String("xlsx")
         || (suffix == QLatin1String("xlsm") && QFileInfo(book.target).suffix().toLower() == suffix))
-        return copyInput(book.source, book.target);
+        return copyToWorking(book.source, book.target, book.working);
     // Any other input becomes an xlsx working copy.
+    book.working = FileReplace::temporaryPath(book.target);
     SheetDoc converter(book.source, nullptr, Worker::csvCode, Worker::csvSplit);
     QObject::connect(&converter, &SheetDoc::signExcelWarning, m_worker, &Worker::workerWarning);
-    const bool converted = converter.saveAs(book.target);
-    if (QFileInfo::exists(book.target))
-        noteCopy(book.target);
-    if (!converted) {
+    if (!converter.saveAs(book.working)) {
         fail(QStringLiteral("转换文件失败：\n%1普通模式下转换为xlsx格式失败，请使用批量转换格式功能另存为xlsx后再导入")
                  .arg(book.name)
              + UnreadableFiles::reasonNote(book.source));
         return false;
     }
     return true;
-}
-
-Verdict XlsxLoop::runBook(XlsxBook &book)
-{
-    const Verdict verdict = runBookSteps(book);
-    // A failure (or a cancel) leaves no half-done working copy of this input behind.
-    if (verdict == Verdict::Stop && !variation.readOnly)
-        dropWorkingCopy(book.target);
-    return verdict;
 }
 
 Verdict XlsxLoop::runBookSteps(XlsxBook &book)
@@ -577,11 +571,9 @@ Verdict XlsxLoop::runBookSteps(XlsxBook &book)
     book.working = book.target;
     if (variation.readOnly) {
         book.target = book.working = book.source;
-    } else {
-        if (!m_request.isCover && !makeWorkingCopy(book))
-            return Verdict::Stop;
-        if (!checkWritable(book.target, book.name) || !prepareWorking(book.source, book.target, book.working))
-            return Verdict::Stop;
+    } else if ((m_request.isCover && !checkWritable(book.target, book.name)) || !makeWorkingCopy(book)
+               || !checkWritable(book.working, book.name)) {
+        return Verdict::Stop;
     }
 
     book.doc = new SheetDoc(book.working, m_worker, QStringLiteral("UTF-8"), QStringLiteral(","));
@@ -591,7 +583,6 @@ Verdict XlsxLoop::runBookSteps(XlsxBook &book)
         m_unreadable.append(UnreadableFiles::lineFor(book.name, reason));
         delete book.doc;
         book.doc = nullptr;
-        dropWorkingCopy(book.target);
         closeWorkbook(book.name, true);
         return Verdict::Skip;
     }
@@ -602,8 +593,13 @@ Verdict XlsxLoop::runBookSteps(XlsxBook &book)
     if (variation.documentErrorsEndTask)
         QObject::connect(book.doc, &SheetDoc::signExcelError, m_worker, [this](const QString &text) { fail(text); });
     QObject::connect(book.doc, &SheetDoc::signExcelWarning, m_worker, &Worker::workerWarning);
-    // A working copy beside the input has a name of its own: the log names the user's file.
-    if (!m_request.isCover || variation.readOnly)
+    // A working copy has a name of its own: the log, and the document's own messages, name the user's file (the
+    // output's when written into a folder).
+    if (variation.readOnly)
+        book.name = book.doc->m_fileName;
+    else
+        OutputReplace::nameAfter(*book.doc, book.target);
+    if (!m_request.isCover && !variation.readOnly)
         book.name = book.doc->m_fileName;
     if (!variation.openLabel.isEmpty())
         emit m_worker->workerShowLog(variation.openLabel + book.name);
@@ -617,8 +613,8 @@ Verdict XlsxLoop::runBookSteps(XlsxBook &book)
     if (verdict == Verdict::Stop)
         return verdict;
     // With "覆盖原文件" a cancel during the workbook's steps saves nothing: the input stays as it was. (A working
-    // copy is saved and then removed with the others.)
-    if (m_request.isCover && !running() && !variation.cancelSavesWorkbook)
+    // copy for the export folder is saved, and then never takes its target's place.)
+    if (cancelledInHand())
         return Verdict::Stop;
     if (verdict == Verdict::Go) {
         if (variation.activateFirstChosen && book.doc->m_xlsx && !book.chosen.isEmpty())
@@ -627,13 +623,12 @@ Verdict XlsxLoop::runBookSteps(XlsxBook &book)
             fail(QStringLiteral("保存失败：\n") + book.target + UnreadableFiles::saveReasonNote(book.working));
             return Verdict::Stop;
         }
-        if (!variation.readOnly && !putInPlace(book.working, book.source))
+        if (!variation.readOnly && !putInPlace(book.working, book.target))
             return Verdict::Stop;
     }
     if (verdict == Verdict::Skip) {
         delete book.doc;
         book.doc = nullptr;
-        dropWorkingCopy(book.target);
     }
     closeWorkbook(book.name, verdict == Verdict::Skip);
     return verdict;

@@ -1,8 +1,8 @@
 #pragma once
-// The loop of the file-list tools that change many workbooks one by one: a working copy of each input in the
-// export folder (unless the inputs are overwritten), a write check, open, the sheet choice, the tool's work, a
-// checked save, close, progress, and at the end the closing notice, or the removal of this task's copies after a
-// cancel. ComLoop walks the inputs through the office suite of a WorkerCom, XlsxLoop through SheetDoc.
+// The loop of the file-list tools that change many workbooks one by one: a working copy of each input beside its
+// target, a write check, open, the sheet choice, the tool's work, a checked save, the copy taking the target's
+// place, close, progress, and at the end the closing notice, or the removal of the outputs this task created after
+// a cancel. ComLoop walks the inputs through the office suite of a WorkerCom, XlsxLoop through SheetDoc.
 //
 // A worker builds one loop in its work slot, picks the variations it needs and plugs in its steps:
 //     WorkbookBatch::ComLoop loop(this, {imports, exports, directory, isCover, sheetFilter});
@@ -12,10 +12,13 @@
 //     loop.run();
 // A step that skips a workbook reports its warning itself and returns Skip (its working copy is removed again);
 // one that stops the task reports the error itself and returns Stop. Any workerOnError of the worker during the
-// loop (a SheetDoc failure included) stops it at the next step. After a failure the unfinished working copy of the
-// input in hand is removed; a cancel removes this task's working copies, and with "覆盖原文件" closes the workbook
-// in hand unsaved (see cancelSavesWorkbook). With "覆盖原文件" the working copy is a file beside the input that
-// takes the input's place only once it was saved whole. So each input ends complete or byte for byte unchanged.
+// loop (a SheetDoc failure included) stops it at the next step. The working copy is a file under a name of its own
+// beside the target (the input itself with "覆盖原文件", else the output in the export folder) that takes the
+// target's place only once it was saved whole, an old output of that name going to the recycle bin then. A failure,
+// a skip or a cancel removes the working copy of the workbook in hand (which a cancel with "覆盖原文件" closes
+// unsaved, see cancelSavesWorkbook; into a folder it is saved and goes no further); a cancel also removes the outputs this task created under names that were free (one that
+// replaced an old file stays: that file is in the recycle bin). So each target ends complete or byte for byte
+// unchanged, and no working copy is left.
 #include "workers/SheetFilterInfo.h"
 #include "workers/SkippedFiles.h"
 
@@ -49,7 +52,7 @@ QString stopNote(const QStringList &finished, const QStringList &left, bool rewr
 
 enum class Verdict {
     Go,   // on to the next step
-    Skip, // the step has warned; the workbook is closed unsaved, its working copy removed, and counts as done
+    Skip, // the step has warned; the workbook is closed unsaved, its working copy removed, and counts as passed
     Stop, // the step has reported an error; the task ends without its closing notice, the input's copy removed
 };
 
@@ -82,7 +85,7 @@ struct Variation
     bool activateFirstChosen = false;
     SaveLock saveLock = SaveLock::None;
     // With "覆盖原文件" a cancel during a workbook's steps saves it with the steps done so far (tools whose steps
-    // only set options, each complete on its own); without it the workbook is closed unsaved.
+    // only set options, each complete on its own); without it, or into a folder, the workbook is closed unsaved.
     bool cancelSavesWorkbook = false;
     // The inputs are only read (tools writing one output of their own, or none): no working copy, no write check,
     // no save. Call mode opens each input read-only ("Open(Variant, Variant, Variant)" with no link updates) and
@@ -110,7 +113,7 @@ struct ComBook
     int ordinal = 0;       // 0-based position among the inputs
     QString source;        // native separators
     QString target;        // native separators; the source when overwriting
-    QString working;       // the file opened and saved: the target, or with "覆盖原文件" a copy beside the source
+    QString working;       // the file opened and saved: a copy beside the target, which takes its place once saved
     QString name;          // the source's file name
     QAxObject *workBook = nullptr;
     QAxObject *sheets = nullptr;
@@ -164,6 +167,10 @@ public:
     // Ends the batch with a tool's own error: the error box names, after the text, the workbooks done and those
     // left, as the loop's own stops do. A step returns what it gives.
     Verdict stop(const QString &text);
+    // A per-sheet step that finds nothing to do on its sheet (a blank sheet...) says so, with the reason, and
+    // returns Go: a workbook none of whose chosen sheets was worked on is passed with that reason (closed unsaved,
+    // named in the closing notice), not counted as done.
+    void passSheet(const QString &reason);
 
 protected:
     // Both loops: the step before, the status line, each workbook while the task may go on, the step after and
@@ -173,25 +180,24 @@ protected:
     bool exportFolderWritable();
     bool running() const;
     bool mayGoOn() const { return running() && !m_errorReported; }
-    // Copies source to target (counted among this task's copies); reports the failure.
-    bool copyInput(const QString &source, const QString &target);
     bool checkWritable(const QString &target, const QString &name);
-    // The working file of an input: its copy beside it with "覆盖原文件" (made here), else the target. False after
-    // reporting a copy that failed.
-    bool prepareWorking(const QString &source, const QString &target, QString &working);
-    // With "覆盖原文件": the saved working copy takes the input's place; false after reporting why not.
-    bool putInPlace(const QString &working, const QString &source);
-    // With "覆盖原文件": a working copy that did not take the input's place is removed (the input stays).
-    void dropCoverCopy(const QString &working);
-    void noteCopy(const QString &target) { m_copies.append(target); }
+    // The working file of an input: a byte copy of it under a new name beside `target`. False after reporting a
+    // copy that failed.
+    bool copyToWorking(const QString &source, const QString &target, QString &working);
+    // The saved working copy takes the target's place (an old output going to the recycle bin, an input
+    // overwritten simply replaced); false after reporting why not, the target as it was.
+    bool putInPlace(const QString &working, const QString &target);
+    // A working copy that did not take its target's place is removed (never the target, nor a read-only input).
+    void dropWorking(const QString &working, const QString &target);
+    // With "覆盖原文件", a cancel came during the steps of the workbook in hand: it is closed unsaved.
+    bool cancelledInHand() const;
     // The close line and the progress step of a finished workbook, in the variation's order.
     void closeWorkbook(const QString &name, bool skipped);
-    // After a cancel: removes the working copies this task made. Overwritten inputs are never touched.
-    void removeCopiesIfCancelled();
+    // After a cancel: removes the outputs this task created where no file was. Overwritten inputs, and outputs
+    // that replaced an old file, are never touched.
+    void removeOutputsIfCancelled();
     // The closing notice of a task that went through: finishTask, or the notice that nothing was written.
     void finish();
-    // A skipped workbook leaves nothing in the export folder: its working copy goes (never an overwritten input).
-    void dropWorkingCopy(const QString &target);
     void warn(const QString &text);
     void fail(const QString &text);
     void passChartSheet(const QString &name);
@@ -217,7 +223,9 @@ private:
     int m_current = -1;       // the input in hand during the walk
     QStringList m_finished;   // the inputs whose work was done and saved
 
-    QStringList m_copies;
+    QStringList m_written; // outputs this task created under free names
+    int m_sheetsPassed = 0;
+    QString m_passReason; // the last reason a sheet of the workbook in hand was passed
     bool m_errorReported = false;
     QMetaObject::Connection m_errorWatch;
     SkippedFiles m_skipped;
@@ -280,7 +288,6 @@ public:
     Verdict workSheetBySheet(XlsxBook &book);
 
 private:
-    Verdict runBook(XlsxBook &book);
     Verdict runBookSteps(XlsxBook &book);
     bool makeWorkingCopy(XlsxBook &book);
 };

@@ -405,25 +405,20 @@ private slots:
                  QStringLiteral("提示|导出位置不能选择原文件所在的文件夹，请重新选择导出位置"));
         QVERIFY(exportPaths.isEmpty());
 
-        // An output that exists goes to the trash first; one that cannot be removed is refused by name.
+        // Names only: an old output of a name, even one the trash would refuse, stays where it is (it goes once
+        // the new output is saved whole).
         const QString out = folder + QStringLiteral("/out");
         const QString oldOutput = makeFile(out + QStringLiteral("/a.xlsx"), "old");
+        FileAccess::setOverrides({{}, {}, [](const QString &) { return false; }});
         script.clearRequests();
         script.answerPath(out);
         QVERIFY(page.chooseExportFolder(directory, exportPaths));
-        QVERIFY(!QFile::exists(oldOutput));
-        QVERIFY(QFile::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/a.xlsx")));
-
-        makeFile(out + QStringLiteral("/b.xlsx"), "busy");
-        FileAccess::setOverrides({{}, {}, [](const QString &) { return false; }});
-        exportPaths.clear();
-        script.clearRequests();
-        script.answerPath(out);
-        QVERIFY(!page.chooseExportFolder(directory, exportPaths));
         FileAccess::setOverrides({});
-        QCOMPARE(promptTexts(script).last(),
-                 QStringLiteral("提示|导出位置存在同名文件且无法删除（被占用），请重新选择一个导出位置\n\n") + out
-                     + QStringLiteral("/b.xlsx"));
+        QCOMPARE(exportPaths, QStringList({out + QStringLiteral("/a.xlsx"), out + QStringLiteral("/b.xlsx")}));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.xlsx")});
+        QFile kept(oldOutput);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old"));
 
         // Overwriting: no dialog, the outputs are the inputs.
         page.checkBoxCover->setChecked(true);

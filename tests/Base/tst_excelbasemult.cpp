@@ -207,20 +207,24 @@ private slots:
         QCOMPARE(joined(promptTexts(script)), joined(expected));
     }
 
-    void exportRefusalWithoutPath()
+    // The folder's choice gives names only: an old output there, even one the trash would refuse, stays as it is
+    // (it goes once the new output is saved whole).
+    void oldOutputStaysAtChoice()
     {
         Prompt::Script script;
         MultTool page(tool());
         page.addFiles({makeFile(folder + QStringLiteral("/in/a.xlsx"))});
-        makeFile(folder + QStringLiteral("/out/a.xlsx"), "busy");
+        const QString old = makeFile(folder + QStringLiteral("/out/a.xlsx"), "busy");
         FileAccess::setOverrides({{}, {}, [](const QString &) { return false; }});
         script.answerPath(folder + QStringLiteral("/out"));
         QString directory;
         QStringList exportPaths;
-        QVERIFY(!page.chooseExportFolder(directory, exportPaths));
+        QVERIFY(page.chooseExportFolder(directory, exportPaths));
         FileAccess::setOverrides({});
-        QCOMPARE(promptTexts(script).last(),
-                 QStringLiteral("提示|导出位置存在同名文件且无法删除（被占用），请重新选择一个导出位置"));
+        QCOMPARE(exportPaths, QStringList{QDir::toNativeSeparators(old)});
+        QFile kept(old);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("busy"));
     }
 
     // The template is read by the task too: in the export folder it stays where it is, and the output of a

@@ -5,6 +5,7 @@
 #include "workers/WorkbookBatch.h"
 
 #include "tests/support/passwordfixtures.h"
+#include "tests/support/stagedreplace.h"
 #include "tests/tools/sheets/SheetFixtures.h"
 
 #include "workers/FileAccess.h"
@@ -227,23 +228,30 @@ private slots:
         }
     }
 
-    // Each input ends complete or unchanged. A cancel during the sheets of a workbook leaves the rest of its
-    // sheets: no working copy stays, an overwritten input is closed unsaved and keeps its bytes. A failure in the
-    // second workbook leaves the first one's output and removes the second one's half-done copy; an overwritten
-    // second input keeps its bytes.
+    // Each target ends complete or unchanged. A cancel during the sheets of a workbook leaves the rest of its
+    // sheets: no working copy stays, an overwritten input is closed unsaved and keeps its bytes. A failure in the second workbook leaves
+    // the first one's output and removes the second one's half-done copy; an overwritten second input keeps its
+    // bytes. With old outputs of the same names in the export folder, each stays byte for byte until its new output
+    // is saved whole and then goes to the recycle bin: a failure, a skip, a cancel, a refused replace or an old file
+    // that will not go leave it as it was.
     void endsCompleteOrUnchanged_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("ending");
         QTest::addColumn<bool>("cover");
+        QTest::addColumn<bool>("oldOutputs");
+        QTest::addColumn<int>("at"); // the workbook the ending comes on
         for (const QString &mode : Modes) {
             for (const bool cover : {false, true}) {
                 const char *where = cover ? "覆盖原文件" : "copies";
-                QTest::addRow("%s, cancel, %s", qPrintable(mode), where) << mode << "cancel" << cover;
-                QTest::addRow("%s, failure, %s", qPrintable(mode), where) << mode << "failure" << cover;
+                QTest::addRow("%s, cancel, %s", qPrintable(mode), where) << mode << "cancel" << cover << false << 0;
+                QTest::addRow("%s, failure, %s", qPrintable(mode), where) << mode << "failure" << cover << false << 1;
             }
             // The folder refuses the rewritten workbook its input's place.
-            QTest::addRow("%s, replace refused, 覆盖原文件", qPrintable(mode)) << mode << "replace refused" << true;
+            QTest::addRow("%s, replace refused, 覆盖原文件", qPrintable(mode))
+                << mode << "replace refused" << true << false << 0;
+            for (const char *ending : {"done", "failure", "skip", "cancel", "replace refused", "trash refused"})
+                QTest::addRow("%s, old outputs, %s", qPrintable(mode), ending) << mode << ending << false << true << 0;
         }
     }
 
@@ -252,6 +260,8 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, ending);
         QFETCH(bool, cover);
+        QFETCH(bool, oldOutputs);
+        QFETCH(int, at);
         const bool cancel = ending == "cancel";
         BatchWorker worker;
         WorkbookBatch::Request request = twoBooks();
@@ -259,26 +269,36 @@ private slots:
             request.filePathListExport = request.filePathListImport;
             request.isCover = true;
         }
-        if (ending == "replace refused") {
-            FileAccess::Overrides overrides;
-            overrides.replace = [](const QString &) { return false; };
-            FileAccess::setOverrides(overrides);
-        }
         const auto bytesOf = [](const QString &path) {
             QFile file(path);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
         };
         const QByteArray a = bytesOf(request.filePathListImport.at(0));
         const QByteArray b = bytesOf(request.filePathListImport.at(1));
-        // The step changes a cell of the sheet in hand; it cancels on a's first sheet, or fails on b's first.
+        const QStringList outputs = request.filePathListExport;
+        if (oldOutputs) {
+            for (const QString &output : outputs) {
+                QFile old(output);
+                QVERIFY(old.open(QIODevice::WriteOnly));
+                old.write("old " + QFileInfo(output).fileName().toUtf8());
+            }
+        }
+        StagedReplace staged(ending == "replace refused", ending == "trash refused");
+        // The step changes a cell of the sheet in hand; the ending comes on the first sheet of workbook `at`.
         QList<int> worked;
         const auto step = [&](int ordinal, int number) {
             worked << number;
-            if (cancel && ordinal == 0)
+            if (ordinal != at || number != 1)
+                return Verdict::Go;
+            if (cancel)
                 worker.stop();
-            if (ending == "failure" && ordinal == 1) {
+            if (ending == "failure") {
                 emit worker.workerOnError(QStringLiteral("出错"));
                 return Verdict::Stop;
+            }
+            if (ending == "skip") {
+                emit worker.workerWarning(QStringLiteral("没有可处理的内容，跳过该文件"));
+                return Verdict::Skip;
             }
             return Verdict::Go;
         };
@@ -296,22 +316,57 @@ private slots:
                 return step(book.ordinal, index + 1);
             };
         });
-        QVERIFY(worker.events.filter("finished:").isEmpty());
-        // No working copy is left beside the inputs, whatever the ending.
+        const QStringList errors = worker.events.filter("error:");
+        QCOMPARE(worker.events.filter("finished:").isEmpty(), ending != "done" && ending != "skip");
+        // No working copy is left beside the inputs or the outputs, whatever the ending.
         QCOMPARE(QDir(m_in).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.xlsx", "b.xlsx"}));
+        const auto rewritten = [](const QString &path) {
+            SheetDoc doc(path);
+            return doc.openSheet(0) && doc.readText(1, 1) == QStringLiteral("changed");
+        };
+        if (oldOutputs) {
+            QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), (QStringList{"a.xlsx", "b.xlsx"}));
+            const bool aDone = ending == "done";
+            const bool bDone = ending == "done" || ending == "skip";
+            QCOMPARE(bytesOf(outputs.at(0)) == "old a.xlsx", !aDone);
+            QCOMPARE(bytesOf(outputs.at(1)) == "old b.xlsx", !bDone);
+            QCOMPARE(rewritten(outputs.at(0)), aDone);
+            QCOMPARE(rewritten(outputs.at(1)), bDone);
+            if (bDone)
+                TABULON_VERIFY_LINT(outputs.at(1));
+            // An old output goes to the recycle bin only as its new one takes its place.
+            QStringList trashed;
+            if (aDone)
+                trashed << "a.xlsx";
+            if (bDone)
+                trashed << "b.xlsx";
+            if (ending == "trash refused")
+                trashed << "a.xlsx"; // asked, and refused: the batch stops there
+            QStringList asked = staged.trashed; // a refused move is asked again after a permission fix
+            asked.removeDuplicates();
+            QCOMPARE(asked, trashed);
+            if (ending == "replace refused" || ending == "trash refused") {
+                QCOMPARE(errors.size(), 1);
+                const QString expected = ending == "trash refused"
+                    ? "error:导出失败：导出位置存在同名文件且无法删除：\n" + outputs.at(0)
+                    : "error:保存失败：" + QString::fromLocal8Bit(std::strerror(EACCES)) + "：" + outputs.at(0);
+                QVERIFY2(errors.first().startsWith(expected), qPrintable(errors.first()));
+            }
+            return;
+        }
+        QVERIFY(worker.events.filter("finished:").isEmpty());
         if (cancel) {
             QCOMPARE(worked, QList<int>{1});
             QVERIFY(!worker.events.contains("log:打开：b.xlsx"));
             // Overwriting, the workbook in hand is closed unsaved; a working copy is saved, then removed.
             QCOMPARE(worker.events.contains("log:关闭：a.xlsx\n"), !cover);
             QCOMPARE(bytesOf(request.filePathListImport.at(0)), a);
-            QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
+            QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
             return;
         }
         if (ending == "replace refused") {
             // a's rewritten copy may not take its place: the batch stops there, both inputs as they were.
             QCOMPARE(worked, (QList<int>{1, 2, 3}));
-            const QStringList errors = worker.events.filter("error:");
             QCOMPARE(errors.size(), 1);
             QVERIFY2(errors.first().startsWith("error:保存失败：" + QString::fromLocal8Bit(std::strerror(EACCES)) + "："
                                                + request.filePathListImport.at(0)),
@@ -325,14 +380,84 @@ private slots:
         QCOMPARE(bytesOf(request.filePathListImport.at(1)), b);
         if (cover) {
             QVERIFY(bytesOf(request.filePathListImport.at(0)) != a);
-            SheetDoc rewritten(request.filePathListImport.at(0));
-            QVERIFY(rewritten.openSheet(0));
-            QCOMPARE(rewritten.readText(1, 1), QStringLiteral("changed"));
+            QVERIFY(rewritten(request.filePathListImport.at(0)));
             QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList());
         } else {
-            QCOMPARE(QDir(m_out).entryList(QDir::Files), QStringList{"a.xlsx"});
+            QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xlsx"});
             TABULON_VERIFY_LINT(m_out + "/a.xlsx");
         }
+    }
+
+    // A workbook none of whose chosen sheets was worked on (the second sheet is a chart sheet, lies beyond the
+    // workbook, or is one the tool finds nothing to do on) is passed, not done: no output, a warning naming why,
+    // and the closing notice names it. When every workbook was passed so, the batch ends saying nothing was done.
+    void everySheetPassedIsNotDone_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("bothPassed");
+        for (const QString &mode : Modes) {
+            for (const char *kind : {"chart sheet", "beyond the workbook", "nothing to do"})
+                QTest::addRow("%s, %s", qPrintable(mode), kind) << mode << kind << false;
+            QTest::addRow("%s, nothing done in the batch", qPrintable(mode)) << mode << "chart sheet" << true;
+        }
+    }
+
+    void everySheetPassedIsNotDone()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, kind);
+        QFETCH(bool, bothPassed);
+        const QString a = m_in + "/a.xlsx";
+        const QString b = m_in + "/b.xlsx";
+        const QStringList passedSheets = kind == "chart sheet" ? QStringList{"S1", "#C1"}
+                                       : kind == "beyond the workbook" ? QStringList{"S1"}
+                                                                       : QStringList{"S1", "S2"};
+        m_books.place({{a, passedSheets}, {b, bothPassed ? passedSheets : QStringList{"S1", "S2"}}});
+        BatchWorker worker;
+        WorkbookBatch::LoopBase *running = nullptr;
+        QStringList worked;
+        const auto step = [&](const QString &name, int number) {
+            if (kind == "nothing to do" && name == "a.xlsx")
+                running->passSheet(QStringLiteral("第%1个工作表是空表").arg(number));
+            else
+                worked << QStringLiteral("%1:%2").arg(name).arg(number);
+            return Verdict::Go;
+        };
+        worker.run(mode, {{a, b}, {m_out + "/a.xlsx", m_out + "/b.xlsx"}, m_out, false, byNumbers({2})},
+                   [&](WorkbookBatch::LoopBase &loop) {
+                       running = &loop;
+                       loop.variation.refusalsEndTask = true;
+                   },
+                   [&](WorkbookBatch::ComLoop &loop) {
+                       loop.workOnSheet = [&](WorkbookBatch::ComBook &book, QAxObject *, int number) {
+                           return step(book.name, number);
+                       };
+                   },
+                   [&](WorkbookBatch::XlsxLoop &loop) {
+                       loop.workOnSheet = [&](WorkbookBatch::XlsxBook &book, int index) {
+                           return step(book.name, index + 1);
+                       };
+                   });
+        const QString reason = kind == "chart sheet" ? QStringLiteral("图表工作表【C1】没有单元格")
+                             : kind == "beyond the workbook" ? QStringLiteral("输入的工作表编号：2，大于当前文件的工作表个数：1")
+                                                             : QStringLiteral("第2个工作表是空表");
+        const QString warning = "warning:【a.xlsx】选中的工作表都没有可处理的内容（" + reason + "），跳过该文件";
+        QVERIFY2(worker.events.contains(warning), qPrintable(worker.events.join('\n')));
+        const QString line = "a.xlsx：选中的工作表都没有可处理的内容（" + reason + "）";
+        if (bothPassed) {
+            QCOMPARE(worked, QStringList());
+            QCOMPARE(worker.events.filter("finished:"), QStringList());
+            const QString b = "b.xlsx：选中的工作表都没有可处理的内容（" + reason + "）";
+            QCOMPARE(worker.events.filter("error:"),
+                     QStringList{"error:没有处理任何文件\n未处理的文件2个：\n" + line + "\n" + b});
+            QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList());
+            return;
+        }
+        QCOMPARE(worked, QStringList{"b.xlsx:2"});
+        QCOMPARE(worker.events.filter("finished:"),
+                 QStringList{"finished:任务完成，导出位置：" + m_out + "\n未处理的文件1个：\n" + line});
+        QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList{"b.xlsx"});
     }
 
     // A batch of four whose third input is a text file under a workbook's name, or a workbook on which the tool

@@ -1,6 +1,9 @@
 // The task object base: closing notice, cancel across threads, the file helpers and the grouping of lines.
 #include "workers/FileAccess.h"
 #include "workers/Worker.h"
+#include "tests/support/testsupport.h"
+
+#include <SheetDoc.h>
 
 #include <QDir>
 #include <QFile>
@@ -261,6 +264,38 @@ private slots:
         FileAccess::setOverrides(overrides);
         QVERIFY(!Worker::removeFile(kept));
         QVERIFY(QFileInfo::exists(kept));
+    }
+
+    // The workbook library's own replacements (an xls converted over an old file) take the same way to the
+    // recycle bin: a refusal staged there leaves the old file as it was.
+    void libraryReplacementsUseTheSameTrash_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("moved") << false;
+        QTest::newRow("refused") << true;
+    }
+    void libraryReplacementsUseTheSameTrash()
+    {
+        QFETCH(bool, refused);
+        const QString old = makeFile(QStringLiteral("converted.xlsx"), "older");
+        QStringList asked;
+        FileAccess::Overrides overrides;
+        overrides.moveToTrash = [&asked, refused](const QString &path) {
+            asked << QFileInfo(path).fileName();
+            return !refused && QFile::remove(path);
+        };
+        FileAccess::setOverrides(overrides);
+        SheetDoc xls(QDir(TestSupport::testDataDir()).filePath(QStringLiteral("xls/lo-pagesetup.xls")));
+        const bool saved = xls.saveAs(old);
+        FileAccess::setOverrides({});
+        QCOMPARE(saved, !refused);
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first(), QStringLiteral("converted.xlsx"));
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll() == "older", refused);
+        QCOMPARE(QDir(folder.path()).entryList({QStringLiteral(".~converted*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     void splitRowTeams_data()

@@ -215,7 +215,7 @@ void WorkerRemoveEmptyCom::slotToRemoveEmpty(QStringList filePathListImport, QSt
     QString suffix;
     loop.preCheck = [&](WorkbookBatch::ComBook &book) {
         suffix = QFileInfo(book.source).suffix().toLower();
-        doc = std::make_unique<SheetDoc>(book.target, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+        doc = std::make_unique<SheetDoc>(book.working, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
         return WorkbookBatch::Verdict::Go;
     };
     loop.atEnd = [&] { doc.reset(); };

@@ -222,7 +222,7 @@ void WorkerReplaceCom::slotToReplaceCell(QStringList filePathListImport, QString
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveAndClose;
     std::unique_ptr<FileValueAreas> values;
     loop.preCheck = [&values](WorkbookBatch::ComBook &book) {
-        values = std::make_unique<FileValueAreas>(book.target);
+        values = std::make_unique<FileValueAreas>(book.working);
         return Verdict::Go;
     };
     loop.atEnd = [&values] { values.reset(); };

@@ -93,8 +93,18 @@ void WorkerDiffSheet::slotToDiffSheet(QString filePathTeml, QStringList fileList
     // Nothing the user gave is replaced: the template copy takes a numbered name when its path is an input or
     // one of the compared copies.
     TaskOutputs outputs(directory, QStringList{filePathTeml} + fileListImport);
-    for (const QString &path : qAsConst(fileListExport))
+    QString error;
+    // The page gives names only: an old file of a compared copy's name goes to the recycle bin here, before the
+    // copy is made (a cancel or failure deletes what this task recorded, never the user's file).
+    for (QString &path : fileListExport) {
+        const QFileInfo info(path);
+        path = outputs.claim({}, info.completeBaseName(), QLatin1Char('.') + info.suffix(), &error);
+        if (path.isEmpty()) {
+            emit workerOnError(error);
+            return;
+        }
         outputs.recordCreated(path);
+    }
     bool failed = false;
     keptNote.clear();
     const auto refuse = [&](const QString &text) {
@@ -102,7 +112,6 @@ void WorkerDiffSheet::slotToDiffSheet(QString filePathTeml, QStringList fileList
         emit workerOnError(text);
     };
 
-    QString error;
     const QString templateCopy =
         outputs.claim({}, QFileInfo(filePathTeml).completeBaseName(), QStringLiteral(".xlsx"), &error);
     // The template copy and the report are written beside their paths and take them only once the comparisons are

@@ -1,9 +1,11 @@
 #include "tools/files/WorkerLoseWeightXlsx.h"
 
 #include "Base/UnreadableFiles.h"
+#include "workers/OutputReplace.h"
 #include "workers/SheetStates.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_replace.h>
 #include <sheetdoc_xls.h>
 #include <xls.h>
 #include <xlsxcellrange.h>
@@ -172,7 +174,15 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
     }
     connect(&source, &SheetDoc::signExcelError, this, &Worker::workerOnError);
     connect(&source, &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
-    SheetDoc output(target, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+    // The output is written beside its target and takes its place once whole: an old file of its name stays
+    // until then, and a failed or cancelled workbook leaves nothing behind.
+    const QString working = FileReplace::temporaryPath(target);
+    const struct Leftover {
+        QString path;
+        ~Leftover() { QFile::remove(path); }
+    } leftover{working};
+    SheetDoc output(working, nullptr, QStringLiteral("UTF-8"), QStringLiteral(","));
+    OutputReplace::nameAfter(output, target);
     connect(&output, &SheetDoc::signExcelError, this, &Worker::workerOnError);
     // The copy names every formula it writes as an empty cell.
     connect(&output, &SheetDoc::signExcelWarning, this, &Worker::workerWarning);
@@ -184,8 +194,6 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
             output.m_xlsx->workbook()->setActiveSheet(0);
         if (!output.save())
             return false;
-        if (!written.contains(target))
-            written.append(target);
         unsaved = false;
         return true;
     };
@@ -321,7 +329,7 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
             }
             sheetProgress(90);
             if (!save()) {
-                emit workerOnError(QStringLiteral("保存失败：\n%1").arg(target) + UnreadableFiles::saveReasonNote(target));
+                emit workerOnError(QStringLiteral("保存失败：\n%1").arg(target) + UnreadableFiles::saveReasonNote(working));
                 return Outcome::Stopped;
             }
         } else {
@@ -353,12 +361,24 @@ WorkerLoseWeightXlsx::Outcome WorkerLoseWeightXlsx::slimBook(const QString &inpu
         unsaved = true;
     }
 
-    // The closing save, also after a cancel (its output goes with the others then); nothing to do when the last
-    // sheet's save wrote the workbook as it stands.
+    // A cancel keeps nothing of the workbook in hand.
+    if (!running)
+        return Outcome::Done;
+    // The closing save; nothing to do when the last sheet's save wrote the workbook as it stands.
     if (unsaved && !save()) {
-        emit workerOnError(QStringLiteral("保存失败：\n%1").arg(target) + UnreadableFiles::saveReasonNote(target));
+        emit workerOnError(QStringLiteral("保存失败：\n%1").arg(target) + UnreadableFiles::saveReasonNote(working));
         return Outcome::Stopped;
     }
+    const QFileInfo old(target);
+    const bool fresh = !old.exists() && !old.isSymLink();
+    QString error;
+    if (!OutputReplace::commit(working, target, true, &error)) {
+        emit workerOnError(error);
+        return Outcome::Stopped;
+    }
+    // A cancel later in the batch takes back the files it created (one that replaced an old file stays).
+    if (fresh)
+        written.append(target);
     emit workerShowLog(QStringLiteral("完成：") + fileName + QLatin1Char('\n'));
     return Outcome::Done;
 }

@@ -56,7 +56,7 @@ void WorkerFontColorCom::slotToFontColor(QStringList filePathListImport, QString
     loop.variation.saveLock = WorkbookBatch::SaveLock::SaveStep;
     std::unique_ptr<FileValueAreas> values;
     loop.preCheck = [&values](WorkbookBatch::ComBook &book) {
-        values = std::make_unique<FileValueAreas>(book.target);
+        values = std::make_unique<FileValueAreas>(book.working);
         return Verdict::Go;
     };
     loop.atEnd = [&values] { values.reset(); };

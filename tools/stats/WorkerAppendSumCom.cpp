@@ -49,7 +49,7 @@ void WorkerAppendSumCom::slotToAppendSum(QStringList filePathListImport, QString
     };
     std::unique_ptr<FileValueAreas> values;
     loop.preCheck = [&values](WorkbookBatch::ComBook &book) {
-        values = std::make_unique<FileValueAreas>(book.target);
+        values = std::make_unique<FileValueAreas>(book.working);
         return Verdict::Go;
     };
     loop.atEnd = [&values] { values.reset(); };

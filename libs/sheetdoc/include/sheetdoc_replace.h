@@ -25,6 +25,12 @@ SHEETDOC_EXPORT bool commit(const QString &temporary, const QString &target,
 SHEETDOC_EXPORT bool replace(const QString &target, const std::function<bool(const QString &temporary)> &write,
                              const std::function<bool(const QString &)> &putAside = {}, QString *reason = nullptr);
 
+// Moves a replaced file to the recycle bin: the program's own way when it gave one (setTrash), else
+// QFile::moveToTrash.
+SHEETDOC_EXPORT bool moveToTrash(const QString &path);
+// The program's way to the recycle bin (its file access layer, where tests stage refusals); empty restores QFile's.
+SHEETDOC_EXPORT void setTrash(std::function<bool(const QString &path)> trash);
+
 namespace TestSeam {
 // Asked with the target before each commit; a non-empty text refuses the commit with that reason, as a file system
 // refusing the write would. An empty function removes it.

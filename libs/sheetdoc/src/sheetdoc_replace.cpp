@@ -22,7 +22,26 @@ QString refusalFor(const QString &target)
     return refusalHook ? refusalHook(target) : QString();
 }
 
+QMutex trashLock;
+std::function<bool(const QString &)> trashHook;
+
 } // namespace
+
+bool moveToTrash(const QString &path)
+{
+    std::function<bool(const QString &)> trash;
+    {
+        QMutexLocker locker(&trashLock);
+        trash = trashHook;
+    }
+    return trash ? trash(path) : QFile::moveToTrash(path);
+}
+
+void setTrash(std::function<bool(const QString &)> trash)
+{
+    QMutexLocker locker(&trashLock);
+    trashHook = std::move(trash);
+}
 
 namespace TestSeam {
 void setRefusal(std::function<QString(const QString &target)> hook)

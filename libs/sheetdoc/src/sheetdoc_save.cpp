@@ -330,7 +330,7 @@ bool SheetDoc::xls_to_xlsx(const QString &path)
         QFile::remove(temporary);
         return fail("保存");
     }
-    if (!commitReplacement(*this, temporary, path, [](const QString &old) { return QFile::moveToTrash(old); },
+    if (!commitReplacement(*this, temporary, path, FileReplace::moveToTrash,
                            m_filePath)) {
         // Still the xls workbook it was, with the sheet it had open.
         delete m_xlsx;

@@ -1,6 +1,7 @@
 // Saving csv and xlsx documents, and converting an xls workbook to xlsx.
 #include "sheetdoctest.h"
 #include "sheetdoc_list.h"
+#include "sheetdoc_replace.h"
 
 #include <QDir>
 #include <QFile>
@@ -326,17 +327,18 @@ private slots:
     {
         const QString out = path("stuck.xlsx");
         writeFile(out, "cannot be moved");
-        // An immutable file cannot be moved, not even by root.
-        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), out}) != 0)
-            QSKIP("this file system cannot make a file immutable");
+        // The program's way to the recycle bin refuses the old file.
+        FileReplace::setTrash([](const QString &) { return false; });
         SheetDoc doc(path("convert.xls"));
         ErrorLog errors(&doc);
         const bool saved = doc.saveAs(out);
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), out});
+        FileReplace::setTrash(nullptr);
         QVERIFY(!saved);
         QCOMPARE(errors.messages(), QStringList{QStringLiteral("另存失败(文件已存在且被占用中)：") + doc.m_filePath});
         QCOMPARE(readFile(out), QByteArray("cannot be moved"));
         QCOMPARE(doc.m_fileType, 2);
+        QCOMPARE(QDir(QFileInfo(out).path()).entryList({QStringLiteral(".~stuck*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     void saveRefusals()

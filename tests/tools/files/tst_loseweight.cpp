@@ -9,6 +9,7 @@
 
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
+#include "tests/support/stagedreplace.h"
 #include "tests/support/testsupport.h"
 #include "workers/WorkerCom.h"
 
@@ -681,19 +682,37 @@ wb.create_chartsheet("图表").add_chart(chart)
         QCOMPARE(page->progressBar->value(), 100);
     }
 
+    void normalFailures_data()
+    {
+        QTest::addColumn<bool>("trashRefused"); // else the folder refuses the finished file its target's place
+        QTest::newRow("replace refused") << false;
+        QTest::newRow("old file will not go") << true;
+    }
+
+    // A save that cannot take the place of an old output of the same name fails with the reason; the old output
+    // stays byte for byte and nothing is left beside it.
     void normalFailures()
     {
-        // The export path turns into a folder while the sheet is read: its save fails.
+        QFETCH(bool, trashRefused);
         const QString a = m_in + "/a.xlsx";
         QVERIFY(makeBook(a, "ws['A1'] = 1"));
         const QString target = m_out + "/a.xlsx";
-        NormalRun run = runNormal({a}, m_out, QString(), [&](const QString &line) {
-            if (line == QStringLiteral("检测空行空列"))
-                QDir().mkpath(target);
-        });
-        // The reason is the system's, not the sheet's name.
-        QVERIFY2(run.errors.last().startsWith(QStringLiteral("保存失败：\n%1\n").arg(target)) && !run.errors.last().endsWith(QStringLiteral("Sheet1")), qPrintable(run.errors.last()));
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old output");
+        }
+        StagedReplace staged(!trashRefused, trashRefused);
+        NormalRun run = runNormal({a}, m_out);
+        QVERIFY(!run.errors.isEmpty());
+        const QString expected = trashRefused ? QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n") + target
+                                              : QStringLiteral("保存失败：");
+        QVERIFY2(run.errors.last().startsWith(expected) && run.errors.last().contains(target), qPrintable(run.errors.last()));
         QVERIFY(run.finished.isEmpty());
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old output"));
+        QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xlsx"});
     }
 
     // Sheets without data go unless one is all the workbook has; pictures go from the last to the first with

@@ -7,6 +7,7 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/support/crosssheetbook.h"
+#include "tests/support/stagedreplace.h"
 #include "tests/tools/sheets/SheetFixtures.h"
 #include "widgets/SheetFilterWidget.h"
 
@@ -259,6 +260,65 @@ private slots:
         QCOMPARE(refusals, QStringList{"提示|未填写工作表名关键词"});
         QCOMPARE(PageTest::promptTexts(script).last(), "提示|任务完成，导出位置：" + m_folders.out);
         QCOMPARE(readBook(m_folders.out + "/a.xlsx").sheets, QStringList{"B"});
+    }
+
+    // An old output of the same name in the chosen folder stays byte for byte until the new one is saved whole,
+    // then goes to the recycle bin; a skipped workbook, a refused save or an old file that will not go leave it,
+    // with no working copy beside it. Both modes, from the page.
+    void oldOutputStaysUnlessDone_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("ending");
+        for (const char *mode : {"普通模式", "调用模式"}) {
+            for (const char *ending : {"done", "skipped", "save refused", "trash refused"})
+                QTest::addRow("%s, %s", mode, ending) << QString(mode) << QString(ending);
+        }
+    }
+
+    void oldOutputStaysUnlessDone()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, ending);
+        WorkerCom::defaultOffice = "Excel";
+        const QString a = m_folders.in + "/a.xlsx";
+        m_books.place({{a, {"A", "B", "C"}}});
+        const QString old = m_folders.out + "/a.xlsx";
+        {
+            QFile file(old);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old output");
+        }
+        RemoveSheet page(removeRecord());
+        page.comboBoxMode->setCurrentText(mode);
+        PageTest::drop(&page, {a});
+        StagedReplace staged(ending == "save refused", ending == "trash refused");
+        Prompt::Script script;
+        script.answerPath(m_folders.out);
+        const SheetFilterInfo answer = byName(ending == "skipped" ? "Z" : "B");
+        onNextModal([answer](QWidget *modal) {
+            modal->findChild<SheetFilterWidget *>()->setSheetFilterInfo(answer);
+            modal->findChild<QPushButton *>("pushButtonAccept")->click();
+        });
+        page.pushButtonExport->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page.pushButtonExport->text(), QStringLiteral("执行"), 60000);
+
+        const QString box = PageTest::promptTexts(script).last();
+        QCOMPARE(QDir(m_folders.out).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xlsx"});
+        if (ending == "done") {
+            QCOMPARE(box, "提示|任务完成，导出位置：" + m_folders.out);
+            QCOMPARE(staged.trashed, QStringList{"a.xlsx"});
+            TABULON_VERIFY_LINT(old);
+            QCOMPARE(readBook(old).sheets, (QStringList{"A", "C"}));
+            return;
+        }
+        QVERIFY2(!box.contains("任务完成"), qPrintable(box));
+        const QString cause = ending == "skipped" ? QStringLiteral("没有匹配到满足条件的工作表")
+                            : ending == "save refused" ? QStringLiteral("保存失败")
+                                                       : QStringLiteral("导出位置存在同名文件且无法删除");
+        QVERIFY2(box.contains(cause), qPrintable(box));
+        QFile kept(old);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old output"));
     }
 
     // Normal mode, 活动工作表 and an xls among the inputs: refused before the folder is asked; in call mode the

@@ -367,10 +367,11 @@ private slots:
         QCOMPARE(digest(b), bBefore);
     }
 
-    // A copy into the export folder that fails (a file of that name is there) stops the task.
-    void copyFailureStops_data() { reportsEachWorkbook_data(); }
+    // A file of the output's name in the export folder is no obstacle: the new output takes its place once saved
+    // whole, and nothing is left beside it.
+    void oldOutputReplacedWhenDone_data() { reportsEachWorkbook_data(); }
 
-    void copyFailureStops()
+    void oldOutputReplacedWhenDone()
     {
         QFETCH(QString, mode);
         const QString a = input(QStringLiteral("a.xlsx"));
@@ -379,12 +380,10 @@ private slots:
         QFile::copy(a, target);
         const Outcome outcome = runTool(Tool::Hide, mode, m_out, {a}, byName("data"));
 
-        QCOMPARE(outcome.errors.size(), 1);
-        QVERIFY2(outcome.errors.first().startsWith(
-                     QStringLiteral("拷贝文件失败：\n原文件：%1\n拷贝至：%2\n失败原因：").arg(a, target)),
-                 qPrintable(outcome.errors.first()));
-        QVERIFY(outcome.finished.isEmpty());
-        QCOMPARE(digest(target), digest(a));
+        QCOMPARE(outcome.errors, QStringList());
+        QCOMPARE(outcome.finished.size(), 1);
+        QVERIFY(digest(target) != digest(a));
+        QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xlsx"});
     }
 
     // Normal mode turns an xls input into an xlsx working copy first; a damaged one stops the task.

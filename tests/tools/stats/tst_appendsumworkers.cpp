@@ -768,12 +768,16 @@ print(sh.cell_value(10, 2), sh.cell_value(10, 1))
             Office::TestSeam::failNext(member);
         Outcome outcome;
         if (member.isEmpty()) {
-            // The target turns into a folder once the workbook is open: the save cannot write it.
+            // The working copy beside the target turns into a folder once the workbook is open: the save cannot
+            // write it.
             Run<WorkerAppendSumXlsx> run(m_folders.out, QString());
             QObject::connect(&run.worker, &Worker::workerShowLog, &run.worker, [&](const QString &line) {
-                if (line.startsWith("打开：")) {
-                    QFile::remove(target);
-                    QDir().mkpath(target);
+                if (!line.startsWith("打开："))
+                    return;
+                const QDir out(m_folders.out);
+                for (const QString &working : out.entryList({".~a.*"}, QDir::Files | QDir::Hidden)) {
+                    QFile::remove(out.filePath(working));
+                    QDir().mkpath(out.filePath(working));
                 }
             });
             run.start({a}, false, [&](WorkerAppendSumXlsx &worker, QStringList in, QStringList out, QString dir,
