@@ -1,4 +1,4 @@
-# Writes a 65,000-row x 20-column xls holding 50 pictures to argv[1] with xlwt: numbers, shared and unique texts
+# Writes a 65,000-row x 20-column xls holding 50 pictures (argv[2] pictures when given) to argv[1] with xlwt: numbers, shared and unique texts
 # (Chinese among them) and 50 small bitmaps spread down the sheet. The same seed gives the same file.
 import os
 import random
@@ -9,7 +9,7 @@ import tempfile
 import xlwt
 
 random.seed(59)
-ROWS, COLUMNS, PICTURES = 65000, 20, 50
+ROWS, COLUMNS, PICTURES = 65000, 20, int(sys.argv[2]) if len(sys.argv) > 2 else 50
 
 
 def bitmap(path, width, height, colour):
@@ -40,6 +40,6 @@ for r in range(ROWS):
 with tempfile.TemporaryDirectory() as folder:
     for p in range(PICTURES):
         path = os.path.join(folder, "p%d.bmp" % p)
-        bitmap(path, 40, 20, (p * 5 % 256, 80, 200 - p * 3))
+        bitmap(path, 40, 20, (p * 5 % 256, 80, (200 - p * 3) % 256))
         sheet.insert_bitmap(path, p * (ROWS // PICTURES) + 2, 22)
     book.save(sys.argv[1])

@@ -63,6 +63,8 @@ public:
                 m_special[int(c)] = true;
             m_special[m_separator.at(0).unicode()] = true;
             m_separatorByte = char(m_separator.at(0).unicode());
+            if (m_fast == FastCodec::Gbk)
+                m_gbkBytes = gbkTables().bytes.data();
             m_lineEndAscii = true;
             for (const QChar c : m_lineEnd) {
                 m_lineEndAscii = m_lineEndAscii && c.unicode() < 0x80;
@@ -614,6 +616,33 @@ private:
                 ++p;
                 continue;
             }
+            if (m_gbkBytes) { // GBK looked up here, a table read per character rather than a call per run
+                for (; p < end && p->unicode() >= 0x80; ++p) {
+                    const quint16 g = m_gbkBytes[p->unicode()];
+                    if (g == 0)
+                        return nullptr;
+                    if (g >= 0x100)
+                        *out++ = char(g >> 8);
+                    *out++ = char(g & 0xFF);
+                }
+                continue;
+            }
+            if (m_fast == FastCodec::Utf8) { // characters of the plane written here; surrogates by the encoder
+                for (; p < end; ++p) {
+                    const char16_t c = p->unicode();
+                    if (c < 0x80 || (c >= 0xD800 && c <= 0xDFFF))
+                        break;
+                    if (c < 0x800) {
+                        *out++ = char(0xC0 | (c >> 6));
+                    } else {
+                        *out++ = char(0xE0 | (c >> 12));
+                        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+                    }
+                    *out++ = char(0x80 | (c & 0x3F));
+                }
+                if (p == end || p->unicode() < 0x80)
+                    continue;
+            }
             const QChar *run = p;
             while (p < end && p->unicode() >= 0x80)
                 ++p;
@@ -653,6 +682,7 @@ private:
     size_t m_capacity = 0;
     size_t m_rowStart = 0;
     const GbkTables *m_gbk = nullptr; // the GBK tables, once a GBK field is transcoded
+    const quint16 *m_gbkBytes = nullptr; // the GBK bytes of each character, writing GBK in the direct form
     char m_separatorByte = 0;
     bool m_lineEndAscii = false;  // in the direct form: the line end's characters are ASCII
     std::string m_lineEndBytes;  // and these are its bytes

@@ -100,6 +100,8 @@ public:
     // (ignoring case); otherwise `wanted`-n, n the number of names beginning with `wanted` (ignoring case), raised
     // until no sheet has it. Always within a sheet name's 31 characters.
     static QString copySheetName(const QString &wanted, const QStringList &existing);
+    // The same beside the sheets of `book`, a free name found without listing them.
+    static QString copySheetName(const QString &wanted, const Xlsx::Workbook &book);
     // `stem` followed by `suffix`, the stem shortened (never inside a surrogate pair) so the whole fits 31
     // characters.
     static QString sheetNameWithSuffix(const QString &stem, const QString &suffix);

@@ -116,7 +116,7 @@ SheetDoc::SheetDoc(const QString &path, const Xlsx::Document &xlsxTemplate, QObj
 void SheetDoc::adoptXlsx(Xlsx::Document *document)
 {
     m_xlsx = document;
-    m_sheetCount = m_xlsx->sheetNames().size();
+    m_sheetCount = m_xlsx->workbook()->sheetCount();
     if (m_sheetCount > 0)
         m_fileType = XlsxType;
 }
@@ -152,7 +152,7 @@ void SheetDoc::openXlsx()
     m_xlsx = SheetDocKeep::take(m_filePath, this);
     if (!m_xlsx)
         m_xlsx = new Xlsx::Document(m_filePath, this);
-    m_sheetCount = m_xlsx->sheetNames().size();
+    m_sheetCount = m_xlsx->workbook()->sheetCount();
 }
 
 bool SheetDoc::openXls()

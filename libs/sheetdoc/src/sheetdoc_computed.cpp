@@ -142,8 +142,10 @@ bool SheetDocPrivate::computedArrayMember(const SheetDoc &doc, int row, int col,
     value = QVariant();
     const Xlsx::Worksheet *sheet = doc.m_fileType == SheetDoc::XlsxType && doc.m_xlsx ? doc.m_xlsx->currentWorksheet()
                                                                                      : nullptr;
+    // Only a formula of the sheet itself fills its cells as an array: a sheet without formulas is answered without
+    // the evaluator, whose state covers every sheet of the workbook.
     QVariant computed;
-    if (!sheet || !Formula::arrayMemberResult(sheet, row, col, computed))
+    if (!sheet || !sheet->hasFormulas() || !Formula::arrayMemberResult(sheet, row, col, computed))
         return false;
     warnCircular(doc, *sheet->workbook(), doc.m_fileName);
     value = shownValue(computed, sheet->cellAt(row, col), sheet->workbook()->isDate1904());

@@ -343,7 +343,7 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
     // A chart sheet holds no cells: it comes whole, with its chart.
     if (const Xlsx::AbstractSheet *chart = source->m_xlsx ? source->m_xlsx->sheet(sheetName) : nullptr;
         chart && chart->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet) {
-        name = copySheetName(newName, m_xlsx->sheetNames());
+        name = copySheetName(newName, *m_xlsx->workbook());
         if (newName.isEmpty() || !Xlsx::copyChartSheet(*chart, *m_xlsx->workbook(), name)) {
             emit signExcelError(QStringLiteral("<%1>添加工作表名<%2>加载失败").arg(m_fileName, newName));
             return false;
@@ -401,7 +401,7 @@ bool SheetDoc::addSheetCopy(SheetDoc *source, const QString &sheetName, const QS
 
 void SheetDoc::copyXlsLocalNames(const SheetDoc &source, const QString &fromSheet, Xlsx::Worksheet &copy)
 {
-    const int copyIndex = m_xlsx->workbook()->sheetNames().indexOf(copy.sheetName());
+    const int copyIndex = m_xlsx->workbook()->sheetIndex(copy.sheetName());
     if (!source.m_xlsBook || copyIndex < 0)
         return;
     // The names the sheet defines for itself read the copy where they read the sheet.
@@ -495,9 +495,8 @@ bool SheetDoc::copyOpenSheetFrom(SheetDoc *source)
             if (hidden)
                 target->setRowHidden(row, true);
         });
-        for (int column = m_cols + 1; column <= Xlsx::MaxColumns; ++column)
-            if (from->isColumnHidden(column))
-                target->setColumnHidden(column, true);
+        from->visitHiddenColumns(m_cols + 1, Xlsx::MaxColumns,
+                                 [target](int first, int last) { target->setColumnHidden(first, last, true); });
     }
     return true;
 }

@@ -205,6 +205,47 @@ void CarriedObjects::ready()
 {
     taken.fill(false, pictures.size() + notes.size() + charts.size() + others.size());
     placed.fill(false, charts.size());
+    m_spotsKnown = false;
+}
+
+QVector<CarriedObjects::Spot> CarriedObjects::spotsWithin(const QVector<SheetDocXls::Source::Shift> &shifts,
+                                                          const Xlsx::CellRange &range)
+{
+    const auto sameShifts = [&] {
+        return std::equal(shifts.cbegin(), shifts.cend(), m_spotShifts.cbegin(), m_spotShifts.cend(),
+                          [](const SheetDocXls::Source::Shift &a, const SheetDocXls::Source::Shift &b) {
+                              return a.rows == b.rows && a.first == b.first && a.count == b.count;
+                          });
+    };
+    if (!m_spotsKnown || !sameShifts()) {
+        m_spots.clear();
+        const BlockPlacement placement{shifts, Xlsx::CellRange(), 0, 0};
+        int index = 0;
+        const auto spot = [&](int row, int column) {
+            const Xlsx::CellRange at = placement.now(Xlsx::CellRange(row, column, row, column));
+            if (at.isValid())
+                m_spots.append({at.firstRow(), at.firstColumn(), index});
+            ++index;
+        };
+        for (const Picture &shown : qAsConst(pictures))
+            spot(shown.anchor.firstRow(), shown.anchor.firstColumn());
+        for (const Xlsx::Note &written : qAsConst(notes))
+            spot(written.row, written.column);
+        index += charts.size(); // charts are placed by calls of their own
+        for (const Other &held : qAsConst(others))
+            spot(held.anchor.firstRow(), held.anchor.firstColumn());
+        std::stable_sort(m_spots.begin(), m_spots.end(), [](const Spot &a, const Spot &b) { return a.row < b.row; });
+        m_spotShifts = shifts;
+        m_spotsKnown = true;
+    }
+    QVector<Spot> within;
+    auto it = std::lower_bound(m_spots.cbegin(), m_spots.cend(), range.firstRow(),
+                               [](const Spot &s, int row) { return s.row < row; });
+    for (; it != m_spots.cend() && it->row <= range.lastRow(); ++it)
+        if (range.contains(it->row, it->column))
+            within.append(*it);
+    std::sort(within.begin(), within.end(), [](const Spot &a, const Spot &b) { return a.index < b.index; });
+    return within;
 }
 
 bool CarriedObjects::gatherChart(int index, const BlockPlacement &placement, int row, int column,
@@ -280,37 +321,42 @@ QStringList ObjectCarrier::carry(const QVector<SheetDocXls::Source::Shift> &shif
         d->unplacedGiven = true;
     }
     const BlockPlacement placement{shifts, range, rowShift, columnShift};
-    int index = 0, row = 0, column = 0;
-    for (const CarriedObjects::Picture &shown : qAsConst(d->pictures)) {
-        if (placement.place(shown.anchor, row, column)) {
-            d->taken[index] = true;
+    int row = 0, column = 0;
+    const auto placeSpot = [&](const CarriedObjects::Spot &spot) {
+        row = std::clamp(spot.row + rowShift, 1, Xlsx::MaxRows);
+        column = std::clamp(spot.column + columnShift, 1, Xlsx::MaxColumns);
+        d->taken[spot.index] = true;
+    };
+    const QVector<CarriedObjects::Spot> spots = d->spotsWithin(shifts, range);
+    const int firstNote = d->pictures.size();
+    const int firstChart = firstNote + d->notes.size();
+    const int firstOther = firstChart + d->charts.size();
+    for (const CarriedObjects::Spot &spot : spots) {
+        if (spot.index >= firstChart)
+            break;
+        placeSpot(spot);
+        if (spot.index < firstNote) {
+            const CarriedObjects::Picture &shown = d->pictures.at(spot.index);
             const Xlsx::CellRange anchor(row, column, std::min(row + shown.anchor.rowCount() - 1, Xlsx::MaxRows),
                                          std::min(column + shown.anchor.columnCount() - 1, Xlsx::MaxColumns));
             if (to && !to->insertImage(anchor, shown.bytes))
                 addOnce(skipped, picture);
-        }
-        ++index;
-    }
-    for (const Xlsx::Note &written : qAsConst(d->notes)) {
-        if (placement.place(Xlsx::CellRange(written.row, written.column, written.row, written.column), row, column)) {
-            d->taken[index] = true;
+        } else {
+            const Xlsx::Note &written = d->notes.at(spot.index - firstNote);
             if (to && !Xlsx::addNote(to, row, column, written.author, written.text, written.shown))
                 addOnce(skipped, note);
         }
-        ++index;
     }
-    const int firstChart = index;
     const auto carryOthers = [&] {
-        int other = firstChart + d->charts.size();
-        for (const CarriedObjects::Other &held : qAsConst(d->others)) {
-            if (placement.place(held.anchor, row, column)) {
-                d->taken[other] = true;
-                const Xlsx::CellRange anchor(row, column, std::min(row + held.anchor.rowCount() - 1, Xlsx::MaxRows),
-                                             std::min(column + held.anchor.columnCount() - 1, Xlsx::MaxColumns));
-                if (!to || !held.textBox || !Xlsx::insertTextBox(to, anchor, held.text))
-                    addOnce(skipped, held.kind);
-            }
-            ++other;
+        for (const CarriedObjects::Spot &spot : spots) {
+            if (spot.index < firstOther)
+                continue;
+            placeSpot(spot);
+            const CarriedObjects::Other &held = d->others.at(spot.index - firstOther);
+            const Xlsx::CellRange anchor(row, column, std::min(row + held.anchor.rowCount() - 1, Xlsx::MaxRows),
+                                         std::min(column + held.anchor.columnCount() - 1, Xlsx::MaxColumns));
+            if (!to || !held.textBox || !Xlsx::insertTextBox(to, anchor, held.text))
+                addOnce(skipped, held.kind);
         }
     };
     if (!target) {

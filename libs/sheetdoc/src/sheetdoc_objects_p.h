@@ -106,10 +106,26 @@ public:
 
     // Sets up what the calls record, once the objects are read.
     void ready();
+
+    // The top-left cells of the pictures, notes and other objects after the shifts of the last call, ordered by
+    // row, so that a call finds those of its block without asking every object (a split copies many blocks of one
+    // sheet): a spot's index is the object's in `taken`. An object on a deleted line has no spot.
+    struct Spot {
+        int row = 0;
+        int column = 0;
+        int index = 0;
+    };
+    // The spots inside `range` after `shifts`, in the order of their index.
+    QVector<Spot> spotsWithin(const QVector<SheetDocXls::Source::Shift> &shifts, const Xlsx::CellRange &range);
     // Carries chart `index` under `into` (a target's, or one of its own for a call without target): drawn once
     // every block it reads has landed there together. Gives whether it was drawn (or named, in `skipped`).
     bool gatherChart(int index, const BlockPlacement &placement, int row, int column, Xlsx::Worksheet *to,
                      Target &into, QStringList &skipped);
+
+private:
+    QVector<Spot> m_spots;
+    QVector<SheetDocXls::Source::Shift> m_spotShifts;
+    bool m_spotsKnown = false;
 };
 
 } // namespace SheetDocObjects

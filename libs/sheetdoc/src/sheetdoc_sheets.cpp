@@ -16,7 +16,7 @@ int SheetDoc::sheetCount()
 {
     switch (m_fileType) {
     case XlsxType:
-        m_sheetCount = m_xlsx->sheetNames().size();
+        m_sheetCount = m_xlsx->workbook()->sheetCount();
         return m_sheetCount;
     case XlsType:
         m_sheetCount = m_xlsBook->sheetCount();
@@ -54,7 +54,7 @@ QString SheetDoc::sheetName(int index)
         return QString();
     switch (m_fileType) {
     case XlsxType:
-        return m_xlsx->sheetNames().value(index);
+        return m_xlsx->workbook()->sheet(index)->sheetName();
     case XlsType:
         return QString::fromStdString(m_xlsBook->sheetName(index));
     default:
@@ -154,7 +154,7 @@ bool SheetDoc::openSheet(const QString &name)
 {
     if (m_fileType == CsvType)
         return openSheet(0);
-    const int index = sheetNames().indexOf(name);
+    const int index = m_fileType == XlsxType ? m_xlsx->workbook()->sheetIndex(name) : sheetNames().indexOf(name);
     if (index < 0) {
         emit signExcelError(QStringLiteral("打开工作表失败：未找到表名：%1 %2").arg(m_filePath, name));
         resetSheetState();
@@ -165,8 +165,9 @@ bool SheetDoc::openSheet(const QString &name)
 
 bool SheetDoc::openXlsxSheet(int index)
 {
-    const QStringList names = m_xlsx->sheetNames();
-    if (names.isEmpty()) {
+    const Xlsx::Workbook &book = *m_xlsx->workbook();
+    const int count = book.sheetCount();
+    if (count == 0) {
         if (!m_isNew) {
             emit signExcelError(QStringLiteral("表格内容为空：%1").arg(m_filePath));
             return false;
@@ -181,16 +182,16 @@ bool SheetDoc::openXlsxSheet(int index)
         m_sheetCount = 1;
         return true;
     }
-    if (index < 0 || index >= names.size()) {
+    if (index < 0 || index >= count) {
         emit signExcelError(QStringLiteral("工作表序号超范围：%1 没有第%2个工作表").arg(m_filePath, QString::number(index + 1)));
         return false;
     }
-    if (!m_xlsx->selectSheet(names.at(index))) {
-        emit signExcelError(QStringLiteral("打开工作表失败：%1 %2").arg(m_filePath, names.at(index)));
+    if (!m_xlsx->selectSheet(index)) {
+        emit signExcelError(QStringLiteral("打开工作表失败：%1 %2").arg(m_filePath, book.sheet(index)->sheetName()));
         return false;
     }
     m_sheetIndex = index;
-    m_sheetCount = names.size();
+    m_sheetCount = count;
     // Known from the stored cells without a walk, however far a formatted blank lies.
     m_rows = qMax(0, m_xlsx->lastValidRow());
     m_cols = m_rows > 0 ? qMax(0, m_xlsx->lastValidCol()) : 0;
@@ -348,6 +349,11 @@ QString SheetDoc::copySheetName(const QString &wanted, const QStringList &existi
     return name;
 }
 
+QString SheetDoc::copySheetName(const QString &wanted, const Xlsx::Workbook &book)
+{
+    return book.isSheetNameTaken(wanted) ? copySheetName(wanted, book.sheetNames()) : wanted;
+}
+
 bool SheetDoc::addSheetForCopy(const QString &name, QString &newName)
 {
     if (m_fileType != XlsxType)
@@ -356,7 +362,7 @@ bool SheetDoc::addSheetForCopy(const QString &name, QString &newName)
         emit signExcelError(QStringLiteral("未获取到原文件的工作表名"));
         return false;
     }
-    newName = copySheetName(name, m_xlsx->sheetNames());
+    newName = copySheetName(name, *m_xlsx->workbook());
     if (!m_xlsx->addSheet(newName)) {
         emit signExcelError(QStringLiteral("<%1>添加工作表<%2>失败").arg(m_filePath, newName));
         return false;

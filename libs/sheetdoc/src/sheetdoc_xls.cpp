@@ -748,7 +748,7 @@ QStringList SheetDocXls::addCopiedXlsChartSheets(const QString &path, Xlsx::Work
                 }
             }
         }
-        return SheetDoc::copySheetName(wanted.left(31), to.sheetNames());
+        return SheetDoc::copySheetName(wanted.left(31), to);
     };
     // Those before every copied sheet go before the first copy.
     int first = to.sheetCount();

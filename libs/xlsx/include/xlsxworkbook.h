@@ -23,6 +23,8 @@ public:
     QStringList sheetNames() const;
     AbstractSheet *sheet(int index) const; // null outside 0..count-1
     AbstractSheet *sheet(const QString &name) const; // exact name; null when none
+    int sheetIndex(const QString &name) const; // exact name; -1 when none
+    bool isSheetNameTaken(const QString &name) const; // a sheet has the name, ignoring case
 
     // The active sheet is kept as a sheet, so it stays right after moves and deletes. An index outside the
     // sheets changes nothing (false). On save the active sheet is made visible-facing: a hidden one gives way to

@@ -151,6 +151,9 @@ public:
     bool setColumnWidth(int column, double width);
     bool setColumnWidth(int firstColumn, int lastColumn, double width);
     bool isColumnHidden(int column) const;
+    // Calls visit(first, last) for each run of hidden columns between firstColumn and lastColumn (clipped to them),
+    // left to right: the columns isColumnHidden() tells hidden, without asking column by column.
+    void visitHiddenColumns(int firstColumn, int lastColumn, const std::function<void(int first, int last)> &visit) const;
     bool setColumnHidden(int column, bool hidden);
     bool setColumnHidden(int firstColumn, int lastColumn, bool hidden);
 

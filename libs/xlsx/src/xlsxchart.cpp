@@ -279,9 +279,7 @@ AbstractSheet *addChartSheet(Workbook &workbook, int index, const QString &name,
     data->state = state;
     data->name = name;
     data->workbook = book;
-    for (const auto &sheet : book->sheets)
-        data->sheetId = qMax(data->sheetId, SheetAccess::data(sheet.get())->sheetId);
-    ++data->sheetId;
+    data->sheetId = book->nextSheetId();
     data->partName = book->unusedPartName(QStringLiteral("xl/chartsheets/sheet%1.xml"));
     data->contentType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml");
     data->rels.append(relation("drawing", data->partName, drawingPart));
@@ -294,7 +292,7 @@ AbstractSheet *addChartSheet(Workbook &workbook, int index, const QString &name,
                          .toUtf8();
     AbstractSheet *sheet = SheetAccess::makeOtherSheet(book->facade.get(), data);
     index = qBound(0, index, int(book->sheets.size()));
-    book->sheets.insert(book->sheets.begin() + index, std::unique_ptr<AbstractSheet>(sheet));
+    book->insertSheet(index, sheet);
     // Names local to the sheets after it move along.
     for (DefinedName &dn : book->names)
         if (const int local = dn.localSheet(); local >= index)

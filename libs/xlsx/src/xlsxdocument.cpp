@@ -248,10 +248,11 @@ bool DocumentPrivate::load(PackageReader &zip)
                 if (rel.id == ws->drawingRelId)
                     ws->drawingPart = rel.part;
             modelled.insert(part.toLower());
-            b.sheets.emplace_back(SheetAccess::makeWorksheet(b.facade.get(), static_cast<WorksheetData *>(data.release())));
+            b.insertSheet(int(b.sheets.size()),
+                          SheetAccess::makeWorksheet(b.facade.get(), static_cast<WorksheetData *>(data.release())));
         } else {
             modelled.insert(part.toLower());
-            b.sheets.emplace_back(SheetAccess::makeOtherSheet(b.facade.get(), data.release()));
+            b.insertSheet(int(b.sheets.size()), SheetAccess::makeOtherSheet(b.facade.get(), data.release()));
         }
     }
     if (b.sheets.empty()) {
@@ -726,6 +727,7 @@ bool Document::renameSheet(const QString &oldName, const QString &newName)
     if (!s || oldName == newName || !WorkbookData::isValidName(newName) || d->book->nameTaken(newName, s))
         return false;
     SheetAccess::data(s)->name = newName;
+    d->book->forgetSheetLookups();
     d->book->sheetRenamed(oldName, newName);
     d->book->noteSheetsChanged();
     return true;
@@ -740,7 +742,7 @@ bool Document::deleteSheet(const QString &name)
     const int index = b.indexOf(s);
     if (b.active == s) // the next sheet, or the one before when it was the last
         b.active = b.sheets[size_t(index + 1 < int(b.sheets.size()) ? index + 1 : index - 1)].get();
-    b.sheets.erase(b.sheets.begin() + index);
+    b.takeSheet(index);
     b.sheetRemoved(index, name);
     b.noteSheetsChanged();
     return true;
@@ -756,9 +758,7 @@ bool Document::moveSheet(const QString &name, int to)
     to = qMin(to, int(b.sheets.size()) - 1);
     if (from == to)
         return false;
-    std::unique_ptr<AbstractSheet> moving = std::move(b.sheets[size_t(from)]);
-    b.sheets.erase(b.sheets.begin() + from);
-    b.sheets.insert(b.sheets.begin() + to, std::move(moving));
+    b.insertSheet(to, b.takeSheet(from).release());
     b.sheetMoved(from, to);
     b.noteSheetsChanged();
     return true;

@@ -612,9 +612,7 @@ AbstractSheet *copyChartSheet(const AbstractSheet &source, Workbook &target, con
     data->state = from->state;
     data->name = name;
     data->workbook = toBook;
-    for (const auto &sheet : toBook->sheets)
-        data->sheetId = qMax(data->sheetId, SheetAccess::data(sheet.get())->sheetId);
-    ++data->sheetId;
+    data->sheetId = toBook->nextSheetId();
     data->partName = toBook->unusedPartName(namePattern(from->partName));
     data->contentType = from->contentType;
     data->rawPart = from->rawPart;
@@ -631,7 +629,7 @@ AbstractSheet *copyChartSheet(const AbstractSheet &source, Workbook &target, con
         data->rels.append(rel);
     }
     AbstractSheet *sheet = SheetAccess::makeOtherSheet(toBook->facade.get(), data);
-    toBook->sheets.emplace_back(sheet);
+    toBook->insertSheet(int(toBook->sheets.size()), sheet);
     toBook->noteSheetsChanged();
     return sheet;
 }

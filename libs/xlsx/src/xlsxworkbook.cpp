@@ -52,7 +52,7 @@ WorkbookData::WorkbookData(const WorkbookData &other)
             data->workbook = this;
             copy = SheetAccess::makeOtherSheet(facade.get(), data);
         }
-        sheets.emplace_back(copy);
+        insertSheet(int(sheets.size()), copy);
         if (sheet.get() == other.active)
             active = copy;
     }
@@ -63,12 +63,72 @@ WorkbookData::~WorkbookData()
     sheets.clear();
 }
 
+void WorkbookData::knowSheetLookups() const
+{
+    if (sheetLookupsKnown)
+        return;
+    sheetByFoldedName.clear();
+    sheetPosition.clear();
+    foldedNamesRepeat = false;
+    largestSheetId = 0;
+    sheetByFoldedName.reserve(int(sheets.size()));
+    sheetPosition.reserve(int(sheets.size()));
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        const SheetData *data = SheetAccess::data(sheets[i].get());
+        AbstractSheet *&named = sheetByFoldedName[data->name.toCaseFolded()];
+        foldedNamesRepeat = foldedNamesRepeat || named;
+        if (!named)
+            named = sheets[i].get();
+        sheetPosition.insert(sheets[i].get(), int(i));
+        largestSheetId = qMax(largestSheetId, data->sheetId);
+    }
+    sheetLookupsKnown = true;
+}
+
+void WorkbookData::forgetSheetLookups() const
+{
+    sheetLookupsKnown = false;
+    sheetByFoldedName.clear();
+    sheetPosition.clear();
+}
+
+void WorkbookData::insertSheet(int index, AbstractSheet *sheet)
+{
+    index = qBound(0, index, int(sheets.size()));
+    sheets.insert(sheets.begin() + index, std::unique_ptr<AbstractSheet>(sheet));
+    if (!sheetLookupsKnown)
+        return;
+    if (index + 1 != int(sheets.size())) { // every later position moves
+        forgetSheetLookups();
+        return;
+    }
+    const SheetData *data = SheetAccess::data(sheet);
+    AbstractSheet *&named = sheetByFoldedName[data->name.toCaseFolded()];
+    foldedNamesRepeat = foldedNamesRepeat || named;
+    if (!named)
+        named = sheet;
+    sheetPosition.insert(sheet, index);
+    largestSheetId = qMax(largestSheetId, data->sheetId);
+}
+
+std::unique_ptr<AbstractSheet> WorkbookData::takeSheet(int index)
+{
+    std::unique_ptr<AbstractSheet> taken = std::move(sheets[size_t(index)]);
+    sheets.erase(sheets.begin() + index);
+    forgetSheetLookups();
+    return taken;
+}
+
+int WorkbookData::nextSheetId() const
+{
+    knowSheetLookups();
+    return largestSheetId + 1;
+}
+
 int WorkbookData::indexOf(const AbstractSheet *sheet) const
 {
-    for (size_t i = 0; i < sheets.size(); ++i)
-        if (sheets[i].get() == sheet)
-            return int(i);
-    return -1;
+    knowSheetLookups();
+    return sheetPosition.value(sheet, -1);
 }
 
 SheetData *WorkbookData::data(int index) const
@@ -78,6 +138,10 @@ SheetData *WorkbookData::data(int index) const
 
 AbstractSheet *WorkbookData::sheetNamed(const QString &name) const
 {
+    knowSheetLookups();
+    AbstractSheet *found = sheetByFoldedName.value(name.toCaseFolded());
+    if (!foldedNamesRepeat || (found && found->sheetName() == name))
+        return found && found->sheetName() == name ? found : nullptr;
     for (const auto &sheet : sheets)
         if (sheet->sheetName() == name)
             return sheet.get();
@@ -86,6 +150,11 @@ AbstractSheet *WorkbookData::sheetNamed(const QString &name) const
 
 bool WorkbookData::nameTaken(const QString &name, const AbstractSheet *except) const
 {
+    knowSheetLookups();
+    if (!foldedNamesRepeat) {
+        const AbstractSheet *found = sheetByFoldedName.value(name.toCaseFolded());
+        return found && found != except;
+    }
     for (const auto &sheet : sheets)
         if (sheet.get() != except && sheet->sheetName().compare(name, Qt::CaseInsensitive) == 0)
             return true;
@@ -123,15 +192,12 @@ AbstractSheet *WorkbookData::createWorksheet(const QString &name, int index)
     auto *data = new WorksheetData;
     data->name = name;
     data->workbook = this;
-    int maxId = 0;
-    for (const auto &sheet : sheets)
-        maxId = qMax(maxId, SheetAccess::data(sheet.get())->sheetId);
-    data->sheetId = maxId + 1;
+    data->sheetId = nextSheetId();
     data->partName = unusedPartName(QStringLiteral("xl/worksheets/sheet%1.xml"));
     prepareNewWorksheet(*data);
     AbstractSheet *sheet = SheetAccess::makeWorksheet(facade.get(), data);
     index = qBound(0, index, int(sheets.size()));
-    sheets.insert(sheets.begin() + index, std::unique_ptr<AbstractSheet>(sheet));
+    insertSheet(index, sheet);
     // Names local to sheets after the new one move along.
     for (DefinedName &dn : names) {
         const int local = dn.localSheet();
@@ -361,6 +427,17 @@ AbstractSheet *Workbook::sheet(int index) const
 AbstractSheet *Workbook::sheet(const QString &name) const
 {
     return d->sheetNamed(name);
+}
+
+int Workbook::sheetIndex(const QString &name) const
+{
+    const AbstractSheet *found = d->sheetNamed(name);
+    return found ? d->indexOf(found) : -1;
+}
+
+bool Workbook::isSheetNameTaken(const QString &name) const
+{
+    return d->nameTaken(name);
 }
 
 AbstractSheet *Workbook::activeSheet() const

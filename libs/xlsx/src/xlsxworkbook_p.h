@@ -114,6 +114,21 @@ public:
         sheetsChanged = true;
     }
 
+    // Sheet lookups that stay O(1) while sheets are added one by one (a workbook of thousands of new sheets): each
+    // sheet by its case-folded name and by its position, and the largest sheet id. Built on first use, kept by a
+    // sheet added at the end, dropped when sheets are inserted before others, removed or renamed. Sheets are
+    // therefore only added and removed through insertSheet and takeSheet.
+    mutable QHash<QString, AbstractSheet *> sheetByFoldedName;
+    mutable QHash<const AbstractSheet *, int> sheetPosition;
+    mutable int largestSheetId = 0;
+    mutable bool sheetLookupsKnown = false;
+    mutable bool foldedNamesRepeat = false; // names alike but for case (a foreign file): lookups walk the list
+    void knowSheetLookups() const;
+    void forgetSheetLookups() const;
+    void insertSheet(int index, AbstractSheet *sheet); // takes it; index clamped to the list
+    std::unique_ptr<AbstractSheet> takeSheet(int index);
+    int nextSheetId() const; // one above the largest sheet id
+
     int indexOf(const AbstractSheet *sheet) const;
     SheetData *data(int index) const;
     AbstractSheet *sheetNamed(const QString &name) const; // exact

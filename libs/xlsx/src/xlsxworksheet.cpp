@@ -1255,6 +1255,32 @@ bool Worksheet::isColumnHidden(int column) const
     return span && (span->flags & ColumnSpan::Hidden);
 }
 
+void Worksheet::visitHiddenColumns(int firstColumn, int lastColumn,
+                                   const std::function<void(int first, int last)> &visit) const
+{
+    if (firstColumn > lastColumn)
+        return;
+    const WorksheetData &sheet = *ws();
+    auto it = std::lower_bound(sheet.columns.begin(), sheet.columns.end(), firstColumn,
+                               [](const ColumnSpan &s, int v) { return s.last < v; });
+    int runFirst = 0, runLast = 0; // spans side by side make one run
+    for (; it != sheet.columns.end() && it->first <= lastColumn; ++it) {
+        if (!(it->flags & ColumnSpan::Hidden))
+            continue;
+        const int first = qMax(it->first, firstColumn), last = qMin(it->last, lastColumn);
+        if (runFirst && first == runLast + 1) {
+            runLast = last;
+            continue;
+        }
+        if (runFirst)
+            visit(runFirst, runLast);
+        runFirst = first;
+        runLast = last;
+    }
+    if (runFirst)
+        visit(runFirst, runLast);
+}
+
 bool Worksheet::setColumnHidden(int column, bool hidden)
 {
     return setColumnHidden(column, column, hidden);

@@ -94,6 +94,11 @@ private slots:
         QTest::newRow("head row in another target")
             << QStringList({"1 A1:P1 0 0", "2 A6:P9 -4 0"}) << none << QStringList{"图表"} << QStringList{"图表"}
             << QStringList({"note B3 审核: 请复核", logo});
+        // Where objects are after the shifts is worked out once per shifts given: a call with other shifts (here none)
+        // finds the note where it is now.
+        QTest::newRow("rows shifted, then as read")
+            << QStringList({"0 A1:P6 0 0 4:2", "0 A7:P40 0 0"}) << QStringList({"图表", "图表"}) << QStringList{"图表"} << none
+            << QStringList({"note B7 审核: 请复核", logo});
         QTest::newRow("head row forgotten")
             << QStringList({"1 A1:P1 0 0", "forget 1", "1 A6:P9 -4 0"}) << none << QStringList{"图表"}
             << QStringList{"图表"} << QStringList({"note B3 审核: 请复核", logo});

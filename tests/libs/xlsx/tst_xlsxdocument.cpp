@@ -33,6 +33,9 @@ private slots:
     void sheetNames_data();
     void sheetNames();
     void sheetOperations();
+    void sheetLookupsFollowChanges();
+    void hiddenColumnRuns_data();
+    void hiddenColumnRuns();
     void writeSemantics();
     void formatsRoundTrip();
     void featuresSurviveEdit();
@@ -332,6 +335,94 @@ void TestXlsxDocument::sheetOperations()
     QCOMPARE(result.output.trimmed(), QStringLiteral("Last ['visible', 'hidden', 'veryHidden', 'visible']"));
     Document reread(file);
     QCOMPARE(reread.currentSheet()->sheetName(), QStringLiteral("Last"));
+}
+
+// The workbook finds sheets by name and position through indexes it keeps while sheets are added: after every kind
+// of change they must answer as the list of names does.
+void TestXlsxDocument::sheetLookupsFollowChanges()
+{
+    const auto agree = [](const Document &doc, const char *step) {
+        const Workbook &book = *doc.workbook();
+        const QStringList names = doc.sheetNames();
+        for (int i = 0; i < names.size(); ++i) {
+            const QString &name = names.at(i);
+            if (book.sheetIndex(name) != i || book.sheet(name) != book.sheet(i) || !book.isSheetNameTaken(name.toUpper())
+                || book.sheet(name.toUpper() + QStringLiteral("x")))
+                QFAIL(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(step), name)));
+        }
+        if (book.activeSheetIndex() != names.indexOf(doc.currentSheet()->sheetName()))
+            QFAIL(step);
+    };
+    Document doc;
+    for (const char *name : {"A", "b", "C", "数据"})
+        QVERIFY(doc.addSheet(QString::fromUtf8(name)));
+    agree(doc, "added");
+    QVERIFY(!doc.addSheet(QStringLiteral("B"))); // taken ignoring case
+    QVERIFY(doc.sheet(QStringLiteral("B")) == nullptr); // found by its exact name only
+    QVERIFY(doc.insertSheet(0, QStringLiteral("First")));
+    agree(doc, "inserted before the others");
+    QVERIFY(doc.renameSheet(QStringLiteral("C"), QStringLiteral("Later")));
+    QVERIFY(!doc.workbook()->isSheetNameTaken(QStringLiteral("c"))); // the old name is free again
+    QVERIFY(doc.addSheet(QStringLiteral("c")));
+    agree(doc, "renamed");
+    QVERIFY(doc.deleteSheet(QStringLiteral("b")));
+    QVERIFY(!doc.workbook()->isSheetNameTaken(QStringLiteral("B")));
+    agree(doc, "deleted");
+    QVERIFY(doc.moveSheet(QStringLiteral("c"), 0));
+    agree(doc, "moved");
+    QVERIFY(doc.addSheet(QStringLiteral("End")));
+    agree(doc, "added after the changes");
+    QCOMPARE(doc.sheetNames(), QStringList({"c", "First", "A", "Later", "数据", "End"}));
+
+    const QString file = path(QStringLiteral("lookups.xlsx"));
+    QVERIFY(doc.saveAs(file));
+    Document reread(file);
+    agree(reread, "read back");
+    QVERIFY(reread.selectSheet(QStringLiteral("Later")));
+    QCOMPARE(reread.workbook()->activeSheetIndex(), 3);
+}
+
+void TestXlsxDocument::hiddenColumnRuns_data()
+{
+    // hidden: "first-last" spans hidden in this order (widths set on B and E as well, making spans of their own);
+    // the window asked; the runs visited.
+    QTest::addColumn<QStringList>("hidden");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("runs");
+    QTest::newRow("none") << QStringList() << 1 << MaxColumns << "";
+    QTest::newRow("spans side by side make one run") << QStringList{"3-4", "5-5", "6-9"} << 1 << MaxColumns << "3-9";
+    QTest::newRow("a shown width between") << QStringList{"3-4", "6-7"} << 1 << MaxColumns << "3-4 6-7";
+    QTest::newRow("clipped to the window") << QStringList{"3-9", "12-20"} << 5 << 15 << "5-9 12-15";
+    QTest::newRow("to the last column") << QStringList{"4-4", "10-16384"} << 3 << MaxColumns << "4-4 10-16384";
+    QTest::newRow("an empty window") << QStringList{"1-16384"} << MaxColumns + 1 << MaxColumns << "";
+}
+
+void TestXlsxDocument::hiddenColumnRuns()
+{
+    QFETCH(QStringList, hidden);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, runs);
+    Document doc;
+    doc.addSheet(QStringLiteral("S"));
+    Worksheet *sheet = doc.currentWorksheet();
+    sheet->setColumnWidth(2, 20);
+    sheet->setColumnWidth(5, 20);
+    for (const QString &span : hidden)
+        QVERIFY(sheet->setColumnHidden(span.section('-', 0, 0).toInt(), span.section('-', 1, 1).toInt(), true));
+    QStringList visited;
+    sheet->visitHiddenColumns(from, to, [&visited](int first, int last) {
+        visited << QStringLiteral("%1-%2").arg(first).arg(last);
+    });
+    QCOMPARE(visited.join(' '), runs);
+    // The same columns as asking one by one (within the window, up to column 40).
+    for (int column = from; column <= qMin(to, 40); ++column) {
+        const bool inRun = std::any_of(visited.cbegin(), visited.cend(), [column](const QString &run) {
+            return column >= run.section('-', 0, 0).toInt() && column <= run.section('-', 1, 1).toInt();
+        });
+        QCOMPARE(inRun, sheet->isColumnHidden(column));
+    }
 }
 
 void TestXlsxDocument::writeSemantics()
