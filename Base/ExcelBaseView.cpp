@@ -242,11 +242,12 @@ void copySheetRows(SheetDoc *doc, QAbstractItemModel *model, int rows, int colum
 // The cells of a sheet read ahead of the rows of the table they go to, a block of rows at a time: values, looks (as
 // indexes into the looks met) and marks. Read so, the workbook can be freed before the table's rows take their
 // memory, so that the two are never held whole at once.
+// Exact sizes: a QVector resized from empty grows to the next power of two, a third more on average.
 struct StagedBlock
 {
-    QVector<QVariant> values; // row by row
-    QVector<quint32> looks;
-    QVector<quint8> marks; // StagedMark bits
+    std::vector<QVariant> values; // row by row
+    std::vector<quint32> looks;
+    std::vector<quint8> marks; // StagedMark bits
 };
 
 enum StagedMark : quint8 { StagedError = 1, StagedHiddenRow = 2, StagedHiddenColumn = 4 };
@@ -270,9 +271,9 @@ std::vector<StagedBlock> stageSheetRows(SheetDoc *doc, int rows, int columns, QV
     for (int first = 0; first < rows; first += StagedBlockRows) {
         const int count = qMin(StagedBlockRows, rows - first);
         StagedBlock block;
-        block.values.resize(count * columns);
-        block.looks.resize(count * columns);
-        block.marks.resize(count * columns);
+        block.values.resize(std::size_t(count) * columns);
+        block.looks.resize(std::size_t(count) * columns);
+        block.marks.resize(std::size_t(count) * columns);
         for (int i = 0; i < count; ++i) {
             reader.read(first + i + 2, cells);
             for (int k = 0; k < columns; ++k) {
@@ -307,7 +308,7 @@ void fillStagedRows(GridStore *grid, std::vector<StagedBlock> &blocks, int colum
 {
     int first = 0;
     for (StagedBlock &block : blocks) {
-        const int count = block.marks.size() / columns;
+        const int count = int(block.marks.size()) / columns;
         grid->makeRows(first, count);
         for (int i = 0; i < count; ++i) {
             for (int k = 0; k < columns; ++k) {
@@ -315,9 +316,9 @@ void fillStagedRows(GridStore *grid, std::vector<StagedBlock> &blocks, int colum
                 if (!cell)
                     continue;
                 const int at = i * columns + k;
-                const quint8 marks = block.marks.at(at);
+                const quint8 marks = block.marks[at];
                 cell->value = std::move(block.values[at]);
-                cell->setLook(lookList.at(int(block.looks.at(at))));
+                cell->setLook(lookList.at(int(block.looks[at])));
                 cell->error = marks & StagedError;
                 cell->hiddenLines = ((marks & StagedHiddenRow) ? GridCell::HiddenRow : 0)
                     | ((marks & StagedHiddenColumn) ? GridCell::HiddenColumn : 0);
