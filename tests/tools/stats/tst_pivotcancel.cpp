@@ -13,6 +13,7 @@
 
 #include <GridStore.h>
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -225,11 +226,7 @@ private slots:
     // a fill the table does not show.
     void twoTitleRows()
     {
-        load("two.xlsx");
-        const QString out = dir.filePath("two-out.xlsx");
-        Prompt::Script script;
-        script.answerPath(out);
-        run({2, "B-E", "月份;产品;金额"});
+        const QString out = exported("two.xlsx", {2, "B-E", "月份;产品;金额"});
         TABULON_VERIFY_LINT(out);
         QCOMPARE(read(out, {"A2", "A5", "A6", "B2", "C2", "C3"}).split('\n'),
                  QStringLiteral("sheet S\n人员|月份|产品|金额\n"
@@ -276,11 +273,7 @@ private slots:
     // number formats, an error value; the rows made from a hidden row are hidden, a hidden kept column is not.
     void cellKindsCarried()
     {
-        load("kinds.xlsx");
-        const QString out = dir.filePath("kinds-out.xlsx");
-        Prompt::Script script;
-        script.answerPath(out);
-        run({1, "B-C", "月份;值"});
+        const QString out = exported("kinds.xlsx", {1, "B-C", "月份;值"});
         TABULON_VERIFY_LINT(out);
         QCOMPARE(read(out), QStringLiteral("sheet S\n编号|备注|月份|值\n00123|甲|1月|2024-01-05 00:00:00\n00123|甲|2月|#N/A\n"
                                            "00456|乙|1月|1.5\n00456|乙|2月|2"));
@@ -360,6 +353,16 @@ private:
     {
         onNextModal([entry](QWidget *dialog) { fill(dialog, entry); });
         page->pushButtonExport->click();
+    }
+    // Loads `file`, runs `entry` and answers the save dialog; the path written ("NAME-out.xlsx").
+    QString exported(const QString &file, const Entry &entry)
+    {
+        load(file);
+        const QString out = dir.filePath(QFileInfo(file).completeBaseName() + QStringLiteral("-out.xlsx"));
+        Prompt::Script script;
+        script.answerPath(out);
+        run(entry);
+        return out;
     }
     QString read(const QString &path, const QStringList &cells = {})
     {
