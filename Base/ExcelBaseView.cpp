@@ -85,17 +85,6 @@ SheetStyle readSheetStyle(SheetDoc *doc, const QAbstractItemModel *model)
     return style;
 }
 
-// Sets the sizes of a header's first sections. A header repainting as it goes looks up each resized section's
-// place, which walks all sections before it once a resize has moved them: with its painting held the sizes are
-// set one after another at a constant cost, and the header is painted once at the end.
-void resizeSections(QHeaderView *header, const QVector<int> &sizes, int least)
-{
-    const bool painting = header->updatesEnabled();
-    header->setUpdatesEnabled(false);
-    for (int i = 0; i < sizes.size(); ++i)
-        header->resizeSection(i, qMax(sizes.at(i), least));
-    header->setUpdatesEnabled(painting);
-}
 
 void applySheetStyle(QTableView *view, const SheetStyle &style)
 {
@@ -516,6 +505,17 @@ void showSheetStyle(QTableView *view, const SheetStyle &style)
 }
 
 } // namespace
+
+void resizeSections(QHeaderView *header, const QVector<int> &sizes, int least)
+{
+    // A header repainting as it goes looks up each resized section's place, which walks all sections before it
+    // once a resize has moved them: with its painting held each size is set at a constant cost.
+    const bool painting = header->updatesEnabled();
+    header->setUpdatesEnabled(false);
+    for (int i = 0; i < sizes.size(); ++i)
+        header->resizeSection(i, qMax(sizes.at(i), least));
+    header->setUpdatesEnabled(painting);
+}
 
 QList<QRect> viewSpans(const QTableView *view, int rows, int columns)
 {

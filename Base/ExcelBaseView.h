@@ -20,6 +20,7 @@
 
 class GridStore;
 class QAbstractItemModel;
+class QHeaderView;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -65,6 +66,10 @@ using TableRowSource = std::function<void(int row, QVector<TableCellRef> &cells)
 // is hidden (columns are not). False, having written nothing, when the workbook has no sheet open for that.
 // Nothing is saved.
 bool streamTableToSheet(SheetDoc *doc, const QStringList &heads, int rows, const TableRowSource &rowAt);
+
+// Sets the sizes of the header's first sections (each at least `least`), at a constant cost each; the header is
+// painted once at the end.
+void resizeSections(QHeaderView *header, const QVector<int> &sizes, int least = 0);
 
 // The view's spans over its first rows and columns, as (column, row, columns, rows) rectangles, top to bottom.
 QList<QRect> viewSpans(const QTableView *view, int rows, int columns);
