@@ -48,6 +48,11 @@ bool save(SheetDoc &document, Worker *worker, const QString &failure)
 
 bool commit(const QString &temporary, const QString &target, bool trashOld, QString *error)
 {
+    return commit(temporary, target, trashOld, error, nullptr);
+}
+
+bool commit(const QString &temporary, const QString &target, bool trashOld, QString *error, bool *oldFileStayed)
+{
     bool stayed = false;
     const auto putAside = [&stayed](const QString &old) {
         stayed = !Worker::removeFile(old);
@@ -59,6 +64,8 @@ bool commit(const QString &temporary, const QString &target, bool trashOld, QStr
         return true;
     if (error)
         *error = stayed ? oldFileRefusal + target : QStringLiteral("保存失败：") + reason;
+    if (oldFileStayed)
+        *oldFileStayed = stayed;
     return false;
 }
 

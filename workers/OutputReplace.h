@@ -27,6 +27,8 @@ bool save(SheetDoc &document, Worker *worker, const QString &failure);
 // recycle bin first; without, it is replaced as a save in place would (覆盖原文件). False after removing the
 // temporary file, with the user's text in `error`: oldFileRefusal and the path, or "保存失败：" with the reason.
 bool commit(const QString &temporary, const QString &target, bool trashOld, QString *error);
+// As above; `oldFileStayed` tells whether a refusal was the old file's that would not go to the recycle bin.
+bool commit(const QString &temporary, const QString &target, bool trashOld, QString *error, bool *oldFileStayed);
 
 // A task that changes a file in place changes a copy of it instead: the copy, byte for byte, under a new name beside
 // `target` (where it ends once saved, through commit). Empty when the copy failed, with the copy's error text in

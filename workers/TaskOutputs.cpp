@@ -2,7 +2,6 @@
 
 #include "workers/SafePath.h"
 #include "workers/TextFunctions.h"
-#include "workers/Worker.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,13 +61,12 @@ bool TaskOutputs::isTaken(const QString &path) const
 bool TaskOutputs::takenAt(const QFileInfo &info) const
 {
     for (const QString &form : pathForms(info))
-        if (m_inputs.contains(form) || m_createdForms.contains(form))
+        if (m_inputs.contains(form) || m_createdForms.contains(form) || m_claimedForms.contains(form))
             return true;
     return false;
 }
 
-QString TaskOutputs::claim(const QStringList &folders, const QString &stem, const QString &suffix, QString *error,
-                           bool clearNow)
+QString TaskOutputs::claim(const QStringList &folders, const QString &stem, const QString &suffix, QString *error)
 {
     if (!prepareFolder()) {
         *error = QStringLiteral("导出失败：创建文件夹失败\n") + m_folder;
@@ -96,18 +94,9 @@ QString TaskOutputs::claim(const QStringList &folders, const QString &stem, cons
         for (info = numbered(); takenAt(info) || occupied(info); info = numbered())
             ++n;
     }
-    if (clearNow && !clearAt(info, error))
-        return QString();
+    for (const QString &form : pathForms(info))
+        m_claimedForms.insert(form);
     return info.filePath();
-}
-
-bool TaskOutputs::clearAt(const QFileInfo &info, QString *error)
-{
-    if (occupied(info) && !Worker::removeFile(info.filePath())) {
-        *error = QStringLiteral("导出失败：导出位置存在同名文件且无法删除：\n") + info.filePath();
-        return false;
-    }
-    return true;
 }
 
 void TaskOutputs::recordCreated(const QString &path, bool removeOnCancel)

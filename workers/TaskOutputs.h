@@ -1,9 +1,10 @@
 #pragma once
 // The files one task writes under the export folder the user chose. Names made from file, sheet or cell texts are
-// cleaned and must resolve inside that folder; missing sub-folders are made. An input of the task, or a file the
-// task itself wrote, is never replaced: the new output takes the first free name with "-1", "-2"... before its
-// suffix. Any other file of the output's name goes to the trash first. A cancelled task deletes exactly what it
-// recorded as created.
+// cleaned and must resolve inside that folder; missing sub-folders are made. An input of the task, a file the task
+// itself wrote or a name it already claimed is never replaced: the new output takes the first free name with "-1",
+// "-2"... before its suffix. Any other file of the output's name stays where it is until the output is written
+// whole beside it and takes its place (OutputReplace); only then does it go to the trash. A cancelled task deletes
+// exactly what it recorded as created.
 #include <QFileInfo>
 #include <QSet>
 #include <QString>
@@ -16,12 +17,10 @@ public:
 
     // The path of an output named by `stem` and `suffix` (".xlsx"), inside the sub-folders `folders` of the export
     // folder, ready to be written: each of `folders` and `stem` is cleaned as a file name. Empty on failure, with
-    // the user's message in `error` ("导出失败：创建文件夹失败\n" + folder, or "导出失败：导出位置存在同名文件且无法删除：\n"
-    // + path).
-    // With `clearNow` false a file of another owner stays where it is: the output takes its place once written
-    // whole (OutputReplace::commit), so an output that fails or has nothing to write takes nothing away.
-    QString claim(const QStringList &folders, const QString &stem, const QString &suffix, QString *error,
-                  bool clearNow = true);
+    // the user's message in `error` ("导出失败：创建文件夹失败\n" + folder). The name is the task's from then on: a
+    // later claim never gets it again. A file of another owner there stays where it is: the output takes its place
+    // once written whole (OutputReplace), so an output that fails or has nothing to write takes nothing away.
+    QString claim(const QStringList &folders, const QString &stem, const QString &suffix, QString *error);
 
     // An output written under `path`; with removeOnCancel false a cancel keeps it.
     void recordCreated(const QString &path, bool removeOnCancel = true);
@@ -39,7 +38,6 @@ private:
     // `look`, a path right in the export folder is taken to be a file there that is no link.
     QStringList pathForms(const QFileInfo &info, bool look = true) const;
     bool takenAt(const QFileInfo &info) const;
-    static bool clearAt(const QFileInfo &info, QString *error);
     // Makes the export folder when it is missing and resolves its links once; false when it cannot be made.
     bool prepareFolder();
 
@@ -48,5 +46,6 @@ private:
     QSet<QString> m_inputs;
     QStringList m_created;
     QSet<QString> m_createdForms;
+    QSet<QString> m_claimedForms; // names claimed, written or not yet
     QSet<QString> m_keptOnCancel;
 };

@@ -124,6 +124,10 @@ public:
     static QString saveFailure(const QString &path, const QString &reason);
     // Copies a sheet ("Copy" before `before`); the suite's reason, when it refused and said why, goes to `reason`.
     static void copySheet(QAxObject *sheet, QAxObject *before, QString *reason);
+    // A listed sheet (its name and 0-based index as listed) of an open workbook's "Sheets", found by its name: the
+    // suites and the listing may number a workbook's sheets differently (chart sheets of an xls). A csv file's
+    // one sheet, whose listed name the suite cleans, is found by its place. Null when it is gone.
+    static QAxObject *listedSheet(QAxObject *sheets, const QString &name, int index);
 
     // The lines (rows or columns, by the rule's unit) of a sheet that a rule selects, read through the suite;
     // rowCount and colCount are the sheet's used size.

@@ -104,6 +104,15 @@ bool WorkerCom::saveInPlace(QAxObject *workBook, const QString &path, QString *r
     return saved;
 }
 
+QAxObject *WorkerCom::listedSheet(QAxObject *sheets, const QString &name, int index)
+{
+    if (!sheets)
+        return nullptr;
+    if (QAxObject *named = sheets->querySubObject("Item(const QString&)", name))
+        return named;
+    return sheets->property("Count").toInt() == 1 && index == 0 ? sheets->querySubObject("Item(int)", 1) : nullptr;
+}
+
 void WorkerCom::copySheet(QAxObject *sheet, QAxObject *before, QString *reason)
 {
     QString why;

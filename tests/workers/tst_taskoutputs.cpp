@@ -61,13 +61,14 @@ private slots:
         QTest::newRow("free name") << QStringList() << "book-A-1" << "book-A-1.xlsx" << "";
         QTest::newRow("an input keeps its place") << QStringList() << "book" << "book-2.xlsx" << "";
         QTest::newRow("a file of this task") << QStringList() << "done" << "done-1.xlsx" << "";
-        QTest::newRow("an unrelated file goes to the trash") << QStringList() << "other" << "other.xlsx" << "";
+        // An unrelated file stays until the output is written whole and takes its place.
+        QTest::newRow("an unrelated file stays for now") << QStringList() << "other" << "other.xlsx" << "";
+        QTest::newRow("a name claimed before") << QStringList() << "claimed" << "claimed-1.xlsx" << "";
         QTest::newRow("a part leading up stays inside") << QStringList() << "../x" << ".. x.xlsx" << "";
         QTest::newRow("sheet name with bar") << QStringList{"book"} << "a|b-1" << "book/ab-1.xlsx" << "";
         QTest::newRow("sub-folder climbing up") << QStringList{".."} << "x" << "工作簿/x.xlsx" << "";
         QTest::newRow("sub-folder through a link out") << QStringList{"out"} << "x" << "" << "导出失败：创建文件夹失败\n";
         QTest::newRow("sub-folder where a file is") << QStringList{"plain"} << "x" << "" << "导出失败：创建文件夹失败\n";
-        QTest::newRow("stuck in place") << QStringList() << "stuck" << "" << "导出失败：导出位置存在同名文件且无法删除：\n";
     }
 
     void claim()
@@ -84,17 +85,13 @@ private slots:
         makeFile(folder + "/book-1.xlsx", "unrelated numbered");
         makeFile(folder + "/done.xlsx", "written by the task");
         makeFile(folder + "/other.xlsx", "unrelated");
-        makeFile(folder + "/stuck.xlsx", "cannot move");
         makeFile(folder + "/plain", "a file");
         QVERIFY(QFile::link(outside, folder + "/out"));
-        FileAccess::setOverrides({{}, {}, [](const QString &path) {
-                                      return !path.endsWith(QLatin1String("stuck.xlsx")) && QFile::moveToTrash(path);
-                                  }});
 
-        QFile::remove(trashed("other.xlsx")); // from an earlier row
         TaskOutputs outputs(folder, {folder + "/book.xlsx"});
         outputs.recordCreated(folder + "/done.xlsx");
         QString said;
+        QCOMPARE(outputs.claim({}, QStringLiteral("claimed"), QStringLiteral(".xlsx"), &said), folder + "/claimed.xlsx");
         const QString path = outputs.claim(folders, stem, QStringLiteral(".xlsx"), &said);
         if (expected.isEmpty()) {
             QVERIFY(path.isEmpty());
@@ -103,13 +100,14 @@ private slots:
         } else {
             QCOMPARE(path, folder + QLatin1Char('/') + expected);
             QVERIFY(QDir(QFileInfo(path).absolutePath()).exists());
-            QVERIFY(!QFileInfo::exists(path));
+            QVERIFY(!QFileInfo::exists(path) || stem == "other");
         }
         // Inputs and the task's own files are never touched.
         QCOMPARE(contentOf(folder + "/book.xlsx"), QByteArray("input"));
         QCOMPARE(contentOf(folder + "/done.xlsx"), QByteArray("written by the task"));
         QCOMPARE(contentOf(folder + "/book-1.xlsx"), QByteArray("unrelated numbered"));
-        QCOMPARE(contentOf(trashed("other.xlsx")), stem == "other" ? QByteArray("unrelated") : QByteArray("<missing>"));
+        QCOMPARE(contentOf(folder + "/other.xlsx"), QByteArray("unrelated"));
+        QVERIFY(!QFileInfo::exists(trashed("other.xlsx")));
     }
 
     // The export folder given through a link, and a link in it to an input: the input keeps its place whichever

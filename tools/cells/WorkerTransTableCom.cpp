@@ -2,6 +2,7 @@
 #include "Base/UnreadableFiles.h"
 
 #include "tools/cells/TransTableObjects.h"
+#include "workers/OutputReplace.h"
 #include "workers/TaskOutputs.h"
 #include "workers/ValueArea.h"
 #include "workers/WorkbookBatch.h"
@@ -34,19 +35,19 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
 {
     QStringList temporaryPaths;
     QStringList finalPaths;
-    // The copies take their final names.
+    // The copies, saved whole, take their final names; an old file of a final name goes to the trash only then.
+    // A cancelled task places none: its copies go and the old files stay as they were.
     const auto placeOutputs = [&] {
-        QStringList moved;
         for (int i = 0; i < temporaryPaths.size(); ++i) {
             if (!QFile::exists(temporaryPaths.at(i)))
                 continue;
-            if (QFile::rename(temporaryPaths.at(i), finalPaths.at(i)))
-                moved.append(finalPaths.at(i));
-            else
+            QString error;
+            if (!running)
+                QFile::remove(temporaryPaths.at(i));
+            else if (!OutputReplace::commit(temporaryPaths.at(i), finalPaths.at(i), true, &error))
                 emit workerWarning(QStringLiteral("重命名失败：\n") + temporaryPaths.at(i) + QLatin1Char('\n')
-                                   + finalPaths.at(i));
+                                   + finalPaths.at(i) + QLatin1Char('\n') + error);
         }
-        return moved;
     };
     // A failure ends the task: the inputs done before keep their outputs, the one in hand leaves no copy behind;
     // the box names the inputs written before it and those not reached.
@@ -68,15 +69,11 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
         finalPaths.removeLast();
         placeOutputs();
     };
-    // The copies take their final names, the task reports its end, and a cancelled task removes what it moved.
+    // The copies take their final names (none after a cancel) and the task reports its end.
     const auto end = [&] {
-        const QStringList moved = placeOutputs();
+        placeOutputs();
         finishTask(directory);
         quitExcel();
-        if (!running) {
-            for (const QString &path : qAsConst(moved))
-                QFile::remove(path);
-        }
     };
 
     emit workerMessage(QStringLiteral("启动办公软件"));
@@ -108,7 +105,6 @@ void WorkerTransTableCom::slotToTransTable(QStringList filePathListImport, QStri
             placeOutputs();
             return;
         }
-        outputs.recordCreated(claimed, false);
         const QString finalPath = folder + QFileInfo(claimed).fileName();
         const QString temporary = folder + QStringLiteral("行列互换-") + QFileInfo(claimed).fileName();
         temporaryPaths.append(temporary);

@@ -1,6 +1,7 @@
 #include "tools/cells/WorkerTransTableXlsx.h"
 
 #include "tools/cells/TransTableObjects.h"
+#include "workers/OutputReplace.h"
 #include "workers/SheetStates.h"
 #include "workers/TaskOutputs.h"
 #include "workers/ValueArea.h"
@@ -8,6 +9,7 @@
 
 #include <SheetDoc.h>
 #include <sheetdoc_cellcopy.h>
+#include <sheetdoc_replace.h>
 #include <sheetdoc_xls.h>
 #include <xls.h>
 #include <xlsxcellrange.h>
@@ -96,7 +98,10 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
         // A failure the documents report ends the task there: nothing of this input or of the later ones is written.
         bool failed = false;
         std::unique_ptr<SheetDoc> input(new SheetDoc(info.filePath(), nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
-        std::unique_ptr<SheetDoc> output(new SheetDoc(outPath, nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
+        // Written beside its path: an old file there stays until the output is saved whole.
+        std::unique_ptr<SheetDoc> output(
+            new SheetDoc(FileReplace::temporaryPath(outPath), nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
+        OutputReplace::replaceWhenSaved(*output, outPath);
         const auto onError = [this, &failed, &stopNote, i](const QString &text) {
             if (!failed)
                 emit workerOnError(text + stopNote(i));
@@ -323,8 +328,9 @@ void WorkerTransTableXlsx::slotToTransTable(QStringList filePathListImport, QStr
                 --k;
                 emit workerWarning(QStringLiteral("【%1】的图表工作表【%2】无法随单元格转置，已略过").arg(fileName, chartName));
             }
-            if (!output->save() || failed) {
-                fail(QStringLiteral("保存失败：\n%1").arg(outPath));
+            if (failed || !output->save()) {
+                fail(OutputReplace::oldFileStayed(*output) ? OutputReplace::oldFileRefusal + outPath
+                                                            : QStringLiteral("保存失败：\n%1").arg(outPath));
                 return;
             }
             outputs.recordCreated(outPath, false);

@@ -1,10 +1,12 @@
 #include "tools/compare/WorkerDiffSheet.h"
 
 #include "Base/UnreadableFiles.h"
+#include "workers/OutputReplace.h"
 #include "workers/TaskOutputs.h"
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_replace.h>
 #include <xlsxdocument.h>
 #include <xlsxworksheet.h>
 
@@ -103,23 +105,38 @@ void WorkerDiffSheet::slotToDiffSheet(QString filePathTeml, QStringList fileList
     QString error;
     const QString templateCopy =
         outputs.claim({}, QFileInfo(filePathTeml).completeBaseName(), QStringLiteral(".xlsx"), &error);
+    // The template copy and the report are written beside their paths and take them only once the comparisons are
+    // saved: old files of those names stay byte for byte until then, and a failure or a cancel leaves no copy.
+    const QString templateWork = templateCopy.isEmpty() ? QString() : FileReplace::temporaryPath(templateCopy);
+    reportPath.clear();
+    QString reportWork;
+    const auto placeOutputs = [&] {
+        for (const QPair<QString, QString> &output : {qMakePair(templateWork, templateCopy), qMakePair(reportWork, reportPath)}) {
+            if (!OutputReplace::commit(output.first, output.second, true, &error)) {
+                refuse(error);
+                return false;
+            }
+            outputs.recordRenamed(output.first, output.second);
+        }
+        return true;
+    };
     std::unique_ptr<SheetDoc> report;
     if (templateCopy.isEmpty()) {
         refuse(error);
-    } else if (makeCopy(filePathTeml, templateCopy, true)) {
-        outputs.recordCreated(templateCopy);
-        const QString reportPath =
-            outputs.claim({}, QStringLiteral("比对报告-") + timeText, QStringLiteral(".xlsx"), &error);
+    } else if (makeCopy(filePathTeml, templateWork, true)) {
+        outputs.recordCreated(templateWork);
+        reportPath = outputs.claim({}, QStringLiteral("比对报告-") + timeText, QStringLiteral(".xlsx"), &error);
         if (reportPath.isEmpty()) {
             refuse(error);
         } else {
-            outputs.recordCreated(reportPath);
-            report.reset(openDocument(reportPath));
+            reportWork = FileReplace::temporaryPath(reportPath);
+            outputs.recordCreated(reportWork);
+            report.reset(openDocument(reportWork));
             QStringList finished;
             for (int j = 0; j < fileListImport.size() && running; ++j) {
                 const QString comparedPath = fileListExport.value(j);
-                if (compareWorkbook(j, fileListImport.size(), fileListImport.at(j), comparedPath, templateCopy,
-                                    report.get(), diffInfo)) {
+                if (compareWorkbook(j, fileListImport.size(), fileListImport.at(j), comparedPath, templateWork,
+                                    templateCopy, report.get(), diffInfo)) {
                     finished << QFileInfo(comparedPath).fileName();
                     keptNote = QStringLiteral("\n\n已完成的对比已保存（%1个）：%2\n比对报告：%3\n导出位置：%4")
                                    .arg(finished.size())
@@ -132,6 +149,8 @@ void WorkerDiffSheet::slotToDiffSheet(QString filePathTeml, QStringList fileList
                 if (!finished.isEmpty()) {
                     keepFinished(report.get(), j, comparedPath, outputs);
                     report.reset();
+                    if (!placeOutputs())
+                        outputs.removeCreated();
                     return;
                 }
                 break;
@@ -141,6 +160,8 @@ void WorkerDiffSheet::slotToDiffSheet(QString filePathTeml, QStringList fileList
         failed = true;
     }
     report.reset();
+    if (!failed && running && !placeOutputs())
+        failed = true;
     if (!failed)
         finishTask(directory);
     // A cancelled task, or one that failed before finishing a comparison, leaves no copy or report of its own.
@@ -167,8 +188,8 @@ void WorkerDiffSheet::fail(const QString &text)
 }
 
 bool WorkerDiffSheet::compareWorkbook(int index, int batchSize, const QString &sourcePath,
-                                      const QString &comparedPath, const QString &templateCopy, SheetDoc *report,
-                                      const DiffSheetInfo &info)
+                                      const QString &comparedPath, const QString &templateWork,
+                                      const QString &templateCopy, SheetDoc *report, const DiffSheetInfo &info)
 {
     if (!makeCopy(sourcePath, comparedPath, false))
         return false;
@@ -182,7 +203,7 @@ bool WorkerDiffSheet::compareWorkbook(int index, int batchSize, const QString &s
     qDebug() << "filePath1" << templateCopy;
     qDebug() << "filePath2" << comparedPath;
 
-    DocHolder doc1(openDocument(templateCopy));
+    DocHolder doc1(openDocument(templateWork));
     DocHolder doc2(openDocument(comparedPath));
     const QString reportSheet = validName(QFileInfo(comparedPath).completeBaseName(), 2);
     if (!report->m_xlsx || !report->m_xlsx->addSheet(reportSheet)) {
@@ -361,7 +382,7 @@ bool WorkerDiffSheet::compareWorkbook(int index, int batchSize, const QString &s
     if (doc2->m_xlsx)
         doc2->m_xlsx->selectSheet(0);
     if (!report->save()) {
-        fail(QStringLiteral("保存比对报告失败：\n") + report->m_filePath);
+        fail(QStringLiteral("保存比对报告失败：\n") + reportPath);
         return false;
     }
     if (!doc1->save()) {

@@ -31,10 +31,11 @@ public slots:
                          QString directory, DiffSheetInfo diffInfo);
 
 private:
-    // Compares one batch workbook (its copy at `comparedPath`) with the template copy; false after a failure,
-    // already reported.
+    // Compares one batch workbook (its copy at `comparedPath`) with the template copy, marked in its working file
+    // `templateWork` and shown by its output path `templateCopy`; false after a failure, already reported.
     bool compareWorkbook(int index, int batchSize, const QString &sourcePath, const QString &comparedPath,
-                         const QString &templateCopy, SheetDoc *report, const DiffSheetInfo &info);
+                         const QString &templateWork, const QString &templateCopy, SheetDoc *report,
+                         const DiffSheetInfo &info);
     // A copy of `source` at `target` as xlsx; false after a failure, already reported.
     bool makeCopy(const QString &source, const QString &target, bool isTemplate);
     SheetDoc *openDocument(const QString &path);
@@ -46,4 +47,6 @@ private:
 
     // What a failure leaves in place: the finished compared copies, said after the failure's own text.
     QString keptNote;
+    // The report's path, which its working file takes once the task is done.
+    QString reportPath;
 };

@@ -1,10 +1,12 @@
 #include "tools/extract/CreateWord.h"
 
 #include "dialogs/Prompt.h"
+#include "workers/OutputReplace.h"
 #include "workers/TaskOutputs.h"
 #include "workers/TextFunctions.h"
 
 #include <QAxObject>
+#include <sheetdoc_replace.h>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -107,32 +109,48 @@ bool WorkerCreateWord::createDocuments(const QString &filePathTmpl, const QList<
             return false;
         }
         const QString path = QDir::toNativeSeparators(claimed);
+        // The document is filled in a copy beside its path, which takes the path's place once saved whole: an old
+        // file of that name stays byte for byte until then, and a failure or a cancel leaves no copy.
+        const QString working = QDir::toNativeSeparators(FileReplace::temporaryPath(claimed));
         QString copyError;
-        if (!copyTemplate(filePathTmpl, path, &copyError)) {
+        if (!copyTemplate(filePathTmpl, working, &copyError)) {
             emit workerOnError(QStringLiteral("拷贝模板文件失败：\n") + copyError);
             return false;
         }
-        outputs.recordCreated(claimed);
         if (pauseAfterCopy > 0)
             QThread::msleep(static_cast<unsigned long>(pauseAfterCopy.load()));
 
-        std::unique_ptr<QAxObject> doc(documents->querySubObject("Open(Variant)", path));
-        if (!doc) {
-            emit workerOnError(QStringLiteral("打开文档失败：\n") + path);
+        std::unique_ptr<QAxObject> doc(documents->querySubObject("Open(Variant)", working));
+        const auto drop = [&doc, &working](const QString &error, WorkerCreateWord *worker) {
+            if (doc)
+                doc->dynamicCall("Close(Variant)", 0);
+            QFile::remove(working);
+            if (!error.isEmpty())
+                emit worker->workerOnError(error);
             return false;
-        }
+        };
+        if (!doc)
+            return drop(QStringLiteral("打开文档失败：\n") + path, this);
         emit workerShowLog(QStringLiteral("打开：") + task.fileName);
         if (!fillDocument(doc.get(), path, task))
-            return false;
+            return drop(QString(), this);
 
         QMutexLocker locker(&Worker::mutex);
         QString reason;
-        if (!saveInPlace(doc.get(), path, &reason)) {
+        if (!saveInPlace(doc.get(), working, &reason)) {
             locker.unlock();
-            emit workerOnError(saveFailure(path, reason));
-            return false;
+            return drop(saveFailure(path, reason), this);
         }
         doc->dynamicCall("Close(Variant)", -1);
+        locker.unlock();
+        doc.reset();
+        if (!running) {
+            QFile::remove(working); // a cancelled document takes no place
+            return true;
+        }
+        if (!OutputReplace::commit(working, claimed, true, &error))
+            return drop(error, this);
+        outputs.recordCreated(claimed);
         emit workerShowLog(QStringLiteral("关闭：") + task.fileName + QLatin1Char('\n'));
         updateProgress((i + 1) * 100 / n);
     }

@@ -261,7 +261,6 @@ bool CreateExcel::checkExportFiles(const QString &directory, const QList<TaskVar
             Prompt::information(this, QStringLiteral("提示"), error);
             return false;
         }
-        outputs.recordCreated(path);
         filePathListExport.append(QDir::toNativeSeparators(path));
     }
     return true;

@@ -1,9 +1,11 @@
 #include "tools/files/CreateExcelFill.h"
 
+#include "workers/OutputReplace.h"
 #include "workers/TextFunctions.h"
 #include "workers/Worker.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_replace.h>
 #include <xls.h>
 #include <xlsxcell.h>
 #include <xlsxdocument.h>
@@ -95,13 +97,14 @@ const Xlsx::Document *TemplateCopies::templateDocument()
     return m_document.get();
 }
 
-bool TemplateCopies::copy(Worker *worker, const QString &templatePath, const QString &path)
+QString TemplateCopies::copy(Worker *worker, const QString &templatePath, const QString &target)
 {
-    // A plain byte copy: the copy is written over once it is filled, so a temporary file and a sync of its own
-    // would only cost time.
-    const auto fail = [worker, &path](const QString &error) {
-        emit worker->workerOnError(QStringLiteral("拷贝文件失败：\n") + path + QLatin1Char('\n') + error);
-        return false;
+    // A plain byte copy beside the target: the copy is written over once it is filled, then takes the target's
+    // place.
+    const QString path = FileReplace::temporaryPath(target);
+    const auto fail = [worker, &target](const QString &error) {
+        emit worker->workerOnError(QStringLiteral("拷贝文件失败：\n") + target + QLatin1Char('\n') + error);
+        return QString();
     };
     if (m_template.isEmpty() || templatePath != m_templatePath) {
         QFile source(templatePath);
@@ -116,16 +119,34 @@ bool TemplateCopies::copy(Worker *worker, const QString &templatePath, const QSt
         m_document.reset();
         m_documentTried = false;
     }
-    QFile target(path);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return fail(target.errorString());
-    if (target.write(m_template) != m_template.size()) {
-        const QString error = target.errorString();
-        target.remove(); // a copy that fails half way is not left behind
+    QFile copied(path);
+    if (!copied.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return fail(copied.errorString());
+    if (copied.write(m_template) != m_template.size()) {
+        const QString error = copied.errorString();
+        copied.remove(); // a copy that fails half way is not left behind
         return fail(error);
     }
-    target.setFileTime(m_templateTime, QFileDevice::FileModificationTime);
+    copied.setFileTime(m_templateTime, QFileDevice::FileModificationTime);
     m_created.append(path);
+    return path;
+}
+
+bool TemplateCopies::place(Worker *worker, bool filled, const QString &working, const QString &target)
+{
+    // An unfilled template is no output, and a cancelled one takes no place.
+    if (!filled || !worker->running) {
+        if (m_created.contains(working) && QFileInfo(working).isFile())
+            QFile::remove(working);
+        return false;
+    }
+    QString error;
+    m_created.removeAll(working);
+    if (!OutputReplace::commit(working, target, true, &error)) {
+        emit worker->workerOnError(error);
+        return false;
+    }
+    m_created.append(target);
     return true;
 }
 
@@ -138,12 +159,6 @@ bool writeOverCopy(const QByteArray &package, const QString &path)
         return true;
     file.remove();
     return false;
-}
-
-void TemplateCopies::discard(const QString &path) const
-{
-    if (m_created.contains(path) && QFileInfo(path).isFile())
-        QFile::remove(path);
 }
 
 void TemplateCopies::removeIfCancelled(const Worker &worker) const

@@ -45,13 +45,18 @@ bool fillFromRow(const QString &text, const QMap<QString, QVariant> &vars, QVari
 // placeholders gets every column of the row replaced, others kept.
 QVariant fillFromGroupRow(const QString &text, const QString &key, const QMap<QString, QVariant> &vars);
 
-// The outputs one task copied into place from the template.
+// The outputs one task copied from the template. Each is filled in a copy beside its path and put in the place of
+// that path only once saved whole (place): an old file there stays byte for byte until then.
 class TemplateCopies
 {
 public:
-    // Copies the template file to `path`, never over a file there; false after the worker reported why. The
-    // template is read once per task; the copies keep its modification time.
-    bool copy(Worker *worker, const QString &templatePath, const QString &path);
+    // Copies the template file to a new name beside `target`; that name, or empty after the worker reported why.
+    // The template is read once per task; the copies keep its modification time.
+    QString copy(Worker *worker, const QString &templatePath, const QString &target);
+    // After the filling of the copy `working` (empty when the copy failed; `filled` false when the filling did):
+    // the copy takes the place of `target`, an old file there going to the trash; a failed or cancelled one goes.
+    // False when the task ends here; a refused place is reported by the worker.
+    bool place(Worker *worker, bool filled, const QString &working, const QString &target);
     TemplateCopies();
     ~TemplateCopies();
     // The template's bytes as read for the copies (empty before the first copy).
@@ -59,10 +64,8 @@ public:
     // The template as an xlsx workbook, loaded from those bytes once per task so each output starts from a copy of
     // it; null before the first copy and when the bytes are no xlsx package (an xls workbook under an xlsx name).
     const Xlsx::Document *templateDocument();
-    // After a cancel, deletes every output copied so far.
+    // After a cancel, deletes every output copied or placed so far.
     void removeIfCancelled(const Worker &worker) const;
-    // Deletes the copy made at `path` whose filling failed: an unfilled template is no output.
-    void discard(const QString &path) const;
 
 private:
     QStringList m_created;

@@ -162,10 +162,13 @@ void WorkerCreateExcelCom::slotToCreateExcel(QString filePathTmpl, QStringList f
         bool done = true;
         for (int i = 0; i < n && running; ++i) {
             const QString path = QDir::toNativeSeparators(filePathListExport.at(i));
-            if (!m_copies.copy(this, filePathTmpl, path) || !fillWorkbook(path, taskVarInfoList.at(i), isRename)) {
-                done = false;
+            const QString working = m_copies.copy(this, filePathTmpl, path);
+            const bool filled = !working.isEmpty() && fillWorkbook(working, path, taskVarInfoList.at(i), isRename);
+            if (!m_copies.place(this, filled, working, path)) {
+                done = !running;
                 break;
             }
+            emit workerShowLog(QStringLiteral("导出成功：") + path + QLatin1Char('\n'));
             emit workerComplete((i + 1) * 100 / n);
         }
         if (done)
@@ -175,12 +178,12 @@ void WorkerCreateExcelCom::slotToCreateExcel(QString filePathTmpl, QStringList f
     m_copies.removeIfCancelled(*this);
 }
 
-bool WorkerCreateExcelCom::fillWorkbook(const QString &path, const TaskVarInfo &task, bool isRename)
+bool WorkerCreateExcelCom::fillWorkbook(const QString &working, const QString &, const TaskVarInfo &task, bool isRename)
 {
     const QString &fileName = task.fileName;
     std::unique_ptr<QAxObject> book;
     std::unique_ptr<QAxObject> sheets;
-    if (!openBook(path, fileName, book, sheets))
+    if (!openBook(working, fileName, book, sheets))
         return false;
     const int count = sheets->property("Count").toInt();
     for (int j = 1; j <= count && running; ++j) {
@@ -234,10 +237,7 @@ bool WorkerCreateExcelCom::fillWorkbook(const QString &path, const TaskVarInfo &
     }
     finishSheets(sheets.get(), isRename ? fileName : QString());
     sheets.reset();
-    if (!saveAndClose(book.get(), path, fileName))
-        return false;
-    emit workerShowLog(QStringLiteral("导出成功：") + path + QLatin1Char('\n'));
-    return true;
+    return saveAndClose(book.get(), working, fileName);
 }
 
 void WorkerCreateExcelCom::slotToCreateExcel2(QString filePathTmpl, QStringList filePathListExport, int sheetIndex,
@@ -252,13 +252,16 @@ void WorkerCreateExcelCom::slotToCreateExcel2(QString filePathTmpl, QStringList 
         for (int i = 0; i < n && running; ++i) {
             const QString path = QDir::toNativeSeparators(filePathListExport.at(i));
             bool skipped = false;
-            if (!m_copies.copy(this, filePathTmpl, path)
-                || !fillGroups(path, sheetIndex, keyMap, taskVarInfoList, first, isRename, &skipped)) {
-                done = false;
+            const QString working = m_copies.copy(this, filePathTmpl, path);
+            const bool filled = !working.isEmpty()
+                && fillGroups(working, path, sheetIndex, keyMap, taskVarInfoList, first, isRename, &skipped);
+            if (!m_copies.place(this, filled, working, path)) {
+                done = !running;
                 break;
             }
             if (skipped)
                 continue;
+            emit workerShowLog(QStringLiteral("导出成功：") + path + QLatin1Char('\n'));
             emit workerComplete((i + 1) * 100 / n);
             first += items;
         }
@@ -269,14 +272,15 @@ void WorkerCreateExcelCom::slotToCreateExcel2(QString filePathTmpl, QStringList 
     m_copies.removeIfCancelled(*this);
 }
 
-bool WorkerCreateExcelCom::fillGroups(const QString &path, int sheetIndex, const KeyMap &keyMap,
-                                      const QList<TaskVarInfo> &tasks, int first, bool isRename, bool *skipped)
+bool WorkerCreateExcelCom::fillGroups(const QString &working, const QString &target, int sheetIndex,
+                                      const KeyMap &keyMap, const QList<TaskVarInfo> &tasks, int first,
+                                      bool isRename, bool *skipped)
 {
-    const QFileInfo info(path);
+    const QFileInfo info(target);
     const QString fileName = info.fileName();
     std::unique_ptr<QAxObject> book;
     std::unique_ptr<QAxObject> sheets;
-    if (!openBook(path, fileName, book, sheets))
+    if (!openBook(working, fileName, book, sheets))
         return false;
     std::unique_ptr<QAxObject> sheet(sheets->querySubObject("Item(int)", sheetIndex + 1));
     if (!sheet) {
@@ -345,8 +349,5 @@ bool WorkerCreateExcelCom::fillGroups(const QString &path, int sheetIndex, const
     sheet.reset();
     finishSheets(sheets.get(), isRename ? info.completeBaseName() : QString());
     sheets.reset();
-    if (!saveAndClose(book.get(), path, fileName))
-        return false;
-    emit workerShowLog(QStringLiteral("导出成功：") + path + QLatin1Char('\n'));
-    return true;
+    return saveAndClose(book.get(), working, fileName);
 }

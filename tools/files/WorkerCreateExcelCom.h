@@ -30,8 +30,9 @@ private:
     // Whether the suite opens the template (read-only, closed again); false after reporting it by the template's
     // name, before any output was copied.
     bool templateOpens(const QString &path);
-    bool fillWorkbook(const QString &path, const TaskVarInfo &task, bool isRename);
-    bool fillGroups(const QString &path, int sheetIndex, const CreateExcelFill::KeyMap &keyMap,
+    // Fill the copy `working` of the output `target` (whose name the log and the messages show), save and close it.
+    bool fillWorkbook(const QString &working, const QString &target, const TaskVarInfo &task, bool isRename);
+    bool fillGroups(const QString &working, const QString &target, int sheetIndex, const CreateExcelFill::KeyMap &keyMap,
                     const QList<TaskVarInfo> &tasks, int first, bool isRename, bool *skipped);
     // The first sheet activated with A1 selected and, with a name, named so (cleaned as a sheet name).
     void finishSheets(QAxObject *sheets, const QString &name);

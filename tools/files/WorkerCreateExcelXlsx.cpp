@@ -106,13 +106,10 @@ void WorkerCreateExcelXlsx::slotToCreateExcel(QString filePathTmpl, QStringList 
     bool done = true;
     for (int i = 0; i < n && running; ++i) {
         const QString path = filePathListExport.at(i);
-        if (!m_copies.copy(this, filePathTmpl, path)) {
-            done = false;
-            break;
-        }
-        if (!fillWorkbook(path, taskVarInfoList.at(i), isRename)) {
-            m_copies.discard(path);
-            done = false;
+        const QString working = m_copies.copy(this, filePathTmpl, path);
+        const bool filled = !working.isEmpty() && fillWorkbook(working, path, taskVarInfoList.at(i), isRename);
+        if (!m_copies.place(this, filled, working, path)) {
+            done = !running;
             break;
         }
         emit workerShowLog(QStringLiteral("导出成功：") + path + QLatin1Char('\n'));
@@ -123,11 +120,12 @@ void WorkerCreateExcelXlsx::slotToCreateExcel(QString filePathTmpl, QStringList 
     m_copies.removeIfCancelled(*this);
 }
 
-bool WorkerCreateExcelXlsx::fillWorkbook(const QString &path, const TaskVarInfo &task, bool isRename)
+bool WorkerCreateExcelXlsx::fillWorkbook(const QString &working, const QString &target, const TaskVarInfo &task,
+                                         bool isRename)
 {
-    OutputDoc output(this, path, m_copies);
+    OutputDoc output(this, working, m_copies);
     SheetDoc &doc = output.doc;
-    const QString fileName = doc.m_fileName;
+    const QString fileName = QFileInfo(target).fileName();
     for (int index = 0; index < doc.sheetCount() && running && !output.failed;) {
         const QString name = doc.sheetName(index);
         if (!doc.sheetVisible(index)) {
@@ -216,13 +214,12 @@ void WorkerCreateExcelXlsx::slotToCreateExcel2(QString filePathTmpl, QStringList
     for (int i = 0; i < n && running; ++i) {
         const QString path = filePathListExport.at(i);
         bool skipped = false;
-        if (!m_copies.copy(this, filePathTmpl, path)) {
-            done = false;
-            break;
-        }
-        if (!fillGroups(path, sheetIndex, keyMap, taskVarInfoList, first, isRename, &skipped)) {
-            m_copies.discard(path);
-            done = false;
+        const QString working = m_copies.copy(this, filePathTmpl, path);
+        // A skipped workbook stays a copy of the template.
+        const bool filled = !working.isEmpty()
+            && fillGroups(working, path, sheetIndex, keyMap, taskVarInfoList, first, isRename, &skipped);
+        if (!m_copies.place(this, filled, working, path)) {
+            done = !running;
             break;
         }
         if (skipped)
@@ -236,10 +233,12 @@ void WorkerCreateExcelXlsx::slotToCreateExcel2(QString filePathTmpl, QStringList
     m_copies.removeIfCancelled(*this);
 }
 
-bool WorkerCreateExcelXlsx::fillGroups(const QString &path, int sheetIndex, const KeyMap &keyMap,
-                                       const QList<TaskVarInfo> &tasks, int first, bool isRename, bool *skipped)
+bool WorkerCreateExcelXlsx::fillGroups(const QString &working, const QString &target, int sheetIndex,
+                                       const KeyMap &keyMap, const QList<TaskVarInfo> &tasks, int first,
+                                       bool isRename, bool *skipped)
 {
-    OutputDoc output(this, path, m_copies);
+    const QFileInfo targetInfo(target);
+    OutputDoc output(this, working, m_copies);
     SheetDoc &doc = output.doc;
     const QString name = doc.sheetName(sheetIndex);
     if (output.failed)
@@ -251,7 +250,7 @@ bool WorkerCreateExcelXlsx::fillGroups(const QString &path, int sheetIndex, cons
     }
     if (!doc.openSheet(sheetIndex)) {
         if (!output.failed)
-            emit workerOnError(QStringLiteral("打开工作表失败：\n%1").arg(path));
+            emit workerOnError(QStringLiteral("打开工作表失败：\n%1").arg(target));
         return false;
     }
     const ValueArea area = valueArea(doc);
@@ -261,7 +260,7 @@ bool WorkerCreateExcelXlsx::fillGroups(const QString &path, int sheetIndex, cons
         return true;
     }
     emit workerShowLog(QStringLiteral("【%1】【%2】总行数：%3，总列数：%4")
-                           .arg(doc.m_fileName, isRename && sheetIndex == 0 ? doc.m_baseName : name)
+                           .arg(targetInfo.fileName(), isRename && sheetIndex == 0 ? targetInfo.completeBaseName() : name)
                            .arg(area.rows)
                            .arg(area.columns));
     const int groups = keyMap.isEmpty() ? 0 : keyMap.first().size();
@@ -278,5 +277,5 @@ bool WorkerCreateExcelXlsx::fillGroups(const QString &path, int sheetIndex, cons
             doc.write(cell.row(), cell.column(), value, Qt::EditRole);
         }
     }
-    return finishAndSave(doc, output.failed, isRename ? doc.m_baseName : QString(), path);
+    return finishAndSave(doc, output.failed, isRename ? targetInfo.completeBaseName() : QString(), target);
 }

@@ -24,9 +24,10 @@ public slots:
                             int items);
 
 private:
-    bool fillWorkbook(const QString &path, const TaskVarInfo &task, bool isRename);
+    // Fills the copy `working` of the output `target` (whose name the log and the messages show) and saves it.
+    bool fillWorkbook(const QString &working, const QString &target, const TaskVarInfo &task, bool isRename);
     // False after an error; `skipped` set when the template sheet is hidden or blank in this output.
-    bool fillGroups(const QString &path, int sheetIndex, const CreateExcelFill::KeyMap &keyMap,
+    bool fillGroups(const QString &working, const QString &target, int sheetIndex, const CreateExcelFill::KeyMap &keyMap,
                     const QList<TaskVarInfo> &tasks, int first, bool isRename, bool *skipped);
     // Makes the first shown sheet active, with a name gives the first sheet that name (cleaned as a sheet name),
     // and saves; false after reporting a failure ("保存失败：" and `shownName`).

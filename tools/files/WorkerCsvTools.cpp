@@ -62,7 +62,7 @@ QString claimOutput(Worker &worker, TaskOutputs &outputs, const QString &stem, c
                     LogBatch *log = nullptr)
 {
     QString error;
-    const QString path = outputs.claim({}, stem, suffix, &error, false);
+    const QString path = outputs.claim({}, stem, suffix, &error);
     if (path.isEmpty() && log)
         log->send();
     if (path.isEmpty())
@@ -82,9 +82,10 @@ Placed place(const QString &target, bool trashOld, const std::function<bool(cons
         QFile::remove(written);
         return Placed::WriteFailed;
     }
-    if (OutputReplace::commit(written, target, trashOld, error))
+    bool oldFileStayed = false;
+    if (OutputReplace::commit(written, target, trashOld, error, &oldFileStayed))
         return Placed::Done;
-    return error->startsWith(OutputReplace::oldFileRefusal) ? Placed::OldFileStayed : Placed::Refused;
+    return oldFileStayed ? Placed::OldFileStayed : Placed::Refused;
 }
 
 // A part of a split: the rows of `spans`, written without waiting for the disk (the task syncs once at its end).

@@ -1,10 +1,12 @@
 #include "tools/files/WorkerSaveAs.h"
 #include "Base/UnreadableFiles.h"
 
+#include "workers/OutputReplace.h"
 #include "workers/TaskOutputs.h"
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_replace.h>
 #include <csvreader.h>
 #include <csvvariantdata.h>
 #include <officecsv.h>
@@ -25,6 +27,12 @@ struct AxDeleter
     void operator()(QAxObject *object) const { delete object; }
 };
 using AxHolder = std::unique_ptr<QAxObject, AxDeleter>;
+
+// Whether anything, a dangling link included, has the path.
+bool occupied(const QString &path)
+{
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -87,7 +95,7 @@ void WorkerSaveAs::convertAll(const QStringList &inputs, const QString &director
                 continue;
             }
             const bool written = CsvToXlsx(path, out, info.csvCodec, info.csvSeparator);
-            if (QFileInfo::exists(out))
+            if (written)
                 outputs.recordCreated(out);
             if (!written) {
                 tally.fail(this, path, QStringLiteral("转换csv文件失败：\n") + path);
@@ -167,22 +175,17 @@ void WorkerSaveAs::saveSheets(QAxObject *workBook, const QString &path, const Sa
             continue;
         }
         // The sheet saves itself, shown or hidden: the workbook's SaveAs would write whichever sheet is active.
-        QString reason;
-        bool saved = false;
+        QString failure;
         {
             QMutexLocker locker(&mutex);
-            saved = checkedSaveCall(sheet.get(), out, [&out, fileFormat](QAxObject *target) {
-                return target->dynamicCall("SaveAs(const QString &, const QVariant &)", QDir::toNativeSeparators(out),
-                                           fileFormat);
-            }, &reason);
+            failure = saveReplacing(sheet.get(), out, occupied(out) ? FileReplace::temporaryPath(out) : out, fileFormat);
         }
-        if (QFileInfo::exists(out))
-            outputs.recordCreated(out);
-        if (!saved) {
-            emit workerWarning(saveFailure(QDir::toNativeSeparators(out), reason));
+        if (!failure.isEmpty()) {
+            emit workerWarning(failure);
             failed = true;
             continue;
         }
+        outputs.recordCreated(out);
         logWritten(workBook, path, out, tally);
     }
     if (failed)
@@ -199,40 +202,43 @@ void WorkerSaveAs::saveWhole(QAxObject *workBook, const QString &path, const Sav
         return;
     }
     // The suites cannot save under a file name holding square brackets: the file is saved under a name with the
-    // brackets replaced and then renamed.
+    // brackets replaced and then renamed. An old file of the output's name stays until the new one is whole.
     const QFileInfo outInfo(out);
     const QString fileName = outInfo.fileName();
-    QString savePath = out;
+    QString savePath = occupied(out) ? FileReplace::temporaryPath(out) : out;
     if (fileName.contains(QLatin1Char('[')) || fileName.contains(QLatin1Char(']'))) {
         QString tmpName = fileName;
         tmpName.replace(QLatin1Char('['), QStringLiteral("【")).replace(QLatin1Char(']'), QStringLiteral("】"));
         const QString tmpBase = outInfo.path() + QLatin1Char('/') + QFileInfo(tmpName).completeBaseName();
         savePath = outInfo.path() + QLatin1Char('/') + tmpName;
-        for (int n = 1; QFileInfo::exists(savePath) || QFileInfo(savePath).isSymLink() || outputs.isTaken(savePath); ++n)
+        for (int n = 1; occupied(savePath) || outputs.isTaken(savePath); ++n)
             savePath = tmpBase + QStringLiteral("-%1.").arg(n) + info.suffix;
     }
-    QString reason;
-    const bool saved = checkedSaveCall(workBook, savePath, [&savePath, fileFormat](QAxObject *book) {
-        return book->dynamicCall("SaveAs(const QString &, const QVariant &)", QDir::toNativeSeparators(savePath),
-                                 fileFormat);
-    }, &reason);
-    if (!saved) {
-        if (savePath != out)
-            QFile::remove(savePath);
-        else if (QFileInfo::exists(out))
-            outputs.recordCreated(out);
-        tally.fail(this, path, saveFailure(QDir::toNativeSeparators(out), reason));
+    const QString failure = saveReplacing(workBook, out, savePath, fileFormat);
+    if (!failure.isEmpty()) {
+        tally.fail(this, path, failure);
         return;
     }
-    outputs.recordCreated(savePath);
-    if (savePath != out) {
-        if (!QFile::rename(savePath, out)) {
-            tally.fail(this, path, saveFailure(QDir::toNativeSeparators(out), QStringLiteral("无法改名为导出文件名")));
-            return;
-        }
-        outputs.recordRenamed(savePath, out);
-    }
+    outputs.recordCreated(out);
     logWritten(workBook, path, out, tally);
+}
+
+QString WorkerSaveAs::saveReplacing(QAxObject *target, const QString &out, const QString &savePath, int fileFormat)
+{
+    QString reason;
+    const bool saved = checkedSaveCall(target, savePath, [&savePath, fileFormat](QAxObject *object) {
+        return object->dynamicCall("SaveAs(const QString &, const QVariant &)", QDir::toNativeSeparators(savePath),
+                                   fileFormat);
+    }, &reason);
+    if (!saved) {
+        // Nothing was under that name before: what a failed save left there goes.
+        QFile::remove(savePath);
+        return saveFailure(QDir::toNativeSeparators(out), reason);
+    }
+    QString error;
+    if (savePath != out && !OutputReplace::commit(savePath, out, true, &error))
+        return error;
+    return QString();
 }
 
 void WorkerSaveAs::logWritten(QAxObject *workBook, const QString &path, const QString &out, Tally &tally)
@@ -261,13 +267,18 @@ bool WorkerSaveAs::CsvToXlsx(QString filePathImport, QString filePathExport, QSt
         return false;
     }
     emit workerShowLog(QStringLiteral("打开：") + QFileInfo(filePathImport).fileName());
-    if (!SheetDoc::createXlsx(filePathExport, {QStringLiteral("Sheet1")})) {
+    // Made beside the output's path, whose old file stays until the workbook is saved whole.
+    const QString working = FileReplace::temporaryPath(filePathExport);
+    if (!SheetDoc::createXlsx(working, {QStringLiteral("Sheet1")})) {
+        QFile::remove(working);
         emit workerWarning(QStringLiteral("创建表格失败：") + filePathExport);
         return false;
     }
     // Released after its save: a task of many files keeps one document at a time.
-    std::unique_ptr<SheetDoc> doc(new SheetDoc(filePathExport, nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
+    std::unique_ptr<SheetDoc> doc(new SheetDoc(working, nullptr, QStringLiteral("UTF-8"), QStringLiteral(",")));
+    OutputReplace::replaceWhenSaved(*doc, filePathExport);
     if (!doc->openSheet(0)) {
+        QFile::remove(working);
         emit workerWarning(QStringLiteral("打开工作表失败：") + filePathExport);
         return false;
     }
@@ -279,5 +290,9 @@ bool WorkerSaveAs::CsvToXlsx(QString filePathImport, QString filePathExport, QSt
         for (int k = 0; k < fields; ++k)
             doc->write(r + 1, k + 1, data.field(r, k).toString(), format);
     }
-    return doc->save();
+    if (doc->save())
+        return true;
+    if (OutputReplace::oldFileStayed(*doc))
+        emit workerWarning(OutputReplace::oldFileRefusal + filePathExport);
+    return false;
 }

@@ -40,6 +40,10 @@ private:
                     TaskOutputs &outputs, Tally &tally);
     void saveWhole(QAxObject *workBook, const QString &path, const SaveAsInfo &info, int fileFormat,
                    TaskOutputs &outputs, Tally &tally);
+    // Saves `target` (a workbook or one sheet) as `out` in `fileFormat` under `savePath`, a name nothing holds: `out`
+    // itself when it is free, else a name beside it whose file then takes the place of `out`, an old file there
+    // going to the trash only then. Empty when saved, else the user's text; a failed save leaves nothing behind.
+    QString saveReplacing(QAxObject *target, const QString &out, const QString &savePath, int fileFormat);
     // Logs the output `out` of `path` as written, after what the suite wrote otherwise or left out; an output that
     // left something out is not logged as a plain success.
     void logWritten(QAxObject *workBook, const QString &path, const QString &out, Tally &tally);

@@ -150,8 +150,8 @@ private:
         const QString wanted = UnionBookNames::wantedName(m_nameType, baseName, sheet.name);
         emit m_worker->workerShowLog(QStringLiteral("提取：%1 ~ %2").arg(baseName, sheet.name));
 
-        // The sheet no longer at its listed place (the file changed since it was listed) ends the task.
-        QAxObject *source = inputSheets->querySubObject("Item(int)", sheet.index + 1);
+        // The sheet gone from the file since it was listed ends the task.
+        QAxObject *source = WorkerCom::listedSheet(inputSheets, sheet.name, sheet.index);
         if (!source) {
             emit m_worker->workerOnError(QStringLiteral("打开工作表失败：\n%1\n%2").arg(fileName, sheet.name));
             return false;

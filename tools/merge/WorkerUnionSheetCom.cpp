@@ -145,7 +145,7 @@ public:
             if (!oneBook) {
                 QString error;
                 // A file of another owner there stays until the group's workbook is saved whole (saveAsXlsx).
-                path = m_outputs->claim({}, name, QStringLiteral(".xlsx"), &error, false);
+                path = m_outputs->claim({}, name, QStringLiteral(".xlsx"), &error);
                 if (path.isEmpty()) {
                     emit m_worker->workerOnError(error);
                     return false;
@@ -368,7 +368,7 @@ private:
     // Merges one listed sheet into the current output sheet; false after a reported failure.
     bool mergeSheet(SourceBook &sourceBook, const SheetInfo &info, const QString &warnedName, int number)
     {
-        QAxObject *source = sourceBook.sheets->querySubObject("Item(int)", info.index + 1);
+        QAxObject *source = WorkerCom::listedSheet(sourceBook.sheets, info.name, info.index);
         if (!source) {
             emit m_worker->workerOnError(QStringLiteral("打开工作表失败：\n") + sourceBook.fileName);
             return false;

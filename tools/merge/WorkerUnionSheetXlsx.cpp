@@ -267,7 +267,7 @@ private:
     {
         QString error;
         // A file of another owner there stays until the group's workbook is saved whole.
-        const QString path = m_outputs->claim({}, m_groupName, QStringLiteral(".xlsx"), &error, false);
+        const QString path = m_outputs->claim({}, m_groupName, QStringLiteral(".xlsx"), &error);
         if (path.isEmpty())
             emit m_worker->workerOnError(error);
         return path;

@@ -2,10 +2,12 @@
 
 #include "Base/ExcelBaseSheet.h"
 #include "Base/UnreadableFiles.h"
+#include "workers/OutputReplace.h"
 #include "workers/SheetListLoop.h"
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_replace.h>
 
 #include <QAxObject>
 #include <QDir>
@@ -65,6 +67,13 @@ std::unique_ptr<SheetDoc> NormalTask::newDocument(const QString &path)
     return doc;
 }
 
+std::unique_ptr<SheetDoc> NormalTask::newOutput(const QString &path)
+{
+    std::unique_ptr<SheetDoc> doc = newDocument(FileReplace::temporaryPath(path));
+    OutputReplace::replaceWhenSaved(*doc, path);
+    return doc;
+}
+
 bool NormalTask::fail(const QString &text)
 {
     emit m_worker->workerOnError(text);
@@ -116,10 +125,13 @@ bool NormalTask::writeBlock(SheetDoc &target, const SplitPlan::Piece &piece, con
 
 bool NormalTask::save(SheetDoc &target, const QString &path, const QString &failure, bool selectFirst)
 {
+    // A cancelled output takes no place: an old file of its name stays as it was.
+    if (!m_worker->running)
+        return true;
     if (selectFirst && (!target.m_xlsx || !target.m_xlsx->selectSheet(0)))
         return fail(failure + path);
-    if (!target.save())
-        return fail(failure + path);
+    if (!OutputReplace::save(target, m_worker, failure + path))
+        return false;
     m_outputs.recordCreated(path);
     return true;
 }
@@ -210,7 +222,7 @@ void CallTask::closeInput()
 bool CallTask::takeSource(const SheetInfo &sheet, const QString &detail)
 {
     release(m_source);
-    m_source = m_inputSheets->querySubObject("Item(int)", sheet.index + 1);
+    m_source = WorkerCom::listedSheet(m_inputSheets, sheet.name, sheet.index);
     return m_source || fail(QStringLiteral("打开工作表失败：\n") + detail);
 }
 
@@ -221,11 +233,16 @@ bool CallTask::openOutput(const QStringList &folders, const QString &stem, const
     if (path->isEmpty())
         return fail(error);
     // A csv file's name may be no sheet name; it is then cleaned as one.
-    if (!SheetDoc::createXlsx(*path, names)
-        && !(names.size() == 1 && SheetDoc::createXlsx(*path, {validName(names.first(), 2)})))
+    releaseOutput();
+    m_outputWorking = FileReplace::temporaryPath(*path);
+    if (!SheetDoc::createXlsx(m_outputWorking, names)
+        && !(names.size() == 1 && SheetDoc::createXlsx(m_outputWorking, {validName(names.first(), 2)}))) {
+        QFile::remove(m_outputWorking);
+        m_outputWorking.clear();
         return fail(QStringLiteral("创建工作簿失败：\n") + *path);
-    m_outputs.recordCreated(*path);
-    m_output = m_worker->workBooks->querySubObject("Open(Variant)", QDir::toNativeSeparators(*path));
+    }
+    m_outputs.recordCreated(m_outputWorking);
+    m_output = m_worker->workBooks->querySubObject("Open(Variant)", QDir::toNativeSeparators(m_outputWorking));
     if (!m_output)
         return fail(QStringLiteral("打开工作簿失败：\n") + *path);
     m_outputSheets = m_output->querySubObject("Sheets");
@@ -241,11 +258,16 @@ bool CallTask::takeTarget(int position, const QString &path)
     return m_target || fail(QStringLiteral("打开工作表失败：\n") + path);
 }
 
-void CallTask::releaseOutput()
+void CallTask::releaseOutput(bool closed)
 {
     release(m_target);
     release(m_outputSheets);
+    if (m_output && !closed && !m_outputWorking.isEmpty())
+        m_output->dynamicCall("Close(Variant)", 0);
     release(m_output);
+    if (!m_outputWorking.isEmpty())
+        QFile::remove(m_outputWorking);
+    m_outputWorking.clear();
 }
 
 
@@ -271,9 +293,16 @@ bool CallTask::copyPiece(const SplitPlan::Piece &piece, bool formulas, bool colu
 
 bool CallTask::saveOutput(const QString &path)
 {
+    // A cancelled output takes no place: an old file of its name stays as it was.
+    if (!m_worker->running) {
+        releaseOutput();
+        return true;
+    }
     const bool saved = m_worker->saveAsXlsx(m_output, path);
     m_output->dynamicCall("Close(Variant)", 0);
-    releaseOutput();
+    releaseOutput(true);
+    if (saved)
+        m_outputs.recordCreated(path);
     return saved;
 }
 
@@ -289,11 +318,13 @@ bool CallTask::finishSheetBook(const QString &path, int sheetCount, bool several
     }
     if (!saveOutput(path))
         return false;
-    if (severalSheets)
+    if (severalSheets || !m_worker->running)
         return true;
     QString error;
     const QString finalPath = m_outputs.claim({}, m_base, XlsxSuffix, &error);
-    if (!finalPath.isEmpty() && QFile::rename(path, finalPath))
+    // The output is whole: an old file of that name goes to the trash now; one that will not go keeps the output
+    // under `path`.
+    if (!finalPath.isEmpty() && Worker::removeFile(finalPath) && QFile::rename(path, finalPath))
         m_outputs.recordRenamed(path, finalPath);
     return true;
 }

@@ -48,6 +48,9 @@ protected:
 
     // A document of the task: its errors end the task, its warnings go to the log.
     std::unique_ptr<SheetDoc> newDocument(const QString &path);
+    // A new workbook for the output `path`, written beside it: save() puts it in the place of `path` only once it
+    // is written whole, an old file there going to the trash then.
+    std::unique_ptr<SheetDoc> newOutput(const QString &path);
     bool fail(const QString &text);
     // The end of a sheet's split (`done` when it went through): the objects no piece took are named, unless the
     // task was cancelled; the result is `done`.
@@ -62,8 +65,9 @@ protected:
     // One block: copied as a range, with the objects `along` it.
     virtual bool writeBlock(SheetDoc &target, const SplitPlan::Piece &piece, const SplitPlan::Block &block,
                             SplitObjects::Along along);
-    // Saves `target` (its first sheet the active one when `selectFirst`) and records it; `failure` and the path
-    // when it cannot be saved.
+    // Saves `target`, made by newOutput (its first sheet the active one when `selectFirst`), and records it;
+    // `failure` and the path when it cannot be saved and the document did not say why. A cancelled output is not
+    // saved.
     bool save(SheetDoc &target, const QString &path, const QString &failure, bool selectFirst = true);
 
     Worker *m_worker;
@@ -106,18 +110,21 @@ protected:
     void closeInput();
     // The listed sheet of the input, into m_source; false after "打开工作表失败：" with `detail`.
     bool takeSource(const SheetInfo &sheet, const QString &detail);
-    // Claims folders/stem.xlsx, creates it with the sheets `names` and opens it in the suite (m_output,
-    // m_outputSheets; m_target too for one sheet). Recorded at once: a cancel or a failure from here on leaves no
-    // stray workbook. False after a reported failure.
+    // Claims folders/stem.xlsx, creates a workbook with the sheets `names` beside it and opens that in the suite
+    // (m_output, m_outputSheets; m_target too for one sheet). The working file is recorded at once and removed when
+    // the output is saved or dropped: a cancel or a failure from here on leaves no stray workbook, and an old file
+    // of the output's name stays until saveOutput replaces it. False after a reported failure.
     bool openOutput(const QStringList &folders, const QString &stem, const QStringList &names, QString *path);
     // Sheet `position` (from 1) of the output into m_target; false after "打开工作表失败：" with the path.
     bool takeTarget(int position, const QString &path);
-    void releaseOutput();
+    // Lets the output's objects go; its working file goes too once the suite closed it (`closed`).
+    void releaseOutput(bool closed = false);
     // Copies the piece's blocks from m_source into m_target, formulas when `formulas`; column widths come with
     // every block of a row cut and row heights with every block of a column cut, the others with the first block
     // only (`columns` says the cut). The sheet's objects inside each block are counted. False after the failure.
     bool copyPiece(const SplitPlan::Piece &piece, bool formulas, bool columns);
-    // Saves the output as xlsx (the checked save) and closes it.
+    // Saves the output as xlsx at `path` (the checked save, which replaces an old file only once written whole),
+    // closes it and removes its working file; a cancelled output is closed unsaved.
     bool saveOutput(const QString &path);
     // The output of a sheet cut into several sheets: each sheet with A1 selected, the first one active, saved and
     // closed; a workbook of one listed sheet (not `severalSheets`) then takes the input's own name when it is free.
@@ -135,6 +142,7 @@ protected:
     QAxObject *m_output = nullptr;
     QAxObject *m_outputSheets = nullptr;
     QAxObject *m_target = nullptr;
+    QString m_outputWorking; // the file the output was created in, beside its path
 };
 
 // Call mode cutting each piece out of a copy of the input (SplitCopy::TrimmedCopy), so that everything the suite

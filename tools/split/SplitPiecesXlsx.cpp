@@ -49,7 +49,7 @@ private:
                 const QString path = claim({}, stem);
                 if (path.isEmpty())
                     return false;
-                std::unique_ptr<SheetDoc> target = newDocument(path);
+                std::unique_ptr<SheetDoc> target = newOutput(path);
                 if (!addSheet(*target, sheet.name))
                     return fail(QStringLiteral("导出文件时打开工作表失败\n") + path + QLatin1Char('\n') + sheet.name);
                 if (!writeGroup(*target, sheet, groups.at(g), g))
@@ -67,7 +67,7 @@ private:
         const QString path = claim({}, stem);
         if (path.isEmpty())
             return false;
-        std::unique_ptr<SheetDoc> target = newDocument(path);
+        std::unique_ptr<SheetDoc> target = newOutput(path);
         for (int g = 0; g < groups.size(); ++g) {
             if (!target->m_xlsx || !target->m_xlsx->addSheet(QStringLiteral("Sheet%1").arg(g + 1)))
                 return fail(QStringLiteral("创建工作簿失败：\n") + path);

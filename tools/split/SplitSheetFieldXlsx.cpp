@@ -83,7 +83,7 @@ private:
                 m_sheetBookPath = claim(name.folders, name.stem);
                 if (m_sheetBookPath.isEmpty())
                     return false;
-                m_sheetBook = newDocument(m_sheetBookPath);
+                m_sheetBook = newOutput(m_sheetBookPath);
             }
             // Keys that clean to one sheet name, or differ only in letter case, still get sheets of their own.
             const QString name = uniqueName(validName(key, 2), m_usedNames);
@@ -96,7 +96,7 @@ private:
         const QString path = claim(name.folders, name.stem);
         if (path.isEmpty())
             return false;
-        std::unique_ptr<SheetDoc> target = newDocument(path);
+        std::unique_ptr<SheetDoc> target = newOutput(path);
         const QString sheetName = QStringLiteral("Sheet1");
         if (!target->m_xlsx || !target->m_xlsx->addSheet(sheetName))
             return fail(QStringLiteral("创建导出表格失败：\n") + path);

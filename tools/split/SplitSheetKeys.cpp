@@ -76,7 +76,7 @@ Outcome groupSheet(WorkerCom *worker, SplitFields::SplitColumns &columns, const 
     const QString tooSmall = SplitFields::sheetTooSmall(sheet, info);
     if (!tooSmall.isEmpty())
         return skip(worker, sheet, tooSmall);
-    QAxObject *source = sheets->querySubObject("Item(int)", sheet.index + 1);
+    QAxObject *source = WorkerCom::listedSheet(sheets, sheet.name, sheet.index);
     if (!source)
         return fail(worker, QStringLiteral("打开工作表失败：\n") + base);
     *taken = source;

@@ -92,7 +92,7 @@ private:
             const QString path = claim(name.folders, name.stem);
             if (path.isEmpty())
                 return false;
-            std::unique_ptr<SheetDoc> target = newDocument(path);
+            std::unique_ptr<SheetDoc> target = newOutput(path);
             for (const SplitGroups::SheetRowsInfo &part : SplitGroups::inSheetOrder(key.value())) {
                 if (!writeSheet(*target, book, part, path))
                     return false;

@@ -2,11 +2,13 @@
 
 #include "dialogs/Prompt.h"
 #include "tools/split/SplitPieces.h"
+#include "workers/OutputReplace.h"
 #include "workers/TaskOutputs.h"
 #include "workers/TaskProgress.h"
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_replace.h>
 
 #include <QDebug>
 #include <QDir>
@@ -107,8 +109,9 @@ public:
                 path = m_outputs.claim({}, stem, QStringLiteral(".xlsx"), &error);
                 if (path.isEmpty())
                     return fail(error);
-                m_outputs.recordCreated(path);
-                target = newDocument(path);
+                // Written beside the path: an old file there stays until the piece is saved whole.
+                target = newDocument(FileReplace::temporaryPath(path));
+                OutputReplace::replaceWhenSaved(*target, path);
             }
             const QString sheetName = onePerPiece ? validName(m_baseName, 2) : QStringLiteral("Sheet%1").arg(t + 1);
             if (!target->m_xlsx || !target->m_xlsx->addSheet(sheetName))
@@ -151,7 +154,13 @@ private:
 
     bool save(SheetDoc &target, const QString &path)
     {
-        return target.save() || fail(QStringLiteral("文件保存失败：\n%1").arg(path));
+        // A cancelled piece takes no place.
+        if (!m_worker->running)
+            return true;
+        if (!OutputReplace::save(target, m_worker, QStringLiteral("文件保存失败：\n%1").arg(path)))
+            return false;
+        m_outputs.recordCreated(path);
+        return true;
     }
 
     // The data rows of every listed sheet in list order, cut into pieces of partSize rows across sheet and

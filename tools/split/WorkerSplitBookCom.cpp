@@ -108,14 +108,20 @@ private:
             return fail(error);
         emit m_worker->workerShowLog(QStringLiteral("提取：%1 - %2").arg(m_baseName, sheet.name));
 
-        // The sheet no longer at its listed place (the file changed since it was listed) ends the task.
-        QAxObject *source = m_inputSheets->querySubObject("Item(int)", sheet.index + 1);
+        // The sheet gone from the file since it was listed ends the task.
+        QAxObject *source = WorkerCom::listedSheet(m_inputSheets, sheet.name, sheet.index);
         if (!source)
             return fail(QStringLiteral("打开工作表失败：\n%1\n%2").arg(m_fileName, sheet.name));
         const bool copied = copyIntoNewBook(source, sheet, path);
         delete source;
         if (!copied)
             return false;
+        // A cancelled workbook takes no place.
+        if (!m_worker->running) {
+            m_output->dynamicCall("Close(Variant)", 0);
+            releaseOutput();
+            return true;
+        }
         const bool saved = m_worker->saveAsXlsx(m_output, path);
         if (saved)
             m_outputs.recordCreated(path);

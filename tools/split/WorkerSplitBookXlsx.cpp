@@ -2,11 +2,13 @@
 
 #include "Base/ExcelBaseSheet.h"
 #include "workers/RowTeam.h"
+#include "workers/OutputReplace.h"
 #include "workers/SheetListLoop.h"
 #include "workers/TaskOutputs.h"
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
+#include <sheetdoc_replace.h>
 
 #include <QFileInfo>
 
@@ -90,9 +92,10 @@ private:
         const QString path = m_outputs.claim(output.folders, output.stem, XlsxSuffix, &error);
         if (path.isEmpty())
             return fail(error);
-        m_outputs.recordCreated(path);
 
-        std::unique_ptr<SheetDoc> target = newDocument(path);
+        // Written beside the path: an old file there stays until the workbook is saved whole.
+        std::unique_ptr<SheetDoc> target = newDocument(FileReplace::temporaryPath(path));
+        OutputReplace::replaceWhenSaved(*target, path);
         const bool whole = sheet.firstRow == 1 && sheet.firstCol == 1 && sheet.lastRow == sheet.rowCount
             && sheet.lastCol == sheet.colCount;
         QString name;
@@ -110,8 +113,12 @@ private:
             if (!target->addSheetForCopy(wanted, name) || !target->writeRangeCopy(m_source.get(), range, 1, 1, true))
                 return false;
         }
-        if (!target->save())
-            return fail(QStringLiteral("文件暂存失败：\n%1\n%2").arg(path, sheet.name));
+        // A cancelled workbook takes no place.
+        if (!m_worker->running)
+            return true;
+        if (!OutputReplace::save(*target, m_worker, QStringLiteral("文件暂存失败：\n%1\n%2").arg(path, sheet.name)))
+            return false;
+        m_outputs.recordCreated(path);
         if (sheet.rowCount <= LargeSheetRows)
             m_loop.addRowsDone(qint64(sheet.lastRow) - sheet.firstRow + 1);
         return true;

@@ -1,6 +1,7 @@
 #include "tools/split/WorkerSplitSheetAreaXlsx.h"
 
 #include "tools/split/SplitDriver.h"
+#include "workers/OutputReplace.h"
 #include "workers/TextFunctions.h"
 
 #include <SheetDoc.h>
@@ -8,9 +9,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
 #include <deque>
 #include <future>
 #include <memory>
@@ -112,8 +115,18 @@ private:
                 break;
             }
             SheetDoc *doc = target.get();
+            auto stayed = std::make_shared<std::atomic<bool>>(false);
+            // The save puts the workbook in place on its own thread: old files go to the trash one at a time, and
+            // none once the task was cancelled (the workbook then takes no place).
+            Worker *worker = m_worker;
+            doc->replaceOnSave(doc->savedPath(), [worker, stayed](const QString &old) {
+                static QMutex trashing;
+                const QMutexLocker locker(&trashing);
+                *stayed = !worker->running || !Worker::removeFile(old);
+                return !*stayed;
+            });
             auto save = std::make_shared<std::packaged_task<bool()>>([doc] { return doc->save(); });
-            m_saves.push_back({std::move(target), save->get_future()});
+            m_saves.push_back({std::move(target), stayed, save->get_future()});
             m_savers.start([save] { (*save)(); });
             while (ok && m_saves.size() >= parallel)
                 ok = collectSave(areas.size());
@@ -130,7 +143,7 @@ private:
         const QString path = claim({}, areaStem(m_base, sheet.name, several, k));
         if (path.isEmpty())
             return nullptr;
-        std::unique_ptr<SheetDoc> target = newDocument(path);
+        std::unique_ptr<SheetDoc> target = newOutput(path);
         if (!addSheet(*target, sheet.name)) {
             fail(QStringLiteral("创建工作簿失败：\n") + path);
             return nullptr;
@@ -147,9 +160,15 @@ private:
     {
         PendingSave pending = std::move(m_saves.front());
         m_saves.pop_front();
-        const QString path = pending.doc->m_xlsx->path();
-        if (!pending.saved.get())
-            return report ? fail(QStringLiteral("文件保存失败！\n") + path) : false;
+        const QString path = pending.doc->savedPath();
+        if (!pending.saved.get()) {
+            if (!m_worker->running)
+                return true; // cancelled: nothing to report, nothing taken
+            if (!report)
+                return false;
+            return fail(*pending.oldFileStayed ? OutputReplace::oldFileRefusal + path
+                                               : QStringLiteral("文件保存失败！\n") + path);
+        }
         m_outputs.recordCreated(path);
         emit m_worker->workerComplete(++m_savedAreas * 100 / areaCount);
         return true;
@@ -162,7 +181,7 @@ private:
         if (path.isEmpty())
             return false;
         const QStringList names = areaSheetNames(sheet.name, areas.size());
-        std::unique_ptr<SheetDoc> target = newDocument(path);
+        std::unique_ptr<SheetDoc> target = newOutput(path);
         for (const QString &name : names) {
             if (!target->m_xlsx || !target->m_xlsx->addSheet(name))
                 return fail(QStringLiteral("创建导出文件失败：\n%1\n%2").arg(path, names.join(QLatin1Char(','))));
@@ -180,6 +199,7 @@ private:
     struct PendingSave
     {
         std::unique_ptr<SheetDoc> doc;
+        std::shared_ptr<std::atomic<bool>> oldFileStayed;
         std::future<bool> saved;
     };
 

@@ -1102,6 +1102,8 @@ Reply Range::clear(const QVariantList &)
         m_sheet->write(at.row(), at.column(), QVariant());
         m_sheet->resetCellFormat(at.row(), at.column());
     }
+    // Cleared cells leave no entries behind: the used range shrinks back to what still holds something.
+    m_sheet->removeBlankCells(area);
     return Reply(true);
 }
 
@@ -1122,6 +1124,8 @@ Reply Range::clearContents(const QVariantList &)
         if (!m_sheet->writeBlank(at.row(), at.column(), format))
             return Reply::failed();
     }
+    // A cell left with nothing but the default format is no entry any more; a formatted one stays.
+    m_sheet->removeBlankCells(area);
     return Reply(true);
 }
 

@@ -132,6 +132,8 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
         if (format != Kind::Csv) {
             xlsCopiedIn.clear();
             saveNotes << missed;
+        } else {
+            saveNotes << chartSheetsLeftOutOfText(target);
         }
         return true;
     }
@@ -142,6 +144,35 @@ bool Book::saveTo(const QString &target, Kind format, bool withoutMacros)
     if (saveError.isEmpty() && !closed && document)
         saveError = systemReason(QDir::fromNativeSeparators(target));
     return false;
+}
+
+QStringList Book::chartSheetsLeftOutOfText(const QString &target)
+{
+    QStringList lines;
+    const QFileInfo file(QDir::fromNativeSeparators(target));
+    const QString kindName = file.suffix().toLower().isEmpty() ? QStringLiteral("csv") : file.suffix().toLower();
+    const auto leftOut = [&](const QString &chart) {
+        const QString line = QStringLiteral("图表工作表【%1】无法写成%2，已略过").arg(chart, kindName);
+        lines << QStringLiteral("【%1】").arg(file.fileName()) + line;
+        qWarning().noquote() << QStringLiteral("Office: ") + lines.last();
+    };
+    // A workbook read from csv had none: every chart sheet it holds was copied in. (A workbook read as a workbook
+    // and written sheet by sheet as text is the tool's to name.)
+    const Xlsx::Workbook *workbook = document ? document->workbook() : nullptr;
+    for (int i = 0; kind == Kind::Csv && workbook && i < workbook->sheetCount(); ++i)
+        if (workbook->sheet(i)->sheetType() == Xlsx::AbstractSheet::ST_ChartSheet)
+            leftOut(workbook->sheet(i)->sheetName());
+    // The chart sheets of xls files that would follow their copied sheets into a workbook file.
+    if (!xlsCopiedIn.isEmpty() && document) {
+        QStringList unbuilt;
+        const QStringList built = addCopiedXlsChartSheets(*this, unbuilt);
+        for (const QString &chart : built) {
+            leftOut(chart);
+            document->deleteSheet(chart);
+        }
+        lines << unbuilt;
+    }
+    return lines;
 }
 
 bool Book::writeTo(const QString &target, Kind format, bool withoutMacros)

@@ -126,6 +126,9 @@ struct Book
     // go back with their records); pictures, comments or charts of an xlsx workbook refuse an xls save.
     // `withoutMacros`: an xlsx save leaves the VBA project out ("SaveAs" as 51 of a macro workbook).
     bool saveTo(const QString &path, Kind kind, bool withoutMacros = false);
+    // The lines naming the chart sheets copied into the workbook that a text file `target` (csv, txt: one sheet's
+    // cells) leaves out, logged as they are named.
+    QStringList chartSheetsLeftOutOfText(const QString &target);
     // Brings the results of the formulas whose inputs changed up to date before an xlsx save, every other stored
     // result kept as it is, and makes the file ask for computing on opening where one could not be; true when
     // every result the file will hold is current.

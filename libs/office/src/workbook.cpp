@@ -140,6 +140,8 @@ Reply Workbook::saveBookAs(const BookPtr &m_book, const QVariantList &args, cons
             m_book->saveNotes.erase(m_book->saveNotes.begin() + notesBefore, m_book->saveNotes.end());
             return Reply::failed(m_book->saveError);
         }
+        if (!sheet)
+            m_book->saveNotes << m_book->chartSheetsLeftOutOfText(target);
         return Reply::done();
     }
     if (formatNumber != xlsxFormat && formatNumber != xlsmFormat && formatNumber != xlsFormat)

@@ -60,6 +60,10 @@ public:
     bool setCellFormat(int row, int column, const Format &format);
     // Gives the cell the workbook's default format, keeping its value; nothing to do when there is no cell.
     bool resetCellFormat(int row, int column);
+    // Removes the entries of the blank cells of `range` (no value, no formula) that show nothing of their own: the
+    // default format, in a row and column without a format of their own (there a missing cell would show the
+    // line's). A cleared block then no longer counts for dimension().
+    void removeBlankCells(const CellRange &range);
     // Gives every stored cell inside `range` the format `change` makes of its own (an invalid one: the default),
     // keeping its value; empty positions stay empty. `change` may depend on the position only through whether it
     // lies on the range's first or last row or column: it is asked once per format and such place, so that a

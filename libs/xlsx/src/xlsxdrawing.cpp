@@ -51,6 +51,7 @@ void loadImages(WorksheetData &sheet)
     const Relationships rels = book.partRels.value(sheet.drawingPart.toLower());
     QXmlStreamReader r(book.parts.value(sheet.drawingPart));
     Marker from, to;
+    QPair<qint64, qint64> extent{-1, -1}; // a one-cell anchor's <xdr:ext cx cy>
     QString embed;
     int depth = 0, anchorDepth = -1;
     while (!r.atEnd() && !r.hasError()) {
@@ -64,8 +65,13 @@ void loadImages(WorksheetData &sheet)
                         if (rel.id == embed && !rel.external && book.parts.contains(rel.part)) {
                             ImageRecord image;
                             image.mediaPart = rel.part;
-                            if (to.row < 0) // one-cell anchors cover their cell
+                            if (to.row < 0) { // a one-cell anchor: its size says which cells it covers
                                 to = from;
+                                image.width = extent.first;
+                                image.height = extent.second;
+                                image.columnOffset = from.columnOffset;
+                                image.rowOffset = from.rowOffset;
+                            }
                             const int lastRow = qMax(from.row + 1, to.row + (to.rowOffset > 0 ? 1 : 0));
                             const int lastColumn = qMax(from.column + 1, to.column + (to.columnOffset > 0 ? 1 : 0));
                             image.anchor = CellRange(from.row + 1, from.column + 1, lastRow, lastColumn);
@@ -85,7 +91,11 @@ void loadImages(WorksheetData &sheet)
             anchorDepth = depth;
             from = Marker();
             to = Marker();
+            extent = {-1, -1};
             embed.clear();
+        } else if (anchorDepth > 0 && depth == anchorDepth + 1 && name == QLatin1String("ext")) {
+            extent = {r.attributes().value(QLatin1String("cx")).toLongLong(),
+                      r.attributes().value(QLatin1String("cy")).toLongLong()};
         } else if (anchorDepth > 0 && name == QLatin1String("from")) {
             readMarker(r, &from);
             --depth;
@@ -286,7 +296,41 @@ bool Worksheet::image(int index, QImage &image, CellRange &anchor) const
     const QByteArray data = imageData(index);
     if (data.isEmpty())
         return false;
-    anchor = ws()->images.at(index).anchor;
+    const ImageRecord &record = ws()->images.at(index);
+    anchor = record.anchor;
+    if (record.width >= 0 && record.height >= 0 && anchor.isValid()) {
+        // The cells a picture of that size covers from its first cell, to the nearer edge of the cell it ends in.
+        constexpr qint64 emuPerPixel = 9525, emuPerPoint = 12700;
+        const auto columnWidth = [this](int column) -> qint64 {
+            if (isColumnHidden(column))
+                return 0;
+            const double chars = this->columnWidth(column);
+            // A column's width counts its padding; the default one (in characters) takes five pixels of it.
+            const qint64 pixels = chars > 0 ? qint64(chars * 7 + 0.5) : qint64(defaultColumnWidth() * 7 + 0.5) + 5;
+            return pixels * emuPerPixel;
+        };
+        const auto rowHeight = [this](int row) -> qint64 {
+            if (isRowHidden(row))
+                return 0;
+            const double points = this->rowHeight(row);
+            return qint64((points > 0 ? points : defaultRowHeight()) * emuPerPoint + 0.5);
+        };
+        const auto lastCovered = [](int first, qint64 offset, qint64 size, int limit,
+                                    const std::function<qint64(int)> &length) {
+            qint64 left = offset + size;
+            int line = first;
+            while (line < limit && left > length(line)) {
+                left -= length(line);
+                ++line;
+            }
+            // A picture reaching less than half into its last line ends before it.
+            return line > first && left * 2 < length(line) ? line - 1 : line;
+        };
+        anchor = CellRange(anchor.firstRow(), anchor.firstColumn(),
+                           lastCovered(anchor.firstRow(), record.rowOffset, record.height, MaxRows, rowHeight),
+                           lastCovered(anchor.firstColumn(), record.columnOffset, record.width, MaxColumns,
+                                       columnWidth));
+    }
     image = QImage::fromData(data);
     return !image.isNull();
 }

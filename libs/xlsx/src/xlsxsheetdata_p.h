@@ -191,6 +191,10 @@ private:
 struct ImageRecord {
     QString mediaPart; // "xl/media/image1.png"
     CellRange anchor;
+    // A one-cell anchor gives the picture's size instead of its last cell: EMUs across and down from its first
+    // cell's offsets. `anchor` then holds the first cell; the cells covered follow the sheet's sizes when asked.
+    qint64 width = -1, height = -1;
+    qint64 columnOffset = 0, rowOffset = 0;
     QByteArray data; // for images inserted since loading
     QString contentType;
 };

@@ -622,6 +622,40 @@ bool Worksheet::resetCellFormat(int row, int column)
     return true;
 }
 
+void Worksheet::removeBlankCells(const CellRange &range)
+{
+    if (!range.isValid())
+        return;
+    WorksheetData &sheet = *ws();
+    bool removed = false;
+    auto it = std::lower_bound(sheet.rows.begin(), sheet.rows.end(), range.firstRow(),
+                               [](const RowRecord &r, int v) { return r.row < v; });
+    for (; it != sheet.rows.end() && it->row <= range.lastRow(); ++it) {
+        if (rowHasStyle(*it) || (it->row >= sheet.streamed.firstRow && it->row <= sheet.streamed.lastRow))
+            continue;
+        std::vector<CellRecord> &cells = it->cells;
+        const auto first = std::lower_bound(cells.begin(), cells.end(), range.firstColumn(),
+                                            [](const CellRecord &cell, int v) { return cell.column < v; });
+        const auto last = std::upper_bound(first, cells.end(), range.lastColumn(),
+                                           [](int v, const CellRecord &cell) { return v < cell.column; });
+        const int row = it->row;
+        const auto kept = std::remove_if(first, last, [&](const CellRecord &cell) {
+            if (holdsValue(cell) || cell.style != 0
+                || (!sheet.columns.empty() && columnHasStyle(findColumn(sheet, cell.column))))
+                return false;
+            if (cell.flags & CellRecord::HasExtra)
+                sheet.cellExtras.remove(WorksheetData::key(row, cell.column));
+            return true;
+        });
+        if (kept != last) {
+            cells.erase(kept, last);
+            removed = true;
+        }
+    }
+    if (removed)
+        sheet.extents.forget();
+}
+
 bool Worksheet::changeStoredFormats(const CellRange &range,
                                     const std::function<Format(const Format &, int, int)> &change)
 {

@@ -10,7 +10,8 @@
 #   on the second axis without its categories and markers.
 # lo-charts.xlsx.txt beside it holds what xlsx_charts.py prints of the workbook converted into xlsx, checked by hand
 # against the charts above.
-# Then the chart sheet "图表", a line chart with markers of B and C by A.
+# Then the chart sheet "图表", a line chart with markers of B and C by A, which LibreOffice writes into the xls as a
+# work sheet holding the chart.
 import sys
 
 from lo_convert import save_as_xls

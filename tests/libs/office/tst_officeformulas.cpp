@@ -348,6 +348,38 @@ private slots:
                        {saved});
         QCOMPARE(result.output.trimmed(), QStringLiteral("[] 0.00 ['B2:C3']"));
     }
+
+    // Cleared cells leave no entries: the used range is what still holds a value or a format of its own (a cell
+    // in a formatted row keeps its entry, which shows the default format over the row's).
+    void clearedCellsLeaveTheUsedRange_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("cleared");
+        QTest::addColumn<QString>("used");
+        QTest::newRow("Clear of a block far beyond the data") << "Clear()" << "A1:XFD20000" << "$A$1";
+        QTest::newRow("Clear of part") << "Clear()" << "B1:C3" << "$A$1:$A$3";
+        QTest::newRow("ClearContents keeps a formatted cell") << "ClearContents()" << "A1:XFD20000" << "$C$2";
+        QTest::newRow("ClearContents of part") << "ClearContents()" << "A2:A3" << "$A$1:$C$3";
+        QTest::newRow("Clear in a formatted row") << "Clear()" << "A5:B5" << "$A$5:$B$5";
+    }
+    void clearedCellsLeaveTheUsedRange()
+    {
+        QFETCH(QString, member);
+        QFETCH(QString, cleared);
+        QFETCH(QString, used);
+        QAxObject app("Excel.Application");
+        QAxObject *sheet = app.querySubObject("Workbooks")->querySubObject("Add")->querySubObject("ActiveSheet");
+        const auto range = [&](const char *address) { return sheet->querySubObject("Range(const QString &)", address); };
+        QVERIFY(range("A1:C3")->setProperty("Value", 7));
+        QVERIFY(range("C2")->querySubObject("Font")->setProperty("Bold", true));
+        if (QTest::currentDataTag() == QByteArray("Clear in a formatted row")) {
+            QVERIFY(sheet->querySubObject("Rows(const QString&)", "5:5")->querySubObject("Font")->setProperty("Bold", true));
+            QVERIFY(range("A5:B5")->setProperty("Value", 1));
+            QVERIFY(range("A1:C3")->dynamicCall("Clear()").toBool());
+        }
+        QVERIFY(range(cleared.toLatin1().constData())->dynamicCall(member.toLatin1().constData()).toBool());
+        QCOMPARE(sheet->querySubObject("UsedRange")->dynamicCall("Address()").toString(), used);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestOfficeFormulas)

@@ -153,7 +153,7 @@ print(ws['D1'].value, ws['D2'].value, list(link.sheetNames.sheetName), sorted(ce
     }
 
     // A picture copied by itself (Shape.Copy) and pasted into another workbook at a cell (Sheet.Paste(Destination))
-    // lands there over as many rows and columns as it covered; a chart is no picture to copy. The drawing lists the
+    // lands there over as many rows and columns as it covered, one anchored by its size too; a chart is no picture to copy. The drawing lists the
     // chart first, so the picture's place among the objects is not its place among the pictures.
     void pictureCopiedIntoAnotherWorkbook_data() { suites_data(); }
     void pictureCopiedIntoAnotherWorkbook()
@@ -190,7 +190,10 @@ wb.save(sys.argv[1])
         QAxObject *bottomRight = picture->querySubObject("BottomRightCell");
         QVERIFY(topLeft && bottomRight);
         QCOMPARE(topLeft->property("Address").toString(), QStringLiteral("$C$2"));
-        const int rows = bottomRight->property("Row").toInt() - 1, columns = bottomRight->property("Column").toInt() - 2;
+        // Anchored to one cell with its size (150 by 45 pixels), it covers the 64-pixel columns C:D and the
+        // 20-pixel rows 2:3, which it keeps where it lands.
+        QCOMPARE(bottomRight->property("Address").toString(), QStringLiteral("$D$3"));
+        const int rows = 2, columns = 2;
         QVERIFY(picture->dynamicCall("Copy()").toBool());
         // The source may close: the clipboard holds the picture itself.
         from->dynamicCall("Close(Variant)", 0);
@@ -305,7 +308,9 @@ for path in sys.argv[1:]:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QStringList expected;
         for (const QString &line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)) {
-            if (!line.startsWith(QLatin1String("None | "))) // the chart sheet's, which stays behind
+            // The untitled chart lies on the sheet "图表" (LibreOffice writes a chart sheet into xls as a work
+            // sheet holding the chart), which is not copied.
+            if (!line.startsWith(QLatin1String("None | ")))
                 expected << QString(line).replace(QStringLiteral("'Data'!"), QStringLiteral("'报表 1'!"));
         }
         const TestSupport::ProcessResult read =
@@ -368,6 +373,76 @@ for path in sys.argv[1:]:
             TestSupport::runDataScript(QStringLiteral("xls/xlsx_chartsheets.py"), {saved});
         QVERIFY2(read.ok(), qPrintable(read.errors));
         QCOMPARE(read.output.trimmed().split('\n'), sheets);
+    }
+
+    // A csv file holds one sheet's cells: chart sheets copied into a workbook saved as csv (an xlsx chart sheet
+    // copied into a workbook read from csv and saved back, the chart sheets following an xls report's copied sheet)
+    // are named, never dropped without a word; the csv holds the active sheet.
+    void chartSheetsNamedBySavesAsCsv_data()
+    {
+        QTest::addColumn<QString>("progId");
+        QTest::addColumn<bool>("fromXls");
+        QTest::addColumn<QStringList>("notes");
+        const QString csv = QStringLiteral("【%1】图表工作表【%2】无法写成csv，已略过");
+        for (const char *progId : {"Excel.Application", "ket.Application"}) {
+            QTest::addRow("%s xlsx chart sheet into a csv", progId) << progId << false
+                                                                    << QStringList{csv.arg("book.csv", "图表")};
+            QTest::addRow("%s xls report's sheet", progId)
+                << progId << true
+                << QStringList{csv.arg("copied.csv", "趋势"), csv.arg("copied.csv", "柱形图"),
+                               csv.arg("copied.csv", "饼图"), csv.arg("copied.csv", "面积")};
+        }
+    }
+    void chartSheetsNamedBySavesAsCsv()
+    {
+        QFETCH(QString, progId);
+        QFETCH(bool, fromXls);
+        QFETCH(QStringList, notes);
+        QTemporaryDir made;
+        QAxObject app(progId);
+        QAxObject *books = app.querySubObject("Workbooks");
+        QAxObject *book = nullptr;
+        QString saved;
+        if (fromXls) {
+            QVERIFY(TestSupport::runDataScript(QStringLiteral("xls/make_chartsheets.py"), {made.path()}).ok());
+            book = copyIntoNewBook(app, made.filePath(QStringLiteral("chartsheets.xls")));
+            saved = made.filePath(QStringLiteral("copied.csv"));
+        } else {
+            TABULON_PYTHON(written, QStringLiteral(R"PY(
+import sys, openpyxl
+from openpyxl.chart import PieChart, Reference
+wb = openpyxl.Workbook()
+data = wb.active
+data.title = "数据"
+data.append(["甲", 1])
+data.append(["乙", 2])
+pie = PieChart()
+pie.add_data(Reference(data, min_col=2, min_row=1, max_row=2))
+wb.create_chartsheet("图表").add_chart(pie)
+wb.save(sys.argv[1])
+open(sys.argv[2], "w", encoding="utf-8").write("a,1\r\nb,2\r\n")
+)PY"), {made.filePath(QStringLiteral("charts.xlsx")), made.filePath(QStringLiteral("book.csv"))});
+            Q_UNUSED(written);
+            saved = made.filePath(QStringLiteral("book.csv"));
+            book = books->querySubObject("Open(Variant)", saved);
+            QVERIFY(book);
+            // The chart sheet with the sheet it reads, so that it is no chart reading a sheet the workbook lacks.
+            QVERIFY(copyBeforeLast(books, book, made.filePath(QStringLiteral("charts.xlsx")), 1, QStringLiteral("数据")));
+            QVERIFY(copyBeforeLast(books, book, made.filePath(QStringLiteral("charts.xlsx")), 2, QStringLiteral("图表")));
+            book->querySubObject("Sheets")->querySubObject("Item(int)", 3)->dynamicCall("Activate()");
+        }
+        QVERIFY(book);
+        for (const QString &note : notes)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Office: ") + note));
+        QVERIFY(fromXls ? book->dynamicCall("SaveAs(const QString &, const QVariant &)", saved, 6).toBool()
+                        : book->dynamicCall("Save()").toBool());
+        QStringList said = Office::takeSaveNotes(book);
+        said.sort();
+        notes.sort();
+        QCOMPARE(said, notes);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith(fromXls ? QByteArray() : QByteArray("a,1\r\n")));
     }
 
     // The sheets of two LibreOffice-made xls workbooks (make_lo_crosschart.py: a chart on "图" reading "数据") copied

@@ -6,6 +6,7 @@
 #include "tests/Base/PageTestSupport.h"
 #include "tests/Base/TablePageTestSupport.h"
 #include "testsupport.h"
+#include "tests/support/stagedreplace.h"
 #include "tools/cells/WorkerTransTableCom.h"
 #include "tools/cells/WorkerTransTableXlsx.h"
 #include "workers/WorkerCom.h"
@@ -238,6 +239,8 @@ private slots:
     void unreadableFileEndsTheTask();
     void cancelCallMode_data() { callMode_data(); }
     void cancelCallMode();
+    void oldOutputStaysUnlessDone_data();
+    void oldOutputStaysUnlessDone();
 
 private:
     // Presses "执行", accepts the sheet choice as it stands and answers the folder dialog.
@@ -406,6 +409,7 @@ void TransTableTest::modesTurnAlike_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("usedArea");
     // A table from C5 turns at the diagonal through A1 and lands at E3; a formula comes as its value.
     const QString c5 = "角 5 6 [] [('E3', 1), ('E4', 2), ('E5', 3), ('F3', 3), ('F4', 4)]";
     // Rows past the last column a sheet holds are left out with a line.
@@ -413,8 +417,8 @@ void TransTableTest::modesTurnAlike_data()
     const QString tooLong = "【long.xlsx】【长】超过16384行，第16385行起的数据无法转置";
     for (const QString &office : {QString(), QStringLiteral("Excel"), QStringLiteral("WPS")}) {
         const QString mode = office.isEmpty() ? QStringLiteral("normal") : office;
-        QTest::newRow(qPrintable(mode + " C5")) << office << "c5.xlsx" << c5 << QString();
-        QTest::newRow(qPrintable(mode + " long")) << office << "long.xlsx" << longSheet << tooLong;
+        QTest::newRow(qPrintable(mode + " C5")) << office << "c5.xlsx" << c5 << QString() << "E3:F5";
+        QTest::newRow(qPrintable(mode + " long")) << office << "long.xlsx" << longSheet << tooLong << "A1:XFD3";
     }
 }
 
@@ -424,6 +428,7 @@ void TransTableTest::modesTurnAlike()
     QFETCH(QString, file);
     QFETCH(QString, sheet);
     QFETCH(QString, warning);
+    QFETCH(QString, usedArea);
     if (!office.isEmpty()) {
         WorkerCom::defaultOffice = office;
         page->comboBoxMode->setCurrentText(QStringLiteral("调用模式"));
@@ -435,6 +440,10 @@ void TransTableTest::modesTurnAlike()
     QString text;
     read(out->filePath(file), text);
     QCOMPARE(text, sheet);
+    // Every stored cell, blank ones too: cleared cells leave none behind, in either mode.
+    TABULON_PYTHON(used, "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).worksheets[0].dimensions)\n",
+                   {out->filePath(file)});
+    QCOMPARE(used.output.trimmed(), usedArea);
     const QStringList log = PageTest::logLines(page->textBrowserLog);
     QVERIFY2(warning.isEmpty() || std::any_of(log.begin(), log.end(), [&](const QString &line) {
                  return line.contains(warning);
@@ -849,6 +858,70 @@ void TransTableTest::unreadableFileEndsTheTask()
     QTest::qWait(300);
     QCOMPARE(QDir(out->path()).entryList(QDir::Files), QStringList{"a.xlsx"});
     QVERIFY(ticks > 0);
+}
+
+void TransTableTest::oldOutputStaysUnlessDone_data()
+{
+    QTest::addColumn<QString>("office"); // empty: normal mode
+    QTest::addColumn<QString>("outcome"); // done, refused (the finished file refused its place), cancelled
+    // A cancel in normal mode saves what was turned (cancelNormalMode): only call mode has a cancelled output.
+    QTest::newRow("normal, done") << QString() << "done";
+    QTest::newRow("normal, refused") << QString() << "refused";
+    for (const char *office : {"Excel", "WPS"}) {
+        for (const char *outcome : {"done", "refused", "cancelled"})
+            QTest::addRow("%s, %s", office, outcome) << QString::fromLatin1(office) << QString::fromLatin1(outcome);
+    }
+}
+
+namespace {
+
+template <class W>
+void transpose(W &worker, const QString &input, const QString &folder, bool cancel, QStringList *said)
+{
+    QObject::connect(&worker, &Worker::workerOnError, [said](const QString &text) { *said << text; });
+    QObject::connect(&worker, &Worker::workerWarning, [said](const QString &text) { *said << text; });
+    QObject::connect(&worker, &Worker::workerShowLog, [&worker, cancel](const QString &line) {
+        if (cancel && line.startsWith(QStringLiteral("打开：")))
+            worker.stop();
+    });
+    worker.slotToTransTable({input}, folder, SheetFilterInfo());
+}
+
+} // namespace
+
+void TransTableTest::oldOutputStaysUnlessDone()
+{
+    // An old a.xlsx in the export folder stays byte for byte until the output is saved whole, and for good when
+    // its place is refused or the task is cancelled; nothing is left under another name.
+    QFETCH(QString, office);
+    QFETCH(QString, outcome);
+    const QString target = out->filePath(QStringLiteral("a.xlsx"));
+    PageTest::makeFile(target, "old");
+    StagedReplace staged(outcome == QLatin1String("refused"));
+    QStringList said;
+    const bool cancel = outcome == QLatin1String("cancelled");
+    if (office.isEmpty()) {
+        WorkerTransTableXlsx worker;
+        transpose(worker, fixtures.filePath(QStringLiteral("a.xlsx")), out->path(), cancel, &said);
+    } else {
+        WorkerCom::defaultOffice = office;
+        WorkerTransTableCom worker;
+        transpose(worker, fixtures.filePath(QStringLiteral("a.xlsx")), out->path(), cancel, &said);
+    }
+    QCOMPARE(QDir(out->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.xlsx"});
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray now = file.readAll();
+    if (outcome == QLatin1String("done")) {
+        QVERIFY(now != "old");
+        TABULON_VERIFY_LINT(target);
+        QCOMPARE(staged.trashed, QStringList{"a.xlsx"});
+        return;
+    }
+    QCOMPARE(now, QByteArray("old"));
+    QCOMPARE(staged.trashed, QStringList());
+    if (!cancel)
+        QVERIFY2(!said.isEmpty(), "the refusal went unsaid");
 }
 
 QTEST_MAIN(TransTableTest)

@@ -12,6 +12,7 @@
 #include "evaluatorready.h"
 #include "testsupport.h"
 #include "tests/support/awkwardbook.h"
+#include "tests/support/stagedreplace.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -190,6 +191,8 @@ private slots:
     void largeSheetCrossesTheSaves();
     void cancelLeavesNothing();
     void templateIsNeverReplaced();
+    void oldOutputsStayUnlessDone_data();
+    void oldOutputsStayUnlessDone();
     void copiesKeepTheRest();
     void formulasWithAndWithoutResults_data();
     void formulasWithAndWithoutResults();
@@ -815,6 +818,45 @@ void DiffSheetTest::cancelLeavesNothing()
     QVERIFY2(filesIn(out()).isEmpty(), qPrintable(filesIn(out()).join(',')));
     QCOMPARE(hashOf(fixture(QStringLiteral("big_t.xlsx"))), templ);
     QCOMPARE(hashOf(fixture(QStringLiteral("big_b.xlsx"))), batch);
+}
+
+void DiffSheetTest::oldOutputsStayUnlessDone_data()
+{
+    QTest::addColumn<QString>("outcome"); // done, refused (a finished file refused its place), cancelled
+    for (const char *outcome : {"done", "refused", "cancelled"})
+        QTest::newRow(outcome) << QString::fromLatin1(outcome);
+}
+
+void DiffSheetTest::oldOutputsStayUnlessDone()
+{
+    // Old files named like the template copy and the report stay byte for byte until the comparison is done and
+    // they take their places, and for good when that is refused or the task is cancelled; no working file is left.
+    QFETCH(QString, outcome);
+    const QStringList olds{QStringLiteral("two.xlsx"), QStringLiteral("比对报告-101500.xlsx")};
+    for (const QString &name : olds)
+        PageTest::makeFile(out() + QLatin1Char('/') + name, "old " + name.toUtf8());
+    StagedReplace staged(outcome == QLatin1String("refused"));
+    const Run run = runTask(fixture(QStringLiteral("two.xlsx")), {fixture(QStringLiteral("b1.xlsx"))}, DiffSheetInfo{},
+                            [&outcome](WorkerDiffSheet &worker) {
+                                if (outcome == QLatin1String("cancelled"))
+                                    QObject::connect(&worker, &Worker::workerWarning, &worker, [&worker] { worker.stop(); });
+                            });
+    const QStringList left = QDir(out()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    if (outcome == QLatin1String("done")) {
+        QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors.join('\n')));
+        QCOMPARE(left, (QStringList{"b1.xlsx", "two.xlsx", "比对报告-101500.xlsx"}));
+        QCOMPARE(read({QStringLiteral("two.xlsx")}).filter(QStringLiteral("FFFF0000")).size(), 2);
+        QCOMPARE(staged.trashed, olds);
+        return;
+    }
+    QCOMPARE(left, olds);
+    for (const QString &name : olds) {
+        QFile file(out() + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), "old " + name.toUtf8());
+    }
+    QCOMPARE(staged.trashed, QStringList());
+    QCOMPARE(run.errors.size(), outcome == QLatin1String("refused") ? 1 : 0);
 }
 
 void DiffSheetTest::templateIsNeverReplaced()

@@ -7,6 +7,7 @@
 #include "app/AppInfo.h"
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
+#include "tests/support/stagedreplace.h"
 #include "tests/support/testsupport.h"
 #include "tests/tools/extract/WordFixtures.h"
 
@@ -451,20 +452,19 @@ wb.save(sys.argv[1])
         QTest::addColumn<QString>("member");
         QTest::addColumn<int>("skip");
         QTest::addColumn<QString>("message"); // "%1": the document's path
-        QTest::addColumn<bool>("copyStays");
         QTest::newRow("no word processor") << "Word.Application" << 0
-                                           << "启动办公软件失败！本功能需电脑安装Office Word或WPS" << false;
-        QTest::newRow("Open null") << "Open" << 0 << "打开文档失败：\n%1" << true;
-        QTest::newRow("Tables null") << "Tables" << 0 << "获取表格失败：\n%1" << true;
-        QTest::newRow("Tables(int) null") << "Tables" << 1 << "定位表格失败" << true;
-        QTest::newRow("Save failing") << "Save" << 0 << "保存失败：\n%1" << true;
+                                           << "启动办公软件失败！本功能需电脑安装Office Word或WPS";
+        QTest::newRow("Open null") << "Open" << 0 << "打开文档失败：\n%1";
+        QTest::newRow("Tables null") << "Tables" << 0 << "获取表格失败：\n%1";
+        QTest::newRow("Tables(int) null") << "Tables" << 1 << "定位表格失败";
+        QTest::newRow("Save failing") << "Save" << 0 << "保存失败：\n%1";
     }
+    // The task ends with the message; the document in hand leaves no file, under its name or another.
     void failures()
     {
         QFETCH(QString, member);
         QFETCH(int, skip);
         QFETCH(QString, message);
-        QFETCH(bool, copyStays);
         const QString templatePath = in + QStringLiteral("/t.docx");
         writeTemplate(templatePath, {"{姓名}"});
         if (member == QStringLiteral("Word.Application"))
@@ -475,8 +475,40 @@ wb.save(sys.argv[1])
         QCOMPARE(outcome.errors, QStringList{message.contains("%1") ? message.arg(path) : message});
         QCOMPARE(outcome.finished, QStringList());
         QVERIFY(outcome.released);
-        QCOMPARE(QFile::exists(path), copyStays);
-        QVERIFY(!QFile::exists(out + QStringLiteral("/b.docx")));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // An old file of the document's name stays byte for byte until the filled document takes its place, and for
+    // good when that place is refused or the task is cancelled; nothing is left under another name.
+    void oldFileStaysUnlessDone_data()
+    {
+        QTest::addColumn<QString>("outcome"); // done, refused (the finished file refused its place), cancelled
+        for (const char *outcome : {"done", "refused", "cancelled"})
+            QTest::newRow(outcome) << QString::fromLatin1(outcome);
+    }
+    void oldFileStaysUnlessDone()
+    {
+        QFETCH(QString, outcome);
+        const QString templatePath = in + QStringLiteral("/t.docx");
+        writeTemplate(templatePath, {"{姓名}"});
+        const QString target = out + QStringLiteral("/a.docx");
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        StagedReplace staged(outcome == QStringLiteral("refused"));
+        const Outcome result =
+            runWorker(templatePath, out, tasks({"a"}), outcome == QStringLiteral("cancelled") ? QStringLiteral("a") : QString());
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"a.docx"});
+        if (outcome == QStringLiteral("done")) {
+            QCOMPARE(result.errors, QStringList());
+            QVERIFY(describe(target).startsWith(QStringLiteral("张三0\n")));
+            QCOMPARE(staged.trashed, QStringList{"a.docx"});
+            return;
+        }
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+        QCOMPARE(staged.trashed, QStringList());
+        QCOMPARE(result.errors.size(), outcome == QStringLiteral("refused") ? 1 : 0);
     }
 
     // A row named like the template, with the template's folder chosen, writes "<name>-1"; the template stays.

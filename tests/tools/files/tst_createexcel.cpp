@@ -10,6 +10,7 @@
 #include "app/ToolFactory.h"
 #include "tests/Base/PageTestSupport.h"
 #include "tests/support/farcellbook.h"
+#include "tests/support/stagedreplace.h"
 #include "tests/support/testsupport.h"
 #include "tests/tools/sheets/SheetFixtures.h"
 #include "workers/FileAccess.h"
@@ -532,7 +533,7 @@ private slots:
 
     // Output names: the cleaned 文件名 with the template's suffix; an empty name gives the sheet row's number; the
     // template and the task table are never replaced, nor an output of the same task; another file of an output's
-    // name goes to the trash before the task starts.
+    // name goes to the trash when the output, written whole, takes its place.
     void namesTheOutputs_data() { modeRows(); }
 
     void namesTheOutputs()
@@ -749,7 +750,7 @@ private slots:
         }
     }
 
-    // A cancel lets the current output be saved, then removes every output of the task without a closing notice;
+    // A cancel leaves the current output unplaced, then removes every output of the task without a closing notice;
     // the template is left as it was. Normal mode sends no status text in the several-groups layout.
     void cancelRemovesTheOutputs_data()
     {
@@ -791,8 +792,8 @@ private slots:
         };
         const Outcome outcome =
             runWorker(mode, Request{groups, templatePath, paths, out(), keyMap, tasks}, stopOnSheetLine);
-        QVERIFY2(outcome.logs.contains("导出成功：" + out(stopFile) + "\n"), qPrintable(outcome.logs.join('\n')));
-        QVERIFY(!outcome.logs.contains("导出成功：" + paths.at(stopAt) + "\n"));
+        QVERIFY2(outcome.logs.contains("导出成功：" + paths.at(stopAt - 2) + "\n"), qPrintable(outcome.logs.join('\n')));
+        QVERIFY(!outcome.logs.contains("导出成功：" + out(stopFile) + "\n"));
         QCOMPARE(outcome.errors, QStringList());
         QCOMPARE(outcome.finished, QStringList());
         QCOMPARE(filesIn(out()), QStringList());
@@ -801,7 +802,51 @@ private slots:
                                  : call   ? QStringList{"批量创建"}
                                           : QStringList();
         QCOMPARE(outcome.messages, status);
-        QCOMPARE(outcome.progress.mid(0, 2), groups ? (QList<int>{25, 50}) : (QList<int>{20, 40}));
+        QCOMPARE(outcome.progress, groups ? (QList<int>{25}) : (QList<int>{20, 40}));
+    }
+
+    // An old file of the output's name stays byte for byte until the filled workbook takes its place, and for good
+    // when that place is refused or the task is cancelled; no working copy is left beside it.
+    void oldOutputStaysUnlessDone_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("outcome"); // done, refused (the finished file refused its place), cancelled
+        for (const QString &mode : Modes) {
+            for (const char *outcome : {"done", "refused", "cancelled"})
+                QTest::addRow("%s, %s", qPrintable(mode), outcome) << mode << QString::fromLatin1(outcome);
+        }
+    }
+
+    void oldOutputStaysUnlessDone()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, outcome);
+        const QString templatePath = in("模板.xlsx");
+        writeBook(templatePath, bookOf({sheet("Sheet1", {{"A1", "{姓名}"}})}));
+        const QString target = out("乙.xlsx");
+        PageTest::makeFile(target, "old");
+        StagedReplace staged(outcome == "refused");
+        std::function<void(Worker &, const QString &)> onLog;
+        if (outcome == "cancelled")
+            onLog = [](Worker &worker, const QString &line) {
+                if (line.startsWith("【"))
+                    worker.stop();
+            };
+        const Outcome result = runWorker(
+            mode, Request{false, templatePath, {target}, out(), {}, {taskRow("乙", {{"{姓名}", "张三"}})}}, onLog);
+        QCOMPARE(QDir(out()).entryList(QDir::Files | QDir::Hidden), QStringList{"乙.xlsx"});
+        if (outcome == "done") {
+            QCOMPARE(result.errors, QStringList());
+            QCOMPARE(lookAt(target).cell(0, "A1"), QStringLiteral("s:张三"));
+            TABULON_VERIFY_LINT(target);
+            QCOMPARE(staged.trashed, QStringList{"乙.xlsx"});
+            return;
+        }
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("old"));
+        QCOMPARE(staged.trashed, QStringList());
+        QCOMPARE(result.errors.size(), outcome == "refused" ? 1 : 0);
     }
 
     // Failures end the task with their message and no closing notice; earlier outputs stay.
@@ -818,7 +863,7 @@ private slots:
                     return QTest::addRow("%s, %s, %s", qPrintable(mode), groups ? "groups" : "one group", name);
                 };
                 const QString name = groups ? "%2" : "%3";
-                row("copy onto an existing file") << mode << groups << "copy" << "拷贝文件失败：\n%1\n";
+                row("copy into a missing folder") << mode << groups << "copy" << "拷贝文件失败：\n%1\n";
                 if (mode == "normal") {
                     row("save") << mode << groups << "save" << (groups ? "保存失败：\n%1" : "保存失败：\n%2");
                     continue;
@@ -841,19 +886,23 @@ private slots:
         CreateExcelFill::KeyMap keyMap{{"{工号}", {Xlsx::CellReference("A2"), Xlsx::CellReference("A4")}}};
         const QList<TaskVarInfo> tasks{taskRow("甲", {{"{工号}", 1}}), taskRow("乙", {{"{工号}", 2}}),
                                        taskRow("丙", {{"{工号}", 3}}), taskRow("丁", {{"{工号}", 4}})};
-        const QStringList paths = groups ? QStringList{out("工资条-1.xlsx"), out("工资条-2.xlsx")}
-                                         : QStringList{out("甲.xlsx"), out("乙.xlsx"), out("丙.xlsx"), out("丁.xlsx")};
+        QStringList paths = groups ? QStringList{out("工资条-1.xlsx"), out("工资条-2.xlsx")}
+                                   : QStringList{out("甲.xlsx"), out("乙.xlsx"), out("丙.xlsx"), out("丁.xlsx")};
         // The second output fails; the first is written.
+        if (failure == "copy")
+            paths[1] = out("无此文件夹/") + QFileInfo(paths.at(1)).fileName();
         const QString failing = paths.at(1);
         std::function<void(Worker &, const QString &)> onLog;
-        if (failure == "copy") {
-            PageTest::makeFile(failing, "in the way");
-        } else if (failure == "save") {
-            // The output turns into a folder once it is open: the save cannot write it.
+        if (failure == "save") {
+            // The output's working copy beside it turns into a folder once it is open: the save cannot write it.
             onLog = [failing](Worker &, const QString &line) {
-                if (line.startsWith("【" + QFileInfo(failing).fileName())) {
-                    QFile::remove(failing);
-                    QDir().mkpath(failing);
+                if (!line.startsWith("【" + QFileInfo(failing).fileName()))
+                    return;
+                const QFileInfo target(failing);
+                for (const QString &name : QDir(target.path()).entryList({".~" + target.completeBaseName() + ".*"},
+                                                                          QDir::Files | QDir::Hidden)) {
+                    QFile::remove(target.path() + "/" + name);
+                    QDir().mkpath(target.path() + "/" + name);
                 }
             };
         } else {

@@ -11,6 +11,7 @@
 #include "tests/Base/TablePageTestSupport.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/awkwardbook.h"
+#include "tests/support/stagedreplace.h"
 #include "widgets/CsvGroupBox.h"
 #include "workers/WorkerCom.h"
 
@@ -399,6 +400,59 @@ wb = xlwt.Workbook(); ws = wb.add_sheet("S"); ws.write(0, 0, "bx"); wb.save(sys.
         QCOMPARE(describe(out + "/b-1.xlsx"), QStringLiteral("S|1,1='bx'"));
         for (const char *file : {"a.xlsx", "a-1.xlsx", "b-1.xlsx"})
             TABULON_VERIFY_LINT(out + "/" + QLatin1String(file));
+    }
+
+    // An old file of an output's name stays byte for byte until the new file, saved whole beside it, takes its
+    // place, and for good when that place is refused; nothing is left under another name. (A cancel comes between
+    // files: the file being saved is finished first.)
+    void oldOutputStaysUnlessDone_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("typeText");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("refused");
+        const QList<QStringList> kinds{{"book.xlsx", "Excel 2003 表格", "book.xls"},
+                                       {"list.csv", "Excel 2007 表格", "list.xlsx"},
+                                       {"book.xlsx", "CSV文件(Linux)", "book.csv"},
+                                       {"[1]book.xlsx", "Excel 2003 表格", "[1]book.xls"}};
+        for (const QStringList &kind : kinds) {
+            for (const bool refused : {false, true})
+                QTest::addRow("%s to %s, %s", qPrintable(kind.at(0)), qPrintable(kind.at(2)), refused ? "refused" : "done")
+                    << kind.at(0) << kind.at(1) << kind.at(2) << refused;
+        }
+    }
+
+    void oldOutputStaysUnlessDone()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, typeText);
+        QFETCH(QString, output);
+        QFETCH(bool, refused);
+        const QString in = m_in.path + "/in/" + input;
+        const QString out = m_in.path + "/out";
+        QDir().mkpath(m_in.path + "/in");
+        QDir().mkpath(out);
+        if (input.endsWith(".csv"))
+            writeCsv(in, R"([["甲", "1"]])");
+        else
+            writeBook(in, R"([["S", [["甲"]]]])");
+        PageTest::makeFile(out + "/" + output, "old");
+        StagedReplace staged(refused);
+        auto page = openPage();
+        Prompt::Script script;
+        run(page.get(), {in}, typeText, out, script);
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{output});
+        if (refused) {
+            QCOMPARE(bytesOf(out + "/" + output), QByteArray("old"));
+            QCOMPARE(staged.trashed, QStringList());
+            QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|没有导出任何文件\n转换失败1个：\n") + in);
+            return;
+        }
+        QVERIFY(bytesOf(out + "/" + output) != "old");
+        QCOMPARE(staged.trashed, QStringList{output});
+        QCOMPARE(PageTest::promptTexts(script).last(), QStringLiteral("提示|任务完成，导出位置：") + out);
+        if (output.endsWith(".xlsx"))
+            TABULON_VERIFY_LINT(out + "/" + output);
     }
 
     // Each refused file says why after "保存失败：" and its path (or what refused the open), the next file is

@@ -3,6 +3,9 @@
 // a chart; an xls report with charts; an xls report with a picture and notes. Each part of every workbook written
 // is digested (its timestamps blanked) and compared with the digests committed in tests/data/split: the outputs stay
 // byte for byte what they were. TABULON_SPLIT_DIGESTS=write records the digests of the current workers instead.
+// Every split worker also runs over old files of its outputs' names: they stay byte for byte until each output is
+// written whole, and for good when the save is refused or the task is cancelled.
+#include "tests/support/stagedreplace.h"
 #include "tests/support/testsupport.h"
 #include "tests/tools/split/SplitFixtures.h"
 #include "tools/split/SplitSheetCol.h"
@@ -10,8 +13,13 @@
 #include "tools/split/SplitSheetFile.h"
 #include "tools/split/SplitSheetMult.h"
 #include "tools/split/SplitSheetRow.h"
+#include "tools/split/SplitSheetTotal.h"
+#include "tools/split/WorkerSplitBookCom.h"
+#include "tools/split/WorkerSplitBookXlsx.h"
 #include "tools/split/WorkerSplitSheetAreaCom.h"
 #include "tools/split/WorkerSplitSheetAreaXlsx.h"
+
+#include <sheetdoc_replace.h>
 
 #include <QDir>
 #include <QFile>
@@ -109,18 +117,40 @@ struct Books
     QList<WorkBookInfo *> books;
 };
 
-// One task: the worker of a tool and mode run in the test's thread on the listed books, into `folder`.
-using Task = std::function<void(const QList<WorkBookInfo *> *, const QString &folder)>;
+// One task: the worker of a tool and mode run in the test's thread on the listed books, into `folder` (a path in
+// it for the tools that ask for a file), after `hook` saw the worker. The errors it reported.
+using Hook = std::function<void(Worker &)>;
+using Task = std::function<QStringList(const QList<WorkBookInfo *> *, const QString &folder, const Hook &hook)>;
 
 template <typename W, typename... A, typename... B>
 Task task(void (W::*slot)(const QList<WorkBookInfo *> *, QString, A...), B... args)
 {
-    return [=](const QList<WorkBookInfo *> *books, const QString &folder) {
+    return [=](const QList<WorkBookInfo *> *books, const QString &folder, const Hook &hook) {
         W worker;
         QSignalSpy errors(&worker, &Worker::workerOnError);
+        if (hook)
+            hook(worker);
         (worker.*slot)(books, folder, args...);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.isEmpty() ? QString() : errors.first().first().toString()));
+        QStringList texts;
+        for (const QList<QVariant> &error : errors)
+            texts << error.first().toString();
+        return texts;
     };
+}
+
+// The total split, which asks for a file: 汇总.xlsx in the folder.
+Task totalTask(const SplitInfo &info)
+{
+    const Task inFolder = task(&WorkerSplitSheetTotalXlsx::slotToSplitSheetTotal, info);
+    return [=](const QList<WorkBookInfo *> *books, const QString &folder, const Hook &hook) {
+        return inFolder(books, QDir(folder).filePath(QStringLiteral("汇总.xlsx")), hook);
+    };
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 SplitInfo pieces(int mode, int head, int tail, int size, int exportMode, bool formula = false)
@@ -189,6 +219,8 @@ private slots:
     void initTestCase();
     void outputsUnchanged_data();
     void outputsUnchanged();
+    void oldOutputsStayUntilWritten_data();
+    void oldOutputsStayUntilWritten();
     void cleanupTestCase();
 
 private:
@@ -271,9 +303,8 @@ void TestSplitOutputs::outputsUnchanged()
     QFETCH(Task, run);
     QTemporaryDir out;
     const Books books(QDir(m_inputs.path()).filePath(input));
-    run(&books.books, out.path());
-    if (QTest::currentTestFailed())
-        return;
+    const QStringList errors = run(&books.books, out.path(), {});
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0)));
     TABULON_PYTHON(digest, QString::fromUtf8(DigestScript), {out.path()});
     const QStringList lines = digest.output.trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY2(!lines.isEmpty(), "the task wrote nothing");
@@ -287,6 +318,132 @@ void TestSplitOutputs::outputsUnchanged()
         return;
     QVERIFY2(m_committed.contains(name), qPrintable(QStringLiteral("no committed digests for ") + name));
     QCOMPARE(lines, m_committed.value(name));
+}
+
+void TestSplitOutputs::oldOutputsStayUntilWritten_data()
+{
+    QTest::addColumn<Task>("run");
+    QTest::addColumn<QString>("outcome"); // done, refused (every finished file refused its place), cancelled
+    QTest::addColumn<QString>("cancelAt"); // the log line the task is cancelled at; empty: its first progress step
+
+    const NameType name = NameType::CellText;
+    struct Row
+    {
+        const char *tag;
+        Task run;
+        QString cancelAt;
+    };
+    const QList<Row> rows{
+        {"field normal book per key", task(&WorkerSplitSheetFieldXlsx::slotToSplitSheetField, byColumn(2, 3, 1), name), "导出(第1组)"},
+        {"field call book per key", task(&WorkerSplitSheetFieldCom::slotToSplitSheetField, byColumn(2, 3, 1), name), "导出(第2组)"},
+        {"field normal sheet per key", task(&WorkerSplitSheetFieldXlsx::slotToSplitSheetField, byColumn(2, 3, 2), name), "导出(第1组)"},
+        {"field call sheet per key", task(&WorkerSplitSheetFieldCom::slotToSplitSheetField, byColumn(2, 3, 2), name), "导出(第2组)"},
+        {"mult normal", task(&WorkerSplitSheetMultXlsx::slotToSplitSheetMult, byColumn(2, 3, 1), name), ""},
+        {"mult call", task(&WorkerSplitSheetMultCom::slotToSplitSheetMult, byColumn(2, 3, 1), name), "没有"},
+        {"rows normal book per piece", task(&WorkerSplitSheetRowXlsx::slotToSplitSheetRow, pieces(1, 2, 0, 3, 1)), "(第1组)表头"},
+        {"rows call book per piece", task(&WorkerSplitSheetRowCom::slotToSplitSheetRow, pieces(1, 2, 0, 3, 1)), "第1组表头"},
+        {"rows normal sheet per piece", task(&WorkerSplitSheetRowXlsx::slotToSplitSheetRow, pieces(1, 2, 1, 3, 2)), "(第1组)表头"},
+        {"rows call sheet per piece", task(&WorkerSplitSheetRowCom::slotToSplitSheetRow, pieces(1, 2, 1, 3, 2, true)), "第1组表头"},
+        {"columns normal", task(&WorkerSplitSheetColXlsx::slotToSplitSheetCol, pieces(3, 1, 0, 2, 2)), "(第1组)表头"},
+        {"columns call", task(&WorkerSplitSheetColCom::slotToSplitSheetCol, pieces(3, 1, 0, 2, 1)), "第1组表头"},
+        {"areas normal book per area", task(static_cast<void (WorkerSplitSheetAreaXlsx::*)(const QList<WorkBookInfo *> *, QString, BeginEndInfo)>(&WorkerSplitSheetAreaXlsx::slotToSplitSheetArea), areas(3, QStringLiteral("甲"), QStringLiteral("乙"), 1)), "导出(第1组)"},
+        {"areas call book per area", task(&WorkerSplitSheetAreaCom::slotToSplitSheetArea, areas(3, QStringLiteral("甲"), QStringLiteral("乙"), 1), false), "第1组数据"},
+        {"areas normal sheet per area", task(static_cast<void (WorkerSplitSheetAreaXlsx::*)(const QList<WorkBookInfo *> *, QString, BeginEndInfo)>(&WorkerSplitSheetAreaXlsx::slotToSplitSheetArea), areas(3, QStringLiteral("甲"), QStringLiteral("乙"), 2)), "导出(第1组)"},
+        {"areas call sheet per area", task(&WorkerSplitSheetAreaCom::slotToSplitSheetArea, areas(3, QStringLiteral("甲"), QStringLiteral("乙"), 2), true), "第1组数据"},
+        {"book normal", task(&WorkerSplitBookXlsx::slotToSplitBook, NameType::FileSheetName), "提取"},
+        {"book call", task(&WorkerSplitBookCom::slotToSplitBook, NameType::FileSheetName), "提取"},
+        {"total normal", totalTask(pieces(1, 2, 0, 3, 1)), ""},
+    };
+    for (const Row &row : rows) {
+        for (const QString outcome : {"done", "refused", "cancelled"})
+            QTest::addRow("%s, %s", row.tag, qPrintable(outcome)) << row.run << outcome << row.cancelAt;
+    }
+}
+
+// The task runs once into an empty folder; each file it wrote is then replaced by an old file of that name, and
+// the task runs again. Done: each output took its old file's place only once written whole (the old file was still
+// there when the output came to take its place) and the old file is in the trash. Refused or cancelled: every old
+// file byte for byte. Never a file left under another name.
+void TestSplitOutputs::oldOutputsStayUntilWritten()
+{
+    QFETCH(Task, run);
+    QFETCH(QString, outcome);
+    QFETCH(QString, cancelAt);
+    QTemporaryDir out;
+    const Books books(QDir(m_inputs.path()).filePath(QStringLiteral("report.xlsx")));
+    QStringList errors = run(&books.books, out.path(), {});
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0)));
+    const QStringList files = SplitFixtures::filesUnder(out.path());
+    QVERIFY(!files.isEmpty());
+    QMap<QString, QByteArray> old;
+    for (const QString &file : files) {
+        old[file] = "old " + file.toUtf8();
+        QFile written(QDir(out.path()).filePath(file));
+        QVERIFY(written.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        written.write(old[file]);
+    }
+    const auto oldFilesInPlace = [&] {
+        for (const QString &file : files) {
+            if (contentOf(QDir(out.path()).filePath(file)) != old[file])
+                return false;
+        }
+        return true;
+    };
+
+    StagedReplace staged(false);
+    // Each output, about to take its path's place, still finds the old file there; refused, it does not take it.
+    QStringList takenTooEarly;
+    FileReplace::TestSeam::setRefusal([&](const QString &target) {
+        const QString file = QDir(out.path()).relativeFilePath(target);
+        if (old.contains(file) && contentOf(target) != old[file])
+            takenTooEarly << file;
+        return outcome == QLatin1String("refused") ? QStringLiteral("写入被拒绝") : QString();
+    });
+    bool cancelled = false;
+    const Hook hook = [&](Worker &worker) {
+        if (outcome != QLatin1String("cancelled"))
+            return;
+        const auto cancel = [&] {
+            if (cancelled)
+                return;
+            cancelled = true;
+            QVERIFY2(oldFilesInPlace(), "an old file went before the output was written");
+            worker.running = false;
+        };
+        QObject::connect(&worker, &Worker::workerShowLog, [&, cancel](const QString &line) {
+            if (!cancelAt.isEmpty() && line.contains(cancelAt))
+                cancel();
+        });
+        QObject::connect(&worker, &Worker::workerComplete, [&, cancel] {
+            if (cancelAt.isEmpty())
+                cancel();
+        });
+    };
+    errors = run(&books.books, out.path(), hook);
+    FileReplace::TestSeam::setRefusal({});
+    QCOMPARE(takenTooEarly, QStringList());
+    QCOMPARE(SplitFixtures::filesUnder(out.path()), files);
+    if (outcome == QLatin1String("done")) {
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0)));
+        QStringList trashed = staged.trashed;
+        QStringList names;
+        for (const QString &file : files) {
+            names << QFileInfo(file).fileName();
+            QVERIFY2(contentOf(QDir(out.path()).filePath(file)) != old[file], qPrintable(file));
+            if (file.endsWith(QLatin1String(".xlsx")))
+                TABULON_VERIFY_LINT(QDir(out.path()).filePath(file));
+        }
+        trashed.sort();
+        names.sort();
+        QCOMPARE(trashed, names);
+        return;
+    }
+    if (outcome == QLatin1String("refused"))
+        QVERIFY(!errors.isEmpty());
+    else
+        QVERIFY(cancelled);
+    QVERIFY(oldFilesInPlace());
+    QCOMPARE(staged.trashed, QStringList());
 }
 
 void TestSplitOutputs::cleanupTestCase()
