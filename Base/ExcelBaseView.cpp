@@ -85,17 +85,6 @@ SheetStyle readSheetStyle(SheetDoc *doc, const QAbstractItemModel *model)
     return style;
 }
 
-// Sets the sizes of a header's first sections. A header repainting as it goes looks up each resized section's
-// place, which walks all sections before it once a resize has moved them: with its painting held the sizes are
-// set one after another at a constant cost, and the header is painted once at the end.
-void resizeSections(QHeaderView *header, const QVector<int> &sizes, int least)
-{
-    const bool painting = header->updatesEnabled();
-    header->setUpdatesEnabled(false);
-    for (int i = 0; i < sizes.size(); ++i)
-        header->resizeSection(i, qMax(sizes.at(i), least));
-    header->setUpdatesEnabled(painting);
-}
 
 void applySheetStyle(QTableView *view, const SheetStyle &style)
 {
@@ -242,11 +231,12 @@ void copySheetRows(SheetDoc *doc, QAbstractItemModel *model, int rows, int colum
 // The cells of a sheet read ahead of the rows of the table they go to, a block of rows at a time: values, looks (as
 // indexes into the looks met) and marks. Read so, the workbook can be freed before the table's rows take their
 // memory, so that the two are never held whole at once.
+// Exact sizes: a QVector resized from empty grows to the next power of two, a third more on average.
 struct StagedBlock
 {
-    QVector<QVariant> values; // row by row
-    QVector<quint32> looks;
-    QVector<quint8> marks; // StagedMark bits
+    std::vector<QVariant> values; // row by row
+    std::vector<quint32> looks;
+    std::vector<quint8> marks; // StagedMark bits
 };
 
 enum StagedMark : quint8 { StagedError = 1, StagedHiddenRow = 2, StagedHiddenColumn = 4 };
@@ -270,9 +260,9 @@ std::vector<StagedBlock> stageSheetRows(SheetDoc *doc, int rows, int columns, QV
     for (int first = 0; first < rows; first += StagedBlockRows) {
         const int count = qMin(StagedBlockRows, rows - first);
         StagedBlock block;
-        block.values.resize(count * columns);
-        block.looks.resize(count * columns);
-        block.marks.resize(count * columns);
+        block.values.resize(std::size_t(count) * columns);
+        block.looks.resize(std::size_t(count) * columns);
+        block.marks.resize(std::size_t(count) * columns);
         for (int i = 0; i < count; ++i) {
             reader.read(first + i + 2, cells);
             for (int k = 0; k < columns; ++k) {
@@ -307,7 +297,7 @@ void fillStagedRows(GridStore *grid, std::vector<StagedBlock> &blocks, int colum
 {
     int first = 0;
     for (StagedBlock &block : blocks) {
-        const int count = block.marks.size() / columns;
+        const int count = int(block.marks.size()) / columns;
         grid->makeRows(first, count);
         for (int i = 0; i < count; ++i) {
             for (int k = 0; k < columns; ++k) {
@@ -315,9 +305,9 @@ void fillStagedRows(GridStore *grid, std::vector<StagedBlock> &blocks, int colum
                 if (!cell)
                     continue;
                 const int at = i * columns + k;
-                const quint8 marks = block.marks.at(at);
+                const quint8 marks = block.marks[at];
                 cell->value = std::move(block.values[at]);
-                cell->setLook(lookList.at(int(block.looks.at(at))));
+                cell->setLook(lookList.at(int(block.looks[at])));
                 cell->error = marks & StagedError;
                 cell->hiddenLines = ((marks & StagedHiddenRow) ? GridCell::HiddenRow : 0)
                     | ((marks & StagedHiddenColumn) ? GridCell::HiddenColumn : 0);
@@ -359,20 +349,59 @@ void copyModelToSheet(QAbstractItemModel *model, Xlsx::Worksheet *sheet, SheetDo
     }
 }
 
-// The same for a GridStore, reading its cells in place: no value copied into a variant per role, and the hidden
-// rows and columns gathered on the way instead of in a second pass over every cell. Hidden lines are set after
-// all values, as for any other model.
-// Plain cells of a large table go straight into the sheet's saved form, a row at a time (Xlsx::RowWriter), with
-// their rows' hidden marks; false, having written nothing, when the sheet cannot take them that way.
+// Writes `rows` rows into the sheet from row `offset` on, straight into its saved form, a row at a time
+// (Xlsx::RowWriter): `rowAt` points each cell of row r at a cell of some GridStore (a null grid: an empty cell),
+// `formatOf` gives its format. A row with a cell from a hidden row is hidden; the columns holding a cell from a
+// hidden column are marked in `hiddenColumns`. False, having written nothing, when the sheet cannot take rows that
+// way.
+using CellFormatOf = std::function<const Xlsx::Format &(const TableCellRef &ref, const GridCell *cell)>;
+bool streamRows(Xlsx::Worksheet *sheet, int offset, int rows, int columns, const TableRowSource &rowAt,
+                const CellFormatOf &formatOf, QVector<bool> &hiddenColumns, const std::function<void(int)> &rowDone)
+{
+    Xlsx::RowWriter writer(sheet);
+    QVector<TableCellRef> refs(columns);
+    for (int r = 0; r < rows; ++r) {
+        if (!writer.beginRow(r + offset)) {
+            if (r == 0)
+                return false;
+            break; // beyond the sheet's last row
+        }
+        rowAt(r, refs);
+        bool hiddenRow = false;
+        for (int k = 0; k < columns; ++k) {
+            const TableCellRef &ref = refs.at(k);
+            const GridCell *cell = ref.grid ? ref.grid->item(ref.row, ref.column) : nullptr;
+            if (!cell) {
+                writer.write(k + 1, QVariant(), formatOf(ref, nullptr));
+                continue;
+            }
+            hiddenRow = hiddenRow || (cell->hiddenLines & GridCell::HiddenRow);
+            if (cell->hiddenLines & GridCell::HiddenColumn)
+                hiddenColumns[k] = true;
+            const QVariant &value = cell->value;
+            const Xlsx::Format &format = formatOf(ref, cell);
+            if (!(cell->error && value.userType() == QMetaType::QString && writer.writeError(k + 1, value.toString(), format)))
+                writer.write(k + 1, value, format);
+        }
+        writer.endRow(hiddenRow);
+        rowDone(r + 1);
+    }
+    writer.finish();
+    return true;
+}
+
+// Plain cells of a large GridStore go straight into the sheet's saved form, read in place (no value copied into a
+// variant per role), with their rows' hidden marks; false, having written nothing, when the sheet cannot take them
+// that way.
 bool streamGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, const Xlsx::Format &format, int offset,
                        QVector<bool> &hiddenColumns, const std::function<void(int)> &rowDone)
 {
-    const int rows = grid->rowCount();
-    const int columns = grid->columnCount();
     // A number, date or text keeps the number format its cell had (an amount in ¥ stays one, a text its "@");
     // one format per code.
     QHash<QString, Xlsx::Format> formats;
-    const auto formatOf = [&](const GridCell *cell) -> const Xlsx::Format & {
+    const auto formatOf = [&](const TableCellRef &, const GridCell *cell) -> const Xlsx::Format & {
+        if (!cell)
+            return format;
         const QString &code = cell->numberFormat();
         if (code.isEmpty())
             return format;
@@ -389,34 +418,31 @@ bool streamGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, const Xlsx::Form
         }
         return found.value();
     };
-    Xlsx::RowWriter writer(sheet);
-    for (int r = 0; r < rows; ++r) {
-        if (!writer.beginRow(r + offset)) {
-            if (r == 0)
-                return false;
-            break; // beyond the sheet's last row
-        }
+    const auto rowAt = [grid](int r, QVector<TableCellRef> &refs) {
         grid->prefetchRow(r + 8);
         grid->prefetchTexts(r + 4);
-        bool hiddenRow = false;
-        for (int k = 0; k < columns; ++k) {
-            const GridCell *cell = grid->item(r, k);
-            if (!cell) {
-                writer.write(k + 1, QVariant(), format);
-                continue;
-            }
-            hiddenRow = hiddenRow || (cell->hiddenLines & GridCell::HiddenRow);
-            if (cell->hiddenLines & GridCell::HiddenColumn)
-                hiddenColumns[k] = true;
-            const QVariant &value = cell->value;
-            if (!(cell->error && value.userType() == QMetaType::QString && writer.writeError(k + 1, value.toString(), format)))
-                writer.write(k + 1, value, formatOf(cell));
-        }
-        writer.endRow(hiddenRow);
-        rowDone(r + 1);
+        for (int k = 0; k < refs.size(); ++k)
+            refs[k] = {grid, r, k};
+    };
+    return streamRows(sheet, offset, grid->rowCount(), grid->columnCount(), rowAt, formatOf, hiddenColumns, rowDone);
+}
+
+// The header row of a table export: the texts (`headerData` for a column and a role) in bold, the row 20 high.
+void writeHeadRow(SheetDoc *doc, int columns, const std::function<QVariant(int column, int role)> &headerData)
+{
+    for (int k = 0; k < columns; ++k) {
+        doc->write(1, k + 1, headerData(k, Qt::DisplayRole),
+                   TableExport::headerFormat(doc->m_headFormat, headerData(k, Qt::FontRole)));
     }
-    writer.finish();
-    return true;
+    doc->setRowHeight(1, 20);
+}
+
+// The border every styled cell of an export has.
+Xlsx::Format borderedFormat()
+{
+    Xlsx::Format bordered;
+    bordered.setBorderStyle(Xlsx::Format::BorderThin);
+    return bordered;
 }
 
 void copyGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, SheetDoc *doc, int offset, bool plain,
@@ -427,7 +453,7 @@ void copyGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, SheetDoc *doc, int
     QVector<int> hiddenRows;
     QVector<bool> hiddenColumns(columns, false);
     const bool streamed = plain && streamGridToSheet(grid, sheet, doc->m_bodyFormat, offset, hiddenColumns, rowDone);
-    TableExport::CellFormats formats(bordered, grid);
+    TableExport::CellFormats formats(bordered);
     for (int r = 0; r < rows && !streamed; ++r) {
         grid->prefetchRow(r + 8);
         bool hiddenRow = false;
@@ -450,7 +476,7 @@ void copyGridToSheet(GridStore *grid, Xlsx::Worksheet *sheet, SheetDoc *doc, int
             if (plain)
                 write(doc->m_bodyFormat);
             else
-                write(formats.of(r, k, *cell));
+                write(formats.of(grid, r, k, *cell));
         }
         if (hiddenRow)
             hiddenRows.append(r + offset);
@@ -479,6 +505,17 @@ void showSheetStyle(QTableView *view, const SheetStyle &style)
 }
 
 } // namespace
+
+void resizeSections(QHeaderView *header, const QVector<int> &sizes, int least)
+{
+    // A header repainting as it goes looks up each resized section's place, which walks all sections before it
+    // once a resize has moved them: with its painting held each size is set at a constant cost.
+    const bool painting = header->updatesEnabled();
+    header->setUpdatesEnabled(false);
+    for (int i = 0; i < sizes.size(); ++i)
+        header->resizeSection(i, qMax(sizes.at(i), least));
+    header->setUpdatesEnabled(painting);
+}
 
 QList<QRect> viewSpans(const QTableView *view, int rows, int columns)
 {
@@ -544,15 +581,9 @@ void writeTableToSheet(SheetDoc *doc, QAbstractItemModel *model, bool hasHead, b
                        const std::function<void(int)> &rowDone)
 {
     const int columns = model->columnCount();
-    if (hasHead) {
-        for (int k = 0; k < columns; ++k) {
-            doc->write(1, k + 1, model->headerData(k, Qt::Horizontal, Qt::DisplayRole),
-                       TableExport::headerFormat(doc->m_headFormat, model->headerData(k, Qt::Horizontal, Qt::FontRole)));
-        }
-        doc->setRowHeight(1, 20);
-    }
-    Xlsx::Format bordered;
-    bordered.setBorderStyle(Xlsx::Format::BorderThin);
+    if (hasHead)
+        writeHeadRow(doc, columns, [model](int k, int role) { return model->headerData(k, Qt::Horizontal, role); });
+    const Xlsx::Format bordered = borderedFormat();
     const int offset = hasHead ? 2 : 1;
     Xlsx::Worksheet *sheet = doc->m_xlsx ? doc->m_xlsx->currentWorksheet() : nullptr;
     const std::function<void(int)> report = rowDone ? rowDone : [](int) {};
@@ -563,6 +594,26 @@ void writeTableToSheet(SheetDoc *doc, QAbstractItemModel *model, bool hasHead, b
         copyModelToSheet(model, sheet, doc, offset, plain, bordered, report);
         SheetDocCopy::hideModelLines(sheet, model, offset);
     }
+}
+
+bool streamTableToSheet(SheetDoc *doc, const QStringList &heads, int rows, const TableRowSource &rowAt)
+{
+    Xlsx::Worksheet *sheet = doc->m_xlsx ? doc->m_xlsx->currentWorksheet() : nullptr;
+    if (!sheet)
+        return false;
+    writeHeadRow(doc, heads.size(), [&heads](int k, int role) {
+        return role == Qt::DisplayRole ? QVariant(heads.at(k)) : QVariant();
+    });
+    TableExport::CellFormats formats(borderedFormat());
+    // An empty cell is written as a new cell of a table would be.
+    GridStore blank;
+    blank.setColumnCount(1);
+    blank.setRowCount(1);
+    const auto formatOf = [&](const TableCellRef &ref, const GridCell *cell) -> const Xlsx::Format & {
+        return cell ? formats.of(ref.grid, ref.row, ref.column, *cell) : formats.of(&blank, 0, 0, *blank.item(0, 0));
+    };
+    QVector<bool> hiddenColumns(heads.size(), false);
+    return streamRows(sheet, 2, rows, heads.size(), rowAt, formatOf, hiddenColumns, [](int) {});
 }
 
 WorkerView::WorkerView(QObject *parent) : Worker(parent)

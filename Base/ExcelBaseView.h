@@ -15,9 +15,12 @@
 #include <QRect>
 #include <functional>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 class GridStore;
 class QAbstractItemModel;
+class QHeaderView;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -45,6 +48,28 @@ bool copyViewStyleToSheet(SheetDoc *doc, QAbstractItemModel *model, QTableView *
 // hears the rows done so far. Nothing is saved.
 void writeTableToSheet(SheetDoc *doc, QAbstractItemModel *model, bool hasHead, bool plain,
                        const std::function<void(int)> &rowDone = {});
+
+// A cell of a table written by streamTableToSheet: the GridStore holding it and its place there; a null grid
+// stands for an empty cell.
+struct TableCellRef
+{
+    const GridStore *grid = nullptr;
+    int row = 0;
+    int column = 0;
+};
+// Points the cells of row `row` (one per column) at the cells they take.
+using TableRowSource = std::function<void(int row, QVector<TableCellRef> &cells)>;
+
+// Writes a table that is never held whole into the open sheet of `doc`, as writeTableToSheet writes a GridStore
+// with its header and styles: the header row `heads`, then `rows` rows of heads.size() cells, each a copy of the
+// cell `rowAt` points it at. The rows go straight into the sheet's saved form; a row holding a cell of a hidden row
+// is hidden (columns are not). False, having written nothing, when the workbook has no sheet open for that.
+// Nothing is saved.
+bool streamTableToSheet(SheetDoc *doc, const QStringList &heads, int rows, const TableRowSource &rowAt);
+
+// Sets the sizes of the header's first sections (each at least `least`), at a constant cost each; the header is
+// painted once at the end.
+void resizeSections(QHeaderView *header, const QVector<int> &sizes, int least = 0);
 
 // The view's spans over its first rows and columns, as (column, row, columns, rows) rectangles, top to bottom.
 QList<QRect> viewSpans(const QTableView *view, int rows, int columns);

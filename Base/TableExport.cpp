@@ -186,17 +186,17 @@ Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, co
     return format;
 }
 
-CellFormats::CellFormats(const Xlsx::Format &base, const GridStore *grid)
-    : m_base(base), m_grid(grid)
+CellFormats::CellFormats(const Xlsx::Format &base)
+    : m_base(base)
 {
 }
 
-const Xlsx::Format &CellFormats::of(int row, int column, const GridCell &cell)
+const Xlsx::Format &CellFormats::of(const GridStore *grid, int row, int column, const GridCell &cell)
 {
     const QVariant &value = cell.value;
     const int type = value.userType();
     if (type < 0 || type >= QMetaType::User) {
-        m_last = cellFormat(m_base, m_grid, m_grid->index(row, column), value);
+        m_last = cellFormat(m_base, grid, grid->index(row, column), value);
         return m_last;
     }
     // A date and time is shown as a time, a date or both (SheetDoc::numberFormatFor): one kind each, told apart by
@@ -205,7 +205,7 @@ const Xlsx::Format &CellFormats::of(int row, int column, const GridCell &cell)
     const QPair<const void *, int> key(cell.look(), type << 8 | shown);
     auto found = m_made.constFind(key);
     if (found == m_made.constEnd())
-        found = m_made.insert(key, cellFormat(m_base, m_grid, m_grid->index(row, column), value));
+        found = m_made.insert(key, cellFormat(m_base, grid, grid->index(row, column), value));
     return *found;
 }
 

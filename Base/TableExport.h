@@ -66,18 +66,18 @@ Xlsx::Format headerFormat(Xlsx::Format format, const QVariant &headerFont);
 Xlsx::Format cellFormat(Xlsx::Format format, const QAbstractItemModel *model, const QModelIndex &index,
                         const QVariant &value);
 
-// cellFormat for the cells of one GridStore, made once for each look and kind of value and shared: what the format
+// cellFormat for the cells of GridStores, made once for each look and kind of value and shared: what the format
 // takes from a cell is its look (one kept object per look) and its value's type (for a date and time, which of its
 // three number formats), so a million cells in a few looks build a few formats.
 class CellFormats
 {
 public:
-    CellFormats(const Xlsx::Format &base, const GridStore *grid);
-    const Xlsx::Format &of(int row, int column, const GridCell &cell);
+    explicit CellFormats(const Xlsx::Format &base);
+    // The format of `cell`, which is the cell (row, column) of `grid`.
+    const Xlsx::Format &of(const GridStore *grid, int row, int column, const GridCell &cell);
 
 private:
     Xlsx::Format m_base;
-    const GridStore *m_grid;
     QHash<QPair<const void *, int>, Xlsx::Format> m_made; // by kept look and kind of value
     Xlsx::Format m_last; // the latest made for a value of a type not kept
 };

@@ -24,6 +24,7 @@
 #include "workers/WorkerCom.h"
 
 #include <GridStore.h>
+#include <ProcessHeap.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -174,6 +175,7 @@ void answerLookup(QWidget *modal, const QList<int> &returned)
 
 int main(int argc, char **argv)
 {
+    prepareProcessHeap(); // as the program sets up its heap
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString job = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();

@@ -80,7 +80,8 @@ int main(int argc, char **argv)
     script.answerPaths({input});
     const auto exported = [&script] {
         for (const Prompt::Request &request : script.requests()) {
-            if (request.text == QStringLiteral("导出成功"))
+            // Pages that name the file written say "导出成功：" and the path.
+            if (request.text.startsWith(QStringLiteral("导出成功")))
                 return true;
         }
         return false;

@@ -182,10 +182,12 @@ void SplitRows::splitColumn(int column)
         model->swapContents(*result->table);
         const QVector<int> &first = result->firstRow;
         // Each new row is as high as the row it came from; a span covers the new rows of the rows it covered.
+        QVector<int> heights;
         for (int r = 0; r < lines.heights.size() && r + 1 < first.size(); ++r) {
             for (int n = first.at(r); n < first.at(r + 1); ++n)
-                tableView->setRowHeight(n, lines.heights.at(r));
+                heights.append(lines.heights.at(r));
         }
+        resizeSections(tableView->verticalHeader(), heights);
         for (const QRect &span : lines.spans) {
             const int top = first.value(span.top());
             const int bottom = first.value(span.bottom() + 1) - 1;

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <deque>
@@ -97,12 +98,14 @@ private:
     }
 
     // Export mode 1: a workbook per area, its one sheet named as the source sheet. A finished workbook is saved on
-    // a thread of its own while this one copies the next areas: the save touches nothing but that workbook, which
-    // this thread leaves alone until it collects the save. Every save is collected before the sheet is done, so the
-    // output names of the next sheet see this one's outputs.
+    // another thread while this one copies the next areas: the save touches nothing but that workbook, which this
+    // thread leaves alone until it collects the save. Every save is collected before the sheet is done, so the
+    // output names of the next sheet see this one's outputs. The saving threads are kept from one workbook to the
+    // next: a thread started and ended per workbook cost more than a small workbook's save.
     bool writeBooks(const SheetInfo &sheet, const QList<RowTeam> &areas, bool several)
     {
         const size_t parallel = size_t(qMax(1, QThread::idealThreadCount()));
+        m_savers.setMaxThreadCount(int(parallel));
         m_savedAreas = 0;
         bool ok = true;
         for (int k = 1; ok && k <= areas.size() && m_worker->running; ++k) {
@@ -122,7 +125,9 @@ private:
                 *stayed = !worker->running || !Worker::removeFile(old);
                 return !*stayed;
             });
-            m_saves.push_back({std::move(target), stayed, std::async(std::launch::async, [doc] { return doc->save(); })});
+            auto save = std::make_shared<std::packaged_task<bool()>>([doc] { return doc->save(); });
+            m_saves.push_back({std::move(target), stayed, save->get_future()});
+            m_savers.start([save] { (*save)(); });
             while (ok && m_saves.size() >= parallel)
                 ok = collectSave(areas.size());
         }
@@ -201,6 +206,9 @@ private:
     QString m_base;
     std::deque<PendingSave> m_saves;
     int m_savedAreas = 0;
+    // Declared after m_saves, so that it goes first: its end waits for every save still running, before the
+    // workbooks being saved are deleted.
+    QThreadPool m_savers;
 };
 
 } // namespace

@@ -15,22 +15,6 @@
 
 #include <memory>
 
-namespace {
-
-// Value (an error value staying one), number format, colours, font and alignment of `from` (none when there is no
-// such cell) onto `to`; a hidden row of the table hides the rows made from it.
-void copyCell(const GridCell *from, GridCell *to)
-{
-    if (!from || !to)
-        return;
-    to->value = from->value;
-    to->error = from->error;
-    to->hiddenLines |= from->hiddenLines & GridCell::HiddenRow;
-    to->setLook(from->look());
-}
-
-} // namespace
-
 PivotCancel::PivotCancel(const AppInfo &info, QWidget *parent)
     : ExcelBaseView(info, parent)
 {
@@ -50,7 +34,7 @@ void PivotCancel::slotOnPushButtonExportClicked()
     dialog->deleteLater();
 }
 
-GridStore *PivotCancel::unpivot(const PivotCancelInfo &info, QObject *parent) const
+bool PivotCancel::writeUnpivoted(const PivotCancelInfo &info, SheetDoc *doc) const
 {
     const int n = model->rowCount();
     const int m = model->columnCount();
@@ -65,15 +49,11 @@ GridStore *PivotCancel::unpivot(const PivotCancelInfo &info, QObject *parent) co
     }
     const int dataRows = qMax(0, n + 1 - h);
 
-    auto *result = new GridStore(const_cast<QObject *>(parent));
-    result->setColumnCount(kept.size() + h + 1);
     QStringList heads;
     for (const int k : qAsConst(kept))
         heads.append(model->headText(k));
     for (int t = 0; t <= h; ++t)
         heads.append(info.newTitles.value(t));
-    result->setHeadList(heads);
-    result->setRowCount(width * dataRows);
 
     // Where an empty title cell of the block takes its text from: the top-left cell of the merged range lying within
     // the title rows that covers it (ranges do not overlap; the first one listed counts). Only the cells of the
@@ -96,55 +76,46 @@ GridStore *PivotCancel::unpivot(const PivotCancelInfo &info, QObject *parent) co
             return QString();
         return t == 1 ? model->headText(x - 1) : model->data(t - 2, x - 1, Qt::DisplayRole).toString();
     };
-    // Per block column, the texts of its titles with their font (never bold) and alignment: those of the header
-    // (the cell default font, centred) in the first title row, those of the title cell below it.
+    // The title cells of the result, made once: row x - a holds those of block column x, one per title row, with
+    // the text, the font (never bold) and the alignment of the header (the cell default font, centred) in the first
+    // title row and of the title cell below it.
+    GridStore titles;
+    titles.setColumnCount(h);
+    titles.setRowCount(width);
     const GridCell plain;
-    // The look is kept once per title: a million result rows then take it without making it again.
-    struct Title
-    {
-        QString text;
-        QFont font;
-        Qt::Alignment alignment = Qt::AlignCenter;
-        const GridLook *look = nullptr;
-    };
-    QVector<QVector<Title>> titles(width, QVector<Title>(h));
     for (int x = a; x <= b; ++x) {
         for (int t = 1; t <= h; ++t) {
-            Title &title = titles[x - a][t - 1];
-            title.text = titleText(t, x);
+            QString text = titleText(t, x);
             const QPoint merged = titleSource.at((x - a) * h + (t - 1));
-            if (title.text.isEmpty() && !merged.isNull())
-                title.text = titleText(merged.y(), merged.x());
-            title.font = plain.font();
+            if (text.isEmpty() && !merged.isNull())
+                text = titleText(merged.y(), merged.x());
+            QFont font = plain.font();
+            Qt::Alignment alignment = Qt::AlignCenter;
             if (t >= 2) {
                 const GridCell *source = x <= m ? model->item(t - 2, x - 1) : nullptr;
-                title.font = source ? source->font() : plain.font();
-                title.alignment = source ? source->alignment() : plain.alignment();
+                font = source ? source->font() : plain.font();
+                alignment = source ? source->alignment() : plain.alignment();
             }
-            title.font.setBold(false);
-            GridCell made;
-            made.setFont(title.font);
-            made.setAlignment(title.alignment);
-            title.look = made.look();
+            font.setBold(false);
+            GridCell *cell = titles.item(x - a, t - 1);
+            cell->value = text;
+            cell->setFont(font);
+            cell->setAlignment(alignment);
         }
     }
+    // Result row i is data row r and block column x: the row's kept cells, x's titles, then the cell (r, x - 1),
+    // each written as a copy of the cell it comes from; the result is never held as a table of its own.
     const int valueColumn = kept.size() + h;
-    for (int r = h - 1; r < n; ++r) {
-        for (int x = a; x <= b; ++x) {
-            const int i = width * (r - (h - 1)) + (x - a);
-            for (int k = 0; k < kept.size(); ++k)
-                copyCell(model->item(r, kept.at(k)), result->item(i, k));
-            for (int t = 1; t <= h; ++t) {
-                GridCell *cell = result->item(i, kept.size() + t - 1);
-                const Title &title = titles.at(x - a).at(t - 1);
-                cell->value = title.text;
-                cell->setLook(title.look);
-            }
-            if (x <= m)
-                copyCell(model->item(r, x - 1), result->item(i, valueColumn));
-        }
-    }
-    return result;
+    const auto rowAt = [&](int i, QVector<TableCellRef> &cells) {
+        const int r = h - 1 + i / width;
+        const int x = a + i % width;
+        for (int k = 0; k < kept.size(); ++k)
+            cells[k] = {model, r, kept.at(k)};
+        for (int t = 1; t <= h; ++t)
+            cells[kept.size() + t - 1] = {&titles, x - a, t - 1};
+        cells[valueColumn] = x <= m ? TableCellRef{model, r, x - 1} : TableCellRef{};
+    };
+    return streamTableToSheet(doc, heads, width * dataRows, rowAt);
 }
 
 void PivotCancel::slotOnDialogAccept(PivotCancelInfo info)
@@ -170,10 +141,8 @@ void PivotCancel::slotOnDialogAccept(PivotCancelInfo info)
         this, TablePage::defaultExportPath(fileBaseName, windowTitle()), sheetName, {filePath}));
     if (!doc)
         return;
-    std::unique_ptr<GridStore> result(unpivot(info, this));
-    writeTableToSheet(doc.get(), result.get(), true, false);
     QString refusal;
-    if (!TableExport::save(doc.get(), &refusal)) {
+    if (!writeUnpivoted(info, doc.get()) || !TableExport::save(doc.get(), &refusal)) {
         TableExport::showRefusal(this, refusal);
         return;
     }

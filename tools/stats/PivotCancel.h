@@ -13,8 +13,9 @@ public:
     PivotCancel(const AppInfo &info, QWidget *parent = nullptr);
     ~PivotCancel() override;
 
-    // The result table of `info` over the shown table, owned by `parent`.
-    GridStore *unpivot(const PivotCancelInfo &info, QObject *parent) const;
+    // Writes the result of `info` over the shown table, with its header, into the open sheet of `doc` (not saved);
+    // false when the workbook has no sheet to take it.
+    bool writeUnpivoted(const PivotCancelInfo &info, SheetDoc *doc) const;
 
     PivotCancelInfo m_pivotCancelInfo;
 

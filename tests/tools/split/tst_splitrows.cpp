@@ -36,6 +36,7 @@ ws.append(['丙', 'd,e,f', 3])
 ws['A2'].font = Font(bold=True, color='FF0000')
 ws['A2'].fill = PatternFill('solid', fgColor='FFFF00')
 ws['A2'].alignment = Alignment(horizontal='center')
+ws.row_dimensions[4].height = 45
 wb.save(d + '/rows.xlsx')
 import datetime
 wb = openpyxl.Workbook(); ws = wb.active; ws.title = '价目'
@@ -164,8 +165,13 @@ void SplitRowsTest::rowsRepeatTheirCellsAndStyles()
     wearProgramLook(page);
     PageTest::drop(page, {fixtures.filePath(QStringLiteral("rows.xlsx"))});
     QCOMPARE(rowsTooLow(page->tableView), QStringList());
+    const int tall = page->tableView->rowHeight(2);
+    QVERIFY(tall > page->tableView->rowHeight(1));
     splitWith(1, QStringLiteral(","));
     QCOMPARE(columnTexts(page->model, 1), (QStringList{"a", "b", "c", "d", "e", "f"}));
+    // Each new row is as high as the row it came from.
+    for (int row = 0; row < 6; ++row)
+        QCOMPARE(page->tableView->rowHeight(row) == tall, row >= 3);
     QCOMPARE(columnTexts(page->model, 0), (QStringList{"甲", "甲", "乙", "丙", "丙", "丙"}));
     QCOMPARE(columnTexts(page->model, 2), (QStringList{"1", "1", "2", "3", "3", "3"}));
     for (int row : {0, 1}) {

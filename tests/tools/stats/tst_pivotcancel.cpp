@@ -13,6 +13,7 @@
 
 #include <GridStore.h>
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,6 +52,25 @@ wb, ws = book('sides.xlsx', [['甲', '1月', '2月', '乙'], ['a', 1, None, 'x']
 wb.save(d + '/sides.xlsx')
 wb, ws = book('head.xlsx', [['人员', '1月', '2月'], ['张三', 100, 200]])
 wb.save(d + '/head.xlsx')
+import datetime
+wb, ws = book('kinds.xlsx', [['编号', '1月', '2月', '备注'], ['00123', datetime.date(2024, 1, 5), '#N/A', '甲'],
+                             ['00456', 1.5, 2, '乙']])
+ws['B2'].number_format = 'yyyy/mm/dd'
+ws['B3'].number_format = '0.00'
+ws.row_dimensions[3].hidden = True
+ws.column_dimensions['D'].hidden = True
+wb.save(d + '/kinds.xlsx')
+)";
+
+// Per cell asked for: its type, value and number format; then the hidden rows and columns.
+const char *kindsScript = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+for ref in sys.argv[2:]:
+    c = ws[ref]
+    print(ref, c.data_type, c.value, c.number_format)
+print('hidden rows', [r for r, d in sorted(ws.row_dimensions.items()) if d.hidden])
+print('hidden columns', [k for k, d in sorted(ws.column_dimensions.items()) if d.hidden])
 )";
 
 const char *readScript = R"(
@@ -206,11 +226,7 @@ private slots:
     // a fill the table does not show.
     void twoTitleRows()
     {
-        load("two.xlsx");
-        const QString out = dir.filePath("two-out.xlsx");
-        Prompt::Script script;
-        script.answerPath(out);
-        run({2, "B-E", "月份;产品;金额"});
+        const QString out = exported("two.xlsx", {2, "B-E", "月份;产品;金额"});
         TABULON_VERIFY_LINT(out);
         QCOMPARE(read(out, {"A2", "A5", "A6", "B2", "C2", "C3"}).split('\n'),
                  QStringLiteral("sheet S\n人员|月份|产品|金额\n"
@@ -251,6 +267,23 @@ private slots:
         TABULON_VERIFY_LINT(out);
         QCOMPARE(read(out), "sheet S\n" + rows);
         QCOMPARE(table(), shown);
+    }
+
+    // What a cell is travels with it into each row made from it: a text of digits, a date and a number with their
+    // number formats, an error value; the rows made from a hidden row are hidden, a hidden kept column is not.
+    void cellKindsCarried()
+    {
+        const QString out = exported("kinds.xlsx", {1, "B-C", "月份;值"});
+        TABULON_VERIFY_LINT(out);
+        QCOMPARE(read(out), QStringLiteral("sheet S\n编号|备注|月份|值\n00123|甲|1月|2024-01-05 00:00:00\n00123|甲|2月|#N/A\n"
+                                           "00456|乙|1月|1.5\n00456|乙|2月|2"));
+        const TestSupport::ProcessResult kinds =
+            TestSupport::runPython(QString::fromUtf8(kindsScript), {out, "A2", "D2", "D3", "D4"});
+        QVERIFY2(kinds.ok(), qPrintable(kinds.errors));
+        QCOMPARE(kinds.output.trimmed().split('\n'),
+                 QStringLiteral("A2 s 00123 General\nD2 d 2024-01-05 00:00:00 yyyy/mm/dd\nD3 e #N/A General\n"
+                                "D4 n 1.5 0.00\nhidden rows [4, 5]\nhidden columns []")
+                     .split('\n'));
     }
 
     // Only title rows: the header alone is written.
@@ -320,6 +353,16 @@ private:
     {
         onNextModal([entry](QWidget *dialog) { fill(dialog, entry); });
         page->pushButtonExport->click();
+    }
+    // Loads `file`, runs `entry` and answers the save dialog; the path written ("NAME-out.xlsx").
+    QString exported(const QString &file, const Entry &entry)
+    {
+        load(file);
+        const QString out = dir.filePath(QFileInfo(file).completeBaseName() + QStringLiteral("-out.xlsx"));
+        Prompt::Script script;
+        script.answerPath(out);
+        run(entry);
+        return out;
     }
     QString read(const QString &path, const QStringList &cells = {})
     {
