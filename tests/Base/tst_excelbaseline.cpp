@@ -53,22 +53,6 @@ QPoint centreIn(QWidget *page, QWidget *widget)
     return widget->mapTo(page, widget->rect().center());
 }
 
-// Drops the files at `pos` as the application hands a drop over; true when the page took it (the source then learns
-// the copy happened).
-bool dropTaken(QWidget *page, const QStringList &paths, const QPoint &pos)
-{
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const QString &path : paths)
-        urls.append(QUrl::fromLocalFile(path));
-    mime.setUrls(urls);
-    QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(page, &enter);
-    QDropEvent event(pos, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(page, &event);
-    return event.isAccepted() && event.dropAction() == Qt::CopyAction;
-}
-
 // Writes a workbook with openpyxl: sheets given as {"name": [[row], ...]}, or one sheet of `rows` x `cols` cells.
 const char *writeWorkbookScript = R"(
 import json, sys, openpyxl
@@ -149,7 +133,7 @@ private slots:
         const QString task = file(QStringLiteral("task.xlsx"));
         const QString doc = file(QStringLiteral("notes.docx"));
 
-        QVERIFY(dropTaken(&page, {tpl, task}, centreIn(&page, page.lineEditTemplate)));
+        QVERIFY(drop(&page, {tpl, task}, centreIn(&page, page.lineEditTemplate)));
         QCOMPARE(page.templatePath, tpl);
         QCOMPARE(page.lineEditTemplate->text(), tpl);
         drop(&page, {doc}, centreIn(&page, page.labelStepOne)); // above the field: still the template row
@@ -166,7 +150,7 @@ private slots:
         QCOMPARE(joined(promptTexts(script)), joined(QStringList({QStringLiteral("提示|只处理第一个文件：notes.docx")})));
         script.clearRequests();
 
-        QVERIFY(!dropTaken(&page, {task}, centreIn(&page, page.textBrowserLog))); // below the rows: ignored
+        QVERIFY(!drop(&page, {task}, centreIn(&page, page.textBrowserLog))); // below the rows: ignored
         QCOMPARE(page.taskPath, doc);
         // Beside a box, down to the foot of its button when the button stands taller, the row takes the drop.
         page.pushButtonTask->setMinimumHeight(page.lineEditTask->height() + 16);
@@ -174,9 +158,9 @@ private slots:
         const QPoint besideBox(page.lineEditTask->mapTo(&page, QPoint(0, 0)).x(),
                                page.pushButtonTask->mapTo(&page, QPoint(0, page.pushButtonTask->height() - 2)).y());
         QVERIFY(besideBox.y() > page.lineEditTask->mapTo(&page, QPoint(0, page.lineEditTask->height())).y());
-        QVERIFY(dropTaken(&page, {task}, besideBox));
+        QVERIFY(drop(&page, {task}, besideBox));
         QCOMPARE(page.taskPath, task);
-        QVERIFY(dropTaken(&page, {doc}, centreIn(&page, page.lineEditTask)));
+        QVERIFY(drop(&page, {doc}, centreIn(&page, page.lineEditTask)));
         QCOMPARE(page.taskPath, doc);
         drop(&page, {folder + QStringLiteral("/missing.xlsx")}, centreIn(&page, page.lineEditTask));
         QCOMPARE(page.taskPath, doc);
